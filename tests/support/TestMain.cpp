@@ -1,0 +1,19 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "support/TempDir.h"
+
+// Every test binary runs with user folders inside a private temporary folder,
+// so no test can touch a real player's saves or settings.
+int main(int argc, char** argv)
+{
+    static velmora_test::TempDir userRoot("velmora-user");
+    setenv("XDG_DATA_HOME", (userRoot.path() + "/data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (userRoot.path() + "/config").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (userRoot.path() + "/run").c_str(), 1);
+    setenv("TZ", "UTC", 1);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
