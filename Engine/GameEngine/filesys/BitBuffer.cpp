@@ -1,8 +1,9 @@
 #include "filesys/BitBuffer.h"
 
 #include <bit>
-#include <cstdlib>
 #include <cstring>
+
+#include "core/Heap.h"
 
 static_assert(std::endian::native == std::endian::little, "word loads assume a little-endian host");
 
@@ -14,7 +15,7 @@ BitBuffer::~BitBuffer()
 void BitBuffer::Free()
 {
     if (mbOwned) {
-        std::free(mpData);
+        Heap::Free(mpData);
         mpData = nullptr;
         mSize = 0;
         mPosition = 0;
@@ -41,9 +42,10 @@ bool BitBuffer::Allocate(uint32_t bits)
     const uint32_t bytes = uint32_t((uint64_t(bits) + 7) / 8);
     if (bytes == 0)
         return true;
-    mpData = static_cast<uint8_t*>(std::calloc(bytes, 1));
+    mpData = static_cast<uint8_t*>(Heap::Alloc(bytes));
     if (!mpData)
         return false;
+    std::memset(mpData, 0, bytes);
     mbOwned = true;
     mBytes = bytes;
     mSize = bits;
