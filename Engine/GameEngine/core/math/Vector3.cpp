@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cmath>
 
+#include "core/ConsoleBase.h"
 #include "core/math/MathText.h"
 #include "core/math/PackedField.h"
 
@@ -13,9 +14,10 @@ std::atomic<int> sInvalidNormalReports{0};
 
 void ReportInvalidNormal()
 {
-    if (sInvalidNormalReports.fetch_add(1, std::memory_order_relaxed) < 50) {
-        // console line added with the console
-    }
+    if (sInvalidNormalReports.load(std::memory_order_relaxed) >= 50)
+        return;
+    if (sInvalidNormalReports.fetch_add(1, std::memory_order_relaxed) < 50)
+        ConsolePrintf(0, nullptr, "NormalToSpherical - given invalid normal\n");
 }
 
 } // namespace
