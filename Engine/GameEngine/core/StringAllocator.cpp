@@ -1,25 +1,24 @@
 #include "core/StringAllocator.h"
 
-#include <cstdlib>
+#include <mutex>
 #include <new>
+
+#include "core/Heap.h"
 
 namespace {
 
-// Not destroyed at exit: Strings with static storage may still free buffers
-// while other translation units tear down.
-std::mutex& Lock()
-{
-    alignas(std::mutex) static unsigned char storage[sizeof(std::mutex)];
-    static std::mutex* lock = new (storage) std::mutex;
-    return *lock;
-}
+// Constant-initialized and trivially destroyed, so Strings with static
+// storage in any translation unit may allocate and free at any time.
+constinit SpinMutex gLock;
+SpinMutex& Lock() { return gLock; }
+using Guard = std::lock_guard<SpinMutex>;
 
 char* gRegion = nullptr;
 int64_t gBytesInUse = 0;
 int64_t gPeakBytes = 0;
 
-void* HeapAlloc(size_t bytes) { return std::malloc(bytes ? bytes : 1); }
-void HeapFree(void* p) { std::free(p); }
+void* HeapAlloc(size_t bytes) { return Heap::Alloc(bytes); }
+void HeapFree(void* p) { Heap::Free(p); }
 
 } // namespace
 
@@ -31,11 +30,11 @@ char* StringAllocator::allocate(size_t n)
     return static_cast<char*>(p);
 }
 
-std::mutex& StringAllocator::GetLock() { return Lock(); }
+SpinMutex& StringAllocator::GetLock() { return Lock(); }
 
 void* StringAllocator::Alloc(size_t bytes)
 {
-    std::lock_guard<std::mutex> guard(Lock());
+    Guard guard(Lock());
     return HeapAlloc(bytes);
 }
 
@@ -43,13 +42,13 @@ void StringAllocator::Free(void* block, size_t)
 {
     if (!block)
         return;
-    std::lock_guard<std::mutex> guard(Lock());
+    Guard guard(Lock());
     HeapFree(block);
 }
 
 void StringAllocator::ReleaseRegion()
 {
-    std::lock_guard<std::mutex> guard(Lock());
+    Guard guard(Lock());
     gRegion = nullptr;
     gBytesInUse = 0;
     gPeakBytes = 0;
@@ -57,19 +56,19 @@ void StringAllocator::ReleaseRegion()
 
 int64_t StringAllocator::GetBytesInUse()
 {
-    std::lock_guard<std::mutex> guard(Lock());
+    Guard guard(Lock());
     return gBytesInUse;
 }
 
 int64_t StringAllocator::GetPeakBytesInUse()
 {
-    std::lock_guard<std::mutex> guard(Lock());
+    Guard guard(Lock());
     return gPeakBytes;
 }
 
 bool StringAllocator::RegionContains(const void* block)
 {
-    std::lock_guard<std::mutex> guard(Lock());
+    Guard guard(Lock());
     auto p = static_cast<const char*>(block);
     return gRegion && p >= gRegion && p < gRegion + kRegionSize;
 }

@@ -2,7 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
+#include <type_traits>
+
+#include "core/SpinMutex.h"
 
 // Allocator of every String buffer. Buffers come from one 2 MiB region carved
 // by TLSF so that string churn neither fragments nor loads the tracked heap;
@@ -30,7 +32,7 @@ public:
     void deallocate(char* p, size_t n) noexcept { Free(p, n); }
     friend constexpr bool operator==(const StringAllocator&, const StringAllocator&) noexcept { return true; }
 
-    static std::mutex& GetLock();
+    static SpinMutex& GetLock();
     // Null only when the tracked heap fails too; allocate() turns that into
     // std::bad_alloc, as a standard string expects.
     static void* Alloc(size_t bytes);
