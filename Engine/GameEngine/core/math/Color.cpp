@@ -150,3 +150,16 @@ void Color::ReadBytes(const unsigned char* in)
     MathText::LoadFloatsLE(v, in, 4);
     *this = Color(v[0], v[1], v[2], v[3]);
 }
+
+void Color::ToString(String& out) const
+{
+    const float v[4] = {r, g, b, a};
+    MathText::FormatFloats(out, v, 4);
+}
+
+void Color::FromString(const String& text)
+{
+    float v[4];
+    MathText::ParseFloats(text, v, 4);
+    *this = Color(v[0], v[1], v[2], v[3]);
+}

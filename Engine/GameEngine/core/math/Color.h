@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "core/String.h"
+
 // Light colours, tints, text and background colours. Components are nominally 0..1
 // but not clamped; over-bright light colours exceed 1.
 struct Color {
@@ -35,6 +37,10 @@ struct Color {
     // Y + C above 1.2, else Y - C below -0.2, else 0.
     static float NTSCExcursion(float r, float g, float b);
     static void ReduceNTSCChroma(float& r, float& g, float& b);
+
+    // "%f,%f,..." in the "C" locale; reading repeats the last number for missing ones.
+    void ToString(String& out) const;
+    void FromString(const String& text);
 
     // Equal only when all four components are exactly equal.
     static bool Equivalent(const Color& x, const Color& y) { return x == y; }

@@ -41,6 +41,12 @@ std::string FormatFloats(const float* values, int count)
     return out;
 }
 
+void FormatFloats(String& out, const float* values, int count)
+{
+    std::string text = FormatFloats(values, count);
+    out.assign(text.data(), text.size());
+}
+
 double ParseDouble(const char* text)
 {
     return strtod_l(text, nullptr, CLocale());

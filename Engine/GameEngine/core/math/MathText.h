@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <string>
 
+#include "core/String.h"
+
 // Text and byte forms shared by the math value types.
 //
 // Text is "%f" per component joined by ",", read back the way atof would read it,
@@ -13,12 +15,18 @@ namespace MathText {
 // Appends the components formatted as "%f" and separated by ",".
 void AppendFloats(std::string& out, const float* values, int count);
 std::string FormatFloats(const float* values, int count);
+// Replaces out with the formatted components.
+void FormatFloats(String& out, const float* values, int count);
 
 // Reads count numbers: each is the atof of the remaining text, after which the text
 // is cut after its first ",". With no "," left the last number repeats, so "1,2"
 // read as three numbers gives 1, 2, 2; an empty text gives zeros.
 void ParseFloats(const char* text, std::size_t length, float* values, int count);
 inline void ParseFloats(const std::string& text, float* values, int count)
+{
+    ParseFloats(text.data(), text.size(), values, count);
+}
+inline void ParseFloats(const String& text, float* values, int count)
 {
     ParseFloats(text.data(), text.size(), values, count);
 }

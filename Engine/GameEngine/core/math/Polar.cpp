@@ -48,3 +48,16 @@ void Polar::ReadBytes(const unsigned char* in)
     MathText::LoadFloatsLE(v, in, 3);
     *this = Polar(v[0], v[1], v[2]);
 }
+
+void Polar::ToString(String& out) const
+{
+    const float v[3] = {mR, mTheta, mPhi};
+    MathText::FormatFloats(out, v, 3);
+}
+
+void Polar::FromString(const String& text)
+{
+    float v[3];
+    MathText::ParseFloats(text, v, 3);
+    *this = Polar(v[0], v[1], v[2]);
+}

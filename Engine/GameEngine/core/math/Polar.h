@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/String.h"
 #include "core/math/Vector3.h"
 
 // Radius, yaw about +Y (mTheta) and pitch (mPhi).
@@ -16,6 +17,10 @@ struct Polar {
     // mR·(sin θ·cos φ, sin φ, cos θ·cos φ): yaw about Up after pitch about Right.
     // Not the inverse of SetFromVector, which it mirrors in y.
     Vector3& ToVector3(Vector3& out) const;
+
+    // "%f,%f,..." in the "C" locale; reading repeats the last number for missing ones.
+    void ToString(String& out) const;
+    void FromString(const String& text);
 
     // Each component within 1e-6.
     static bool Equivalent(const Polar& a, const Polar& b);

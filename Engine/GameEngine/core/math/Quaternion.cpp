@@ -223,3 +223,16 @@ void Quaternion::ReadBytes(const unsigned char* in)
     MathText::LoadFloatsLE(v, in, 4);
     *this = Quaternion(v[0], v[1], v[2], v[3]);
 }
+
+void Quaternion::ToString(String& out) const
+{
+    const float v[4] = {x, y, z, w};
+    MathText::FormatFloats(out, v, 4);
+}
+
+void Quaternion::FromString(const String& text)
+{
+    float v[4];
+    MathText::ParseFloats(text, v, 4);
+    *this = Quaternion(v[0], v[1], v[2], v[3]);
+}

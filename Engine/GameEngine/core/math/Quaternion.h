@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/String.h"
 #include "core/math/Vector3.h"
 
 // A rotation (x, y, z, w), w the scalar part. Vectors rotate as q·v·q*, so in a
@@ -81,6 +82,10 @@ struct Quaternion {
     static bool IsRoughlyAligned(const Quaternion& a, const Quaternion& b);
     // The same test with the limit 0.015·scale degrees.
     static bool IsAlignedWithin(const Quaternion& a, const Quaternion& b, float scale);
+
+    // "%f,%f,..." in the "C" locale; reading repeats the last number for missing ones.
+    void ToString(String& out) const;
+    void FromString(const String& text);
 
     // Equal only when all four components are exactly equal.
     static bool Equivalent(const Quaternion& a, const Quaternion& b) { return a == b; }

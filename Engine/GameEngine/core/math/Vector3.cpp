@@ -121,3 +121,16 @@ void NormalToSpherical(Vector2& out, const Vector3& n)
         v = std::acos(n.z);
     out = Vector2(u, v);
 }
+
+void Vector3::ToString(String& out) const
+{
+    const float v[3] = {x, y, z};
+    MathText::FormatFloats(out, v, 3);
+}
+
+void Vector3::FromString(const String& text)
+{
+    float v[3];
+    MathText::ParseFloats(text, v, 3);
+    *this = Vector3(v[0], v[1], v[2]);
+}

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/String.h"
 #include "core/math/Vector2.h"
 
 // A position or direction. Right-handed, +Y up; an unrotated agent faces +Z and its
@@ -59,6 +60,10 @@ struct Vector3 {
     void UnpackRange32(uint32_t code, const Vector3& min, const Vector3& max);
     void UnpackRange24(uint32_t code, const Vector3& min, const Vector3& max);
     void UnpackRange16(uint16_t code, const Vector3& min, const Vector3& max);
+
+    // "%f,%f,..." in the "C" locale; reading repeats the last number for missing ones.
+    void ToString(String& out) const;
+    void FromString(const String& text);
 
     // Equal when the squared distance is below 1e-8.
     static bool Equivalent(const Vector3& a, const Vector3& b);

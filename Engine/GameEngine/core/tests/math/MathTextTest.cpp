@@ -150,6 +150,75 @@ private:
     bool mActive = false;
 };
 
+TEST(MathTextTest, ValueTypeTextTable)
+{
+    String text;
+    Color(1, 0.5f, 0, 1).ToString(text);
+    EXPECT_EQ(text, "1.000000,0.500000,0.000000,1.000000");
+    Vector3(1, -2, 0.25f).ToString(text);
+    EXPECT_EQ(text, "1.000000,-2.000000,0.250000");
+    Quaternion(0, 0, 0, 1).ToString(text);
+    EXPECT_EQ(text, "0.000000,0.000000,0.000000,1.000000");
+    Polar(2, 0.5f, -0.125f).ToString(text);
+    EXPECT_EQ(text, "2.000000,0.500000,-0.125000");
+
+    Vector3 v;
+    v.FromString(String("1,2"));
+    EXPECT_EQ(v, Vector3(1, 2, 2));
+    v.FromString(String(""));
+    EXPECT_EQ(v, Vector3(0, 0, 0));
+    Quaternion q;
+    q.FromString(String("5"));
+    EXPECT_EQ(q, Quaternion(5, 5, 5, 5));
+    Color c;
+    c.FromString(String("0.5"));
+    EXPECT_EQ(c, Color(0.5f, 0.5f, 0.5f, 0.5f));
+    c.FromString(String("1,0,0"));
+    EXPECT_EQ(c, Color(1, 0, 0, 0));
+    Polar p;
+    p.FromString(String("3,x,1"));
+    EXPECT_EQ(p.mR, 3.0f);
+    EXPECT_EQ(p.mTheta, 0.0f);
+    EXPECT_EQ(p.mPhi, 1.0f);
+}
+
+// Writes each value type's text and reads it back.
+void ExpectTextRoundTrips()
+{
+    String text;
+    const Vector3 v(1.5f, -2.25f, 1000.125f);
+    v.ToString(text);
+    Vector3 vb;
+    vb.FromString(text);
+    EXPECT_EQ(vb, v);
+    const Quaternion q(0.5f, -0.5f, 0.25f, 0.625f);
+    q.ToString(text);
+    Quaternion qb;
+    qb.FromString(text);
+    EXPECT_TRUE(Quaternion::Equivalent(qb, q));
+    const Color c(0.125f, 0.5f, 2.75f, 1);
+    c.ToString(text);
+    Color cb;
+    cb.FromString(text);
+    EXPECT_TRUE(Color::Equivalent(cb, c));
+    const Polar p(3.5f, -1.25f, 0.5f);
+    p.ToString(text);
+    Polar pb;
+    pb.FromString(text);
+    EXPECT_TRUE(Polar::Equivalent(pb, p));
+    // Values that six decimals cannot hold still compare equivalent where the
+    // equivalence has a tolerance.
+    const Vector3 fine(0.1234567f, -0.7654321f, 12.3456789f);
+    fine.ToString(text);
+    vb.FromString(text);
+    EXPECT_TRUE(Vector3::Equivalent(vb, fine));
+}
+
+TEST(MathTextTest, ValueTypeTextRoundTrips)
+{
+    ExpectTextRoundTrips();
+}
+
 TEST(MathTextTest, IndependentOfTheProcessLocale)
 {
     CommaLocale locale;
@@ -159,6 +228,10 @@ TEST(MathTextTest, IndependentOfTheProcessLocale)
     EXPECT_EQ(Parse<3>("1.5,2"), (std::array<float, 3>{1.5f, 2, 2}));
     // atof under this locale would read "1,5" as one number.
     EXPECT_EQ(Parse<2>("1,5"), (std::array<float, 2>{1, 5}));
+    String text;
+    Color(1, 0.5f, 0, 1).ToString(text);
+    EXPECT_EQ(text, "1.000000,0.500000,0.000000,1.000000");
+    ExpectTextRoundTrips();
 }
 
 TEST(MathBytesTest, SerializedFormsAreLittleEndianFloats)
