@@ -1,0 +1,32 @@
+#pragma once
+
+// Memory categories. The tracked heap keeps one count and one budget for all of
+// them; the category is a label callers pass along.
+enum AllocType {
+    eErrorAlloc = -1,
+    eLuaAlloc = 0,
+    eGraphicsAlloc = 1,
+    eTextureAlloc = 2,
+    eEffectAlloc = 3,
+    eMeshAlloc = 4,
+    eContainerAlloc = 5,
+    ePoolAlloc = 6,
+    eStringAlloc = 7,
+    eCachedResource = 8,
+    eAnimation = 9,
+    eAudio = 10,
+    eChore = 11,
+    eSceneAlloc = 12,
+    eDlgAlloc = 13,
+    ePropertySet = 14,
+    eSkeletonAlloc = 15,
+    eFontAlloc = 16,
+    eLanguageAlloc = 17,
+    eInputMapperAlloc = 18,
+    eActingAlloc = 19,
+    eMiscAlloc = 20,
+    eOverhead = 21,
+};
+
+// Text of a category; "Unknown alloc type" for any value outside the enumeration.
+const char* GetAllocTypeName(int type);
