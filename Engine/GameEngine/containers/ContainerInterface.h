@@ -2,9 +2,8 @@
 
 #include <cstddef>
 
+#include "containers/ContainerMetaOperation.h"
 #include "core/String.h"
-
-class MetaClassDescription;
 
 // The virtual interface through which reflection, serialization and scripts
 // count, walk, read and edit any container without knowing its element type.
@@ -45,6 +44,17 @@ public:
     virtual void RemoveElement(int index) = 0;
     virtual void InsertElement(int index, const void* key, const void* value, MetaClassDescription* valueDescription) = 0;
     virtual void SetElement(int index, const void* key, const void* value, MetaClassDescription* valueDescription) = 0;
+
+    // Reflection operations written once against this interface. Reflection
+    // sits above the containers, so they are defined with the container
+    // descriptions in meta/.
+    VELMORA_CONTAINER_META_OP(MetaOperation_ScriptLock);
+    VELMORA_CONTAINER_META_OP(MetaOperation_ScriptUnlock);
+    VELMORA_CONTAINER_META_OP(MetaOperation_CollectTyped);
+    VELMORA_CONTAINER_META_OP(MetaOperation_ObjectState);
+    VELMORA_CONTAINER_META_OP(MetaOperation_FromString);
+    VELMORA_CONTAINER_META_OP(MetaOperation_ToString);
+    VELMORA_CONTAINER_META_OP(MetaOperation_ConvertFrom);
 
 protected:
     // The decimal text of an index, as arrays, sets and deques name elements.

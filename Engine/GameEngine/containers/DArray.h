@@ -1,5 +1,7 @@
 #pragma once
 
+#include "containers/ContainerMetaOperation.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -119,6 +121,10 @@ public:
         mpStorage = block;
         return true;
     }
+
+    // Reflection operations, defined with the container descriptions in meta/.
+    VELMORA_CONTAINER_META_OP(MetaOperation_Serialize);
+    VELMORA_CONTAINER_META_OP(MetaOperation_ObjectState);
 
     static constexpr int kMaxCapacity = 0x7FFFFFFF / int(sizeof(T));
 

@@ -196,6 +196,11 @@ public:
             mpStorage[index] = T();
     }
 
+    // Reflection operations, defined with the container descriptions in meta/.
+    VELMORA_CONTAINER_META_OP(MetaOperation_Serialize);
+    VELMORA_CONTAINER_META_OP(MetaOperation_ObjectState);
+    VELMORA_CONTAINER_META_OP(MetaOperation_Equivalence);
+
     static constexpr int kMaxCapacity = 0x7FFFFFFF / (sizeof(T) > 0 ? int(sizeof(T)) : 1);
 
 private:

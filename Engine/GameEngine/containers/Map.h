@@ -134,6 +134,11 @@ public:
             slot = V();
     }
 
+    // Reflection operations, defined with the container descriptions in meta/.
+    VELMORA_CONTAINER_META_OP(MetaOperation_Serialize);
+    VELMORA_CONTAINER_META_OP(MetaOperation_ObjectState);
+    VELMORA_CONTAINER_META_OP(MetaOperation_Equivalence);
+
 private:
     // Steps `index` entries from the first; a negative index stays on the first.
     iterator Walk(int index)

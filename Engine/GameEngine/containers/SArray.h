@@ -1,5 +1,7 @@
 #pragma once
 
+#include "containers/ContainerMetaOperation.h"
+
 // A fixed array of N elements stored in place: no count, no virtual table.
 template <class T, int N>
 class SArray {
@@ -15,6 +17,9 @@ public:
     T* end() { return mData + N; }
     const T* begin() const { return mData; }
     const T* end() const { return mData + N; }
+
+    // Reflection operations, defined with the container descriptions in meta/.
+    VELMORA_CONTAINER_META_OP(MetaOperation_Serialize);
 
     bool operator==(const SArray& other) const
     {

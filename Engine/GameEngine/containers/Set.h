@@ -60,6 +60,9 @@ public:
     }
     void SetElement(int, const void*, const void*, MetaClassDescription*) override {}
 
+    // Reflection operations, defined with the container descriptions in meta/.
+    VELMORA_CONTAINER_META_OP(MetaOperation_Serialize);
+
 private:
     iterator Walk(int index)
     {
