@@ -2,16 +2,16 @@
 
 #include <deque>
 
-#include "containers/ContainerAllocator.h"
+#include "containers/StdAllocator.h"
 #include "containers/ContainerInterface.h"
 #include "containers/ContainerTypeHooks.h"
 
 // The engine's double-ended queue with pooled blocks, counted, read, appended
 // to and trimmed through ContainerInterface. Indexes count from the front.
 template <class T>
-class Deque : public ContainerInterface, public std::deque<T, ContainerAllocator<T>> {
+class Deque : public ContainerInterface, public std::deque<T, StdAllocator<T>> {
 public:
-    using Base = std::deque<T, ContainerAllocator<T>>;
+    using Base = std::deque<T, StdAllocator<T>>;
 
     using Base::Base;
     Deque() = default;

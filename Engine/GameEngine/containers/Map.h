@@ -5,7 +5,7 @@
 #include <map>
 #include <new>
 
-#include "containers/ContainerAllocator.h"
+#include "containers/StdAllocator.h"
 #include "containers/ContainerInterface.h"
 #include "containers/ContainerTypeHooks.h"
 #include "core/Heap.h"
@@ -15,9 +15,9 @@
 // ascending key order.
 template <class K, class V, class Less = std::less<K>>
 class Map : public ContainerInterface,
-            public std::map<K, V, Less, ContainerAllocator<std::pair<const K, V>>> {
+            public std::map<K, V, Less, StdAllocator<std::pair<const K, V>>> {
 public:
-    using Base = std::map<K, V, Less, ContainerAllocator<std::pair<const K, V>>>;
+    using Base = std::map<K, V, Less, StdAllocator<std::pair<const K, V>>>;
     using typename Base::iterator;
     using typename Base::const_iterator;
 

@@ -3,7 +3,7 @@
 #include <functional>
 #include <set>
 
-#include "containers/ContainerAllocator.h"
+#include "containers/StdAllocator.h"
 #include "containers/ContainerInterface.h"
 #include "containers/ContainerTypeHooks.h"
 
@@ -11,9 +11,9 @@
 // reflection it is keyless: a sequence of elements in ascending order,
 // addressed and named by position.
 template <class T, class Less = std::less<T>>
-class Set : public ContainerInterface, public std::set<T, Less, ContainerAllocator<T>> {
+class Set : public ContainerInterface, public std::set<T, Less, StdAllocator<T>> {
 public:
-    using Base = std::set<T, Less, ContainerAllocator<T>>;
+    using Base = std::set<T, Less, StdAllocator<T>>;
     using typename Base::iterator;
     using typename Base::const_iterator;
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "containers/Map.h"
+#include "core/BlockPool.h"
 #include "core/Heap.h"
 #include "core/String.h"
 #include "core/Symbol.h"
@@ -142,4 +143,22 @@ TEST(MapTest, HeapReturnsToBaselineAfterInterfaceDelete)
         ci->SetElement(0, &k, &k, nullptr);
     delete ci;
     EXPECT_EQ(Heap::GetAllocatedBytes(), before);
+}
+
+TEST(MapTest, NodesComeFromTheBlockPools)
+{
+    auto poolBytes = [] {
+        size_t used = 0;
+        for (BlockPool* pool = BlockPool::GetFirstPool(); pool; pool = pool->GetNextPool())
+            used += pool->GetUsedBytes();
+        return used;
+    };
+    size_t before = poolBytes();
+    {
+        Map<int, int> m;
+        for (int k = 0; k < 10; ++k)
+            m[k] = k;
+        EXPECT_GE(poolBytes(), before + 10 * sizeof(std::pair<const int, int>));
+    }
+    EXPECT_EQ(poolBytes(), before);
 }
