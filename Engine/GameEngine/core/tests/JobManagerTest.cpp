@@ -161,20 +161,26 @@ TEST(JobManagerTest, WaitingPartWayReturnsWhenTheSubmittedJobsAreDone)
 
 TEST(JobManagerTest, JobsDroppedAtShutdownFailAndCompleteTheirSets)
 {
-    Chunks chunks(200, 64 * 1024);
+    const int count = 300;
+    const uint32_t size = 64 * 1024;
+    std::vector<uint8_t> plain = MakeData(size, 11);
+    std::vector<uint8_t> packed = DeflateRaw(plain);
+    std::vector<std::vector<uint8_t>> out(count, std::vector<uint8_t>(size, 0));
     auto manager = std::make_unique<JobManager_Async>(1);
     std::unique_ptr<JobSet> set(manager->CreateJobSet());
-    set->Begin(200);
-    for (int i = 0; i < 200; ++i)
-        set->AddInflateJob(chunks.mPacked[i].data(), static_cast<uint32_t>(chunks.mPacked[i].size()),
-                           chunks.mOut[i].data(), 64 * 1024);
+    set->Begin(count);
+    for (int i = 0; i < count; ++i)
+        set->AddInflateJob(packed.data(), static_cast<uint32_t>(packed.size()), out[i].data(), size);
     manager.reset();
     // Every job either ran or was counted failed: the wait cannot hang.
     bool allDone = set->Wait();
-    EXPECT_EQ(allDone, !set->HasFailed());
+    int notInflated = 0;
+    for (const auto& bytes : out)
+        notInflated += bytes != plain;
+    EXPECT_EQ(set->GetFailedCount(), notInflated);
+    EXPECT_EQ(allDone, notInflated == 0);
     // An orphaned set fails new jobs at once instead of queuing them.
     set->Begin(1);
-    set->AddInflateJob(chunks.mPacked[0].data(), static_cast<uint32_t>(chunks.mPacked[0].size()),
-                       chunks.mOut[0].data(), 64 * 1024);
+    set->AddInflateJob(packed.data(), static_cast<uint32_t>(packed.size()), out[0].data(), size);
     EXPECT_FALSE(set->Wait());
 }
