@@ -1,0 +1,164 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <utility>
+
+// Node storage of every List<T>. Nodes are small and short-lived; they come
+// from one shared allocator so lists never touch the general heap per node.
+namespace ListStorage {
+inline void* AllocNode(size_t size) { return ::operator new(size); }
+inline void FreeNode(void* node, size_t) { ::operator delete(node); }
+}
+
+// Value list: a doubly linked ring of small nodes through a sentinel.
+template <class T>
+class List {
+    struct NodeBase {
+        NodeBase* mpNext;
+        NodeBase* mpPrev;
+    };
+    struct Node : NodeBase {
+        T mValue;
+    };
+
+public:
+    class iterator {
+    public:
+        explicit iterator(NodeBase* node = nullptr) : mpNode(node) {}
+        T& operator*() const { return static_cast<Node*>(mpNode)->mValue; }
+        T* operator->() const { return &static_cast<Node*>(mpNode)->mValue; }
+        iterator& operator++() { mpNode = mpNode->mpNext; return *this; }
+        iterator& operator--() { mpNode = mpNode->mpPrev; return *this; }
+        bool operator==(const iterator& other) const { return mpNode == other.mpNode; }
+        bool operator!=(const iterator& other) const { return mpNode != other.mpNode; }
+
+    private:
+        friend class List;
+        NodeBase* mpNode;
+    };
+
+    class const_iterator {
+    public:
+        explicit const_iterator(const NodeBase* node = nullptr) : mpNode(node) {}
+        const T& operator*() const { return static_cast<const Node*>(mpNode)->mValue; }
+        const T* operator->() const { return &static_cast<const Node*>(mpNode)->mValue; }
+        const_iterator& operator++() { mpNode = mpNode->mpNext; return *this; }
+        bool operator==(const const_iterator& other) const { return mpNode == other.mpNode; }
+        bool operator!=(const const_iterator& other) const { return mpNode != other.mpNode; }
+
+    private:
+        const NodeBase* mpNode;
+    };
+
+    List() : mpHead(NewSentinel()) {}
+    List(const List& other) : mpHead(NewSentinel())
+    {
+        for (const T& value : other)
+            PushBack(value);
+    }
+    List& operator=(const List& other)
+    {
+        if (this != &other) {
+            Clear();
+            for (const T& value : other)
+                PushBack(value);
+        }
+        return *this;
+    }
+    ~List()
+    {
+        Clear();
+        ListStorage::FreeNode(mpHead, sizeof(NodeBase));
+    }
+
+    uint32_t size() const { return mCount; }
+    bool empty() const { return mCount == 0; }
+
+    iterator begin() { return iterator(mpHead->mpNext); }
+    iterator end() { return iterator(mpHead); }
+    const_iterator begin() const { return const_iterator(mpHead->mpNext); }
+    const_iterator end() const { return const_iterator(mpHead); }
+
+    T& front() { return static_cast<Node*>(mpHead->mpNext)->mValue; }
+    T& back() { return static_cast<Node*>(mpHead->mpPrev)->mValue; }
+
+    void PushBack(const T& value)
+    {
+        Node* node = NewNode(mpHead, mpHead->mpPrev, value);
+        ++mCount;
+        mpHead->mpPrev = node;
+        node->mpPrev->mpNext = node;
+    }
+
+    // Removes every node whose value equals the given one.
+    void Remove(const T& value)
+    {
+        NodeBase* node = mpHead->mpNext;
+        while (node != mpHead) {
+            NodeBase* next = node->mpNext;
+            if (static_cast<Node*>(node)->mValue == value) {
+                node->mpPrev->mpNext = next;
+                next->mpPrev = node->mpPrev;
+                --mCount;
+                DeleteNode(static_cast<Node*>(node));
+            }
+            node = next;
+        }
+    }
+
+    // Removes one node; returns the iterator after it.
+    iterator erase(iterator it)
+    {
+        NodeBase* node = it.mpNode;
+        NodeBase* next = node->mpNext;
+        node->mpPrev->mpNext = next;
+        next->mpPrev = node->mpPrev;
+        --mCount;
+        DeleteNode(static_cast<Node*>(node));
+        return iterator(next);
+    }
+
+    // The list is emptied before any value is released, so a release that
+    // looks at the list sees it consistent.
+    void Clear()
+    {
+        NodeBase* node = mpHead->mpNext;
+        mpHead->mpNext = mpHead;
+        mpHead->mpPrev = mpHead;
+        mCount = 0;
+        while (node != mpHead) {
+            NodeBase* next = node->mpNext;
+            DeleteNode(static_cast<Node*>(node));
+            node = next;
+        }
+    }
+
+    static Node* NewNode(NodeBase* next, NodeBase* prev, const T& value)
+    {
+        void* memory = ListStorage::AllocNode(sizeof(Node));
+        Node* node = static_cast<Node*>(memory);
+        ::new (static_cast<void*>(&node->mValue)) T(value);
+        node->mpNext = next;
+        node->mpPrev = prev;
+        return node;
+    }
+
+private:
+    static NodeBase* NewSentinel()
+    {
+        NodeBase* sentinel = static_cast<NodeBase*>(ListStorage::AllocNode(sizeof(NodeBase)));
+        sentinel->mpNext = sentinel;
+        sentinel->mpPrev = sentinel;
+        return sentinel;
+    }
+    static void DeleteNode(Node* node)
+    {
+        node->mValue.~T();
+        ListStorage::FreeNode(node, sizeof(Node));
+    }
+
+    NodeBase* mpHead;
+    uint32_t mCount = 0;
+};

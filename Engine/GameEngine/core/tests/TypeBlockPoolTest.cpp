@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "core/TypeBlockPool.h"
+
+namespace {
+
+struct PooledThing {
+    static constexpr const char* kBlockPoolName = "Selectable";
+    explicit PooledThing(int value, bool fail = false) : mValue(value)
+    {
+        if (fail)
+            throw std::runtime_error("constructor failed");
+    }
+    ~PooledThing() { ++sDestroyed; }
+    int mValue;
+    double mPad[3] = {};
+    static inline int sDestroyed = 0;
+};
+
+TEST(TypeBlockPoolTest, PoolTakesTypeSizeAndTableCounts)
+{
+    BlockPool& pool = TypeBlockPool<PooledThing>::Get();
+    EXPECT_STREQ(pool.GetName(), "Selectable");
+    EXPECT_EQ(pool.GetBlockSize(), sizeof(PooledThing));
+    EXPECT_EQ(pool.GetInitialBlockCount(), 1024u);
+    EXPECT_EQ(pool.GetGrowthBlockCount(), 128u);
+    EXPECT_FALSE(pool.IsSizeClass());
+    EXPECT_EQ(BlockPool::GetPoolForSize(sizeof(PooledThing))->IsSizeClass(), true);  // never a per-type pool
+    EXPECT_EQ(&TypeBlockPool<PooledThing>::Get(), &pool);
+}
+
+TEST(TypeBlockPoolTest, NewAndDeleteGoThroughThePool)
+{
+    BlockPool& pool = TypeBlockPool<PooledThing>::Get();
+    const size_t before = pool.GetUsedBytes();
+    PooledThing* thing = TypeBlockPool<PooledThing>::New(42);
+    ASSERT_NE(thing, nullptr);
+    EXPECT_EQ(thing->mValue, 42);
+    EXPECT_EQ(pool.GetUsedBytes(), before + pool.GetBlockSize());
+    const int destroyed = PooledThing::sDestroyed;
+    TypeBlockPool<PooledThing>::Delete(thing);
+    EXPECT_EQ(PooledThing::sDestroyed, destroyed + 1);
+    EXPECT_EQ(pool.GetUsedBytes(), before);
+    TypeBlockPool<PooledThing>::Delete(nullptr);
+}
+
+TEST(TypeBlockPoolTest, ThrowingConstructorReturnsBlock)
+{
+    BlockPool& pool = TypeBlockPool<PooledThing>::Get();
+    const size_t before = pool.GetUsedBytes();
+    EXPECT_THROW(TypeBlockPool<PooledThing>::New(1, true), std::runtime_error);
+    EXPECT_EQ(pool.GetUsedBytes(), before);
+}
+
+TEST(TypeBlockPoolTest, TableLookup)
+{
+    static_assert(FindTypePoolCounts("Agent") == 0);
+    static_assert(FindTypePoolCounts("WeakPointerSlot") == 18);
+    static_assert(FindTypePoolCounts("PropertySet") != FindTypePoolCounts("PropertySet::KeyInfo"));
+    static_assert(FindTypePoolCounts("Block8") == -1);
+    static_assert(FindTypePoolCounts("") == -1);
+    EXPECT_EQ(sizeof(kTypePoolCounts) / sizeof(kTypePoolCounts[0]), 19u);
+}
+
+} // namespace

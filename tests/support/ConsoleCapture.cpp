@@ -1,0 +1,103 @@
+#include "support/ConsoleCapture.h"
+
+#include <atomic>
+
+#include "core/ConsoleBase.h"
+#include "core/PlatformDebugOutput.h"
+#include "core/Thread.h"
+
+namespace velmora_test {
+
+namespace {
+
+std::atomic<ConsoleCapture*> gActiveCapture{nullptr};
+
+void CaptureDebugText(const char* text)
+{
+    if (ConsoleCapture* capture = gActiveCapture.load(std::memory_order_acquire))
+        capture->AddDebugText(text);
+}
+
+class CaptureListener : public FunctionBase {
+public:
+    explicit CaptureListener(ConsoleCapture* capture) : mpCapture(capture) {}
+    bool IsEqual(const FunctionBase* other) const override { return other == this; }
+    void Call(void* value, MetaClassDescription*) override
+    {
+        const auto* line = static_cast<const TextBuffer::Line*>(value);
+        mpCapture->AddLine({line->mLevel, line->mpChannel ? line->mpChannel : "", line->mpText});
+    }
+
+private:
+    ConsoleCapture* mpCapture;
+};
+
+} // namespace
+
+ConsoleCapture::ConsoleCapture()
+{
+    if (!Thread::IsMainThreadRecorded())
+        Thread::RecordMainThread();
+    if (gpConsole == nullptr) {
+        gpConsole = new ConsoleBase();
+        mbOwnsConsole = true;
+    }
+    mpConsole = gpConsole;
+    mpListener = new CaptureListener(this);
+    mpConsole->AddListener(mpListener);
+    mpPreviousCapture = gActiveCapture.exchange(this, std::memory_order_acq_rel);
+    mpPreviousSink = SetPlatformDebugSink(&CaptureDebugText);
+}
+
+ConsoleCapture::~ConsoleCapture()
+{
+    SetPlatformDebugSink(mpPreviousSink);
+    gActiveCapture.store(mpPreviousCapture, std::memory_order_release);
+    mpConsole->RemoveListener(mpListener);
+    delete mpListener;
+    if (mbOwnsConsole) {
+        delete mpConsole; // also clears gpConsole
+    }
+}
+
+std::vector<ConsoleLine> ConsoleCapture::Lines() const
+{
+    std::lock_guard<std::mutex> lock(mLock);
+    return mLines;
+}
+
+std::string ConsoleCapture::Text() const
+{
+    std::lock_guard<std::mutex> lock(mLock);
+    std::string text;
+    for (const ConsoleLine& line : mLines)
+        text += line.text + "\n";
+    return text;
+}
+
+std::string ConsoleCapture::DebugText() const
+{
+    std::lock_guard<std::mutex> lock(mLock);
+    return mDebugText;
+}
+
+void ConsoleCapture::Clear()
+{
+    std::lock_guard<std::mutex> lock(mLock);
+    mLines.clear();
+    mDebugText.clear();
+}
+
+void ConsoleCapture::AddLine(ConsoleLine line)
+{
+    std::lock_guard<std::mutex> lock(mLock);
+    mLines.push_back(std::move(line));
+}
+
+void ConsoleCapture::AddDebugText(const char* text)
+{
+    std::lock_guard<std::mutex> lock(mLock);
+    mDebugText += text;
+}
+
+} // namespace velmora_test
