@@ -1,0 +1,72 @@
+#include "Platform/PosixError.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace PosixError {
+namespace {
+thread_local int tLastError = 0;
+} // namespace
+
+int FromErrno(int err)
+{
+    switch (err) {
+    case 0: return 0;
+    case ENOENT: return 2;
+    case ENOTDIR: return 3;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR: return 5;
+    case EBADF: return 6;
+    case ENOMEM: return 8;
+    case EXDEV: return 17;
+    case ENOMEDIUM: return 21;
+    case EIO: return 30;
+    case EWOULDBLOCK: return 32;
+    case EEXIST: return 183;
+    case ENOSPC:
+    case EDQUOT: return 112;
+    case ENAMETOOLONG: return 206;
+    case EINVAL: return 87;
+    default: return 31;
+    }
+}
+
+void SetLast(int windowsError)
+{
+    tLastError = windowsError;
+}
+
+void SetLastFromErrno(int err)
+{
+    tLastError = FromErrno(err);
+}
+
+int GetLast()
+{
+    return tLastError;
+}
+
+std::string Describe(int windowsError)
+{
+    switch (windowsError) {
+    case 0: return "The operation completed successfully.";
+    case 2: return "The system cannot find the file specified.";
+    case 3: return "The system cannot find the path specified.";
+    case 5: return "Access is denied.";
+    case 6: return "The handle is invalid.";
+    case 8: return "Not enough memory resources are available to process this command.";
+    case 17: return "The system cannot move the file to a different disk drive.";
+    case 21: return "The device is not ready.";
+    case 30: return "The system cannot read from the specified device.";
+    case 32: return "The process cannot access the file because it is being used by another process.";
+    case 87: return "The parameter is incorrect.";
+    case 112: return "There is not enough space on the disk.";
+    case 183: return "Cannot create a file when that file already exists.";
+    case 206: return "The filename or extension is too long.";
+    default: return "A device attached to the system is not functioning.";
+    }
+}
+
+} // namespace PosixError

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+// The calling thread's last file error, kept as the Windows error number the
+// engine's retry rules and messages are written against (2 file not found,
+// 3 path not found, 5 access denied, 32 sharing violation, ...).
+namespace PosixError {
+
+// Maps an errno value to its Windows error number.
+int FromErrno(int err);
+// Records a Windows error number (or an errno through FromErrno) for the thread.
+void SetLast(int windowsError);
+void SetLastFromErrno(int err);
+int GetLast();
+// A short description of a Windows error number as recorded here.
+std::string Describe(int windowsError);
+
+} // namespace PosixError

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Plain OS access for the engine's folder directories: case-insensitive names on
+// a case-sensitive disk, listings in case-folded order, Windows-style wildcards.
+// Paths here are POSIX paths ('/'); the engine's '\' paths are converted by
+// ToPosix at this boundary. Folder paths end with '/'.
+namespace PosixFileSystem {
+
+struct Entry {
+    std::string name;   // as on disk
+    std::string folded; // A-Z lowered
+    bool isFolder = false;
+    bool isHidden = false; // a dot name, the POSIX counterpart of the hidden attribute
+};
+
+// A folder's entries ("." and ".." left out), sorted by folded name, then by
+// on-disk bytes. Shared and immutable: a changed folder gets a new listing.
+using Listing = std::vector<Entry>;
+
+std::string ToPosix(std::string_view enginePath);
+std::string FoldCase(std::string_view text);
+
+// A name relative to a folder that stays inside it: not empty, not absolute, no
+// drive prefix, no ".." component, no control characters.
+bool IsContainedName(std::string_view name);
+
+// Windows matching: '*' any run, '?' one character other than '.', the rest
+// case-insensitively; "x.*" also matches "x" and "x." matches only dotless names.
+bool MatchesPattern(std::string_view pattern, std::string_view name);
+
+// The folder's listing, from the per-folder cache when the folder is unchanged;
+// null when the folder cannot be read.
+std::shared_ptr<const Listing> List(const std::string& folder);
+// Drops a folder's cached listing (the engine changed the folder itself).
+void Invalidate(const std::string& folder);
+// Invalidates the folder holding a path.
+void InvalidateParent(const std::string& path);
+
+// Finds the on-disk spelling of folder + relative, matching every component
+// case-insensitively (an exact spelling wins; otherwise the first in listing
+// order). Components that do not exist are kept as given.
+std::string Resolve(const std::string& folder, std::string_view relative);
+
+bool Exists(const std::string& path);
+bool IsFolder(const std::string& path);
+// Creates one folder; an existing folder is fine.
+bool CreateFolder(const std::string& path);
+// Creates the folder and every missing parent.
+bool CreateFolders(const std::string& path);
+
+// Copies through a temporary file and a rename, overwriting the destination
+// unless it is read-only. The thread's last error is set on failure.
+bool CopyFile(const std::string& source, const std::string& destination);
+// Renames; fails when the destination exists.
+bool MoveFile(const std::string& source, const std::string& destination);
+bool DeleteFile(const std::string& path);
+// Last write and creation time as Windows file times (100 ns since 1601).
+bool GetFileTimes(const std::string& path, uint64_t* lastWrite, uint64_t* creation);
+// 1 when the file can be written, 2 when it can be read; 0 when missing.
+int GetAccess(const std::string& path);
+// Writable: owner write bit on; otherwise every write bit off (read-only).
+bool SetWritable(const std::string& path, bool writable);
+// Deletes a folder and everything in it without following links; refuses an
+// empty path and "/".
+bool RemoveTree(const std::string& path);
+
+} // namespace PosixFileSystem
