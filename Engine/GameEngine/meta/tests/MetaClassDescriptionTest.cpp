@@ -9,6 +9,7 @@
 #include "core/Symbol.h"
 #include "meta/GetMetaClassDescription.h"
 #include "meta/MetaClassDescription.h"
+#include "meta/MetaSerializePlan.h"
 #include "meta/SerializedVersionInfo.h"
 #include "MetaTestTypes.h"
 
@@ -354,6 +355,23 @@ TEST(MetaClassDescriptionTest, ShutdownAllFreesHeapDescriptions)
 
     MetaClassDescription::ShutdownAll();
     EXPECT_EQ(Heap::GetAllocatedBytes(), before);
+    MetaClassDescription::RegisterAll();
+}
+
+} // namespace
+
+namespace {
+
+TEST(MetaSerializePlanTest, ShutdownReleasesEveryPlan)
+{
+    MetaSerializePlanEntry* plan = MetaSerializePlan::Allocate(4);
+    ASSERT_NE(plan, nullptr);
+    EXPECT_EQ(plan[3].mSerialize, nullptr);
+    EXPECT_EQ(MetaSerializePlan::Allocate(0), nullptr);
+    EXPECT_EQ(MetaSerializePlan::Allocate(size_t(1) << 40), nullptr);
+    EXPECT_GT(MetaSerializePlan::GetReservedBytes(), 0u);
+    MetaClassDescription::ShutdownAll();
+    EXPECT_EQ(MetaSerializePlan::GetReservedBytes(), 0u);
     MetaClassDescription::RegisterAll();
 }
 
