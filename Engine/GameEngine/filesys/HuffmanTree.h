@@ -6,6 +6,7 @@
 #include <vector>
 
 class BitBuffer;
+class FileInterface;
 
 // The Symbol frequency table an archive header may carry, and the code tree
 // built from it. Codes are read least significant bit first: a 0 bit goes to
@@ -32,6 +33,12 @@ public:
     void Clear();
     // Adds to the leaf of the Symbol, or appends a new leaf.
     void AddCount(uint64_t symbol, uint32_t count);
+    // Replaces the table with the stored counts (u32 n, then n times u64 Symbol
+    // and u32 count, little-endian) and builds it. A count larger than the bytes
+    // left is refused with a console line; the table is then empty.
+    bool Read(FileInterface* file);
+    // Writes the leaves in list order; false when the file takes fewer bytes.
+    bool Write(FileInterface* file) const;
     // Builds the tree and every leaf's code from the leaves' weights.
     void Build();
     // Decodes one Symbol at the buffer's position and advances past its bits.
