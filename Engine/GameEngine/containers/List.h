@@ -2,15 +2,44 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <new>
 #include <utility>
 
-// Node storage of every List<T>. Nodes are small and short-lived; they come
-// from one shared allocator so lists never touch the general heap per node.
+#include "core/BlockPool.h"
+#include "core/Heap.h"
+
+// Node storage of every List<T>: the size-class block pool of the node's size,
+// looked up once per size and shared by every list. Nodes too big for a size
+// class come from the tracked heap.
 namespace ListStorage {
-inline void* AllocNode(size_t size) { return ::operator new(size); }
-inline void FreeNode(void* node, size_t) { ::operator delete(node); }
+template <size_t Size>
+BlockPool* PoolForNode()
+{
+    static BlockPool* const pool = BlockPool::GetPoolForSize(Size);
+    return pool;
 }
+
+template <size_t Size>
+void* AllocNode()
+{
+    BlockPool* pool = PoolForNode<Size>();
+    void* node = pool ? pool->Alloc(Size, "List") : Heap::Alloc(Size);
+    if (node == nullptr)
+        throw std::bad_alloc();
+    return node;
+}
+
+template <size_t Size>
+void FreeNode(void* node)
+{
+    BlockPool* pool = PoolForNode<Size>();
+    if (pool)
+        pool->Free(node);
+    else
+        Heap::Free(node);
+}
+} // namespace ListStorage
 
 // Value list: a doubly linked ring of small nodes through a sentinel.
 template <class T>
@@ -26,6 +55,11 @@ class List {
 public:
     class iterator {
     public:
+        using iterator_category = std::bidirectional_iterator_tag;
+        using value_type = T;
+        using difference_type = std::ptrdiff_t;
+        using pointer = T*;
+        using reference = T&;
         explicit iterator(NodeBase* node = nullptr) : mpNode(node) {}
         T& operator*() const { return static_cast<Node*>(mpNode)->mValue; }
         T* operator->() const { return &static_cast<Node*>(mpNode)->mValue; }
@@ -41,6 +75,11 @@ public:
 
     class const_iterator {
     public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = T;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const T*;
+        using reference = const T&;
         explicit const_iterator(const NodeBase* node = nullptr) : mpNode(node) {}
         const T& operator*() const { return static_cast<const Node*>(mpNode)->mValue; }
         const T* operator->() const { return &static_cast<const Node*>(mpNode)->mValue; }
@@ -70,7 +109,7 @@ public:
     ~List()
     {
         Clear();
-        ListStorage::FreeNode(mpHead, sizeof(NodeBase));
+        ListStorage::FreeNode<sizeof(NodeBase)>(mpHead);
     }
 
     uint32_t size() const { return mCount; }
@@ -137,7 +176,7 @@ public:
 
     static Node* NewNode(NodeBase* next, NodeBase* prev, const T& value)
     {
-        void* memory = ListStorage::AllocNode(sizeof(Node));
+        void* memory = ListStorage::AllocNode<sizeof(Node)>();
         Node* node = static_cast<Node*>(memory);
         ::new (static_cast<void*>(&node->mValue)) T(value);
         node->mpNext = next;
@@ -148,7 +187,7 @@ public:
 private:
     static NodeBase* NewSentinel()
     {
-        NodeBase* sentinel = static_cast<NodeBase*>(ListStorage::AllocNode(sizeof(NodeBase)));
+        NodeBase* sentinel = static_cast<NodeBase*>(ListStorage::AllocNode<sizeof(NodeBase)>());
         sentinel->mpNext = sentinel;
         sentinel->mpPrev = sentinel;
         return sentinel;
@@ -156,7 +195,7 @@ private:
     static void DeleteNode(Node* node)
     {
         node->mValue.~T();
-        ListStorage::FreeNode(node, sizeof(Node));
+        ListStorage::FreeNode<sizeof(Node)>(node);
     }
 
     NodeBase* mpHead;

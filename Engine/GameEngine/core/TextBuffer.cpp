@@ -3,8 +3,9 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
-#include <new>
 #include <string>
+
+#include "core/Heap.h"
 
 MetaClassDescription* TextBuffer::Line::spDescription = nullptr;
 
@@ -46,7 +47,7 @@ bool TextBuffer::Initialize(uint32_t size)
     Release();
     if (size < kHeaderSize + 28)
         return false;
-    mpBlock = new (std::nothrow) char[size];
+    mpBlock = static_cast<char*>(Heap::Alloc(size));
     if (mpBlock == nullptr)
         return false;
     mSize = size;
@@ -56,7 +57,7 @@ bool TextBuffer::Initialize(uint32_t size)
 
 void TextBuffer::Release()
 {
-    delete[] mpBlock;
+    Heap::Free(mpBlock);
     mpBlock = nullptr;
     mSize = 0;
     mCurrent = 0;

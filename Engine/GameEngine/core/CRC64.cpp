@@ -1,0 +1,79 @@
+#include "core/CRC64.h"
+
+#include <array>
+#include <cstring>
+
+#include "core/AsciiCase.h"
+
+namespace {
+
+constexpr uint64_t kPoly = 0x42F0E1EBA9EA3693ull;
+
+// kTables[0] is the standard byte table; kTables[k][b] advances byte b past k
+// further zero bytes, so one step folds eight bytes.
+constexpr auto MakeTables()
+{
+    std::array<std::array<uint64_t, 256>, 8> t{};
+    for (uint64_t b = 0; b < 256; ++b) {
+        uint64_t c = b << 56;
+        for (int i = 0; i < 8; ++i)
+            c = (c & (1ull << 63)) ? (c << 1) ^ kPoly : c << 1;
+        t[0][b] = c;
+    }
+    for (int k = 1; k < 8; ++k)
+        for (int b = 0; b < 256; ++b)
+            t[k][b] = (t[k - 1][b] << 8) ^ t[0][t[k - 1][b] >> 56];
+    return t;
+}
+
+constexpr auto kTables = MakeTables();
+
+template <bool kLower>
+uint64_t Run(uint64_t crc, const unsigned char* p, size_t length)
+{
+    const auto& t = kTables;
+    while (length >= 8) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        if constexpr (kLower)
+            w = LowerAscii8(w);
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        w = __builtin_bswap64(w);
+#endif
+        w ^= crc;
+        crc = t[7][w >> 56] ^ t[6][(w >> 48) & 0xFF] ^ t[5][(w >> 40) & 0xFF] ^ t[4][(w >> 32) & 0xFF] ^
+              t[3][(w >> 24) & 0xFF] ^ t[2][(w >> 16) & 0xFF] ^ t[1][(w >> 8) & 0xFF] ^ t[0][w & 0xFF];
+        p += 8;
+        length -= 8;
+    }
+    while (length--) {
+        unsigned char c = *p++;
+        if constexpr (kLower)
+            c = LowerAscii(c);
+        crc = (crc << 8) ^ t[0][(crc >> 56) ^ c];
+    }
+    return crc;
+}
+
+} // namespace
+
+uint64_t CRC64(uint64_t start, const char* text)
+{
+    if (!text)
+        return start;
+    return Run<false>(start, reinterpret_cast<const unsigned char*>(text), std::strlen(text));
+}
+
+uint64_t CRC64(uint64_t start, const void* buffer, size_t length)
+{
+    if (!buffer)
+        return start;
+    return Run<false>(start, static_cast<const unsigned char*>(buffer), length);
+}
+
+uint64_t CRC64Lowered(uint64_t start, const void* buffer, size_t length)
+{
+    if (!buffer)
+        return start;
+    return Run<true>(start, static_cast<const unsigned char*>(buffer), length);
+}
