@@ -19,15 +19,41 @@ const char* const kLocationLabels[5] = {
     "Tool directory is: ",
 };
 
-struct ThreadRecord : FileSysBase::ThreadData {
-    FileSysBase* mpOwner = nullptr;
-};
-
 } // namespace
+
+FileSysBase::ThreadDataSlot::~ThreadDataSlot()
+{
+    // While this class is alive, so that every record leaves the set.
+    DestroyAllValues();
+}
+
+void* FileSysBase::ThreadDataSlot::CreateValue()
+{
+    ThreadData* data = new ThreadData;
+    std::lock_guard<std::mutex> lock(mLock);
+    mRecords.insert(data);
+    return data;
+}
+
+void FileSysBase::ThreadDataSlot::DestroyValue(void* value)
+{
+    ThreadData* data = static_cast<ThreadData*>(value);
+    {
+        std::lock_guard<std::mutex> lock(mLock);
+        mRecords.erase(data);
+    }
+    delete data;
+}
+
+void FileSysBase::ThreadDataSlot::ForEach(void (*visit)(ThreadData*, void*), void* context)
+{
+    std::lock_guard<std::mutex> lock(mLock);
+    for (ThreadData* data : mRecords)
+        visit(data, context);
+}
 
 FileSysBase::FileSysBase()
 {
-    pthread_key_create(&mThreadKey, &FileSysBase::DestroyThreadData);
     gpFileSysBase = this;
 }
 
@@ -35,40 +61,11 @@ FileSysBase::~FileSysBase()
 {
     if (gpFileSysBase == this)
         gpFileSysBase = nullptr;
-    pthread_setspecific(mThreadKey, nullptr);
-    pthread_key_delete(mThreadKey);
-    std::lock_guard<std::mutex> lock(mThreadDataLock);
-    for (ThreadData* data : mThreadData)
-        delete static_cast<ThreadRecord*>(data);
-    mThreadData.clear();
-}
-
-void FileSysBase::DestroyThreadData(void* value)
-{
-    ThreadRecord* record = static_cast<ThreadRecord*>(value);
-    if (!record)
-        return;
-    FileSysBase* owner = record->mpOwner;
-    {
-        std::lock_guard<std::mutex> lock(owner->mThreadDataLock);
-        owner->mThreadData.erase(record);
-    }
-    delete record;
 }
 
 FileSysBase::ThreadData* FileSysBase::GetThreadData()
 {
-    void* value = pthread_getspecific(mThreadKey);
-    if (value)
-        return static_cast<ThreadRecord*>(value);
-    ThreadRecord* record = new ThreadRecord;
-    record->mpOwner = this;
-    {
-        std::lock_guard<std::mutex> lock(mThreadDataLock);
-        mThreadData.insert(record);
-    }
-    pthread_setspecific(mThreadKey, record);
-    return record;
+    return mThreadData.Get();
 }
 
 void FileSysBase::ForgetDirectory(FileSys_Directory* directory)
@@ -76,10 +73,12 @@ void FileSysBase::ForgetDirectory(FileSys_Directory* directory)
     for (FileSys_Directory*& location : mLocations)
         if (location == directory)
             location = nullptr;
-    std::lock_guard<std::mutex> lock(mThreadDataLock);
-    for (ThreadData* data : mThreadData)
-        if (data->mpCurrentDirectory == directory)
-            data->mpCurrentDirectory = nullptr;
+    mThreadData.ForEach(
+        [](ThreadData* data, void* dying) {
+            if (data->mpCurrentDirectory == dying)
+                data->mpCurrentDirectory = nullptr;
+        },
+        directory);
 }
 
 void FileSysBase::AddDirectory(FileSys_Directory* directory, bool atFront)

@@ -4,10 +4,9 @@
 #include <mutex>
 #include <set>
 
-#include <pthread.h>
-
 #include "containers/LinkedList.h"
 #include "core/String.h"
+#include "core/TlsPtr.h"
 
 class FileInterface;
 class FileSys_Directory;
@@ -91,15 +90,25 @@ public:
     void ForgetDirectory(FileSys_Directory* directory);
 
 private:
-    static void DestroyThreadData(void* value);
+    // The per-thread slot, which also keeps every live record in a set so that
+    // a destroyed directory can be forgotten by all threads.
+    class ThreadDataSlot : public TlsPtr<ThreadData> {
+    public:
+        ~ThreadDataSlot() override;
+        void ForEach(void (*visit)(ThreadData*, void*), void* context);
+
+    protected:
+        void* CreateValue() override;
+        void DestroyValue(void* value) override;
+
+    private:
+        std::mutex mLock;
+        std::set<ThreadData*> mRecords;
+    };
 
     FileSys_Directory* mLocations[eLocationCount] = {};
     LinkedList<FileSys_Directory, 0> mSearchList;
-    pthread_key_t mThreadKey;
-    // Every live thread record, so that a destroyed directory can be forgotten
-    // by all threads and the records freed with the root.
-    std::mutex mThreadDataLock;
-    std::set<ThreadData*> mThreadData;
+    ThreadDataSlot mThreadData;
 };
 
 // The one file-system root; null before it is created and after it is destroyed.

@@ -36,11 +36,13 @@ void FileSys_Directory::SetUnloadFunction(UnloadFunction function)
 FileSys_Directory::~FileSys_Directory()
 {
     if (FileSysBase* fs = gpFileSysBase) {
-        if (fs->GetThreadDirectory() == this)
+        const bool wasCurrent = fs->GetThreadDirectory() == this;
+        // No location or thread may keep pointing at a directory that is gone;
+        // forgotten first, so that location 2 cannot be this directory below.
+        fs->ForgetDirectory(this);
+        if (wasCurrent)
             fs->SetCurrentLocation(FileSysBase::eGameDataLocation);
         fs->RemoveDirectory(this);
-        // No location or thread may keep pointing at a directory that is gone.
-        fs->ForgetDirectory(this);
     }
     DeleteChildren();
 }

@@ -33,7 +33,7 @@ void HuffmanTree::Clear()
     mpRoot = nullptr;
 }
 
-HuffmanTree::Node* HuffmanTree::NewLeaf(uint64_t symbol, uint32_t weight)
+HuffmanTree::Node* HuffmanTree::NewLeaf(const Symbol& symbol, uint32_t weight)
 {
     auto node = std::make_unique<Node>();
     node->mSymbol = symbol;
@@ -49,7 +49,7 @@ HuffmanTree::Node* HuffmanTree::NewLeaf(uint64_t symbol, uint32_t weight)
     return raw;
 }
 
-void HuffmanTree::AddCount(uint64_t symbol, uint32_t count)
+void HuffmanTree::AddCount(const Symbol& symbol, uint32_t count)
 {
     auto it = mBySymbol.find(symbol);
     if (it != mBySymbol.end())
@@ -58,7 +58,7 @@ void HuffmanTree::AddCount(uint64_t symbol, uint32_t count)
         NewLeaf(symbol, count);
 }
 
-const HuffmanTree::Node* HuffmanTree::FindLeaf(uint64_t symbol) const
+const HuffmanTree::Node* HuffmanTree::FindLeaf(const Symbol& symbol) const
 {
     auto it = mBySymbol.find(symbol);
     return it == mBySymbol.end() ? nullptr : it->second;
@@ -122,11 +122,11 @@ void HuffmanTree::AssignCodes()
     }
 }
 
-uint64_t HuffmanTree::DecodeSymbol(BitBuffer& bits) const
+Symbol HuffmanTree::DecodeSymbol(BitBuffer& bits) const
 {
     const Node* n = mpRoot;
     if (!n)
-        return 0;
+        return Symbol();
     while (!n->IsLeaf())
         n = bits.ReadBit() ? n->mpRight : n->mpLeft;
     return n->mSymbol;
@@ -159,7 +159,7 @@ bool HuffmanTree::Read(FileInterface* file)
             return false;
         }
         const uint64_t symbol = uint64_t(LoadU32(entry)) | uint64_t(LoadU32(entry + 4)) << 32;
-        AddCount(symbol, LoadU32(entry + 8));
+        AddCount(Symbol(symbol), LoadU32(entry + 8));
     }
     Build();
     return true;
@@ -174,8 +174,8 @@ bool HuffmanTree::Write(FileInterface* file) const
     bool ok = file->Write(header, 4) == 4;
     unsigned char entry[kEntryBytes];
     for (const Node* leaf : mLeafOrder) {
-        StoreU32(entry, uint32_t(leaf->mSymbol));
-        StoreU32(entry + 4, uint32_t(leaf->mSymbol >> 32));
+        StoreU32(entry, uint32_t(leaf->mSymbol.mCrc64));
+        StoreU32(entry + 4, uint32_t(leaf->mSymbol.mCrc64 >> 32));
         StoreU32(entry + 8, leaf->mWeight);
         ok = file->Write(entry, kEntryBytes) == int(kEntryBytes) && ok;
     }
