@@ -6,6 +6,7 @@
 #include "core/DebugString.h"
 #include "core/String.h"
 #include "core/Symbol.h"
+#include "core/TextBuffer.h"
 #include "meta/GetMetaClassDescription.h"
 #include "meta/MetaOperationRequests.h"
 #include "meta/MetaStream.h"
@@ -112,4 +113,12 @@ void MetaClassDescriber<Symbol>::Describe(MetaClassDescription* description)
     description->InstallSpecializedOperation(&sFromString, eMetaOpFromString, Symbol_FromString);
     description->InstallSpecializedOperation(&sSerialize, eMetaOpSerialize, Symbol_Serialize);
     description->AddMember(&sCrc64, "mCrc64", offsetof(Symbol, mCrc64), 0, &GetMetaClassDescription<uint64_t>);
+}
+
+// Console listeners receive each line with this description.
+void MetaClassDescriber<TextBuffer::Line>::Describe(MetaClassDescription* description)
+{
+    static MetaMemberDescription sLength;
+    description->mLifecycle = &MetaLifecycle<TextBuffer::Line>::kTable;
+    description->AddMember(&sLength, "mLength", offsetof(TextBuffer::Line, mLength), 0, &GetMetaClassDescription<int>);
 }
