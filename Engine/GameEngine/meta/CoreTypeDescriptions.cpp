@@ -2,13 +2,13 @@
 
 #include <cstddef>
 
-#include "core/CRC32.h"
 #include "core/DebugString.h"
 #include "core/String.h"
 #include "core/Symbol.h"
 #include "core/TextBuffer.h"
 #include "meta/GetMetaClassDescription.h"
 #include "meta/MetaOperationRequests.h"
+#include "meta/MetaScalarOperations.h"
 #include "meta/MetaStream.h"
 #include "meta/SerializedVersionInfo.h"
 
@@ -24,16 +24,6 @@ MetaOpResult DebugString_Serialize(void*, MetaClassDescription*, MetaMemberDescr
     String text;
     if (stream->IsWriting() || stream->HasDebugStrings())
         stream->SerializeString(text);
-    return eMetaOp_Succeed;
-}
-
-MetaOpResult DebugString_ObjectState(void* object, MetaClassDescription*, MetaMemberDescription*, void* userData)
-{
-    auto* state = static_cast<ObjectStateAccumulator*>(userData);
-    if (state && object) {
-        const String& text = *static_cast<const String*>(object);
-        state->mCrc = CRC32(state->mCrc, text.data(), text.size());
-    }
     return eMetaOp_Succeed;
 }
 
@@ -94,7 +84,7 @@ void MetaClassDescriber<DebugString>::Describe(MetaClassDescription* description
     static MetaOperationDescription sSerialize;
     static MetaOperationDescription sObjectState;
     description->mLifecycle = &MetaLifecycle<DebugString>::kTable;
-    description->InstallSpecializedOperation(&sObjectState, eMetaOpObjectState, DebugString_ObjectState);
+    description->InstallSpecializedOperation(&sObjectState, eMetaOpObjectState, MetaOperation_TextObjectState);
     description->InstallSpecializedOperation(&sSerialize, eMetaOpSerialize, DebugString_Serialize);
 }
 
