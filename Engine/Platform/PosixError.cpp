@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/ConsoleBase.h"
+
 namespace PosixError {
 namespace {
 thread_local int tLastError = 0;
@@ -70,3 +72,9 @@ std::string Describe(int windowsError)
 }
 
 } // namespace PosixError
+
+void FormatWindowsError()
+{
+    const int code = PosixError::GetLast();
+    ConsolePrintf(0, nullptr, "WINDOWS ERROR: (%d)%s\n", code, PosixError::Describe(code).c_str());
+}

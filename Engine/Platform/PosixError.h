@@ -17,3 +17,7 @@ int GetLast();
 std::string Describe(int windowsError);
 
 } // namespace PosixError
+
+// Writes "WINDOWS ERROR: (code)" and the description of the thread's last error
+// as a console line (level 0, no channel).
+void FormatWindowsError();

@@ -66,6 +66,8 @@ std::shared_ptr<const Listing> ReadFolder(const std::string& folder)
         if (d->d_type == DT_DIR) {
             e.isFolder = true;
         } else if (d->d_type == DT_UNKNOWN || d->d_type == DT_LNK) {
+            struct stat lst {};
+            e.isLink = d->d_type == DT_LNK || (::fstatat(dirFd, name, &lst, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(lst.st_mode));
             struct stat st {};
             e.isFolder = ::fstatat(dirFd, name, &st, 0) == 0 && S_ISDIR(st.st_mode);
         }

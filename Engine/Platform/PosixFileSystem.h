@@ -17,6 +17,7 @@ struct Entry {
     std::string folded; // A-Z lowered
     bool isFolder = false;
     bool isHidden = false; // a dot name, the POSIX counterpart of the hidden attribute
+    bool isLink = false;
 };
 
 // A folder's entries ("." and ".." left out), sorted by folded name, then by

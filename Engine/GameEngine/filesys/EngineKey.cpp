@@ -1,7 +1,6 @@
 #include "filesys/EngineKey.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -9,6 +8,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "core/ConsoleBase.h"
 
 namespace EngineKey {
 namespace {
@@ -23,7 +24,7 @@ bool gReported = false;
 void Report(const std::string& reason)
 {
     // Only the reason and the file name; never key bytes.
-    std::fprintf(stderr, "Engine key unavailable: %s\n", reason.c_str());
+    ConsolePrintf(0, "FileSystem", "Engine key unavailable: %s\n", reason.c_str());
 }
 
 } // namespace

@@ -3,7 +3,26 @@
 #include <map>
 #include <utility>
 
+#include "core/ConsoleBase.h"
 #include "filesys/BitBuffer.h"
+#include "filesys/FileInterface.h"
+
+namespace {
+constexpr uint32_t kEntryBytes = 12;
+// Tables hold the distinct names of one archive; anything near this is corrupt.
+constexpr uint32_t kMaxEntries = 1u << 24;
+
+uint32_t LoadU32(const unsigned char* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+void StoreU32(unsigned char* p, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = uint8_t(v >> (8 * i));
+}
+} // namespace
 
 void HuffmanTree::Clear()
 {
@@ -14,7 +33,7 @@ void HuffmanTree::Clear()
     mpRoot = nullptr;
 }
 
-HuffmanTree::Node* HuffmanTree::NewLeaf(uint64_t symbol, uint32_t weight)
+HuffmanTree::Node* HuffmanTree::NewLeaf(const Symbol& symbol, uint32_t weight)
 {
     auto node = std::make_unique<Node>();
     node->mSymbol = symbol;
@@ -30,7 +49,7 @@ HuffmanTree::Node* HuffmanTree::NewLeaf(uint64_t symbol, uint32_t weight)
     return raw;
 }
 
-void HuffmanTree::AddCount(uint64_t symbol, uint32_t count)
+void HuffmanTree::AddCount(const Symbol& symbol, uint32_t count)
 {
     auto it = mBySymbol.find(symbol);
     if (it != mBySymbol.end())
@@ -39,7 +58,7 @@ void HuffmanTree::AddCount(uint64_t symbol, uint32_t count)
         NewLeaf(symbol, count);
 }
 
-const HuffmanTree::Node* HuffmanTree::FindLeaf(uint64_t symbol) const
+const HuffmanTree::Node* HuffmanTree::FindLeaf(const Symbol& symbol) const
 {
     auto it = mBySymbol.find(symbol);
     return it == mBySymbol.end() ? nullptr : it->second;
@@ -103,12 +122,62 @@ void HuffmanTree::AssignCodes()
     }
 }
 
-uint64_t HuffmanTree::DecodeSymbol(BitBuffer& bits) const
+Symbol HuffmanTree::DecodeSymbol(BitBuffer& bits) const
 {
     const Node* n = mpRoot;
     if (!n)
-        return 0;
+        return Symbol();
     while (!n->IsLeaf())
         n = bits.ReadBit() ? n->mpRight : n->mpLeft;
     return n->mSymbol;
+}
+
+bool HuffmanTree::Read(FileInterface* file)
+{
+    Clear();
+    if (!file)
+        return false;
+    unsigned char header[4];
+    if (file->Read(header, 4) != 4) {
+        ConsolePrintf(0, "FileSystem", "Symbol table of \"%s\" is truncated\n", file->GetName().c_str());
+        return false;
+    }
+    const uint32_t count = LoadU32(header);
+    const int size = file->GetSize();
+    const int position = file->GetPosition();
+    const int64_t left = (size > 0 && position >= 0 && position <= size) ? int64_t(size) - position : -1;
+    if (count > kMaxEntries || (left >= 0 && int64_t(count) * kEntryBytes > left)) {
+        ConsolePrintf(0, "FileSystem", "Symbol table of \"%s\" claims %u entries, more than the file holds\n",
+                      file->GetName().c_str(), count);
+        return false;
+    }
+    unsigned char entry[kEntryBytes];
+    for (uint32_t i = 0; i < count; ++i) {
+        if (file->Read(entry, kEntryBytes) != int(kEntryBytes)) {
+            Clear();
+            ConsolePrintf(0, "FileSystem", "Symbol table of \"%s\" is truncated\n", file->GetName().c_str());
+            return false;
+        }
+        const uint64_t symbol = uint64_t(LoadU32(entry)) | uint64_t(LoadU32(entry + 4)) << 32;
+        AddCount(Symbol(symbol), LoadU32(entry + 8));
+    }
+    Build();
+    return true;
+}
+
+bool HuffmanTree::Write(FileInterface* file) const
+{
+    if (!file)
+        return false;
+    unsigned char header[4];
+    StoreU32(header, uint32_t(mLeafOrder.size()));
+    bool ok = file->Write(header, 4) == 4;
+    unsigned char entry[kEntryBytes];
+    for (const Node* leaf : mLeafOrder) {
+        StoreU32(entry, uint32_t(leaf->mSymbol.mCrc64));
+        StoreU32(entry + 4, uint32_t(leaf->mSymbol.mCrc64 >> 32));
+        StoreU32(entry + 8, leaf->mWeight);
+        ok = file->Write(entry, kEntryBytes) == int(kEntryBytes) && ok;
+    }
+    return ok;
 }

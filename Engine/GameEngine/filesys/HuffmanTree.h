@@ -5,7 +5,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/Symbol.h"
+
 class BitBuffer;
+class FileInterface;
 
 // The Symbol frequency table an archive header may carry, and the code tree
 // built from it. Codes are read least significant bit first: a 0 bit goes to
@@ -15,7 +18,7 @@ public:
     struct Node {
         Node* mpPrev = nullptr;
         Node* mpNext = nullptr;
-        uint64_t mSymbol = 0;  // CRC-64 of the name
+        Symbol mSymbol;
         uint32_t mWeight = 0;
         Node* mpLeft = nullptr;
         Node* mpRight = nullptr;
@@ -31,26 +34,32 @@ public:
 
     void Clear();
     // Adds to the leaf of the Symbol, or appends a new leaf.
-    void AddCount(uint64_t symbol, uint32_t count);
+    void AddCount(const Symbol& symbol, uint32_t count);
+    // Replaces the table with the stored counts (u32 n, then n times u64 Symbol
+    // and u32 count, little-endian) and builds it. A count larger than the bytes
+    // left is refused with a console line; the table is then empty.
+    bool Read(FileInterface* file);
+    // Writes the leaves in list order; false when the file takes fewer bytes.
+    bool Write(FileInterface* file) const;
     // Builds the tree and every leaf's code from the leaves' weights.
     void Build();
     // Decodes one Symbol at the buffer's position and advances past its bits.
     // An empty table decodes the empty Symbol and reads nothing.
-    uint64_t DecodeSymbol(BitBuffer& bits) const;
+    Symbol DecodeSymbol(BitBuffer& bits) const;
 
     // Leaves in the order their Symbols were first added.
     const std::vector<Node*>& GetLeaves() const { return mLeafOrder; }
-    const Node* FindLeaf(uint64_t symbol) const;
+    const Node* FindLeaf(const Symbol& symbol) const;
     const Node* GetRoot() const { return mpRoot; }
     uint32_t GetInnerCount() const { return uint32_t(mInner.size()); }
 
 private:
-    Node* NewLeaf(uint64_t symbol, uint32_t weight);
+    Node* NewLeaf(const Symbol& symbol, uint32_t weight);
     void AssignCodes();
 
     std::vector<std::unique_ptr<Node>> mLeaves;
     std::vector<Node*> mLeafOrder;
     std::vector<std::unique_ptr<Node>> mInner;
-    std::unordered_map<uint64_t, Node*> mBySymbol;
+    std::unordered_map<Symbol, Node*> mBySymbol;
     Node* mpRoot = nullptr;
 };

@@ -7,7 +7,7 @@
 #include "filesys/HuffmanTree.h"
 
 namespace {
-constexpr uint64_t X = 0x1111, Y = 0x2222, Z = 0x3333;
+const Symbol X(uint64_t(0x1111)), Y(uint64_t(0x2222)), Z(uint64_t(0x3333));
 }
 
 TEST(HuffmanTreeTest, CodesFollowTheWeightOrderAndTies)
@@ -19,7 +19,7 @@ TEST(HuffmanTreeTest, CodesFollowTheWeightOrderAndTies)
     t.Build();
     // Z and X join first (Z left), then Y with the new node (Y left).
     struct Expect {
-        uint64_t symbol;
+        Symbol symbol;
         uint32_t code;
         uint32_t length;
     } expected[] = {{Y, 0, 1}, {Z, 1, 2}, {X, 3, 2}};
@@ -85,7 +85,7 @@ TEST(HuffmanTreeTest, RepeatedSymbolsMergeAndEmptyTableHasNoRoot)
     t.Build();
     EXPECT_EQ(t.GetRoot(), nullptr);
     BitBuffer bb;
-    EXPECT_EQ(t.DecodeSymbol(bb), 0u);
+    EXPECT_EQ(t.DecodeSymbol(bb), Symbol());
     t.AddCount(X, 2);
     t.AddCount(Y, 1);
     t.AddCount(X, 3);
@@ -100,14 +100,14 @@ TEST(HuffmanTreeTest, DeepLopsidedTableBuildsAndDecodes)
     // are not kept but decoding follows the tree.
     HuffmanTree t;
     for (uint32_t i = 0; i < 40; ++i)
-        t.AddCount(100 + i, i < 31 ? (1u << i) : 0x80000000u);
+        t.AddCount(Symbol(uint64_t(100 + i)), i < 31 ? (1u << i) : 0x80000000u);
     t.Build();
     ASSERT_NE(t.GetRoot(), nullptr);
     uint8_t ones[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
     BitBuffer bb;
     bb.SetBuffer(ones, 8);
     bb.SetPosition(0);
-    const uint64_t s = t.DecodeSymbol(bb);
+    const uint64_t s = t.DecodeSymbol(bb).mCrc64;
     EXPECT_GE(s, 100u);
     EXPECT_LT(s, 140u);
 }

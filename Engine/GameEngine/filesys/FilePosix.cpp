@@ -1,0 +1,119 @@
+#include "filesys/FilePosix.h"
+
+#include <climits>
+
+#include "core/ConsoleBase.h"
+#include "core/Thread.h"
+#include "filesys/FileSysBase.h"
+#include "Platform/PosixError.h"
+#include "Platform/PosixFileSystem.h"
+
+namespace {
+
+std::string ResolvedPath(const String& name)
+{
+    const std::string posix = PosixFileSystem::ToPosix(std::string_view(name.data(), name.size()));
+    if (!posix.empty() && posix[0] == '/')
+        return PosixFileSystem::Resolve("/", std::string_view(posix).substr(1));
+    return PosixFileSystem::Resolve("./", posix);
+}
+
+} // namespace
+
+FilePosix::~FilePosix()
+{
+    // Files are closed before they are deleted; an unclosed replacing write is dropped.
+    mFile.Abandon();
+}
+
+bool FilePosix::Open(const String& name, int mode, uint32_t flags)
+{
+    mFile.Abandon();
+    mPosition = 0;
+    mName = name;
+    mFlags = flags;
+    if (mode == eModeRead)
+        mFlags |= eCanRead;
+    else if (mode == eModeWrite || mode == eModeAppend)
+        mFlags |= eCanWrite;
+
+    bool opened = false;
+    if (mode == eModeRead || mode == eModeWrite || mode == eModeAppend) {
+        const std::string path = ResolvedPath(name);
+        for (int attempt = 0;; ++attempt) {
+            opened = mFile.Open(path, mode);
+            if (opened)
+                break;
+            if (gpFileSysBase)
+                gpFileSysBase->RecordLastError(0);
+            // Bounded: a lasting error must not hang the caller.
+            if (attempt >= kMaxOpenRetries || !ShouldRetryOpen())
+                break;
+            SleepMs(20);
+        }
+    } else {
+        PosixError::SetLast(87);
+    }
+
+    if (!opened) {
+        ConsolePrintf(0, nullptr, "FileWin32::Open\n");
+        FormatWindowsError();
+        ConsolePrintf(0, "FileSystem", "FileWin32::Open:Failed to open \"%s\"\n", name.c_str());
+        return false;
+    }
+    if (mode == eModeAppend)
+        Seek(0, 2);
+    return true;
+}
+
+bool FilePosix::Close()
+{
+    if (!mFile.IsOpen())
+        return false;
+    const bool ok = mFile.Close();
+    mPosition = 0;
+    return ok;
+}
+
+int FilePosix::Seek(int offset, int origin)
+{
+    if (!mFile.IsOpen())
+        return 0;
+    if (origin == 0 && offset == mPosition)
+        return mPosition;
+    ++mSystemSeeks;
+    const int64_t result = mFile.Seek(offset, origin == 1 || origin == 2 ? origin : 0);
+    mPosition = (result < 0 || result > INT_MAX) ? -1 : int(result);
+    return mPosition;
+}
+
+int FilePosix::GetSize()
+{
+    const int64_t size = mFile.GetSize();
+    if (size < 0)
+        return -1;
+    return size > INT_MAX ? INT_MAX : int(size);
+}
+
+int FilePosix::Read(void* buffer, int size)
+{
+    if (!mFile.IsOpen() || size <= 0)
+        return 0;
+    const int64_t n = mFile.Read(buffer, size);
+    mPosition += int(n);
+    return int(n);
+}
+
+int FilePosix::Write(const void* buffer, int size)
+{
+    if (!mFile.IsOpen() || size <= 0)
+        return 0;
+    const int64_t n = mFile.Write(buffer, size);
+    mPosition += int(n);
+    return int(n);
+}
+
+bool FilePosix::ShouldRetryOpen()
+{
+    return RetriesOnMediaErrors() && gpFileSysBase && gpFileSysBase->IsRetryableError();
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "filesys/FileInterface.h"
+#include "Platform/PosixFile.h"
+
+// An open disk file of a mounted folder. Keeps its own copy of the position so
+// that seeking to where it already is costs no system call. A write-mode open
+// replaces the file only when it is closed after every write succeeded.
+class FilePosix : public FileInterface {
+public:
+    // A failing open is tried again at most this often (removable-media errors only).
+    static constexpr int kMaxOpenRetries = 3;
+
+    FilePosix() = default;
+    ~FilePosix() override;
+
+    // The name is an engine path ('\' or '/'); every component is matched
+    // ignoring case.
+    bool Open(const String& name, int mode, uint32_t flags) override;
+    bool Close() override;
+    int Seek(int offset, int origin) override;
+    int GetPosition() override { return mFile.IsOpen() ? mPosition : 0; }
+    int GetSize() override;
+    int Read(void* buffer, int size) override;
+    int Write(const void* buffer, int size) override;
+    bool ShouldRetryOpen() override;
+
+    bool IsOpen() const { return mFile.IsOpen(); }
+    // System seeks made so far (seeking to the kept position makes none).
+    int GetSystemSeekCount() const { return mSystemSeeks; }
+
+private:
+    PosixFile mFile;
+    int mPosition = 0;
+    int mSystemSeeks = 0;
+};

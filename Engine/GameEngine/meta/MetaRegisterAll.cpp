@@ -1,0 +1,38 @@
+#include "core/DebugString.h"
+#include "core/String.h"
+#include "core/Symbol.h"
+#include "meta/GetMetaClassDescription.h"
+#include "meta/MetaClassDescription.h"
+#include "meta/MetaScalarOperations.h"
+
+// The one start-up pass: the scalar operations first, then the descriptions of
+// the common types, so that lookups by name, Symbol or extension find them
+// before any stream is read. Each subsystem adds the getters of its common
+// types here as it arrives.
+void MetaClassDescription::RegisterAll()
+{
+    RegisterScalarSerialize();
+    RegisterScalarToString();
+    RegisterScalarFromString();
+    RegisterScalarEquivalence();
+    RegisterScalarComparisons();
+    RegisterScalarObjectState();
+
+    GetMetaClassDescription<bool>();
+    GetMetaClassDescription<char>();
+    GetMetaClassDescription<unsigned char>();
+    GetMetaClassDescription<short>();
+    GetMetaClassDescription<unsigned short>();
+    GetMetaClassDescription<int>();
+    GetMetaClassDescription<unsigned int>();
+    GetMetaClassDescription<Long32>();
+    GetMetaClassDescription<ULong32>();
+    GetMetaClassDescription<int64_t>();
+    GetMetaClassDescription<uint64_t>();
+    GetMetaClassDescription<float>();
+    GetMetaClassDescription<double>();
+    GetMetaClassDescription<String>();
+    GetMetaClassDescription<DebugString>();
+    GetMetaClassDescription<Symbol>();
+    GetMetaClassDescription<void*>();
+}

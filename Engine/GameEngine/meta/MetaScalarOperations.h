@@ -1,0 +1,14 @@
+#pragma once
+
+// Registrations that install, on the built-in value types, String and
+// DebugString, the operations in which they differ from the defaults. Each
+// installs each record once; a second call changes nothing. The start-up
+// registration calls them first, in this order.
+void RegisterScalarSerialize();
+void RegisterScalarToString();
+void RegisterScalarFromString();
+void RegisterScalarEquivalence();
+void RegisterScalarComparisons();
+// ObjectState of the value types: their bytes (String: its text) folded into
+// the running CRC, so values inside containers hash alike in every run.
+void RegisterScalarObjectState();
