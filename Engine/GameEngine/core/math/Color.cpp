@@ -138,28 +138,11 @@ Color& Color::MakeNTSCSafe()
     return *this;
 }
 
-void Color::WriteBytes(unsigned char* out) const
-{
-    const float v[4] = {r, g, b, a};
-    MathText::StoreFloatsLE(out, v, 4);
+namespace {
+using Members = MathText::FloatMembers<Color, &Color::r, &Color::g, &Color::b, &Color::a>;
 }
 
-void Color::ReadBytes(const unsigned char* in)
-{
-    float v[4];
-    MathText::LoadFloatsLE(v, in, 4);
-    *this = Color(v[0], v[1], v[2], v[3]);
-}
-
-void Color::ToString(String& out) const
-{
-    const float v[4] = {r, g, b, a};
-    MathText::FormatFloats(out, v, 4);
-}
-
-void Color::FromString(const String& text)
-{
-    float v[4];
-    MathText::ParseFloats(text, v, 4);
-    *this = Color(v[0], v[1], v[2], v[3]);
-}
+void Color::WriteBytes(unsigned char* out) const { Members::WriteBytes(*this, out); }
+void Color::ReadBytes(const unsigned char* in) { Members::ReadBytes(*this, in); }
+void Color::ToString(String& out) const { Members::ToString(*this, out); }
+void Color::FromString(const String& text) { Members::FromString(*this, text); }

@@ -38,4 +38,41 @@ double ParseDouble(const char* text);
 void StoreFloatsLE(unsigned char* out, const float* values, std::size_t count);
 void LoadFloatsLE(float* values, const unsigned char* in, std::size_t count);
 
+// The float members of a value type in member order, and the byte and text forms
+// built on them: FloatMembers<Vector3, &Vector3::x, &Vector3::y, &Vector3::z>.
+template <class T, auto... Members>
+struct FloatMembers {
+    static constexpr int kCount = sizeof...(Members);
+
+    static void WriteBytes(const T& v, unsigned char* out)
+    {
+        const float f[kCount] = {(v.*Members)...};
+        StoreFloatsLE(out, f, kCount);
+    }
+    static void ReadBytes(T& v, const unsigned char* in)
+    {
+        float f[kCount];
+        LoadFloatsLE(f, in, kCount);
+        Set(v, f);
+    }
+    static void ToString(const T& v, String& out)
+    {
+        const float f[kCount] = {(v.*Members)...};
+        FormatFloats(out, f, kCount);
+    }
+    static void FromString(T& v, const String& text)
+    {
+        float f[kCount];
+        ParseFloats(text, f, kCount);
+        Set(v, f);
+    }
+
+private:
+    static void Set(T& v, const float* f)
+    {
+        int i = 0;
+        ((v.*Members = f[i++]), ...);
+    }
+};
+
 } // namespace MathText

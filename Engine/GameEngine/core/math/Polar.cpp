@@ -36,28 +36,11 @@ bool Polar::Equivalent(const Polar& p, const Polar& q)
     return near(p.mR, q.mR) && near(p.mTheta, q.mTheta) && near(p.mPhi, q.mPhi);
 }
 
-void Polar::WriteBytes(unsigned char* out) const
-{
-    const float v[3] = {mR, mTheta, mPhi};
-    MathText::StoreFloatsLE(out, v, 3);
+namespace {
+using Members = MathText::FloatMembers<Polar, &Polar::mR, &Polar::mTheta, &Polar::mPhi>;
 }
 
-void Polar::ReadBytes(const unsigned char* in)
-{
-    float v[3];
-    MathText::LoadFloatsLE(v, in, 3);
-    *this = Polar(v[0], v[1], v[2]);
-}
-
-void Polar::ToString(String& out) const
-{
-    const float v[3] = {mR, mTheta, mPhi};
-    MathText::FormatFloats(out, v, 3);
-}
-
-void Polar::FromString(const String& text)
-{
-    float v[3];
-    MathText::ParseFloats(text, v, 3);
-    *this = Polar(v[0], v[1], v[2]);
-}
+void Polar::WriteBytes(unsigned char* out) const { Members::WriteBytes(*this, out); }
+void Polar::ReadBytes(const unsigned char* in) { Members::ReadBytes(*this, in); }
+void Polar::ToString(String& out) const { Members::ToString(*this, out); }
+void Polar::FromString(const String& text) { Members::FromString(*this, text); }

@@ -211,28 +211,11 @@ bool Quaternion::IsAlignedWithin(const Quaternion& a, const Quaternion& b, float
     return AxesWithin(a, b, 0.015f * scale);
 }
 
-void Quaternion::WriteBytes(unsigned char* out) const
-{
-    const float v[4] = {x, y, z, w};
-    MathText::StoreFloatsLE(out, v, 4);
+namespace {
+using Members = MathText::FloatMembers<Quaternion, &Quaternion::x, &Quaternion::y, &Quaternion::z, &Quaternion::w>;
 }
 
-void Quaternion::ReadBytes(const unsigned char* in)
-{
-    float v[4];
-    MathText::LoadFloatsLE(v, in, 4);
-    *this = Quaternion(v[0], v[1], v[2], v[3]);
-}
-
-void Quaternion::ToString(String& out) const
-{
-    const float v[4] = {x, y, z, w};
-    MathText::FormatFloats(out, v, 4);
-}
-
-void Quaternion::FromString(const String& text)
-{
-    float v[4];
-    MathText::ParseFloats(text, v, 4);
-    *this = Quaternion(v[0], v[1], v[2], v[3]);
-}
+void Quaternion::WriteBytes(unsigned char* out) const { Members::WriteBytes(*this, out); }
+void Quaternion::ReadBytes(const unsigned char* in) { Members::ReadBytes(*this, in); }
+void Quaternion::ToString(String& out) const { Members::ToString(*this, out); }
+void Quaternion::FromString(const String& text) { Members::FromString(*this, text); }

@@ -26,16 +26,9 @@ bool Vector2::Equivalent(const Vector2& a, const Vector2& b)
     return (a - b).LengthSquared() < 1e-6f;
 }
 
-void Vector2::WriteBytes(unsigned char* out) const
-{
-    const float v[2] = {x, y};
-    MathText::StoreFloatsLE(out, v, 2);
+namespace {
+using Members = MathText::FloatMembers<Vector2, &Vector2::x, &Vector2::y>;
 }
 
-void Vector2::ReadBytes(const unsigned char* in)
-{
-    float v[2];
-    MathText::LoadFloatsLE(v, in, 2);
-    x = v[0];
-    y = v[1];
-}
+void Vector2::WriteBytes(unsigned char* out) const { Members::WriteBytes(*this, out); }
+void Vector2::ReadBytes(const unsigned char* in) { Members::ReadBytes(*this, in); }

@@ -91,19 +91,6 @@ bool Vector3::Equivalent(const Vector3& a, const Vector3& b)
     return (a - b).LengthSquared() < 1e-8f;
 }
 
-void Vector3::WriteBytes(unsigned char* out) const
-{
-    const float v[3] = {x, y, z};
-    MathText::StoreFloatsLE(out, v, 3);
-}
-
-void Vector3::ReadBytes(const unsigned char* in)
-{
-    float v[3];
-    MathText::LoadFloatsLE(v, in, 3);
-    *this = Vector3(v[0], v[1], v[2]);
-}
-
 void NormalToSpherical(Vector2& out, const Vector3& n)
 {
     if (std::isnan(n.x) || std::isnan(n.y) || std::isnan(n.z)) {
@@ -122,15 +109,11 @@ void NormalToSpherical(Vector2& out, const Vector3& n)
     out = Vector2(u, v);
 }
 
-void Vector3::ToString(String& out) const
-{
-    const float v[3] = {x, y, z};
-    MathText::FormatFloats(out, v, 3);
+namespace {
+using Members = MathText::FloatMembers<Vector3, &Vector3::x, &Vector3::y, &Vector3::z>;
 }
 
-void Vector3::FromString(const String& text)
-{
-    float v[3];
-    MathText::ParseFloats(text, v, 3);
-    *this = Vector3(v[0], v[1], v[2]);
-}
+void Vector3::WriteBytes(unsigned char* out) const { Members::WriteBytes(*this, out); }
+void Vector3::ReadBytes(const unsigned char* in) { Members::ReadBytes(*this, in); }
+void Vector3::ToString(String& out) const { Members::ToString(*this, out); }
+void Vector3::FromString(const String& text) { Members::FromString(*this, text); }
