@@ -34,6 +34,9 @@ public:
     // Unloads the cached resources of a child being unmounted (its lower-cased file names).
     using UnloadFunction = void (*)(const std::set<String>& names);
 
+    // Archives inside archives are mounted to this depth at most.
+    static constexpr int kMaxMountDepth = 16;
+
     FileSys_Directory() = default;
     virtual ~FileSys_Directory();
     FileSys_Directory(const FileSys_Directory&) = delete;
