@@ -284,3 +284,18 @@ bool FileSys_Directory::ShouldRetry() const
 {
     return (mFlags & eRetryOnMediaErrors) && gpFileSysBase && gpFileSysBase->IsRetryableError();
 }
+
+bool FileSys_Directory::FindFileBySymbol(SymbolLookup& lookup)
+{
+    if (IsDisabled())
+        return false;
+    for (FileSys_Directory* child : mChildren)
+        if (child->FindFileBySymbol(lookup))
+            return true;
+    return false;
+}
+
+FileInterface* FileSys_Directory::OpenFileBySymbol(const Symbol&, int)
+{
+    return nullptr;
+}

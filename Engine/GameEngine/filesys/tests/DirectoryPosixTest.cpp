@@ -269,3 +269,50 @@ TEST_F(DirectoryPosixTest, MakeCurrentNeverMovesTheProcessFolder)
     EXPECT_FALSE(mFs.SetCurrentDirectory(&gone));
     EXPECT_EQ(mFs.GetThreadDirectory(), &mDir);
 }
+
+TEST_F(DirectoryPosixTest, FilesAreFoundByTheSymbolOfTheirName)
+{
+    mTemp.WriteFile("Scene.Prop", "x");
+    mTemp.WriteFile(".hidden.prop", "x");
+    FileSys_Directory::SymbolLookup lookup;
+    lookup.mName = Symbol("scene.prop");
+    ASSERT_TRUE(mDir.FindFileBySymbol(lookup));
+    EXPECT_EQ(lookup.mpDirectory, &mDir);
+    EXPECT_EQ(lookup.mFileName, String("Scene.Prop"));
+
+    FileSys_Directory::SymbolLookup hidden;
+    hidden.mName = Symbol(".hidden.prop");
+    EXPECT_FALSE(mDir.FindFileBySymbol(hidden));
+    FileSys_Directory::SymbolLookup empty;
+    EXPECT_FALSE(mDir.FindFileBySymbol(empty));
+
+    FileInterface* f = mDir.OpenFileBySymbol(Symbol("SCENE.PROP"), 2);
+    ASSERT_NE(f, nullptr);
+    mDir.CloseFile(f);
+    EXPECT_EQ(mDir.OpenFileBySymbol(Symbol("none.prop"), 2), nullptr);
+}
+
+TEST_F(DirectoryPosixTest, SymbolLookupSeesWhatTheEngineWrites)
+{
+    mTemp.WriteFile("first.prop", "x");
+    FileSys_Directory::SymbolLookup lookup;
+    lookup.mName = Symbol("prefs.prop");
+    EXPECT_FALSE(mDir.FindFileBySymbol(lookup));
+
+    FileInterface* f = mDir.OpenFile("prefs.prop", 1);
+    ASSERT_NE(f, nullptr);
+    f->Write("p", 1);
+    EXPECT_TRUE(mDir.CloseFile(f));
+    EXPECT_TRUE(mDir.FindFileBySymbol(lookup));
+
+    // A deleted file is no longer found, even straight after a cached hit.
+    EXPECT_TRUE(mDir.DeleteFile("prefs.prop"));
+    FileSys_Directory::SymbolLookup again;
+    again.mName = Symbol("prefs.prop");
+    EXPECT_FALSE(mDir.FindFileBySymbol(again));
+
+    ASSERT_TRUE(mDir.CopyFile("first.prop", "copy.prop", nullptr));
+    FileSys_Directory::SymbolLookup copy;
+    copy.mName = Symbol("copy.prop");
+    EXPECT_TRUE(mDir.FindFileBySymbol(copy));
+}
