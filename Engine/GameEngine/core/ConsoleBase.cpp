@@ -1,6 +1,7 @@
 #include "core/ConsoleBase.h"
 
 #include <cstdio>
+#include <locale>
 
 #include "core/PlatformDebugOutput.h"
 
@@ -54,6 +55,8 @@ ConsoleBase::ConsoleBase() : std::ostream(nullptr), mStreamBuf(this)
 {
     rdbuf(&mStreamBuf);
     setf(std::ios_base::unitbuf);
+    // Numbers read the same whatever locale a library sets.
+    imbue(std::locale::classic());
     mLineBuffer.Initialize(kLineBufferSize);
 }
 

@@ -3,10 +3,11 @@
 #include <cstdarg>
 #include <ostream>
 #include <streambuf>
-#include <string>
 
 #include "containers/List.h"
 #include "core/FunctionBase.h"
+#include "core/String.h"
+#include "core/Symbol.h"
 #include "core/TextBuffer.h"
 #include "core/Thread.h"
 
@@ -54,6 +55,8 @@ public:
     }
     ConsoleBase& operator<<(const char* text);
     ConsoleBase& operator<<(char* text) { return *this << static_cast<const char*>(text); }
+    // A Symbol keeps no text: it inserts the empty string.
+    ConsoleBase& operator<<(const Symbol&) { return *this; }
     ConsoleBase& operator<<(std::ostream& (*manipulator)(std::ostream&));
     ConsoleBase& operator<<(std::ios_base& (*manipulator)(std::ios_base&));
 
@@ -90,7 +93,7 @@ private:
     bool mbListenersRemoved = false;
 
 public:
-    std::string mName = "Unnamed console";
+    String mName = "Unnamed console";
     int mOutputThreshold = 0;
     int mLevel = 0;
     const char* mpChannel = nullptr;

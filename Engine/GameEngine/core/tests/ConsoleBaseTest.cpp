@@ -197,3 +197,11 @@ TEST(ConsoleBaseTest, NullTextIsIgnored)
     cap.Console().Write(nullptr);
     EXPECT_EQ(cap.Text(), "ok\n");
 }
+
+TEST(ConsoleBaseTest, StringInsertsItsTextAndSymbolNothing)
+{
+    ConsoleCapture cap;
+    EXPECT_EQ(cap.Console().mName, String("Unnamed console"));
+    cap.Console() << String("name") << "[" << Symbol("key") << "]\n";
+    EXPECT_EQ(cap.Text(), "name[]\n");
+}

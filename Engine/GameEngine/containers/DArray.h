@@ -1,0 +1,146 @@
+#pragma once
+
+#include "containers/ContainerMetaOperation.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+
+#include "core/Heap.h"
+
+// A growable array of plain values without a virtual table. Elements are
+// written into slots and moved between blocks as raw bytes, so only trivially
+// copyable types are allowed.
+template <class T>
+class DArray {
+    static_assert(std::is_trivially_copyable_v<T>, "DArray holds plain values only");
+
+public:
+    int mSize = 0;
+    int mCapacity = 0;
+    T* mpStorage = nullptr;
+
+    DArray() = default;
+
+    DArray(const DArray& src)
+    {
+        int capacity = std::max(src.mCapacity, 0);
+        if (capacity > 0) {
+            mpStorage = static_cast<T*>(Heap::Alloc(sizeof(T) * static_cast<size_t>(capacity)));
+            if (!mpStorage)
+                return;
+            mCapacity = capacity;
+            CopyBytes(mpStorage, src.mpStorage, src.mSize);
+            mSize = src.mSize;
+        }
+    }
+
+    ~DArray()
+    {
+        mSize = 0;
+        Heap::Free(mpStorage);
+    }
+
+    // The capacity never shrinks and a large enough block is reused.
+    DArray& operator=(const DArray& src)
+    {
+        if (this == &src)
+            return *this;
+        mSize = 0;
+        if (mpStorage && mCapacity < src.mCapacity) {
+            Heap::Free(mpStorage);
+            mpStorage = nullptr;
+        }
+        int capacity = std::max(mCapacity, src.mCapacity);
+        if (capacity > 0 && !mpStorage) {
+            mpStorage = static_cast<T*>(Heap::Alloc(sizeof(T) * static_cast<size_t>(capacity)));
+            if (!mpStorage) {
+                mCapacity = 0;
+                return *this;
+            }
+        }
+        mCapacity = capacity;
+        CopyBytes(mpStorage, src.mpStorage, src.mSize);
+        mSize = src.mSize;
+        return *this;
+    }
+
+    int GetSize() const { return mSize; }
+    int GetCapacity() const { return mCapacity; }
+    T& operator[](int index) { return mpStorage[index]; }
+    const T& operator[](int index) const { return mpStorage[index]; }
+    T* begin() { return mpStorage; }
+    T* end() { return mpStorage + mSize; }
+    const T* begin() const { return mpStorage; }
+    const T* end() const { return mpStorage + mSize; }
+
+    // Capacity runs 8, 16, 32 ... False when the heap refuses the block.
+    bool Add(const T& value)
+    {
+        if (mSize == mCapacity && !Grow())
+            return false;
+        mpStorage[mSize++] = value;
+        return true;
+    }
+
+    // Takes the next slot as a new element (value-initialized); null when the
+    // heap refuses the block.
+    T* AddSlot()
+    {
+        if (mSize == mCapacity && !Grow())
+            return nullptr;
+        mpStorage[mSize] = T();
+        return &mpStorage[mSize++];
+    }
+
+    bool SwapElements(int i, int j)
+    {
+        if (i < 0 || j < 0 || i >= mSize || j >= mSize)
+            return false;
+        std::swap(mpStorage[i], mpStorage[j]);
+        return true;
+    }
+
+    // Reallocates to exactly n slots. False when the heap refuses the block.
+    bool SetCapacity(int n)
+    {
+        if (n == mCapacity)
+            return true;
+        T* block = nullptr;
+        if (n > 0) {
+            block = static_cast<T*>(Heap::Alloc(sizeof(T) * static_cast<size_t>(n)));
+            if (!block)
+                return false;
+        }
+        int kept = std::min(mSize, std::max(n, 0));
+        CopyBytes(block, mpStorage, kept);
+        Heap::Free(mpStorage);
+        mSize = kept;
+        mCapacity = n;
+        mpStorage = block;
+        return true;
+    }
+
+    // Reflection operations, defined with the container descriptions in meta/.
+    VELMORA_CONTAINER_META_OP(MetaOperation_Serialize);
+    VELMORA_CONTAINER_META_OP(MetaOperation_ObjectState);
+
+    static constexpr int kMaxCapacity = 0x7FFFFFFF / int(sizeof(T));
+
+private:
+    bool Grow()
+    {
+        int64_t wanted = mCapacity == 0 ? 8 : int64_t(mCapacity) * 2;
+        wanted = std::min<int64_t>(wanted, kMaxCapacity);
+        if (wanted <= mCapacity)
+            return false;
+        return SetCapacity(static_cast<int>(wanted));
+    }
+
+    static void CopyBytes(T* to, const T* from, int count)
+    {
+        if (count > 0)
+            std::memcpy(static_cast<void*>(to), static_cast<const void*>(from), sizeof(T) * static_cast<size_t>(count));
+    }
+};
