@@ -2,12 +2,13 @@
 
 #include <cstddef>
 
-#include "core/CRC32.h"
 #include "core/DebugString.h"
 #include "core/String.h"
 #include "core/Symbol.h"
+#include "core/TextBuffer.h"
 #include "meta/GetMetaClassDescription.h"
 #include "meta/MetaOperationRequests.h"
+#include "meta/MetaScalarOperations.h"
 #include "meta/MetaStream.h"
 #include "meta/SerializedVersionInfo.h"
 
@@ -23,16 +24,6 @@ MetaOpResult DebugString_Serialize(void*, MetaClassDescription*, MetaMemberDescr
     String text;
     if (stream->IsWriting() || stream->HasDebugStrings())
         stream->SerializeString(text);
-    return eMetaOp_Succeed;
-}
-
-MetaOpResult DebugString_ObjectState(void* object, MetaClassDescription*, MetaMemberDescription*, void* userData)
-{
-    auto* state = static_cast<ObjectStateAccumulator*>(userData);
-    if (state && object) {
-        const String& text = *static_cast<const String*>(object);
-        state->mCrc = CRC32(state->mCrc, text.data(), text.size());
-    }
     return eMetaOp_Succeed;
 }
 
@@ -93,7 +84,7 @@ void MetaClassDescriber<DebugString>::Describe(MetaClassDescription* description
     static MetaOperationDescription sSerialize;
     static MetaOperationDescription sObjectState;
     description->mLifecycle = &MetaLifecycle<DebugString>::kTable;
-    description->InstallSpecializedOperation(&sObjectState, eMetaOpObjectState, DebugString_ObjectState);
+    description->InstallSpecializedOperation(&sObjectState, eMetaOpObjectState, MetaOperation_TextObjectState);
     description->InstallSpecializedOperation(&sSerialize, eMetaOpSerialize, DebugString_Serialize);
 }
 
@@ -112,4 +103,12 @@ void MetaClassDescriber<Symbol>::Describe(MetaClassDescription* description)
     description->InstallSpecializedOperation(&sFromString, eMetaOpFromString, Symbol_FromString);
     description->InstallSpecializedOperation(&sSerialize, eMetaOpSerialize, Symbol_Serialize);
     description->AddMember(&sCrc64, "mCrc64", offsetof(Symbol, mCrc64), 0, &GetMetaClassDescription<uint64_t>);
+}
+
+// Console listeners receive each line with this description.
+void MetaClassDescriber<TextBuffer::Line>::Describe(MetaClassDescription* description)
+{
+    static MetaMemberDescription sLength;
+    description->mLifecycle = &MetaLifecycle<TextBuffer::Line>::kTable;
+    description->AddMember(&sLength, "mLength", offsetof(TextBuffer::Line, mLength), 0, &GetMetaClassDescription<int>);
 }

@@ -1,6 +1,7 @@
 #include "core/DebugString.h"
 #include "core/String.h"
 #include "core/Symbol.h"
+#include "core/TextBuffer.h"
 #include "meta/GetMetaClassDescription.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaScalarOperations.h"
@@ -35,4 +36,5 @@ void MetaClassDescription::RegisterAll()
     GetMetaClassDescription<DebugString>();
     GetMetaClassDescription<Symbol>();
     GetMetaClassDescription<void*>();
+    TextBuffer::Line::spDescription = GetMetaClassDescription<TextBuffer::Line>();
 }

@@ -321,16 +321,6 @@ MetaOpResult ObjectStateBytes(void* object, MetaClassDescription*, MetaMemberDes
     return eMetaOp_Succeed;
 }
 
-MetaOpResult ObjectStateText(void* object, MetaClassDescription*, MetaMemberDescription*, void* userData)
-{
-    auto* state = static_cast<ObjectStateAccumulator*>(userData);
-    if (state && object) {
-        const String& text = *static_cast<const String*>(object);
-        state->mCrc = CRC32(state->mCrc, text.data(), text.size());
-    }
-    return eMetaOp_Succeed;
-}
-
 } // namespace
 
 void RegisterScalarSerialize()
@@ -423,5 +413,15 @@ void RegisterScalarObjectState()
     Install<uint64_t, eMetaOpObjectState, ObjectStateBytes<uint64_t>>();
     Install<float, eMetaOpObjectState, ObjectStateBytes<float>>();
     Install<double, eMetaOpObjectState, ObjectStateBytes<double>>();
-    Install<String, eMetaOpObjectState, ObjectStateText>();
+    Install<String, eMetaOpObjectState, MetaOperation_TextObjectState>();
+}
+
+MetaOpResult MetaOperation_TextObjectState(void* object, MetaClassDescription*, MetaMemberDescription*, void* userData)
+{
+    auto* state = static_cast<ObjectStateAccumulator*>(userData);
+    if (state && object) {
+        const String& text = *static_cast<const String*>(object);
+        state->mCrc = CRC32(state->mCrc, text.data(), text.size());
+    }
+    return eMetaOp_Succeed;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "meta/MetaOperationId.h"
+
 // Registrations that install, on the built-in value types, String and
 // DebugString, the operations in which they differ from the defaults. Each
 // installs each record once; a second call changes nothing. The start-up
@@ -12,3 +14,8 @@ void RegisterScalarComparisons();
 // ObjectState of the value types: their bytes (String: its text) folded into
 // the running CRC, so values inside containers hash alike in every run.
 void RegisterScalarObjectState();
+
+// ObjectState of a text (String or DebugString, userData the accumulator):
+// the text's bytes folded into the running CRC.
+MetaOpResult MetaOperation_TextObjectState(void* pObj, MetaClassDescription* pClassDescription,
+                                           MetaMemberDescription* pContextDescription, void* pUserData);

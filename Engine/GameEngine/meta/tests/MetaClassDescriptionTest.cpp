@@ -7,6 +7,7 @@
 #include "core/Heap.h"
 #include "core/String.h"
 #include "core/Symbol.h"
+#include "core/TextBuffer.h"
 #include "meta/GetMetaClassDescription.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaSerializePlan.h"
@@ -373,6 +374,21 @@ TEST(MetaSerializePlanTest, ShutdownReleasesEveryPlan)
     MetaClassDescription::ShutdownAll();
     EXPECT_EQ(MetaSerializePlan::GetReservedBytes(), 0u);
     MetaClassDescription::RegisterAll();
+}
+
+} // namespace
+
+namespace {
+
+TEST(MetaRegisterAllTest, CommonTypesAreFoundByNameAfterRegistration)
+{
+    MetaClassDescription::RegisterAll();
+    for (const char* name : {"bool", "char", "unsignedchar", "short", "unsignedshort", "int", "unsignedint", "long",
+                             "unsignedlong", "__int64", "unsigned__int64", "float", "double", "String",
+                             "DebugString", "Symbol", "void*", "TextBuffer::Line"})
+        EXPECT_NE(MetaClassDescription::FindBySymbol(Symbol(name)), nullptr) << name;
+    ASSERT_EQ(TextBuffer::Line::spDescription, GetMetaClassDescription<TextBuffer::Line>());
+    EXPECT_NE(TextBuffer::Line::spDescription->FindMember(String("mLength")), nullptr);
 }
 
 } // namespace
