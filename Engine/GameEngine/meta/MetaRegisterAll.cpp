@@ -3,6 +3,7 @@
 #include "core/Symbol.h"
 #include "core/TextBuffer.h"
 #include "meta/GetMetaClassDescription.h"
+#include "meta/MathTypeDescriptions.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaScalarOperations.h"
 
@@ -36,5 +37,13 @@ void MetaClassDescription::RegisterAll()
     GetMetaClassDescription<DebugString>();
     GetMetaClassDescription<Symbol>();
     GetMetaClassDescription<void*>();
+    GetMetaClassDescription<Vector2>();
+    GetMetaClassDescription<Vector3>();
+    GetMetaClassDescription<Quaternion>();
+    GetMetaClassDescription<Polar>();
+    GetMetaClassDescription<Color>();
+    GetMetaClassDescription<Transform>();
+    GetMetaClassDescription<Rect>();
+    GetMetaClassDescription<TRect<float>>();
     TextBuffer::Line::spDescription = GetMetaClassDescription<TextBuffer::Line>();
 }
