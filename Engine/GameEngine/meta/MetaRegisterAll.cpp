@@ -2,6 +2,7 @@
 #include "core/String.h"
 #include "core/Symbol.h"
 #include "core/TextBuffer.h"
+#include "meta/CoreTypeDescriptions.h"
 #include "meta/GetMetaClassDescription.h"
 #include "meta/MathTypeDescriptions.h"
 #include "meta/MetaClassDescription.h"
@@ -45,5 +46,10 @@ void MetaClassDescription::RegisterAll()
     GetMetaClassDescription<Transform>();
     GetMetaClassDescription<Rect>();
     GetMetaClassDescription<TRect<float>>();
+    GetMetaClassDescription<UID::Generator>();
+    GetMetaClassDescription<UID::Owner>();
+    GetMetaClassDescription<PerfCounter>();
+    GetMetaClassDescription<PerfCounter*>();
+    GetMetaClassDescription<PerfCounter::ChildCallInfo>();
     TextBuffer::Line::spDescription = GetMetaClassDescription<TextBuffer::Line>();
 }
