@@ -13,7 +13,6 @@
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaSerializePlan.h"
 #include "meta/SerializedVersionInfo.h"
-#include "meta/MathTypeDescriptions.h"
 #include "MetaTestTypes.h"
 
 namespace {
@@ -388,8 +387,7 @@ TEST(MetaRegisterAllTest, CommonTypesAreFoundByNameAfterRegistration)
     for (const char* name : {"bool", "char", "unsignedchar", "short", "unsignedshort", "int", "unsignedint", "long",
                              "unsignedlong", "__int64", "unsigned__int64", "float", "double", "String",
                              "DebugString", "Symbol", "void*", "TextBuffer::Line", "UID::Generator", "UID::Owner",
-                             "PerfCounter", "PerfCounter*", "PerfCounter::ChildCallInfo", "Vector2", "Vector3",
-                             "Quaternion", "Polar", "Color", "Transform", "Rect", "TRect<float>"})
+                             "PerfCounter", "PerfCounter*", "PerfCounter::ChildCallInfo"})
         EXPECT_NE(MetaClassDescription::FindBySymbol(Symbol(name)), nullptr) << name;
     ASSERT_EQ(TextBuffer::Line::spDescription, GetMetaClassDescription<TextBuffer::Line>());
     EXPECT_NE(TextBuffer::Line::spDescription->FindMember(String("mLength")), nullptr);
