@@ -37,7 +37,8 @@ public:
     // std::bad_alloc, as a standard string expects.
     static void* Alloc(size_t bytes);
     static void Free(void* block, size_t bytes = 0);
-    // Returns the region to the tracked heap; a later Alloc makes a new one.
+    // Returns the region to the tracked heap once no string lives in it; a
+    // later Alloc makes a new one.
     static void ReleaseRegion();
 
     // Payload bytes of the live blocks served from the region (heap fallback

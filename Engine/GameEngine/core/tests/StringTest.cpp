@@ -23,7 +23,7 @@ String Apply(const char* text, const std::function<void(String&)>& op)
 struct TextRow {
     const char* what;
     std::function<String()> run;
-    String expected;
+    std::string expected; // not a String: the table outlives every test's region checks
 };
 
 // Each row runs one helper on one input; the row name says which.
@@ -47,7 +47,7 @@ const std::vector<TextRow>& TextRows()
         {"RemoveChars empty set", [] { return Apply("abc", [](String& s) { s.RemoveChars(""); }); }, "abc"},
         {"RemoveChars stops at zero byte",
          [] { return Apply("", [](String& s) { s.assign("a-b\0-c", 6); s.RemoveChars("-"); }); },
-         String("ab\0-c", 5)},
+         std::string("ab\0-c", 5)},
         {"SpacesToUnderscores", [] { return Apply("a b  c", [](String& s) { s.SpacesToUnderscores(); }); }, "a_b__c"},
         {"ReplaceInvalidFileNameChars",
          [] { return Apply("a:b\"c<d>e f*g?h/i\\j|k", [](String& s) { s.ReplaceInvalidFileNameChars(); }); },
@@ -146,7 +146,7 @@ class StringTextTest : public ::testing::TestWithParam<size_t> {};
 TEST_P(StringTextTest, GivesExpectedText)
 {
     const TextRow& row = TextRows()[GetParam()];
-    EXPECT_EQ(row.run(), row.expected) << row.what;
+    EXPECT_EQ(row.run().ToStdString(), row.expected) << row.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, StringTextTest, ::testing::Range<size_t>(0, TextRows().size()),
