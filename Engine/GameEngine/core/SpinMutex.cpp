@@ -1,5 +1,11 @@
 #include "core/SpinMutex.h"
 
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <ctime>
+
 namespace {
 
 inline void CpuRelax()
@@ -11,21 +17,38 @@ inline void CpuRelax()
 #endif
 }
 
+inline uint32_t* FutexWord(std::atomic<uint32_t>& word)
+{
+    static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t), "futex needs a plain 32-bit word");
+    return reinterpret_cast<uint32_t*>(&word);
+}
+
 } // namespace
 
 void SpinMutex::LockSlow() noexcept
 {
     for (int i = 0; i < kSpinCount; ++i) {
         CpuRelax();
-        uint32_t expected = kFree;
-        if (mState.load(std::memory_order_relaxed) == kFree &&
-            mState.compare_exchange_weak(expected, kLocked, std::memory_order_acquire, std::memory_order_relaxed))
+        if (try_lock())
             return;
     }
-    // Mark the lock contended so the holder wakes us, then sleep until it is free.
-    uint32_t state = mState.exchange(kContended, std::memory_order_acquire);
-    while (state != kFree) {
-        mState.wait(kContended, std::memory_order_relaxed);
-        state = mState.exchange(kContended, std::memory_order_acquire);
+    // The unlock is a plain store, so it can miss a sleeper that arrives at the
+    // same moment; the bounded sleep makes that cost at most one time-out.
+    const timespec timeout{0, 200 * 1000};
+    for (;;) {
+        mSleepers.fetch_add(1, std::memory_order_seq_cst);
+        if (mState.exchange(1, std::memory_order_acquire) == 0) {
+            mSleepers.fetch_sub(1, std::memory_order_relaxed);
+            return;
+        }
+        syscall(SYS_futex, FutexWord(mState), FUTEX_WAIT_PRIVATE, 1u, &timeout, nullptr, 0);
+        mSleepers.fetch_sub(1, std::memory_order_relaxed);
+        if (try_lock())
+            return;
     }
+}
+
+void SpinMutex::WakeOne() noexcept
+{
+    syscall(SYS_futex, FutexWord(mState), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
 }

@@ -4,8 +4,9 @@
 #include <cstdint>
 
 // A lock that spins a while before sleeping: the memory services hold it for a
-// few instructions, so a waiter usually gets it without a system call. Meets
-// the standard Lockable requirements (std::lock_guard, std::unique_lock).
+// few instructions, so a waiter usually gets it without a system call, and an
+// uncontended lock and unlock cost one atomic exchange and one plain store.
+// Meets the standard Lockable requirements (std::lock_guard, std::unique_lock).
 class SpinMutex {
 public:
     static constexpr int kSpinCount = 4000;
@@ -16,28 +17,26 @@ public:
 
     void lock() noexcept
     {
-        uint32_t expected = kFree;
-        if (!mState.compare_exchange_strong(expected, kLocked, std::memory_order_acquire, std::memory_order_relaxed))
+        if (mState.exchange(1, std::memory_order_acquire) != 0)
             LockSlow();
     }
 
     bool try_lock() noexcept
     {
-        uint32_t expected = kFree;
-        return mState.compare_exchange_strong(expected, kLocked, std::memory_order_acquire, std::memory_order_relaxed);
+        return mState.load(std::memory_order_relaxed) == 0 && mState.exchange(1, std::memory_order_acquire) == 0;
     }
 
     void unlock() noexcept
     {
-        if (mState.exchange(kFree, std::memory_order_release) == kContended)
-            mState.notify_one();
+        mState.store(0, std::memory_order_release);
+        if (mSleepers.load(std::memory_order_relaxed) != 0)
+            WakeOne();
     }
 
 private:
-    // kContended: held, and someone may be asleep waiting for it.
-    enum : uint32_t { kFree = 0, kLocked = 1, kContended = 2 };
-
     void LockSlow() noexcept;
+    void WakeOne() noexcept;
 
-    std::atomic<uint32_t> mState{kFree};
+    std::atomic<uint32_t> mState{0};  // 1 while held
+    std::atomic<uint32_t> mSleepers{0};
 };

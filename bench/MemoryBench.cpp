@@ -1,0 +1,172 @@
+// Block pools and the TLSF region against glibc malloc/free at the same sizes.
+// After the runs a table gives each allocator's time over malloc's.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/BlockPool.h"
+#include "core/Heap.h"
+#include "core/Tlsf.h"
+
+namespace {
+
+constexpr size_t kRegionBytes = 16u << 20;
+constexpr int kBatch = 256;
+
+tlsf_t Region()
+{
+    static void* memory = Heap::Alloc(kRegionBytes);
+    static tlsf_t tlsf = tlsf_create(memory, kRegionBytes);
+    return tlsf;
+}
+
+void SizeArgs(benchmark::internal::Benchmark* b)
+{
+    for (int size : {8, 16, 24, 40, 56, 96, 192, 384, 768})
+        b->Arg(size);
+}
+
+// One allocation and its release, back to back.
+void BM_Pool_AllocFree(benchmark::State& state)
+{
+    BlockPool* pool = BlockPool::GetPoolForSize(static_cast<size_t>(state.range(0)));
+    for (auto _ : state) {
+        void* p = pool->Alloc();
+        benchmark::DoNotOptimize(p);
+        pool->Free(p);
+    }
+}
+
+void BM_Tlsf_AllocFree(benchmark::State& state)
+{
+    tlsf_t tlsf = Region();
+    const size_t size = static_cast<size_t>(state.range(0));
+    for (auto _ : state) {
+        void* p = tlsf_malloc(tlsf, size);
+        benchmark::DoNotOptimize(p);
+        tlsf_free(tlsf, p);
+    }
+}
+
+void BM_Malloc_AllocFree(benchmark::State& state)
+{
+    const size_t size = static_cast<size_t>(state.range(0));
+    for (auto _ : state) {
+        void* p = std::malloc(size);
+        benchmark::DoNotOptimize(p);
+        std::free(p);
+    }
+}
+
+// A batch of allocations, then their release in the same order (times per pair).
+template <class Alloc, class Free>
+void Batch(benchmark::State& state, Alloc alloc, Free release)
+{
+    std::vector<void*> blocks(kBatch);
+    for (auto _ : state) {
+        for (void*& p : blocks)
+            p = alloc();
+        benchmark::DoNotOptimize(blocks.data());
+        for (void* p : blocks)
+            release(p);
+    }
+    state.SetItemsProcessed(state.iterations() * kBatch);
+}
+
+void BM_Pool_Batch(benchmark::State& state)
+{
+    BlockPool* pool = BlockPool::GetPoolForSize(static_cast<size_t>(state.range(0)));
+    Batch(state, [pool] { return pool->Alloc(); }, [pool](void* p) { pool->Free(p); });
+}
+
+void BM_Tlsf_Batch(benchmark::State& state)
+{
+    tlsf_t tlsf = Region();
+    const size_t size = static_cast<size_t>(state.range(0));
+    Batch(state, [tlsf, size] { return tlsf_malloc(tlsf, size); }, [tlsf](void* p) { tlsf_free(tlsf, p); });
+}
+
+void BM_Malloc_Batch(benchmark::State& state)
+{
+    const size_t size = static_cast<size_t>(state.range(0));
+    Batch(state, [size] { return std::malloc(size); }, [](void* p) { std::free(p); });
+}
+
+// Four threads on one pool: the lock's cost under contention.
+void BM_Pool_Contended40(benchmark::State& state)
+{
+    BlockPool* pool = BlockPool::GetPoolForSize(40);
+    for (auto _ : state) {
+        void* p = pool->Alloc();
+        benchmark::DoNotOptimize(p);
+        pool->Free(p);
+    }
+}
+
+void BM_Malloc_Contended40(benchmark::State& state)
+{
+    for (auto _ : state) {
+        void* p = std::malloc(40);
+        benchmark::DoNotOptimize(p);
+        std::free(p);
+    }
+}
+
+BENCHMARK(BM_Malloc_AllocFree)->Apply(SizeArgs);
+BENCHMARK(BM_Pool_AllocFree)->Apply(SizeArgs);
+BENCHMARK(BM_Tlsf_AllocFree)->Apply(SizeArgs);
+BENCHMARK(BM_Malloc_Batch)->Apply(SizeArgs);
+BENCHMARK(BM_Pool_Batch)->Apply(SizeArgs);
+BENCHMARK(BM_Tlsf_Batch)->Apply(SizeArgs);
+BENCHMARK(BM_Malloc_Contended40)->Threads(4)->UseRealTime();
+BENCHMARK(BM_Pool_Contended40)->Threads(4)->UseRealTime();
+
+// Keeps each run's time per iteration so the ratios can be printed at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
+                mTimes[run.benchmark_name()] = run.GetAdjustedCPUTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    // "BM_Pool_Batch/40" -> time of "BM_Malloc_Batch/40".
+    void PrintRatios() const
+    {
+        std::printf("\nTime relative to glibc malloc+free (below 1.00 is faster):\n");
+        for (const auto& [name, time] : mTimes) {
+            for (const char* kind : {"BM_Pool_", "BM_Tlsf_"}) {
+                if (name.rfind(kind, 0) != 0)
+                    continue;
+                const std::string base = "BM_Malloc_" + name.substr(std::string(kind).size());
+                const auto found = mTimes.find(base);
+                if (found != mTimes.end() && found->second > 0)
+                    std::printf("  %-34s %6.2f\n", name.c_str(), time / found->second);
+            }
+        }
+    }
+
+private:
+    std::map<std::string, double> mTimes;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatios();
+    benchmark::Shutdown();
+    return 0;
+}
