@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -117,6 +119,29 @@ TEST(HeapTest, AbsurdRequestsAreRefused)
                         static_cast<size_t>(static_cast<int64_t>(-16))}) {
         EXPECT_EQ(Heap::Alloc(size), nullptr) << size;
     }
+    EXPECT_EQ(Heap::GetAllocatedBytes(), before);
+}
+
+TEST(HeapTest, CountStaysExactAcrossThreads)
+{
+    const int64_t before = Heap::GetAllocatedBytes();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([t] {
+            std::vector<void*> blocks;
+            for (int i = 0; i < 2000; ++i) {
+                blocks.push_back(Heap::Alloc(static_cast<size_t>(1 + (i * 37 + t) % 300)));
+                if (i % 4 == 3) {
+                    Heap::Free(blocks.front());
+                    blocks.erase(blocks.begin());
+                }
+            }
+            for (void* p : blocks)
+                Heap::Free(p);
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
     EXPECT_EQ(Heap::GetAllocatedBytes(), before);
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -271,6 +273,30 @@ TEST(TlsfTest, ResizePaths)
     for (void* p : {static_cast<void*>(b), d})
         tlsf_free(tlsf, p);
     EXPECT_EQ(Blocks(tlsf).size(), 1u);
+}
+
+TEST(TlsfTest, LargestRegionKeepsEveryBlockInAClass)
+{
+    // Only the pages the allocator touches are ever backed.
+    const size_t bytes = 1073745004;
+    void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    ASSERT_NE(memory, MAP_FAILED);
+    tlsf_t tlsf = tlsf_create(memory, bytes);
+    ASSERT_NE(tlsf, nullptr);
+    std::vector<BlockInfo> blocks = Blocks(tlsf);
+    ASSERT_EQ(blocks.size(), 1u);
+    EXPECT_EQ(blocks[0].payload, 0x40000000u - 4);
+    EXPECT_TRUE(tlsf_check(tlsf));
+
+    EXPECT_EQ(tlsf_malloc(tlsf, 0x3FFFFFFF), nullptr);
+    void* half = tlsf_malloc(tlsf, 0x20000000);
+    ASSERT_NE(half, nullptr);
+    EXPECT_TRUE(tlsf_check(tlsf));
+    tlsf_free(tlsf, half);
+    blocks = Blocks(tlsf);
+    ASSERT_EQ(blocks.size(), 1u);
+    EXPECT_EQ(blocks[0].payload, 0x40000000u - 4);
+    munmap(memory, bytes);
 }
 
 TEST(TlsfTest, NullRegionRefusesEverything)
