@@ -3,6 +3,10 @@
 #include <array>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "core/AsciiCase.h"
 
 namespace {
@@ -39,6 +43,79 @@ inline uint32_t LoadLE32(const unsigned char* p)
 }
 
 
+#if defined(__x86_64__)
+// Carry-less multiply folding of the same CRC (the published PCLMULQDQ
+// method): four 128-bit lanes fold 64 bytes per step, then fold to one lane
+// and reduce with Barrett. Takes and returns the inverted running value, and
+// consumes a multiple of 16 bytes, at least 64.
+#define VELMORA_CLMUL __attribute__((target("pclmul,sse4.1")))
+
+VELMORA_CLMUL inline __m128i Load128(const unsigned char* q) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(q)); }
+
+// One fold step: x moves 128 bits (or 512, by the constants in k) further and meets `next`.
+VELMORA_CLMUL inline __m128i Fold(__m128i x, __m128i k, __m128i next)
+{
+    __m128i lo = _mm_clmulepi64_si128(x, k, 0x00);
+    __m128i hi = _mm_clmulepi64_si128(x, k, 0x11);
+    return _mm_xor_si128(_mm_xor_si128(hi, lo), next);
+}
+
+VELMORA_CLMUL uint32_t FoldPclmul(uint32_t crc, const unsigned char* p, size_t length)
+{
+    alignas(16) static const uint64_t k1k2[2] = {0x0154442bd4ull, 0x01c6e41596ull};
+    alignas(16) static const uint64_t k3k4[2] = {0x01751997d0ull, 0x00ccaa009eull};
+    alignas(16) static const uint64_t k5k0[2] = {0x0163cd6124ull, 0};
+    alignas(16) static const uint64_t poly[2] = {0x01db710641ull, 0x01f7011641ull};
+
+    __m128i x1 = _mm_xor_si128(Load128(p), _mm_cvtsi32_si128(static_cast<int>(crc)));
+    __m128i x2 = Load128(p + 16), x3 = Load128(p + 32), x4 = Load128(p + 48);
+    __m128i k = _mm_load_si128(reinterpret_cast<const __m128i*>(k1k2));
+    p += 64;
+    length -= 64;
+    while (length >= 64) {
+        x1 = Fold(x1, k, Load128(p));
+        x2 = Fold(x2, k, Load128(p + 16));
+        x3 = Fold(x3, k, Load128(p + 32));
+        x4 = Fold(x4, k, Load128(p + 48));
+        p += 64;
+        length -= 64;
+    }
+    k = _mm_load_si128(reinterpret_cast<const __m128i*>(k3k4));
+    x1 = Fold(x1, k, x2);
+    x1 = Fold(x1, k, x3);
+    x1 = Fold(x1, k, x4);
+    while (length >= 16) {
+        x1 = Fold(x1, k, Load128(p));
+        p += 16;
+        length -= 16;
+    }
+    // 128 bits to 64.
+    __m128i mask = _mm_setr_epi32(~0, 0, ~0, 0);
+    x2 = _mm_clmulepi64_si128(x1, k, 0x10);
+    x1 = _mm_xor_si128(_mm_srli_si128(x1, 8), x2);
+    k = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(k5k0));
+    x2 = _mm_srli_si128(x1, 4);
+    x1 = _mm_and_si128(x1, mask);
+    x1 = _mm_clmulepi64_si128(x1, k, 0x00);
+    x1 = _mm_xor_si128(x1, x2);
+    // Barrett reduction to 32 bits.
+    k = _mm_load_si128(reinterpret_cast<const __m128i*>(poly));
+    x2 = _mm_and_si128(x1, mask);
+    x2 = _mm_clmulepi64_si128(x2, k, 0x10);
+    x2 = _mm_and_si128(x2, mask);
+    x2 = _mm_clmulepi64_si128(x2, k, 0x00);
+    x1 = _mm_xor_si128(x1, x2);
+    return static_cast<uint32_t>(_mm_extract_epi32(x1, 1));
+}
+
+bool HasPclmul()
+{
+    static const bool has = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+    return has;
+}
+#undef VELMORA_CLMUL
+#endif
+
 template <bool kLower>
 uint32_t Run(uint32_t start, const void* data, size_t length)
 {
@@ -47,6 +124,16 @@ uint32_t Run(uint32_t start, const void* data, size_t length)
     const auto* p = static_cast<const unsigned char*>(data);
     uint32_t crc = ~start;
     const auto& t = kTables;
+#if defined(__x86_64__)
+    if constexpr (!kLower) {
+        if (length >= 64 && HasPclmul()) {
+            size_t chunk = length & ~size_t(15);
+            crc = FoldPclmul(crc, p, chunk);
+            p += chunk;
+            length -= chunk;
+        }
+    }
+#endif
     while (length >= 16) {
         uint32_t w0, w1, w2, w3;
         if constexpr (kLower) {

@@ -86,6 +86,14 @@ const String& String::Empty()
     return empty;
 }
 
+String& String::ReplaceChar(char from, char to)
+{
+    for (char& c : *this)
+        if (c == from)
+            c = to;
+    return *this;
+}
+
 // ---- case, comparison and search
 
 String& String::ToLower()
@@ -225,13 +233,7 @@ String& String::RemoveChars(std::string_view set)
     return *this;
 }
 
-String& String::SpacesToUnderscores()
-{
-    for (char& c : *this)
-        if (c == ' ')
-            c = '_';
-    return *this;
-}
+String& String::SpacesToUnderscores() { return ReplaceChar(' ', '_'); }
 
 String& String::ReplaceInvalidFileNameChars()
 {
@@ -343,21 +345,9 @@ String& String::ReplaceWord(std::string_view word, std::string_view replacement,
 
 // ---- paths and extensions
 
-String& String::ToBackslashes()
-{
-    for (char& c : *this)
-        if (c == '/')
-            c = '\\';
-    return *this;
-}
+String& String::ToBackslashes() { return ReplaceChar('/', '\\'); }
 
-String& String::ToForwardSlashes()
-{
-    for (char& c : *this)
-        if (c == '\\')
-            c = '/';
-    return *this;
-}
+String& String::ToForwardSlashes() { return ReplaceChar('\\', '/'); }
 
 bool String::HasPathSeparator() const { return find_first_of("\\/") != npos; }
 

@@ -106,6 +106,7 @@ public:
 
 private:
     size_type LastSeparator() const;
+    String& ReplaceChar(char from, char to);
 };
 
 String operator+(const String& a, const String& b);

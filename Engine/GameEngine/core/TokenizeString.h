@@ -12,10 +12,11 @@
 // the words in order.
 void TokenizeStringEach(const String& text, const std::function<void(String&&)>& emit, const char* delimiters = nullptr);
 
-// Appends the words to `out`; what it already holds stays.
+// Appends the words to `out`; what it already holds stays. A DCArray grows by
+// at least 4 slots at a time here.
 template <class Array>
     requires requires(Array& a, String&& s) { a.push_back(std::move(s)); } ||
-             requires(Array& a, const String& s) { a.Add(s); }
+             requires(Array& a, const String& s) { a.Add(s, 4); }
 void TokenizeString(const String& text, Array& out, const char* delimiters = nullptr)
 {
     TokenizeStringEach(
@@ -24,7 +25,7 @@ void TokenizeString(const String& text, Array& out, const char* delimiters = nul
             if constexpr (requires { out.push_back(std::move(word)); })
                 out.push_back(std::move(word));
             else
-                out.Add(word);
+                out.Add(word, 4);
         },
         delimiters);
 }

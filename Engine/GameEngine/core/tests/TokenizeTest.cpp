@@ -66,6 +66,27 @@ TEST(TokenizeStringTest, AppendsToWhatIsThere)
     EXPECT_EQ(seen, (std::vector<std::string>{"x", "y z"}));
 }
 
+// Shaped like the engine's growable array: Add with a growth step.
+struct StepRecordingArray {
+    std::vector<String> items;
+    std::vector<int> steps;
+    bool Add(const String& s, int minStep)
+    {
+        items.push_back(s);
+        steps.push_back(minStep);
+        return true;
+    }
+};
+
+TEST(TokenizeStringTest, EngineArrayGrowsInStepsOfFour)
+{
+    StepRecordingArray out;
+    TokenizeString(String("a 'b c' d"), out);
+    ASSERT_EQ(out.items.size(), 3u);
+    EXPECT_EQ(out.items[1], "b c");
+    EXPECT_EQ(out.steps, (std::vector<int>{4, 4, 4}));
+}
+
 TEST(FilterListTest, TableOfNamesAndLists)
 {
     struct Row {
