@@ -106,11 +106,5 @@ private:
         int mIndex;
     };
 
-    iterator Walk(int index)
-    {
-        auto it = Base::begin();
-        for (int i = 0; i < index && it != Base::end(); ++i)
-            ++it;
-        return it;
-    }
+    iterator Walk(int index) { return StepFromFirst(static_cast<Base&>(*this), index); }
 };
