@@ -59,6 +59,16 @@ public:
 protected:
     // The decimal text of an index, as arrays, sets and deques name elements.
     static String IndexName(int index);
+    // Steps `index` places from the first element of an ordered container,
+    // stopping at the end; a negative index stays on the first element.
+    template <class C>
+    static auto StepFromFirst(C& container, int index)
+    {
+        auto it = container.begin();
+        for (int i = 0; i < index && it != container.end(); ++i)
+            ++it;
+        return it;
+    }
     // Index cells of the default iterator: one int on the tracked heap.
     static int* CellIndex(void* iterator) { return static_cast<int*>(iterator); }
 };

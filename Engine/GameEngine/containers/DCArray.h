@@ -84,10 +84,11 @@ public:
     // the heap refuses the block (the array is then unchanged).
     bool Add(const T& value, int minStep = 10)
     {
-        if (mSize == mCapacity && !Grow(minStep))
+        const int size = mSize;
+        if (size == mCapacity && !Grow(minStep))
             return false;
-        new (&mpStorage[mSize]) T(value);
-        ++mSize;
+        new (&mpStorage[size]) T(value);
+        mSize = size + 1;
         return true;
     }
 

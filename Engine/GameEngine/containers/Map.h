@@ -140,14 +140,7 @@ public:
     VELMORA_CONTAINER_META_OP(MetaOperation_Equivalence);
 
 private:
-    // Steps `index` entries from the first; a negative index stays on the first.
-    iterator Walk(int index)
-    {
-        auto it = Base::begin();
-        for (int i = 0; i < index && it != Base::end(); ++i)
-            ++it;
-        return it;
-    }
+    iterator Walk(int index) { return StepFromFirst(static_cast<Base&>(*this), index); }
     iterator* Current(void* cell)
     {
         iterator* it = static_cast<iterator*>(cell);

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <functional>
+#include <new>
 #include <set>
 
-#include "containers/StdAllocator.h"
 #include "containers/ContainerInterface.h"
 #include "containers/ContainerTypeHooks.h"
+#include "containers/StdAllocator.h"
+#include "core/Heap.h"
 
 // The engine's ordered set: the standard ordered set with pooled nodes. To
 // reflection it is keyless: a sequence of elements in ascending order,
@@ -41,6 +43,41 @@ public:
         // in the order is the caller's fault, as with any set.
         return it == Base::end() ? nullptr : const_cast<T*>(&*it);
     }
+    // The cell keeps the position beside the index, so a walk through the
+    // interface is linear rather than a fresh walk from the first element
+    // for every step.
+    void* CreateIterator() override
+    {
+        void* cell = Heap::Alloc(sizeof(Cell));
+        if (cell)
+            new (cell) Cell{Base::begin(), 0};
+        return cell;
+    }
+    bool IteratorNext(void* iterator) override
+    {
+        Cell* cell = static_cast<Cell*>(iterator);
+        if (!cell)
+            return false;
+        if (cell->mPosition != Base::end()) {
+            ++cell->mPosition;
+            ++cell->mIndex;
+        }
+        if (cell->mPosition != Base::end())
+            return true;
+        cell->~Cell();
+        Heap::Free(cell);
+        return false;
+    }
+    String GetIteratorElementName(void* iterator) override
+    {
+        return iterator ? IndexName(static_cast<Cell*>(iterator)->mIndex) : String();
+    }
+    void* GetIteratorElement(void* iterator) override
+    {
+        Cell* cell = static_cast<Cell*>(iterator);
+        return cell && cell->mPosition != Base::end() ? const_cast<T*>(&*cell->mPosition) : nullptr;
+    }
+    const void* GetIteratorKey(void*) override { return nullptr; }
     void RemoveElement(int index) override
     {
         if (index < 0)
@@ -64,11 +101,10 @@ public:
     VELMORA_CONTAINER_META_OP(MetaOperation_Serialize);
 
 private:
-    iterator Walk(int index)
-    {
-        auto it = Base::begin();
-        for (int i = 0; i < index && it != Base::end(); ++i)
-            ++it;
-        return it;
-    }
+    struct Cell {
+        iterator mPosition;
+        int mIndex;
+    };
+
+    iterator Walk(int index) { return StepFromFirst(static_cast<Base&>(*this), index); }
 };
