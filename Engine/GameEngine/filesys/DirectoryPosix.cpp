@@ -1,6 +1,7 @@
 #include "filesys/DirectoryPosix.h"
 
 #include <map>
+#include <mutex>
 
 #include "core/ConsoleBase.h"
 #include "filesys/FilePosix.h"
@@ -33,11 +34,37 @@ std::string PosixOf(const String& enginePath)
     return fs::ToPosix(View(enginePath));
 }
 
+// The last Symbol looked up in any folder. Valid while no folder was changed
+// by the engine since it was filled.
+struct LookupCache {
+    std::mutex lock;
+    Symbol name;
+    bool found = false;
+    FileSys_Directory* directory = nullptr;
+    String fileName;
+    uint64_t changeCount = ~uint64_t(0);
+};
+
+LookupCache& Cache()
+{
+    static LookupCache cache;
+    return cache;
+}
+
 } // namespace
 
 DirectoryPosix::~DirectoryPosix()
 {
     CloseSearch();
+    mNameMap.clear();
+    LookupCache& cache = Cache();
+    std::lock_guard<std::mutex> lock(cache.lock);
+    if (cache.directory == this) {
+        cache.name = Symbol();
+        cache.found = false;
+        cache.directory = nullptr;
+        cache.fileName.clear();
+    }
 }
 
 void DirectoryPosix::SetPath(const String& path)
@@ -345,4 +372,57 @@ bool DirectoryPosix::ClearDirectory()
         FormatWindowsError();
     ok = fs::CreateFolder(folder) && ok;
     return ok;
+}
+
+bool DirectoryPosix::FindFileBySymbol(SymbolLookup& lookup)
+{
+    if (IsDisabled())
+        return false;
+    LookupCache& cache = Cache();
+    {
+        std::lock_guard<std::mutex> lock(cache.lock);
+        if (cache.changeCount == fs::GetChangeCount() && cache.name == lookup.mName && cache.found) {
+            lookup.mbFound = true;
+            lookup.mpDirectory = cache.directory;
+            lookup.mFileName = cache.fileName;
+            return true;
+        }
+    }
+    auto listing = fs::List(GetPosixPath());
+    if (listing != mpNameMapListing || mNameMap.empty()) {
+        mNameMap.clear();
+        mNameMap.emplace(Symbol(), String());
+        if (listing)
+            for (const fs::Entry& e : *listing)
+                if (!e.isFolder && !e.isHidden)
+                    mNameMap.emplace(Symbol(e.name.c_str()), String(e.name));
+        mpNameMapListing = listing;
+    }
+    auto it = lookup.mName == Symbol() ? mNameMap.end() : mNameMap.find(lookup.mName);
+    if (it != mNameMap.end()) {
+        {
+            std::lock_guard<std::mutex> lock(cache.lock);
+            cache.name = lookup.mName;
+            cache.found = true;
+            cache.directory = this;
+            cache.fileName = it->second;
+            cache.changeCount = fs::GetChangeCount();
+        }
+        lookup.mbFound = true;
+        lookup.mpDirectory = this;
+        lookup.mFileName = it->second;
+        return true;
+    }
+    return FileSys_Directory::FindFileBySymbol(lookup);
+}
+
+FileInterface* DirectoryPosix::OpenFileBySymbol(const Symbol& name, int mode)
+{
+    if (IsDisabled())
+        return nullptr;
+    SymbolLookup lookup;
+    lookup.mName = name;
+    if (!FindFileBySymbol(lookup) || lookup.mpDirectory != this)
+        return nullptr;
+    return OpenFile(lookup.mFileName, mode);
 }
