@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -313,6 +315,26 @@ TEST_F(MetaStreamTest, FixturesInEveryFormatDecodeToTheSameRecord)
         EXPECT_TRUE(out.b);
         EXPECT_TRUE(flags & MetaStream::eMetaStream_VersionsCurrent);
         EXPECT_TRUE(mCapture.Lines().empty());
+    }
+}
+
+// Seeds of the stream fuzzer: the fixtures above, short and long, written
+// when VELMORA_DUMP_FIXTURES names a folder.
+TEST_F(MetaStreamTest, DumpFixturesWhenAsked)
+{
+    const char* folder = std::getenv("VELMORA_DUMP_FIXTURES");
+    if (!folder)
+        GTEST_SKIP();
+    for (const Format& f : kFormats) {
+        for (size_t length : {size_t(9), size_t(700)}) {
+            const Bytes file = BuildFile(f, {RecordEntry()}, RecordPayload(7, LongText(length), true));
+            char name[64];
+            std::snprintf(name, sizeof(name), "/%08x-%zu.rec", unsigned(f.magic), length);
+            FILE* out = std::fopen((std::string(folder) + name).c_str(), "wb");
+            ASSERT_NE(out, nullptr);
+            std::fwrite(file.data(), 1, file.size(), out);
+            std::fclose(out);
+        }
     }
 }
 
