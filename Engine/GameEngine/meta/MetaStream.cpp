@@ -164,6 +164,18 @@ bool MetaStream::Open(FileInterface* file, int mode)
     return true;
 }
 
+void MetaStream::OpenPayload(FileInterface* file, int mode)
+{
+    mVersionList.clear();
+    mMode = mode;
+    mpFile = file;
+    mpTargetFile = file;
+    mPath = file ? file->GetName() : String();
+    mFileName = LastComponent(mPath);
+    mFormat = 3;
+    mFlags |= eMetaStream_VersionsCurrent;
+}
+
 void MetaStream::ResetCipher()
 {
     mBlowfish.Initialize();
@@ -273,7 +285,7 @@ bool MetaStream::Close()
 {
     if (!mpFile)
         return true;
-    if (mMode != eMetaStream_Write) {
+    if (mMode != eMetaStream_Write || mpFile == mpTargetFile) {
         DropFile();
         return true;
     }
@@ -462,8 +474,10 @@ void MetaStream::SerializeString(String& text)
     // The length is the file's word: it must fit in what is left before any
     // byte is allocated for it.
     if (int64_t(length) > GetBytesRemaining()) {
-        ConsolePrintf(0, "FileSystem", "%s: string length %u runs past the end of \"%s\".\n", "MetaStream",
-                      length, mPath.c_str());
+        // A payload stream in memory has no file to name; its caller reports.
+        if (!mPath.empty())
+            ConsolePrintf(0, "FileSystem", "%s: string length %u runs past the end of \"%s\".\n", "MetaStream",
+                          length, mPath.c_str());
         SetFailed();
         return;
     }

@@ -103,6 +103,11 @@ public:
     int mMode = eMetaStream_Read;
     uint32_t mFlags = 0;
 
+protected:
+    // The payload alone over a file the caller keeps: no header, no blocks,
+    // nothing written at Close.
+    void OpenPayload(FileInterface* file, int mode);
+
 private:
     bool ReadHeader();
     bool ReadTypeEntry(MetaVersionEntry& entry);

@@ -592,6 +592,26 @@ TEST_F(MetaStreamTest, PlanIsBuiltOnceAndSkipsUnserializedMembers)
     EXPECT_EQ(type->mSerializePlan, plan);
 }
 
+TEST_F(MetaStreamTest, PayloadStreamInMemoryPatchesBlockSizes)
+{
+    Record in;
+    in.a = 8;
+    in.s = "payload";
+    in.b = true;
+    MetaStreamMemory out;
+    SerializeRecord(in, out);
+    EXPECT_EQ(out.GetBytes(), RecordPayload(8, "payload", true));
+    EXPECT_NE(out.FindVersionInfo(GetMetaClassDescription<Record>()->mTypeSymbol), nullptr);
+
+    const Bytes bytes = out.GetBytes();
+    MetaStreamMemory back(bytes.data(), bytes.size());
+    Record r;
+    SerializeRecord(r, back);
+    EXPECT_FALSE(back.HasFailed());
+    EXPECT_EQ(r.s, "payload");
+    EXPECT_EQ(back.GetRemaining(), 0u);
+}
+
 TEST_F(MetaStreamTest, NotSerializedTypeAnswersTwoAndWritesNothing)
 {
     struct Skipped {
