@@ -11,6 +11,7 @@
 #include "core/String.h"
 #include "filesys/Blowfish.h"
 #include "filesys/DirectoryPosix.h"
+#include "filesys/EngineKey.h"
 #include "filesys/FileInterface_MemBuffer.h"
 #include "filesys/FileMemory.h"
 #include "filesys/FileSysBase.h"
@@ -203,7 +204,15 @@ Bytes WriteRecordToMemory(Record& r)
 
 class MetaStreamTest : public ::testing::Test {
 protected:
-    void SetUp() override { MetaClassDescription::RegisterAll(); }
+    void SetUp() override
+    {
+        // The project's test key keys every enciphered block here.
+        if (!std::getenv("VELMORA_KEY_FILE")) {
+            setenv("VELMORA_KEY_FILE", VELMORA_SOURCE_DIR "/tests/data/test.key", 0);
+            EngineKey::Reset();
+        }
+        MetaClassDescription::RegisterAll();
+    }
     ConsoleCapture mCapture;
 };
 
