@@ -44,9 +44,7 @@ const char* Key()
     return EngineKey::Get();
 }
 
-double gEngineEncrypt = 0, gOpenSslEncrypt = 0;
-
-void BM_EncryptBuffer(benchmark::State& state)
+void EngineCipher(benchmark::State& state, void (Blowfish::*routine)(void*, uint32_t) const)
 {
     Blowfish bf;
     if (!bf.Initialize()) {
@@ -55,27 +53,21 @@ void BM_EncryptBuffer(benchmark::State& state)
     }
     auto& data = Buffer();
     for (auto _ : state) {
-        bf.EncryptBuffer(data.data(), uint32_t(data.size()));
+        (bf.*routine)(data.data(), uint32_t(data.size()));
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kBytes));
     state.counters["MB/s"] = benchmark::Counter(double(kBytes) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+void BM_EncryptBuffer(benchmark::State& state)
+{
+    EngineCipher(state, &Blowfish::EncryptBuffer);
+}
+
 void BM_DecryptBuffer(benchmark::State& state)
 {
-    Blowfish bf;
-    if (!bf.Initialize()) {
-        state.SkipWithError("no engine key");
-        return;
-    }
-    auto& data = Buffer();
-    for (auto _ : state) {
-        bf.DecryptBuffer(data.data(), uint32_t(data.size()));
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kBytes));
-    state.counters["MB/s"] = benchmark::Counter(double(kBytes) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+    EngineCipher(state, &Blowfish::DecryptBuffer);
 }
 
 void OpenSsl(benchmark::State& state, int direction)

@@ -231,34 +231,28 @@ bool DirectoryPosix::MoveFile(const String& name, FileSys_Directory* target)
 
 bool DirectoryPosix::CopyFile(const String& name, const String& newName, FileSys_Directory* target)
 {
-    DirectoryPosix* destination = target ? dynamic_cast<DirectoryPosix*>(target) : this;
-    if (!destination) {
-        ConsolePrintf(0, "FileSystem", "Failed to copy file: %s (Invalid type of target directory)\n", name.c_str());
-        return false;
-    }
-    const std::string source = ResolveName(name);
-    const std::string dest = destination->ResolveName(newName);
-    if (source.empty() || dest.empty() || !fs::CopyFile(source, dest)) {
-        ConsolePrintf(0, "FileSystem", "Failed to copy file: %s\n", name.c_str());
-        return false;
-    }
-    return true;
+    return Transfer(name, newName, target, false);
 }
 
 bool DirectoryPosix::MoveFile(const String& name, const String& newName, FileSys_Directory* target)
 {
+    return Transfer(name, newName, target, true);
+}
+
+bool DirectoryPosix::Transfer(const String& name, const String& newName, FileSys_Directory* target, bool move)
+{
+    const char* failure = move ? "Failed to move file: " : "Failed to copy file: ";
     DirectoryPosix* destination = target ? dynamic_cast<DirectoryPosix*>(target) : this;
     if (!destination) {
-        ConsolePrintf(0, "FileSystem", "Failed to move file: %s (Invalid type of target directory)\n", name.c_str());
+        ConsolePrintf(0, "FileSystem", "%s%s (Invalid type of target directory)\n", failure, name.c_str());
         return false;
     }
     const std::string source = ResolveName(name);
     const std::string dest = destination->ResolveName(newName);
-    if (source.empty() || dest.empty() || !fs::MoveFile(source, dest)) {
-        ConsolePrintf(0, "FileSystem", "Failed to move file: %s\n", name.c_str());
-        return false;
-    }
-    return true;
+    const bool ok = !source.empty() && !dest.empty() && (move ? fs::MoveFile(source, dest) : fs::CopyFile(source, dest));
+    if (!ok)
+        ConsolePrintf(0, "FileSystem", "%s%s\n", failure, name.c_str());
+    return ok;
 }
 
 bool DirectoryPosix::DeleteFile(const String& name)

@@ -58,6 +58,8 @@ private:
     enum class SearchKind { None, Entries, Files };
 
     bool StartSearch(SearchKind kind, const String& fullPattern);
+    // Copies or moves a file into a folder directory (this one when none is given).
+    bool Transfer(const String& name, const String& newName, FileSys_Directory* target, bool move);
     String NextMatch();
 
     SearchKind mSearchKind = SearchKind::None;

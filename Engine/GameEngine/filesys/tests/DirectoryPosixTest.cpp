@@ -12,23 +12,16 @@
 #include "filesys/DirectoryPosix.h"
 #include "filesys/FilePosix.h"
 #include "filesys/FileSysBase.h"
+#include "FilesTestSupport.h"
 #include "support/ConsoleCapture.h"
 #include "support/TempDir.h"
 
+using files_test::EnginePath;
 using velmora_test::ConsoleCapture;
 using velmora_test::ConsoleLine;
 using velmora_test::TempDir;
 
 namespace {
-
-String EnginePath(const std::string& posix)
-{
-    String p(posix);
-    for (auto& c : p)
-        if (c == '/')
-            c = '\\';
-    return p + "\\";
-}
 
 class DirectoryPosixTest : public ::testing::Test {
 protected:
@@ -169,23 +162,7 @@ TEST_F(DirectoryPosixTest, MoveRefusesAnExistingFileCopyOverwrites)
 
 TEST_F(DirectoryPosixTest, CopyToAnotherKindOfDirectoryIsRefused)
 {
-    class Other : public DirectoryPosix {};
-    struct NotAFolder : FileSys_Directory {
-        bool MakeCurrent() override { return true; }
-        FileSys_Directory* CreateSubdirectory(const String&) override { return nullptr; }
-        FileSys_Directory* FindDirectoryByPath(const String&) override { return nullptr; }
-        bool ExistFile(const String&) override { return false; }
-        FileInterface* OpenFile(const String&, int) override { return nullptr; }
-        bool CopyFile(const String&, FileSys_Directory*) override { return false; }
-        bool MoveFile(const String&, FileSys_Directory*) override { return false; }
-        bool DeleteFile(const String&) override { return false; }
-        String FindFirstEntry(const String&) override { return String(); }
-        String FindNextEntry(const String&) override { return String(); }
-        String FindFirstFile(const String&) override { return String(); }
-        String FindNextFile(const String&) override { return String(); }
-        int GetFileAccess(const String&) override { return 0; }
-        bool SetFileAccess(const String&, int) override { return false; }
-    } archive;
+    files_test::ListedDirectory archive("a.kvarch\\");
     mTemp.WriteFile("a.txt", "A");
     mCapture.Clear();
     EXPECT_FALSE(mDir.CopyFile("a.txt", &archive));

@@ -5,23 +5,20 @@
 
 #include "filesys/FilePosix.h"
 #include "filesys/FileSysBase.h"
+#include "FilesTestSupport.h"
 #include "support/ConsoleCapture.h"
 #include "support/TempDir.h"
 
 using velmora_test::ConsoleCapture;
-using velmora_test::ConsoleLine;
-using velmora_test::TempDir;
 
 namespace {
 String Engine(const std::string& posix)
 {
-    String p(posix);
-    for (auto& c : p)
-        if (c == '/')
-            c = '\\';
-    return p;
+    return files_test::EnginePath(posix, false);
 }
 } // namespace
+using velmora_test::ConsoleLine;
+using velmora_test::TempDir;
 
 TEST(FilePosixTest, AppendCreatesOrPositionsAtTheEnd)
 {
