@@ -173,6 +173,9 @@ bool KVArchive::ReplaceArchive(FileInterface* data, const FileTable& table, cons
         mChunkSizes = std::move(oldChunks);
         mDataBase = oldBase;
         mDataSize = oldSize;
+        // The replacing write never touched the old file: mount it again.
+        if (!mpFile)
+            OpenArchiveFile(false);
         ConsolePrintf(0, nullptr, "KVArchive '%s': could not rewrite the archive (%s).\n", mName.c_str(), why);
         return false;
     };
@@ -183,7 +186,10 @@ bool KVArchive::ReplaceArchive(FileInterface* data, const FileTable& table, cons
         return restore("bad data size");
     mDataSize = int(total);
 
-    // A replacing write: the old archive stays in place until Close succeeds.
+    // A replacing write: the old archive stays in place until Close succeeds. The file layer
+    // refuses to write a file that is open, so the read handle is let go meanwhile.
+    if (mpFile && !mpFile->IsMemoryFile())
+        CloseArchiveFile();
     FileInterface* out = new FilePosix;
     if (!out->Open(mName, FileInterface::eModeWrite, 0)) {
         delete out;
@@ -231,9 +237,9 @@ bool KVArchive::ReplaceArchive(FileInterface* data, const FileTable& table, cons
     delete out;
 
     CloseArchiveFile();
+    DropCache();
     if (!OpenArchiveFile(true))
         return false;
-    DropCache();
     mChunkStarts.resize(mChunkSizes.size());
     int64_t sum = 0;
     for (size_t i = 0; i < mChunkSizes.size(); ++i) {
