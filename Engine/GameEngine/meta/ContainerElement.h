@@ -1,0 +1,96 @@
+#pragma once
+
+#include <cstdint>
+
+#include "containers/ContainerTypeHooks.h"
+#include "core/ConsoleBase.h"
+#include "meta/GetMetaClassDescription.h"
+#include "meta/MetaOperations.h"
+#include "meta/MetaStream.h"
+#include "meta/ToString.h"
+
+// How container operations reach the description of an element, key or value
+// type. Counted pointers specialize this to their one shared description.
+template <class T>
+struct ContainerElementDescription {
+    static MetaClassDescription* Get() { return GetMetaClassDescription<T>(); }
+};
+
+// Lets a container answer for its element and key types through
+// ContainerInterface (descriptions and key texts). Installed by every
+// container description; owners of undescribed containers call it too.
+template <class T>
+void InstallContainerTypeHooks()
+{
+    ContainerTypeHooks<T>::spGetDescription = &ContainerElementDescription<T>::Get;
+    ContainerTypeHooks<T>::spToString = [](const T& value, String& out) { return ToString(out, value); };
+}
+
+namespace ContainerSerialization {
+
+// Streams never claim more elements than this for types that put no bytes on
+// the wire (counted pointers): nothing else bounds such a count.
+constexpr int32_t kMaxElementsWithoutBytes = 1 << 20;
+
+// The member-wise Serialize for element types without one of their own. Null
+// until the meta stream provides it: such elements then move no bytes.
+inline MetaOperation DefaultSerialize()
+{
+    return nullptr;
+}
+
+// Reads or writes one element through its type's Serialize. A type marked not
+// serialized moves nothing and answers 2, as the default does.
+inline MetaOpResult SerializeElement(void* element, MetaClassDescription* type, MetaStream* stream)
+{
+    if (MetaOperation op = type->GetOperation(eMetaOpSerialize))
+        return op(element, type, nullptr, stream);
+    if (type->mFlags & eMetaClass_NotSerialized)
+        return eMetaOp_NotImplemented;
+    return PerformMetaOperation(element, type, nullptr, eMetaOpSerialize, DefaultSerialize(), stream);
+}
+
+// True when elements of the type put no bytes on the wire.
+inline bool WritesNoBytes(MetaClassDescription* type)
+{
+    return (type->mFlags & eMetaClass_NotSerialized) && !type->GetOperation(eMetaOpSerialize);
+}
+
+// Writes the count, or reads it; false when the stream could not supply it.
+inline bool SerializeCount(MetaStream* stream, int32_t& count, MetaClassDescription* container)
+{
+    if (stream->IsWriting())
+        return stream->WriteData(&count, sizeof(count)) == sizeof(count);
+    count = 0;
+    if (stream->ReadData(&count, sizeof(count)) == sizeof(count))
+        return true;
+    stream->SetFailed();
+    ConsolePrintf(0, nullptr, "%s: stream ended before the element count\n",
+                  container ? container->GetTypeName().c_str() : "");
+    return false;
+}
+
+// A count read from a stream that no stream of sane size can back. Reading
+// stops early anyway when the stream runs dry; this refuses the types whose
+// elements take no bytes, which nothing else bounds.
+inline bool IsAbsurdCount(MetaClassDescription* container, int32_t count, bool noBytes)
+{
+    if (!noBytes || count <= kMaxElementsWithoutBytes)
+        return false;
+    ConsolePrintf(0, nullptr, "%s: element count %d refused\n", container ? container->GetTypeName().c_str() : "",
+                  static_cast<int>(count));
+    return true;
+}
+
+// Called when reading stopped on a failed stream before `count` elements.
+inline void ReportShortRead(MetaClassDescription* container, int32_t done, int32_t count)
+{
+    ConsolePrintf(0, nullptr, "%s: stream ended after %d of %d elements\n",
+                  container ? container->GetTypeName().c_str() : "", static_cast<int>(done), static_cast<int>(count));
+}
+
+// First reservation of a read: the spec'd "capacity + count", but never more
+// than a modest step ahead of what the stream has actually delivered.
+constexpr int32_t kMaxReserveAhead = 1024;
+
+} // namespace ContainerSerialization
