@@ -120,6 +120,7 @@ void KVArchive::Reset()
     mDataBase = 0;
     mDataSize = 0;
     mDataPosition = 0;
+    mbLoaded = false;
 }
 
 String KVArchive::BareName() const
@@ -370,6 +371,7 @@ bool KVArchive::ReadHeader(FileInterface* file)
     FindParent();
     if (mDataMode == 2)
         SetupChunking();
+    mbLoaded = true;
     return true;
 }
 

@@ -117,6 +117,8 @@ public:
     int GetChunkSizeKB() const { return mChunkSizeKB; }
     bool IsEnciphered() const { return mbEnciphered; }
     bool IsChunked() const { return mDataMode == 2; }
+    // True once a header and table were read (or written) and accepted.
+    bool IsLoaded() const { return mbLoaded; }
     bool HasDebugStrings() const { return !mbDebugStringsStripped; }
     bool HasMemberBlocks() const { return !mbMemberBlocksStripped; }
     HuffmanTree* GetSymbolTable() const { return mpSymbolTable.get(); }
@@ -178,6 +180,7 @@ private:
 
     bool mbEnciphered = false;
     bool mbGlobal = false;
+    bool mbLoaded = false;
     String mName;
     KVArchive* mpParent = nullptr;
     std::set<String> mFolders;

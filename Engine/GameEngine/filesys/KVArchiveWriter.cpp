@@ -248,6 +248,7 @@ bool KVArchive::ReplaceArchive(FileInterface* data, const FileTable& table, cons
     }
     if (mDataMode == 2)
         SetupChunking();
+    mbLoaded = true;
     return true;
 }
 
