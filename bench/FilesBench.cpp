@@ -9,8 +9,16 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "core/Thread.h"
 #include "filesys/Blowfish.h"
+#include "filesys/DirectoryPosix.h"
 #include "filesys/EngineKey.h"
+#include "filesys/FileInterface.h"
+#include "filesys/FileSysBase.h"
+#include "Platform/PosixFileSystem.h"
 
 namespace {
 
@@ -36,9 +44,7 @@ const char* Key()
     return EngineKey::Get();
 }
 
-double gEngineEncrypt = 0, gOpenSslEncrypt = 0;
-
-void BM_EncryptBuffer(benchmark::State& state)
+void EngineCipher(benchmark::State& state, void (Blowfish::*routine)(void*, uint32_t) const)
 {
     Blowfish bf;
     if (!bf.Initialize()) {
@@ -47,27 +53,21 @@ void BM_EncryptBuffer(benchmark::State& state)
     }
     auto& data = Buffer();
     for (auto _ : state) {
-        bf.EncryptBuffer(data.data(), uint32_t(data.size()));
+        (bf.*routine)(data.data(), uint32_t(data.size()));
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kBytes));
     state.counters["MB/s"] = benchmark::Counter(double(kBytes) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+void BM_EncryptBuffer(benchmark::State& state)
+{
+    EngineCipher(state, &Blowfish::EncryptBuffer);
+}
+
 void BM_DecryptBuffer(benchmark::State& state)
 {
-    Blowfish bf;
-    if (!bf.Initialize()) {
-        state.SkipWithError("no engine key");
-        return;
-    }
-    auto& data = Buffer();
-    for (auto _ : state) {
-        bf.DecryptBuffer(data.data(), uint32_t(data.size()));
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kBytes));
-    state.counters["MB/s"] = benchmark::Counter(double(kBytes) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+    EngineCipher(state, &Blowfish::DecryptBuffer);
 }
 
 void OpenSsl(benchmark::State& state, int direction)
@@ -99,8 +99,74 @@ void BM_OpenSSL_BF_ecb_decrypt(benchmark::State& state)
     OpenSsl(state, BF_DECRYPT);
 }
 
+// A mounted folder of 10 000 small files, made once and removed at exit.
+struct BigFolder {
+    std::string posix;
+    FileSysBase fs;
+    DirectoryPosix* directory = nullptr;
+
+    BigFolder()
+    {
+        char pattern[] = "/tmp/velmora-bench-XXXXXX";
+        posix = ::mkdtemp(pattern);
+        for (int i = 0; i < 10000; ++i) {
+            char name[64];
+            std::snprintf(name, sizeof(name), "/File_%05d.dat", i);
+            int fd = ::open((posix + name).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+            if (fd >= 0) {
+                (void)!::write(fd, "data", 4);
+                ::close(fd);
+            }
+        }
+        String enginePath(posix);
+        for (auto& c : enginePath)
+            if (c == '/')
+                c = '\\';
+        directory = new DirectoryPosix;
+        directory->Init(enginePath + "\\", false, 0);
+        fs.AddDirectory(directory, false);
+    }
+    ~BigFolder()
+    {
+        delete directory;
+        PosixFileSystem::RemoveTree(posix);
+    }
+};
+
+BigFolder& Folder()
+{
+    static BigFolder folder;
+    return folder;
+}
+
+void OpenByName(benchmark::State& state, const char* name)
+{
+    BigFolder& folder = Folder();
+    for (auto _ : state) {
+        FileInterface* f = folder.fs.OpenFile(name, 2);
+        if (!f) {
+            state.SkipWithError("open failed");
+            return;
+        }
+        folder.fs.CloseFile(f);
+    }
+}
+
+// The exact on-disk spelling, and a lower-cased one that goes through the listing.
+void BM_OpenFile_10000_ExactCase(benchmark::State& state)
+{
+    OpenByName(state, "File_05000.dat");
+}
+
+void BM_OpenFile_10000_OtherCase(benchmark::State& state)
+{
+    OpenByName(state, "file_05000.dat");
+}
+
 } // namespace
 
+BENCHMARK(BM_OpenFile_10000_ExactCase)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenFile_10000_OtherCase)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EncryptBuffer)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_OpenSSL_BF_ecb_encrypt)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_DecryptBuffer)->Unit(benchmark::kMillisecond)->MinTime(1.0);
@@ -138,6 +204,7 @@ private:
 
 int main(int argc, char** argv)
 {
+    Thread::RecordMainThread();
     Key();
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;

@@ -1,6 +1,7 @@
 #include "Platform/PosixFileSystem.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -29,6 +30,7 @@ struct CachedListing {
 };
 
 std::mutex gCacheMutex;
+std::atomic<uint64_t> gChangeCount{0};
 std::unordered_map<std::string, CachedListing> gCache;
 
 char Fold(char c)
@@ -212,8 +214,14 @@ std::shared_ptr<const Listing> List(const std::string& folderIn)
     return entries;
 }
 
+uint64_t GetChangeCount()
+{
+    return gChangeCount.load(std::memory_order_acquire);
+}
+
 void Invalidate(const std::string& folder)
 {
+    gChangeCount.fetch_add(1, std::memory_order_acq_rel);
     std::lock_guard<std::mutex> lock(gCacheMutex);
     gCache.erase(FolderKey(folder));
 }
@@ -456,6 +464,7 @@ bool RemoveTree(const std::string& pathIn)
     const int rc = ::nftw(path.c_str(), RemoveOne, 16, FTW_DEPTH | FTW_PHYS);
     if (rc != 0)
         PosixError::SetLastFromErrno(errno);
+    gChangeCount.fetch_add(1, std::memory_order_acq_rel);
     std::lock_guard<std::mutex> lock(gCacheMutex);
     const std::string prefix = path + "/";
     for (auto it = gCache.begin(); it != gCache.end();) {

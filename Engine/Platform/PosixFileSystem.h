@@ -40,6 +40,8 @@ bool MatchesPattern(std::string_view pattern, std::string_view name);
 std::shared_ptr<const Listing> List(const std::string& folder);
 // Drops a folder's cached listing (the engine changed the folder itself).
 void Invalidate(const std::string& folder);
+// Counts the changes this process made to folders (every Invalidate).
+uint64_t GetChangeCount();
 // Invalidates the folder holding a path.
 void InvalidateParent(const std::string& path);
 

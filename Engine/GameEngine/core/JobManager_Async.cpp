@@ -32,28 +32,13 @@ JobManager_Async::~JobManager_Async()
     mbRunning.store(false);
     for (size_t i = 0; i < mWorkers.size(); ++i)
         mWake.Release(1); // refused only at the maximum count, which wakes everyone anyway
-    std::vector<Thread*> workers;
-    for (auto& worker : mWorkers)
-        workers.push_back(worker.get());
-    Thread::WaitAll(workers.data(), workers.size());
+    Thread::WaitAll(mWorkers);
     mWorkers.clear();
 
     // Jobs nobody will run: each fails and completes its set.
-    for (;;) {
-        Job* job;
-        {
-            std::lock_guard<SpinMutex> lock(mQueueLock);
-            job = mQueue.GetHead();
-            if (job)
-                mQueue.Remove(job);
-        }
-        if (job == nullptr)
-            break;
-        JobSet_Async* set = job->mpSet;
-        job->~Job();
-        Heap::Free(job);
-        set->FinishJob(false);
-    }
+    Job job;
+    while (PopJob(&job))
+        job.mpSet->FinishJob(false);
 
     std::lock_guard<std::mutex> lock(mSetsLock);
     for (JobSet_Async* set : mSets)
@@ -102,6 +87,22 @@ bool JobManager_Async::Submit(JobSet_Async* set, const void* source, uint32_t so
     return true;
 }
 
+bool JobManager_Async::PopJob(Job* out)
+{
+    Job* job;
+    {
+        std::lock_guard<SpinMutex> lock(mQueueLock);
+        job = mQueue.GetHead();
+        if (job == nullptr)
+            return false;
+        mQueue.Remove(job);
+    }
+    *out = *job;
+    job->~Job();
+    Heap::Free(job);
+    return true;
+}
+
 bool JobManager_Async::RunJob(const Job& job)
 {
     if (job.mKind != kInflate)
@@ -119,19 +120,10 @@ uint32_t JobManager_Async::WorkerProc(void* opaque)
         for (;;) {
             if (!manager->mbRunning.load())
                 return 0;
-            Job* job;
-            {
-                std::lock_guard<SpinMutex> lock(manager->mQueueLock);
-                job = manager->mQueue.GetHead();
-                if (job)
-                    manager->mQueue.Remove(job);
-            }
-            if (job == nullptr)
+            Job job;
+            if (!manager->PopJob(&job))
                 break;
-            Job copy = *job;
-            job->~Job();
-            Heap::Free(job);
-            copy.mpSet->FinishJob(RunJob(copy));
+            job.mpSet->FinishJob(RunJob(job));
         }
     }
 }

@@ -35,18 +35,20 @@ private:
 
     enum JobKind : uint32_t { kInflate = 0 };
     struct Job : ListNode<Job, 0> {
-        JobKind mKind;
-        JobSet_Async* mpSet;
-        const void* mpSource;
-        uint32_t mSourceBytes;
-        void* mpDestination;
-        uint32_t mDestinationCapacity;
+        JobKind mKind = kInflate;
+        JobSet_Async* mpSet = nullptr;
+        const void* mpSource = nullptr;
+        uint32_t mSourceBytes = 0;
+        void* mpDestination = nullptr;
+        uint32_t mDestinationCapacity = 0;
     };
 
     // False (nothing queued) once the manager is shutting down.
     bool Submit(JobSet_Async* set, const void* source, uint32_t sourceBytes, void* destination,
                 uint32_t destinationCapacity);
     void Detach(JobSet_Async* set);
+    // Takes the oldest queued job (a copy; its record is freed).
+    bool PopJob(Job* out);
     static uint32_t WorkerProc(void* manager);
     static bool RunJob(const Job& job);
 

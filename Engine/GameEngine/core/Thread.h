@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 // A worker thread with a start routine and one user-data pointer. Started at
 // most once; waiting for it joins it, so no joinable thread outlives its owner.
@@ -27,6 +28,15 @@ public:
 
     // Waits for every thread of the group, with no limit on the group's size.
     static int WaitAll(Thread* const* threads, size_t count, uint32_t timeoutMs = kInfinite);
+    template <class Owner>
+    static int WaitAll(const std::vector<Owner>& threads, uint32_t timeoutMs = kInfinite)
+    {
+        std::vector<Thread*> group;
+        group.reserve(threads.size());
+        for (const Owner& thread : threads)
+            group.push_back(&*thread);
+        return WaitAll(group.data(), group.size(), timeoutMs);
+    }
 
     bool IsRunning() const { return mbRunning.load(std::memory_order_acquire); }
     bool IsStarted() const { return mbStarted; }

@@ -31,19 +31,13 @@ void ThreadPool::DestroyDefault()
 ThreadPool_Default::~ThreadPool_Default()
 {
     mbShuttingDown.store(true);
-    std::vector<Thread*> workers;
-    {
-        std::lock_guard<std::mutex> lock(mWorkersLock);
-        for (auto& worker : mWorkers)
-            workers.push_back(worker.get());
-    }
+    std::lock_guard<std::mutex> lock(mWorkersLock);
     // One wake per worker, queued behind the counts of the jobs still waiting,
     // so every queued job runs before the workers end.
-    for (size_t i = 0; i < workers.size(); ++i)
+    for (size_t i = 0; i < mWorkers.size(); ++i)
         while (!mWake.Release(1))
             SleepMs(1);
-    Thread::WaitAll(workers.data(), workers.size());
-    std::lock_guard<std::mutex> lock(mWorkersLock);
+    Thread::WaitAll(mWorkers);
     mWorkers.clear();
     std::lock_guard<SpinMutex> queueLock(mQueueLock);
     mQueue.Clear();

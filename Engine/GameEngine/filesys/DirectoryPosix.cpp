@@ -1,6 +1,7 @@
 #include "filesys/DirectoryPosix.h"
 
 #include <map>
+#include <mutex>
 
 #include "core/ConsoleBase.h"
 #include "filesys/FilePosix.h"
@@ -33,11 +34,37 @@ std::string PosixOf(const String& enginePath)
     return fs::ToPosix(View(enginePath));
 }
 
+// The last Symbol looked up in any folder. Valid while no folder was changed
+// by the engine since it was filled.
+struct LookupCache {
+    std::mutex lock;
+    Symbol name;
+    bool found = false;
+    FileSys_Directory* directory = nullptr;
+    String fileName;
+    uint64_t changeCount = ~uint64_t(0);
+};
+
+LookupCache& Cache()
+{
+    static LookupCache cache;
+    return cache;
+}
+
 } // namespace
 
 DirectoryPosix::~DirectoryPosix()
 {
     CloseSearch();
+    mNameMap.clear();
+    LookupCache& cache = Cache();
+    std::lock_guard<std::mutex> lock(cache.lock);
+    if (cache.directory == this) {
+        cache.name = Symbol();
+        cache.found = false;
+        cache.directory = nullptr;
+        cache.fileName.clear();
+    }
 }
 
 void DirectoryPosix::SetPath(const String& path)
@@ -204,34 +231,28 @@ bool DirectoryPosix::MoveFile(const String& name, FileSys_Directory* target)
 
 bool DirectoryPosix::CopyFile(const String& name, const String& newName, FileSys_Directory* target)
 {
-    DirectoryPosix* destination = target ? dynamic_cast<DirectoryPosix*>(target) : this;
-    if (!destination) {
-        ConsolePrintf(0, "FileSystem", "Failed to copy file: %s (Invalid type of target directory)\n", name.c_str());
-        return false;
-    }
-    const std::string source = ResolveName(name);
-    const std::string dest = destination->ResolveName(newName);
-    if (source.empty() || dest.empty() || !fs::CopyFile(source, dest)) {
-        ConsolePrintf(0, "FileSystem", "Failed to copy file: %s\n", name.c_str());
-        return false;
-    }
-    return true;
+    return Transfer(name, newName, target, false);
 }
 
 bool DirectoryPosix::MoveFile(const String& name, const String& newName, FileSys_Directory* target)
 {
+    return Transfer(name, newName, target, true);
+}
+
+bool DirectoryPosix::Transfer(const String& name, const String& newName, FileSys_Directory* target, bool move)
+{
+    const char* failure = move ? "Failed to move file: " : "Failed to copy file: ";
     DirectoryPosix* destination = target ? dynamic_cast<DirectoryPosix*>(target) : this;
     if (!destination) {
-        ConsolePrintf(0, "FileSystem", "Failed to move file: %s (Invalid type of target directory)\n", name.c_str());
+        ConsolePrintf(0, "FileSystem", "%s%s (Invalid type of target directory)\n", failure, name.c_str());
         return false;
     }
     const std::string source = ResolveName(name);
     const std::string dest = destination->ResolveName(newName);
-    if (source.empty() || dest.empty() || !fs::MoveFile(source, dest)) {
-        ConsolePrintf(0, "FileSystem", "Failed to move file: %s\n", name.c_str());
-        return false;
-    }
-    return true;
+    const bool ok = !source.empty() && !dest.empty() && (move ? fs::MoveFile(source, dest) : fs::CopyFile(source, dest));
+    if (!ok)
+        ConsolePrintf(0, "FileSystem", "%s%s\n", failure, name.c_str());
+    return ok;
 }
 
 bool DirectoryPosix::DeleteFile(const String& name)
@@ -345,4 +366,57 @@ bool DirectoryPosix::ClearDirectory()
         FormatWindowsError();
     ok = fs::CreateFolder(folder) && ok;
     return ok;
+}
+
+bool DirectoryPosix::FindFileBySymbol(SymbolLookup& lookup)
+{
+    if (IsDisabled())
+        return false;
+    LookupCache& cache = Cache();
+    {
+        std::lock_guard<std::mutex> lock(cache.lock);
+        if (cache.changeCount == fs::GetChangeCount() && cache.name == lookup.mName && cache.found) {
+            lookup.mbFound = true;
+            lookup.mpDirectory = cache.directory;
+            lookup.mFileName = cache.fileName;
+            return true;
+        }
+    }
+    auto listing = fs::List(GetPosixPath());
+    if (listing != mpNameMapListing || mNameMap.empty()) {
+        mNameMap.clear();
+        mNameMap.emplace(Symbol(), String());
+        if (listing)
+            for (const fs::Entry& e : *listing)
+                if (!e.isFolder && !e.isHidden)
+                    mNameMap.emplace(Symbol(e.name.c_str()), String(e.name));
+        mpNameMapListing = listing;
+    }
+    auto it = lookup.mName == Symbol() ? mNameMap.end() : mNameMap.find(lookup.mName);
+    if (it != mNameMap.end()) {
+        {
+            std::lock_guard<std::mutex> lock(cache.lock);
+            cache.name = lookup.mName;
+            cache.found = true;
+            cache.directory = this;
+            cache.fileName = it->second;
+            cache.changeCount = fs::GetChangeCount();
+        }
+        lookup.mbFound = true;
+        lookup.mpDirectory = this;
+        lookup.mFileName = it->second;
+        return true;
+    }
+    return FileSys_Directory::FindFileBySymbol(lookup);
+}
+
+FileInterface* DirectoryPosix::OpenFileBySymbol(const Symbol& name, int mode)
+{
+    if (IsDisabled())
+        return nullptr;
+    SymbolLookup lookup;
+    lookup.mName = name;
+    if (!FindFileBySymbol(lookup) || lookup.mpDirectory != this)
+        return nullptr;
+    return OpenFile(lookup.mFileName, mode);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -37,6 +38,11 @@ public:
     int GetFileAccess(const String& name) override;
     bool SetFileAccess(const String& name, int bits) override;
     void EndSearch() override { CloseSearch(); }
+    // Through a map from the Symbol of every visible file name to the name. The
+    // map follows the folder: changes made by the engine (and those the folder's
+    // time shows) are seen at the next lookup.
+    bool FindFileBySymbol(SymbolLookup& lookup) override;
+    FileInterface* OpenFileBySymbol(const Symbol& name, int mode) override;
 
     // Deletes the children and everything in the folder, then makes it again, empty.
     bool ClearDirectory();
@@ -52,6 +58,8 @@ private:
     enum class SearchKind { None, Entries, Files };
 
     bool StartSearch(SearchKind kind, const String& fullPattern);
+    // Copies or moves a file into a folder directory (this one when none is given).
+    bool Transfer(const String& name, const String& newName, FileSys_Directory* target, bool move);
     String NextMatch();
 
     SearchKind mSearchKind = SearchKind::None;
@@ -59,4 +67,7 @@ private:
     size_t mSearchIndex = 0;
     std::string mSearchPattern;
     String mSearchPrefix; // the full pattern up to and including its last separator
+
+    std::map<Symbol, String> mNameMap;
+    std::shared_ptr<const PosixFileSystem::Listing> mpNameMapListing;
 };

@@ -9,6 +9,7 @@ namespace {
 FileSys_Directory::MountFunction gArchiveMounter = nullptr;
 FileSys_Directory::MountFunction gZipMounter = nullptr;
 FileSys_Directory::UnloadFunction gUnload = nullptr;
+thread_local int tMountDepth = 0;
 
 String LowerCopy(const String& text)
 {
@@ -116,6 +117,13 @@ std::set<String> FileSys_Directory::GetSubdirectoryNames() const
 
 void FileSys_Directory::MountArchives()
 {
+    // An archive that holds itself (or a chain of them) must not recurse without end.
+    if (tMountDepth >= kMaxMountDepth)
+        return;
+    struct DepthGuard {
+        DepthGuard() { ++tMountDepth; }
+        ~DepthGuard() { --tMountDepth; }
+    } depth;
     MakeCurrent();
     std::set<String> archives;
     for (String name = FindFirstFile("*.kvarch"); !name.empty(); name = FindNextFile("*.kvarch")) {
@@ -275,4 +283,19 @@ int FileSys_Directory::GetAccessMode() const
 bool FileSys_Directory::ShouldRetry() const
 {
     return (mFlags & eRetryOnMediaErrors) && gpFileSysBase && gpFileSysBase->IsRetryableError();
+}
+
+bool FileSys_Directory::FindFileBySymbol(SymbolLookup& lookup)
+{
+    if (IsDisabled())
+        return false;
+    for (FileSys_Directory* child : mChildren)
+        if (child->FindFileBySymbol(lookup))
+            return true;
+    return false;
+}
+
+FileInterface* FileSys_Directory::OpenFileBySymbol(const Symbol&, int)
+{
+    return nullptr;
 }

@@ -7,6 +7,7 @@
 
 #include "containers/ListNode.h"
 #include "core/String.h"
+#include "core/Symbol.h"
 
 class FileInterface;
 
@@ -29,10 +30,21 @@ public:
         uint64_t mCreationTime = 0;
     };
 
+    // A lookup of a file by the Symbol of its name.
+    struct SymbolLookup {
+        Symbol mName;
+        bool mbFound = false;
+        FileSys_Directory* mpDirectory = nullptr;
+        String mFileName;
+    };
+
     // Mounts one archive or zip file found in a folder; null when it cannot.
     using MountFunction = FileSys_Directory* (*)(FileSys_Directory* parent, const String& name, uint32_t flags);
     // Unloads the cached resources of a child being unmounted (its lower-cased file names).
     using UnloadFunction = void (*)(const std::set<String>& names);
+
+    // Archives inside archives are mounted to this depth at most.
+    static constexpr int kMaxMountDepth = 16;
 
     FileSys_Directory() = default;
     virtual ~FileSys_Directory();
@@ -88,6 +100,9 @@ public:
     virtual bool ShouldRetry() const;
     virtual String GetRawPath() const { return mPath; }
     virtual void EndSearch() {}
+    // Resolves a name Symbol in this directory or its children; false when none holds it.
+    virtual bool FindFileBySymbol(SymbolLookup& lookup);
+    virtual FileInterface* OpenFileBySymbol(const Symbol& name, int mode);
 
     uint32_t GetFlags() const { return mFlags; }
     const std::vector<FileSys_Directory*>& GetChildren() const { return mChildren; }

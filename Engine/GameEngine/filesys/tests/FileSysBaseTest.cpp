@@ -12,24 +12,16 @@
 #include "filesys/FilePosix.h"
 #include "filesys/FileSysBase.h"
 #include "Platform/PosixFaults.h"
+#include "FilesTestSupport.h"
 #include "support/ConsoleCapture.h"
 #include "support/TempDir.h"
 
+using files_test::EnginePath;
 using velmora_test::ConsoleCapture;
 using velmora_test::ConsoleLine;
 using velmora_test::TempDir;
 
 namespace {
-
-// An engine path for a folder of the disk: backslashes and a trailing one.
-String EnginePath(const std::string& posix)
-{
-    String p(posix);
-    for (auto& c : p)
-        if (c == '/')
-            c = '\\';
-    return p + "\\";
-}
 
 class FileSysBaseTest : public ::testing::Test {
 protected:
