@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "core/PlatformDebugOutput.h"
+#include "core/Thread.h"
 #include "filesys/FileInterface.h"
 #include "filesys/KVArchive.h"
 
@@ -221,8 +223,15 @@ int Create(int argc, char** argv)
 
 } // namespace
 
+void Silent(const char*)
+{
+}
+
 int main(int argc, char** argv)
 {
+    // Errors reach the user as one line of our own; engine diagnostics stay quiet.
+    Thread::RecordMainThread();
+    SetPlatformDebugSink(&Silent);
     if (argc < 2)
         return Usage();
     const std::string command = argv[1];
