@@ -1,0 +1,534 @@
+#include "filesys/KVArchive.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/ConsoleBase.h"
+#include "core/CRC32.h"
+#include "core/InflateRaw.h"
+#include "core/JobManager_Async.h"
+#include "filesys/FileInterface_MemBuffer.h"
+#include "filesys/FilePosix.h"
+#include "filesys/FileSysBase.h"
+#include "filesys/HuffmanTree.h"
+#include "filesys/KVArchive_File.h"
+
+namespace {
+
+std::mutex gArchivesLock;
+std::vector<KVArchive*> gArchives;
+
+// Largest table we accept: far above any real one, small enough to allocate.
+constexpr uint32_t kMaxTableSize = 256u << 20;
+// Raw deflate cannot expand more than about 1032:1.
+constexpr uint64_t kMaxInflateRatio = 1032;
+
+std::string Lower(const std::string& s)
+{
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return out;
+}
+
+bool ReadU32(FileInterface* file, uint32_t& out)
+{
+    unsigned char b[4];
+    if (file->Read(b, 4) != 4)
+        return false;
+    out = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+    return true;
+}
+
+JobManager* GetArchiveJobManager()
+{
+    // Lives for the process: jobs may still be draining while archives go away at exit.
+    static JobManager_Async* manager = new JobManager_Async();
+    return manager;
+}
+
+} // namespace
+
+int DeflateRaw(void* destination, uint32_t* destinationLength, const void* source, uint32_t sourceLength,
+               int level)
+{
+    z_stream stream{};
+    int result = deflateInit2(&stream, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+    if (result != Z_OK)
+        return result;
+    stream.next_in = static_cast<Bytef*>(const_cast<void*>(source));
+    stream.avail_in = sourceLength;
+    stream.next_out = static_cast<Bytef*>(destination);
+    stream.avail_out = *destinationLength;
+    result = deflate(&stream, Z_FINISH);
+    const uLong produced = stream.total_out;
+    deflateEnd(&stream);
+    if (result == Z_STREAM_END) {
+        *destinationLength = uint32_t(produced);
+        return Z_OK;
+    }
+    return result == Z_OK ? Z_BUF_ERROR : result;
+}
+
+std::mutex KVArchive_SharedBufferLock;
+unsigned char* KVArchive_SharedBuffer = nullptr;
+
+KVArchive::KVArchive()
+{
+    std::lock_guard<std::mutex> lock(gArchivesLock);
+    gArchives.push_back(this);
+}
+
+KVArchive::~KVArchive()
+{
+    {
+        std::lock_guard<std::recursive_mutex> lock(mLock);
+        CloseArchiveFile();
+        delete mpJobSet;
+        mpJobSet = nullptr;
+    }
+    std::lock_guard<std::mutex> lock(gArchivesLock);
+    for (KVArchive* a : gArchives)
+        if (a->mpParent == this)
+            a->mpParent = nullptr;
+    gArchives.erase(std::remove(gArchives.begin(), gArchives.end(), this), gArchives.end());
+    if (gArchives.empty()) {
+        std::lock_guard<std::mutex> bufferLock(KVArchive_SharedBufferLock);
+        delete[] KVArchive_SharedBuffer;
+        KVArchive_SharedBuffer = nullptr;
+    }
+}
+
+int KVArchive::GetArchiveCount()
+{
+    std::lock_guard<std::mutex> lock(gArchivesLock);
+    return int(gArchives.size());
+}
+
+void KVArchive::Reset()
+{
+    mFiles.clear();
+    mFolders.clear();
+    mChunkSizes.clear();
+    mChunkStarts.clear();
+    mpSymbolTable.reset();
+    DropCache();
+    mChunkSlots.clear();
+    mDataBase = 0;
+    mDataSize = 0;
+    mDataPosition = 0;
+    mbLoaded = false;
+}
+
+String KVArchive::BareName() const
+{
+    return mName.FileName();
+}
+
+std::string KVArchive::OsPath() const
+{
+    return std::string(mName.data(), mName.size());
+}
+
+void KVArchive::CloseArchiveFile()
+{
+    if (!mpFile)
+        return;
+    if (mpFile->IsMemoryFile()) {
+        delete mpFile;
+        mMemoryCopy.clear();
+        mMemoryCopy.shrink_to_fit();
+    } else if (mbOwnsFile) {
+        mpFile->Close();
+        delete mpFile;
+    } else if (gpFileSysBase) {
+        gpFileSysBase->CloseFile(mpFile);
+    } else {
+        mpFile->Close();
+    }
+    mpFile = nullptr;
+    mbOwnsFile = false;
+}
+
+bool KVArchive::OpenArchiveFile(bool report)
+{
+    // The full path first; the bare name through the mounted directories as the fallback.
+    auto* file = new FilePosix;
+    if (file->Open(mName, FileInterface::eModeRead, uint32_t(GetAccessMode()))) {
+        mpFile = file;
+        mbOwnsFile = true;
+        return true;
+    }
+    delete file;
+    if (gpFileSysBase && mName.HasPathSeparator() == false) {
+        // One attempt: the file layer already retries media errors a bounded number of times.
+        mpFile = gpFileSysBase->OpenFile(BareName(), FileInterface::eModeRead, GetAccessMode());
+        mbOwnsFile = false;
+        if (mpFile)
+            return true;
+    }
+    if (report)
+        ConsolePrintf(0, nullptr, "Failed to open archive: \"%s\".\n", mName.c_str());
+    return false;
+}
+
+void KVArchive::Open(const String& path)
+{
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    mName = path;
+    Reset();
+    if (mpFile && !mpFile->IsMemoryFile())
+        CloseArchiveFile();
+    if (!mpFile && !OpenArchiveFile(true))
+        return;
+
+    const String bare = BareName();
+    if (std::strstr(bare.c_str(), "MEM")) {
+        ConsolePrintf(0, nullptr, "Copying \"%s\" to memory.\n", bare.c_str());
+        const int size = mpFile->GetSize();
+        std::vector<unsigned char> copy(size_t(std::max(size, 0)));
+        const bool ok = size >= 0 && mpFile->Read(copy.data(), size) == size;
+        CloseArchiveFile();
+        if (!ok) {
+            ConsolePrintf(0, nullptr, "Failed to open archive: \"%s\".\n", mName.c_str());
+            return;
+        }
+        mMemoryCopy = std::move(copy);
+        auto* memory = new FileInterface_MemBuffer;
+        memory->SetBuffer(mMemoryCopy.data(), int(mMemoryCopy.size()), 0, false);
+        memory->SetName(bare);
+        mpFile = memory;
+    } else if (!std::strstr(bare.c_str(), "DISC")) {
+        mpFile->ReservedQueryA();
+    }
+    ReadHeader(mpFile);
+}
+
+namespace {
+
+void Reject(const String& name, const char* why)
+{
+    ConsolePrintf(0, nullptr, "KVArchive '%s' is damaged: %s\n", name.c_str(), why);
+}
+
+} // namespace
+
+bool KVArchive::ReadHeader(FileInterface* file)
+{
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    mpFile = file;
+    if (mName.empty() && file)
+        mName = file->GetName();
+    Reset();
+    if (!file)
+        return false;
+
+    const int64_t fileSize = file->GetSize();
+    auto remaining = [&]() { return fileSize - int64_t(file->GetPosition()); };
+
+    uint32_t word = 0;
+    if (!ReadU32(file, word)) {
+        Reject(mName, "the header is truncated.");
+        return false;
+    }
+    const int version = int(word);
+    uint32_t tableSize = 0;
+    uint32_t crc = 0;
+    Header h;
+    h.mVersion = version;
+    if (version < 1) {
+        if (version < 0) {
+            Reject(mName, "unknown version.");
+            return false;
+        }
+        tableSize = word;
+        h.mbEnciphered = false;
+    } else {
+        if (version > 9) {
+            Reject(mName, "unknown version.");
+            return false;
+        }
+        uint32_t v = 0;
+        bool ok = ReadU32(file, v);
+        h.mbEnciphered = v != 0;
+        if (ok && version >= 2 && (ok = ReadU32(file, v)))
+            h.mReservedA = int(v);
+        if (ok && version >= 3) {
+            uint32_t count = 0;
+            ok = ReadU32(file, v) && ReadU32(file, count);
+            h.mDataMode = int(v);
+            if (ok && int64_t(count) * 4 > remaining()) {
+                Reject(mName, "the chunk count runs past the file.");
+                return false;
+            }
+            h.mChunkSizes.resize(ok ? count : 0);
+            for (uint32_t i = 0; ok && i < count; ++i)
+                ok = ReadU32(file, h.mChunkSizes[i]);
+            if (ok && (ok = ReadU32(file, v)))
+                h.mDataSize = int(v);
+        }
+        if (ok && version >= 4) {
+            ok = ReadU32(file, v) && ReadU32(file, word);
+            h.mReservedC = int(word);
+        }
+        if (ok && version >= 5) {
+            ok = ReadU32(file, v) && ReadU32(file, word);
+            h.mbDebugStringsStripped = v != 0;
+            h.mbMemberBlocksStripped = word != 0;
+        }
+        if (ok && version >= 7 && (ok = ReadU32(file, v))) {
+            if (v < 1 || v > uint32_t(kSharedBufferSize / 1024)) {
+                Reject(mName, "bad chunk size.");
+                return false;
+            }
+            h.mChunkSizeKB = int(v);
+        }
+        if (ok && version >= 8) {
+            unsigned char present = 0;
+            ok = file->Read(&present, 1) == 1;
+            if (ok && present) {
+                mpSymbolTable = std::make_unique<HuffmanTree>();
+                if (!mpSymbolTable->Read(file)) {
+                    mpSymbolTable.reset();
+                    Reject(mName, "the symbol table is damaged.");
+                    return false;
+                }
+            }
+        }
+        if (ok && version >= 9)
+            ok = ReadU32(file, crc);
+        if (ok)
+            ok = ReadU32(file, tableSize);
+        if (!ok) {
+            Reject(mName, "the header is truncated.");
+            mpSymbolTable.reset();
+            return false;
+        }
+    }
+
+    if (tableSize > kMaxTableSize) {
+        Reject(mName, "the table size is out of range.");
+        mpSymbolTable.reset();
+        return false;
+    }
+    std::vector<unsigned char> table(tableSize);
+    if (version >= 6 && h.mDataMode == 2) {
+        uint32_t packed = 0;
+        if (!ReadU32(file, packed) || int64_t(packed) > remaining() ||
+            uint64_t(tableSize) > uint64_t(packed) * kMaxInflateRatio + 64) {
+            Reject(mName, "the compressed table size is out of range.");
+            mpSymbolTable.reset();
+            return false;
+        }
+        std::vector<unsigned char> source(packed);
+        uint32_t produced = tableSize;
+        if (file->Read(source.data(), int(packed)) != int(packed) ||
+            ::InflateRaw(table.data(), &produced, source.data(), packed) != Z_OK || produced != tableSize) {
+            Reject(mName, "the table does not inflate.");
+            mpSymbolTable.reset();
+            return false;
+        }
+    } else if (int64_t(tableSize) > remaining() || file->Read(table.data(), int(tableSize)) != int(tableSize)) {
+        Reject(mName, "the table is truncated.");
+        mpSymbolTable.reset();
+        return false;
+    }
+
+    if (h.mbEnciphered && tableSize >= 8) {
+        if (!mCipher.Initialize()) {
+            Reject(mName, "no cipher key.");
+            mpSymbolTable.reset();
+            return false;
+        }
+        mCipher.DecryptBuffer(table.data(), tableSize & ~7u);
+    }
+    if (version >= 9 && CRC32(0, table.data(), tableSize) != crc) {
+        ConsolePrintf(0, nullptr, "KVArchive '%s' failed CRC test, check your encryption key!\n", mName.c_str());
+        mpSymbolTable.reset();
+        return false;
+    }
+
+    mVersion = h.mVersion;
+    mbEnciphered = h.mbEnciphered;
+    mReservedA = h.mReservedA;
+    mDataMode = h.mDataMode;
+    mDataSize = h.mDataSize;
+    mReservedC = h.mReservedC;
+    mbDebugStringsStripped = h.mbDebugStringsStripped;
+    mbMemberBlocksStripped = h.mbMemberBlocksStripped;
+    mChunkSizeKB = h.mChunkSizeKB;
+    mChunkSizes = std::move(h.mChunkSizes);
+    mDataBase = file->GetPosition();
+
+    if (!ParseTable(table.data(), tableSize, fileSize - mDataBase) || !ValidateLayout(fileSize)) {
+        const String name = mName;
+        Reset();
+        return false;
+    }
+    FindParent();
+    if (mDataMode == 2)
+        SetupChunking();
+    mbLoaded = true;
+    return true;
+}
+
+bool KVArchive::ParseTable(const unsigned char* table, uint32_t size, int64_t)
+{
+    uint32_t at = 0;
+    auto u32 = [&](uint32_t& out) {
+        if (size - at < 4)
+            return false;
+        out = uint32_t(table[at]) | uint32_t(table[at + 1]) << 8 | uint32_t(table[at + 2]) << 16 |
+              uint32_t(table[at + 3]) << 24;
+        at += 4;
+        return true;
+    };
+    auto text = [&](std::string& out) {
+        uint32_t length = 0;
+        if (!u32(length) || length > size - at)
+            return false;
+        out.assign(reinterpret_cast<const char*>(table + at), length);
+        at += length;
+        return true;
+    };
+    const std::string prefix = gpFileSysBase ? std::string(gpFileSysBase->GetLocationPath(2).c_str()) : std::string();
+    uint32_t count = 0;
+    if (size == 0)
+        return true; // the header-less form of an empty archive
+    if (!u32(count) || count > (size - at) / 4) {
+        Reject(mName, "the folder count runs past the table.");
+        return false;
+    }
+    std::string s;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (!text(s)) {
+            Reject(mName, "a folder name runs past the table.");
+            return false;
+        }
+        mFolders.insert(String(Lower(prefix + s)));
+    }
+    if (!u32(count) || count > (size - at) / 16) {
+        Reject(mName, "the file count runs past the table.");
+        return false;
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t reserved = 0, offset = 0, length = 0;
+        if (!text(s) || !u32(reserved) || !u32(offset) || !u32(length)) {
+            Reject(mName, "a file entry runs past the table.");
+            return false;
+        }
+        if (s.empty() || s.find('\0') != std::string::npos || int32_t(offset) < 0 || int32_t(length) < 0) {
+            Reject(mName, "a file entry is malformed.");
+            return false;
+        }
+        mFiles.emplace(s, FileInfo{int(offset), int(length)});
+    }
+    return true;
+}
+
+bool KVArchive::ValidateLayout(int64_t fileSize)
+{
+    const int64_t area = fileSize - mDataBase;
+    int64_t end = 0;
+    for (const auto& [name, info] : mFiles)
+        end = std::max(end, int64_t(info.mOffset) + info.mSize);
+    if (mDataMode != 2) {
+        if (end > area) {
+            Reject(mName, "a member runs past the end of the file.");
+            return false;
+        }
+        return true;
+    }
+    const int64_t chunk = int64_t(mChunkSizeKB) * 1024;
+    int64_t sum = 0;
+    mChunkStarts.resize(mChunkSizes.size());
+    for (size_t i = 0; i < mChunkSizes.size(); ++i) {
+        const uint32_t stored = mChunkSizes[i];
+        if (stored == 0 || stored > uint32_t(kSharedBufferSize)) {
+            Reject(mName, "a chunk size is out of range.");
+            return false;
+        }
+        mChunkStarts[i] = sum;
+        sum += stored;
+    }
+    if (sum > area) {
+        Reject(mName, "the chunks run past the end of the file.");
+        return false;
+    }
+    if (end > int64_t(mChunkSizes.size()) * chunk || int64_t(mChunkSizes.size()) * chunk > INT32_MAX) {
+        Reject(mName, "a member runs past the last chunk.");
+        return false;
+    }
+    return true;
+}
+
+void KVArchive::FindParent()
+{
+    ConsolePrintf(2, nullptr, "Looking for globals for %s\n", mName.c_str());
+    const String bare = BareName();
+    std::vector<KVArchive*> all;
+    {
+        std::lock_guard<std::mutex> lock(gArchivesLock);
+        all = gArchives;
+    }
+    for (KVArchive* g : all) {
+        if (g == this || !g->mbGlobal)
+            continue;
+        const String gBare = g->BareName();
+        const std::string suffix = gBare.size() > 6 ? std::string(gBare.c_str() + 6) : std::string();
+        ConsolePrintf(0, nullptr, "Checking global archive with suffix %s...\n", suffix.c_str());
+        if (std::strstr(bare.c_str(), suffix.c_str())) {
+            ConsolePrintf(0, nullptr, "Match! Setting as parent...\n");
+            mpParent = g;
+            break;
+        }
+    }
+}
+
+void KVArchive::SetupChunking()
+{
+    if (!mpJobSet)
+        mpJobSet = GetArchiveJobManager()->CreateJobSet();
+    {
+        std::lock_guard<std::mutex> lock(KVArchive_SharedBufferLock);
+        if (!KVArchive_SharedBuffer)
+            KVArchive_SharedBuffer = new unsigned char[kSharedBufferSize];
+    }
+    mChunkSlots.assign(mChunkSizes.size(), nullptr);
+}
+
+void KVArchive::DumpContents()
+{
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    ConsolePrintf(0, nullptr, "ARCHIVE DUMP\n");
+    std::set<FileInfo, FileInfoCompare> infos;
+    for (const auto& [name, info] : mFiles)
+        infos.insert(info);
+    for (const FileInfo& info : infos) {
+        ConsolePrintf(0, nullptr, "offset: %d\n", info.mOffset);
+        ConsolePrintf(0, nullptr, "size: %d\n", info.mSize);
+    }
+    ConsolePrintf(0, nullptr, "Total DataSize = %d\n", mDataSize);
+}
+
+void KVArchive::ReleaseAll()
+{
+    std::vector<KVArchive*> all;
+    {
+        std::lock_guard<std::mutex> lock(gArchivesLock);
+        all = gArchives;
+    }
+    for (KVArchive* a : all)
+        a->mpParent = nullptr;
+    for (KVArchive* a : all)
+        if (a->mbGlobal)
+            delete a;
+}
+
+bool KVArchive::Matches(const String& lowerPattern, const std::string& name)
+{
+    return lowerPattern.MatchesWildcard(std::string_view(Lower(name)));
+}

@@ -1,0 +1,225 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/String.h"
+#include "filesys/Blowfish.h"
+#include "filesys/FileSys_Directory.h"
+
+class FileInterface;
+class HuffmanTree;
+class JobSet;
+
+// One-call raw deflate (window bits -15) over zlib; Z_OK and the produced length on success.
+int DeflateRaw(void* destination, uint32_t* destinationLength, const void* source, uint32_t sourceLength,
+               int level);
+
+// A mounted "kvarch" archive: header and table in memory, members served as read-only files.
+class KVArchive : public FileSys_Directory {
+public:
+    struct FileInfo {
+        int mOffset = 0;
+        int mSize = 0;
+    };
+    struct FileInfoCompare {
+        bool operator()(const FileInfo& a, const FileInfo& b) const { return a.mOffset < b.mOffset; }
+    };
+    // Ordered by name (byte order); equal names keep table order.
+    using FileTable = std::multimap<std::string, FileInfo>;
+
+    static constexpr int kSharedBufferSize = 0x200000;
+    static constexpr int kMaxCacheEntries = 8;
+    static constexpr int kDefaultSaveGameSizeLimit = 0x300000;
+
+    KVArchive();
+    ~KVArchive() override;
+
+    void Open(const String& path);
+    // Reads header and table from the file's position; false (and no files) for a rejected archive.
+    bool ReadHeader(FileInterface* file);
+
+    int SeekData(int position, int origin);
+    int ReadData(void* buffer, int count);
+    bool PrefetchAt(int position, int size, int priority);
+
+    void Lock() { mLock.lock(); }
+    void Unlock() { mLock.unlock(); }
+    void SetParent(KVArchive* parent) { mpParent = parent; }
+    KVArchive* GetParent() const { return mpParent; }
+    void ClearFileTable() { mFiles.clear(); }
+    void SetGlobal(bool global) { mbGlobal = global; }
+    bool IsGlobal() const { return mbGlobal; }
+    void DumpContents();
+    static void ReleaseAll();
+
+    // Writer.
+    bool WriteHeader(FileInterface* out);
+    bool WriteArchive(FileInterface* source, void (*progress)(float));
+    bool RemoveFile(const String& name);
+    bool CommitQueuedChanges(std::map<String, String> changes);
+    bool QueueFile(const String& path, const String& folder, bool allowDuplicate);
+    bool QueueOpenFile(FileInterface* file, bool allowDuplicate);
+    bool BuildFromQueue(void (*progress)(float));
+    bool RebuildWithout(const std::set<String>& excluded);
+    void SetSaveGameSizeLimit(int limit) { mSaveGameSizeLimit = limit; }
+
+    // New-archive settings (before BuildFromQueue).
+    void SetVersion(int version) { mVersion = version; }
+    void SetDataMode(int mode) { mDataMode = mode; }
+    void SetChunkSizeKB(int kb) { mChunkSizeKB = kb; }
+    void SetEnciphered(bool enciphered) { mbEnciphered = enciphered; }
+    void SetName(const String& name) { mName = name; }
+
+    // Directory interface.
+    String GetPath() const override;
+    bool MakeCurrent() override { return true; }
+    FileSys_Directory* CreateSubdirectory(const String&) override { return nullptr; }
+    void AddChild(FileSys_Directory* child, bool atFront) override;
+    void AddChildSorted(FileSys_Directory* child) override;
+    FileSys_Directory* FindDirectoryByPath(const String& path) override;
+    std::set<String> GetSubdirectoryNames() const override { return {}; }
+    void Reopen() override;
+    bool ExistFile(const String& name) override;
+    FileInterface* OpenFile(const String& name, int mode) override;
+    bool CloseFile(FileInterface* file) override;
+    bool FindMember(const String& name, FileInfo* out);
+    bool GetFileInfo(const String& name, FileSys_Directory::FileInfo* out) override;
+    bool PrefetchFile(const String& name, int priority) override;
+    bool CopyFile(const String& name, FileSys_Directory* target) override;
+    bool MoveFile(const String& name, FileSys_Directory* target) override;
+    bool DeleteFile(const String& name) override;
+    String FindFirstEntry(const String&) override;
+    String FindNextEntry(const String&) override;
+    String FindFirstFile(const String& pattern) override;
+    String FindNextFile(const String& pattern) override;
+    int GetFileAccess(const String& name) override;
+    bool SetFileAccess(const String& name, int bits) override;
+    void GetFilePaths(std::map<String, String>& out, const String& pattern) override;
+    void GetFiles(std::set<String>& out, const String& pattern) override;
+    FileSys_Directory* FindDirectoryContaining(const String& name) override;
+    bool CompleteName(String& name) override;
+    void EndSearch() override;
+
+    // Read-only views.
+    const FileTable& GetFileTable() const { return mFiles; }
+    const std::set<String>& GetFolders() const { return mFolders; }
+    const String& GetName() const { return mName; }
+    int GetVersion() const { return mVersion; }
+    int GetDataMode() const { return mDataMode; }
+    int GetDataBase() const { return mDataBase; }
+    int GetDataSize() const { return mDataSize; }
+    int GetChunkSizeKB() const { return mChunkSizeKB; }
+    bool IsEnciphered() const { return mbEnciphered; }
+    bool IsChunked() const { return mDataMode == 2; }
+    // True once a header and table were read (or written) and accepted.
+    bool IsLoaded() const { return mbLoaded; }
+    bool HasDebugStrings() const { return !mbDebugStringsStripped; }
+    bool HasMemberBlocks() const { return !mbMemberBlocksStripped; }
+    HuffmanTree* GetSymbolTable() const { return mpSymbolTable.get(); }
+    const std::vector<uint32_t>& GetChunkSizes() const { return mChunkSizes; }
+    int GetCacheEntryCount() const { return int(mCache.size()); }
+    bool IsChunkCached(int chunk) const;
+    FileInterface* GetArchiveFile() const { return mpFile; }
+    static int GetArchiveCount();
+
+    // Wildcard match as the directories use it (case-insensitive).
+    static bool Matches(const String& lowerPattern, const std::string& name);
+
+private:
+    struct CacheEntry {
+        std::unique_ptr<unsigned char[]> mData;
+        int mChunk = -1;
+    };
+    struct QueuedFile {
+        String mPath;
+        int mFolder = -1;
+        FileInterface* mpFile = nullptr;
+    };
+    struct Header {
+        int mVersion = 9;
+        bool mbEnciphered = false;
+        int mReservedA = 2;
+        int mDataMode = 1;
+        int mDataSize = 0;
+        int mReservedC = 0;
+        bool mbDebugStringsStripped = false;
+        bool mbMemberBlocksStripped = false;
+        int mChunkSizeKB = 64;
+        std::vector<uint32_t> mChunkSizes;
+    };
+
+    void Reset();
+    bool ParseTable(const unsigned char* table, uint32_t size, int64_t dataAreaSize);
+    bool ValidateLayout(int64_t fileSize);
+    void FindParent();
+    void SetupChunking();
+    const FileInfo* ChooseNearest(const std::string& key, int current) const;
+    int ChunkFilePosition(int chunk) const;
+    int ReadChunked(void* buffer, int count);
+    CacheEntry* TakeCacheEntry(int chunk);
+    void DropCache();
+    String BareName() const;
+    std::string OsPath() const;
+    bool OpenArchiveFile(bool report);
+    void CloseArchiveFile();
+
+    // Writer helpers.
+    bool BuildTable(std::vector<unsigned char>& table) const;
+    bool CopyBytes(FileInterface* from, FileInterface* to, int64_t count);
+    bool WriteChunks(FileInterface* out, FileInterface* source, std::vector<uint32_t>& chunkSizes);
+    bool AddQueuedFile(QueuedFile& file, FileInterface* dataOut, FileTable& table);
+    bool ReplaceArchive(FileInterface* data, const FileTable& table, const std::vector<uint32_t>& chunkSizes,
+                        void (*progress)(float));
+    std::string TempPath(const char* suffix) const;
+
+    bool mbEnciphered = false;
+    bool mbGlobal = false;
+    bool mbLoaded = false;
+    String mName;
+    KVArchive* mpParent = nullptr;
+    std::set<String> mFolders;
+    FileTable mFiles;
+    int mDataBase = 0;
+    int mDataSize = 0;
+    int mVersion = 9;
+    int mReservedA = 2;
+    int mDataMode = 1;
+    int mReservedB = 0;
+    int mReservedC = 0;
+    bool mbMemberBlocksStripped = false;
+    bool mbDebugStringsStripped = false;
+    int mChunkSizeKB = 64;
+    std::vector<uint32_t> mChunkSizes;
+    std::vector<int64_t> mChunkStarts; // file-relative start of each stored chunk
+    int mDataPosition = 0;
+    std::unique_ptr<HuffmanTree> mpSymbolTable;
+    // Search cursor.
+    KVArchive* mpSearchArchive = nullptr;
+    FileTable::const_iterator mSearchIt;
+    FileInterface* mpFile = nullptr;
+    bool mbOwnsFile = false;
+    std::vector<unsigned char> mMemoryCopy;
+    Blowfish mCipher;
+    std::recursive_mutex mLock;
+    std::vector<QueuedFile> mQueue;
+    std::set<std::string> mQueuedPaths;
+    std::vector<String> mFolderList;
+    JobSet* mpJobSet = nullptr;
+    // Chunk cache: least recently used first.
+    std::vector<CacheEntry*> mCache;
+    std::vector<std::unique_ptr<CacheEntry>> mCacheStore;
+    std::vector<CacheEntry*> mChunkSlots;
+    int mSaveGameSizeLimit = kDefaultSaveGameSizeLimit;
+};
+
+// Opens the "global*.kvarch" archives under path + "global\"; answers how many were found.
+int InitGlobalArchives(const String& path);
+
+// Mounts "*.kvarch" files found by the directories as archives.
+void RegisterArchiveMounter();

@@ -1,0 +1,620 @@
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "core/ConsoleBase.h"
+#include "core/CRC32.h"
+#include "filesys/FileInterface_MemBuffer.h"
+#include "filesys/FilePosix.h"
+#include "filesys/FileSysBase.h"
+#include "filesys/HuffmanTree.h"
+#include "filesys/KVArchive.h"
+
+namespace {
+
+constexpr int kCopyStep = 1 << 20;
+
+std::string LowerText(std::string s)
+{
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return s;
+}
+
+void PutU32(std::vector<unsigned char>& out, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<unsigned char>(v >> (8 * i)));
+}
+
+bool WriteU32(FileInterface* out, uint32_t v)
+{
+    unsigned char b[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
+                          static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
+    return out->Write(b, 4) == 4;
+}
+
+// Deletes an unfinished write without closing it, so a replacing write leaves the old file.
+void Abandon(FileInterface* file)
+{
+    delete file;
+}
+
+FileInterface* OpenByFullPath(const std::string& path, int mode)
+{
+    auto* file = new FilePosix;
+    if (!file->Open(String(path), mode, 0)) {
+        delete file;
+        return nullptr;
+    }
+    return file;
+}
+
+void CloseAndDelete(FileInterface* file)
+{
+    if (file) {
+        file->Close();
+        delete file;
+    }
+}
+
+} // namespace
+
+std::string KVArchive::TempPath(const char* suffix) const
+{
+    return OsPath() + suffix;
+}
+
+bool KVArchive::CopyBytes(FileInterface* from, FileInterface* to, int64_t count)
+{
+    std::vector<unsigned char> scratch(size_t(std::min<int64_t>(std::max<int64_t>(count, 1), kCopyStep)));
+    while (count > 0) {
+        const int step = int(std::min<int64_t>(count, int64_t(scratch.size())));
+        const int got = from->Read(scratch.data(), step);
+        if (got <= 0)
+            return false;
+        if (to->Write(scratch.data(), got) != got)
+            return false;
+        count -= got;
+    }
+    return true;
+}
+
+bool KVArchive::BuildTable(std::vector<unsigned char>& table) const
+{
+    const std::string prefix = gpFileSysBase ? LowerText(gpFileSysBase->GetLocationPath(2).c_str()) : std::string();
+    table.clear();
+    PutU32(table, uint32_t(mFolders.size()));
+    for (const String& folder : mFolders) {
+        std::string name = LowerText(std::string(folder.data(), folder.size()));
+        if (!prefix.empty() && name.compare(0, prefix.size(), prefix) == 0)
+            name.erase(0, prefix.size());
+        PutU32(table, uint32_t(name.size()));
+        table.insert(table.end(), name.begin(), name.end());
+    }
+    PutU32(table, uint32_t(mFiles.size()));
+    for (const auto& [name, info] : mFiles) {
+        const std::string lower = LowerText(name);
+        PutU32(table, uint32_t(lower.size()));
+        table.insert(table.end(), lower.begin(), lower.end());
+        PutU32(table, 0);
+        PutU32(table, uint32_t(info.mOffset));
+        PutU32(table, uint32_t(info.mSize));
+    }
+    return table.size() < 0x7fffffff;
+}
+
+bool KVArchive::WriteHeader(FileInterface* out)
+{
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    std::vector<unsigned char> table;
+    if (!out || !BuildTable(table))
+        return false;
+    if (mDataMode != 2) {
+        int64_t end = 0;
+        for (const auto& entry : mFiles)
+            end = std::max(end, int64_t(entry.second.mOffset) + entry.second.mSize);
+        mDataSize = int(end);
+    }
+    const uint32_t tableSize = uint32_t(table.size());
+    const uint32_t crc = CRC32(0, table.data(), table.size());
+    if (mbEnciphered && tableSize >= 8) {
+        if (!mCipher.Initialize())
+            return false;
+        mCipher.EncryptBuffer(table.data(), tableSize & ~7u);
+    }
+    bool ok = WriteU32(out, uint32_t(mVersion)) && WriteU32(out, mbEnciphered ? 1 : 0);
+    if (ok && mVersion >= 2)
+        ok = WriteU32(out, uint32_t(mReservedA));
+    if (ok && mVersion >= 3) {
+        ok = WriteU32(out, uint32_t(mDataMode)) && WriteU32(out, uint32_t(mChunkSizes.size()));
+        for (size_t i = 0; ok && i < mChunkSizes.size(); ++i)
+            ok = WriteU32(out, mChunkSizes[i]);
+        ok = ok && WriteU32(out, uint32_t(mDataSize));
+    }
+    if (ok && mVersion >= 4)
+        ok = WriteU32(out, 0) && WriteU32(out, uint32_t(mReservedC));
+    if (ok && mVersion >= 5)
+        ok = WriteU32(out, mbDebugStringsStripped ? 1 : 0) && WriteU32(out, mbMemberBlocksStripped ? 1 : 0);
+    if (ok && mVersion >= 7)
+        ok = WriteU32(out, uint32_t(mChunkSizeKB));
+    if (ok && mVersion >= 8) {
+        const unsigned char present = mpSymbolTable ? 1 : 0;
+        ok = out->Write(&present, 1) == 1 && (!mpSymbolTable || mpSymbolTable->Write(out));
+    }
+    if (ok && mVersion >= 9)
+        ok = WriteU32(out, crc);
+    ok = ok && WriteU32(out, tableSize);
+    if (ok && mVersion >= 6 && mDataMode == 2) {
+        uLong bound = compressBound(tableSize) + 64;
+        std::vector<unsigned char> packed(bound);
+        uint32_t packedSize = uint32_t(bound);
+        ok = DeflateRaw(packed.data(), &packedSize, table.data(), tableSize, 9) == Z_OK && WriteU32(out, packedSize) &&
+             out->Write(packed.data(), int(packedSize)) == int(packedSize);
+    } else if (ok) {
+        ok = out->Write(table.data(), int(tableSize)) == int(tableSize);
+    }
+    if (ok)
+        mDataBase = out->GetPosition();
+    return ok;
+}
+
+bool KVArchive::ReplaceArchive(FileInterface* data, const FileTable& table, const std::vector<uint32_t>& chunkSizes,
+                               void (*progress)(float))
+{
+    FileTable oldFiles = mFiles;
+    std::vector<uint32_t> oldChunks = mChunkSizes;
+    const int oldBase = mDataBase, oldSize = mDataSize;
+    auto restore = [&](const char* why) {
+        mFiles = std::move(oldFiles);
+        mChunkSizes = std::move(oldChunks);
+        mDataBase = oldBase;
+        mDataSize = oldSize;
+        // The replacing write never touched the old file: mount it again.
+        if (!mpFile)
+            OpenArchiveFile(false);
+        ConsolePrintf(0, nullptr, "KVArchive '%s': could not rewrite the archive (%s).\n", mName.c_str(), why);
+        return false;
+    };
+    mFiles = table;
+    mChunkSizes = chunkSizes;
+    const int64_t total = int64_t(data->GetSize()) - data->GetPosition();
+    if (total < 0 || total > INT32_MAX)
+        return restore("bad data size");
+    mDataSize = int(total);
+
+    // A replacing write: the old archive stays in place until Close succeeds. The file layer
+    // refuses to write a file that is open, so the read handle is let go meanwhile.
+    if (mpFile && !mpFile->IsMemoryFile())
+        CloseArchiveFile();
+    FileInterface* out = new FilePosix;
+    if (!out->Open(mName, FileInterface::eModeWrite, 0)) {
+        delete out;
+        return restore("cannot open for writing");
+    }
+    if (!WriteHeader(out)) {
+        Abandon(out);
+        return restore("header");
+    }
+    int64_t remaining = total;
+    std::vector<unsigned char> scratch(size_t(std::min<int64_t>(std::max<int64_t>(total, 1), kCopyStep)));
+    while (remaining > 0) {
+        const int step = int(std::min<int64_t>(remaining, int64_t(scratch.size())));
+        const int got = data->Read(scratch.data(), step);
+        if (got <= 0 || out->Write(scratch.data(), got) != got) {
+            Abandon(out);
+            return restore("data copy");
+        }
+        remaining -= got;
+        if (progress)
+            progress(1.0f - float(remaining) / float(total));
+    }
+    if (BareName() == String("user.kvarch") && mSaveGameSizeLimit > 0) {
+        out->ReservedQueryB();
+        out->Seek(0, 2);
+        int64_t pad = int64_t(mSaveGameSizeLimit) - out->GetSize();
+        if (pad < 0) {
+            ConsolePrintf(0, nullptr, "******** Archive is bigger than pad size!\n");
+        } else {
+            std::fill(scratch.begin(), scratch.end(), 0);
+            while (pad > 0) {
+                const int step = int(std::min<int64_t>(pad, int64_t(scratch.size())));
+                if (out->Write(scratch.data(), step) != step) {
+                    Abandon(out);
+                    return restore("padding");
+                }
+                pad -= step;
+            }
+        }
+    }
+    if (!out->Close()) {
+        delete out;
+        return restore("close");
+    }
+    delete out;
+
+    CloseArchiveFile();
+    DropCache();
+    if (!OpenArchiveFile(true))
+        return false;
+    mChunkStarts.resize(mChunkSizes.size());
+    int64_t sum = 0;
+    for (size_t i = 0; i < mChunkSizes.size(); ++i) {
+        mChunkStarts[i] = sum;
+        sum += mChunkSizes[i];
+    }
+    if (mDataMode == 2)
+        SetupChunking();
+    mbLoaded = true;
+    return true;
+}
+
+bool KVArchive::WriteArchive(FileInterface* source, void (*progress)(float))
+{
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    if (!source)
+        return false;
+    return ReplaceArchive(source, mFiles, mChunkSizes, progress);
+}
+
+bool KVArchive::RemoveFile(const String& name)
+{
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    const std::string key(name.data(), name.size());
+    auto it = mFiles.find(key);
+    if (it == mFiles.end())
+        return false;
+    if (mDataMode == 2) {
+        ConsolePrintf(0, nullptr, "KVArchive '%s': cannot remove \"%s\" from a chunked archive.\n", mName.c_str(),
+                      name.c_str());
+        return false;
+    }
+    if (!mpFile)
+        return false;
+    const FileInfo removed = it->second;
+    SetDisabled(true, true, String());
+    const std::string tempPath = TempPath(".temp.data");
+    FileInterface* temp = OpenByFullPath(tempPath, FileInterface::eModeWrite);
+    bool ok = temp && mpFile->Seek(mDataBase, 0) == mDataBase && CopyBytes(mpFile, temp, removed.mOffset);
+    int64_t end = 0;
+    for (const auto& entry : mFiles)
+        end = std::max(end, int64_t(entry.second.mOffset) + entry.second.mSize);
+    const int after = mDataBase + removed.mOffset + removed.mSize;
+    ok = ok && mpFile->Seek(after, 0) == after &&
+         CopyBytes(mpFile, temp, std::max<int64_t>(0, end - removed.mOffset - removed.mSize));
+    if (temp) {
+        if (ok)
+            ok = temp->Close();
+        delete temp;
+    }
+    if (ok) {
+        FileTable table = mFiles;
+        table.erase(table.find(key));
+        for (auto& entry : table)
+            if (entry.second.mOffset > removed.mOffset)
+                entry.second.mOffset -= removed.mSize;
+        FileInterface* data = OpenByFullPath(tempPath, FileInterface::eModeRead);
+        ok = data && ReplaceArchive(data, table, mChunkSizes, nullptr);
+        CloseAndDelete(data);
+    } else {
+        ConsolePrintf(0, nullptr, "KVArchive '%s': could not rewrite the archive (temporary data).\n", mName.c_str());
+    }
+    std::remove(tempPath.c_str());
+    SetDisabled(false, true, String());
+    return ok;
+}
+
+bool KVArchive::CommitQueuedChanges(std::map<String, String> changes)
+{
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    if (mDataMode == 2) {
+        ConsolePrintf(0, nullptr, "KVArchive '%s': cannot commit changes into a chunked archive.\n", mName.c_str());
+        return false;
+    }
+    struct Replacement {
+        FileInfo info;
+        std::string source;
+        std::string member;
+        int change = 0;
+    };
+    std::vector<Replacement> replacements;
+    std::vector<std::pair<std::string, std::string>> additions;
+    for (const auto& [source, member] : changes) {
+        const std::string key = LowerText(std::string(member.data(), member.size()));
+        auto it = mFiles.find(key);
+        if (it != mFiles.end())
+            replacements.push_back({it->second, std::string(source.data(), source.size()), key, 0});
+        else
+            additions.emplace_back(std::string(source.data(), source.size()), key);
+    }
+    std::stable_sort(replacements.begin(), replacements.end(),
+                     [](const Replacement& a, const Replacement& b) { return a.info.mOffset < b.info.mOffset; });
+
+    SetDisabled(true, true, String());
+    const std::string tempPath = TempPath(".temp.data");
+    FileInterface* temp = OpenByFullPath(tempPath, FileInterface::eModeWrite);
+    const char* why = temp ? nullptr : "temporary data";
+    int64_t end = 0;
+    for (const auto& entry : mFiles)
+        end = std::max(end, int64_t(entry.second.mOffset) + entry.second.mSize);
+    int64_t pos = 0;
+    for (Replacement& r : replacements) {
+        if (why)
+            break;
+        if (r.info.mOffset < pos || !mpFile || mpFile->Seek(int(mDataBase + pos), 0) != mDataBase + pos ||
+            !CopyBytes(mpFile, temp, r.info.mOffset - pos)) {
+            why = "archive data";
+            break;
+        }
+        pos = int64_t(r.info.mOffset) + r.info.mSize;
+        FileInterface* src = OpenByFullPath(r.source, FileInterface::eModeRead);
+        if (!src) {
+            why = "a source cannot be opened";
+            break;
+        }
+        const int size = src->GetSize();
+        r.change = size - r.info.mSize;
+        const bool copied = CopyBytes(src, temp, size);
+        CloseAndDelete(src);
+        if (!copied) {
+            why = "source copy";
+            break;
+        }
+    }
+    if (!why && (!mpFile || mpFile->Seek(int(mDataBase + pos), 0) != mDataBase + pos ||
+                 !CopyBytes(mpFile, temp, std::max<int64_t>(0, end - pos))))
+        why = "archive data";
+
+    FileTable table = mFiles;
+    if (!why) {
+        int shift = 0;
+        for (const Replacement& r : replacements) {
+            for (auto& entry : table) {
+                if (entry.first == r.member)
+                    entry.second.mSize += r.change;
+                if (entry.second.mOffset > r.info.mOffset + shift)
+                    entry.second.mOffset += r.change;
+            }
+            shift += r.change;
+        }
+        for (const auto& [source, member] : additions) {
+            FileInterface* src = OpenByFullPath(source, FileInterface::eModeRead);
+            if (!src) {
+                why = "a source cannot be opened";
+                break;
+            }
+            const int offset = temp->GetPosition();
+            const int size = src->GetSize();
+            const bool copied = CopyBytes(src, temp, size);
+            CloseAndDelete(src);
+            if (!copied) {
+                why = "source copy";
+                break;
+            }
+            table.emplace(std::string(String(member).FileName().c_str()), FileInfo{offset, size});
+        }
+    }
+    if (temp) {
+        if (!why && !temp->Close())
+            why = "temporary data";
+        delete temp;
+    }
+    bool ok = false;
+    if (!why) {
+        FileInterface* data = OpenByFullPath(tempPath, FileInterface::eModeRead);
+        ok = data && ReplaceArchive(data, table, mChunkSizes, nullptr);
+        CloseAndDelete(data);
+    } else {
+        ConsolePrintf(0, nullptr, "KVArchive '%s': could not rewrite the archive (%s).\n", mName.c_str(), why);
+    }
+    std::remove(tempPath.c_str());
+    SetDisabled(false, true, String());
+    return ok;
+}
+
+bool KVArchive::QueueFile(const String& path, const String& folder, bool allowDuplicate)
+{
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    if (!path.HasPathSeparator() || !folder.HasPathSeparator())
+        return false;
+    const std::string key(path.data(), path.size());
+    if (!allowDuplicate && mQueuedPaths.count(key))
+        return false;
+    std::string rel = LowerText(std::string(folder.data(), folder.size()));
+    if (gpFileSysBase) {
+        const std::string prefix = LowerText(gpFileSysBase->GetLocationPath(2).c_str());
+        if (!prefix.empty()) {
+            const size_t at = rel.find(prefix);
+            if (at != std::string::npos)
+                rel.erase(at, prefix.size());
+        }
+    }
+    int index = -1;
+    for (size_t i = 0; i < mFolderList.size(); ++i)
+        if (std::string(mFolderList[i].c_str()) == rel)
+            index = int(i);
+    if (index < 0) {
+        mFolderList.push_back(String(rel));
+        index = int(mFolderList.size()) - 1;
+    }
+    mQueue.push_back(QueuedFile{path, index, nullptr});
+    mQueuedPaths.insert(key);
+    return true;
+}
+
+bool KVArchive::QueueOpenFile(FileInterface* file, bool allowDuplicate)
+{
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    if (!file)
+        return false;
+    const String path = file->GetName();
+    const std::string key(path.data(), path.size());
+    if (!allowDuplicate && mQueuedPaths.count(key))
+        return false;
+    mQueue.push_back(QueuedFile{path, -1, file});
+    mQueuedPaths.insert(key);
+    return true;
+}
+
+bool KVArchive::AddQueuedFile(QueuedFile& q, FileInterface* dataOut, FileTable& table)
+{
+    FileInterface* src = q.mpFile;
+    const bool opened = !src;
+    if (!src) {
+        // By the full path: a bare name could pick up a same-named file elsewhere.
+        src = OpenByFullPath(std::string(q.mPath.data(), q.mPath.size()), FileInterface::eModeRead);
+        if (!src) {
+            ConsolePrintf(0, nullptr, "KVArchive::AddQueuedFile: Unable to open \"%s\"\n", q.mPath.c_str());
+            return false;
+        }
+    }
+    src->Seek(0, 2);
+    const int offset = dataOut->GetPosition();
+    const int size = src->GetPosition();
+    src->Seek(0, 0);
+    const bool ok = size >= 0 && CopyBytes(src, dataOut, size);
+    if (opened)
+        CloseAndDelete(src);
+    if (!ok)
+        return false;
+    const std::string name = LowerText(String(q.mPath).FileName().c_str());
+    table.emplace(name, FileInfo{offset, size});
+    ConsolePrintf(1, nullptr, "Added: \"%s\" to archive.\n", name.c_str());
+    if (q.mFolder >= 0 && size_t(q.mFolder) < mFolderList.size()) {
+        const std::string prefix = gpFileSysBase ? std::string(gpFileSysBase->GetLocationPath(2).c_str()) : std::string();
+        mFolders.insert(String(LowerText(prefix + mFolderList[size_t(q.mFolder)].c_str())));
+    }
+    return true;
+}
+
+bool KVArchive::WriteChunks(FileInterface* out, FileInterface* source, std::vector<uint32_t>& chunkSizes)
+{
+    const int C = mChunkSizeKB * 1024;
+    if (C <= 0 || C > kSharedBufferSize)
+        return false;
+    std::vector<unsigned char> input(static_cast<size_t>(C));
+    std::vector<unsigned char> output(static_cast<size_t>(C));
+    chunkSizes.clear();
+    int64_t remaining = int64_t(source->GetSize()) - source->GetPosition();
+    if (mbEnciphered && !mCipher.Initialize())
+        return false;
+    while (remaining > 0) {
+        const int n = source->Read(input.data(), int(std::min<int64_t>(remaining, C)));
+        if (n <= 0)
+            return false;
+        std::fill(input.begin() + n, input.end(), 0);
+        uint32_t stored = uint32_t(C);
+        if (DeflateRaw(output.data(), &stored, input.data(), uint32_t(C), 9) != Z_OK || stored >= uint32_t(C)) {
+            std::memcpy(output.data(), input.data(), size_t(C));
+            stored = uint32_t(C);
+        }
+        if (mbEnciphered)
+            mCipher.EncryptBuffer(output.data(), stored & ~7u);
+        if (out->Write(output.data(), int(stored)) != int(stored))
+            return false;
+        chunkSizes.push_back(stored);
+        remaining -= n;
+    }
+    return true;
+}
+
+bool KVArchive::BuildFromQueue(void (*progress)(float))
+{
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    const std::string rawPath = TempPath(".data.temp");
+    const std::string chunkPath = TempPath(".chunks.temp");
+    FileTable table;
+    FileInterface* raw = OpenByFullPath(rawPath, FileInterface::eModeWrite);
+    bool ok = raw != nullptr;
+    for (size_t i = 0; ok && i < mQueue.size(); ++i) {
+        if (progress)
+            progress(float(i + 1) / float(mQueue.size()));
+        if (mDataMode == 1 || mDataMode == 2)
+            AddQueuedFile(mQueue[i], raw, table);
+    }
+    if (raw) {
+        ok = ok && raw->Close();
+        delete raw;
+    }
+    mQueue.clear();
+    mQueuedPaths.clear();
+    mFolderList.clear();
+    std::vector<uint32_t> chunkSizes;
+    std::string dataPath = rawPath;
+    if (ok && mDataMode == 2) {
+        FileInterface* in = OpenByFullPath(rawPath, FileInterface::eModeRead);
+        FileInterface* out = OpenByFullPath(chunkPath, FileInterface::eModeWrite);
+        ok = in && out && WriteChunks(out, in, chunkSizes);
+        CloseAndDelete(in);
+        if (out) {
+            ok = ok && out->Close();
+            delete out;
+        }
+        dataPath = chunkPath;
+    }
+    if (ok) {
+        FileInterface* data = OpenByFullPath(dataPath, FileInterface::eModeRead);
+        ok = data && ReplaceArchive(data, table, chunkSizes, progress);
+        CloseAndDelete(data);
+    } else {
+        ConsolePrintf(0, nullptr, "KVArchive '%s': could not build the archive.\n", mName.c_str());
+    }
+    std::remove(rawPath.c_str());
+    std::remove(chunkPath.c_str());
+    return ok;
+}
+
+bool KVArchive::RebuildWithout(const std::set<String>& excluded)
+{
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    const std::string rawPath = TempPath(".uncompressed.temp");
+    const std::string chunkPath = TempPath(".compressed.temp");
+    FileInterface* raw = OpenByFullPath(rawPath, FileInterface::eModeWrite);
+    if (!raw)
+        return false;
+    SetDisabled(true, true, String());
+    FileTable table;
+    bool ok = true;
+    std::vector<unsigned char> buffer;
+    for (const auto& [name, info] : mFiles) {
+        if (excluded.count(String(name)))
+            continue;
+        table.emplace(name, FileInfo{raw->GetPosition(), info.mSize});
+        buffer.resize(size_t(std::max(info.mSize, 1)));
+        SeekData(mDataBase + info.mOffset, 0);
+        if (info.mSize > 0 && (ReadData(buffer.data(), info.mSize) != info.mSize ||
+                               raw->Write(buffer.data(), info.mSize) != info.mSize)) {
+            ok = false;
+            break;
+        }
+    }
+    ok = ok && raw->Close();
+    delete raw;
+    std::vector<uint32_t> chunkSizes;
+    std::string dataPath = rawPath;
+    if (ok && mDataMode == 2) {
+        FileInterface* in = OpenByFullPath(rawPath, FileInterface::eModeRead);
+        FileInterface* out = OpenByFullPath(chunkPath, FileInterface::eModeWrite);
+        ok = in && out && WriteChunks(out, in, chunkSizes);
+        CloseAndDelete(in);
+        if (out) {
+            ok = ok && out->Close();
+            delete out;
+        }
+        dataPath = chunkPath;
+    }
+    if (ok) {
+        FileInterface* data = OpenByFullPath(dataPath, FileInterface::eModeRead);
+        ok = data && ReplaceArchive(data, table, chunkSizes, nullptr);
+        CloseAndDelete(data);
+    } else {
+        ConsolePrintf(0, nullptr, "KVArchive '%s': could not rewrite the archive (member data).\n", mName.c_str());
+    }
+    std::remove(rawPath.c_str());
+    std::remove(chunkPath.c_str());
+    SetDisabled(false, true, String());
+    return ok;
+}

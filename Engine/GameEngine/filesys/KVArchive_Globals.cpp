@@ -1,0 +1,49 @@
+#include "core/ConsoleBase.h"
+#include "filesys/DirectoryPosix.h"
+#include "filesys/FileSysBase.h"
+#include "filesys/KVArchive.h"
+
+namespace {
+
+FileSys_Directory* MountArchive(FileSys_Directory*, const String& name, uint32_t flags)
+{
+    auto* archive = new KVArchive;
+    archive->SetFlags(flags);
+    archive->Open(name);
+    return archive;
+}
+
+} // namespace
+
+void RegisterArchiveMounter()
+{
+    FileSys_Directory::SetArchiveMounter(&MountArchive);
+}
+
+int InitGlobalArchives(const String& path)
+{
+    auto* dir = new DirectoryPosix;
+    dir->Init(path + "global\\", false, 2);
+    ConsolePrintf(1, nullptr, "InitGlobalArchives: path is %s\n", dir->GetPath().c_str());
+    if (gpFileSysBase)
+        gpFileSysBase->AddDirectory(dir, true);
+    int found = 0;
+    for (String name = dir->FindFirstFile("global*.kvarch"); !name.empty();
+         name = dir->FindNextFile("global*.kvarch")) {
+        ConsolePrintf(0, nullptr, "Found global archive: %s\n", name.c_str());
+        auto* archive = new KVArchive;
+        archive->Open(dir->GetPath() + name);
+        archive->SetGlobal(true);
+        ++found;
+    }
+    if (found > 0) {
+        ConsolePrintf(0, nullptr, "Found global archives...adding global directory\n");
+        // Owned by the file system from here; the engine deletes it at shutdown.
+    } else {
+        ConsolePrintf(1, nullptr, "No global archives found\n");
+        if (gpFileSysBase)
+            gpFileSysBase->RemoveDirectory(dir);
+        delete dir;
+    }
+    return found;
+}
