@@ -29,8 +29,7 @@ function(velmora_subsystem NAME)
         VELMORA_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
       gtest_discover_tests(${NAME}_tests
         DISCOVERY_MODE PRE_TEST
-        DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "TZ=UTC;LC_ALL=C;VELMORA_KEY_FILE=${VELMORA_TEST_DATA_DIR}/test.key")
+        DISCOVERY_TIMEOUT 60)
     endif()
   endif()
 

@@ -14,6 +14,8 @@ int main(int argc, char** argv)
     setenv("XDG_CONFIG_HOME", (userRoot.path() + "/config").c_str(), 1);
     setenv("XDG_RUNTIME_DIR", (userRoot.path() + "/run").c_str(), 1);
     setenv("TZ", "UTC", 1);
+    // The project's own test key, unless a run names another.
+    setenv("VELMORA_KEY_FILE", VELMORA_TEST_DATA_DIR "/test.key", 0);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,4 +1,4 @@
-// Descriptions of the core text types, which live below the reflection system.
+#include "meta/CoreTypeDescriptions.h"
 
 #include <cstddef>
 
@@ -77,6 +77,24 @@ MetaOpResult Symbol_Serialize(void* object, MetaClassDescription*, MetaMemberDes
     return eMetaOp_Succeed;
 }
 
+// The most-derived description and address, from the object's virtuals; the
+// static description when the object does not name one.
+template <class T>
+void UIDDynamicDescription(void** object, MetaClassDescription** description)
+{
+    if (!object || !*object)
+        return;
+    T* typed = static_cast<T*>(*object);
+    MetaClassDescription* own = typed->GetMetaClassDescription();
+    *description = own ? own : GetMetaClassDescription<T>();
+    *object = typed->GetObjectAddress();
+}
+
+template <class T>
+constexpr MetaLifecycleTable kUIDLifecycle = {&MetaLifecycle<T>::New,       &MetaLifecycle<T>::Delete,
+                                              &MetaLifecycle<T>::Construct, &MetaLifecycle<T>::CopyConstruct,
+                                              &MetaLifecycle<T>::Destroy,   &UIDDynamicDescription<T>};
+
 } // namespace
 
 void MetaClassDescriber<DebugString>::Describe(MetaClassDescription* description)
@@ -111,4 +129,31 @@ void MetaClassDescriber<TextBuffer::Line>::Describe(MetaClassDescription* descri
     static MetaMemberDescription sLength;
     description->mLifecycle = &MetaLifecycle<TextBuffer::Line>::kTable;
     description->AddMember(&sLength, "mLength", offsetof(TextBuffer::Line, mLength), 0, &GetMetaClassDescription<int>);
+}
+
+void MetaClassDescriber<UID::Generator>::Describe(MetaClassDescription* description)
+{
+    static MetaMemberDescription sNext;
+    description->mLifecycle = &kUIDLifecycle<UID::Generator>;
+    description->AddMember(&sNext, "miNextUniqueID", MetaMemberOffset(&UID::Generator::miNextUniqueID), 0,
+                           &GetMetaClassDescription<int>);
+}
+
+void MetaClassDescriber<UID::Owner>::Describe(MetaClassDescription* description)
+{
+    static MetaMemberDescription sId;
+    description->mLifecycle = &kUIDLifecycle<UID::Owner>;
+    description->AddMember(&sId, "miUniqueID", MetaMemberOffset(&UID::Owner::miUniqueID), 0x20, &GetMetaClassDescription<int>);
+}
+
+// Counters are made by their owners only; the description lets the child
+// map work as a reflected container.
+void MetaClassDescriber<PerfCounter>::Describe(MetaClassDescription* description)
+{
+    description->mLifecycle = &MetaLifecycleOwned<PerfCounter>::kTable;
+}
+
+void MetaClassDescriber<PerfCounter::ChildCallInfo>::Describe(MetaClassDescription* description)
+{
+    description->mLifecycle = &MetaLifecycle<PerfCounter::ChildCallInfo>::kTable;
 }

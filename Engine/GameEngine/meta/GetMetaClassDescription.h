@@ -6,7 +6,6 @@
 #include "core/DebugString.h"
 #include "core/String.h"
 #include "core/Symbol.h"
-#include "core/TextBuffer.h"
 #include "meta/Long32.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaLifecycle.h"
@@ -104,15 +103,5 @@ struct MetaClassDescriber<DebugString> {
 
 template <>
 struct MetaClassDescriber<Symbol> {
-    static void Describe(MetaClassDescription* description);
-};
-
-template <>
-struct MetaTypeName<TextBuffer::Line> {
-    static const char* Get() { return "TextBuffer::Line"; }
-};
-
-template <>
-struct MetaClassDescriber<TextBuffer::Line> {
     static void Describe(MetaClassDescription* description);
 };

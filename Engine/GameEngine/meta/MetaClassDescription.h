@@ -167,6 +167,16 @@ public:
     static void ShutdownAll();
 };
 
+// Byte offset of a data member in classes where offsetof is not available
+// (polymorphic or otherwise not standard-layout), measured on a default object.
+template <class C, class M>
+uint32_t MetaMemberOffset(M C::*member)
+{
+    const C object{};
+    return static_cast<uint32_t>(reinterpret_cast<const char*>(&(object.*member)) -
+                                 reinterpret_cast<const char*>(&object));
+}
+
 // Runs operation `id` of `type` on the object: the type's own implementation,
 // else `fallback` (2 when that is null too).
 MetaOpResult PerformMetaOperation(void* object, MetaClassDescription* type, MetaMemberDescription* member, int id,

@@ -17,6 +17,7 @@ template <class T>
 struct MetaLifecycle {
     static void* New()
     {
+        static_assert(std::is_default_constructible_v<T>, "use MetaLifecycleOwned for types without a default");
         void* memory = Heap::Alloc(sizeof(T));
         if (!memory)
             return nullptr;
@@ -35,8 +36,12 @@ struct MetaLifecycle {
     }
     static void Construct(void* address)
     {
-        if (address)
-            new (address) T();
+        if constexpr (std::is_default_constructible_v<T>) {
+            if (address)
+                new (address) T();
+        } else {
+            (void)address;
+        }
     }
     static void CopyConstruct(void* address, const void* source)
     {
@@ -49,6 +54,14 @@ struct MetaLifecycle {
             static_cast<T*>(object)->~T();
     }
 
+    // Null for a type without a default constructor.
+    static constexpr void (*ConstructOrNull())(void*)
+    {
+        if constexpr (std::is_default_constructible_v<T>)
+            return &Construct;
+        else
+            return nullptr;
+    }
     // Null for a type that cannot be copied.
     static constexpr void (*CopyConstructOrNull())(void*, const void*)
     {
@@ -117,7 +130,7 @@ struct MetaLifecycleOwned {
 
     static constexpr MetaLifecycleTable kTable = {&New,
                                                   &Delete,
-                                                  &MetaLifecycle<T>::Construct,
+                                                  MetaLifecycle<T>::ConstructOrNull(),
                                                   MetaLifecycle<T>::CopyConstructOrNull(),
                                                   &MetaLifecycle<T>::Destroy,
                                                   nullptr};

@@ -2,6 +2,7 @@
 #include "core/String.h"
 #include "core/Symbol.h"
 #include "core/TextBuffer.h"
+#include "meta/CoreTypeDescriptions.h"
 #include "meta/GetMetaClassDescription.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaScalarOperations.h"
@@ -36,5 +37,10 @@ void MetaClassDescription::RegisterAll()
     GetMetaClassDescription<DebugString>();
     GetMetaClassDescription<Symbol>();
     GetMetaClassDescription<void*>();
+    GetMetaClassDescription<UID::Generator>();
+    GetMetaClassDescription<UID::Owner>();
+    GetMetaClassDescription<PerfCounter>();
+    GetMetaClassDescription<PerfCounter*>();
+    GetMetaClassDescription<PerfCounter::ChildCallInfo>();
     TextBuffer::Line::spDescription = GetMetaClassDescription<TextBuffer::Line>();
 }

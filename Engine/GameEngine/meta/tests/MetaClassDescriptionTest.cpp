@@ -8,6 +8,7 @@
 #include "core/String.h"
 #include "core/Symbol.h"
 #include "core/TextBuffer.h"
+#include "meta/CoreTypeDescriptions.h"
 #include "meta/GetMetaClassDescription.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaSerializePlan.h"
@@ -385,10 +386,72 @@ TEST(MetaRegisterAllTest, CommonTypesAreFoundByNameAfterRegistration)
     MetaClassDescription::RegisterAll();
     for (const char* name : {"bool", "char", "unsignedchar", "short", "unsignedshort", "int", "unsignedint", "long",
                              "unsignedlong", "__int64", "unsigned__int64", "float", "double", "String",
-                             "DebugString", "Symbol", "void*", "TextBuffer::Line"})
+                             "DebugString", "Symbol", "void*", "TextBuffer::Line", "UID::Generator", "UID::Owner",
+                             "PerfCounter", "PerfCounter*", "PerfCounter::ChildCallInfo"})
         EXPECT_NE(MetaClassDescription::FindBySymbol(Symbol(name)), nullptr) << name;
     ASSERT_EQ(TextBuffer::Line::spDescription, GetMetaClassDescription<TextBuffer::Line>());
     EXPECT_NE(TextBuffer::Line::spDescription->FindMember(String("mLength")), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+struct Palette : UID::Owner {
+    int mColor = 0;
+    MetaClassDescription* GetMetaClassDescription() const override;
+    void* GetObjectAddress() override { return this; }
+
+    static const char* GetMetaTypeName() { return "MetaTest::Palette"; }
+    static MetaClassDescription* DescribeMetaClass(MetaClassDescription* d)
+    {
+        static MetaMemberDescription sBase, sColor;
+        d->mLifecycle = &MetaLifecyclePolymorphic<Palette>::kTable;
+        d->AddMember(&sBase, "Baseclass_UID::Owner", 0, eMetaMember_BaseClass, &::GetMetaClassDescription<UID::Owner>);
+        d->AddMember(&sColor, "mColor", MetaMemberOffset(&Palette::mColor), 0, &::GetMetaClassDescription<int>);
+        return d;
+    }
+};
+
+MetaClassDescription* Palette::GetMetaClassDescription() const
+{
+    return ::GetMetaClassDescription<Palette>();
+}
+
+TEST(CoreTypeDescriptionsTest, UniqueIdRecordsAndProfilingCounters)
+{
+    MetaClassDescription* owner = GetMetaClassDescription<UID::Owner>();
+    MetaMemberDescription* id = owner->FindMember(String("miUniqueID"));
+    ASSERT_NE(id, nullptr);
+    EXPECT_EQ(id->mFlags & ~eMetaMember_TypeResolved, 0x20u);
+    EXPECT_NE(GetMetaClassDescription<UID::Generator>()->FindMember(String("miNextUniqueID")), nullptr);
+
+    auto* created = static_cast<UID::Owner*>(owner->New());
+    ASSERT_NE(created, nullptr);
+    EXPECT_EQ(created->miUniqueID, -1);
+    owner->Delete(created);
+
+    // Reached through its base, a derived record reports its own description.
+    Palette palette;
+    UID::Owner* base = &palette;
+    void* address = base;
+    MetaClassDescription* found = nullptr;
+    owner->GetDynamicClassDescription(&address, &found);
+    EXPECT_EQ(found, GetMetaClassDescription<Palette>());
+    EXPECT_EQ(address, &palette);
+    EXPECT_TRUE(found->IsDerivedFrom(owner));
+
+    // A plain owner names no description of its own: the static one stands in.
+    UID::Owner plain;
+    address = &plain;
+    owner->GetDynamicClassDescription(&address, &found);
+    EXPECT_EQ(found, owner);
+
+    EXPECT_EQ(GetMetaClassDescription<PerfCounter>()->New(), nullptr);
+    auto* info = static_cast<PerfCounter::ChildCallInfo*>(GetMetaClassDescription<PerfCounter::ChildCallInfo>()->New());
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->mCallCount, 0);
+    GetMetaClassDescription<PerfCounter::ChildCallInfo>()->Delete(info);
 }
 
 } // namespace

@@ -135,11 +135,11 @@ struct Derived : Other, Base {
         static MetaMemberDescription sOther, sBase, sPlain;
         d->mLifecycle = &MetaLifecycle<Derived>::kTable;
         d->AddMember(&sOther, "Baseclass_Other", 0, eMetaMember_BaseClass, &GetMetaClassDescription<Other>);
-        const auto baseOffset = static_cast<uint32_t>(
-            reinterpret_cast<uintptr_t>(static_cast<Base*>(reinterpret_cast<Derived*>(0x1000))) - 0x1000);
+        const Derived probe;
+        const auto baseOffset = static_cast<uint32_t>(reinterpret_cast<const char*>(static_cast<const Base*>(&probe)) -
+                                                      reinterpret_cast<const char*>(&probe));
         d->AddMember(&sBase, "Baseclass_Base", baseOffset, eMetaMember_BaseClass, &GetMetaClassDescription<Base>);
-        const auto plainOffset = static_cast<uint32_t>(
-            reinterpret_cast<uintptr_t>(&reinterpret_cast<Derived*>(0x1000)->mNotABase) - 0x1000);
+        const uint32_t plainOffset = MetaMemberOffset(&Derived::mNotABase);
         d->AddMember(&sPlain, "mNotABase", plainOffset, 0, &GetMetaClassDescription<Base>);
         return d;
     }

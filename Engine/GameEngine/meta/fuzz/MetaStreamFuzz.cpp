@@ -1,0 +1,71 @@
+// Opens a meta stream over arbitrary bytes and reads a small record from it.
+#include <cstddef>
+#include <cstdint>
+
+#include "core/String.h"
+#include "filesys/FileInterface_MemBuffer.h"
+#include "meta/GetMetaClassDescription.h"
+#include "meta/MetaClassDescription.h"
+#include "meta/MetaLifecycle.h"
+#include "meta/MetaSerialize.h"
+#include "meta/MetaStream.h"
+
+namespace {
+
+struct FuzzRecord {
+    int a = 0;
+    String s;
+    bool b = false;
+
+    static const char* GetMetaTypeName() { return "MetaTest::Record"; }
+    static MetaClassDescription* DescribeMetaClass(MetaClassDescription* d)
+    {
+        static MetaMemberDescription sA, sS, sB;
+        d->mLifecycle = &MetaLifecycle<FuzzRecord>::kTable;
+        d->AddMember(&sA, "a", offsetof(FuzzRecord, a), 0, &GetMetaClassDescription<int>);
+        d->AddMember(&sS, "s", offsetof(FuzzRecord, s), 0, &GetMetaClassDescription<String>);
+        d->AddMember(&sB, "b", offsetof(FuzzRecord, b), 0, &GetMetaClassDescription<bool>);
+        return d;
+    }
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const bool registered = [] {
+        MetaClassDescription::RegisterAll();
+        GetMetaClassDescription<FuzzRecord>();
+        return true;
+    }();
+    (void)registered;
+    if (size > (1u << 20))
+        return 0;
+
+    FileInterface_MemBuffer file;
+    file.SetBuffer(const_cast<uint8_t*>(data), int(size), 0, false);
+    file.SetName("fuzz.rec");
+    MetaStream stream;
+    if (stream.Open(&file, MetaStream::eMetaStream_Read)) {
+        FuzzRecord record;
+        MetaClassDescription* type = GetMetaClassDescription<FuzzRecord>();
+        PerformMetaOperation(&record, type, nullptr, eMetaOpSerialize, MetaOperation_Serialize, &stream);
+        // Exercise the remaining primitives on what is left.
+        stream.BeginBlock();
+        String text;
+        stream.SerializeString(text);
+        stream.SkipToEndOfBlock();
+        stream.EndBlock();
+        stream.Close();
+    }
+
+    // The same bytes as a memory-image load.
+    LoadRequest request;
+    request.mName = "fuzz.rec";
+    request.mpData = data;
+    request.mDataSize = uint32_t(size);
+    MetaOperation_Load(nullptr, GetMetaClassDescription<FuzzRecord>(), nullptr, &request);
+    if (request.mpObject)
+        GetMetaClassDescription<FuzzRecord>()->Delete(request.mpObject);
+    return 0;
+}

@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include "core/Heap.h"
+#include "core/TypeBlockPool.h"
+#include "meta/GetMetaClassDescription.h"
+#include "meta/MetaLifecycle.h"
+
+namespace {
+
+int gLive = 0;
+
+struct Pooled {
+    static constexpr const char* kBlockPoolName = "NavCam";
+    int mValue = 7;
+    Pooled() { ++gLive; }
+    Pooled(const Pooled& other) : mValue(other.mValue) { ++gLive; }
+    ~Pooled() { --gLive; }
+
+    static const char* GetMetaTypeName() { return "MetaTest::Pooled"; }
+    static MetaClassDescription* DescribeMetaClass(MetaClassDescription* d)
+    {
+        d->mLifecycle = &MetaLifecyclePooled<Pooled>::kTable;
+        return d;
+    }
+};
+
+struct Interface {
+    virtual ~Interface() = default;
+    virtual int Answer() const = 0;
+    virtual MetaClassDescription* GetMetaClassDescription() const = 0;
+    virtual void* GetObjectAddress() = 0;
+
+    static const char* GetMetaTypeName() { return "MetaTest::Interface"; }
+    static MetaClassDescription* DescribeMetaClass(MetaClassDescription* d)
+    {
+        d->mLifecycle = &MetaLifecycleAbstract<Interface>::kTable;
+        return d;
+    }
+};
+
+struct Padding {
+    virtual ~Padding() = default;
+    double mPad = 0.0;
+};
+
+struct Implementation : Padding, Interface {
+    int mValue = 42;
+    Implementation() { ++gLive; }
+    ~Implementation() override { --gLive; }
+    int Answer() const override { return mValue; }
+    MetaClassDescription* GetMetaClassDescription() const override;
+    void* GetObjectAddress() override { return this; }
+
+    static const char* GetMetaTypeName() { return "MetaTest::Implementation"; }
+    static MetaClassDescription* DescribeMetaClass(MetaClassDescription* d)
+    {
+        d->mLifecycle = &MetaLifecyclePolymorphic<Implementation>::kTable;
+        return d;
+    }
+};
+
+MetaClassDescription* Implementation::GetMetaClassDescription() const
+{
+    return ::GetMetaClassDescription<Implementation>();
+}
+
+struct DynamicThroughInterface {
+    static void Get(void** object, MetaClassDescription** description)
+    {
+        auto* typed = static_cast<Interface*>(*object);
+        *description = typed->GetMetaClassDescription();
+        *object = typed->GetObjectAddress();
+    }
+};
+
+TEST(MetaLifecycleTest, PooledTypesTakeAndReturnPoolBlocks)
+{
+    MetaClassDescription* d = GetMetaClassDescription<Pooled>();
+    BlockPool& pool = TypeBlockPool<Pooled>::Get();
+    EXPECT_EQ(pool.GetBlockSize() >= sizeof(Pooled), true);
+    const size_t used = pool.GetUsedBytes();
+    auto* object = static_cast<Pooled*>(d->New());
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->mValue, 7);
+    EXPECT_EQ(pool.GetUsedBytes(), used + pool.GetBlockSize());
+    EXPECT_EQ(gLive, 1);
+    d->Delete(object);
+    EXPECT_EQ(pool.GetUsedBytes(), used);
+    EXPECT_EQ(gLive, 0);
+}
+
+TEST(MetaLifecycleTest, AbstractTypesAreNeverCreatedButDeleteThroughTheirVirtualDestructor)
+{
+    MetaClassDescription* interface = GetMetaClassDescription<Interface>();
+    EXPECT_EQ(interface->New(), nullptr);
+    interface->Delete(nullptr);
+
+    const int64_t before = Heap::GetAllocatedBytes();
+    auto* object = static_cast<Implementation*>(GetMetaClassDescription<Implementation>()->New());
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(gLive, 1);
+    // Deleted through the interface part, which does not start the object.
+    Interface* part = object;
+    ASSERT_NE(static_cast<void*>(part), static_cast<void*>(object));
+    interface->Delete(part);
+    EXPECT_EQ(gLive, 0);
+    EXPECT_EQ(Heap::GetAllocatedBytes(), before);
+}
+
+TEST(MetaLifecycleTest, DynamicDescriptionComesFromTheObject)
+{
+    Implementation object;
+    void* address = &object;
+    MetaClassDescription* found = nullptr;
+    GetMetaClassDescription<Implementation>()->GetDynamicClassDescription(&address, &found);
+    EXPECT_EQ(found, GetMetaClassDescription<Implementation>());
+    EXPECT_EQ(address, &object);
+
+    // Reached through a base at another offset, the variant for that base gives the full object.
+    Interface* part = &object;
+    void* through = part;
+    found = nullptr;
+    DynamicThroughInterface::Get(&through, &found);
+    EXPECT_EQ(found, GetMetaClassDescription<Implementation>());
+    EXPECT_EQ(through, &object);
+}
+
+} // namespace
