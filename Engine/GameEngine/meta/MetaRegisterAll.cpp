@@ -4,6 +4,7 @@
 #include "core/TextBuffer.h"
 #include "meta/CoreTypeDescriptions.h"
 #include "meta/GetMetaClassDescription.h"
+#include "meta/MathTypeDescriptions.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaScalarOperations.h"
 
@@ -37,6 +38,14 @@ void MetaClassDescription::RegisterAll()
     GetMetaClassDescription<DebugString>();
     GetMetaClassDescription<Symbol>();
     GetMetaClassDescription<void*>();
+    GetMetaClassDescription<Vector2>();
+    GetMetaClassDescription<Vector3>();
+    GetMetaClassDescription<Quaternion>();
+    GetMetaClassDescription<Polar>();
+    GetMetaClassDescription<Color>();
+    GetMetaClassDescription<Transform>();
+    GetMetaClassDescription<Rect>();
+    GetMetaClassDescription<TRect<float>>();
     GetMetaClassDescription<UID::Generator>();
     GetMetaClassDescription<UID::Owner>();
     GetMetaClassDescription<PerfCounter>();

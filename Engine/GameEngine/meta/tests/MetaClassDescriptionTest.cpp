@@ -13,6 +13,7 @@
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaSerializePlan.h"
 #include "meta/SerializedVersionInfo.h"
+#include "meta/MathTypeDescriptions.h"
 #include "MetaTestTypes.h"
 
 namespace {
@@ -387,7 +388,8 @@ TEST(MetaRegisterAllTest, CommonTypesAreFoundByNameAfterRegistration)
     for (const char* name : {"bool", "char", "unsignedchar", "short", "unsignedshort", "int", "unsignedint", "long",
                              "unsignedlong", "__int64", "unsigned__int64", "float", "double", "String",
                              "DebugString", "Symbol", "void*", "TextBuffer::Line", "UID::Generator", "UID::Owner",
-                             "PerfCounter", "PerfCounter*", "PerfCounter::ChildCallInfo"})
+                             "PerfCounter", "PerfCounter*", "PerfCounter::ChildCallInfo", "Vector2", "Vector3",
+                             "Quaternion", "Polar", "Color", "Transform", "Rect", "TRect<float>"})
         EXPECT_NE(MetaClassDescription::FindBySymbol(Symbol(name)), nullptr) << name;
     ASSERT_EQ(TextBuffer::Line::spDescription, GetMetaClassDescription<TextBuffer::Line>());
     EXPECT_NE(TextBuffer::Line::spDescription->FindMember(String("mLength")), nullptr);
