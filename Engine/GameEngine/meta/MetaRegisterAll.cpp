@@ -2,6 +2,7 @@
 #include "core/String.h"
 #include "core/Symbol.h"
 #include "core/TextBuffer.h"
+#include "meta/ContainerRegistrations.h"
 #include "meta/CoreTypeDescriptions.h"
 #include "meta/GetMetaClassDescription.h"
 #include "meta/MathTypeDescriptions.h"
@@ -52,4 +53,5 @@ void MetaClassDescription::RegisterAll()
     GetMetaClassDescription<PerfCounter*>();
     GetMetaClassDescription<PerfCounter::ChildCallInfo>();
     TextBuffer::Line::spDescription = GetMetaClassDescription<TextBuffer::Line>();
+    RegisterContainerDescriptions();
 }
