@@ -177,6 +177,8 @@ private:
     bool ReplaceArchive(FileInterface* data, const FileTable& table, const std::vector<uint32_t>& chunkSizes,
                         void (*progress)(float));
     std::string TempPath(const char* suffix) const;
+    bool ReplaceFromRawData(bool ok, const std::string& rawPath, const std::string& chunkPath,
+                            const FileTable& table, void (*progress)(float), const char* failure);
 
     bool mbEnciphered = false;
     bool mbGlobal = false;

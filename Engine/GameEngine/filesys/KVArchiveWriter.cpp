@@ -521,6 +521,36 @@ bool KVArchive::WriteChunks(FileInterface* out, FileInterface* source, std::vect
     return true;
 }
 
+// Chunks the raw member data when the archive is chunked, then swaps it in;
+// the temporary files are always removed.
+bool KVArchive::ReplaceFromRawData(bool ok, const std::string& rawPath, const std::string& chunkPath,
+                                   const FileTable& table, void (*progress)(float), const char* failure)
+{
+    std::vector<uint32_t> chunkSizes;
+    std::string dataPath = rawPath;
+    if (ok && mDataMode == 2) {
+        FileInterface* in = OpenByFullPath(rawPath, FileInterface::eModeRead);
+        FileInterface* out = OpenByFullPath(chunkPath, FileInterface::eModeWrite);
+        ok = in && out && WriteChunks(out, in, chunkSizes);
+        CloseAndDelete(in);
+        if (out) {
+            ok = ok && out->Close();
+            delete out;
+        }
+        dataPath = chunkPath;
+    }
+    if (ok) {
+        FileInterface* data = OpenByFullPath(dataPath, FileInterface::eModeRead);
+        ok = data && ReplaceArchive(data, table, chunkSizes, progress);
+        CloseAndDelete(data);
+    } else {
+        ConsolePrintf(0, nullptr, "KVArchive '%s': %s\n", mName.c_str(), failure);
+    }
+    std::remove(rawPath.c_str());
+    std::remove(chunkPath.c_str());
+    return ok;
+}
+
 bool KVArchive::BuildFromQueue(void (*progress)(float))
 {
     std::lock_guard<std::recursive_mutex> lock(mLock);
@@ -542,29 +572,7 @@ bool KVArchive::BuildFromQueue(void (*progress)(float))
     mQueue.clear();
     mQueuedPaths.clear();
     mFolderList.clear();
-    std::vector<uint32_t> chunkSizes;
-    std::string dataPath = rawPath;
-    if (ok && mDataMode == 2) {
-        FileInterface* in = OpenByFullPath(rawPath, FileInterface::eModeRead);
-        FileInterface* out = OpenByFullPath(chunkPath, FileInterface::eModeWrite);
-        ok = in && out && WriteChunks(out, in, chunkSizes);
-        CloseAndDelete(in);
-        if (out) {
-            ok = ok && out->Close();
-            delete out;
-        }
-        dataPath = chunkPath;
-    }
-    if (ok) {
-        FileInterface* data = OpenByFullPath(dataPath, FileInterface::eModeRead);
-        ok = data && ReplaceArchive(data, table, chunkSizes, progress);
-        CloseAndDelete(data);
-    } else {
-        ConsolePrintf(0, nullptr, "KVArchive '%s': could not build the archive.\n", mName.c_str());
-    }
-    std::remove(rawPath.c_str());
-    std::remove(chunkPath.c_str());
-    return ok;
+    return ReplaceFromRawData(ok, rawPath, chunkPath, table, progress, "could not build the archive.");
 }
 
 bool KVArchive::RebuildWithout(const std::set<String>& excluded)
@@ -593,28 +601,7 @@ bool KVArchive::RebuildWithout(const std::set<String>& excluded)
     }
     ok = ok && raw->Close();
     delete raw;
-    std::vector<uint32_t> chunkSizes;
-    std::string dataPath = rawPath;
-    if (ok && mDataMode == 2) {
-        FileInterface* in = OpenByFullPath(rawPath, FileInterface::eModeRead);
-        FileInterface* out = OpenByFullPath(chunkPath, FileInterface::eModeWrite);
-        ok = in && out && WriteChunks(out, in, chunkSizes);
-        CloseAndDelete(in);
-        if (out) {
-            ok = ok && out->Close();
-            delete out;
-        }
-        dataPath = chunkPath;
-    }
-    if (ok) {
-        FileInterface* data = OpenByFullPath(dataPath, FileInterface::eModeRead);
-        ok = data && ReplaceArchive(data, table, chunkSizes, nullptr);
-        CloseAndDelete(data);
-    } else {
-        ConsolePrintf(0, nullptr, "KVArchive '%s': could not rewrite the archive (member data).\n", mName.c_str());
-    }
-    std::remove(rawPath.c_str());
-    std::remove(chunkPath.c_str());
+    ok = ReplaceFromRawData(ok, rawPath, chunkPath, table, nullptr, "could not rewrite the archive (member data).");
     SetDisabled(false, true, String());
     return ok;
 }

@@ -43,8 +43,9 @@ TEST(CompressedQuaternionTest, KnownCodes)
         Quaternion q = c.q;
         EXPECT_EQ(CompressedQuaternion::Encode(q), c.code);
         Quaternion neg = -c.q;
-        if (c.q.w != 0.0f)
+        if (c.q.w != 0.0f) {
             EXPECT_EQ(CompressedQuaternion::Encode(neg), c.code);
+        }
         Quaternion back;
         CompressedQuaternion::Decode(back, c.code);
         EXPECT_LT(RotationError(back, c.q), 0.002f);
