@@ -6,6 +6,7 @@
 #include "core/ConsoleBase.h"
 #include "meta/GetMetaClassDescription.h"
 #include "meta/MetaOperations.h"
+#include "meta/MetaSerialize.h"
 #include "meta/MetaStream.h"
 #include "meta/ToString.h"
 
@@ -32,11 +33,10 @@ namespace ContainerSerialization {
 // the wire (counted pointers): nothing else bounds such a count.
 constexpr int32_t kMaxElementsWithoutBytes = 1 << 20;
 
-// The member-wise Serialize for element types without one of their own. Null
-// until the meta stream provides it: such elements then move no bytes.
+// The member-wise Serialize for element types without one of their own.
 inline MetaOperation DefaultSerialize()
 {
-    return nullptr;
+    return ::MetaOperation_Serialize;
 }
 
 // Reads or writes one element through its type's Serialize. A type marked not
