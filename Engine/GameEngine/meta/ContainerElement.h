@@ -89,7 +89,7 @@ inline void ReportShortRead(MetaClassDescription* container, int32_t done, int32
                   container ? container->GetTypeName().c_str() : "", static_cast<int>(done), static_cast<int>(count));
 }
 
-// First reservation of a read: the spec'd "capacity + count", but never more
+// First reservation of a read: "capacity + count" as the format reads, but never more
 // than a modest step ahead of what the stream has actually delivered.
 constexpr int32_t kMaxReserveAhead = 1024;
 

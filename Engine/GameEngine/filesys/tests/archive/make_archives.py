@@ -216,12 +216,12 @@ def main():
             f.write(blob)
         manifest.append("bad %s" % name)
 
-    spec = [("a.lua", 3000, "text"), ("big.bin", 150000, "random"), ("empty.txt", 0, "zeros"),
-            ("z.dat", 70000, "zeros"), ("mid.txt", 9000, "text")]
+    members_plan = [("a.lua", 3000, "text"), ("big.bin", 150000, "random"), ("empty.txt", 0, "zeros"),
+                    ("z.dat", 70000, "zeros"), ("mid.txt", 9000, "text")]
     for version in range(0, 10):
         for chunked in ([False, True] if version >= 3 else [False]):
             for enc in ([False, True] if version >= 1 else [False]):
-                members = layout(spec, rng, gap=3) if version >= 1 else []
+                members = layout(members_plan, rng, gap=3) if version >= 1 else []
                 kb = 4 if version >= 7 else 64
                 blob = build(version, members, cipher if enc else None, chunked, kb, folders=["data/scripts"])
                 good("v%d_%s_%s.kvarch" % (version, "chunk" if chunked else "raw", "enc" if enc else "plain"),
