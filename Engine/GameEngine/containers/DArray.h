@@ -7,6 +7,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "containers/ArrayBlock.h"
 #include "core/Heap.h"
 
 // A growable array of plain values without a virtual table. Elements are
@@ -48,19 +49,8 @@ public:
         if (this == &src)
             return *this;
         mSize = 0;
-        if (mpStorage && mCapacity < src.mCapacity) {
-            Heap::Free(mpStorage);
-            mpStorage = nullptr;
-        }
-        int capacity = std::max(mCapacity, src.mCapacity);
-        if (capacity > 0 && !mpStorage) {
-            mpStorage = static_cast<T*>(Heap::Alloc(sizeof(T) * static_cast<size_t>(capacity)));
-            if (!mpStorage) {
-                mCapacity = 0;
-                return *this;
-            }
-        }
-        mCapacity = capacity;
+        if (!ReserveArrayBlockForAssign(mpStorage, mCapacity, src.mCapacity))
+            return *this;
         CopyBytes(mpStorage, src.mpStorage, src.mSize);
         mSize = src.mSize;
         return *this;

@@ -7,6 +7,7 @@
 
 #include "containers/ContainerInterface.h"
 #include "containers/ContainerTypeHooks.h"
+#include "containers/ArrayBlock.h"
 #include "core/Heap.h"
 
 // The engine's growable array: one block from the tracked heap, a count and a
@@ -49,19 +50,8 @@ public:
         if (this == &src)
             return *this;
         DestroyAll();
-        if (mpStorage && mCapacity < src.mCapacity) {
-            Heap::Free(mpStorage);
-            mpStorage = nullptr;
-        }
-        int capacity = std::max(mCapacity, src.mCapacity);
-        if (capacity > 0 && !mpStorage) {
-            mpStorage = static_cast<T*>(Heap::Alloc(sizeof(T) * static_cast<size_t>(capacity)));
-            if (!mpStorage) {
-                mCapacity = 0;
-                return *this;
-            }
-        }
-        mCapacity = capacity;
+        if (!ReserveArrayBlockForAssign(mpStorage, mCapacity, src.mCapacity))
+            return *this;
         for (int i = 0; i < src.mSize; ++i)
             new (&mpStorage[i]) T(src.mpStorage[i]);
         mSize = src.mSize;

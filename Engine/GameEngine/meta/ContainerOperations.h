@@ -97,6 +97,22 @@ bool Equivalent(const T& a, const T& b)
     return request.mbEqual;
 }
 
+// Count, then the elements; both growable arrays share it and differ only in
+// how a read adds its next slot.
+template <class Array, class T>
+MetaOpResult SerializeArray(Array* array, MetaClassDescription* pClassDescription, MetaStream* stream,
+                            T* (*addSlot)(Array*))
+{
+    int32_t count = array->mSize;
+    if (!SerializeCount(stream, count, pClassDescription))
+        return eMetaOp_Fail;
+    if (count <= 0)
+        return eMetaOp_Succeed;
+    if (stream->IsWriting())
+        return WriteElements(array->mpStorage, count, stream);
+    return ReadArray<Array, T>(array, pClassDescription, stream, count, addSlot);
+}
+
 } // namespace ContainerSerialization
 
 // ---- DCArray<T> ----------------------------------------------------------
@@ -105,18 +121,9 @@ template <class T>
 MetaOpResult DCArray<T>::MetaOperation_Serialize(void* pObj, MetaClassDescription* pClassDescription,
                                                  MetaMemberDescription*, void* pUserData)
 {
-    namespace CS = ContainerSerialization;
-    auto* array = static_cast<DCArray<T>*>(pObj);
-    auto* stream = static_cast<MetaStream*>(pUserData);
-    int32_t count = array->mSize;
-    if (!CS::SerializeCount(stream, count, pClassDescription))
-        return eMetaOp_Fail;
-    if (count <= 0)
-        return eMetaOp_Succeed;
-    if (stream->IsWriting())
-        return CS::WriteElements(array->mpStorage, count, stream);
-    return CS::ReadArray<DCArray<T>, T>(array, pClassDescription, stream, count,
-                                        [](DCArray<T>* a) { return a->AddDefault(4); });
+    return ContainerSerialization::SerializeArray<DCArray<T>, T>(
+        static_cast<DCArray<T>*>(pObj), pClassDescription, static_cast<MetaStream*>(pUserData),
+        [](DCArray<T>* a) { return a->AddDefault(4); });
 }
 
 template <class T>
@@ -151,18 +158,9 @@ template <class T>
 MetaOpResult DArray<T>::MetaOperation_Serialize(void* pObj, MetaClassDescription* pClassDescription,
                                                 MetaMemberDescription*, void* pUserData)
 {
-    namespace CS = ContainerSerialization;
-    auto* array = static_cast<DArray<T>*>(pObj);
-    auto* stream = static_cast<MetaStream*>(pUserData);
-    int32_t count = array->mSize;
-    if (!CS::SerializeCount(stream, count, pClassDescription))
-        return eMetaOp_Fail;
-    if (count <= 0)
-        return eMetaOp_Succeed;
-    if (stream->IsWriting())
-        return CS::WriteElements(array->mpStorage, count, stream);
-    return CS::ReadArray<DArray<T>, T>(array, pClassDescription, stream, count,
-                                       [](DArray<T>* a) { return a->AddSlot(); });
+    return ContainerSerialization::SerializeArray<DArray<T>, T>(
+        static_cast<DArray<T>*>(pObj), pClassDescription, static_cast<MetaStream*>(pUserData),
+        [](DArray<T>* a) { return a->AddSlot(); });
 }
 
 template <class T>
