@@ -241,6 +241,8 @@ public:
     static MetaOpResult MetaOperation_SetHandleObjectInfo(void* pObj, MetaClassDescription* pClassDescription,
                                                           MetaMemberDescription* pContextDescription,
                                                           void* pUserData);
+    // A load pass around reads made outside the cache (EndLoad closes it).
+    static void BeginLoad();
     static void EndLoad();
     void CancelPendingLoad();
     static int GetLoadDepth();

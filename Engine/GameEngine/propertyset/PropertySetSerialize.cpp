@@ -259,7 +259,7 @@ MetaOpResult PropertySet::MetaOperation_Serialize(void* pObj, MetaClassDescripti
 MetaOpResult PropertySet::MetaOperation_Load(void* pObj, MetaClassDescription* pClassDescription,
                                              MetaMemberDescription* pContextDescription, void* pUserData)
 {
-    ++sLoadDepth;
+    BeginLoad();
     const MetaOpResult result = ::MetaOperation_Load(pObj, pClassDescription, pContextDescription, pUserData);
     // The set learns its record now, so the links made at the end of the pass
     // can tell a parent that is this very file (a cycle through the files).
@@ -273,6 +273,11 @@ MetaOpResult PropertySet::MetaOperation_Load(void* pObj, MetaClassDescription* p
     // Only a stream that failed (header, versions, truncation) fails the
     // load; a set that stopped at an unknown value type keeps what it read.
     return result;
+}
+
+void PropertySet::BeginLoad()
+{
+    ++sLoadDepth;
 }
 
 void PropertySet::EndLoad()
