@@ -1,5 +1,6 @@
 #include "propertyset/PropertySet.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "core/ConsoleBase.h"
@@ -109,17 +110,10 @@ void PropertySet::GetKeyInfo(Symbol key, KeyInfo** keyOut, PropertySet** ownerOu
     }
     if (!(mode & eLookupParents) || mParentList.empty())
         return;
-    PropertySetWalk walk(*this);
-    if (!walk.Entered())
-        return;
-    for (Handle<PropertySet>& parent : mParentList) {
-        PropertySet* set = parent.GetObject();
-        if (!set)
-            continue;
-        set->GetKeyInfo(key, keyOut, ownerOut, eLookupParents);
-        if (*ownerOut)
-            return;
-    }
+    ForEachAvailableParent(*this, [&](PropertySet& parent, Handle<PropertySet>&) {
+        parent.GetKeyInfo(key, keyOut, ownerOut, eLookupParents);
+        return *ownerOut != nullptr;
+    });
 }
 
 bool PropertySet::ExistKey(Symbol key, bool searchParents)
@@ -131,13 +125,8 @@ bool PropertySet::ExistKey(Symbol key, bool searchParents)
 
 bool PropertySet::ExistKeyInParents(Symbol key)
 {
-    PropertySetWalk walk(*this);
-    if (!walk.Entered())
-        return false;
-    for (Handle<PropertySet>& parent : mParentList)
-        if (PropertySet* set = parent.GetObject(); set && set->ExistKey(key, true))
-            return true;
-    return false;
+    return ForEachAvailableParent(
+        *this, [&](PropertySet& parent, Handle<PropertySet>&) { return parent.ExistKey(key, true); });
 }
 
 bool PropertySet::CheckLocalKey(Symbol key)
@@ -155,14 +144,12 @@ void* PropertySet::GetBlindKeyValue(Symbol key, bool searchParents)
         return local->mValue.GetValue();
     if (!searchParents)
         return nullptr;
-    PropertySetWalk walk(*this);
-    if (!walk.Entered())
-        return nullptr;
-    for (Handle<PropertySet>& parent : mParentList)
-        if (PropertySet* set = parent.GetObject())
-            if (void* value = set->GetBlindKeyValue(key, true))
-                return value;
-    return nullptr;
+    void* value = nullptr;
+    ForEachAvailableParent(*this, [&](PropertySet& parent, Handle<PropertySet>&) {
+        value = parent.GetBlindKeyValue(key, true);
+        return value != nullptr;
+    });
+    return value;
 }
 
 MetaClassDescription* PropertySet::GetKeyMetaClassDescription(Symbol key)
@@ -177,14 +164,12 @@ PropertySet* PropertySet::FindKeyOwner(Symbol key)
 {
     if (FindLocalKey(key))
         return this;
-    PropertySetWalk walk(*this);
-    if (!walk.Entered())
-        return nullptr;
-    for (Handle<PropertySet>& parent : mParentList)
-        if (PropertySet* set = parent.GetObject())
-            if (PropertySet* owner = set->FindKeyOwner(key))
-                return owner;
-    return nullptr;
+    PropertySet* owner = nullptr;
+    ForEachAvailableParent(*this, [&](PropertySet& parent, Handle<PropertySet>&) {
+        owner = parent.FindKeyOwner(key);
+        return owner != nullptr;
+    });
+    return owner;
 }
 
 Handle<PropertySet> PropertySet::GetKeyOwner(Symbol key)
@@ -197,19 +182,15 @@ Handle<PropertySet> PropertySet::GetKeyOwner(Symbol key)
 // first defined, not the nearest set that overrides it.
 Handle<PropertySet> PropertySet::GetParentHoldingKey(Symbol key)
 {
-    {
-        PropertySetWalk walk(*this);
-        if (!walk.Entered())
-            return Handle<PropertySet>();
-        for (Handle<PropertySet>& parent : mParentList) {
-            PropertySet* set = parent.GetObject();
-            if (!set || !set->ExistKey(key, true))
-                continue;
-            if (!set->ExistKeyInParents(key))
-                return parent;
-            return set->GetParentHoldingKey(key);
-        }
-    }
+    Handle<PropertySet> holder;
+    const bool found = ForEachAvailableParent(*this, [&](PropertySet& parent, Handle<PropertySet>& handle) {
+        if (!parent.ExistKey(key, true))
+            return false;
+        holder = parent.ExistKeyInParents(key) ? parent.GetParentHoldingKey(key) : handle;
+        return true;
+    });
+    if (found)
+        return holder;
     return FindLocalKey(key) ? GetHandle() : Handle<PropertySet>();
 }
 
@@ -219,31 +200,21 @@ void PropertySet::GetKeys(Set<Symbol>& out, bool recursive)
         out.insert(key.mKeyName);
     if (!recursive)
         return;
-    PropertySetWalk walk(*this);
-    if (!walk.Entered())
-        return;
-    for (Handle<PropertySet>& parent : mParentList)
-        if (PropertySet* set = parent.GetObject())
-            set->GetKeys(out, true);
+    ForEachAvailableParent(*this, [&](PropertySet& parent, Handle<PropertySet>&) {
+        parent.GetKeys(out, true);
+        return false;
+    });
 }
 
 void PropertySet::CollectAncestors(std::vector<PropertySet*>& out)
 {
-    PropertySetWalk walk(*this);
-    if (!walk.Entered())
-        return;
-    for (Handle<PropertySet>& parent : mParentList) {
-        PropertySet* set = parent.GetObject();
-        if (!set)
-            continue;
-        bool seen = false;
-        for (PropertySet* s : out)
-            seen = seen || s == set;
-        if (!seen) {
-            out.push_back(set);
-            set->CollectAncestors(out);
+    ForEachAvailableParent(*this, [&](PropertySet& parent, Handle<PropertySet>&) {
+        if (std::find(out.begin(), out.end(), &parent) == out.end()) {
+            out.push_back(&parent);
+            parent.CollectAncestors(out);
         }
-    }
+        return false;
+    });
 }
 
 // Ancestors are told apart by object: sets made in code share the empty name.
@@ -402,15 +373,9 @@ bool PropertySet::IsMyParent(const Handle<PropertySet>& handle, bool recursive)
     for (Handle<PropertySet>& parent : mParentList)
         if (parent == handle)
             return true;
-    if (!recursive)
-        return false;
-    PropertySetWalk walk(*this);
-    if (!walk.Entered())
-        return false;
-    for (Handle<PropertySet>& parent : mParentList)
-        if (PropertySet* set = parent.GetObject(); set && set->IsMyParent(handle, true))
-            return true;
-    return false;
+    return recursive && ForEachAvailableParent(*this, [&](PropertySet& parent, Handle<PropertySet>&) {
+               return parent.IsMyParent(handle, true);
+           });
 }
 
 // Whether `set` is this set or one of its ancestors, by object or by record.
@@ -418,16 +383,12 @@ bool PropertySet::HasAncestor(const PropertySet* set)
 {
     if (set == this)
         return true;
-    PropertySetWalk walk(*this);
-    if (!walk.Entered())
-        return false;
-    for (Handle<PropertySet>& parent : mParentList) {
+    // By record too: a parent still being loaded has no object yet.
+    for (Handle<PropertySet>& parent : mParentList)
         if (IsHandleTo(parent, set))
             return true;
-        if (PropertySet* p = parent.GetObject(); p && p->HasAncestor(set))
-            return true;
-    }
-    return false;
+    return ForEachAvailableParent(
+        *this, [&](PropertySet& parent, Handle<PropertySet>&) { return parent.HasAncestor(set); });
 }
 
 bool PropertySet::AddParent(const Handle<PropertySet>& handle, bool notifyKeys)
@@ -476,17 +437,11 @@ void PropertySet::RemoveParent(const Handle<PropertySet>& handle, int mode)
 
 void PropertySet::GetParents(Set<Handle<PropertySet>>& out, bool recursive)
 {
-    PropertySetWalk walk(*this);
-    if (!walk.Entered())
-        return;
-    for (Handle<PropertySet>& parent : mParentList) {
-        PropertySet* set = parent.GetObject();
-        if (!set)
-            continue;
-        const bool inserted = out.insert(parent).second;
-        if (recursive && inserted)
-            set->GetParents(out, true);
-    }
+    ForEachAvailableParent(*this, [&](PropertySet& parent, Handle<PropertySet>& handle) {
+        if (out.insert(handle).second && recursive)
+            parent.GetParents(out, true);
+        return false;
+    });
 }
 
 void PropertySet::LinkToParents()

@@ -18,3 +18,18 @@ private:
     PropertySet& mSet;
     bool mbEntered;
 };
+
+// Calls visit(set, handle) for each available parent in list order, under a
+// walk guard; stops at the first call that answers true and returns true then.
+// A set already inside its own walk (a cycle) visits nothing.
+template <class Visit>
+bool ForEachAvailableParent(PropertySet& set, Visit&& visit)
+{
+    PropertySetWalk walk(set);
+    if (!walk.Entered())
+        return false;
+    for (Handle<PropertySet>& parent : set.mParentList)
+        if (PropertySet* p = parent.GetObject(); p && visit(*p, parent))
+            return true;
+    return false;
+}
