@@ -339,5 +339,28 @@ void PropertySet::SetKeyValue(Symbol key, const T& value, bool overwrite)
         SetKeyValueInternal(record, owner, &value, GetMetaClassDescription<T>());
 }
 
+// The parent list is the only reflected List of handles; the key map is
+// described by name only.
+template <>
+struct MetaTypeName<PropertySet::ParentList> {
+    static const char* Get()
+    {
+        static const char* const name = MetaTemplateTypeName<Handle<PropertySet>>("List");
+        return name;
+    }
+};
+template <>
+struct MetaClassDescriber<PropertySet::ParentList> {
+    static void Describe(MetaClassDescription* description);
+};
+template <>
+struct MetaTypeName<PropertySet::KeyMap> {
+    static const char* Get() { return PropertySet::KeyMap::GetMetaTypeName(); }
+};
+template <>
+struct MetaClassDescriber<PropertySet::KeyMap> {
+    static void Describe(MetaClassDescription* description);
+};
+
 // Registers the descriptions of the property-set types (start-up and tests).
 void RegisterPropertySetTypes();

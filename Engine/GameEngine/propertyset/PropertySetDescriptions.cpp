@@ -6,21 +6,6 @@
 #include "meta/MetaStream.h"
 #include "propertyset/PropertySet.h"
 
-// The parent list is the only List of handles that is reflected.
-template <>
-struct MetaTypeName<PropertySet::ParentList> {
-    static const char* Get()
-    {
-        static const char* const name = MetaTemplateTypeName<Handle<PropertySet>>("List");
-        return name;
-    }
-};
-
-template <>
-struct MetaTypeName<PropertySet::KeyMap> {
-    static const char* Get() { return PropertySet::KeyMap::GetMetaTypeName(); }
-};
-
 namespace {
 
 MetaOpResult SetObjectNameDoesNothing(void*, MetaClassDescription*, MetaMemberDescription*, void*)
@@ -64,24 +49,19 @@ MetaOpResult ParentList_Serialize(void* pObj, MetaClassDescription*, MetaMemberD
 
 } // namespace
 
-template <>
-struct MetaClassDescriber<PropertySet::ParentList> {
-    static void Describe(MetaClassDescription* d)
-    {
-        static MetaOperationDescription sSerialize;
-        d->mLifecycle = &MetaLifecycle<PropertySet::ParentList>::kTable;
-        d->InstallSpecializedOperation(&sSerialize, eMetaOpSerialize, &ParentList_Serialize);
-    }
-};
+void MetaClassDescriber<PropertySet::ParentList>::Describe(MetaClassDescription* d)
+{
+    static MetaOperationDescription sSerialize;
+    d->mLifecycle = &MetaLifecycle<PropertySet::ParentList>::kTable;
+    d->InstallSpecializedOperation(&sSerialize, eMetaOpSerialize, &ParentList_Serialize);
+}
 
-template <>
-struct MetaClassDescriber<PropertySet::KeyMap> {
-    static void Describe(MetaClassDescription* d)
-    {
-        d->mFlags |= eMetaClass_NotSerialized;
-        d->mLifecycle = &MetaLifecycle<PropertySet::KeyMap>::kTable;
-    }
-};
+// Copies through the description make an empty map: keys are never copied this way.
+void MetaClassDescriber<PropertySet::KeyMap>::Describe(MetaClassDescription* d)
+{
+    d->mFlags |= eMetaClass_NotSerialized;
+    d->mLifecycle = &MetaLifecycle<PropertySet::KeyMap>::kTable;
+}
 
 MetaClassDescription* PropertySet::KeyInfo::DescribeMetaClass(MetaClassDescription* d)
 {

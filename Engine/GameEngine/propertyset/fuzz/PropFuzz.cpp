@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/Thread.h"
 #include "filesys/FileInterface_MemBuffer.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaSerialize.h"
@@ -26,6 +27,7 @@ void Serialize(PropertySet& set, MetaStream& stream)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static ObjCacheMgr* cache = [] {
+        Thread::RecordMainThread();
         MetaClassDescription::RegisterAll();
         RegisterResourceTypes();
         RegisterPropertySetTypes();
