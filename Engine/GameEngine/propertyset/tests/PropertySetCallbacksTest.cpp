@@ -67,6 +67,25 @@ TEST_F(PropertySetTest, ChildrenSeeInheritedChangesButNotOverriddenOnes)
     EXPECT_TRUE(b.mSeen.empty());
 }
 
+TEST_F(PropertySetTest, ANewParentAnnouncesItsKeysOnlyWhenAsked)
+{
+    PropertySet& child = NewSet();
+    PropertySet& quiet = NewSet();
+    PropertySet& loud = NewSet();
+    quiet.SetKeyValue(kK, 1, true);
+    loud.SetKeyValue(kL, 2, true);
+    Watcher w;
+    child.AddKeyCallback(kK, &w, &Watcher::OnInt);
+    child.AddKeyCallback(kL, &w, &Watcher::OnInt);
+    PropertySet::UpdateAllPendingCallbacks();
+    ASSERT_TRUE(child.AddParent(quiet.GetHandle(), false));
+    PropertySet::UpdateAllPendingCallbacks();
+    EXPECT_TRUE(w.mSeen.empty());
+    ASSERT_TRUE(child.AddParent(loud.GetHandle(), true));
+    PropertySet::UpdateAllPendingCallbacks();
+    EXPECT_EQ(w.mSeen, std::vector<int>{2});
+}
+
 TEST_F(PropertySetTest, ASelfSettingCallbackStopsAfterTenPasses)
 {
     PropertySet& set = NewSet();
