@@ -65,6 +65,11 @@ PropertySet* PropertySet::GetRedirectTarget() const
 
 PropertySet::~PropertySet()
 {
+    if (mpDestroyed)
+        *mpDestroyed = true;
+    // Callbacks running now (one of them is destroying this set) are not
+    // touched again, so every entry can go.
+    mCallbackWalkDepth = 0;
     Clear();
     Unqueue();
     CancelPendingLoad();

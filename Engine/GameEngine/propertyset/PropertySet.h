@@ -266,6 +266,7 @@ public:
 
 private:
     friend class PropertySetWalk;
+    friend class PropertySetDestroyWatch;
 
     KeyCallbacks* FindEntry(Symbol key) const;
     void FreeEmptyEntries();
@@ -276,6 +277,8 @@ private:
     bool HasAncestor(const PropertySet* set);
     void CollectAncestors(std::vector<PropertySet*>& out);
     bool IsHandleTo(const Handle<PropertySet>& handle, const PropertySet* set) const;
+    template <class Visit>
+    bool WalkEntry(KeyCallbacks* entry, Visit&& visit);
     bool SerializeKeys(MetaStream& stream, int nesting);
     static MetaOpResult SerializeNested(PropertySet& set, MetaStream& stream, int nesting);
 
@@ -284,6 +287,8 @@ private:
     bool mbVisiting = false;
     bool mbIncomplete = false;
     int mCallbackWalkDepth = 0;
+    // Set by the destructor when callbacks of this set are running.
+    bool* mpDestroyed = nullptr;
 };
 
 template <class T>

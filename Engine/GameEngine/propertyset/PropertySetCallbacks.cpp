@@ -197,6 +197,48 @@ void PropertySet::NotifyKeyChanged(int event, PropertySet* source, KeyInfo* key)
         child->NotifyKeyChanged(event, source, key);
 }
 
+// Notes when a callback destroys the set whose callbacks are running, so the
+// loops stop instead of touching it. Watches nest: the innermost is told and
+// passes the news outward as it ends.
+class PropertySetDestroyWatch {
+public:
+    explicit PropertySetDestroyWatch(PropertySet& set) : mSet(set), mpOuter(set.mpDestroyed)
+    {
+        set.mpDestroyed = &mbDestroyed;
+    }
+    ~PropertySetDestroyWatch()
+    {
+        if (!mbDestroyed)
+            mSet.mpDestroyed = mpOuter;
+        else if (mpOuter)
+            *mpOuter = true;
+    }
+    bool Destroyed() const { return mbDestroyed; }
+
+private:
+    PropertySet& mSet;
+    bool* mpOuter;
+    bool mbDestroyed = false;
+};
+
+template <class Visit>
+bool PropertySet::WalkEntry(KeyCallbacks* entry, Visit&& visit)
+{
+    PropertySetDestroyWatch watch(*this);
+    ++mCallbackWalkDepth;
+    KeyCallbacks::Walk walk{entry->GetHead(), entry->mpWalk};
+    entry->mpWalk = &walk;
+    while (FunctionBase* callback = walk.mpNext) {
+        walk.mpNext = KeyCallbacks::Next(callback);
+        visit(callback);
+        if (watch.Destroyed())
+            return false;
+    }
+    entry->mpWalk = walk.mpOuter;
+    --mCallbackWalkDepth;
+    return true;
+}
+
 int PropertySet::CallKeyCallbacks(Symbol key, KeyCallbacks* entry)
 {
     if (!entry)
@@ -209,16 +251,8 @@ int PropertySet::CallKeyCallbacks(Symbol key, KeyCallbacks* entry)
     if (!record)
         return 0;
     int calls = 0;
-    ++mCallbackWalkDepth;
-    KeyCallbacks::Walk walk{entry->GetHead(), entry->mpWalk};
-    entry->mpWalk = &walk;
-    while (FunctionBase* callback = walk.mpNext) {
-        walk.mpNext = KeyCallbacks::Next(callback);
-        if (CallWithCurrentValue(*this, key, callback))
-            ++calls;
-    }
-    entry->mpWalk = walk.mpOuter;
-    --mCallbackWalkDepth;
+    if (!WalkEntry(entry, [&](FunctionBase* callback) { calls += CallWithCurrentValue(*this, key, callback); }))
+        return calls;
     FreeEmptyEntries();
     return calls;
 }
@@ -234,6 +268,7 @@ void PropertySet::Unqueue()
 int PropertySet::ProcessPendingCallbacks()
 {
     int calls = 0;
+    PropertySetDestroyWatch watch(*this);
     ++mCallbackWalkDepth;
     for (int pass = 0; pass < kMaxCallbackPasses && (mCallbackFlags & ePendingEntries); ++pass) {
         mCallbackFlags &= ~ePendingEntries;
@@ -242,6 +277,8 @@ int PropertySet::ProcessPendingCallbacks()
                 continue;
             entry->mbPending = false;
             calls += CallKeyCallbacks(entry->mKey, entry);
+            if (watch.Destroyed())
+                return calls;
         }
     }
     if (mCallbackFlags & ePendingEntries) {
@@ -278,22 +315,20 @@ void PropertySet::CallAllCallbacks(const void* object)
         for (KeyCallbacks* entry = mKeyCallbacks.GetHead(); entry; entry = LinkedList<KeyCallbacks, 0>::Next(entry)) {
             if (entry->IsEmpty() || (pass > 0 && !entry->mbPending))
                 continue;
-            KeyCallbacks::Walk walk{entry->GetHead(), entry->mpWalk};
-            entry->mpWalk = &walk;
-            while (FunctionBase* callback = walk.mpNext) {
-                walk.mpNext = KeyCallbacks::Next(callback);
+            const bool alive = WalkEntry(entry, [&](FunctionBase* callback) {
                 if (object && callback->GetTarget() != object)
-                    continue;
+                    return;
                 KeyInfo* record = nullptr;
                 PropertySet* owner = nullptr;
                 GetKeyInfo(entry->mKey, &record, &owner, eLookupParents);
                 if (!record || owner->IsRunTime())
-                    continue;
+                    return;
                 callback->Call(record->mValue.GetValue(), record->mValue.GetType());
                 entry->mbPending = false;
                 ++calls;
-            }
-            entry->mpWalk = walk.mpOuter;
+            });
+            if (!alive)
+                return;
         }
     }
     --mCallbackWalkDepth;

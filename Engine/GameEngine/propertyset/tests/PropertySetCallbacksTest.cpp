@@ -185,6 +185,31 @@ TEST_F(PropertySetTest, ADeadTargetIsNeverCalled)
     EXPECT_EQ(victim, nullptr);
 }
 
+TEST_F(PropertySetTest, ACallbackMayDestroyTheSetItWatches)
+{
+    struct Owner : KeyCallbackTarget {
+        std::unique_ptr<PropertySet> mpSet;
+        int mCalls = 0;
+        void OnInt(int) { ++mCalls; mpSet.reset(); }
+    };
+    Owner owner;
+    owner.mpSet = std::make_unique<PropertySet>();
+    owner.mpSet->AddKeyCallback(kK, &owner, &Owner::OnInt);
+    owner.mpSet->AddKeyCallback(kK, &owner, &Owner::OnInt);
+    owner.mpSet->AddKeyCallback(kL, &owner, &Owner::OnInt);
+    owner.mpSet->SetKeyValue(kK, 1, true);
+    owner.mpSet->SetKeyValue(kL, 1, true);
+    PropertySet::UpdateAllPendingCallbacks();
+    EXPECT_EQ(owner.mCalls, 1);
+    EXPECT_EQ(PropertySet::GetPendingSetCount(), 0);
+
+    owner.mpSet = std::make_unique<PropertySet>();
+    owner.mpSet->SetKeyValue(kK, 1, true);
+    owner.mpSet->AddKeyCallback(kK, &owner, &Owner::OnInt);
+    owner.mpSet->CallAllCallbacks(nullptr);
+    EXPECT_EQ(owner.mCalls, 2);
+}
+
 TEST_F(PropertySetTest, KeyMirrorsFollowTheSourceAndDieWithTheTarget)
 {
     PropertySet& source = NewSet();
