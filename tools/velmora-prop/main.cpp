@@ -2,7 +2,6 @@
 // writer. Errors: one line on stderr, exit status 1, the file untouched.
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
