@@ -3,7 +3,6 @@
 #include <sys/wait.h>
 
 #include <algorithm>
-
 #include <cstdio>
 #include <fstream>
 #include <sstream>
