@@ -3,10 +3,10 @@
 // prints the engine / direct time ratio after the table.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -85,6 +85,16 @@ struct BenchZip {
     }
 };
 
+// Seconds per pass of the last run of each benchmark, for the ratio.
+double gEngineSeconds = 0;
+double gDirectSeconds = 0;
+
+double SecondsPerPass(std::chrono::steady_clock::time_point start, const benchmark::State& state)
+{
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    return state.iterations() ? elapsed.count() / double(state.iterations()) : 0;
+}
+
 BenchZip& Zip()
 {
     static BenchZip zip;
@@ -106,6 +116,7 @@ void BM_ZipReadAllThroughEngine(benchmark::State& state)
         return;
     }
     std::vector<char> buffer(size_t(z.largestEntry));
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         int64_t total = 0;
         for (const auto& entry : zip->GetEntries()) {
@@ -115,6 +126,7 @@ void BM_ZipReadAllThroughEngine(benchmark::State& state)
         }
         benchmark::DoNotOptimize(total);
     }
+    gEngineSeconds = SecondsPerPass(start, state);
     state.SetBytesProcessed(int64_t(state.iterations()) * z.uncompressedBytes);
     fs.RemoveDirectory(&folder);
 }
@@ -125,6 +137,7 @@ void BM_ZipReadAllWithMinizip(benchmark::State& state)
     BenchZip& z = Zip();
     unzFile zip = unzOpen64(z.path.c_str());
     std::vector<char> buffer(size_t(z.largestEntry));
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         int64_t total = 0;
         for (int r = unzGoToFirstFile(zip); r == UNZ_OK; r = unzGoToNextFile(zip)) {
@@ -136,23 +149,11 @@ void BM_ZipReadAllWithMinizip(benchmark::State& state)
         }
         benchmark::DoNotOptimize(total);
     }
+    gDirectSeconds = SecondsPerPass(start, state);
     state.SetBytesProcessed(int64_t(state.iterations()) * z.uncompressedBytes);
     unzClose(zip);
 }
 BENCHMARK(BM_ZipReadAllWithMinizip)->Unit(benchmark::kMillisecond);
-
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> mTimes;
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                mTimes[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 } // namespace
 
@@ -160,20 +161,12 @@ int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     Thread::RecordMainThread();
-    std::FILE* zipFile = std::fopen(Zip().path.c_str(), "rb");
-    long zipBytes = 0;
-    if (zipFile) {
-        std::fseek(zipFile, 0, SEEK_END);
-        zipBytes = std::ftell(zipFile);
-        std::fclose(zipFile);
-    }
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto ours = reporter.mTimes.find("BM_ZipReadAllThroughEngine");
-    auto theirs = reporter.mTimes.find("BM_ZipReadAllWithMinizip");
-    if (ours != reporter.mTimes.end() && theirs != reporter.mTimes.end() && theirs->second > 0)
-        std::printf("\nzip of %.1f MB, %.1f MB inflated: engine / direct minizip %.2fx\n", double(zipBytes) / 1e6,
-                    double(Zip().uncompressedBytes) / 1e6, ours->second / theirs->second);
+    std::error_code ignored;
+    const double zipMegabytes = double(std::filesystem::file_size(Zip().path, ignored)) / 1e6;
+    benchmark::RunSpecifiedBenchmarks();
+    if (gEngineSeconds > 0 && gDirectSeconds > 0)
+        std::printf("\nzip of %.1f MB, %.1f MB inflated: engine / direct minizip %.2fx\n", zipMegabytes,
+                    double(Zip().uncompressedBytes) / 1e6, gEngineSeconds / gDirectSeconds);
     benchmark::Shutdown();
     return 0;
 }
