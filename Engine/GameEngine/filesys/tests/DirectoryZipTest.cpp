@@ -4,6 +4,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "filesys/DirectoryPosix.h"
@@ -271,6 +272,33 @@ TEST_F(DirectoryZipTest, ManyOpenEntriesEachReadTheirOwnBytes)
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(ReadRest(again), Expected("mixed.zip", "readme.txt"));
     zip->CloseFile(again);
+}
+
+TEST_F(DirectoryZipTest, ThreadsReadOneZipAtOnce)
+{
+    DirectoryZip* zip = Child(MountFolder(), "mixed.zip");
+    ASSERT_NE(zip, nullptr);
+    const char* names[] = {"level.bin", "withextra.dat", "stored_extra.bin", "readme.txt", "intro.lua"};
+    std::vector<std::string> expected;
+    for (const char* name : names)
+        expected.push_back(Expected("mixed.zip", name));
+    std::vector<int> mismatches(6, 0);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < mismatches.size(); ++t) {
+        threads.emplace_back([&, t] {
+            for (int pass = 0; pass < 3; ++pass) {
+                for (size_t i = 0; i < expected.size(); ++i) {
+                    FileInterface* file = zip->OpenFile(names[(i + t) % expected.size()], FileInterface::eModeRead);
+                    if (!file || ReadRest(file, 4096) != expected[(i + t) % expected.size()])
+                        ++mismatches[t];
+                    zip->CloseFile(file);
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(mismatches, std::vector<int>(mismatches.size(), 0));
 }
 
 TEST_F(DirectoryZipTest, AZipInsideAZipIsMountedAndRead)
