@@ -2,12 +2,16 @@
 #include "core/String.h"
 #include "core/Symbol.h"
 #include "core/TextBuffer.h"
+#include "meta/BinaryBuffer.h"
 #include "meta/ContainerRegistrations.h"
 #include "meta/CoreTypeDescriptions.h"
+#include "meta/DateStamp.h"
+#include "meta/Flags.h"
 #include "meta/GetMetaClassDescription.h"
 #include "meta/MathTypeDescriptions.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaScalarOperations.h"
+#include "meta/ToolProps.h"
 
 // The one start-up pass: the scalar operations first, then the descriptions of
 // the common types, so that lookups by name, Symbol or extension find them
@@ -38,6 +42,10 @@ void MetaClassDescription::RegisterAll()
     GetMetaClassDescription<String>();
     GetMetaClassDescription<DebugString>();
     GetMetaClassDescription<Symbol>();
+    GetMetaClassDescription<Flags>();
+    GetMetaClassDescription<BinaryBuffer>();
+    GetMetaClassDescription<DateStamp>();
+    GetMetaClassDescription<ToolProps>();
     GetMetaClassDescription<void*>();
     GetMetaClassDescription<Vector2>();
     GetMetaClassDescription<Vector3>();
