@@ -7,6 +7,7 @@
 #include "core/ConsoleBase.h"
 #include "core/TypeBlockPool.h"
 #include "filesys/FileSysBase.h"
+#include "meta/Flags.h"
 #include "meta/GetMetaClassDescription.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperations.h"
@@ -337,8 +338,9 @@ MetaClassDescription* HandleObjectInfo::DescribeMetaClass(MetaClassDescription* 
     d->mLifecycle = &MetaLifecycleOwned<HandleObjectInfo>::kTable;
     d->AddMember(&sName, "mObjectName", MetaMemberOffset(&HandleObjectInfo::mObjectName), 0,
                  &GetMetaClassDescription<String>);
-    d->AddMember(&sFlags, "mFlags", MetaMemberOffset(&HandleObjectInfo::mFlags), 0,
-                 &GetMetaClassDescription<unsigned int>);
+    // The state bits are reflected as the engine's bit-set record (same 4 bytes).
+    static_assert(sizeof(Flags) == sizeof(mFlags));
+    d->AddMember(&sFlags, "mFlags", MetaMemberOffset(&HandleObjectInfo::mFlags), 0, &GetMetaClassDescription<Flags>);
     d->AddMember(&sHandleCount, "mHandleCount", MetaMemberOffset(&HandleObjectInfo::mHandleCount), 0,
                  &GetMetaClassDescription<int>);
     d->AddMember(&sLockCount, "mLockCount", MetaMemberOffset(&HandleObjectInfo::mLockCount), 0,

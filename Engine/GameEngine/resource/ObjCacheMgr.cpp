@@ -102,8 +102,12 @@ ObjCacheMgr::~ObjCacheMgr()
     // returned); they only leave the list.
     while (HandleObjectInfo* record = records.GetHead()) {
         records.Remove(record);
-        if (record->is_linked())
-            mBuckets[record->GetBucketIndex()].erase(mBuckets[record->GetBucketIndex()].iterator_to(*record));
+        if (record->is_linked()) {
+            Bucket& bucket = mBuckets[record->GetBucketIndex()];
+            bucket.erase(bucket.iterator_to(*record));
+            record->SetLoadable(false);
+            record->mHandleCount -= 1;  // the bucket's reference goes with the bucket
+        }
     }
     if (spGlobalObjCache == this)
         spGlobalObjCache = nullptr;
@@ -132,10 +136,14 @@ HandleObjectInfo* ObjCacheMgr::InsertObject(HandleObjectInfo* record)
     if (!record)
         return nullptr;
     Bucket& bucket = mBuckets[record->GetBucketIndex()];
-    // A name already cached keeps its record; the newcomer is not entered.
+    // A name already cached keeps its record; the newcomer is not entered
+    // and, held by nobody, goes with the next clean-up pass.
     auto it = bucket.find(std::string_view(record->mObjectName));
-    if (it != bucket.end())
+    if (it != bucket.end()) {
+        if (record->mHandleCount == 0)
+            ++HandleObjectInfo::sUnreferencedCount;
         return &*it;
+    }
     record->mFlags |= HandleObjectInfo::eLoadable;
     if (record->mpObject) {
         record->mFlags |= HandleObjectInfo::eLoaded;

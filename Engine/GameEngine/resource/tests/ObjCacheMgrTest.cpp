@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "resource/Handle.h"
 #include "resource/HandleLock.h"
+#include "meta/MetaStreamMemory.h"
 #include "resource/ObjCacheMgr.h"
 #include "ResourceTestSupport.h"
 
@@ -520,6 +522,59 @@ TEST_F(Cache, EmptyLoadingCallWaitsAsPendingUntilApplied)
     EXPECT_EQ(mpCache->GetLoadingCall(), "B()");
     mpCache->ResetLoadingCall();
     EXPECT_EQ(mpCache->GetLoadingCall(), "");
+}
+
+TEST_F(Cache, SerializeReportsProgressDuringLongLoads)
+{
+    gLoadingCalls = 0;
+    ObjCacheMgr::sHooks.mpExecuteLoadingCall = &CountLoadingCall;
+    ObjCacheMgr::sbRenderDeviceExists = true;
+    mpCache->SetLoadingCall(String("ShowSpinner()"));
+    mpCache->UpdateLoadProgress();  // the burst starts
+    WriteItem("Slow.tres", 1, "");
+    sNow += 4.0;
+    Handle<Item> slow{String("Slow.tres")};
+    ASSERT_NE(slow.GetObject(), nullptr);
+    EXPECT_EQ(gLoadingCalls, 1);  // the record's load ticked; its reads fell within 0.15 s
+
+    sNow += 1.0;
+    Item item;
+    MetaStreamMemory stream;
+    MetaOperation_Serialize(&item, GetMetaClassDescription<Item>(), nullptr, &stream);
+    EXPECT_EQ(gLoadingCalls, 2);
+}
+
+TEST_F(Cache, AddingACachedNameAgainKeepsTheFirstRecord)
+{
+    HandleObjectInfo* first = mpCache->AddObject(String("Twice.tres"), GetMetaClassDescription<Item>(), nullptr);
+    HandleObjectInfo* again = mpCache->AddObject(String("twice.TRES"), GetMetaClassDescription<Item>(), nullptr);
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(first->mHandleCount, 1);
+    EXPECT_EQ(mpCache->GetObjectCount(), 1);
+    const int records = HandleObjectInfo::GetRecordList().GetCount();
+    EXPECT_EQ(HandleObjectInfo::DeleteUnreferenced(), 1);  // the refused newcomer
+    EXPECT_EQ(HandleObjectInfo::GetRecordList().GetCount(), records - 1);
+}
+
+TEST_F(Cache, HandlesMayOutliveTheCache)
+{
+    WriteItem("Late.tres", 1, "");
+    auto late = std::make_unique<Handle<Item>>(String("Late.tres"));
+    auto locked = std::make_unique<HandleLock<Item>>(String("Late.tres"));
+    ASSERT_NE(late->GetObject(), nullptr);
+    HandleObjectInfo* record = late->GetHandleObjectInfo();
+    mpCache.reset();
+    EXPECT_EQ(ObjCacheMgr::spGlobalObjCache, nullptr);
+    EXPECT_EQ(record->mHandleCount, 2);
+    locked.reset();
+    late.reset();
+    EXPECT_EQ(record->mHandleCount, 0);
+    // A record the cache let go of while it was locked keeps its object; at
+    // shutdown nobody asks for it again.
+    ASSERT_NE(record->mpObject, nullptr);
+    GetMetaClassDescription<Item>()->Delete(record->mpObject);
+    record->mpObject = nullptr;
+    mpCache = std::make_unique<ObjCacheMgr>();
 }
 
 } // namespace
