@@ -33,16 +33,8 @@ public:
     static MetaOpResult MetaOperation_Serialize(void* pObj, MetaClassDescription*, MetaMemberDescription*,
                                                 void* pUserData)
     {
-        auto* handle = static_cast<Handle*>(pObj);
-        auto* stream = static_cast<MetaStream*>(pUserData);
-        if (stream->IsWriting()) {
-            WriteName(*handle, stream, false);
-            return eMetaOp_Succeed;
-        }
-        String name;
-        if (ReadName(stream, name))
-            handle->SetObject(name, GetMetaClassDescription<T>());
-        return eMetaOp_Succeed;
+        return SerializeName(static_cast<Handle*>(pObj), static_cast<MetaStream*>(pUserData), false,
+                             GetMetaClassDescription<T>());
     }
 
     // A String names the resource; another handle converts through its name,

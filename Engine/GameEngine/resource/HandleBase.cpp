@@ -69,34 +69,30 @@ bool HandleBase::operator==(const HandleBase& other) const
 
 // ---- reflection -----------------------------------------------------------------
 
-void HandleBase::WriteName(const HandleBase& handle, MetaStream* stream, bool checkLoadable)
+MetaOpResult HandleBase::SerializeName(HandleBase* handle, MetaStream* stream, bool checkLoadable,
+                                       MetaClassDescription* type)
 {
-    const HandleObjectInfo* record = handle.mpHandleObjectInfo;
+    const HandleObjectInfo* record = handle->mpHandleObjectInfo;
     String name;
-    if (record && (!checkLoadable || record->HasFlag(HandleObjectInfo::eLoadable)))
-        name = record->mObjectName;
+    if (stream->IsWriting()) {
+        if (record && (!checkLoadable || record->HasFlag(HandleObjectInfo::eLoadable)))
+            name = record->mObjectName;
+        stream->SerializeString(name);
+        return eMetaOp_Succeed;
+    }
     stream->SerializeString(name);
-}
-
-bool HandleBase::ReadName(MetaStream* stream, String& name)
-{
-    stream->SerializeString(name);
-    return !name.empty() && !stream->HasFailed();
+    if (name.empty() || stream->HasFailed())
+        return eMetaOp_Succeed;
+    if (!type)
+        type = MetaClassDescription::FindByExtension(name.Extension().c_str());
+    handle->SetObjectInfo(CacheRecord(name, type));
+    return eMetaOp_Succeed;
 }
 
 MetaOpResult HandleBase::MetaOperation_Serialize(void* pObj, MetaClassDescription*, MetaMemberDescription*,
                                                  void* pUserData)
 {
-    auto* handle = static_cast<HandleBase*>(pObj);
-    auto* stream = static_cast<MetaStream*>(pUserData);
-    if (stream->IsWriting()) {
-        WriteName(*handle, stream, true);
-        return eMetaOp_Succeed;
-    }
-    String name;
-    if (ReadName(stream, name))
-        handle->SetObjectInfo(CacheRecord(name, MetaClassDescription::FindByExtension(name.Extension().c_str())));
-    return eMetaOp_Succeed;
+    return SerializeName(static_cast<HandleBase*>(pObj), static_cast<MetaStream*>(pUserData), true, nullptr);
 }
 
 MetaOpResult HandleBase::MetaOperation_ConvertFrom(void* pObj, MetaClassDescription*, MetaMemberDescription*,

@@ -118,11 +118,13 @@ public:
     HandleObjectInfo* mpHandleObjectInfo = nullptr;
 
 protected:
-    // The resource name as a meta-stream String: every named handle writes its
-    // name, or (checkLoadable) only those whose record belongs to the cache.
-    static void WriteName(const HandleBase& handle, MetaStream* stream, bool checkLoadable);
-    // Reads a name; false (handle untouched) for an empty one or a failed read.
-    static bool ReadName(MetaStream* stream, String& name);
+    // The resource name as a meta-stream String. Writing: every named handle,
+    // or (checkLoadable) only one whose record belongs to the cache. Reading: a
+    // name binds the handle to the cache record made with `type`, or with the
+    // type of the name's extension when `type` is null; an empty name leaves
+    // the handle as it was.
+    static MetaOpResult SerializeName(HandleBase* handle, MetaStream* stream, bool checkLoadable,
+                                      MetaClassDescription* type);
 
 private:
     static void* LoadObject(HandleObjectInfo* record);
