@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/Thread.h"
 #include "meta/GetMetaClassDescription.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaLifecycle.h"
@@ -50,8 +51,10 @@ void BM_HandleGetObjectLoaded(benchmark::State& state)
     ObjCacheMgr cache;
     auto* item = static_cast<BenchItem*>(GetMetaClassDescription<BenchItem>()->New());
     Handle<BenchItem> handle(cache.AddObject<BenchItem>(String("loaded.bitem"), item));
-    for (auto _ : state)
+    for (auto _ : state) {
         benchmark::DoNotOptimize(handle.GetObject());
+        benchmark::ClobberMemory();  // read the record again every time
+    }
     handle.Clear();
 }
 BENCHMARK(BM_HandleGetObjectLoaded);
@@ -107,6 +110,7 @@ public:
 
 int main(int argc, char** argv)
 {
+    Thread::RecordMainThread();
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

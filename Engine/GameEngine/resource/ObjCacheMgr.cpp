@@ -103,8 +103,7 @@ ObjCacheMgr::~ObjCacheMgr()
     while (HandleObjectInfo* record = records.GetHead()) {
         records.Remove(record);
         if (record->is_linked()) {
-            Bucket& bucket = mBuckets[record->GetBucketIndex()];
-            bucket.erase(bucket.iterator_to(*record));
+            Unlink(record);
             record->SetLoadable(false);
             record->mHandleCount -= 1;  // the bucket's reference goes with the bucket
         }
@@ -113,6 +112,7 @@ ObjCacheMgr::~ObjCacheMgr()
         spGlobalObjCache = nullptr;
     for (Bucket& bucket : mBuckets)
         bucket.clear();
+    mNameIndex.Clear();
     mLoadProgressCallbacks.Clear();
 }
 
@@ -120,10 +120,27 @@ ObjCacheMgr::~ObjCacheMgr()
 
 HandleObjectInfo* ObjCacheMgr::FindObject(std::string_view name) const
 {
-    const LoweredName lowered(name);
-    const Bucket& bucket = mBuckets[HandleObjectInfo::GetBucketIndex(lowered.View())];
-    auto it = bucket.find(lowered.View());
-    return it == bucket.end() ? nullptr : const_cast<HandleObjectInfo*>(&*it);
+    return mNameIndex.Find(CRC32Lowered(0, name.data(), name.size()), name);
+}
+
+bool ObjCacheMgr::Link(HandleObjectInfo* record)
+{
+    const std::string_view name = record->mObjectName;
+    const uint32_t crc = CRC32(0, name.data(), name.size());
+    if (mNameIndex.Find(crc, name) || !mNameIndex.Insert(crc, record))
+        return false;
+    mBuckets[crc >> 24].insert(*record);
+    return true;
+}
+
+void ObjCacheMgr::Unlink(HandleObjectInfo* record)
+{
+    const std::string_view name = record->mObjectName;
+    mNameIndex.Erase(CRC32(0, name.data(), name.size()), record);
+    Bucket& bucket = mBuckets[record->GetBucketIndex()];
+    bucket.erase(bucket.iterator_to(*record));
+    if (mpCursor == record)
+        mpCursor = nullptr;
 }
 
 HandleObjectInfo* ObjCacheMgr::AddObject(const String& name, MetaClassDescription* type, void* object)
@@ -135,14 +152,12 @@ HandleObjectInfo* ObjCacheMgr::InsertObject(HandleObjectInfo* record)
 {
     if (!record)
         return nullptr;
-    Bucket& bucket = mBuckets[record->GetBucketIndex()];
     // A name already cached keeps its record; the newcomer is not entered
     // and, held by nobody, goes with the next clean-up pass.
-    auto it = bucket.find(std::string_view(record->mObjectName));
-    if (it != bucket.end()) {
+    if (!Link(record)) {
         if (record->mHandleCount == 0)
             ++HandleObjectInfo::sUnreferencedCount;
-        return &*it;
+        return FindObject(record->mObjectName);
     }
     record->mFlags |= HandleObjectInfo::eLoadable;
     if (record->mpObject) {
@@ -153,7 +168,6 @@ HandleObjectInfo* ObjCacheMgr::InsertObject(HandleObjectInfo* record)
     } else {
         record->mFlags |= HandleObjectInfo::eUnloaded;
     }
-    bucket.insert(*record);
     record->ModifyHandleCount(1);
     ++mObjectCount;
     return record;
@@ -178,14 +192,11 @@ void ObjCacheMgr::RenameObject(const String& oldName, const String& newName)
     HandleObjectInfo* record = FindObject(oldName);
     if (!record)
         return;
-    const String lowered = LoweredName(newName).ToString();
-    Bucket& from = mBuckets[record->GetBucketIndex()];
-    from.erase(from.iterator_to(*record));
+    Unlink(record);
     record->SetLoadable(false);
-    record->SetName(lowered);
+    record->SetName(LoweredName(newName).ToString());
     record->SetLoadable(true);
-    Bucket& to = mBuckets[record->GetBucketIndex()];
-    if (!to.insert(*record).second) {
+    if (!Link(record)) {
         // The new name is taken: the record stays out of the buckets, as a
         // flushed record does.
         record->SetLoadable(false);
@@ -264,11 +275,8 @@ bool ObjCacheMgr::FlushCachedObject(HandleObjectInfo* record)
         record->Unload();
     record->SetLoadable(false);
     if (record->is_linked()) {
-        Bucket& bucket = mBuckets[record->GetBucketIndex()];
-        bucket.erase(bucket.iterator_to(*record));
+        Unlink(record);
         --mObjectCount;
-        if (mpCursor == record)
-            mpCursor = nullptr;
         record->ModifyHandleCount(-1);
     }
     return true;
@@ -321,11 +329,15 @@ int ObjCacheMgr::FlushCache()
         const bool idle = record->HasFlag(HandleObjectInfo::eLoadFailed) || !record->HasFlag(HandleObjectInfo::eLoaded);
         if (record->HasFlag(HandleObjectInfo::eLoadable) && !record->HasFlag(HandleObjectInfo::eNoPurge) && idle &&
             record->mHandleCount == 1) {
+            const uint32_t ticks = mProgressTicks;
             UpdateLoadProgress();
-            if (IsFlushable(record)) {
+            if (IsFlushable(record))
                 FlushCachedObject(record);
+            // Outside code that ran during a progress tick may have changed
+            // the list; otherwise the walk goes on (starting over after every
+            // flush would make a large cache's flush quadratic).
+            if (mProgressTicks != ticks)
                 next = records.GetHead();
-            }
         }
         record = next;
     }
@@ -480,6 +492,7 @@ void ObjCacheMgr::UpdateLoadProgress()
     mLastProgressCall = now;
     if (now - mProgressTickStart < 3.0)
         return;
+    ++mProgressTicks;
     int zero = 0;
     mLoadProgressCallbacks.Call(&zero, GetMetaClassDescription<int>());
     if (!mLoadingCall.empty() && mLoadingCallEnableCount != 0 && !TempHeap::IsLocked())

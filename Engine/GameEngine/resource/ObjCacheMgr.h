@@ -10,6 +10,7 @@
 #include "core/String.h"
 #include "meta/GetMetaClassDescription.h"
 #include "resource/HandleObjectInfo.h"
+#include "resource/ObjCacheNameIndex.h"
 
 class HandleBase;
 
@@ -117,6 +118,9 @@ private:
     using Bucket = boost::intrusive::set<HandleObjectInfo, boost::intrusive::key_of_value<NameOf>,
                                          boost::intrusive::constant_time_size<false>>;
 
+    // Enters a record into its bucket and the name index, or takes it out.
+    bool Link(HandleObjectInfo* record);
+    void Unlink(HandleObjectInfo* record);
     int UnloadAll(MetaClassDescription* type, const char* caller);
     void RunLoadingCall();
     static void UnloadUnmountedFiles(const std::set<String>& names);
@@ -125,6 +129,7 @@ private:
     Callbacks mLoadProgressCallbacks;
     int mObjectCount = 0;
     Bucket mBuckets[kBucketCount];
+    ObjCacheNameIndex mNameIndex;
     int mCursorBucket = 0;
     HandleObjectInfo* mpCursor = nullptr;
 
@@ -138,6 +143,7 @@ private:
     double mLastProgressCall = 0.0;
     double mProgressTickStart = 0.0;
     uint32_t mProgressFrame = 0;
+    uint32_t mProgressTicks = 0;
 
     int mManageMemoryDepth = 0;
     bool mbReclaimClockStarted = false;

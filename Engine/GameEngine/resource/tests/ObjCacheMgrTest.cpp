@@ -390,6 +390,31 @@ TEST_F(Cache, FlushCacheKeepsReferencedRecordsAndFreesTheRest)
     EXPECT_EQ(mpCache->GetObjectCount(), 0);
 }
 
+TEST_F(Cache, UnloadAllOfTypeTakesOnlyThatTypeAndClearNonPurgeableFreesTheRest)
+{
+    HandleObjectInfo* item = AddLoaded("kept.tres", 10);
+    Handle<Item> holder(item);
+    HandleObjectInfo* other = mpCache->AddObject<Other>(String("gone.ores"), new (Heap::Alloc(sizeof(Other))) Other);
+    Handle<Other> otherHolder(other);
+    HandleObjectInfo* pinned = AddLoaded("pinned.tres", 10);
+    pinned->SetNonPurgeable(true);
+    mCapture.Clear();
+    EXPECT_EQ(mpCache->UnloadAllOfType(GetMetaClassDescription<Other>()), 1);
+    EXPECT_EQ(other->mpObject, nullptr);
+    EXPECT_NE(item->mpObject, nullptr);
+    EXPECT_EQ(mCapture.Lines().back(), (velmora_test::ConsoleLine{2, "", "ObjCacheMgr::UnloadAllOfType : Unloaded 1 objects"}));
+
+    EXPECT_EQ(mpCache->UnloadAllUnloadable(), 1);  // the held item; the pinned one stays
+    EXPECT_EQ(item->mpObject, nullptr);
+    EXPECT_NE(pinned->mpObject, nullptr);
+    const uint32_t epoch = ObjCacheMgr::mRenderEpoch;
+    mpCache->ClearNonPurgeable();
+    EXPECT_EQ(ObjCacheMgr::mRenderEpoch, epoch + 1);
+    EXPECT_FALSE(pinned->HasFlag(HandleObjectInfo::eNoPurge));
+    EXPECT_EQ(mpCache->UnloadAllUnloadable(), 1);
+    EXPECT_EQ(Item::sLive, 0);
+}
+
 TEST_F(Cache, UnmountingAFolderUnloadsItsResources)
 {
     WriteItem("Proto.tres", 2, "");
