@@ -17,7 +17,7 @@ public:
     Handle() = default;
     Handle(HandleObjectInfo* record) : HandleBase(record) {}
     Handle(const Ptr<HandleObjectInfo>& record) : HandleBase(record) {}
-    explicit Handle(const String& name) { SetObject(name, GetMetaClassDescription<T>()); }
+    Handle(const String& name) { SetObject(name, GetMetaClassDescription<T>()); }
     explicit Handle(const char* name) { SetObject(String(name), GetMetaClassDescription<T>()); }
 
     T* GetObject() const { return static_cast<T*>(HandleBase::GetObject()); }
