@@ -97,6 +97,19 @@ public:
     {
         if (n == mCapacity)
             return true;
+        if constexpr (std::is_trivially_copyable_v<T>) {
+            // Plain bytes can be resized in place; the heap then grows large
+            // blocks without copying them.
+            if (mpStorage && n > 0) {
+                T* block = static_cast<T*>(Heap::Realloc(mpStorage, sizeof(T) * static_cast<size_t>(n)));
+                if (!block)
+                    return false;
+                mpStorage = block;
+                mSize = std::min(mSize, n);
+                mCapacity = n;
+                return true;
+            }
+        }
         T* block = nullptr;
         if (n > 0) {
             block = static_cast<T*>(Heap::Alloc(sizeof(T) * static_cast<size_t>(n)));

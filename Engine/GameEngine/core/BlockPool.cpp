@@ -1,6 +1,7 @@
 #include "core/BlockPool.h"
 
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <new>
 
@@ -28,6 +29,7 @@ inline void WriteWord(char* block, size_t word, uint32_t value)
 struct BlockPool::Chunk {
     Chunk* mpPrev;
     Chunk* mpNext;
+    uint64_t mSerial;  // larger for chunks nearer the front of the list
     uint32_t mFreeHead;  // index of the first free block, kNoBlock when none
     uint32_t mBlockSize;
     bool mbOwnsStorage;
@@ -164,6 +166,7 @@ BlockPool::~BlockPool()
         UnlinkChunk(chunk);
         DeleteChunk(chunk);
     }
+    Heap::Free(mpByAddress);
 }
 
 BlockPool::Chunk* BlockPool::NewChunk(uint32_t blockCount)
@@ -189,7 +192,7 @@ BlockPool::Chunk* BlockPool::NewChunk(uint32_t blockCount)
             WriteWord(block, 1, kFreeMarker);
         }
     }
-    Chunk* chunk = new (record) Chunk{nullptr, nullptr, blockCount > 0 ? 0 : kNoBlock, static_cast<uint32_t>(mBlockSize),
+    Chunk* chunk = new (record) Chunk{nullptr, nullptr, 0, blockCount > 0 ? 0 : kNoBlock, static_cast<uint32_t>(mBlockSize),
                                       true, blockCount, blockCount, storage};
     return chunk;
 }
@@ -206,20 +209,74 @@ void BlockPool::LinkChunkFirst(Chunk* chunk)
 {
     chunk->mpPrev = nullptr;
     chunk->mpNext = mpFirstChunk;
+    chunk->mSerial = ++mChunkSerial;
     (mpFirstChunk ? mpFirstChunk->mpPrev : mpLastChunk) = chunk;
     mpFirstChunk = chunk;
     ++mChunkCount;
+    if (chunk->mFreeCount > 0)
+        mpFreeHint = chunk;
+    IndexChunk(chunk);
 }
 
 void BlockPool::UnlinkChunk(Chunk* chunk)
 {
+    if (mpFreeHint == chunk)
+        mpFreeHint = chunk->mpNext;
+    UnindexChunk(chunk);
     (chunk->mpPrev ? chunk->mpPrev->mpNext : mpFirstChunk) = chunk->mpNext;
     (chunk->mpNext ? chunk->mpNext->mpPrev : mpLastChunk) = chunk->mpPrev;
     --mChunkCount;
 }
 
+void BlockPool::IndexChunk(Chunk* chunk)
+{
+    if (!chunk->mpStorage || !mbIndexComplete)
+        return;
+    if (mIndexedCount == mIndexCapacity) {
+        const int capacity = mIndexCapacity > 0 ? mIndexCapacity * 2 : 8;
+        auto* grown = static_cast<Chunk**>(Heap::Realloc(mpByAddress, sizeof(Chunk*) * static_cast<size_t>(capacity)));
+        if (!grown) {
+            mbIndexComplete = false;
+            return;
+        }
+        mpByAddress = grown;
+        mIndexCapacity = capacity;
+    }
+    int at = mIndexedCount;
+    while (at > 0 && mpByAddress[at - 1]->mpStorage > chunk->mpStorage) {
+        mpByAddress[at] = mpByAddress[at - 1];
+        --at;
+    }
+    mpByAddress[at] = chunk;
+    ++mIndexedCount;
+}
+
+void BlockPool::UnindexChunk(Chunk* chunk)
+{
+    for (int i = 0; i < mIndexedCount; ++i) {
+        if (mpByAddress[i] == chunk) {
+            std::memmove(&mpByAddress[i], &mpByAddress[i + 1], sizeof(Chunk*) * static_cast<size_t>(mIndexedCount - i - 1));
+            --mIndexedCount;
+            return;
+        }
+    }
+}
+
 BlockPool::Chunk* BlockPool::FindChunk(const void* block) const
 {
+    if (mbIndexComplete) {
+        // Last chunk whose storage starts at or below the block.
+        int lo = 0;
+        int hi = mIndexedCount;
+        while (lo < hi) {
+            const int mid = lo + (hi - lo) / 2;
+            if (std::less_equal<const void*>()(mpByAddress[mid]->mpStorage, block))
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        return lo > 0 && mpByAddress[lo - 1]->Holds(block) ? mpByAddress[lo - 1] : nullptr;
+    }
     for (Chunk* chunk = mpFirstChunk; chunk; chunk = chunk->mpNext) {
         if (chunk->Holds(block))
             return chunk;
@@ -231,10 +288,13 @@ void* BlockPool::Alloc(size_t, const char*)
 {
     {
         std::lock_guard<SpinMutex> guard(mLock);
-        for (Chunk* chunk = mpFirstChunk; chunk; chunk = chunk->mpNext) {
-            if (chunk->mFreeCount > 0)
+        for (Chunk* chunk = mpFreeHint; chunk; chunk = chunk->mpNext) {
+            if (chunk->mFreeCount > 0) {
+                mpFreeHint = chunk;
                 return chunk->Pop();
+            }
         }
+        mpFreeHint = nullptr;
         if (mGrowthBlocks > 0) {
             Chunk* chunk = NewChunk(mGrowthBlocks);
             if (!chunk)
@@ -255,6 +315,8 @@ bool BlockPool::Free(void* block)
         std::lock_guard<SpinMutex> guard(mLock);
         if (Chunk* chunk = FindChunk(block)) {
             chunk->Push(block);
+            if (!mpFreeHint || chunk->mSerial > mpFreeHint->mSerial)
+                mpFreeHint = chunk;
             return true;
         }
     }

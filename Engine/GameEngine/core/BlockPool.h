@@ -61,6 +61,8 @@ private:
     void LinkChunkFirst(Chunk* chunk);
     void UnlinkChunk(Chunk* chunk);
     Chunk* FindChunk(const void* block) const;
+    void IndexChunk(Chunk* chunk);
+    void UnindexChunk(Chunk* chunk);
     void Trim();
 
     friend struct BlockPoolRegistry;
@@ -73,6 +75,16 @@ private:
     int mChunkCount = 0;
     Chunk* mpFirstChunk = nullptr;
     Chunk* mpLastChunk = nullptr;
+    // Every chunk before this one in the list is full; null when all are.
+    // Keeps allocation from walking hundreds of full chunks.
+    Chunk* mpFreeHint = nullptr;
+    uint64_t mChunkSerial = 0;
+    // Chunks with storage sorted by address, so a free finds its chunk by
+    // binary search. When the index cannot grow, frees fall back to the walk.
+    Chunk** mpByAddress = nullptr;
+    int mIndexedCount = 0;
+    int mIndexCapacity = 0;
+    bool mbIndexComplete = true;
     size_t mBlockSize;
     uint32_t mInitialBlocks;
     uint32_t mGrowthBlocks;

@@ -50,6 +50,22 @@ void* Heap::Alloc(size_t size)
     return p;
 }
 
+void* Heap::Realloc(void* p, size_t size)
+{
+    if (!p)
+        return Alloc(size);
+    InitHeapBudget();
+    if (size > kMaxRequest)
+        return nullptr;
+    const size_t before = malloc_usable_size(p);
+    void* q = std::realloc(p, size != 0 ? size : 1);
+    if (!q)
+        return nullptr;
+    sAllocatedBytes.fetch_add(static_cast<int64_t>(malloc_usable_size(q)) - static_cast<int64_t>(before),
+                              std::memory_order_relaxed);
+    return q;
+}
+
 void Heap::Free(void* p)
 {
     InitHeapBudget();

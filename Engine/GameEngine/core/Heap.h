@@ -18,6 +18,10 @@ public:
     // Null on failure or for a request above kMaxRequest. A request of 0 bytes
     // gives a valid block that must be freed like any other.
     static void* Alloc(size_t size);
+    // Resizes a block, moving its bytes when it cannot grow in place (large
+    // blocks move by remapping pages, not by copying). Null on failure, and
+    // the old block is then untouched. A null block allocates.
+    static void* Realloc(void* p, size_t size);
     // Null is a no-op.
     static void Free(void* p);
     // Usable size of a live block (may exceed the size asked for); 0 for null.

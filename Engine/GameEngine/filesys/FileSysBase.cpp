@@ -59,6 +59,7 @@ FileSysBase::FileSysBase()
 
 FileSysBase::~FileSysBase()
 {
+    FreePendingRequests();
     if (gpFileSysBase == this)
         gpFileSysBase = nullptr;
 }
@@ -334,4 +335,5 @@ void FileSysBase::Shutdown()
     for (FileSys_Directory*& location : mLocations)
         location = nullptr;
     SetThreadDirectory(nullptr);
+    FreePendingRequests();
 }

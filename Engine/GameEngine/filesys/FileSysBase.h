@@ -3,17 +3,21 @@
 #include <cstdint>
 #include <mutex>
 #include <set>
+#include <vector>
 
 #include "containers/LinkedList.h"
 #include "core/String.h"
 #include "core/TlsPtr.h"
 
+class AsyncFileRequest;
 class FileInterface;
 class FileSys_Directory;
+struct AsyncFileResult;
 
 // The root of the file system: the search list of mounted directories, the
-// numbered locations, and each thread's current directory and last error. The
-// process never changes its working folder; "current" is per thread, here.
+// numbered locations, each thread's current directory and last error, and the
+// queue of file read requests. The process never changes its working folder;
+// "current" is per thread, here.
 class FileSysBase {
 public:
     enum Location {
@@ -82,6 +86,23 @@ public:
     bool IsRetryableError();
     static bool IsRemovableMediaError(int error);
 
+    // Read requests, pending in ascending priority. A request is read and its
+    // callbacks run on the thread that finishes it; cancelling delivers it unread.
+    // Null when no mounted directory holds the name.
+    AsyncFileRequest* QueueAsyncRequest(const AsyncFileResult& description);
+    // Only ever moves a pending request forward (a lower value).
+    void RaiseRequestPriority(AsyncFileRequest* request, float priority);
+    // Reads a pending request's range, delivers it and frees it; a request no
+    // longer pending is left alone.
+    void FinishRequest(AsyncFileRequest* request);
+    void CancelRequestsFor(const void* owner);
+    // The per-frame delivery step. Every request is delivered where it is
+    // finished or cancelled, so there is nothing left for the frame to do.
+    void ProcessCompletedRequests() {}
+    std::vector<AsyncFileRequest*> GetPendingRequests();
+
+    // Empties the locations and the thread's current directory, and frees the
+    // pending requests without calling their callbacks.
     void Shutdown();
 
     // The calling thread's record, created on first use.
@@ -106,9 +127,16 @@ private:
         std::set<ThreadData*> mRecords;
     };
 
+    void InsertByPriority(AsyncFileRequest* request);
+    void ReadRequest(AsyncFileRequest* request);
+    static void DeliverRequest(AsyncFileRequest* request);
+    void FreePendingRequests();
+
     FileSys_Directory* mLocations[eLocationCount] = {};
     LinkedList<FileSys_Directory, 0> mSearchList;
     ThreadDataSlot mThreadData;
+    std::mutex mRequestLock;
+    LinkedList<AsyncFileRequest, 0> mPendingRequests;
 };
 
 // The one file-system root; null before it is created and after it is destroyed.

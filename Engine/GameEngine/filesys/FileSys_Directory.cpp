@@ -2,12 +2,13 @@
 
 #include <algorithm>
 
+#include "filesys/DirectoryZip.h"
 #include "filesys/FileInterface.h"
 #include "filesys/FileSysBase.h"
 
 namespace {
 FileSys_Directory::MountFunction gArchiveMounter = nullptr;
-FileSys_Directory::MountFunction gZipMounter = nullptr;
+FileSys_Directory::MountFunction gZipMounter = &DirectoryZip::Mount;
 FileSys_Directory::UnloadFunction gUnload = nullptr;
 thread_local int tMountDepth = 0;
 

@@ -109,8 +109,9 @@ public:
     // Takes a child out of the list without deleting it; false when it is not one.
     bool RemoveChild(FileSys_Directory* child);
 
-    // The archive and zip mounters, and the cache unloading of unmounted
-    // children, are supplied by the subsystems that own them.
+    // The archive mounter and the cache unloading of unmounted children are
+    // supplied by the subsystems that own them. Zip files mount as DirectoryZip
+    // unless another mounter is set (null mounts none).
     static void SetArchiveMounter(MountFunction function);
     static void SetZipMounter(MountFunction function);
     static void SetUnloadFunction(UnloadFunction function);

@@ -10,6 +10,8 @@
 
 namespace {
 
+void (*gSerializeProgress)() = nullptr;
+
 bool IsSerializedMember(MetaMemberDescription* member)
 {
     if (member->mFlags & eMetaMember_NotSerialized)
@@ -45,9 +47,16 @@ MetaSerializePlanEntry* BuildPlan(MetaClassDescription* type)
 
 } // namespace
 
+void SetSerializeProgressFunction(void (*function)())
+{
+    gSerializeProgress = function;
+}
+
 MetaOpResult MetaOperation_Serialize(void* pObj, MetaClassDescription* pClassDescription,
                                      MetaMemberDescription* pContextDescription, void* pUserData)
 {
+    if (gSerializeProgress)
+        gSerializeProgress();
     auto* stream = static_cast<MetaStream*>(pUserData);
     MetaClassDescription* type = pClassDescription;
     if (!stream || !type)

@@ -21,6 +21,10 @@ struct LoadRequest {
 MetaOpResult MetaOperation_Serialize(void* pObj, MetaClassDescription* pClassDescription,
                                      MetaMemberDescription* pContextDescription, void* pUserData);
 
+// Called at the start of every default Serialize so that a long load can show
+// progress; installed by the resource cache (null: nothing is called).
+void SetSerializeProgressFunction(void (*function)());
+
 // Default Load: opens a stream on the request's image or name, creates the
 // object and serializes it. 0 when the stream failed.
 MetaOpResult MetaOperation_Load(void* pObj, MetaClassDescription* pClassDescription,

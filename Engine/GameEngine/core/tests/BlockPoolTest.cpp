@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <set>
@@ -118,6 +119,41 @@ TEST(BlockPoolTest, BlocksComeInAddressOrderAndGrowthAddsNewestChunk)
     for (char* p : first)
         EXPECT_TRUE(pool.Free(p));
     for (char* p : {grown, a, b})
+        EXPECT_TRUE(pool.Free(p));
+    EXPECT_EQ(pool.GetUsedBytes(), 0u);
+}
+
+// Hundreds of chunks: frees in scattered order find their own chunks, and
+// allocation still takes the frontmost chunk that has room.
+TEST(BlockPoolTest, ManyChunksKeepFrontFirstOrder)
+{
+    BlockPool pool(false, "Many", 24, 4, 4);
+    std::vector<char*> blocks;
+    for (int i = 0; i < 2000; ++i)
+        blocks.push_back(static_cast<char*>(pool.Alloc()));
+    EXPECT_EQ(pool.GetChunkCount(), 500);
+    for (size_t i = 0; i < blocks.size(); i += 7)
+        EXPECT_TRUE(pool.Free(blocks[(i * 389) % blocks.size()]));
+    std::set<char*> freed;
+    for (size_t i = 0; i < blocks.size(); i += 7)
+        freed.insert(blocks[(i * 389) % blocks.size()]);
+
+    // Blocks were made oldest chunk first, so the newest chunk holds the
+    // highest indexes: reuse runs from the newest freed block down.
+    std::vector<char*> expected;
+    for (auto it = blocks.rbegin(); it != blocks.rend(); ++it) {
+        if (freed.count(*it))
+            expected.push_back(*it);
+    }
+    for (char* want : expected) {
+        char* got = static_cast<char*>(pool.Alloc());
+        // Within one chunk the last freed block comes first, so compare chunks.
+        EXPECT_EQ((std::find(blocks.begin(), blocks.end(), got) - blocks.begin()) / 4,
+                  (std::find(blocks.begin(), blocks.end(), want) - blocks.begin()) / 4);
+    }
+    EXPECT_EQ(pool.GetChunkCount(), 500);
+    EXPECT_FALSE(pool.Free(reinterpret_cast<char*>(&pool)));
+    for (char* p : blocks)
         EXPECT_TRUE(pool.Free(p));
     EXPECT_EQ(pool.GetUsedBytes(), 0u);
 }

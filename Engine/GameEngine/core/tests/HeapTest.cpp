@@ -122,6 +122,28 @@ TEST(HeapTest, AbsurdRequestsAreRefused)
     EXPECT_EQ(Heap::GetAllocatedBytes(), before);
 }
 
+TEST(HeapTest, ReallocKeepsBytesAndCountsTheNewSize)
+{
+    const int64_t before = Heap::GetAllocatedBytes();
+    auto* p = static_cast<unsigned char*>(Heap::Realloc(nullptr, 64));
+    ASSERT_NE(p, nullptr);
+    for (int i = 0; i < 64; ++i)
+        p[i] = static_cast<unsigned char>(i);
+    // Across the size where large blocks are mapped rather than carved.
+    for (size_t size : {size_t(1000), size_t(300000), size_t(4000000), size_t(200)}) {
+        p = static_cast<unsigned char*>(Heap::Realloc(p, size));
+        ASSERT_NE(p, nullptr);
+        for (int i = 0; i < 64; ++i)
+            ASSERT_EQ(p[i], i) << size;
+        EXPECT_EQ(Heap::GetAllocatedBytes(), before + static_cast<int64_t>(Heap::GetBlockSize(p)));
+    }
+    // A refused resize leaves the block as it was.
+    EXPECT_EQ(Heap::Realloc(p, Heap::kMaxRequest + 1), nullptr);
+    EXPECT_EQ(p[63], 63);
+    Heap::Free(p);
+    EXPECT_EQ(Heap::GetAllocatedBytes(), before);
+}
+
 TEST(HeapTest, CountStaysExactAcrossThreads)
 {
     const int64_t before = Heap::GetAllocatedBytes();

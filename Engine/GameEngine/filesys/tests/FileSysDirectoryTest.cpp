@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "filesys/DirectoryPosix.h"
+#include "filesys/DirectoryZip.h"
 #include "filesys/FileSysBase.h"
 #include "FilesTestSupport.h"
 #include "support/ConsoleCapture.h"
@@ -34,10 +35,12 @@ void Unload(const std::set<String>& names)
 
 class FileSysDirectoryTest : public ::testing::Test {
 protected:
+    // Zip files are left unmounted unless a test sets a mounter.
+    FileSysDirectoryTest() { FileSys_Directory::SetZipMounter(nullptr); }
     ~FileSysDirectoryTest() override
     {
         FileSys_Directory::SetArchiveMounter(nullptr);
-        FileSys_Directory::SetZipMounter(nullptr);
+        FileSys_Directory::SetZipMounter(&DirectoryZip::Mount);
         FileSys_Directory::SetUnloadFunction(nullptr);
         gMounted.clear();
         gUnloaded.clear();
@@ -174,7 +177,7 @@ TEST_F(FileSysDirectoryTest, ArchivesAreMountedInNameOrderOnce)
     // Mounted already: not again.
     folder->MountArchives();
     EXPECT_EQ(gMounted.size(), 2u);
-    // Zip files need their own mounter.
+    // And with a zip mounter, the zip file too.
     FileSys_Directory::SetZipMounter(&MountListed);
     folder->MountArchives();
     EXPECT_EQ(gMounted.back(), String("z.zip")); // opened by its bare name

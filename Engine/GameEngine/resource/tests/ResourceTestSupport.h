@@ -1,0 +1,182 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "core/String.h"
+#include "filesys/DirectoryPosix.h"
+#include "filesys/EngineKey.h"
+#include "filesys/FileSysBase.h"
+#include "meta/GetMetaClassDescription.h"
+#include "meta/MetaClassDescription.h"
+#include "meta/MetaLifecycle.h"
+#include "meta/MetaSerialize.h"
+#include "meta/MetaStream.h"
+#include "resource/HandleObjectInfo.h"
+#include "resource/ObjCacheMgr.h"
+#include "resource/ResourceRegistrations.h"
+#include "support/ConsoleCapture.h"
+#include "support/TempDir.h"
+
+namespace resource_test {
+
+// A resource type loaded from ".tres" files. Every live object counts one
+// megabyte against the injected heap measure, so reclaims are exact.
+struct Item {
+    static constexpr int64_t kBytes = 1 << 20;
+    static inline int sLive = 0;
+    static inline int sLocks = 0;
+    static inline int sUnlocks = 0;
+    static inline HandleObjectInfo* spLastRecord = nullptr;
+
+    int mValue = 0;
+    String mText;
+
+    Item() { ++sLive; }
+    Item(const Item& other) : mValue(other.mValue), mText(other.mText) { ++sLive; }
+    ~Item() { --sLive; }
+
+    static const char* GetMetaTypeName() { return "ResourceTest::Item"; }
+    static MetaOpResult Lock(void*, MetaClassDescription*, MetaMemberDescription*, void*)
+    {
+        ++sLocks;
+        return eMetaOp_Succeed;
+    }
+    static MetaOpResult Unlock(void*, MetaClassDescription*, MetaMemberDescription*, void*)
+    {
+        ++sUnlocks;
+        return eMetaOp_Succeed;
+    }
+    static MetaOpResult SetRecord(void*, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
+    {
+        spLastRecord = static_cast<HandleObjectInfo*>(pUserData);
+        return eMetaOp_Succeed;
+    }
+    static MetaClassDescription* DescribeMetaClass(MetaClassDescription* d)
+    {
+        static MetaMemberDescription sValue, sText;
+        static MetaOperationDescription sOps[3];
+        d->mExtension = "tres";
+        d->mLifecycle = &MetaLifecycle<Item>::kTable;
+        d->AddMember(&sValue, "mValue", MetaMemberOffset(&Item::mValue), 0, &GetMetaClassDescription<int>);
+        d->AddMember(&sText, "mText", MetaMemberOffset(&Item::mText), 0, &GetMetaClassDescription<String>);
+        d->InstallSpecializedOperation(&sOps[0], eMetaOpLock, &Lock);
+        d->InstallSpecializedOperation(&sOps[1], eMetaOpUnlock, &Unlock);
+        d->InstallSpecializedOperation(&sOps[2], eMetaOpSetHandleObjectInfo, &SetRecord);
+        return d;
+    }
+};
+
+// A second type, for type filters and mismatches (extension "ores").
+struct Other {
+    int mValue = 0;
+    static const char* GetMetaTypeName() { return "ResourceTest::Other"; }
+    static MetaClassDescription* DescribeMetaClass(MetaClassDescription* d)
+    {
+        static MetaMemberDescription sValue;
+        d->mExtension = "ores";
+        d->mLifecycle = &MetaLifecycle<Other>::kTable;
+        d->AddMember(&sValue, "mValue", MetaMemberOffset(&Other::mValue), 0, &GetMetaClassDescription<int>);
+        return d;
+    }
+};
+
+inline String EnginePath(const std::string& posix)
+{
+    String p(posix.c_str());
+    for (auto& c : p)
+        if (c == '/')
+            c = '\\';
+    return p + "\\";
+}
+
+// A cache over a mounted temporary folder, with an injected clock, heap
+// measure (live items only) and budget.
+class ResourceTest : public ::testing::Test {
+protected:
+    static inline double sNow = 1000.0;
+    static inline int64_t sBaseHeap = 0;
+
+    static double Now() { return sNow; }
+    static int64_t HeapInUse() { return sBaseHeap + int64_t(Item::sLive) * Item::kBytes; }
+
+    void SetUp() override
+    {
+        if (!std::getenv("VELMORA_KEY_FILE")) {
+            setenv("VELMORA_KEY_FILE", VELMORA_SOURCE_DIR "/tests/data/test.key", 0);
+            EngineKey::Reset();
+        }
+        MetaClassDescription::RegisterAll();
+        RegisterResourceTypes();
+        GetMetaClassDescription<Item>();
+        GetMetaClassDescription<Other>();
+        sNow = 1000.0;
+        sBaseHeap = 0;
+        Item::sLocks = Item::sUnlocks = 0;
+        Item::spLastRecord = nullptr;
+        ObjCacheMgr::sHooks = {};
+        ObjCacheMgr::sHooks.mpNow = &Now;
+        ObjCacheMgr::sHooks.mpHeapInUse = &HeapInUse;
+        ObjCacheMgr::sHooks.mHeapBudget = int64_t(512) << 20;
+        ObjCacheMgr::mCurrentFrame = 100;
+        ObjCacheMgr::sbRenderDeviceExists = false;
+        ObjCacheMgr::sFrameRenderHold = 0;
+
+        mpDirectory = new DirectoryPosix;
+        mpDirectory->Init(EnginePath(mDir.path()), false, 0);
+        mFileSys.AddDirectory(mpDirectory, false);
+        mFileSys.SetLocation(FileSysBase::eGameDataLocation, mpDirectory);
+        mpCache = std::make_unique<ObjCacheMgr>();
+        mCapture.Clear();
+    }
+
+    void TearDown() override
+    {
+        mpCache.reset();
+        EXPECT_EQ(Item::sLive, 0);
+        mFileSys.RemoveDirectory(mpDirectory);
+        delete mpDirectory;
+        ObjCacheMgr::sHooks = {};
+    }
+
+    // Writes an Item file into the mounted folder.
+    void WriteItem(const std::string& name, int value, const char* text)
+    {
+        Item item;
+        item.mValue = value;
+        item.mText = text;
+        MetaStream stream;
+        ASSERT_TRUE(stream.Open(EnginePath(mDir.path()) + name.c_str(), MetaStream::eMetaStream_Write, 0));
+        PerformMetaOperation(&item, GetMetaClassDescription<Item>(), nullptr, eMetaOpSerialize,
+                             &MetaOperation_Serialize, &stream);
+        ASSERT_TRUE(stream.Close());
+    }
+
+    // A cached record holding a fresh item (as if it had been loaded).
+    HandleObjectInfo* AddLoaded(const char* name, int lastUseFrame, uint32_t bytes = 0)
+    {
+        HandleObjectInfo* record = mpCache->AddObject<Item>(String(name), new (Heap::Alloc(sizeof(Item))) Item);
+        record->mLastUseFrame = lastUseFrame;
+        record->SetMemorySizeKB(bytes);
+        return record;
+    }
+
+    int CountLines(const std::string& text) const
+    {
+        int n = 0;
+        for (const auto& line : mCapture.Lines())
+            n += line.text == text;
+        return n;
+    }
+
+    velmora_test::ConsoleCapture mCapture;
+    velmora_test::TempDir mDir;
+    FileSysBase mFileSys;
+    DirectoryPosix* mpDirectory = nullptr;
+    std::unique_ptr<ObjCacheMgr> mpCache;
+};
+
+} // namespace resource_test
