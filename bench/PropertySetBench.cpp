@@ -62,40 +62,33 @@ Chain& GetChain()
     return *chain;
 }
 
-void BM_GetKeyValueLocalHit(benchmark::State& state)
+// GetKeyValue<float> from the child set for each key in turn.
+void RunLookups(benchmark::State& state, const std::vector<Symbol>& keys)
 {
     Chain& chain = GetChain();
     size_t i = 0;
     float value = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(chain.sets[0].GetKeyValue(chain.keys[0][i], value, 1));
-        i = (i + 1) % kKeys;
+        benchmark::DoNotOptimize(chain.sets[0].GetKeyValue(keys[i], value, 1));
+        i = (i + 1) % keys.size();
     }
+}
+
+void BM_GetKeyValueLocalHit(benchmark::State& state)
+{
+    RunLookups(state, GetChain().keys[0]);
 }
 BENCHMARK(BM_GetKeyValueLocalHit);
 
 void BM_GetKeyValueDepth3Hit(benchmark::State& state)
 {
-    Chain& chain = GetChain();
-    size_t i = 0;
-    float value = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(chain.sets[0].GetKeyValue(chain.keys[3][i], value, 1));
-        i = (i + 1) % kKeys;
-    }
+    RunLookups(state, GetChain().keys[3]);
 }
 BENCHMARK(BM_GetKeyValueDepth3Hit);
 
 void BM_GetKeyValueMiss(benchmark::State& state)
 {
-    Chain& chain = GetChain();
-    const std::vector<Symbol> missing = MakeKeys("missing");
-    size_t i = 0;
-    float value = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(chain.sets[0].GetKeyValue(missing[i], value, 1));
-        i = (i + 1) % kKeys;
-    }
+    RunLookups(state, MakeKeys("missing"));
 }
 BENCHMARK(BM_GetKeyValueMiss);
 
