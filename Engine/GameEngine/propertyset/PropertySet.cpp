@@ -86,12 +86,6 @@ PropertySet::~PropertySet()
 
 // ---- lookup -------------------------------------------------------------------
 
-PropertySet::KeyInfo* PropertySet::FindLocalKey(Symbol key) const
-{
-    auto it = mKeyMap.find(key.mCrc64, KeyLess());
-    return it == mKeyMap.end() ? nullptr : const_cast<KeyInfo*>(&*it);
-}
-
 void PropertySet::GetKeyInfo(Symbol key, KeyInfo** keyOut, PropertySet** ownerOut, int mode)
 {
     *keyOut = nullptr;

@@ -291,6 +291,12 @@ private:
     bool* mpDestroyed = nullptr;
 };
 
+inline PropertySet::KeyInfo* PropertySet::FindLocalKey(Symbol key) const
+{
+    auto it = mKeyMap.find(key.mCrc64, KeyLess());
+    return it == mKeyMap.end() ? nullptr : const_cast<KeyInfo*>(&*it);
+}
+
 template <class T>
 T* PropertySet::GetKeyValuePtr(Symbol key, bool searchParents)
 {
