@@ -1,0 +1,606 @@
+#include "propertyset/PropertySet.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "core/ConsoleBase.h"
+#include "core/TypeBlockPool.h"
+#include "meta/MetaOperationRequests.h"
+#include "meta/MetaOperations.h"
+#include "propertyset/PropertySetWalk.h"
+
+PropertySet::PropertySet() = default;
+
+PropertySet::PropertySet(const PropertySet& other)
+{
+    ImportKeysFrom(const_cast<PropertySet&>(other), false, true, Handle<PropertySet>());
+}
+
+// ---- identity -----------------------------------------------------------------
+
+Handle<PropertySet> PropertySet::GetHandle()
+{
+    if (!mpHandleObjectInfo && !mChildList.empty()) {
+        PropertySet* child = mChildList.front();
+        for (Handle<PropertySet>& parent : child->mParentList) {
+            HandleObjectInfo* record = parent.GetHandleObjectInfo();
+            if (record && record->mpObject == this) {
+                SetHandleObjectInfo(record);
+                break;
+            }
+        }
+    }
+    if (!mpHandleObjectInfo && mChildList.empty()) {
+        if (HandleObjectInfo* record = HandleObjectInfo::Create(String(), GetMetaClassDescription<PropertySet>(), this))
+            SetHandleObjectInfo(record);
+    }
+    return Handle<PropertySet>(mpHandleObjectInfo);
+}
+
+void PropertySet::SetHandleObjectInfo(HandleObjectInfo* record)
+{
+    if (record == mpHandleObjectInfo || !record)
+        return;
+    // A set keeps the first record it learns.
+    if (mpHandleObjectInfo)
+        return;
+    mpHandleObjectInfo = record;
+    // A record made at run time lives as long as the set does.
+    if (!record->HasFlag(HandleObjectInfo::eLoadable))
+        record->ModifyHandleCount(1);
+}
+
+void PropertySet::SetRedirectTarget(const Handle<PropertySet>& target)
+{
+    mhRedirectTarget = target.GetHandleObjectInfo();
+}
+
+PropertySet* PropertySet::GetRedirectTarget() const
+{
+    if (!mhRedirectTarget.GetHandleObjectInfo())
+        return nullptr;
+    PropertySet* target = mhRedirectTarget.GetObject();
+    return target == this ? nullptr : target;
+}
+
+PropertySet::~PropertySet()
+{
+    if (mpDestroyed)
+        *mpDestroyed = true;
+    // Callbacks running now (one of them is destroying this set) are not
+    // touched again, so every entry can go.
+    mCallbackWalkDepth = 0;
+    Clear();
+    Unqueue();
+    CancelPendingLoad();
+    // Callbacks elsewhere that write into this set go with it.
+    GuardedKeyCallback::ReleaseGuard(this);
+    if (HandleObjectInfo* record = mpHandleObjectInfo; record && !record->HasFlag(HandleObjectInfo::eLoadable)) {
+        mpHandleObjectInfo = nullptr;
+        if (record->mpObject == this)
+            record->SetObject(nullptr);
+        record->ModifyHandleCount(-1);
+    }
+    mhRedirectTarget.Clear();
+}
+
+// ---- lookup -------------------------------------------------------------------
+
+PropertySet::KeyInfo* PropertySet::FindLocalKey(Symbol key) const
+{
+    auto it = mKeyMap.find(key.mCrc64, KeyLess());
+    return it == mKeyMap.end() ? nullptr : const_cast<KeyInfo*>(&*it);
+}
+
+void PropertySet::GetKeyInfo(Symbol key, KeyInfo** keyOut, PropertySet** ownerOut, int mode)
+{
+    *keyOut = nullptr;
+    *ownerOut = nullptr;
+    if (KeyInfo* local = FindLocalKey(key)) {
+        *keyOut = local;
+        *ownerOut = this;
+        return;
+    }
+    if (mode & eLookupCreate) {
+        if (PropertySet* target = GetRedirectTarget()) {
+            PropertySetWalk walk(*this);
+            if (walk.Entered()) {
+                target->GetKeyInfo(key, keyOut, ownerOut, mode);
+                return;
+            }
+        }
+        *keyOut = CreateKeyInfo(key);
+        *ownerOut = *keyOut ? this : nullptr;
+        return;
+    }
+    if (!(mode & eLookupParents) || mParentList.empty())
+        return;
+    ForEachAvailableParent(*this, [&](PropertySet& parent, Handle<PropertySet>&) {
+        parent.GetKeyInfo(key, keyOut, ownerOut, eLookupParents);
+        return *ownerOut != nullptr;
+    });
+}
+
+bool PropertySet::ExistKey(Symbol key, bool searchParents)
+{
+    if (FindLocalKey(key))
+        return true;
+    return searchParents && ExistKeyInParents(key);
+}
+
+bool PropertySet::ExistKeyInParents(Symbol key)
+{
+    return ForEachAvailableParent(
+        *this, [&](PropertySet& parent, Handle<PropertySet>&) { return parent.ExistKey(key, true); });
+}
+
+bool PropertySet::CheckLocalKey(Symbol key)
+{
+    KeyInfo* local = FindLocalKey(key);
+    if (!local)
+        return false;
+    local->mFlags.Clear(eKeyMark);
+    return true;
+}
+
+void* PropertySet::GetBlindKeyValue(Symbol key, bool searchParents)
+{
+    if (KeyInfo* local = FindLocalKey(key))
+        return local->mValue.GetValue();
+    if (!searchParents)
+        return nullptr;
+    void* value = nullptr;
+    ForEachAvailableParent(*this, [&](PropertySet& parent, Handle<PropertySet>&) {
+        value = parent.GetBlindKeyValue(key, true);
+        return value != nullptr;
+    });
+    return value;
+}
+
+MetaClassDescription* PropertySet::GetKeyMetaClassDescription(Symbol key)
+{
+    KeyInfo* record = nullptr;
+    PropertySet* owner = nullptr;
+    GetKeyInfo(key, &record, &owner, eLookupParents);
+    return record ? record->mValue.GetType() : nullptr;
+}
+
+PropertySet* PropertySet::FindKeyOwner(Symbol key)
+{
+    if (FindLocalKey(key))
+        return this;
+    PropertySet* owner = nullptr;
+    ForEachAvailableParent(*this, [&](PropertySet& parent, Handle<PropertySet>&) {
+        owner = parent.FindKeyOwner(key);
+        return owner != nullptr;
+    });
+    return owner;
+}
+
+Handle<PropertySet> PropertySet::GetKeyOwner(Symbol key)
+{
+    PropertySet* owner = FindKeyOwner(key);
+    return owner ? owner->GetHandle() : Handle<PropertySet>();
+}
+
+// The set farthest up the first branch that holds the key: where the key was
+// first defined, not the nearest set that overrides it.
+Handle<PropertySet> PropertySet::GetParentHoldingKey(Symbol key)
+{
+    Handle<PropertySet> holder;
+    const bool found = ForEachAvailableParent(*this, [&](PropertySet& parent, Handle<PropertySet>& handle) {
+        if (!parent.ExistKey(key, true))
+            return false;
+        holder = parent.ExistKeyInParents(key) ? parent.GetParentHoldingKey(key) : handle;
+        return true;
+    });
+    if (found)
+        return holder;
+    return FindLocalKey(key) ? GetHandle() : Handle<PropertySet>();
+}
+
+void PropertySet::GetKeys(Set<Symbol>& out, bool recursive)
+{
+    for (KeyInfo& key : mKeyMap)
+        out.insert(key.mKeyName);
+    if (!recursive)
+        return;
+    ForEachAvailableParent(*this, [&](PropertySet& parent, Handle<PropertySet>&) {
+        parent.GetKeys(out, true);
+        return false;
+    });
+}
+
+void PropertySet::CollectAncestors(std::vector<PropertySet*>& out)
+{
+    ForEachAvailableParent(*this, [&](PropertySet& parent, Handle<PropertySet>&) {
+        if (std::find(out.begin(), out.end(), &parent) == out.end()) {
+            out.push_back(&parent);
+            parent.CollectAncestors(out);
+        }
+        return false;
+    });
+}
+
+// Ancestors are told apart by object: sets made in code share the empty name.
+int PropertySet::GetNumKeys(bool recursive)
+{
+    int count = int(mKeyMap.size());
+    if (!recursive)
+        return count;
+    std::vector<PropertySet*> ancestors;
+    CollectAncestors(ancestors);
+    for (PropertySet* set : ancestors)
+        if (set != this)
+            count += int(set->mKeyMap.size());
+    return count;
+}
+
+bool PropertySet::HasAllKeysOf(PropertySet& other)
+{
+    for (KeyInfo& key : other.mKeyMap)
+        if (!GetBlindKeyValue(key.mKeyName, true))
+            return false;
+    return true;
+}
+
+// ---- storing values and keys --------------------------------------------------
+
+bool PropertySet::SetKeyValueInternal(KeyInfo* key, PropertySet* owner, const void* value,
+                                      MetaClassDescription* type)
+{
+    if (!key)
+        return false;
+    key->mFlags.Clear(eKeyMark);
+    key->mValue.Set(value, type);
+    if (HandleObjectInfo* record = owner ? owner->mpHandleObjectInfo : nullptr;
+        record && record->HasFlag(HandleObjectInfo::eLoadable) && !record->HasFlag(HandleObjectInfo::eNoPurge)) {
+        ConsolePrintf(2, nullptr, "\"%s\" has been modified, marking it a non-purgable.\n",
+                      record->mObjectName.c_str());
+        record->SetNonPurgeable(true);
+    }
+    if (owner)
+        owner->NotifyKeyChanged(eValueSet, owner, key);
+    return true;
+}
+
+PropertySet::KeyInfo* PropertySet::CreateKeyInfo(Symbol key)
+{
+    if (KeyInfo* existing = FindLocalKey(key))
+        return existing;
+    KeyInfo* record = TypeBlockPool<KeyInfo>::New(key);
+    if (!record)
+        return nullptr;
+    if (IsRunTime())
+        record->mFlags.Set(eKeyRunTime);
+    mKeyMap.insert(*record);
+    NotifyKeyChanged(eKeyAdded, this, record);
+    return record;
+}
+
+// An existing local key is reused: its value is reset to the type's default.
+void PropertySet::CreateKey(Symbol key, MetaClassDescription* type)
+{
+    if (PropertySet* target = GetRedirectTarget()) {
+        PropertySetWalk walk(*this);
+        if (walk.Entered()) {
+            target->CreateKey(key, type);
+            return;
+        }
+    }
+    if (KeyInfo* record = CreateKeyInfo(key))
+        SetKeyValueInternal(record, this, nullptr, type);
+}
+
+PropertySet::KeyInfo* PropertySet::CreateKeyCopy(Symbol key)
+{
+    if (PropertySet* target = GetRedirectTarget()) {
+        PropertySetWalk walk(*this);
+        if (walk.Entered())
+            return target->CreateKeyCopy(key);
+    }
+    KeyInfo* found = nullptr;
+    PropertySet* owner = nullptr;
+    GetKeyInfo(key, &found, &owner, eLookupParents);
+    if (owner == this)
+        return found;
+    KeyInfo* record = CreateKeyInfo(key);
+    if (record && found) {
+        // The inherited value may move when its set changes: copy it first.
+        PropertyValue copy(found->mValue);
+        SetKeyValueInternal(record, this, copy.GetValue(), copy.GetType());
+    }
+    return record;
+}
+
+void PropertySet::DeleteKey(KeyInfo* key)
+{
+    key->mFlags.Clear(eKeyMark | eKeyBit2);
+    mKeyMap.erase(mKeyMap.iterator_to(*key));
+    TypeBlockPool<KeyInfo>::Delete(key);
+}
+
+bool PropertySet::RemoveKey(Symbol key)
+{
+    PropertySet* set = this;
+    // Follow redirections as far as they go (a loop stops where it closes).
+    std::vector<PropertySet*> seen{this};
+    for (PropertySet* next = set->GetRedirectTarget(); next; next = set->GetRedirectTarget()) {
+        bool loop = false;
+        for (PropertySet* s : seen)
+            loop = loop || s == next;
+        if (loop)
+            break;
+        seen.push_back(next);
+        set = next;
+    }
+    KeyInfo* record = set->FindLocalKey(key);
+    if (!record)
+        return false;
+    set->NotifyKeyChanged(eKeyRemoved, set, record);
+    set->DeleteKey(record);
+    return true;
+}
+
+void PropertySet::ClearKeys(bool alsoCallbacks)
+{
+    while (!mKeyMap.empty())
+        DeleteKey(&*mKeyMap.begin());
+    if (alsoCallbacks)
+        DeleteAllCallbacks();
+}
+
+void PropertySet::Clear()
+{
+    UnlinkFromParents();
+    DetachFromChildren();
+    ClearKeys(true);
+}
+
+// ---- parents and children -----------------------------------------------------
+
+bool PropertySet::IsHandleTo(const Handle<PropertySet>& handle, const PropertySet* set) const
+{
+    HandleObjectInfo* record = handle.GetHandleObjectInfo();
+    if (!record || !set)
+        return false;
+    if (record->mpObject == set)
+        return true;
+    return set->mpHandleObjectInfo && record == set->mpHandleObjectInfo;
+}
+
+bool PropertySet::IsMyParent(const Handle<PropertySet>& handle, bool recursive)
+{
+    if (!handle.GetHandleObjectInfo())
+        return false;
+    if (IsHandleTo(handle, this))
+        return true;
+    for (Handle<PropertySet>& parent : mParentList)
+        if (parent == handle)
+            return true;
+    return recursive && ForEachAvailableParent(*this, [&](PropertySet& parent, Handle<PropertySet>&) {
+               return parent.IsMyParent(handle, true);
+           });
+}
+
+// Whether `set` is this set or one of its ancestors, by object or by record.
+bool PropertySet::HasAncestor(const PropertySet* set)
+{
+    if (set == this)
+        return true;
+    // By record too: a parent still being loaded has no object yet.
+    for (Handle<PropertySet>& parent : mParentList)
+        if (IsHandleTo(parent, set))
+            return true;
+    return ForEachAvailableParent(
+        *this, [&](PropertySet& parent, Handle<PropertySet>&) { return parent.HasAncestor(set); });
+}
+
+bool PropertySet::AddParent(const Handle<PropertySet>& handle, bool notifyKeys)
+{
+    PropertySet* parent = handle.GetObject();
+    if (!parent)
+        return true;
+    // Any cycle is refused: the parent itself, one already above this set,
+    // and one that already has this set above it.
+    if (parent == this || IsMyParent(handle, true) || parent->HasAncestor(this))
+        return false;
+    mParentList.PushBack(handle);
+    parent->AddChild(this, handle);
+    if (notifyKeys) {
+        Set<Symbol> keys;
+        parent->GetKeys(keys, true);
+        for (const Symbol& key : keys) {
+            KeyInfo* record = nullptr;
+            PropertySet* owner = nullptr;
+            GetKeyInfo(key, &record, &owner, eLookupParents);
+            if (owner)
+                NotifyKeyChanged(eValueSet, owner, record);
+        }
+    }
+    return true;
+}
+
+void PropertySet::RemoveParent(const Handle<PropertySet>& handle, int mode)
+{
+    PropertySet* parent = handle.GetObject();
+    if (!parent)
+        return;
+    std::vector<Symbol> collected;
+    if (mode == eRemoveParentAndItsKeys) {
+        for (KeyInfo& key : mKeyMap)
+            if (GetParentHoldingKey(key.mKeyName) == handle)
+                collected.push_back(key.mKeyName);
+    }
+    parent->RemoveChild(this);
+    mParentList.Remove(handle);
+    for (const Symbol& key : collected) {
+        ConsolePrintf(1, nullptr, "SLOW!\n");
+        RemoveKey(key);
+    }
+}
+
+void PropertySet::GetParents(Set<Handle<PropertySet>>& out, bool recursive)
+{
+    ForEachAvailableParent(*this, [&](PropertySet& parent, Handle<PropertySet>& handle) {
+        if (out.insert(handle).second && recursive)
+            parent.GetParents(out, true);
+        return false;
+    });
+}
+
+void PropertySet::LinkToParents()
+{
+    for (auto it = mParentList.begin(); it != mParentList.end();) {
+        PropertySet* parent = it->GetObject();
+        if (!parent) {
+            ++it;
+            continue;
+        }
+        // A file may name parents that close a cycle; such a link is dropped.
+        if (parent == this || parent->HasAncestor(this)) {
+            ConsolePrintf(0, nullptr, "Property set \"%s\": parent \"%s\" would make a cycle, dropped.\n",
+                          mpHandleObjectInfo ? mpHandleObjectInfo->mObjectName.c_str() : "",
+                          it->GetObjectName().c_str());
+            it = mParentList.erase(it);
+            continue;
+        }
+        parent->AddChild(this, *it);
+        ++it;
+    }
+}
+
+void PropertySet::UnlinkFromParents()
+{
+    if (mParentList.empty())
+        return;
+    for (Handle<PropertySet>& parent : mParentList) {
+        if (!parent.IsLoaded())
+            continue;
+        HandleObjectInfo* record = parent.GetHandleObjectInfo();
+        if (auto* set = static_cast<PropertySet*>(record ? record->mpObject : nullptr))
+            set->RemoveChild(this);
+    }
+    mParentList.Clear();
+}
+
+void PropertySet::DetachFromChildren()
+{
+    if (mChildList.empty())
+        return;
+    Handle<PropertySet> self = GetHandle();
+    const List<PropertySet*> children = mChildList;
+    for (PropertySet* child : children)
+        child->RemoveParent(self, eRemoveParentOnly);
+    // Children whose handle no longer reaches this set still drop it.
+    for (PropertySet* child : mChildList) {
+        for (auto it = child->mParentList.begin(); it != child->mParentList.end();) {
+            if (IsHandleTo(*it, this))
+                it = child->mParentList.erase(it);
+            else
+                ++it;
+        }
+    }
+    if (!mChildList.empty()) {
+        mChildList.Clear();
+        if (mpHandleObjectInfo)
+            mpHandleObjectInfo->ModifyLockCount(-1);
+    }
+}
+
+void PropertySet::AddChild(PropertySet* child, const Handle<PropertySet>& handleToThis)
+{
+    for (PropertySet* listed : mChildList)
+        if (listed == child)
+            return;
+    SetHandleObjectInfo(handleToThis.GetHandleObjectInfo());
+    // A parent with linked children stays loaded.
+    if (mChildList.empty() && mpHandleObjectInfo)
+        mpHandleObjectInfo->ModifyLockCount(1);
+    mChildList.PushBack(child);
+}
+
+void PropertySet::RemoveChild(PropertySet* child)
+{
+    bool listed = false;
+    for (PropertySet* c : mChildList)
+        listed = listed || c == child;
+    if (!listed)
+        return;
+    mChildList.Remove(child);
+    if (mChildList.empty() && mpHandleObjectInfo)
+        mpHandleObjectInfo->ModifyLockCount(-1);
+}
+
+// ---- bulk ---------------------------------------------------------------------
+
+void PropertySet::ImportKeysFrom(PropertySet& source, bool throughParents, bool adoptParents,
+                                 const Handle<PropertySet>& filter)
+{
+    PropertySetWalk walk(source);
+    if (!walk.Entered())
+        return;
+    PropertySet* filterSet = filter.GetHandleObjectInfo() ? filter.GetObject() : nullptr;
+    if (!source.IsRunTime()) {
+        for (KeyInfo& key : source.mKeyMap) {
+            if (!key.mValue.GetType() || !key.mValue.GetValue())
+                continue;
+            if (filterSet && !filterSet->ExistKey(key.mKeyName, true))
+                continue;
+            KeyInfo* record = nullptr;
+            PropertySet* owner = nullptr;
+            GetKeyInfo(key.mKeyName, &record, &owner, eLookupCreate);
+            if (record && record != &key)
+                SetKeyValueInternal(record, owner, key.mValue.GetValue(), key.mValue.GetType());
+        }
+    }
+    if (!throughParents && !adoptParents)
+        return;
+    const ParentList parents = source.mParentList;
+    for (const Handle<PropertySet>& parent : parents) {
+        PropertySet* set = parent.GetObject();
+        if (throughParents && set)
+            ImportKeysFrom(*set, throughParents, adoptParents, filter);
+        if (!adoptParents || IsMyParent(parent, false))
+            continue;
+        if (filterSet) {
+            if (parent == filter)
+                AddParent(parent, false);
+            continue;
+        }
+        if (set && set->IsRunTime())
+            continue;
+        AddParent(parent, false);
+    }
+}
+
+void PropertySet::PruneKeysMatchingParents()
+{
+    std::vector<Symbol> keys;
+    for (KeyInfo& key : mKeyMap)
+        keys.push_back(key.mKeyName);
+    for (const Symbol& name : keys) {
+        KeyInfo* key = FindLocalKey(name);
+        if (!key || key->mFlags.Test(eKeyScriptReference) || !key->mValue.GetType())
+            continue;
+        for (Handle<PropertySet>& parent : mParentList) {
+            PropertySet* set = parent.GetObject();
+            if (!set)
+                continue;
+            KeyInfo* inherited = nullptr;
+            PropertySet* owner = nullptr;
+            set->GetKeyInfo(name, &inherited, &owner, eLookupParents);
+            // Values of different types are never the same value.
+            if (!inherited || !inherited->mValue.GetValue() || inherited->mValue.GetType() != key->mValue.GetType())
+                continue;
+            EquivalenceRequest request;
+            request.mpOther = inherited->mValue.GetValue();
+            PerformMetaOperation(key->mValue.GetValue(), key->mValue.GetType(), nullptr, eMetaOpEquivalence,
+                                 &MetaOperation_Equivalence, &request);
+            if (request.mbEqual) {
+                RemoveKey(name);
+                break;
+            }
+        }
+    }
+}

@@ -1,0 +1,182 @@
+// velmora-prop: prints and edits ".prop" files through the engine's reader and
+// writer. Errors: one line on stderr, exit status 1, the file untouched.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/PlatformDebugOutput.h"
+#include "filesys/DirectoryPosix.h"
+#include "filesys/FileSysBase.h"
+#include "meta/MetaClassDescription.h"
+#include "meta/MetaOperations.h"
+#include "meta/MetaSerialize.h"
+#include "meta/MetaStream.h"
+#include "propertyset/PropertySet.h"
+#include "resource/ObjCacheMgr.h"
+#include "resource/ResourceRegistrations.h"
+
+namespace {
+
+int Fail(const std::string& message)
+{
+    std::fprintf(stderr, "velmora-prop: %s\n", message.c_str());
+    return 1;
+}
+
+int Usage()
+{
+    return Fail("usage: velmora-prop print FILE | set FILE KEYNAME TYPE VALUE");
+}
+
+String EngineFolder(const std::string& posix)
+{
+    String p(posix.c_str());
+    for (auto& c : p)
+        if (c == '/')
+            c = '\\';
+    return p + "\\";
+}
+
+// The file's folder mounted as the only directory, and a cache to load through.
+struct Engine {
+    FileSysBase mFileSys;
+    DirectoryPosix* mpFolder = new DirectoryPosix;
+    ObjCacheMgr* mpCache = nullptr;
+    std::string mFolder;
+    std::string mName;
+
+    explicit Engine(const std::string& path)
+    {
+        const size_t slash = path.rfind('/');
+        mFolder = slash == std::string::npos ? "." : path.substr(0, slash);
+        mName = slash == std::string::npos ? path : path.substr(slash + 1);
+        char real[4096];
+        if (::realpath(mFolder.c_str(), real))
+            mFolder = real;
+        MetaClassDescription::RegisterAll();
+        RegisterResourceTypes();
+        RegisterPropertySetTypes();
+        mpFolder->Init(EngineFolder(mFolder), false, 0);
+        mFileSys.AddDirectory(mpFolder, false);
+        mFileSys.SetLocation(FileSysBase::eGameDataLocation, mpFolder);
+        mpCache = new ObjCacheMgr;
+    }
+    ~Engine()
+    {
+        mpCache->FlushCache();
+        delete mpCache;
+        mFileSys.RemoveDirectory(mpFolder);
+        delete mpFolder;
+    }
+};
+
+bool Load(Engine& engine, const std::string& path, Handle<PropertySet>& handle, std::string& error)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        error = "cannot open \"" + path + "\": " + std::strerror(errno);
+        return false;
+    }
+    handle = Handle<PropertySet>(String(engine.mName.c_str()));
+    PropertySet* set = handle.GetObject();
+    if (!set) {
+        error = "\"" + path + "\" is not a readable property set (damaged, truncated or enciphered with another key)";
+        return false;
+    }
+    if (set->IsIncomplete()) {
+        error = "\"" + path + "\" holds a value type this program does not know";
+        return false;
+    }
+    return true;
+}
+
+std::string ValueText(PropertySet::KeyInfo& key)
+{
+    MetaClassDescription* type = key.mValue.GetType();
+    void* value = key.mValue.GetValue();
+    if (!type || !value)
+        return std::string();
+    if (type == GetMetaClassDescription<Symbol>()) {
+        char hex[17];
+        std::snprintf(hex, sizeof(hex), "%016" PRIx64, static_cast<Symbol*>(value)->mCrc64);
+        return hex;
+    }
+    String text;
+    PerformMetaOperation(value, type, nullptr, eMetaOpToString, &MetaOperation_ToString, &text);
+    return text.c_str();
+}
+
+int Print(const std::string& path)
+{
+    Engine engine(path);
+    Handle<PropertySet> handle;
+    std::string error;
+    if (!Load(engine, path, handle, error))
+        return Fail(error);
+    PropertySet* set = handle.GetObject();
+    std::vector<PropertySet::KeyInfo*> keys;
+    for (PropertySet::KeyInfo& key : set->mKeyMap)
+        keys.push_back(&key);
+    for (PropertySet::KeyInfo* key : keys) {
+        MetaClassDescription* type = key->mValue.GetType();
+        std::printf("%016" PRIx64 "\t%s\t%s\n", key->mKeyName.mCrc64, type ? type->GetTypeName().c_str() : "",
+                    ValueText(*key).c_str());
+    }
+    for (const Handle<PropertySet>& parent : set->GetParentList())
+        std::printf("parent\t%s\n", parent.GetObjectName().c_str());
+    return 0;
+}
+
+int SetKey(const std::string& path, const char* keyName, const char* typeName, const char* valueText)
+{
+    Engine engine(path);
+    Handle<PropertySet> handle;
+    std::string error;
+    if (!Load(engine, path, handle, error))
+        return Fail(error);
+    MetaClassDescription* type = MetaClassDescription::FindByTypeName(String(typeName));
+    if (!type || !type->mLifecycle || !type->mLifecycle->Construct)
+        return Fail(std::string("unknown value type \"") + typeName + "\"");
+    PropertySet* set = handle.GetObject();
+    PropertySet::KeyInfo* key = nullptr;
+    PropertySet* owner = nullptr;
+    set->GetKeyInfo(Symbol(keyName), &key, &owner, PropertySet::eLookupCreate);
+    if (!key)
+        return Fail("cannot create the key");
+    PropertyValue value;
+    value.Set(nullptr, type);
+    const String text(valueText);
+    if (type == GetMetaClassDescription<Symbol>())
+        *static_cast<Symbol*>(value.GetValue()) = Symbol(text);
+    else if (PerformMetaOperation(value.GetValue(), type, nullptr, eMetaOpFromString, &MetaOperation_FromString,
+                                  const_cast<String*>(&text)) == eMetaOp_Fail)
+        return Fail(std::string("\"") + valueText + "\" is not a " + typeName);
+    set->SetKeyValueInternal(key, owner, value.GetValue(), type);
+
+    MetaStream stream;
+    if (!stream.Open(EngineFolder(engine.mFolder) + engine.mName.c_str(), MetaStream::eMetaStream_Write, 0))
+        return Fail("cannot write \"" + path + "\"");
+    const MetaOpResult result = PerformMetaOperation(set, GetMetaClassDescription<PropertySet>(), nullptr,
+                                                     eMetaOpSerialize, &MetaOperation_Serialize, &stream);
+    if (result == eMetaOp_Fail || !stream.Close())
+        return Fail("writing \"" + path + "\" failed; the file is unchanged");
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Engine traces stay off the tool's output.
+    SetPlatformDebugSink([](const char*) {});
+    if (argc == 3 && std::strcmp(argv[1], "print") == 0)
+        return Print(argv[2]);
+    if (argc == 6 && std::strcmp(argv[1], "set") == 0)
+        return SetKey(argv[2], argv[3], argv[4], argv[5]);
+    return Usage();
+}
