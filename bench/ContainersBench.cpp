@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "TimeRecordingReporter.h"
 #include "containers/DCArray.h"
 #include "containers/Map.h"
 #include "core/Symbol.h"
@@ -104,26 +105,12 @@ void BM_StdMapSymbolFind(benchmark::State& state)
 }
 BENCHMARK(BM_StdMapSymbolFind);
 
-// Keeps each benchmark's time per iteration so the ratios can be printed.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> mTimes;
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                mTimes[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    TimeRecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const char* pairs[][3] = {
         {"DCArray<int> push_back", "BM_DCArrayPushBack", "BM_VectorPushBack"},
@@ -132,10 +119,9 @@ int main(int argc, char** argv)
     };
     std::printf("\n%d elements, engine / standard:\n", kCount);
     for (const auto& p : pairs) {
-        auto ours = reporter.mTimes.find(p[1]);
-        auto theirs = reporter.mTimes.find(p[2]);
-        if (ours != reporter.mTimes.end() && theirs != reporter.mTimes.end() && theirs->second > 0)
-            std::printf("  %-24s %.2fx\n", p[0], ours->second / theirs->second);
+        const double ratio = reporter.Ratio(p[1], p[2]);
+        if (ratio >= 0)
+            std::printf("  %-24s %.2fx\n", p[0], ratio);
     }
     benchmark::Shutdown();
     return 0;

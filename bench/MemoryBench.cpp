@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "TimeRecordingReporter.h"
 #include "core/BlockPool.h"
 #include "core/Heap.h"
 #include "core/Tlsf.h"
@@ -125,37 +126,20 @@ BENCHMARK(BM_Tlsf_Batch)->Apply(SizeArgs);
 BENCHMARK(BM_Malloc_Contended40)->Threads(4)->UseRealTime();
 BENCHMARK(BM_Pool_Contended40)->Threads(4)->UseRealTime();
 
-// Keeps each run's time per iteration so the ratios can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                mTimes[run.benchmark_name()] = run.GetAdjustedCPUTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    // "BM_Pool_Batch/40" -> time of "BM_Malloc_Batch/40".
-    void PrintRatios() const
-    {
-        std::printf("\nTime relative to glibc malloc+free (below 1.00 is faster):\n");
-        for (const auto& [name, time] : mTimes) {
-            for (const char* kind : {"BM_Pool_", "BM_Tlsf_"}) {
-                if (name.rfind(kind, 0) != 0)
-                    continue;
-                const std::string base = "BM_Malloc_" + name.substr(std::string(kind).size());
-                const auto found = mTimes.find(base);
-                if (found != mTimes.end() && found->second > 0)
-                    std::printf("  %-34s %6.2f\n", name.c_str(), time / found->second);
-            }
+// "BM_Pool_Batch/40" beside "BM_Malloc_Batch/40".
+void PrintRatios(const TimeRecordingReporter& reporter)
+{
+    std::printf("\nTime relative to glibc malloc+free (below 1.00 is faster):\n");
+    for (const auto& [name, time] : reporter.Times()) {
+        for (const char* kind : {"BM_Pool_", "BM_Tlsf_"}) {
+            if (name.rfind(kind, 0) != 0)
+                continue;
+            const double ratio = reporter.Ratio(name, "BM_Malloc_" + name.substr(std::string(kind).size()));
+            if (ratio >= 0)
+                std::printf("  %-34s %6.2f\n", name.c_str(), ratio);
         }
     }
-
-private:
-    std::map<std::string, double> mTimes;
-};
+}
 
 } // namespace
 
@@ -164,9 +148,9 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    RatioReporter reporter;
+    TimeRecordingReporter reporter(true);
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios();
+    PrintRatios(reporter);
     benchmark::Shutdown();
     return 0;
 }

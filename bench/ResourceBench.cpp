@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "TimeRecordingReporter.h"
 #include "core/Thread.h"
 #include "meta/GetMetaClassDescription.h"
 #include "meta/MetaClassDescription.h"
@@ -92,33 +93,17 @@ void BM_UnorderedMapFind(benchmark::State& state)
 }
 BENCHMARK(BM_UnorderedMapFind);
 
-// Keeps each benchmark's time per iteration so the ratio can be printed.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> mTimes;
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                mTimes[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     Thread::RecordMainThread();
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    TimeRecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto ours = reporter.mTimes.find("BM_CacheFindObject");
-    auto theirs = reporter.mTimes.find("BM_UnorderedMapFind");
-    if (ours != reporter.mTimes.end() && theirs != reporter.mTimes.end() && theirs->second > 0)
-        std::printf("\n%d names, cache lookup / std::unordered_map<std::string>: %.2fx\n", kRecords,
-                    ours->second / theirs->second);
+    const double ratio = reporter.Ratio("BM_CacheFindObject", "BM_UnorderedMapFind");
+    if (ratio >= 0)
+        std::printf("\n%d names, cache lookup / std::unordered_map<std::string>: %.2fx\n", kRecords, ratio);
     benchmark::Shutdown();
     return 0;
 }

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+// Console output as usual, and each benchmark's time per iteration kept by
+// name so a program can print engine/standard ratios after the table.
+class TimeRecordingReporter : public benchmark::ConsoleReporter {
+public:
+    explicit TimeRecordingReporter(bool cpuTime = false) : mbCpuTime(cpuTime) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
+                mTimes[run.benchmark_name()] = mbCpuTime ? run.GetAdjustedCPUTime() : run.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    // ours / theirs, or a negative value when either did not run.
+    double Ratio(const std::string& ours, const std::string& theirs) const
+    {
+        const auto a = mTimes.find(ours);
+        const auto b = mTimes.find(theirs);
+        if (a == mTimes.end() || b == mTimes.end() || b->second <= 0)
+            return -1.0;
+        return a->second / b->second;
+    }
+
+    const std::map<std::string, double>& Times() const { return mTimes; }
+
+private:
+    bool mbCpuTime;
+    std::map<std::string, double> mTimes;
+};
