@@ -4,12 +4,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "TimeRecordingReporter.h"
 #include "meta/MetaClassDescription.h"
 #include "propertyset/PropertySet.h"
 #include "resource/ResourceRegistrations.h"
@@ -138,30 +138,17 @@ void BM_Flush1000Sets(benchmark::State& state)
 }
 BENCHMARK(BM_Flush1000Sets)->Unit(benchmark::kMicrosecond);
 
-// Remembers each run's time per iteration so the ratios can be printed.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            mTimes[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> mTimes;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    TimeRecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double map = reporter.mTimes["BM_UnorderedMapFind"];
-    if (map > 0) {
-        for (const char* name : {"BM_GetKeyValueLocalHit", "BM_GetKeyValueDepth3Hit", "BM_GetKeyValueMiss"})
-            if (reporter.mTimes.count(name))
-                std::printf("%s / unordered_map find: %.2f\n", name, reporter.mTimes[name] / map);
+    for (const char* name : {"BM_GetKeyValueLocalHit", "BM_GetKeyValueDepth3Hit", "BM_GetKeyValueMiss"}) {
+        const double ratio = reporter.Ratio(name, "BM_UnorderedMapFind");
+        if (ratio >= 0)
+            std::printf("%s / unordered_map find: %.2f\n", name, ratio);
     }
     benchmark::Shutdown();
     return 0;
