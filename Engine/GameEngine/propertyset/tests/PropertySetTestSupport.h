@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/String.h"
-#include "filesys/DirectoryPosix.h"
+#include "filesys/tests/MountedFolderTest.h"
 #include "filesys/EngineKey.h"
 #include "filesys/FileSysBase.h"
 #include "meta/MetaClassDescription.h"
@@ -20,20 +20,10 @@
 #include "resource/ObjCacheMgr.h"
 #include "resource/ResourceRegistrations.h"
 #include "support/ConsoleCapture.h"
-#include "support/TempDir.h"
 
 namespace prop_test {
 
 using Bytes = std::vector<uint8_t>;
-
-inline String EnginePath(const std::string& posix)
-{
-    String p(posix.c_str());
-    for (auto& c : p)
-        if (c == '/')
-            c = '\\';
-    return p + "\\";
-}
 
 inline void RegisterTypes()
 {
@@ -44,16 +34,13 @@ inline void RegisterTypes()
 
 // A resource cache over a mounted temporary folder. The cache outlives every
 // set a test makes (members are destroyed in reverse order).
-class PropertySetTest : public ::testing::Test {
+class PropertySetTest : public MountedFolderTest {
 protected:
     void SetUp() override
     {
         RegisterTypes();
         ObjCacheMgr::sHooks = {};
-        mpDirectory = new DirectoryPosix;
-        mpDirectory->Init(EnginePath(mDir.path()), false, 0);
-        mFileSys.AddDirectory(mpDirectory, false);
-        mFileSys.SetLocation(FileSysBase::eGameDataLocation, mpDirectory);
+        MountFolder();
         mpCache = std::make_unique<ObjCacheMgr>();
         mCapture.Clear();
     }
@@ -65,8 +52,7 @@ protected:
         mpCache->FlushCache();
         mpCache->FlushCache();
         mpCache.reset();
-        mFileSys.RemoveDirectory(mpDirectory);
-        delete mpDirectory;
+        UnmountFolder();
         EXPECT_EQ(PropertySet::GetLoadDepth(), 0);
         EXPECT_EQ(PropertySet::GetLoadPassSetCount(), 0);
     }
@@ -97,7 +83,7 @@ protected:
     void WriteFile(const std::string& name, PropertySet& set)
     {
         MetaStream stream;
-        ASSERT_TRUE(stream.Open(EnginePath(mDir.path()) + name.c_str(), MetaStream::eMetaStream_Write, 0));
+        ASSERT_TRUE(stream.Open(FolderFile(name), MetaStream::eMetaStream_Write, 0));
         PerformMetaOperation(&set, GetMetaClassDescription<PropertySet>(), nullptr, eMetaOpSerialize,
                              &MetaOperation_Serialize, &stream);
         ASSERT_TRUE(stream.Close());
@@ -107,7 +93,7 @@ protected:
     void WriteRawFile(const std::string& name, const Bytes& payload)
     {
         MetaStream stream;
-        ASSERT_TRUE(stream.Open(EnginePath(mDir.path()) + name.c_str(), MetaStream::eMetaStream_Write, 0));
+        ASSERT_TRUE(stream.Open(FolderFile(name), MetaStream::eMetaStream_Write, 0));
         stream.AddVersionInfo(MetaClassDescription::GetSerializedVersionInfo(GetMetaClassDescription<PropertySet>()));
         stream.WriteData(payload.data(), int(payload.size()));
         ASSERT_TRUE(stream.Close());
@@ -123,9 +109,6 @@ protected:
 
     std::unique_ptr<ObjCacheMgr> mpCache;
     velmora_test::ConsoleCapture mCapture;
-    velmora_test::TempDir mDir;
-    FileSysBase mFileSys;
-    DirectoryPosix* mpDirectory = nullptr;
     std::vector<std::unique_ptr<PropertySet>> mSets;
 };
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/String.h"
-#include "filesys/DirectoryPosix.h"
+#include "filesys/tests/MountedFolderTest.h"
 #include "filesys/EngineKey.h"
 #include "filesys/FileSysBase.h"
 #include "meta/GetMetaClassDescription.h"
@@ -19,7 +19,6 @@
 #include "resource/ObjCacheMgr.h"
 #include "resource/ResourceRegistrations.h"
 #include "support/ConsoleCapture.h"
-#include "support/TempDir.h"
 
 namespace resource_test {
 
@@ -84,18 +83,9 @@ struct Other {
     }
 };
 
-inline String EnginePath(const std::string& posix)
-{
-    String p(posix.c_str());
-    for (auto& c : p)
-        if (c == '/')
-            c = '\\';
-    return p + "\\";
-}
-
 // A cache over a mounted temporary folder, with an injected clock, heap
 // measure (live items only) and budget.
-class ResourceTest : public ::testing::Test {
+class ResourceTest : public MountedFolderTest {
 protected:
     static inline double sNow = 1000.0;
     static inline int64_t sBaseHeap = 0;
@@ -125,10 +115,7 @@ protected:
         ObjCacheMgr::sbRenderDeviceExists = false;
         ObjCacheMgr::sFrameRenderHold = 0;
 
-        mpDirectory = new DirectoryPosix;
-        mpDirectory->Init(EnginePath(mDir.path()), false, 0);
-        mFileSys.AddDirectory(mpDirectory, false);
-        mFileSys.SetLocation(FileSysBase::eGameDataLocation, mpDirectory);
+        MountFolder();
         mpCache = std::make_unique<ObjCacheMgr>();
         mCapture.Clear();
     }
@@ -137,8 +124,7 @@ protected:
     {
         mpCache.reset();
         EXPECT_EQ(Item::sLive, 0);
-        mFileSys.RemoveDirectory(mpDirectory);
-        delete mpDirectory;
+        UnmountFolder();
         ObjCacheMgr::sHooks = {};
     }
 
@@ -149,7 +135,7 @@ protected:
         item.mValue = value;
         item.mText = text;
         MetaStream stream;
-        ASSERT_TRUE(stream.Open(EnginePath(mDir.path()) + name.c_str(), MetaStream::eMetaStream_Write, 0));
+        ASSERT_TRUE(stream.Open(FolderFile(name), MetaStream::eMetaStream_Write, 0));
         PerformMetaOperation(&item, GetMetaClassDescription<Item>(), nullptr, eMetaOpSerialize,
                              &MetaOperation_Serialize, &stream);
         ASSERT_TRUE(stream.Close());
@@ -173,9 +159,6 @@ protected:
     }
 
     velmora_test::ConsoleCapture mCapture;
-    velmora_test::TempDir mDir;
-    FileSysBase mFileSys;
-    DirectoryPosix* mpDirectory = nullptr;
     std::unique_ptr<ObjCacheMgr> mpCache;
 };
 
