@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/Thread.h"
 #include "filesys/FileInterface.h"
 #include "filesys/FilePosix.h"
 #include "filesys/KVArchive.h"
@@ -162,3 +163,13 @@ void BM_LookupAmong50000(benchmark::State& state)
 BENCHMARK(BM_LookupAmong50000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+// The archive writes its notes on the console, which only the main thread may use.
+int main(int argc, char** argv)
+{
+    Thread::RecordMainThread();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
