@@ -118,12 +118,8 @@ struct BigFolder {
                 ::close(fd);
             }
         }
-        String enginePath(posix);
-        for (auto& c : enginePath)
-            if (c == '/')
-                c = '\\';
         directory = new DirectoryPosix;
-        directory->Init(enginePath + "\\", false, 0);
+        directory->Init(PosixFileSystem::ToEngineFolder(posix), false, 0);
         fs.AddDirectory(directory, false);
     }
     ~BigFolder()

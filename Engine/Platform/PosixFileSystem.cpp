@@ -114,6 +114,21 @@ std::string ToPosix(std::string_view enginePath)
     return out;
 }
 
+std::string ToEngine(std::string_view posixPath)
+{
+    std::string out(posixPath);
+    std::replace(out.begin(), out.end(), '/', '\\');
+    return out;
+}
+
+std::string ToEngineFolder(std::string_view posixFolder)
+{
+    std::string out = ToEngine(posixFolder);
+    if (!out.empty() && out.back() != '\\')
+        out += '\\';
+    return out;
+}
+
 std::string FoldCase(std::string_view text)
 {
     std::string out(text);

@@ -25,6 +25,10 @@ struct Entry {
 using Listing = std::vector<Entry>;
 
 std::string ToPosix(std::string_view enginePath);
+// The other way: '/' becomes a backslash, and a folder also gets its trailing
+// one (an empty path stays empty).
+std::string ToEngine(std::string_view posixPath);
+std::string ToEngineFolder(std::string_view posixFolder);
 std::string FoldCase(std::string_view text);
 
 // A name relative to a folder that stays inside it: not empty, not absolute, no

@@ -11,6 +11,7 @@
 
 #include "core/PlatformDebugOutput.h"
 #include "filesys/DirectoryPosix.h"
+#include "Platform/PosixFileSystem.h"
 #include "filesys/FileSysBase.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperations.h"
@@ -35,11 +36,7 @@ int Usage()
 
 String EngineFolder(const std::string& posix)
 {
-    String p(posix.c_str());
-    for (auto& c : p)
-        if (c == '/')
-            c = '\\';
-    return p + "\\";
+    return PosixFileSystem::ToEngineFolder(posix);
 }
 
 // The file's folder mounted as the only directory, and a cache to load through.

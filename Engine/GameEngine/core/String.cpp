@@ -103,6 +103,13 @@ String& String::ToLower()
     return *this;
 }
 
+String LowerCopy(const String& text)
+{
+    String lower(text);
+    lower.ToLower();
+    return lower;
+}
+
 String& String::ToUpper()
 {
     for (char& c : *this)

@@ -119,6 +119,9 @@ String operator+(const String& a, char b);
 String operator+(String&& a, char b);
 String operator+(char a, const String& b);
 
+// A lower-cased (ASCII) copy, for case-insensitive keys.
+String LowerCopy(const String& text);
+
 template <>
 struct std::hash<String> {
     size_t operator()(const String& s) const noexcept { return std::hash<std::string_view>()(s); }

@@ -22,13 +22,6 @@ bool HasWildcard(std::string_view name)
     return name.find_first_of("*?") != std::string_view::npos;
 }
 
-String LowerCopy(const String& text)
-{
-    String lower(text);
-    lower.ToLower();
-    return lower;
-}
-
 std::string PosixOf(const String& enginePath)
 {
     return fs::ToPosix(View(enginePath));
@@ -69,13 +62,7 @@ DirectoryPosix::~DirectoryPosix()
 
 void DirectoryPosix::SetPath(const String& path)
 {
-    String p(path);
-    for (auto& c : p)
-        if (c == '/')
-            c = '\\';
-    if (!p.empty() && p.back() != '\\')
-        p += '\\';
-    mPath = p;
+    mPath = fs::ToEngineFolder(path);
 }
 
 std::string DirectoryPosix::GetPosixPath() const
@@ -152,10 +139,7 @@ FileSys_Directory* DirectoryPosix::FindDirectoryByPath(const String& pathIn)
 {
     if (pathIn.empty())
         return nullptr;
-    String path(pathIn);
-    for (auto& c : path)
-        if (c == '/')
-            c = '\\';
+    String path(fs::ToEngine(pathIn));
     path.ToLower();
     String mine = LowerCopy(mPath);
     if (path.find('\\') == String::npos) {

@@ -10,13 +10,6 @@ namespace {
 
 constexpr int kNameBufferSize = 1024;
 
-String LowerCopy(const String& text)
-{
-    String lower(text);
-    lower.ToLower();
-    return lower;
-}
-
 // Folder keys use the engine's separator whatever the zip stored.
 String FolderKey(const String& folder)
 {

@@ -11,13 +11,6 @@ FileSys_Directory::MountFunction gArchiveMounter = nullptr;
 FileSys_Directory::MountFunction gZipMounter = &DirectoryZip::Mount;
 FileSys_Directory::UnloadFunction gUnload = nullptr;
 thread_local int tMountDepth = 0;
-
-String LowerCopy(const String& text)
-{
-    String lower(text);
-    lower.ToLower();
-    return lower;
-}
 } // namespace
 
 void FileSys_Directory::SetArchiveMounter(MountFunction function)

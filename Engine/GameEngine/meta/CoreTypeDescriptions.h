@@ -8,20 +8,9 @@
 // Descriptions of core records that live below the reflection system
 // (String, DebugString and Symbol are declared with the getter itself).
 
-#define VELMORA_META_CORE_TYPE(TYPE, NAME)                      \
-    template <>                                                 \
-    struct MetaTypeName<TYPE> {                                 \
-        static const char* Get() { return NAME; }               \
-    };                                                          \
-    template <>                                                 \
-    struct MetaClassDescriber<TYPE> {                           \
-        static void Describe(MetaClassDescription* description); \
-    }
+VELMORA_META_DESCRIBED_ELSEWHERE(TextBuffer::Line, "TextBuffer::Line");
+VELMORA_META_DESCRIBED_ELSEWHERE(UID::Generator, "UID::Generator");
+VELMORA_META_DESCRIBED_ELSEWHERE(UID::Owner, "UID::Owner");
+VELMORA_META_DESCRIBED_ELSEWHERE(PerfCounter, "PerfCounter");
+VELMORA_META_DESCRIBED_ELSEWHERE(PerfCounter::ChildCallInfo, "PerfCounter::ChildCallInfo");
 
-VELMORA_META_CORE_TYPE(TextBuffer::Line, "TextBuffer::Line");
-VELMORA_META_CORE_TYPE(UID::Generator, "UID::Generator");
-VELMORA_META_CORE_TYPE(UID::Owner, "UID::Owner");
-VELMORA_META_CORE_TYPE(PerfCounter, "PerfCounter");
-VELMORA_META_CORE_TYPE(PerfCounter::ChildCallInfo, "PerfCounter::ChildCallInfo");
-
-#undef VELMORA_META_CORE_TYPE

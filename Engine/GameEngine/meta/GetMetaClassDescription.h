@@ -34,6 +34,15 @@ struct MetaClassDescriber {
     static void Describe(MetaClassDescription* description) { T::DescribeMetaClass(description); }
 };
 
+// For a type below the reflection system: its name here, its Describe in a
+// .cpp of meta/.
+#define VELMORA_META_DESCRIBED_ELSEWHERE(TYPE, NAME)              \
+    VELMORA_META_TYPE_NAME(TYPE, NAME);                           \
+    template <>                                                   \
+    struct MetaClassDescriber<TYPE> {                             \
+        static void Describe(MetaClassDescription* description);  \
+    }
+
 // Raw pointer types get nothing beyond name and size.
 template <class T>
 struct MetaClassDescriber<T*> {

@@ -12,16 +12,6 @@
 // Descriptions of the math value types, which live below the reflection
 // system. Include this header wherever their descriptions are asked for.
 
-#define VELMORA_META_DESCRIBED_ELSEWHERE(TYPE, NAME)            \
-    template <>                                                 \
-    struct MetaTypeName<TYPE> {                                 \
-        static const char* Get() { return NAME; }               \
-    };                                                          \
-    template <>                                                 \
-    struct MetaClassDescriber<TYPE> {                           \
-        static void Describe(MetaClassDescription* description); \
-    }
-
 VELMORA_META_DESCRIBED_ELSEWHERE(Vector2, "Vector2");
 VELMORA_META_DESCRIBED_ELSEWHERE(Vector3, "Vector3");
 VELMORA_META_DESCRIBED_ELSEWHERE(Quaternion, "Quaternion");
@@ -31,4 +21,3 @@ VELMORA_META_DESCRIBED_ELSEWHERE(Transform, "Transform");
 VELMORA_META_DESCRIBED_ELSEWHERE(Rect, "Rect");
 VELMORA_META_DESCRIBED_ELSEWHERE(TRect<float>, "TRect<float>");
 
-#undef VELMORA_META_DESCRIBED_ELSEWHERE

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "filesys/FileInterface.h"
+#include "filesys/KVArchive.h"
 #include "support/TempDir.h"
 
 namespace archive_test {
@@ -69,6 +71,18 @@ inline std::string ReadAll(const std::string& path)
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+// A member's whole contents, or "<missing>" / "<short>".
+inline std::string ReadMember(KVArchive& archive, const std::string& name)
+{
+    FileInterface* file = archive.OpenFile(String(name), FileInterface::eModeRead);
+    if (!file)
+        return "<missing>";
+    std::string bytes(size_t(file->GetSize()), '\0');
+    const int got = file->Read(bytes.data(), int(bytes.size()));
+    file->Close();
+    return got == int(bytes.size()) ? bytes : "<short>";
 }
 
 } // namespace archive_test

@@ -13,11 +13,7 @@ namespace files_test {
 // The engine form of a disk path: backslashes, plus a trailing one for a folder.
 inline String EnginePath(const std::string& posix, bool folder = true)
 {
-    String p(posix);
-    for (auto& c : p)
-        if (c == '/')
-            c = '\\';
-    return folder ? p + "\\" : p;
+    return folder ? PosixFileSystem::ToEngineFolder(posix) : PosixFileSystem::ToEngine(posix);
 }
 
 // A directory holding a fixed list of names, standing in for an archive.

@@ -14,6 +14,7 @@
 using archive_test::GeneratedDir;
 using archive_test::GetManifest;
 using archive_test::ReadAll;
+using archive_test::ReadMember;
 using velmora_test::ConsoleCapture;
 
 namespace {
@@ -23,17 +24,6 @@ std::unique_ptr<KVArchive> OpenGenerated(const std::string& name)
     auto archive = std::make_unique<KVArchive>();
     archive->Open(String(GeneratedDir() + "/" + name));
     return archive;
-}
-
-std::string ReadMember(KVArchive& archive, const std::string& name)
-{
-    FileInterface* file = archive.OpenFile(String(name), FileInterface::eModeRead);
-    if (!file)
-        return "<missing>";
-    std::string bytes(size_t(file->GetSize()), '\0');
-    const int got = file->Read(bytes.data(), int(bytes.size()));
-    file->Close();
-    return got == int(bytes.size()) ? bytes : "<short>";
 }
 
 TEST(KVArchiveReader, EveryGeneratedArchiveReadsByteForByteAtRandomRanges)

@@ -14,21 +14,11 @@
 #include "ArchiveTestData.h"
 
 using archive_test::ReadAll;
+using archive_test::ReadMember;
 using velmora_test::ConsoleCapture;
 using velmora_test::TempDir;
 
 namespace {
-
-std::string ReadMember(KVArchive& archive, const std::string& name)
-{
-    FileInterface* file = archive.OpenFile(String(name), FileInterface::eModeRead);
-    if (!file)
-        return "<missing>";
-    std::string bytes(size_t(file->GetSize()), '\0');
-    const int got = file->Read(bytes.data(), int(bytes.size()));
-    file->Close();
-    return got == int(bytes.size()) ? bytes : "<short>";
-}
 
 long FileSize(const std::string& path)
 {

@@ -7,6 +7,7 @@
 #include "core/String.h"
 #include "filesys/DirectoryPosix.h"
 #include "filesys/FileSysBase.h"
+#include "Platform/PosixFileSystem.h"
 #include "support/TempDir.h"
 
 // Base of fixtures that load through the engine by name: a temporary folder
@@ -14,14 +15,7 @@
 class MountedFolderTest : public ::testing::Test {
 protected:
     // The engine form of a disk folder: backslashes and a trailing one.
-    static String EnginePath(const std::string& posix)
-    {
-        String p(posix.c_str());
-        for (auto& c : p)
-            if (c == '/')
-                c = '\\';
-        return p + "\\";
-    }
+    static String EnginePath(const std::string& posix) { return PosixFileSystem::ToEngineFolder(posix); }
 
     void MountFolder()
     {

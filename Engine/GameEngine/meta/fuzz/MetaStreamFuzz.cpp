@@ -6,30 +6,11 @@
 #include "filesys/FileInterface_MemBuffer.h"
 #include "meta/GetMetaClassDescription.h"
 #include "meta/MetaClassDescription.h"
-#include "meta/MetaLifecycle.h"
 #include "meta/MetaSerialize.h"
 #include "meta/MetaStream.h"
+#include "meta/tests/MetaTestTypes.h"
 
-namespace {
-
-struct FuzzRecord {
-    int a = 0;
-    String s;
-    bool b = false;
-
-    static const char* GetMetaTypeName() { return "MetaTest::Record"; }
-    static MetaClassDescription* DescribeMetaClass(MetaClassDescription* d)
-    {
-        static MetaMemberDescription sA, sS, sB;
-        d->mLifecycle = &MetaLifecycle<FuzzRecord>::kTable;
-        d->AddMember(&sA, "a", offsetof(FuzzRecord, a), 0, &GetMetaClassDescription<int>);
-        d->AddMember(&sS, "s", offsetof(FuzzRecord, s), 0, &GetMetaClassDescription<String>);
-        d->AddMember(&sB, "b", offsetof(FuzzRecord, b), 0, &GetMetaClassDescription<bool>);
-        return d;
-    }
-};
-
-} // namespace
+using FuzzRecord = meta_test::Record;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -11,6 +11,7 @@
 #include "core/String.h"
 #include "filesys/Blowfish.h"
 #include "filesys/DirectoryPosix.h"
+#include "Platform/PosixFileSystem.h"
 #include "filesys/EngineKey.h"
 #include "filesys/FileInterface_MemBuffer.h"
 #include "filesys/FileMemory.h"
@@ -677,11 +678,7 @@ TEST_F(MetaStreamTest, LoadFromMemoryImageReportsPayloadBytes)
 
 String EnginePath(const std::string& posix)
 {
-    String p(posix.c_str());
-    for (auto& c : p)
-        if (c == '/')
-            c = '\\';
-    return p + "\\";
+    return PosixFileSystem::ToEngineFolder(posix);
 }
 
 TEST_F(MetaStreamTest, NamedWriteTouchesTheDiskOnlyAtClose)

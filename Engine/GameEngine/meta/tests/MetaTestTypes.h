@@ -6,6 +6,7 @@
 #include "core/String.h"
 #include "meta/GetMetaClassDescription.h"
 #include "meta/MetaClassDescription.h"
+#include "meta/MetaLifecycle.h"
 
 // Small described types shared by the reflection tests.
 namespace meta_test {
