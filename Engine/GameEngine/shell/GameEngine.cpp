@@ -4,13 +4,25 @@
 
 #include <cstring>
 
+#include "filesys/AsyncFileRequest.h"
 #include "filesys/FileSysBase.h"
 #include "shell/clock/FrameTimer.h"
 #include "shell/seams/ScriptRuntimeSeam.h"
 
+namespace {
+
+float EngineTime()
+{
+    return GameEngine::GetEngineTime();
+}
+
+} // namespace
+
 GameEngine::GameEngine()
 {
     spEngine = this;
+    // File requests made from now on are ordered by the frame clock.
+    AsyncFileResult::SetTimeSource(&EngineTime);
 }
 
 GameEngine::~GameEngine()

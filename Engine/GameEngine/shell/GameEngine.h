@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "containers/DCArray.h"
@@ -88,6 +89,8 @@ public:
     static bool GetDoPostUpdateScriptCall() { return sbDoPostUpdateScriptCall; }
     // The process's frame clock; it survives restarts.
     static FrameTimer& GetFrameTimer();
+    // The frame clock's total time as of the last frame (seconds); any thread.
+    static float GetEngineTime() { return sEngineTime.load(std::memory_order_relaxed); }
 
     // ---- hardware exits and restart ----
     // Updates the reset exit and, when that did not act, the power exit.
@@ -203,6 +206,7 @@ private:
     static void CopyName(char* buffer, int size, const char* text);
 
     static inline GameEngine* spEngine = nullptr;
+    static inline std::atomic<float> sEngineTime{0.0f};
     static inline bool sbRestart = false;
     static inline bool sbDoPostUpdateScriptCall = false;
     static inline uint32_t sFlags = kInitialFlags;

@@ -81,6 +81,7 @@ bool GameEngine::Loop()
     FrameTimer& timer = GetFrameTimer();
     timer.Update();
     const float delta = timer.GetFrameTime();
+    sEngineTime.store(timer.GetTotalTime(), std::memory_order_relaxed);
     ++ObjCacheMgr::mCurrentFrame;
 
     if (timer.GetFrameNumber() == kWindowedFrame) {

@@ -2,10 +2,13 @@
 
 // The shell calls the subsystems above it (and the ones not built yet) through
 // one small interface per subsystem. T derives from Seam<T>; T's own bodies are
-// the stand-in: they do nothing or answer neutrally. A library that implements
-// a subsystem derives from T, overrides what it does and installs an object
-// before start-up. Main thread only; install before the engine starts or
-// between runs, never while a frame runs.
+// the stand-in: they do nothing or answer neutrally. Operations carry the
+// names the subsystem gives them, with the class name in front for a class
+// other than the seam's main one (ChoreInstUpdateAll). A library that
+// implements a subsystem derives from T, overrides what it does and installs
+// one object from an exported function its users call before start-up. Main
+// thread only; install before the engine starts or between runs, never while
+// a frame runs.
 template <class T>
 class Seam {
 public:

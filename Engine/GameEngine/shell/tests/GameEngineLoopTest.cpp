@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "ShellTestSupport.h"
+#include "filesys/AsyncFileRequest.h"
 #include "shell/Periodic.h"
 #include "shell/messages/PendingSystemMessages.h"
 #include "shell/seams/RecordingSeams.h"
@@ -213,6 +214,14 @@ TEST_F(LoopTest, EveryFrameStampsTheCacheAndCountsItself)
         Frame(ms);
     EXPECT_EQ(ObjCacheMgr::mCurrentFrame, stamp + 4);
     EXPECT_EQ(GameEngine::GetFrameTimer().GetFrameNumber(), 4);
+}
+
+TEST_F(LoopTest, FileRequestsAreOrderedByTheFrameClock)
+{
+    Frame(100);
+    Frame(100);
+    EXPECT_FLOAT_EQ(GameEngine::GetEngineTime(), 0.2f);
+    EXPECT_FLOAT_EQ(AsyncFileResult().mPriority, 1.2f);
 }
 
 } // namespace
