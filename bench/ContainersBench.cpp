@@ -11,7 +11,7 @@
 #include "TimeRecordingReporter.h"
 #include "containers/DCArray.h"
 #include "containers/Map.h"
-#include "core/Symbol.h"
+#include "core/text/Symbol.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "core/Thread.h"
-#include "filesys/Blowfish.h"
+#include "core/thread/Thread.h"
+#include "core/codec/Blowfish.h"
 #include "filesys/DirectoryPosix.h"
-#include "filesys/EngineKey.h"
+#include "core/codec/EngineKey.h"
 #include "filesys/FileInterface.h"
 #include "filesys/FileSysBase.h"
 #include "Platform/PosixFileSystem.h"

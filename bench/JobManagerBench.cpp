@@ -10,7 +10,7 @@
 #include <vector>
 #include <zlib.h>
 
-#include "core/JobManager_Async.h"
+#include "core/thread/JobManager_Async.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "TimeRecordingReporter.h"
-#include "core/BlockPool.h"
-#include "core/Heap.h"
-#include "core/Tlsf.h"
+#include "core/memory/BlockPool.h"
+#include "core/memory/Heap.h"
+#include "core/memory/Tlsf.h"
 
 namespace {
 

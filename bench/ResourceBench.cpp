@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "TimeRecordingReporter.h"
-#include "core/Thread.h"
+#include "core/thread/Thread.h"
 #include "meta/GetMetaClassDescription.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaLifecycle.h"

@@ -5,11 +5,11 @@
 
 #include <zlib.h>
 
-#include "core/CRC32.h"
-#include "core/CRC64.h"
-#include "core/MD5.h"
-#include "core/String.h"
-#include "core/Symbol.h"
+#include "core/checksum/CRC32.h"
+#include "core/checksum/CRC64.h"
+#include "core/checksum/MD5.h"
+#include "core/text/String.h"
+#include "core/text/Symbol.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <unzip.h>
 #include <zip.h>
 
-#include "core/Thread.h"
+#include "core/thread/Thread.h"
 #include "filesys/DirectoryPosix.h"
 #include "filesys/DirectoryZip.h"
 #include "filesys/FileInterface.h"

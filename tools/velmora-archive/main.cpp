@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "core/PlatformDebugOutput.h"
-#include "core/Thread.h"
+#include "core/console/PlatformDebugOutput.h"
+#include "core/thread/Thread.h"
 #include "filesys/FileInterface.h"
 #include "filesys/KVArchive.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/PlatformDebugOutput.h"
+#include "core/console/PlatformDebugOutput.h"
 #include "filesys/DirectoryPosix.h"
 #include "Platform/PosixFileSystem.h"
 #include "filesys/FileSysBase.h"

@@ -3,7 +3,7 @@
 #include <cstddef>
 
 #include "containers/ContainerMetaOperation.h"
-#include "core/String.h"
+#include "core/text/String.h"
 
 // The virtual interface through which reflection, serialization and scripts
 // count, walk, read and edit any container without knowing its element type.

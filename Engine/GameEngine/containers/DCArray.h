@@ -8,7 +8,7 @@
 #include "containers/ContainerInterface.h"
 #include "containers/ContainerTypeHooks.h"
 #include "containers/ArrayBlock.h"
-#include "core/Heap.h"
+#include "core/memory/Heap.h"
 
 // The engine's growable array: one block from the tracked heap, a count and a
 // capacity. Elements move between blocks by copy construction and destruction,

@@ -2,7 +2,7 @@
 
 #include <deque>
 
-#include "containers/StdAllocator.h"
+#include "core/memory/StdAllocator.h"
 #include "containers/ContainerInterface.h"
 #include "containers/ContainerTypeHooks.h"
 

@@ -6,8 +6,8 @@
 #include <new>
 #include <utility>
 
-#include "core/BlockPool.h"
-#include "core/Heap.h"
+#include "core/memory/BlockPool.h"
+#include "core/memory/Heap.h"
 
 // Node storage of every List<T>: the size-class block pool of the node's size,
 // looked up once per size and shared by every list. Nodes too big for a size

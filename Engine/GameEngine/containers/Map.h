@@ -5,10 +5,10 @@
 #include <map>
 #include <new>
 
-#include "containers/StdAllocator.h"
+#include "core/memory/StdAllocator.h"
 #include "containers/ContainerInterface.h"
 #include "containers/ContainerTypeHooks.h"
-#include "core/Heap.h"
+#include "core/memory/Heap.h"
 
 // The engine's ordered map: the standard ordered map with pooled nodes, seen by
 // reflection and scripts through ContainerInterface. Indexes count entries in

@@ -6,8 +6,8 @@
 
 #include "containers/ContainerInterface.h"
 #include "containers/ContainerTypeHooks.h"
-#include "containers/StdAllocator.h"
-#include "core/Heap.h"
+#include "core/memory/StdAllocator.h"
+#include "core/memory/Heap.h"
 
 // The engine's ordered set: the standard ordered set with pooled nodes. To
 // reflection it is keyless: a sequence of elements in ascending order,

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <new>
 
-#include "core/BlockPool.h"
-#include "core/Heap.h"
+#include "core/memory/BlockPool.h"
+#include "core/memory/Heap.h"
 
 namespace {
 

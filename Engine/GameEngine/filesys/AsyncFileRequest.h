@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "containers/Callbacks.h"
-#include "containers/ListNode.h"
-#include "core/String.h"
+#include "core/list/ListNode.h"
+#include "core/text/String.h"
 
 class MetaClassDescription;
 

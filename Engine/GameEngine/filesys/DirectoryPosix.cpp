@@ -3,7 +3,7 @@
 #include <map>
 #include <mutex>
 
-#include "core/ConsoleBase.h"
+#include "core/console/ConsoleBase.h"
 #include "filesys/FilePosix.h"
 #include "filesys/FileSysBase.h"
 #include "Platform/PosixError.h"

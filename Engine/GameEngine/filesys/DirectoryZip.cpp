@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "core/ConsoleBase.h"
+#include "core/console/ConsoleBase.h"
 #include "filesys/FileZip.h"
 #include "filesys/ZipReadPool.h"
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "core/ConsoleBase.h"
+#include "core/console/ConsoleBase.h"
 #include "filesys/FileInterface.h"
 #include "filesys/FileSys_Directory.h"
 #include "Platform/PosixError.h"

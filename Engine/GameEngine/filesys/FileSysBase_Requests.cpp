@@ -1,6 +1,6 @@
 #include <climits>
 
-#include "core/Heap.h"
+#include "core/memory/Heap.h"
 #include "filesys/AsyncFileRequest.h"
 #include "filesys/FileInterface.h"
 #include "filesys/FileSysBase.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/String.h"
-#include "filesys/Blowfish.h"
+#include "core/text/String.h"
+#include "core/codec/Blowfish.h"
 #include "filesys/FileSys_Directory.h"
 
 class FileInterface;

@@ -1,9 +1,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/ConsoleBase.h"
-#include "core/JobManager.h"
-#include "core/PlatformDebugOutput.h"
+#include "core/console/ConsoleBase.h"
+#include "core/thread/JobManager.h"
+#include "core/console/PlatformDebugOutput.h"
 #include "filesys/FileInterface.h"
 #include "filesys/KVArchive.h"
 

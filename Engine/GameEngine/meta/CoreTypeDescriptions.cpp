@@ -2,10 +2,10 @@
 
 #include <cstddef>
 
-#include "core/DebugString.h"
-#include "core/String.h"
-#include "core/Symbol.h"
-#include "core/TextBuffer.h"
+#include "core/text/DebugString.h"
+#include "core/text/String.h"
+#include "core/text/Symbol.h"
+#include "core/text/TextBuffer.h"
 #include "meta/GetMetaClassDescription.h"
 #include "meta/MetaOperationRequests.h"
 #include "meta/MetaScalarOperations.h"

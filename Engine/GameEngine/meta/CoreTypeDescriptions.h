@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/PerfCounter.h"
-#include "core/TextBuffer.h"
-#include "core/UID.h"
+#include "core/console/PerfCounter.h"
+#include "core/text/TextBuffer.h"
+#include "core/object/UID.h"
 #include "meta/GetMetaClassDescription.h"
 
 // Descriptions of core records that live below the reflection system

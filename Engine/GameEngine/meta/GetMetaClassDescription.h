@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "core/DebugString.h"
-#include "core/String.h"
-#include "core/Symbol.h"
+#include "core/text/DebugString.h"
+#include "core/text/String.h"
+#include "core/text/Symbol.h"
 #include "meta/Long32.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaLifecycle.h"

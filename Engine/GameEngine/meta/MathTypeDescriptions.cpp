@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "core/String.h"
+#include "core/text/String.h"
 #include "meta/MetaOperationRequests.h"
 #include "meta/MetaStream.h"
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/Heap.h"
+#include "core/memory/Heap.h"
 #include "meta/MetaSerializePlan.h"
 #include "meta/SerializedVersionInfo.h"
 

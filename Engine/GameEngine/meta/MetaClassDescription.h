@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "core/String.h"
-#include "core/Symbol.h"
+#include "core/text/String.h"
+#include "core/text/Symbol.h"
 #include "meta/MetaOperationId.h"
 
 class MetaClassDescription;

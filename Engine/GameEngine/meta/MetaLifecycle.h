@@ -3,8 +3,8 @@
 #include <new>
 #include <type_traits>
 
-#include "core/Heap.h"
-#include "core/TypeBlockPool.h"
+#include "core/memory/Heap.h"
+#include "core/memory/TypeBlockPool.h"
 #include "meta/MetaClassDescription.h"
 
 // The lifecycle tables a type description points to. Objects created through
@@ -136,8 +136,8 @@ struct MetaLifecycleOwned {
                                                   nullptr};
 };
 
-// The classes with a block pool of their own (T::kBlockPoolName names the
-// row; the block size is sizeof(T), so a pool block always holds the object).
+// The classes with a block pool of their own (T::kBlockPool names it and gives
+// its counts; the block size is sizeof(T), so a pool block always holds the object).
 template <class T>
 struct MetaLifecyclePooled {
     static void* New() { return TypeBlockPool<T>::New(); }

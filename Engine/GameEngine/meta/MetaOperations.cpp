@@ -5,9 +5,9 @@
 #include <set>
 #include <string>
 
-#include "core/ConsoleBase.h"
-#include "core/Heap.h"
-#include "core/String.h"
+#include "core/console/ConsoleBase.h"
+#include "core/memory/Heap.h"
+#include "core/text/String.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperationRequests.h"
 

@@ -7,9 +7,9 @@
 #include <limits>
 #include <type_traits>
 
-#include "core/CRC32.h"
-#include "core/DebugString.h"
-#include "core/String.h"
+#include "core/checksum/CRC32.h"
+#include "core/text/DebugString.h"
+#include "core/text/String.h"
 #include "meta/GetMetaClassDescription.h"
 #include "meta/MetaOperationRequests.h"
 #include "meta/MetaStream.h"

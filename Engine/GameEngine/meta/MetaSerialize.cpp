@@ -1,6 +1,6 @@
 #include "meta/MetaSerialize.h"
 
-#include "core/ConsoleBase.h"
+#include "core/console/ConsoleBase.h"
 #include "filesys/FileInterface.h"
 #include "filesys/FileInterface_MemBuffer.h"
 #include "meta/MetaClassDescription.h"

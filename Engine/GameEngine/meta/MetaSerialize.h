@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "core/String.h"
+#include "core/text/String.h"
 #include "meta/MetaOperationId.h"
 
 // userData of Load: what to read, and what came of it.

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "core/String.h"
-#include "core/Symbol.h"
-#include "filesys/Blowfish.h"
+#include "core/text/String.h"
+#include "core/text/Symbol.h"
+#include "core/codec/Blowfish.h"
 
 class FileInterface;
 class MetaClassDescription;

@@ -1,6 +1,6 @@
 #include "meta/SerializedVersionInfo.h"
 
-#include "core/CRC32.h"
+#include "core/checksum/CRC32.h"
 #include "meta/MetaClassDescription.h"
 
 SerializedVersionInfo* MetaClassDescription::GetSerializedVersionInfo(MetaClassDescription* type)

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/String.h"
-#include "core/Symbol.h"
+#include "core/text/String.h"
+#include "core/text/Symbol.h"
 #include "meta/MetaOperationId.h"
 
 // The layout fingerprint of one type: a CRC-32 over the framing marker and,

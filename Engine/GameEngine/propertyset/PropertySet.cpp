@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/ConsoleBase.h"
-#include "core/TypeBlockPool.h"
+#include "core/console/ConsoleBase.h"
+#include "core/memory/TypeBlockPool.h"
 #include "meta/MetaOperationRequests.h"
 #include "meta/MetaOperations.h"
 #include "propertyset/PropertySetWalk.h"

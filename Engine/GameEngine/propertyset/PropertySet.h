@@ -5,13 +5,14 @@
 
 #include <boost/intrusive/set.hpp>
 
-#include "containers/LinkedList.h"
+#include "core/list/LinkedList.h"
+#include "core/memory/TypeBlockPool.h"
 #include "containers/List.h"
-#include "containers/ListNode.h"
+#include "core/list/ListNode.h"
 #include "containers/Set.h"
-#include "core/FunctionBase.h"
-#include "core/String.h"
-#include "core/Symbol.h"
+#include "core/object/FunctionBase.h"
+#include "core/text/String.h"
+#include "core/text/Symbol.h"
 #include "meta/Flags.h"
 #include "meta/GetMetaClassDescription.h"
 #include "propertyset/KeyCallbackFunctions.h"
@@ -38,7 +39,7 @@ using KeyHook = boost::intrusive::set_base_hook<boost::intrusive::optimize_size<
 // them. Main thread only.
 class PropertySet {
 public:
-    static constexpr const char* kBlockPoolName = "PropertySet";
+    static constexpr TypePoolCounts kBlockPool = {"PropertySet", 6144, 2048};
 
     enum PropertyFlags : uint32_t {
         eEmbeddedSet = 0x400,       // the payload carries one more set after the keys
@@ -79,7 +80,7 @@ public:
     // One key: the record comes from its block pool and links into the map.
     class KeyInfo : public property_set_detail::KeyHook {
     public:
-        static constexpr const char* kBlockPoolName = "PropertySet::KeyInfo";
+        static constexpr TypePoolCounts kBlockPool = {"PropertySet::KeyInfo", 32768, 4096};
 
         KeyInfo() = default;
         explicit KeyInfo(Symbol key) : mKeyName(key) {}
@@ -117,7 +118,7 @@ public:
     // The callbacks of one watched key.
     class KeyCallbacks : public ListNode<KeyCallbacks, 0> {
     public:
-        static constexpr const char* kBlockPoolName = "PropertySet::KeyCallbacks";
+        static constexpr TypePoolCounts kBlockPool = {"PropertySet::KeyCallbacks", 32768, 4096};
 
         explicit KeyCallbacks(Symbol key) : mKey(key) {}
         ~KeyCallbacks() { DeleteAll(); }

@@ -1,6 +1,6 @@
 #include <vector>
 
-#include "core/ConsoleBase.h"
+#include "core/console/ConsoleBase.h"
 #include "meta/MetaSerialize.h"
 #include "meta/MetaStream.h"
 #include "propertyset/PropertySet.h"

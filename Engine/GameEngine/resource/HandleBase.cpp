@@ -1,6 +1,6 @@
 #include "resource/HandleBase.h"
 
-#include "core/CRC32.h"
+#include "core/checksum/CRC32.h"
 #include "meta/GetMetaClassDescription.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaLifecycle.h"

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "core/String.h"
+#include "core/text/String.h"
 #include "meta/MetaOperationId.h"
 #include "resource/HandleObjectInfo.h"
 #include "resource/ObjCacheMgr.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/CRC32.h"
-#include "core/ConsoleBase.h"
-#include "core/TypeBlockPool.h"
+#include "core/checksum/CRC32.h"
+#include "core/console/ConsoleBase.h"
+#include "core/memory/TypeBlockPool.h"
 #include "filesys/FileSysBase.h"
 #include "meta/Flags.h"
 #include "meta/GetMetaClassDescription.h"

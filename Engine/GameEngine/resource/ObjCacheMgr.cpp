@@ -3,12 +3,12 @@
 #include <chrono>
 #include <cstring>
 
-#include "core/AsciiCase.h"
-#include "core/BlockPool.h"
-#include "core/CRC32.h"
-#include "core/ConsoleBase.h"
-#include "core/Heap.h"
-#include "core/TempHeap.h"
+#include "core/text/AsciiCase.h"
+#include "core/memory/BlockPool.h"
+#include "core/checksum/CRC32.h"
+#include "core/console/ConsoleBase.h"
+#include "core/memory/Heap.h"
+#include "core/memory/TempHeap.h"
 #include "filesys/FileSys_Directory.h"
 #include "meta/MetaSerialize.h"
 #include "resource/HandleBase.h"

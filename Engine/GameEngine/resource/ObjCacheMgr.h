@@ -7,7 +7,7 @@
 
 #include "containers/Callbacks.h"
 #include "containers/Set.h"
-#include "core/String.h"
+#include "core/text/String.h"
 #include "meta/GetMetaClassDescription.h"
 #include "resource/HandleObjectInfo.h"
 #include "resource/ObjCacheNameIndex.h"

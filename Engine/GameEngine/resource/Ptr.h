@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "core/String.h"
+#include "core/text/String.h"
 #include "meta/ContainerElement.h"
 #include "meta/GetMetaClassDescription.h"
 #include "meta/MetaClassDescription.h"

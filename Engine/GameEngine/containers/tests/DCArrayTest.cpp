@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "containers/DCArray.h"
-#include "core/Heap.h"
-#include "core/String.h"
+#include "core/memory/Heap.h"
+#include "core/text/String.h"
 
 namespace {
 

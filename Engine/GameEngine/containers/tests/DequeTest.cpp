@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "containers/Deque.h"
-#include "core/Heap.h"
-#include "core/String.h"
+#include "core/memory/Heap.h"
+#include "core/text/String.h"
 
 TEST(DequeTest, InterfaceTable)
 {

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "containers/Map.h"
-#include "core/BlockPool.h"
-#include "core/Heap.h"
-#include "core/String.h"
-#include "core/Symbol.h"
+#include "core/memory/BlockPool.h"
+#include "core/memory/Heap.h"
+#include "core/text/String.h"
+#include "core/text/Symbol.h"
 
 namespace {
 

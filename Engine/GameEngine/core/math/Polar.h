@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/String.h"
+#include "core/text/String.h"
 #include "core/math/Vector3.h"
 
 // Radius, yaw about +Y (mTheta) and pitch (mPhi).

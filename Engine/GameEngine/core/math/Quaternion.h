@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/String.h"
+#include "core/text/String.h"
 #include "core/math/Vector3.h"
 
 // A rotation (x, y, z, w), w the scalar part. Vectors rotate as q·v·q*, so in a

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cmath>
 
-#include "core/ConsoleBase.h"
+#include "core/console/ConsoleBase.h"
 #include "core/math/MathText.h"
 #include "core/math/PackedField.h"
 

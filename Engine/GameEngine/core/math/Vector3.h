@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "core/String.h"
+#include "core/text/String.h"
 #include "core/math/Vector2.h"
 
 // A position or direction. Right-handed, +Y up; an unrotated agent faces +Z and its

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Heap.h"
+#include "core/memory/Heap.h"
 #include "filesys/AsyncFileRequest.h"
 #include "filesys/DirectoryPosix.h"
 #include "filesys/FileSysBase.h"

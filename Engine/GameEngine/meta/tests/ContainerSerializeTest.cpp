@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "core/CRC32.h"
-#include "core/Heap.h"
-#include "core/String.h"
+#include "core/checksum/CRC32.h"
+#include "core/memory/Heap.h"
+#include "core/text/String.h"
 #include "meta/ContainerDescriptions.h"
 #include "meta/ContainerRegistrations.h"
 #include "meta/MetaScalarOperations.h"

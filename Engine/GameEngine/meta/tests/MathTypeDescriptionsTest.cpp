@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/String.h"
+#include "core/text/String.h"
 #include "meta/MathTypeDescriptions.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperationRequests.h"

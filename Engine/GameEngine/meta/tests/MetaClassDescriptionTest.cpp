@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "core/Heap.h"
-#include "core/String.h"
-#include "core/Symbol.h"
-#include "core/TextBuffer.h"
+#include "core/memory/Heap.h"
+#include "core/text/String.h"
+#include "core/text/Symbol.h"
+#include "core/text/TextBuffer.h"
 #include "meta/CoreTypeDescriptions.h"
 #include "meta/GetMetaClassDescription.h"
 #include "meta/MetaClassDescription.h"

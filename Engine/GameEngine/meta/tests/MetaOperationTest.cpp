@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "core/CRC32.h"
-#include "core/String.h"
+#include "core/checksum/CRC32.h"
+#include "core/text/String.h"
 #include "meta/GetMetaClassDescription.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperationRequests.h"

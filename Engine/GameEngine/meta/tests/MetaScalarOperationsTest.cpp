@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "core/CRC32.h"
-#include "core/DebugString.h"
-#include "core/String.h"
-#include "core/Symbol.h"
+#include "core/checksum/CRC32.h"
+#include "core/text/DebugString.h"
+#include "core/text/String.h"
+#include "core/text/Symbol.h"
 #include "meta/GetMetaClassDescription.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperationRequests.h"

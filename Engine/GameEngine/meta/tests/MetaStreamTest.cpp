@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "MetaTestTypes.h"
-#include "core/String.h"
-#include "filesys/Blowfish.h"
+#include "core/text/String.h"
+#include "core/codec/Blowfish.h"
 #include "filesys/DirectoryPosix.h"
 #include "Platform/PosixFileSystem.h"
-#include "filesys/EngineKey.h"
+#include "core/codec/EngineKey.h"
 #include "filesys/FileInterface_MemBuffer.h"
 #include "filesys/FileMemory.h"
 #include "filesys/FileSysBase.h"

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "core/Heap.h"
-#include "core/String.h"
+#include "core/memory/Heap.h"
+#include "core/text/String.h"
 #include "meta/GetMetaClassDescription.h"
 #include "meta/MetaValueHolder.h"
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/CRC32.h"
+#include "core/checksum/CRC32.h"
 #include "meta/GetMetaClassDescription.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/SerializedVersionInfo.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Heap.h"
+#include "core/memory/Heap.h"
 #include "meta/BinaryBuffer.h"
 #include "meta/DateStamp.h"
 #include "meta/Flags.h"

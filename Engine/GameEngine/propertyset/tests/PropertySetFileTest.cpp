@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/CRC64.h"
+#include "core/checksum/CRC64.h"
 
 using prop_test::Bytes;
 using prop_test::PropertySetTest;

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "core/String.h"
+#include "core/text/String.h"
 #include "filesys/tests/MountedFolderTest.h"
-#include "filesys/EngineKey.h"
+#include "core/codec/EngineKey.h"
 #include "filesys/FileSysBase.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaSerialize.h"

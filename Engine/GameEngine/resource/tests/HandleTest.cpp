@@ -7,7 +7,7 @@
 #include "containers/Map.h"
 #include "containers/Set.h"
 #include "meta/ContainerDescriptions.h"
-#include "core/CRC32.h"
+#include "core/checksum/CRC32.h"
 #include "meta/MetaOperationRequests.h"
 #include "meta/MetaStreamMemory.h"
 #include "resource/Handle.h"

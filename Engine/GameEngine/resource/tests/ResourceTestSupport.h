@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "core/String.h"
+#include "core/text/String.h"
 #include "filesys/tests/MountedFolderTest.h"
-#include "filesys/EngineKey.h"
+#include "core/codec/EngineKey.h"
 #include "filesys/FileSysBase.h"
 #include "meta/GetMetaClassDescription.h"
 #include "meta/MetaClassDescription.h"
