@@ -116,10 +116,16 @@ void Churn(benchmark::State& state)
     }
 }
 
-void BM_StringChurn(benchmark::State& state) { Churn<String>(state); }
+void BM_StringChurn(benchmark::State& state)
+{
+    Churn<String>(state);
+}
 BENCHMARK(BM_StringChurn);
 
-void BM_StdStringChurn(benchmark::State& state) { Churn<std::string>(state); }
+void BM_StdStringChurn(benchmark::State& state)
+{
+    Churn<std::string>(state);
+}
 BENCHMARK(BM_StdStringChurn);
 
 } // namespace

@@ -223,9 +223,7 @@ int Create(int argc, char** argv)
 
 } // namespace
 
-void Silent(const char*)
-{
-}
+void Silent(const char*) {}
 
 int main(int argc, char** argv)
 {

@@ -3,8 +3,8 @@
 #include "core/memory/Heap.h"
 #include "filesys/AsyncFileRequest.h"
 #include "filesys/FileInterface.h"
-#include "filesys/FileSysBase.h"
 #include "filesys/FileSys_Directory.h"
+#include "filesys/FileSysBase.h"
 
 void FileSysBase::InsertByPriority(AsyncFileRequest* request)
 {

@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/console/ConsoleBase.h"
 #include "core/checksum/CRC32.h"
+#include "core/codec/HuffmanTree.h"
+#include "core/console/ConsoleBase.h"
 #include "filesys/FileInterface_MemBuffer.h"
 #include "filesys/FilePosix.h"
 #include "filesys/FileSysBase.h"
-#include "core/codec/HuffmanTree.h"
 #include "filesys/HuffmanTreeFile.h"
 #include "filesys/KVArchive.h"
 
@@ -485,7 +485,8 @@ bool KVArchive::AddQueuedFile(QueuedFile& q, FileInterface* dataOut, FileTable& 
     table.emplace(name, FileInfo{offset, size});
     ConsolePrintf(1, nullptr, "Added: \"%s\" to archive.\n", name.c_str());
     if (q.mFolder >= 0 && size_t(q.mFolder) < mFolderList.size()) {
-        const std::string prefix = gpFileSysBase ? std::string(gpFileSysBase->GetLocationPath(2).c_str()) : std::string();
+        const std::string prefix =
+            gpFileSysBase ? std::string(gpFileSysBase->GetLocationPath(2).c_str()) : std::string();
         mFolders.insert(String(LowerText(prefix + mFolderList[size_t(q.mFolder)].c_str())));
     }
     return true;

@@ -4,8 +4,8 @@
 
 #include "core/text/String.h"
 #include "filesys/FileInterface.h"
-#include "filesys/FileSysBase.h"
 #include "filesys/FileSys_Directory.h"
+#include "filesys/FileSysBase.h"
 
 namespace {
 

@@ -96,7 +96,7 @@ void MetaClassDescriber<Quaternion>::Describe(MetaClassDescription* d)
     static const size_t kOffsets[] = {offsetof(Quaternion, x), offsetof(Quaternion, y), offsetof(Quaternion, z),
                                       offsetof(Quaternion, w)};
     d->mFlags |= 0x6;
-    d->mLifecycle = &MetaLifecycle<Quaternion>::kTable;  // new values are the identity
+    d->mLifecycle = &MetaLifecycle<Quaternion>::kTable; // new values are the identity
     d->InstallSpecializedOperation(&sSerialize, eMetaOpSerialize, SerializeComponents<Quaternion>);
     d->InstallSpecializedOperation(&sToString, eMetaOpToString, ToText<Quaternion>);
     d->InstallSpecializedOperation(&sFromString, eMetaOpFromString, FromText<Quaternion>);

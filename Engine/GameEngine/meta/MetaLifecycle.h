@@ -30,7 +30,7 @@ struct MetaLifecycle {
         T* typed = static_cast<T*>(object);
         void* memory = object;
         if constexpr (std::is_polymorphic_v<T>)
-            memory = dynamic_cast<void*>(typed);  // the most-derived object's block
+            memory = dynamic_cast<void*>(typed); // the most-derived object's block
         typed->~T();
         Heap::Free(memory);
     }
@@ -88,12 +88,9 @@ struct MetaLifecyclePolymorphic : MetaLifecycle<T> {
         *object = typed->GetObjectAddress();
     }
 
-    static constexpr MetaLifecycleTable kTable = {&MetaLifecycle<T>::New,
-                                                  &MetaLifecycle<T>::Delete,
-                                                  &MetaLifecycle<T>::Construct,
-                                                  MetaLifecycle<T>::CopyConstructOrNull(),
-                                                  &MetaLifecycle<T>::Destroy,
-                                                  &GetDynamicClassDescription};
+    static constexpr MetaLifecycleTable kTable = {&MetaLifecycle<T>::New,       &MetaLifecycle<T>::Delete,
+                                                  &MetaLifecycle<T>::Construct, MetaLifecycle<T>::CopyConstructOrNull(),
+                                                  &MetaLifecycle<T>::Destroy,   &GetDynamicClassDescription};
 };
 
 // Abstract interfaces (ContainerInterface and the like): never created alone;

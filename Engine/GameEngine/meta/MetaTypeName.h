@@ -68,10 +68,10 @@ struct MetaTypeName<std::less<T>> {
     }
 };
 
-#define VELMORA_META_TYPE_NAME(TYPE, NAME)              \
-    template <>                                         \
-    struct MetaTypeName<TYPE> {                         \
-        static const char* Get() { return NAME; }       \
+#define VELMORA_META_TYPE_NAME(TYPE, NAME) \
+    template <> \
+    struct MetaTypeName<TYPE> { \
+        static const char* Get() { return NAME; } \
     }
 
 // Built-in types by their keywords, as the stored type keys were made.

@@ -13,9 +13,9 @@
 struct SerializedVersionInfo {
     struct MemberEntry {
         String mName;
-        String mTypeName;  // the member type's name literal, not cleaned
+        String mTypeName; // the member type's name literal, not cleaned
         Symbol mTypeSymbol;
-        bool mbBlocked = false;  // framed in a size block
+        bool mbBlocked = false; // framed in a size block
         uint32_t mSize = 0;
         uint32_t mVersionCrc = 0;
     };

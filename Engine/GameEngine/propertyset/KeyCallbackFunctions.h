@@ -6,8 +6,8 @@
 #include <typeinfo>
 
 #include "core/memory/BlockPool.h"
-#include "core/object/FunctionBase.h"
 #include "core/memory/Heap.h"
+#include "core/object/FunctionBase.h"
 #include "meta/GetMetaClassDescription.h"
 #include "propertyset/KeyCallbackTarget.h"
 

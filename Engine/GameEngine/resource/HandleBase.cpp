@@ -118,8 +118,8 @@ MetaOpResult HandleBase::MetaOperation_ObjectState(void* pObj, MetaClassDescript
     return eMetaOp_Succeed;
 }
 
-MetaOpResult HandleBase::MetaOperation_LoadDependentResources(void* pObj, MetaClassDescription*,
-                                                              MetaMemberDescription*, void* pUserData)
+MetaOpResult HandleBase::MetaOperation_LoadDependentResources(void* pObj, MetaClassDescription*, MetaMemberDescription*,
+                                                              void* pUserData)
 {
     HandleObjectInfo* record = static_cast<HandleBase*>(pObj)->mpHandleObjectInfo;
     if (!record || !record->Load(String()))

@@ -6,8 +6,8 @@
 #include <boost/intrusive/set_hook.hpp>
 
 #include "core/list/LinkedList.h"
-#include "core/memory/TypeBlockPool.h"
 #include "core/list/ListNode.h"
+#include "core/memory/TypeBlockPool.h"
 #include "core/text/String.h"
 #include "meta/MetaOperationId.h"
 
@@ -40,7 +40,8 @@ public:
 
     using RecordList = LinkedList<HandleObjectInfo, 0>;
 
-    explicit HandleObjectInfo(const String& name = String(), MetaClassDescription* type = nullptr, void* object = nullptr);
+    explicit HandleObjectInfo(const String& name = String(), MetaClassDescription* type = nullptr,
+                              void* object = nullptr);
     ~HandleObjectInfo() = default;
     HandleObjectInfo(const HandleObjectInfo&) = delete;
     HandleObjectInfo& operator=(const HandleObjectInfo&) = delete;

@@ -43,7 +43,7 @@ public:
 
     static void AdjustRefCount(T* object, int delta)
     {
-        if constexpr (requires(T* o) { o->ModifyRefCount(delta); }) {
+        if constexpr (requires(T * o) { o->ModifyRefCount(delta); }) {
             if (object)
                 object->ModifyRefCount(delta);
         } else {

@@ -6,7 +6,7 @@
 // userData of ExistsResource (44).
 struct ExistsRequest {
     String mName;
-    bool mbExists = false;  // out
+    bool mbExists = false; // out
 };
 
 // Default ExistsResource: false for a name with wildcards, else whether the

@@ -12,7 +12,7 @@ TEST(DequeTest, InterfaceTable)
     ContainerInterface& ci = q;
     int a = 0, b = 0, c = 0;
     int* pa = &a;
-    ci.InsertElement(5, nullptr, &pa, nullptr);  // appends whatever the index
+    ci.InsertElement(5, nullptr, &pa, nullptr); // appends whatever the index
     ASSERT_EQ(ci.GetNumElements(), 1);
     EXPECT_EQ(*static_cast<int**>(ci.GetElement(0)), &a);
     int* pb = &b;

@@ -42,7 +42,6 @@ inline uint32_t LoadLE32(const unsigned char* p)
     return v;
 }
 
-
 #if defined(__x86_64__)
 // Carry-less multiply folding of the same CRC (the published PCLMULQDQ
 // method): four 128-bit lanes fold 64 bytes per step, then fold to one lane
@@ -50,7 +49,10 @@ inline uint32_t LoadLE32(const unsigned char* p)
 // consumes a multiple of 16 bytes, at least 64.
 #define VELMORA_CLMUL __attribute__((target("pclmul,sse4.1")))
 
-VELMORA_CLMUL inline __m128i Load128(const unsigned char* q) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(q)); }
+VELMORA_CLMUL inline __m128i Load128(const unsigned char* q)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+}
 
 // One fold step: x moves 128 bits (or 512, by the constants in k) further and meets `next`.
 VELMORA_CLMUL inline __m128i Fold(__m128i x, __m128i k, __m128i next)
@@ -154,9 +156,9 @@ uint32_t Run(uint32_t start, const void* data, size_t length)
         }
         w0 ^= crc;
         crc = t[15][w0 & 0xFF] ^ t[14][(w0 >> 8) & 0xFF] ^ t[13][(w0 >> 16) & 0xFF] ^ t[12][w0 >> 24] ^
-              t[11][w1 & 0xFF] ^ t[10][(w1 >> 8) & 0xFF] ^ t[9][(w1 >> 16) & 0xFF] ^ t[8][w1 >> 24] ^
-              t[7][w2 & 0xFF] ^ t[6][(w2 >> 8) & 0xFF] ^ t[5][(w2 >> 16) & 0xFF] ^ t[4][w2 >> 24] ^
-              t[3][w3 & 0xFF] ^ t[2][(w3 >> 8) & 0xFF] ^ t[1][(w3 >> 16) & 0xFF] ^ t[0][w3 >> 24];
+              t[11][w1 & 0xFF] ^ t[10][(w1 >> 8) & 0xFF] ^ t[9][(w1 >> 16) & 0xFF] ^ t[8][w1 >> 24] ^ t[7][w2 & 0xFF] ^
+              t[6][(w2 >> 8) & 0xFF] ^ t[5][(w2 >> 16) & 0xFF] ^ t[4][w2 >> 24] ^ t[3][w3 & 0xFF] ^
+              t[2][(w3 >> 8) & 0xFF] ^ t[1][(w3 >> 16) & 0xFF] ^ t[0][w3 >> 24];
         p += 16;
         length -= 16;
     }
@@ -171,9 +173,15 @@ uint32_t Run(uint32_t start, const void* data, size_t length)
 
 } // namespace
 
-uint32_t CRC32(uint32_t start, const void* data, size_t length) { return Run<false>(start, data, length); }
+uint32_t CRC32(uint32_t start, const void* data, size_t length)
+{
+    return Run<false>(start, data, length);
+}
 
-uint32_t CRC32Lowered(uint32_t start, const void* data, size_t length) { return Run<true>(start, data, length); }
+uint32_t CRC32Lowered(uint32_t start, const void* data, size_t length)
+{
+    return Run<true>(start, data, length);
+}
 
 uint32_t CRC32Words(uint32_t start, const uint32_t* words, size_t count)
 {
@@ -187,4 +195,7 @@ uint32_t CRC32Words(uint32_t start, const uint32_t* words, size_t count)
     return h;
 }
 
-const uint32_t* GetCRC32Table() { return kTables[0].data(); }
+const uint32_t* GetCRC32Table()
+{
+    return kTables[0].data();
+}

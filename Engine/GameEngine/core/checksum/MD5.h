@@ -6,9 +6,9 @@
 // MD5 (RFC 1321). Input is staged in a 128-byte buffer and processed in
 // whole 64-byte blocks.
 struct MD5Context {
-    uint32_t mState[4];   // A, B, C, D
-    uint32_t mCount[2];   // bytes processed, low word first
-    uint32_t mStaged;     // bytes waiting in mBuffer
+    uint32_t mState[4]; // A, B, C, D
+    uint32_t mCount[2]; // bytes processed, low word first
+    uint32_t mStaged;   // bytes waiting in mBuffer
     unsigned char mBuffer[128];
 };
 

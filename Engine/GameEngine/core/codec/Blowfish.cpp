@@ -97,14 +97,22 @@ void Blowfish::EncryptBuffer(void* data, uint32_t length) const
     for (; p != end; p += 8) {
         uint32_t l = LoadLE(p) ^ mP[0];
         uint32_t r = LoadLE(p + 4);
-        VBF_R(r, l, 3);  VBF_R(l, r, 4);
-        VBF_R(r, l, 1);  VBF_R(l, r, 2);
-        VBF_R(r, l, 5);  VBF_R(l, r, 6);
-        VBF_R(r, l, 7);  VBF_R(l, r, 8);
-        VBF_R(r, l, 9);  VBF_R(l, r, 10);
-        VBF_R(r, l, 11); VBF_R(l, r, 12);
-        VBF_R(r, l, 13); VBF_R(l, r, 14);
-        VBF_R(r, l, 15); VBF_R(l, r, 16);
+        VBF_R(r, l, 3);
+        VBF_R(l, r, 4);
+        VBF_R(r, l, 1);
+        VBF_R(l, r, 2);
+        VBF_R(r, l, 5);
+        VBF_R(l, r, 6);
+        VBF_R(r, l, 7);
+        VBF_R(l, r, 8);
+        VBF_R(r, l, 9);
+        VBF_R(l, r, 10);
+        VBF_R(r, l, 11);
+        VBF_R(l, r, 12);
+        VBF_R(r, l, 13);
+        VBF_R(l, r, 14);
+        VBF_R(r, l, 15);
+        VBF_R(l, r, 16);
         StoreLE(p, r ^ mP[17]);
         StoreLE(p + 4, l);
     }
@@ -119,14 +127,22 @@ void Blowfish::DecryptBuffer(void* data, uint32_t length) const
     for (; p != end; p += 8) {
         uint32_t l = LoadLE(p) ^ mP[17];
         uint32_t r = LoadLE(p + 4);
-        VBF_R(r, l, 16); VBF_R(l, r, 15);
-        VBF_R(r, l, 14); VBF_R(l, r, 13);
-        VBF_R(r, l, 12); VBF_R(l, r, 11);
-        VBF_R(r, l, 10); VBF_R(l, r, 9);
-        VBF_R(r, l, 8);  VBF_R(l, r, 7);
-        VBF_R(r, l, 6);  VBF_R(l, r, 5);
-        VBF_R(r, l, 2);  VBF_R(l, r, 1);
-        VBF_R(r, l, 4);  VBF_R(l, r, 3);
+        VBF_R(r, l, 16);
+        VBF_R(l, r, 15);
+        VBF_R(r, l, 14);
+        VBF_R(l, r, 13);
+        VBF_R(r, l, 12);
+        VBF_R(l, r, 11);
+        VBF_R(r, l, 10);
+        VBF_R(l, r, 9);
+        VBF_R(r, l, 8);
+        VBF_R(l, r, 7);
+        VBF_R(r, l, 6);
+        VBF_R(l, r, 5);
+        VBF_R(r, l, 2);
+        VBF_R(l, r, 1);
+        VBF_R(r, l, 4);
+        VBF_R(l, r, 3);
         StoreLE(p, r ^ mP[0]);
         StoreLE(p + 4, l);
     }

@@ -10,8 +10,8 @@
 class BitBuffer;
 
 // The Symbol frequency table an archive header may carry, and the code tree
-// built from it (filesys/HuffmanTreeFile.h reads and writes its stored form). Codes are read least significant bit first: a 0 bit goes to
-// the left child, a 1 bit to the right.
+// built from it (filesys/HuffmanTreeFile.h reads and writes its stored form). Codes are read least significant bit
+// first: a 0 bit goes to the left child, a 1 bit to the right.
 class HuffmanTree {
 public:
     struct Node {
@@ -22,7 +22,7 @@ public:
         Node* mpLeft = nullptr;
         Node* mpRight = nullptr;
         uint32_t mCodeLength = 0;
-        uint32_t mCode = 0;    // first bit in bit 0 (bits past 32 are not kept)
+        uint32_t mCode = 0; // first bit in bit 0 (bits past 32 are not kept)
         bool IsLeaf() const { return mpLeft == nullptr; }
     };
 

@@ -37,9 +37,7 @@ uint64_t PerfCounter::ReadTimeStamp()
 #endif
 }
 
-PerfCounter::ChildCallInfo::ChildCallInfo() : mStartStamp(ReadTimeStamp())
-{
-}
+PerfCounter::ChildCallInfo::ChildCallInfo() : mStartStamp(ReadTimeStamp()) {}
 
 PerfCounter::PerfCounter(const char* name) : mName(name ? name : "")
 {

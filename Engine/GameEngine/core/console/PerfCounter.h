@@ -15,9 +15,9 @@ class PerfCounter : public ListNode<PerfCounter, 0> {
 public:
     struct ChildCallInfo {
         ChildCallInfo();
-        uint64_t mStartStamp;   // time-stamp counter when the record was made
+        uint64_t mStartStamp; // time-stamp counter when the record was made
         int32_t mCallCount = 0;
-        float mTime = 0.0f;     // seconds
+        float mTime = 0.0f; // seconds
     };
     using ChildMap = std::map<PerfCounter*, ChildCallInfo, std::less<PerfCounter*>,
                               StdAllocator<std::pair<PerfCounter* const, ChildCallInfo>>>;

@@ -3,11 +3,10 @@
 namespace {
 
 const char* const kAllocTypeNames[] = {
-    "eLuaAlloc",        "eGraphicsAlloc",    "eTextureAlloc", "eEffectAlloc",     "eMeshAlloc",
-    "eContainerAlloc",  "ePoolAlloc",        "eStringAlloc",  "eCachedResource",  "eAnimation",
-    "eAudio",           "eChore",            "eSceneAlloc",   "eDlgAlloc",        "ePropertySet",
-    "eSkeletonAlloc",   "eFontAlloc",        "eLanguageAlloc", "eInputMapperAlloc", "eActingAlloc",
-    "eMiscAlloc",       "eOverhead",
+    "eLuaAlloc",         "eGraphicsAlloc", "eTextureAlloc",   "eEffectAlloc",   "eMeshAlloc", "eContainerAlloc",
+    "ePoolAlloc",        "eStringAlloc",   "eCachedResource", "eAnimation",     "eAudio",     "eChore",
+    "eSceneAlloc",       "eDlgAlloc",      "ePropertySet",    "eSkeletonAlloc", "eFontAlloc", "eLanguageAlloc",
+    "eInputMapperAlloc", "eActingAlloc",   "eMiscAlloc",      "eOverhead",
 };
 
 constexpr int kAllocTypeCount = static_cast<int>(sizeof(kAllocTypeNames) / sizeof(kAllocTypeNames[0]));

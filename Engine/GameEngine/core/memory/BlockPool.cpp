@@ -29,8 +29,8 @@ inline void WriteWord(char* block, size_t word, uint32_t value)
 struct BlockPool::Chunk {
     Chunk* mpPrev;
     Chunk* mpNext;
-    uint64_t mSerial;  // larger for chunks nearer the front of the list
-    uint32_t mFreeHead;  // index of the first free block, kNoBlock when none
+    uint64_t mSerial;   // larger for chunks nearer the front of the list
+    uint32_t mFreeHead; // index of the first free block, kNoBlock when none
     uint32_t mBlockSize;
     bool mbOwnsStorage;
     uint32_t mBlockCount;
@@ -121,15 +121,16 @@ struct BlockPoolRegistry {
                 uint32_t growth;
             };
             static constexpr Class kClasses[] = {
-                {"Block8", 8, 256, 128},       {"Block12", 12, 8192, 2048}, {"Block16", 16, 8192, 2048},
-                {"Block24", 24, 4096, 1024},   {"Block40", 40, 32768, 4096}, {"Block56", 56, 4096, 1024},
-                {"Block96", 96, 512, 512},     {"Block192", 192, 512, 512}, {"Block384", 384, 512, 512},
+                {"Block8", 8, 256, 128},     {"Block12", 12, 8192, 2048},  {"Block16", 16, 8192, 2048},
+                {"Block24", 24, 4096, 1024}, {"Block40", 40, 32768, 4096}, {"Block56", 56, 4096, 1024},
+                {"Block96", 96, 512, 512},   {"Block192", 192, 512, 512},  {"Block384", 384, 512, 512},
                 {"Block768", 768, 32, 16},
             };
             constexpr size_t kCount = sizeof(kClasses) / sizeof(kClasses[0]);
             alignas(BlockPool) static unsigned char storage[kCount][sizeof(BlockPool)];
             for (size_t i = 0; i < kCount; ++i)
-                new (storage[i]) BlockPool(true, kClasses[i].name, kClasses[i].size, kClasses[i].initial, kClasses[i].growth);
+                new (storage[i])
+                    BlockPool(true, kClasses[i].name, kClasses[i].size, kClasses[i].initial, kClasses[i].growth);
             return true;
         }();
         (void)made;
@@ -144,12 +145,10 @@ const struct SizeClassInit {
 
 } // namespace
 
-BlockPool::BlockPool(bool isSizeClass, const char* name, size_t blockSize, uint32_t initialBlocks, uint32_t growthBlocks)
-    : mBlockSize(blockSize < kMinBlockSize ? kMinBlockSize : blockSize),
-      mInitialBlocks(initialBlocks),
-      mGrowthBlocks(growthBlocks),
-      mName(name ? name : ""),
-      mbSizeClass(isSizeClass)
+BlockPool::BlockPool(bool isSizeClass, const char* name, size_t blockSize, uint32_t initialBlocks,
+                     uint32_t growthBlocks)
+    : mBlockSize(blockSize < kMinBlockSize ? kMinBlockSize : blockSize), mInitialBlocks(initialBlocks),
+      mGrowthBlocks(growthBlocks), mName(name ? name : ""), mbSizeClass(isSizeClass)
 {
     BlockPoolRegistry::Add(this);
     std::lock_guard<SpinMutex> guard(mLock);
@@ -192,8 +191,9 @@ BlockPool::Chunk* BlockPool::NewChunk(uint32_t blockCount)
             WriteWord(block, 1, kFreeMarker);
         }
     }
-    Chunk* chunk = new (record) Chunk{nullptr, nullptr, 0, blockCount > 0 ? 0 : kNoBlock, static_cast<uint32_t>(mBlockSize),
-                                      true, blockCount, blockCount, storage};
+    Chunk* chunk = new (record)
+        Chunk{nullptr,    nullptr,    0,      blockCount > 0 ? 0 : kNoBlock, static_cast<uint32_t>(mBlockSize), true,
+              blockCount, blockCount, storage};
     return chunk;
 }
 
@@ -255,7 +255,8 @@ void BlockPool::UnindexChunk(Chunk* chunk)
 {
     for (int i = 0; i < mIndexedCount; ++i) {
         if (mpByAddress[i] == chunk) {
-            std::memmove(&mpByAddress[i], &mpByAddress[i + 1], sizeof(Chunk*) * static_cast<size_t>(mIndexedCount - i - 1));
+            std::memmove(&mpByAddress[i], &mpByAddress[i + 1],
+                         sizeof(Chunk*) * static_cast<size_t>(mIndexedCount - i - 1));
             --mIndexedCount;
             return;
         }

@@ -24,15 +24,11 @@ void* Z6FastTempAllocator::Alloc(size_t size)
     return TempHeap::Alloc(size);
 }
 
-void Z6FastTempAllocator::Free(void*)
-{
-}
+void Z6FastTempAllocator::Free(void*) {}
 
 void* Z6NullAllocator::Alloc(size_t)
 {
     return nullptr;
 }
 
-void Z6NullAllocator::Free(void*)
-{
-}
+void Z6NullAllocator::Free(void*) {}

@@ -79,7 +79,7 @@ private:
 
     Page* mpFirstPage = nullptr;
     Page* mpCurrentPage = nullptr;
-    ObjWrapperBase* mpObjects = nullptr;  // newest first
+    ObjWrapperBase* mpObjects = nullptr; // newest first
     int mPageCount = 0;
     int mObjectCount = 0;
     size_t mTotalPageBytes = 0;

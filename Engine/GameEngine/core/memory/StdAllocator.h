@@ -6,9 +6,9 @@
 #include <type_traits>
 #include <utility>
 
-#include "core/memory/PoolForSize.h"
 #include "core/memory/BlockPool.h"
 #include "core/memory/Heap.h"
+#include "core/memory/PoolForSize.h"
 
 // Allocator of the standard containers the engine wraps. A single object (a
 // tree or list node) comes from the size-class pool of its size; several

@@ -11,7 +11,10 @@ namespace {
 // Constant-initialized and trivially destroyed, so Strings with static
 // storage in any translation unit may allocate and free at any time.
 constinit SpinMutex gLock;
-SpinMutex& Lock() { return gLock; }
+SpinMutex& Lock()
+{
+    return gLock;
+}
 using Guard = std::lock_guard<SpinMutex>;
 
 char* gRegion = nullptr;
@@ -61,7 +64,10 @@ char* StringAllocator::allocate(size_t n)
     return static_cast<char*>(p);
 }
 
-SpinMutex& StringAllocator::GetLock() { return Lock(); }
+SpinMutex& StringAllocator::GetLock()
+{
+    return Lock();
+}
 
 void* StringAllocator::Alloc(size_t bytes)
 {

@@ -26,6 +26,6 @@ public:
 private:
     void* mpBuffer = nullptr;
     size_t mSize = 0;
-    uint32_t mMark = 0;  // the scratch top before this buffer; valid when mbScratch
+    uint32_t mMark = 0; // the scratch top before this buffer; valid when mbScratch
     bool mbScratch = false;
 };

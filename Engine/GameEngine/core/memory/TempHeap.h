@@ -20,7 +20,7 @@ public:
         bool mbLocked = false;
 
         constexpr Context() = default;
-        ~Context();  // returns the blocks to the tracked heap
+        ~Context(); // returns the blocks to the tracked heap
         Context(const Context&) = delete;
         Context& operator=(const Context&) = delete;
     };

@@ -207,9 +207,7 @@ tlsf_t tlsf_create(void* mem, size_t bytes)
     return mem;
 }
 
-void tlsf_destroy(tlsf_t)
-{
-}
+void tlsf_destroy(tlsf_t) {}
 
 size_t tlsf_overhead()
 {
@@ -346,7 +344,7 @@ bool tlsf_check(tlsf_t tlsf)
         if (prevFree && region.PrevPhys(b) != prev)
             return false;
         if (region.Payload(b) == 0)
-            break;  // the sentinel
+            break; // the sentinel
         if (region.Payload(b) < kTlsfMinBlockSize || region.Payload(b) % kTlsfAlignment != 0)
             return false;
         const bool isFree = region.IsFree(b);

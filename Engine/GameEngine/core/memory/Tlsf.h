@@ -15,7 +15,7 @@ inline constexpr int kTlsfFirstLevelCount = 24;
 inline constexpr size_t kTlsfSmallBlockLimit = 128;
 inline constexpr size_t kTlsfBlockOverhead = 4;
 inline constexpr size_t kTlsfMinBlockSize = 12;
-inline constexpr size_t kTlsfMaxRequest = 0x40000000;  // requests at or above fail
+inline constexpr size_t kTlsfMaxRequest = 0x40000000; // requests at or above fail
 inline constexpr size_t kTlsfControlSize = 3172;
 inline constexpr size_t kTlsfRegionOverhead = kTlsfControlSize + 2 * kTlsfBlockOverhead;
 

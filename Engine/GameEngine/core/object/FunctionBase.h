@@ -26,10 +26,7 @@ public:
 
     int GetCallForm() const { return static_cast<int>(mCallForm & kCallFormMask); }
     bool IsNotOwned() const { return (mCallForm & kNotOwned) != 0; }
-    void SetNotOwned(bool notOwned)
-    {
-        mCallForm = notOwned ? (mCallForm | kNotOwned) : (mCallForm & ~kNotOwned);
-    }
+    void SetNotOwned(bool notOwned) { mCallForm = notOwned ? (mCallForm | kNotOwned) : (mCallForm & ~kNotOwned); }
 
     uint32_t mCallForm = 0;
 };

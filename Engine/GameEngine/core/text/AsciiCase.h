@@ -4,10 +4,22 @@
 
 // Case rules of engine text touch only the ASCII letters; bytes 0x80-0xFF
 // and everything else pass unchanged.
-constexpr unsigned char LowerAscii(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
-constexpr unsigned char UpperAscii(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
-constexpr char LowerAscii(char c) { return static_cast<char>(LowerAscii(static_cast<unsigned char>(c))); }
-constexpr char UpperAscii(char c) { return static_cast<char>(UpperAscii(static_cast<unsigned char>(c))); }
+constexpr unsigned char LowerAscii(unsigned char c)
+{
+    return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+}
+constexpr unsigned char UpperAscii(unsigned char c)
+{
+    return (c >= 'a' && c <= 'z') ? c - 32 : c;
+}
+constexpr char LowerAscii(char c)
+{
+    return static_cast<char>(LowerAscii(static_cast<unsigned char>(c)));
+}
+constexpr char UpperAscii(char c)
+{
+    return static_cast<char>(UpperAscii(static_cast<unsigned char>(c)));
+}
 
 // Lowers the ASCII capitals among eight packed bytes at once.
 constexpr uint64_t LowerAscii8(uint64_t x)

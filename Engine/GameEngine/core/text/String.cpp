@@ -7,8 +7,8 @@
 #include <cstring>
 #include <locale.h>
 
-#include "core/text/AsciiCase.h"
 #include "core/checksum/CRC32.h"
+#include "core/text/AsciiCase.h"
 
 namespace {
 
@@ -127,9 +127,15 @@ bool String::IsEqualNoCase(std::string_view other) const
     return true;
 }
 
-bool String::ContainsNoCase(std::string_view other) const { return Lowered(*this).find(Lowered(other)) != npos; }
+bool String::ContainsNoCase(std::string_view other) const
+{
+    return Lowered(*this).find(Lowered(other)) != npos;
+}
 
-bool String::StartsWith(std::string_view other) const { return std::string_view(*this).substr(0, other.size()) == other; }
+bool String::StartsWith(std::string_view other) const
+{
+    return std::string_view(*this).substr(0, other.size()) == other;
+}
 
 bool String::EndsWith(std::string_view other) const
 {
@@ -138,7 +144,10 @@ bool String::EndsWith(std::string_view other) const
     return std::string_view(*this).substr(size() - other.size()) == other;
 }
 
-bool String::Contains(std::string_view other) const { return find(other) != npos; }
+bool String::Contains(std::string_view other) const
+{
+    return find(other) != npos;
+}
 
 int String::FindChar(char c, int start) const
 {
@@ -186,7 +195,10 @@ bool MatchWildcard(std::string_view text, std::string_view pattern)
     return p == pattern.size();
 }
 
-bool String::MatchesWildcard(std::string_view text) const { return MatchWildcard(text, *this); }
+bool String::MatchesWildcard(std::string_view text) const
+{
+    return MatchWildcard(text, *this);
+}
 
 bool String::MatchesWildcard(const char* text) const
 {
@@ -222,7 +234,10 @@ String& String::TrimEnd()
     return *this;
 }
 
-String& String::RemoveSpaces() { return RemoveChars(" "); }
+String& String::RemoveSpaces()
+{
+    return RemoveChars(" ");
+}
 
 String& String::RemoveChars(std::string_view set)
 {
@@ -240,7 +255,10 @@ String& String::RemoveChars(std::string_view set)
     return *this;
 }
 
-String& String::SpacesToUnderscores() { return ReplaceChar(' ', '_'); }
+String& String::SpacesToUnderscores()
+{
+    return ReplaceChar(' ', '_');
+}
 
 String& String::ReplaceInvalidFileNameChars()
 {
@@ -262,9 +280,18 @@ String& String::ReplaceAll(std::string_view find_, std::string_view replacement)
     return *this;
 }
 
-String& String::EscapeBackslashes() { return ReplaceAll("\\", "\\\\"); }
-String& String::EscapeQuotes() { return ReplaceAll("\"", "\\\""); }
-String& String::EncodeSpaces() { return ReplaceAll(" ", "%20"); }
+String& String::EscapeBackslashes()
+{
+    return ReplaceAll("\\", "\\\\");
+}
+String& String::EscapeQuotes()
+{
+    return ReplaceAll("\"", "\\\"");
+}
+String& String::EncodeSpaces()
+{
+    return ReplaceAll(" ", "%20");
+}
 
 String& String::StripScopePrefix()
 {
@@ -352,11 +379,20 @@ String& String::ReplaceWord(std::string_view word, std::string_view replacement,
 
 // ---- paths and extensions
 
-String& String::ToBackslashes() { return ReplaceChar('/', '\\'); }
+String& String::ToBackslashes()
+{
+    return ReplaceChar('/', '\\');
+}
 
-String& String::ToForwardSlashes() { return ReplaceChar('\\', '/'); }
+String& String::ToForwardSlashes()
+{
+    return ReplaceChar('\\', '/');
+}
 
-bool String::HasPathSeparator() const { return find_first_of("\\/") != npos; }
+bool String::HasPathSeparator() const
+{
+    return find_first_of("\\/") != npos;
+}
 
 String::size_type String::LastSeparator() const
 {

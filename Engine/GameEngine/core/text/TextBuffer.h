@@ -15,7 +15,7 @@ public:
 
     // One line as listeners see it: the header fields decoded, and the text.
     struct Line {
-        int32_t mLength = 1;           // characters + 1
+        int32_t mLength = 1; // characters + 1
         uint32_t mFlags = 0;
         const char* mpChannel = nullptr;
         int32_t mLevel = 0;

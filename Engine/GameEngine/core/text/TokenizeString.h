@@ -10,13 +10,19 @@
 // the matching quote; a pair of double quotes gives an empty word, a pair of
 // single quotes none. Every word is trimmed of white space. `emit` receives
 // the words in order.
-void TokenizeStringEach(const String& text, const std::function<void(String&&)>& emit, const char* delimiters = nullptr);
+void TokenizeStringEach(const String& text, const std::function<void(String&&)>& emit,
+                        const char* delimiters = nullptr);
 
 // Appends the words to `out`; what it already holds stays. A DCArray grows by
 // at least 4 slots at a time here.
 template <class Array>
-    requires requires(Array& a, String&& s) { a.push_back(std::move(s)); } ||
-             requires(Array& a, const String& s) { a.Add(s, 4); }
+requires requires(Array& a, String&& s)
+{
+    a.push_back(std::move(s));
+} || requires(Array& a, const String& s)
+{
+    a.Add(s, 4);
+}
 void TokenizeString(const String& text, Array& out, const char* delimiters = nullptr)
 {
     TokenizeStringEach(

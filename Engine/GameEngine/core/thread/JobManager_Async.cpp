@@ -5,8 +5,8 @@
 #include <thread>
 #include <zlib.h>
 
-#include "core/memory/Heap.h"
 #include "core/codec/InflateRaw.h"
+#include "core/memory/Heap.h"
 
 int JobManager_Async::GetProcessorCount()
 {
@@ -128,9 +128,7 @@ uint32_t JobManager_Async::WorkerProc(void* opaque)
     }
 }
 
-JobSet_Async::JobSet_Async(JobManager_Async* manager) : mpManager(manager)
-{
-}
+JobSet_Async::JobSet_Async(JobManager_Async* manager) : mpManager(manager) {}
 
 JobSet_Async::~JobSet_Async()
 {

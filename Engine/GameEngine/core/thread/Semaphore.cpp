@@ -1,8 +1,6 @@
 #include "core/thread/Semaphore.h"
 
-Semaphore::Semaphore(uint32_t initialCount) : mCount(initialCount > kMaxCount ? kMaxCount : initialCount)
-{
-}
+Semaphore::Semaphore(uint32_t initialCount) : mCount(initialCount > kMaxCount ? kMaxCount : initialCount) {}
 
 void Semaphore::Wait()
 {

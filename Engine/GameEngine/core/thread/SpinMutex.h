@@ -37,6 +37,6 @@ private:
     void LockSlow() noexcept;
     void WakeOne() noexcept;
 
-    std::atomic<uint32_t> mState{0};  // 1 while held
+    std::atomic<uint32_t> mState{0}; // 1 while held
     std::atomic<uint32_t> mSleepers{0};
 };

@@ -9,10 +9,7 @@ std::atomic<std::thread::id> gMainThreadId{std::thread::id()};
 
 } // namespace
 
-Thread::Thread(StartRoutine routine, void* userData)
-    : mpRoutine(routine), mpUserData(userData)
-{
-}
+Thread::Thread(StartRoutine routine, void* userData) : mpRoutine(routine), mpUserData(userData) {}
 
 Thread::~Thread()
 {

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "core/memory/Heap.h"
+#include "FilesTestSupport.h"
 #include "filesys/AsyncFileRequest.h"
 #include "filesys/DirectoryPosix.h"
 #include "filesys/FileSysBase.h"
-#include "FilesTestSupport.h"
 #include "support/ConsoleCapture.h"
 #include "support/TempDir.h"
 

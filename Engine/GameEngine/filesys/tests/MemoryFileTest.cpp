@@ -3,10 +3,10 @@
 #include <cstring>
 #include <vector>
 
+#include "core/codec/HuffmanTree.h"
 #include "filesys/DummyFile.h"
 #include "filesys/FileInterface_MemBuffer.h"
 #include "filesys/FileMemory.h"
-#include "core/codec/HuffmanTree.h"
 #include "filesys/HuffmanTreeFile.h"
 
 namespace {

@@ -128,7 +128,7 @@ struct Other {
 };
 
 struct Derived : Other, Base {
-    Base mNotABase;  // a plain member of the base type: never followed by casts
+    Base mNotABase; // a plain member of the base type: never followed by casts
 
     static const char* GetMetaTypeName() { return "MetaTest::Derived"; }
     static MetaClassDescription* DescribeMetaClass(MetaClassDescription* d)

@@ -97,13 +97,7 @@ TEST(MD5Test, PiecesOfManySizesEqualOneCall)
     MD5Digest(data.data(), data.size(), whole);
 
     const std::vector<std::vector<size_t>> splits = {
-        {1, 63, 64, 65, 807},
-        {64, 64, 64, 808},
-        {128, 872},
-        {129, 871},
-        {0, 1000},
-        {999, 1},
-        {63, 1, 63, 1, 872},
+        {1, 63, 64, 65, 807}, {64, 64, 64, 808}, {128, 872}, {129, 871}, {0, 1000}, {999, 1}, {63, 1, 63, 1, 872},
     };
     for (const auto& pieces : splits) {
         MD5Context ctx;

@@ -14,8 +14,9 @@ namespace {
 
 class CountingListener : public FunctionBase {
 public:
-    explicit CountingListener(int* calls, ConsoleBase* removeFrom = nullptr)
-        : mpCalls(calls), mpRemoveFrom(removeFrom) {}
+    explicit CountingListener(int* calls, ConsoleBase* removeFrom = nullptr) : mpCalls(calls), mpRemoveFrom(removeFrom)
+    {
+    }
     bool IsEqual(const FunctionBase* other) const override { return other == this; }
     void Call(void*, MetaClassDescription*) override
     {
@@ -112,7 +113,7 @@ TEST(ConsoleBaseTest, OtherThreadsOutputIsDroppedWithOneDebugLine)
     ConsoleBase& console = cap.Console();
     console.mLevel = 1;
     std::thread worker([&] {
-        console << "from worker\n";          // insertion: silently nothing
+        console << "from worker\n"; // insertion: silently nothing
         ConsolePrintf(1, "Cache", "worker %d\n", 1);
     });
     worker.join();

@@ -15,11 +15,10 @@ TEST(PerfCounterTest, PrintsTreeWithIndentationAndOtherLines)
     top.AddChildCall(&loop, 0.25f);
     loop.AddChildCall(&render, 0.5f);
     top.Print(1.0f);
-    EXPECT_EQ(cap.Text(),
-              "    GameEngine::Loop : 0.75 (2)\n"
-              "        Rendering : 0.5 (1)\n"
-              "        Other: 0.25\n"
-              "    Other: 0.25\n");
+    EXPECT_EQ(cap.Text(), "    GameEngine::Loop : 0.75 (2)\n"
+                          "        Rendering : 0.5 (1)\n"
+                          "        Other: 0.25\n"
+                          "    Other: 0.25\n");
     EXPECT_EQ(PerfCounter::GetIndentation(), 0);
     for (const auto& line : cap.Lines())
         EXPECT_EQ(line.level, 0);

@@ -48,10 +48,10 @@ TEST(LinkedListTest, InsertBeforeHeadMiddleAndAtEnd)
 {
     LinkedList<Item, 0> list;
     Item a(1), b(2), c(3), d(4);
-    list.Insert(nullptr, &b);   // [2]
-    list.Insert(&b, &a);        // head: [1 2]
-    list.Insert(nullptr, &d);   // append: [1 2 4]
-    list.Insert(&d, &c);        // middle: [1 2 3 4]
+    list.Insert(nullptr, &b); // [2]
+    list.Insert(&b, &a);      // head: [1 2]
+    list.Insert(nullptr, &d); // append: [1 2 4]
+    list.Insert(&d, &c);      // middle: [1 2 3 4]
     EXPECT_EQ(Ids(list), (std::vector<int>{1, 2, 3, 4}));
     EXPECT_EQ(IdsBackwards(list), (std::vector<int>{4, 3, 2, 1}));
     EXPECT_EQ(list.GetCount(), 4);

@@ -34,10 +34,9 @@ TEST(BlockPoolTest, PoolForSizePicksSmallestClassThatFits)
         const char* name;
     };
     const Row rows[] = {
-        {0, "Block8"},     {1, "Block8"},     {4, "Block8"},     {8, "Block8"},     {9, "Block12"},
-        {12, "Block12"},   {13, "Block16"},   {20, "Block24"},   {24, "Block24"},   {28, "Block40"},
-        {40, "Block40"},   {44, "Block56"},   {56, "Block56"},   {57, "Block96"},   {100, "Block192"},
-        {280, "Block384"}, {385, "Block768"}, {768, "Block768"},
+        {0, "Block8"},   {1, "Block8"},   {4, "Block8"},     {8, "Block8"},     {9, "Block12"},    {12, "Block12"},
+        {13, "Block16"}, {20, "Block24"}, {24, "Block24"},   {28, "Block40"},   {40, "Block40"},   {44, "Block56"},
+        {56, "Block56"}, {57, "Block96"}, {100, "Block192"}, {280, "Block384"}, {385, "Block768"}, {768, "Block768"},
     };
     for (const Row& row : rows) {
         BlockPool* pool = BlockPool::GetPoolForSize(row.size);
@@ -59,9 +58,9 @@ TEST(BlockPoolTest, SizeClassesAreRegisteredWithTheirCounts)
         uint32_t growth;
     };
     const Row rows[] = {
-        {"Block8", 8, 256, 128},     {"Block12", 12, 8192, 2048}, {"Block16", 16, 8192, 2048},
+        {"Block8", 8, 256, 128},     {"Block12", 12, 8192, 2048},  {"Block16", 16, 8192, 2048},
         {"Block24", 24, 4096, 1024}, {"Block40", 40, 32768, 4096}, {"Block56", 56, 4096, 1024},
-        {"Block96", 96, 512, 512},   {"Block192", 192, 512, 512}, {"Block384", 384, 512, 512},
+        {"Block96", 96, 512, 512},   {"Block192", 192, 512, 512},  {"Block384", 384, 512, 512},
         {"Block768", 768, 32, 16},
     };
     for (const Row& row : rows) {
@@ -200,7 +199,7 @@ TEST(BlockPoolTest, ForeignBlocksAreRefusedByGrowablePool)
     EXPECT_FALSE(pool.Free(theirs));
     EXPECT_FALSE(pool.Free(&local));
     EXPECT_FALSE(pool.Free(nullptr));
-    EXPECT_EQ(Word(theirs, 1), 0u);  // left alone
+    EXPECT_EQ(Word(theirs, 1), 0u); // left alone
     EXPECT_EQ(other.GetUsedBytes(), 24u);
     EXPECT_TRUE(other.Free(theirs));
 }
@@ -219,7 +218,7 @@ TEST(BlockPoolTest, FixedPoolLendsHeapBlocksWhenFull)
         EXPECT_GT(Heap::GetAllocatedBytes(), full);
         EXPECT_EQ(pool.GetChunkCount(), 1);
         EXPECT_EQ(pool.GetCapacityBytes(), 64u);
-        EXPECT_TRUE(pool.Free(extra));  // back to the heap
+        EXPECT_TRUE(pool.Free(extra)); // back to the heap
         EXPECT_EQ(Heap::GetAllocatedBytes(), full);
         EXPECT_TRUE(pool.Free(a));
         EXPECT_TRUE(pool.Free(b));
@@ -265,7 +264,7 @@ TEST(BlockPoolTest, EmptyFirstChunkGrowsOnFirstUse)
     EXPECT_EQ(pool.GetCapacityBytes(), 40u);
     EXPECT_EQ(pool.GetChunkCount(), 2);
     pool.Free(p);
-    BlockPool::TrimAll();  // the empty construction chunk goes
+    BlockPool::TrimAll(); // the empty construction chunk goes
     EXPECT_EQ(pool.GetChunkCount(), 1);
     EXPECT_EQ(pool.GetCapacityBytes(), 40u);
 }

@@ -25,9 +25,9 @@ TEST(HeapBudgetTest, ClampsPhysicalMemoryMinusOneGiB)
         {768 * kMiB, 512 * kMiB},
         {kGiB - 1, 512 * kMiB},
         {kGiB, 512 * kMiB},
-        {kGiB + kGiB / 2, 512 * kMiB},          // exactly 1.5 GiB
-        {kGiB + kGiB / 2 + 1, 512 * kMiB + 1},  // just past the lower clamp
-        {kGiB + 3 * kGiB / 4, 768 * kMiB},      // 1.75 GiB
+        {kGiB + kGiB / 2, 512 * kMiB},         // exactly 1.5 GiB
+        {kGiB + kGiB / 2 + 1, 512 * kMiB + 1}, // just past the lower clamp
+        {kGiB + 3 * kGiB / 4, 768 * kMiB},     // 1.75 GiB
         {2 * kGiB - 1, static_cast<uint32_t>(kGiB - 1)},
         {2 * kGiB, static_cast<uint32_t>(kGiB)},
         {3 * kGiB, static_cast<uint32_t>(kGiB)},
@@ -45,7 +45,7 @@ TEST(HeapBudgetTest, MachineBudgetIsWithinClampAndStable)
     EXPECT_GE(budget, 512 * kMiB);
     EXPECT_LE(budget, kGiB);
     EXPECT_EQ(budget, ComputeHeapBudget(QueryPhysicalMemoryBytes()));
-    EXPECT_EQ(GetHeapBudget(eTextureAlloc), budget);  // one budget for every category
+    EXPECT_EQ(GetHeapBudget(eTextureAlloc), budget); // one budget for every category
     InitHeapBudget();
     EXPECT_EQ(GetHeapBudget(), budget);
 }
@@ -57,15 +57,32 @@ TEST(AllocTypeTest, Names)
         const char* name;
     };
     const Row rows[] = {
-        {eErrorAlloc, "eErrorAlloc"},   {eLuaAlloc, "eLuaAlloc"},         {eGraphicsAlloc, "eGraphicsAlloc"},
-        {eTextureAlloc, "eTextureAlloc"}, {eEffectAlloc, "eEffectAlloc"}, {eMeshAlloc, "eMeshAlloc"},
-        {eContainerAlloc, "eContainerAlloc"}, {ePoolAlloc, "ePoolAlloc"}, {eStringAlloc, "eStringAlloc"},
-        {eCachedResource, "eCachedResource"}, {eAnimation, "eAnimation"}, {eAudio, "eAudio"},
-        {eChore, "eChore"},             {eSceneAlloc, "eSceneAlloc"},     {eDlgAlloc, "eDlgAlloc"},
-        {ePropertySet, "ePropertySet"}, {eSkeletonAlloc, "eSkeletonAlloc"}, {eFontAlloc, "eFontAlloc"},
-        {eLanguageAlloc, "eLanguageAlloc"}, {eInputMapperAlloc, "eInputMapperAlloc"},
-        {eActingAlloc, "eActingAlloc"}, {eMiscAlloc, "eMiscAlloc"},       {eOverhead, "eOverhead"},
-        {22, "Unknown alloc type"},     {-2, "Unknown alloc type"},       {1000, "Unknown alloc type"},
+        {eErrorAlloc, "eErrorAlloc"},
+        {eLuaAlloc, "eLuaAlloc"},
+        {eGraphicsAlloc, "eGraphicsAlloc"},
+        {eTextureAlloc, "eTextureAlloc"},
+        {eEffectAlloc, "eEffectAlloc"},
+        {eMeshAlloc, "eMeshAlloc"},
+        {eContainerAlloc, "eContainerAlloc"},
+        {ePoolAlloc, "ePoolAlloc"},
+        {eStringAlloc, "eStringAlloc"},
+        {eCachedResource, "eCachedResource"},
+        {eAnimation, "eAnimation"},
+        {eAudio, "eAudio"},
+        {eChore, "eChore"},
+        {eSceneAlloc, "eSceneAlloc"},
+        {eDlgAlloc, "eDlgAlloc"},
+        {ePropertySet, "ePropertySet"},
+        {eSkeletonAlloc, "eSkeletonAlloc"},
+        {eFontAlloc, "eFontAlloc"},
+        {eLanguageAlloc, "eLanguageAlloc"},
+        {eInputMapperAlloc, "eInputMapperAlloc"},
+        {eActingAlloc, "eActingAlloc"},
+        {eMiscAlloc, "eMiscAlloc"},
+        {eOverhead, "eOverhead"},
+        {22, "Unknown alloc type"},
+        {-2, "Unknown alloc type"},
+        {1000, "Unknown alloc type"},
     };
     for (const Row& row : rows)
         EXPECT_STREQ(GetAllocTypeName(row.type), row.name) << row.type;
@@ -99,7 +116,7 @@ TEST(HeapTest, CountsUsableSizeAndReturnsToBaseline)
         void* p = Heap::Alloc(size);
         ASSERT_NE(p, nullptr);
         EXPECT_GE(Heap::GetBlockSize(p), size);
-        std::memset(p, 0xAB, Heap::GetBlockSize(p));  // the whole usable size is the caller's
+        std::memset(p, 0xAB, Heap::GetBlockSize(p)); // the whole usable size is the caller's
         expected += static_cast<int64_t>(Heap::GetBlockSize(p));
         EXPECT_EQ(Heap::GetAllocatedBytes(), expected);
         blocks.push_back(p);

@@ -26,10 +26,10 @@ TEST(IZ6AllocatorTest, FastTempTakesSmallBlockThenLarge)
     void* a = allocator.Alloc(10);
     EXPECT_EQ(TempHeap::GetSmallMark(), 10u);
     EXPECT_EQ(TempHeap::GetMark(), 0u);
-    allocator.Free(a);  // nothing happens
+    allocator.Free(a); // nothing happens
     EXPECT_EQ(TempHeap::GetSmallMark(), 10u);
 
-    void* b = allocator.Alloc(0x4000);  // too big for the small block
+    void* b = allocator.Alloc(0x4000); // too big for the small block
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(TempHeap::GetSmallMark(), 10u);
     EXPECT_EQ(TempHeap::GetMark(), 0x4000u);

@@ -66,7 +66,7 @@ TEST(LinearHeapTest, ResetReusesFirstPageAndRunsDestructorsNewestFirst)
     char* first = static_cast<char*>(heap.Allocate(16, 4));
     for (int id = 1; id <= 3; ++id)
         ASSERT_NE(heap.New<Tracked>(&log, id), nullptr);
-    heap.Allocate(600, 4);  // a second page
+    heap.Allocate(600, 4); // a second page
     EXPECT_EQ(heap.GetObjectCount(), 3);
     const int pages = heap.GetPageCount();
     const size_t bytes = heap.GetTotalPageBytes();
@@ -92,7 +92,7 @@ TEST(LinearHeapTest, FreeAllReturnsPagesAndHeapGrowsAgain)
     {
         LinearHeap heap(128);
         heap.New<Tracked>(&log, 7);
-        heap.New<std::string>(100, 'x');  // owns memory of its own: must be destroyed
+        heap.New<std::string>(100, 'x'); // owns memory of its own: must be destroyed
         heap.Allocate(300, 8);
         heap.FreeAll();
         EXPECT_EQ(log, std::vector<int>{7});
@@ -120,7 +120,7 @@ TEST(LinearHeapTest, BadRequestsAreRefused)
     EXPECT_EQ(heap.Allocate(SIZE_MAX - 16, 4), nullptr);
     EXPECT_EQ(heap.GetPageCount(), 0);
     EXPECT_NE(heap.Allocate(8, 4), nullptr);
-    EXPECT_EQ(heap.Allocate(SIZE_MAX - 2, 4), nullptr);  // offset + size would wrap
+    EXPECT_EQ(heap.Allocate(SIZE_MAX - 2, 4), nullptr); // offset + size would wrap
     EXPECT_EQ(heap.GetPageCount(), 1);
 }
 

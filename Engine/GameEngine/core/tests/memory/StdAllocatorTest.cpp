@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "core/memory/PoolForSize.h"
-#include "core/memory/StdAllocator.h"
 #include "core/memory/BlockPool.h"
 #include "core/memory/Heap.h"
+#include "core/memory/PoolForSize.h"
+#include "core/memory/StdAllocator.h"
 
 namespace {
 
@@ -97,7 +97,7 @@ TEST(StdAllocatorTest, SeveralObjectsNeverTouchAPool)
     const std::vector<size_t> pools = PoolUsage();
     const int64_t heapBefore = Heap::GetAllocatedBytes();
     StdAllocator<int32_t> allocator;
-    int32_t* two = allocator.allocate(2);  // 8 bytes would fit "Block8"
+    int32_t* two = allocator.allocate(2); // 8 bytes would fit "Block8"
     EXPECT_GT(Heap::GetAllocatedBytes(), heapBefore);
     EXPECT_EQ(PoolUsage(), pools);
     allocator.deallocate(two, 2);
@@ -121,7 +121,7 @@ TEST(StdAllocatorTest, NullReleaseDoesNothing)
 TEST(StdAllocatorTest, OversizedAndOverflowingRequestsThrow)
 {
     StdAllocator<Bytes<1000>> big;
-    Bytes<1000>* p = big.allocate(1);  // larger than every size class: the heap
+    Bytes<1000>* p = big.allocate(1); // larger than every size class: the heap
     ASSERT_NE(p, nullptr);
     EXPECT_GE(Heap::GetBlockSize(p), 1000u);
     big.deallocate(p, 1);

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "core/memory/Heap.h"
-#include "core/text/String.h"
 #include "core/memory/StringAllocator.h"
 #include "core/memory/Tlsf.h"
+#include "core/text/String.h"
 
 namespace {
 

@@ -54,7 +54,7 @@ TEST_F(TempHeapTest, LargeBlockFillsExactly)
     EXPECT_EQ(TempHeap::Alloc(1), nullptr);
     EXPECT_EQ(TempHeap::GetMark(), 0x180000u);
     EXPECT_EQ(TempHeap::GetFreeSize(), 0u);
-    EXPECT_NE(TempHeap::Alloc(0), nullptr);  // nothing asked, nothing moves
+    EXPECT_NE(TempHeap::Alloc(0), nullptr); // nothing asked, nothing moves
 }
 
 TEST_F(TempHeapTest, OversizedRequestsLeaveTheTop)
@@ -92,7 +92,7 @@ TEST_F(TempHeapTest, MarksReleaseInStackOrder)
     TempHeap::SetMark(outer);
     EXPECT_EQ(TempHeap::Alloc(100), a);
 
-    TempHeap::SetMark(0xFFFFFFFF);  // a bogus mark cannot open memory past the block
+    TempHeap::SetMark(0xFFFFFFFF); // a bogus mark cannot open memory past the block
     EXPECT_EQ(TempHeap::GetMark(), 0x180000u);
     EXPECT_EQ(TempHeap::Alloc(4), nullptr);
 }
@@ -107,7 +107,7 @@ TEST_F(TempHeapTest, LockLendsTheRestAndKeepsSmallBlockWorking)
     EXPECT_EQ(TempHeap::GetMark(), 64u);
     EXPECT_EQ(TempHeap::GetFreeSize(), 0x180000u - 64u);
     rest[0] = 1;
-    rest[TempHeap::GetFreeSize() - 1] = 2;  // the whole rest is the borrower's
+    rest[TempHeap::GetFreeSize() - 1] = 2; // the whole rest is the borrower's
 
     EXPECT_EQ(TempHeap::Alloc(4), nullptr);
     EXPECT_NE(TempHeap::AllocSmall(4), nullptr);

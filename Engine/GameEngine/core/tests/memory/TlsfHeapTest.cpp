@@ -36,11 +36,11 @@ TEST(TlsfHeapTest, CountsPayloadPlusSixteenPerBlock)
     void* b = heap.Alloc(100);
     EXPECT_EQ(heap.GetUsedBytes(), 3180u + 28u + 116u);
 
-    a = heap.Realloc(a, 40);  // grows in place or moves; either way counted once
+    a = heap.Realloc(a, 40); // grows in place or moves; either way counted once
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(heap.GetUsedBytes(), 3180u + 56u + 116u);
 
-    EXPECT_EQ(heap.Realloc(a, 0x40000000), nullptr);  // refused, nothing changes
+    EXPECT_EQ(heap.Realloc(a, 0x40000000), nullptr); // refused, nothing changes
     EXPECT_EQ(heap.GetUsedBytes(), 3180u + 56u + 116u);
 
     void* c = heap.Realloc(nullptr, 8);

@@ -29,7 +29,10 @@ std::vector<BlockInfo> Blocks(tlsf_t tlsf)
 {
     std::vector<BlockInfo> blocks;
     tlsf_walk(
-        tlsf, [](void*, size_t payload, bool used, void* user) { static_cast<std::vector<BlockInfo>*>(user)->push_back({payload, used}); },
+        tlsf,
+        [](void*, size_t payload, bool used, void* user) {
+            static_cast<std::vector<BlockInfo>*>(user)->push_back({payload, used});
+        },
         &blocks);
     return blocks;
 }
@@ -75,7 +78,7 @@ TEST(TlsfTest, RequestSizes)
     EXPECT_EQ(tlsf_malloc(tlsf, 0), nullptr);
     EXPECT_EQ(tlsf_malloc(tlsf, 0x40000000), nullptr);
     EXPECT_EQ(tlsf_malloc(tlsf, SIZE_MAX), nullptr);
-    EXPECT_EQ(tlsf_malloc(tlsf, 5000), nullptr);  // larger than the region
+    EXPECT_EQ(tlsf_malloc(tlsf, 5000), nullptr); // larger than the region
     struct Row {
         size_t request;
         size_t payload;
@@ -198,7 +201,7 @@ TEST(TlsfTest, ExhaustionAndRandomChurnStayConsistent)
             auto* p = static_cast<unsigned char*>(tlsf_realloc(tlsf, live[i].p, size));
             if (!p) {
                 sawFailure = true;
-                continue;  // the old block stays
+                continue; // the old block stays
             }
             const size_t kept = live[i].size < size ? live[i].size : size;
             for (size_t k = 0; k < kept; ++k)
@@ -211,7 +214,7 @@ TEST(TlsfTest, ExhaustionAndRandomChurnStayConsistent)
             ASSERT_TRUE(tlsf_check(tlsf)) << step;
         }
     }
-    EXPECT_TRUE(sawFailure);  // the region filled up at least once
+    EXPECT_TRUE(sawFailure); // the region filled up at least once
     for (const Live& l : live)
         tlsf_free(tlsf, l.p);
     const std::vector<BlockInfo> blocks = Blocks(tlsf);

@@ -27,7 +27,7 @@ TEST(TypeBlockPoolTest, PoolTakesTypeSizeAndItsCounts)
     EXPECT_EQ(pool.GetInitialBlockCount(), 1024u);
     EXPECT_EQ(pool.GetGrowthBlockCount(), 128u);
     EXPECT_FALSE(pool.IsSizeClass());
-    EXPECT_EQ(BlockPool::GetPoolForSize(sizeof(PooledThing))->IsSizeClass(), true);  // never a per-type pool
+    EXPECT_EQ(BlockPool::GetPoolForSize(sizeof(PooledThing))->IsSizeClass(), true); // never a per-type pool
     EXPECT_EQ(&TypeBlockPool<PooledThing>::Get(), &pool);
 }
 

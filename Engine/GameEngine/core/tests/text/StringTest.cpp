@@ -3,9 +3,9 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 #include <functional>
 #include <map>
+#include <unistd.h>
 #include <unordered_map>
 
 #include "core/text/String.h"
@@ -46,7 +46,12 @@ const std::vector<TextRow>& TextRows()
         {"RemoveChars", [] { return Apply("a-b_c-d", [](String& s) { s.RemoveChars("-_"); }); }, "abcd"},
         {"RemoveChars empty set", [] { return Apply("abc", [](String& s) { s.RemoveChars(""); }); }, "abc"},
         {"RemoveChars stops at zero byte",
-         [] { return Apply("", [](String& s) { s.assign("a-b\0-c", 6); s.RemoveChars("-"); }); },
+         [] {
+             return Apply("", [](String& s) {
+                 s.assign("a-b\0-c", 6);
+                 s.RemoveChars("-");
+             });
+         },
          std::string("ab\0-c", 5)},
         {"SpacesToUnderscores", [] { return Apply("a b  c", [](String& s) { s.SpacesToUnderscores(); }); }, "a_b__c"},
         {"ReplaceInvalidFileNameChars",
@@ -56,31 +61,52 @@ const std::vector<TextRow>& TextRows()
         {"ReplaceAll shrinks", [] { return Apply("xabcabcx", [](String& s) { s.ReplaceAll("abc", "-"); }); }, "x--x"},
         {"ReplaceAll empty find", [] { return Apply("abc", [](String& s) { s.ReplaceAll("", "z"); }); }, "abc"},
         {"ReplaceAll no overlap rescan", [] { return Apply("aaa", [](String& s) { s.ReplaceAll("aa", "b"); }); }, "ba"},
-        {"EscapeBackslashes", [] { return Apply("a\\b\\\\", [](String& s) { s.EscapeBackslashes(); }); }, "a\\\\b\\\\\\\\"},
+        {"EscapeBackslashes", [] { return Apply("a\\b\\\\", [](String& s) { s.EscapeBackslashes(); }); },
+         "a\\\\b\\\\\\\\"},
         {"EscapeQuotes", [] { return Apply("say \"hi\"", [](String& s) { s.EscapeQuotes(); }); }, "say \\\"hi\\\""},
         {"EncodeSpaces", [] { return Apply(" a b ", [](String& s) { s.EncodeSpaces(); }); }, "%20a%20b%20"},
-        {"StripScopePrefix colon then bar", [] { return Apply("a:b|c:d|e", [](String& s) { s.StripScopePrefix(); }); }, "e"},
-        {"StripScopePrefix bar before colon", [] { return Apply("x|y:z", [](String& s) { s.StripScopePrefix(); }); }, "z"},
+        {"StripScopePrefix colon then bar", [] { return Apply("a:b|c:d|e", [](String& s) { s.StripScopePrefix(); }); },
+         "e"},
+        {"StripScopePrefix bar before colon", [] { return Apply("x|y:z", [](String& s) { s.StripScopePrefix(); }); },
+         "z"},
         {"StripScopePrefix none", [] { return Apply("plain", [](String& s) { s.StripScopePrefix(); }); }, "plain"},
         // delimited spans
-        {"RemoveDelimited collapses", [] { return Apply("Hello [x] world", [](String& s) { s.RemoveDelimited("[", "]", true); }); }, "Hello world"},
-        {"RemoveDelimited after full stop", [] { return Apply("Hi. [x] There", [](String& s) { s.RemoveDelimited("[", "]", true); }); }, "Hi.  There"},
-        {"RemoveDelimited close first", [] { return Apply("a] b [c]", [](String& s) { s.RemoveDelimited("[", "]", true); }); }, "a] b [c]"},
-        {"RemoveDelimited no collapse", [] { return Apply("Hello [x] world", [](String& s) { s.RemoveDelimited("[", "]", false); }); }, "Hello  world"},
-        {"RemoveDelimited several", [] { return Apply("a [1] b [2] c", [](String& s) { s.RemoveDelimited("[", "]", true); }); }, "a b c"},
-        {"RemoveDelimited many spaces", [] { return Apply("a   [x]   b", [](String& s) { s.RemoveDelimited("[", "]", true); }); }, "a b"},
-        {"RemoveDelimited at start", [] { return Apply("[x] b", [](String& s) { s.RemoveDelimited("[", "]", true); }); }, " b"},
-        {"RemoveDelimited at end", [] { return Apply("a [x]", [](String& s) { s.RemoveDelimited("[", "]", true); }); }, "a "},
-        {"RemoveDelimited long close keeps tail", [] { return Apply("a {x}} b", [](String& s) { s.RemoveDelimited("{", "}}", false); }); }, "a } b"},
-        {"RemoveDelimited unclosed", [] { return Apply("a [x b", [](String& s) { s.RemoveDelimited("[", "]", true); }); }, "a [x b"},
-        {"RemoveDelimited empty markers", [] { return Apply("abc", [](String& s) { s.RemoveDelimited("", "", true); }); }, "abc"},
+        {"RemoveDelimited collapses",
+         [] { return Apply("Hello [x] world", [](String& s) { s.RemoveDelimited("[", "]", true); }); }, "Hello world"},
+        {"RemoveDelimited after full stop",
+         [] { return Apply("Hi. [x] There", [](String& s) { s.RemoveDelimited("[", "]", true); }); }, "Hi.  There"},
+        {"RemoveDelimited close first",
+         [] { return Apply("a] b [c]", [](String& s) { s.RemoveDelimited("[", "]", true); }); }, "a] b [c]"},
+        {"RemoveDelimited no collapse",
+         [] { return Apply("Hello [x] world", [](String& s) { s.RemoveDelimited("[", "]", false); }); },
+         "Hello  world"},
+        {"RemoveDelimited several",
+         [] { return Apply("a [1] b [2] c", [](String& s) { s.RemoveDelimited("[", "]", true); }); }, "a b c"},
+        {"RemoveDelimited many spaces",
+         [] { return Apply("a   [x]   b", [](String& s) { s.RemoveDelimited("[", "]", true); }); }, "a b"},
+        {"RemoveDelimited at start",
+         [] { return Apply("[x] b", [](String& s) { s.RemoveDelimited("[", "]", true); }); }, " b"},
+        {"RemoveDelimited at end", [] { return Apply("a [x]", [](String& s) { s.RemoveDelimited("[", "]", true); }); },
+         "a "},
+        {"RemoveDelimited long close keeps tail",
+         [] { return Apply("a {x}} b", [](String& s) { s.RemoveDelimited("{", "}}", false); }); }, "a } b"},
+        {"RemoveDelimited unclosed",
+         [] { return Apply("a [x b", [](String& s) { s.RemoveDelimited("[", "]", true); }); }, "a [x b"},
+        {"RemoveDelimited empty markers",
+         [] { return Apply("abc", [](String& s) { s.RemoveDelimited("", "", true); }); }, "abc"},
         // words
-        {"ReplaceWord whole words", [] { return Apply("cat catalog cat_x cat.", [](String& s) { s.ReplaceWord("cat", "dog"); }); }, "dog catalog cat_x dog."},
-        {"ReplaceWord prefix not examined", [] { return Apply("xcat cat", [](String& s) { s.ReplaceWord("cat", "dog"); }); }, "xdog dog"},
-        {"ReplaceWord non-word end", [] { return Apply("a+b a+c", [](String& s) { s.ReplaceWord("a+", "z"); }); }, "zb zc"},
-        {"ReplaceWord extra chars", [] { return Apply("cat cat-x", [](String& s) { s.ReplaceWord("cat", "dog", "-"); }); }, "dog cat-x"},
+        {"ReplaceWord whole words",
+         [] { return Apply("cat catalog cat_x cat.", [](String& s) { s.ReplaceWord("cat", "dog"); }); },
+         "dog catalog cat_x dog."},
+        {"ReplaceWord prefix not examined",
+         [] { return Apply("xcat cat", [](String& s) { s.ReplaceWord("cat", "dog"); }); }, "xdog dog"},
+        {"ReplaceWord non-word end", [] { return Apply("a+b a+c", [](String& s) { s.ReplaceWord("a+", "z"); }); },
+         "zb zc"},
+        {"ReplaceWord extra chars",
+         [] { return Apply("cat cat-x", [](String& s) { s.ReplaceWord("cat", "dog", "-"); }); }, "dog cat-x"},
         {"ReplaceWord empty word", [] { return Apply("abc", [](String& s) { s.ReplaceWord("", "x"); }); }, "abc"},
-        {"ReplaceWord replacement not rescanned", [] { return Apply("a a", [](String& s) { s.ReplaceWord("a", "a a"); }); }, "a a a a"},
+        {"ReplaceWord replacement not rescanned",
+         [] { return Apply("a a", [](String& s) { s.ReplaceWord("a", "a a"); }); }, "a a a a"},
         // paths
         {"ToBackslashes", [] { return Apply("a/b\\c/", [](String& s) { s.ToBackslashes(); }); }, "a\\b\\c\\"},
         {"ToForwardSlashes", [] { return Apply("a\\b/c\\", [](String& s) { s.ToForwardSlashes(); }); }, "a/b/c/"},
@@ -93,7 +119,8 @@ const std::vector<TextRow>& TextRows()
         {"Directory slash", [] { return String("x/y/z.txt").Directory(); }, "x/y/"},
         {"Directory none", [] { return String("abc").Directory(); }, ""},
         {"FileNameWithoutExtension", [] { return String("dir.d\\name.a.b").FileNameWithoutExtension(); }, "name.a"},
-        {"FileNameWithoutExtension dot in folder only", [] { return String("dir.d/name").FileNameWithoutExtension(); }, "name"},
+        {"FileNameWithoutExtension dot in folder only", [] { return String("dir.d/name").FileNameWithoutExtension(); },
+         "name"},
         {"ParentDirectoryName", [] { return String("a\\b\\c").ParentDirectoryName(); }, "b"},
         {"ParentDirectoryName no backslash", [] { return String("a/b/c").ParentDirectoryName(); }, "a/b/c"},
         {"ParentDirectoryName mixed", [] { return String("x/y\\c").ParentDirectoryName(); }, "y"},
@@ -111,7 +138,8 @@ const std::vector<TextRow>& TextRows()
         {"KeepOneExtension one", [] { return Apply("a.b", [](String& s) { s.KeepOneExtension(); }); }, "a.b"},
         {"KeepOneExtension none", [] { return Apply("ab", [](String& s) { s.KeepOneExtension(); }); }, "ab"},
         {"SetExtension appends", [] { return Apply("name", [](String& s) { s.SetExtension("txt"); }); }, "name.txt"},
-        {"SetExtension replaces last", [] { return Apply("a.b.c", [](String& s) { s.SetExtension("txt"); }); }, "a.b.txt"},
+        {"SetExtension replaces last", [] { return Apply("a.b.c", [](String& s) { s.SetExtension("txt"); }); },
+         "a.b.txt"},
         {"SetExtension null", [] { return Apply("a.b", [](String& s) { s.SetExtension(nullptr); }); }, "a."},
         {"SetExtension null no dot", [] { return Apply("ab", [](String& s) { s.SetExtension(nullptr); }); }, "ab."},
         {"SetExtension empty text", [] { return Apply("", [](String& s) { s.SetExtension("x"); }); }, ".x"},

@@ -102,8 +102,8 @@ TEST(JobManagerTest, TruncatedOrShortChunkMakesTheSetFail)
     std::unique_ptr<JobSet> set(manager.CreateJobSet());
     Chunks chunks(4, 4096);
     set->Begin(4);
-    set->AddInflateJob(chunks.mPacked[0].data(), static_cast<uint32_t>(chunks.mPacked[0].size()),
-                       chunks.mOut[0].data(), 4096);
+    set->AddInflateJob(chunks.mPacked[0].data(), static_cast<uint32_t>(chunks.mPacked[0].size()), chunks.mOut[0].data(),
+                       4096);
     // Truncated source.
     set->AddInflateJob(chunks.mPacked[1].data(), static_cast<uint32_t>(chunks.mPacked[1].size() - 5),
                        chunks.mOut[1].data(), 4096);
@@ -117,8 +117,8 @@ TEST(JobManagerTest, TruncatedOrShortChunkMakesTheSetFail)
 
     // A new batch starts clean.
     set->Begin(1);
-    set->AddInflateJob(chunks.mPacked[3].data(), static_cast<uint32_t>(chunks.mPacked[3].size()),
-                       chunks.mOut[3].data(), 4096);
+    set->AddInflateJob(chunks.mPacked[3].data(), static_cast<uint32_t>(chunks.mPacked[3].size()), chunks.mOut[3].data(),
+                       4096);
     EXPECT_TRUE(set->Wait());
     EXPECT_EQ(chunks.mOut[3], chunks.mPlain[3]);
 }

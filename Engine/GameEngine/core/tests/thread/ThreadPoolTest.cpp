@@ -16,8 +16,8 @@ struct Recorder {
 struct Step {
     Recorder* mpRecorder;
     int mId;
-    Event* mpGate = nullptr;     // waited on before recording
-    Event* mpStarted = nullptr;  // set when the job begins
+    Event* mpGate = nullptr;    // waited on before recording
+    Event* mpStarted = nullptr; // set when the job begins
 };
 
 void RunStep(void* opaque)

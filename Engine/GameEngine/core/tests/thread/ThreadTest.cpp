@@ -166,7 +166,11 @@ struct Counted {
     static inline std::atomic<int> sLive{0};
     static inline std::atomic<int> sMade{0};
     int mValue = 0;
-    Counted() { ++sLive; ++sMade; }
+    Counted()
+    {
+        ++sLive;
+        ++sMade;
+    }
     ~Counted() { --sLive; }
 };
 
