@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "core/Heap.h"
+#include "resource/ObjCacheMgr.h"
+#include "script/ScriptRuntimeSeams.h"
 #include "script/tests/ScriptTestSupport.h"
 
 namespace script_test {
@@ -243,6 +245,22 @@ TEST_F(ScriptCollectionTest, CommandsWithoutAStateOnlySetTheFlag)
     EXPECT_FALSE(ScriptManager::sbGCSuspended);
     ScriptManager::CollectGarbage(1);
     EXPECT_TRUE(mCapture.Lines().empty());
+}
+
+} // namespace
+} // namespace script_test
+
+namespace script_test {
+namespace {
+
+TEST_F(ScriptCollectionTest, TheCacheAsksForAFullCollectionThroughItsSeam)
+{
+    const ObjCacheMgr::Hooks saved = ObjCacheMgr::sHooks;
+    InstallScriptRuntimeSeams();
+    ASSERT_NE(ObjCacheMgr::sHooks.mpCollectGarbage, nullptr);
+    ObjCacheMgr::sHooks.mpCollectGarbage();
+    EXPECT_EQ(mCapture.Lines(), (Lines{{2, "", "Forcing full Lua garbage collection..."}}));
+    ObjCacheMgr::sHooks = saved;
 }
 
 } // namespace
