@@ -1,4 +1,3 @@
-#include <chrono>
 #include <cstring>
 #include <sstream>
 
@@ -7,22 +6,22 @@
 #include "lua.h"
 #include "script/ScriptConsole.h"
 #include "script/ScriptManager.h"
+#include "shell/clock/ClockSources.h"
+#include "shell/clock/CpuClock.h"
 
 namespace {
 
-uint64_t ReadSteadyTicks()
+uint64_t ReadTimeStamp()
 {
-    return static_cast<uint64_t>(
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-            .count());
+    return ClockSources::Current().mpReadTimeStamp();
 }
 
-double SteadySecondsPerTick()
+double CpuSecondsPerTick()
 {
-    return 1e-9;
+    return CpuClock::GetInstance().GetSecondsPerTick();
 }
 
-ScriptManager::Clock sClock = {&ReadSteadyTicks, &SteadySecondsPerTick};
+ScriptManager::Clock sClock = {&ReadTimeStamp, &CpuSecondsPerTick};
 
 constexpr double kCollectSpacing = 1.0 / 3.0;  // seconds between partial collections
 constexpr double kCollectSlice = 1.0 / 30.0;   // seconds one partial collection may take
@@ -87,12 +86,13 @@ void* NewLuaBlock(const void* old, size_t oldSize, size_t newSize)
 ScriptHeap ScriptManager::sLuaHeap;
 int64_t ScriptManager::sLuaInMainHeap = 0;
 bool ScriptManager::sbGCSuspended = false;
-uint64_t ScriptManager::sLastPartialCollect = ReadSteadyTicks();
+// Taken before the engine starts, from the system's counter.
+uint64_t ScriptManager::sLastPartialCollect = ClockSources::System().mpReadTimeStamp();
 
 void ScriptManager::SetClock(const Clock& clock)
 {
-    sClock.mpReadTicks = clock.mpReadTicks ? clock.mpReadTicks : &ReadSteadyTicks;
-    sClock.mpSecondsPerTick = clock.mpSecondsPerTick ? clock.mpSecondsPerTick : &SteadySecondsPerTick;
+    sClock.mpReadTicks = clock.mpReadTicks ? clock.mpReadTicks : &ReadTimeStamp;
+    sClock.mpSecondsPerTick = clock.mpSecondsPerTick ? clock.mpSecondsPerTick : &CpuSecondsPerTick;
 }
 
 uint64_t ScriptManager::ReadTicks()

@@ -9,7 +9,6 @@
 #include "script/ScriptRuntimeHooks.h"
 
 struct lua_State;
-class PropertySet;
 struct ScriptBindingGroup;
 
 // The script runtime: the one main Lua state of the engine and everything
@@ -21,14 +20,11 @@ public:
 
     // ---- the main state (start-up, rebuild, shutdown) ----
 
-    // Engine start-up. Builds the state only when the preferences hold
+    // Engine start-up. Builds the state only when the engine preferences hold
     // "Project Script" (then loads that script when it is not empty); without
-    // the key the first script update builds it. The preferences must outlive
-    // the runtime: "LUA System File" is read from them at every rebuild.
-    // False when start-up must stop (a script function registered twice).
-    static bool Startup(PropertySet* preferences);
-    // The engine preferences the runtime reads (null: none); Startup sets them.
-    static void SetPreferences(PropertySet* preferences);
+    // the key the first script update builds it. False when start-up must
+    // stop (a script function registered twice).
+    static bool Startup();
     // Shuts the old state down and builds a fresh one. False, with no state,
     // when the script heap cannot be made or the binding registry is broken.
     static bool Initialize();
@@ -39,7 +35,7 @@ public:
     static lua_State* GetState();
     // A fresh state running "_title.lua", or "_boot.lua" when that fails.
     static void ReturnToTitle();
-    // Runs the preference "LUA System File" through kvDoSystemFile; silent.
+    // Runs the engine preference "LUA System File" through kvDoSystemFile; silent.
     static void RunSystemFile();
     // Sets each entry of the group as a global of the main state, in list order.
     static void RegisterFunctionList(const ScriptBindingGroup& group);
@@ -113,8 +109,9 @@ public:
     // suspended (unless told) or without a state.
     static void StepGarbageCollection(bool evenWhenSuspended = false);
 
-    // The clock of the collection slices: CPU ticks and seconds per tick.
-    // Tests install their own; null entries restore the default.
+    // The clock of the collection slices: CPU time-stamp ticks and the CPU
+    // clock's seconds per tick. Tests install their own; null entries
+    // restore the default.
     struct Clock {
         uint64_t (*mpReadTicks)() = nullptr;
         double (*mpSecondsPerTick)() = nullptr;

@@ -6,6 +6,8 @@
 #include "lualib.h"
 #include "propertyset/PropertySet.h"
 #include "resource/ObjCacheMgr.h"
+#include "shell/EnginePrefKeys.h"
+#include "shell/GameEngine.h"
 #include "script/LUAFunction.h"
 #include "script/ScriptBindingGroups.h"
 #include "script/ScriptCallbackQueue.h"
@@ -15,8 +17,6 @@
 namespace {
 
 lua_State* sState = nullptr;
-// Read at every rebuild; owned by the engine.
-PropertySet* spPreferences = nullptr;
 
 constexpr const char* kKeyTexts[ScriptManager::eKeyRefCount] = {
     "__ScriptObject", "x", "y", "z", "w", "r", "g", "b", "a", "code", "type", "controller", "agent", "agentName",
@@ -44,11 +44,12 @@ const bool sRefsCleared = [] {
     return true;
 }();
 
-String ReadPreference(const char* key)
+// Searching parent sets; empty when absent.
+String ReadPreference(EnginePref key)
 {
     String value;
-    if (spPreferences)
-        spPreferences->GetKeyValue<String>(Symbol(key), value, 1);
+    if (PropertySet* prefs = GameEngine::GetLoadedPrefs())
+        prefs->GetKeyValue<String>(GetEnginePrefKey(key), value, 1);
     return value;
 }
 
@@ -106,14 +107,8 @@ int ScriptManager::GetResumeCoroutineRef()
     return sResumeCoroutineRef;
 }
 
-void ScriptManager::SetPreferences(PropertySet* preferences)
+bool ScriptManager::Startup()
 {
-    spPreferences = preferences;
-}
-
-bool ScriptManager::Startup(PropertySet* preferences)
-{
-    SetPreferences(preferences);
     // The binding table is fixed before the engine starts: a clash is a
     // build fault, caught here even when no state is built now.
     ScriptBindingDuplicate duplicate;
@@ -121,9 +116,10 @@ bool ScriptManager::Startup(PropertySet* preferences)
         ReportDuplicateScriptBinding(duplicate);
         return false;
     }
-    if (!preferences || !preferences->ExistKey(Symbol("Project Script"), true))
+    PropertySet* prefs = GameEngine::GetLoadedPrefs();
+    if (!prefs || !prefs->ExistKey(GetEnginePrefKey(ePrefProjectScript), true))
         return true;
-    const String projectScript = ReadPreference("Project Script");
+    const String projectScript = ReadPreference(ePrefProjectScript);
     if (!Initialize())
         return false;
     if (!projectScript.empty())
@@ -232,7 +228,7 @@ void ScriptManager::RegisterFunctionList(const ScriptBindingGroup& group)
 
 void ScriptManager::RunSystemFile()
 {
-    const String name = ReadPreference("LUA System File");
+    const String name = ReadPreference(ePrefLUASystemFile);
     if (name.empty() || !ScriptExists(name) || !sState)
         return;
     lua_getfield(sState, LUA_GLOBALSINDEX, "kvDoSystemFile");

@@ -87,9 +87,8 @@ TEST_F(ScriptBindingTest, ADuplicateNameStopsStartUp)
 {
     ScriptManager::Shutdown();
     ScriptBindingEntry twice(GetScriptBindingGroup(eScriptGroupScene), &ReturnsEight, "BindingTestSeven");
-    PropertySet prefs;
-    prefs.SetKeyValue<String>(Symbol("Project Script"), String(), true);
-    EXPECT_FALSE(ScriptManager::Startup(&prefs));
+    SetPreference("Project Script", "");
+    EXPECT_FALSE(ScriptManager::Startup());
     EXPECT_EQ(ScriptManager::GetState(), nullptr);
     EXPECT_FALSE(ScriptManager::Initialize());
     EXPECT_EQ(ScriptManager::GetState(), nullptr);
@@ -99,7 +98,7 @@ TEST_F(ScriptBindingTest, ADuplicateNameStopsStartUp)
     EXPECT_EQ(mCapture.Lines(), (Lines{line, line}));
     // Unlink the test's entry again (it is the newest of its group).
     GetScriptBindingGroup(eScriptGroupScene).mpHead = twice.mpNext;
-    EXPECT_TRUE(ScriptManager::Startup(&prefs));
+    EXPECT_TRUE(ScriptManager::Startup());
     EXPECT_NE(ScriptManager::GetState(), nullptr);
 }
 

@@ -6,6 +6,7 @@
 #include "core/Heap.h"
 #include "resource/ObjCacheMgr.h"
 #include "script/ScriptRuntimeSeams.h"
+#include "shell/seams/ScriptRuntimeSeam.h"
 #include "script/tests/ScriptTestSupport.h"
 
 namespace script_test {
@@ -253,7 +254,7 @@ TEST_F(ScriptCollectionTest, CommandsWithoutAStateOnlySetTheFlag)
 namespace script_test {
 namespace {
 
-TEST_F(ScriptCollectionTest, TheCacheAsksForAFullCollectionThroughItsSeam)
+TEST_F(ScriptCollectionTest, TheShellAndTheCacheReachTheRuntimeThroughTheirSeams)
 {
     const ObjCacheMgr::Hooks saved = ObjCacheMgr::sHooks;
     InstallScriptRuntimeSeams();
@@ -261,6 +262,18 @@ TEST_F(ScriptCollectionTest, TheCacheAsksForAFullCollectionThroughItsSeam)
     ObjCacheMgr::sHooks.mpCollectGarbage();
     EXPECT_EQ(mCapture.Lines(), (Lines{{2, "", "Forcing full Lua garbage collection..."}}));
     ObjCacheMgr::sHooks = saved;
+
+    ScriptRuntimeSeam& seam = ScriptRuntimeSeam::Get();
+    EXPECT_FALSE(ScriptRuntimeSeam::IsStandIn());
+    seam.Shutdown();
+    EXPECT_EQ(ScriptManager::GetState(), nullptr);
+    SetPreference("Project Script", "");
+    seam.Startup();
+    EXPECT_NE(ScriptManager::GetState(), nullptr);
+    seam.RequestLoad("saved.lua", true);
+    EXPECT_EQ(ScriptManager::GetPendingLoadName(), "saved.lua");
+    ScriptManager::RequestLoad("", false);
+    ScriptRuntimeSeam::Install(nullptr);
 }
 
 } // namespace

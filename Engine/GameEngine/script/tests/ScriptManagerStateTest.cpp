@@ -193,7 +193,7 @@ TEST_F(ScriptManagerStateTest, PanicPrintsTheTextOnTop)
                                        {0, "", "PANIC: unprotected error in call to Lua API"}}));
 }
 
-// Preferences with the two script keys, as the engine would pass them.
+// Start-up from the engine preferences.
 class ScriptStartupTest : public ScriptTest {
 protected:
     void SetUp() override
@@ -201,31 +201,39 @@ protected:
         ScriptTest::SetUp();
         ScriptManager::Shutdown();
     }
-
-    PropertySet mPrefs;
 };
 
 TEST_F(ScriptStartupTest, WithoutProjectScriptNoStateIsBuilt)
 {
-    EXPECT_TRUE(ScriptManager::Startup(&mPrefs));
+    EXPECT_TRUE(ScriptManager::Startup());
     EXPECT_EQ(ScriptManager::GetState(), nullptr);
 }
 
 TEST_F(ScriptStartupTest, AnEmptyProjectScriptBuildsTheStateAndLoadsNothing)
 {
-    mPrefs.SetKeyValue<String>(Symbol("Project Script"), String(), true);
-    EXPECT_TRUE(ScriptManager::Startup(&mPrefs));
+    SetPreference("Project Script", "");
+    EXPECT_TRUE(ScriptManager::Startup());
     EXPECT_NE(ScriptManager::GetState(), nullptr);
     EXPECT_TRUE(mCapture.Lines().empty());
+}
+
+TEST_F(ScriptStartupTest, ProjectScriptIsFoundInAParentSet)
+{
+    auto* parent = static_cast<PropertySet*>(GetMetaClassDescription<PropertySet>()->New());
+    mpEngine->mObjCache.AddObject<PropertySet>("game_prefs.prop", parent);
+    ASSERT_TRUE(mpPrefs->AddParent(parent->GetHandle(), false));
+    parent->SetKeyValue<String>(Symbol("Project Script"), String(), true);
+    EXPECT_TRUE(ScriptManager::Startup());
+    EXPECT_NE(ScriptManager::GetState(), nullptr);
 }
 
 TEST_F(ScriptStartupTest, ProjectScriptAndSystemFileRun)
 {
     WriteScript("system.lua", "systemRan = _kvbCollectGlobals print(\"system\")");
     WriteScript("project.lua", "projectRan = true print(\"project\", systemRan)");
-    mPrefs.SetKeyValue<String>(Symbol("Project Script"), String("project.lua"), true);
-    mPrefs.SetKeyValue<String>(Symbol("LUA System File"), String("system.lua"), true);
-    EXPECT_TRUE(ScriptManager::Startup(&mPrefs));
+    SetPreference("Project Script", "project.lua");
+    SetPreference("LUA System File", "system.lua");
+    EXPECT_TRUE(ScriptManager::Startup());
     ASSERT_NE(ScriptManager::GetState(), nullptr);
     EXPECT_EQ(mCapture.Lines(), (Lines{{0, "ScriptOutput", "system"}, {0, "ScriptOutput", "projecttrue"}}));
     EXPECT_EQ(Eval("_kvbCollectGlobals"), "false");
@@ -239,11 +247,11 @@ TEST_F(ScriptStartupTest, ProjectScriptAndSystemFileRun)
 TEST_F(ScriptStartupTest, AFailingOrMissingSystemFileIsNotReported)
 {
     WriteScript("broken.lua", "local x = nil x()");
-    mPrefs.SetKeyValue<String>(Symbol("LUA System File"), String("broken.lua"), true);
-    EXPECT_TRUE(ScriptManager::Startup(&mPrefs));
+    SetPreference("LUA System File", "broken.lua");
+    EXPECT_TRUE(ScriptManager::Startup());
     ASSERT_TRUE(ScriptManager::Initialize());
     EXPECT_TRUE(mCapture.Lines().empty());
-    mPrefs.SetKeyValue<String>(Symbol("LUA System File"), String("absent.lua"), true);
+    SetPreference("LUA System File", "absent.lua");
     ASSERT_TRUE(ScriptManager::Initialize());
     EXPECT_TRUE(mCapture.Lines().empty());
     EXPECT_EQ(lua_gettop(L()), 0);
@@ -253,7 +261,7 @@ TEST_F(ScriptStartupTest, ReturnToTitleRunsTheTitleScriptOrFallsBackToBoot)
 {
     WriteScript("_title.lua", "print(\"title\") local x = nil x()");
     WriteScript("_boot.lua", "print(\"boot\")");
-    EXPECT_TRUE(ScriptManager::Startup(&mPrefs));
+    EXPECT_TRUE(ScriptManager::Startup());
     ScriptManager::ReturnToTitle();
     ASSERT_NE(ScriptManager::GetState(), nullptr);
     const Lines lines = mCapture.Lines();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "filesys/tests/MountedFolderTest.h"
@@ -11,12 +12,14 @@
 #include "propertyset/PropertySet.h"
 #include "resource/ResourceRegistrations.h"
 #include "script/ScriptManager.h"
+#include "shell/GameEngine.h"
 #include "support/ConsoleCapture.h"
 
 namespace script_test {
 
-// A built main state over a mounted temporary folder, the console captured.
-// Every test leaves the runtime shut down and the collector running.
+// A built main state over a mounted temporary folder, with an engine object
+// whose preferences ("prefs.prop" in its cache) start empty; the console is
+// captured. Every test leaves the runtime shut down and the collector running.
 class ScriptTest : public MountedFolderTest {
 protected:
     void SetUp() override
@@ -25,6 +28,10 @@ protected:
         RegisterResourceTypes();
         RegisterPropertySetTypes();
         MountFolder();
+        mpEngine = std::make_unique<GameEngine>();
+        mpPrefs = static_cast<PropertySet*>(GetMetaClassDescription<PropertySet>()->New());
+        mpEngine->mObjCache.AddObject<PropertySet>("prefs.prop", mpPrefs);
+        mpEngine->mhPrefs = mpPrefs->GetHandleObjectInfo();
         ScriptManager::sHooks = {};
         ASSERT_TRUE(ScriptManager::Initialize());
         mCapture.Clear();
@@ -33,11 +40,12 @@ protected:
     void TearDown() override
     {
         ScriptManager::Shutdown();
-        ScriptManager::SetPreferences(nullptr);
         ScriptManager::CollectGarbage(200);
         ScriptManager::SetClock({});
         ScriptManager::sHooks = {};
         EXPECT_EQ(ScriptManager::sLuaInMainHeap, 0);
+        PropertySet::UpdateAllPendingCallbacks();
+        mpEngine.reset();
         UnmountFolder();
     }
 
@@ -70,7 +78,16 @@ protected:
 
     void WriteScript(const std::string& name, const std::string& text) { mDir.WriteFile(name, text); }
 
+    // Sets a text preference; the cache's note that the set changed is not kept.
+    void SetPreference(const char* key, const char* value)
+    {
+        mpPrefs->SetKeyValue<String>(Symbol(key), String(value), true);
+        mCapture.Clear();
+    }
+
     velmora_test::ConsoleCapture mCapture;
+    std::unique_ptr<GameEngine> mpEngine;
+    PropertySet* mpPrefs = nullptr;  // owned by the engine's cache
 };
 
 using Line = velmora_test::ConsoleLine;
