@@ -475,6 +475,13 @@ void ObjCacheMgr::ApplyPendingLoadingCall()
     mbLoadingCallPending = false;
 }
 
+void ObjCacheMgr::RestartLoadingCallTiming()
+{
+    const double now = Now();
+    mLoadingCallTime = now;
+    mProgressTickStart = now;
+}
+
 void ObjCacheMgr::UpdateLoadProgress()
 {
     if (!sbRenderDeviceExists)

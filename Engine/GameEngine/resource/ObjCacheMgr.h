@@ -104,6 +104,8 @@ public:
     void ResetLoadingCall();
     void ApplyPendingLoadingCall();
     void UpdateLoadProgress();
+    // Measures the loading call's timings from now (a resume from suspension).
+    void RestartLoadingCallTiming();
     Callbacks& GetLoadProgressCallbacks() { return mLoadProgressCallbacks; }
     // The loading call runs only while this is not 0.
     int mLoadingCallEnableCount = 1;
