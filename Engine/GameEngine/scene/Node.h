@@ -2,11 +2,11 @@
 
 #include <cstdint>
 
-#include "core/text/Symbol.h"
-#include "core/memory/TypeBlockPool.h"
 #include "core/math/Quaternion.h"
 #include "core/math/Transform.h"
 #include "core/math/Vector3.h"
+#include "core/memory/TypeBlockPool.h"
+#include "core/text/Symbol.h"
 #include "resource/Ptr.h"
 #include "scene/ObjOwner.h"
 

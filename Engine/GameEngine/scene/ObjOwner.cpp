@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "core/memory/PoolForSize.h"
 #include "core/console/ConsoleBase.h"
 #include "core/memory/Heap.h"
+#include "core/memory/PoolForSize.h"
 
 namespace {
 

@@ -9,16 +9,15 @@
 namespace {
 
 constinit ScriptBindingGroup sGroups[eScriptGroupCount] = {
-    {"acting"},        {"agents"},        {"animations"},   {"audio"},         {"sounds"},
-    {"cameras"},       {"chores"},        {"cursors"},      {"dialogs"},       {"files"},
-    {"input mappers"}, {"mail"},          {"engine"},       {"controllers"},   {"property sets"},
-    {"resources"},     {"rollovers"},     {"scenes"},       {"lights"},        {"empty 1"},
-    {"languages"},     {"text"},          {"threads"},      {"walk boxes"},    {"rendering"},
-    {"subtitles"},     {"containers"},    {"meshes"},       {"game logic"},    {"rules"},
-    {"paths"},         {"textures"},      {"dictionary"},   {"debugging"},     {"database"},
-    {"math"},          {"installer"},     {"callbacks"},    {"physics"},       {"platform"},
-    {"localizations"}, {"saves"},         {"dlg"},          {"idles"},         {"strings"},
-    {"sync"},          {"http"},          {"empty 2"},      {"accounts"},
+    {"acting"},    {"agents"},      {"animations"},    {"audio"},     {"sounds"},        {"cameras"},
+    {"chores"},    {"cursors"},     {"dialogs"},       {"files"},     {"input mappers"}, {"mail"},
+    {"engine"},    {"controllers"}, {"property sets"}, {"resources"}, {"rollovers"},     {"scenes"},
+    {"lights"},    {"empty 1"},     {"languages"},     {"text"},      {"threads"},       {"walk boxes"},
+    {"rendering"}, {"subtitles"},   {"containers"},    {"meshes"},    {"game logic"},    {"rules"},
+    {"paths"},     {"textures"},    {"dictionary"},    {"debugging"}, {"database"},      {"math"},
+    {"installer"}, {"callbacks"},   {"physics"},       {"platform"},  {"localizations"}, {"saves"},
+    {"dlg"},       {"idles"},       {"strings"},       {"sync"},      {"http"},          {"empty 2"},
+    {"accounts"},
 };
 
 } // namespace

@@ -15,7 +15,7 @@ enum class EnginePrefType : uint8_t {
     eInt,
     eBool,
     eString,
-    eStringSet,  // Set<String>
+    eStringSet, // Set<String>
 };
 
 enum EnginePref : int {
@@ -74,7 +74,7 @@ struct EnginePrefKeyInfo {
     const char* mpText;
     EnginePrefType mType;
     bool mbHasDefault;
-    float mDefault;  // float, int and bool keys (a bool as 0 or 1)
+    float mDefault; // float, int and bool keys (a bool as 0 or 1)
 };
 
 inline constexpr EnginePrefKeyInfo kEnginePrefKeys[ePrefCount] = {

@@ -17,8 +17,8 @@ class WeakPointerID;
 struct WeakPointerSlot {
     static constexpr TypePoolCounts kBlockPool = {"WeakPointerSlot", 512, 256};
 
-    WeakPointerID* mpObj = nullptr;  // null once the object is gone
-    int32_t mCount = 0;              // weak pointers holding the slot
+    WeakPointerID* mpObj = nullptr; // null once the object is gone
+    int32_t mCount = 0;             // weak pointers holding the slot
 
     // The object's slot with one more count (made with count 1 when the object
     // has none). Null for a null object, or when the pool cannot supply a slot.

@@ -6,8 +6,8 @@
 #include "core/memory/Heap.h"
 #include "resource/ObjCacheMgr.h"
 #include "script/ScriptRuntimeSeams.h"
-#include "shell/seams/ScriptRuntimeSeam.h"
 #include "script/tests/ScriptTestSupport.h"
+#include "shell/seams/ScriptRuntimeSeam.h"
 
 namespace script_test {
 namespace {
@@ -183,10 +183,10 @@ TEST_F(ScriptCollectionTest, LowMemoryPrintsTheFourLinesAtMostEveryThirdOfASecon
     EXPECT_EQ(lines[3].text.rfind("  LuaGetRemainingPoolObjects() ", 0), 0u) << lines[3].text;
     EXPECT_EQ(ScriptManager::sLastPartialCollect, sNowMs);
 
-    sNowMs += 200;  // 0.2 s later: nothing
+    sNowMs += 200; // 0.2 s later: nothing
     ScriptManager::StepGarbageCollection();
     EXPECT_EQ(DiagnosticCount(), 1);
-    sNowMs += 133;  // 0.333 s: still not more than a third
+    sNowMs += 133; // 0.333 s: still not more than a third
     ScriptManager::StepGarbageCollection();
     EXPECT_EQ(DiagnosticCount(), 1);
     sNowMs += 1;
@@ -208,23 +208,23 @@ TEST_F(ScriptCollectionTest, TheCollectorCommands)
     EXPECT_EQ(Run("collectgarbage(\"stop\") for i = 1, 2000 do local t = {i} end"), "");
     const auto used = [this] { return lua_gc(L(), LUA_GCCOUNTB, 0) + 1024 * lua_gc(L(), LUA_GCCOUNT, 0); };
 
-    ScriptManager::CollectGarbage(100);  // suspend
+    ScriptManager::CollectGarbage(100); // suspend
     EXPECT_TRUE(ScriptManager::sbGCSuspended);
     const int before = used();
-    ScriptManager::CollectGarbage(1);  // nothing while suspended
+    ScriptManager::CollectGarbage(1); // nothing while suspended
     EXPECT_EQ(used(), before);
     EXPECT_TRUE(mCapture.Lines().empty());
 
     MakeMemoryLow();
-    ScriptManager::CollectGarbage(300);  // steps anyway, and stays stopped
+    ScriptManager::CollectGarbage(300); // steps anyway, and stays stopped
     EXPECT_EQ(DiagnosticCount(), 1);
     EXPECT_TRUE(ScriptManager::sbGCSuspended);
     const int stopped = used();
     EXPECT_EQ(Run("for i = 1, 20000 do local t = {} end"), "");
-    EXPECT_GT(used(), stopped + 20000 * 40);  // none of it collected
+    EXPECT_GT(used(), stopped + 20000 * 40); // none of it collected
     ReleaseLowMemory();
 
-    ScriptManager::CollectGarbage(200);  // resume
+    ScriptManager::CollectGarbage(200); // resume
     EXPECT_FALSE(ScriptManager::sbGCSuspended);
     mCapture.Clear();
     sNowMs += 5;
