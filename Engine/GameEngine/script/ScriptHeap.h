@@ -20,8 +20,8 @@ public:
     bool IsInitialized() const { return mTlsf.IsInitialized(); }
 
     bool Contains(const void* block) const { return mTlsf.Contains(block); }
-    // A null block allocates. Null when the region cannot satisfy the request;
-    // the old block then stays as it was.
+    // A null block allocates. Null when the region cannot satisfy the request
+    // (and for size 0); the old block then stays as it was.
     void* Realloc(void* block, size_t size);
     // Null is a no-op.
     void Free(void* block);

@@ -1,6 +1,7 @@
 #include <cstdint>
 #include <cstring>
 #include <random>
+#include <sstream>
 #include <vector>
 
 #include "core/memory/Heap.h"
@@ -173,14 +174,15 @@ protected:
 TEST_F(ScriptCollectionTest, LowMemoryPrintsTheFourLinesAtMostEveryThirdOfASecond)
 {
     MakeMemoryLow();
+    std::ostringstream fill;  // the fill level as the console prints a float
+    fill << ScriptManager::sLuaHeap.GetPercentUsed();
+    const std::string inMainHeap = std::to_string(ScriptManager::sLuaInMainHeap);
     ScriptManager::StepGarbageCollection();
-    const Lines lines = mCapture.Lines();
-    ASSERT_EQ(lines.size(), 4u);
-    EXPECT_EQ(lines[0], (Line{1, "", "Lua memory is low, running partial collection..."}));
-    EXPECT_EQ(lines[1], (Line{1, "", "  sLuaInMainHeap() " + std::to_string(ScriptManager::sLuaInMainHeap)}));
-    EXPECT_EQ(lines[2].text.rfind("  sLuaHeap.GetPercentUsed()    0.", 0), 0u) << lines[2].text;
-    EXPECT_EQ(lines[2].level, 1);
-    EXPECT_EQ(lines[3].text.rfind("  LuaGetRemainingPoolObjects() ", 0), 0u) << lines[3].text;
+    // No "ScriptObject" pool exists in this program, so no free blocks.
+    EXPECT_EQ(mCapture.Lines(), (Lines{{1, "", "Lua memory is low, running partial collection..."},
+                                       {1, "", "  sLuaInMainHeap() " + inMainHeap},
+                                       {1, "", "  sLuaHeap.GetPercentUsed()    " + fill.str()},
+                                       {1, "", "  LuaGetRemainingPoolObjects() 0"}}));
     EXPECT_EQ(ScriptManager::sLastPartialCollect, sNowMs);
 
     sNowMs += 200; // 0.2 s later: nothing
