@@ -174,7 +174,7 @@ protected:
 TEST_F(ScriptCollectionTest, LowMemoryPrintsTheFourLinesAtMostEveryThirdOfASecond)
 {
     MakeMemoryLow();
-    std::ostringstream fill;  // the fill level as the console prints a float
+    std::ostringstream fill; // the fill level as the console prints a float
     fill << ScriptManager::sLuaHeap.GetPercentUsed();
     const std::string inMainHeap = std::to_string(ScriptManager::sLuaInMainHeap);
     ScriptManager::StepGarbageCollection();
