@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "core/JobManager_Async.h"
-#include "core/PlatformDebugOutput.h"
+#include "core/thread/JobManager_Async.h"
+#include "core/console/PlatformDebugOutput.h"
 #include "shell/platform/Platform_Linux.h"
 #include "shell/seams/ScriptRuntimeSeam.h"
 

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "core/String.h"
+#include "core/text/String.h"
 #include "resource/Handle.h"
 #include "resource/Ptr.h"
 

@@ -1,5 +1,5 @@
-#include "core/ConsoleBase.h"
-#include "core/Symbol.h"
+#include "core/console/ConsoleBase.h"
+#include "core/text/Symbol.h"
 #include "propertyset/PropertySet.h"
 #include "shell/platform/Platform.h"
 

@@ -8,7 +8,7 @@
 #include <sched.h>
 #include <SDL.h>
 
-#include "core/ConsoleBase.h"
+#include "core/console/ConsoleBase.h"
 #include "Platform/ProcessSpawn.h"
 #include "shell/GameEngine.h"
 #include "shell/platform/SdlVirtualKeys.h"

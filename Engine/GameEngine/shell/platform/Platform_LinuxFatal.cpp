@@ -1,8 +1,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "core/ConsoleBase.h"
-#include "core/Thread.h"
+#include "core/console/ConsoleBase.h"
+#include "core/thread/Thread.h"
 #include "Platform/ProcessSpawn.h"
 #include "shell/GameEngine.h"
 #include "shell/platform/Platform_Linux.h"

@@ -2,7 +2,7 @@
 #include <netdb.h>
 #include <string_view>
 
-#include "core/CRC32.h"
+#include "core/checksum/CRC32.h"
 #include "Platform/SystemFiles.h"
 #include "shell/GameEngine.h"
 #include "shell/platform/Platform_Linux.h"

@@ -6,8 +6,8 @@
 
 #include <sys/stat.h>
 
-#include "core/ConsoleBase.h"
-#include "core/Thread.h"
+#include "core/console/ConsoleBase.h"
+#include "core/thread/Thread.h"
 #include "filesys/FileInterface_MemBuffer.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperations.h"

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "core/String.h"
-#include "core/Symbol.h"
+#include "core/text/String.h"
+#include "core/text/Symbol.h"
 
 class PropertySet;
 

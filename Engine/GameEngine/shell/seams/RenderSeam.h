@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "core/String.h"
+#include "core/text/String.h"
 #include "shell/seams/Seam.h"
 
 // The render device and effects (`RenderDevice`).

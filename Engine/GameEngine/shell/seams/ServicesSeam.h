@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/String.h"
+#include "core/text/String.h"
 #include "shell/seams/Seam.h"
 
 // Game services: HTTP, game logic, saves and Steam.

@@ -6,7 +6,7 @@
 
 #include <SDL.h>
 
-#include "core/CRC32.h"
+#include "core/checksum/CRC32.h"
 #include "filesys/FileSysBase.h"
 #include "filesys/FileSys_Directory.h"
 #include "filesys/DirectoryPosix.h"

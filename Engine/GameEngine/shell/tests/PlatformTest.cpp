@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "core/JobManager.h"
-#include "core/PlatformDebugOutput.h"
+#include "core/thread/JobManager.h"
+#include "core/console/PlatformDebugOutput.h"
 #include "propertyset/tests/PropertySetTestSupport.h"
 #include "shell/platform/Platform.h"
 #include "shell/seams/ScriptRuntimeSeam.h"
