@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "core/thread/JobManager_Async.h"
 #include "core/console/PlatformDebugOutput.h"
+#include "core/thread/JobManager_Async.h"
 #include "shell/platform/Platform_Linux.h"
 #include "shell/seams/ScriptRuntimeSeam.h"
 
@@ -68,8 +68,8 @@ bool Platform::IsConsolePlatform(int type)
 
 const String& Platform::GetLanguageName(int index)
 {
-    static const String kNames[eLanguageCount] = {"english", "french",   "italian",        "german", "spanish",
-                                                  "japanese", "dutch", "simple chinese", "korean"};
+    static const String kNames[eLanguageCount] = {"english",  "french", "italian",        "german", "spanish",
+                                                  "japanese", "dutch",  "simple chinese", "korean"};
     if (index < 0 || index >= eLanguageCount)
         index = eLanguage_English;
     return kNames[index];

@@ -138,10 +138,7 @@ public:
     // The debugger channel. Any thread (the console reports misuse from workers here).
     virtual void DebugPrint(const char* /*text*/) {}
     // The fatal report of the game services; the arguments are not read.
-    virtual int FatalErrorAndExit(uint32_t /*a*/, uint32_t /*b*/, uint32_t /*c*/, const char* /*message*/)
-    {
-        return 1;
-    }
+    virtual int FatalErrorAndExit(uint32_t /*a*/, uint32_t /*b*/, uint32_t /*c*/, const char* /*message*/) { return 1; }
     virtual void ReservedD(int /*value*/) {}
 
     // ---- the singleton ----

@@ -11,8 +11,8 @@ Handle<Z6Texture> Platform::shResetTexture;
 
 namespace {
 
-const char* const kLocalizedKeys[] = {"Save Game Title",    "Save Game Subtitle",   "Save Game Description",
-                                      "Global Data Title",  "Global Data Subtitle", "Global Data Description"};
+const char* const kLocalizedKeys[] = {"Save Game Title",   "Save Game Subtitle",   "Save Game Description",
+                                      "Global Data Title", "Global Data Subtitle", "Global Data Description"};
 
 constexpr const char* kResetTextureType = "Handle<Z6Texture>";
 

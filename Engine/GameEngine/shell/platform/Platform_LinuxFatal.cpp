@@ -56,7 +56,8 @@ void Platform_Linux::Exit(int code)
 void Platform_Linux::ShowFatalError(int code)
 {
     const int count = int(sizeof(kFatalTexts) / sizeof(kFatalTexts[0]));
-    const String text = code >= 1 && code <= count ? String(kFatalTexts[code - 1]) : String::Format(kUnknownFatalText, code);
+    const String text =
+        code >= 1 && code <= count ? String(kFatalTexts[code - 1]) : String::Format(kUnknownFatalText, code);
     GetHooks().mpShowBox("Error", text.c_str(), SystemMessageBox::Icon::Error);
     GetHooks().mpShowBox("Error", kFatalSecondText, SystemMessageBox::Icon::Error);
     Exit(1);

@@ -112,7 +112,8 @@ Ptr<FileSys_Directory> Platform_Linux::GetPackFolder()
             }
             directory->EndSearch();
         };
-        if (FileSys_Directory* sync = gpFileSysBase ? gpFileSysBase->GetLocation(FileSysBase::eSyncFsLocation) : nullptr)
+        if (FileSys_Directory* sync =
+                gpFileSysBase ? gpFileSysBase->GetLocation(FileSysBase::eSyncFsLocation) : nullptr)
             walk(sync);
         if (index < subProject) {
             DirectoryPosix pack;

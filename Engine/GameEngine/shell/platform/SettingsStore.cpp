@@ -126,9 +126,7 @@ std::string FolderOf(const std::string& path)
 
 } // namespace
 
-SettingsStore::SettingsStore(std::string posixPath) : mPath(std::move(posixPath))
-{
-}
+SettingsStore::SettingsStore(std::string posixPath) : mPath(std::move(posixPath)) {}
 
 SettingsStore::~SettingsStore() = default;
 
@@ -204,7 +202,8 @@ SettingsStore::ReadResult SettingsStore::ReadFile(PropertySet& into, FileStamp& 
     file.Close();
     if (!read || !ParseFile(bytes, into)) {
         into.Clear();
-        ConsolePrintf(0, "FileSystem", "Settings file \"%s\" is damaged; it is kept as \"%s.bak\" when settings are next saved.\n",
+        ConsolePrintf(0, "FileSystem",
+                      "Settings file \"%s\" is damaged; it is kept as \"%s.bak\" when settings are next saved.\n",
                       mPath.c_str(), mPath.c_str());
         return ReadResult::Damaged;
     }

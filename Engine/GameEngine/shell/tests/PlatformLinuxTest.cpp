@@ -7,9 +7,9 @@
 #include <SDL.h>
 
 #include "core/checksum/CRC32.h"
-#include "filesys/FileSysBase.h"
-#include "filesys/FileSys_Directory.h"
 #include "filesys/DirectoryPosix.h"
+#include "filesys/FileSys_Directory.h"
+#include "filesys/FileSysBase.h"
 #include "Platform/PosixFileSystem.h"
 #include "Platform/SystemFiles.h"
 #include "shell/GameEngine.h"
@@ -189,11 +189,12 @@ TEST_F(PlatformLinuxTest, WithoutAnyHomeFolderTheInstallationDirectoryHoldsTheUs
 {
     auto platform = MakePlatform("Title");
     mEnv.Set("XDG_DATA_HOME", nullptr);
-    mEnv.Set("HOME", "relative");  // not a usable home; the account's entry may still give one
+    mEnv.Set("HOME", "relative"); // not a usable home; the account's entry may still give one
     Ptr<FileSys_Directory> user = platform->GetUserDataFolder();
     ASSERT_TRUE(user);
     const std::string path = Posix(user->GetPath());
-    EXPECT_TRUE(path == mDir / "Title/" || path.find("/.local/share/Corvane Games/Title/") != std::string::npos) << path;
+    EXPECT_TRUE(path == mDir / "Title/" || path.find("/.local/share/Corvane Games/Title/") != std::string::npos)
+        << path;
     delete user.get();
 }
 
@@ -232,7 +233,8 @@ TEST_F(PlatformLinuxTest, PackFolderChoices)
         ASSERT_TRUE(pack) << c.mName;
         EXPECT_TRUE(platform.IsRunningFromPack()) << c.mName;
         // Case-insensitive on disk, the engine path keeps the engine's spelling.
-        EXPECT_TRUE(String(Posix(pack->GetPath())).IsEqualNoCase(root / c.mChosen)) << c.mName << ": " << Posix(pack->GetPath());
+        EXPECT_TRUE(String(Posix(pack->GetPath())).IsEqualNoCase(root / c.mChosen))
+            << c.mName << ": " << Posix(pack->GetPath());
         EXPECT_EQ(Posix(platform.GetResourcePath()), root / c.mResource) << c.mName;
         delete pack.get();
     }
@@ -297,8 +299,9 @@ TEST_F(PlatformLinuxTest, FatalErrorsShowTheirBoxesAndExitWithOne)
         int mCode;
         std::string mFirst;
     } cases[] = {
-        {1, "Could not initialize Direct3D.\nMake sure you have current video drivers and\nclose any other applications "
-            "that might be running.\nYou will need a video card that supports at least pixel shader version 1.2.\n"},
+        {1,
+         "Could not initialize Direct3D.\nMake sure you have current video drivers and\nclose any other applications "
+         "that might be running.\nYou will need a video card that supports at least pixel shader version 1.2.\n"},
         {2, "Could not initialize Audio Hardware.\nMake sure you have current audio drivers and\nclose any other "
             "applications that might be running.\n"},
         {3, "Could not load game data!\nMake sure you are running the application from the\ndirectory it was "
@@ -357,10 +360,9 @@ TEST_F(PlatformLinuxTest, OnlyWebAndMailLinksAreOpenedAndNeverThroughAShell)
     platform->OpenURL("https://example.com/a?b=c;rm -rf ~");
     platform->OpenURL("HTTP://example.com/");
     platform->OpenURL("mailto:help@example.com");
-    EXPECT_EQ(Effects::sLog,
-              (std::vector<std::string>{"spawn [xdg-open] [https://example.com/a?b=c;rm -rf ~]",
-                                        "spawn [xdg-open] [HTTP://example.com/]",
-                                        "spawn [xdg-open] [mailto:help@example.com]"}));
+    EXPECT_EQ(Effects::sLog, (std::vector<std::string>{"spawn [xdg-open] [https://example.com/a?b=c;rm -rf ~]",
+                                                       "spawn [xdg-open] [HTTP://example.com/]",
+                                                       "spawn [xdg-open] [mailto:help@example.com]"}));
     Effects::sLog.clear();
     mCapture.Clear();
     for (const char* url : {"file:///etc/passwd", "--help", "javascript:alert(1)", "/usr/bin/xterm", "http://",

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "core/thread/JobManager.h"
 #include "core/console/PlatformDebugOutput.h"
+#include "core/thread/JobManager.h"
 #include "propertyset/tests/PropertySetTestSupport.h"
 #include "shell/platform/Platform.h"
 #include "shell/seams/ScriptRuntimeSeam.h"
@@ -57,8 +57,8 @@ TEST(PlatformTest, PlatformKindsAndLanguageNames)
     EXPECT_EQ(Platform::GetPlatformType(), Platform::ePlatform_PC);
     EXPECT_STREQ(Platform::GetPlatformTypeName(Platform::GetPlatformType()), "PC");
 
-    const char* const languages[] = {"english", "french", "italian", "german", "spanish",
-                                     "japanese", "dutch", "simple chinese", "korean"};
+    const char* const languages[] = {"english",  "french", "italian",        "german", "spanish",
+                                     "japanese", "dutch",  "simple chinese", "korean"};
     for (int index = 0; index < 9; ++index)
         EXPECT_EQ(Platform::GetLanguageName(index), languages[index]);
     for (int index : {-1, 9, 15})
@@ -195,7 +195,7 @@ TEST_F(PlatformPrefsTest, TheSystemLanguagePicksTheLocalizedVariant)
     platform.mLanguage = Platform::eLanguage_French;
     EXPECT_EQ(platform.GetSaveGameTitle(), "Adventure");
     EXPECT_EQ(platform.GetGlobalDataDescription(), "Données");
-    platform.mLanguage = 42;  // out of the table: entry 0
+    platform.mLanguage = 42; // out of the table: entry 0
     EXPECT_EQ(platform.GetSaveGameTitle(), "Adventure");
     EXPECT_EQ(Platform::GetSaveGameFileName(), "ADV");
     EXPECT_EQ(Platform::GetSaveGameSizeLimit(), 4096);

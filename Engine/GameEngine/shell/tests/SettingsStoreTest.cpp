@@ -5,18 +5,18 @@
 
 #include <sys/stat.h>
 
-#include "Platform/PosixFaults.h"
-#include "Platform/PosixFileSystem.h"
 #include "filesys/DirectoryPosix.h"
 #include "filesys/FileSysBase.h"
 #include "meta/MetaOperations.h"
 #include "meta/MetaSerialize.h"
 #include "meta/MetaStream.h"
+#include "Platform/PosixFaults.h"
+#include "Platform/PosixFileSystem.h"
 #include "propertyset/PropertySet.h"
 #include "shell/platform/SettingsStore.h"
+#include "ShellTestSupport.h"
 #include "support/ConsoleCapture.h"
 #include "support/TempDir.h"
-#include "ShellTestSupport.h"
 
 using velmora_test::TempDir;
 
@@ -154,8 +154,8 @@ TEST_F(SettingsStoreTest, AFileWrittenByOtherToolsIsReadAndLongValuesReadAsAbsen
         ASSERT_TRUE(SettingsStore::MakeKey("Software\\Corvane Games\\Velmora", "Language", key));
         set.SetKeyValue(key, String("french"), true);
         MetaStream stream;
-        ASSERT_TRUE(stream.Open(PosixFileSystem::ToEngineFolder(folder) + "settings.prop",
-                                MetaStream::eMetaStream_Write, 0));
+        ASSERT_TRUE(
+            stream.Open(PosixFileSystem::ToEngineFolder(folder) + "settings.prop", MetaStream::eMetaStream_Write, 0));
         PerformMetaOperation(&set, GetMetaClassDescription<PropertySet>(), nullptr, eMetaOpSerialize,
                              &MetaOperation_Serialize, &stream);
         ASSERT_TRUE(stream.Close());
@@ -225,7 +225,7 @@ TEST_F(SettingsStoreTest, AWriteKeepsWhatAnotherProcessWroteMeanwhile)
     SettingsStore first(Path());
     SettingsStore second(Path());
     String value;
-    EXPECT_FALSE(second.Read(kKrv, "x", value));  // read once, before the other write
+    EXPECT_FALSE(second.Read(kKrv, "x", value)); // read once, before the other write
     ASSERT_TRUE(first.Write("Software\\Corvane Games\\GameA", "slot", "3"));
     ASSERT_TRUE(second.Write("Software\\Corvane Games\\GameB", "slot", "7"));
     EXPECT_TRUE(ReadFresh("Software\\Corvane Games\\GameA", "slot", value));

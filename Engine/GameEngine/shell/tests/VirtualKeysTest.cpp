@@ -66,14 +66,29 @@ TEST(VirtualKeysTest, SdlKeysMapToTheirVirtualKeys)
         SDL_Scancode mScancode;
         int mVirtualKey;
     } cases[] = {
-        {SDL_SCANCODE_A, 'A'},         {SDL_SCANCODE_Z, 'Z'},          {SDL_SCANCODE_1, '1'},
-        {SDL_SCANCODE_0, '0'},         {SDL_SCANCODE_F1, 0x70},        {SDL_SCANCODE_F12, 0x7B},
-        {SDL_SCANCODE_F13, 0x7C},      {SDL_SCANCODE_F24, 0x87},       {SDL_SCANCODE_KP_1, 0x61},
-        {SDL_SCANCODE_KP_0, 0x60},     {SDL_SCANCODE_KP_PLUS, 0x6B},   {SDL_SCANCODE_RETURN, 0x0D},
-        {SDL_SCANCODE_KP_ENTER, 0x0D}, {SDL_SCANCODE_LSHIFT, 0x10},    {SDL_SCANCODE_RCTRL, 0x11},
-        {SDL_SCANCODE_LALT, 0x12},     {SDL_SCANCODE_LGUI, 0x5B},      {SDL_SCANCODE_APPLICATION, 0x5D},
-        {SDL_SCANCODE_GRAVE, 0xC0},    {SDL_SCANCODE_APOSTROPHE, 0xDE}, {SDL_SCANCODE_ESCAPE, 0x1B},
-        {SDL_SCANCODE_UNKNOWN, 0},     {SDL_SCANCODE_KP_EQUALSAS400, 0},
+        {SDL_SCANCODE_A, 'A'},
+        {SDL_SCANCODE_Z, 'Z'},
+        {SDL_SCANCODE_1, '1'},
+        {SDL_SCANCODE_0, '0'},
+        {SDL_SCANCODE_F1, 0x70},
+        {SDL_SCANCODE_F12, 0x7B},
+        {SDL_SCANCODE_F13, 0x7C},
+        {SDL_SCANCODE_F24, 0x87},
+        {SDL_SCANCODE_KP_1, 0x61},
+        {SDL_SCANCODE_KP_0, 0x60},
+        {SDL_SCANCODE_KP_PLUS, 0x6B},
+        {SDL_SCANCODE_RETURN, 0x0D},
+        {SDL_SCANCODE_KP_ENTER, 0x0D},
+        {SDL_SCANCODE_LSHIFT, 0x10},
+        {SDL_SCANCODE_RCTRL, 0x11},
+        {SDL_SCANCODE_LALT, 0x12},
+        {SDL_SCANCODE_LGUI, 0x5B},
+        {SDL_SCANCODE_APPLICATION, 0x5D},
+        {SDL_SCANCODE_GRAVE, 0xC0},
+        {SDL_SCANCODE_APOSTROPHE, 0xDE},
+        {SDL_SCANCODE_ESCAPE, 0x1B},
+        {SDL_SCANCODE_UNKNOWN, 0},
+        {SDL_SCANCODE_KP_EQUALSAS400, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(VirtualKeyFromScancode(c.mScancode), c.mVirtualKey) << SDL_GetScancodeName(c.mScancode);
