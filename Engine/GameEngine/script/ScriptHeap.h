@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/TlsfHeap.h"
+#include "core/memory/TlsfHeap.h"
 
 // The script heap: one 5 MiB region of the main heap, managed by TLSF, that
 // holds the main Lua state's small blocks. Made once and kept until the

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "containers/DCArray.h"
-#include "core/String.h"
+#include "core/text/String.h"
 #include "script/ScriptHeap.h"
 #include "script/ScriptRuntimeHooks.h"
 
@@ -51,7 +51,7 @@ public:
 
     // The interned key strings, in the order they are interned.
     enum KeyRef {
-        eKeyScriptObject,  // "__ScriptObject"
+        eKeyScriptObject, // "__ScriptObject"
         eKeyX,
         eKeyY,
         eKeyZ,
@@ -78,7 +78,12 @@ public:
     // The text of an interned key.
     static const char* GetKeyText(KeyRef key);
 
-    enum MetaTableRef { ePropertySetMetaTable, eSymbolMetaTable, eGarbageCollectedScriptObjectMetaTable, eMetaTableCount };
+    enum MetaTableRef {
+        ePropertySetMetaTable,
+        eSymbolMetaTable,
+        eGarbageCollectedScriptObjectMetaTable,
+        eMetaTableCount
+    };
     static int GetMetaTableRef(MetaTableRef table);
     static const char* GetMetaTableName(MetaTableRef table);
 
@@ -89,7 +94,7 @@ public:
 
     // ---- the script heap and the collector ----
 
-    static constexpr size_t kLargeBlock = 4096;          // from here on blocks live in the main heap
+    static constexpr size_t kLargeBlock = 4096; // from here on blocks live in the main heap
     static constexpr int64_t kLowMainHeapBytes = 0x500000;
     static constexpr float kLowHeapFill = 0.8f;
 

@@ -5,13 +5,13 @@
 #include "lualib.h"
 #include "propertyset/PropertySet.h"
 #include "resource/ObjCacheMgr.h"
-#include "shell/EnginePrefKeys.h"
-#include "shell/GameEngine.h"
 #include "script/LUAFunction.h"
 #include "script/ScriptBindingGroups.h"
 #include "script/ScriptCallbackQueue.h"
 #include "script/ScriptConsole.h"
 #include "script/ScriptManager.h"
+#include "shell/EnginePrefKeys.h"
+#include "shell/GameEngine.h"
 
 namespace {
 
@@ -27,8 +27,8 @@ constexpr std::array<int, N> NoRefs()
 lua_State* sState = nullptr;
 
 constexpr const char* kKeyTexts[ScriptManager::eKeyRefCount] = {
-    "__ScriptObject", "x", "y", "z", "w", "r", "g", "b", "a", "code", "type", "controller", "agent", "agentName",
-    "yaw", "pitch", "min", "max",
+    "__ScriptObject", "x",    "y",          "z",     "w",         "r",   "g",     "b",   "a",
+    "code",           "type", "controller", "agent", "agentName", "yaw", "pitch", "min", "max",
 };
 std::array<int, ScriptManager::eKeyRefCount> sKeyRefs = NoRefs<ScriptManager::eKeyRefCount>();
 
