@@ -1,0 +1,103 @@
+#include "shell/GameEngine.h"
+
+#include <unistd.h>
+
+#include <cstring>
+
+#include "filesys/AsyncFileRequest.h"
+#include "filesys/FileSysBase.h"
+#include "shell/clock/FrameTimer.h"
+#include "shell/seams/ScriptRuntimeSeam.h"
+
+namespace {
+
+float EngineTime()
+{
+    return GameEngine::GetEngineTime();
+}
+
+} // namespace
+
+GameEngine::GameEngine()
+{
+    spEngine = this;
+    // File requests made from now on are ordered by the frame clock.
+    AsyncFileResult::SetTimeSource(&EngineTime);
+}
+
+GameEngine::~GameEngine()
+{
+    mhGamePrefs.Clear();
+    mhPrefs.Clear();
+    // The shutdown deletes the file system and the owned objects; an engine
+    // torn down without one leaves nothing behind either.
+    delete mpFileSys;
+    mpFileSys = nullptr;
+    DeleteOwnedObjects();
+    if (spEngine == this)
+        spEngine = nullptr;
+}
+
+FrameTimer& GameEngine::GetFrameTimer()
+{
+    static FrameTimer sFrameTimer;
+    return sFrameTimer;
+}
+
+void GameEngine::AddOwnedObject(void* object, void (*deleter)(void*))
+{
+    if (!object)
+        return;
+    if (!spEngine || !spEngine->mOwnedObjects.Add(OwnedObject{object, deleter}))
+        deleter(object);
+}
+
+void GameEngine::DeleteOwnedObjects()
+{
+    // An object's destructor may add more; those are deleted in this pass too.
+    for (int i = 0; i < mOwnedObjects.GetSize(); ++i) {
+        const OwnedObject owned = mOwnedObjects[i];
+        owned.mpDelete(owned.mpObject);
+    }
+    mOwnedObjects.Clear();
+}
+
+const Handle<PropertySet>& GameEngine::GetPrefsHandle()
+{
+    static const Handle<PropertySet> sEmpty;
+    return spEngine ? spEngine->mhPrefs : sEmpty;
+}
+
+PropertySet* GameEngine::GetLoadedPrefs()
+{
+    if (!spEngine || !spEngine->mhPrefs.IsLoaded())
+        return nullptr;
+    return spEngine->mhPrefs.GetObject();
+}
+
+bool GameEngine::HasCommandLine()
+{
+    return spEngine && spEngine->mpCommandText && spEngine->mpCommandText[0] != '\0';
+}
+
+bool GameEngine::GetChoreFilterIncludesNonskeleton()
+{
+    return spEngine ? spEngine->mbChoreFilterIncludesNonskeleton : true;
+}
+
+void GameEngine::SetChoreFilterIncludesNonskeleton(bool on)
+{
+    if (spEngine)
+        spEngine->mbChoreFilterIncludesNonskeleton = on;
+}
+
+int GameEngine::GetProcessorCount()
+{
+    const long count = sysconf(_SC_NPROCESSORS_ONLN);
+    return count > 0 ? static_cast<int>(count) : 1;
+}
+
+void GameEngine::SetShutdownCallback(const String& functionName)
+{
+    ScriptRuntimeSeam::Get().SetShutdownCallback(functionName);
+}

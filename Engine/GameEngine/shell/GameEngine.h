@@ -1,0 +1,224 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "containers/DCArray.h"
+#include "core/console/ConsoleBase.h"
+#include "core/memory/TempHeap.h"
+#include "core/text/String.h"
+#include "propertyset/PropertySet.h"
+#include "resource/Handle.h"
+#include "resource/HandleLock.h"
+#include "resource/ObjCacheMgr.h"
+#include "shell/EnginePrefKeys.h"
+
+class FileSysBase;
+class FrameTimer;
+
+// The engine. One object exists while the engine is started (its constructor
+// sets the engine pointer, its destructor clears it): the console, the
+// resource cache, the file-system root, the preferences and the objects the
+// engine deletes at shutdown. Beside it, static operations on the
+// process-wide state: the frame, the frame clock, hardware exits, restart,
+// the flag word (which survives restarts), busy and suspension, the game's
+// names and the audio levels. Everything here runs on the main thread.
+class GameEngine {
+public:
+    class HardwareExit;
+    class HardwareExitReset;
+    class HardwareExitPower;
+    class HardwareExitChannel;
+    class HardwareExitDataScreen;
+    class HardwareExitManual;
+
+    // Bits of the flag word.
+    static constexpr uint32_t kInitialFlags = 0x10;
+    static constexpr uint32_t kSubProjectMask = 0x0F;
+    static constexpr uint32_t kResetCodeMask = 0x70;
+    static constexpr int kUserBitShift = 8;
+    static constexpr int kUserBitCount = 8;
+
+    // Name buffers, in bytes with the terminating zero.
+    static constexpr int kGameNameSize = 512;
+    static constexpr int kFriendlyNameSize = 512;
+    static constexpr int kSaveDataGameNameSize = 128;
+    static constexpr int kSaveDataCommentSize = 64;
+
+    // The ten volume and mix values the sound system reads, 1.0 until their
+    // preference callbacks set them.
+    enum AudioLevel : int {
+        eVolumeMaster,
+        eVolumeVoice,
+        eVolumeSound,
+        eVolumeMusic,
+        eVolumeAmbient,
+        eAudioMixMaster,
+        eAudioMixVoice,
+        eAudioMixSound,
+        eAudioMixMusic,
+        eAudioMixAmbient,
+        eAudioLevelCount,
+    };
+
+    // A resumed engine draws none of the next frames, at least this many.
+    static constexpr int kResumeRenderSkip = 4;
+    // The flag a resume sets on every root playback controller.
+    static constexpr uint32_t kResumedControllerFlag = 0x100000;
+
+    GameEngine();
+    // Releases the game preferences, the preferences (with their lock), the
+    // cache, what is left of the owned objects, the console and the outputs.
+    ~GameEngine();
+    GameEngine(const GameEngine&) = delete;
+    GameEngine& operator=(const GameEngine&) = delete;
+
+    // Null before the first start-up and between a shutdown and the next.
+    static GameEngine* GetEngine() { return spEngine; }
+
+    // ---- the frame ----
+    // One frame: the clock, every subsystem's per-frame step in a fixed order
+    // and the render. True while the game window exists and is visible.
+    static bool Loop();
+    // True when the frame was presented.
+    static bool RenderFrame();
+    // The splash images of the first frame of the process.
+    static void ShowStartupSplash();
+    // Whether the frame calls the script function "EnginePostUpdate".
+    static void SetDoPostUpdateScriptCall(bool on) { sbDoPostUpdateScriptCall = on; }
+    static bool GetDoPostUpdateScriptCall() { return sbDoPostUpdateScriptCall; }
+    // The process's frame clock; it survives restarts.
+    static FrameTimer& GetFrameTimer();
+    // The frame clock's total time as of the last frame (seconds); any thread.
+    static float GetEngineTime() { return sEngineTime.load(std::memory_order_relaxed); }
+
+    // ---- hardware exits and restart ----
+    // Updates the reset exit and, when that did not act, the power exit.
+    static void PollHardwareExits(bool force);
+    static void RequestRestart() { sbRestart = true; }
+    static bool IsRestarting() { return sbRestart; }
+    // The end of a successful start-up.
+    static void ClearRestart() { sbRestart = false; }
+
+    // ---- the flag word: bits 0-3 sub-project index, 4-6 reset code, 8-15 user bits ----
+    // replace: the reset code becomes `bits`' code; otherwise `bits` are ORed in.
+    static void SetResetCode(uint32_t bits, bool replace);
+    // n from 0 to 7; other n change nothing (and read false).
+    static void SetResetUserBit(int n, bool on);
+    static bool GetResetUserBit(int n);
+    static uint32_t GetResetFlags() { return sFlags; }
+
+    // ---- busy and suspension ----
+    // Nests; the platform hears of the first enter and of the last leave.
+    static void SetBusy(bool busy);
+    static int GetBusyCount() { return sBusyCount; }
+    // A flag, not a count: one resume ends any number of suspends.
+    static void SetSuspended(bool suspend);
+    static bool IsSuspended() { return sbSuspended; }
+    static void SetResettingHardware(bool resetting) { sbResettingHardware = resetting; }
+    static bool IsResettingHardware() { return sbResettingHardware; }
+
+    // ---- names: null stores the empty text; longer text is cut to fit ----
+    static void SetGameName(const char* text);
+    static void SetFriendlyName(const char* text);
+    static void SetSaveDataGameName(const char* text);
+    static void SetSaveDataComment(const char* text);
+    static const char* GetGameName() { return sGameName; }
+    // The friendly name, or the game name while the friendly name is empty.
+    static const char* GetFriendlyName();
+    static const char* GetSaveDataGameName() { return sSaveDataGameName; }
+    static const char* GetSaveDataComment() { return sSaveDataComment; }
+
+    // ---- values the preference callbacks set ----
+    static float GetAudioLevel(AudioLevel level) { return sAudioLevels[level]; }
+    static void SetAudioLevel(AudioLevel level, float value) { sAudioLevels[level] = value; }
+    // The preference key behind each level.
+    static EnginePref GetAudioLevelPref(AudioLevel level);
+    static bool GetLangRespectVolumeContribution() { return sbLangRespectVolumeContribution; }
+    static void SetLangRespectVolumeContribution(bool on) { sbLangRespectVolumeContribution = on; }
+    // True without an engine (the key's default).
+    static bool GetChoreFilterIncludesNonskeleton();
+    static void SetChoreFilterIncludesNonskeleton(bool on);
+    // 1.0 and 0.075 s unless the loaded preferences hold the keys.
+    static float GetTimedTextMinSeconds();
+    static float GetTimedTextSecondsPerLetter();
+
+    // ---- script callbacks ----
+    // Names the script function the shutdown calls once, without arguments.
+    static void SetShutdownCallback(const String& functionName);
+
+    // ---- the engine object's parts ----
+    // The handle of "prefs.prop"; empty without an engine.
+    static const Handle<PropertySet>& GetPrefsHandle();
+    // The preference set when the engine exists and it is loaded; else null.
+    static PropertySet* GetLoadedPrefs();
+    // True while the engine holds a non-empty command text.
+    static bool HasCommandLine();
+    static void SetExecutablePath(const char* path) { sExecutablePath = path ? path : ""; }
+    static const String& GetExecutablePath() { return sExecutablePath; }
+    // The engine deletes the object at shutdown, in the order added. Without
+    // an engine the object is deleted at once.
+    template <class T>
+    static void AddOwnedObject(T* object)
+    {
+        AddOwnedObject(object, [](void* p) { delete static_cast<T*>(p); });
+    }
+    // Deletes the owned objects in the order added and empties the list.
+    void DeleteOwnedObjects();
+    static bool IsUserDirectoryRedirected() { return false; }
+    static int GetProcessorCount();
+    // Set by the network services, read and emptied by scripts.
+    static const String& GetNetworkErrorText() { return sNetworkErrorText; }
+    static void SetNetworkErrorText(const String& text) { sNetworkErrorText = text; }
+
+    // The main thread's scratch heap, as engine operations.
+    static uint32_t TempHeapGetFreeSize() { return TempHeap::GetFreeSize(); }
+    static bool TempHeapHasBlock() { return TempHeap::HasBlock(); }
+    static void* TempHeapLockRemaining() { return TempHeap::LockRemaining(); }
+    static void* TempHeapGetTop() { return TempHeap::GetTop(); }
+    static bool TempHeapIsLocked() { return TempHeap::IsLocked(); }
+    static void TempHeapUnlock() { TempHeap::Unlock(); }
+    static void* TempHeapAlloc(size_t size) { return TempHeap::Alloc(size); }
+    static uint32_t TempHeapGetMark() { return TempHeap::GetMark(); }
+    static void TempHeapSetMark(uint32_t mark) { TempHeap::SetMark(mark); }
+    static void* TempHeapAllocSmall(size_t size) { return TempHeap::AllocSmall(size); }
+    static uint32_t TempHeapGetSmallMark() { return TempHeap::GetSmallMark(); }
+    static void TempHeapSetSmallMark(uint32_t mark) { TempHeap::SetSmallMark(mark); }
+
+    // Fields, in the order they are built; they are released in reverse.
+    const char* mpCommandText = nullptr; // not owned
+    bool mbCommandRunning = false;
+    bool mbChoreFilterIncludesNonskeleton = true;
+    DCArray<String> mCommandOutputs;
+    ConsoleBase mConsole;
+    struct OwnedObject {
+        void* mpObject;
+        void (*mpDelete)(void*);
+    };
+    DCArray<OwnedObject> mOwnedObjects;
+    FileSysBase* mpFileSys = nullptr; // owned; deleted by the shutdown
+    ObjCacheMgr mObjCache;
+    HandleLock<PropertySet> mhPrefs;
+    Handle<PropertySet> mhGamePrefs;
+
+private:
+    static void AddOwnedObject(void* object, void (*deleter)(void*));
+    static void CopyName(char* buffer, int size, const char* text);
+
+    static inline GameEngine* spEngine = nullptr;
+    static inline std::atomic<float> sEngineTime{0.0f};
+    static inline bool sbRestart = false;
+    static inline bool sbDoPostUpdateScriptCall = false;
+    static inline uint32_t sFlags = kInitialFlags;
+    static inline int sBusyCount = 0;
+    static inline bool sbSuspended = false;
+    static inline bool sbResettingHardware = false;
+    static inline char sGameName[kGameNameSize] = "";
+    static inline char sFriendlyName[kFriendlyNameSize] = "";
+    static inline char sSaveDataGameName[kSaveDataGameNameSize] = "";
+    static inline char sSaveDataComment[kSaveDataCommentSize] = "by Corvane";
+    static inline float sAudioLevels[eAudioLevelCount] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+    static inline bool sbLangRespectVolumeContribution = false;
+    static inline String sExecutablePath;
+    static inline String sNetworkErrorText;
+};

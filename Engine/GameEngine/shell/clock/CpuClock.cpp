@@ -1,0 +1,61 @@
+#include "shell/clock/CpuClock.h"
+
+#include "shell/clock/ClockSources.h"
+
+namespace {
+
+CpuClock& ProcessClock()
+{
+    static CpuClock sClock;
+    return sClock;
+}
+
+} // namespace
+
+CpuClock::CpuClock() : mStartTicks(ClockSources::Current().mpReadTimeStamp())
+{
+    if (sPerformanceFrequency == 0)
+        ReadFrequency();
+    mStartSeconds = ReadSeconds();
+}
+
+void CpuClock::ReadFrequency()
+{
+    sPerformanceFrequency = ClockSources::Current().mpReadPerformanceFrequency();
+    sSecondsPerPerformanceTick = sPerformanceFrequency ? 1.0 / static_cast<double>(sPerformanceFrequency) : 0.0;
+}
+
+double CpuClock::ReadSeconds()
+{
+    return static_cast<double>(ClockSources::Current().mpReadPerformanceCounter()) * sSecondsPerPerformanceTick;
+}
+
+void CpuClock::Calibrate()
+{
+    ReadFrequency();
+    const uint64_t ticksNow = ClockSources::Current().mpReadTimeStamp();
+    const double secondsNow = ReadSeconds();
+    const int64_t ticks = static_cast<int64_t>(ticksNow - mStartTicks);
+    if (ticks > 0)
+        mSecondsPerTick = (secondsNow - mStartSeconds) / static_cast<double>(ticks);
+}
+
+double CpuClock::GetSecondsPerTick()
+{
+    if (mQueryCount % 64 == 0)
+        Calibrate();
+    ++mQueryCount;
+    return mSecondsPerTick;
+}
+
+void CpuClock::Initialize()
+{
+    CpuClock& clock = ProcessClock();
+    clock = CpuClock();
+    clock.Calibrate();
+}
+
+CpuClock& CpuClock::GetInstance()
+{
+    return ProcessClock();
+}

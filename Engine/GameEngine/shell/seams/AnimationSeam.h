@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+
+#include "shell/seams/Seam.h"
+
+// Playback controllers, chores and animation managers.
+class AnimationSeam : public Seam<AnimationSeam> {
+public:
+    // Advances every playback controller; runs also in frames whose delta is 0.
+    // Seconds: the frame delta and the measured time before clamping.
+    virtual void UpdateAll(float /*delta*/, float /*rawDelta*/) {}
+    virtual void EndAll() {}
+    // Deletes the controllers nobody references.
+    virtual void DeleteUnreferenced() {}
+    // Sets `flag` on the root controller of every controller in the global
+    // list (a resume sets 0x100000).
+    virtual void SetFlagOnRootControllers(uint32_t /*flag*/) {}
+
+    virtual void ChoreInstUpdateAll() {}
+    // The frame passes -2.
+    virtual void AnimationManagerUpdateAll(int /*mode*/) {}
+};

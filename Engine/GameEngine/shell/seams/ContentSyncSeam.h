@@ -1,0 +1,13 @@
+#pragma once
+
+#include "shell/seams/Seam.h"
+
+// Content synchronisation (`SyncFs`).
+class ContentSyncSeam : public Seam<ContentSyncSeam> {
+public:
+    // Takes the manager and sets up its folders (Data, Temp and Meta).
+    virtual void Initialize() {}
+    // Finishes the running synchronisation or starts the next queued one.
+    virtual void Update() {}
+    virtual void Clear() {}
+};

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "shell/seams/Seam.h"
+
+// Cameras, the navigation camera and movers.
+class NavigationSeam : public Seam<NavigationSeam> {
+public:
+    virtual void NavCamPeriodicCall() {}
+    // Seconds.
+    virtual void MoverUpdateAll(float /*delta*/) {}
+    virtual void CameraClearProjectionCache() {}
+};

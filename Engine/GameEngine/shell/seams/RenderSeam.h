@@ -1,0 +1,26 @@
+#pragma once
+
+#include "shell/seams/Seam.h"
+
+// The render device and effects (`RenderDevice`).
+class RenderSeam : public Seam<RenderSeam> {
+public:
+    // Start-up: the packed state field tables, then the device on the game
+    // window's handle. False from CreateDevice ends the process through the
+    // platform's fatal error 1.
+    virtual void Z6RenderStateBlockInitFieldTable() {}
+    virtual void Z6SamplerStateBlockInitFieldTable() {}
+    virtual bool CreateDevice(void* /*windowHandle*/) { return true; }
+    // A restart keeps the device and rebuilds its configuration instead.
+    virtual void ClearConfigurationTable() {}
+    virtual void BuildConfigurationTable() {}
+    virtual void ResetResolutionState() {}
+
+    // Switches (and stores "Windowed") only when the state differs.
+    virtual void SetWindowed(bool /*windowed*/) {}
+
+    // Shutdown: everything, or on a restart only what depends on the resolution.
+    virtual void Shutdown() {}
+    virtual void ReleaseResolutionTargets() {}
+    virtual void Z6EffectSkinningInterfaceShutdownCache() {}
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "core/text/String.h"
+#include "shell/seams/Seam.h"
+
+// The script runtime (`ScriptManager`) and the engine's script callbacks.
+class ScriptRuntimeSeam : public Seam<ScriptRuntimeSeam> {
+public:
+    virtual void Startup() {}
+    virtual void Shutdown() {}
+    // The frame's script update; reads the frame delta itself.
+    virtual void Update() {}
+    // Queues a script file for the next update; `loaded` marks a saved game's script.
+    virtual void RequestLoad(const String& /*name*/, bool /*loaded*/) {}
+    // Whether the global of that name is a function; false without a state.
+    virtual bool FunctionExists(const String& /*name*/) { return false; }
+    // A protected call without arguments, never as a script thread; failures are silent.
+    virtual void CallFunctionNoThread(const String& /*name*/) {}
+
+    // The shutdown callback: names the function (its value is taken now) and
+    // calls it once without arguments.
+    virtual void SetShutdownCallback(const String& /*functionName*/) {}
+    virtual void CallShutdownCallback() {}
+    // Drops the reference of every stored script function.
+    virtual void LUAFunctionReleaseAll() {}
+};

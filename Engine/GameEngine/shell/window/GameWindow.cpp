@@ -1,0 +1,12 @@
+#include "shell/window/GameWindow.h"
+
+GameWindow::GameWindow()
+{
+    spInstance = this;
+}
+
+GameWindow::~GameWindow()
+{
+    if (spInstance == this)
+        spInstance = nullptr;
+}
