@@ -1,0 +1,282 @@
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <sstream>
+#include <vector>
+
+#include "core/memory/Heap.h"
+#include "resource/ObjCacheMgr.h"
+#include "script/ScriptRuntimeSeams.h"
+#include "script/tests/ScriptTestSupport.h"
+#include "shell/seams/ScriptRuntimeSeam.h"
+
+namespace script_test {
+namespace {
+
+class ScriptHeapTest : public ScriptTest {
+protected:
+    static void* Alloc(void* block, size_t oldSize, size_t newSize)
+    {
+        return ScriptManager::LuaAlloc(nullptr, block, oldSize, newSize);
+    }
+    static bool InScriptHeap(const void* block) { return ScriptManager::sLuaHeap.Contains(block); }
+};
+
+TEST_F(ScriptHeapTest, SmallBlocksLiveInTheScriptHeapLargeOnesInTheMainHeap)
+{
+    const int64_t before = ScriptManager::sLuaInMainHeap;
+    void* small = Alloc(nullptr, 0, 4095);
+    ASSERT_NE(small, nullptr);
+    EXPECT_TRUE(InScriptHeap(small));
+    EXPECT_EQ(ScriptManager::sLuaInMainHeap, before);
+
+    void* large = Alloc(nullptr, 0, 4096);
+    ASSERT_NE(large, nullptr);
+    EXPECT_FALSE(InScriptHeap(large));
+    EXPECT_EQ(ScriptManager::sLuaInMainHeap, before + int64_t(Heap::GetBlockSize(large)));
+    EXPECT_GE(Heap::GetBlockSize(large), 4096u);
+
+    EXPECT_EQ(Alloc(large, 4096, 0), nullptr);
+    EXPECT_EQ(ScriptManager::sLuaInMainHeap, before);
+    EXPECT_EQ(Alloc(small, 4095, 0), nullptr);
+    EXPECT_EQ(Alloc(nullptr, 0, 0), nullptr);
+}
+
+TEST_F(ScriptHeapTest, GrowingAndShrinkingMovesBlocksWithTheirContents)
+{
+    const int64_t before = ScriptManager::sLuaInMainHeap;
+    auto* block = static_cast<unsigned char*>(Alloc(nullptr, 0, 100));
+    ASSERT_TRUE(InScriptHeap(block));
+    for (int i = 0; i < 100; ++i)
+        block[i] = static_cast<unsigned char>(i * 7);
+
+    auto* grown = static_cast<unsigned char*>(Alloc(block, 100, 5000));
+    ASSERT_NE(grown, nullptr);
+    EXPECT_FALSE(InScriptHeap(grown));
+    EXPECT_EQ(ScriptManager::sLuaInMainHeap, before + int64_t(Heap::GetBlockSize(grown)));
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ(grown[i], static_cast<unsigned char>(i * 7));
+
+    auto* shrunk = static_cast<unsigned char*>(Alloc(grown, 5000, 100));
+    ASSERT_NE(shrunk, nullptr);
+    EXPECT_TRUE(InScriptHeap(shrunk));
+    EXPECT_EQ(ScriptManager::sLuaInMainHeap, before);
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ(shrunk[i], static_cast<unsigned char>(i * 7));
+
+    // The same size gives the same block back.
+    EXPECT_EQ(Alloc(shrunk, 100, 100), shrunk);
+    Alloc(shrunk, 100, 0);
+}
+
+TEST_F(ScriptHeapTest, EveryBlockIsEightByteAligned)
+{
+    std::mt19937 random(7);
+    std::vector<std::pair<void*, size_t>> blocks;
+    for (int step = 0; step < 20000; ++step) {
+        const size_t size = 1 + random() % 600;
+        if (!blocks.empty() && random() % 3 == 0) {
+            const size_t index = random() % blocks.size();
+            auto& [block, oldSize] = blocks[index];
+            if (random() % 2) {
+                Alloc(block, oldSize, 0);
+                blocks.erase(blocks.begin() + static_cast<long>(index));
+                continue;
+            }
+            block = Alloc(block, oldSize, size);
+            oldSize = size;
+            ASSERT_NE(block, nullptr);
+            ASSERT_EQ(reinterpret_cast<uintptr_t>(block) % ScriptHeap::kAlignment, 0u);
+            continue;
+        }
+        void* block = Alloc(nullptr, 0, size);
+        ASSERT_NE(block, nullptr);
+        ASSERT_EQ(reinterpret_cast<uintptr_t>(block) % ScriptHeap::kAlignment, 0u);
+        ASSERT_GE(ScriptManager::sLuaHeap.GetBlockSize(block), size);
+        std::memset(block, 0xAB, size);
+        blocks.emplace_back(block, size);
+    }
+    for (auto& [block, size] : blocks)
+        Alloc(block, size, 0);
+}
+
+TEST_F(ScriptHeapTest, AFullScriptHeapSendsSmallBlocksToTheMainHeap)
+{
+    std::vector<void*> blocks;
+    while (ScriptManager::sLuaInMainHeap == 0) {
+        void* block = Alloc(nullptr, 0, 4000);
+        ASSERT_NE(block, nullptr);
+        blocks.push_back(block);
+    }
+    EXPECT_FALSE(InScriptHeap(blocks.back()));
+    EXPECT_GT(ScriptManager::sLuaHeap.GetPercentUsed(), 0.99f);
+    EXPECT_TRUE(ScriptManager::IsLuaMemoryLow());
+    for (void* block : blocks)
+        Alloc(block, 4000, 0);
+    EXPECT_EQ(ScriptManager::sLuaInMainHeap, 0);
+}
+
+TEST_F(ScriptHeapTest, LowMemoryRule)
+{
+    EXPECT_TRUE(ScriptManager::IsLuaMemoryLow(0, 0.8f));
+    EXPECT_FALSE(ScriptManager::IsLuaMemoryLow(5242879, 0.799f));
+    EXPECT_TRUE(ScriptManager::IsLuaMemoryLow(5242880, 0.0f));
+    EXPECT_FALSE(ScriptManager::IsLuaMemoryLow(0, 0.0f));
+    EXPECT_FALSE(ScriptManager::IsLuaMemoryLow());
+}
+
+// A clock the test moves by hand, in milliseconds.
+uint64_t sNowMs = 0;
+
+class ScriptCollectionTest : public ScriptHeapTest {
+protected:
+    void SetUp() override
+    {
+        ScriptHeapTest::SetUp();
+        sNowMs = 1000000;
+        ScriptManager::SetClock({[] { return sNowMs; }, [] { return 0.001; }});
+        ScriptManager::sLastPartialCollect = 0;
+    }
+
+    void TearDown() override
+    {
+        ReleaseLowMemory();
+        ScriptHeapTest::TearDown();
+    }
+
+    // Main-heap blocks of 5 MiB in all make memory low.
+    void MakeMemoryLow()
+    {
+        while (!ScriptManager::IsLuaMemoryLow()) {
+            void* block = Alloc(nullptr, 0, 1 << 20);
+            ASSERT_NE(block, nullptr);
+            mLowBlocks.push_back(block);
+        }
+    }
+    void ReleaseLowMemory()
+    {
+        for (void* block : mLowBlocks)
+            Alloc(block, 1 << 20, 0);
+        mLowBlocks.clear();
+    }
+
+    int DiagnosticCount() const
+    {
+        int count = 0;
+        for (const Line& line : mCapture.Lines())
+            count += line.text == "Lua memory is low, running partial collection...";
+        return count;
+    }
+
+    std::vector<void*> mLowBlocks;
+};
+
+TEST_F(ScriptCollectionTest, LowMemoryPrintsTheFourLinesAtMostEveryThirdOfASecond)
+{
+    MakeMemoryLow();
+    std::ostringstream fill; // the fill level as the console prints a float
+    fill << ScriptManager::sLuaHeap.GetPercentUsed();
+    const std::string inMainHeap = std::to_string(ScriptManager::sLuaInMainHeap);
+    ScriptManager::StepGarbageCollection();
+    // No "ScriptObject" pool exists in this program, so no free blocks.
+    EXPECT_EQ(mCapture.Lines(), (Lines{{1, "", "Lua memory is low, running partial collection..."},
+                                       {1, "", "  sLuaInMainHeap() " + inMainHeap},
+                                       {1, "", "  sLuaHeap.GetPercentUsed()    " + fill.str()},
+                                       {1, "", "  LuaGetRemainingPoolObjects() 0"}}));
+    EXPECT_EQ(ScriptManager::sLastPartialCollect, sNowMs);
+
+    sNowMs += 200; // 0.2 s later: nothing
+    ScriptManager::StepGarbageCollection();
+    EXPECT_EQ(DiagnosticCount(), 1);
+    sNowMs += 133; // 0.333 s: still not more than a third
+    ScriptManager::StepGarbageCollection();
+    EXPECT_EQ(DiagnosticCount(), 1);
+    sNowMs += 1;
+    ScriptManager::StepGarbageCollection();
+    EXPECT_EQ(DiagnosticCount(), 2);
+}
+
+TEST_F(ScriptCollectionTest, NoDiagnosticsWhileMemoryIsFine)
+{
+    ScriptManager::StepGarbageCollection();
+    ScriptManager::CollectGarbage(0);
+    EXPECT_TRUE(mCapture.Lines().empty());
+    EXPECT_EQ(ScriptManager::sLastPartialCollect, 0u);
+}
+
+TEST_F(ScriptCollectionTest, TheCollectorCommands)
+{
+    // Garbage the collector can find, with the collector otherwise idle.
+    EXPECT_EQ(Run("collectgarbage(\"stop\") for i = 1, 2000 do local t = {i} end"), "");
+    const auto used = [this] { return lua_gc(L(), LUA_GCCOUNTB, 0) + 1024 * lua_gc(L(), LUA_GCCOUNT, 0); };
+
+    ScriptManager::CollectGarbage(100); // suspend
+    EXPECT_TRUE(ScriptManager::sbGCSuspended);
+    const int before = used();
+    ScriptManager::CollectGarbage(1); // nothing while suspended
+    EXPECT_EQ(used(), before);
+    EXPECT_TRUE(mCapture.Lines().empty());
+
+    MakeMemoryLow();
+    ScriptManager::CollectGarbage(300); // steps anyway, and stays stopped
+    EXPECT_EQ(DiagnosticCount(), 1);
+    EXPECT_TRUE(ScriptManager::sbGCSuspended);
+    const int stopped = used();
+    EXPECT_EQ(Run("for i = 1, 20000 do local t = {} end"), "");
+    EXPECT_GT(used(), stopped + 20000 * 40); // none of it collected
+    ReleaseLowMemory();
+
+    ScriptManager::CollectGarbage(200); // resume
+    EXPECT_FALSE(ScriptManager::sbGCSuspended);
+    mCapture.Clear();
+    sNowMs += 5;
+    const int beforeFull = used();
+    ScriptManager::CollectGarbage(1);
+    EXPECT_LT(used(), beforeFull);
+    EXPECT_EQ(mCapture.Lines(), (Lines{{2, "", "Forcing full Lua garbage collection..."}}));
+    EXPECT_EQ(ScriptManager::sLastPartialCollect, sNowMs);
+}
+
+TEST_F(ScriptCollectionTest, CommandsWithoutAStateOnlySetTheFlag)
+{
+    ScriptManager::Shutdown();
+    ScriptManager::CollectGarbage(100);
+    EXPECT_TRUE(ScriptManager::sbGCSuspended);
+    ScriptManager::CollectGarbage(1);
+    ScriptManager::CollectGarbage(300);
+    ScriptManager::CollectGarbage(200);
+    EXPECT_FALSE(ScriptManager::sbGCSuspended);
+    ScriptManager::CollectGarbage(1);
+    EXPECT_TRUE(mCapture.Lines().empty());
+}
+
+} // namespace
+} // namespace script_test
+
+namespace script_test {
+namespace {
+
+TEST_F(ScriptCollectionTest, TheShellAndTheCacheReachTheRuntimeThroughTheirSeams)
+{
+    const ObjCacheMgr::Hooks saved = ObjCacheMgr::sHooks;
+    InstallScriptRuntimeSeams();
+    ASSERT_NE(ObjCacheMgr::sHooks.mpCollectGarbage, nullptr);
+    ObjCacheMgr::sHooks.mpCollectGarbage();
+    EXPECT_EQ(mCapture.Lines(), (Lines{{2, "", "Forcing full Lua garbage collection..."}}));
+    ObjCacheMgr::sHooks = saved;
+
+    ScriptRuntimeSeam& seam = ScriptRuntimeSeam::Get();
+    EXPECT_FALSE(ScriptRuntimeSeam::IsStandIn());
+    seam.Shutdown();
+    EXPECT_EQ(ScriptManager::GetState(), nullptr);
+    SetPreference("Project Script", "");
+    seam.Startup();
+    EXPECT_NE(ScriptManager::GetState(), nullptr);
+    seam.RequestLoad("saved.lua", true);
+    EXPECT_EQ(ScriptManager::GetPendingLoadName(), "saved.lua");
+    ScriptManager::RequestLoad("", false);
+    ScriptRuntimeSeam::Install(nullptr);
+}
+
+} // namespace
+} // namespace script_test
