@@ -173,7 +173,7 @@ TEST_F(PropertySetTest, ADeadTargetIsNeverCalled)
     EXPECT_FALSE(set.HasKeyCallback(kK, nullptr));
     PropertySet::UpdateAllPendingCallbacks(); // ASan reports any call into the dead object
 
-    // A callback that kills its own target part-way through an entry.
+    // A callback that kills its own target halfway through an entry.
     struct Killer : KeyCallbackTarget {
         std::unique_ptr<Watcher>* mpVictim = nullptr;
         void OnInt(int) { mpVictim->reset(); }
