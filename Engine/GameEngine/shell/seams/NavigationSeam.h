@@ -9,4 +9,6 @@ public:
     // Seconds.
     virtual void MoverUpdateAll(float /*delta*/) {}
     virtual void CameraClearProjectionCache() {}
+    // Every camera recomputes its projection for a new window size.
+    virtual void CameraUpdateAllProjections() {}
 };
