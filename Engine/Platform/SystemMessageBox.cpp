@@ -34,7 +34,8 @@ bool HasDisplay()
 {
     // SDL would try an X11 box whenever DISPLAY is set, whatever driver it
     // was told to use; a headless run must never block on one.
-    if (SdlDrivers::IsHeadless(SDL_GetHint(SDL_HINT_VIDEODRIVER)) || SdlDrivers::IsHeadless(std::getenv("SDL_VIDEODRIVER")))
+    if (SdlDrivers::IsHeadless(SDL_GetHint(SDL_HINT_VIDEODRIVER)) ||
+        SdlDrivers::IsHeadless(std::getenv("SDL_VIDEODRIVER")))
         return false;
     return IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY");
 }

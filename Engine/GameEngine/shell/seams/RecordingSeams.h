@@ -49,8 +49,8 @@ public:
     static std::string Text(int value);
     static std::string Text(uint32_t value); // hexadecimal
     static std::string Text(bool value);
-    static std::string Text(const String& value); // in double quotes
-    static std::string Text(const void* value);   // "null" or "handle"
+    static std::string Text(const String& value);  // in double quotes
+    static std::string Text(const void* value);    // "null" or "handle"
     static std::string Text(const Vector2& value); // "(x, y)"
 
 private:

@@ -307,8 +307,8 @@ TEST_F(GameWindowTest, TheSystemMessageModeTurnsInputOff)
 {
     auto* root = static_cast<GameWindow_GameMode*>(mpWindow->GetRootMode());
     root->SetSubMode(GameWindow_GameMode::eSubModeSystemMessage);
-    EXPECT_EQ(mSeams.Calls(), (std::vector<std::string>{"InputMapper::SetInputEnabled(false)",
-                                                        "InputMapper::SetInputEnabled(false)"}));
+    EXPECT_EQ(mSeams.Calls(),
+              (std::vector<std::string>{"InputMapper::SetInputEnabled(false)", "InputMapper::SetInputEnabled(false)"}));
     EXPECT_TRUE(mpWindow->IsSystemCursorWanted());
     EXPECT_EQ(mpWindow->Key(eWinMsgKeyUp, 'A'), 1);
     EXPECT_EQ(mpWindow->Key(eWinMsgKeyDown, 'A'), -1);
@@ -323,8 +323,8 @@ TEST_F(GameWindowTest, TheSystemMessageModeTurnsInputOff)
     root->SetSubMode(-1);
     EXPECT_TRUE(mSeams.Calls().empty());
     root->SetSubMode(GameWindow_GameMode::eSubModePlay);
-    EXPECT_EQ(mSeams.Calls(), (std::vector<std::string>{"InputMapper::SetInputEnabled(true)",
-                                                        "InputMapper::SetInputEnabled(true)"}));
+    EXPECT_EQ(mSeams.Calls(),
+              (std::vector<std::string>{"InputMapper::SetInputEnabled(true)", "InputMapper::SetInputEnabled(true)"}));
     EXPECT_FALSE(mpWindow->IsSystemCursorWanted());
 
     // The empty slot takes no message and draws nothing.

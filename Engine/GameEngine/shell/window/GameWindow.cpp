@@ -88,8 +88,7 @@ void GameWindow::OnPostRender()
 
 bool GameWindow::OfferToCurrentMode(const WindowMessage& message, intptr_t& result)
 {
-    return mpCurrentMode &&
-           mpCurrentMode->ProcessWindowMessage(message, result, CGameWinMessageMap::kMainMessageMap);
+    return mpCurrentMode && mpCurrentMode->ProcessWindowMessage(message, result, CGameWinMessageMap::kMainMessageMap);
 }
 
 void GameWindow::SetCursorPosition(int /*mouseDevice*/, float x, float y)

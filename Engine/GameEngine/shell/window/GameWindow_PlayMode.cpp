@@ -9,8 +9,8 @@ namespace {
 
 void Queue(int inputCode, int event, const Vector2& position, Agent* agent)
 {
-    InputSeam::Get().QueueRawEvent(inputCode, event, position.x, position.y, agent,
-                                   GameWindow_PlayMode::kWindowDevice, nullptr);
+    InputSeam::Get().QueueRawEvent(inputCode, event, position.x, position.y, agent, GameWindow_PlayMode::kWindowDevice,
+                                   nullptr);
 }
 
 // The agent under cursor 0's pixel position, among the game-selectable ones.
@@ -38,10 +38,8 @@ bool IsMouseButtonMessage(WindowMessageType type)
     case eWinMsgRightButtonUp:
     case eWinMsgMiddleButtonDown:
     case eWinMsgMiddleButtonUp:
-    case eWinMsgMouseWheel:
-        return true;
-    default:
-        return false;
+    case eWinMsgMouseWheel: return true;
+    default: return false;
     }
 }
 
@@ -79,9 +77,7 @@ bool GameWindow_PlayMode::ProcessWindowMessage(const WindowMessage& message, int
             return false;
         Queue(VirtualKeyToInputCode(message.mVirtualKey), 0, Vector2(), nullptr);
         break;
-    case eWinMsgKeyUp:
-        Queue(VirtualKeyToInputCode(message.mVirtualKey), 1, Vector2(), nullptr);
-        break;
+    case eWinMsgKeyUp: Queue(VirtualKeyToInputCode(message.mVirtualKey), 1, Vector2(), nullptr); break;
     case eWinMsgMouseMove:
         // With several cursors the raw input of each mouse queues its own events.
         if (input.CursorIsMultipleEnabled())
@@ -131,18 +127,10 @@ bool GameWindow_PlayMode::ProcessWindowMessage(const WindowMessage& message, int
             window->SetCapture();
             QueueButton(*window, kInputCodeLeftDoubleClick, 1);
             break;
-        case eWinMsgMiddleButtonDown:
-            QueueButton(*window, kInputCodeMiddleButton, 0);
-            break;
-        case eWinMsgMiddleButtonUp:
-            QueueButton(*window, kInputCodeMiddleButton, 1);
-            break;
-        case eWinMsgRightButtonDown:
-            QueueButton(*window, kInputCodeRightButton, 0);
-            break;
-        case eWinMsgRightButtonUp:
-            QueueButton(*window, kInputCodeRightButton, 1);
-            break;
+        case eWinMsgMiddleButtonDown: QueueButton(*window, kInputCodeMiddleButton, 0); break;
+        case eWinMsgMiddleButtonUp: QueueButton(*window, kInputCodeMiddleButton, 1); break;
+        case eWinMsgRightButtonDown: QueueButton(*window, kInputCodeRightButton, 0); break;
+        case eWinMsgRightButtonUp: QueueButton(*window, kInputCodeRightButton, 1); break;
         default: {
             // The wheel: the direction only, however far it turned.
             const uint16_t delta = uint16_t(int16_t(message.mWheelDelta));

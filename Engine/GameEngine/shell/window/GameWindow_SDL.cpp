@@ -84,11 +84,11 @@ GameWindow_SDL::GameWindow_SDL()
         prefs->GetKeyValue<Vector2>(kWindowSizeKey, size, 1);
         SetClientSize(TruncateToPixel(size.x), TruncateToPixel(size.y));
     }
+    // Found through the mounted folders and archives, and read through them.
     // Linux executables carry no icon: without the file the window has the
     // desktop's default one.
-    String iconName = kIconFileName;
-    if (gpFileSysBase && gpFileSysBase->CompleteName(iconName))
-        SetIconFromFile(iconName);
+    if (gpFileSysBase && gpFileSysBase->ExistFile(kIconFileName))
+        SetIconFromFile(kIconFileName);
 }
 
 GameWindow_SDL::~GameWindow_SDL()

@@ -11,15 +11,15 @@ enum WindowMessageType : int {
     eWinMsgDestroy,
     eWinMsgClose,
     eWinMsgMove,
-    eWinMsgSize,        // mX, mY: the new client width and height
-    eWinMsgSetCursor,   // the pointer moved over the client area
+    eWinMsgSize,         // mX, mY: the new client width and height
+    eWinMsgSetCursor,    // the pointer moved over the client area
     eWinMsgExitSizeMove, // the user finished moving or sizing the window
-    eWinMsgKeyDown,     // mVirtualKey, mbRepeat
+    eWinMsgKeyDown,      // mVirtualKey, mbRepeat
     eWinMsgKeyUp,
     eWinMsgSysKeyDown, // with Alt held, or F10
     eWinMsgSysKeyUp,
-    eWinMsgActivateApp, // mbActive
-    eWinMsgActivate,    // mbActive
+    eWinMsgActivateApp,    // mbActive
+    eWinMsgActivate,       // mbActive
     eWinMsgPowerBroadcast, // mPowerEvent
     eWinMsgLeftButtonDown, // mouse messages: mX, mY in client pixels
     eWinMsgLeftButtonUp,

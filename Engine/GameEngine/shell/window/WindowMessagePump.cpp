@@ -47,8 +47,7 @@ WindowMessageType ButtonMessage(Uint8 button, bool down, int clicks)
         return doubleClick ? eWinMsgRightButtonDoubleClick : down ? eWinMsgRightButtonDown : eWinMsgRightButtonUp;
     case SDL_BUTTON_MIDDLE:
         return doubleClick ? eWinMsgMiddleButtonDoubleClick : down ? eWinMsgMiddleButtonDown : eWinMsgMiddleButtonUp;
-    default:
-        return eWinMsgNone;
+    default: return eWinMsgNone;
     }
 }
 
@@ -77,20 +76,15 @@ bool GameWindow_SDL::ProcessWindowMessage(const WindowMessage& message, intptr_t
 {
     result = 1;
     switch (message.mType) {
-    case eWinMsgCreate:
-        SetWindowName();
-        return true;
-    case eWinMsgDestroy:
-        DestroyModes();
-        return true;
+    case eWinMsgCreate: SetWindowName(); return true;
+    case eWinMsgDestroy: DestroyModes(); return true;
     case eWinMsgClose:
         DestroyModes();
         GameEngine::SetQuitFlag(true);
         result = 0;
         // No mode is left to take it: the default processing destroys the window.
         return OfferToCurrentMode(message, result);
-    case eWinMsgMove:
-        return true;
+    case eWinMsgMove: return true;
     case eWinMsgSize:
         NavigationSeam::Get().CameraUpdateAllProjections();
         SetClientRect(Rect{0, 0, message.mX, message.mY});
@@ -110,22 +104,14 @@ bool GameWindow_SDL::ProcessWindowMessage(const WindowMessage& message, intptr_t
         OnExitSizeMove();
         result = 0;
         return true;
-    case eWinMsgSysKeyDown:
-        OnSysKeyDown(message.mVirtualKey);
-        return true;
-    case eWinMsgActivateApp:
-        OnActivateApp(message.mbActive);
-        return true;
-    case eWinMsgPowerBroadcast:
-        OnPowerBroadcast(message.mPowerEvent);
-        return true;
+    case eWinMsgSysKeyDown: OnSysKeyDown(message.mVirtualKey); return true;
+    case eWinMsgActivateApp: OnActivateApp(message.mbActive); return true;
+    case eWinMsgPowerBroadcast: OnPowerBroadcast(message.mPowerEvent); return true;
     case eWinMsgActivate:
         mbActive = message.mbActive;
         result = 0;
         return OfferToCurrentMode(message, result);
-    default:
-        result = 0;
-        return OfferToCurrentMode(message, result);
+    default: result = 0; return OfferToCurrentMode(message, result);
     }
 }
 
@@ -177,9 +163,7 @@ void GameWindow_SDL::HandleEvent(const SDL_Event& event)
         if (event.window.windowID != mWindowId)
             return;
         switch (event.window.event) {
-        case SDL_WINDOWEVENT_CLOSE:
-            Dispatch(Message(eWinMsgClose));
-            break;
+        case SDL_WINDOWEVENT_CLOSE: Dispatch(Message(eWinMsgClose)); break;
         case SDL_WINDOWEVENT_MOVED:
         case SDL_WINDOWEVENT_SIZE_CHANGED: {
             WindowMessage message = Message(eWinMsgMove);
@@ -217,8 +201,7 @@ void GameWindow_SDL::HandleEvent(const SDL_Event& event)
                 Dispatch(Message(eWinMsgMouseLeave));
             }
             break;
-        default:
-            break;
+        default: break;
         }
         break;
     case SDL_KEYDOWN:
@@ -230,7 +213,8 @@ void GameWindow_SDL::HandleEvent(const SDL_Event& event)
         message.mVirtualKey = VirtualKeyFromKeysym(event.key.keysym);
         message.mbRepeat = down && event.key.repeat != 0;
         const bool system = IsSystemKey(event.key, message.mVirtualKey);
-        message.mType = down ? (system ? eWinMsgSysKeyDown : eWinMsgKeyDown) : (system ? eWinMsgSysKeyUp : eWinMsgKeyUp);
+        message.mType =
+            down ? (system ? eWinMsgSysKeyDown : eWinMsgKeyDown) : (system ? eWinMsgSysKeyUp : eWinMsgKeyUp);
         Dispatch(message);
         break;
     }
@@ -276,8 +260,7 @@ void GameWindow_SDL::HandleEvent(const SDL_Event& event)
         Dispatch(message);
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -302,6 +285,12 @@ void GameWindow::PumpMessages()
             continue;
         if (GameWindow_SDL* window = GameWindow_SDL::GetInstance())
             window->HandleEvent(event);
+    }
+    // SDL hands out no event queued during this pass; a quit posted by one of
+    // them (Alt+F4) still ends the loop now.
+    if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_QUIT, SDL_QUIT) == 1) {
+        GameEngine::SetQuitFlag(true);
+        return;
     }
     if (GameWindow_SDL* window = GameWindow_SDL::GetInstance())
         window->FinishEvents();
