@@ -11,4 +11,6 @@ public:
     virtual void CameraClearProjectionCache() {}
     // Every camera recomputes its projection for a new window size.
     virtual void CameraUpdateAllProjections() {}
+    // Stops every physics mover; scene removal keeps their targets (false).
+    virtual void PhysicsStopAllMovingAgents(bool /*resetTargets*/) {}
 };
