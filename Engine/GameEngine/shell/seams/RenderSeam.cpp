@@ -33,7 +33,7 @@ void RenderSeam::ToggleWindowed(bool store)
 void RenderSeam::SetWindowSize(const Vector2& size)
 {
     if (PropertySet* prefs = GameEngine::GetLoadedPrefs())
-        prefs->SetKeyValue<Vector2>("Window Size", size, true);
+        prefs->SetKeyValue<Vector2>(GameWindow_SDL::kWindowSizeKey, size, true);
 }
 
 void RenderSeam::GetResolution(int& width, int& height)

@@ -17,10 +17,6 @@
 
 namespace {
 
-constexpr const char* kWindowSizeKey = "Window Size";
-constexpr const char* kWindowPositionKey = "Game Window Position";
-constexpr const char* kWindowNameKey = "Game Window Name";
-
 struct Borders {
     int mTop = 0, mLeft = 0, mBottom = 0, mRight = 0;
 };

@@ -25,6 +25,11 @@ public:
     static constexpr int kCreationWidth = 800;
     static constexpr int kCreationHeight = 450;
     static constexpr const char* kIconFileName = "Velmora.ico";
+    // Preference keys: the client size (Vector2), the outer window's
+    // top-left corner (Rect, left and top used) and the title (String).
+    static constexpr const char* kWindowSizeKey = "Window Size";
+    static constexpr const char* kWindowPositionKey = "Game Window Position";
+    static constexpr const char* kWindowNameKey = "Game Window Name";
 
     // Makes the window (the singleton from here on), titles it, gives it the
     // client size of "Window Size" from the loaded preferences and the icon

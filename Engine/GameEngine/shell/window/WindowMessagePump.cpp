@@ -147,7 +147,7 @@ void GameWindow_SDL::OnExitSizeMove()
     SDL_GetWindowSize(mpWindow, &width, &height);
     SetClientRect(Rect{0, 0, width, height});
     Vector2 stored;
-    prefs->GetKeyValue<Vector2>("Window Size", stored, 1);
+    prefs->GetKeyValue<Vector2>(kWindowSizeKey, stored, 1);
     if (float(width) != stored.x || float(height) != stored.y)
         RenderSeam::Get().SetWindowSize(Vector2(float(width), float(height)));
 }
