@@ -233,10 +233,13 @@ void GameWindow_SDL::Show(bool show)
 {
     if (!mpWindow)
         return;
-    if (show)
+    // Shown normally is also activated, as the desktop allows.
+    if (show) {
         SDL_ShowWindow(mpWindow);
-    else
+        SDL_RaiseWindow(mpWindow);
+    } else {
         SDL_HideWindow(mpWindow);
+    }
     mbShown = show;
 }
 
