@@ -25,6 +25,9 @@ public:
     // The preference "Choice Presentation Properties" changed: the choice
     // presentation set takes the named set as its one parent.
     virtual void OnChoicePresentationPropsChanged(const HandleBase& /*props*/) {}
+    // When the manager exists: stops every running instance and clears the
+    // exchange chore-agent remap (scene removal); otherwise nothing.
+    virtual void DlgManagerStopAllAndClearRemap() {}
 
     virtual void InitDialogLogicProps() {}
     virtual void InitializeDialogSystem() {}

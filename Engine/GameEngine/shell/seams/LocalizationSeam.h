@@ -28,4 +28,6 @@ public:
     virtual int LanguageNameToNumber(const String& name);
     // The "Game Language" preference (parents searched); empty when unset.
     virtual String GetLanguagePreference();
+    // Ends every subtitle (after a scene opens).
+    virtual void SubtitleResetAll() {}
 };

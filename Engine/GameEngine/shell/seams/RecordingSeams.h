@@ -180,6 +180,7 @@ public:
     {
         mLog.Note("OnChoicePresentationPropsChanged", String(props.GetObjectName()));
     }
+    void DlgManagerStopAllAndClearRemap() override { mLog.Note("DlgManager::StopAllAndClearRemap"); }
     void InitDialogLogicProps() override { mLog.Note("InitDialogLogicProps"); }
     void InitializeDialogSystem() override { mLog.Note("InitializeDialogSystem"); }
     void DialogManagerUpdate() override { mLog.Note("DialogManager::Update"); }
@@ -219,6 +220,7 @@ public:
     void SetGameLanguageDatabase(const String& name) override { mLog.Note("SetGameLanguageDatabase", name); }
     void EnableLocalizedDirectory(const String& language) override { mLog.Note("EnableLocalizedDirectory", language); }
     // The language table's questions answer from the stand-in and are not logged.
+    void SubtitleResetAll() override { mLog.Note("Subtitle::ResetAll"); }
 
     HandleBase mhGameLanguageDatabase;
 
@@ -232,6 +234,10 @@ public:
     void NavCamPeriodicCall() override { mLog.Note("NavCam::PeriodicCall"); }
     void MoverUpdateAll(float delta) override { mLog.Note("Mover::UpdateAll", delta); }
     void CameraClearProjectionCache() override { mLog.Note("Camera::ClearProjectionCache"); }
+    void PhysicsStopAllMovingAgents(bool resetTargets) override
+    {
+        mLog.Note("Physics::StopAllMovingAgents", resetTargets);
+    }
 
 private:
     SeamRecorder& mLog;
