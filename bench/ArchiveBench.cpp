@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/Thread.h"
+#include "core/thread/Thread.h"
 #include "filesys/FileInterface.h"
 #include "filesys/FilePosix.h"
 #include "filesys/KVArchive.h"

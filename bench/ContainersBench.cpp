@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "TimeRecordingReporter.h"
 #include "containers/DCArray.h"
 #include "containers/Map.h"
-#include "core/Symbol.h"
+#include "core/text/Symbol.h"
+#include "TimeRecordingReporter.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "core/Thread.h"
-#include "filesys/Blowfish.h"
+#include "core/codec/Blowfish.h"
+#include "core/codec/EngineKey.h"
+#include "core/thread/Thread.h"
 #include "filesys/DirectoryPosix.h"
-#include "filesys/EngineKey.h"
 #include "filesys/FileInterface.h"
 #include "filesys/FileSysBase.h"
 #include "Platform/PosixFileSystem.h"
@@ -174,12 +174,17 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
-            const double rate = run.iterations ? double(kBytes) * double(run.iterations) / run.real_accumulated_time / 1e6 : 0;
+            const double rate =
+                run.iterations ? double(kBytes) * double(run.iterations) / run.real_accumulated_time / 1e6 : 0;
             const std::string name = run.benchmark_name();
-            if (name.find("BM_EncryptBuffer") == 0) mEngine[0] = rate;
-            if (name.find("BM_DecryptBuffer") == 0) mEngine[1] = rate;
-            if (name.find("BM_OpenSSL_BF_ecb_encrypt") == 0) mOpenSsl[0] = rate;
-            if (name.find("BM_OpenSSL_BF_ecb_decrypt") == 0) mOpenSsl[1] = rate;
+            if (name.find("BM_EncryptBuffer") == 0)
+                mEngine[0] = rate;
+            if (name.find("BM_DecryptBuffer") == 0)
+                mEngine[1] = rate;
+            if (name.find("BM_OpenSSL_BF_ecb_encrypt") == 0)
+                mOpenSsl[0] = rate;
+            if (name.find("BM_OpenSSL_BF_ecb_decrypt") == 0)
+                mOpenSsl[1] = rate;
         }
         ConsoleReporter::ReportRuns(runs);
     }

@@ -10,7 +10,7 @@
 #include <vector>
 #include <zlib.h>
 
-#include "core/JobManager_Async.h"
+#include "core/thread/JobManager_Async.h"
 
 namespace {
 
@@ -138,7 +138,8 @@ int main(int argc, char** argv)
     const int cores = JobManager_Async::GetProcessorCount();
     std::printf("cores: %d  workers: %d\n", cores, manager.GetWorkerCount());
     std::printf("one thread:  %.1f ms  %.0f MB/s%s\n", single * 1e3, megabytes / single, singleOk ? "" : "  (FAILED)");
-    std::printf("job manager: %.1f ms  %.0f MB/s%s\n", parallel * 1e3, megabytes / parallel, jobsOk ? "" : "  (FAILED)");
+    std::printf("job manager: %.1f ms  %.0f MB/s%s\n", parallel * 1e3, megabytes / parallel,
+                jobsOk ? "" : "  (FAILED)");
     std::printf("speed-up: %.2fx  (%.2f per core, aim 0.7 x min(cores, 8) = %.1fx)\n", single / parallel,
                 single / parallel / cores, 0.7 * (cores < 8 ? cores : 8));
     benchmark::Shutdown();

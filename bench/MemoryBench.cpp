@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "core/memory/BlockPool.h"
+#include "core/memory/Heap.h"
+#include "core/memory/Tlsf.h"
 #include "TimeRecordingReporter.h"
-#include "core/BlockPool.h"
-#include "core/Heap.h"
-#include "core/Tlsf.h"
 
 namespace {
 
@@ -81,20 +81,23 @@ void Batch(benchmark::State& state, Alloc alloc, Free release)
 void BM_Pool_Batch(benchmark::State& state)
 {
     BlockPool* pool = BlockPool::GetPoolForSize(static_cast<size_t>(state.range(0)));
-    Batch(state, [pool] { return pool->Alloc(); }, [pool](void* p) { pool->Free(p); });
+    Batch(
+        state, [pool] { return pool->Alloc(); }, [pool](void* p) { pool->Free(p); });
 }
 
 void BM_Tlsf_Batch(benchmark::State& state)
 {
     tlsf_t tlsf = Region();
     const size_t size = static_cast<size_t>(state.range(0));
-    Batch(state, [tlsf, size] { return tlsf_malloc(tlsf, size); }, [tlsf](void* p) { tlsf_free(tlsf, p); });
+    Batch(
+        state, [tlsf, size] { return tlsf_malloc(tlsf, size); }, [tlsf](void* p) { tlsf_free(tlsf, p); });
 }
 
 void BM_Malloc_Batch(benchmark::State& state)
 {
     const size_t size = static_cast<size_t>(state.range(0));
-    Batch(state, [size] { return std::malloc(size); }, [](void* p) { std::free(p); });
+    Batch(
+        state, [size] { return std::malloc(size); }, [](void* p) { std::free(p); });
 }
 
 // Four threads on one pool: the lock's cost under contention.

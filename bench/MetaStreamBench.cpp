@@ -36,7 +36,7 @@ struct BenchRecord {
     }
 };
 
-constexpr size_t kRecordBytes = 16;  // four unwrapped 4-byte members
+constexpr size_t kRecordBytes = 16; // four unwrapped 4-byte members
 constexpr size_t kTotalBytes = size_t(64) << 20;
 constexpr size_t kCount = kTotalBytes / kRecordBytes;
 

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "TimeRecordingReporter.h"
 #include "scene/Node.h"
+#include "TimeRecordingReporter.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "TimeRecordingReporter.h"
 #include "meta/MetaClassDescription.h"
 #include "propertyset/PropertySet.h"
 #include "resource/ResourceRegistrations.h"
+#include "TimeRecordingReporter.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ void Register()
 
 // A set of 100 float keys under three ancestors of 100 keys each.
 struct Chain {
-    PropertySet sets[4];  // 0 is the child, 3 the farthest ancestor
+    PropertySet sets[4]; // 0 is the child, 3 the farthest ancestor
     std::vector<Symbol> keys[4];
     Chain()
     {

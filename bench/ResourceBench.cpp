@@ -9,14 +9,14 @@
 #include <unordered_map>
 #include <vector>
 
-#include "TimeRecordingReporter.h"
-#include "core/Thread.h"
+#include "core/thread/Thread.h"
 #include "meta/GetMetaClassDescription.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaLifecycle.h"
 #include "resource/Handle.h"
 #include "resource/ObjCacheMgr.h"
 #include "resource/ResourceRegistrations.h"
+#include "TimeRecordingReporter.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ void BM_HandleGetObjectLoaded(benchmark::State& state)
     Handle<BenchItem> handle(cache.AddObject<BenchItem>(String("loaded.bitem"), item));
     for (auto _ : state) {
         benchmark::DoNotOptimize(handle.GetObject());
-        benchmark::ClobberMemory();  // read the record again every time
+        benchmark::ClobberMemory(); // read the record again every time
     }
     handle.Clear();
 }

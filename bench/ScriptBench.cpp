@@ -11,11 +11,11 @@
 #include <random>
 #include <vector>
 
-#include "TimeRecordingReporter.h"
 #include "lauxlib.h"
 #include "lua.h"
 #include "lualib.h"
 #include "script/ScriptManager.h"
+#include "TimeRecordingReporter.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ namespace {
 
 struct AllocStep {
     uint32_t mSlot;
-    uint32_t mSize;  // 0: free
+    uint32_t mSize; // 0: free
 };
 
 const std::vector<AllocStep>& Steps()

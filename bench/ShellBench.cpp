@@ -12,13 +12,13 @@
 #include <new>
 #include <vector>
 
-#include "TimeRecordingReporter.h"
-#include "core/Thread.h"
-#include "shell/GameEngine.h"
-#include "shell/Periodic.h"
+#include "core/thread/Thread.h"
 #include "shell/clock/ClockSources.h"
 #include "shell/clock/FrameTimer.h"
+#include "shell/GameEngine.h"
+#include "shell/Periodic.h"
 #include "shell/seams/SceneSeam.h"
+#include "TimeRecordingReporter.h"
 
 namespace {
 
@@ -106,7 +106,7 @@ struct Frame {
 void BM_EngineLoop(benchmark::State& state)
 {
     Frame frame(static_cast<int>(state.range(0)));
-    GameEngine::Loop();  // the first frame's one-time work
+    GameEngine::Loop(); // the first frame's one-time work
     const uint64_t before = gAllocations.load();
     for (auto _ : state)
         benchmark::DoNotOptimize(GameEngine::Loop());

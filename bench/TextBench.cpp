@@ -5,11 +5,11 @@
 
 #include <zlib.h>
 
-#include "core/CRC32.h"
-#include "core/CRC64.h"
-#include "core/MD5.h"
-#include "core/String.h"
-#include "core/Symbol.h"
+#include "core/checksum/CRC32.h"
+#include "core/checksum/CRC64.h"
+#include "core/checksum/MD5.h"
+#include "core/text/String.h"
+#include "core/text/Symbol.h"
 
 namespace {
 
@@ -116,10 +116,16 @@ void Churn(benchmark::State& state)
     }
 }
 
-void BM_StringChurn(benchmark::State& state) { Churn<String>(state); }
+void BM_StringChurn(benchmark::State& state)
+{
+    Churn<String>(state);
+}
 BENCHMARK(BM_StringChurn);
 
-void BM_StdStringChurn(benchmark::State& state) { Churn<std::string>(state); }
+void BM_StdStringChurn(benchmark::State& state)
+{
+    Churn<std::string>(state);
+}
 BENCHMARK(BM_StdStringChurn);
 
 } // namespace

@@ -14,7 +14,7 @@
 #include <unzip.h>
 #include <zip.h>
 
-#include "core/Thread.h"
+#include "core/thread/Thread.h"
 #include "filesys/DirectoryPosix.h"
 #include "filesys/DirectoryZip.h"
 #include "filesys/FileInterface.h"
@@ -69,8 +69,8 @@ struct BenchZip {
                 data.resize(kDeflatedBytes);
             }
             const std::string name = "folder" + std::to_string(i % 4) + "/entry" + std::to_string(i) + ".bin";
-            zipOpenNewFileInZip64(zip, name.c_str(), nullptr, nullptr, 0, nullptr, 0, nullptr,
-                                  stored ? 0 : Z_DEFLATED, stored ? 0 : Z_DEFAULT_COMPRESSION, 0);
+            zipOpenNewFileInZip64(zip, name.c_str(), nullptr, nullptr, 0, nullptr, 0, nullptr, stored ? 0 : Z_DEFLATED,
+                                  stored ? 0 : Z_DEFAULT_COMPRESSION, 0);
             zipWriteInFileInZip(zip, data.data(), unsigned(data.size()));
             zipCloseFileInZip(zip);
             uncompressedBytes += int64_t(data.size());

@@ -3,6 +3,9 @@
 # Sources: every .cpp under the folder except tests/ and fuzz/.
 # Tests:   tests/*.cpp -> NAME_tests, run through CTest.
 # Fuzzers: fuzz/*.cpp  -> one libFuzzer target each (VELMORA_FUZZ builds).
+# Layers:  every library is listed in velmora-layers.txt in the build folder
+#          with what it links; scripts/check-layers reads it to refuse an
+#          include of a library that is not among a library's dependencies.
 function(velmora_subsystem NAME)
   cmake_parse_arguments(ARG "" "" "DEPS;LIBS;TEST_LIBS" ${ARGN})
   set(lib velmora_${NAME})
@@ -17,6 +20,17 @@ function(velmora_subsystem NAME)
     add_library(${lib} INTERFACE)
     target_include_directories(${lib} INTERFACE ${VELMORA_ENGINE_INCLUDE_DIRS})
     target_link_libraries(${lib} INTERFACE ${ARG_DEPS} ${ARG_LIBS})
+  endif()
+
+  string(REPLACE ";" "," layer_deps "${ARG_DEPS};${ARG_LIBS}")
+  string(REPLACE ";" "," layer_test_libs "${ARG_TEST_LIBS}")
+  set_property(GLOBAL APPEND PROPERTY VELMORA_LAYERS
+    "${lib}|${CMAKE_CURRENT_SOURCE_DIR}|${layer_deps}|${layer_test_libs}")
+  set_property(GLOBAL APPEND PROPERTY VELMORA_LAYER_ROOTS ${VELMORA_ENGINE_INCLUDE_DIRS})
+  get_property(deferred GLOBAL PROPERTY VELMORA_LAYERS_DEFERRED)
+  if(NOT deferred)
+    set_property(GLOBAL PROPERTY VELMORA_LAYERS_DEFERRED ON)
+    cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL velmora_write_layers)
   endif()
 
   if(VELMORA_BUILD_TESTS)
@@ -42,4 +56,15 @@ function(velmora_subsystem NAME)
       target_link_options(${fname} PRIVATE -fsanitize=fuzzer)
     endforeach()
   endif()
+endfunction()
+
+# One line per library: "name|folder|linked,...|test-linked,...", after a
+# "roots|folder,..." line naming the folders includes are spelled from.
+function(velmora_write_layers)
+  get_property(rows GLOBAL PROPERTY VELMORA_LAYERS)
+  get_property(roots GLOBAL PROPERTY VELMORA_LAYER_ROOTS)
+  list(REMOVE_DUPLICATES roots)
+  string(REPLACE ";" "," roots "${roots}")
+  string(JOIN "\n" text "roots|${roots}" ${rows})
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/velmora-layers.txt CONTENT "${text}\n" @ONLY)
 endfunction()

@@ -12,7 +12,7 @@ namespace {
 bool FindValue(lua_State* L)
 {
     luaL_checktype(L, 1, LUA_TTABLE);
-    lua_settop(L, 2);  // a missing value compares as nil
+    lua_settop(L, 2); // a missing value compares as nil
     lua_pushnil(L);
     while (lua_next(L, 1) != 0) {
         if (lua_equal(L, 2, -1)) {

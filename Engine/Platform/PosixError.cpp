@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "core/ConsoleBase.h"
+#include "core/console/ConsoleBase.h"
 
 namespace PosixError {
 namespace {

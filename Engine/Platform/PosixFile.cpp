@@ -81,7 +81,8 @@ bool PosixFile::Open(const std::string& path, int mode)
         if (fd < 0) {
             const int err = errno;
             // A missing folder on the way is "path not found", as the retry rules expect.
-            PosixError::SetLast(err == ENOENT && !PosixFileSystem::IsFolder(ParentOf(path)) ? 3 : PosixError::FromErrno(err));
+            PosixError::SetLast(
+                err == ENOENT && !PosixFileSystem::IsFolder(ParentOf(path)) ? 3 : PosixError::FromErrno(err));
             return false;
         }
         struct stat st {};

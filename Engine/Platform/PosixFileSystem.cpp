@@ -69,7 +69,8 @@ std::shared_ptr<const Listing> ReadFolder(const std::string& folder)
             e.isFolder = true;
         } else if (d->d_type == DT_UNKNOWN || d->d_type == DT_LNK) {
             struct stat lst {};
-            e.isLink = d->d_type == DT_LNK || (::fstatat(dirFd, name, &lst, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(lst.st_mode));
+            e.isLink =
+                d->d_type == DT_LNK || (::fstatat(dirFd, name, &lst, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(lst.st_mode));
             struct stat st {};
             e.isFolder = ::fstatat(dirFd, name, &st, 0) == 0 && S_ISDIR(st.st_mode);
         }
@@ -221,7 +222,8 @@ std::shared_ptr<const Listing> List(const std::string& folderIn)
     cached.ino = st.st_ino;
     // Folder times move in coarse ticks: a change in the same tick as this
     // listing would not show in the time, so such a listing is not trusted.
-    const int64_t sinceChangeNs = (int64_t(now.tv_sec) - st.st_mtim.tv_sec) * 1000000000LL + (now.tv_nsec - st.st_mtim.tv_nsec);
+    const int64_t sinceChangeNs =
+        (int64_t(now.tv_sec) - st.st_mtim.tv_sec) * 1000000000LL + (now.tv_nsec - st.st_mtim.tv_nsec);
     cached.racy = sinceChangeNs < 50000000LL;
     cached.entries = entries;
     std::lock_guard<std::mutex> lock(gCacheMutex);

@@ -2,9 +2,9 @@
 
 #include <atomic>
 
-#include "core/ConsoleBase.h"
-#include "core/PlatformDebugOutput.h"
-#include "core/Thread.h"
+#include "core/console/ConsoleBase.h"
+#include "core/console/PlatformDebugOutput.h"
+#include "core/thread/Thread.h"
 
 namespace velmora_test {
 

@@ -22,7 +22,8 @@ TempDir::~TempDir()
     std::error_code ec;
     std::filesystem::permissions(mPath, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
     for (auto& entry : std::filesystem::recursive_directory_iterator(mPath, ec))
-        std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+        std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, ec);
     std::filesystem::remove_all(mPath, ec);
 }
 

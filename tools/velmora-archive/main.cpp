@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "core/PlatformDebugOutput.h"
-#include "core/Thread.h"
+#include "core/console/PlatformDebugOutput.h"
+#include "core/thread/Thread.h"
 #include "filesys/FileInterface.h"
 #include "filesys/KVArchive.h"
 
@@ -223,9 +223,7 @@ int Create(int argc, char** argv)
 
 } // namespace
 
-void Silent(const char*)
-{
-}
+void Silent(const char*) {}
 
 int main(int argc, char** argv)
 {

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "core/PlatformDebugOutput.h"
+#include "core/console/PlatformDebugOutput.h"
 #include "filesys/DirectoryPosix.h"
-#include "Platform/PosixFileSystem.h"
 #include "filesys/FileSysBase.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperations.h"
 #include "meta/MetaSerialize.h"
 #include "meta/MetaStream.h"
+#include "Platform/PosixFileSystem.h"
 #include "propertyset/PropertySet.h"
 #include "resource/ObjCacheMgr.h"
 #include "resource/ResourceRegistrations.h"

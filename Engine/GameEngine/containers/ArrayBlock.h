@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "core/Heap.h"
+#include "core/memory/Heap.h"
 
 // Makes an array's block hold at least `wanted` elements for an assignment:
 // a block that is large enough is kept (capacity never shrinks), a smaller one

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "containers/LinkedList.h"
-#include "core/FunctionBase.h"
+#include "core/list/LinkedList.h"
+#include "core/object/FunctionBase.h"
 
 class MetaClassDescription;
 

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <new>
 
-#include "core/Heap.h"
+#include "core/memory/Heap.h"
 
 void* ContainerInterface::operator new(size_t size)
 {

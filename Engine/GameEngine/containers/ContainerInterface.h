@@ -3,7 +3,7 @@
 #include <cstddef>
 
 #include "containers/ContainerMetaOperation.h"
-#include "core/String.h"
+#include "core/text/String.h"
 
 // The virtual interface through which reflection, serialization and scripts
 // count, walk, read and edit any container without knowing its element type.
@@ -42,7 +42,8 @@ public:
     virtual void AllocateElements(int count);
     virtual void ClearElements();
     virtual void RemoveElement(int index) = 0;
-    virtual void InsertElement(int index, const void* key, const void* value, MetaClassDescription* valueDescription) = 0;
+    virtual void InsertElement(int index, const void* key, const void* value,
+                               MetaClassDescription* valueDescription) = 0;
     virtual void SetElement(int index, const void* key, const void* value, MetaClassDescription* valueDescription) = 0;
 
     // Reflection operations written once against this interface. Reflection

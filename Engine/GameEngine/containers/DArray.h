@@ -8,7 +8,7 @@
 #include <type_traits>
 
 #include "containers/ArrayBlock.h"
-#include "core/Heap.h"
+#include "core/memory/Heap.h"
 
 // A growable array of plain values without a virtual table. Elements are
 // written into slots and moved between blocks as raw bytes, so only trivially

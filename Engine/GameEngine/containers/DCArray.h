@@ -5,10 +5,10 @@
 #include <new>
 #include <type_traits>
 
+#include "containers/ArrayBlock.h"
 #include "containers/ContainerInterface.h"
 #include "containers/ContainerTypeHooks.h"
-#include "containers/ArrayBlock.h"
-#include "core/Heap.h"
+#include "core/memory/Heap.h"
 
 // The engine's growable array: one block from the tracked heap, a count and a
 // capacity. Elements move between blocks by copy construction and destruction,
@@ -142,7 +142,10 @@ public:
     void Clear() { DestroyAll(); }
 
     // ContainerInterface
-    MetaClassDescription* GetContainerDataClassDescription() override { return ContainerTypeHooks<T>::GetDescription(); }
+    MetaClassDescription* GetContainerDataClassDescription() override
+    {
+        return ContainerTypeHooks<T>::GetDescription();
+    }
     int GetNumElements() const override { return mSize; }
     String GetElementName(int index) override { return IndexName(index); }
     // Scripts pass indexes straight through, so one outside the elements

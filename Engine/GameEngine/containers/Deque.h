@@ -2,9 +2,9 @@
 
 #include <deque>
 
-#include "containers/StdAllocator.h"
 #include "containers/ContainerInterface.h"
 #include "containers/ContainerTypeHooks.h"
+#include "core/memory/StdAllocator.h"
 
 // The engine's double-ended queue with pooled blocks, counted, read, appended
 // to and trimmed through ContainerInterface. Indexes count from the front.
@@ -24,7 +24,10 @@ public:
     }
 
     // ContainerInterface
-    MetaClassDescription* GetContainerDataClassDescription() override { return ContainerTypeHooks<T>::GetDescription(); }
+    MetaClassDescription* GetContainerDataClassDescription() override
+    {
+        return ContainerTypeHooks<T>::GetDescription();
+    }
     int GetNumElements() const override { return static_cast<int>(Base::size()); }
     String GetElementName(int index) override { return IndexName(index); }
     // An index of zero or less gives the front element; past the end, null.

@@ -6,8 +6,8 @@
 #include <new>
 #include <utility>
 
-#include "core/BlockPool.h"
-#include "core/Heap.h"
+#include "core/memory/BlockPool.h"
+#include "core/memory/Heap.h"
 
 // Node storage of every List<T>: the size-class block pool of the node's size,
 // looked up once per size and shared by every list. Nodes too big for a size
@@ -63,8 +63,16 @@ public:
         explicit iterator(NodeBase* node = nullptr) : mpNode(node) {}
         T& operator*() const { return static_cast<Node*>(mpNode)->mValue; }
         T* operator->() const { return &static_cast<Node*>(mpNode)->mValue; }
-        iterator& operator++() { mpNode = mpNode->mpNext; return *this; }
-        iterator& operator--() { mpNode = mpNode->mpPrev; return *this; }
+        iterator& operator++()
+        {
+            mpNode = mpNode->mpNext;
+            return *this;
+        }
+        iterator& operator--()
+        {
+            mpNode = mpNode->mpPrev;
+            return *this;
+        }
         bool operator==(const iterator& other) const { return mpNode == other.mpNode; }
         bool operator!=(const iterator& other) const { return mpNode != other.mpNode; }
 
@@ -83,7 +91,11 @@ public:
         explicit const_iterator(const NodeBase* node = nullptr) : mpNode(node) {}
         const T& operator*() const { return static_cast<const Node*>(mpNode)->mValue; }
         const T* operator->() const { return &static_cast<const Node*>(mpNode)->mValue; }
-        const_iterator& operator++() { mpNode = mpNode->mpNext; return *this; }
+        const_iterator& operator++()
+        {
+            mpNode = mpNode->mpNext;
+            return *this;
+        }
         bool operator==(const const_iterator& other) const { return mpNode == other.mpNode; }
         bool operator!=(const const_iterator& other) const { return mpNode != other.mpNode; }
 

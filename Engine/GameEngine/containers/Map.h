@@ -5,21 +5,20 @@
 #include <map>
 #include <new>
 
-#include "containers/StdAllocator.h"
 #include "containers/ContainerInterface.h"
 #include "containers/ContainerTypeHooks.h"
-#include "core/Heap.h"
+#include "core/memory/Heap.h"
+#include "core/memory/StdAllocator.h"
 
 // The engine's ordered map: the standard ordered map with pooled nodes, seen by
 // reflection and scripts through ContainerInterface. Indexes count entries in
 // ascending key order.
 template <class K, class V, class Less = std::less<K>>
-class Map : public ContainerInterface,
-            public std::map<K, V, Less, StdAllocator<std::pair<const K, V>>> {
+class Map : public ContainerInterface, public std::map<K, V, Less, StdAllocator<std::pair<const K, V>>> {
 public:
     using Base = std::map<K, V, Less, StdAllocator<std::pair<const K, V>>>;
-    using typename Base::iterator;
     using typename Base::const_iterator;
+    using typename Base::iterator;
 
     using Base::Base;
     Map() = default;
@@ -44,7 +43,10 @@ public:
     }
 
     // ContainerInterface
-    MetaClassDescription* GetContainerDataClassDescription() override { return ContainerTypeHooks<V>::GetDescription(); }
+    MetaClassDescription* GetContainerDataClassDescription() override
+    {
+        return ContainerTypeHooks<V>::GetDescription();
+    }
     MetaClassDescription* GetContainerKeyClassDescription() override { return ContainerTypeHooks<K>::GetDescription(); }
     int GetNumElements() const override { return static_cast<int>(Base::size()); }
     bool IsKeyed() const override { return true; }

@@ -6,8 +6,8 @@
 
 #include "containers/ContainerInterface.h"
 #include "containers/ContainerTypeHooks.h"
-#include "containers/StdAllocator.h"
-#include "core/Heap.h"
+#include "core/memory/Heap.h"
+#include "core/memory/StdAllocator.h"
 
 // The engine's ordered set: the standard ordered set with pooled nodes. To
 // reflection it is keyless: a sequence of elements in ascending order,
@@ -16,8 +16,8 @@ template <class T, class Less = std::less<T>>
 class Set : public ContainerInterface, public std::set<T, Less, StdAllocator<T>> {
 public:
     using Base = std::set<T, Less, StdAllocator<T>>;
-    using typename Base::iterator;
     using typename Base::const_iterator;
+    using typename Base::iterator;
 
     using Base::Base;
     Set() = default;
@@ -32,7 +32,10 @@ public:
     bool Contains(const T& value) const { return Base::find(value) != Base::end(); }
 
     // ContainerInterface
-    MetaClassDescription* GetContainerDataClassDescription() override { return ContainerTypeHooks<T>::GetDescription(); }
+    MetaClassDescription* GetContainerDataClassDescription() override
+    {
+        return ContainerTypeHooks<T>::GetDescription();
+    }
     int GetNumElements() const override { return static_cast<int>(Base::size()); }
     String GetElementName(int index) override { return IndexName(index); }
     // Past the end gives null; a negative index stays on the first element.

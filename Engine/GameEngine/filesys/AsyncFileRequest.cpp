@@ -4,8 +4,8 @@
 #include <cstring>
 #include <new>
 
-#include "core/BlockPool.h"
-#include "core/Heap.h"
+#include "core/memory/BlockPool.h"
+#include "core/memory/Heap.h"
 
 namespace {
 
@@ -19,9 +19,7 @@ std::atomic<MetaClassDescription*> gDescription{nullptr};
 
 } // namespace
 
-AsyncFileResult::AsyncFileResult() : mPriority(gTimeSource.load()() + 1.0f)
-{
-}
+AsyncFileResult::AsyncFileResult() : mPriority(gTimeSource.load()() + 1.0f) {}
 
 void AsyncFileResult::SetTimeSource(float (*source)())
 {
@@ -39,12 +37,8 @@ void AsyncFileResult::SetMetaClassDescription(MetaClassDescription* description)
 }
 
 AsyncFileRequest::AsyncFileRequest(const AsyncFileResult& description)
-    : mOwner(description.mOwner),
-      mPriority(description.mPriority),
-      mName(description.mName),
-      mOffset(description.mOffset),
-      mSize(description.mSize),
-      mpBuffer(description.mpBuffer)
+    : mOwner(description.mOwner), mPriority(description.mPriority), mName(description.mName),
+      mOffset(description.mOffset), mSize(description.mSize), mpBuffer(description.mpBuffer)
 {
     std::memcpy(mUserData, description.mUserData, sizeof mUserData);
 }
@@ -58,7 +52,8 @@ AsyncFileRequest::~AsyncFileRequest()
 AsyncFileRequest* AsyncFileRequest::New(const AsyncFileResult& description)
 {
     BlockPool* pool = BlockPool::GetPoolForSize(sizeof(AsyncFileRequest));
-    void* block = pool ? pool->Alloc(sizeof(AsyncFileRequest), "AsyncFileRequest") : Heap::Alloc(sizeof(AsyncFileRequest));
+    void* block =
+        pool ? pool->Alloc(sizeof(AsyncFileRequest), "AsyncFileRequest") : Heap::Alloc(sizeof(AsyncFileRequest));
     return block ? new (block) AsyncFileRequest(description) : nullptr;
 }
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "containers/Callbacks.h"
-#include "containers/ListNode.h"
-#include "core/String.h"
+#include "core/list/ListNode.h"
+#include "core/text/String.h"
 
 class MetaClassDescription;
 
@@ -15,10 +15,10 @@ struct AsyncFileResult {
     float mPriority;              // lower is read sooner
     String mName;
     uint32_t mOffset = 0;
-    uint32_t mSize = 0;          // 0: from the offset to the end of the file
-    void* mpBuffer = nullptr;    // null: the request allocates one and frees it after the callbacks
+    uint32_t mSize = 0;       // 0: from the offset to the end of the file
+    void* mpBuffer = nullptr; // null: the request allocates one and frees it after the callbacks
     unsigned char mUserData[32] = {};
-    bool mbDone = false;         // the whole range was read
+    bool mbDone = false; // the whole range was read
 
     // Priority: the engine time plus one second.
     AsyncFileResult();

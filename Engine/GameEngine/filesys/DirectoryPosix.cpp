@@ -3,7 +3,7 @@
 #include <map>
 #include <mutex>
 
-#include "core/ConsoleBase.h"
+#include "core/console/ConsoleBase.h"
 #include "filesys/FilePosix.h"
 #include "filesys/FileSysBase.h"
 #include "Platform/PosixError.h"
@@ -233,7 +233,8 @@ bool DirectoryPosix::Transfer(const String& name, const String& newName, FileSys
     }
     const std::string source = ResolveName(name);
     const std::string dest = destination->ResolveName(newName);
-    const bool ok = !source.empty() && !dest.empty() && (move ? fs::MoveFile(source, dest) : fs::CopyFile(source, dest));
+    const bool ok =
+        !source.empty() && !dest.empty() && (move ? fs::MoveFile(source, dest) : fs::CopyFile(source, dest));
     if (!ok)
         ConsolePrintf(0, "FileSystem", "%s%s\n", failure, name.c_str());
     return ok;

@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "core/ConsoleBase.h"
+#include "core/console/ConsoleBase.h"
 #include "filesys/FileZip.h"
 #include "filesys/ZipReadPool.h"
 
@@ -20,9 +20,7 @@ String FolderKey(const String& folder)
 
 } // namespace
 
-DirectoryZip::DirectoryZip(FileSys_Directory* holder) : mpHolder(holder), mSearchCursor(mEntries.end())
-{
-}
+DirectoryZip::DirectoryZip(FileSys_Directory* holder) : mpHolder(holder), mSearchCursor(mEntries.end()) {}
 
 DirectoryZip::~DirectoryZip()
 {
@@ -61,8 +59,7 @@ bool DirectoryZip::Open(const String& zipName)
     if (!Scan(zipName)) {
         mEntries.clear();
         mFolders.clear();
-        ConsolePrintf(0, "FileSystem", "Zip file \"%s\" is damaged: its entry list cannot be read\n",
-                      zipName.c_str());
+        ConsolePrintf(0, "FileSystem", "Zip file \"%s\" is damaged: its entry list cannot be read\n", zipName.c_str());
         return false;
     }
     return true;
@@ -92,8 +89,8 @@ bool DirectoryZip::Scan(const String& zipName)
         const String key = LowerCopy(name.FileName());
         // Folder entries have no file part; sizes past 2 GB cannot be read through an int.
         if (!key.empty() && info.uncompressed_size <= uint64_t(INT_MAX))
-            mEntries[key] = zipFileInfo{position.pos_in_zip_directory, position.num_of_file,
-                                        uint32_t(info.uncompressed_size)};
+            mEntries[key] =
+                zipFileInfo{position.pos_in_zip_directory, position.num_of_file, uint32_t(info.uncompressed_size)};
         result = unzGoToNextFile(mScanHandle);
     }
     return result == UNZ_END_OF_LIST_OF_FILE;

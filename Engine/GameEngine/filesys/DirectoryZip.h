@@ -7,7 +7,7 @@
 
 #include <unzip.h>
 
-#include "core/String.h"
+#include "core/text/String.h"
 #include "filesys/FileSys_Directory.h"
 
 class ZipReadPool;

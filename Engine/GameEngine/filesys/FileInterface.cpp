@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/Heap.h"
+#include "core/memory/Heap.h"
 
 namespace {
 constexpr int kCompareBlock = 8192;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include "core/String.h"
+#include "core/text/String.h"
 
 class FileSys_Directory;
 class HuffmanTree;

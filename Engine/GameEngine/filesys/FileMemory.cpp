@@ -3,7 +3,7 @@
 #include <climits>
 #include <cstring>
 
-#include "core/Heap.h"
+#include "core/memory/Heap.h"
 
 FileMemory::FileMemory()
 {

@@ -2,8 +2,8 @@
 
 #include <climits>
 
-#include "core/ConsoleBase.h"
-#include "core/Thread.h"
+#include "core/console/ConsoleBase.h"
+#include "core/thread/Thread.h"
 #include "filesys/FileSysBase.h"
 #include "Platform/PosixError.h"
 #include "Platform/PosixFileSystem.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "core/ConsoleBase.h"
+#include "core/console/ConsoleBase.h"
 #include "filesys/FileInterface.h"
 #include "filesys/FileSys_Directory.h"
 #include "Platform/PosixError.h"
@@ -12,11 +12,8 @@ FileSysBase* gpFileSysBase = nullptr;
 namespace {
 
 const char* const kLocationLabels[5] = {
-    "User directory is: ",
-    "Project directory is: ",
-    "Game Data directory is: ",
-    "SyncFs Data directory is: ",
-    "Tool directory is: ",
+    "User directory is: ",        "Project directory is: ", "Game Data directory is: ",
+    "SyncFs Data directory is: ", "Tool directory is: ",
 };
 
 } // namespace
@@ -318,10 +315,14 @@ void FileSysBase::RecordLastError(int detail)
 bool FileSysBase::IsRemovableMediaError(int error)
 {
     switch (error) {
-    case 3: case 6: case 20: case 21: case 30: case 34: case 110:
-        return true;
-    default:
-        return false;
+    case 3:
+    case 6:
+    case 20:
+    case 21:
+    case 30:
+    case 34:
+    case 110: return true;
+    default: return false;
     }
 }
 

@@ -5,9 +5,9 @@
 #include <set>
 #include <vector>
 
-#include "containers/LinkedList.h"
-#include "core/String.h"
-#include "core/TlsPtr.h"
+#include "core/list/LinkedList.h"
+#include "core/text/String.h"
+#include "core/thread/TlsPtr.h"
 
 class AsyncFileRequest;
 class FileInterface;

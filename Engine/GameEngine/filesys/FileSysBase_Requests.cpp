@@ -1,10 +1,10 @@
 #include <climits>
 
-#include "core/Heap.h"
+#include "core/memory/Heap.h"
 #include "filesys/AsyncFileRequest.h"
 #include "filesys/FileInterface.h"
-#include "filesys/FileSysBase.h"
 #include "filesys/FileSys_Directory.h"
+#include "filesys/FileSysBase.h"
 
 void FileSysBase::InsertByPriority(AsyncFileRequest* request)
 {

@@ -5,9 +5,9 @@
 #include <set>
 #include <vector>
 
-#include "containers/ListNode.h"
-#include "core/String.h"
-#include "core/Symbol.h"
+#include "core/list/ListNode.h"
+#include "core/text/String.h"
+#include "core/text/Symbol.h"
 
 class FileInterface;
 

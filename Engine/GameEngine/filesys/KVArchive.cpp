@@ -5,14 +5,15 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/ConsoleBase.h"
-#include "core/CRC32.h"
-#include "core/InflateRaw.h"
-#include "core/JobManager_Async.h"
+#include "core/checksum/CRC32.h"
+#include "core/codec/HuffmanTree.h"
+#include "core/codec/InflateRaw.h"
+#include "core/console/ConsoleBase.h"
+#include "core/thread/JobManager_Async.h"
 #include "filesys/FileInterface_MemBuffer.h"
 #include "filesys/FilePosix.h"
 #include "filesys/FileSysBase.h"
-#include "filesys/HuffmanTree.h"
+#include "filesys/HuffmanTreeFile.h"
 #include "filesys/KVArchive_File.h"
 
 namespace {
@@ -52,8 +53,7 @@ JobManager* GetArchiveJobManager()
 
 } // namespace
 
-int DeflateRaw(void* destination, uint32_t* destinationLength, const void* source, uint32_t sourceLength,
-               int level)
+int DeflateRaw(void* destination, uint32_t* destinationLength, const void* source, uint32_t sourceLength, int level)
 {
     z_stream stream{};
     int result = deflateInit2(&stream, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
@@ -291,7 +291,7 @@ bool KVArchive::ReadHeader(FileInterface* file)
             ok = file->Read(&present, 1) == 1;
             if (ok && present) {
                 mpSymbolTable = std::make_unique<HuffmanTree>();
-                if (!mpSymbolTable->Read(file)) {
+                if (!ReadHuffmanTree(*mpSymbolTable, file)) {
                     mpSymbolTable.reset();
                     Reject(mName, "the symbol table is damaged.");
                     return false;

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/String.h"
-#include "filesys/Blowfish.h"
+#include "core/codec/Blowfish.h"
+#include "core/text/String.h"
 #include "filesys/FileSys_Directory.h"
 
 class FileInterface;
@@ -17,8 +17,7 @@ class HuffmanTree;
 class JobSet;
 
 // One-call raw deflate (window bits -15) over zlib; Z_OK and the produced length on success.
-int DeflateRaw(void* destination, uint32_t* destinationLength, const void* source, uint32_t sourceLength,
-               int level);
+int DeflateRaw(void* destination, uint32_t* destinationLength, const void* source, uint32_t sourceLength, int level);
 
 // A mounted "kvarch" archive: header and table in memory, members served as read-only files.
 class KVArchive : public FileSys_Directory {
@@ -177,8 +176,8 @@ private:
     bool ReplaceArchive(FileInterface* data, const FileTable& table, const std::vector<uint32_t>& chunkSizes,
                         void (*progress)(float));
     std::string TempPath(const char* suffix) const;
-    bool ReplaceFromRawData(bool ok, const std::string& rawPath, const std::string& chunkPath,
-                            const FileTable& table, void (*progress)(float), const char* failure);
+    bool ReplaceFromRawData(bool ok, const std::string& rawPath, const std::string& chunkPath, const FileTable& table,
+                            void (*progress)(float), const char* failure);
 
     bool mbEnciphered = false;
     bool mbGlobal = false;

@@ -4,12 +4,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/ConsoleBase.h"
-#include "core/CRC32.h"
+#include "core/checksum/CRC32.h"
+#include "core/codec/HuffmanTree.h"
+#include "core/console/ConsoleBase.h"
 #include "filesys/FileInterface_MemBuffer.h"
 #include "filesys/FilePosix.h"
 #include "filesys/FileSysBase.h"
-#include "filesys/HuffmanTree.h"
+#include "filesys/HuffmanTreeFile.h"
 #include "filesys/KVArchive.h"
 
 namespace {
@@ -143,7 +144,7 @@ bool KVArchive::WriteHeader(FileInterface* out)
         ok = WriteU32(out, uint32_t(mChunkSizeKB));
     if (ok && mVersion >= 8) {
         const unsigned char present = mpSymbolTable ? 1 : 0;
-        ok = out->Write(&present, 1) == 1 && (!mpSymbolTable || mpSymbolTable->Write(out));
+        ok = out->Write(&present, 1) == 1 && (!mpSymbolTable || WriteHuffmanTree(*mpSymbolTable, out));
     }
     if (ok && mVersion >= 9)
         ok = WriteU32(out, crc);
@@ -484,7 +485,8 @@ bool KVArchive::AddQueuedFile(QueuedFile& q, FileInterface* dataOut, FileTable& 
     table.emplace(name, FileInfo{offset, size});
     ConsolePrintf(1, nullptr, "Added: \"%s\" to archive.\n", name.c_str());
     if (q.mFolder >= 0 && size_t(q.mFolder) < mFolderList.size()) {
-        const std::string prefix = gpFileSysBase ? std::string(gpFileSysBase->GetLocationPath(2).c_str()) : std::string();
+        const std::string prefix =
+            gpFileSysBase ? std::string(gpFileSysBase->GetLocationPath(2).c_str()) : std::string();
         mFolders.insert(String(LowerText(prefix + mFolderList[size_t(q.mFolder)].c_str())));
     }
     return true;

@@ -1,9 +1,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/ConsoleBase.h"
-#include "core/JobManager.h"
-#include "core/PlatformDebugOutput.h"
+#include "core/console/ConsoleBase.h"
+#include "core/console/PlatformDebugOutput.h"
+#include "core/thread/JobManager.h"
 #include "filesys/FileInterface.h"
 #include "filesys/KVArchive.h"
 
@@ -158,8 +158,8 @@ int KVArchive::ReadChunked(void* buffer, int count)
             unsigned char* src = shared + used;
             const int got = mpFile->Seek(at, 0) == at ? mpFile->Read(src, stored) : 0;
             if (got != stored) {
-                PlatformDebugPrintf("Failed to read from archive data file. Expecting %d bytes, got %d bytes",
-                                    stored, got);
+                PlatformDebugPrintf("Failed to read from archive data file. Expecting %d bytes, got %d bytes", stored,
+                                    got);
                 ConsolePrintf(0, nullptr, "KVArchive '%s': a data chunk is truncated.\n", mName.c_str());
                 return fail(false);
             }

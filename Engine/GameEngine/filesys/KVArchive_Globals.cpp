@@ -1,4 +1,4 @@
-#include "core/ConsoleBase.h"
+#include "core/console/ConsoleBase.h"
 #include "filesys/DirectoryPosix.h"
 #include "filesys/FileSysBase.h"
 #include "filesys/KVArchive.h"

@@ -2,10 +2,10 @@
 
 #include <climits>
 
-#include "core/String.h"
+#include "core/text/String.h"
 #include "filesys/FileInterface.h"
-#include "filesys/FileSysBase.h"
 #include "filesys/FileSys_Directory.h"
+#include "filesys/FileSysBase.h"
 
 namespace {
 

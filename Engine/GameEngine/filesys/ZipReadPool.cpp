@@ -2,10 +2,7 @@
 
 #include "filesys/ZipFileFunctions.h"
 
-ZipReadPool::ZipReadPool(const String& zipName, FileSys_Directory* holder)
-    : mZipName(zipName), mpHolder(holder)
-{
-}
+ZipReadPool::ZipReadPool(const String& zipName, FileSys_Directory* holder) : mZipName(zipName), mpHolder(holder) {}
 
 ZipReadPool::~ZipReadPool()
 {

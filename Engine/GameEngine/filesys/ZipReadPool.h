@@ -5,7 +5,7 @@
 
 #include <unzip.h>
 
-#include "core/String.h"
+#include "core/text/String.h"
 
 class FileSys_Directory;
 

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <utility>
 
-#include "core/ConsoleBase.h"
-#include "core/Heap.h"
+#include "core/console/ConsoleBase.h"
+#include "core/memory/Heap.h"
 #include "meta/MetaStream.h"
 
 BinaryBuffer::BinaryBuffer(const BinaryBuffer& other)

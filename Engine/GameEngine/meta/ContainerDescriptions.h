@@ -141,7 +141,8 @@ struct MetaClassDescriber<DCArray<T>> {
         description->InstallSpecializedOperation(&sOperations[2], eMetaOpEquivalence, &A::MetaOperation_Equivalence);
         description->InstallSpecializedOperation(&sOperations[3], eMetaOpFromString,
                                                  &ContainerDescription::ArrayFromString);
-        description->InstallSpecializedOperation(&sOperations[4], eMetaOpToString, &ContainerDescription::ArrayToString);
+        description->InstallSpecializedOperation(&sOperations[4], eMetaOpToString,
+                                                 &ContainerDescription::ArrayToString);
     }
 };
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "containers/ContainerTypeHooks.h"
-#include "core/ConsoleBase.h"
+#include "core/console/ConsoleBase.h"
 #include "meta/GetMetaClassDescription.h"
 #include "meta/MetaOperations.h"
 #include "meta/MetaSerialize.h"

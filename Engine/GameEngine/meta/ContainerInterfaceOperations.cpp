@@ -36,15 +36,14 @@ MetaOpResult ContainerInterface::MetaOperation_ScriptLock(void*, MetaClassDescri
     return eMetaOp_Succeed;
 }
 
-MetaOpResult ContainerInterface::MetaOperation_ScriptUnlock(void*, MetaClassDescription*, MetaMemberDescription*,
-                                                            void*)
+MetaOpResult ContainerInterface::MetaOperation_ScriptUnlock(void*, MetaClassDescription*, MetaMemberDescription*, void*)
 {
     return eMetaOp_Succeed;
 }
 
 // Element results play no part: the walk covers every element.
-MetaOpResult ContainerInterface::MetaOperation_CollectTyped(void* pObj, MetaClassDescription*,
-                                                            MetaMemberDescription*, void* pUserData)
+MetaOpResult ContainerInterface::MetaOperation_CollectTyped(void* pObj, MetaClassDescription*, MetaMemberDescription*,
+                                                            void* pUserData)
 {
     ContainerInterface* container = AsContainer(pObj);
     ForEachElement(container, [&](void* element) {

@@ -121,9 +121,9 @@ template <class T>
 MetaOpResult DCArray<T>::MetaOperation_Serialize(void* pObj, MetaClassDescription* pClassDescription,
                                                  MetaMemberDescription*, void* pUserData)
 {
-    return ContainerSerialization::SerializeArray<DCArray<T>, T>(
-        static_cast<DCArray<T>*>(pObj), pClassDescription, static_cast<MetaStream*>(pUserData),
-        [](DCArray<T>* a) { return a->AddDefault(4); });
+    return ContainerSerialization::SerializeArray<DCArray<T>, T>(static_cast<DCArray<T>*>(pObj), pClassDescription,
+                                                                 static_cast<MetaStream*>(pUserData),
+                                                                 [](DCArray<T>* a) { return a->AddDefault(4); });
 }
 
 template <class T>
@@ -158,9 +158,9 @@ template <class T>
 MetaOpResult DArray<T>::MetaOperation_Serialize(void* pObj, MetaClassDescription* pClassDescription,
                                                 MetaMemberDescription*, void* pUserData)
 {
-    return ContainerSerialization::SerializeArray<DArray<T>, T>(
-        static_cast<DArray<T>*>(pObj), pClassDescription, static_cast<MetaStream*>(pUserData),
-        [](DArray<T>* a) { return a->AddSlot(); });
+    return ContainerSerialization::SerializeArray<DArray<T>, T>(static_cast<DArray<T>*>(pObj), pClassDescription,
+                                                                static_cast<MetaStream*>(pUserData),
+                                                                [](DArray<T>* a) { return a->AddSlot(); });
 }
 
 template <class T>

@@ -1,7 +1,7 @@
 #include "meta/ContainerRegistrations.h"
 
-#include "core/String.h"
-#include "core/Symbol.h"
+#include "core/text/String.h"
+#include "core/text/Symbol.h"
 #include "meta/ContainerDescriptions.h"
 #include "meta/Long32.h"
 

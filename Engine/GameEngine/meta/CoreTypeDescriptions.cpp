@@ -2,10 +2,10 @@
 
 #include <cstddef>
 
-#include "core/DebugString.h"
-#include "core/String.h"
-#include "core/Symbol.h"
-#include "core/TextBuffer.h"
+#include "core/text/DebugString.h"
+#include "core/text/String.h"
+#include "core/text/Symbol.h"
+#include "core/text/TextBuffer.h"
 #include "meta/GetMetaClassDescription.h"
 #include "meta/MetaOperationRequests.h"
 #include "meta/MetaScalarOperations.h"
@@ -31,9 +31,9 @@ MetaOpResult Symbol_Equivalence(void* object, MetaClassDescription*, MetaMemberD
 {
     auto* request = static_cast<EquivalenceRequest*>(userData);
     if (request)
-        request->mbEqual = object && request->mpOther &&
-                           static_cast<const Symbol*>(object)->mCrc64 ==
-                               static_cast<const Symbol*>(request->mpOther)->mCrc64;
+        request->mbEqual =
+            object && request->mpOther &&
+            static_cast<const Symbol*>(object)->mCrc64 == static_cast<const Symbol*>(request->mpOther)->mCrc64;
     return eMetaOp_Succeed;
 }
 
@@ -143,7 +143,8 @@ void MetaClassDescriber<UID::Owner>::Describe(MetaClassDescription* description)
 {
     static MetaMemberDescription sId;
     description->mLifecycle = &kUIDLifecycle<UID::Owner>;
-    description->AddMember(&sId, "miUniqueID", MetaMemberOffset(&UID::Owner::miUniqueID), 0x20, &GetMetaClassDescription<int>);
+    description->AddMember(&sId, "miUniqueID", MetaMemberOffset(&UID::Owner::miUniqueID), 0x20,
+                           &GetMetaClassDescription<int>);
 }
 
 // Counters are made by their owners only; the description lets the child

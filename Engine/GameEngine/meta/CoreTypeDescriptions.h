@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/PerfCounter.h"
-#include "core/TextBuffer.h"
-#include "core/UID.h"
+#include "core/console/PerfCounter.h"
+#include "core/object/UID.h"
+#include "core/text/TextBuffer.h"
 #include "meta/GetMetaClassDescription.h"
 
 // Descriptions of core records that live below the reflection system
@@ -13,4 +13,3 @@ VELMORA_META_DESCRIBED_ELSEWHERE(UID::Generator, "UID::Generator");
 VELMORA_META_DESCRIBED_ELSEWHERE(UID::Owner, "UID::Owner");
 VELMORA_META_DESCRIBED_ELSEWHERE(PerfCounter, "PerfCounter");
 VELMORA_META_DESCRIBED_ELSEWHERE(PerfCounter::ChildCallInfo, "PerfCounter::ChildCallInfo");
-

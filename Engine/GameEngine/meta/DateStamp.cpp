@@ -63,8 +63,8 @@ String DateStamp::ToString() const
     const char* day = mWday < 7 ? kDays[mWday] : "???";
     const char* month = mMon < 12 ? kMonths[mMon] : "???";
     char text[64];
-    std::snprintf(text, sizeof(text), "%.3s %.3s%3d %.2d:%.2d:%.2d %d", day, month, int(mMday), int(mHour),
-                  int(mMin), int(mSec), 1900 + int(mYear));
+    std::snprintf(text, sizeof(text), "%.3s %.3s%3d %.2d:%.2d:%.2d %d", day, month, int(mMday), int(mHour), int(mMin),
+                  int(mSec), 1900 + int(mYear));
     return String(text);
 }
 

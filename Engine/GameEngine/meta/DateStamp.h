@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <ctime>
 
-#include "core/String.h"
+#include "core/text/String.h"
 #include "meta/GetMetaClassDescription.h"
 
 // A calendar time broken into the fields of the platform's local time, each

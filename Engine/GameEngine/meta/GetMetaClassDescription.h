@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "core/DebugString.h"
-#include "core/String.h"
-#include "core/Symbol.h"
+#include "core/text/DebugString.h"
+#include "core/text/String.h"
+#include "core/text/Symbol.h"
 #include "meta/Long32.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaLifecycle.h"
@@ -36,11 +36,11 @@ struct MetaClassDescriber {
 
 // For a type below the reflection system: its name here, its Describe in a
 // .cpp of meta/.
-#define VELMORA_META_DESCRIBED_ELSEWHERE(TYPE, NAME)              \
-    VELMORA_META_TYPE_NAME(TYPE, NAME);                           \
-    template <>                                                   \
-    struct MetaClassDescriber<TYPE> {                             \
-        static void Describe(MetaClassDescription* description);  \
+#define VELMORA_META_DESCRIBED_ELSEWHERE(TYPE, NAME) \
+    VELMORA_META_TYPE_NAME(TYPE, NAME); \
+    template <> \
+    struct MetaClassDescriber<TYPE> { \
+        static void Describe(MetaClassDescription* description); \
     }
 
 // Raw pointer types get nothing beyond name and size.
@@ -78,12 +78,12 @@ struct MetaScalarDescriber {
     static void Describe(MetaClassDescription* description) { description->mLifecycle = &MetaLifecycle<T>::kTable; }
 };
 
-#define VELMORA_META_SCALAR(TYPE, FLAGS)                          \
-    template <>                                                   \
-    struct MetaClassPresetFlags<TYPE> {                           \
-        static constexpr uint32_t kFlags = FLAGS;                 \
-    };                                                            \
-    template <>                                                   \
+#define VELMORA_META_SCALAR(TYPE, FLAGS) \
+    template <> \
+    struct MetaClassPresetFlags<TYPE> { \
+        static constexpr uint32_t kFlags = FLAGS; \
+    }; \
+    template <> \
     struct MetaClassDescriber<TYPE> : MetaScalarDescriber<TYPE> { \
     }
 

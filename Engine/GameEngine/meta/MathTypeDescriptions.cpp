@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "core/String.h"
+#include "core/text/String.h"
 #include "meta/MetaOperationRequests.h"
 #include "meta/MetaStream.h"
 
@@ -96,7 +96,7 @@ void MetaClassDescriber<Quaternion>::Describe(MetaClassDescription* d)
     static const size_t kOffsets[] = {offsetof(Quaternion, x), offsetof(Quaternion, y), offsetof(Quaternion, z),
                                       offsetof(Quaternion, w)};
     d->mFlags |= 0x6;
-    d->mLifecycle = &MetaLifecycle<Quaternion>::kTable;  // new values are the identity
+    d->mLifecycle = &MetaLifecycle<Quaternion>::kTable; // new values are the identity
     d->InstallSpecializedOperation(&sSerialize, eMetaOpSerialize, SerializeComponents<Quaternion>);
     d->InstallSpecializedOperation(&sToString, eMetaOpToString, ToText<Quaternion>);
     d->InstallSpecializedOperation(&sFromString, eMetaOpFromString, FromText<Quaternion>);

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/Heap.h"
+#include "core/memory/Heap.h"
 #include "meta/MetaSerializePlan.h"
 #include "meta/SerializedVersionInfo.h"
 
@@ -193,9 +193,8 @@ MetaMemberDescription* MetaClassDescription::FindMember(const String& name) cons
     return nullptr;
 }
 
-MetaMemberDescription* MetaClassDescription::AddMember(MetaMemberDescription* member, const char* name,
-                                                       uint32_t offset, uint32_t flags,
-                                                       MetaClassDescriptionGetter getter)
+MetaMemberDescription* MetaClassDescription::AddMember(MetaMemberDescription* member, const char* name, uint32_t offset,
+                                                       uint32_t flags, MetaClassDescriptionGetter getter)
 {
     member->mName = name;
     member->mOffset = offset;
@@ -291,8 +290,7 @@ void MetaClassDescription::InstallSpecializedOperation(MetaOperationDescription*
     mFirstOperation = record;
 }
 
-void MetaClassDescription::InstallSpecializedOperation(MetaOperationDescription* record, int id,
-                                                       MetaOperation function)
+void MetaClassDescription::InstallSpecializedOperation(MetaOperationDescription* record, int id, MetaOperation function)
 {
     // A record already linked on this type keeps its place; rewriting its id
     // would corrupt the list it is in.
@@ -321,8 +319,8 @@ MetaOperation MetaClassDescription::GetOperation(int id)
     return nullptr;
 }
 
-bool MetaClassDescription::ApplyToMembers(void* object, MetaClassDescription* type, MetaMemberDescription*,
-                                          int id, MetaOperation fallback, void* userData)
+bool MetaClassDescription::ApplyToMembers(void* object, MetaClassDescription* type, MetaMemberDescription*, int id,
+                                          MetaOperation fallback, void* userData)
 {
     bool result = true;
     if (!type)

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "core/String.h"
-#include "core/Symbol.h"
+#include "core/text/String.h"
+#include "core/text/Symbol.h"
 #include "meta/MetaOperationId.h"
 
 class MetaClassDescription;
@@ -12,12 +12,12 @@ struct MetaSerializePlanEntry;
 
 // Class flags (MetaClassDescription::mFlags).
 enum MetaClassFlags : uint32_t {
-    eMetaClass_NotSerialized = 0x1,    // Serialize and the version CRC leave the type out
-    eMetaClass_NoSizeBlock = 0x2,      // members of this type are written without a size block
-    eMetaClass_BuiltInValue = 0x4,     // scalars, String, small math values, handles
+    eMetaClass_NotSerialized = 0x1, // Serialize and the version CRC leave the type out
+    eMetaClass_NoSizeBlock = 0x2,   // members of this type are written without a size block
+    eMetaClass_BuiltInValue = 0x4,  // scalars, String, small math values, handles
     eMetaClass_EnumRecord = 0x8,
     eMetaClass_Container = 0x100,
-    eMetaClass_HeapDescription = 0x400,  // description and name text live on the heap
+    eMetaClass_HeapDescription = 0x400, // description and name text live on the heap
     eMetaClass_Handle = 0x20000,
     eMetaClass_Initialized = 0x20000000,
 };
@@ -40,7 +40,7 @@ using MetaClassDescriptionGetter = MetaClassDescription* (*)();
 // the member's list, so the list runs from the last declared value to the first.
 struct MetaEnumDescription {
     const char* mName;
-    uint32_t mFlags;  // 0x400: record and name text are on the heap
+    uint32_t mFlags; // 0x400: record and name text are on the heap
     int32_t mValue;
     MetaEnumDescription* mNext;
 };
@@ -60,9 +60,9 @@ struct MetaMemberDescription {
     uint32_t mFlags;
     MetaClassDescription* mOwner;
     MetaMemberDescription* mNext;
-    void* mValues;  // MetaEnumDescription list (0x40, 0x80) or MetaFlagDescription list (0x40000)
-    MetaClassDescriptionGetter mType;      // getter of the member type
-    MetaClassDescription* mpResolvedType;  // cached result of mType once 0x10000000 is set
+    void* mValues;                        // MetaEnumDescription list (0x40, 0x80) or MetaFlagDescription list (0x40000)
+    MetaClassDescriptionGetter mType;     // getter of the member type
+    MetaClassDescription* mpResolvedType; // cached result of mType once 0x10000000 is set
 
     // The member type's description; the getter runs once, later calls read the cache.
     MetaClassDescription* GetMemberTypeDescription();
@@ -132,8 +132,8 @@ public:
 
     MetaMemberDescription* FindMember(const String& name) const;
     // Appends a static member record; `getter` is the member type's getter.
-    MetaMemberDescription* AddMember(MetaMemberDescription* member, const char* name, uint32_t offset,
-                                     uint32_t flags, MetaClassDescriptionGetter getter);
+    MetaMemberDescription* AddMember(MetaMemberDescription* member, const char* name, uint32_t offset, uint32_t flags,
+                                     MetaClassDescriptionGetter getter);
 
     // Lifecycle dispatch; each tolerates a missing table or entry.
     void* New() const;

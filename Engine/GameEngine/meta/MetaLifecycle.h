@@ -3,8 +3,8 @@
 #include <new>
 #include <type_traits>
 
-#include "core/Heap.h"
-#include "core/TypeBlockPool.h"
+#include "core/memory/Heap.h"
+#include "core/memory/TypeBlockPool.h"
 #include "meta/MetaClassDescription.h"
 
 // The lifecycle tables a type description points to. Objects created through
@@ -30,7 +30,7 @@ struct MetaLifecycle {
         T* typed = static_cast<T*>(object);
         void* memory = object;
         if constexpr (std::is_polymorphic_v<T>)
-            memory = dynamic_cast<void*>(typed);  // the most-derived object's block
+            memory = dynamic_cast<void*>(typed); // the most-derived object's block
         typed->~T();
         Heap::Free(memory);
     }
@@ -88,12 +88,9 @@ struct MetaLifecyclePolymorphic : MetaLifecycle<T> {
         *object = typed->GetObjectAddress();
     }
 
-    static constexpr MetaLifecycleTable kTable = {&MetaLifecycle<T>::New,
-                                                  &MetaLifecycle<T>::Delete,
-                                                  &MetaLifecycle<T>::Construct,
-                                                  MetaLifecycle<T>::CopyConstructOrNull(),
-                                                  &MetaLifecycle<T>::Destroy,
-                                                  &GetDynamicClassDescription};
+    static constexpr MetaLifecycleTable kTable = {&MetaLifecycle<T>::New,       &MetaLifecycle<T>::Delete,
+                                                  &MetaLifecycle<T>::Construct, MetaLifecycle<T>::CopyConstructOrNull(),
+                                                  &MetaLifecycle<T>::Destroy,   &GetDynamicClassDescription};
 };
 
 // Abstract interfaces (ContainerInterface and the like): never created alone;
@@ -136,8 +133,8 @@ struct MetaLifecycleOwned {
                                                   nullptr};
 };
 
-// The classes with a block pool of their own (T::kBlockPoolName names the
-// row; the block size is sizeof(T), so a pool block always holds the object).
+// The classes with a block pool of their own (T::kBlockPool names it and gives
+// its counts; the block size is sizeof(T), so a pool block always holds the object).
 template <class T>
 struct MetaLifecyclePooled {
     static void* New() { return TypeBlockPool<T>::New(); }

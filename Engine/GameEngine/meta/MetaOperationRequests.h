@@ -31,7 +31,7 @@ struct ObjectStateAccumulator {
 
 // userData of CollectTyped (28): every object of the wanted type inside a value.
 struct CollectTypedInfo {
-    static constexpr uint32_t eCollectDerived = 0x2;  // also types derived from mWanted, by their base part
+    static constexpr uint32_t eCollectDerived = 0x2; // also types derived from mWanted, by their base part
 
     // The items array grows by doubling, starting at 8.
     struct Results {

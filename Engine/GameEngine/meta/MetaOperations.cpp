@@ -5,9 +5,9 @@
 #include <set>
 #include <string>
 
-#include "core/ConsoleBase.h"
-#include "core/Heap.h"
-#include "core/String.h"
+#include "core/console/ConsoleBase.h"
+#include "core/memory/Heap.h"
+#include "core/text/String.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperationRequests.h"
 
@@ -98,14 +98,12 @@ MetaOpResult MetaOperation_GetLength(void*, MetaClassDescription*, MetaMemberDes
     return eMetaOp_Fail;
 }
 
-MetaOpResult MetaOperation_Equivalence(void* object, MetaClassDescription* type, MetaMemberDescription*,
-                                       void* userData)
+MetaOpResult MetaOperation_Equivalence(void* object, MetaClassDescription* type, MetaMemberDescription*, void* userData)
 {
     auto* request = static_cast<EquivalenceRequest*>(userData);
     if (!request)
         return eMetaOp_Fail;
-    request->mbEqual = object && request->mpOther && type &&
-                       std::memcmp(object, request->mpOther, type->mSize) == 0;
+    request->mbEqual = object && request->mpOther && type && std::memcmp(object, request->mpOther, type->mSize) == 0;
     return eMetaOp_Fail;
 }
 

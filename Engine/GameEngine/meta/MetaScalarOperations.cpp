@@ -7,9 +7,9 @@
 #include <limits>
 #include <type_traits>
 
-#include "core/CRC32.h"
-#include "core/DebugString.h"
-#include "core/String.h"
+#include "core/checksum/CRC32.h"
+#include "core/text/DebugString.h"
+#include "core/text/String.h"
 #include "meta/GetMetaClassDescription.h"
 #include "meta/MetaOperationRequests.h"
 #include "meta/MetaStream.h"
@@ -114,7 +114,7 @@ MetaOpResult ToStringFloat(void* object, MetaClassDescription*, MetaMemberDescri
     if (!object || !userData)
         return eMetaOp_Succeed;
     const double value = *static_cast<const float*>(object);
-    char buffer[400];  // room for the largest float in fixed notation
+    char buffer[400]; // room for the largest float in fixed notation
     const auto result = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed, 6);
     *static_cast<String*>(userData) = String(buffer, static_cast<size_t>(result.ptr - buffer));
     return eMetaOp_Succeed;
@@ -181,7 +181,7 @@ int32_t ParseCInt(const char* text)
                                                  : static_cast<int64_t>(0 - p.mMagnitude);
     else
         value = p.mMagnitude > uint64_t(std::numeric_limits<int64_t>::max()) ? std::numeric_limits<int64_t>::max()
-                                                                            : static_cast<int64_t>(p.mMagnitude);
+                                                                             : static_cast<int64_t>(p.mMagnitude);
     return static_cast<int32_t>(static_cast<uint64_t>(value));
 }
 
@@ -207,7 +207,7 @@ double ParseCDouble(const char* text)
         ++text;
     }
     if (*text == '+' || *text == '-')
-        return 0.0;  // a second sign is not a number
+        return 0.0; // a second sign is not a number
     double value = 0.0;
     const char* end = text + std::strlen(text);
     const auto result = std::from_chars(text, end, value, std::chars_format::general);
@@ -242,8 +242,7 @@ MetaOpResult FromStringULong(void* object, MetaClassDescription*, MetaMemberDesc
 MetaOpResult FromStringFloat(void* object, MetaClassDescription*, MetaMemberDescription*, void* userData)
 {
     if (object && userData)
-        *static_cast<float*>(object) =
-            static_cast<float>(ParseCDouble(static_cast<const String*>(userData)->c_str()));
+        *static_cast<float*>(object) = static_cast<float>(ParseCDouble(static_cast<const String*>(userData)->c_str()));
     return eMetaOp_Succeed;
 }
 
@@ -340,7 +339,7 @@ void RegisterScalarSerialize()
     Install<float, eMetaOpSerialize, SerializeBytes<float>>();
     Install<double, eMetaOpSerialize, SerializeBytes<double>>();
     Install<String, eMetaOpSerialize, SerializeString>();
-    GetMetaClassDescription<DebugString>();  // its description installs its own Serialize
+    GetMetaClassDescription<DebugString>(); // its description installs its own Serialize
 }
 
 void RegisterScalarToString()

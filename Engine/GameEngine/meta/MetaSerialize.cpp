@@ -1,6 +1,6 @@
 #include "meta/MetaSerialize.h"
 
-#include "core/ConsoleBase.h"
+#include "core/console/ConsoleBase.h"
 #include "filesys/FileInterface.h"
 #include "filesys/FileInterface_MemBuffer.h"
 #include "meta/MetaClassDescription.h"
@@ -72,8 +72,8 @@ MetaOpResult MetaOperation_Serialize(void* pObj, MetaClassDescription* pClassDes
         MetaVersionEntry* entry = stream->GetVersionInfo(type);
         if (!entry) {
             stream->SetFailed();
-            ConsolePrintf(0, nullptr, "(\"%s\") Version information \"%s\" not found.\n",
-                          stream->GetFileName().c_str(), type->GetTypeName().c_str());
+            ConsolePrintf(0, nullptr, "(\"%s\") Version information \"%s\" not found.\n", stream->GetFileName().c_str(),
+                          type->GetTypeName().c_str());
             return eMetaOp_Fail;
         }
         if (!info || entry->mVersionCrc != info->mVersionCrc) {
@@ -91,8 +91,8 @@ MetaOpResult MetaOperation_Serialize(void* pObj, MetaClassDescription* pClassDes
     for (MetaSerializePlanEntry* step = plan; step->mSerialize; ++step) {
         MetaMemberDescription* member = step->mpMember;
         MetaClassDescription* memberType = member->GetMemberTypeDescription();
-        const bool blocked = !(memberType->mFlags & eMetaClass_NoSizeBlock) &&
-                             !(member->mFlags & eMetaMember_NoSizeBlock);
+        const bool blocked =
+            !(memberType->mFlags & eMetaClass_NoSizeBlock) && !(member->mFlags & eMetaMember_NoSizeBlock);
         if (blocked && !noBlocks)
             stream->BeginBlock();
         step->mSerialize(object + member->mOffset, memberType, member, stream);
@@ -105,8 +105,7 @@ MetaOpResult MetaOperation_Serialize(void* pObj, MetaClassDescription* pClassDes
     return eMetaOp_Succeed;
 }
 
-MetaOpResult MetaOperation_Load(void*, MetaClassDescription* pClassDescription, MetaMemberDescription*,
-                                void* pUserData)
+MetaOpResult MetaOperation_Load(void*, MetaClassDescription* pClassDescription, MetaMemberDescription*, void* pUserData)
 {
     auto* request = static_cast<LoadRequest*>(pUserData);
     if (!request || !pClassDescription)

@@ -2,17 +2,17 @@
 
 #include <cstdint>
 
-#include "core/String.h"
+#include "core/text/String.h"
 #include "meta/MetaOperationId.h"
 
 // userData of Load: what to read, and what came of it.
 struct LoadRequest {
-    String mName;              // the resource name
-    const void* mpData = nullptr;  // a memory image of the file, or null
+    String mName;                 // the resource name
+    const void* mpData = nullptr; // a memory image of the file, or null
     uint32_t mDataSize = 0;
-    uint32_t mBytesRead = 0;   // out: payload consumed after the header
-    void* mpObject = nullptr;  // out: the created object or null
-    bool mbLoaded = false;     // out
+    uint32_t mBytesRead = 0;  // out: payload consumed after the header
+    void* mpObject = nullptr; // out: the created object or null
+    bool mbLoaded = false;    // out
 };
 
 // Default Serialize: checks the type's fingerprint against the stream's list,

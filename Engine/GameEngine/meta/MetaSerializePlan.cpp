@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/LinearHeap.h"
+#include "core/memory/LinearHeap.h"
 
 namespace {
 

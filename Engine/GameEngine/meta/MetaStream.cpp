@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/ConsoleBase.h"
+#include "core/console/ConsoleBase.h"
 #include "filesys/FileInterface.h"
 #include "filesys/FileMemory.h"
-#include "filesys/FileSysBase.h"
 #include "filesys/FileSys_Directory.h"
+#include "filesys/FileSysBase.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/SerializedVersionInfo.h"
 
@@ -23,12 +23,9 @@ struct MagicInfo {
 };
 
 constexpr MagicInfo kMagics[] = {
-    {MetaStream::eMagic_NIBM, 1, false, 0, 0, 0},
-    {MetaStream::eMagic_SEBM, 1, true, 64, 64, 100},
-    {MetaStream::eMagic_MBIN2a, 2, true, 128, 32, 80},
-    {MetaStream::eMagic_MBIN2b, 2, true, 128, 32, 80},
-    {MetaStream::eMagic_MBIN2c, 2, true, 128, 32, 80},
-    {MetaStream::eMagic_ERTM, 3, false, 0, 0, 0},
+    {MetaStream::eMagic_NIBM, 1, false, 0, 0, 0},      {MetaStream::eMagic_SEBM, 1, true, 64, 64, 100},
+    {MetaStream::eMagic_MBIN2a, 2, true, 128, 32, 80}, {MetaStream::eMagic_MBIN2b, 2, true, 128, 32, 80},
+    {MetaStream::eMagic_MBIN2c, 2, true, 128, 32, 80}, {MetaStream::eMagic_ERTM, 3, false, 0, 0, 0},
     {MetaStream::eMagic_MSV3, 3, true, 256, 8, 24},
 };
 
@@ -476,8 +473,8 @@ void MetaStream::SerializeString(String& text)
     if (int64_t(length) > GetBytesRemaining()) {
         // A payload stream in memory has no file to name; its caller reports.
         if (!mPath.empty())
-            ConsolePrintf(0, "FileSystem", "%s: string length %u runs past the end of \"%s\".\n", "MetaStream",
-                          length, mPath.c_str());
+            ConsolePrintf(0, "FileSystem", "%s: string length %u runs past the end of \"%s\".\n", "MetaStream", length,
+                          mPath.c_str());
         SetFailed();
         return;
     }

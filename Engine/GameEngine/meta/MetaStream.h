@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "core/String.h"
-#include "core/Symbol.h"
-#include "filesys/Blowfish.h"
+#include "core/codec/Blowfish.h"
+#include "core/text/String.h"
+#include "core/text/Symbol.h"
 
 class FileInterface;
 class MetaClassDescription;
@@ -25,8 +25,8 @@ class MetaStream {
 public:
     enum Mode : int { eMetaStream_Read = 0, eMetaStream_Write = 1 };
     enum Flags : uint32_t {
-        eMetaStream_Failed = 0x2,           // bad header, failed version check or bad data
-        eMetaStream_VersionsCurrent = 0x8,  // every listed type matches the running program
+        eMetaStream_Failed = 0x2,          // bad header, failed version check or bad data
+        eMetaStream_VersionsCurrent = 0x8, // every listed type matches the running program
     };
     // Magic values as read little-endian from the first four bytes.
     enum Magic : uint32_t {
@@ -128,7 +128,7 @@ private:
     String mDirectoryPath;
     bool mbEncrypted = false;
     bool mbTransformOn = false;  // writes go through the blocks (only inside Close)
-    bool mbFileFromRoot = false;  // opened through the file-system root
+    bool mbFileFromRoot = false; // opened through the file-system root
     int mFormat = 0;
     Blowfish mBlowfish;
     uint8_t mBlockBuffer[kMaxBlockSize] = {};
@@ -138,5 +138,5 @@ private:
     int mBlockFilePosition = 0;
     int mBlockCounter = 0;
     int mBlockOffset = 0;
-    int mBlockFill = 0;  // valid bytes in the buffer (reading)
+    int mBlockFill = 0; // valid bytes in the buffer (reading)
 };

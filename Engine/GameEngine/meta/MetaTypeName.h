@@ -5,9 +5,9 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "core/DebugString.h"
-#include "core/String.h"
-#include "core/Symbol.h"
+#include "core/text/DebugString.h"
+#include "core/text/String.h"
+#include "core/text/Symbol.h"
 #include "meta/Long32.h"
 
 // Reflection type names. Every reflected type has an explicit name literal;
@@ -68,10 +68,10 @@ struct MetaTypeName<std::less<T>> {
     }
 };
 
-#define VELMORA_META_TYPE_NAME(TYPE, NAME)              \
-    template <>                                         \
-    struct MetaTypeName<TYPE> {                         \
-        static const char* Get() { return NAME; }       \
+#define VELMORA_META_TYPE_NAME(TYPE, NAME) \
+    template <> \
+    struct MetaTypeName<TYPE> { \
+        static const char* Get() { return NAME; } \
     }
 
 // Built-in types by their keywords, as the stored type keys were made.

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/Heap.h"
+#include "core/memory/Heap.h"
 #include "meta/MetaClassDescription.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "meta/SerializedVersionInfo.h"
 
-#include "core/CRC32.h"
+#include "core/checksum/CRC32.h"
 #include "meta/MetaClassDescription.h"
 
 SerializedVersionInfo* MetaClassDescription::GetSerializedVersionInfo(MetaClassDescription* type)
@@ -48,9 +48,9 @@ MetaOpResult MetaOperation_SerializedVersionInfo(void*, MetaClassDescription* ty
         info->mMembers.push_back(entry);
 
         crc = CRC32(crc, entry.mName.c_str(), entry.mName.length());
-        const uint8_t bytes[4] = {
-            static_cast<uint8_t>(entry.mVersionCrc), static_cast<uint8_t>(entry.mVersionCrc >> 8),
-            static_cast<uint8_t>(entry.mVersionCrc >> 16), static_cast<uint8_t>(entry.mVersionCrc >> 24)};
+        const uint8_t bytes[4] = {static_cast<uint8_t>(entry.mVersionCrc), static_cast<uint8_t>(entry.mVersionCrc >> 8),
+                                  static_cast<uint8_t>(entry.mVersionCrc >> 16),
+                                  static_cast<uint8_t>(entry.mVersionCrc >> 24)};
         crc = CRC32(crc, bytes, sizeof(bytes));
     }
     info->mVersionCrc = crc;

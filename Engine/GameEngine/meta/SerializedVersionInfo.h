@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/String.h"
-#include "core/Symbol.h"
+#include "core/text/String.h"
+#include "core/text/Symbol.h"
 #include "meta/MetaOperationId.h"
 
 // The layout fingerprint of one type: a CRC-32 over the framing marker and,
@@ -13,9 +13,9 @@
 struct SerializedVersionInfo {
     struct MemberEntry {
         String mName;
-        String mTypeName;  // the member type's name literal, not cleaned
+        String mTypeName; // the member type's name literal, not cleaned
         Symbol mTypeSymbol;
-        bool mbBlocked = false;  // framed in a size block
+        bool mbBlocked = false; // framed in a size block
         uint32_t mSize = 0;
         uint32_t mVersionCrc = 0;
     };

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "core/ConsoleBase.h"
+#include "core/console/ConsoleBase.h"
 #include "meta/MetaSerialize.h"
 #include "meta/MetaStream.h"
 

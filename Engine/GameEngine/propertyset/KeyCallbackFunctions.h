@@ -5,9 +5,9 @@
 #include <type_traits>
 #include <typeinfo>
 
-#include "core/BlockPool.h"
-#include "core/FunctionBase.h"
-#include "core/Heap.h"
+#include "core/memory/BlockPool.h"
+#include "core/memory/Heap.h"
+#include "core/object/FunctionBase.h"
 #include "meta/GetMetaClassDescription.h"
 #include "propertyset/KeyCallbackTarget.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/FunctionBase.h"
-#include "core/Symbol.h"
+#include "core/object/FunctionBase.h"
+#include "core/text/Symbol.h"
 
 class PropertySet;
 

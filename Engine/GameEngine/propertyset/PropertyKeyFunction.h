@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <new>
 
-#include "core/Heap.h"
-#include "core/Symbol.h"
+#include "core/memory/Heap.h"
+#include "core/text/Symbol.h"
 #include "propertyset/KeyCallbackTarget.h"
 
 class PropertySet;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/ConsoleBase.h"
-#include "core/TypeBlockPool.h"
+#include "core/console/ConsoleBase.h"
+#include "core/memory/TypeBlockPool.h"
 #include "meta/MetaOperationRequests.h"
 #include "meta/MetaOperations.h"
 #include "propertyset/PropertySetWalk.h"
@@ -240,8 +240,7 @@ bool PropertySet::HasAllKeysOf(PropertySet& other)
 
 // ---- storing values and keys --------------------------------------------------
 
-bool PropertySet::SetKeyValueInternal(KeyInfo* key, PropertySet* owner, const void* value,
-                                      MetaClassDescription* type)
+bool PropertySet::SetKeyValueInternal(KeyInfo* key, PropertySet* owner, const void* value, MetaClassDescription* type)
 {
     if (!key)
         return false;
@@ -386,8 +385,8 @@ bool PropertySet::HasAncestor(const PropertySet* set)
     for (Handle<PropertySet>& parent : mParentList)
         if (IsHandleTo(parent, set))
             return true;
-    return ForEachAvailableParent(
-        *this, [&](PropertySet& parent, Handle<PropertySet>&) { return parent.HasAncestor(set); });
+    return ForEachAvailableParent(*this,
+                                  [&](PropertySet& parent, Handle<PropertySet>&) { return parent.HasAncestor(set); });
 }
 
 bool PropertySet::AddParent(const Handle<PropertySet>& handle, bool notifyKeys)

@@ -5,13 +5,14 @@
 
 #include <boost/intrusive/set.hpp>
 
-#include "containers/LinkedList.h"
 #include "containers/List.h"
-#include "containers/ListNode.h"
 #include "containers/Set.h"
-#include "core/FunctionBase.h"
-#include "core/String.h"
-#include "core/Symbol.h"
+#include "core/list/LinkedList.h"
+#include "core/list/ListNode.h"
+#include "core/memory/TypeBlockPool.h"
+#include "core/object/FunctionBase.h"
+#include "core/text/String.h"
+#include "core/text/Symbol.h"
 #include "meta/Flags.h"
 #include "meta/GetMetaClassDescription.h"
 #include "propertyset/KeyCallbackFunctions.h"
@@ -38,21 +39,21 @@ using KeyHook = boost::intrusive::set_base_hook<boost::intrusive::optimize_size<
 // them. Main thread only.
 class PropertySet {
 public:
-    static constexpr const char* kBlockPoolName = "PropertySet";
+    static constexpr TypePoolCounts kBlockPool = {"PropertySet", 6144, 2048};
 
     enum PropertyFlags : uint32_t {
-        eEmbeddedSet = 0x400,       // the payload carries one more set after the keys
-        eNoSerialize = 0x800,       // refuses to be written or read
-        eInLoadPass = 0x1000,       // read in the current load pass, links at its end
-        eLoadPassLock = 0x2000,     // own record locked until the pass ends
-        eReadKeepsBit = 0x8000,     // a read leaves this bit as it was
+        eEmbeddedSet = 0x400,   // the payload carries one more set after the keys
+        eNoSerialize = 0x800,   // refuses to be written or read
+        eInLoadPass = 0x1000,   // read in the current load pass, links at its end
+        eLoadPassLock = 0x2000, // own record locked until the pass ends
+        eReadKeepsBit = 0x8000, // a read leaves this bit as it was
         eRunTimeSet = 0x10000,
     };
     enum KeyFlags : uint32_t {
         eKeyMark = 0x1,
         eKeyBit2 = 0x2,
         eKeyRunTime = 0x4,
-        eKeyScriptReference = 0x8,  // never pruned
+        eKeyScriptReference = 0x8, // never pruned
     };
     enum CallbackFlags : uint32_t {
         eQueued = 0x1,
@@ -79,7 +80,7 @@ public:
     // One key: the record comes from its block pool and links into the map.
     class KeyInfo : public property_set_detail::KeyHook {
     public:
-        static constexpr const char* kBlockPoolName = "PropertySet::KeyInfo";
+        static constexpr TypePoolCounts kBlockPool = {"PropertySet::KeyInfo", 32768, 4096};
 
         KeyInfo() = default;
         explicit KeyInfo(Symbol key) : mKeyName(key) {}
@@ -117,7 +118,7 @@ public:
     // The callbacks of one watched key.
     class KeyCallbacks : public ListNode<KeyCallbacks, 0> {
     public:
-        static constexpr const char* kBlockPoolName = "PropertySet::KeyCallbacks";
+        static constexpr TypePoolCounts kBlockPool = {"PropertySet::KeyCallbacks", 32768, 4096};
 
         explicit KeyCallbacks(Symbol key) : mKey(key) {}
         ~KeyCallbacks() { DeleteAll(); }
@@ -205,8 +206,7 @@ public:
     const List<PropertySet*>& GetChildList() const { return mChildList; }
 
     // ---- bulk ----
-    void ImportKeysFrom(PropertySet& source, bool throughParents, bool adoptParents,
-                        const Handle<PropertySet>& filter);
+    void ImportKeysFrom(PropertySet& source, bool throughParents, bool adoptParents, const Handle<PropertySet>& filter);
     void PruneKeysMatchingParents();
 
     // ---- key callbacks ----
@@ -239,8 +239,7 @@ public:
     static MetaOpResult MetaOperation_Load(void* pObj, MetaClassDescription* pClassDescription,
                                            MetaMemberDescription* pContextDescription, void* pUserData);
     static MetaOpResult MetaOperation_SetHandleObjectInfo(void* pObj, MetaClassDescription* pClassDescription,
-                                                          MetaMemberDescription* pContextDescription,
-                                                          void* pUserData);
+                                                          MetaMemberDescription* pContextDescription, void* pUserData);
     // A load pass around reads made outside the cache (EndLoad closes it).
     static void BeginLoad();
     static void EndLoad();

@@ -1,4 +1,4 @@
-#include "core/TypeBlockPool.h"
+#include "core/memory/TypeBlockPool.h"
 #include "propertyset/PropertyKeyFunction.h"
 #include "propertyset/PropertySet.h"
 #include "propertyset/PropertySetWalk.h"

@@ -1,6 +1,6 @@
 #include <vector>
 
-#include "core/ConsoleBase.h"
+#include "core/console/ConsoleBase.h"
 #include "meta/MetaSerialize.h"
 #include "meta/MetaStream.h"
 #include "propertyset/PropertySet.h"
@@ -219,8 +219,7 @@ MetaOpResult PropertySet::SerializeNested(PropertySet& set, MetaStream& stream, 
     }
 
     const bool keepBit = set.mPropertyFlags.Test(eReadKeepsBit);
-    bool ok =
-        ::MetaOperation_Serialize(&set, GetMetaClassDescription<PropertySet>(), nullptr, &stream) != eMetaOp_Fail;
+    bool ok = ::MetaOperation_Serialize(&set, GetMetaClassDescription<PropertySet>(), nullptr, &stream) != eMetaOp_Fail;
     if (!reading)
         set.mParentList = allParents;
     if (reading) {
@@ -310,16 +309,15 @@ void PropertySet::CancelPendingLoad()
             static_cast<PropertySet*>(key.mValue.GetValue())->CancelPendingLoad();
 }
 
-MetaOpResult PropertySet::MetaOperation_SetHandleObjectInfo(void* pObj, MetaClassDescription*,
-                                                            MetaMemberDescription*, void* pUserData)
+MetaOpResult PropertySet::MetaOperation_SetHandleObjectInfo(void* pObj, MetaClassDescription*, MetaMemberDescription*,
+                                                            void* pUserData)
 {
     auto* set = static_cast<PropertySet*>(pObj);
     auto* record = static_cast<HandleObjectInfo*>(pUserData);
     if (!set)
         return eMetaOp_Succeed;
     set->SetHandleObjectInfo(record);
-    if (set->mPropertyFlags.Test(eInLoadPass) && !set->mPropertyFlags.Test(eLoadPassLock) &&
-        set->mpHandleObjectInfo) {
+    if (set->mPropertyFlags.Test(eInLoadPass) && !set->mPropertyFlags.Test(eLoadPassLock) && set->mpHandleObjectInfo) {
         set->mPropertyFlags.Set(eLoadPassLock);
         set->mpHandleObjectInfo->ModifyLockCount(1);
     }

@@ -1,6 +1,6 @@
 #include "resource/HandleBase.h"
 
-#include "core/CRC32.h"
+#include "core/checksum/CRC32.h"
 #include "meta/GetMetaClassDescription.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaLifecycle.h"
@@ -118,8 +118,8 @@ MetaOpResult HandleBase::MetaOperation_ObjectState(void* pObj, MetaClassDescript
     return eMetaOp_Succeed;
 }
 
-MetaOpResult HandleBase::MetaOperation_LoadDependentResources(void* pObj, MetaClassDescription*,
-                                                              MetaMemberDescription*, void* pUserData)
+MetaOpResult HandleBase::MetaOperation_LoadDependentResources(void* pObj, MetaClassDescription*, MetaMemberDescription*,
+                                                              void* pUserData)
 {
     HandleObjectInfo* record = static_cast<HandleBase*>(pObj)->mpHandleObjectInfo;
     if (!record || !record->Load(String()))

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "core/String.h"
+#include "core/text/String.h"
 #include "meta/MetaOperationId.h"
 #include "resource/HandleObjectInfo.h"
 #include "resource/ObjCacheMgr.h"
@@ -72,9 +72,15 @@ public:
         return mpHandleObjectInfo ? mpHandleObjectInfo->mpObjectDescription : nullptr;
     }
     bool IsLoaded() const;
-    bool HasLoadFailed() const { return mpHandleObjectInfo && mpHandleObjectInfo->HasFlag(HandleObjectInfo::eLoadFailed); }
+    bool HasLoadFailed() const
+    {
+        return mpHandleObjectInfo && mpHandleObjectInfo->HasFlag(HandleObjectInfo::eLoadFailed);
+    }
     bool IsLoadable() const { return mpHandleObjectInfo && mpHandleObjectInfo->HasFlag(HandleObjectInfo::eLoadable); }
-    bool IsNotUnloaded() const { return mpHandleObjectInfo && !mpHandleObjectInfo->HasFlag(HandleObjectInfo::eUnloaded); }
+    bool IsNotUnloaded() const
+    {
+        return mpHandleObjectInfo && !mpHandleObjectInfo->HasFlag(HandleObjectInfo::eUnloaded);
+    }
     bool QuickSave() { return mpHandleObjectInfo && mpHandleObjectInfo->QuickSave(); }
     bool Reload(const String& fileName) { return mpHandleObjectInfo && mpHandleObjectInfo->Reload(fileName); }
     static bool IsCachedObject(const void* object);

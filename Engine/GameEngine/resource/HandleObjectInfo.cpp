@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/CRC32.h"
-#include "core/ConsoleBase.h"
-#include "core/TypeBlockPool.h"
+#include "core/checksum/CRC32.h"
+#include "core/console/ConsoleBase.h"
+#include "core/memory/TypeBlockPool.h"
 #include "filesys/FileSysBase.h"
 #include "meta/Flags.h"
 #include "meta/GetMetaClassDescription.h"
@@ -110,8 +110,8 @@ bool HandleObjectInfo::CheckExists()
         return false;
     ExistsRequest request;
     request.mName = mObjectName;
-    PerformMetaOperation(nullptr, mpObjectDescription, nullptr, eMetaOpExistsResource,
-                         &MetaOperation_ExistsResource, &request);
+    PerformMetaOperation(nullptr, mpObjectDescription, nullptr, eMetaOpExistsResource, &MetaOperation_ExistsResource,
+                         &request);
     if (request.mbExists) {
         mFlags |= eExists;
         return true;
@@ -143,10 +143,9 @@ bool HandleObjectInfo::Load(const String& fileName)
 
     LoadRequest request;
     request.mName = fileName.empty() ? mObjectName : fileName;
-    const MetaOpResult result = mpObjectDescription
-                                    ? PerformMetaOperation(nullptr, mpObjectDescription, nullptr, eMetaOpLoad,
-                                                           &MetaOperation_Load, &request)
-                                    : eMetaOp_Fail;
+    const MetaOpResult result = mpObjectDescription ? PerformMetaOperation(nullptr, mpObjectDescription, nullptr,
+                                                                           eMetaOpLoad, &MetaOperation_Load, &request)
+                                                    : eMetaOp_Fail;
     // A stream that failed (bad version, truncated data) is a failed load,
     // whatever the request says; its partial object is not kept.
     if (request.mbLoaded && request.mpObject && result != eMetaOp_Fail) {
@@ -185,8 +184,8 @@ bool HandleObjectInfo::Unload()
     if (!mpObject || mLockCount > 0 || mRenderEpoch == ObjCacheMgr::mRenderEpoch ||
         (mFlags & (eNoPurge | eUnloaded | eLoadFailed)))
         return false;
-    ConsolePrintf(2, nullptr, "%s : Unloading: %s (%d frames old.)\n", "HandleObjectInfo::Unload",
-                  mObjectName.c_str(), int(int32_t(ObjCacheMgr::mCurrentFrame) - mLastUseFrame));
+    ConsolePrintf(2, nullptr, "%s : Unloading: %s (%d frames old.)\n", "HandleObjectInfo::Unload", mObjectName.c_str(),
+                  int(int32_t(ObjCacheMgr::mCurrentFrame) - mLastUseFrame));
     mFlags = (mFlags & ~eLoaded) | eUnloaded | eWasUnloaded;
     mLastUseFrame = int32_t(ObjCacheMgr::mCurrentFrame);
     DestroyObject();

@@ -5,9 +5,10 @@
 
 #include <boost/intrusive/set_hook.hpp>
 
-#include "containers/LinkedList.h"
-#include "containers/ListNode.h"
-#include "core/String.h"
+#include "core/list/LinkedList.h"
+#include "core/list/ListNode.h"
+#include "core/memory/TypeBlockPool.h"
+#include "core/text/String.h"
 #include "meta/MetaOperationId.h"
 
 class MetaClassDescription;
@@ -22,7 +23,7 @@ class HandleObjectInfo
       public boost::intrusive::set_base_hook<boost::intrusive::optimize_size<true>,
                                              boost::intrusive::link_mode<boost::intrusive::safe_link>> {
 public:
-    static constexpr const char* kBlockPoolName = "HandleObjectInfo";
+    static constexpr TypePoolCounts kBlockPool = {"HandleObjectInfo", 8192, 1024};
 
     enum : uint32_t {
         eNoPurge = 0x1,
@@ -39,7 +40,8 @@ public:
 
     using RecordList = LinkedList<HandleObjectInfo, 0>;
 
-    explicit HandleObjectInfo(const String& name = String(), MetaClassDescription* type = nullptr, void* object = nullptr);
+    explicit HandleObjectInfo(const String& name = String(), MetaClassDescription* type = nullptr,
+                              void* object = nullptr);
     ~HandleObjectInfo() = default;
     HandleObjectInfo(const HandleObjectInfo&) = delete;
     HandleObjectInfo& operator=(const HandleObjectInfo&) = delete;

@@ -3,12 +3,12 @@
 #include <chrono>
 #include <cstring>
 
-#include "core/AsciiCase.h"
-#include "core/BlockPool.h"
-#include "core/CRC32.h"
-#include "core/ConsoleBase.h"
-#include "core/Heap.h"
-#include "core/TempHeap.h"
+#include "core/checksum/CRC32.h"
+#include "core/console/ConsoleBase.h"
+#include "core/memory/BlockPool.h"
+#include "core/memory/Heap.h"
+#include "core/memory/TempHeap.h"
+#include "core/text/AsciiCase.h"
 #include "filesys/FileSys_Directory.h"
 #include "meta/MetaSerialize.h"
 #include "resource/HandleBase.h"
@@ -105,7 +105,7 @@ ObjCacheMgr::~ObjCacheMgr()
         if (record->is_linked()) {
             Unlink(record);
             record->SetLoadable(false);
-            record->mHandleCount -= 1;  // the bucket's reference goes with the bucket
+            record->mHandleCount -= 1; // the bucket's reference goes with the bucket
         }
     }
     if (spGlobalObjCache == this)
@@ -393,8 +393,9 @@ bool ObjCacheMgr::ReclaimMemory(int64_t bytes, int heapId, MetaClassDescription*
     HandleObjectInfo::DeleteUnreferenced();
 
     const int64_t after = GetHeapInUse();
-    ConsolePrintf(0, nullptr, "Reclaimed %lld bytes from heap %d (%lld bytes requested) : ",
-                  static_cast<long long>(before - after), heapId, static_cast<long long>(bytes));
+    ConsolePrintf(0, nullptr,
+                  "Reclaimed %lld bytes from heap %d (%lld bytes requested) : ", static_cast<long long>(before - after),
+                  heapId, static_cast<long long>(bytes));
     ConsolePrintf(0, nullptr, "\n");
     if (after > target)
         ConsolePrintf(0, nullptr, "Failed to reclaim requested memory!\n");
@@ -415,8 +416,7 @@ void ObjCacheMgr::ManageMemory()
     if (free < kLowMemory && now - mLastReclaimAttempt > kReclaimSpacing) {
         if (sHooks.mpCollectGarbage)
             sHooks.mpCollectGarbage();
-        ConsolePrintf(0, nullptr, "%s: Freeing memory on frame %u...\n", "ObjCacheMgr::ManageMemory",
-                      mCurrentFrame);
+        ConsolePrintf(0, nullptr, "%s: Freeing memory on frame %u...\n", "ObjCacheMgr::ManageMemory", mCurrentFrame);
         for (int round = 0; round < kMaxReclaimRounds && free < kReclaimTarget; ++round) {
             const int64_t used = GetHeapInUse();
             if (used < kReclaimTarget)

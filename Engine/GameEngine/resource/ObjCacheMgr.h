@@ -7,7 +7,7 @@
 
 #include "containers/Callbacks.h"
 #include "containers/Set.h"
-#include "core/String.h"
+#include "core/text/String.h"
 #include "meta/GetMetaClassDescription.h"
 #include "resource/HandleObjectInfo.h"
 #include "resource/ObjCacheNameIndex.h"
@@ -18,12 +18,12 @@ class HandleBase;
 // memory measures (tests inject their own). A null entry means: the
 // built-in default (steady clock, tracked heap, heap budget) or nothing.
 struct ObjCacheMgrHooks {
-    double (*mpNow)() = nullptr;                          // seconds
-    int64_t (*mpHeapInUse)() = nullptr;                   // bytes
-    int64_t mHeapBudget = 0;                              // bytes; 0: GetHeapBudget()
-    int64_t (*mpVideoMemoryInUse)() = nullptr;            // counts against the same budget
-    void (*mpCollectGarbage)() = nullptr;                 // full script collection
-    void (*mpReleaseMovies)() = nullptr;                  // idle movies
+    double (*mpNow)() = nullptr;               // seconds
+    int64_t (*mpHeapInUse)() = nullptr;        // bytes
+    int64_t mHeapBudget = 0;                   // bytes; 0: GetHeapBudget()
+    int64_t (*mpVideoMemoryInUse)() = nullptr; // counts against the same budget
+    void (*mpCollectGarbage)() = nullptr;      // full script collection
+    void (*mpReleaseMovies)() = nullptr;       // idle movies
     void (*mpReleaseRenderTargets)(int64_t bytes) = nullptr;
     void (*mpExecuteLoadingCall)(const String& text) = nullptr;
     HandleObjectInfo* (*mpGetPreferencesRecord)() = nullptr;

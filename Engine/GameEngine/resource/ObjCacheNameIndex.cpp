@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "core/AsciiCase.h"
-#include "core/Heap.h"
+#include "core/memory/Heap.h"
+#include "core/text/AsciiCase.h"
 #include "resource/HandleObjectInfo.h"
 
 namespace {

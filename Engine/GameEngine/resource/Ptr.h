@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "core/String.h"
+#include "core/text/String.h"
 #include "meta/ContainerElement.h"
 #include "meta/GetMetaClassDescription.h"
 #include "meta/MetaClassDescription.h"
@@ -43,7 +43,7 @@ public:
 
     static void AdjustRefCount(T* object, int delta)
     {
-        if constexpr (requires(T* o) { o->ModifyRefCount(delta); }) {
+        if constexpr (requires(T * o) { o->ModifyRefCount(delta); }) {
             if (object)
                 object->ModifyRefCount(delta);
         } else {

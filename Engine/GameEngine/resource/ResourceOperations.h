@@ -1,12 +1,12 @@
 #pragma once
 
-#include "core/String.h"
+#include "core/text/String.h"
 #include "meta/MetaOperationId.h"
 
 // userData of ExistsResource (44).
 struct ExistsRequest {
     String mName;
-    bool mbExists = false;  // out
+    bool mbExists = false; // out
 };
 
 // Default ExistsResource: false for a name with wildcards, else whether the

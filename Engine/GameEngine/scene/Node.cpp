@@ -1,6 +1,6 @@
 #include "scene/Node.h"
 
-#include "core/ConsoleBase.h"
+#include "core/console/ConsoleBase.h"
 #include "scene/NodeListener.h"
 
 namespace {

@@ -2,11 +2,11 @@
 
 #include <cstdint>
 
-#include "core/Symbol.h"
-#include "core/TypeBlockPool.h"
 #include "core/math/Quaternion.h"
 #include "core/math/Transform.h"
 #include "core/math/Vector3.h"
+#include "core/memory/TypeBlockPool.h"
+#include "core/text/Symbol.h"
 #include "resource/Ptr.h"
 #include "scene/ObjOwner.h"
 
@@ -32,7 +32,7 @@ class NodeListener;
 // Main thread only.
 class Node : public ObjOwner {
 public:
-    static constexpr const char* kBlockPoolName = "Node";
+    static constexpr TypePoolCounts kBlockPool = {"Node", 2048, 512};
     // mFlags bit: mGlobalTransform is up to date.
     static constexpr uint32_t kGlobalTransformValid = 1;
 

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "containers/PoolForSize.h"
-#include "core/ConsoleBase.h"
-#include "core/Heap.h"
+#include "core/console/ConsoleBase.h"
+#include "core/memory/Heap.h"
+#include "core/memory/PoolForSize.h"
 
 namespace {
 

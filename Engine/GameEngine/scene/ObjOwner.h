@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "core/Symbol.h"
+#include "core/text/Symbol.h"
 #include "meta/GetMetaClassDescription.h"
 #include "meta/MetaClassDescription.h"
 

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "core/Heap.h"
+#include "core/memory/Heap.h"
 
 void* ShaderParams::operator new(size_t size)
 {

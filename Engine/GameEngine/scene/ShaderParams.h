@@ -3,12 +3,12 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/String.h"
-#include "core/Symbol.h"
 #include "core/math/Color.h"
 #include "core/math/Matrix4.h"
 #include "core/math/Vector2.h"
 #include "core/math/Vector3.h"
+#include "core/text/String.h"
+#include "core/text/Symbol.h"
 
 class Z6Texture;
 

@@ -13,9 +13,9 @@ public:
     ScriptBindingEntry(const ScriptBindingEntry&) = delete;
     ScriptBindingEntry& operator=(const ScriptBindingEntry&) = delete;
 
-    const char* mpName;         // the Lua global name
+    const char* mpName; // the Lua global name
     lua_CFunction mpFunction;
-    ScriptBindingEntry* mpNext;  // next entry of the same group
+    ScriptBindingEntry* mpNext; // next entry of the same group
 };
 
 // One domain's script functions: the head of a list of entries. Groups are

@@ -3,22 +3,21 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "core/ConsoleBase.h"
+#include "core/console/ConsoleBase.h"
 #include "lua.h"
 
 namespace {
 
 constinit ScriptBindingGroup sGroups[eScriptGroupCount] = {
-    {"acting"},        {"agents"},        {"animations"},   {"audio"},         {"sounds"},
-    {"cameras"},       {"chores"},        {"cursors"},      {"dialogs"},       {"files"},
-    {"input mappers"}, {"mail"},          {"engine"},       {"controllers"},   {"property sets"},
-    {"resources"},     {"rollovers"},     {"scenes"},       {"lights"},        {"empty 1"},
-    {"languages"},     {"text"},          {"threads"},      {"walk boxes"},    {"rendering"},
-    {"subtitles"},     {"containers"},    {"meshes"},       {"game logic"},    {"rules"},
-    {"paths"},         {"textures"},      {"dictionary"},   {"debugging"},     {"database"},
-    {"math"},          {"installer"},     {"callbacks"},    {"physics"},       {"platform"},
-    {"localizations"}, {"saves"},         {"dlg"},          {"idles"},         {"strings"},
-    {"sync"},          {"http"},          {"empty 2"},      {"accounts"},
+    {"acting"},    {"agents"},      {"animations"},    {"audio"},     {"sounds"},        {"cameras"},
+    {"chores"},    {"cursors"},     {"dialogs"},       {"files"},     {"input mappers"}, {"mail"},
+    {"engine"},    {"controllers"}, {"property sets"}, {"resources"}, {"rollovers"},     {"scenes"},
+    {"lights"},    {"empty 1"},     {"languages"},     {"text"},      {"threads"},       {"walk boxes"},
+    {"rendering"}, {"subtitles"},   {"containers"},    {"meshes"},    {"game logic"},    {"rules"},
+    {"paths"},     {"textures"},    {"dictionary"},    {"debugging"}, {"database"},      {"math"},
+    {"installer"}, {"callbacks"},   {"physics"},       {"platform"},  {"localizations"}, {"saves"},
+    {"dlg"},       {"idles"},       {"strings"},       {"sync"},      {"http"},          {"empty 2"},
+    {"accounts"},
 };
 
 } // namespace

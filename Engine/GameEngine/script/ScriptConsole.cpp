@@ -1,7 +1,7 @@
 #include "script/ScriptConsole.h"
 
-#include "core/ConsoleBase.h"
-#include "core/Thread.h"
+#include "core/console/ConsoleBase.h"
+#include "core/thread/Thread.h"
 
 void ScriptConsoleWrite(int level, const char* channel, std::string_view text)
 {

@@ -1,8 +1,8 @@
 #include <cstring>
 #include <sstream>
 
-#include "core/BlockPool.h"
-#include "core/Heap.h"
+#include "core/memory/BlockPool.h"
+#include "core/memory/Heap.h"
 #include "lua.h"
 #include "script/ScriptConsole.h"
 #include "script/ScriptManager.h"
@@ -23,8 +23,8 @@ double CpuSecondsPerTick()
 
 ScriptManager::Clock sClock = {&ReadTimeStamp, &CpuSecondsPerTick};
 
-constexpr double kCollectSpacing = 1.0 / 3.0;  // seconds between partial collections
-constexpr double kCollectSlice = 1.0 / 30.0;   // seconds one partial collection may take
+constexpr double kCollectSpacing = 1.0 / 3.0; // seconds between partial collections
+constexpr double kCollectSlice = 1.0 / 30.0;  // seconds one partial collection may take
 
 // Free blocks of the "ScriptObject" pool, for the diagnostics only.
 int LuaGetRemainingPoolObjects()
@@ -153,7 +153,7 @@ void ScriptManager::StepGarbageCollection(bool evenWhenSuspended)
     if (SecondsSince(sLastPartialCollect) <= kCollectSpacing)
         return;
 
-    std::ostringstream text;  // the classic locale: never "0,8"
+    std::ostringstream text; // the classic locale: never "0,8"
     text << "Lua memory is low, running partial collection...\n"
          << "  sLuaInMainHeap() " << sLuaInMainHeap << "\n"
          << "  sLuaHeap.GetPercentUsed()    " << sLuaHeap.GetPercentUsed() << "\n"
@@ -163,7 +163,7 @@ void ScriptManager::StepGarbageCollection(bool evenWhenSuspended)
     const uint64_t start = ReadTicks();
     while (SecondsSince(start) < kCollectSlice) {
         if (lua_gc(L, LUA_GCSTEP, 1) == 1)
-            break;  // a cycle finished
+            break; // a cycle finished
         if (!IsLuaMemoryLow())
             break;
     }

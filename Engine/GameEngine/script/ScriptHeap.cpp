@@ -1,6 +1,6 @@
 #include "script/ScriptHeap.h"
 
-#include "core/Heap.h"
+#include "core/memory/Heap.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/TlsfHeap.h"
+#include "core/memory/TlsfHeap.h"
 
 // The script heap: one 5 MiB region of the main heap, managed by TLSF, that
 // holds the main Lua state's small blocks. Made once and kept until the
@@ -20,8 +20,8 @@ public:
     bool IsInitialized() const { return mTlsf.IsInitialized(); }
 
     bool Contains(const void* block) const { return mTlsf.Contains(block); }
-    // A null block allocates. Null when the region cannot satisfy the request;
-    // the old block then stays as it was.
+    // A null block allocates. Null when the region cannot satisfy the request
+    // (and for size 0); the old block then stays as it was.
     void* Realloc(void* block, size_t size);
     // Null is a no-op.
     void Free(void* block);

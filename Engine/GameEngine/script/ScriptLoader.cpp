@@ -1,7 +1,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "core/Heap.h"
+#include "core/memory/Heap.h"
 #include "filesys/FileInterface.h"
 #include "filesys/FileSysBase.h"
 #include "lauxlib.h"
@@ -55,7 +55,8 @@ int ScriptManager::LoadScriptFile(lua_State* L, const char* name)
     lua_pushfstring(L, "@%s", name);
     FileSysBase* fileSys = gpFileSysBase;
     errno = 0;
-    FileInterface* file = fileSys && fileSys->ExistFile(name) ? fileSys->OpenFile(name, FileInterface::eModeRead) : nullptr;
+    FileInterface* file =
+        fileSys && fileSys->ExistFile(name) ? fileSys->OpenFile(name, FileInterface::eModeRead) : nullptr;
     if (!file)
         return CannotRead(L, nameIndex, name, errno);
     const int size = file->GetSize();

@@ -4,13 +4,13 @@
 #include <cstdint>
 
 #include "containers/DCArray.h"
-#include "containers/LinkedList.h"
-#include "core/String.h"
-#include "core/Symbol.h"
+#include "core/list/LinkedList.h"
+#include "core/text/String.h"
+#include "core/text/Symbol.h"
 #include "resource/Ptr.h"
+#include "script/objects/ScriptObject.h"
 #include "script/ScriptHeap.h"
 #include "script/ScriptRuntimeHooks.h"
-#include "script/objects/ScriptObject.h"
 #include "script/threads/ScriptSleepHandler.h"
 
 struct lua_State;
@@ -61,7 +61,7 @@ public:
 
     // The interned key strings, in the order they are interned.
     enum KeyRef {
-        eKeyScriptObject,  // "__ScriptObject"
+        eKeyScriptObject, // "__ScriptObject"
         eKeyX,
         eKeyY,
         eKeyZ,
@@ -88,7 +88,12 @@ public:
     // The text of an interned key.
     static const char* GetKeyText(KeyRef key);
 
-    enum MetaTableRef { ePropertySetMetaTable, eSymbolMetaTable, eGarbageCollectedScriptObjectMetaTable, eMetaTableCount };
+    enum MetaTableRef {
+        ePropertySetMetaTable,
+        eSymbolMetaTable,
+        eGarbageCollectedScriptObjectMetaTable,
+        eMetaTableCount
+    };
     static int GetMetaTableRef(MetaTableRef table);
     static const char* GetMetaTableName(MetaTableRef table);
 
@@ -99,7 +104,7 @@ public:
 
     // ---- the script heap and the collector ----
 
-    static constexpr size_t kLargeBlock = 4096;          // from here on blocks live in the main heap
+    static constexpr size_t kLargeBlock = 4096; // from here on blocks live in the main heap
     static constexpr int64_t kLowMainHeapBytes = 0x500000;
     static constexpr float kLowHeapFill = 0.8f;
 

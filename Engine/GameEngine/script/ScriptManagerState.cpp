@@ -1,26 +1,26 @@
 #include <cstring>
 
-#include "core/Symbol.h"
+#include "core/text/Symbol.h"
 #include "lauxlib.h"
 #include "lua.h"
 #include "lualib.h"
 #include "propertyset/PropertySet.h"
 #include "resource/ObjCacheMgr.h"
-#include "shell/EnginePrefKeys.h"
-#include "shell/GameEngine.h"
 #include "script/LUAFunction.h"
 #include "script/ScriptBindingGroups.h"
 #include "script/ScriptCallbackQueue.h"
 #include "script/ScriptConsole.h"
 #include "script/ScriptManager.h"
+#include "shell/EnginePrefKeys.h"
+#include "shell/GameEngine.h"
 
 namespace {
 
 lua_State* sState = nullptr;
 
 constexpr const char* kKeyTexts[ScriptManager::eKeyRefCount] = {
-    "__ScriptObject", "x", "y", "z", "w", "r", "g", "b", "a", "code", "type", "controller", "agent", "agentName",
-    "yaw", "pitch", "min", "max",
+    "__ScriptObject", "x",    "y",          "z",     "w",         "r",   "g",     "b",   "a",
+    "code",           "type", "controller", "agent", "agentName", "yaw", "pitch", "min", "max",
 };
 int sKeyRefs[ScriptManager::eKeyRefCount];
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "core/Symbol.h"
+#include "core/text/Symbol.h"
 
 // The engine's preference keys: one table of key texts with the type stored
 // under each key and the default its readers use when no set of the
@@ -15,7 +15,7 @@ enum class EnginePrefType : uint8_t {
     eInt,
     eBool,
     eString,
-    eStringSet,  // Set<String>
+    eStringSet, // Set<String>
 };
 
 enum EnginePref : int {
@@ -74,7 +74,7 @@ struct EnginePrefKeyInfo {
     const char* mpText;
     EnginePrefType mType;
     bool mbHasDefault;
-    float mDefault;  // float, int and bool keys (a bool as 0 or 1)
+    float mDefault; // float, int and bool keys (a bool as 0 or 1)
 };
 
 inline constexpr EnginePrefKeyInfo kEnginePrefKeys[ePrefCount] = {

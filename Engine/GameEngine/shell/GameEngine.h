@@ -4,9 +4,9 @@
 #include <cstdint>
 
 #include "containers/DCArray.h"
-#include "core/ConsoleBase.h"
-#include "core/String.h"
-#include "core/TempHeap.h"
+#include "core/console/ConsoleBase.h"
+#include "core/memory/TempHeap.h"
+#include "core/text/String.h"
 #include "propertyset/PropertySet.h"
 #include "resource/Handle.h"
 #include "resource/HandleLock.h"
@@ -186,7 +186,7 @@ public:
     static void TempHeapSetSmallMark(uint32_t mark) { TempHeap::SetSmallMark(mark); }
 
     // Fields, in the order they are built; they are released in reverse.
-    const char* mpCommandText = nullptr;  // not owned
+    const char* mpCommandText = nullptr; // not owned
     bool mbCommandRunning = false;
     bool mbChoreFilterIncludesNonskeleton = true;
     DCArray<String> mCommandOutputs;
@@ -196,7 +196,7 @@ public:
         void (*mpDelete)(void*);
     };
     DCArray<OwnedObject> mOwnedObjects;
-    FileSysBase* mpFileSys = nullptr;  // owned; deleted by the shutdown
+    FileSysBase* mpFileSys = nullptr; // owned; deleted by the shutdown
     ObjCacheMgr mObjCache;
     HandleLock<PropertySet> mhPrefs;
     Handle<PropertySet> mhGamePrefs;

@@ -6,6 +6,4 @@ bool GameEngine::RenderFrame()
     return false;
 }
 
-void GameEngine::ShowStartupSplash()
-{
-}
+void GameEngine::ShowStartupSplash() {}

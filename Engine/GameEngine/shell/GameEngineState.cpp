@@ -2,8 +2,8 @@
 #include <cstring>
 
 #include "resource/ObjCacheMgr.h"
-#include "shell/GameEngine.h"
 #include "shell/clock/CpuClock.h"
+#include "shell/GameEngine.h"
 #include "shell/platform/Platform.h"
 #include "shell/seams/AnimationSeam.h"
 #include "shell/seams/MovieSeam.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "containers/LinkedList.h"
-#include "containers/ListNode.h"
+#include "core/list/LinkedList.h"
+#include "core/list/ListNode.h"
 
 // Base of objects that want one Update call per frame. Every object is linked
 // into one process-wide list from construction to destruction, the newest at

@@ -41,12 +41,21 @@ TEST(PosixFileSystemTest, PatternsMatchLikeTheWindowsFinder)
         const char* name;
         bool match;
     } cases[] = {
-        {"*.*", "readme.txt", true},   {"*.*", "Makefile", true},    {"*.kvarch", "Data.KVARCH", true},
-        {"*.kvarch", "data.kvarch.bak", false}, {"global*.kvarch", "GLOBAL_x.kvarch", true},
-        {"a?c", "abc", true},          {"a?c", "a.c", false},        {"*.", "noext", true},
-        {"*.", "has.ext", false},      {"prefs_*.prop", "prefs_a.prop", true},
-        {"readme.*", "README", true},  {"x*y*z", "xaaybbz", true},   {"x*y*z", "xaaybb", false},
-        {"*", "", true},               {"", "a", false},
+        {"*.*", "readme.txt", true},
+        {"*.*", "Makefile", true},
+        {"*.kvarch", "Data.KVARCH", true},
+        {"*.kvarch", "data.kvarch.bak", false},
+        {"global*.kvarch", "GLOBAL_x.kvarch", true},
+        {"a?c", "abc", true},
+        {"a?c", "a.c", false},
+        {"*.", "noext", true},
+        {"*.", "has.ext", false},
+        {"prefs_*.prop", "prefs_a.prop", true},
+        {"readme.*", "README", true},
+        {"x*y*z", "xaaybbz", true},
+        {"x*y*z", "xaaybb", false},
+        {"*", "", true},
+        {"", "a", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(fs::MatchesPattern(c.pattern, c.name), c.match) << c.pattern << " vs " << c.name;
@@ -72,8 +81,7 @@ TEST(PosixFileSystemTest, ListingIsInCaseFoldedOrderWhateverTheCreationOrder)
     for (const char* n : {"b.txt", "C.txt", "a.txt", "B2.txt", "_x", "Zed"})
         dir.WriteFile(n, "x");
     ::mkdir((dir / "Dir").c_str(), 0777);
-    EXPECT_EQ(Names(dir.path()),
-              (std::vector<std::string>{"_x", "a.txt", "b.txt", "B2.txt", "C.txt", "Dir", "Zed"}));
+    EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"_x", "a.txt", "b.txt", "B2.txt", "C.txt", "Dir", "Zed"}));
 }
 
 TEST(PosixFileSystemTest, ResolvesEveryComponentIgnoringCase)

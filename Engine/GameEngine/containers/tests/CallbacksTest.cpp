@@ -9,7 +9,9 @@ namespace {
 
 struct Recorder : FunctionBase {
     Recorder(std::vector<std::string>* log, std::string name, int* destroyed = nullptr)
-        : mpLog(log), mName(std::move(name)), mpDestroyed(destroyed) {}
+        : mpLog(log), mName(std::move(name)), mpDestroyed(destroyed)
+    {
+    }
     ~Recorder() override
     {
         if (mpDestroyed)

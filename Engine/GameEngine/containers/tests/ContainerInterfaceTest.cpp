@@ -7,8 +7,8 @@
 #include "containers/Deque.h"
 #include "containers/Map.h"
 #include "containers/Set.h"
-#include "core/Heap.h"
-#include "core/String.h"
+#include "core/memory/Heap.h"
+#include "core/text/String.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "containers/DArray.h"
 #include "containers/SArray.h"
-#include "core/Heap.h"
+#include "core/memory/Heap.h"
 
 namespace {
 

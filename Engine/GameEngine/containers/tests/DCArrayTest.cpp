@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "containers/DCArray.h"
-#include "core/Heap.h"
-#include "core/String.h"
+#include "core/memory/Heap.h"
+#include "core/text/String.h"
 
 namespace {
 
@@ -46,17 +46,58 @@ TEST(DCArrayTest, GrowthAndEditTable)
     };
     const Step steps[] = {
         {"add 1", [](DCArray<int>& a) { a.Add(1); }, {1}, 10},
-        {"add 2..10", [](DCArray<int>& a) { for (int i = 2; i <= 10; ++i) a.Add(i); }, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 10},
+        {"add 2..10",
+         [](DCArray<int>& a) {
+             for (int i = 2; i <= 10; ++i)
+                 a.Add(i);
+         },
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
+         10},
         {"add 11 doubles", [](DCArray<int>& a) { a.Add(11); }, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, 20},
         {"remove 1", [](DCArray<int>& a) { a.RemoveElement(1); }, {1, 3, 4, 5, 6, 7, 8, 9, 10, 11}, 20},
         {"remove past end drops last", [](DCArray<int>& a) { a.RemoveElement(70); }, {1, 3, 4, 5, 6, 7, 8, 9, 10}, 20},
         {"remove negative ignored", [](DCArray<int>& a) { a.RemoveElement(-1); }, {1, 3, 4, 5, 6, 7, 8, 9, 10}, 20},
-        {"insert front", [](DCArray<int>& a) { int v = 0; a.InsertElement(0, nullptr, &v, nullptr); }, {0, 1, 3, 4, 5, 6, 7, 8, 9, 10}, 20},
-        {"insert at count appends", [](DCArray<int>& a) { int v = 42; a.InsertElement(a.mSize, nullptr, &v, nullptr); }, {0, 1, 3, 4, 5, 6, 7, 8, 9, 10, 42}, 20},
-        {"insert null value is default", [](DCArray<int>& a) { a.InsertElement(1, nullptr, nullptr, nullptr); }, {0, 0, 1, 3, 4, 5, 6, 7, 8, 9, 10, 42}, 20},
-        {"insert out of range ignored", [](DCArray<int>& a) { int v = 5; a.InsertElement(99, nullptr, &v, nullptr); a.InsertElement(-1, nullptr, &v, nullptr); }, {0, 0, 1, 3, 4, 5, 6, 7, 8, 9, 10, 42}, 20},
-        {"set element", [](DCArray<int>& a) { int v = 7; a.SetElement(0, nullptr, &v, nullptr); a.SetElement(1, nullptr, nullptr, nullptr); }, {7, 0, 1, 3, 4, 5, 6, 7, 8, 9, 10, 42}, 20},
-        {"set out of range ignored", [](DCArray<int>& a) { int v = 9; a.SetElement(12, nullptr, &v, nullptr); }, {7, 0, 1, 3, 4, 5, 6, 7, 8, 9, 10, 42}, 20},
+        {"insert front",
+         [](DCArray<int>& a) {
+             int v = 0;
+             a.InsertElement(0, nullptr, &v, nullptr);
+         },
+         {0, 1, 3, 4, 5, 6, 7, 8, 9, 10},
+         20},
+        {"insert at count appends",
+         [](DCArray<int>& a) {
+             int v = 42;
+             a.InsertElement(a.mSize, nullptr, &v, nullptr);
+         },
+         {0, 1, 3, 4, 5, 6, 7, 8, 9, 10, 42},
+         20},
+        {"insert null value is default",
+         [](DCArray<int>& a) { a.InsertElement(1, nullptr, nullptr, nullptr); },
+         {0, 0, 1, 3, 4, 5, 6, 7, 8, 9, 10, 42},
+         20},
+        {"insert out of range ignored",
+         [](DCArray<int>& a) {
+             int v = 5;
+             a.InsertElement(99, nullptr, &v, nullptr);
+             a.InsertElement(-1, nullptr, &v, nullptr);
+         },
+         {0, 0, 1, 3, 4, 5, 6, 7, 8, 9, 10, 42},
+         20},
+        {"set element",
+         [](DCArray<int>& a) {
+             int v = 7;
+             a.SetElement(0, nullptr, &v, nullptr);
+             a.SetElement(1, nullptr, nullptr, nullptr);
+         },
+         {7, 0, 1, 3, 4, 5, 6, 7, 8, 9, 10, 42},
+         20},
+        {"set out of range ignored",
+         [](DCArray<int>& a) {
+             int v = 9;
+             a.SetElement(12, nullptr, &v, nullptr);
+         },
+         {7, 0, 1, 3, 4, 5, 6, 7, 8, 9, 10, 42},
+         20},
         {"clear keeps the block", [](DCArray<int>& a) { a.ClearElements(); }, {}, 20},
         {"remove on empty does nothing", [](DCArray<int>& a) { a.RemoveElement(0); }, {}, 20},
     };

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "containers/Deque.h"
-#include "core/Heap.h"
-#include "core/String.h"
+#include "core/memory/Heap.h"
+#include "core/text/String.h"
 
 TEST(DequeTest, InterfaceTable)
 {
@@ -12,7 +12,7 @@ TEST(DequeTest, InterfaceTable)
     ContainerInterface& ci = q;
     int a = 0, b = 0, c = 0;
     int* pa = &a;
-    ci.InsertElement(5, nullptr, &pa, nullptr);  // appends whatever the index
+    ci.InsertElement(5, nullptr, &pa, nullptr); // appends whatever the index
     ASSERT_EQ(ci.GetNumElements(), 1);
     EXPECT_EQ(*static_cast<int**>(ci.GetElement(0)), &a);
     int* pb = &b;

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "containers/Map.h"
-#include "core/BlockPool.h"
-#include "core/Heap.h"
-#include "core/String.h"
-#include "core/Symbol.h"
+#include "core/memory/BlockPool.h"
+#include "core/memory/Heap.h"
+#include "core/text/String.h"
+#include "core/text/Symbol.h"
 
 namespace {
 
@@ -60,22 +60,22 @@ TEST(MapTest, InterfaceEditsTable)
     int k5 = 5, k1 = 1, k9 = 9;
     String hello("hello");
 
-    ci.SetElement(77, &k5, nullptr, nullptr);  // index ignored, default value stored
+    ci.SetElement(77, &k5, nullptr, nullptr); // index ignored, default value stored
     ASSERT_EQ(m.size(), 1u);
     EXPECT_TRUE(m[5].empty());
-    ci.InsertElement(0, &k5, &hello, nullptr);  // replaces, adds nothing
+    ci.InsertElement(0, &k5, &hello, nullptr); // replaces, adds nothing
     EXPECT_EQ(m.size(), 1u);
     EXPECT_EQ(m[5], hello);
     ci.InsertElement(0, &k1, &hello, nullptr);
     ci.InsertElement(0, &k9, nullptr, nullptr);
     EXPECT_EQ(ci.GetNumElements(), 3);
     EXPECT_EQ(*static_cast<const int*>(ci.GetKey(0)), 1);
-    EXPECT_EQ(*static_cast<const int*>(ci.GetKey(-1)), 1);  // no steps: the first entry
+    EXPECT_EQ(*static_cast<const int*>(ci.GetKey(-1)), 1); // no steps: the first entry
     EXPECT_EQ(*static_cast<const int*>(ci.GetKey(2)), 9);
     EXPECT_EQ(ci.GetKey(3), nullptr);
     EXPECT_EQ(ci.GetElement(3), nullptr);
     EXPECT_TRUE(ci.GetElementName(3).empty());
-    ci.SetElement(0, nullptr, &hello, nullptr);  // no key: nothing to store
+    ci.SetElement(0, nullptr, &hello, nullptr); // no key: nothing to store
     EXPECT_EQ(ci.GetNumElements(), 3);
 
     ci.ClearElements();

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "containers/Set.h"
-#include "core/String.h"
+#include "core/text/String.h"
 
 TEST(SetTest, KeylessInterfaceTable)
 {

@@ -26,8 +26,8 @@ constexpr OutcodePlane kOutcodePlanes[6] = {
 
 // Where the line start + t·delta meets the plane; true when the crossing's other two
 // coordinates lie within the box (bounds included).
-bool CrossingInsideFace(const BoundingBox& box, const OutcodePlane& plane, const Vector3& start,
-                        const Vector3& delta, float& t, Vector3& crossing)
+bool CrossingInsideFace(const BoundingBox& box, const OutcodePlane& plane, const Vector3& start, const Vector3& delta,
+                        float& t, Vector3& crossing)
 {
     const float value = plane.max ? box.mMax[plane.axis] : box.mMin[plane.axis];
     t = (value - start[plane.axis]) / delta[plane.axis];
@@ -157,12 +157,18 @@ Sphere& BoundingBox::GetBoundingSphere(Sphere& out) const
 int BoundingBox::Outcode(const Vector3& p) const
 {
     int code = 0;
-    if (p.x < mMin.x) code |= 4;
-    if (p.x > mMax.x) code |= 8;
-    if (p.y < mMin.y) code |= 2;
-    if (p.y > mMax.y) code |= 1;
-    if (p.z < mMin.z) code |= 16;
-    if (p.z > mMax.z) code |= 32;
+    if (p.x < mMin.x)
+        code |= 4;
+    if (p.x > mMax.x)
+        code |= 8;
+    if (p.y < mMin.y)
+        code |= 2;
+    if (p.y > mMax.y)
+        code |= 1;
+    if (p.z < mMin.z)
+        code |= 16;
+    if (p.z > mMax.z)
+        code |= 32;
     return code;
 }
 

@@ -142,7 +142,19 @@ namespace {
 using Members = MathText::FloatMembers<Color, &Color::r, &Color::g, &Color::b, &Color::a>;
 }
 
-void Color::WriteBytes(unsigned char* out) const { Members::WriteBytes(*this, out); }
-void Color::ReadBytes(const unsigned char* in) { Members::ReadBytes(*this, in); }
-void Color::ToString(String& out) const { Members::ToString(*this, out); }
-void Color::FromString(const String& text) { Members::FromString(*this, text); }
+void Color::WriteBytes(unsigned char* out) const
+{
+    Members::WriteBytes(*this, out);
+}
+void Color::ReadBytes(const unsigned char* in)
+{
+    Members::ReadBytes(*this, in);
+}
+void Color::ToString(String& out) const
+{
+    Members::ToString(*this, out);
+}
+void Color::FromString(const String& text)
+{
+    Members::FromString(*this, text);
+}

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "core/String.h"
+#include "core/text/String.h"
 
 // Light colours, tints, text and background colours. Components are nominally 0..1
 // but not clamped; over-bright light colours exceed 1.

@@ -56,8 +56,8 @@ void DecodeDirection(Quaternion& q, uint64_t n, float rows, float w, uint64_t si
     float l = dir.Length();
     if (l >= 1e-20f)
         dir = dir * (std::sqrt(1.0f - w * w) / l);
-    q = Quaternion((signBits & 1) ? -dir.x : dir.x, (signBits & 2) ? -dir.y : dir.y,
-                   (signBits & 4) ? -dir.z : dir.z, w);
+    q = Quaternion((signBits & 1) ? -dir.x : dir.x, (signBits & 2) ? -dir.y : dir.y, (signBits & 4) ? -dir.z : dir.z,
+                   w);
 }
 
 } // namespace

@@ -26,8 +26,8 @@ Vector3 NearestOnSegmentInclusive(const Vector3& a, const Vector3& b, const Vect
 
 // Parallel or zero-length segments: the closest of the four endpoint-to-segment
 // pairings, the earlier on ties.
-void ClosestEndpointPairing(const Vector3& p1, const Vector3& q1, const Vector3& p2, const Vector3& q2,
-                            Vector3& out1, Vector3& out2)
+void ClosestEndpointPairing(const Vector3& p1, const Vector3& q1, const Vector3& p2, const Vector3& q2, Vector3& out1,
+                            Vector3& out2)
 {
     const Vector3 c[4][2] = {
         {p1, NearestOnSegmentInclusive(p2, q2, p1)},
@@ -130,8 +130,7 @@ void ClosestPointsBetweenSegments(const Vector3& p1, const Vector3& q1, const Ve
         *out2 = c2;
 }
 
-Vector3& ClosestPointOnTriangle(Vector3& out, const Vector3& p, const Vector3& a, const Vector3& b,
-                                const Vector3& c)
+Vector3& ClosestPointOnTriangle(Vector3& out, const Vector3& p, const Vector3& a, const Vector3& b, const Vector3& c)
 {
     Vector3 n = (b - a).Cross(c - a);
     n.Normalize();
@@ -191,8 +190,7 @@ bool PointInTriangle(const Vector3& p, const Vector3& a, const Vector3& b, const
     return n.Dot((a - c).Cross(p - c)) >= 0.0f;
 }
 
-bool CollinearOverlap(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& d, int& first,
-                      int& second)
+bool CollinearOverlap(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& d, int& first, int& second)
 {
     const Vector3 ab = b - a;
     const Vector3 cd = d - c;
@@ -238,8 +236,8 @@ bool CollinearOverlap(const Vector3& a, const Vector3& b, const Vector3& c, cons
     return false;
 }
 
-void TangentFrame(const Vector3& p0, const Vector3& p1, const Vector3& p2, const Vector2& uv0,
-                  const Vector2& uv1, const Vector2& uv2, Vector3& tangent, Vector3& bitangent)
+void TangentFrame(const Vector3& p0, const Vector3& p1, const Vector3& p2, const Vector2& uv0, const Vector2& uv1,
+                  const Vector2& uv2, Vector3& tangent, Vector3& bitangent)
 {
     const Vector3 e1 = p1 - p0;
     const Vector3 e2 = p2 - p0;

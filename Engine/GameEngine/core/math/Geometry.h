@@ -25,8 +25,7 @@ void ClosestPointsBetweenSegments(const Vector3& p1, const Vector3& q1, const Ve
 
 // The point of triangle a-b-c nearest to p: its projection when that falls inside,
 // otherwise the nearest point of the edges a-b, b-c, c-a (the earlier on ties).
-Vector3& ClosestPointOnTriangle(Vector3& out, const Vector3& p, const Vector3& a, const Vector3& b,
-                                const Vector3& c);
+Vector3& ClosestPointOnTriangle(Vector3& out, const Vector3& p, const Vector3& a, const Vector3& b, const Vector3& c);
 
 // The ray from start through the point through, against the plane n·x + d = 0
 // (plane = n.x, n.y, n.z, d with n of unit length). False when the ray is parallel,
@@ -40,12 +39,11 @@ bool PointInTriangle(const Vector3& p, const Vector3& a, const Vector3& b, const
 // Whether segments a-b and c-d lie on one line and overlap; first and second name the
 // points bounding the overlap (0 = a, 1 = b, 2 = c, 3 = d). A zero-length segment
 // overlaps nothing.
-bool CollinearOverlap(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& d, int& first,
-                      int& second);
+bool CollinearOverlap(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& d, int& first, int& second);
 
 // Tangent-space axes of a textured triangle; zero for a degenerate texture mapping.
-void TangentFrame(const Vector3& p0, const Vector3& p1, const Vector3& p2, const Vector2& uv0,
-                  const Vector2& uv1, const Vector2& uv2, Vector3& tangent, Vector3& bitangent);
+void TangentFrame(const Vector3& p0, const Vector3& p1, const Vector3& p2, const Vector2& uv0, const Vector2& uv1,
+                  const Vector2& uv2, Vector3& tangent, Vector3& bitangent);
 Vector3& Tangent(Vector3& out, const Vector3& p0, const Vector3& p1, const Vector3& p2, const Vector2& uv0,
                  const Vector2& uv1, const Vector2& uv2);
 Vector3& Bitangent(Vector3& out, const Vector3& p0, const Vector3& p1, const Vector3& p2, const Vector2& uv0,

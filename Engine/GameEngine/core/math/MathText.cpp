@@ -28,8 +28,7 @@ void AppendFloats(std::string& out, const float* values, int count)
         // to_chars with fixed precision 6 prints exactly what printf("%f") prints in
         // the "C" locale, "nan"/"inf" included; 1e38 needs 46 characters.
         char buf[64];
-        auto res = std::to_chars(buf, buf + sizeof(buf), static_cast<double>(values[i]),
-                                 std::chars_format::fixed, 6);
+        auto res = std::to_chars(buf, buf + sizeof(buf), static_cast<double>(values[i]), std::chars_format::fixed, 6);
         out.append(buf, res.ptr);
     }
 }

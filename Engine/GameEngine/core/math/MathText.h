@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string>
 
-#include "core/String.h"
+#include "core/text/String.h"
 
 // Text and byte forms shared by the math value types.
 //

@@ -102,9 +102,18 @@ Matrix4& LookAtAxes(Matrix4& out, const Vector3& eye, Vector3 zaxis, const Vecto
     Vector3 xaxis = up.Cross(zaxis);
     xaxis.Normalize();
     Vector3 yaxis = zaxis.Cross(xaxis);
-    out.m[0][0] = xaxis.x; out.m[0][1] = yaxis.x; out.m[0][2] = zaxis.x; out.m[0][3] = 0.0f;
-    out.m[1][0] = xaxis.y; out.m[1][1] = yaxis.y; out.m[1][2] = zaxis.y; out.m[1][3] = 0.0f;
-    out.m[2][0] = xaxis.z; out.m[2][1] = yaxis.z; out.m[2][2] = zaxis.z; out.m[2][3] = 0.0f;
+    out.m[0][0] = xaxis.x;
+    out.m[0][1] = yaxis.x;
+    out.m[0][2] = zaxis.x;
+    out.m[0][3] = 0.0f;
+    out.m[1][0] = xaxis.y;
+    out.m[1][1] = yaxis.y;
+    out.m[1][2] = zaxis.y;
+    out.m[1][3] = 0.0f;
+    out.m[2][0] = xaxis.z;
+    out.m[2][1] = yaxis.z;
+    out.m[2][2] = zaxis.z;
+    out.m[2][3] = 0.0f;
     out.m[3][0] = -xaxis.Dot(eye);
     out.m[3][1] = -yaxis.Dot(eye);
     out.m[3][2] = -zaxis.Dot(eye);
@@ -113,8 +122,8 @@ Matrix4& LookAtAxes(Matrix4& out, const Vector3& eye, Vector3 zaxis, const Vecto
 }
 
 // Fills the five terms every projection sets; all other elements are 0.
-Matrix4& Projection(Matrix4& out, float m00, float m11, float m22, float m23, float m30, float m31,
-                    float m32, float m33)
+Matrix4& Projection(Matrix4& out, float m00, float m11, float m22, float m23, float m30, float m31, float m32,
+                    float m33)
 {
     out.Zero();
     out.m[0][0] = m00;
@@ -162,8 +171,8 @@ Matrix4& Matrix4::OrthographicLH(Matrix4& out, float w, float h, float zn, float
 Matrix4& Matrix4::OrthographicOffCenterLH(Matrix4& out, float l, float r, float b, float t, float zn, float zf)
 {
     float k = 1.0f / (zf - zn);
-    return Projection(out, 2.0f / (r - l), 2.0f / (t - b), k, 0.0f, -(l + r) / (r - l), -(t + b) / (t - b),
-                      -k * zn, 1.0f);
+    return Projection(out, 2.0f / (r - l), 2.0f / (t - b), k, 0.0f, -(l + r) / (r - l), -(t + b) / (t - b), -k * zn,
+                      1.0f);
 }
 
 Matrix4& Matrix4::PerspectiveRH(Matrix4& out, float w, float h, float zn, float zf)
@@ -188,8 +197,8 @@ Matrix4& Matrix4::OrthographicRH(Matrix4& out, float w, float h, float zn, float
 Matrix4& Matrix4::OrthographicOffCenterRH(Matrix4& out, float l, float r, float b, float t, float zn, float zf)
 {
     float k = 1.0f / (zn - zf);
-    return Projection(out, 2.0f / (r - l), 2.0f / (t - b), k, 0.0f, -(l + r) / (r - l), -(t + b) / (t - b),
-                      k * zn, 1.0f);
+    return Projection(out, 2.0f / (r - l), 2.0f / (t - b), k, 0.0f, -(l + r) / (r - l), -(t + b) / (t - b), k * zn,
+                      1.0f);
 }
 
 Matrix4& Matrix4::Multiply(Matrix4& out, const Matrix4& b) const

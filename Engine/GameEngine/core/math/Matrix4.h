@@ -44,7 +44,11 @@ public:
     // out = this·b. out may be this or b.
     Matrix4& Multiply(Matrix4& out, const Matrix4& b) const;
     Matrix4& MultiplyInPlace(const Matrix4& b);
-    Matrix4 operator*(const Matrix4& b) const { Matrix4 out; return Multiply(out, b); }
+    Matrix4 operator*(const Matrix4& b) const
+    {
+        Matrix4 out;
+        return Multiply(out, b);
+    }
 
     Matrix4& Add(Matrix4& out, const Matrix4& b) const;
     Matrix4& Subtract(Matrix4& out, const Matrix4& b) const;
@@ -53,7 +57,11 @@ public:
 
     // Cofactor inverse; a matrix whose determinant is exactly 0 gives the identity.
     Matrix4& Inverse(Matrix4& out) const;
-    Matrix4 Inverse() const { Matrix4 out; return Inverse(out); }
+    Matrix4 Inverse() const
+    {
+        Matrix4 out;
+        return Inverse(out);
+    }
     // out = this·inverse(b).
     Matrix4& Divide(Matrix4& out, const Matrix4& b) const;
     Matrix4& DivideInPlace(const Matrix4& b);

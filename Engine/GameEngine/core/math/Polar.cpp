@@ -40,7 +40,19 @@ namespace {
 using Members = MathText::FloatMembers<Polar, &Polar::mR, &Polar::mTheta, &Polar::mPhi>;
 }
 
-void Polar::WriteBytes(unsigned char* out) const { Members::WriteBytes(*this, out); }
-void Polar::ReadBytes(const unsigned char* in) { Members::ReadBytes(*this, in); }
-void Polar::ToString(String& out) const { Members::ToString(*this, out); }
-void Polar::FromString(const String& text) { Members::FromString(*this, text); }
+void Polar::WriteBytes(unsigned char* out) const
+{
+    Members::WriteBytes(*this, out);
+}
+void Polar::ReadBytes(const unsigned char* in)
+{
+    Members::ReadBytes(*this, in);
+}
+void Polar::ToString(String& out) const
+{
+    Members::ToString(*this, out);
+}
+void Polar::FromString(const String& text)
+{
+    Members::FromString(*this, text);
+}

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/String.h"
 #include "core/math/Vector3.h"
+#include "core/text/String.h"
 
 // Radius, yaw about +Y (mTheta) and pitch (mPhi).
 struct Polar {

@@ -215,7 +215,19 @@ namespace {
 using Members = MathText::FloatMembers<Quaternion, &Quaternion::x, &Quaternion::y, &Quaternion::z, &Quaternion::w>;
 }
 
-void Quaternion::WriteBytes(unsigned char* out) const { Members::WriteBytes(*this, out); }
-void Quaternion::ReadBytes(const unsigned char* in) { Members::ReadBytes(*this, in); }
-void Quaternion::ToString(String& out) const { Members::ToString(*this, out); }
-void Quaternion::FromString(const String& text) { Members::FromString(*this, text); }
+void Quaternion::WriteBytes(unsigned char* out) const
+{
+    Members::WriteBytes(*this, out);
+}
+void Quaternion::ReadBytes(const unsigned char* in)
+{
+    Members::ReadBytes(*this, in);
+}
+void Quaternion::ToString(String& out) const
+{
+    Members::ToString(*this, out);
+}
+void Quaternion::FromString(const String& text)
+{
+    Members::FromString(*this, text);
+}

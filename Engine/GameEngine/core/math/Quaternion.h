@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/String.h"
 #include "core/math/Vector3.h"
+#include "core/text/String.h"
 
 // A rotation (x, y, z, w), w the scalar part. Vectors rotate as q·v·q*, so in a
 // product a·b the rotation b applies first. Rotations expect unit length but do not
@@ -18,7 +18,7 @@ struct Quaternion {
 
     static const Quaternion Identity;
     // Rotations built from the axis-angle rule, shared by several subsystems.
-    static const Quaternion& Yaw180();         // 180 degrees about Vector3::Up
+    static const Quaternion& Yaw180();          // 180 degrees about Vector3::Up
     static const Quaternion& PitchPositive90(); // +90 degrees about Vector3::Left
     static const Quaternion& PitchNegative90(); // -90 degrees about Vector3::Left
 
@@ -58,7 +58,11 @@ struct Quaternion {
 
     // out = q·v·q*; v may alias out.
     static Vector3& RotateVector(Vector3& out, const Vector3& v, const Quaternion& q);
-    Vector3 Rotate(const Vector3& v) const { Vector3 out; return RotateVector(out, v, *this); }
+    Vector3 Rotate(const Vector3& v) const
+    {
+        Vector3 out;
+        return RotateVector(out, v, *this);
+    }
 
     // qZ·qY·qX: X first, then Y, then Z, about the fixed axes.
     Quaternion& SetEuler(float angleX, float angleY, float angleZ);

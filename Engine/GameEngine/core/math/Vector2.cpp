@@ -30,5 +30,11 @@ namespace {
 using Members = MathText::FloatMembers<Vector2, &Vector2::x, &Vector2::y>;
 }
 
-void Vector2::WriteBytes(unsigned char* out) const { Members::WriteBytes(*this, out); }
-void Vector2::ReadBytes(const unsigned char* in) { Members::ReadBytes(*this, in); }
+void Vector2::WriteBytes(unsigned char* out) const
+{
+    Members::WriteBytes(*this, out);
+}
+void Vector2::ReadBytes(const unsigned char* in)
+{
+    Members::ReadBytes(*this, in);
+}

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cmath>
 
-#include "core/ConsoleBase.h"
+#include "core/console/ConsoleBase.h"
 #include "core/math/MathText.h"
 #include "core/math/PackedField.h"
 
@@ -60,8 +60,7 @@ uint32_t Vector3::PackRange24(const Vector3& min, const Vector3& max) const
 
 uint16_t Vector3::PackRange16(const Vector3& min, const Vector3& max) const
 {
-    return static_cast<uint16_t>(PackRangeField(x, min.x, max.x, 31) |
-                                 PackRangeField(y, min.y, max.y, 63) << 5 |
+    return static_cast<uint16_t>(PackRangeField(x, min.x, max.x, 31) | PackRangeField(y, min.y, max.y, 63) << 5 |
                                  PackRangeField(z, min.z, max.z, 31) << 11);
 }
 
@@ -113,7 +112,19 @@ namespace {
 using Members = MathText::FloatMembers<Vector3, &Vector3::x, &Vector3::y, &Vector3::z>;
 }
 
-void Vector3::WriteBytes(unsigned char* out) const { Members::WriteBytes(*this, out); }
-void Vector3::ReadBytes(const unsigned char* in) { Members::ReadBytes(*this, in); }
-void Vector3::ToString(String& out) const { Members::ToString(*this, out); }
-void Vector3::FromString(const String& text) { Members::FromString(*this, text); }
+void Vector3::WriteBytes(unsigned char* out) const
+{
+    Members::WriteBytes(*this, out);
+}
+void Vector3::ReadBytes(const unsigned char* in)
+{
+    Members::ReadBytes(*this, in);
+}
+void Vector3::ToString(String& out) const
+{
+    Members::ToString(*this, out);
+}
+void Vector3::FromString(const String& text)
+{
+    Members::FromString(*this, text);
+}

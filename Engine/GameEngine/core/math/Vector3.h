@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "core/String.h"
 #include "core/math/Vector2.h"
+#include "core/text/String.h"
 
 // A position or direction. Right-handed, +Y up; an unrotated agent faces +Z and its
 // right is -X.
@@ -29,9 +29,27 @@ struct Vector3 {
     constexpr Vector3 operator-() const { return {-x, -y, -z}; }
     constexpr Vector3 operator*(float s) const { return {x * s, y * s, z * s}; }
     constexpr Vector3 operator/(float s) const { return {x / s, y / s, z / s}; }
-    constexpr Vector3& operator+=(const Vector3& o) { x += o.x; y += o.y; z += o.z; return *this; }
-    constexpr Vector3& operator-=(const Vector3& o) { x -= o.x; y -= o.y; z -= o.z; return *this; }
-    constexpr Vector3& operator*=(float s) { x *= s; y *= s; z *= s; return *this; }
+    constexpr Vector3& operator+=(const Vector3& o)
+    {
+        x += o.x;
+        y += o.y;
+        z += o.z;
+        return *this;
+    }
+    constexpr Vector3& operator-=(const Vector3& o)
+    {
+        x -= o.x;
+        y -= o.y;
+        z -= o.z;
+        return *this;
+    }
+    constexpr Vector3& operator*=(float s)
+    {
+        x *= s;
+        y *= s;
+        z *= s;
+        return *this;
+    }
     constexpr bool operator==(const Vector3&) const = default;
 
     float& operator[](int i) { return i == 0 ? x : (i == 1 ? y : z); }
@@ -47,7 +65,11 @@ struct Vector3 {
 
     // Scales to unit length; a vector shorter than 1e-20 is left as it is.
     Vector3& Normalize();
-    Vector3 Normalized() const { Vector3 v = *this; return v.Normalize(); }
+    Vector3 Normalized() const
+    {
+        Vector3 v = *this;
+        return v.Normalize();
+    }
 
     // angles = (u, v): u the azimuth about +Z measured from +X, v the angle from +Z.
     static Vector3& FromAngles(Vector3& out, const Vector2& angles);
@@ -73,7 +95,10 @@ struct Vector3 {
     void ReadBytes(const unsigned char* in);
 };
 
-inline constexpr Vector3 operator*(float s, const Vector3& v) { return v * s; }
+inline constexpr Vector3 operator*(float s, const Vector3& v)
+{
+    return v * s;
+}
 
 inline constexpr Vector3 Vector3::Up{0.0f, 1.0f, 0.0f};
 inline constexpr Vector3 Vector3::Down{0.0f, -1.0f, 0.0f};

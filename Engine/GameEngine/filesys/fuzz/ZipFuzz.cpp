@@ -4,7 +4,7 @@
 #include <set>
 #include <vector>
 
-#include "core/Thread.h"
+#include "core/thread/Thread.h"
 #include "filesys/DirectoryZip.h"
 #include "filesys/FileInterface.h"
 #include "filesys/FileInterface_MemBuffer.h"

@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "core/Heap.h"
+#include "core/memory/Heap.h"
+#include "FilesTestSupport.h"
 #include "filesys/AsyncFileRequest.h"
 #include "filesys/DirectoryPosix.h"
 #include "filesys/FileSysBase.h"
-#include "FilesTestSupport.h"
 #include "support/ConsoleCapture.h"
 #include "support/TempDir.h"
 

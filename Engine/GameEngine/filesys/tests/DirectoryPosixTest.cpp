@@ -9,10 +9,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "FilesTestSupport.h"
 #include "filesys/DirectoryPosix.h"
 #include "filesys/FilePosix.h"
 #include "filesys/FileSysBase.h"
-#include "FilesTestSupport.h"
 #include "support/ConsoleCapture.h"
 #include "support/TempDir.h"
 
@@ -167,9 +167,10 @@ TEST_F(DirectoryPosixTest, CopyToAnotherKindOfDirectoryIsRefused)
     mCapture.Clear();
     EXPECT_FALSE(mDir.CopyFile("a.txt", &archive));
     EXPECT_FALSE(mDir.MoveFile("a.txt", &archive));
-    EXPECT_EQ(mCapture.Lines(),
-              (std::vector<ConsoleLine>{{0, "FileSystem", "Failed to copy file: a.txt (Invalid type of target directory)"},
-                                        {0, "FileSystem", "Failed to move file: a.txt (Invalid type of target directory)"}}));
+    EXPECT_EQ(
+        mCapture.Lines(),
+        (std::vector<ConsoleLine>{{0, "FileSystem", "Failed to copy file: a.txt (Invalid type of target directory)"},
+                                  {0, "FileSystem", "Failed to move file: a.txt (Invalid type of target directory)"}}));
 }
 
 TEST_F(DirectoryPosixTest, DeleteReportsFailure)

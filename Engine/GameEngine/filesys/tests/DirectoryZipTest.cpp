@@ -7,12 +7,12 @@
 #include <thread>
 #include <vector>
 
+#include "FilesTestSupport.h"
 #include "filesys/DirectoryPosix.h"
 #include "filesys/DirectoryZip.h"
 #include "filesys/FileInterface.h"
 #include "filesys/FileSysBase.h"
 #include "filesys/FileZip.h"
-#include "FilesTestSupport.h"
 #include "support/ConsoleCapture.h"
 #include "ZipTestData.h"
 
@@ -78,15 +78,14 @@ TEST_F(DirectoryZipTest, EveryEntryReadsItsOwnBytes)
         const char* zip;
         const char* askedAs;
     } cases[] = {
-        {"mixed.zip", "README.txt"},         // stored
-        {"mixed.zip", "level.bin"},          // deflated, in a folder
-        {"mixed.zip", "withextra.DAT"},      // deflated, folder and extra field
-        {"mixed.zip", "stored_extra.bin"},   // stored with an extra field
-        {"mixed.zip", "Intro.lua"},          // the root entry, listed after Scripts/Intro.LUA
-        {"mixed.zip", "empty.txt"},
-        {"mixed.zip", "noext"},
-        {"order.zip", "intro.lua"},          // the folder entry, listed after the root one
-        {"second.zip", "readme.txt"},        // the same name as in mixed.zip
+        {"mixed.zip", "README.txt"},       // stored
+        {"mixed.zip", "level.bin"},        // deflated, in a folder
+        {"mixed.zip", "withextra.DAT"},    // deflated, folder and extra field
+        {"mixed.zip", "stored_extra.bin"}, // stored with an extra field
+        {"mixed.zip", "Intro.lua"},        // the root entry, listed after Scripts/Intro.LUA
+        {"mixed.zip", "empty.txt"},        {"mixed.zip", "noext"},
+        {"order.zip", "intro.lua"},   // the folder entry, listed after the root one
+        {"second.zip", "readme.txt"}, // the same name as in mixed.zip
         {"second.zip", "other.txt"},
     };
     for (const Case& c : cases) {
@@ -193,7 +192,7 @@ TEST_F(DirectoryZipTest, LookupsAndListings)
     struct Folder {
         const char* path;
         bool found;
-    } folders[] = {{"data\\", true}, {"Scripts/", true}, {"SCRIPTS\\", true}, {"extra\\", true},
+    } folders[] = {{"data\\", true},   {"Scripts/", true},   {"SCRIPTS\\", true}, {"extra\\", true},
                    {"scripts", false}, {"nothere\\", false}, {"", false}};
     for (const Folder& f : folders)
         EXPECT_EQ(zip->FindDirectoryByPath(f.path) == zip, f.found) << f.path;
@@ -220,13 +219,13 @@ TEST_F(DirectoryZipTest, SeekMovesForwardBackAndFromTheEnd)
         struct Step {
             int offset, origin, position;
         } steps[] = {
-            {0, 0, 0},                 // back to the start after reading
-            {size / 2, 0, size / 2},   // forward
-            {size / 3, 0, size / 3},   // backward
-            {37, 1, size / 3 + 67},    // relative, after the 30 bytes read
-            {-20, 1, size / 3 + 77},   // relative, backward
-            {10, 2, size - 10},        // from the end
-            {size + 5, 0, size},       // clamped to the size
+            {0, 0, 0},               // back to the start after reading
+            {size / 2, 0, size / 2}, // forward
+            {size / 3, 0, size / 3}, // backward
+            {37, 1, size / 3 + 67},  // relative, after the 30 bytes read
+            {-20, 1, size / 3 + 77}, // relative, backward
+            {10, 2, size - 10},      // from the end
+            {size + 5, 0, size},     // clamped to the size
             {-5, 0, 0},
         };
         for (const Step& s : steps) {

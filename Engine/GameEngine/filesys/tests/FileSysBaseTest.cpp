@@ -6,13 +6,13 @@
 #include <thread>
 #include <vector>
 
+#include "FilesTestSupport.h"
 #include "filesys/DirectoryPosix.h"
 #include "filesys/FileInterface.h"
 #include "filesys/FileMemory.h"
 #include "filesys/FilePosix.h"
 #include "filesys/FileSysBase.h"
 #include "Platform/PosixFaults.h"
-#include "FilesTestSupport.h"
 #include "support/ConsoleCapture.h"
 #include "support/TempDir.h"
 
@@ -221,8 +221,8 @@ TEST_F(FileSysBaseTest, LocationsPrintTheirLabels)
     mFs.SetLocation(5, d);
     mFs.SetLocation(FileSysBase::eProjectLocation, nullptr);
     const std::string p = d->GetPath().ToStdString();
-    EXPECT_EQ(mCapture.Lines(), (std::vector<ConsoleLine>{{1, "", "User directory is: " + p},
-                                                          {1, "", "Tool directory is: " + p}}));
+    EXPECT_EQ(mCapture.Lines(),
+              (std::vector<ConsoleLine>{{1, "", "User directory is: " + p}, {1, "", "Tool directory is: " + p}}));
     EXPECT_EQ(mFs.GetLocation(5), d);
     EXPECT_EQ(mFs.GetLocationPath(FileSysBase::eToolLocation), d->GetPath());
     EXPECT_TRUE(mFs.GetLocationPath(FileSysBase::eProjectLocation).empty());
@@ -267,9 +267,9 @@ TEST_F(FileSysBaseTest, RemovingAListedDirectoryPrintsAndUnlinks)
     mFs.SetCurrentDirectory(d);
     mCapture.Clear();
     delete d;
-    EXPECT_EQ(mCapture.Lines(),
-              (std::vector<ConsoleLine>{{1, "FileSystem", "FileSysBase::RemoveDirectoryA: Removing -: " +
-                                                              EnginePath(dir.path()).ToStdString()}}));
+    EXPECT_EQ(mCapture.Lines(), (std::vector<ConsoleLine>{{1, "FileSystem",
+                                                           "FileSysBase::RemoveDirectoryA: Removing -: " +
+                                                               EnginePath(dir.path()).ToStdString()}}));
     EXPECT_EQ(mFs.GetFirstDirectory(), nullptr);
     EXPECT_EQ(mFs.GetLocation(FileSysBase::eGameDataLocation), nullptr);
     EXPECT_EQ(mFs.GetThreadDirectory(), nullptr);

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "FilesTestSupport.h"
 #include "filesys/DirectoryPosix.h"
 #include "filesys/DirectoryZip.h"
 #include "filesys/FileSysBase.h"
-#include "FilesTestSupport.h"
 #include "support/ConsoleCapture.h"
 #include "support/TempDir.h"
 

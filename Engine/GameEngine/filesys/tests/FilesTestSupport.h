@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/String.h"
+#include "core/text/String.h"
 #include "filesys/FileSys_Directory.h"
 #include "Platform/PosixFileSystem.h"
 

@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "filesys/KVArchive.h"
 #include "ArchiveTestData.h"
+#include "filesys/KVArchive.h"
 
 using archive_test::GeneratedDir;
 using archive_test::ReadAll;

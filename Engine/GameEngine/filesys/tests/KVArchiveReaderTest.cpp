@@ -5,11 +5,11 @@
 #include <random>
 #include <string>
 
+#include "ArchiveTestData.h"
 #include "filesys/FileInterface.h"
 #include "filesys/KVArchive.h"
 #include "filesys/KVArchive_File.h"
 #include "support/ConsoleCapture.h"
-#include "ArchiveTestData.h"
 
 using archive_test::GeneratedDir;
 using archive_test::GetManifest;
@@ -111,8 +111,7 @@ TEST(KVArchiveReader, MissingFileLine)
     ConsoleCapture cap;
     KVArchive archive;
     archive.Open(String(GeneratedDir() + "/nope.kvarch"));
-    EXPECT_NE(cap.Text().find("Failed to open archive: \"" + GeneratedDir() + "/nope.kvarch\".\n"),
-              std::string::npos)
+    EXPECT_NE(cap.Text().find("Failed to open archive: \"" + GeneratedDir() + "/nope.kvarch\".\n"), std::string::npos)
         << cap.Text();
 }
 

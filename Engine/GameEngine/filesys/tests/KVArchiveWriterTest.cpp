@@ -7,11 +7,11 @@
 #include <memory>
 #include <string>
 
+#include "ArchiveTestData.h"
 #include "filesys/FileInterface.h"
 #include "filesys/KVArchive.h"
 #include "support/ConsoleCapture.h"
 #include "support/TempDir.h"
-#include "ArchiveTestData.h"
 
 using archive_test::ReadAll;
 using archive_test::ReadMember;
@@ -74,8 +74,8 @@ TEST_F(KVArchiveWriterTest, BuiltArchivesReadBackInEveryMode)
 
 TEST_F(KVArchiveWriterTest, CommitReplacesAppendsShiftsAndPads)
 {
-    const std::string path = Build("user.kvarch", {{"a.txt", "AAAA"}, {"b.txt", "BBBBBBBB"}, {"c.txt", "CC"}}, 1,
-                                   false, KVArchive::kDefaultSaveGameSizeLimit);
+    const std::string path = Build("user.kvarch", {{"a.txt", "AAAA"}, {"b.txt", "BBBBBBBB"}, {"c.txt", "CC"}}, 1, false,
+                                   KVArchive::kDefaultSaveGameSizeLimit);
     EXPECT_EQ(FileSize(path), 0x300000);
     KVArchive archive;
     archive.Open(String(path));
@@ -113,8 +113,8 @@ TEST_F(KVArchiveWriterTest, OversizedUserArchivePrintsThePadLine)
     KVArchive writer;
     writer.SetName(String(mDir / "user.kvarch"));
     writer.SetSaveGameSizeLimit(100);
-    ASSERT_TRUE(writer.QueueFile(String(mDir.WriteFile("src/x.bin", std::string(500, 'x'))), String(mDir / "src/"),
-                                 false));
+    ASSERT_TRUE(
+        writer.QueueFile(String(mDir.WriteFile("src/x.bin", std::string(500, 'x'))), String(mDir / "src/"), false));
     ConsoleCapture cap;
     ASSERT_TRUE(writer.BuildFromQueue(nullptr));
     EXPECT_NE(cap.Text().find("******** Archive is bigger than pad size!\n"), std::string::npos);

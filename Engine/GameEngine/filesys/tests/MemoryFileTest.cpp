@@ -3,10 +3,11 @@
 #include <cstring>
 #include <vector>
 
+#include "core/codec/HuffmanTree.h"
 #include "filesys/DummyFile.h"
 #include "filesys/FileInterface_MemBuffer.h"
 #include "filesys/FileMemory.h"
-#include "filesys/HuffmanTree.h"
+#include "filesys/HuffmanTreeFile.h"
 
 namespace {
 
@@ -239,17 +240,17 @@ TEST(HuffmanTreeFileTest, ReadMergesRepeatsAndWritesThemBack)
     put32(5);
     f.Seek(0, 0);
     HuffmanTree t;
-    ASSERT_TRUE(t.Read(&f));
+    ASSERT_TRUE(ReadHuffmanTree(t, &f));
     ASSERT_EQ(t.GetLeaves().size(), 2u);
     EXPECT_EQ(t.FindLeaf(Symbol(uint64_t(0xAAAA)))->mWeight, 7u);
     ASSERT_NE(t.GetRoot(), nullptr);
 
     FileMemory out;
-    ASSERT_TRUE(t.Write(&out));
+    ASSERT_TRUE(WriteHuffmanTree(t, &out));
     EXPECT_EQ(out.GetSize(), 4 + 2 * 12);
     out.Seek(0, 0);
     HuffmanTree again;
-    ASSERT_TRUE(again.Read(&out));
+    ASSERT_TRUE(ReadHuffmanTree(again, &out));
     EXPECT_EQ(again.GetLeaves()[0]->mSymbol, Symbol(uint64_t(0xAAAA)));
     EXPECT_EQ(again.GetLeaves()[1]->mWeight, 7u);
 }
@@ -263,10 +264,10 @@ TEST(HuffmanTreeFileTest, CountPastTheDataIsRefused)
     f.Write(&s, 8);
     f.Seek(0, 0);
     HuffmanTree t;
-    EXPECT_FALSE(t.Read(&f));
+    EXPECT_FALSE(ReadHuffmanTree(t, &f));
     EXPECT_TRUE(t.GetLeaves().empty());
     EXPECT_EQ(t.GetRoot(), nullptr);
 
     FileMemory empty;
-    EXPECT_FALSE(t.Read(&empty));
+    EXPECT_FALSE(ReadHuffmanTree(t, &empty));
 }

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/String.h"
+#include "core/text/String.h"
 #include "filesys/DirectoryPosix.h"
 #include "filesys/FileSysBase.h"
 #include "Platform/PosixFileSystem.h"

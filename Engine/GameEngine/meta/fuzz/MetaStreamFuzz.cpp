@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/String.h"
+#include "core/text/String.h"
 #include "filesys/FileInterface_MemBuffer.h"
 #include "meta/GetMetaClassDescription.h"
 #include "meta/MetaClassDescription.h"

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "core/CRC32.h"
-#include "core/Heap.h"
-#include "core/String.h"
+#include "core/checksum/CRC32.h"
+#include "core/memory/Heap.h"
+#include "core/text/String.h"
 #include "meta/ContainerDescriptions.h"
 #include "meta/ContainerRegistrations.h"
 #include "meta/MetaScalarOperations.h"
@@ -53,8 +53,8 @@ template <class C>
 std::vector<uint8_t> Write(C& container, MetaOpResult* result = nullptr)
 {
     MetaStreamMemory stream;
-    MetaOpResult r = PerformMetaOperation(&container, GetMetaClassDescription<C>(), nullptr, eMetaOpSerialize,
-                                          nullptr, &stream);
+    MetaOpResult r =
+        PerformMetaOperation(&container, GetMetaClassDescription<C>(), nullptr, eMetaOpSerialize, nullptr, &stream);
     if (result)
         *result = r;
     return stream.GetBytes();
@@ -65,8 +65,7 @@ MetaOpResult Read(C& container, const std::string& hex)
 {
     std::vector<uint8_t> bytes = Bytes(hex);
     MetaStreamMemory stream(bytes.data(), bytes.size());
-    return PerformMetaOperation(&container, GetMetaClassDescription<C>(), nullptr, eMetaOpSerialize, nullptr,
-                                &stream);
+    return PerformMetaOperation(&container, GetMetaClassDescription<C>(), nullptr, eMetaOpSerialize, nullptr, &stream);
 }
 
 } // namespace
@@ -174,7 +173,7 @@ TEST_F(ContainerSerializeTest, AbsurdCountsFailWithoutLargeAllocation)
              MetaOpResult r = Read(a, "FFFFFF7F 01000000 02000000");
              growth = Heap::GetAllocatedBytes() - before;
              EXPECT_EQ(a[0], 5);
-             EXPECT_EQ(a.mSize, 3);  // the two whole elements read stay after the first
+             EXPECT_EQ(a.mSize, 3); // the two whole elements read stay after the first
              return r;
          },
          "DCArray<int>: stream ended after 2 of 2147483647 elements\n"},
@@ -289,8 +288,8 @@ TEST_F(ContainerSerializeTest, EquivalenceTable)
         EquivalenceRequest request;
         request.mbEqual = !false;
         request.mpOther = &b;
-        PerformMetaOperation(&a, GetMetaClassDescription<C>(), nullptr, eMetaOpEquivalence,
-                             &MetaOperation_Equivalence, &request);
+        PerformMetaOperation(&a, GetMetaClassDescription<C>(), nullptr, eMetaOpEquivalence, &MetaOperation_Equivalence,
+                             &request);
         return request.mbEqual;
     };
     DCArray<int> a12 = array({1, 2}, 0), b12 = array({1, 2}, 30), a13 = array({1, 3}, 0), a123 = array({1, 2, 3}, 0);
@@ -328,10 +327,10 @@ TEST_F(ContainerSerializeTest, ObjectStateFoldsEachElementByItsType)
     int one = 1, two = 2;
     ObjectStateAccumulator direct;
     direct.mCrc = 0x1234;
-    PerformMetaOperation(&one, GetMetaClassDescription<int>(), nullptr, eMetaOpObjectState,
-                         &MetaOperation_ObjectState, &direct);
-    PerformMetaOperation(&two, GetMetaClassDescription<int>(), nullptr, eMetaOpObjectState,
-                         &MetaOperation_ObjectState, &direct);
+    PerformMetaOperation(&one, GetMetaClassDescription<int>(), nullptr, eMetaOpObjectState, &MetaOperation_ObjectState,
+                         &direct);
+    PerformMetaOperation(&two, GetMetaClassDescription<int>(), nullptr, eMetaOpObjectState, &MetaOperation_ObjectState,
+                         &direct);
 
     const uint8_t bytes[] = {1, 0, 0, 0, 2, 0, 0, 0};
     EXPECT_EQ(direct.mCrc, CRC32(0x1234, bytes, sizeof(bytes)));
@@ -376,9 +375,9 @@ TEST_F(ContainerSerializeTest, TextOperations)
 
     Map<int, int> map;
     map[1] = 1;
-    EXPECT_EQ(ContainerInterface::MetaOperation_FromString(static_cast<ContainerInterface*>(&map), nullptr, nullptr,
-                                                           &text),
-              eMetaOp_Succeed);
+    EXPECT_EQ(
+        ContainerInterface::MetaOperation_FromString(static_cast<ContainerInterface*>(&map), nullptr, nullptr, &text),
+        eMetaOp_Succeed);
     EXPECT_EQ(map.size(), 1u);
     EXPECT_EQ(ContainerInterface::MetaOperation_ScriptLock(&map, nullptr, nullptr, nullptr), eMetaOp_Succeed);
     EXPECT_EQ(ContainerInterface::MetaOperation_ScriptUnlock(&map, nullptr, nullptr, nullptr), eMetaOp_Succeed);
@@ -391,8 +390,8 @@ TEST_F(ContainerSerializeTest, CollectTypedReachesEveryElement)
     array.Add(String("a"));
     array.Add(String("b"));
     CollectTypedInfo info(GetMetaClassDescription<String>());
-    EXPECT_EQ(ContainerInterface::MetaOperation_CollectTyped(static_cast<ContainerInterface*>(&array), nullptr,
-                                                             nullptr, &info),
+    EXPECT_EQ(ContainerInterface::MetaOperation_CollectTyped(static_cast<ContainerInterface*>(&array), nullptr, nullptr,
+                                                             &info),
               eMetaOp_Succeed);
     ASSERT_NE(info.mResults, nullptr);
     ASSERT_EQ(info.mResults->mSize, 2u);
@@ -412,8 +411,8 @@ TEST_F(ContainerSerializeTest, ConvertFromCopiesIntoAnotherContainer)
     ConvertFromInfo info;
     info.mpFromObject = static_cast<ContainerInterface*>(&source);
     info.mpFromObjDescription = GetMetaClassDescription<DCArray<int>>();
-    EXPECT_EQ(ContainerInterface::MetaOperation_ConvertFrom(static_cast<ContainerInterface*>(&target), nullptr,
-                                                            nullptr, &info),
+    EXPECT_EQ(ContainerInterface::MetaOperation_ConvertFrom(static_cast<ContainerInterface*>(&target), nullptr, nullptr,
+                                                            &info),
               eMetaOp_Succeed);
     EXPECT_EQ(std::vector<int>(target.begin(), target.end()), (std::vector<int>{1, 3, 7}));
 }
@@ -421,10 +420,10 @@ TEST_F(ContainerSerializeTest, ConvertFromCopiesIntoAnotherContainer)
 TEST_F(ContainerSerializeTest, RegisteredInstancesAreFoundByName)
 {
     RegisterContainerDescriptions();
-    for (const char* name : {"ContainerInterface", "DCArray<unsigned long>", "DCArray<DCArray<String>>",
-                             "SArray<unsigned short,3>", "SArray<unsigned long,8>", "DArray<unsigned int>",
-                             "Map<int,String,less<int>>", "Map<Symbol,Symbol,less<Symbol>>", "Set<Symbol,less<Symbol>>",
-                             "Set<unsigned long,less<unsigned long>>"}) {
+    for (const char* name :
+         {"ContainerInterface", "DCArray<unsigned long>", "DCArray<DCArray<String>>", "SArray<unsigned short,3>",
+          "SArray<unsigned long,8>", "DArray<unsigned int>", "Map<int,String,less<int>>",
+          "Map<Symbol,Symbol,less<Symbol>>", "Set<Symbol,less<Symbol>>", "Set<unsigned long,less<unsigned long>>"}) {
         MetaClassDescription* description = MetaClassDescription::FindByTypeName(String(name));
         ASSERT_NE(description, nullptr) << name;
         EXPECT_STREQ(description->mTypeName, name);

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/String.h"
+#include "core/text/String.h"
 #include "meta/MathTypeDescriptions.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperationRequests.h"
@@ -42,7 +42,9 @@ TEST_F(MathTypeDescriptionsTest, NamesFlagsAndMembers)
         {GetMetaClassDescription<Color>(), "Color", 0x4, {"r:float", "g:float", "b:float", "a:float"}},
         {GetMetaClassDescription<Transform>(), "Transform", 0x4, {"mRot:Quaternion", "mTrans:Vector3"}},
         {GetMetaClassDescription<Rect>(), "Rect", 0x2, {"left:long", "right:long", "top:long", "bottom:long"}},
-        {GetMetaClassDescription<TRect<float>>(), "TRect<float>", 0x2,
+        {GetMetaClassDescription<TRect<float>>(),
+         "TRect<float>",
+         0x2,
          {"left:float", "right:float", "top:float", "bottom:float"}},
     };
     for (const Row& row : rows) {

@@ -4,16 +4,16 @@
 #include <string>
 #include <vector>
 
-#include "core/Heap.h"
-#include "core/String.h"
-#include "core/Symbol.h"
-#include "core/TextBuffer.h"
+#include "core/memory/Heap.h"
+#include "core/text/String.h"
+#include "core/text/Symbol.h"
+#include "core/text/TextBuffer.h"
 #include "meta/CoreTypeDescriptions.h"
 #include "meta/GetMetaClassDescription.h"
+#include "meta/MathTypeDescriptions.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaSerializePlan.h"
 #include "meta/SerializedVersionInfo.h"
-#include "meta/MathTypeDescriptions.h"
 #include "MetaTestTypes.h"
 
 namespace {
@@ -196,7 +196,7 @@ TEST(MetaClassDescriptionTest, SymbolLookupMovesTheFoundDescriptionToTheFront)
 TEST(MetaClassDescriptionTest, ExtensionLookupIgnoresCaseAndFallsBackToSoundData)
 {
     MetaClassDescription* resource = GetMetaClassDescription<ExtensionType>();
-    GetMetaClassDescription<int>();  // push something in front
+    GetMetaClassDescription<int>(); // push something in front
     EXPECT_EQ(MetaClassDescription::FindByExtension(""), nullptr);
     EXPECT_EQ(MetaClassDescription::FindByExtension(nullptr), nullptr);
     EXPECT_EQ(MetaClassDescription::FindByExtension("VTESTRES"), resource);
@@ -317,7 +317,7 @@ TEST(MetaClassDescriptionTest, ShutdownAllEmptiesTheListAndTheNextGetterRebuilds
     EXPECT_EQ(record->mTypeName, nullptr);
     EXPECT_EQ(record->mFirstMember, nullptr);
     EXPECT_EQ(record->mVersionInfo, nullptr);
-    EXPECT_EQ(firstMember->mName, nullptr);  // member records are zeroed too
+    EXPECT_EQ(firstMember->mName, nullptr); // member records are zeroed too
     EXPECT_EQ(GetMetaClassDescription<int>()->mFlags & ~eMetaClass_Initialized, 0x6u);
     EXPECT_EQ(MetaClassDescription::FindBySymbol(Symbol("MetaTest::Record")), nullptr);
 
@@ -385,11 +385,37 @@ namespace {
 TEST(MetaRegisterAllTest, CommonTypesAreFoundByNameAfterRegistration)
 {
     MetaClassDescription::RegisterAll();
-    for (const char* name : {"bool", "char", "unsignedchar", "short", "unsignedshort", "int", "unsignedint", "long",
-                             "unsignedlong", "__int64", "unsigned__int64", "float", "double", "String",
-                             "DebugString", "Symbol", "void*", "TextBuffer::Line", "UID::Generator", "UID::Owner",
-                             "PerfCounter", "PerfCounter*", "PerfCounter::ChildCallInfo", "Vector2", "Vector3",
-                             "Quaternion", "Polar", "Color", "Transform", "Rect", "TRect<float>"})
+    for (const char* name : {"bool",
+                             "char",
+                             "unsignedchar",
+                             "short",
+                             "unsignedshort",
+                             "int",
+                             "unsignedint",
+                             "long",
+                             "unsignedlong",
+                             "__int64",
+                             "unsigned__int64",
+                             "float",
+                             "double",
+                             "String",
+                             "DebugString",
+                             "Symbol",
+                             "void*",
+                             "TextBuffer::Line",
+                             "UID::Generator",
+                             "UID::Owner",
+                             "PerfCounter",
+                             "PerfCounter*",
+                             "PerfCounter::ChildCallInfo",
+                             "Vector2",
+                             "Vector3",
+                             "Quaternion",
+                             "Polar",
+                             "Color",
+                             "Transform",
+                             "Rect",
+                             "TRect<float>"})
         EXPECT_NE(MetaClassDescription::FindBySymbol(Symbol(name)), nullptr) << name;
     ASSERT_EQ(TextBuffer::Line::spDescription, GetMetaClassDescription<TextBuffer::Line>());
     EXPECT_NE(TextBuffer::Line::spDescription->FindMember(String("mLength")), nullptr);

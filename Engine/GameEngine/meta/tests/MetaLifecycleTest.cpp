@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/Heap.h"
-#include "core/TypeBlockPool.h"
+#include "core/memory/Heap.h"
+#include "core/memory/TypeBlockPool.h"
 #include "meta/GetMetaClassDescription.h"
 #include "meta/MetaLifecycle.h"
 
@@ -10,7 +10,7 @@ namespace {
 int gLive = 0;
 
 struct Pooled {
-    static constexpr const char* kBlockPoolName = "NavCam";
+    static constexpr TypePoolCounts kBlockPool = {"NavCam", 64, 32};
     int mValue = 7;
     Pooled() { ++gLive; }
     Pooled(const Pooled& other) : mValue(other.mValue) { ++gLive; }

@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "core/CRC32.h"
-#include "core/String.h"
+#include "core/checksum/CRC32.h"
+#include "core/text/String.h"
 #include "meta/GetMetaClassDescription.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperationRequests.h"
 #include "meta/MetaOperations.h"
-#include "support/ConsoleCapture.h"
 #include "MetaTestTypes.h"
+#include "support/ConsoleCapture.h"
 
 namespace {
 
@@ -48,7 +48,10 @@ struct Answering {
     int mValue = N;
     static const char* GetMetaTypeName()
     {
-        static const char* const name = MetaComposeTemplateTypeName("MetaTest::Answering", {N == 0 ? "0" : N == 1 ? "1" : N == 2 ? "2" : "none"});
+        static const char* const name = MetaComposeTemplateTypeName("MetaTest::Answering", {N == 0   ? "0"
+                                                                                            : N == 1 ? "1"
+                                                                                            : N == 2 ? "2"
+                                                                                                     : "none"});
         return name;
     }
     static MetaClassDescription* DescribeMetaClass(MetaClassDescription* d)
@@ -116,7 +119,7 @@ TEST(MetaOperationTest, FirstInstalledRecordStaysInForce)
     d->InstallSpecializedOperation(&first, kTestOp, Answer1);
     d->InstallSpecializedOperation(&second, kTestOp, Answer0);
     EXPECT_EQ(d->GetOperation(kTestOp), &Answer1);
-    EXPECT_EQ(second.mNext, nullptr);  // left unlinked
+    EXPECT_EQ(second.mNext, nullptr); // left unlinked
 
     // The record form: same id, other function.
     third.mId = kTestOp;
@@ -161,7 +164,7 @@ TEST(MetaOperationTest, ApplyToMembersVisitsEveryMemberAndFailsOnAnyZero)
     gCalls.clear();
     EXPECT_TRUE(MetaClassDescription::ApplyToMembers(&fine, GetMetaClassDescription<NoFailure>(), nullptr, kTestOp,
                                                      nullptr, nullptr));
-    EXPECT_EQ(gCalls, (std::vector<std::string>{"1:a", "2:c"}));  // no fallback: 2, counted as success
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"1:a", "2:c"})); // no fallback: 2, counted as success
 
     EXPECT_TRUE(MetaClassDescription::ApplyToMembers(nullptr, GetMetaClassDescription<OpsHost>(), nullptr, kTestOp,
                                                      Fallback, nullptr));
@@ -203,10 +206,9 @@ TEST(MetaOperationTest, ComparisonAndArithmeticFallbacksReportOncePerType)
     MetaOperation_Arithmetic(&a, record, nullptr, nullptr);
     MetaOperation_Arithmetic(&a, record, nullptr, nullptr);
 
-    EXPECT_EQ(cap.Text(),
-              "Need to implement MetaOperation_Comparison for \"MetaTest::Record\"\n"
-              "Need to implement MetaOperation_Comparison for \"MetaTest::Base\"\n"
-              "Need to implement MetaOperation_Arithmetic for \"MetaTest::Record\"\n");
+    EXPECT_EQ(cap.Text(), "Need to implement MetaOperation_Comparison for \"MetaTest::Record\"\n"
+                          "Need to implement MetaOperation_Comparison for \"MetaTest::Base\"\n"
+                          "Need to implement MetaOperation_Arithmetic for \"MetaTest::Record\"\n");
 }
 
 TEST(MetaOperationTest, EquivalenceDefaultComparesTheDescribedSize)
@@ -216,7 +218,7 @@ TEST(MetaOperationTest, EquivalenceDefaultComparesTheDescribedSize)
         static const char* GetMetaTypeName() { return "MetaTest::SixBytes"; }
         static MetaClassDescription* DescribeMetaClass(MetaClassDescription* d)
         {
-            d->mSize = 6;  // described smaller than the C++ type
+            d->mSize = 6; // described smaller than the C++ type
             return d;
         }
     };
@@ -238,7 +240,7 @@ TEST(MetaOperationTest, CollectTypedFindsWantedObjectsAndBaseParts)
         // Two Base objects: the base part is not a Base member, the plain member is.
         CollectTypedInfo info(GetMetaClassDescription<meta_test::Base>());
         MetaOperation_CollectTyped(&derived, GetMetaClassDescription<meta_test::Derived>(), nullptr, &info);
-        ASSERT_EQ(info.mResults->mSize, 2u);  // through "Baseclass_Base" as a member, then mNotABase
+        ASSERT_EQ(info.mResults->mSize, 2u); // through "Baseclass_Base" as a member, then mNotABase
         EXPECT_EQ(info.mResults->mpItems[0], static_cast<meta_test::Base*>(&derived));
         EXPECT_EQ(info.mResults->mpItems[1], &derived.mNotABase);
     }
@@ -286,9 +288,9 @@ TEST(MetaOperationTest, SmallDefaultsGiveTheirFixedAnswers)
 
     EXPECT_EQ(MetaOperation_NotImplemented(nullptr, nullptr, nullptr, nullptr), eMetaOp_NotImplemented);
     EXPECT_EQ(MetaOperation_LoadDependentResources(nullptr, nullptr, nullptr, nullptr), eMetaOp_NotImplemented);
-    EXPECT_EQ(PerformMetaOperation(nullptr, GetMetaClassDescription<OpsHost>(), nullptr, eMetaOpThirtyNine, nullptr,
-                                   nullptr),
-              eMetaOp_NotImplemented);
+    EXPECT_EQ(
+        PerformMetaOperation(nullptr, GetMetaClassDescription<OpsHost>(), nullptr, eMetaOpThirtyNine, nullptr, nullptr),
+        eMetaOp_NotImplemented);
 }
 
 TEST(MetaOperationTest, ObjectStateDefaultFoldsMembersInOrder)

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "core/CRC32.h"
-#include "core/DebugString.h"
-#include "core/String.h"
-#include "core/Symbol.h"
+#include "core/checksum/CRC32.h"
+#include "core/text/DebugString.h"
+#include "core/text/String.h"
+#include "core/text/Symbol.h"
 #include "meta/GetMetaClassDescription.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperationRequests.h"
@@ -80,8 +80,8 @@ void CheckTextTable()
         const char* text;
         bool value;
     };
-    const BoolRow bools[] = {{"true", true},  {"1", true},     {"True", true},  {"TRUE", true}, {"t", true},
-                             {"T", true},     {"yes", false},  {"on", false},   {"true ", false}, {"", false},
+    const BoolRow bools[] = {{"true", true},  {"1", true},      {"True", true}, {"TRUE", true},   {"t", true},
+                             {"T", true},     {"yes", false},   {"on", false},  {"true ", false}, {"", false},
                              {"tRUE", false}, {"false", false}, {" 1", false}};
     for (const BoolRow& row : bools)
         EXPECT_EQ(FromText<bool>(row.text, !row.value), row.value) << '"' << row.text << '"';
@@ -90,8 +90,10 @@ void CheckTextTable()
         const char* text;
         int value;
     };
-    const IntRow ints[] = {{" 42abc", 42}, {"abc", 0},       {"-17", -17},       {"+8", 8}, {"\t\n 5", 5},
-                           {"", 0},        {"- 3", 0},       {"2147483647", 2147483647},
+    const IntRow ints[] = {{" 42abc", 42},     {"abc", 0},
+                           {"-17", -17},       {"+8", 8},
+                           {"\t\n 5", 5},      {"", 0},
+                           {"- 3", 0},         {"2147483647", 2147483647},
                            {"4294967295", -1}, {"99999999999999999999", -1}};
     for (const IntRow& row : ints)
         EXPECT_EQ(FromText<int>(row.text, 99), row.value) << '"' << row.text << '"';
@@ -102,19 +104,19 @@ void CheckTextTable()
 
     EXPECT_EQ(FromText<float>("1.5", 9.0f), 1.5f);
     EXPECT_EQ(FromText<float>("  -2.25e2xyz", 9.0f), -225.0f);
-    EXPECT_EQ(FromText<float>("1,5", 9.0f), 1.0f);  // the comma ends the number in every locale
+    EXPECT_EQ(FromText<float>("1,5", 9.0f), 1.0f); // the comma ends the number in every locale
     EXPECT_EQ(FromText<float>("abc", 9.0f), 0.0f);
     EXPECT_EQ(FromText<float>(".5", 9.0f), 0.5f);
     EXPECT_TRUE(std::isinf(FromText<float>("1e999", 0.0f)));
 
-    EXPECT_EQ(FromText<uint64_t>("123", 77u), 77u);  // accepts anything, changes nothing
+    EXPECT_EQ(FromText<uint64_t>("123", 77u), 77u); // accepts anything, changes nothing
     String in("abc");
     uint64_t keep = 5;
-    EXPECT_EQ(PerformMetaOperation(&keep, GetMetaClassDescription<uint64_t>(), nullptr, eMetaOpFromString, nullptr,
-                                   &in),
-              eMetaOp_Succeed);
+    EXPECT_EQ(
+        PerformMetaOperation(&keep, GetMetaClassDescription<uint64_t>(), nullptr, eMetaOpFromString, nullptr, &in),
+        eMetaOp_Succeed);
     EXPECT_EQ(FromText<String>("copied"), "copied");
-    EXPECT_EQ(FromText<Long32>("12", Long32(3)), 3);  // long has no FromString
+    EXPECT_EQ(FromText<Long32>("12", Long32(3)), 3); // long has no FromString
 }
 
 TEST_F(MetaScalarOperationsTest, TextConversions)
@@ -130,13 +132,12 @@ locale_t OpenCommaLocale(velmora_test::TempDir& dir)
         if (locale_t l = newlocale(LC_ALL_MASK, name, nullptr))
             return l;
     }
-    const std::string command =
-        "localedef -i de_DE -f UTF-8 '" + dir.path() + "/de_DE.UTF-8' >/dev/null 2>&1";
+    const std::string command = "localedef -i de_DE -f UTF-8 '" + dir.path() + "/de_DE.UTF-8' >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0)
         return nullptr;
     setenv("LOCPATH", dir.path().c_str(), 1);
 #if defined(__SANITIZE_ADDRESS__)
-    __lsan_disable();  // the C library keeps the parsed LOCPATH for good
+    __lsan_disable(); // the C library keeps the parsed LOCPATH for good
 #endif
     locale_t l = newlocale(LC_ALL_MASK, "de_DE.UTF-8", nullptr);
 #if defined(__SANITIZE_ADDRESS__)
@@ -155,7 +156,7 @@ TEST_F(MetaScalarOperationsTest, TextConversionsIgnoreACommaDecimalLocale)
     locale_t previous = uselocale(comma);
     char probe[32];
     std::snprintf(probe, sizeof(probe), "%.1f", 1.5);
-    EXPECT_STREQ(probe, "1,5");  // the locale is really in force
+    EXPECT_STREQ(probe, "1,5"); // the locale is really in force
     CheckTextTable();
     uselocale(previous);
     freelocale(comma);
@@ -203,22 +204,22 @@ TEST_F(MetaScalarOperationsTest, SerializeMovesRawLittleEndianBytes)
     bool t = true, fl = false;
     String s("hey");
     Long32 l(-2);
-    for (auto [object, type] : std::vector<std::pair<void*, MetaClassDescription*>>{
-             {&i, GetMetaClassDescription<int>()},
-             {&u, GetMetaClassDescription<uint64_t>()},
-             {&f, GetMetaClassDescription<float>()},
-             {&t, GetMetaClassDescription<bool>()},
-             {&fl, GetMetaClassDescription<bool>()},
-             {&s, GetMetaClassDescription<String>()},
-             {&l, GetMetaClassDescription<Long32>()}}) {
+    for (auto [object, type] :
+         std::vector<std::pair<void*, MetaClassDescription*>>{{&i, GetMetaClassDescription<int>()},
+                                                              {&u, GetMetaClassDescription<uint64_t>()},
+                                                              {&f, GetMetaClassDescription<float>()},
+                                                              {&t, GetMetaClassDescription<bool>()},
+                                                              {&fl, GetMetaClassDescription<bool>()},
+                                                              {&s, GetMetaClassDescription<String>()},
+                                                              {&l, GetMetaClassDescription<Long32>()}}) {
         ASSERT_NE(type->GetOperation(eMetaOpSerialize), nullptr);
         EXPECT_EQ(type->GetOperation(eMetaOpSerialize)(object, type, nullptr, &out), eMetaOp_Succeed);
     }
-    const std::vector<uint8_t> expected = {0x04, 0x03, 0x02, 0x01, 0x88, 0x77, 0x66, 0x55, 0x44, 0x33, 0x22, 0x11,
-                                           0x00, 0x00, 0x80, 0x3F, '1',  '0',  3,    0,    0,    0,    'h',  'e',
-                                           'y',  0xFE, 0xFF, 0xFF, 0xFF};
+    const std::vector<uint8_t> expected = {0x04, 0x03, 0x02, 0x01, 0x88, 0x77, 0x66, 0x55, 0x44, 0x33,
+                                           0x22, 0x11, 0x00, 0x00, 0x80, 0x3F, '1',  '0',  3,    0,
+                                           0,    0,    'h',  'e',  'y',  0xFE, 0xFF, 0xFF, 0xFF};
     EXPECT_EQ(out.GetBytes(), expected);
-    EXPECT_TRUE(out.GetVersionList().empty());  // scalars add no version entries
+    EXPECT_TRUE(out.GetVersionList().empty()); // scalars add no version entries
 
     MetaStreamMemory in(expected.data(), expected.size());
     int i2 = 0;
@@ -227,9 +228,9 @@ TEST_F(MetaScalarOperationsTest, SerializeMovesRawLittleEndianBytes)
     bool t2 = false, fl2 = true;
     String s2;
     Long32 l2;
-    MetaClassDescription* types[] = {GetMetaClassDescription<int>(),    GetMetaClassDescription<uint64_t>(),
-                                     GetMetaClassDescription<float>(),  GetMetaClassDescription<bool>(),
-                                     GetMetaClassDescription<bool>(),   GetMetaClassDescription<String>(),
+    MetaClassDescription* types[] = {GetMetaClassDescription<int>(),   GetMetaClassDescription<uint64_t>(),
+                                     GetMetaClassDescription<float>(), GetMetaClassDescription<bool>(),
+                                     GetMetaClassDescription<bool>(),  GetMetaClassDescription<String>(),
                                      GetMetaClassDescription<Long32>()};
     void* objects[] = {&i2, &u2, &f2, &t2, &fl2, &s2, &l2};
     for (int k = 0; k < 7; ++k)
@@ -273,7 +274,7 @@ TEST_F(MetaScalarOperationsTest, TruncatedReadsLeaveValuesUnchangedAndFailTheStr
     MetaStreamMemory in(two, sizeof(two));
     int value = 77;
     GetMetaClassDescription<int>()->GetOperation(eMetaOpSerialize)(&value, GetMetaClassDescription<int>(), nullptr,
-                                                                    &in);
+                                                                   &in);
     EXPECT_EQ(value, 77);
     EXPECT_TRUE(in.HasFailed());
 
@@ -281,8 +282,8 @@ TEST_F(MetaScalarOperationsTest, TruncatedReadsLeaveValuesUnchangedAndFailTheStr
     const uint8_t huge[] = {0xFF, 0xFF, 0xFF, 0xFF, 'a', 'b'};
     MetaStreamMemory bad(huge, sizeof(huge));
     String text("old");
-    GetMetaClassDescription<String>()->GetOperation(eMetaOpSerialize)(&text, GetMetaClassDescription<String>(),
-                                                                       nullptr, &bad);
+    GetMetaClassDescription<String>()->GetOperation(eMetaOpSerialize)(&text, GetMetaClassDescription<String>(), nullptr,
+                                                                      &bad);
     EXPECT_EQ(text, "old");
     EXPECT_TRUE(bad.HasFailed());
 
@@ -290,7 +291,7 @@ TEST_F(MetaScalarOperationsTest, TruncatedReadsLeaveValuesUnchangedAndFailTheStr
     MetaStreamMemory shortBool(partBool, sizeof(partBool));
     bool flag = false;
     GetMetaClassDescription<bool>()->GetOperation(eMetaOpSerialize)(&flag, GetMetaClassDescription<bool>(), nullptr,
-                                                                     &shortBool);
+                                                                    &shortBool);
     EXPECT_FALSE(flag);
     EXPECT_TRUE(shortBool.HasFailed());
 }
@@ -304,8 +305,8 @@ TEST_F(MetaScalarOperationsTest, RegistrationsRunTwiceInstallNothingNew)
             ++n;
         return n;
     };
-    MetaClassDescription* types[] = {GetMetaClassDescription<bool>(), GetMetaClassDescription<int>(),
-                                     GetMetaClassDescription<float>(), GetMetaClassDescription<String>(),
+    MetaClassDescription* types[] = {GetMetaClassDescription<bool>(),        GetMetaClassDescription<int>(),
+                                     GetMetaClassDescription<float>(),       GetMetaClassDescription<String>(),
                                      GetMetaClassDescription<DebugString>(), GetMetaClassDescription<uint64_t>()};
     for (MetaClassDescription* d : types)
         counts.push_back(count(d));

@@ -7,12 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "MetaTestTypes.h"
-#include "core/String.h"
-#include "filesys/Blowfish.h"
+#include "core/codec/Blowfish.h"
+#include "core/codec/EngineKey.h"
+#include "core/text/String.h"
 #include "filesys/DirectoryPosix.h"
-#include "Platform/PosixFileSystem.h"
-#include "filesys/EngineKey.h"
 #include "filesys/FileInterface_MemBuffer.h"
 #include "filesys/FileMemory.h"
 #include "filesys/FileSysBase.h"
@@ -21,6 +19,8 @@
 #include "meta/MetaStream.h"
 #include "meta/MetaStreamMemory.h"
 #include "meta/SerializedVersionInfo.h"
+#include "MetaTestTypes.h"
+#include "Platform/PosixFileSystem.h"
 #include "support/ConsoleCapture.h"
 #include "support/TempDir.h"
 
@@ -57,14 +57,14 @@ void PutText(Bytes& out, const std::string& text)
 struct Format {
     uint32_t magic;
     int format;
-    int blockSize;  // 0: no transform
+    int blockSize; // 0: no transform
     int cipherPeriod;
     int plainPeriod;
 };
 
 const Format kFormats[] = {
-    {0x4D42494E, 1, 0, 0, 0},       {0x4D424553, 1, 64, 64, 100},  {0x64AFDEFB, 2, 128, 32, 80},
-    {0xEB794091, 2, 128, 32, 80},   {0xFB4A1764, 2, 128, 32, 80},  {0x4D545245, 3, 0, 0, 0},
+    {0x4D42494E, 1, 0, 0, 0},     {0x4D424553, 1, 64, 64, 100}, {0x64AFDEFB, 2, 128, 32, 80},
+    {0xEB794091, 2, 128, 32, 80}, {0xFB4A1764, 2, 128, 32, 80}, {0x4D545245, 3, 0, 0, 0},
     {0x64AFDEAA, 3, 256, 8, 24},
 };
 
@@ -99,8 +99,7 @@ Bytes ApplyBlocks(const Format& f, Bytes body, bool encode)
             for (size_t k = 0; k < bs; ++k)
                 block[k] = uint8_t(~block[k]);
             break;
-        case BlockKind::Plain:
-            break;
+        case BlockKind::Plain: break;
         }
     }
     return body;
@@ -730,8 +729,8 @@ TEST_F(MetaStreamTest, NamedWriteTouchesTheDiskOnlyAtClose)
     }
     bool sawLine = false;
     for (const auto& line : mCapture.Lines())
-        sawLine |= line.text ==
-                   "MetaStreams open for write should have a qualified path name! Saving to home directory.";
+        sawLine |=
+            line.text == "MetaStreams open for write should have a qualified path name! Saving to home directory.";
     EXPECT_TRUE(sawLine);
     EXPECT_FALSE(TempDir::ReadFile(dir / "Plain.rec").empty());
     fs.RemoveDirectory(mounted);

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/String.h"
+#include "core/text/String.h"
 #include "meta/GetMetaClassDescription.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaLifecycle.h"
@@ -128,7 +128,7 @@ struct Other {
 };
 
 struct Derived : Other, Base {
-    Base mNotABase;  // a plain member of the base type: never followed by casts
+    Base mNotABase; // a plain member of the base type: never followed by casts
 
     static const char* GetMetaTypeName() { return "MetaTest::Derived"; }
     static MetaClassDescription* DescribeMetaClass(MetaClassDescription* d)

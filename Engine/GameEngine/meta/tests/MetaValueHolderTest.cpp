@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "core/Heap.h"
-#include "core/String.h"
+#include "core/memory/Heap.h"
+#include "core/text/String.h"
 #include "meta/GetMetaClassDescription.h"
 #include "meta/MetaValueHolder.h"
 
@@ -38,7 +38,7 @@ TEST(MetaValueHolderTest, TwentyEightBytesStayInlineTwentyNineTakeABlock)
     ASSERT_TRUE(holder.Set(nullptr, GetMetaClassDescription<Bytes<28>>()));
     EXPECT_TRUE(holder.IsInline());
     EXPECT_EQ(Heap::GetAllocatedBytes(), before);
-    EXPECT_EQ(static_cast<const unsigned char*>(holder.GetValue())[27], 0x5A);  // default-constructed
+    EXPECT_EQ(static_cast<const unsigned char*>(holder.GetValue())[27], 0x5A); // default-constructed
 
     ASSERT_TRUE(holder.Set(nullptr, GetMetaClassDescription<Bytes<29>>()));
     EXPECT_FALSE(holder.IsInline());
@@ -47,7 +47,7 @@ TEST(MetaValueHolderTest, TwentyEightBytesStayInlineTwentyNineTakeABlock)
     holder.Clear();
     EXPECT_TRUE(holder.IsEmpty());
     EXPECT_EQ(Heap::GetAllocatedBytes(), before);
-    holder.Clear();  // an empty holder stays as it is
+    holder.Clear(); // an empty holder stays as it is
 }
 
 TEST(MetaValueHolderTest, CopiesGoThroughTheTypesLifecycle)
@@ -69,7 +69,7 @@ TEST(MetaValueHolderTest, CopiesGoThroughTheTypesLifecycle)
         c.Set(&number, GetMetaClassDescription<int>());
         c = a;
         EXPECT_EQ(c.GetType(), GetMetaClassDescription<String>());
-        c = c;  // self-assignment keeps the value
+        c = c; // self-assignment keeps the value
         EXPECT_EQ(*static_cast<String*>(c.GetValue()), text);
 
         MetaValueHolder empty;

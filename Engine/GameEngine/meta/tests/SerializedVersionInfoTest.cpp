@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/CRC32.h"
+#include "core/checksum/CRC32.h"
 #include "meta/GetMetaClassDescription.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/SerializedVersionInfo.h"
@@ -76,7 +76,7 @@ TEST(SerializedVersionInfoTest, RecordCarriesTheMemberEntries)
 {
     MetaClassDescription* d = GetMetaClassDescription<meta_test::Record>();
     SerializedVersionInfo* info = MetaClassDescription::GetSerializedVersionInfo(d);
-    EXPECT_EQ(info, MetaClassDescription::GetSerializedVersionInfo(d));  // built once
+    EXPECT_EQ(info, MetaClassDescription::GetSerializedVersionInfo(d)); // built once
     EXPECT_EQ(info->mTypeSymbol, d->mTypeSymbol);
     EXPECT_TRUE(info->mbBlocked);
     EXPECT_EQ(info->mSize, d->mSize);
@@ -91,7 +91,7 @@ TEST(SerializedVersionInfoTest, RecordCarriesTheMemberEntries)
 
     // The byte string: FF FF FF FF, "a", fp(int), "s", fp(String), "b", fp(bool), little-endian.
     const uint32_t stringCrc = Fingerprint(GetMetaClassDescription<String>());
-    EXPECT_EQ(stringCrc, 0xFFFFFFFFu);  // String: blocked, no members
+    EXPECT_EQ(stringCrc, 0xFFFFFFFFu); // String: blocked, no members
     std::string bytes("\xFF\xFF\xFF\xFF", 4);
     auto append = [&bytes](const char* name, uint32_t fp) {
         bytes += name;
@@ -130,7 +130,8 @@ TEST(SerializedVersionInfoTest, ContainingTypesFollowTheirMembersFingerprints)
 
 TEST(SerializedVersionInfoTest, NotSerializedTypesHaveAnEmptyRecordAndLeaveNoTrace)
 {
-    SerializedVersionInfo* info = MetaClassDescription::GetSerializedVersionInfo(GetMetaClassDescription<NotSerialized>());
+    SerializedVersionInfo* info =
+        MetaClassDescription::GetSerializedVersionInfo(GetMetaClassDescription<NotSerialized>());
     EXPECT_EQ(info->mVersionCrc, 0u);
     EXPECT_EQ(info->mTypeSymbol, Symbol());
     EXPECT_EQ(Fingerprint(GetMetaClassDescription<WithUnserializedType>()),

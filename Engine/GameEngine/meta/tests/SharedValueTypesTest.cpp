@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Heap.h"
+#include "core/memory/Heap.h"
 #include "meta/BinaryBuffer.h"
 #include "meta/DateStamp.h"
 #include "meta/Flags.h"
@@ -103,9 +103,9 @@ TEST_F(SharedValueTypesTest, BinaryBufferLengthBeyondTheStreamFailsWithoutAlloca
         bool failed;
     };
     const Case cases[] = {
-        {0x7FFFFFFF, 4, eMetaOp_Fail, true},   // absurd length
-        {10, 9, eMetaOp_Fail, true},           // one byte short
-        {0xFFFFFFFF, 0, eMetaOp_Succeed, false},  // negative: empty, nothing read
+        {0x7FFFFFFF, 4, eMetaOp_Fail, true},     // absurd length
+        {10, 9, eMetaOp_Fail, true},             // one byte short
+        {0xFFFFFFFF, 0, eMetaOp_Succeed, false}, // negative: empty, nothing read
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.storedSize);
@@ -152,7 +152,7 @@ TEST_F(SharedValueTypesTest, DateStampTextUsesFixedEnglishNames)
     const Case cases[] = {
         {1327241107, "Sun Jan 22 14:05:07 2012"},
         {951868800, "Wed Mar  1 00:00:00 2000"},
-        {4102444799, "Thu Dec 31 23:59:59 2099"},  // past 2038
+        {4102444799, "Thu Dec 31 23:59:59 2099"}, // past 2038
     };
     for (const Case& c : cases) {
         DateStamp stamp;
@@ -195,7 +195,7 @@ TEST_F(SharedValueTypesTest, DateStampIsStoredMemberByMemberAtItsWidths)
     for (MetaMemberDescription* m = type->mFirstMember; m; m = m->mNext)
         names.push_back(m->mName);
     EXPECT_EQ(names, (std::vector<std::string>{"mSec", "mMin", "mHour", "mMday", "mMon", "mYear", "mWday", "mYday",
-                                                "mIsdst"}));
+                                               "mIsdst"}));
     DateStamp in;
     in.SetFromTime(1327241107);
     const Bytes bytes = Write(in);

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/Thread.h"
+#include "core/thread/Thread.h"
 #include "filesys/FileInterface_MemBuffer.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaSerialize.h"

@@ -51,8 +51,9 @@ TEST_F(PropertySetTest, ToolPrintsSetsAndFailsCleanly)
     EXPECT_EQ(printed.status, 0) << printed.out;
     char expected[256];
     const uint64_t a = Symbol("volume").mCrc64, b = Symbol("name").mCrc64;
-    std::snprintf(expected, sizeof(expected), a < b ? "%016llx\tfloat\t0.500000\n%016llx\tString\tAda\n"
-                                                    : "%016llx\tString\tAda\n%016llx\tfloat\t0.500000\n",
+    std::snprintf(expected, sizeof(expected),
+                  a < b ? "%016llx\tfloat\t0.500000\n%016llx\tString\tAda\n"
+                        : "%016llx\tString\tAda\n%016llx\tfloat\t0.500000\n",
                   static_cast<unsigned long long>(std::min(a, b)), static_cast<unsigned long long>(std::max(a, b)));
     EXPECT_EQ(printed.out, std::string(expected) + "parent\tbase.prop\n");
 
@@ -63,7 +64,9 @@ TEST_F(PropertySetTest, ToolPrintsSetsAndFailsCleanly)
     // A damaged file: one line, exit 1, the bytes untouched.
     std::string bytes = ReadFile(file);
     bytes.resize(bytes.size() / 2);
-    { std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes; }
+    {
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    }
     ToolRun broken = RunTool("set " + file + " volume float 1");
     EXPECT_EQ(broken.status, 1);
     EXPECT_EQ(std::count(broken.out.begin(), broken.out.end(), '\n'), 1);

@@ -29,7 +29,10 @@ struct Rewriter : KeyCallbackTarget {
 };
 
 int sPlainCalls = 0;
-void PlainCallback(float) { ++sPlainCalls; }
+void PlainCallback(float)
+{
+    ++sPlainCalls;
+}
 
 TEST_F(PropertySetTest, AWatchedKeySetThreeTimesRunsOnceWithTheLastValue)
 {
@@ -40,7 +43,7 @@ TEST_F(PropertySetTest, AWatchedKeySetThreeTimesRunsOnceWithTheLastValue)
     set.SetKeyValue(kK, 1, true);
     set.SetKeyValue(kK, 2, true);
     set.SetKeyValue(kK, 3, true);
-    EXPECT_TRUE(w.mSeen.empty());  // nothing runs while keys change
+    EXPECT_TRUE(w.mSeen.empty()); // nothing runs while keys change
     EXPECT_EQ(PropertySet::GetPendingSetCount(), 1);
     PropertySet::UpdateAllPendingCallbacks();
     EXPECT_EQ(w.mSeen, (std::vector<int>{3, 30}));
@@ -96,7 +99,7 @@ TEST_F(PropertySetTest, ASelfSettingCallbackStopsAfterTenPasses)
     set.SetKeyValue(kK, 0, true);
     PropertySet::UpdateAllPendingCallbacks();
     EXPECT_EQ(r.mCalls, PropertySet::kMaxCallbackPasses);
-    EXPECT_EQ(PropertySet::GetPendingSetCount(), 0);  // the eleventh change was dropped
+    EXPECT_EQ(PropertySet::GetPendingSetCount(), 0); // the eleventh change was dropped
     EXPECT_EQ(set.mCallbackFlags, 0u);
 }
 
@@ -115,7 +118,7 @@ TEST_F(PropertySetTest, TwoSetsFeedingEachOtherStopWithinTheFrameBound)
     PropertySet::UpdateAllPendingCallbacks();
     // One set queued at the start: at most 100 flushes of one pass each.
     EXPECT_EQ(ra.mCalls + rb.mCalls, PropertySet::kFlushStepsPerQueuedSet);
-    EXPECT_EQ(PropertySet::GetPendingSetCount(), 1);  // the rest waits for the next frame
+    EXPECT_EQ(PropertySet::GetPendingSetCount(), 1); // the rest waits for the next frame
     a.ClearKeys(true);
     b.ClearKeys(true);
     PropertySet::UpdateAllPendingCallbacks();
@@ -135,7 +138,7 @@ TEST_F(PropertySetTest, RemovingAnEqualCallbackKeepsTheGivenOneAlive)
     Function1<float> plain(&PlainCallback);
     EXPECT_TRUE(set.HasKeyCallback(kL, &plain));
     EXPECT_TRUE(set.RemoveKeyCallback(kK, &probe));
-    EXPECT_FALSE(set.HasKeyCallback(kK, nullptr));  // the empty entry is gone
+    EXPECT_FALSE(set.HasKeyCallback(kK, nullptr)); // the empty entry is gone
     EXPECT_FALSE(set.RemoveKeyCallback(kK, &probe));
     EXPECT_EQ(probe.GetTarget(), &w);
 }
@@ -164,11 +167,11 @@ TEST_F(PropertySetTest, ADeadTargetIsNeverCalled)
     PropertySet& set = NewSet();
     auto w = std::make_unique<Watcher>();
     set.AddKeyCallback(kK, w.get(), &Watcher::OnInt);
-    set.SetKeyValue(kK, 1, true);  // pending when the target dies
+    set.SetKeyValue(kK, 1, true); // pending when the target dies
     EXPECT_TRUE(GuardedKeyCallback::HasCallbacksGuardedBy(static_cast<KeyCallbackTarget*>(w.get())));
     w.reset();
     EXPECT_FALSE(set.HasKeyCallback(kK, nullptr));
-    PropertySet::UpdateAllPendingCallbacks();  // ASan reports any call into the dead object
+    PropertySet::UpdateAllPendingCallbacks(); // ASan reports any call into the dead object
 
     // A callback that kills its own target part-way through an entry.
     struct Killer : KeyCallbackTarget {
@@ -190,7 +193,11 @@ TEST_F(PropertySetTest, ACallbackMayDestroyTheSetItWatches)
     struct Owner : KeyCallbackTarget {
         std::unique_ptr<PropertySet> mpSet;
         int mCalls = 0;
-        void OnInt(int) { ++mCalls; mpSet.reset(); }
+        void OnInt(int)
+        {
+            ++mCalls;
+            mpSet.reset();
+        }
     };
     Owner owner;
     owner.mpSet = std::make_unique<PropertySet>();

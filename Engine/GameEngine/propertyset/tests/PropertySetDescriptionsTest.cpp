@@ -101,7 +101,7 @@ TEST_F(PropertySetTest, ReadingAddsToWhatTheSetHolds)
     EXPECT_EQ(ReadPayload(target, bytes), eMetaOp_Succeed);
     EXPECT_EQ(target.GetNumKeys(false), 3);
     String s;
-    EXPECT_TRUE(target.GetKeyValue(Symbol("b"), s, 0));  // type and value replaced
+    EXPECT_TRUE(target.GetKeyValue(Symbol("b"), s, 0)); // type and value replaced
     EXPECT_EQ(std::string(s.c_str()), "file");
 }
 
@@ -112,7 +112,7 @@ TEST_F(PropertySetTest, StoredToolPropertiesAreReadAndDropped)
     Bytes bytes{0x05, 0, 0, 0};
     const Bytes set = Payload(tools);
     bytes.insert(bytes.end(), set.begin(), set.end());
-    bytes.push_back(0xEE);  // what follows in the stream
+    bytes.push_back(0xEE); // what follows in the stream
     MetaStreamMemory in(bytes.data(), bytes.size());
     ToolProps props;
     EXPECT_EQ(PerformMetaOperation(&props, GetMetaClassDescription<ToolProps>(), nullptr, eMetaOpSerialize,

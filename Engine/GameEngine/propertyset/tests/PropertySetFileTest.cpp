@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/CRC64.h"
+#include "core/checksum/CRC64.h"
 
 using prop_test::Bytes;
 using prop_test::PropertySetTest;
@@ -33,7 +33,7 @@ struct OldGroup {
 Bytes MakeVersion0Payload(uint32_t flags, const std::vector<const char*>& parents, const std::vector<OldGroup>& groups)
 {
     Bytes out;
-    PutU32(out, 0);  // version
+    PutU32(out, 0); // version
     PutU32(out, flags);
     Bytes parentBlock;
     PutU32(parentBlock, uint32_t(parents.size()));
@@ -89,7 +89,9 @@ TEST_F(PropertySetTest, KeysAreGroupedByTypeInAscendingKeyOrder)
     const Bytes bytes = Payload(set);
     // Key block: after version, flags and the 8-byte parent block.
     size_t at = 16;
-    auto u32 = [&](size_t pos) { return uint32_t(bytes[pos] | bytes[pos + 1] << 8 | bytes[pos + 2] << 16 | bytes[pos + 3] << 24); };
+    auto u32 = [&](size_t pos) {
+        return uint32_t(bytes[pos] | bytes[pos + 1] << 8 | bytes[pos + 2] << 16 | bytes[pos + 3] << 24);
+    };
     auto u64 = [&](size_t pos) { return uint64_t(u32(pos)) | uint64_t(u32(pos + 4)) << 32; };
     EXPECT_EQ(u32(at), bytes.size() - at);
     EXPECT_EQ(u32(at + 4), 2u);
@@ -98,7 +100,7 @@ TEST_F(PropertySetTest, KeysAreGroupedByTypeInAscendingKeyOrder)
     std::vector<uint64_t> floatKeys;
     for (int g = 0; g < 2; ++g) {
         const uint64_t type = u64(pos);
-        pos += 8 + 4;  // Symbol, empty debug text
+        pos += 8 + 4; // Symbol, empty debug text
         const uint32_t count = u32(pos);
         pos += 4;
         groups.push_back({type, count});
@@ -121,10 +123,10 @@ TEST_F(PropertySetTest, PassBitsAreNeverStoredNorTakenFromAFile)
     set.mPropertyFlags.Set(PropertySet::eReadKeepsBit | 0x10);
     Bytes stored = Payload(set);
     stored[4] |= 0x00;
-    stored[5] |= 0x30;  // 0x1000 | 0x2000 in the stored flags
+    stored[5] |= 0x30; // 0x1000 | 0x2000 in the stored flags
     PropertySet& back = NewSet();
     EXPECT_EQ(ReadPayload(back, stored), eMetaOp_Succeed);
-    EXPECT_EQ(back.mPropertyFlags.mFlags, 0x10u);  // 0x8000 kept as it was (clear)
+    EXPECT_EQ(back.mPropertyFlags.mFlags, 0x10u); // 0x8000 kept as it was (clear)
 }
 
 TEST_F(PropertySetTest, VersionZeroFilesReadByName)
@@ -142,15 +144,15 @@ TEST_F(PropertySetTest, VersionZeroFilesReadByName)
         }
     };
     GetMetaClassDescription<Renamed>();
-    const Bytes payload = MakeVersion0Payload(
-        0, {}, {{"int", {{"Alpha", 5}, {"beta", 6}}}, {"D3DTexture", {{"tex", 9}}}});
+    const Bytes payload =
+        MakeVersion0Payload(0, {}, {{"int", {{"Alpha", 5}, {"beta", 6}}}, {"D3DTexture", {{"tex", 9}}}});
     WriteRawFile("old.prop", payload);
     Handle<PropertySet> h(String("old.prop"));
     PropertySet* set = h.GetObject();
     ASSERT_NE(set, nullptr) << mCapture.Text();
     EXPECT_EQ(set->mPropVersion, 0);
     int v = 0;
-    EXPECT_TRUE(set->GetKeyValue(Symbol("alpha"), v, 0));  // keys hash case-blind
+    EXPECT_TRUE(set->GetKeyValue(Symbol("alpha"), v, 0)); // keys hash case-blind
     EXPECT_EQ(v, 5);
     ASSERT_NE(set->GetKeyValuePtr<Renamed>(Symbol("tex"), false), nullptr);
     EXPECT_EQ(set->GetKeyValuePtr<Renamed>(Symbol("tex"), false)->mValue, 9);
@@ -181,12 +183,12 @@ TEST_F(PropertySetTest, UnknownValueTypeFailsAndKeepsWhatCameBefore)
 TEST_F(PropertySetTest, HugeCountsFailWithoutReading)
 {
     Bytes payload = MakeVersion0Payload(0, {}, {});
-    payload[payload.size() - 4] = 0xFF;  // type count
+    payload[payload.size() - 4] = 0xFF; // type count
     payload[payload.size() - 1] = 0x7F;
     PropertySet& set = NewSet();
     EXPECT_EQ(ReadPayload(set, payload), eMetaOp_Fail);
     Bytes parents = MakeVersion0Payload(0, {}, {});
-    parents[12] = 0xFF;  // parent count
+    parents[12] = 0xFF; // parent count
     parents[15] = 0x7F;
     PropertySet& other = NewSet();
     EXPECT_EQ(ReadPayload(other, parents), eMetaOp_Fail);
@@ -204,7 +206,7 @@ TEST_F(PropertySetTest, LoadingASetLinksItsParentAndLeavesNoLock)
     childFile.mParentList.PushBack(Handle<PropertySet>(String("parent.prop")));
     ASSERT_TRUE(childFile.AddParent(runtime.GetHandle(), false));
     WriteFile("child.prop", childFile);
-    EXPECT_EQ(childFile.GetParentList().size(), 2u);  // the run-time parent is only left out of the file
+    EXPECT_EQ(childFile.GetParentList().size(), 2u); // the run-time parent is only left out of the file
 
     Handle<PropertySet> child(String("child.prop"));
     PropertySet* set = child.GetObject();
@@ -261,7 +263,7 @@ TEST_F(PropertySetTest, ATemporarySetDestroyedDuringAPassLeavesNoEntry)
     EXPECT_EQ(PropertySet::GetLoadPassSetCount(), 2);
     cancelled->CancelPendingLoad();
     EXPECT_FALSE(cancelled->mPropertyFlags.Test(PropertySet::eInLoadPass));
-    temp.reset();  // forgot to cancel: the destructor takes it out
+    temp.reset(); // forgot to cancel: the destructor takes it out
     EXPECT_EQ(PropertySet::GetLoadPassSetCount(), 0);
     PropertySet::EndLoad();
     EXPECT_EQ(PropertySet::GetLoadDepth(), 0);

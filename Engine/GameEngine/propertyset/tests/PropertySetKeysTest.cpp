@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/Heap.h"
+#include "core/memory/Heap.h"
 #include "meta/MathTypeDescriptions.h"
 
 using prop_test::PropertySetTest;
@@ -47,10 +47,10 @@ TEST_F(ChainTest, LookupsOwnersAndTheFarthestHolder)
 
     float f = 0;
     EXPECT_TRUE(c->GetKeyValue(kK, f, 1));
-    EXPECT_EQ(f, 2.0f);                        // the nearest set wins reads
-    EXPECT_FALSE(c->GetKeyValue(kK, f, 0));    // without parents
+    EXPECT_EQ(f, 2.0f);                     // the nearest set wins reads
+    EXPECT_FALSE(c->GetKeyValue(kK, f, 0)); // without parents
     EXPECT_EQ(c->GetKeyOwner(kK).GetObject(), p);
-    EXPECT_EQ(c->GetParentHoldingKey(kK).GetObject(), g);  // where it was first defined
+    EXPECT_EQ(c->GetParentHoldingKey(kK).GetObject(), g); // where it was first defined
     EXPECT_EQ(p->GetParentHoldingKey(kK).GetObject(), g);
     EXPECT_EQ(g->GetParentHoldingKey(kK).GetObject(), g);
     EXPECT_EQ(c->GetParentHoldingKey(kX).GetHandleObjectInfo(), nullptr);
@@ -107,12 +107,11 @@ TEST_F(ChainTest, EveryCycleIsRefusedAndAnEmptyHandleChangesNothing)
         PropertySet* parent;
     };
     const Case refused[] = {
-        {c, c},  // itself
-        {c, p},  // already a parent
-        {c, g},  // already an ancestor
-        {g, c},  // has this set among its ancestors
-        {g, p},
-        {p, c},
+        {c, c}, // itself
+        {c, p}, // already a parent
+        {c, g}, // already an ancestor
+        {g, c}, // has this set among its ancestors
+        {g, p}, {p, c},
     };
     for (const Case& r : refused) {
         const uint32_t before = r.set->GetParentList().size();
@@ -129,9 +128,9 @@ TEST_F(ChainTest, EveryCycleIsRefusedAndAnEmptyHandleChangesNothing)
 TEST_F(ChainTest, OverwriteRulesOfTypedWrites)
 {
     g->SetKeyValue(kK, 1, true);
-    c->SetKeyValue(kK, 5, false);   // held by an ancestor: nothing happens
+    c->SetKeyValue(kK, 5, false); // held by an ancestor: nothing happens
     EXPECT_FALSE(c->ExistKey(kK, false));
-    c->SetKeyValue(kK, String("text"), true);  // a local key of a new type
+    c->SetKeyValue(kK, String("text"), true); // a local key of a new type
     String s;
     EXPECT_TRUE(c->GetKeyValue(kK, s, 0));
     EXPECT_EQ(std::string(s.c_str()), "text");
@@ -162,7 +161,7 @@ TEST_F(ChainTest, RemovingAParentWithItsKeysDropsTheLocalOverrides)
     c->SetKeyValue(kK, 2, true);
     c->SetKeyValue(kX, 3, true);
     g->SetKeyValue(kA, 1, true);
-    c->SetKeyValue(kA, 2, true);  // first defined in G, not in P: stays
+    c->SetKeyValue(kA, 2, true); // first defined in G, not in P: stays
     c->RemoveParent(p->GetHandle(), PropertySet::eRemoveParentAndItsKeys);
     EXPECT_FALSE(c->ExistKey(kK, false));
     EXPECT_TRUE(c->ExistKey(kX, false));

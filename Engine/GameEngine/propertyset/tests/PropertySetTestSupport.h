@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "core/String.h"
-#include "filesys/tests/MountedFolderTest.h"
-#include "filesys/EngineKey.h"
+#include "core/codec/EngineKey.h"
+#include "core/text/String.h"
 #include "filesys/FileSysBase.h"
+#include "filesys/tests/MountedFolderTest.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaSerialize.h"
 #include "meta/MetaStream.h"

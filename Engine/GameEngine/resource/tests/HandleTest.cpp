@@ -6,8 +6,8 @@
 #include "containers/DCArray.h"
 #include "containers/Map.h"
 #include "containers/Set.h"
+#include "core/checksum/CRC32.h"
 #include "meta/ContainerDescriptions.h"
-#include "core/CRC32.h"
 #include "meta/MetaOperationRequests.h"
 #include "meta/MetaStreamMemory.h"
 #include "resource/Handle.h"
@@ -120,15 +120,15 @@ TEST_F(Handles, EqualityRules)
             bool equal;
         };
         const Case cases[] = {
-            {empty, alsoEmpty, true},  {empty, a, false},      {a, empty, false}, {a, sameObject, true},
-            {u1, u2, true},            {u1, o, false},         {a, u1, false},
+            {empty, alsoEmpty, true}, {empty, a, false}, {a, empty, false}, {a, sameObject, true},
+            {u1, u2, true},           {u1, o, false},    {a, u1, false},
         };
         for (const Case& c : cases) {
             EXPECT_EQ(c.x == c.y, c.equal);
             EquivalenceRequest request;
             request.mpOther = &c.y;
             EXPECT_EQ(RunOp(const_cast<HandleBase*>(&c.x), GetMetaClassDescription<HandleBase>(), eMetaOpEquivalence,
-                          &request),
+                            &request),
                       eMetaOp_Succeed);
             EXPECT_EQ(request.mbEqual, c.equal);
         }
@@ -143,7 +143,7 @@ TEST_F(Handles, MapsAndSetsKeyedByHandlesListEmptyHandlesFirst)
     map[Handle<Item>(String("Zebra.tres"))] = 1;
     map[Handle<Item>(String("apple.tres"))] = 2;
     map[Handle<Item>()] = 3;
-    map[Handle<Item>(String("APPLE.tres"))] = 4;  // the same record
+    map[Handle<Item>(String("APPLE.tres"))] = 4; // the same record
     std::vector<std::string> keys;
     for (const auto& [key, value] : map)
         keys.push_back(key.GetObjectName().ToStdString());
@@ -271,7 +271,7 @@ TEST_F(Handles, NameStateAndConversionOperations)
     Handle<Item> converted;
     ConvertFromInfo fromHandle{&other, GetMetaClassDescription<Handle<Other>>()};
     EXPECT_EQ(RunOp(&converted, type, eMetaOpConvertFrom, &fromHandle), eMetaOp_Succeed);
-    EXPECT_EQ(converted.GetHandleObjectInfo(), nullptr);  // conv.tres is Other's
+    EXPECT_EQ(converted.GetHandleObjectInfo(), nullptr); // conv.tres is Other's
     String text("fresh.tres");
     ConvertFromInfo fromText{&text, GetMetaClassDescription<String>()};
     EXPECT_EQ(RunOp(&converted, type, eMetaOpConvertFrom, &fromText), eMetaOp_Succeed);

@@ -4,9 +4,9 @@
 #include <memory>
 #include <vector>
 
+#include "meta/MetaStreamMemory.h"
 #include "resource/Handle.h"
 #include "resource/HandleLock.h"
-#include "meta/MetaStreamMemory.h"
 #include "resource/ObjCacheMgr.h"
 #include "ResourceTestSupport.h"
 
@@ -27,7 +27,7 @@ TEST_F(Cache, NamesDifferingOnlyInCaseShareOneRecordTypedByExtension)
     EXPECT_EQ(a->mpObjectDescription, GetMetaClassDescription<Item>());
     EXPECT_EQ(a->mFlags & 0xFFFFFF, HandleObjectInfo::eLoadable | HandleObjectInfo::eUnloaded);
     EXPECT_EQ(a->GetBucketIndex(), HandleObjectInfo::GetBucketIndex("props\\door.tres"));
-    EXPECT_EQ(a->mHandleCount, 1);  // the bucket's reference
+    EXPECT_EQ(a->mHandleCount, 1); // the bucket's reference
     EXPECT_EQ(mpCache->GetObjectCount(), 1);
 }
 
@@ -90,7 +90,7 @@ TEST_F(Cache, BrokenStreamIsAFailedLoadWithoutObject)
     ASSERT_GT(bytes.size(), 12u);
     mDir.WriteFile("Cut.tres", bytes.substr(0, bytes.size() - 6));
     std::string wrongVersion = bytes;
-    wrongVersion[12] ^= 0x55;  // the first type entry's version CRC
+    wrongVersion[12] ^= 0x55; // the first type entry's version CRC
     mDir.WriteFile("Stale.tres", wrongVersion);
 
     for (const char* name : {"Cut.tres", "Stale.tres"}) {
@@ -160,7 +160,7 @@ TEST_F(Cache, HandleCountDropsAreCounted)
     HandleObjectInfo::sReleasedToCacheCount = 0;
     HandleObjectInfo* record = mpCache->GetOrCreateObject(String("count.tres"), nullptr);
     record->ModifyHandleCount(1);
-    record->ModifyHandleCount(-1);  // 2 -> 1, loadable, purgeable, not loaded
+    record->ModifyHandleCount(-1); // 2 -> 1, loadable, purgeable, not loaded
     EXPECT_EQ(HandleObjectInfo::sReleasedToCacheCount, 1);
     record->mFlags |= HandleObjectInfo::eLoaded;
     record->ModifyHandleCount(1);
@@ -294,14 +294,14 @@ TEST_F(Cache, ReclaimStopsAtTheTargetAndPrintsItsLine)
 TEST_F(Cache, ManageMemoryWaitsFiveSecondsAndStopsOnAFruitlessRound)
 {
     ObjCacheMgr::sHooks.mHeapBudget = int64_t(100) << 20;
-    sBaseHeap = int64_t(69) << 20;  // 31 MB free
+    sBaseHeap = int64_t(69) << 20; // 31 MB free
     HandleObjectInfo* locked = AddLoaded("pinned.tres", 10);
     locked->ModifyLockCount(1);
     mCapture.Clear();
 
-    mpCache->ManageMemory();  // the first call starts the clock
+    mpCache->ManageMemory(); // the first call starts the clock
     sNow += 5.0;
-    mpCache->ManageMemory();  // exactly 5 s: not yet
+    mpCache->ManageMemory(); // exactly 5 s: not yet
     EXPECT_EQ(CountLines("ObjCacheMgr::ManageMemory: Freeing memory on frame 100..."), 0) << mCapture.Text();
 
     sNow += 0.5;
@@ -311,7 +311,7 @@ TEST_F(Cache, ManageMemoryWaitsFiveSecondsAndStopsOnAFruitlessRound)
     EXPECT_EQ(Item::sLive, 1);
 
     mCapture.Clear();
-    sNow += 1.0;  // spacing measured from the last attempt
+    sNow += 1.0; // spacing measured from the last attempt
     mpCache->ManageMemory();
     EXPECT_TRUE(mCapture.Lines().empty()) << mCapture.Text();
     locked->ModifyLockCount(-1);
@@ -320,7 +320,7 @@ TEST_F(Cache, ManageMemoryWaitsFiveSecondsAndStopsOnAFruitlessRound)
 TEST_F(Cache, ManageMemoryLeavesEnoughFreeMemoryAlone)
 {
     ObjCacheMgr::sHooks.mHeapBudget = int64_t(100) << 20;
-    sBaseHeap = int64_t(60) << 20;  // 40 MB free
+    sBaseHeap = int64_t(60) << 20; // 40 MB free
     AddLoaded("idle.tres", 1);
     mpCache->ManageMemory();
     sNow += 60.0;
@@ -383,7 +383,7 @@ TEST_F(Cache, FlushCacheKeepsReferencedRecordsAndFreesTheRest)
         EXPECT_EQ(mpCache->FindObject("alone.tres"), nullptr);
         EXPECT_EQ(mpCache->FindObject("never.tres"), nullptr);
         EXPECT_EQ(mpCache->FindObject("held.tres"), held);
-        EXPECT_EQ(held->mpObject, nullptr);  // unloaded, still cached
+        EXPECT_EQ(held->mpObject, nullptr); // unloaded, still cached
         EXPECT_EQ(Item::sLive, 0);
     }
     mpCache->FlushCache();
@@ -402,9 +402,10 @@ TEST_F(Cache, UnloadAllOfTypeTakesOnlyThatTypeAndClearNonPurgeableFreesTheRest)
     EXPECT_EQ(mpCache->UnloadAllOfType(GetMetaClassDescription<Other>()), 1);
     EXPECT_EQ(other->mpObject, nullptr);
     EXPECT_NE(item->mpObject, nullptr);
-    EXPECT_EQ(mCapture.Lines().back(), (velmora_test::ConsoleLine{2, "", "ObjCacheMgr::UnloadAllOfType : Unloaded 1 objects"}));
+    EXPECT_EQ(mCapture.Lines().back(),
+              (velmora_test::ConsoleLine{2, "", "ObjCacheMgr::UnloadAllOfType : Unloaded 1 objects"}));
 
-    EXPECT_EQ(mpCache->UnloadAllUnloadable(), 1);  // the held item; the pinned one stays
+    EXPECT_EQ(mpCache->UnloadAllUnloadable(), 1); // the held item; the pinned one stays
     EXPECT_EQ(item->mpObject, nullptr);
     EXPECT_NE(pinned->mpObject, nullptr);
     const uint32_t epoch = ObjCacheMgr::mRenderEpoch;
@@ -515,7 +516,7 @@ TEST_F(Cache, LoadProgressTicksAfterThreeSecondsAndRunsTheLoadingCallSpaced)
     ObjCacheMgr::sHooks.mpExecuteLoadingCall = &CountLoadingCall;
     mpCache->SetLoadingCall(String("ShowSpinner()"));
     EXPECT_EQ(ObjCacheMgr::sFrameRenderHold, 4);
-    mpCache->UpdateLoadProgress();  // no render device yet
+    mpCache->UpdateLoadProgress(); // no render device yet
     ObjCacheMgr::sbRenderDeviceExists = true;
     mpCache->UpdateLoadProgress();
     sNow += 1.0;
@@ -525,7 +526,7 @@ TEST_F(Cache, LoadProgressTicksAfterThreeSecondsAndRunsTheLoadingCallSpaced)
     mpCache->UpdateLoadProgress();
     EXPECT_EQ(gLoadingCalls, 1);
     sNow += 0.1;
-    mpCache->UpdateLoadProgress();  // within 0.15 s of the last run
+    mpCache->UpdateLoadProgress(); // within 0.15 s of the last run
     EXPECT_EQ(gLoadingCalls, 1);
     sNow += 0.1;
     mpCache->UpdateLoadProgress();
@@ -555,12 +556,12 @@ TEST_F(Cache, SerializeReportsProgressDuringLongLoads)
     ObjCacheMgr::sHooks.mpExecuteLoadingCall = &CountLoadingCall;
     ObjCacheMgr::sbRenderDeviceExists = true;
     mpCache->SetLoadingCall(String("ShowSpinner()"));
-    mpCache->UpdateLoadProgress();  // the burst starts
+    mpCache->UpdateLoadProgress(); // the burst starts
     WriteItem("Slow.tres", 1, "");
     sNow += 4.0;
     Handle<Item> slow{String("Slow.tres")};
     ASSERT_NE(slow.GetObject(), nullptr);
-    EXPECT_EQ(gLoadingCalls, 1);  // the record's load ticked; its reads fell within 0.15 s
+    EXPECT_EQ(gLoadingCalls, 1); // the record's load ticked; its reads fell within 0.15 s
 
     sNow += 1.0;
     Item item;
@@ -577,7 +578,7 @@ TEST_F(Cache, AddingACachedNameAgainKeepsTheFirstRecord)
     EXPECT_EQ(first->mHandleCount, 1);
     EXPECT_EQ(mpCache->GetObjectCount(), 1);
     const int records = HandleObjectInfo::GetRecordList().GetCount();
-    EXPECT_EQ(HandleObjectInfo::DeleteUnreferenced(), 1);  // the refused newcomer
+    EXPECT_EQ(HandleObjectInfo::DeleteUnreferenced(), 1); // the refused newcomer
     EXPECT_EQ(HandleObjectInfo::GetRecordList().GetCount(), records - 1);
 }
 

@@ -6,10 +6,10 @@
 #include <memory>
 #include <string>
 
-#include "core/String.h"
-#include "filesys/tests/MountedFolderTest.h"
-#include "filesys/EngineKey.h"
+#include "core/codec/EngineKey.h"
+#include "core/text/String.h"
 #include "filesys/FileSysBase.h"
+#include "filesys/tests/MountedFolderTest.h"
 #include "meta/GetMetaClassDescription.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaLifecycle.h"

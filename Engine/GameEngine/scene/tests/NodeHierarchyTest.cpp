@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/TypeBlockPool.h"
+#include "core/memory/TypeBlockPool.h"
 #include "scene/tests/NodeTestSupport.h"
 #include "support/ConsoleCapture.h"
 
@@ -226,8 +226,8 @@ TEST(NodeHierarchyTest, IsOutsideIsFalseOnlyForTheNodeAndItsAncestors)
         Node* node;
         bool outside;
     } cases[] = {
-        {t.c.get(), t.c.get(), false},       {t.c.get(), t.b.get(), false},     {t.c.get(), t.root.get(), false},
-        {t.c.get(), t.sibling.get(), true},  {t.a.get(), t.c.get(), true},      {t.root.get(), t.a.get(), true},
+        {t.c.get(), t.c.get(), false},      {t.c.get(), t.b.get(), false}, {t.c.get(), t.root.get(), false},
+        {t.c.get(), t.sibling.get(), true}, {t.a.get(), t.c.get(), true},  {t.root.get(), t.a.get(), true},
         {t.c.get(), nullptr, true},
     };
     for (const Case& k : cases)

@@ -181,7 +181,7 @@ TEST(NodeTransformTest, InvalidationTellsListenersLatestFirstThenChildrenDepthFi
     Ptr<Node> b = Node::Create();
     Ptr<Node> b1 = Node::Create();
     a->AttachToParent(root.get(), false);
-    b->AttachToParent(root.get(), false);  // first child now: root -> b, a
+    b->AttachToParent(root.get(), false); // first child now: root -> b, a
     b1->AttachToParent(b.get(), false);
     std::vector<const NodeListener*> log;
     CountingListener rootOld, rootNew, onA, onB, onB1;
@@ -303,7 +303,7 @@ TEST(NodeTransformTest, ChildLeavingDuringItsNotificationDoesNotCutTheWalkShort)
     Ptr<Node> later = Node::Create();
     Ptr<Node> leaving = Node::Create();
     later->AttachToParent(root.get(), false);
-    leaving->AttachToParent(root.get(), false);  // root -> leaving, later
+    leaving->AttachToParent(root.get(), false); // root -> leaving, later
     CountingListener onLeaving, onLater;
     onLeaving.mpOnCall = [](CountingListener* self) { self->GetNode()->DetachFromParent(false); };
     leaving->AddListener(&onLeaving);

@@ -64,9 +64,8 @@ TEST(ShaderParamsTest, ProviderThatOverridesNothingGivesTheDefaults)
     EXPECT_FALSE(p->IsBumpAsNormalMap());
     EXPECT_EQ(p->GetSpecularOnAlpha(), 0.0f);
     using Getter = Z6Texture* (ShaderParams::*)();
-    for (Getter get : {&ShaderParams::GetBumpMap, &ShaderParams::GetLightMap,
-                       &ShaderParams::GetOutlineDiscontinuityMap, &ShaderParams::GetEnvMap,
-                       &ShaderParams::GetSpecularColorMap, &ShaderParams::GetAmbientMap,
+    for (Getter get : {&ShaderParams::GetBumpMap, &ShaderParams::GetLightMap, &ShaderParams::GetOutlineDiscontinuityMap,
+                       &ShaderParams::GetEnvMap, &ShaderParams::GetSpecularColorMap, &ShaderParams::GetAmbientMap,
                        &ShaderParams::GetDiffuseMap, &ShaderParams::GetToonLightQuantized,
                        &ShaderParams::GetSubsurfaceScatteringMap})
         EXPECT_EQ((p.get()->*get)(), nullptr);

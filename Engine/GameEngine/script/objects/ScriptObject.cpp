@@ -1,6 +1,6 @@
 #include "script/objects/ScriptObject.h"
 
-#include "core/TypeBlockPool.h"
+#include "core/memory/TypeBlockPool.h"
 #include "lauxlib.h"
 #include "lua.h"
 #include "meta/GetMetaClassDescription.h"
@@ -203,14 +203,10 @@ String ScriptObject::GetTypeName() const
 {
     if (mKind == eKindThread) {
         switch (GetRunState()) {
-        case eDead:
-            return "Dead Thread";
-        case eReady:
-            return "Executing Thread";
-        case eSleeping:
-            return "Sleeping Thread";
-        default:
-            return String();
+        case eDead: return "Dead Thread";
+        case eReady: return "Executing Thread";
+        case eSleeping: return "Sleeping Thread";
+        default: return String();
         }
     }
     if (mKind == eKindSymbol)

@@ -2,11 +2,12 @@
 
 #include <cstdint>
 
-#include "containers/LinkedList.h"
-#include "containers/ListNode.h"
-#include "core/String.h"
-#include "core/Symbol.h"
-#include "core/WeakPointer.h"
+#include "core/list/LinkedList.h"
+#include "core/list/ListNode.h"
+#include "core/memory/TypeBlockPool.h"
+#include "core/object/WeakPointer.h"
+#include "core/text/String.h"
+#include "core/text/Symbol.h"
 #include "resource/HandleLock.h"
 
 struct lua_State;
@@ -29,7 +30,7 @@ class ScriptSleepHandler;
 // engine object's subsystem) decides when an object goes.
 class ScriptObject : public ListNode<ScriptObject, 0>, public WeakPointerID {
 public:
-    static constexpr const char* kBlockPoolName = "ScriptObject";
+    static constexpr TypePoolCounts kBlockPool = {"ScriptObject", 8192, 2048};
 
     enum Kind : int32_t { eKindObject = 1, eKindSymbol = 2, eKindThread = 3 };
 
@@ -193,11 +194,11 @@ public:
     uint32_t mWaitFlags = 0;
     int32_t mSleepCount = 0;
     int32_t mCoroutineRef = -1;
-    PlaybackController* mpController = nullptr;  // holds one count of it
+    PlaybackController* mpController = nullptr; // holds one count of it
     float mSecondsLeft = 0.0f;
     int32_t mDlgInstanceId = -1;
     int32_t mDialogInstanceId = -1;
-    ScriptSleepHandler* mpSleepHandler = nullptr;  // owned while set
+    ScriptSleepHandler* mpSleepHandler = nullptr; // owned while set
 
 private:
     // The coroutine's own state, valid while mCoroutineRef holds it.

@@ -7,8 +7,8 @@
 #include "meta/GetMetaClassDescription.h"
 #include "resource/HandleBase.h"
 #include "resource/HandleObjectInfo.h"
-#include "script/ScriptManager.h"
 #include "script/objects/ScriptObject.h"
+#include "script/ScriptManager.h"
 #include "script/seams/ScriptAgentSeam.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include "lauxlib.h"
 #include "lua.h"
 #include "meta/MetaOperations.h"
+#include "script/objects/ScriptObject.h"
 #include "script/ScriptConsole.h"
 #include "script/ScriptManager.h"
-#include "script/objects/ScriptObject.h"
 
 namespace {
 

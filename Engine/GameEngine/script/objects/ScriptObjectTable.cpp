@@ -6,8 +6,8 @@
 #include "meta/GetMetaClassDescription.h"
 #include "propertyset/PropertySet.h"
 #include "resource/HandleObjectInfo.h"
-#include "script/ScriptManager.h"
 #include "script/objects/ScriptObject.h"
+#include "script/ScriptManager.h"
 #include "script/seams/ScriptAgentSeam.h"
 
 ScriptObject** ScriptObject::ToCell(lua_State* L, int index, bool withCollector)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/FunctionBase.h"
+#include "core/object/FunctionBase.h"
 #include "shell/seams/Seam.h"
 
 class PlaybackController;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/FunctionBase.h"
+#include "core/object/FunctionBase.h"
 #include "shell/seams/Seam.h"
 
 // What script threads need of the two dialog systems above the runtime: the

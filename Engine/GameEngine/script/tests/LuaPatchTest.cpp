@@ -92,16 +92,11 @@ TEST_F(LuaPatchTest, NumberTextIgnoresTheProcessLocale)
 TEST_F(LuaPatchTest, TableFindAndContains)
 {
     const Case cases[] = {
-        {"table.find({10, 20, 20}, 20)", "2"},
-        {"table.find({}, 1)", "nil"},
-        {"table.contains({}, 1)", "false"},
-        {"table.contains({a = 1}, \"a\")", "false"},
-        {"table.contains({a = 1}, 1)", "true"},
-        {"table.find({a = \"x\"}, \"x\")", "a"},
-        {"table.find({1, 2}, nil)", "nil"},
-        {"table.find({1, 2})", "nil"},
-        {"select(\"#\", table.find({1}, 5))", "1"},
-        {"select(\"#\", table.contains({1}, 1))", "1"},
+        {"table.find({10, 20, 20}, 20)", "2"},      {"table.find({}, 1)", "nil"},
+        {"table.contains({}, 1)", "false"},         {"table.contains({a = 1}, \"a\")", "false"},
+        {"table.contains({a = 1}, 1)", "true"},     {"table.find({a = \"x\"}, \"x\")", "a"},
+        {"table.find({1, 2}, nil)", "nil"},         {"table.find({1, 2})", "nil"},
+        {"select(\"#\", table.find({1}, 5))", "1"}, {"select(\"#\", table.contains({1}, 1))", "1"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Eval(c.mpExpression), c.mpExpected) << c.mpExpression;
@@ -115,7 +110,7 @@ TEST_F(LuaPatchTest, TableSearchUsesEqMetamethods)
                   "a = setmetatable({}, mt) b = setmetatable({}, mt)\n"
                   "found = table.find({5, b}, a) mixed = table.find({5, \"s\"}, a)"),
               "");
-    EXPECT_EQ(Eval("found"), "1");   // a == 5 asks a's __eq, which says yes
+    EXPECT_EQ(Eval("found"), "1"); // a == 5 asks a's __eq, which says yes
     EXPECT_EQ(Eval("mixed"), "1");
 }
 
@@ -128,9 +123,9 @@ TEST_F(LuaPatchTest, MixedTypeEqualityAsksTheLeftTablesEq)
         {"t == \"hello\"", "true"},
         {"t == \"other\"", "false"},
         {"t ~= \"hello\"", "false"},
-        {"\"hello\" == t", "false"},   // a string on the left never asks
+        {"\"hello\" == t", "false"}, // a string on the left never asks
         {"t == nil", "false"},
-        {"{} == \"hello\"", "false"},  // no metatable
+        {"{} == \"hello\"", "false"}, // no metatable
         {"setmetatable({}, {}) == 1", "false"},
     };
     for (const Case& c : cases)

@@ -1,13 +1,14 @@
 #include <cstdint>
 #include <cstring>
 #include <random>
+#include <sstream>
 #include <vector>
 
-#include "core/Heap.h"
+#include "core/memory/Heap.h"
 #include "resource/ObjCacheMgr.h"
 #include "script/ScriptRuntimeSeams.h"
-#include "shell/seams/ScriptRuntimeSeam.h"
 #include "script/tests/ScriptTestSupport.h"
+#include "shell/seams/ScriptRuntimeSeam.h"
 
 namespace script_test {
 namespace {
@@ -173,20 +174,21 @@ protected:
 TEST_F(ScriptCollectionTest, LowMemoryPrintsTheFourLinesAtMostEveryThirdOfASecond)
 {
     MakeMemoryLow();
+    std::ostringstream fill; // the fill level as the console prints a float
+    fill << ScriptManager::sLuaHeap.GetPercentUsed();
+    const std::string inMainHeap = std::to_string(ScriptManager::sLuaInMainHeap);
     ScriptManager::StepGarbageCollection();
-    const Lines lines = mCapture.Lines();
-    ASSERT_EQ(lines.size(), 4u);
-    EXPECT_EQ(lines[0], (Line{1, "", "Lua memory is low, running partial collection..."}));
-    EXPECT_EQ(lines[1], (Line{1, "", "  sLuaInMainHeap() " + std::to_string(ScriptManager::sLuaInMainHeap)}));
-    EXPECT_EQ(lines[2].text.rfind("  sLuaHeap.GetPercentUsed()    0.", 0), 0u) << lines[2].text;
-    EXPECT_EQ(lines[2].level, 1);
-    EXPECT_EQ(lines[3].text.rfind("  LuaGetRemainingPoolObjects() ", 0), 0u) << lines[3].text;
+    // No "ScriptObject" pool exists in this program, so no free blocks.
+    EXPECT_EQ(mCapture.Lines(), (Lines{{1, "", "Lua memory is low, running partial collection..."},
+                                       {1, "", "  sLuaInMainHeap() " + inMainHeap},
+                                       {1, "", "  sLuaHeap.GetPercentUsed()    " + fill.str()},
+                                       {1, "", "  LuaGetRemainingPoolObjects() 0"}}));
     EXPECT_EQ(ScriptManager::sLastPartialCollect, sNowMs);
 
-    sNowMs += 200;  // 0.2 s later: nothing
+    sNowMs += 200; // 0.2 s later: nothing
     ScriptManager::StepGarbageCollection();
     EXPECT_EQ(DiagnosticCount(), 1);
-    sNowMs += 133;  // 0.333 s: still not more than a third
+    sNowMs += 133; // 0.333 s: still not more than a third
     ScriptManager::StepGarbageCollection();
     EXPECT_EQ(DiagnosticCount(), 1);
     sNowMs += 1;
@@ -208,23 +210,23 @@ TEST_F(ScriptCollectionTest, TheCollectorCommands)
     EXPECT_EQ(Run("collectgarbage(\"stop\") for i = 1, 2000 do local t = {i} end"), "");
     const auto used = [this] { return lua_gc(L(), LUA_GCCOUNTB, 0) + 1024 * lua_gc(L(), LUA_GCCOUNT, 0); };
 
-    ScriptManager::CollectGarbage(100);  // suspend
+    ScriptManager::CollectGarbage(100); // suspend
     EXPECT_TRUE(ScriptManager::sbGCSuspended);
     const int before = used();
-    ScriptManager::CollectGarbage(1);  // nothing while suspended
+    ScriptManager::CollectGarbage(1); // nothing while suspended
     EXPECT_EQ(used(), before);
     EXPECT_TRUE(mCapture.Lines().empty());
 
     MakeMemoryLow();
-    ScriptManager::CollectGarbage(300);  // steps anyway, and stays stopped
+    ScriptManager::CollectGarbage(300); // steps anyway, and stays stopped
     EXPECT_EQ(DiagnosticCount(), 1);
     EXPECT_TRUE(ScriptManager::sbGCSuspended);
     const int stopped = used();
     EXPECT_EQ(Run("for i = 1, 20000 do local t = {} end"), "");
-    EXPECT_GT(used(), stopped + 20000 * 40);  // none of it collected
+    EXPECT_GT(used(), stopped + 20000 * 40); // none of it collected
     ReleaseLowMemory();
 
-    ScriptManager::CollectGarbage(200);  // resume
+    ScriptManager::CollectGarbage(200); // resume
     EXPECT_FALSE(ScriptManager::sbGCSuspended);
     mCapture.Clear();
     sNowMs += 5;

@@ -50,9 +50,9 @@ TEST_F(ScriptManagerStateTest, ErrorPrintsItsStringsAndTheScriptGoesOn)
 
 TEST_F(ScriptManagerStateTest, StandardLibrariesAndEngineGlobalsAreThere)
 {
-    for (const char* global : {"string", "table", "math", "io", "os", "debug", "package", "coroutine",
-                               "kvCreateCoroutine", "kvResumeCoroutine", "kvSetErrorOnGlobalCreation",
-                               "kvDoSystemFile", "kvFixupLua50Script"})
+    for (const char* global :
+         {"string", "table", "math", "io", "os", "debug", "package", "coroutine", "kvCreateCoroutine",
+          "kvResumeCoroutine", "kvSetErrorOnGlobalCreation", "kvDoSystemFile", "kvFixupLua50Script"})
         EXPECT_EQ(Eval("type(" + std::string(global) + ")") == "nil", false) << global;
     EXPECT_EQ(Eval("_kvbCollectGlobals"), "true");
     EXPECT_EQ(Run("kvSetErrorOnGlobalCreation()"), "");
@@ -87,8 +87,9 @@ TEST_F(ScriptManagerStateTest, FixupRewritesLua50TableLoops)
 
 TEST_F(ScriptManagerStateTest, ReferencesLiveInTheGlobalsTable)
 {
-    const char* const texts[] = {"__ScriptObject", "x", "y", "z", "w", "r", "g", "b", "a", "code",
-                                 "type", "controller", "agent", "agentName", "yaw", "pitch", "min", "max"};
+    const char* const texts[] = {
+        "__ScriptObject", "x",    "y",          "z",     "w",         "r",   "g",     "b",   "a",
+        "code",           "type", "controller", "agent", "agentName", "yaw", "pitch", "min", "max"};
     for (int key = 0; key < ScriptManager::eKeyRefCount; ++key) {
         const int ref = ScriptManager::GetKeyRef(ScriptManager::KeyRef(key));
         ASSERT_GT(ref, 0);
@@ -137,7 +138,7 @@ TEST_F(ScriptManagerStateTest, ASecondInitializeInvalidatesTheFirstStatesReferen
         EXPECT_EQ(ScriptManager::GetMetaTableRef(ScriptManager::MetaTableRef(table)), LUA_REFNIL);
     EXPECT_EQ(ScriptManager::sLuaInMainHeap, 0);
     (void)first;
-    ScriptManager::Shutdown();  // twice is harmless
+    ScriptManager::Shutdown(); // twice is harmless
 }
 
 TEST_F(ScriptManagerStateTest, LoadedIsTrueOnlyInTheStateBuiltForARestoreLoad)
@@ -170,8 +171,8 @@ TEST_F(ScriptManagerStateTest, ShutdownRunsItsStepsInOrderWithAndWithoutAState)
     };
     // Unreferenced controllers go after the script objects are released,
     // after that step of the shutdown, and once more after the state is closed.
-    const std::vector<std::string> expected = {"subtitles",           "dlg test",           "input mappers",
-                                               "subtitle callbacks",  "rollovers (state)",  "controllers (state)",
+    const std::vector<std::string> expected = {"subtitles",           "dlg test",          "input mappers",
+                                               "subtitle callbacks",  "rollovers (state)", "controllers (state)",
                                                "controllers (state)", "controllers"};
     ScriptManager::Shutdown();
     EXPECT_EQ(sCalls, expected);

@@ -30,7 +30,7 @@ TEST_F(ScriptObjectTest, OneEngineObjectHasOneTwinAndOneTable)
     EXPECT_EQ(object.mScriptLocks, 1);
     EXPECT_EQ(twin->GetKind(), ScriptObject::eKindObject);
     EXPECT_TRUE(twin->HasFlag(ScriptObject::eOnObjectsList));
-    EXPECT_EQ(twin->GetTableRef(), -1);  // the table comes with the first push
+    EXPECT_EQ(twin->GetTableRef(), -1); // the table comes with the first push
 
     PushTwin(twin, "a");
     const int ref = twin->GetTableRef();
@@ -52,7 +52,7 @@ TEST_F(ScriptObjectTest, DeletingTheTwinLeavesScriptsAPlainTable)
     PushTwin(twin, "a");
     ScriptObject* raw = twin.get();
     twin.reset();
-    delete raw;  // what an agent's subsystem does when the agent goes
+    delete raw; // what an agent's subsystem does when the agent goes
 
     EXPECT_EQ(object.mScriptLocks, 0);
     EXPECT_FALSE(ScriptManager::FindScriptObject(&object));
@@ -140,9 +140,9 @@ TEST_F(ScriptObjectTest, SymbolObjectsCompareThroughTheirSymbol)
         const char* mpExpression;
         const char* mpResult;
     } cases[] = {
-        {"s == 'HeLLo'", "true"},  // symbols ignore ASCII case
+        {"s == 'HeLLo'", "true"}, // symbols ignore ASCII case
         {"s == 'hello'", "true"},
-        {"'hello' == s", "false"},  // a string on the left never asks the table
+        {"'hello' == s", "false"}, // a string on the left never asks the table
         {"s == 'bye'", "false"},
         {"s == same", "true"},
         {"s == other", "false"},
@@ -247,7 +247,7 @@ TEST_F(ScriptObjectTest, ObjectReadersReportWhatIsWrong)
     PushTwin(ScriptManager::GetOrCreateScriptObject(&object, TestType()), "obj");
     EXPECT_EQ(Run("f = io.stdout"), "");
     const struct {
-        const char* mpValue;  // nothing: the argument is absent
+        const char* mpValue; // nothing: the argument is absent
         bool mbQuiet;
         bool mbFound;
         const char* mpMessage;
@@ -296,17 +296,17 @@ TEST_F(ScriptObjectTest, ObjectReadersReportWhatIsWrong)
 TEST_F(ScriptObjectTest, SymbolReaderTakesTextNumbersAndSymbolObjects)
 {
     TestObject& object = MakeObject();
-    PushSymbolObject(L(), "Name");                                                // 1
-    lua_pushstring(L(), "NAME");                                                  // 2
-    lua_pushnumber(L(), 12);                                                      // 3
-    ScriptManager::GetOrCreateScriptObject(&object, TestType())->PushToLua(L(), false);  // 4
-    lua_pushboolean(L(), true);                                                   // 5
-    lua_pushnil(L());                                                             // 6
+    PushSymbolObject(L(), "Name");                                                      // 1
+    lua_pushstring(L(), "NAME");                                                        // 2
+    lua_pushnumber(L(), 12);                                                            // 3
+    ScriptManager::GetOrCreateScriptObject(&object, TestType())->PushToLua(L(), false); // 4
+    lua_pushboolean(L(), true);                                                         // 5
+    lua_pushnil(L());                                                                   // 6
 
     EXPECT_EQ(ScriptManager::GetSymbolParam(L(), 1), Symbol("name"));
     EXPECT_EQ(ScriptManager::GetSymbolParam(L(), 2), Symbol("name"));
     EXPECT_EQ(ScriptManager::GetSymbolParam(L(), 3), Symbol("12"));
-    EXPECT_EQ(lua_type(L(), 3), LUA_TNUMBER);  // read from a copy
+    EXPECT_EQ(lua_type(L(), 3), LUA_TNUMBER); // read from a copy
     EXPECT_EQ(mCapture.Lines(), Lines{});
     EXPECT_EQ(ScriptManager::GetSymbolParam(L(), 4), Symbol());
     EXPECT_EQ(ScriptManager::GetSymbolParam(L(), 5), Symbol());

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "containers/Callbacks.h"
-#include "core/TypeBlockPool.h"
+#include "core/memory/TypeBlockPool.h"
 #include "meta/GetMetaClassDescription.h"
 #include "meta/MetaLifecycle.h"
 #include "propertyset/PropertySet.h"
-#include "script/ScriptManager.h"
 #include "script/objects/ScriptObject.h"
+#include "script/ScriptManager.h"
 #include "script/seams/ScriptAgentSeam.h"
 #include "script/seams/ScriptControllerSeam.h"
 #include "script/seams/ScriptDialogSeam.h"

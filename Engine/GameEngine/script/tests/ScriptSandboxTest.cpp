@@ -10,9 +10,12 @@ class ScriptSandboxTest : public ScriptTest {};
 TEST_F(ScriptSandboxTest, ProgramsAndNativeLibrariesAreInert)
 {
     const std::string marker = mDir / "ran";
-    EXPECT_EQ(Run("status = os.execute(\"touch '" + marker + "'\")\n"
+    EXPECT_EQ(Run("status = os.execute(\"touch '" + marker +
+                  "'\")\n"
                   "shell = os.execute()\n"
-                  "pipe, pipeError = io.popen(\"touch '" + marker + "'\")\n"
+                  "pipe, pipeError = io.popen(\"touch '" +
+                  marker +
+                  "'\")\n"
                   "lib, libError, where = package.loadlib(\"libc.so.6\", \"puts\")"),
               "");
     EXPECT_FALSE(std::ifstream(marker).good());
@@ -55,11 +58,9 @@ TEST_F(ScriptSandboxTest, LoaderErrorsNameThePlainScript)
 {
     WriteScript("syntax.lua", "x = = 1");
     WriteScript("blob.lua", std::string("\033Lua\x51", 5));
-    EXPECT_EQ(Eval("select(2, loadfile(\"syntax.lua\"))"),
-              "[string \"syntax.lua\"]:1: unexpected symbol near '='");
+    EXPECT_EQ(Eval("select(2, loadfile(\"syntax.lua\"))"), "[string \"syntax.lua\"]:1: unexpected symbol near '='");
     EXPECT_EQ(Eval("select(2, loadfile(\"missing.lua\"))"), "cannot read missing.lua: No such file or directory");
-    EXPECT_EQ(Eval("select(2, loadfile(\"blob.lua\"))"),
-              "[string \"blob.lua\"]: precompiled chunks are not accepted");
+    EXPECT_EQ(Eval("select(2, loadfile(\"blob.lua\"))"), "[string \"blob.lua\"]: precompiled chunks are not accepted");
     EXPECT_EQ(Eval("select(2, loadfile())"), "cannot read stdin: Bad file descriptor");
     EXPECT_EQ(lua_gettop(L()), 0);
 }

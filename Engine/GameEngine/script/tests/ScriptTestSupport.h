@@ -87,7 +87,7 @@ protected:
 
     velmora_test::ConsoleCapture mCapture;
     std::unique_ptr<GameEngine> mpEngine;
-    PropertySet* mpPrefs = nullptr;  // owned by the engine's cache
+    PropertySet* mpPrefs = nullptr; // owned by the engine's cache
 };
 
 using Line = velmora_test::ConsoleLine;

@@ -217,10 +217,10 @@ TEST_F(ScriptThreadTest, TimedSleepResumesWhenItsTimeIsUsedUp)
     EXPECT_EQ(Run("function f(s) woke = 0 Sleep(tonumber(s)) woke = 1 end"), "");
     const struct {
         const char* mpSeconds;
-        int mUpdates;  // the update in which the thread resumes
+        int mUpdates; // the update in which the thread resumes
     } cases[] = {
-        {"0.5", 3},  // 0.5 - 0.2 - 0.2 - 0.2 <= 0
-        {"0.4", 2},  // exactly 0
+        {"0.5", 3}, // 0.5 - 0.2 - 0.2 - 0.2 <= 0
+        {"0.4", 2}, // exactly 0
         {"0", 1},
         {"-1", 1},
     };
@@ -255,9 +255,9 @@ TEST_F(ScriptThreadTest, OnlyASleepingThreadWakes)
     EXPECT_EQ(Eval("m"), "2");
 
     Update();
-    EXPECT_EQ(Eval("n"), "1");  // a plain sleep is not polled
+    EXPECT_EQ(Eval("n"), "1"); // a plain sleep is not polled
     ScriptManager::WakeThread(sleeper, 0);
-    EXPECT_EQ(Eval("n"), "2");  // resumed inside the wake
+    EXPECT_EQ(Eval("n"), "2"); // resumed inside the wake
     EXPECT_EQ(sleeper->GetSleepCount(), 1);
     // Each sleep needs its own wake.
     Update();
@@ -281,7 +281,7 @@ TEST_F(ScriptThreadTest, WakeConsumesItsValuesWhateverHappens)
     EXPECT_EQ(Eval("table.concat(got, ',')"), "a,b");
     lua_pushstring(L(), "below");
     lua_pushstring(L(), "c");
-    ScriptManager::WakeThread(thread, 1);  // dead by now
+    ScriptManager::WakeThread(thread, 1); // dead by now
     ASSERT_EQ(lua_gettop(L()), 1);
     EXPECT_STREQ(lua_tostring(L(), 1), "below");
     lua_settop(L(), 0);
@@ -475,7 +475,7 @@ TEST_F(ScriptThreadTest, ADeadThreadStillCountedIsReportedEveryUpdate)
     Update();
     EXPECT_EQ(mCapture.Lines(), Lines{});
     EXPECT_EQ(ScriptObject::GetThreadsList().GetCount(), 0);
-    EXPECT_EQ(LiveScriptObjects(), live - 1);  // no table: deleted at once
+    EXPECT_EQ(LiveScriptObjects(), live - 1); // no table: deleted at once
 }
 
 TEST_F(ScriptThreadTest, AReapedThreadHeldByAScriptGoesWithTheCollector)

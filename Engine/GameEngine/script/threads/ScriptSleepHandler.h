@@ -1,6 +1,6 @@
 #pragma once
 
-#include "containers/ListNode.h"
+#include "core/list/ListNode.h"
 
 struct lua_State;
 

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "lua.h"
+#include "script/objects/ScriptObject.h"
 #include "script/ScriptConsole.h"
 #include "script/ScriptManager.h"
-#include "script/objects/ScriptObject.h"
 #include "script/threads/ScriptSleepHandler.h"
 
 namespace {
@@ -75,8 +75,7 @@ void ScriptManager::UpdateThreads(float frameDelta)
         ScriptObject::sbThreadWalkAdvanced = false;
         if (object->GetKind() == ScriptObject::eKindThread)
             UpdateThread(object, frameDelta, main);
-        object = ScriptObject::sbThreadWalkAdvanced ? ScriptObject::spThreadWalkAt
-                                                    : ScriptObject::List::Next(object);
+        object = ScriptObject::sbThreadWalkAdvanced ? ScriptObject::spThreadWalkAt : ScriptObject::List::Next(object);
     }
     ScriptObject::spThreadWalkAt = outerAt;
     ScriptObject::sbThreadWalkAdvanced = outerAdvanced;

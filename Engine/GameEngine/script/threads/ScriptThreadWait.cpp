@@ -1,8 +1,8 @@
 // What a sleeping thread waits for, and the wake-up callbacks that end the
 // wait.
 
-#include "script/ScriptManager.h"
 #include "script/objects/ScriptObject.h"
+#include "script/ScriptManager.h"
 #include "script/seams/ScriptControllerSeam.h"
 #include "script/seams/ScriptDialogSeam.h"
 #include "script/threads/ScriptSleepHandler.h"

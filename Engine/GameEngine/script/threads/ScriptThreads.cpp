@@ -3,9 +3,9 @@
 
 #include "lauxlib.h"
 #include "lua.h"
+#include "script/objects/ScriptObject.h"
 #include "script/ScriptConsole.h"
 #include "script/ScriptManager.h"
-#include "script/objects/ScriptObject.h"
 #include "script/seams/ScriptControllerSeam.h"
 #include "script/seams/ScriptDialogSeam.h"
 #include "script/threads/ScriptSleepHandler.h"

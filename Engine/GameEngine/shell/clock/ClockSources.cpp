@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-#include "core/PerfCounter.h"
+#include "core/console/PerfCounter.h"
 
 namespace {
 

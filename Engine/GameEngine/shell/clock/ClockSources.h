@@ -10,7 +10,7 @@ struct ClockSources {
     uint32_t (*mpReadMilliseconds)();
     uint64_t (*mpReadTimeStamp)();
     uint64_t (*mpReadPerformanceCounter)();
-    uint64_t (*mpReadPerformanceFrequency)();  // ticks per second
+    uint64_t (*mpReadPerformanceFrequency)(); // ticks per second
 
     // Monotonic milliseconds and nanoseconds of the system; the time stamp is
     // the processor's counter where it has one.

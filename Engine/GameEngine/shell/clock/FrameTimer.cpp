@@ -22,7 +22,7 @@ void FrameTimer::Update()
     float delta;
     if (mbUseMillisecondTimer) {
         const uint32_t now = sources.mpReadMilliseconds();
-        delta = static_cast<float>(now - mMillisecondStamp) / 1000.0f;  // unsigned: a wrap stays small
+        delta = static_cast<float>(now - mMillisecondStamp) / 1000.0f; // unsigned: a wrap stays small
         mMillisecondStamp = now;
         mTimeStampStamp = sources.mpReadTimeStamp();
     } else {

@@ -2,8 +2,8 @@
 
 #include "containers/Map.h"
 #include "containers/Set.h"
-#include "core/String.h"
-#include "core/UID.h"
+#include "core/object/UID.h"
+#include "core/text/String.h"
 #include "propertyset/PropertySet.h"
 #include "resource/Handle.h"
 #include "resource/Ptr.h"
@@ -17,7 +17,7 @@ class KRVContact : public UID::Owner {
 public:
     virtual String GetName() = 0;
 
-    Handle<PropertySet> mhProperties;  // the contact's own set
+    Handle<PropertySet> mhProperties; // the contact's own set
     PropertySet mProperties;
     int mState = 0;
 };
@@ -64,8 +64,7 @@ public:
     virtual int AddContact(const String& address) = 0;
     virtual bool BlockContact(int contactId) = 0;
     virtual int SendEmail(int /*contactId*/, const String& /*subject*/, const String& /*body*/) { return 0; }
-    virtual Ptr<KRVAuthoredEmail> CreateAuthoredEmail(int /*kind*/, const String& /*subject*/,
-                                                      const String& /*body*/)
+    virtual Ptr<KRVAuthoredEmail> CreateAuthoredEmail(int /*kind*/, const String& /*subject*/, const String& /*body*/)
     {
         return Ptr<KRVAuthoredEmail>();
     }

@@ -2,7 +2,7 @@
 
 #include "containers/DCArray.h"
 #include "containers/Map.h"
-#include "core/UID.h"
+#include "core/object/UID.h"
 
 // Calls queued for the end of the frame: each added function runs once, in
 // the order added, in the next frame's system-message step. One process-wide

@@ -37,6 +37,6 @@ public:
     Map<int, const char*> mTexts;
     int mValue = 1;
     float mSeconds = 5.0f;
-    int mId = -1;  // set by the collection that creates the message
+    int mId = -1; // set by the collection that creates the message
     bool mbFlag = true;
 };

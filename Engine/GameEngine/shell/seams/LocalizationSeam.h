@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/String.h"
+#include "core/text/String.h"
 #include "resource/HandleBase.h"
 #include "shell/seams/Seam.h"
 

@@ -41,7 +41,7 @@ void SeamRecorder::Add(std::string call)
 {
     if (mOnCall) {
         mCalls.push_back(call);
-        mOnCall(call);  // it may log more calls
+        mOnCall(call); // it may log more calls
     } else {
         mCalls.push_back(std::move(call));
     }

@@ -45,10 +45,10 @@ public:
 
     static std::string Text(float value);
     static std::string Text(int value);
-    static std::string Text(uint32_t value);  // hexadecimal
+    static std::string Text(uint32_t value); // hexadecimal
     static std::string Text(bool value);
-    static std::string Text(const String& value);  // in double quotes
-    static std::string Text(const void* value);    // "null" or "handle"
+    static std::string Text(const String& value); // in double quotes
+    static std::string Text(const void* value);   // "null" or "handle"
 
 private:
     void Add(std::string call);
@@ -81,7 +81,10 @@ private:
 class RecordingAnimation : public AnimationSeam {
 public:
     explicit RecordingAnimation(SeamRecorder& log) : mLog(log) {}
-    void UpdateAll(float delta, float rawDelta) override { mLog.Note("PlaybackController::UpdateAll", delta, rawDelta); }
+    void UpdateAll(float delta, float rawDelta) override
+    {
+        mLog.Note("PlaybackController::UpdateAll", delta, rawDelta);
+    }
     void EndAll() override { mLog.Note("PlaybackController::EndAll"); }
     void DeleteUnreferenced() override { mLog.Note("PlaybackController::DeleteUnreferenced"); }
     void SetFlagOnRootControllers(uint32_t flag) override
@@ -197,10 +200,7 @@ public:
         mhGameLanguageDatabase = handle;
     }
     void SetGameLanguageDatabase(const String& name) override { mLog.Note("SetGameLanguageDatabase", name); }
-    void EnableLocalizedDirectory(const String& language) override
-    {
-        mLog.Note("EnableLocalizedDirectory", language);
-    }
+    void EnableLocalizedDirectory(const String& language) override { mLog.Note("EnableLocalizedDirectory", language); }
 
     HandleBase mhGameLanguageDatabase;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/String.h"
+#include "core/text/String.h"
 #include "shell/seams/Seam.h"
 
 // The script runtime (`ScriptManager`) and the engine's script callbacks.

@@ -29,7 +29,7 @@ TEST_F(FrameTimerTest, DeltaIsClampedThenScaled)
         float delta;
     };
     const Case cases[] = {
-        {100, 1.0f, 0.1f}, {200, 1.0f, 0.2f},  {500, 1.0f, 0.2f},  {5000, 1.0f, 0.2f},
+        {100, 1.0f, 0.1f},  {200, 1.0f, 0.2f},  {500, 1.0f, 0.2f}, {5000, 1.0f, 0.2f},
         {5001, 1.0f, 0.0f}, {6000, 1.0f, 0.0f}, {150, 2.0f, 0.3f}, {500, 2.0f, 0.4f},
     };
     for (const Case& c : cases) {
@@ -99,12 +99,12 @@ TEST_F(FrameTimerTest, HistoryRestartsAfterEachTimeScaleAndAveragesPositiveEntri
 
     mTimer.SetTimeScale(2.0f);
     EXPECT_FLOAT_EQ(Frame(100), 0.2f);
-    EXPECT_FLOAT_EQ(mTimer.GetAverageFrameTime(), 0.075f);  // cleared, not averaged
+    EXPECT_FLOAT_EQ(mTimer.GetAverageFrameTime(), 0.075f); // cleared, not averaged
     for (float entry : std::span(mTimer.GetHistory(), FrameTimer::kHistorySize))
         EXPECT_EQ(entry, 0.0f);
     Frame(100);
     Frame(50);
-    EXPECT_FLOAT_EQ(mTimer.GetAverageFrameTime(), 0.15f);  // (0.2 + 0.1) / 2: the zero entries are skipped
+    EXPECT_FLOAT_EQ(mTimer.GetAverageFrameTime(), 0.15f); // (0.2 + 0.1) / 2: the zero entries are skipped
     EXPECT_FLOAT_EQ(mTimer.GetTotalTime(), 0.75f);
 }
 
@@ -152,9 +152,9 @@ TEST(CpuClockTest, CalibratesOnTheFirstQueryAndEverySixtyFourthAfterIt)
 {
     FakeClock clock;
     FakeClock::sFrequency = 1000;
-    CpuClock cpu;  // start stamps 0 and 0 s
+    CpuClock cpu; // start stamps 0 and 0 s
     FakeClock::sTimeStamp = 4000;
-    FakeClock::sPerformanceCounter = 2000;  // 2 s
+    FakeClock::sPerformanceCounter = 2000; // 2 s
     EXPECT_DOUBLE_EQ(cpu.GetSecondsPerTick(), 0.0005);
     // The rate changes; queries 2 to 64 keep the old value.
     FakeClock::sTimeStamp = 8000;
@@ -176,7 +176,7 @@ TEST(CpuClockTest, ATimeStampCounterThatDidNotMoveKeepsThePreviousRate)
     FakeClock::sTimeStamp = 1500;
     cpu.Calibrate();
     EXPECT_DOUBLE_EQ(cpu.mSecondsPerTick, 0.001);
-    FakeClock::sTimeStamp = 400;  // went backwards
+    FakeClock::sTimeStamp = 400; // went backwards
     cpu.Calibrate();
     EXPECT_DOUBLE_EQ(cpu.mSecondsPerTick, 0.001);
 }

@@ -1,12 +1,12 @@
 #include <string>
 #include <vector>
 
-#include "ShellTestSupport.h"
 #include "filesys/AsyncFileRequest.h"
-#include "shell/Periodic.h"
 #include "shell/messages/PendingSystemMessages.h"
+#include "shell/Periodic.h"
 #include "shell/seams/RecordingSeams.h"
 #include "shell/window/GameWindow.h"
+#include "ShellTestSupport.h"
 
 using shell_test::EngineTest;
 using shell_test::FakeClock;
@@ -66,7 +66,7 @@ public:
 
 TEST_F(LoopTest, AFrameWithTimeRunsEveryStepInOrder)
 {
-    Frame(100);  // the first frame shows the splash; measure a later one
+    Frame(100); // the first frame shows the splash; measure a later one
     mSeams.Clear();
     NotingPeriodic older(mSeams.mLog, "Periodic::Update older");
     NotingPeriodic newer(mSeams.mLog, "Periodic::Update newer");
@@ -74,7 +74,7 @@ TEST_F(LoopTest, AFrameWithTimeRunsEveryStepInOrder)
     GameEngine::SetDoPostUpdateScriptCall(true);
     mSeams.mScript.mFunctions.insert("EnginePostUpdate");
 
-    EXPECT_FALSE(Frame(100));  // no game window
+    EXPECT_FALSE(Frame(100)); // no game window
     GameEngine::SetDoPostUpdateScriptCall(false);
     EXPECT_EQ(mSeams.Calls(), (Calls{
                                   "PlaybackController::UpdateAll(0.1, 0.1)",
@@ -116,7 +116,7 @@ TEST_F(LoopTest, AFrameWithoutTimeOnlyAdvancesControllersAndTheEndOfFrameSteps)
     PendingSystemMessages::GetInstance().Add(&NoteSystemMessage);
     const uint32_t stamp = ObjCacheMgr::mCurrentFrame;
 
-    Frame(6000);  // a stall
+    Frame(6000); // a stall
     EXPECT_EQ(mSeams.Calls(), (Calls{"PlaybackController::UpdateAll(0, 6)", "PendingSystemMessages::Process"}));
     EXPECT_EQ(ObjCacheMgr::mCurrentFrame, stamp + 1);
     EXPECT_EQ(PendingSystemMessages::GetInstance().GetCount(), 0);
@@ -199,7 +199,7 @@ TEST_F(LoopTest, TheFrameReportsWhetherTheGameWindowIsVisible)
     EXPECT_FALSE(Frame(20));
     TestWindow window;
     EXPECT_TRUE(Frame(20));
-    EXPECT_TRUE(Frame(0));  // also a frame without time
+    EXPECT_TRUE(Frame(0)); // also a frame without time
     window.mbVisible = false;
     EXPECT_FALSE(Frame(20));
     window.mbVisible = true;

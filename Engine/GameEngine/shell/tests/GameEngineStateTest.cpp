@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "ShellTestSupport.h"
 #include "shell/seams/RecordingSeams.h"
+#include "ShellTestSupport.h"
 
 using shell_test::EngineTest;
 using shell_test::FakeClock;
@@ -62,18 +62,17 @@ TEST(GameEngineSuspendTest, SuspensionIsAFlagAndAResumeRestartsTheClocks)
     GameEngine::SetSuspended(true);
     GameEngine::SetSuspended(true);
     EXPECT_TRUE(GameEngine::IsSuspended());
-    EXPECT_EQ(seams.Calls(), (std::vector<std::string>{"MoviePlayer::PauseAll(true)",
-                                                       "FmodAudio::PauseAllSounds(true)",
+    EXPECT_EQ(seams.Calls(), (std::vector<std::string>{"MoviePlayer::PauseAll(true)", "FmodAudio::PauseAllSounds(true)",
                                                        "FmodAudio::SetMasterMute(true)"}));
     seams.Clear();
 
     FakeClock::sTimeStamp = 12345;
     GameEngine::SetSuspended(false);
     EXPECT_FALSE(GameEngine::IsSuspended());
-    EXPECT_EQ(seams.Calls(), (std::vector<std::string>{"MoviePlayer::PauseAll(false)",
-                                                       "FmodAudio::PauseAllSounds(false)",
-                                                       "PlaybackController::SetFlagOnRootControllers(0x100000)",
-                                                       "FmodAudio::SetMasterMute(false)"}));
+    EXPECT_EQ(seams.Calls(),
+              (std::vector<std::string>{"MoviePlayer::PauseAll(false)", "FmodAudio::PauseAllSounds(false)",
+                                        "PlaybackController::SetFlagOnRootControllers(0x100000)",
+                                        "FmodAudio::SetMasterMute(false)"}));
     EXPECT_EQ(CpuClock::GetInstance().mStartTicks, 12345u);
     EXPECT_EQ(ObjCacheMgr::sFrameRenderHold, 4);
 
@@ -154,7 +153,7 @@ struct Tracked {
 TEST(GameEngineObjectTest, OwnedObjectsAreDeletedInTheOrderAdded)
 {
     std::vector<int> deleted;
-    GameEngine::AddOwnedObject(new Tracked(deleted, 0));  // no engine: deleted at once
+    GameEngine::AddOwnedObject(new Tracked(deleted, 0)); // no engine: deleted at once
     EXPECT_EQ(deleted, std::vector<int>{0});
     {
         GameEngine engine;

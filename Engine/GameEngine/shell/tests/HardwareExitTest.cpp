@@ -1,5 +1,5 @@
-#include "ShellTestSupport.h"
 #include "shell/HardwareExit.h"
+#include "ShellTestSupport.h"
 
 using shell_test::FakePlatform;
 

@@ -36,7 +36,7 @@ TEST(MailTest, ClearingTheStoreDeletesItsContactsAndEmails)
     EXPECT_EQ(mail.FindContact(99), nullptr);
     EXPECT_TRUE(email->IsEditable());
     EXPECT_FALSE(email->AttachImage(HandleBase()));
-    mail.Clear();  // ASan reports a leak or a double delete
+    mail.Clear(); // ASan reports a leak or a double delete
     EXPECT_TRUE(mail.mContacts.empty());
     EXPECT_TRUE(mail.mAuthoredEmails.empty());
 }

@@ -40,7 +40,7 @@ TEST(PeriodicTest, AnUpdateMayDestroyItselfOrTheNextObjects)
 {
     struct Case {
         const char* what;
-        std::vector<int> destroyedByMiddle;  // indexes into {front, middle, next, last}
+        std::vector<int> destroyedByMiddle; // indexes into {front, middle, next, last}
         Log firstPass;
         Log secondPass;
     };

@@ -9,10 +9,10 @@
 #include "meta/MetaClassDescription.h"
 #include "propertyset/PropertySet.h"
 #include "resource/ResourceRegistrations.h"
-#include "shell/GameEngine.h"
 #include "shell/clock/ClockSources.h"
 #include "shell/clock/CpuClock.h"
 #include "shell/clock/FrameTimer.h"
+#include "shell/GameEngine.h"
 #include "shell/platform/Platform.h"
 #include "support/ConsoleCapture.h"
 

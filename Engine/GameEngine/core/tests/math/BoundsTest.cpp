@@ -66,9 +66,8 @@ TEST(BoundingBoxTest, FacesTable)
         Vector3 center;
     };
     const Case cases[] = {
-        {1, 16, 2, {1, 4, 3}},  {2, 1, 4, {1, 0, 3}},   {4, 2, 32, {2, 2, 3}},
-        {8, 32, 16, {0, 2, 3}}, {16, 8, 1, {1, 2, 6}},  {32, 4, 8, {1, 2, 0}},
-        {64, 0, 0, {1, 2, 6}},  {0, 0, 0, {1, 2, 6}},
+        {1, 16, 2, {1, 4, 3}}, {2, 1, 4, {1, 0, 3}},  {4, 2, 32, {2, 2, 3}}, {8, 32, 16, {0, 2, 3}},
+        {16, 8, 1, {1, 2, 6}}, {32, 4, 8, {1, 2, 0}}, {64, 0, 0, {1, 2, 6}}, {0, 0, 0, {1, 2, 6}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.face);
@@ -96,7 +95,7 @@ TEST(BoundingBoxTest, FacesTable)
 
 TEST(BoundingBoxTest, IntersectsSphere)
 {
-    EXPECT_TRUE(kUnit.IntersectsSphere(Sphere(Vector3(1, 0, 0), 0.5f)));  // touching
+    EXPECT_TRUE(kUnit.IntersectsSphere(Sphere(Vector3(1, 0, 0), 0.5f))); // touching
     EXPECT_FALSE(kUnit.IntersectsSphere(Sphere(Vector3(1, 0, 0), 0.49f)));
     // Corner region uses the true distance.
     EXPECT_FALSE(kUnit.IntersectsSphere(Sphere(Vector3(1, 1, 0), 0.7f)));
@@ -165,10 +164,10 @@ TEST(BoundingBoxTest, CollideOrientedTable)
         {"rotated corner reaches", kUnit, At(0), kUnit, At(1.2f, 0, 0, yaw45), true},
         {"rotated corner short", kUnit, At(0), kUnit, At(1.3f, 0, 0, yaw45), false},
         // Edge against edge: only the cross axis Y x Z separates these.
-        {"edges apart", kUnit, At(0, 0, 0, yaw45), kUnit,
-         At(1.464f, 0, 0, Quaternion(Vector3(0, 0, 1), kPi / 4)), false},
-        {"edges crossing", kUnit, At(0, 0, 0, yaw45), kUnit,
-         At(1.38f, 0, 0, Quaternion(Vector3(0, 0, 1), kPi / 4)), true},
+        {"edges apart", kUnit, At(0, 0, 0, yaw45), kUnit, At(1.464f, 0, 0, Quaternion(Vector3(0, 0, 1), kPi / 4)),
+         false},
+        {"edges crossing", kUnit, At(0, 0, 0, yaw45), kUnit, At(1.38f, 0, 0, Quaternion(Vector3(0, 0, 1), kPi / 4)),
+         true},
         // A box whose farthest corner is neither stored corner.
         {"off-centre origin", BoundingBox(Vector3(-1, 0, 0), Vector3(0, 1, 0)), At(0),
          BoundingBox(Vector3(0, -1, 0), Vector3(1, 0, 0)), At(-1.9f, 1.9f, 0), true},
@@ -184,10 +183,10 @@ TEST(BoundingBoxTest, ContainsOriented)
     const BoundingBox big(Vector3(-2, -2, -2), Vector3(2, 2, 2));
     EXPECT_TRUE(BoundingBox::ContainsOriented(big, At(0), kUnit, At(1.5f)));
     EXPECT_FALSE(BoundingBox::ContainsOriented(big, At(0), kUnit, At(1.6f)));
-    EXPECT_TRUE(BoundingBox::ContainsOriented(big, At(10, 0, 0, Quaternion(Vector3::Up, kPi / 2)), kUnit,
-                                              At(10, 0, 1.4f)));
-    EXPECT_FALSE(BoundingBox::ContainsOriented(big, At(10, 0, 0, Quaternion(Vector3::Up, kPi / 2)), kUnit,
-                                               At(10, 0, 1.6f)));
+    EXPECT_TRUE(
+        BoundingBox::ContainsOriented(big, At(10, 0, 0, Quaternion(Vector3::Up, kPi / 2)), kUnit, At(10, 0, 1.4f)));
+    EXPECT_FALSE(
+        BoundingBox::ContainsOriented(big, At(10, 0, 0, Quaternion(Vector3::Up, kPi / 2)), kUnit, At(10, 0, 1.6f)));
     // 90 degrees keeps the inner box axis-aligned in the outer frame.
     const BoundingBox slab(Vector3(-1, -0.1f, -0.1f), Vector3(1, 0.1f, 0.1f));
     EXPECT_FALSE(BoundingBox::ContainsOriented(slab, At(0), slab, At(0, 0, 0, Quaternion(Vector3::Up, kPi / 2))));
@@ -216,7 +215,7 @@ TEST(SphereTest, PlacedSpheres)
     const Sphere a(Vector3(1, 0, 0), 1), b(Vector3(0, 0, 0), 1);
     const Transform turned = At(0, 0, 0, Quaternion(Vector3::Up, kPi / 2)); // centre -> (0, 0, -1)
     EXPECT_TRUE(Sphere::CollideOriented(a, At(0), b, At(1.9f)));
-    EXPECT_FALSE(Sphere::CollideOriented(a, At(0), b, At(3)));  // touching is not a collision
+    EXPECT_FALSE(Sphere::CollideOriented(a, At(0), b, At(3))); // touching is not a collision
     EXPECT_TRUE(Sphere::CollideOriented(a, turned, b, At(0, 0, -2.5f)));
     EXPECT_TRUE(Sphere::ContainsOriented(Sphere(Vector3(), 3), At(0), a, At(0.5f)));
     EXPECT_FALSE(Sphere::ContainsOriented(Sphere(Vector3(), 3), At(0), a, At(1)));

@@ -23,14 +23,10 @@ TEST(ColorTest, PackedTable)
         uint32_t packed;
     };
     const Case cases[] = {
-        {{1, 1, 1, 1}, 0xFFFFFFFFu},
-        {{1, 0, 0, 1}, 0xFF0000FFu},
-        {{0.5f, 0.5f, 0.5f, 0.5f}, 0x7F7F7F7Fu},
-        {{0, 0, 1, 0}, 0x00FF0000u},
-        {{1.2f, 0, 0, 0}, 50u},            // 306 wraps to its low byte
-        {{0, 0, 0, 1.2f}, 50u << 24},
-        {{-0.5f, 0, 0, 0}, 0x81u},         // -127
-        {{nan, 0, 0, 1}, 0xFF000000u},     // no integer: the low byte is 0
+        {{1, 1, 1, 1}, 0xFFFFFFFFu},     {{1, 0, 0, 1}, 0xFF0000FFu}, {{0.5f, 0.5f, 0.5f, 0.5f}, 0x7F7F7F7Fu},
+        {{0, 0, 1, 0}, 0x00FF0000u},     {{1.2f, 0, 0, 0}, 50u},    // 306 wraps to its low byte
+        {{0, 0, 0, 1.2f}, 50u << 24},    {{-0.5f, 0, 0, 0}, 0x81u}, // -127
+        {{nan, 0, 0, 1}, 0xFF000000u},                              // no integer: the low byte is 0
         {{1e20f, 0.25f, 0, 0}, 0x3F00u},
     };
     for (const Case& c : cases)

@@ -197,12 +197,8 @@ TEST(GeometryTest, SolveQuadraticTable)
         float r1, r2;
     };
     const Case cases[] = {
-        {1, 0, -1, true, -1, 1},
-        {1, 0, 1, false, 0, 0},
-        {1, 0, 0, false, 0, 0},     // a double root counts as none
-        {1, -3, 2, true, 2, 1},
-        {2, 4, -6, true, -3, 1},
-        {0, 2, -4, false, 0, 0},    // not a quadratic
+        {1, 0, -1, true, -1, 1}, {1, 0, 1, false, 0, 0},  {1, 0, 0, false, 0, 0},  // a double root counts as none
+        {1, -3, 2, true, 2, 1},  {2, 4, -6, true, -3, 1}, {0, 2, -4, false, 0, 0}, // not a quadratic
     };
     for (const Case& c : cases) {
         float x1 = 99, x2 = 99;

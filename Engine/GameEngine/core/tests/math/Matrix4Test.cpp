@@ -193,16 +193,20 @@ TEST(Matrix4Test, ProjectionTermsTable)
     const float kLH = zf / (zf - zn), kRH = zf / (zn - zf);
     const float oLH = 1 / (zf - zn), oRH = 1 / (zn - zf);
     const Case cases[] = {
-        {"PerspectiveLH", Matrix4::PerspectiveLH(tmp, w, h, zn, zf), 2 * zn / w, 2 * zn / h, kLH, 1, 0, 0, -kLH * zn, 0},
-        {"PerspectiveFovLH", Matrix4::PerspectiveFovLH(tmp, 0.8f, 1.5f, zn, zf), ys / 1.5f, ys, kLH, 1, 0, 0, -kLH * zn, 0},
+        {"PerspectiveLH", Matrix4::PerspectiveLH(tmp, w, h, zn, zf), 2 * zn / w, 2 * zn / h, kLH, 1, 0, 0, -kLH * zn,
+         0},
+        {"PerspectiveFovLH", Matrix4::PerspectiveFovLH(tmp, 0.8f, 1.5f, zn, zf), ys / 1.5f, ys, kLH, 1, 0, 0, -kLH * zn,
+         0},
         {"OrthographicLH", Matrix4::OrthographicLH(tmp, w, h, zn, zf), 2 / w, 2 / h, oLH, 0, 0, 0, -oLH * zn, 1},
-        {"OrthographicOffCenterLH", Matrix4::OrthographicOffCenterLH(tmp, l, r, b, t, zn, zf), 2 / (r - l),
-         2 / (t - b), oLH, 0, -(l + r) / (r - l), -(t + b) / (t - b), -oLH * zn, 1},
-        {"PerspectiveRH", Matrix4::PerspectiveRH(tmp, w, h, zn, zf), 2 * zn / w, 2 * zn / h, kRH, -1, 0, 0, kRH * zn, 0},
-        {"PerspectiveFovRH", Matrix4::PerspectiveFovRH(tmp, 0.8f, 1.5f, zn, zf), ys / 1.5f, ys, kRH, -1, 0, 0, kRH * zn, 0},
+        {"OrthographicOffCenterLH", Matrix4::OrthographicOffCenterLH(tmp, l, r, b, t, zn, zf), 2 / (r - l), 2 / (t - b),
+         oLH, 0, -(l + r) / (r - l), -(t + b) / (t - b), -oLH * zn, 1},
+        {"PerspectiveRH", Matrix4::PerspectiveRH(tmp, w, h, zn, zf), 2 * zn / w, 2 * zn / h, kRH, -1, 0, 0, kRH * zn,
+         0},
+        {"PerspectiveFovRH", Matrix4::PerspectiveFovRH(tmp, 0.8f, 1.5f, zn, zf), ys / 1.5f, ys, kRH, -1, 0, 0, kRH * zn,
+         0},
         {"OrthographicRH", Matrix4::OrthographicRH(tmp, w, h, zn, zf), 2 / w, 2 / h, oRH, 0, 0, 0, oRH * zn, 1},
-        {"OrthographicOffCenterRH", Matrix4::OrthographicOffCenterRH(tmp, l, r, b, t, zn, zf), 2 / (r - l),
-         2 / (t - b), oRH, 0, -(l + r) / (r - l), -(t + b) / (t - b), oRH * zn, 1},
+        {"OrthographicOffCenterRH", Matrix4::OrthographicOffCenterRH(tmp, l, r, b, t, zn, zf), 2 / (r - l), 2 / (t - b),
+         oRH, 0, -(l + r) / (r - l), -(t + b) / (t - b), oRH * zn, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

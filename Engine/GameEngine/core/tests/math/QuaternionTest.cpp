@@ -74,12 +74,8 @@ TEST(Vector3Test, FromAnglesAndNormalToSphericalAreInverse)
         float u, v;
     };
     const Case cases[] = {
-        {{0, 0, -1}, 0.0f, 3.1415927f},
-        {{0, 0, 2}, 0.0f, 0.0f},
-        {{0, 0, 1}, 0.0f, 0.0f},
-        {{1, 0, 0}, 0.0f, kPi / 2},
-        {{0, 1, 0}, kPi / 2, kPi / 2},
-        {{0, -0.6f, 0.8f}, -kPi / 2, std::acos(0.8f)},
+        {{0, 0, -1}, 0.0f, 3.1415927f}, {{0, 0, 2}, 0.0f, 0.0f},       {{0, 0, 1}, 0.0f, 0.0f},
+        {{1, 0, 0}, 0.0f, kPi / 2},     {{0, 1, 0}, kPi / 2, kPi / 2}, {{0, -0.6f, 0.8f}, -kPi / 2, std::acos(0.8f)},
     };
     for (const Case& c : cases) {
         Vector2 angles(7, 7);
@@ -241,8 +237,8 @@ TEST(QuaternionTest, SetEulerAppliesXThenYThenZ)
 {
     Quaternion q;
     q.SetEuler(0.3f, 0.5f, 0.2f);
-    Quaternion expect = Quaternion(Vector3(0, 0, 1), 0.2f) * Quaternion(Vector3(0, 1, 0), 0.5f) *
-                        Quaternion(Vector3(1, 0, 0), 0.3f);
+    Quaternion expect =
+        Quaternion(Vector3(0, 0, 1), 0.2f) * Quaternion(Vector3(0, 1, 0), 0.5f) * Quaternion(Vector3(1, 0, 0), 0.3f);
     ExpectNear(q, expect.x, expect.y, expect.z, expect.w);
 }
 
@@ -252,8 +248,8 @@ TEST(QuaternionTest, GetEulerDecomposesAsYZX)
     q.Normalize();
     float ax, ay, az;
     q.GetEuler(ax, ay, az);
-    Quaternion back = Quaternion(Vector3(0, 1, 0), ay) * Quaternion(Vector3(0, 0, 1), az) *
-                      Quaternion(Vector3(1, 0, 0), ax);
+    Quaternion back =
+        Quaternion(Vector3(0, 1, 0), ay) * Quaternion(Vector3(0, 0, 1), az) * Quaternion(Vector3(1, 0, 0), ax);
     ExpectSameRotation(back, q);
 }
 

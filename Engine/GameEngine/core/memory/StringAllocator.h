@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+
+#include "core/thread/SpinMutex.h"
+
+// Allocator of every String buffer. Buffers come from one 2 MiB region carved
+// by TLSF so that string churn neither fragments nor loads the tracked heap;
+// when the region cannot serve a request the tracked heap does, uncounted.
+// All state is process-wide and every operation holds the allocator's lock, so
+// any thread may allocate and free.
+class StringAllocator {
+public:
+    using value_type = char;
+    using size_type = std::size_t;
+    using difference_type = std::ptrdiff_t;
+    using propagate_on_container_move_assignment = std::true_type;
+    using is_always_equal = std::true_type;
+    template <class U>
+    struct rebind {
+        static_assert(sizeof(U) == 1, "StringAllocator serves byte buffers only");
+        using other = StringAllocator;
+    };
+
+    static constexpr size_t kRegionSize = 0x200000;
+
+    constexpr StringAllocator() noexcept = default;
+
+    char* allocate(size_t n);
+    void deallocate(char* p, size_t n) noexcept { Free(p, n); }
+    friend constexpr bool operator==(const StringAllocator&, const StringAllocator&) noexcept { return true; }
+
+    static SpinMutex& GetLock();
+    // Null only when the tracked heap fails too; allocate() turns that into
+    // std::bad_alloc, as a standard string expects.
+    static void* Alloc(size_t bytes);
+    static void Free(void* block, size_t bytes = 0);
+    // Returns the region to the tracked heap once no string lives in it; a
+    // later Alloc makes a new one.
+    static void ReleaseRegion();
+
+    // Payload bytes of the live blocks served from the region (heap fallback
+    // blocks are not counted), and the largest value it has had.
+    static int64_t GetBytesInUse();
+    static int64_t GetPeakBytesInUse();
+    static bool RegionContains(const void* block);
+};

@@ -1,0 +1,21 @@
+#include "core/object/UID.h"
+
+#include "core/console/ConsoleBase.h"
+
+namespace UID {
+
+int Generator::NextUniqueID(bool advance)
+{
+    // A next id below 1 can only come from a damaged save; it would hand out
+    // the invalid id, so it wraps like the end of the range.
+    if (miNextUniqueID == kWrapAt || miNextUniqueID < 1) {
+        ConsolePrintf(0, nullptr, "Wrapping unique ID generator around to beginning...\n");
+        miNextUniqueID = 1;
+    }
+    int id = miNextUniqueID;
+    if (advance)
+        ++miNextUniqueID;
+    return id;
+}
+
+} // namespace UID

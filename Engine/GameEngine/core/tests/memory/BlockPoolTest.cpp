@@ -1,0 +1,357 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/memory/BlockPool.h"
+#include "core/memory/Heap.h"
+
+namespace {
+
+uint32_t Word(const void* block, int index)
+{
+    uint32_t value;
+    std::memcpy(&value, static_cast<const char*>(block) + index * 4, 4);
+    return value;
+}
+
+bool InRange(const void* p, const void* start, size_t bytes)
+{
+    const auto a = reinterpret_cast<uintptr_t>(p);
+    const auto s = reinterpret_cast<uintptr_t>(start);
+    return a >= s && a - s < bytes;
+}
+
+TEST(BlockPoolTest, PoolForSizePicksSmallestClassThatFits)
+{
+    struct Row {
+        size_t size;
+        const char* name;
+    };
+    const Row rows[] = {
+        {0, "Block8"},   {1, "Block8"},   {4, "Block8"},     {8, "Block8"},     {9, "Block12"},    {12, "Block12"},
+        {13, "Block16"}, {20, "Block24"}, {24, "Block24"},   {28, "Block40"},   {40, "Block40"},   {44, "Block56"},
+        {56, "Block56"}, {57, "Block96"}, {100, "Block192"}, {280, "Block384"}, {385, "Block768"}, {768, "Block768"},
+    };
+    for (const Row& row : rows) {
+        BlockPool* pool = BlockPool::GetPoolForSize(row.size);
+        ASSERT_NE(pool, nullptr) << row.size;
+        EXPECT_STREQ(pool->GetName(), row.name) << row.size;
+        EXPECT_TRUE(pool->IsSizeClass());
+        EXPECT_GE(pool->GetBlockSize(), row.size);
+    }
+    EXPECT_EQ(BlockPool::GetPoolForSize(769), nullptr);
+    EXPECT_EQ(BlockPool::GetPoolForSize(SIZE_MAX), nullptr);
+}
+
+TEST(BlockPoolTest, SizeClassesAreRegisteredWithTheirCounts)
+{
+    struct Row {
+        const char* name;
+        size_t size;
+        uint32_t initial;
+        uint32_t growth;
+    };
+    const Row rows[] = {
+        {"Block8", 8, 256, 128},     {"Block12", 12, 8192, 2048},  {"Block16", 16, 8192, 2048},
+        {"Block24", 24, 4096, 1024}, {"Block40", 40, 32768, 4096}, {"Block56", 56, 4096, 1024},
+        {"Block96", 96, 512, 512},   {"Block192", 192, 512, 512},  {"Block384", 384, 512, 512},
+        {"Block768", 768, 32, 16},
+    };
+    for (const Row& row : rows) {
+        BlockPool* pool = BlockPool::GetPoolForSize(row.size);
+        ASSERT_NE(pool, nullptr);
+        EXPECT_STREQ(pool->GetName(), row.name);
+        EXPECT_EQ(pool->GetBlockSize(), row.size);
+        EXPECT_EQ(pool->GetInitialBlockCount(), row.initial);
+        EXPECT_EQ(pool->GetGrowthBlockCount(), row.growth);
+        EXPECT_GE(pool->GetCapacityBytes(), row.size * row.initial) << row.name;
+    }
+    int sizeClasses = 0;
+    for (BlockPool* pool = BlockPool::GetFirstPool(); pool; pool = pool->GetNextPool())
+        sizeClasses += pool->IsSizeClass() ? 1 : 0;
+    EXPECT_EQ(sizeClasses, 10);
+}
+
+TEST(BlockPoolTest, FreshPoolTotals)
+{
+    BlockPool pool(false, "Fresh", 24, 100, 10);
+    EXPECT_EQ(pool.GetUsedBytes(), 0u);
+    EXPECT_EQ(pool.GetCapacityBytes(), 2400u);
+    EXPECT_EQ(pool.GetChunkCount(), 1);
+    EXPECT_STREQ(pool.GetName(), "Fresh");
+    EXPECT_FALSE(pool.IsSizeClass());
+}
+
+TEST(BlockPoolTest, BlocksComeInAddressOrderAndGrowthAddsNewestChunk)
+{
+    BlockPool pool(false, "Growing", 16, 4, 3);
+    std::vector<char*> first;
+    for (int i = 0; i < 4; ++i)
+        first.push_back(static_cast<char*>(pool.Alloc(16)));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(first[i], first[0] + 16 * i);
+    EXPECT_EQ(pool.GetChunkCount(), 1);
+    EXPECT_EQ(pool.GetUsedBytes(), 64u);
+
+    char* grown = static_cast<char*>(pool.Alloc(16));
+    ASSERT_NE(grown, nullptr);
+    EXPECT_FALSE(InRange(grown, first[0], 64));
+    EXPECT_EQ(pool.GetChunkCount(), 2);
+    EXPECT_EQ(pool.GetCapacityBytes(), 64u + 48u);
+    EXPECT_EQ(pool.GetUsedBytes(), 80u);
+
+    // The new chunk is searched first: a block freed in the old chunk waits
+    // until the new one is used up.
+    EXPECT_TRUE(pool.Free(first[2]));
+    char* a = static_cast<char*>(pool.Alloc(16));
+    char* b = static_cast<char*>(pool.Alloc(16));
+    EXPECT_EQ(a, grown + 16);
+    EXPECT_EQ(b, grown + 32);
+    EXPECT_EQ(pool.Alloc(16), first[2]);
+
+    for (char* p : first)
+        EXPECT_TRUE(pool.Free(p));
+    for (char* p : {grown, a, b})
+        EXPECT_TRUE(pool.Free(p));
+    EXPECT_EQ(pool.GetUsedBytes(), 0u);
+}
+
+// Hundreds of chunks: frees in scattered order find their own chunks, and
+// allocation still takes the frontmost chunk that has room.
+TEST(BlockPoolTest, ManyChunksKeepFrontFirstOrder)
+{
+    BlockPool pool(false, "Many", 24, 4, 4);
+    std::vector<char*> blocks;
+    for (int i = 0; i < 2000; ++i)
+        blocks.push_back(static_cast<char*>(pool.Alloc()));
+    EXPECT_EQ(pool.GetChunkCount(), 500);
+    for (size_t i = 0; i < blocks.size(); i += 7)
+        EXPECT_TRUE(pool.Free(blocks[(i * 389) % blocks.size()]));
+    std::set<char*> freed;
+    for (size_t i = 0; i < blocks.size(); i += 7)
+        freed.insert(blocks[(i * 389) % blocks.size()]);
+
+    // Blocks were made oldest chunk first, so the newest chunk holds the
+    // highest indexes: reuse runs from the newest freed block down.
+    std::vector<char*> expected;
+    for (auto it = blocks.rbegin(); it != blocks.rend(); ++it) {
+        if (freed.count(*it))
+            expected.push_back(*it);
+    }
+    for (char* want : expected) {
+        char* got = static_cast<char*>(pool.Alloc());
+        // Within one chunk the last freed block comes first, so compare chunks.
+        EXPECT_EQ((std::find(blocks.begin(), blocks.end(), got) - blocks.begin()) / 4,
+                  (std::find(blocks.begin(), blocks.end(), want) - blocks.begin()) / 4);
+    }
+    EXPECT_EQ(pool.GetChunkCount(), 500);
+    EXPECT_FALSE(pool.Free(reinterpret_cast<char*>(&pool)));
+    for (char* p : blocks)
+        EXPECT_TRUE(pool.Free(p));
+    EXPECT_EQ(pool.GetUsedBytes(), 0u);
+}
+
+TEST(BlockPoolTest, FreedBlockIsReusedFirst)
+{
+    BlockPool pool(false, "Lifo", 40, 8, 8);
+    void* a = pool.Alloc();
+    void* b = pool.Alloc();
+    void* c = pool.Alloc();
+    EXPECT_TRUE(pool.Free(a));
+    EXPECT_TRUE(pool.Free(c));
+    EXPECT_EQ(pool.Alloc(), c);
+    EXPECT_EQ(pool.Alloc(), a);
+    for (void* p : {a, b, c})
+        pool.Free(p);
+}
+
+TEST(BlockPoolTest, MarkerWordOfFreeAndHandedOutBlocks)
+{
+    BlockPool pool(false, "Marker", 8, 4, 4);
+    char* a = static_cast<char*>(pool.Alloc());
+    char* b = static_cast<char*>(pool.Alloc());
+    EXPECT_EQ(Word(a, 1), 0u);
+    EXPECT_EQ(Word(b, 1), 0u);
+    // Untouched free blocks carry the marker from chunk creation.
+    EXPECT_EQ(Word(b + 8, 1), BlockPool::kFreeMarker);
+    std::memset(a, 0xCD, 8);
+    EXPECT_TRUE(pool.Free(a));
+    EXPECT_EQ(Word(a, 1), BlockPool::kFreeMarker);
+    EXPECT_EQ(Word(a, 1), 0x12345678u);
+    EXPECT_EQ(pool.Alloc(), a);
+    EXPECT_EQ(Word(a, 1), 0u);
+    pool.Free(a);
+    pool.Free(b);
+}
+
+TEST(BlockPoolTest, ForeignBlocksAreRefusedByGrowablePool)
+{
+    BlockPool pool(false, "Foreign", 24, 4, 4);
+    BlockPool other(false, "Other", 24, 4, 4);
+    void* theirs = other.Alloc();
+    int local = 0;
+    EXPECT_FALSE(pool.Free(theirs));
+    EXPECT_FALSE(pool.Free(&local));
+    EXPECT_FALSE(pool.Free(nullptr));
+    EXPECT_EQ(Word(theirs, 1), 0u); // left alone
+    EXPECT_EQ(other.GetUsedBytes(), 24u);
+    EXPECT_TRUE(other.Free(theirs));
+}
+
+TEST(BlockPoolTest, FixedPoolLendsHeapBlocksWhenFull)
+{
+    const int64_t baseline = Heap::GetAllocatedBytes();
+    {
+        BlockPool pool(false, "Fixed", 32, 2, 0);
+        void* a = pool.Alloc();
+        void* b = pool.Alloc();
+        const int64_t full = Heap::GetAllocatedBytes();
+        void* extra = pool.Alloc();
+        ASSERT_NE(extra, nullptr);
+        EXPECT_GE(Heap::GetBlockSize(extra), 32u);
+        EXPECT_GT(Heap::GetAllocatedBytes(), full);
+        EXPECT_EQ(pool.GetChunkCount(), 1);
+        EXPECT_EQ(pool.GetCapacityBytes(), 64u);
+        EXPECT_TRUE(pool.Free(extra)); // back to the heap
+        EXPECT_EQ(Heap::GetAllocatedBytes(), full);
+        EXPECT_TRUE(pool.Free(a));
+        EXPECT_TRUE(pool.Free(b));
+    }
+    EXPECT_EQ(Heap::GetAllocatedBytes(), baseline);
+}
+
+TEST(BlockPoolTest, TrimReleasesWhollyFreeOlderChunksOnly)
+{
+    BlockPool pool(false, "Trim", 16, 2, 2);
+    std::vector<void*> blocks;
+    for (int i = 0; i < 6; ++i)
+        blocks.push_back(pool.Alloc());
+    ASSERT_EQ(pool.GetChunkCount(), 3);
+
+    // Free the whole first (oldest) chunk and one block of the middle chunk.
+    pool.Free(blocks[0]);
+    pool.Free(blocks[1]);
+    pool.Free(blocks[2]);
+    BlockPool::TrimAll();
+    EXPECT_EQ(pool.GetChunkCount(), 2);
+    EXPECT_EQ(pool.GetCapacityBytes(), 64u);
+    EXPECT_EQ(pool.GetUsedBytes(), 48u);
+
+    // The newest chunk stays even when wholly free.
+    for (int i = 3; i < 6; ++i)
+        pool.Free(blocks[i]);
+    BlockPool::TrimAll();
+    EXPECT_EQ(pool.GetChunkCount(), 1);
+    EXPECT_EQ(pool.GetCapacityBytes(), 32u);
+    EXPECT_EQ(pool.GetUsedBytes(), 0u);
+    BlockPool::TrimAll();
+    EXPECT_EQ(pool.GetChunkCount(), 1);
+}
+
+TEST(BlockPoolTest, EmptyFirstChunkGrowsOnFirstUse)
+{
+    BlockPool pool(false, "Lazy", 8, 0, 5);
+    EXPECT_EQ(pool.GetCapacityBytes(), 0u);
+    EXPECT_EQ(pool.GetChunkCount(), 1);
+    void* p = pool.Alloc();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(pool.GetCapacityBytes(), 40u);
+    EXPECT_EQ(pool.GetChunkCount(), 2);
+    pool.Free(p);
+    BlockPool::TrimAll(); // the empty construction chunk goes
+    EXPECT_EQ(pool.GetChunkCount(), 1);
+    EXPECT_EQ(pool.GetCapacityBytes(), 40u);
+}
+
+TEST(BlockPoolTest, TinyBlockSizeIsRaisedToTwoWords)
+{
+    BlockPool pool(false, "Tiny", 1, 3, 3);
+    EXPECT_EQ(pool.GetBlockSize(), BlockPool::kMinBlockSize);
+    char* a = static_cast<char*>(pool.Alloc(1));
+    char* b = static_cast<char*>(pool.Alloc(1));
+    EXPECT_EQ(b - a, 8);
+    pool.Free(a);
+    pool.Free(b);
+}
+
+TEST(BlockPoolTest, AbsurdChunkIsRefusedWithoutCrash)
+{
+    const int64_t baseline = Heap::GetAllocatedBytes();
+    {
+        BlockPool pool(false, "Huge", size_t(1) << 31, 0xFFFFFFFFu, 0xFFFFFFFFu);
+        EXPECT_EQ(pool.GetCapacityBytes(), 0u);
+        EXPECT_EQ(pool.Alloc(), nullptr);
+        EXPECT_EQ(pool.GetUsedBytes(), 0u);
+    }
+    EXPECT_EQ(Heap::GetAllocatedBytes(), baseline);
+}
+
+TEST(BlockPoolTest, HeapCountReturnsToBaselineAfterPoolLife)
+{
+    const int64_t baseline = Heap::GetAllocatedBytes();
+    {
+        BlockPool pool(false, "Count", 56, 16, 16);
+        std::vector<void*> blocks;
+        for (int i = 0; i < 100; ++i)
+            blocks.push_back(pool.Alloc());
+        for (size_t i = 0; i < blocks.size(); i += 3)
+            pool.Free(blocks[i]);
+        BlockPool::TrimAll();
+        for (size_t i = 0; i < blocks.size(); ++i) {
+            if (i % 3 != 0)
+                pool.Free(blocks[i]);
+        }
+        BlockPool::TrimAll();
+    }
+    EXPECT_EQ(Heap::GetAllocatedBytes(), baseline);
+}
+
+TEST(BlockPoolTest, EightThreadsShareOnePool)
+{
+    BlockPool pool(false, "Stress", 40, 64, 32);
+    constexpr int kThreads = 8;
+    constexpr int kRounds = 2000;
+    std::vector<std::thread> threads;
+    std::vector<int> failures(kThreads, 0);
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&pool, &failures, t] {
+            std::vector<unsigned char*> held;
+            for (int round = 0; round < kRounds; ++round) {
+                auto* p = static_cast<unsigned char*>(pool.Alloc(40));
+                if (!p) {
+                    ++failures[t];
+                    continue;
+                }
+                std::memset(p, t, 40);
+                held.push_back(p);
+                if (round % 3 == 2) {
+                    // Release two, checking nobody else wrote into our blocks.
+                    for (int k = 0; k < 2 && !held.empty(); ++k) {
+                        unsigned char* q = held.back();
+                        held.pop_back();
+                        for (int i = 0; i < 40; ++i)
+                            failures[t] += q[i] != t;
+                        failures[t] += !pool.Free(q);
+                    }
+                }
+                if (t == 0 && round % 250 == 0)
+                    BlockPool::TrimAll();
+            }
+            for (unsigned char* q : held)
+                failures[t] += !pool.Free(q);
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_EQ(failures[t], 0) << "thread " << t;
+    EXPECT_EQ(pool.GetUsedBytes(), 0u);
+}
+
+} // namespace

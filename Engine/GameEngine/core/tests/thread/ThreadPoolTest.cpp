@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <vector>
+
+#include "core/thread/Event.h"
+#include "core/thread/ThreadPool.h"
+
+namespace {
+
+struct Recorder {
+    std::mutex mLock;
+    std::vector<int> mOrder;
+};
+
+struct Step {
+    Recorder* mpRecorder;
+    int mId;
+    Event* mpGate = nullptr;    // waited on before recording
+    Event* mpStarted = nullptr; // set when the job begins
+};
+
+void RunStep(void* opaque)
+{
+    auto* step = static_cast<Step*>(opaque);
+    if (step->mpStarted)
+        step->mpStarted->Set();
+    if (step->mpGate)
+        step->mpGate->Wait();
+    std::lock_guard<std::mutex> lock(step->mpRecorder->mLock);
+    step->mpRecorder->mOrder.push_back(step->mId);
+}
+
+} // namespace
+
+TEST(ThreadPoolTest, DefaultPoolRunsJobsInOrderOnOneWorker)
+{
+    Recorder recorder;
+    Event gate, started, last;
+    std::vector<Step> steps;
+    steps.push_back({&recorder, 0, &gate, &started});
+    for (int i = 1; i < 6; ++i)
+        steps.push_back({&recorder, i});
+    Step marker{&recorder, 99, nullptr, &last};
+
+    ThreadPool_Default pool;
+    EXPECT_EQ(pool.GetMinThreads(), 1);
+    EXPECT_EQ(pool.GetMaxThreads(), 1);
+    EXPECT_EQ(pool.GetWorkerCount(), 0);
+    EXPECT_EQ(pool.GetIdleThreadCount(), 1);
+    ASSERT_TRUE(pool.Enqueue(&RunStep, &steps[0]));
+    started.Wait();
+    EXPECT_EQ(pool.GetIdleThreadCount(), 0);
+    for (int i = 1; i < 6; ++i)
+        ASSERT_TRUE(pool.Enqueue(&RunStep, &steps[i]));
+    EXPECT_EQ(pool.GetWorkerCount(), 1);
+    gate.Set();
+
+    ASSERT_TRUE(pool.Enqueue(&RunStep, &marker));
+    last.Wait();
+    while (pool.GetIdleThreadCount() != 1)
+        SleepMs(1);
+    EXPECT_EQ(recorder.mOrder, (std::vector<int>{0, 1, 2, 3, 4, 5, 99}));
+    EXPECT_EQ(pool.GetWorkerCount(), 1);
+}
+
+TEST(ThreadPoolTest, DestructionRunsEveryQueuedJob)
+{
+    Recorder recorder;
+    Event gate, started;
+    std::vector<Step> steps{{&recorder, 0, &gate, &started}, {&recorder, 1}, {&recorder, 2}, {&recorder, 3}};
+    {
+        ThreadPool_Default pool;
+        for (Step& step : steps)
+            ASSERT_TRUE(pool.Enqueue(&RunStep, &step));
+        started.Wait();
+        gate.Set();
+    }
+    EXPECT_EQ(recorder.mOrder, (std::vector<int>{0, 1, 2, 3}));
+}
+
+TEST(ThreadPoolTest, SecondWorkerStartsWhenAllowedAndTheFirstIsBusy)
+{
+    Recorder recorder;
+    Event gate, firstStarted, secondStarted;
+    Step first{&recorder, 1, &gate, &firstStarted};
+    Step second{&recorder, 2, nullptr, &secondStarted};
+    ThreadPool_Default pool; // declared last: it drains before the steps go
+    EXPECT_TRUE(pool.SetMaxThreads(2));
+    EXPECT_TRUE(pool.SetMinThreads(2));
+    EXPECT_EQ(pool.GetMinThreads(), 2);
+    ASSERT_TRUE(pool.Enqueue(&RunStep, &first));
+    firstStarted.Wait();
+    ASSERT_TRUE(pool.Enqueue(&RunStep, &second));
+    EXPECT_EQ(pool.GetWorkerCount(), 2);
+    // The second job runs while the first still blocks its worker.
+    secondStarted.Wait();
+    gate.Set();
+}
+
+TEST(ThreadPoolTest, EnqueueFailsWhenNoWorkerCanExist)
+{
+    ThreadPool_Default pool;
+    pool.SetMaxThreads(0);
+    Recorder recorder;
+    Step step{&recorder, 1};
+    EXPECT_FALSE(pool.Enqueue(&RunStep, &step));
+    EXPECT_FALSE(pool.Enqueue(nullptr, nullptr));
+    EXPECT_EQ(pool.GetWorkerCount(), 0);
+}
+
+TEST(ThreadPoolTest, DefaultPoolIsCreatedOnceAndDestroyed)
+{
+    EXPECT_EQ(ThreadPool::GetDefault(), nullptr);
+    ThreadPool* pool = ThreadPool::CreateDefault();
+    ASSERT_NE(pool, nullptr);
+    EXPECT_EQ(ThreadPool::CreateDefault(), pool);
+    EXPECT_EQ(ThreadPool::GetDefault(), pool);
+    Recorder recorder;
+    Step step{&recorder, 7};
+    EXPECT_TRUE(pool->Enqueue(&RunStep, &step));
+    ThreadPool::DestroyDefault();
+    EXPECT_EQ(ThreadPool::GetDefault(), nullptr);
+    EXPECT_EQ(recorder.mOrder, (std::vector<int>{7}));
+}
