@@ -195,7 +195,7 @@ public:
 
     // The script-object readers. Neither raises a Lua error nor changes the
     // stack height; a wrong argument prints one line on "ScriptError".
-    // A table whose "__ScriptObject" is a userdata; silent.
+    // A table whose "__ScriptObject" is a script object's userdata; silent.
     static bool IsScriptObjectParam(lua_State* L, int index);
     // The object behind a table; empty (with a message unless the table just
     // lacks the key and quiet is set) for anything else. nil is empty, silently.
@@ -244,8 +244,8 @@ public:
     // which holds a count of it meanwhile); a plain sleep for null.
     static void SleepOnController(Ptr<ScriptObject> thread, PlaybackController* controller);
     // Sleeps until the dialog instance ends: the classic one unless its id is
-    // -1, else the node-graph one. Both -1: no sleep. An instance that does
-    // not exist leaves a plain sleep.
+    // -1, else the node-graph one. Both -1: no sleep. Without such an
+    // instance the thread sleeps until an explicit wake.
     static void SleepOnDialog(Ptr<ScriptObject> thread, int classicDialogId, int dlgInstanceId);
     // Sleeps until the script update has counted the seconds down.
     static void SleepForSeconds(Ptr<ScriptObject> thread, float seconds);

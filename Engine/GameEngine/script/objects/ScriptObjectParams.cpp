@@ -44,6 +44,10 @@ Symbol SymbolOfText(lua_State* L, int index)
 void ScriptManager::PushReference(lua_State* L, int ref)
 {
     lua_State* main = GetState();
+    if (!main) {
+        lua_pushnil(L);
+        return;
+    }
     if (L == main) {
         lua_rawgeti(L, LUA_GLOBALSINDEX, ref);
         return;
