@@ -10,11 +10,12 @@
 #include <map>
 #include <vector>
 
-#include "TimeRecordingReporter.h"
 #include "lauxlib.h"
 #include "lua.h"
+#include "lualib.h"
 #include "meta/GetMetaClassDescription.h"
 #include "script/ScriptManager.h"
+#include "TimeRecordingReporter.h"
 
 namespace {
 
