@@ -6,7 +6,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <map>
 #include <vector>
 
@@ -34,30 +33,29 @@ int Sleep(lua_State* L)
     return ScriptManager::YieldThread(L);
 }
 
-// A fresh main state with `count` threads started from the global function.
-lua_State* StartThreads(const char* chunk, int count)
+// Script updates over 1000 threads started from the chunk's function f.
+void RunThreadUpdates(benchmark::State& state, const char* chunk)
 {
     ScriptManager::Initialize();
     lua_State* L = ScriptManager::GetState();
     lua_register(L, "Yield", &ScriptManager::YieldThread);
     lua_register(L, "Sleep", &Sleep);
     luaL_dostring(L, chunk);
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < kThreads; ++i) {
         lua_settop(L, 0);
         lua_getfield(L, LUA_GLOBALSINDEX, "f");
         ScriptManager::StartThread(L, 1);
     }
     lua_settop(L, 0);
-    return L;
-}
-
-void BM_UpdateResumesReadyThreads(benchmark::State& state)
-{
-    StartThreads("function f() while true do Yield() end end", kThreads);
     for (auto _ : state)
         ScriptManager::UpdateThreads(1.0f / 60.0f);
     state.counters["threads"] = static_cast<double>(ScriptObject::GetThreadsList().GetCount());
     ScriptManager::Shutdown();
+}
+
+void BM_UpdateResumesReadyThreads(benchmark::State& state)
+{
+    RunThreadUpdates(state, "function f() while true do Yield() end end");
 }
 BENCHMARK(BM_UpdateResumesReadyThreads)->Unit(benchmark::kMicrosecond);
 
@@ -86,11 +84,7 @@ BENCHMARK(BM_LuaResumeCoroutines)->Unit(benchmark::kMicrosecond);
 
 void BM_UpdateCountsDownTimedSleepers(benchmark::State& state)
 {
-    StartThreads("function f() Sleep(1e30) end", kThreads);
-    for (auto _ : state)
-        ScriptManager::UpdateThreads(1.0f / 60.0f);
-    state.counters["threads"] = static_cast<double>(ScriptObject::GetThreadsList().GetCount());
-    ScriptManager::Shutdown();
+    RunThreadUpdates(state, "function f() Sleep(1e30) end");
 }
 BENCHMARK(BM_UpdateCountsDownTimedSleepers)->Unit(benchmark::kMicrosecond);
 
@@ -142,19 +136,10 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     TimeRecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const struct {
-        const char* mpOurs;
-        const char* mpTheirs;
-        const char* mpLabel;
-    } ratios[] = {
+    reporter.PrintRatios({
         {"BM_UpdateResumesReadyThreads", "BM_LuaResumeCoroutines", "update of 1000 ready threads / 1000 lua_resume"},
         {"BM_PushTwinnedObject", "BM_MapLookupAndRawGet", "twinned push / map lookup + lua_rawgeti"},
-    };
-    for (const auto& r : ratios) {
-        const double ratio = reporter.Ratio(r.mpOurs, r.mpTheirs);
-        if (ratio >= 0)
-            std::printf("%s: %.2f\n", r.mpLabel, ratio);
-    }
+    });
     benchmark::Shutdown();
     return 0;
 }
