@@ -11,7 +11,7 @@ public:
     virtual JobSet* CreateJobSet() = 0;
 };
 
-// A batch of jobs the caller waits for. Protocol: Begin(n); per piece either
+// A batch of jobs the caller waits for. Protocol: Begin(n); per job either
 // AddInflateJob or CompleteJob; Wait before touching any destination.
 class JobSet {
 public:
@@ -19,7 +19,7 @@ public:
     virtual void Begin(int count) = 0;
     // Waits for the jobs submitted so far; false when any job of the batch failed.
     virtual bool Wait() = 0;
-    // Counts one piece as done without work.
+    // Counts one job as done without work.
     virtual void CompleteJob() = 0;
     // Inflates sourceBytes of raw deflate data into exactly destinationCapacity
     // bytes; a corrupt, truncated or short stream fails the job.
