@@ -1,5 +1,6 @@
 #include "script/objects/ScriptObject.h"
 
+#include "core/console/Invariant.h"
 #include "core/memory/TypeBlockPool.h"
 #include "lauxlib.h"
 #include "lua.h"
@@ -115,7 +116,9 @@ void ScriptObject::MoveToList(uint32_t listFlag)
             spThreadWalkAt = List::Next(this);
             sbThreadWalkAdvanced = true;
         }
-        list.Remove(this);
+        // The flags name the one list the object is on; linking it anew
+        // while it is still on another would corrupt both.
+        CHECK_OR_RETURN(list.Remove(this));
         mFlags &= ~eListFlags;
     }
     if (listFlag) {

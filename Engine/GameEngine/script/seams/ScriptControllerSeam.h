@@ -1,5 +1,6 @@
 #pragma once
 
+#include "containers/Callbacks.h"
 #include "core/object/FunctionBase.h"
 #include "shell/seams/Seam.h"
 
@@ -14,8 +15,11 @@ class ScriptControllerSeam : public Seam<ScriptControllerSeam> {
 public:
     virtual void PlaybackControllerModifyRefCount(PlaybackController*, int /*delta*/) {}
     // Appends to the controller's end callbacks, which own the callback from
-    // then on. The stand-in has no controllers and deletes it.
-    virtual void PlaybackControllerAddEndCallback(PlaybackController*, FunctionBase* callback) { delete callback; }
+    // then on. The stand-in has no controllers and lets it go.
+    virtual void PlaybackControllerAddEndCallback(PlaybackController*, FunctionBase* callback)
+    {
+        Callbacks::DeleteIfOwned(callback);
+    }
     // Removes and deletes the first end callback that IsEqual to `callback`;
     // nothing when none is.
     virtual void PlaybackControllerRemoveEndCallback(PlaybackController*, const FunctionBase& /*callback*/) {}

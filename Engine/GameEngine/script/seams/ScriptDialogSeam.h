@@ -1,5 +1,6 @@
 #pragma once
 
+#include "containers/Callbacks.h"
 #include "core/object/FunctionBase.h"
 #include "shell/seams/Seam.h"
 
@@ -11,10 +12,10 @@
 class ScriptDialogSeam : public Seam<ScriptDialogSeam> {
 public:
     // Appends to the instance's end callbacks, which own the callback from
-    // then on. False, with the callback deleted, when no such instance exists.
+    // then on. False, with the callback let go, when no such instance exists.
     virtual bool DlgInstanceAddEndCallback(int /*id*/, FunctionBase* callback)
     {
-        delete callback;
+        Callbacks::DeleteIfOwned(callback);
         return false;
     }
     // Removes and deletes the first end callback of the instance that IsEqual
@@ -23,7 +24,7 @@ public:
 
     virtual bool DialogInstanceAddEndCallback(int /*id*/, FunctionBase* callback)
     {
-        delete callback;
+        Callbacks::DeleteIfOwned(callback);
         return false;
     }
     virtual void DialogInstanceRemoveEndCallback(int /*id*/, const FunctionBase& /*callback*/) {}

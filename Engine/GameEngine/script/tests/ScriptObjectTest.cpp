@@ -213,6 +213,13 @@ TEST_F(ScriptObjectTest, AgentTablesCarryTheirPropertySet)
     EXPECT_EQ(Eval("a.mProps"), "nil");
     EXPECT_EQ(Eval("type(a.__ScriptObject)"), "userdata");
     EXPECT_EQ(agent->GetTypeName(), "");
+
+    // Before the scene library exists no twin is an agent.
+    ScopedSeam<ScriptAgentSeam> noScenes(nullptr);
+    FakeAgent& early = MakeAgent();
+    early.mProps = withProps.mProps;
+    PushTwin(ScriptManager::GetAgentScriptObject(early.AsAgent()), "c");
+    EXPECT_EQ(Eval("c.mProps"), "nil");
 }
 
 TEST_F(ScriptObjectTest, TypeNamesOfObjectsAndSymbols)

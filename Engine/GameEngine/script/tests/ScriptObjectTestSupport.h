@@ -95,8 +95,7 @@ inline void RemoveEqualCallback(Callbacks& list, const FunctionBase& like)
 {
     for (FunctionBase* c = list.GetHead(); c; c = Callbacks::Next(c)) {
         if (c->IsEqual(&like)) {
-            list.Remove(c);
-            delete c;
+            list.Delete(c);
             return;
         }
     }
@@ -135,7 +134,7 @@ public:
     {
         auto it = instances.find(id);
         if (it == instances.end()) {
-            delete callback;
+            Callbacks::DeleteIfOwned(callback);
             return false;
         }
         it->second.Add(callback);

@@ -566,5 +566,21 @@ TEST_F(ScriptThreadTest, ShutdownReleasesWaitingThreads)
     EXPECT_EQ(ScriptManager::GetOrphanedSleepHandlerCount(), 0);
 }
 
+// Before the animation and dialog libraries exist their stand-ins take the
+// wake-up callbacks and let them go: such a thread sleeps until a wake.
+TEST_F(ScriptThreadTest, WithoutControllersAndDialogsAWaitIsAPlainSleep)
+{
+    ScopedSeam<ScriptControllerSeam> noControllers(nullptr);
+    ScopedSeam<ScriptDialogSeam> noDialogs(nullptr);
+    EXPECT_EQ(Run("function f() WaitController(0) WaitDialog(1, -1) WaitDialog(-1, 1) done = true end"), "");
+    const Ptr<ScriptObject> thread = Start("f");
+    EXPECT_EQ(thread->GetWaitKind(), ScriptObject::eWaitController);
+    EXPECT_EQ(mController[0].mRefCount, 0);
+    Update();
+    for (int wake = 0; wake < 3; ++wake)
+        ScriptManager::WakeThread(thread, 0);
+    EXPECT_EQ(Eval("done"), "true");
+}
+
 } // namespace
 } // namespace script_test
