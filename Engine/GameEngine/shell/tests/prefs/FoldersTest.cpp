@@ -62,6 +62,23 @@ TEST_F(PrefsTest, FoldersTakeTheirLocationsAndTheSearchOrder)
                                           EngineFolder(mPlatform.mResource)}));
 }
 
+TEST_F(PrefsTest, AResourceFolderOnTheWorkingFoldersPathIsStillAskedLast)
+{
+    mPlatform.mResource = mPlatform.mWorking;
+    mDir.WriteFile("work/shared.txt", "");
+    ASSERT_TRUE(GameEngine::MountWorkingFolder(String()));
+    ASSERT_TRUE(GameEngine::MountUserDataFolder(String()));
+    ASSERT_TRUE(GameEngine::MountResourceFolder(String()));
+    std::vector<FileSys_Directory*> order;
+    for (FileSys_Directory* d = gpFileSysBase->GetFirstDirectory(); d; d = FileSysBase::GetNextDirectory(d))
+        order.push_back(d);
+    EXPECT_EQ(order, (std::vector<FileSys_Directory*>{gpFileSysBase->GetLocation(FileSysBase::eUserLocation),
+                                                      gpFileSysBase->GetLocation(FileSysBase::eToolLocation),
+                                                      gpFileSysBase->GetLocation(FileSysBase::eProjectLocation)}));
+    EXPECT_NE(order[1], order[2]);
+    EXPECT_EQ(Holder("shared.txt"), EngineFolder(mPlatform.mWorking));
+}
+
 TEST_F(PrefsTest, MissingFoldersMountNothingAndOnlyTheResourceFolderIsRequired)
 {
     mPlatform.mWorking.clear();
