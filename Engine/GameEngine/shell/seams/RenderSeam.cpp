@@ -18,9 +18,7 @@ void RenderSeam::ToggleWindowed(bool store)
 {
     mbStandInWindowed = !mbStandInWindowed;
     PropertySet* prefs = GameEngine::GetLoadedPrefs();
-    if (!prefs)
-        return;
-    if (store)
+    if (store && prefs)
         prefs->SetKeyValue<bool>("Windowed", mbStandInWindowed, true);
     if (GameWindow_SDL* window = GameWindow_SDL::GetInstance()) {
         if (mbStandInWindowed)

@@ -207,6 +207,13 @@ TEST_F(GameWindowSdlTest, WithoutPreferencesTheDefaultsHold)
     EXPECT_EQ(ClientSize(), (WindowPoint{800, 450}));
     mpWindow->SaveWindowPosition();
     mpWindow->LoadWindowPosition();
+    // Alt+Return still switches; there is nowhere to store the choice.
+    for (bool fullScreen : {true, false}) {
+        PushKey(Id(), true, SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT);
+        GameWindow::PumpMessages();
+        EXPECT_EQ((SDL_GetWindowFlags(Sdl()) & SDL_WINDOW_FULLSCREEN) != 0, fullScreen);
+        EXPECT_EQ(RenderSeam::Get().IsWindowed(), !fullScreen);
+    }
 }
 
 TEST_F(GameWindowSdlTest, AWindowThatCannotBeMadeHasNoHandle)
