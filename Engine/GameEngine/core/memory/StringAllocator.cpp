@@ -1,9 +1,12 @@
 #include "core/memory/StringAllocator.h"
 
+#include <atomic>
+#include <cstring>
 #include <mutex>
 #include <new>
 
 #include "core/memory/Heap.h"
+#include "core/memory/ThreadCache.h"
 #include "core/memory/Tlsf.h"
 
 namespace {
@@ -17,15 +20,49 @@ SpinMutex& Lock()
 }
 using Guard = std::lock_guard<SpinMutex>;
 
-char* gRegion = nullptr;
+// The region's bounds change only under the lock, but a release reads them
+// first to tell region blocks from heap blocks.
+constinit std::atomic<char*> gRegion{nullptr};
 tlsf_t gControl = nullptr;
-int64_t gBytesInUse = 0;
+// Payload bytes of the region's allocated blocks, those waiting in the
+// threads' caches included; the threads' cached bytes are subtracted on reading.
+int64_t gAllocatedBytes = 0;
 int64_t gPeakBytes = 0;
+
+// Per-thread caches keep blocks of at most this payload, and at most this
+// many bytes and blocks of a size.
+constexpr int64_t kMaxCachedBytes = 16 * 1024;
+constexpr uint32_t kMaxCachedPerBin = 16;
 
 bool InRegion(const void* block)
 {
+    const char* region = gRegion.load(std::memory_order_relaxed);
     auto p = static_cast<const char*>(block);
-    return gRegion && p >= gRegion && p < gRegion + StringAllocator::kRegionSize;
+    return region && p >= region && p < region + StringAllocator::kRegionSize;
+}
+
+// The payload the region gives a request of this size when it splits exactly.
+inline uint32_t CachedPayload(size_t bytes)
+{
+    const uint32_t payload = static_cast<uint32_t>((bytes + kTlsfAlignment - 1) & ~(kTlsfAlignment - 1));
+    return payload < ThreadCache::kStringMinPayload ? ThreadCache::kStringMinPayload : payload;
+}
+
+inline StringCacheBin& BinOf(ThreadCache& cache, uint32_t payload)
+{
+    return cache.mStringBins[(payload - ThreadCache::kStringMinPayload) / 4];
+}
+
+inline void* NextOf(const void* block)
+{
+    void* next;
+    std::memcpy(&next, block, sizeof next);
+    return next;
+}
+
+inline void SetNext(void* block, void* next)
+{
+    std::memcpy(block, &next, sizeof next);
 }
 
 // Called with the lock held. When the heap cannot give the region, strings
@@ -40,7 +77,21 @@ void CreateRegion()
         Heap::Free(mem);
         return;
     }
-    gRegion = static_cast<char*>(mem);
+    gRegion.store(static_cast<char*>(mem), std::memory_order_relaxed);
+}
+
+// With the lock held: folds the calling thread's lowest cached figure into
+// the peak. Blocks other threads hold in their caches count as in use here,
+// so with several threads at once the peak may read a little high.
+void FoldPeak(ThreadCache* cache)
+{
+    int64_t inUse = gAllocatedBytes;
+    if (cache) {
+        inUse -= cache->mStringLowWater;
+        cache->mStringLowWater = cache->mStringBytes.load(std::memory_order_relaxed);
+    }
+    if (inUse >= gPeakBytes)
+        gPeakBytes = inUse;
 }
 
 // Made before main instead of by the first long string, so that the 2 MiB
@@ -49,7 +100,7 @@ const struct RegionInit {
     RegionInit()
     {
         Guard guard(Lock());
-        if (!gRegion)
+        if (!gRegion.load(std::memory_order_relaxed))
             CreateRegion();
     }
 } sRegionInit;
@@ -71,17 +122,48 @@ SpinMutex& StringAllocator::GetLock()
 
 void* StringAllocator::Alloc(size_t bytes)
 {
-    Guard guard(Lock());
-    if (!gRegion)
-        CreateRegion();
-    if (gControl) {
-        if (void* p = tlsf_malloc(gControl, bytes)) {
-            gBytesInUse += static_cast<int64_t>(tlsf_block_size(p));
-            if (gBytesInUse >= gPeakBytes)
-                gPeakBytes = gBytesInUse;
-            return p;
+    if (bytes - 1 < ThreadCache::kStringMaxPayload) {
+        const uint32_t payload = CachedPayload(bytes);
+        ThreadCache& cache = ThreadCache::Local();
+        if (cache.Enter()) {
+            StringCacheBin& bin = BinOf(cache, payload);
+            if (bin.mCount != 0) {
+                void* block = bin.mpHead;
+                bin.mpHead = NextOf(block);
+                --bin.mCount;
+                const int64_t cached = cache.mStringBytes.load(std::memory_order_relaxed) - payload;
+                cache.mStringBytes.store(cached, std::memory_order_relaxed);
+                if (cached < cache.mStringLowWater)
+                    cache.mStringLowWater = cached;
+                cache.Leave();
+                return block;
+            }
+            cache.Leave();
         }
     }
+    return AllocSlow(bytes);
+}
+
+void* StringAllocator::AllocSlow(size_t bytes)
+{
+    ThreadCache* cache = ThreadCache::Attach();
+    const bool cached = cache && cache->Enter();
+    {
+        Guard guard(Lock());
+        if (!gRegion.load(std::memory_order_relaxed))
+            CreateRegion();
+        if (gControl) {
+            if (void* p = tlsf_malloc(gControl, bytes)) {
+                gAllocatedBytes += static_cast<int64_t>(tlsf_block_size(p));
+                FoldPeak(cached ? cache : nullptr);
+                if (cached)
+                    cache->Leave();
+                return p;
+            }
+        }
+    }
+    if (cached)
+        cache->Leave();
     return Heap::Alloc(bytes);
 }
 
@@ -89,40 +171,110 @@ void StringAllocator::Free(void* block, size_t)
 {
     if (!block)
         return;
-    Guard guard(Lock());
     if (InRegion(block)) {
-        gBytesInUse -= static_cast<int64_t>(tlsf_block_size(block));
-        tlsf_free(gControl, block);
-    } else {
-        Heap::Free(block);
+        const auto payload = static_cast<uint32_t>(tlsf_block_size(block));
+        if (payload <= ThreadCache::kStringMaxPayload) {
+            ThreadCache& cache = ThreadCache::Local();
+            if (cache.Enter()) {
+                StringCacheBin& bin = BinOf(cache, payload);
+                const int64_t cached = cache.mStringBytes.load(std::memory_order_relaxed) + payload;
+                if (bin.mCount < kMaxCachedPerBin && cached <= kMaxCachedBytes) {
+                    SetNext(block, bin.mpHead);
+                    bin.mpHead = block;
+                    ++bin.mCount;
+                    cache.mStringBytes.store(cached, std::memory_order_relaxed);
+                    cache.Leave();
+                    return;
+                }
+                cache.Leave();
+            }
+        }
     }
+    FreeSlow(block);
+}
+
+void StringAllocator::FreeSlow(void* block)
+{
+    // Registers the thread, so that its next releases may be cached.
+    ThreadCache::Attach();
+    {
+        Guard guard(Lock());
+        if (InRegion(block)) {
+            gAllocatedBytes -= static_cast<int64_t>(tlsf_block_size(block));
+            tlsf_free(gControl, block);
+            return;
+        }
+    }
+    Heap::Free(block);
+}
+
+void StringAllocator::ReturnCache(ThreadCache& cache)
+{
+    Guard guard(Lock());
+    for (StringCacheBin& bin : cache.mStringBins) {
+        while (bin.mCount != 0) {
+            void* block = bin.mpHead;
+            bin.mpHead = NextOf(block);
+            --bin.mCount;
+            gAllocatedBytes -= static_cast<int64_t>(tlsf_block_size(block));
+            tlsf_free(gControl, block);
+        }
+    }
+    cache.mStringBytes.store(0, std::memory_order_relaxed);
+    cache.mStringLowWater = 0;
 }
 
 void StringAllocator::ReleaseRegion()
 {
-    Guard guard(Lock());
-    // Live strings still point into the region: giving it back would leave
-    // them dangling, so it stays until they are gone.
-    if (!gRegion || gBytesInUse != 0)
-        return;
-    tlsf_destroy(gControl);
-    Heap::Free(gRegion);
-    gRegion = nullptr;
-    gControl = nullptr;
-    gBytesInUse = 0;
-    gPeakBytes = 0;
+    ThreadCache::Flush(ThreadCache::eStrings, nullptr, [] {
+        Guard guard(Lock());
+        // Live strings still point into the region: giving it back would leave
+        // them dangling, so it stays until they are gone.
+        if (!gRegion.load(std::memory_order_relaxed) || gAllocatedBytes != 0)
+            return;
+        tlsf_destroy(gControl);
+        Heap::Free(gRegion.load(std::memory_order_relaxed));
+        gRegion.store(nullptr, std::memory_order_relaxed);
+        gControl = nullptr;
+        gAllocatedBytes = 0;
+        gPeakBytes = 0;
+    });
 }
 
 int64_t StringAllocator::GetBytesInUse()
 {
-    Guard guard(Lock());
-    return gBytesInUse;
+    int64_t cached = 0;
+    int64_t allocated = 0;
+    ThreadCache::ForEach(
+        [&cached](const ThreadCache& cache) { cached += cache.mStringBytes.load(std::memory_order_relaxed); },
+        [&allocated] {
+            Guard guard(Lock());
+            allocated = gAllocatedBytes;
+        });
+    return allocated - cached;
 }
 
 int64_t StringAllocator::GetPeakBytesInUse()
 {
-    Guard guard(Lock());
-    return gPeakBytes;
+    ThreadCache& self = ThreadCache::Local();
+    int64_t others = 0;
+    int64_t peak = 0;
+    ThreadCache::ForEach(
+        [&others, &self](const ThreadCache& cache) {
+            if (&cache != &self)
+                others += cache.mStringBytes.load(std::memory_order_relaxed);
+        },
+        [&others, &peak, &self] {
+            // No flush runs while the registry is held, so this thread's own
+            // figures may be read and reset here.
+            Guard guard(Lock());
+            const int64_t inUse = gAllocatedBytes - others - self.mStringLowWater;
+            self.mStringLowWater = self.mStringBytes.load(std::memory_order_relaxed);
+            if (inUse > gPeakBytes)
+                gPeakBytes = inUse;
+            peak = gPeakBytes;
+        });
+    return peak;
 }
 
 bool StringAllocator::RegionContains(const void* block)
