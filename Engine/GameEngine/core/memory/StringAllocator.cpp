@@ -80,17 +80,17 @@ void CreateRegion()
     gRegion.store(static_cast<char*>(mem), std::memory_order_relaxed);
 }
 
-// With the lock held: folds the calling thread's lowest cached figure into
-// the peak. Blocks other threads hold in their caches count as in use here,
-// so with several threads at once the peak may read a little high.
-void FoldPeak(ThreadCache* cache)
+// With the lock held, before and after each change of gAllocatedBytes: folds
+// the highest figure since the calling thread's last fold into the peak. The
+// thread's own cache fields are safe to use here: a flush changes them only
+// under the same lock. Blocks in other threads' caches count as in use, so
+// with several threads at once the peak may read a little high.
+void FoldPeak()
 {
-    int64_t inUse = gAllocatedBytes;
-    if (cache) {
-        inUse -= cache->mStringLowWater;
-        cache->mStringLowWater = cache->mStringBytes.load(std::memory_order_relaxed);
-    }
-    if (inUse >= gPeakBytes)
+    ThreadCache& self = ThreadCache::Local();
+    const int64_t inUse = gAllocatedBytes - self.mStringLowWater;
+    self.mStringLowWater = self.mStringBytes.load(std::memory_order_relaxed);
+    if (inUse > gPeakBytes)
         gPeakBytes = inUse;
 }
 
@@ -146,24 +146,21 @@ void* StringAllocator::Alloc(size_t bytes)
 
 void* StringAllocator::AllocSlow(size_t bytes)
 {
-    ThreadCache* cache = ThreadCache::Attach();
-    const bool cached = cache && cache->Enter();
+    // Registers the thread, so that its releases may be cached.
+    ThreadCache::Attach();
     {
         Guard guard(Lock());
         if (!gRegion.load(std::memory_order_relaxed))
             CreateRegion();
         if (gControl) {
             if (void* p = tlsf_malloc(gControl, bytes)) {
+                FoldPeak();
                 gAllocatedBytes += static_cast<int64_t>(tlsf_block_size(p));
-                FoldPeak(cached ? cache : nullptr);
-                if (cached)
-                    cache->Leave();
+                FoldPeak();
                 return p;
             }
         }
     }
-    if (cached)
-        cache->Leave();
     return Heap::Alloc(bytes);
 }
 
@@ -195,22 +192,28 @@ void StringAllocator::Free(void* block, size_t)
 
 void StringAllocator::FreeSlow(void* block)
 {
-    // Registers the thread, so that its next releases may be cached.
     ThreadCache::Attach();
+    bool inRegion = false;
     {
         Guard guard(Lock());
-        if (InRegion(block)) {
+        inRegion = InRegion(block);
+        if (inRegion) {
+            FoldPeak();
             gAllocatedBytes -= static_cast<int64_t>(tlsf_block_size(block));
             tlsf_free(gControl, block);
-            return;
         }
     }
-    Heap::Free(block);
+    if (!inRegion)
+        Heap::Free(block);
 }
 
 void StringAllocator::ReturnCache(ThreadCache& cache)
 {
     Guard guard(Lock());
+    // The owner is kept out of its cache meanwhile, so its figures are ours.
+    const int64_t inUse = gAllocatedBytes - cache.mStringLowWater;
+    if (inUse > gPeakBytes)
+        gPeakBytes = inUse;
     for (StringCacheBin& bin : cache.mStringBins) {
         while (bin.mCount != 0) {
             void* block = bin.mpHead;
