@@ -153,7 +153,15 @@ void* StringAllocator::AllocSlow(size_t bytes)
         if (!gRegion.load(std::memory_order_relaxed))
             CreateRegion();
         if (gControl) {
-            if (void* p = tlsf_malloc(gControl, bytes)) {
+            void* p = tlsf_malloc(gControl, bytes);
+            ThreadCache& self = ThreadCache::Local();
+            if (!p && self.mStringBytes.load(std::memory_order_relaxed) != 0) {
+                // This thread's cached blocks may be what splits the free
+                // space; they go back (and merge) before the heap is asked.
+                ReturnCacheLocked(self);
+                p = tlsf_malloc(gControl, bytes);
+            }
+            if (p) {
                 FoldPeak();
                 gAllocatedBytes += static_cast<int64_t>(tlsf_block_size(p));
                 FoldPeak();
@@ -210,7 +218,13 @@ void StringAllocator::FreeSlow(void* block)
 void StringAllocator::ReturnCache(ThreadCache& cache)
 {
     Guard guard(Lock());
-    // The owner is kept out of its cache meanwhile, so its figures are ours.
+    ReturnCacheLocked(cache);
+}
+
+void StringAllocator::ReturnCacheLocked(ThreadCache& cache)
+{
+    // The owner is out of its cache (a flush keeps it out, or it is the
+    // caller), and its figures change only under this lock otherwise.
     const int64_t inUse = gAllocatedBytes - cache.mStringLowWater;
     if (inUse > gPeakBytes)
         gPeakBytes = inUse;

@@ -62,4 +62,5 @@ private:
     static void FreeSlow(void* block);
     // Gives a thread's cached blocks back to the region.
     static void ReturnCache(ThreadCache& cache);
+    static void ReturnCacheLocked(ThreadCache& cache);
 };

@@ -246,8 +246,9 @@ TEST(StringAllocatorTest, PeakIsExactOnOneThread)
         }
         highest = std::max(highest, StringAllocator::GetBytesInUse());
         // Reading the peak folds the thread's figures, so read it only now and then.
-        if (step % 5 == 4)
+        if (step % 5 == 4) {
             ASSERT_EQ(StringAllocator::GetPeakBytesInUse(), highest) << "step " << step;
+        }
     }
     live.clear();
     EXPECT_EQ(StringAllocator::GetBytesInUse(), 0);
