@@ -142,11 +142,11 @@ constexpr Pair Step(unsigned n)
     return {XPowMod(n), XPowMod(n + 64)};
 }
 
-// kByteSteps[n] moves on by n bytes, 1 <= n <= 16.
+// kByteSteps[n] moves on by n bytes, 1 <= n <= 40.
 constexpr auto MakeByteSteps()
 {
-    std::array<Pair, 17> steps{};
-    for (unsigned n = 1; n <= 16; ++n)
+    std::array<Pair, 41> steps{};
+    for (unsigned n = 1; n <= 40; ++n)
         steps[n] = Step(8 * n);
     return steps;
 }
@@ -180,8 +180,9 @@ VELMORA_CLMUL inline __m128i Const(const void* at)
 
 VELMORA_CLMUL inline __m128i Lower16(__m128i v)
 {
-    const __m128i capital = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('A' - 1)),
-                                          _mm_cmplt_epi8(v, _mm_set1_epi8('Z' + 1)));
+    // 'A'..'Z' move to -128..-103 as signed bytes, and nothing else does.
+    const __m128i moved = _mm_add_epi8(v, _mm_set1_epi8(static_cast<char>(0x80 - 'A')));
+    const __m128i capital = _mm_cmpgt_epi8(_mm_set1_epi8(-128 + 26), moved);
     return _mm_or_si128(v, _mm_and_si128(capital, _mm_set1_epi8(0x20)));
 }
 
@@ -200,16 +201,23 @@ VELMORA_CLMUL inline __m128i Advance(__m128i a, const Pair& step)
     return _mm_xor_si128(_mm_clmulepi64_si128(a, k, 0x00), _mm_clmulepi64_si128(a, k, 0x11));
 }
 
-VELMORA_CLMUL inline uint64_t Reduce(__m128i a)
+// T mod P for a 128-bit T, by Barrett on its high half:
+// q = floor(T.hi * x^64 / P), and T.hi * x^64 mod P = (q * P) mod x^64.
+VELMORA_CLMUL inline uint64_t Barrett(__m128i t)
 {
-    // T = A * x^64, folded to 128 bits: A.hi * (x^128 mod P) + A.lo * x^64.
-    const __m128i t = _mm_xor_si128(_mm_clmulepi64_si128(a, Const(&kByteSteps[16]), 0x01), _mm_slli_si128(a, 8));
-    // Barrett on the high half: q = floor(t.hi * x^64 / P), remainder = (q * P) mod x^64.
     const __m128i k = Const(&kReduce);
     const __m128i high = _mm_srli_si128(t, 8);
     const __m128i q = _mm_xor_si128(high, _mm_srli_si128(_mm_clmulepi64_si128(high, k, 0x00), 8));
     const __m128i r = _mm_clmulepi64_si128(q, k, 0x10);
     return static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_xor_si128(r, t)));
+}
+
+// The checksum of everything folded into A: A * x^64 mod P. The last steps
+// of a run are merged into this one where they can be, since each step on
+// the way out lengthens the chain of multiplies a short name waits for.
+VELMORA_CLMUL inline uint64_t Reduce(__m128i a)
+{
+    return Barrett(Advance(a, kByteSteps[8]));
 }
 
 template <bool kLower>
@@ -242,11 +250,11 @@ VELMORA_CLMUL uint64_t BufferClmul(uint64_t start, const unsigned char* p, size_
         p += 16;
         length -= 16;
     }
-    if (length > 0) {
-        // The last block overlaps bytes already folded; only its last bytes count.
-        a = _mm_xor_si128(Advance(a, kByteSteps[length]), Block<kLower>(p + length - 16, kKeepLast[length].data()));
-    }
-    return Reduce(a);
+    if (length == 0)
+        return Reduce(a);
+    // The last block overlaps bytes already folded; only its last bytes count.
+    const __m128i tail = Block<kLower>(p + length - 16, kKeepLast[length].data());
+    return Barrett(_mm_xor_si128(Advance(a, kByteSteps[8 + length]), Advance(tail, kByteSteps[8])));
 }
 
 // Sixteen bytes of text from p. Past the terminator the bytes do not matter;
@@ -284,18 +292,34 @@ VELMORA_CLMUL uint64_t TextClmul(uint64_t start, const char* p)
         }
         return Reduce(a);
     }
-    __m128i a = _mm_xor_si128(_mm_shuffle_epi8(Lower16(v), Const(kAlignRight[16].data())),
+    const void* reverse = kAlignRight[16].data();
+    // b is the last whole block read, a everything before it.
+    __m128i b = _mm_xor_si128(_mm_shuffle_epi8(Lower16(v), Const(reverse)),
                               _mm_set_epi64x(static_cast<int64_t>(start), 0));
+    p += 16;
+    v = LoadText(p);
+    zeros = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)));
+    if (zeros != 0) {
+        const unsigned n = static_cast<unsigned>(__builtin_ctz(zeros));
+        if (n == 0)
+            return Reduce(b);
+        const __m128i tail = _mm_shuffle_epi8(Lower16(v), Const(kAlignRight[n].data()));
+        return Barrett(_mm_xor_si128(Advance(b, kByteSteps[8 + n]), Advance(tail, kByteSteps[8])));
+    }
+    __m128i a = b;
+    b = _mm_shuffle_epi8(Lower16(v), Const(reverse));
     for (p += 16;; p += 16) {
         v = LoadText(p);
         zeros = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)));
         if (zeros != 0) {
             const unsigned n = static_cast<unsigned>(__builtin_ctz(zeros));
+            __m128i t = _mm_xor_si128(Advance(a, kByteSteps[24 + n]), Advance(b, kByteSteps[8 + n]));
             if (n != 0)
-                a = _mm_xor_si128(Advance(a, kByteSteps[n]), _mm_shuffle_epi8(Lower16(v), Const(kAlignRight[n].data())));
-            return Reduce(a);
+                t = _mm_xor_si128(t, Advance(_mm_shuffle_epi8(Lower16(v), Const(kAlignRight[n].data())), kByteSteps[8]));
+            return Barrett(t);
         }
-        a = _mm_xor_si128(Advance(a, kByteSteps[16]), _mm_shuffle_epi8(Lower16(v), Const(kAlignRight[16].data())));
+        a = _mm_xor_si128(Advance(a, kByteSteps[16]), b);
+        b = _mm_shuffle_epi8(Lower16(v), Const(reverse));
     }
 }
 

@@ -33,6 +33,10 @@ int64_t gPeakBytes = 0;
 // many bytes and blocks of a size.
 constexpr int64_t kMaxCachedBytes = 16 * 1024;
 constexpr uint32_t kMaxCachedPerBin = 16;
+// A size that keeps missing in a thread's cache is taken this many at a time
+// (a thread that makes strings others release); a full bin gives back half.
+constexpr uint32_t kMaxRefill = 8;
+constexpr size_t kLargeRequest = 4096;
 
 bool InRegion(const void* block)
 {
@@ -94,6 +98,41 @@ void FoldPeak()
         gPeakBytes = inUse;
 }
 
+// With the lock held, after a request of `bytes` missed the calling thread's
+// cache: takes a few more blocks of the same payload into it, the more the
+// more often that size has missed. The thread's own bins change only under
+// this lock outside its own fast paths, so no Enter is needed.
+void Refill(ThreadCache& self, size_t bytes)
+{
+    if (bytes - 1 >= ThreadCache::kStringMaxPayload)
+        return;
+    const uint32_t payload = CachedPayload(bytes);
+    StringCacheBin& bin = BinOf(self, payload);
+    if (bin.mMisses < kMaxRefill)
+        ++bin.mMisses;
+    const int64_t before = self.mStringBytes.load(std::memory_order_relaxed);
+    int64_t cached = before;
+    for (uint32_t n = 1; n < bin.mMisses && bin.mCount < kMaxCachedPerBin && cached + payload <= kMaxCachedBytes;
+         ++n) {
+        void* p = tlsf_malloc(gControl, bytes);
+        if (!p)
+            break;
+        if (tlsf_block_size(p) != payload) {
+            // Not split to size (the region is nearly full there): keep it out.
+            tlsf_free(gControl, p);
+            break;
+        }
+        SetNext(p, bin.mpHead);
+        bin.mpHead = p;
+        ++bin.mCount;
+        gAllocatedBytes += payload;
+        cached += payload;
+    }
+    self.mStringBytes.store(cached, std::memory_order_relaxed);
+    // The new blocks were never in use: the low-water mark moves with them.
+    self.mStringLowWater += cached - before;
+}
+
 // Made before main instead of by the first long string, so that the 2 MiB
 // never shows up inside a heap count taken around ordinary string work.
 const struct RegionInit {
@@ -153,17 +192,22 @@ void* StringAllocator::AllocSlow(size_t bytes)
         if (!gRegion.load(std::memory_order_relaxed))
             CreateRegion();
         if (gControl) {
-            void* p = tlsf_malloc(gControl, bytes);
+            // A large buffer is placed where it would be without this
+            // thread's cache, whose blocks could otherwise split the free
+            // space; and before the heap is asked, they go back in any case.
             ThreadCache& self = ThreadCache::Local();
-            if (!p && self.mStringBytes.load(std::memory_order_relaxed) != 0) {
-                // This thread's cached blocks may be what splits the free
-                // space; they go back (and merge) before the heap is asked.
+            const bool holding = self.mStringBytes.load(std::memory_order_relaxed) != 0;
+            if (holding && bytes >= kLargeRequest)
+                ReturnCacheLocked(self);
+            void* p = tlsf_malloc(gControl, bytes);
+            if (!p && holding && bytes < kLargeRequest) {
                 ReturnCacheLocked(self);
                 p = tlsf_malloc(gControl, bytes);
             }
             if (p) {
                 FoldPeak();
                 gAllocatedBytes += static_cast<int64_t>(tlsf_block_size(p));
+                Refill(self, bytes);
                 FoldPeak();
                 return p;
             }
@@ -207,12 +251,41 @@ void StringAllocator::FreeSlow(void* block)
         inRegion = InRegion(block);
         if (inRegion) {
             FoldPeak();
-            gAllocatedBytes -= static_cast<int64_t>(tlsf_block_size(block));
+            const auto payload = static_cast<uint32_t>(tlsf_block_size(block));
+            gAllocatedBytes -= payload;
             tlsf_free(gControl, block);
+            if (payload <= ThreadCache::kStringMaxPayload) {
+                // The thread's cache is full (this size, or in all): half of
+                // it goes back now, so the next releases are cached again.
+                ReturnHalfLocked(ThreadCache::Local(), BinOf(ThreadCache::Local(), payload));
+                FoldPeak();
+            }
         }
     }
     if (!inRegion)
         Heap::Free(block);
+}
+
+void StringAllocator::ReturnHalfLocked(ThreadCache& self, StringCacheBin& full)
+{
+    auto release = [&self](StringCacheBin& bin, uint32_t count) {
+        for (; count > 0; --count) {
+            void* block = bin.mpHead;
+            bin.mpHead = NextOf(block);
+            --bin.mCount;
+            const auto payload = static_cast<int64_t>(tlsf_block_size(block));
+            gAllocatedBytes -= payload;
+            self.mStringBytes.store(self.mStringBytes.load(std::memory_order_relaxed) - payload,
+                                    std::memory_order_relaxed);
+            tlsf_free(gControl, block);
+        }
+    };
+    release(full, full.mCount / 2);
+    for (StringCacheBin& bin : self.mStringBins) {
+        if (self.mStringBytes.load(std::memory_order_relaxed) <= kMaxCachedBytes / 2)
+            break;
+        release(bin, (bin.mCount + 1) / 2);
+    }
 }
 
 void StringAllocator::ReturnCache(ThreadCache& cache)

@@ -7,6 +7,7 @@
 #include "core/thread/SpinMutex.h"
 
 class ThreadCache;
+struct StringCacheBin;
 
 // Allocator of every String buffer. Buffers come from one 2 MiB region carved
 // by TLSF so that string churn neither fragments nor loads the tracked heap;
@@ -63,4 +64,6 @@ private:
     // Gives a thread's cached blocks back to the region.
     static void ReturnCache(ThreadCache& cache);
     static void ReturnCacheLocked(ThreadCache& cache);
+    // The calling thread's cache is full: gives back half of `full` and of the rest.
+    static void ReturnHalfLocked(ThreadCache& self, StringCacheBin& full);
 };

@@ -49,6 +49,7 @@ struct PoolCacheEntry {
 struct StringCacheBin {
     void* mpHead = nullptr; // linked through each block's first eight bytes
     uint32_t mCount = 0;
+    uint32_t mMisses = 0; // requests this bin could not serve, up to a cap
 };
 
 class ThreadCache {
