@@ -4,7 +4,8 @@
 // and as producer-consumer pairs whose blocks are freed on the other thread;
 // String churn against std::string; Symbol of 8, 32 and 256 bytes against the
 // bytes per cycle of its method on a long text. A table of the figures side
-// by side follows the usual output.
+// by side follows the usual output. Each benchmark runs five times (unless
+// --benchmark_repetitions says otherwise) and the table keeps the fastest.
 //
 // mimalloc and jemalloc are opened with dlopen, privately, so glibc stays the
 // process allocator (std::string and the engine heap keep using it); glibc is
@@ -16,6 +17,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -303,6 +305,7 @@ void PrintTables(const TimeRecordingReporter& r, const char* loadBefore)
         std::fclose(f);
     }
     std::printf("\nLoad average before: %s  after: %s", loadBefore, loadAfter);
+    std::printf("Fastest of the repetitions.");
     std::printf("\nNanoseconds per operation (alloc+free, or one block handed over), as each thread sees it:\n");
     std::printf("%-34s %3s %9s %9s %9s %9s %9s %9s\n", "workload", "thr", "engine", "glibc", "mimalloc", "jemalloc",
                 "eng/mi", "eng/glibc");
@@ -373,10 +376,17 @@ int main(int argc, char** argv)
     if (char* end = std::strchr(loadBefore, '\n'))
         *end = 0;
     Register();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    std::vector<char*> args(argv, argv + argc);
+    static char repetitions[] = "--benchmark_repetitions=5";
+    if (std::none_of(args.begin(), args.end(),
+                     [](const char* a) { return std::strncmp(a, "--benchmark_repetitions", 23) == 0; }))
+        args.insert(args.begin() + 1, repetitions);
+    int count = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
         return 1;
-    TimeRecordingReporter reporter;
+    TimeRecordingReporter reporter(false, true);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     PrintTables(reporter, loadBefore);
     benchmark::Shutdown();

@@ -95,7 +95,6 @@ uint64_t Run(uint64_t crc, const unsigned char* p, size_t length)
     return crc;
 }
 
-
 #if defined(__x86_64__)
 // Carry-less multiplication. The running value is a 128-bit polynomial A
 // congruent (mod P) to the bytes so far, first byte highest; blocks are
@@ -294,8 +293,8 @@ VELMORA_CLMUL uint64_t TextClmul(uint64_t start, const char* p)
     }
     const void* reverse = kAlignRight[16].data();
     // b is the last whole block read, a everything before it.
-    __m128i b = _mm_xor_si128(_mm_shuffle_epi8(Lower16(v), Const(reverse)),
-                              _mm_set_epi64x(static_cast<int64_t>(start), 0));
+    __m128i b =
+        _mm_xor_si128(_mm_shuffle_epi8(Lower16(v), Const(reverse)), _mm_set_epi64x(static_cast<int64_t>(start), 0));
     p += 16;
     v = LoadText(p);
     zeros = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)));
@@ -315,7 +314,8 @@ VELMORA_CLMUL uint64_t TextClmul(uint64_t start, const char* p)
             const unsigned n = static_cast<unsigned>(__builtin_ctz(zeros));
             __m128i t = _mm_xor_si128(Advance(a, kByteSteps[24 + n]), Advance(b, kByteSteps[8 + n]));
             if (n != 0)
-                t = _mm_xor_si128(t, Advance(_mm_shuffle_epi8(Lower16(v), Const(kAlignRight[n].data())), kByteSteps[8]));
+                t = _mm_xor_si128(t,
+                                  Advance(_mm_shuffle_epi8(Lower16(v), Const(kAlignRight[n].data())), kByteSteps[8]));
             return Barrett(t);
         }
         a = _mm_xor_si128(Advance(a, kByteSteps[16]), b);

@@ -182,8 +182,8 @@ BlockPool::BlockPool(bool isSizeClass, const char* name, size_t blockSize, uint3
                      uint32_t growthBlocks)
     : mBlockSize(blockSize < kMinBlockSize ? kMinBlockSize : blockSize),
       // A cache holds up to two batches; a batch is a few KiB of blocks.
-      mCacheBatch(static_cast<uint32_t>(std::clamp<size_t>(4096 / mBlockSize, 4, 32))),
-      mInitialBlocks(initialBlocks), mGrowthBlocks(growthBlocks), mName(name ? name : ""), mbSizeClass(isSizeClass)
+      mCacheBatch(static_cast<uint32_t>(std::clamp<size_t>(4096 / mBlockSize, 4, 32))), mInitialBlocks(initialBlocks),
+      mGrowthBlocks(growthBlocks), mName(name ? name : ""), mbSizeClass(isSizeClass)
 {
     BlockPoolRegistry::Add(this);
     std::lock_guard<SpinMutex> guard(mLock);
@@ -231,8 +231,9 @@ BlockPool::Chunk* BlockPool::NewChunk(uint32_t blockCount)
             WriteWord(block, 1, kFreeMarker);
         }
     }
-    Chunk* chunk = new (record) Chunk{nullptr,    nullptr,    0,      blockCount > 0 ? 0 : kNoBlock,
-                                      static_cast<uint32_t>(mBlockSize), true, blockCount, blockCount, storage};
+    Chunk* chunk = new (record)
+        Chunk{nullptr,    nullptr,    0,      blockCount > 0 ? 0 : kNoBlock, static_cast<uint32_t>(mBlockSize), true,
+              blockCount, blockCount, storage};
     return chunk;
 }
 void BlockPool::DeleteChunk(Chunk* chunk)
@@ -410,8 +411,8 @@ bool BlockPool::Free(void* block)
             PoolCacheEntry& entry = cache.mPools[mCacheSlot];
             const uint32_t count = entry.mCount.load(std::memory_order_relaxed);
             const uintptr_t offset = reinterpret_cast<uintptr_t>(block) - reinterpret_cast<uintptr_t>(entry.mpStart);
-            if (entry.mpPool.load(std::memory_order_relaxed) == this && offset < entry.mSpan &&
-                count < entry.mLimit && IsMultiple(static_cast<uint32_t>(offset), entry.mBlockCheck)) {
+            if (entry.mpPool.load(std::memory_order_relaxed) == this && offset < entry.mSpan && count < entry.mLimit &&
+                IsMultiple(static_cast<uint32_t>(offset), entry.mBlockCheck)) {
                 // The cache is the front of the chunk's list: push on it.
                 char* p = static_cast<char*>(block);
                 WriteWord(p, 0, entry.mHead);

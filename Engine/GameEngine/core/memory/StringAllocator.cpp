@@ -33,8 +33,8 @@ int64_t gPeakBytes = 0;
 // many bytes and blocks of a size.
 constexpr int64_t kMaxCachedBytes = 16 * 1024;
 constexpr uint32_t kMaxCachedPerBin = 16;
-// A size that keeps missing in a thread's cache is taken this many at a time
-// (a thread that makes strings others release); a full bin gives back half.
+// A size that keeps missing in a thread's cache is taken up to this many at
+// a time; a full cache gives back half.
 constexpr uint32_t kMaxRefill = 8;
 constexpr size_t kLargeRequest = 4096;
 
@@ -100,8 +100,9 @@ void FoldPeak()
 
 // With the lock held, after a request of `bytes` missed the calling thread's
 // cache: takes a few more blocks of the same payload into it, the more the
-// more often that size has missed. The thread's own bins change only under
-// this lock outside its own fast paths, so no Enter is needed.
+// more often that size has missed since the thread last released one (a
+// thread that makes strings others release). The thread's own bins change
+// only under this lock outside its own fast paths, so no Enter is needed.
 void Refill(ThreadCache& self, size_t bytes)
 {
     if (bytes - 1 >= ThreadCache::kStringMaxPayload)
@@ -112,8 +113,7 @@ void Refill(ThreadCache& self, size_t bytes)
         ++bin.mMisses;
     const int64_t before = self.mStringBytes.load(std::memory_order_relaxed);
     int64_t cached = before;
-    for (uint32_t n = 1; n < bin.mMisses && bin.mCount < kMaxCachedPerBin && cached + payload <= kMaxCachedBytes;
-         ++n) {
+    for (uint32_t n = 1; n < bin.mMisses && bin.mCount < kMaxCachedPerBin && cached + payload <= kMaxCachedBytes; ++n) {
         void* p = tlsf_malloc(gControl, bytes);
         if (!p)
             break;
@@ -231,6 +231,7 @@ void StringAllocator::Free(void* block, size_t)
                     SetNext(block, bin.mpHead);
                     bin.mpHead = block;
                     ++bin.mCount;
+                    bin.mMisses = 0;
                     cache.mStringBytes.store(cached, std::memory_order_relaxed);
                     cache.Leave();
                     return;

@@ -59,7 +59,8 @@ ThreadCache* ThreadCache::Attach()
         return &self;
     if (self.mbExited)
         return nullptr;
-    std::call_once(sSetupOnce, [] { sUsable = RegisterBarrier() && pthread_key_create(&sExitKey, &OnThreadExit) == 0; });
+    std::call_once(sSetupOnce,
+                   [] { sUsable = RegisterBarrier() && pthread_key_create(&sExitKey, &OnThreadExit) == 0; });
     if (!sUsable)
         return nullptr;
     std::lock_guard<std::mutex> guard(sRegistryMutex);

@@ -37,11 +37,11 @@ class BlockPool;
 struct PoolCacheEntry {
     std::atomic<BlockPool*> mpPool{nullptr}; // null while unbound
     void* mpChunk = nullptr;
-    char* mpStart = nullptr; // the chunk's storage
-    uint32_t mSpan = 0;      // its bytes
-    uint32_t mHead = 0;      // offset of the first cached block
-    uint32_t mTail = 0;      // offset of the last one
-    uint32_t mLimit = 0;     // the cache never holds more
+    char* mpStart = nullptr;  // the chunk's storage
+    uint32_t mSpan = 0;       // its bytes
+    uint32_t mHead = 0;       // offset of the first cached block
+    uint32_t mTail = 0;       // offset of the last one
+    uint32_t mLimit = 0;      // the cache never holds more
     uint64_t mBlockCheck = 0; // divisibility constant of the block size
     std::atomic<uint32_t> mCount{0};
 };
@@ -49,7 +49,7 @@ struct PoolCacheEntry {
 struct StringCacheBin {
     void* mpHead = nullptr; // linked through each block's first eight bytes
     uint32_t mCount = 0;
-    uint32_t mMisses = 0; // requests this bin could not serve, up to a cap
+    uint32_t mMisses = 0; // requests it could not serve since the last release into it
 };
 
 class ThreadCache {
@@ -87,7 +87,10 @@ public:
         mBusy.store(0, std::memory_order_release);
         return false;
     }
-    void Leave() noexcept { mBusy.store(0, std::memory_order_release); }
+    void Leave() noexcept
+    {
+        mBusy.store(0, std::memory_order_release);
+    }
 
     // Registers the calling thread (once) so its caches are seen by Flush and
     // emptied when the thread exits. Null when this thread may not cache: the

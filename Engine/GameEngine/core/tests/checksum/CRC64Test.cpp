@@ -100,7 +100,8 @@ TEST(CRC64Test, TextFormMatchesTheDefinition)
 TEST(CRC64Test, TextAtTheEndOfAPage)
 {
     const long page = sysconf(_SC_PAGESIZE);
-    void* mem = mmap(nullptr, static_cast<size_t>(2 * page), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* mem =
+        mmap(nullptr, static_cast<size_t>(2 * page), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     ASSERT_NE(mem, MAP_FAILED);
     char* second = static_cast<char*>(mem) + page;
     ASSERT_EQ(mprotect(second, static_cast<size_t>(page), PROT_NONE), 0);
