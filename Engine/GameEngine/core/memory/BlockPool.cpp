@@ -6,6 +6,7 @@
 #include <mutex>
 #include <new>
 
+#include "core/console/Invariant.h"
 #include "core/memory/Heap.h"
 #include "core/memory/ThreadCache.h"
 
@@ -60,11 +61,9 @@ struct BlockPool::Chunk {
         return mpStorage && p >= start && p - start < Span();
     }
 
-    // The start of the block that holds `p`.
-    char* BlockOf(const void* p) const
+    bool IsBlockStart(const void* block) const
     {
-        const size_t offset = static_cast<size_t>(static_cast<const char*>(p) - mpStorage);
-        return mpStorage + offset - offset % mBlockSize;
+        return (static_cast<const char*>(block) - mpStorage) % mBlockSize == 0;
     }
 
     uint32_t OffsetOf(const char* block) const { return static_cast<uint32_t>(block - mpStorage); }
@@ -435,25 +434,24 @@ bool BlockPool::FreeSlow(void* block)
     if (!block)
         return false;
     ThreadCache* cache = mCacheSlot >= 0 ? ThreadCache::Attach() : nullptr;
-    const bool cached = cache && cache->Enter();
-    bool taken = false;
     {
         std::lock_guard<SpinMutex> guard(mLock);
         if (Chunk* chunk = FindChunk(block)) {
-            char* start = chunk->BlockOf(block);
-            if (cached) {
+            // A pointer into the middle of a block would free the whole block.
+            CHECK_OR_RETURN(chunk->IsBlockStart(block), false);
+            char* start = static_cast<char*>(block);
+            // Entering under the lock is safe: a flush waits for the owner
+            // to leave while holding no pool lock, and leaving waits for nothing.
+            if (cache && cache->Enter()) {
                 FreeIntoCache(cache->mPools[mCacheSlot], chunk, start);
+                cache->Leave();
             } else {
                 chunk->Push(start);
                 NoteFreeBlock(chunk);
             }
-            taken = true;
+            return true;
         }
     }
-    if (cached)
-        cache->Leave();
-    if (taken)
-        return true;
     if (mGrowthBlocks > 0)
         return false;
     Heap::Free(block);
