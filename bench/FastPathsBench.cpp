@@ -30,6 +30,7 @@
 #include "core/memory/StringAllocator.h"
 #include "core/text/String.h"
 #include "core/text/Symbol.h"
+#include "TextChurn.h"
 #include "TimeRecordingReporter.h"
 
 extern "C" void* __libc_malloc(size_t size);
@@ -178,21 +179,6 @@ struct Adapter {
 using MiString = std::basic_string<char, std::char_traits<char>, Adapter<&gMimalloc>>;
 using JeString = std::basic_string<char, std::char_traits<char>, Adapter<&gJemalloc>>;
 
-// Create, copy and destroy texts of 20-200 characters.
-template <class Text>
-void Churn(benchmark::State& state)
-{
-    std::vector<Text> pool(64);
-    size_t i = 0;
-    for (auto _ : state) {
-        size_t len = 20 + (i * 37) % 181;
-        Text t(len, 'a');
-        Text copy = t;
-        pool[i % pool.size()] = std::move(copy);
-        ++i;
-    }
-}
-
 const char* const kNames[] = {
     "Adv_Dock",                                                                                       // 8
     "Adv_HarborDock_Sailor_Idle_Loop1",                                                               // 32
@@ -210,6 +196,16 @@ void SymbolOf(benchmark::State& state)
         benchmark::DoNotOptimize(s);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * std::strlen(name)));
+}
+
+// The slicing tables on the same names, for the choice of method.
+void SymbolByTables(benchmark::State& state)
+{
+    const char* name = kNames[state.range(0)];
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(name);
+        benchmark::DoNotOptimize(CRC64LoweredTextWith(CRC64Method::eTables, 0, name));
+    }
 }
 
 // The same method on a long name: its rate once the per-name costs vanish.
@@ -264,13 +260,14 @@ void Register()
             b->UseRealTime();
         }
     }
-    benchmark::RegisterBenchmark("String churn/engine", Churn<String>);
-    benchmark::RegisterBenchmark("String churn/glibc", Churn<std::string>);
+    benchmark::RegisterBenchmark("String churn/engine", TextChurn<String>);
+    benchmark::RegisterBenchmark("String churn/glibc", TextChurn<std::string>);
     if (gMimalloc.mAlloc)
-        benchmark::RegisterBenchmark("String churn/mimalloc", Churn<MiString>);
+        benchmark::RegisterBenchmark("String churn/mimalloc", TextChurn<MiString>);
     if (gJemalloc.mAlloc)
-        benchmark::RegisterBenchmark("String churn/jemalloc", Churn<JeString>);
+        benchmark::RegisterBenchmark("String churn/jemalloc", TextChurn<JeString>);
     benchmark::RegisterBenchmark("Symbol", SymbolOf)->Arg(0)->Arg(1)->Arg(2);
+    benchmark::RegisterBenchmark("Symbol tables", SymbolByTables)->Arg(0)->Arg(1)->Arg(2);
     benchmark::RegisterBenchmark("Symbol limit", SymbolLimit);
 }
 
@@ -343,22 +340,25 @@ void PrintTables(const TimeRecordingReporter& r, const char* loadBefore)
     const double limit = limitNs > 0 ? 65536.0 / (limitNs * hz * 1e-9) : -1;
     std::printf("\nSymbol (cycles at the reported %.0f MHz; the limit is the same method over a 64 KiB name):\n",
                 hz * 1e-6);
-    std::printf("%6s %9s %11s %9s\n", "bytes", "ns", "bytes/cycle", "of limit");
+    std::printf("%6s %9s %11s %9s %10s\n", "bytes", "ns", "bytes/cycle", "of limit", "tables ns");
     for (int i = 0; i < 3; ++i) {
         const double ns = Time(r, "Symbol/" + std::to_string(i));
         const double bytes = static_cast<double>(std::strlen(kNames[i]));
         const double perCycle = ns > 0 ? bytes / (ns * hz * 1e-9) : -1;
-        std::printf("%6.0f %9.2f %11.2f %8.0f%%\n", bytes, ns, perCycle, limit > 0 ? 100.0 * perCycle / limit : -1.0);
+        std::printf("%6.0f %9.2f %11.2f %8.0f%% %10.2f\n", bytes, ns, perCycle,
+                    limit > 0 ? 100.0 * perCycle / limit : -1.0, Time(r, "Symbol tables/" + std::to_string(i)));
     }
     std::printf("%6s %9s %11.2f\n", "limit", "", limit);
 
     auto pair = [&](const char* a, int threads) {
         return Time(r, Name(kRows[0], a) + "/real_time/threads:" + std::to_string(threads));
     };
+    // Aims not run (a filter, a missing library) read -1.
+    auto ratio = [](double a, double b) { return a < 0 || b <= 0 ? -1.0 : a / b; };
     std::printf("\nAims: pool pair 1 thread / mimalloc %.2f (<= 1); 4 threads / mimalloc %.2f (<= 2); "
                 "String churn / std::string %.2f (<= 1.2); Symbol of 32 bytes %.2f ns (< 8)\n",
-                pair("engine", 1) / pair("mimalloc", 1), pair("engine", 4) / pair("mimalloc", 4),
-                Time(r, "String churn/engine") / Time(r, "String churn/glibc"), Time(r, "Symbol/1"));
+                ratio(pair("engine", 1), pair("mimalloc", 1)), ratio(pair("engine", 4), pair("mimalloc", 4)),
+                ratio(Time(r, "String churn/engine"), Time(r, "String churn/glibc")), Time(r, "Symbol/1"));
 }
 
 } // namespace

@@ -337,6 +337,19 @@ const struct ClmulInit {
 #undef VELMORA_CLMUL
 #endif
 
+template <bool kLower>
+uint64_t Buffer(uint64_t start, const void* buffer, size_t length)
+{
+    if (!buffer)
+        return start;
+    const auto* p = static_cast<const unsigned char*>(buffer);
+#if defined(__x86_64__)
+    if (sUseClmul && length >= 16)
+        return BufferClmul<kLower>(start, p, length);
+#endif
+    return Run<kLower>(start, p, length);
+}
+
 } // namespace
 
 uint64_t CRC64(uint64_t start, const char* text)
@@ -348,26 +361,12 @@ uint64_t CRC64(uint64_t start, const char* text)
 
 uint64_t CRC64(uint64_t start, const void* buffer, size_t length)
 {
-    if (!buffer)
-        return start;
-    const auto* p = static_cast<const unsigned char*>(buffer);
-#if defined(__x86_64__)
-    if (sUseClmul && length >= 16)
-        return BufferClmul<false>(start, p, length);
-#endif
-    return Run<false>(start, p, length);
+    return Buffer<false>(start, buffer, length);
 }
 
 uint64_t CRC64Lowered(uint64_t start, const void* buffer, size_t length)
 {
-    if (!buffer)
-        return start;
-    const auto* p = static_cast<const unsigned char*>(buffer);
-#if defined(__x86_64__)
-    if (sUseClmul && length >= 16)
-        return BufferClmul<true>(start, p, length);
-#endif
-    return Run<true>(start, p, length);
+    return Buffer<true>(start, buffer, length);
 }
 
 uint64_t CRC64LoweredText(uint64_t start, const char* text)

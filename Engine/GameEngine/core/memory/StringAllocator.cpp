@@ -185,8 +185,9 @@ void* StringAllocator::Alloc(size_t bytes)
 
 void* StringAllocator::AllocSlow(size_t bytes)
 {
-    // Registers the thread, so that its releases may be cached.
-    ThreadCache::Attach();
+    // Registers the thread, so that its releases may be cached. A thread
+    // that cannot be (it is exiting) keeps nothing: no flush would ever find it.
+    const bool caching = ThreadCache::Attach() != nullptr;
     {
         Guard guard(Lock());
         if (!gRegion.load(std::memory_order_relaxed))
@@ -207,7 +208,8 @@ void* StringAllocator::AllocSlow(size_t bytes)
             if (p) {
                 FoldPeak();
                 gAllocatedBytes += static_cast<int64_t>(tlsf_block_size(p));
-                Refill(self, bytes);
+                if (caching)
+                    Refill(self, bytes);
                 FoldPeak();
                 return p;
             }

@@ -10,6 +10,7 @@
 
 #include "core/memory/BlockPool.h"
 #include "core/memory/StringAllocator.h"
+#include "core/thread/CpuRelax.h"
 
 constinit thread_local ThreadCache gThreadCache;
 
@@ -22,15 +23,6 @@ constinit ThreadCache* sFirstCache = nullptr;
 std::once_flag sSetupOnce;
 pthread_key_t sExitKey;
 bool sUsable = false;
-
-inline void CpuRelax()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#elif defined(__aarch64__)
-    asm volatile("yield");
-#endif
-}
 
 // Makes every running thread of the process execute a full barrier, which is
 // what lets the owners' side get away without one.

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
-#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -17,6 +16,7 @@
 #include "core/memory/Heap.h"
 #include "support/BrokenInvariants.h"
 #include "support/ConsoleCapture.h"
+#include "support/WorkerThread.h"
 
 namespace {
 
@@ -504,52 +504,12 @@ TEST(BlockPoolTest, OneThreadFollowsThePlainOrderThroughItsCache)
     EXPECT_EQ(pool.GetChunkCount(), 1);
 }
 
-// Runs work on a thread of its own that stays alive between steps.
-class Worker {
-public:
-    Worker() : mThread([this] { Run(); }) {}
-    ~Worker()
-    {
-        Do(nullptr);
-        mThread.join();
-    }
-
-    // Runs `job` on the worker and waits for it; null ends the thread.
-    void Do(std::function<void()> job)
-    {
-        std::unique_lock<std::mutex> lock(mMutex);
-        mJob = job ? std::move(job) : std::function<void()>([this] { mbStop = true; });
-        mbPending = true;
-        mChanged.notify_all();
-        mChanged.wait(lock, [this] { return !mbPending; });
-    }
-
-private:
-    void Run()
-    {
-        std::unique_lock<std::mutex> lock(mMutex);
-        while (!mbStop) {
-            mChanged.wait(lock, [this] { return mbPending; });
-            mJob();
-            mbPending = false;
-            mChanged.notify_all();
-        }
-    }
-
-    std::mutex mMutex;
-    std::condition_variable mChanged;
-    std::function<void()> mJob;
-    bool mbPending = false;
-    bool mbStop = false;
-    std::thread mThread;
-};
-
 // Blocks that wait in a live thread's cache are free for the totals, and
 // TrimAll takes them back so that their chunk can go.
 TEST(BlockPoolTest, TrimAllEmptiesTheCachesOfLiveThreads)
 {
     BlockPool pool(false, "Live", 32, 4, 4);
-    Worker worker;
+    velmora_test::WorkerThread worker;
     std::vector<void*> blocks;
     worker.Do([&] {
         for (int i = 0; i < 4; ++i)
@@ -676,7 +636,7 @@ TEST(BlockPoolTest, CrossThreadFreesEndWithNothingUsed)
 // behind: a new pool, perhaps at the same address, starts clean on that thread.
 TEST(BlockPoolTest, DestroyedPoolLeavesNoCacheBehind)
 {
-    Worker worker;
+    velmora_test::WorkerThread worker;
     alignas(BlockPool) unsigned char storage[sizeof(BlockPool)];
     auto* first = new (storage) BlockPool(false, "First", 24, 8, 8);
     worker.Do([first] {

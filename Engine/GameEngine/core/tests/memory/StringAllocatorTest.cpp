@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
-#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "core/memory/ThreadCache.h"
 #include "core/memory/Tlsf.h"
 #include "core/text/String.h"
+#include "support/WorkerThread.h"
 
 namespace {
 
@@ -152,44 +155,6 @@ TEST(StringAllocatorTest, ThreadedChurnKeepsCounts)
     EXPECT_EQ(Heap::GetAllocatedBytes(), heap);
 }
 
-// Runs jobs on a thread of its own that stays alive between them.
-class Worker {
-public:
-    Worker() : mThread([this] { Run(); }) {}
-    ~Worker()
-    {
-        Do(nullptr);
-        mThread.join();
-    }
-    void Do(std::function<void()> job)
-    {
-        std::unique_lock<std::mutex> lock(mMutex);
-        mJob = job ? std::move(job) : std::function<void()>([this] { mbStop = true; });
-        mbPending = true;
-        mChanged.notify_all();
-        mChanged.wait(lock, [this] { return !mbPending; });
-    }
-
-private:
-    void Run()
-    {
-        std::unique_lock<std::mutex> lock(mMutex);
-        while (!mbStop) {
-            mChanged.wait(lock, [this] { return mbPending; });
-            mJob();
-            mbPending = false;
-            mChanged.notify_all();
-        }
-    }
-
-    std::mutex mMutex;
-    std::condition_variable mChanged;
-    std::function<void()> mJob;
-    bool mbPending = false;
-    bool mbStop = false;
-    std::thread mThread;
-};
-
 int64_t CachedStringBytes()
 {
     int64_t bytes = 0;
@@ -203,7 +168,7 @@ TEST(StringAllocatorTest, BuffersCachedByALiveThreadAreFree)
 {
     TouchRegion();
     ASSERT_EQ(StringAllocator::GetBytesInUse(), 0);
-    Worker worker;
+    velmora_test::WorkerThread worker;
     worker.Do([] {
         std::vector<String> texts;
         for (int i = 0; i < 40; ++i)
@@ -298,3 +263,65 @@ TEST(StringAllocatorTest, CrossThreadReleasesKeepCounts)
 }
 
 } // namespace
+
+// Strings made while a thread exits, after its cache was given back (a late
+// thread-exit destructor), keep nothing aside that no flush could reach.
+TEST(StringAllocatorTest, StringsMadeDuringThreadExitKeepNothingAside)
+{
+    TouchRegion(); // the cache's exit hook exists before the key below, so it runs first
+    const int64_t region = StringAllocator::GetBytesInUse();
+    pthread_key_t key;
+    ASSERT_EQ(pthread_key_create(&key,
+                                 [](void*) {
+                                     for (int i = 0; i < 40; ++i) {
+                                         String s(static_cast<size_t>(40 + i % 2), 'e');
+                                         String copy = s;
+                                     }
+                                 }),
+              0);
+    std::thread([key] {
+        String warm(60, 'w'); // registers this thread's cache
+        pthread_setspecific(key, &key);
+    }).join();
+    pthread_key_delete(key);
+    EXPECT_EQ(StringAllocator::GetBytesInUse(), region);
+}
+
+// Flushes of every thread's cache (a region release, refused or not) and
+// readings of the counts while threads churn strings: nothing is lost and the
+// counts come back exact. Under ThreadSanitizer this covers the flush handshake.
+TEST(StringAllocatorTest, FlushesWhileThreadsChurnKeepCounts)
+{
+    TouchRegion();
+    const int64_t region = StringAllocator::GetBytesInUse();
+    std::atomic<int> running{4};
+    std::vector<int> failures(4, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([t, &running, &failures] {
+            std::vector<String> keep;
+            for (int i = 0; i < 3000; ++i) {
+                const auto size = static_cast<size_t>(16 + (i * 13 + t) % 200);
+                String s(size, static_cast<char>('a' + t));
+                keep.push_back(s);
+                if (keep.size() > 8) {
+                    failures[t] += keep.front() != String(keep.front().size(), static_cast<char>('a' + t));
+                    keep.erase(keep.begin());
+                }
+            }
+            --running;
+        });
+    }
+    do {
+        // The figures read here may be off while the threads run; only the
+        // final ones are exact.
+        StringAllocator::ReleaseRegion();
+        StringAllocator::GetBytesInUse();
+        StringAllocator::GetPeakBytesInUse();
+    } while (running.load() > 0);
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int t = 0; t < 4; ++t)
+        EXPECT_EQ(failures[t], 0) << "thread " << t;
+    EXPECT_EQ(StringAllocator::GetBytesInUse(), region);
+}
