@@ -12,6 +12,7 @@
 #include "filesys/FileSysBase.h"
 #include "filesys/HuffmanTreeFile.h"
 #include "filesys/KVArchive.h"
+#include "Platform/PosixError.h"
 
 namespace {
 
@@ -62,11 +63,45 @@ void CloseAndDelete(FileInterface* file)
     }
 }
 
+// Both files hold the same count bytes from their positions.
+bool SameBytes(FileInterface& a, FileInterface& b, int64_t count)
+{
+    std::vector<unsigned char> x(size_t(std::min<int64_t>(std::max<int64_t>(count, 1), kCopyStep)));
+    std::vector<unsigned char> y(x.size());
+    while (count > 0) {
+        const int step = int(std::min<int64_t>(count, int64_t(x.size())));
+        if (a.Read(x.data(), step) != step || b.Read(y.data(), step) != step ||
+            std::memcmp(x.data(), y.data(), size_t(step)) != 0)
+            return false;
+        count -= step;
+    }
+    return true;
+}
+
+bool AllZero(FileInterface& file, int64_t count)
+{
+    std::vector<unsigned char> x(size_t(std::min<int64_t>(std::max<int64_t>(count, 1), kCopyStep)));
+    while (count > 0) {
+        const int step = int(std::min<int64_t>(count, int64_t(x.size())));
+        if (file.Read(x.data(), step) != step ||
+            std::any_of(x.begin(), x.begin() + step, [](unsigned char c) { return c != 0; }))
+            return false;
+        count -= step;
+    }
+    return true;
+}
+
 } // namespace
 
-std::string KVArchive::TempPath(const char* suffix) const
+FilePosix* KVArchive::OpenScratch() const
 {
-    return OsPath() + suffix;
+    // Nameless, beside the archive: an interrupted rewrite leaves nothing behind.
+    auto* file = new FilePosix;
+    if (!file->OpenScratch(mName.Directory())) {
+        delete file;
+        return nullptr;
+    }
+    return file;
 }
 
 bool KVArchive::CopyBytes(FileInterface* from, FileInterface* to, int64_t count)
@@ -182,8 +217,9 @@ bool KVArchive::ReplaceArchive(FileInterface* data, const FileTable& table, cons
     };
     mFiles = table;
     mChunkSizes = chunkSizes;
-    const int64_t total = int64_t(data->GetSize()) - data->GetPosition();
-    if (total < 0 || total > INT32_MAX)
+    const int dataStart = data->GetPosition();
+    const int64_t total = int64_t(data->GetSize()) - dataStart;
+    if (dataStart < 0 || total < 0 || total > INT32_MAX)
         return restore("bad data size");
     mDataSize = int(total);
 
@@ -194,7 +230,7 @@ bool KVArchive::ReplaceArchive(FileInterface* data, const FileTable& table, cons
     FileInterface* out = new FilePosix;
     if (!out->Open(mName, FileInterface::eModeWrite, 0)) {
         delete out;
-        return restore("cannot open for writing");
+        return restore(PosixError::GetLast() == 32 ? "the archive is in use" : "cannot open for writing");
     }
     if (!WriteHeader(out)) {
         Abandon(out);
@@ -231,9 +267,13 @@ bool KVArchive::ReplaceArchive(FileInterface* data, const FileTable& table, cons
             }
         }
     }
+    const int64_t fileSize = out->GetPosition();
+    out->SetCommitCheck(
+        [&](FileInterface& written) { return ReadsBackAsWritten(written, data, dataStart, total, fileSize); });
     if (!out->Close()) {
         delete out;
-        return restore("close");
+        return restore(PosixError::GetLast() == 13 ? "the new file did not read back as written"
+                                                   : "the new file could not take the old one's place");
     }
     delete out;
 
@@ -241,16 +281,45 @@ bool KVArchive::ReplaceArchive(FileInterface* data, const FileTable& table, cons
     DropCache();
     if (!OpenArchiveFile(true))
         return false;
-    mChunkStarts.resize(mChunkSizes.size());
-    int64_t sum = 0;
-    for (size_t i = 0; i < mChunkSizes.size(); ++i) {
-        mChunkStarts[i] = sum;
-        sum += mChunkSizes[i];
-    }
+    ComputeChunkStarts();
     if (mDataMode == 2)
         SetupChunking();
     mbLoaded = true;
     return true;
+}
+
+bool KVArchive::ReadsBackAsWritten(FileInterface& written, FileInterface* data, int dataStart, int64_t dataBytes,
+                                   int64_t fileSize)
+{
+    if (written.GetSize() != fileSize)
+        return false;
+    Contents back;
+    if (!ParseArchive(&written, back))
+        return false;
+    const Header& h = back.mHeader;
+    bool same = h.mVersion == mVersion && h.mbEnciphered == mbEnciphered && back.mDataBase == mDataBase;
+    if (mVersion >= 2)
+        same = same && h.mReservedA == mReservedA;
+    if (mVersion >= 3)
+        same = same && h.mDataMode == mDataMode && h.mChunkSizes == mChunkSizes && h.mDataSize == mDataSize;
+    if (mVersion >= 4)
+        same = same && h.mReservedC == mReservedC;
+    if (mVersion >= 5)
+        same = same && h.mbDebugStringsStripped == mbDebugStringsStripped &&
+               h.mbMemberBlocksStripped == mbMemberBlocksStripped;
+    if (mVersion >= 7)
+        same = same && h.mChunkSizeKB == mChunkSizeKB;
+    if (mVersion >= 8)
+        same = same && (back.mpSymbolTable != nullptr) == (mpSymbolTable != nullptr);
+    std::vector<unsigned char> table;
+    same = same && BuildTable(table) && table == back.mPlainTable;
+    // The data area byte for byte, then nothing but the user archive's padding.
+    same = same && written.Seek(back.mDataBase, 0) == back.mDataBase && data->Seek(dataStart, 0) == dataStart &&
+           SameBytes(written, *data, dataBytes) && AllZero(written, fileSize - back.mDataBase - dataBytes);
+    if (!same)
+        ConsolePrintf(0, nullptr, "KVArchive '%s': the rewritten archive did not read back as written.\n",
+                      mName.c_str());
+    return same;
 }
 
 bool KVArchive::WriteArchive(FileInterface* source, void (*progress)(float))
@@ -277,8 +346,7 @@ bool KVArchive::RemoveFile(const String& name)
         return false;
     const FileInfo removed = it->second;
     SetDisabled(true, true, String());
-    const std::string tempPath = TempPath(".temp.data");
-    FileInterface* temp = OpenByFullPath(tempPath, FileInterface::eModeWrite);
+    FileInterface* temp = OpenScratch();
     bool ok = temp && mpFile->Seek(mDataBase, 0) == mDataBase && CopyBytes(mpFile, temp, removed.mOffset);
     int64_t end = 0;
     for (const auto& entry : mFiles)
@@ -286,24 +354,17 @@ bool KVArchive::RemoveFile(const String& name)
     const int after = mDataBase + removed.mOffset + removed.mSize;
     ok = ok && mpFile->Seek(after, 0) == after &&
          CopyBytes(mpFile, temp, std::max<int64_t>(0, end - removed.mOffset - removed.mSize));
-    if (temp) {
-        if (ok)
-            ok = temp->Close();
-        delete temp;
-    }
     if (ok) {
         FileTable table = mFiles;
         table.erase(table.find(key));
         for (auto& entry : table)
             if (entry.second.mOffset > removed.mOffset)
                 entry.second.mOffset -= removed.mSize;
-        FileInterface* data = OpenByFullPath(tempPath, FileInterface::eModeRead);
-        ok = data && ReplaceArchive(data, table, mChunkSizes, nullptr);
-        CloseAndDelete(data);
+        ok = temp->Seek(0, 0) == 0 && ReplaceArchive(temp, table, mChunkSizes, nullptr);
     } else {
         ConsolePrintf(0, nullptr, "KVArchive '%s': could not rewrite the archive (temporary data).\n", mName.c_str());
     }
-    std::remove(tempPath.c_str());
+    CloseAndDelete(temp);
     SetDisabled(false, true, String());
     return ok;
 }
@@ -335,8 +396,7 @@ bool KVArchive::CommitQueuedChanges(std::map<String, String> changes)
                      [](const Replacement& a, const Replacement& b) { return a.info.mOffset < b.info.mOffset; });
 
     SetDisabled(true, true, String());
-    const std::string tempPath = TempPath(".temp.data");
-    FileInterface* temp = OpenByFullPath(tempPath, FileInterface::eModeWrite);
+    FileInterface* temp = OpenScratch();
     const char* why = temp ? nullptr : "temporary data";
     int64_t end = 0;
     for (const auto& entry : mFiles)
@@ -398,20 +458,13 @@ bool KVArchive::CommitQueuedChanges(std::map<String, String> changes)
             table.emplace(std::string(String(member).FileName().c_str()), FileInfo{offset, size});
         }
     }
-    if (temp) {
-        if (!why && !temp->Close())
-            why = "temporary data";
-        delete temp;
-    }
     bool ok = false;
     if (!why) {
-        FileInterface* data = OpenByFullPath(tempPath, FileInterface::eModeRead);
-        ok = data && ReplaceArchive(data, table, mChunkSizes, nullptr);
-        CloseAndDelete(data);
+        ok = temp->Seek(0, 0) == 0 && ReplaceArchive(temp, table, mChunkSizes, nullptr);
     } else {
         ConsolePrintf(0, nullptr, "KVArchive '%s': could not rewrite the archive (%s).\n", mName.c_str(), why);
     }
-    std::remove(tempPath.c_str());
+    CloseAndDelete(temp);
     SetDisabled(false, true, String());
     return ok;
 }
@@ -524,65 +577,52 @@ bool KVArchive::WriteChunks(FileInterface* out, FileInterface* source, std::vect
 }
 
 // Chunks the raw member data when the archive is chunked, then swaps it in;
-// the temporary files are always removed.
-bool KVArchive::ReplaceFromRawData(bool ok, const std::string& rawPath, const std::string& chunkPath,
-                                   const FileTable& table, void (*progress)(float), const char* failure)
+// the scratch files go with it.
+bool KVArchive::ReplaceFromRawData(bool ok, FileInterface* raw, const FileTable& table, void (*progress)(float),
+                                   const char* failure)
 {
     std::vector<uint32_t> chunkSizes;
-    std::string dataPath = rawPath;
+    FileInterface* data = raw;
+    FileInterface* chunks = nullptr;
+    ok = ok && raw && raw->Seek(0, 0) == 0;
     if (ok && mDataMode == 2) {
-        FileInterface* in = OpenByFullPath(rawPath, FileInterface::eModeRead);
-        FileInterface* out = OpenByFullPath(chunkPath, FileInterface::eModeWrite);
-        ok = in && out && WriteChunks(out, in, chunkSizes);
-        CloseAndDelete(in);
-        if (out) {
-            ok = ok && out->Close();
-            delete out;
-        }
-        dataPath = chunkPath;
+        chunks = OpenScratch();
+        ok = chunks && WriteChunks(chunks, raw, chunkSizes) && chunks->Seek(0, 0) == 0;
+        data = chunks;
     }
-    if (ok) {
-        FileInterface* data = OpenByFullPath(dataPath, FileInterface::eModeRead);
-        ok = data && ReplaceArchive(data, table, chunkSizes, progress);
-        CloseAndDelete(data);
-    } else {
+    if (ok)
+        ok = ReplaceArchive(data, table, chunkSizes, progress);
+    else
         ConsolePrintf(0, nullptr, "KVArchive '%s': %s\n", mName.c_str(), failure);
-    }
-    std::remove(rawPath.c_str());
-    std::remove(chunkPath.c_str());
+    CloseAndDelete(chunks);
+    CloseAndDelete(raw);
     return ok;
 }
 
 bool KVArchive::BuildFromQueue(void (*progress)(float))
 {
     std::lock_guard<std::recursive_mutex> lock(mLock);
-    const std::string rawPath = TempPath(".data.temp");
-    const std::string chunkPath = TempPath(".chunks.temp");
     FileTable table;
-    FileInterface* raw = OpenByFullPath(rawPath, FileInterface::eModeWrite);
+    FilePosix* raw = OpenScratch();
     bool ok = raw != nullptr;
     for (size_t i = 0; ok && i < mQueue.size(); ++i) {
         if (progress)
             progress(float(i + 1) / float(mQueue.size()));
+        // A file that cannot be read is skipped; scratch data that cannot be
+        // written ends the build.
         if (mDataMode == 1 || mDataMode == 2)
-            AddQueuedFile(mQueue[i], raw, table);
-    }
-    if (raw) {
-        ok = ok && raw->Close();
-        delete raw;
+            ok = AddQueuedFile(mQueue[i], raw, table) || !raw->HasWriteFailed();
     }
     mQueue.clear();
     mQueuedPaths.clear();
     mFolderList.clear();
-    return ReplaceFromRawData(ok, rawPath, chunkPath, table, progress, "could not build the archive.");
+    return ReplaceFromRawData(ok, raw, table, progress, "could not build the archive.");
 }
 
 bool KVArchive::RebuildWithout(const std::set<String>& excluded)
 {
     std::lock_guard<std::recursive_mutex> lock(mLock);
-    const std::string rawPath = TempPath(".uncompressed.temp");
-    const std::string chunkPath = TempPath(".compressed.temp");
-    FileInterface* raw = OpenByFullPath(rawPath, FileInterface::eModeWrite);
+    FileInterface* raw = OpenScratch();
     if (!raw)
         return false;
     SetDisabled(true, true, String());
@@ -601,9 +641,7 @@ bool KVArchive::RebuildWithout(const std::set<String>& excluded)
             break;
         }
     }
-    ok = ok && raw->Close();
-    delete raw;
-    ok = ReplaceFromRawData(ok, rawPath, chunkPath, table, nullptr, "could not rewrite the archive (member data).");
+    ok = ReplaceFromRawData(ok, raw, table, nullptr, "could not rewrite the archive (member data).");
     SetDisabled(false, true, String());
     return ok;
 }
