@@ -17,6 +17,7 @@ int64_t gWriteBudget = -1;
 int gWriteError = ENOSPC;
 int64_t gKillCountdown = -1;
 std::atomic<bool> gAnyArmed{false};
+std::atomic<int64_t> gBytesWritten{0};
 std::atomic<bool> gFailOpen{false};
 std::atomic<bool> gFailFsync{false};
 std::atomic<bool> gDamageReadBack{false};
@@ -104,19 +105,27 @@ void Reset()
     UpdateArmed();
 }
 
+int64_t GetBytesWritten()
+{
+    return gBytesWritten.load();
+}
+
 bool ConsumeWrite(int64_t bytes, int64_t* allowed, int* error)
 {
     *allowed = bytes;
     *error = 0;
-    if (!gAnyArmed.load(std::memory_order_relaxed))
-        return true;
-    std::lock_guard<std::mutex> lock(gMutex);
-    if (gWriteBudget < 0)
-        return true;
-    if (bytes <= gWriteBudget) {
-        gWriteBudget -= bytes;
+    if (!gAnyArmed.load(std::memory_order_relaxed)) {
+        gBytesWritten.fetch_add(bytes, std::memory_order_relaxed);
         return true;
     }
+    std::lock_guard<std::mutex> lock(gMutex);
+    if (gWriteBudget < 0 || bytes <= gWriteBudget) {
+        if (gWriteBudget >= 0)
+            gWriteBudget -= bytes;
+        gBytesWritten.fetch_add(bytes, std::memory_order_relaxed);
+        return true;
+    }
+    gBytesWritten.fetch_add(gWriteBudget, std::memory_order_relaxed);
     *allowed = gWriteBudget;
     *error = gWriteError;
     gWriteBudget = 0;

@@ -30,6 +30,9 @@ void FailWritesAfter(int64_t bytes);
 void FailNextRename();
 // Disarms everything.
 void Reset();
+// Bytes written through the file layer by this process so far, so that a test
+// can place a byte-counted fault inside the last write of an operation.
+int64_t GetBytesWritten();
 
 // Used by the file layer itself. ConsumeWrite answers the bytes that may be
 // written and, when the write must then fail, the errno to fail with (0: the

@@ -1,6 +1,7 @@
 #include "Platform/PosixFile.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 
 #include <dirent.h>
@@ -39,6 +40,23 @@ void SyncFolder(const std::string& folder)
         ::fsync(fd);
         ::close(fd);
     }
+}
+
+// The process's file-creation mask (read each time: the caller may change it):
+// a new file gets 0666 less these bits, as a plain create would.
+mode_t CreationMask()
+{
+    if (FILE* status = std::fopen("/proc/self/status", "re")) {
+        char line[128];
+        unsigned value = 0;
+        bool found = false;
+        while (!found && std::fgets(line, sizeof(line), status))
+            found = std::sscanf(line, "Umask: %o", &value) == 1;
+        std::fclose(status);
+        if (found)
+            return mode_t(value);
+    }
+    return 022;
 }
 
 // Earlier builds named their temporary files ".NAME.tmp-PID-SERIAL" and never
@@ -151,7 +169,7 @@ bool PosixFile::Open(const std::string& path, int mode)
 
     // Replacing write: lock the old file (if any) so readers and writers are
     // refused while it is being replaced, then write a temporary file beside it.
-    mode_t permissions = 0666;
+    mode_t permissions = 0666 & ~CreationMask();
     int lockFd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (lockFd >= 0) {
         struct stat st {};

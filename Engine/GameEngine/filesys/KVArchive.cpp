@@ -121,6 +121,8 @@ void KVArchive::Reset()
     mDataSize = 0;
     mDataPosition = 0;
     mbLoaded = false;
+    mRejectCause = eNotRejected;
+    mRejectReason.clear();
 }
 
 String KVArchive::BareName() const
@@ -202,14 +204,15 @@ void KVArchive::Open(const String& path)
     ReadHeader(mpFile);
 }
 
-namespace {
-
-void Reject(const String& name, const char* why)
+void KVArchive::Reject(const char* why, RejectCause cause)
 {
-    ConsolePrintf(0, nullptr, "KVArchive '%s' is damaged: %s\n", name.c_str(), why);
+    mRejectCause = cause;
+    mRejectReason = why;
+    if (cause == eRejectedCrc)
+        ConsolePrintf(0, nullptr, "KVArchive '%s' failed CRC test, check your encryption key!\n", mName.c_str());
+    else
+        ConsolePrintf(0, nullptr, "KVArchive '%s' is damaged: %s\n", mName.c_str(), why);
 }
-
-} // namespace
 
 bool KVArchive::ReadHeader(FileInterface* file)
 {
@@ -283,7 +286,7 @@ bool KVArchive::ParseArchive(FileInterface* file, Contents& out)
 
     uint32_t word = 0;
     if (!ReadU32(file, word)) {
-        Reject(mName, "the header is truncated.");
+        Reject("the header is truncated.");
         return false;
     }
     const int version = int(word);
@@ -293,14 +296,14 @@ bool KVArchive::ParseArchive(FileInterface* file, Contents& out)
     h.mVersion = version;
     if (version < 1) {
         if (version < 0) {
-            Reject(mName, "unknown version.");
+            Reject("unknown version.");
             return false;
         }
         tableSize = word;
         h.mbEnciphered = false;
     } else {
         if (version > 9) {
-            Reject(mName, "unknown version.");
+            Reject("unknown version.");
             return false;
         }
         uint32_t v = 0;
@@ -313,7 +316,7 @@ bool KVArchive::ParseArchive(FileInterface* file, Contents& out)
             ok = ReadU32(file, v) && ReadU32(file, count);
             h.mDataMode = int(v);
             if (ok && int64_t(count) * 4 > remaining()) {
-                Reject(mName, "the chunk count runs past the file.");
+                Reject("the chunk count runs past the file.");
                 return false;
             }
             h.mChunkSizes.resize(ok ? count : 0);
@@ -336,7 +339,7 @@ bool KVArchive::ParseArchive(FileInterface* file, Contents& out)
         if (ok && version >= 7 && (ok = ReadU32(file, v)))
             h.mChunkSizeKB = int(v);
         if (ok && h.mDataMode == 2 && (h.mChunkSizeKB < 1 || h.mChunkSizeKB > kSharedBufferSize / 1024)) {
-            Reject(mName, "bad chunk size.");
+            Reject("bad chunk size.");
             return false;
         }
         if (ok && version >= 8) {
@@ -345,7 +348,7 @@ bool KVArchive::ParseArchive(FileInterface* file, Contents& out)
             if (ok && present) {
                 out.mpSymbolTable = std::make_unique<HuffmanTree>();
                 if (!ReadHuffmanTree(*out.mpSymbolTable, file)) {
-                    Reject(mName, "the symbol table is damaged.");
+                    Reject("the symbol table is damaged.");
                     return false;
                 }
             }
@@ -355,7 +358,7 @@ bool KVArchive::ParseArchive(FileInterface* file, Contents& out)
         if (ok)
             ok = ReadU32(file, tableSize);
         if (!ok) {
-            Reject(mName, "the header is truncated.");
+            Reject("the header is truncated.");
             return false;
         }
     }
@@ -363,7 +366,7 @@ bool KVArchive::ParseArchive(FileInterface* file, Contents& out)
     // Every size is checked against the bytes the file holds before anything is
     // allocated for it.
     if (tableSize > kMaxTableSize) {
-        Reject(mName, "the table size is out of range.");
+        Reject("the table size is out of range.");
         return false;
     }
     std::vector<unsigned char> table;
@@ -371,36 +374,36 @@ bool KVArchive::ParseArchive(FileInterface* file, Contents& out)
         uint32_t packed = 0;
         if (!ReadU32(file, packed) || int64_t(packed) > remaining() ||
             uint64_t(tableSize) > uint64_t(packed) * kMaxInflateRatio + 64) {
-            Reject(mName, "the compressed table size is out of range.");
+            Reject("the compressed table size is out of range.");
             return false;
         }
         std::vector<unsigned char> source(packed);
         if (file->Read(source.data(), int(packed)) != int(packed) ||
             !InflateTable(source.data(), packed, tableSize, table)) {
-            Reject(mName, "the table does not inflate.");
+            Reject("the table does not inflate.");
             return false;
         }
     } else {
         if (int64_t(tableSize) > remaining()) {
-            Reject(mName, "the table is truncated.");
+            Reject("the table is truncated.");
             return false;
         }
         table.resize(tableSize);
         if (file->Read(table.data(), int(tableSize)) != int(tableSize)) {
-            Reject(mName, "the table is truncated.");
+            Reject("the table is truncated.");
             return false;
         }
     }
 
     if (h.mbEnciphered && tableSize >= 8) {
         if (!mCipher.Initialize()) {
-            Reject(mName, "no cipher key.");
+            Reject("no cipher key.", eRejectedNoKey);
             return false;
         }
         mCipher.DecryptBuffer(table.data(), tableSize & ~7u);
     }
     if (version >= 9 && CRC32(0, table.data(), tableSize) != crc) {
-        ConsolePrintf(0, nullptr, "KVArchive '%s' failed CRC test, check your encryption key!\n", mName.c_str());
+        Reject("the table fails its CRC check.", eRejectedCrc);
         return false;
     }
     out.mDataBase = file->GetPosition();
@@ -433,29 +436,29 @@ bool KVArchive::ParseTable(const unsigned char* table, uint32_t size, Contents& 
     if (size == 0)
         return true; // the header-less form of an empty archive
     if (!u32(count) || count > (size - at) / 4) {
-        Reject(mName, "the folder count runs past the table.");
+        Reject("the folder count runs past the table.");
         return false;
     }
     std::string s;
     for (uint32_t i = 0; i < count; ++i) {
         if (!text(s)) {
-            Reject(mName, "a folder name runs past the table.");
+            Reject("a folder name runs past the table.");
             return false;
         }
         out.mFolders.insert(String(Lower(prefix + s)));
     }
     if (!u32(count) || count > (size - at) / 16) {
-        Reject(mName, "the file count runs past the table.");
+        Reject("the file count runs past the table.");
         return false;
     }
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t reserved = 0, offset = 0, length = 0;
         if (!text(s) || !u32(reserved) || !u32(offset) || !u32(length)) {
-            Reject(mName, "a file entry runs past the table.");
+            Reject("a file entry runs past the table.");
             return false;
         }
         if (s.empty() || s.find('\0') != std::string::npos || int32_t(offset) < 0 || int32_t(length) < 0) {
-            Reject(mName, "a file entry is malformed.");
+            Reject("a file entry is malformed.");
             return false;
         }
         out.mFiles.emplace(s, FileInfo{int(offset), int(length)});
@@ -471,7 +474,7 @@ bool KVArchive::ValidateLayout(const Contents& contents, int64_t fileSize)
         end = std::max(end, int64_t(info.mOffset) + info.mSize);
     if (contents.mHeader.mDataMode != 2) {
         if (end > area) {
-            Reject(mName, "a member runs past the end of the file.");
+            Reject("a member runs past the end of the file.");
             return false;
         }
         return true;
@@ -484,17 +487,17 @@ bool KVArchive::ValidateLayout(const Contents& contents, int64_t fileSize)
     int64_t sum = 0;
     for (const uint32_t stored : chunks) {
         if (stored > uint32_t(kSharedBufferSize)) {
-            Reject(mName, "a chunk size is out of range.");
+            Reject("a chunk size is out of range.");
             return false;
         }
         sum += stored;
     }
     if (sum > area) {
-        Reject(mName, "the chunks run past the end of the file.");
+        Reject("the chunks run past the end of the file.");
         return false;
     }
     if (end > int64_t(chunks.size()) * chunk || int64_t(chunks.size()) * chunk > INT32_MAX) {
-        Reject(mName, "a member runs past the last chunk.");
+        Reject("a member runs past the last chunk.");
         return false;
     }
     return true;

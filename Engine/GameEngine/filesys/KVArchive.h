@@ -36,6 +36,8 @@ public:
     static constexpr int kSharedBufferSize = 0x200000;
     static constexpr int kMaxCacheEntries = 8;
     static constexpr int kDefaultSaveGameSizeLimit = 0x300000;
+    // Why the last header read refused the file.
+    enum RejectCause { eNotRejected, eRejectedDamaged, eRejectedNoKey, eRejectedCrc };
 
     KVArchive();
     ~KVArchive() override;
@@ -119,6 +121,8 @@ public:
     bool IsChunked() const { return mDataMode == 2; }
     // True once a header and table were read (or written) and accepted.
     bool IsLoaded() const { return mbLoaded; }
+    RejectCause GetRejectCause() const { return mRejectCause; }
+    const std::string& GetRejectReason() const { return mRejectReason; }
     bool HasDebugStrings() const { return !mbDebugStringsStripped; }
     bool HasMemberBlocks() const { return !mbMemberBlocksStripped; }
     HuffmanTree* GetSymbolTable() const { return mpSymbolTable.get(); }
@@ -164,6 +168,8 @@ private:
     };
 
     void Reset();
+    // Prints the refusal line and remembers its cause.
+    void Reject(const char* why, RejectCause cause = eRejectedDamaged);
     // Reads header and table from the file's position into out and checks them
     // against the file; a rejected file gets its one console line. Changes
     // nothing in the archive, so it also reads back what the writer wrote.
@@ -201,6 +207,8 @@ private:
     bool mbEnciphered = false;
     bool mbGlobal = false;
     bool mbLoaded = false;
+    RejectCause mRejectCause = eNotRejected;
+    std::string mRejectReason;
     String mName;
     KVArchive* mpParent = nullptr;
     std::set<String> mFolders;

@@ -623,8 +623,10 @@ bool KVArchive::RebuildWithout(const std::set<String>& excluded)
 {
     std::lock_guard<std::recursive_mutex> lock(mLock);
     FileInterface* raw = OpenScratch();
-    if (!raw)
+    if (!raw) {
+        ConsolePrintf(0, nullptr, "KVArchive '%s': could not rewrite the archive (temporary data).\n", mName.c_str());
         return false;
+    }
     SetDisabled(true, true, String());
     FileTable table;
     bool ok = true;
