@@ -108,10 +108,11 @@ bool IsFloatRecord(MetaClassDescription* type)
 
 } // namespace
 
-bool ParseTypedValue(MetaClassDescription* type, const std::string& text, PropertyValue& value, std::string& error)
+bool ParseTypedValue(MetaClassDescription* type, const std::string& typeName, const std::string& text,
+                     PropertyValue& value, std::string& error)
 {
     void* storage = value.GetValue();
-    const std::string name = type->GetTypeName().c_str();
+    const std::string& name = typeName;
     const std::string quoted = "\"" + text + "\"";
     auto notA = [&](const char* what) {
         error = quoted + " is not " + what;
@@ -181,7 +182,7 @@ bool ParseTypedValue(MetaClassDescription* type, const std::string& text, Proper
                 " finite numbers separated by commas)";
         return false;
     }
-    if (name.compare(0, 7, "Handle<") == 0) {
+    if (std::string(type->mTypeName).compare(0, 7, "Handle<") == 0) {
         String copy(text.c_str(), text.size());
         if (!text.empty() && PerformMetaOperation(storage, type, nullptr, eMetaOpFromString, &MetaOperation_FromString,
                                                   &copy) != eMetaOp_Fail)

@@ -10,6 +10,7 @@ class PropertyValue;
 // text conversions stay lenient (stored text and scripts rely on them); this is
 // only the command line's gate.
 //
-// Fills value (already holding a default value of type) and answers true, or
-// answers false with a one-line reason in error.
-bool ParseTypedValue(MetaClassDescription* type, const std::string& text, PropertyValue& value, std::string& error);
+// Fills value (already holding a default value of type, named typeName as the
+// person typed it) and answers true, or answers false with a one-line reason in error.
+bool ParseTypedValue(MetaClassDescription* type, const std::string& typeName, const std::string& text,
+                     PropertyValue& value, std::string& error);

@@ -169,7 +169,7 @@ int SetKey(const std::string& path, const std::string& keyName, const char* type
     PropertyValue value;
     value.Set(nullptr, type);
     std::string error;
-    if (!ParseTypedValue(type, valueText, value, error))
+    if (!ParseTypedValue(type, typeName, valueText, value, error))
         return Fail(error);
     Handle<PropertySet> handle;
     if (!Load(engine, path, handle, error))

@@ -8,6 +8,7 @@
 #include "core/codec/HuffmanTree.h"
 #include "core/console/ConsoleBase.h"
 #include "filesys/FileInterface_MemBuffer.h"
+#include "filesys/FileMemory.h"
 #include "filesys/FilePosix.h"
 #include "filesys/FileSysBase.h"
 #include "filesys/HuffmanTreeFile.h"
@@ -162,37 +163,43 @@ bool KVArchive::WriteHeader(FileInterface* out)
             return false;
         mCipher.EncryptBuffer(table.data(), tableSize & ~7u);
     }
-    bool ok = WriteU32(out, uint32_t(mVersion)) && WriteU32(out, mbEnciphered ? 1 : 0);
+    // Staged in memory and handed to the file in one piece, not a word at a time.
+    FileMemory staged;
+    FileInterface* header = &staged;
+    bool ok = WriteU32(header, uint32_t(mVersion)) && WriteU32(header, mbEnciphered ? 1 : 0);
     if (ok && mVersion >= 2)
-        ok = WriteU32(out, uint32_t(mReservedA));
+        ok = WriteU32(header, uint32_t(mReservedA));
     if (ok && mVersion >= 3) {
-        ok = WriteU32(out, uint32_t(mDataMode)) && WriteU32(out, uint32_t(mChunkSizes.size()));
+        ok = WriteU32(header, uint32_t(mDataMode)) && WriteU32(header, uint32_t(mChunkSizes.size()));
         for (size_t i = 0; ok && i < mChunkSizes.size(); ++i)
-            ok = WriteU32(out, mChunkSizes[i]);
-        ok = ok && WriteU32(out, uint32_t(mDataSize));
+            ok = WriteU32(header, mChunkSizes[i]);
+        ok = ok && WriteU32(header, uint32_t(mDataSize));
     }
     if (ok && mVersion >= 4)
-        ok = WriteU32(out, 0) && WriteU32(out, uint32_t(mReservedC));
+        ok = WriteU32(header, 0) && WriteU32(header, uint32_t(mReservedC));
     if (ok && mVersion >= 5)
-        ok = WriteU32(out, mbDebugStringsStripped ? 1 : 0) && WriteU32(out, mbMemberBlocksStripped ? 1 : 0);
+        ok = WriteU32(header, mbDebugStringsStripped ? 1 : 0) && WriteU32(header, mbMemberBlocksStripped ? 1 : 0);
     if (ok && mVersion >= 7)
-        ok = WriteU32(out, uint32_t(mChunkSizeKB));
+        ok = WriteU32(header, uint32_t(mChunkSizeKB));
     if (ok && mVersion >= 8) {
         const unsigned char present = mpSymbolTable ? 1 : 0;
-        ok = out->Write(&present, 1) == 1 && (!mpSymbolTable || WriteHuffmanTree(*mpSymbolTable, out));
+        ok = header->Write(&present, 1) == 1 && (!mpSymbolTable || WriteHuffmanTree(*mpSymbolTable, header));
     }
     if (ok && mVersion >= 9)
-        ok = WriteU32(out, crc);
-    ok = ok && WriteU32(out, tableSize);
+        ok = WriteU32(header, crc);
+    ok = ok && WriteU32(header, tableSize);
     if (ok && mVersion >= 6 && mDataMode == 2) {
         uLong bound = compressBound(tableSize) + 64;
         std::vector<unsigned char> packed(bound);
         uint32_t packedSize = uint32_t(bound);
-        ok = DeflateRaw(packed.data(), &packedSize, table.data(), tableSize, 9) == Z_OK && WriteU32(out, packedSize) &&
-             out->Write(packed.data(), int(packedSize)) == int(packedSize);
+        ok = DeflateRaw(packed.data(), &packedSize, table.data(), tableSize, 9) == Z_OK && WriteU32(header, packedSize) &&
+             header->Write(packed.data(), int(packedSize)) == int(packedSize);
     } else if (ok) {
-        ok = out->Write(table.data(), int(tableSize)) == int(tableSize);
+        ok = header->Write(table.data(), int(tableSize)) == int(tableSize);
     }
+    std::vector<unsigned char> bytes(size_t(staged.GetSize()));
+    ok = ok && staged.Seek(0, 0) == 0 && staged.Read(bytes.data(), int(bytes.size())) == int(bytes.size()) &&
+         out->Write(bytes.data(), int(bytes.size())) == int(bytes.size());
     if (ok)
         mDataBase = out->GetPosition();
     return ok;
