@@ -57,9 +57,14 @@ bool ArmFromText(const char* text)
         Step step;
         bool counted;
     } kSteps[] = {
-        {"open", eOpen, false},          {"short-write", eShortWrite, true}, {"write-error", eWriteError, true},
-        {"no-space", eNoSpace, true},    {"fsync", eFsync, false},           {"read-back", eReadBack, false},
-        {"rename", eRename, false},      {"kill", eKill, true},
+        {"open", eOpen, false},
+        {"short-write", eShortWrite, true},
+        {"write-error", eWriteError, true},
+        {"no-space", eNoSpace, true},
+        {"fsync", eFsync, false},
+        {"read-back", eReadBack, false},
+        {"rename", eRename, false},
+        {"kill", eKill, true},
     };
     const std::string value(text);
     const size_t colon = value.find(':');

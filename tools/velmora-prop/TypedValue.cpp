@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
-#include <iterator>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -80,9 +80,9 @@ bool SetFloatMembers(MetaClassDescription* type, const std::string& text, void* 
     for (size_t start = 0;;) {
         const size_t comma = text.find(',', start);
         float f = 0;
-        if (!ParseFinite(std::string_view(text).substr(start, comma == std::string::npos ? std::string::npos
-                                                                                          : comma - start),
-                         f))
+        if (!ParseFinite(
+                std::string_view(text).substr(start, comma == std::string::npos ? std::string::npos : comma - start),
+                f))
             return false;
         numbers.push_back(f);
         if (comma == std::string::npos)

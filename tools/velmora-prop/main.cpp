@@ -86,9 +86,9 @@ bool Probe(const std::string& path, bool& enciphered, std::string& error)
         return false;
     }
     unsigned char magic[4] = {};
-    enciphered = probe.Read(magic, 4) == 4 &&
-                 MetaStream::IsEncipheredMagic(uint32_t(magic[0]) | uint32_t(magic[1]) << 8 |
-                                               uint32_t(magic[2]) << 16 | uint32_t(magic[3]) << 24);
+    enciphered =
+        probe.Read(magic, 4) == 4 && MetaStream::IsEncipheredMagic(uint32_t(magic[0]) | uint32_t(magic[1]) << 8 |
+                                                                   uint32_t(magic[2]) << 16 | uint32_t(magic[3]) << 24);
     return true;
 }
 

@@ -210,6 +210,8 @@ void KVArchive::Reject(const char* why, RejectCause cause)
     mRejectReason = why;
     if (cause == eRejectedCrc)
         ConsolePrintf(0, nullptr, "KVArchive '%s' failed CRC test, check your encryption key!\n", mName.c_str());
+    else if (cause == eRejectedNoKey)
+        ConsolePrintf(0, nullptr, "KVArchive '%s' cannot be read without the cipher key.\n", mName.c_str());
     else
         ConsolePrintf(0, nullptr, "KVArchive '%s' is damaged: %s\n", mName.c_str(), why);
 }
@@ -260,8 +262,7 @@ bool InflateTable(const unsigned char* source, uint32_t sourceLength, uint32_t e
         return false;
     stream.next_in = const_cast<Bytef*>(source);
     stream.avail_in = sourceLength;
-    out.assign(std::max<size_t>(1, std::min<size_t>(expected, std::max<size_t>(size_t(sourceLength) * 4, 1 << 16))),
-               0);
+    out.assign(std::max<size_t>(1, std::min<size_t>(expected, std::max<size_t>(size_t(sourceLength) * 4, 1 << 16))), 0);
     int result = Z_OK;
     while (result == Z_OK) {
         if (stream.total_out == out.size() && out.size() < expected)
@@ -397,7 +398,7 @@ bool KVArchive::ParseArchive(FileInterface* file, Contents& out)
 
     if (h.mbEnciphered && tableSize >= 8) {
         if (!mCipher.Initialize()) {
-            Reject("no cipher key.", eRejectedNoKey);
+            Reject("no cipher key", eRejectedNoKey);
             return false;
         }
         mCipher.DecryptBuffer(table.data(), tableSize & ~7u);

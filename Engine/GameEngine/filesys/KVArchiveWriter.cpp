@@ -192,8 +192,8 @@ bool KVArchive::WriteHeader(FileInterface* out)
         uLong bound = compressBound(tableSize) + 64;
         std::vector<unsigned char> packed(bound);
         uint32_t packedSize = uint32_t(bound);
-        ok = DeflateRaw(packed.data(), &packedSize, table.data(), tableSize, 9) == Z_OK && WriteU32(header, packedSize) &&
-             header->Write(packed.data(), int(packedSize)) == int(packedSize);
+        ok = DeflateRaw(packed.data(), &packedSize, table.data(), tableSize, 9) == Z_OK &&
+             WriteU32(header, packedSize) && header->Write(packed.data(), int(packedSize)) == int(packedSize);
     } else if (ok) {
         ok = header->Write(table.data(), int(tableSize)) == int(tableSize);
     }

@@ -11,6 +11,7 @@
 #include "Platform/PosixError.h"
 #include "Platform/PosixFaults.h"
 #include "Platform/PosixFile.h"
+#include "Platform/PosixFileSystem.h"
 #include "support/TempDir.h"
 #include "support/WriteFaults.h"
 
@@ -172,9 +173,10 @@ TEST(PosixReplacingWriteTest, FaultsArmFromText)
     struct Case {
         const char* text;
         bool accepted;
-    } cases[] = {{"open", true},      {"no-space:10", true}, {"short-write:0", true}, {"kill:3", true},
-                 {"rename", true},    {"read-back", true},   {"no-space", false},     {"rename:2", false},
-                 {"bogus", false},    {"kill:-1", false},    {"", false},             {"write-error:1x", false}};
+    } cases[] = {{"open", true},      {"no-space:10", true}, {"short-write:0", true},
+                 {"kill:3", true},    {"rename", true},      {"read-back", true},
+                 {"no-space", false}, {"rename:2", false},   {"bogus", false},
+                 {"kill:-1", false},  {"", false},           {"write-error:1x", false}};
     for (const Case& c : cases) {
         EXPECT_EQ(PosixFaults::ArmFromText(c.text), c.accepted) << c.text;
         PosixFaults::Reset();
@@ -187,4 +189,19 @@ TEST(PosixReplacingWriteTest, FaultsArmFromText)
     EXPECT_TRUE(f.Open(dir / "a.bin", PosixFile::eModeWrite));
     f.Abandon();
     PosixFaults::Reset();
+}
+
+TEST(PosixReplacingWriteTest, ACopyTakesItsPlaceOnlyWhenItReadsBackAsTheSource)
+{
+    TempDir dir;
+    const std::string source = dir.WriteFile("source.bin", std::string(200000, 's'));
+    const std::string copy = dir.WriteFile("copy.bin", "old copy");
+    PosixFaults::Arm(PosixFaults::eReadBack);
+    EXPECT_FALSE(PosixFileSystem::CopyFile(source, copy));
+    PosixFaults::Reset();
+    EXPECT_EQ(PosixError::GetLast(), 13);
+    EXPECT_EQ(TempDir::ReadFile(copy), "old copy");
+    EXPECT_TRUE(PosixFileSystem::CopyFile(source, copy));
+    EXPECT_EQ(TempDir::ReadFile(copy), std::string(200000, 's'));
+    EXPECT_EQ(FolderNames(dir.path()), (Names{"copy.bin", "source.bin"}));
 }

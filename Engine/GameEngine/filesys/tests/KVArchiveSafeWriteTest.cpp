@@ -76,8 +76,7 @@ std::vector<Rewrite> Rewrites()
              writer.SetName(String(path));
              writer.SetDataMode(2);
              writer.SetChunkSizeKB(4);
-             writer.QueueFile(String(dir.WriteFile("new/z.txt", std::string(20000, 'z'))), String(dir / "new/"),
-                              false);
+             writer.QueueFile(String(dir.WriteFile("new/z.txt", std::string(20000, 'z'))), String(dir / "new/"), false);
              return writer.BuildFromQueue(nullptr);
          }},
     };
@@ -162,8 +161,8 @@ TEST_F(KVArchiveSafeWriteTest, RawArchivesGetTheirChunkSizeFieldBackUnchanged)
     // The user archive with a chunk size of 0: its saves stay readable after a commit.
     for (const char* source : {"raw_kb0.kvarch", "raw_kb_huge.kvarch"}) {
         SCOPED_TRACE(source);
-        const std::string path = mDir.WriteFile(std::string("user/") + "user.kvarch",
-                                                ReadAll(GeneratedDir() + "/" + source));
+        const std::string path =
+            mDir.WriteFile(std::string("user/") + "user.kvarch", ReadAll(GeneratedDir() + "/" + source));
         KVArchive archive;
         archive.Open(String(path));
         ASSERT_TRUE(archive.IsLoaded());

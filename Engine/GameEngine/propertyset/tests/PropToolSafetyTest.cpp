@@ -1,49 +1,27 @@
 // velmora-prop as a person meets it: values checked against their type, causes
 // named, and the file left whole whatever happens to the write.
 #include "PropertySetTestSupport.h"
+#include "PropToolRun.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 
 #include "support/TempDir.h"
 #include "support/WriteFaults.h"
 
 using prop_test::PropertySetTest;
+using prop_test::RunTool;
+using prop_test::ToolRun;
 using velmora_test::FolderNames;
 using velmora_test::TempDir;
 
 namespace {
 
 using Names = std::vector<std::string>;
-
-struct ToolRun {
-    int status; // the exit code; -1 when the process was killed
-    std::string out;
-    int Lines() const { return int(std::count(out.begin(), out.end(), '\n')); }
-};
-
-// Runs the tool through the shell with extra environment settings ("A=b C=d").
-ToolRun RunTool(const std::string& arguments, const std::string& environment = "")
-{
-    ToolRun run{-1, {}};
-    // exec: a kill reaches the caller as the tool's own signal, not the shell's exit code.
-    const std::string command = "exec env " + environment + " " + VELMORA_PROP_TOOL + " " + arguments + " 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        return run;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof(buffer), pipe))
-        run.out += buffer;
-    const int status = ::pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
 
 std::string Quote(const std::string& text)
 {
@@ -236,7 +214,8 @@ TEST_F(PropToolSafetyTest, AKillAtAnyStepLeavesTheOldOrTheNewFileAndTheNextRunLe
     for (int step = 0; step < 200 && !completed; ++step) {
         SCOPED_TRACE("killed at step " + std::to_string(step));
         const std::string target = mDir / "prefs.prop";
-        const ToolRun run = RunTool("set " + target + " volume float 0.75", "VELMORA_FAULT=kill:" + std::to_string(step));
+        const ToolRun run =
+            RunTool("set " + target + " volume float 0.75", "VELMORA_FAULT=kill:" + std::to_string(step));
         completed = run.status == 0;
         const std::string now = TempDir::ReadFile(target);
         EXPECT_TRUE(now == mBefore || now == after);

@@ -1,6 +1,8 @@
 #include "PropertySetTestSupport.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "support/TempDir.h"
@@ -25,7 +27,8 @@ protected:
         PropertySet& set = NewSet();
         set.SetKeyValue(kVolume, 0.5f, true);
         set.SetKeyValue(kName, String("Ada"), true);
-        EXPECT_TRUE(MetaStream::WriteObjectFile(FolderFile("prefs.prop"), &set, GetMetaClassDescription<PropertySet>()));
+        EXPECT_TRUE(
+            MetaStream::WriteObjectFile(FolderFile("prefs.prop"), &set, GetMetaClassDescription<PropertySet>()));
         return TempDir::ReadFile(mDir / "prefs.prop");
     }
 
@@ -143,6 +146,39 @@ TEST_F(PropertySetWriteTest, SetsThatDoNotSerializeLeaveTheirFile)
         MetaStream::WriteObjectFile(FolderFile("prefs.prop"), &incomplete, GetMetaClassDescription<PropertySet>()));
     EXPECT_TRUE(TempDir::ReadFile(mDir / "prefs.prop") == good);
     EXPECT_EQ(FolderNames(mDir.path()), Names{"prefs.prop"});
+}
+
+// Seeds of the property-set fuzz target: payloads alone and whole files.
+TEST_F(PropertySetWriteTest, DumpFuzzSeedsWhenAsked)
+{
+    const char* folder = std::getenv("VELMORA_DUMP_FIXTURES");
+    if (!folder)
+        GTEST_SKIP();
+    auto dump = [&](const std::string& name, const std::string& bytes) {
+        FILE* out = std::fopen((std::string(folder) + "/" + name).c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        std::fwrite(bytes.data(), 1, bytes.size(), out);
+        std::fclose(out);
+    };
+    auto text = [](const Bytes& b) { return std::string(b.begin(), b.end()); };
+    PropertySet& set = NewSet();
+    set.SetKeyValue(kVolume, 0.5f, true);
+    set.SetKeyValue(kName, String("Ada"), true);
+    set.SetKeyValue(Symbol("count"), 3, true);
+    set.SetKeyValue(Symbol("on"), true, true);
+    set.mParentList.PushBack(Handle<PropertySet>(String("base.prop")));
+    PropertySet& inner = NewSet();
+    inner.SetKeyValue(Symbol("deep"), 7, true);
+    PropertySet& nested = NewSet();
+    nested.SetKeyValue(Symbol("inner"), inner, true);
+    dump("keys.payload", text(Payload(set)));
+    dump("nested.payload", text(Payload(nested)));
+    dump("extra.payload", text(WithExtraSet(Payload(set))));
+    dump("empty.payload", text(Payload(NewSet())));
+    WriteFile("keys.prop", set);
+    dump("keys.prop", TempDir::ReadFile(mDir / "keys.prop"));
+    WriteRawFile("extra.prop", WithExtraSet(Payload(nested)));
+    dump("extra.prop", TempDir::ReadFile(mDir / "extra.prop"));
 }
 
 } // namespace
