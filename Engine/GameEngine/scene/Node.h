@@ -22,9 +22,10 @@ class NodeListener;
 //
 // Ownership: whoever keeps a Ptr<Node> (the agent its root node, a skeleton
 // its bones). Tree links are not counted: a parent does not keep its children
-// alive nor a child its parent. A node whose last Ptr goes is detached, its
-// children become roots keeping their local transforms, its listeners are
-// unhooked without notice and its object data is deleted.
+// alive nor a child its parent. A node whose last Ptr goes leaves its parent
+// (an invalidation like any detach), its children become roots keeping their
+// local transforms, its listeners are then unhooked without notice and its
+// object data is deleted, the last attached first.
 //
 // Invariant: a node whose world transform is valid has valid ancestors, so an
 // invalid node has only invalid descendants and invalidation stops there.

@@ -1,6 +1,5 @@
-#include <cstring>
+#include <array>
 
-#include "core/text/Symbol.h"
 #include "lauxlib.h"
 #include "lua.h"
 #include "lualib.h"
@@ -16,33 +15,33 @@
 
 namespace {
 
+// Every reference starts as none, before the first state exists.
+template <size_t N>
+constexpr std::array<int, N> NoRefs()
+{
+    std::array<int, N> refs{};
+    refs.fill(LUA_REFNIL);
+    return refs;
+}
+
 lua_State* sState = nullptr;
 
 constexpr const char* kKeyTexts[ScriptManager::eKeyRefCount] = {
     "__ScriptObject", "x",    "y",          "z",     "w",         "r",   "g",     "b",   "a",
     "code",           "type", "controller", "agent", "agentName", "yaw", "pitch", "min", "max",
 };
-int sKeyRefs[ScriptManager::eKeyRefCount];
+std::array<int, ScriptManager::eKeyRefCount> sKeyRefs = NoRefs<ScriptManager::eKeyRefCount>();
 
 constexpr const char* kMetaTableNames[ScriptManager::eMetaTableCount] = {
     "PropertySetMetaTable",
     "SymbolMetaTable",
     "GarbageCollectedScriptObjectMetaTable",
 };
-int sMetaTableRefs[ScriptManager::eMetaTableCount];
+std::array<int, ScriptManager::eMetaTableCount> sMetaTableRefs = NoRefs<ScriptManager::eMetaTableCount>();
 
 int sResumeRef = LUA_REFNIL;
 int sCreateCoroutineRef = LUA_REFNIL;
 int sResumeCoroutineRef = LUA_REFNIL;
-
-// Every reference starts as none, before the first state exists.
-const bool sRefsCleared = [] {
-    for (int& ref : sKeyRefs)
-        ref = LUA_REFNIL;
-    for (int& ref : sMetaTableRefs)
-        ref = LUA_REFNIL;
-    return true;
-}();
 
 // Searching parent sets; empty when absent.
 String ReadPreference(EnginePref key)
@@ -57,6 +56,16 @@ void Unref(lua_State* L, int& ref)
 {
     luaL_unref(L, LUA_GLOBALSINDEX, ref);
     ref = LUA_REFNIL;
+}
+
+// False, with the console line, when two script functions share a name.
+bool CheckBindings()
+{
+    ScriptBindingDuplicate duplicate;
+    if (!FindDuplicateScriptBinding(GetScriptBindingGroups(), eScriptGroupCount, duplicate))
+        return true;
+    ReportDuplicateScriptBinding(duplicate);
+    return false;
 }
 
 void CallHook(void (*hook)())
@@ -111,11 +120,8 @@ bool ScriptManager::Startup()
 {
     // The binding table is fixed before the engine starts: a clash is a
     // build fault, caught here even when no state is built now.
-    ScriptBindingDuplicate duplicate;
-    if (FindDuplicateScriptBinding(GetScriptBindingGroups(), eScriptGroupCount, duplicate)) {
-        ReportDuplicateScriptBinding(duplicate);
+    if (!CheckBindings())
         return false;
-    }
     PropertySet* prefs = GameEngine::GetLoadedPrefs();
     if (!prefs || !prefs->ExistKey(GetEnginePrefKey(ePrefProjectScript), true))
         return true;
@@ -134,11 +140,8 @@ bool ScriptManager::Initialize()
         ScriptConsoleWrite(0, "ScriptError", "The script heap cannot be created; scripts cannot start.\n");
         return false;
     }
-    ScriptBindingDuplicate duplicate;
-    if (FindDuplicateScriptBinding(GetScriptBindingGroups(), eScriptGroupCount, duplicate)) {
-        ReportDuplicateScriptBinding(duplicate);
+    if (!CheckBindings())
         return false;
-    }
     lua_State* L = lua_newstate(&LuaAlloc, nullptr);
     if (!L) {
         ScriptConsoleWrite(0, "ScriptError", "The Lua state cannot be created; scripts cannot start.\n");

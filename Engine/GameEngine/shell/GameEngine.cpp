@@ -2,8 +2,6 @@
 
 #include <unistd.h>
 
-#include <cstring>
-
 #include "filesys/AsyncFileRequest.h"
 #include "filesys/FileSysBase.h"
 #include "shell/clock/FrameTimer.h"

@@ -24,8 +24,13 @@
 
 namespace {
 
-constexpr const char* kPostUpdateFunction = "EnginePostUpdate";
 constexpr int kWindowedFrame = 3;
+
+const String& PostUpdateFunction()
+{
+    static const String sName("EnginePostUpdate");
+    return sName;
+}
 
 // The game logic of a frame with time in it: input, scenes, scripts,
 // dialogs, animation, movement, periodic objects, services and the render,
@@ -57,8 +62,8 @@ void RunFrameLogic(float delta)
     Periodic::UpdateAll();
     MovieSeam::Get().UpdateAll();
     ProceduralSeam::Get().WalkAnimatorUpdateAllAgents(delta);
-    if (GameEngine::GetDoPostUpdateScriptCall() && script.FunctionExists(kPostUpdateFunction))
-        script.CallFunctionNoThread(kPostUpdateFunction);
+    if (GameEngine::GetDoPostUpdateScriptCall() && script.FunctionExists(PostUpdateFunction()))
+        script.CallFunctionNoThread(PostUpdateFunction());
     PropertySet::UpdateAllPendingCallbacks();
     if (gpFileSysBase)
         gpFileSysBase->ProcessCompletedRequests();
