@@ -223,8 +223,8 @@ bool PosixFile::OpenTemporary(const std::string& temp, int permissions)
             PosixError::SetLast(32);
             return false;
         }
-        struct stat held {
-        }, named{};
+        struct stat held {};
+        struct stat named {};
         if (::fstat(fd, &held) != 0 || ::lstat(temp.c_str(), &named) != 0 || held.st_ino != named.st_ino ||
             held.st_dev != named.st_dev) {
             // Its writer renamed it into place between our open and our lock.
