@@ -145,11 +145,14 @@ public:
     // ---- loading (the engine's loader behind luaL_loadfile) ----
 
     // luaL_loadfile forwards here, so dofile, loadfile and require read
-    // through the engine's file system. Pushes the compiled chunk (status 0)
-    // or an error text (LUA_ERRFILE, LUA_ERRSYNTAX, LUA_ERRMEM). Chunks are
-    // named by the plain name; only text chunks load.
+    // through the engine's file system: the stored form "<name>.lenc" first
+    // (deciphered, in the scratch block when it has room), else the name as
+    // a plain file. Pushes the compiled chunk (status 0) or an error text
+    // (LUA_ERRFILE "cannot read <name>: <reason>", LUA_ERRSYNTAX,
+    // LUA_ERRMEM). Chunks are named by the plain name; only text chunks load.
     static int LoadScriptFile(lua_State* L, const char* name);
-    // True when the file system holds the script.
+    // True when the file system holds the script's stored (".lenc") form; a
+    // plain file alone does not count.
     static bool ScriptExists(const String& name);
     // Loads and runs a script on the main state; false (with the console
     // lines) when it does not load or fails while running.

@@ -1,14 +1,15 @@
-// Stand-ins for the parts of the runtime built after script objects and
-// threads (docs/stand-ins.md): commands, function references, deferred
-// callbacks and the property-set metamethods.
+// Stand-ins for the value bridge, built after the calls into scripts
+// (docs/stand-ins.md): reflected values, function references and the
+// property-set metamethods.
 
 #include "lua.h"
 #include "script/LUAFunction.h"
-#include "script/ScriptCallbackQueue.h"
 #include "script/ScriptManager.h"
 
-DCArray<String> ScriptManager::ExecuteCommand(const String&)
+// No reflected value converts yet: each is one nil.
+Ptr<ScriptObject> ScriptManager::PushMetaValue(lua_State* L, void*, MetaClassDescription*)
 {
+    lua_pushnil(L);
     return {};
 }
 
@@ -25,5 +26,3 @@ int ScriptManager::PropertySetNewIndex(lua_State*)
 }
 
 void LUAFunction::ReleaseAll() {}
-
-void ScriptCallbackQueue::Clear() {}
