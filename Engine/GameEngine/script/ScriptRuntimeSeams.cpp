@@ -7,8 +7,8 @@
 namespace {
 
 // What the shell reaches of the runtime; the shutdown callback, the
-// function references and the result push keep their stand-ins until the
-// value bridge exists.
+// function references and the result push keep their stand-ins
+// (docs/stand-ins.md).
 class ScriptRuntime : public ScriptRuntimeSeam {
 public:
     void Startup() override { ScriptManager::Startup(); }
