@@ -1,10 +1,12 @@
 // Loading a 1 MB enciphered script through the engine's loader (deciphered
 // in the main thread's scratch block) beside loading the same text, already
 // in memory, with luaL_loadbuffer, in one run, on the engine's main state.
-// The "mallocs" counter counts system allocations per load (not in sanitizer
-// builds, whose runtime owns malloc): the engine loader with scratch room,
-// the same loader while the scratch block is held (its buffer comes from the
-// main heap), and luaL_loadbuffer.
+// Per load, "mallocs" counts system allocations (most are the compiler's) and
+// "big" those of 512 KiB or more, the size of a file buffer (neither in
+// sanitizer builds, whose runtime owns malloc): the engine loader with scratch
+// room, the same loader while the scratch block is held (its buffer comes from
+// the main heap), and luaL_loadbuffer. The decipher pass alone is measured
+// too.
 
 #include <benchmark/benchmark.h>
 
@@ -31,24 +33,32 @@
 #define VELMORA_COUNT_MALLOCS 1
 namespace {
 std::atomic<long> sMallocs{0};
+std::atomic<long> sBigMallocs{0};
+constexpr size_t kBig = 512 * 1024;
+void Count(size_t size)
+{
+    sMallocs.fetch_add(1, std::memory_order_relaxed);
+    if (size >= kBig)
+        sBigMallocs.fetch_add(1, std::memory_order_relaxed);
 }
+} // namespace
 extern "C" {
 void* __libc_malloc(size_t size);
 void* __libc_calloc(size_t count, size_t size);
 void* __libc_realloc(void* block, size_t size);
 void* malloc(size_t size)
 {
-    sMallocs.fetch_add(1, std::memory_order_relaxed);
+    Count(size);
     return __libc_malloc(size);
 }
 void* calloc(size_t count, size_t size)
 {
-    sMallocs.fetch_add(1, std::memory_order_relaxed);
+    Count(count * size);
     return __libc_calloc(count, size);
 }
 void* realloc(void* block, size_t size)
 {
-    sMallocs.fetch_add(1, std::memory_order_relaxed);
+    Count(size);
     return __libc_realloc(block, size);
 }
 }
@@ -56,11 +66,12 @@ void* realloc(void* block, size_t size)
 
 namespace {
 
-long Mallocs()
+long Mallocs(bool big)
 {
 #ifdef VELMORA_COUNT_MALLOCS
-    return sMallocs.load(std::memory_order_relaxed);
+    return (big ? sBigMallocs : sMallocs).load(std::memory_order_relaxed);
 #else
+    (void)big;
     return 0;
 #endif
 }
@@ -130,17 +141,21 @@ void RunLoads(benchmark::State& state, Load load)
     Fixture();
     lua_State* L = ScriptManager::GetState();
     long mallocs = 0;
+    long big = 0;
     for (auto _ : state) {
-        const long before = Mallocs();
+        const long before = Mallocs(false);
+        const long bigBefore = Mallocs(true);
         if (load(L) != 0)
             state.SkipWithError(lua_tostring(L, -1));
-        mallocs += Mallocs() - before;
+        mallocs += Mallocs(false) - before;
+        big += Mallocs(true) - bigBefore;
         lua_settop(L, 0);
         state.PauseTiming();
         lua_gc(L, LUA_GCCOLLECT, 0);
         state.ResumeTiming();
     }
     state.counters["mallocs"] = benchmark::Counter(static_cast<double>(mallocs), benchmark::Counter::kAvgIterations);
+    state.counters["big"] = benchmark::Counter(static_cast<double>(big), benchmark::Counter::kAvgIterations);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * ScriptText().size()));
 }
 
@@ -167,6 +182,18 @@ void BM_EngineLoadPlain(benchmark::State& state)
 }
 BENCHMARK(BM_EngineLoadPlain)->Unit(benchmark::kMillisecond);
 
+// The decipher pass over the stored bytes, keying included.
+void BM_DecipherOnly(benchmark::State& state)
+{
+    std::string stored = ScriptText();
+    for (auto _ : state) {
+        ScriptCipher::Decipher(stored.data(), stored.size());
+        benchmark::DoNotOptimize(stored.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * stored.size()));
+}
+BENCHMARK(BM_DecipherOnly)->Unit(benchmark::kMillisecond);
+
 void BM_LuaLoadBuffer(benchmark::State& state)
 {
     RunLoads(state, [](lua_State* L) {
@@ -185,7 +212,9 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios({
         {"BM_EngineLoadEnciphered", "BM_LuaLoadBuffer", "deciphered load of 1 MB / luaL_loadbuffer of the text"},
+        {"BM_EngineLoadEnciphered", "BM_EngineLoadPlain", "deciphered load of 1 MB / plain file load"},
         {"BM_EngineLoadPlain", "BM_LuaLoadBuffer", "plain file load of 1 MB / luaL_loadbuffer of the text"},
+        {"BM_DecipherOnly", "BM_LuaLoadBuffer", "decipher pass alone / luaL_loadbuffer of the text"},
     });
     benchmark::Shutdown();
     return 0;

@@ -38,11 +38,14 @@ bool ReadAll(const std::string& path, std::string& out)
     return !in.bad();
 }
 
-// Through a temporary file renamed into place, so a failure never leaves a
-// truncated script behind.
+// Through the temporary file ".NAME.tmp" beside the target, renamed into
+// place, so a failure never leaves a truncated script behind.
 bool WriteAll(const std::string& path, const std::string& data)
 {
-    const std::string temporary = path + ".tmp";
+    const std::string::size_type slash = path.rfind('/');
+    const std::string temporary = slash == std::string::npos
+                                      ? "." + path + ".tmp"
+                                      : path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".tmp";
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         if (!out.write(data.data(), std::streamsize(data.size())) || !out.flush()) {

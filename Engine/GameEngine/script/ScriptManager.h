@@ -463,3 +463,10 @@ private:
     // find only Lua modules, through the engine's loader.
     static void InstallSandbox(lua_State* L);
 };
+
+// Deletes an object through its virtual destructor; null is ignored.
+template <class T>
+void DeleteObject(T* object)
+{
+    delete object;
+}
