@@ -285,6 +285,21 @@ public:
     static void SetPropertyValueFromLua(lua_State* L, PropertySet* set, Symbol key, int index);
     static void SetPropertyFromLua(lua_State* L, const Handle<PropertySet>& handle, Symbol key, int index);
 
+    // ---- input events ----
+    // The input dispatch's calls into the game's handlers, on the main state:
+    // each gets a new event table ("code", "type", "x", "y", "controller",
+    // "agent": the agent's table or nil, "agentName": its name or ""). Run
+    // through ExecuteCall (a new script thread by default). A reference to
+    // something that is no function runs nothing; nothing is reported.
+
+    // The referenced function with the event table.
+    static void CallInputEventFunction(lua_State* L, int functionRef, int inputCode, int event, float x, float y,
+                                       Ptr<Agent> agent, int controller);
+    // The method of that name of the referenced table, with the table itself
+    // and the event table.
+    static void CallInputEventMethod(lua_State* L, int inputCode, int event, float x, float y, Ptr<Agent> agent,
+                                     int controller, int tableRef, const String& methodName);
+
     // The metamethods of the three metatables.
     static int PropertySetIndex(lua_State* L);
     static int PropertySetNewIndex(lua_State* L);

@@ -5,11 +5,11 @@
 #include "lualib.h"
 #include "propertyset/PropertySet.h"
 #include "resource/ObjCacheMgr.h"
-#include "script/LUAFunction.h"
 #include "script/ScriptBindingGroups.h"
 #include "script/ScriptCallbackQueue.h"
 #include "script/ScriptConsole.h"
 #include "script/ScriptManager.h"
+#include "script/values/LUAFunction.h"
 #include "shell/EnginePrefKeys.h"
 #include "shell/GameEngine.h"
 

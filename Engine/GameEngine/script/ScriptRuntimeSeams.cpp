@@ -1,14 +1,14 @@
 #include "script/ScriptRuntimeSeams.h"
 
+#include "lua.h"
 #include "resource/ObjCacheMgr.h"
 #include "script/ScriptManager.h"
+#include "script/values/LUAFunction.h"
 #include "shell/seams/ScriptRuntimeSeam.h"
 
 namespace {
 
-// What the shell reaches of the runtime; the shutdown callback, the
-// function references and the result push keep their stand-ins
-// (docs/stand-ins.md).
+// What the shell reaches of the runtime.
 class ScriptRuntime : public ScriptRuntimeSeam {
 public:
     void Startup() override { ScriptManager::Startup(); }
@@ -17,6 +17,24 @@ public:
     void RequestLoad(const String& name, bool loaded) override { ScriptManager::RequestLoad(name, loaded); }
     bool FunctionExists(const String& name) override { return ScriptManager::FunctionExists(name); }
     void CallFunctionNoThread(const String& name) override { ScriptManager::CallFunctionNoThread(name); }
+
+    void SetShutdownCallback(const String& functionName) override { mShutdownCallback.SetFunctionName(functionName); }
+    void CallShutdownCallback() override { mShutdownCallback.CallWithoutArguments(); }
+    void LUAFunctionReleaseAll() override { LUAFunction::ReleaseAll(); }
+    // The result of a script function that reaches here without its stack:
+    // the running script thread's, else the main state's.
+    void LuaPushNil() override
+    {
+        lua_State* L =
+            ScriptManager::sCurrentThreadState ? ScriptManager::sCurrentThreadState : ScriptManager::GetState();
+        if (L) {
+            lua_checkstack(L, 1);
+            lua_pushnil(L);
+        }
+    }
+
+private:
+    LUAFunction mShutdownCallback;
 };
 
 // The cache's loading display runs its command as a plain call, never as a

@@ -66,6 +66,7 @@ struct CollectedObject {
 // Stands for an agent of the scene library.
 struct FakeAgent {
     Handle<PropertySet> mProps;
+    String mName;
     static const char* GetMetaTypeName() { return "Agent"; }
     static MetaClassDescription* DescribeMetaClass(MetaClassDescription* d) { return d; }
     Agent* AsAgent() { return static_cast<Agent*>(static_cast<void*>(this)); }
@@ -78,6 +79,7 @@ public:
     {
         return static_cast<FakeAgent*>(static_cast<void*>(agent))->mProps;
     }
+    String AgentGetName(Agent* agent) override { return static_cast<FakeAgent*>(static_cast<void*>(agent))->mName; }
 };
 
 // A playback controller: a count, and end callbacks it calls when it ends.
