@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/console/PerfCounter.h"
+#include "meta/PerfCounter.h"
 #include "core/object/UID.h"
 #include "core/text/TextBuffer.h"
 #include "meta/GetMetaClassDescription.h"

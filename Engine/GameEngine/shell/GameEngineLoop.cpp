@@ -1,4 +1,4 @@
-#include "core/console/PerfCounter.h"
+#include "meta/PerfCounter.h"
 #include "core/memory/BlockPool.h"
 #include "filesys/FileSysBase.h"
 #include "propertyset/PropertySet.h"
