@@ -40,7 +40,7 @@ with tempfile.TemporaryDirectory() as tmp:
     # Errors: one stderr line, exit 1.
     for args in (("list", os.path.join(gen, "bad_crc.kvarch")), ("list", os.path.join(gen, "missing.kvarch")),
                  ("cat", os.path.join(gen, "v9_raw_plain.kvarch"), "nope"),
-                 ("cat", os.path.join(gen, "damaged_chunk.kvarch"), "pieces.txt"), ("bogus",)):
+                 ("cat", os.path.join(gen, "damaged_chunk.kvarch"), "chunks.txt"), ("bogus",)):
         r = run(*args)
         check("error " + " ".join(args[:1]), r.returncode == 1 and r.stdout == b"" and
               len(r.stderr.decode().strip().splitlines()) == 1, r.stderr)

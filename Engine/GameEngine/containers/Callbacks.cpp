@@ -8,23 +8,31 @@ bool Callbacks::Remove(FunctionBase* callback)
     return LinkedList<FunctionBase, 0>::Remove(callback);
 }
 
+bool Callbacks::Delete(FunctionBase* callback)
+{
+    if (!callback || !Contains(callback))
+        return false;
+    Remove(callback);
+    DeleteIfOwned(callback);
+    return true;
+}
+
+void Callbacks::DeleteIfOwned(FunctionBase* callback)
+{
+    if (callback && !callback->IsNotOwned())
+        delete callback;
+}
+
 void Callbacks::Call(void* value, MetaClassDescription* valueDescription)
 {
-    Walk walk{mpHead, mpWalk};
-    mpWalk = &walk;
-    while (FunctionBase* callback = walk.mpNext) {
-        // Taken before the call so the callback may remove itself.
-        walk.mpNext = Next(callback);
+    ForEach([&](FunctionBase* callback) {
         callback->Call(value, valueDescription);
-    }
-    mpWalk = walk.mpOuter;
+        return true;
+    });
 }
 
 void Callbacks::Clear()
 {
-    while (FunctionBase* callback = mpHead) {
-        Remove(callback);
-        if (!callback->IsNotOwned())
-            delete callback;
-    }
+    while (FunctionBase* callback = mpHead)
+        Delete(callback);
 }

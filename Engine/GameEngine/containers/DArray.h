@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <type_traits>
 
 #include "containers/ArrayBlock.h"
@@ -26,15 +25,7 @@ public:
 
     DArray(const DArray& src)
     {
-        int capacity = std::max(src.mCapacity, 0);
-        if (capacity > 0) {
-            mpStorage = static_cast<T*>(Heap::Alloc(sizeof(T) * static_cast<size_t>(capacity)));
-            if (!mpStorage)
-                return;
-            mCapacity = capacity;
-            CopyBytes(mpStorage, src.mpStorage, src.mSize);
-            mSize = src.mSize;
-        }
+        CopyArrayElements(mpStorage, mSize, mCapacity, src.mpStorage, src.mSize, src.mCapacity);
     }
 
     ~DArray()
@@ -49,10 +40,7 @@ public:
         if (this == &src)
             return *this;
         mSize = 0;
-        if (!ReserveArrayBlockForAssign(mpStorage, mCapacity, src.mCapacity))
-            return *this;
-        CopyBytes(mpStorage, src.mpStorage, src.mSize);
-        mSize = src.mSize;
+        CopyArrayElements(mpStorage, mSize, mCapacity, src.mpStorage, src.mSize, src.mCapacity);
         return *this;
     }
 
@@ -93,24 +81,7 @@ public:
     }
 
     // Reallocates to exactly n slots. False when the heap refuses the block.
-    bool SetCapacity(int n)
-    {
-        if (n == mCapacity)
-            return true;
-        T* block = nullptr;
-        if (n > 0) {
-            block = static_cast<T*>(Heap::Alloc(sizeof(T) * static_cast<size_t>(n)));
-            if (!block)
-                return false;
-        }
-        int kept = std::min(mSize, std::max(n, 0));
-        CopyBytes(block, mpStorage, kept);
-        Heap::Free(mpStorage);
-        mSize = kept;
-        mCapacity = n;
-        mpStorage = block;
-        return true;
-    }
+    bool SetCapacity(int n) { return ResizeArrayBlock(mpStorage, mSize, mCapacity, n); }
 
     // Reflection operations, defined with the container descriptions in meta/.
     VELMORA_CONTAINER_META_OP(MetaOperation_Serialize);
@@ -126,11 +97,5 @@ private:
         if (wanted <= mCapacity)
             return false;
         return SetCapacity(static_cast<int>(wanted));
-    }
-
-    static void CopyBytes(T* to, const T* from, int count)
-    {
-        if (count > 0)
-            std::memcpy(static_cast<void*>(to), static_cast<const void*>(from), sizeof(T) * static_cast<size_t>(count));
     }
 };

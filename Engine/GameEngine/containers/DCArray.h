@@ -25,16 +25,7 @@ public:
     // The copy keeps the source's capacity, not merely its size.
     DCArray(const DCArray& src) : ContainerInterface(src)
     {
-        int capacity = std::max(src.mCapacity, 0);
-        if (capacity > 0) {
-            mpStorage = static_cast<T*>(Heap::Alloc(sizeof(T) * static_cast<size_t>(capacity)));
-            if (!mpStorage)
-                return;
-            mCapacity = capacity;
-            for (int i = 0; i < src.mSize; ++i)
-                new (&mpStorage[i]) T(src.mpStorage[i]);
-            mSize = src.mSize;
-        }
+        CopyArrayElements(mpStorage, mSize, mCapacity, src.mpStorage, src.mSize, src.mCapacity);
     }
 
     ~DCArray() override
@@ -50,11 +41,7 @@ public:
         if (this == &src)
             return *this;
         DestroyAll();
-        if (!ReserveArrayBlockForAssign(mpStorage, mCapacity, src.mCapacity))
-            return *this;
-        for (int i = 0; i < src.mSize; ++i)
-            new (&mpStorage[i]) T(src.mpStorage[i]);
-        mSize = src.mSize;
+        CopyArrayElements(mpStorage, mSize, mCapacity, src.mpStorage, src.mSize, src.mCapacity);
         return *this;
     }
 
@@ -93,39 +80,7 @@ public:
 
     // Reallocates to exactly n slots; every growth path goes through here.
     // False when the heap refuses the block, and nothing changes then.
-    bool SetCapacity(int n)
-    {
-        if (n == mCapacity)
-            return true;
-        if constexpr (std::is_trivially_copyable_v<T>) {
-            // Plain bytes can be resized in place; the heap then grows large
-            // blocks without copying them.
-            if (mpStorage && n > 0) {
-                T* block = static_cast<T*>(Heap::Realloc(mpStorage, sizeof(T) * static_cast<size_t>(n)));
-                if (!block)
-                    return false;
-                mpStorage = block;
-                mSize = std::min(mSize, n);
-                mCapacity = n;
-                return true;
-            }
-        }
-        T* block = nullptr;
-        if (n > 0) {
-            block = static_cast<T*>(Heap::Alloc(sizeof(T) * static_cast<size_t>(n)));
-            if (!block)
-                return false;
-        }
-        int kept = std::min(mSize, std::max(n, 0));
-        for (int i = 0; i < kept; ++i)
-            new (&block[i]) T(mpStorage[i]);
-        DestroyAll();
-        Heap::Free(mpStorage);
-        mSize = kept;
-        mCapacity = n;
-        mpStorage = block;
-        return true;
-    }
+    bool SetCapacity(int n) { return ResizeArrayBlock(mpStorage, mSize, mCapacity, n); }
 
     // Grows by max(capacity, minStep) slots, saturating below the int range.
     bool Grow(int minStep)

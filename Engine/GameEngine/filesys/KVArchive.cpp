@@ -46,7 +46,10 @@ bool ReadU32(FileInterface* file, uint32_t& out)
 
 JobManager* GetArchiveJobManager()
 {
-    // Lives for the process: jobs may still be draining while archives go away at exit.
+    if (JobManager* platformManager = JobManager::GetPlatformJobManager())
+        return platformManager;
+    // Without a platform (the tools): one for the process, which lives on
+    // because jobs may still be draining while archives go away at exit.
     static JobManager_Async* manager = new JobManager_Async();
     return manager;
 }

@@ -55,7 +55,8 @@ void GuardedKeyCallback::ReleaseGuard(const void* guard)
         if (it == registry.end())
             return;
         GuardedKeyCallback* callback = it->second;
-        // A set deletes the callback, which takes it out of the registry.
+        // A set deletes an owned callback, which takes it out of the registry;
+        // one marked not owned comes round again, without its set.
         if (callback->mpOwnerSet && callback->mpOwnerSet->DeleteKeyCallback(callback->mOwnerKey, callback))
             continue;
         callback->DropTarget();

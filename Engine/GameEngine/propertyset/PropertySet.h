@@ -5,6 +5,7 @@
 
 #include <boost/intrusive/set.hpp>
 
+#include "containers/Callbacks.h"
 #include "containers/List.h"
 #include "containers/Set.h"
 #include "core/list/LinkedList.h"
@@ -123,24 +124,18 @@ public:
         explicit KeyCallbacks(Symbol key) : mKey(key) {}
         ~KeyCallbacks() { DeleteAll(); }
 
-        void Add(FunctionBase* callback) { mCallbacks.PushBack(callback); }
-        // Unlinks the callback (a walk over the entry skips past it).
-        bool Remove(FunctionBase* callback);
+        void Add(FunctionBase* callback) { mCallbacks.Add(callback); }
+        // Takes the callback out of the entry (a walk over the entry skips past
+        // it); the list deletes it unless it is marked not owned.
+        bool Delete(FunctionBase* callback);
         void DeleteAll();
         bool IsEmpty() const { return mCallbacks.IsEmpty(); }
         FunctionBase* GetHead() const { return mCallbacks.GetHead(); }
-        static FunctionBase* Next(FunctionBase* callback) { return LinkedList<FunctionBase, 0>::Next(callback); }
+        static FunctionBase* Next(FunctionBase* callback) { return Callbacks::Next(callback); }
 
         Symbol mKey;
         bool mbPending = false;
-        LinkedList<FunctionBase, 0> mCallbacks;
-
-        // Walks in progress over this entry, innermost first.
-        struct Walk {
-            FunctionBase* mpNext;
-            Walk* mpOuter;
-        };
-        Walk* mpWalk = nullptr;
+        Callbacks mCallbacks;
     };
 
     using ParentList = List<Handle<PropertySet>>;
@@ -210,6 +205,10 @@ public:
     void PruneKeysMatchingParents();
 
     // ---- key callbacks ----
+    // The set owns the callback from now on, unless it is marked not owned
+    // (FunctionBase::SetNotOwned): the set never deletes such a callback, only
+    // unlinks it. False when no entry can be made (the callback is then let go
+    // of in the same way).
     bool AddKeyCallback(Symbol key, FunctionBase* callback);
     template <class Arg>
     bool AddKeyCallback(Symbol key, void (*function)(Arg))
@@ -224,7 +223,8 @@ public:
     bool HasKeyCallback(Symbol key, const FunctionBase* callback) const;
     bool RemoveKeyCallback(Symbol key, const FunctionBase* callback);
     bool RemoveAllCallbacks(const void* object);
-    // Unlinks and deletes this very callback object of the key; false when not here.
+    // Unlinks this very callback object of the key and deletes it unless it is
+    // marked not owned; false when it is not here.
     bool DeleteKeyCallback(Symbol key, FunctionBase* callback);
     void NotifyKeyChanged(int event, PropertySet* source, KeyInfo* key);
     int ProcessPendingCallbacks();

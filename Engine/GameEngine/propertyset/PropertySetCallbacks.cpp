@@ -37,20 +37,20 @@ bool CallWithCurrentValue(PropertySet& set, Symbol key, FunctionBase* callback)
 
 // ---- entries --------------------------------------------------------------------
 
-bool PropertySet::KeyCallbacks::Remove(FunctionBase* callback)
+bool PropertySet::KeyCallbacks::Delete(FunctionBase* callback)
 {
-    for (Walk* walk = mpWalk; walk; walk = walk->mpOuter)
-        if (walk->mpNext == callback)
-            walk->mpNext = Next(callback);
-    return mCallbacks.Remove(callback);
+    if (!callback || !mCallbacks.Contains(callback))
+        return false;
+    // A callback that outlives the entry (not owned) must not reach back into the set.
+    if (auto* guarded = dynamic_cast<GuardedKeyCallback*>(callback))
+        guarded->SetOwner(nullptr, Symbol());
+    return mCallbacks.Delete(callback);
 }
 
 void PropertySet::KeyCallbacks::DeleteAll()
 {
-    while (FunctionBase* callback = mCallbacks.GetHead()) {
-        Remove(callback);
-        delete callback;
-    }
+    while (FunctionBase* callback = mCallbacks.GetHead())
+        Delete(callback);
 }
 
 PropertySet::KeyCallbacks* PropertySet::FindEntry(Symbol key) const
@@ -91,7 +91,7 @@ bool PropertySet::AddKeyCallback(Symbol key, FunctionBase* callback)
     if (!entry) {
         entry = TypeBlockPool<KeyCallbacks>::New(key);
         if (!entry) {
-            delete callback;
+            Callbacks::DeleteIfOwned(callback);
             return false;
         }
         mKeyCallbacks.PushBack(entry);
@@ -126,8 +126,7 @@ bool PropertySet::RemoveKeyCallback(Symbol key, const FunctionBase* callback)
             continue;
         for (FunctionBase* f = entry->GetHead(); f; f = KeyCallbacks::Next(f)) {
             if (f != callback && callback->IsEqual(f)) {
-                entry->Remove(f);
-                delete f;
+                entry->Delete(f);
                 removed = true;
                 break;
             }
@@ -142,13 +141,9 @@ bool PropertySet::DeleteKeyCallback(Symbol key, FunctionBase* callback)
     for (KeyCallbacks* entry = mKeyCallbacks.GetHead(); entry; entry = LinkedList<KeyCallbacks, 0>::Next(entry)) {
         if (entry->mKey != key)
             continue;
-        for (FunctionBase* f = entry->GetHead(); f; f = KeyCallbacks::Next(f)) {
-            if (f == callback) {
-                entry->Remove(f);
-                delete f;
-                FreeEmptyEntries();
-                return true;
-            }
+        if (entry->Delete(callback)) {
+            FreeEmptyEntries();
+            return true;
         }
     }
     return false;
@@ -161,8 +156,7 @@ bool PropertySet::RemoveAllCallbacks(const void* object)
         for (FunctionBase* f = entry->GetHead(); f;) {
             FunctionBase* next = KeyCallbacks::Next(f);
             if (f->GetTarget() == object) {
-                entry->Remove(f);
-                delete f;
+                entry->Delete(f);
                 removed = true;
             }
             f = next;
@@ -226,15 +220,13 @@ bool PropertySet::WalkEntry(KeyCallbacks* entry, Visit&& visit)
 {
     PropertySetDestroyWatch watch(*this);
     ++mCallbackWalkDepth;
-    KeyCallbacks::Walk walk{entry->GetHead(), entry->mpWalk};
-    entry->mpWalk = &walk;
-    while (FunctionBase* callback = walk.mpNext) {
-        walk.mpNext = KeyCallbacks::Next(callback);
+    // A callback that destroys the set ends the walk before it touches the entry again.
+    const bool alive = entry->mCallbacks.ForEach([&](FunctionBase* callback) {
         visit(callback);
-        if (watch.Destroyed())
-            return false;
-    }
-    entry->mpWalk = walk.mpOuter;
+        return !watch.Destroyed();
+    });
+    if (!alive)
+        return false;
     --mCallbackWalkDepth;
     return true;
 }

@@ -11,7 +11,7 @@
 
 namespace {
 
-// The whole file handed to lua_load in one piece.
+// The whole file handed to lua_load as one chunk.
 struct FileBuffer {
     const char* mpData;
     size_t mSize;

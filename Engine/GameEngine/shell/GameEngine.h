@@ -107,6 +107,9 @@ public:
     static void SetResetUserBit(int n, bool on);
     static bool GetResetUserBit(int n);
     static uint32_t GetResetFlags() { return sFlags; }
+    // Bits 0-3: the sub-project the next start-up's pack folder takes (0 none).
+    // False, and the word unchanged, outside 0 to 15.
+    static bool SetSubProjectIndex(int index);
 
     // ---- busy and suspension ----
     // Nests; the platform hears of the first enter and of the last leave.
@@ -156,6 +159,16 @@ public:
     static bool HasCommandLine();
     static void SetExecutablePath(const char* path) { sExecutablePath = path ? path : ""; }
     static const String& GetExecutablePath() { return sExecutablePath; }
+    // The text after the last separator ('\\' or '/') of the executable path.
+    static String GetExecutableFileName();
+    // The engine module's full file name: the engine is linked into the
+    // executable, so the executable's own (/proc/self/exe). Valid until the
+    // next call.
+    static const char* GetEngineModulePath();
+    // The product version "major.minor.build.revision" built into the
+    // executable; "1.0.0.0" when the executable path names no file or the
+    // built version is not four numbers.
+    static void ReadFileVersion(String& out);
     // The engine deletes the object at shutdown, in the order added. Without
     // an engine the object is deleted at once.
     template <class T>

@@ -22,6 +22,14 @@ void GameEngine::SetResetUserBit(int n, bool on)
     sFlags = on ? sFlags | bit : sFlags & ~bit;
 }
 
+bool GameEngine::SetSubProjectIndex(int index)
+{
+    if (index < 0 || uint32_t(index) > kSubProjectMask)
+        return false;
+    sFlags = (sFlags & ~kSubProjectMask) | uint32_t(index);
+    return true;
+}
+
 bool GameEngine::GetResetUserBit(int n)
 {
     return n >= 0 && n < kUserBitCount && (sFlags & (1u << (n + kUserBitShift))) != 0;

@@ -1,7 +1,8 @@
 #pragma once
 
-// The platform's debug output (the debugger channel). Text goes to stderr
-// until the platform layer installs its own sink.
+// The platform's debug output (the debugger channel), for the libraries below
+// the shell. The platform object installs a sink to its DebugPrint while it
+// exists; before and after, text goes to stderr.
 using PlatformDebugSink = void (*)(const char* text);
 
 void PlatformDebugOutput(const char* text);

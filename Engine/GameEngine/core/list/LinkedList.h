@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/console/Invariant.h"
 #include "core/list/ListNode.h"
 
 // Intrusive doubly linked list: the elements carry the links through their
@@ -25,6 +26,8 @@ public:
     void Insert(T* position, T* element)
     {
         Node* links = Links(element);
+        // An element still linked (here or in another list) would tie the lists together.
+        CHECK_OR_RETURN(links->mpNext == nullptr && links->mpPrev == nullptr && element != mpHead);
         if (position == nullptr) {
             links->mpNext = nullptr;
             links->mpPrev = mpTail;

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <new>
 
+#include "core/console/Invariant.h"
 #include "core/memory/Heap.h"
 
 namespace {
@@ -42,6 +43,11 @@ struct BlockPool::Chunk {
         const auto p = reinterpret_cast<uintptr_t>(block);
         const auto start = reinterpret_cast<uintptr_t>(mpStorage);
         return mpStorage && p >= start && p - start < static_cast<uintptr_t>(mBlockCount) * mBlockSize;
+    }
+
+    bool IsBlockStart(const void* block) const
+    {
+        return (static_cast<const char*>(block) - mpStorage) % mBlockSize == 0;
     }
 
     void* Pop()
@@ -315,6 +321,8 @@ bool BlockPool::Free(void* block)
     {
         std::lock_guard<SpinMutex> guard(mLock);
         if (Chunk* chunk = FindChunk(block)) {
+            // A pointer into the middle of a block would free the whole block.
+            CHECK_OR_RETURN(chunk->IsBlockStart(block), false);
             chunk->Push(block);
             if (!mpFreeHint || chunk->mSerial > mpFreeHint->mSerial)
                 mpFreeHint = chunk;

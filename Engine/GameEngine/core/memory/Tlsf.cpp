@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/console/Invariant.h"
+
 namespace {
 
 constexpr uint32_t kFreeBit = 1;
@@ -241,6 +243,8 @@ void tlsf_free(tlsf_t tlsf, void* ptr)
         return;
     Region region(tlsf);
     uint32_t b = region.FromUser(ptr);
+    // A second free would put the block on a free list twice.
+    CHECK_OR_RETURN(!region.IsFree(b));
     region.SetFlag(b, kFreeBit, true);
     uint32_t next = region.Next(b);
     region.SetPrevPhys(next, b);

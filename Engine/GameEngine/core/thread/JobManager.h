@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 class JobSet;
@@ -9,9 +10,20 @@ class JobManager {
 public:
     virtual ~JobManager() = default;
     virtual JobSet* CreateJobSet() = 0;
+
+    // The process's job manager, which the platform object creates and owns;
+    // null while there is none. Any thread.
+    static JobManager* GetPlatformJobManager() { return spPlatformJobManager.load(std::memory_order_acquire); }
+    static void SetPlatformJobManager(JobManager* manager)
+    {
+        spPlatformJobManager.store(manager, std::memory_order_release);
+    }
+
+private:
+    static inline std::atomic<JobManager*> spPlatformJobManager{nullptr};
 };
 
-// A batch of jobs the caller waits for. Protocol: Begin(n); per piece either
+// A batch of jobs the caller waits for. Protocol: Begin(n); per job either
 // AddInflateJob or CompleteJob; Wait before touching any destination.
 class JobSet {
 public:
@@ -19,7 +31,7 @@ public:
     virtual void Begin(int count) = 0;
     // Waits for the jobs submitted so far; false when any job of the batch failed.
     virtual bool Wait() = 0;
-    // Counts one piece as done without work.
+    // Counts one job as done without work.
     virtual void CompleteJob() = 0;
     // Inflates sourceBytes of raw deflate data into exactly destinationCapacity
     // bytes; a corrupt, truncated or short stream fails the job.

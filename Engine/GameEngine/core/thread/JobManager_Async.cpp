@@ -167,7 +167,7 @@ void JobSet_Async::FinishJob(bool succeeded)
 void JobSet_Async::CompleteJob()
 {
     if (mSubmitted >= mTotal) {
-        mFailed.fetch_add(1); // more pieces than the batch was begun with
+        mFailed.fetch_add(1); // more jobs than the batch was begun with
         return;
     }
     ++mSubmitted;
@@ -190,7 +190,7 @@ void JobSet_Async::AddInflateJob(const void* source, uint32_t sourceBytes, void*
 bool JobSet_Async::Wait()
 {
     if (mSubmitted < mTotal) {
-        // Part-way: the event is set only when the whole batch is done.
+        // Halfway: the event is set only when the whole batch is done.
         while (mTotal - mOutstanding.load() < mSubmitted)
             SleepMs(5);
     } else if (mTotal != 0) {

@@ -95,7 +95,7 @@ TEST(KVArchiveReader, DamagedChunkAnswersZeroWithALineAndIsNotCached)
 {
     auto archive = OpenGenerated("damaged_chunk.kvarch");
     ASSERT_EQ(archive->GetFileTable().size(), 1u);
-    FileInterface* file = archive->OpenFile("pieces.txt", FileInterface::eModeRead);
+    FileInterface* file = archive->OpenFile("chunks.txt", FileInterface::eModeRead);
     ASSERT_NE(file, nullptr);
     std::string buffer(100, 'x');
     ConsoleCapture cap;

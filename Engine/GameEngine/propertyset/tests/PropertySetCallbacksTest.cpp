@@ -173,7 +173,7 @@ TEST_F(PropertySetTest, ADeadTargetIsNeverCalled)
     EXPECT_FALSE(set.HasKeyCallback(kK, nullptr));
     PropertySet::UpdateAllPendingCallbacks(); // ASan reports any call into the dead object
 
-    // A callback that kills its own target part-way through an entry.
+    // A callback that kills its own target halfway through an entry.
     struct Killer : KeyCallbackTarget {
         std::unique_ptr<Watcher>* mpVictim = nullptr;
         void OnInt(int) { mpVictim->reset(); }
@@ -215,6 +215,58 @@ TEST_F(PropertySetTest, ACallbackMayDestroyTheSetItWatches)
     owner.mpSet->AddKeyCallback(kK, &owner, &Owner::OnInt);
     owner.mpSet->CallAllCallbacks(nullptr);
     EXPECT_EQ(owner.mCalls, 2);
+}
+
+TEST_F(PropertySetTest, ACallbackMarkedNotOwnedIsCalledButNeverDeletedByTheSet)
+{
+    // Lives on the stack: a delete by the set would also be an ASan report.
+    struct Counted : FunctionBase {
+        int mCalls = 0;
+        int* mpDestroyed = nullptr;
+        bool IsEqual(const FunctionBase* other) const override { return other == this; }
+        void Call(void*, MetaClassDescription*) override { ++mCalls; }
+        ~Counted() override { ++*mpDestroyed; }
+    };
+    int destroyed = 0;
+    Counted kept;
+    kept.mpDestroyed = &destroyed;
+    kept.SetNotOwned(true);
+    {
+        auto set = std::make_unique<PropertySet>();
+        set->AddKeyCallback(kK, &kept);
+        set->SetKeyValue(kK, 1, true);
+        PropertySet::UpdateAllPendingCallbacks();
+        EXPECT_EQ(kept.mCalls, 1);
+
+        // Every way a set lets go of a callback unlinks it and nothing more.
+        EXPECT_TRUE(set->DeleteKeyCallback(kK, &kept));
+        EXPECT_FALSE(set->HasKeyCallback(kK, nullptr));
+        set->AddKeyCallback(kK, &kept);
+        EXPECT_TRUE(set->RemoveAllCallbacks(nullptr));
+        EXPECT_FALSE(set->HasKeyCallback(kK, nullptr));
+        set->AddKeyCallback(kK, &kept);
+        set->ClearKeys(true);
+        EXPECT_FALSE(set->HasKeyCallback(kK, nullptr));
+        set->AddKeyCallback(kK, &kept);
+    } // the set dies holding it
+    EXPECT_EQ(destroyed, 0);
+    EXPECT_EQ(kept.mCalls, 1);
+
+    // A guarded one forgets each set it leaves: its target's death reaches
+    // neither a dead set (ASan) nor a live one that no longer holds it.
+    auto w = std::make_unique<Watcher>();
+    Method1<Watcher, int> guarded(w.get(), &Watcher::OnInt);
+    guarded.SetNotOwned(true);
+    {
+        auto set = std::make_unique<PropertySet>();
+        set->AddKeyCallback(kK, &guarded);
+    }
+    PropertySet& live = NewSet();
+    live.AddKeyCallback(kL, &guarded);
+    w.reset();
+    EXPECT_FALSE(live.HasKeyCallback(kL, nullptr));
+    EXPECT_EQ(guarded.mpTarget, nullptr);
+    EXPECT_FALSE(GuardedKeyCallback::HasCallbacksGuardedBy(guarded.GetGuard()));
 }
 
 TEST_F(PropertySetTest, KeyMirrorsFollowTheSourceAndDieWithTheTarget)

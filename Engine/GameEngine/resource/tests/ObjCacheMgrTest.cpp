@@ -82,7 +82,7 @@ TEST_F(Cache, GoodLoadPrintsLoadedAndMissingFilePrintsFailedOnce)
     EXPECT_FALSE(missing.GetHandleObjectInfo()->Load(String()));
 }
 
-// A stream that breaks part-way is a failed load: nothing is kept.
+// A stream that breaks halfway is a failed load: nothing is kept.
 TEST_F(Cache, BrokenStreamIsAFailedLoadWithoutObject)
 {
     WriteItem("Good.tres", 3, "a long enough text to cut into");

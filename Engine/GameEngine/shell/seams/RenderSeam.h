@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+
+#include "core/text/String.h"
 #include "shell/seams/Seam.h"
 
 // The render device and effects (`RenderDevice`).
@@ -23,4 +26,11 @@ public:
     virtual void Shutdown() {}
     virtual void ReleaseResolutionTargets() {}
     virtual void Z6EffectSkinningInterfaceShutdownCache() {}
+
+    // The display adapter's name and its memory in bytes, for the platform's
+    // video-card text; false (nothing known) until a device has been made.
+    virtual bool GetAdapterDescription(String& /*name*/, uint64_t& /*videoMemory*/, uint64_t& /*dedicatedMemory*/)
+    {
+        return false;
+    }
 };

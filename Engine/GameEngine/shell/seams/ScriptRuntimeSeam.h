@@ -23,4 +23,6 @@ public:
     virtual void CallShutdownCallback() {}
     // Drops the reference of every stored script function.
     virtual void LUAFunctionReleaseAll() {}
+    // Pushes one nil onto the engine's Lua stack (a script function's result).
+    virtual void LuaPushNil() {}
 };

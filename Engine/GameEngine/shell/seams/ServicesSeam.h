@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/text/String.h"
 #include "shell/seams/Seam.h"
 
 // Game services: HTTP, game logic, saves and Steam.
@@ -14,4 +15,22 @@ public:
     virtual void SaveGameRestoreFromSave() {}
     virtual void SaveGameClearAllRuntimeProperties() {}
     virtual void SteamUpdate() {}
+
+    // Steam for the platform (`SteamAchieve`). Each does nothing, or answers
+    // false, while Steam is not running; the stand-in is Steam never running.
+    virtual void SteamAchieveSetAchievement(const String& /*name*/) {}
+    virtual void SteamAchieveSetStatInt(const String& /*name*/, int /*value*/) {}
+    virtual void SteamAchieveSetStatFloat(const String& /*name*/, float /*value*/) {}
+    virtual bool SteamAchieveGetStatInt(const String& /*name*/, int& /*out*/) { return false; }
+    virtual bool SteamAchieveGetStatFloat(const String& /*name*/, float& /*out*/) { return false; }
+    virtual void SteamAchieveResetAllStats(bool /*achievementsToo*/) {}
+    // The key is cut to 64 characters, the value to 256.
+    virtual void SteamAchieveSetRichPresence(const String& /*key*/, const String& /*value*/) {}
+    // Opens the overlay page "achievements" when Steam runs.
+    virtual void SteamActivateOverlay(const String& /*page*/) {}
+    // Creates the start-up object that lets SteamUpdate load and start Steam
+    // on the next frame, unless one exists.
+    virtual void SteamCreateStartup() {}
+    // Deletes the achievement object, shuts the Steam interface down and unloads it.
+    virtual void SteamAchieveShutdown() {}
 };

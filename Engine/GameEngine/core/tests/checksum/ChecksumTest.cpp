@@ -90,7 +90,7 @@ TEST(MD5Test, StandardDigests)
     EXPECT_EQ(MD5Hex(std::string(64, 'a')), "014842d480b571495a4a0363793f7367");
 }
 
-TEST(MD5Test, PiecesOfManySizesEqualOneCall)
+TEST(MD5Test, ChunksOfManySizesEqualOneCall)
 {
     std::vector<unsigned char> data = Pattern(1000);
     unsigned char whole[16];
@@ -99,11 +99,11 @@ TEST(MD5Test, PiecesOfManySizesEqualOneCall)
     const std::vector<std::vector<size_t>> splits = {
         {1, 63, 64, 65, 807}, {64, 64, 64, 808}, {128, 872}, {129, 871}, {0, 1000}, {999, 1}, {63, 1, 63, 1, 872},
     };
-    for (const auto& pieces : splits) {
+    for (const auto& chunks : splits) {
         MD5Context ctx;
         MD5Init(&ctx);
         size_t pos = 0;
-        for (size_t n : pieces) {
+        for (size_t n : chunks) {
             MD5Update(&ctx, data.data() + pos, n);
             pos += n;
         }
@@ -112,7 +112,7 @@ TEST(MD5Test, PiecesOfManySizesEqualOneCall)
         MD5Final(&ctx, d);
         EXPECT_EQ(Hex(d), Hex(whole));
     }
-    // Every piece size from 1 to 130.
+    // Every chunk size from 1 to 130.
     for (size_t step = 1; step <= 130; ++step) {
         MD5Context ctx;
         MD5Init(&ctx);

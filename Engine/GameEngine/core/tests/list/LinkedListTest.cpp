@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "core/list/LinkedList.h"
+#include "support/BrokenInvariants.h"
+#include "support/ConsoleCapture.h"
 
 namespace {
 
@@ -57,6 +59,31 @@ TEST(LinkedListTest, InsertBeforeHeadMiddleAndAtEnd)
     EXPECT_EQ(list.GetCount(), 4);
     for (Item* item : {&a, &b, &c, &d})
         EXPECT_TRUE(list.Remove(item));
+}
+
+TEST(LinkedListTest, AnElementStillLinkedIsNotLinkedAgain)
+{
+    velmora_test::ReleaseInvariantChecks release;
+    velmora_test::ConsoleCapture cap;
+    LinkedList<Item, 0> list;
+    LinkedList<Item, 0> other;
+    Item a(1), b(2), c(3);
+    list.PushBack(&a);
+    list.PushBack(&b);
+    other.PushBack(&c);
+    list.PushBack(&a);    // already the head here
+    list.PushBack(&b);    // already the tail here
+    other.Insert(&c, &a); // linked in the first list
+    EXPECT_EQ(Ids(list), (std::vector<int>{1, 2}));
+    EXPECT_EQ(IdsBackwards(list), (std::vector<int>{2, 1}));
+    EXPECT_EQ(Ids(other), (std::vector<int>{3}));
+    EXPECT_EQ(cap.Lines().size(), 3u);
+    EXPECT_EQ(velmora_test::WithoutLine(cap.Lines()[0].text),
+              "Broken invariant: links->mpNext == nullptr && links->mpPrev == nullptr && element != mpHead "
+              "(LinkedList.h)");
+    list.Remove(&a);
+    list.Remove(&b);
+    other.Remove(&c);
 }
 
 TEST(LinkedListTest, RemoveHeadTailMiddleAndOnly)

@@ -10,6 +10,8 @@
 
 #include "core/memory/BlockPool.h"
 #include "core/memory/Heap.h"
+#include "support/BrokenInvariants.h"
+#include "support/ConsoleCapture.h"
 
 namespace {
 
@@ -119,6 +121,21 @@ TEST(BlockPoolTest, BlocksComeInAddressOrderAndGrowthAddsNewestChunk)
         EXPECT_TRUE(pool.Free(p));
     for (char* p : {grown, a, b})
         EXPECT_TRUE(pool.Free(p));
+    EXPECT_EQ(pool.GetUsedBytes(), 0u);
+}
+
+TEST(BlockPoolTest, APointerIntoABlockIsReportedAndLeftAlone)
+{
+    velmora_test::ReleaseInvariantChecks release;
+    velmora_test::ConsoleCapture cap;
+    BlockPool pool(false, "Interior", 16, 4, 3);
+    char* block = static_cast<char*>(pool.Alloc(16));
+    EXPECT_FALSE(pool.Free(block + 8));
+    ASSERT_EQ(cap.Lines().size(), 1u);
+    EXPECT_EQ(velmora_test::WithoutLine(cap.Lines()[0].text),
+              "Broken invariant: chunk->IsBlockStart(block) (BlockPool.cpp)");
+    EXPECT_EQ(pool.GetUsedBytes(), 16u);
+    EXPECT_TRUE(pool.Free(block));
     EXPECT_EQ(pool.GetUsedBytes(), 0u);
 }
 

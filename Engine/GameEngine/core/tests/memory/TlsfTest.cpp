@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "core/memory/Tlsf.h"
+#include "support/BrokenInvariants.h"
+#include "support/ConsoleCapture.h"
 
 namespace {
 
@@ -300,6 +302,30 @@ TEST(TlsfTest, LargestRegionKeepsEveryBlockInAClass)
     ASSERT_EQ(blocks.size(), 1u);
     EXPECT_EQ(blocks[0].payload, 0x40000000u - 4);
     munmap(memory, bytes);
+}
+
+TEST(TlsfTest, ASecondFreeOfABlockIsReportedAndIgnored)
+{
+    velmora_test::ReleaseInvariantChecks release;
+    velmora_test::ConsoleCapture cap;
+    RegionMemory memory(8192);
+    tlsf_t tlsf = tlsf_create(memory.data(), memory.mBytes);
+    void* a = tlsf_malloc(tlsf, 64);
+    void* b = tlsf_malloc(tlsf, 64);
+    tlsf_free(tlsf, a);
+    const std::vector<BlockInfo> once = Blocks(tlsf);
+    tlsf_free(tlsf, a);
+    ASSERT_EQ(cap.Lines().size(), 1u);
+    EXPECT_EQ(velmora_test::WithoutLine(cap.Lines()[0].text), "Broken invariant: !region.IsFree(b) (Tlsf.cpp)");
+    EXPECT_TRUE(tlsf_check(tlsf));
+    const std::vector<BlockInfo> twice = Blocks(tlsf);
+    ASSERT_EQ(twice.size(), once.size());
+    for (size_t i = 0; i < once.size(); ++i)
+        EXPECT_TRUE(twice[i].payload == once[i].payload && twice[i].used == once[i].used) << i;
+    // The block is handed out once, not twice.
+    void* c = tlsf_malloc(tlsf, 64);
+    EXPECT_NE(tlsf_malloc(tlsf, 64), c);
+    tlsf_free(tlsf, b);
 }
 
 TEST(TlsfTest, NullRegionRefusesEverything)

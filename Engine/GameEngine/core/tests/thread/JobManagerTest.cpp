@@ -134,12 +134,12 @@ TEST(JobManagerTest, EmptyAndAllCompletedSetsReturnAtOnce)
     set->CompleteJob();
     set->CompleteJob();
     EXPECT_TRUE(set->Wait());
-    // A piece beyond the batch is refused and recorded.
+    // A job beyond the batch is refused and recorded.
     set->CompleteJob();
     EXPECT_TRUE(set->HasFailed());
 }
 
-TEST(JobManagerTest, WaitingPartWayReturnsWhenTheSubmittedJobsAreDone)
+TEST(JobManagerTest, WaitingHalfwayReturnsWhenTheSubmittedJobsAreDone)
 {
     JobManager_Async manager(1);
     EXPECT_EQ(manager.GetWorkerCount(), 1);

@@ -263,7 +263,7 @@ def main():
         bad(name, blob)
 
     # Readable header and table, but a damaged first chunk: the member read must fail cleanly.
-    dm = layout([("pieces.txt", 20000, "text")], rng)
+    dm = layout([("chunks.txt", 20000, "text")], rng)
     blob = build(9, dm, chunked=True, chunk_kb=4, mutate={"chunk": lambda c: bytes([c[0] ^ 0xFF]) + b"\xff" * 7 + c[8:]})
     with open(os.path.join(out, "damaged_chunk.kvarch"), "wb") as f:
         f.write(blob)
