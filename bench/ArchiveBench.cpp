@@ -11,13 +11,13 @@
 #include <thread>
 #include <vector>
 
-#include "Platform/PosixFileSystem.h"
 #include "core/thread/Thread.h"
 #include "filesys/DirectoryPosix.h"
 #include "filesys/FileInterface.h"
 #include "filesys/FilePosix.h"
 #include "filesys/FileSysBase.h"
 #include "filesys/KVArchive.h"
+#include "Platform/PosixFileSystem.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-# Every executable of the engine (the game, tests, tools, benchmarks, fuzzers)
-# takes the global operator new/delete of the tracked heap (Engine/GlobalNew).
+# The engine's own executables (the game, the tools, the benchmarks) take the
+# global operator new/delete of the tracked heap (Engine/GlobalNew).
 function(velmora_engine_binary TARGET)
   if(VELMORA_TRACKED_NEW)
     target_link_libraries(${TARGET} PRIVATE velmora_global_new)
@@ -46,7 +46,6 @@ function(velmora_subsystem NAME)
     if(tests)
       add_executable(${NAME}_tests ${tests})
       target_link_libraries(${NAME}_tests PRIVATE ${lib} ${ARG_TEST_LIBS} GTest::gtest GTest::gmock velmora_testsupport)
-      velmora_engine_binary(${NAME}_tests)
       target_compile_definitions(${NAME}_tests PRIVATE
         VELMORA_TEST_DATA_DIR="${VELMORA_TEST_DATA_DIR}"
         VELMORA_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
@@ -63,7 +62,6 @@ function(velmora_subsystem NAME)
       add_executable(${fname} ${f})
       target_link_libraries(${fname} PRIVATE ${lib})
       target_link_options(${fname} PRIVATE -fsanitize=fuzzer)
-      velmora_engine_binary(${fname})
     endforeach()
   endif()
 endfunction()

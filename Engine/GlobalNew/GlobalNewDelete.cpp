@@ -9,10 +9,12 @@
 
 namespace {
 
+constexpr std::size_t kPlain = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
+
 void* Allocate(std::size_t size, std::size_t alignment)
 {
     for (;;) {
-        void* p = alignment <= __STDCPP_DEFAULT_NEW_ALIGNMENT__ ? Heap::Alloc(size) : Heap::AllocAligned(size, alignment);
+        void* p = alignment <= kPlain ? Heap::Alloc(size) : Heap::AllocAligned(size, alignment);
         if (p)
             return p;
         std::new_handler handler = std::get_new_handler();
@@ -30,8 +32,6 @@ void* AllocateNoThrow(std::size_t size, std::size_t alignment) noexcept
         return nullptr;
     }
 }
-
-constexpr std::size_t kPlain = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
 
 } // namespace
 

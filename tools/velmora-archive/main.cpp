@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "Platform/PosixFileSystem.h"
 #include "core/console/PlatformDebugOutput.h"
 #include "core/thread/Thread.h"
 #include "filesys/DirectoryPosix.h"
 #include "filesys/FileInterface.h"
 #include "filesys/FileSysBase.h"
 #include "filesys/KVArchive.h"
+#include "Platform/PosixFileSystem.h"
 
 namespace {
 

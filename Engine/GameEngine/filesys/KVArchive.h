@@ -20,11 +20,12 @@ class JobSet;
 // One-call raw deflate (window bits -15) over zlib; Z_OK and the produced length on success.
 int DeflateRaw(void* destination, uint32_t* destinationLength, const void* source, uint32_t sourceLength, int level);
 
-// The archives' seams to the engine shell above them; a null entry is the
-// stand-in (docs/stand-ins.md).
+// The archives' seams to the engine shell above them, installed by the engine
+// object and the platform object; a null entry means: no busy marks, and the
+// default padding limit of 0x300000 bytes.
 struct KVArchiveHooks {
-    void (*mpSetBusy)(bool busy) = nullptr; // GameEngine::SetBusy; nothing without it
-    int (*mpGetSaveGameSizeLimit)() = nullptr; // the "Save Game Size" preference; 0x300000 without it
+    void (*mpSetBusy)(bool busy) = nullptr;    // GameEngine::SetBusy
+    int (*mpGetSaveGameSizeLimit)() = nullptr; // the "Save Game Size" preference
 };
 
 // A mounted "kvarch" archive: header and table in memory, members served as read-only files.

@@ -4,6 +4,7 @@
 
 #include "filesys/AsyncFileRequest.h"
 #include "filesys/FileSysBase.h"
+#include "filesys/KVArchive.h"
 #include "shell/clock/FrameTimer.h"
 #include "shell/seams/ScriptRuntimeSeam.h"
 
@@ -21,6 +22,8 @@ GameEngine::GameEngine()
     spEngine = this;
     // File requests made from now on are ordered by the frame clock.
     AsyncFileResult::SetTimeSource(&EngineTime);
+    // Archives mark the engine busy while they create their access logs.
+    KVArchive::sHooks.mpSetBusy = &GameEngine::SetBusy;
 }
 
 GameEngine::~GameEngine()

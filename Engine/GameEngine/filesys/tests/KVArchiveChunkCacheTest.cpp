@@ -4,10 +4,10 @@
 #include <string>
 
 #include "ArchiveTestData.h"
-#include "Platform/PosixFileSystem.h"
 #include "filesys/DirectoryPosix.h"
 #include "filesys/FileSysBase.h"
 #include "filesys/KVArchive.h"
+#include "Platform/PosixFileSystem.h"
 
 using archive_test::GeneratedDir;
 using archive_test::ReadAll;

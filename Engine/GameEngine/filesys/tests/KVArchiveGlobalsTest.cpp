@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "ArchiveTestData.h"
-#include "Platform/PosixFileSystem.h"
 #include "filesys/FileSysBase.h"
 #include "filesys/KVArchive.h"
+#include "Platform/PosixFileSystem.h"
 #include "support/ConsoleCapture.h"
 #include "support/TempDir.h"
 

@@ -6,12 +6,12 @@
 #include <string>
 
 #include "ArchiveTestData.h"
-#include "Platform/PosixFileSystem.h"
 #include "filesys/DirectoryPosix.h"
 #include "filesys/FileInterface.h"
 #include "filesys/FileSysBase.h"
 #include "filesys/KVArchive.h"
 #include "filesys/KVArchive_File.h"
+#include "Platform/PosixFileSystem.h"
 #include "support/ConsoleCapture.h"
 
 using archive_test::GeneratedDir;

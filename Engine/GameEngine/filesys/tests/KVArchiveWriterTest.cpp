@@ -8,11 +8,11 @@
 #include <string>
 
 #include "ArchiveTestData.h"
-#include "Platform/PosixFileSystem.h"
 #include "filesys/DirectoryPosix.h"
 #include "filesys/FileInterface.h"
 #include "filesys/FileSysBase.h"
 #include "filesys/KVArchive.h"
+#include "Platform/PosixFileSystem.h"
 #include "support/ConsoleCapture.h"
 #include "support/TempDir.h"
 
@@ -241,8 +241,8 @@ TEST_F(KVArchiveWriterTest, QueuedFileOutsideTheMountedFoldersIsLeftOut)
     KVArchive writer;
     writer.SetName(String(mDir / "q.kvarch"));
     ASSERT_TRUE(writer.QueueFile(String(mDir.WriteFile("src/in.txt", "inside")), String(mDir / "src/"), false));
-    ASSERT_TRUE(writer.QueueFile(String(mDir.WriteFile("elsewhere/out.txt", "outside")), String(mDir / "elsewhere/"),
-                                 false));
+    ASSERT_TRUE(
+        writer.QueueFile(String(mDir.WriteFile("elsewhere/out.txt", "outside")), String(mDir / "elsewhere/"), false));
     ConsoleCapture cap;
     ASSERT_TRUE(writer.BuildFromQueue(nullptr));
     EXPECT_NE(cap.Text().find("KVArchive::AddQueuedFile: Unable to find directory \"" + mDir / "elsewhere/" + "\"\n"),
@@ -262,8 +262,8 @@ TEST_F(KVArchiveWriterTest, ChunkedBuildReportsEveryChunk)
     writer.SetName(String(mDir / "p.kvarch"));
     writer.SetDataMode(2);
     writer.SetChunkSizeKB(4);
-    ASSERT_TRUE(writer.QueueFile(String(mDir.WriteFile("src/big.bin", std::string(10000, 'b'))), String(mDir / "src/"),
-                                 false));
+    ASSERT_TRUE(
+        writer.QueueFile(String(mDir.WriteFile("src/big.bin", std::string(10000, 'b'))), String(mDir / "src/"), false));
     gProgress.clear();
     ASSERT_TRUE(writer.BuildFromQueue(&RecordProgress));
     EXPECT_EQ(gProgress, (std::vector<float>{1.0f, 0.0f, 4096.0f / 10000.0f, 8192.0f / 10000.0f, 1.0f}));

@@ -90,10 +90,8 @@ void CheckTextTable()
         const char* text;
         int value;
     };
-    const IntRow ints[] = {{" 42abc", 42},     {"abc", 0},
-                           {"-17", -17},       {"+8", 8},
-                           {"\t\n 5", 5},      {"", 0},
-                           {"- 3", 0},         {"2147483647", 2147483647}};
+    const IntRow ints[] = {{" 42abc", 42}, {"abc", 0}, {"-17", -17}, {"+8", 8},
+                           {"\t\n 5", 5},  {"", 0},    {"- 3", 0},   {"2147483647", 2147483647}};
     for (const IntRow& row : ints)
         EXPECT_EQ(FromText<int>(row.text, 99), row.value) << '"' << row.text << '"';
     EXPECT_EQ(FromText<unsigned int>("-1", 5u), 0xFFFFFFFFu);
@@ -134,16 +132,11 @@ TEST_F(MetaScalarOperationsTest, IntegerTextSaturatesAtThe32BitLimits)
         uint32_t asUnsignedLong;
     };
     const Row rows[] = {
-        {"2147483647", 2147483647, 2147483647u},
-        {"2147483648", 2147483647, 2147483648u},
-        {"3000000000", 2147483647, 3000000000u},
-        {"4294967295", 2147483647, 4294967295u},
-        {"4294967296", 2147483647, 4294967295u},
-        {"99999999999999999999", 2147483647, 4294967295u},
-        {"-2147483648", -2147483647 - 1, 2147483648u},
-        {"-3000000000", -2147483647 - 1, 1294967296u},
-        {"-4294967296", -2147483647 - 1, 4294967295u},
-        {"-1", -1, 4294967295u},
+        {"2147483647", 2147483647, 2147483647u},       {"2147483648", 2147483647, 2147483648u},
+        {"3000000000", 2147483647, 3000000000u},       {"4294967295", 2147483647, 4294967295u},
+        {"4294967296", 2147483647, 4294967295u},       {"99999999999999999999", 2147483647, 4294967295u},
+        {"-2147483648", -2147483647 - 1, 2147483648u}, {"-3000000000", -2147483647 - 1, 1294967296u},
+        {"-4294967296", -2147483647 - 1, 4294967295u}, {"-1", -1, 4294967295u},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(FromText<int>(row.text, 5), row.asInt) << row.text;
@@ -387,8 +380,8 @@ TEST_F(MetaScalarOperationsTest, SymbolAndDebugStringConvertFromText)
               eMetaOp_Succeed);
     EXPECT_EQ(symbol, Symbol("scene"));
     DebugString debug;
-    EXPECT_EQ(PerformMetaOperation(&debug, GetMetaClassDescription<DebugString>(), nullptr, eMetaOpConvertFrom,
-                                   nullptr, &fromText),
+    EXPECT_EQ(PerformMetaOperation(&debug, GetMetaClassDescription<DebugString>(), nullptr, eMetaOpConvertFrom, nullptr,
+                                   &fromText),
               eMetaOp_Succeed);
     EXPECT_EQ(debug, "Scene");
 
@@ -397,8 +390,8 @@ TEST_F(MetaScalarOperationsTest, SymbolAndDebugStringConvertFromText)
                                    &fromInt),
               eMetaOp_NotImplemented);
     EXPECT_EQ(symbol, Symbol(uint64_t(1)));
-    EXPECT_EQ(PerformMetaOperation(&debug, GetMetaClassDescription<DebugString>(), nullptr, eMetaOpConvertFrom,
-                                   nullptr, &fromInt),
+    EXPECT_EQ(PerformMetaOperation(&debug, GetMetaClassDescription<DebugString>(), nullptr, eMetaOpConvertFrom, nullptr,
+                                   &fromInt),
               eMetaOp_NotImplemented);
     EXPECT_EQ(debug, "Scene");
 }

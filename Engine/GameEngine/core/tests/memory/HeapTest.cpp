@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <new>
 #include <vector>
 
 #include "core/memory/AllocType.h"
@@ -110,9 +109,8 @@ TEST(HeapTest, ZeroByteRequestGivesFreeableCountedBlock)
 
 TEST(HeapTest, CountsUsableSizeAndReturnsToBaseline)
 {
-    std::vector<void*> blocks;
-    blocks.reserve(8); // the vector's own buffer is counted too
     const int64_t before = Heap::GetAllocatedBytes();
+    std::vector<void*> blocks;
     int64_t expected = before;
     for (size_t size : {1u, 7u, 24u, 100u, 4096u, 100000u}) {
         void* p = Heap::Alloc(size);
@@ -165,9 +163,8 @@ TEST(HeapTest, ReallocKeepsBytesAndCountsTheNewSize)
 
 TEST(HeapTest, CountStaysExactAcrossThreads)
 {
-    std::vector<std::thread> threads;
-    threads.reserve(8);
     const int64_t before = Heap::GetAllocatedBytes();
+    std::vector<std::thread> threads;
     for (int t = 0; t < 8; ++t) {
         threads.emplace_back([t] {
             std::vector<void*> blocks;
@@ -184,40 +181,6 @@ TEST(HeapTest, CountStaysExactAcrossThreads)
     }
     for (std::thread& thread : threads)
         thread.join();
-    EXPECT_EQ(Heap::GetAllocatedBytes(), before);
-}
-
-// The engine's binaries take the global operator new and delete of the
-// tracked heap: objects, arrays, over-aligned objects and standard-library
-// buffers are counted, and failures follow the standard.
-TEST(HeapTest, GlobalNewAndDeleteAreCounted)
-{
-    const int64_t before = Heap::GetAllocatedBytes();
-    auto* numbers = new int[1000];
-    EXPECT_GE(Heap::GetBlockSize(numbers), 4000u);
-    EXPECT_EQ(Heap::GetAllocatedBytes(), before + static_cast<int64_t>(Heap::GetBlockSize(numbers)));
-    delete[] numbers;
-    EXPECT_EQ(Heap::GetAllocatedBytes(), before);
-
-    struct alignas(256) Wide {
-        char mBytes[512];
-    };
-    auto* wide = new Wide;
-    EXPECT_EQ(reinterpret_cast<uintptr_t>(wide) % 256, 0u);
-    EXPECT_EQ(Heap::GetAllocatedBytes(), before + static_cast<int64_t>(Heap::GetBlockSize(wide)));
-    delete wide;
-    EXPECT_EQ(Heap::GetAllocatedBytes(), before);
-
-    {
-        std::vector<char> buffer(1 << 20);
-        EXPECT_GE(Heap::GetAllocatedBytes(), before + static_cast<int64_t>(Heap::GetBlockSize(buffer.data())));
-        EXPECT_GE(Heap::GetBlockSize(buffer.data()), size_t(1) << 20);
-    }
-    EXPECT_EQ(Heap::GetAllocatedBytes(), before);
-
-    const size_t tooLarge = Heap::kMaxRequest + 1;
-    EXPECT_EQ(new (std::nothrow) char[tooLarge], nullptr);
-    EXPECT_THROW(delete[] new char[tooLarge], std::bad_alloc);
     EXPECT_EQ(Heap::GetAllocatedBytes(), before);
 }
 
