@@ -13,6 +13,9 @@ public:
     // Creates the manager when the node-graph system is on and none exists.
     virtual void DlgManagerInitialize() {}
     virtual void DlgManagerShutdown() {}
+    // When the manager exists: stops every running instance and clears the
+    // exchange chore-agent remap (scene removal); otherwise nothing.
+    virtual void DlgManagerStopAllAndClearRemap() {}
 
     virtual void InitDialogLogicProps() {}
     virtual void InitializeDialogSystem() {}

@@ -15,4 +15,6 @@ public:
     // Selects the database by file name and enables its localization folder.
     virtual void SetGameLanguageDatabase(const String& /*name*/) {}
     virtual void EnableLocalizedDirectory(const String& /*language*/) {}
+    // Ends every subtitle (after a scene opens).
+    virtual void SubtitleResetAll() {}
 };

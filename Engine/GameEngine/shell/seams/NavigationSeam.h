@@ -9,4 +9,6 @@ public:
     // Seconds.
     virtual void MoverUpdateAll(float /*delta*/) {}
     virtual void CameraClearProjectionCache() {}
+    // Stops every physics mover; scene removal keeps their targets (false).
+    virtual void PhysicsStopAllMovingAgents(bool /*resetTargets*/) {}
 };

@@ -163,6 +163,7 @@ public:
     void DlgForgetSystem20Enabled() override { mLog.Note("DlgForgetSystem20Enabled"); }
     void DlgManagerInitialize() override { mLog.Note("DlgManager::Initialize"); }
     void DlgManagerShutdown() override { mLog.Note("DlgManager::Shutdown"); }
+    void DlgManagerStopAllAndClearRemap() override { mLog.Note("DlgManager::StopAllAndClearRemap"); }
     void InitDialogLogicProps() override { mLog.Note("InitDialogLogicProps"); }
     void InitializeDialogSystem() override { mLog.Note("InitializeDialogSystem"); }
     void DialogManagerUpdate() override { mLog.Note("DialogManager::Update"); }
@@ -201,6 +202,7 @@ public:
     }
     void SetGameLanguageDatabase(const String& name) override { mLog.Note("SetGameLanguageDatabase", name); }
     void EnableLocalizedDirectory(const String& language) override { mLog.Note("EnableLocalizedDirectory", language); }
+    void SubtitleResetAll() override { mLog.Note("Subtitle::ResetAll"); }
 
     HandleBase mhGameLanguageDatabase;
 
@@ -214,6 +216,10 @@ public:
     void NavCamPeriodicCall() override { mLog.Note("NavCam::PeriodicCall"); }
     void MoverUpdateAll(float delta) override { mLog.Note("Mover::UpdateAll", delta); }
     void CameraClearProjectionCache() override { mLog.Note("Camera::ClearProjectionCache"); }
+    void PhysicsStopAllMovingAgents(bool resetTargets) override
+    {
+        mLog.Note("Physics::StopAllMovingAgents", resetTargets);
+    }
 
 private:
     SeamRecorder& mLog;

@@ -1,0 +1,312 @@
+#pragma once
+
+#include <cstdint>
+
+#include <boost/intrusive/set.hpp>
+
+#include "containers/DCArray.h"
+#include "core/list/LinkedList.h"
+#include "core/list/ListNode.h"
+#include "core/math/Color.h"
+#include "core/math/Quaternion.h"
+#include "core/math/Vector3.h"
+#include "core/memory/TypeBlockPool.h"
+#include "core/object/WeakPointer.h"
+#include "core/text/String.h"
+#include "core/text/Symbol.h"
+#include "meta/Flags.h"
+#include "meta/MetaOperationId.h"
+#include "propertyset/PropertySet.h"
+#include "resource/Handle.h"
+#include "resource/HandleLock.h"
+#include "resource/HandleObjectInfo.h"
+#include "resource/Ptr.h"
+#include "scene/agents/Agent.h"
+#include "scene/agents/SceneAgentInfo.h"
+
+class Camera;
+class LightGroup;
+class LightInstance;
+class ShadowManager;
+class Scene;
+class WalkBoxes;
+
+// The render device's side of a scene, installed from above; with an entry
+// null a scene has no shadow manager.
+struct SceneRenderHooks {
+    ShadowManager* (*mpCreateShadowManager)(Scene* scene) = nullptr;
+    void (*mpDeleteShadowManager)(ShadowManager* manager) = nullptr;
+};
+
+// One place of the game world: a "scene" resource owning the records of its
+// agents, its camera layers, light groups and lights, and the look settings
+// its own agent's keys drive. Scenes live in the resource cache. An
+// initialized scene is live: its agents exist and it stands in the global
+// scene list, which is ordered by render priority (stable: a scene goes after
+// those of equal priority). A live scene holds one handle count and one lock
+// on its own cache record, so the cache keeps it until it is shut down.
+//
+// Scripts never open or close scenes directly: they queue requests
+// (scene/requests/SceneRequests.h) that ProcessPendingOpens carries out once
+// a frame. Everything here belongs to the main thread; nothing is locked.
+class Scene : public WeakPointerID, public ListNode<Scene, 0> {
+public:
+    using AgentInfo = SceneAgentInfo;
+
+    // A queued add request (SceneAdd): the scene's resource name and a Lua
+    // command run after the scene is added (may be empty).
+    struct AddSceneInfo {
+        String mSceneName;
+        String mCommand;
+    };
+
+    // A named stack of cameras. The base layer is named after the scene and
+    // made by Initialize; chores add layers of their own while they play.
+    // Layers live from their creation until the scene shuts down.
+    class CameraLayer : public ListNode<CameraLayer, 0> {
+    public:
+        static constexpr TypePoolCounts kBlockPool = {"CameraLayer", 64, 32};
+
+        Scene* mpScene = nullptr;
+        String mName;
+        int32_t mOwnerId = 0;
+    };
+
+    // Records ordered by agent name Symbol (the 64-bit value); a name
+    // already in the set is not inserted again.
+    struct AgentInfoKey {
+        using type = uint64_t;
+        type operator()(const AgentInfo& record) const { return record.mAgentNameSymbol.mCrc64; }
+    };
+    using AgentInfoSet = boost::intrusive::set<AgentInfo, boost::intrusive::key_of_value<AgentInfoKey>,
+                                               boost::intrusive::constant_time_size<false>>;
+    using SceneList = LinkedList<Scene, 0>;
+
+    using RenderHooks = SceneRenderHooks;
+    static inline RenderHooks sRenderHooks;
+
+    Scene();
+    // Shuts the scene down first (safe on a scene that is not live), then
+    // frees its groups, records and references.
+    ~Scene() override;
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    // ---- the global scene list ----
+
+    // Shuts every live scene down, after clearing the acting state, the
+    // dialogs, the triggers' inside lists and the movers. The scenes stay in
+    // the cache, unlocked. Safe from inside a scene's own shutdown (that
+    // scene finishes on its own).
+    static void RemoveAll();
+
+    // Lookups walk the list from first to last. Names compare ignoring case;
+    // hidden scenes count.
+    static Ptr<Scene> FindByName(const String& name);
+    static bool IsActive(const String& name);
+    // The first scene of the list that is not hidden; null when there is none.
+    static Ptr<Scene> GetBottomScene();
+    // Its name, or empty.
+    static String GetBottomSceneName();
+
+    // ---- open, add and remove (requests are in SceneRequests.h) ----
+
+    // Once a frame, before the script update: queued agent deletions, then
+    // the pending open, the queued adds and the queued removals, each queue
+    // taken out at the start of its own step (a request made meanwhile waits
+    // for the next frame). Opens and adds wait while there is no Lua state.
+    static void ProcessPendingOpens();
+    // Makes a loaded scene live. A live scene prints one line and stays as it is.
+    void Initialize();
+    // Makes a live scene dead again: agents destroyed (records of transient
+    // ones deleted), groups and layers deleted, out of the list, the cache
+    // record released. Safe on a scene that is not live.
+    void Shutdown();
+    // Prepares the render objects of visible agents ahead of the first frame
+    // and prints the preload line; nothing when the scene is not preloadable.
+    void Preload();
+
+    // ---- accessors ----
+
+    const String& GetName() const { return mName; }
+    void SetName(const String& name) { mName = name; }
+    bool IsInitialized() const { return mbActive; }
+    bool IsHidden() const { return mbHidden; }
+    // Only the flag; the scene's own agent drives it through its visibility.
+    void SetHidden(bool hidden) { mbHidden = hidden; }
+    int32_t GetRenderPriority() const { return mRenderPriority; }
+    // Stores the value; a live scene moves to its place in the list (after
+    // the scenes of equal priority).
+    void SetRenderPriority(int32_t priority);
+    // Bit 0: the save-game service leaves the scene's agents out.
+    Flags& GetFlags() { return mSceneFlags; }
+    void SetExcludeFromSaveGames(bool exclude) { mSceneFlags.Set(kExcludeFromSaveGames, exclude); }
+    bool IsExcludedFromSaveGames() const { return mSceneFlags.Test(kExcludeFromSaveGames); }
+    // A handle on the scene's own cache record; empty without one.
+    Handle<Scene> GetHandle() const { return Handle<Scene>(mpCacheInfo); }
+    HandleObjectInfo* GetCacheInfo() const { return mpCacheInfo; }
+
+    // ---- agents ----
+
+    // Makes or finds the record of an agent at the origin, unrotated and not
+    // transient; the agent itself is created when the scene is initialized.
+    AgentInfo* AddAgent(const String& name, const Handle<PropertySet>& parentProps);
+    // Queues the agent for deletion at the start of the next frame's scene
+    // step (or at shutdown). Refused with a console line while the scene shuts
+    // down; an agent already queued stays queued once. An agent destroyed
+    // meanwhile by other means leaves a dead entry that is passed over.
+    void DestroyAgent(const Ptr<Agent>& agent);
+    const DCArray<WeakPointer<Agent>>& GetAgentsToDelete() const { return mAgentsToDelete; }
+
+    // The record of that name, or null.
+    AgentInfo* FindAgentInfo(Symbol name) const;
+    // Records: a new one gets the name, the start values and the parents; an
+    // existing one is left alone unless the request is transient.
+    AgentInfo* AddAgentInfo(const String& name, const Handle<PropertySet>& parentProps, const Vector3& position,
+                            const Quaternion& rotation, bool transient);
+    // Creates the record's agent (not set up yet).
+    void CreateAgentFromInfo(AgentInfo* record);
+    // Instantiates the agents the scene borrows from the scenes it references.
+    void CreateReferencedAgents();
+    // Records borrowed from loaded referenced scenes lose their links to them.
+    void UnlinkAllReferenceParents();
+    // Deletes the queued agents, their records and, where the rules say so,
+    // their runtime sets; then empties the queue.
+    void ProcessAgentDeletions();
+    // Unlinks and frees every record.
+    void DeleteAllAgentInfos();
+    const LinkedList<AgentInfo, 0>& GetAgentList() const { return mAgentList; }
+
+    // ---- referenced scenes ----
+
+    // One more lock on every scene reachable through the references.
+    void LockReferencedScenes();
+    void UnlockReferencedScenes();
+
+    // ---- camera layers ----
+
+    // A new layer in front of the others.
+    CameraLayer* AddCameraLayer(const String& name, int32_t ownerId);
+    // The base layer (the oldest), or null when the scene is not live.
+    CameraLayer* GetCameraLayer() const { return mCameraLayers.GetTail(); }
+    const LinkedList<CameraLayer, 0>& GetCameraLayers() const { return mCameraLayers; }
+
+    // ---- light groups and lights ----
+
+    // The group of that name; made and appended when absent and `create` is
+    // set, else null.
+    LightGroup* GetLightGroup(Symbol name, bool create);
+    LightGroup* CreateLightGroup(Symbol name);
+    void RemoveLightGroup(Symbol name);
+    void DeleteLightGroups();
+    const LinkedList<LightGroup, 0>& GetLightGroups() const { return mLightGroups; }
+    // A light joins the scene's light list when it is made and leaves it when
+    // destroyed; leaving also takes it out of each of its groups (a group
+    // that no longer exists is made again, empty).
+    void AddLightInstance(LightInstance* light);
+    void RemoveLightInstance(LightInstance* light);
+    const LinkedList<LightInstance, 0>& GetLightInstances() const { return mLightInstances; }
+
+    // ---- reflection ----
+
+    static const char* GetMetaTypeName() { return "Scene"; }
+    static MetaClassDescription* DescribeMetaClass(MetaClassDescription* description);
+    static MetaOpResult MetaOperation_SetHandleObjectInfo(void* pObj, MetaClassDescription*, MetaMemberDescription*,
+                                                          void* pUserData);
+    static MetaOpResult MetaOperation_SetObjectName(void* pObj, MetaClassDescription*, MetaMemberDescription*,
+                                                    void* pUserData);
+    static MetaOpResult MetaOperation_GetObjectName(void* pObj, MetaClassDescription*, MetaMemberDescription*,
+                                                    void* pUserData);
+
+    static constexpr uint32_t kExcludeFromSaveGames = 0x1;
+    static constexpr const char* kDefaultLightGroup = "default";
+
+    // Fields in the order the scene declares them.
+    DCArray<String> mCameraChangeCallbacks;
+    float mTimeScale = 1.0f;
+    bool mbActive = false;
+    bool mbHidden = false;
+    bool mbInputEnabled = true;
+    bool mbPrepared = false;
+    bool mbShuttingDown = false;
+    bool mbPreloadable = true;
+    String mName;
+    ShadowManager* mpShadowManager = nullptr;
+    LinkedList<AgentInfo, 0> mAgentList;
+    AgentInfoSet mAgentInfoSet;
+    DCArray<HandleLock<Scene>> mReferencedScenes;
+    Flags mSceneFlags;
+    Color mAmbientColor{0.0f, 0.0f, 0.0f, 1.0f};
+    Color mShadowColor{0.0f, 0.0f, 0.0f, 1.0f};
+    int32_t mRenderPriority = 0;
+    WeakPointer<Camera> mActiveCamera;
+    DCArray<WeakPointer<Agent>> mAgentsToDelete;
+    LinkedList<CameraLayer, 0> mCameraLayers;
+    LinkedList<LightInstance, 0> mLightInstances;
+    LinkedList<LightGroup, 0> mLightGroups;
+    HandleLock<WalkBoxes> mhWalkBoxes;
+    HandleObjectInfo* mpCacheInfo = nullptr; // not counted
+    // Look settings; those without a default here take their key's value
+    // when the scene agent's key callbacks are installed.
+    bool mbAfterEffectEnabled = false;
+    Color mGlowClearColor{0.0f, 0.0f, 0.0f, 1.0f};
+    bool mb2DShadowEnabled = false;
+    float m2DShadowSize = 0.0f;
+    float m2DShadowCIntensity = 0.0f;
+    float m2DShadowBIntensity = 0.0f;
+    float m2DShadowZMin = 0.0f;
+    float m2DShadowZMax = 0.0f;
+    bool mFXColorActive = false;
+    Color mFXColor{0.0f, 0.0f, 0.0f, 1.0f};
+    float mFXColorOpacity = 0.0f;
+    bool mbFXCartoonEnabled = false;
+    float mFXCartoonSize = 0.0f;
+    float mFXCartoonColorSize = 0.0f;
+    bool mFXLevelsActive = false;
+    float mFXLevelsBlack = 0.0f;
+    float mFXLevelsWhite = 0.0f;
+    float mFXLevelsIntensity = 0.0f;
+    float mFXLevelsSaturationR = 0.0f;
+    float mFXLevelsSaturationG = 0.0f;
+    float mFXLevelsSaturationB = 0.0f;
+    float mFXLevelsSaturationRGB = 0.0f;
+    bool mbFXAmbientOcclusionEnabled = false;
+    float mFXAmbientOcclusionIntensity = 0.0f;
+    float mFXAmbientOcclusionFalloff = 0.0f;
+    float mFXAmbientOcclusionRadius = 0.0f;
+    float mFXAmbientOcclusionLightmap = 0.0f;
+    bool mbHDRLightmapsEnabled = false;
+    float mHDRLightmapsIntensity = 1.0f;
+    bool mbFogEnabled = false;
+    Color mFogColor{0.0f, 0.0f, 0.0f, 1.0f};
+    float mFogNearPlane = 0.0f;
+    float mFogFarPlane = 0.0f;
+    bool mbSpecularMultiplierEnabled = false;
+    float mSpecularColorMultiplier = 1.0f;
+    float mSpecularIntensityMultiplier = 1.0f;
+    float mSpecularExponentMultiplier = 1.0f;
+    bool mbSortedAlphaEnabled = false;
+    bool mbFrameBufferScaleOverride = false;
+    float mFrameBufferScaleFactor = 1.0f;
+    uint32_t mRenderDirtyMask = 0;
+
+private:
+    // Prepares every render object of a visible agent (preload and the
+    // renderer's first prepare of the scene).
+    void PrepareRenderObjects();
+    void DeleteCameraLayers();
+    // Inserts at the priority's place (after equal priorities); the scene must
+    // not be linked.
+    void LinkByPriority();
+
+    // Set while Shutdown runs on this scene: a nested shutdown of it returns
+    // at once and RemoveAll passes it by.
+    bool mbInShutdown = false;
+};
+
+// The live scenes in render order (lowest priority first). Walk it with
+// Scene::SceneList::Next; only Scene links and unlinks scenes.
+extern Scene::SceneList gSceneList;
+
+// Registers the scene's type descriptions (start-up and tests).
+void RegisterSceneTypes();

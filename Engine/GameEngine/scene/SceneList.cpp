@@ -1,0 +1,76 @@
+#include "scene/modules/Trigger.h"
+#include "scene/Scene.h"
+#include "shell/seams/ActingSeam.h"
+#include "shell/seams/DialogSeam.h"
+#include "shell/seams/NavigationSeam.h"
+
+Scene::SceneList gSceneList;
+
+void Scene::SetRenderPriority(int32_t priority)
+{
+    mRenderPriority = priority;
+    if (!mbActive)
+        return;
+    gSceneList.Remove(this);
+    LinkByPriority();
+}
+
+void Scene::LinkByPriority()
+{
+    Scene* position = gSceneList.GetHead();
+    while (position && position->mRenderPriority <= mRenderPriority)
+        position = SceneList::Next(position);
+    gSceneList.Insert(position, this);
+}
+
+Ptr<Scene> Scene::FindByName(const String& name)
+{
+    for (Scene* scene = gSceneList.GetHead(); scene; scene = SceneList::Next(scene))
+        if (scene->mName.IsEqualNoCase(name))
+            return Ptr<Scene>(scene);
+    return Ptr<Scene>();
+}
+
+bool Scene::IsActive(const String& name)
+{
+    return FindByName(name).get() != nullptr;
+}
+
+Ptr<Scene> Scene::GetBottomScene()
+{
+    for (Scene* scene = gSceneList.GetHead(); scene; scene = SceneList::Next(scene))
+        if (!scene->mbHidden)
+            return Ptr<Scene>(scene);
+    return Ptr<Scene>();
+}
+
+String Scene::GetBottomSceneName()
+{
+    const Ptr<Scene> bottom = GetBottomScene();
+    return bottom ? bottom->mName : String();
+}
+
+void Scene::RemoveAll()
+{
+    ActingSeam::Get().ClearActingRuntimeState();
+    DialogSeam& dialogs = DialogSeam::Get();
+    if (dialogs.DlgIsSystem20Enabled()) {
+        dialogs.DlgManagerStopAllAndClearRemap();
+    } else {
+        dialogs.DialogUIClearPending();
+        dialogs.DialogManagerReset();
+    }
+    Trigger::ClearAllInsideLists();
+    NavigationSeam::Get().PhysicsStopAllMovingAgents(false);
+
+    // A scene whose shutdown is under way (this call came from inside it)
+    // unlinks itself when it finishes.
+    for (;;) {
+        Scene* scene = gSceneList.GetHead();
+        while (scene && scene->mbInShutdown)
+            scene = SceneList::Next(scene);
+        if (!scene)
+            break;
+        scene->Shutdown();
+    }
+}

@@ -1,0 +1,4 @@
+#include "scene/Scene.h"
+
+// Render objects do not join scenes yet, so there is nothing to prepare.
+void Scene::PrepareRenderObjects() {}

@@ -1,0 +1,4 @@
+#include "scene/modules/Trigger.h"
+
+// No trigger exists yet, so none holds an agent.
+void Trigger::ClearAllInsideLists() {}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "containers/DCArray.h"
+#include "core/text/String.h"
+#include "scene/Scene.h"
+
+// Scene requests made by scripts (SceneOpen, SceneAdd, SceneRemove) and
+// carried out by Scene::ProcessPendingOpens in the next engine frame. The
+// queues are plain main-thread containers.
+
+// The pending open: the scene's resource name (extension included) and a
+// Lua command run once it is open. An empty name: no open pending.
+struct PendingSceneOpen {
+    String mSceneName;
+    String mCommand;
+};
+
+extern PendingSceneOpen gPendingSceneOpen;
+extern DCArray<Scene::AddSceneInfo> gPendingSceneAdds;
+extern DCArray<String> gPendingSceneRemovals;
+
+// Replaces any open requested earlier in the frame.
+void SetPendingSceneOpen(const String& sceneName, const String& command);
+// Calls the script function "EngineOnScenePreOpen", when there is one, with
+// the name of the open pending now (not the one about to be requested),
+// then runs the pending key callbacks. SceneOpen calls this first.
+void RunEngineOnScenePreOpen();
+// An add whose name equals a queued one exactly (letter case counts) is
+// dropped; otherwise it is appended.
+void QueueSceneAdd(const String& sceneName, const String& command);
+// The name as given (SceneRemove forces the scene extension first).
+void QueueSceneRemoval(const String& sceneName);

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "core/text/String.h"
+#include "shell/seams/Seam.h"
+
+class Scene;
+
+// Every call the scene pipeline makes into the game's scripts goes through
+// here. The bodies of this class are the real calls into the script
+// runtime; tests install a recorder through Seam (Install, ScopedSeam) to
+// watch them. Main thread only.
+class SceneScriptCalls : public Seam<SceneScriptCalls> {
+public:
+    // Whether the main Lua state exists.
+    virtual bool HasState();
+    // A full collection.
+    virtual void CollectGarbage();
+    // Runs the command as a script thread; its results are dropped.
+    virtual void ExecuteCommand(const String& text);
+    // Whether the global of that name is a function.
+    virtual bool FunctionExists(const String& name);
+    // Calls the global function with the script object of the scene's cache
+    // record as its one argument, as a script thread.
+    virtual void CallFunctionWithScene(const String& name, Scene& scene);
+    // Calls the global function by reference with one text argument, as a
+    // plain protected call.
+    virtual void CallFunctionWithText(const String& name, const String& text);
+};

@@ -1,0 +1,141 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "filesys/tests/MountedFolderTest.h"
+#include "meta/MetaClassDescription.h"
+#include "propertyset/PropertySet.h"
+#include "resource/ObjCacheMgr.h"
+#include "resource/ResourceRegistrations.h"
+#include "scene/requests/SceneRequests.h"
+#include "scene/requests/SceneScriptCalls.h"
+#include "scene/Scene.h"
+#include "shell/GameEngine.h"
+#include "shell/seams/RecordingSeams.h"
+#include "support/ConsoleCapture.h"
+
+namespace scene_test {
+
+using Calls = std::vector<std::string>;
+using Line = velmora_test::ConsoleLine;
+using Lines = std::vector<velmora_test::ConsoleLine>;
+
+// Logs the pipeline's calls into scripts beside the seams' calls, and
+// answers from its fields; installed for its lifetime.
+class RecordingSceneScripts : public SceneScriptCalls {
+public:
+    explicit RecordingSceneScripts(SeamRecorder& log) : mLog(log) {}
+
+    bool HasState() override
+    {
+        mLog.Note("ScriptManager::GetState");
+        return mbHasState;
+    }
+    void CollectGarbage() override { mLog.Note("ScriptManager::CollectGarbage", 1); }
+    void ExecuteCommand(const String& text) override { mLog.Note("ScriptManager::ExecuteCommand", text); }
+    bool FunctionExists(const String& name) override
+    {
+        mLog.Note("ScriptManager::FunctionExists", name);
+        return mFunctions.count(name.ToStdString()) != 0;
+    }
+    void CallFunctionWithScene(const String& name, Scene& scene) override
+    {
+        mLog.Note("ScriptManager::CallFunctionWithObjects", name, scene.GetName());
+    }
+    void CallFunctionWithText(const String& name, const String& text) override
+    {
+        mLog.Note("ScriptManager::CallReferenceWithString", name, text);
+    }
+
+    bool mbHasState = true;
+    std::set<std::string> mFunctions;
+
+private:
+    SeamRecorder& mLog;
+    ScopedSeam<SceneScriptCalls> mInstall{this};
+};
+
+// An engine object whose cache holds the scenes a test makes, over a
+// mounted temporary folder; every seam and the scripts' calls are recorded
+// into one log; the console is captured. Each test leaves no live scene and
+// no queued request behind.
+class SceneTest : public MountedFolderTest {
+protected:
+    void SetUp() override
+    {
+        MetaClassDescription::RegisterAll();
+        RegisterResourceTypes();
+        RegisterPropertySetTypes();
+        RegisterSceneTypes();
+        ObjCacheMgr::sHooks = {};
+        MountFolder();
+        mpEngine = std::make_unique<GameEngine>();
+        mCapture.Clear();
+    }
+
+    void TearDown() override
+    {
+        mSeams.mLog.mOnCall = nullptr;
+        Scene::RemoveAll();
+        EXPECT_TRUE(gSceneList.IsEmpty());
+        gPendingSceneOpen = PendingSceneOpen();
+        gPendingSceneAdds.Clear();
+        gPendingSceneRemovals.Clear();
+        PropertySet::UpdateAllPendingCallbacks();
+        mpEngine.reset();
+        UnmountFolder();
+    }
+
+    ObjCacheMgr& Cache() { return mpEngine->mObjCache; }
+
+    // A loaded scene in the cache under its name; the cache owns it.
+    Scene& NewScene(const char* name, int priority = 0)
+    {
+        auto* scene = static_cast<Scene*>(GetMetaClassDescription<Scene>()->New());
+        scene->SetName(name);
+        scene->mRenderPriority = priority;
+        Cache().AddObject<Scene>(name, scene);
+        return *scene;
+    }
+
+    // A property set in the cache under its name; the cache owns it.
+    PropertySet& NewSet(const char* name)
+    {
+        auto* set = static_cast<PropertySet*>(GetMetaClassDescription<PropertySet>()->New());
+        Cache().AddObject<PropertySet>(name, set);
+        return *set;
+    }
+
+    // The names of the live scenes, in list order.
+    static std::vector<std::string> LiveSceneNames()
+    {
+        std::vector<std::string> names;
+        for (Scene* scene = gSceneList.GetHead(); scene; scene = Scene::SceneList::Next(scene))
+            names.push_back(scene->GetName().ToStdString());
+        return names;
+    }
+
+    // The names of the scene's records, in list order.
+    static std::vector<std::string> RecordNames(const Scene& scene)
+    {
+        std::vector<std::string> names;
+        for (Scene::AgentInfo* record = scene.GetAgentList().GetHead(); record;
+             record = LinkedList<Scene::AgentInfo, 0>::Next(record))
+            names.push_back(record->mAgentName.ToStdString());
+        return names;
+    }
+
+    Lines CapturedLines() const { return mCapture.Lines(); }
+
+    velmora_test::ConsoleCapture mCapture;
+    RecordingSeams mSeams;
+    RecordingSceneScripts mScripts{mSeams.mLog};
+    std::unique_ptr<GameEngine> mpEngine;
+};
+
+} // namespace scene_test
