@@ -180,20 +180,11 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     TimeRecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const struct {
-        const char* mpOurs;
-        const char* mpTheirs;
-        const char* mpLabel;
-    } ratios[] = {
+    reporter.PrintRatios({
         {"BM_LuaAlloc", "BM_GlibcMalloc", "LuaAlloc / glibc"},
         {"BM_LuaScriptPatchedEngineHeap", "BM_LuaScriptStock", "patched Lua on the script heap / stock liblua5.1"},
         {"BM_LuaScriptPatchedMalloc", "BM_LuaScriptStock", "patched Lua on malloc / stock liblua5.1"},
-    };
-    for (const auto& r : ratios) {
-        const double ratio = reporter.Ratio(r.mpOurs, r.mpTheirs);
-        if (ratio >= 0)
-            std::printf("%s: %.2f\n", r.mpLabel, ratio);
-    }
+    });
     benchmark::Shutdown();
     return 0;
 }

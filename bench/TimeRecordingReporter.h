@@ -2,6 +2,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -32,6 +34,21 @@ public:
     }
 
     const std::map<std::string, double>& Times() const { return mTimes; }
+
+    struct RatioRow {
+        const char* mpOurs;
+        const char* mpTheirs;
+        const char* mpLabel;
+    };
+    // One line "label: ours / theirs" for each row whose two benchmarks ran.
+    void PrintRatios(std::initializer_list<RatioRow> rows) const
+    {
+        for (const RatioRow& row : rows) {
+            const double ratio = Ratio(row.mpOurs, row.mpTheirs);
+            if (ratio >= 0)
+                std::printf("%s: %.2f\n", row.mpLabel, ratio);
+        }
+    }
 
 private:
     bool mbCpuTime;

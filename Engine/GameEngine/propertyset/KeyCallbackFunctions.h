@@ -64,8 +64,10 @@ public:
 };
 
 // C must derive from KeyCallbackTarget: its destructor removes the callback
-// from the set that holds it.
-template <class C, class Arg>
+// from the set that holds it. Holder is how the callback keeps its target:
+// this form holds a plain pointer guarded by the target; other holders
+// (Ptr<C>) are specializations where they are used.
+template <class C, class Arg, class Holder = C*>
 class Method1 : public GuardedKeyCallback, public PooledCallbackStorage<Method1<C, Arg>> {
 public:
     static_assert(std::is_base_of_v<KeyCallbackTarget, C>, "a callback target must be a KeyCallbackTarget");

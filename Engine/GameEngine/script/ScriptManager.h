@@ -4,12 +4,22 @@
 #include <cstdint>
 
 #include "containers/DCArray.h"
+#include "core/list/LinkedList.h"
 #include "core/text/String.h"
+#include "core/text/Symbol.h"
+#include "resource/Ptr.h"
+#include "script/objects/ScriptObject.h"
 #include "script/ScriptHeap.h"
 #include "script/ScriptRuntimeHooks.h"
+#include "script/threads/ScriptSleepHandler.h"
 
 struct lua_State;
 struct ScriptBindingGroup;
+class Agent;
+class ContainerInterface;
+class HandleBase;
+class MetaClassDescription;
+class PlaybackController;
 
 // The script runtime: the one main Lua state of the engine and everything
 // that lives as long as it does. A module with no instance; main thread only.
@@ -155,14 +165,44 @@ public:
     // References to agent set-up functions, in the order they were added.
     static DCArray<int> sAgentSetupRefs;
 
-    // ---- parts of shutdown and start-up that belong to script objects,
-    // threads, commands and callbacks ----
+    // ---- script objects ----
+    // One engine object has one twin while it is bound: the address map finds
+    // it, so pushing the object again gives the same table. Main thread only.
 
-    static void ReleaseAllScriptObjects();
-    static void DeleteDeadScriptObjects();
-    static void ClearCurrentThread();
-    // Runs a text as a script thread; its results as text.
-    static DCArray<String> ExecuteCommand(const String& text);
+    // The twin of the object, made and bound on first use; empty for null.
+    static Ptr<ScriptObject> GetOrCreateScriptObject(void* object, MetaClassDescription* type);
+    // The existing twin, or empty (null objects included).
+    static Ptr<ScriptObject> FindScriptObject(void* object);
+    // The address map itself: the twin bound to the address, or null.
+    static ScriptObject* LookupScriptObject(void* object);
+    static Ptr<ScriptObject> GetAgentScriptObject(Agent* agent);
+    static Ptr<ScriptObject> GetContainerScriptObject(ContainerInterface* container);
+    // The twin of the handle's cache record (scripts hold handles as records,
+    // never as the resource); empty for an empty handle.
+    static Ptr<ScriptObject> GetHandleScriptObject(const HandleBase& handle);
+    // Pushes the handle's twin and returns its stack index; for an empty
+    // handle pushes nothing and returns 0.
+    static int PushHandle(lua_State* L, const HandleBase& handle);
+
+    // Pushes onto L a value referenced in the globals table of the main state
+    // (moved across when L is another Lua thread).
+    static void PushReference(lua_State* L, int ref);
+    // Pushes an interned key onto L from its reference on the main state.
+    static void PushInternedKey(lua_State* L, KeyRef key);
+    static void PushScriptObjectKey(lua_State* L) { PushInternedKey(L, eKeyScriptObject); }
+    // The location text that script error lines start with; always empty.
+    static String GetErrorLocation(lua_State* L);
+
+    // The script-object readers. Neither raises a Lua error nor changes the
+    // stack height; a wrong argument prints one line on "ScriptError".
+    // A table whose "__ScriptObject" is a script object's userdata; silent.
+    static bool IsScriptObjectParam(lua_State* L, int index);
+    // The object behind a table; empty (with a message unless the table just
+    // lacks the key and quiet is set) for anything else. nil is empty, silently.
+    static Ptr<ScriptObject> GetScriptObjectParam(lua_State* L, int index, bool quiet = false);
+    // A string or number gives the symbol of its text, a symbol object its
+    // symbol; anything else ":Invalid Symbol" and the empty symbol.
+    static Symbol GetSymbolParam(lua_State* L, int index);
 
     // When the argument is a script object table: appends what print shows
     // for it and answers true.
@@ -171,8 +211,81 @@ public:
     // The metamethods of the three metatables.
     static int PropertySetIndex(lua_State* L);
     static int PropertySetNewIndex(lua_State* L);
+    // A symbol object against a string, a number or another symbol object.
     static int SymbolEquals(lua_State* L);
+    // The collector's finaliser of detached objects: deletes the object.
     static int CollectScriptObject(lua_State* L);
+
+    // ---- script threads ----
+    // A thread is a ScriptObject of the thread kind owning a Lua coroutine.
+    // Everything here runs on the main thread, in the script update, in engine
+    // calls made from it or in controller and dialog end callbacks.
+
+    // Starts the function at index f of L (the main state or a running
+    // coroutine) with the values above it as arguments, and runs it at once
+    // until it first yields or ends. What the first run returned (or its error
+    // text) is left on L from f; callers that do not want it restore their
+    // top. Empty, with the function and arguments consumed and nothing run,
+    // when the value is not a Lua function.
+    static Ptr<ScriptObject> StartThread(lua_State* L, int f);
+    // Resumes the thread with the valueCount values on top of the main state,
+    // which are consumed. A thread that returns or fails ends dead; its error
+    // text is dropped.
+    static void ResumeThread(const Ptr<ScriptObject>& thread, int valueCount);
+    // Only a sleeping thread reacts: its wait is dropped and its sleep count
+    // lowered; at 0 it becomes ready and resumes at once with the valueCount
+    // values on top of the main state. The values are consumed in every case.
+    static void WakeThread(Ptr<ScriptObject> thread, int valueCount);
+    // A plain sleep until an explicit wake: a ready thread becomes sleeping.
+    // Prints "This thread is not allowed to sleep!" first when the thread may
+    // not sleep, and sleeps all the same.
+    static void SleepCurrentThread(Ptr<ScriptObject> thread);
+    // Sleeps until the controller ends (its end callbacks wake the thread,
+    // which holds a count of it meanwhile); a plain sleep for null.
+    static void SleepOnController(Ptr<ScriptObject> thread, PlaybackController* controller);
+    // Sleeps until the dialog instance ends: the classic one unless its id is
+    // -1, else the node-graph one. Both -1: no sleep. Without such an
+    // instance the thread sleeps until an explicit wake.
+    static void SleepOnDialog(Ptr<ScriptObject> thread, int classicDialogId, int dlgInstanceId);
+    // Sleeps until the script update has counted the seconds down.
+    static void SleepForSeconds(Ptr<ScriptObject> thread, float seconds);
+    // Sleeps until the handler is done; the thread owns the handler from now.
+    static void SleepOnHandler(Ptr<ScriptObject> thread, ScriptSleepHandler* handler);
+    // Yields L with no values; every "...AndWait" function returns through it
+    // after putting sCurrentThread to sleep.
+    static int YieldThread(lua_State* L);
+
+    // The thread step of the script update: walks the threads list from its
+    // head, including threads started during the walk. A sleeper on a handler
+    // that is done resumes with the handler's results; a timed sleeper counts
+    // frameDelta seconds down and resumes at 0 or less; a ready thread
+    // resumes with no values.
+    static void UpdateThreads(float frameDelta);
+    // Disposes of every dead thread that nothing counts; one that is still
+    // counted is kept and reported on every call.
+    static void ReapDeadThreads();
+    // A handler nobody waits on any more: deleted when done, else abandoned
+    // to the orphans.
+    static void ReleaseSleepHandler(ScriptSleepHandler* handler);
+    // Updates the abandoned sleep handlers and deletes those that are done.
+    static void PollOrphanedSleepHandlers();
+    static int GetOrphanedSleepHandlerCount() { return sOrphanedSleepHandlers.GetCount(); }
+
+    // Shutdown only: deletes every plain object, kills and disposes of every
+    // thread.
+    static void ReleaseAllScriptObjects();
+    // After the state is closed: deletes what is left on the dead-object list.
+    static void DeleteDeadScriptObjects();
+    static void ClearCurrentThread();
+
+    // The thread whose coroutine runs now, and that coroutine's state; null
+    // outside thread runs.
+    static Ptr<ScriptObject> sCurrentThread;
+    static lua_State* sCurrentThreadState;
+    static LinkedList<ScriptSleepHandler, 0> sOrphanedSleepHandlers;
+
+    // Runs a text as a script thread; its results as text.
+    static DCArray<String> ExecuteCommand(const String& text);
 
 private:
     static void ReleaseStateReferences(lua_State* L);

@@ -169,15 +169,17 @@ TEST_F(ScriptManagerStateTest, ShutdownRunsItsStepsInOrderWithAndWithoutAState)
     ScriptManager::sHooks.mpDeleteUnreferencedControllers = [] {
         sCalls.push_back(ScriptManager::GetState() ? "controllers (state)" : "controllers");
     };
-    const std::vector<std::string> expected = {"subtitles",          "dlg test",          "input mappers",
-                                               "subtitle callbacks", "rollovers (state)", "controllers (state)",
-                                               "controllers"};
+    // Unreferenced controllers go after the script objects are released,
+    // after that step of the shutdown, and once more after the state is closed.
+    const std::vector<std::string> expected = {"subtitles",           "dlg test",          "input mappers",
+                                               "subtitle callbacks",  "rollovers (state)", "controllers (state)",
+                                               "controllers (state)", "controllers"};
     ScriptManager::Shutdown();
     EXPECT_EQ(sCalls, expected);
     sCalls.clear();
     ScriptManager::Shutdown();
     EXPECT_EQ(sCalls, (std::vector<std::string>{"subtitles", "dlg test", "input mappers", "subtitle callbacks",
-                                                "rollovers", "controllers", "controllers"}));
+                                                "rollovers", "controllers", "controllers", "controllers"}));
 }
 
 TEST_F(ScriptManagerStateTest, PanicPrintsTheTextOnTop)

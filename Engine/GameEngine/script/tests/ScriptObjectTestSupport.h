@@ -1,0 +1,239 @@
+#pragma once
+
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "containers/Callbacks.h"
+#include "core/memory/TypeBlockPool.h"
+#include "meta/GetMetaClassDescription.h"
+#include "meta/MetaLifecycle.h"
+#include "propertyset/PropertySet.h"
+#include "script/objects/ScriptObject.h"
+#include "script/ScriptManager.h"
+#include "script/seams/ScriptAgentSeam.h"
+#include "script/seams/ScriptControllerSeam.h"
+#include "script/seams/ScriptDialogSeam.h"
+#include "script/tests/ScriptTestSupport.h"
+#include "script/threads/ScriptSleepHandler.h"
+#include "shell/seams/Seam.h"
+
+namespace script_test {
+
+// An engine object scripts can hold: counts its script locks and names itself.
+struct TestObject {
+    std::string mName = "thing";
+    int mScriptLocks = 0;
+
+    static const char* GetMetaTypeName() { return "ScriptTest::TestObject"; }
+    static MetaOpResult Lock(void* object, MetaClassDescription*, MetaMemberDescription*, void*)
+    {
+        ++static_cast<TestObject*>(object)->mScriptLocks;
+        return eMetaOp_Succeed;
+    }
+    static MetaOpResult Unlock(void* object, MetaClassDescription*, MetaMemberDescription*, void*)
+    {
+        --static_cast<TestObject*>(object)->mScriptLocks;
+        return eMetaOp_Succeed;
+    }
+    static MetaOpResult Name(void* object, MetaClassDescription*, MetaMemberDescription*, void* name)
+    {
+        *static_cast<String*>(name) = static_cast<TestObject*>(object)->mName.c_str();
+        return eMetaOp_Succeed;
+    }
+    static MetaClassDescription* DescribeMetaClass(MetaClassDescription* d)
+    {
+        static MetaOperationDescription sOperations[3];
+        d->mLifecycle = &MetaLifecycle<TestObject>::kTable;
+        d->InstallSpecializedOperation(&sOperations[0], eMetaOpScriptLock, &Lock);
+        d->InstallSpecializedOperation(&sOperations[1], eMetaOpScriptUnlock, &Unlock);
+        d->InstallSpecializedOperation(&sOperations[2], eMetaOpGetObjectName, &Name);
+        return d;
+    }
+};
+
+// A type whose twins are left to the Lua collector at their first push.
+struct CollectedObject {
+    static const char* GetMetaTypeName() { return "ScriptTest::CollectedObject"; }
+    static MetaClassDescription* DescribeMetaClass(MetaClassDescription* d)
+    {
+        d->mFlags |= ScriptObject::kLeaveToLuaCollector;
+        return d;
+    }
+};
+
+// Stands for an agent of the scene library.
+struct FakeAgent {
+    Handle<PropertySet> mProps;
+    static const char* GetMetaTypeName() { return "Agent"; }
+    static MetaClassDescription* DescribeMetaClass(MetaClassDescription* d) { return d; }
+    Agent* AsAgent() { return static_cast<Agent*>(static_cast<void*>(this)); }
+};
+
+class FakeAgentSeam : public ScriptAgentSeam {
+public:
+    MetaClassDescription* GetAgentDescription() override { return GetMetaClassDescription<FakeAgent>(); }
+    Handle<PropertySet> AgentGetAgentProps(Agent* agent) override
+    {
+        return static_cast<FakeAgent*>(static_cast<void*>(agent))->mProps;
+    }
+};
+
+// A playback controller: a count, and end callbacks it calls when it ends.
+struct FakeController {
+    int mRefCount = 0;
+    Callbacks mEndCallbacks;
+
+    void End() { mEndCallbacks.Call(this, nullptr); }
+    PlaybackController* AsController() { return static_cast<PlaybackController*>(static_cast<void*>(this)); }
+    static FakeController* From(PlaybackController* c) { return static_cast<FakeController*>(static_cast<void*>(c)); }
+};
+
+// Removes and deletes the first callback of the list equal to `like`.
+inline void RemoveEqualCallback(Callbacks& list, const FunctionBase& like)
+{
+    for (FunctionBase* c = list.GetHead(); c; c = Callbacks::Next(c)) {
+        if (c->IsEqual(&like)) {
+            list.Delete(c);
+            return;
+        }
+    }
+}
+
+class FakeControllerSeam : public ScriptControllerSeam {
+public:
+    void PlaybackControllerModifyRefCount(PlaybackController* c, int delta) override
+    {
+        FakeController::From(c)->mRefCount += delta;
+    }
+    void PlaybackControllerAddEndCallback(PlaybackController* c, FunctionBase* callback) override
+    {
+        FakeController::From(c)->mEndCallbacks.Add(callback);
+    }
+    void PlaybackControllerRemoveEndCallback(PlaybackController* c, const FunctionBase& callback) override
+    {
+        RemoveEqualCallback(FakeController::From(c)->mEndCallbacks, callback);
+    }
+};
+
+// Running dialog instances of both systems, by id; ending one calls its end
+// callbacks with its id.
+class FakeDialogSeam : public ScriptDialogSeam {
+public:
+    std::map<int, Callbacks> mDlgInstances;
+    std::map<int, Callbacks> mDialogInstances;
+
+    static void End(std::map<int, Callbacks>& instances, int id)
+    {
+        auto it = instances.find(id);
+        if (it != instances.end())
+            it->second.Call(&id, GetMetaClassDescription<int>());
+    }
+    static bool Add(std::map<int, Callbacks>& instances, int id, FunctionBase* callback)
+    {
+        auto it = instances.find(id);
+        if (it == instances.end()) {
+            Callbacks::DeleteIfOwned(callback);
+            return false;
+        }
+        it->second.Add(callback);
+        return true;
+    }
+    static void Remove(std::map<int, Callbacks>& instances, int id, const FunctionBase& callback)
+    {
+        auto it = instances.find(id);
+        if (it != instances.end())
+            RemoveEqualCallback(it->second, callback);
+    }
+
+    bool DlgInstanceAddEndCallback(int id, FunctionBase* c) override { return Add(mDlgInstances, id, c); }
+    void DlgInstanceRemoveEndCallback(int id, const FunctionBase& c) override { Remove(mDlgInstances, id, c); }
+    bool DialogInstanceAddEndCallback(int id, FunctionBase* c) override { return Add(mDialogInstances, id, c); }
+    void DialogInstanceRemoveEndCallback(int id, const FunctionBase& c) override { Remove(mDialogInstances, id, c); }
+};
+
+// Engine work a thread sleeps on: done when the test says so; resumes the
+// thread with the values it was given. Records what happened to it.
+class TestSleepHandler : public ScriptSleepHandler {
+public:
+    explicit TestSleepHandler(std::vector<std::string>* log) : mpLog(log) {}
+    ~TestSleepHandler() override { mpLog->push_back("deleted"); }
+    void Update() override
+    {
+        mpLog->push_back("update");
+        if (mbFinishOnUpdate)
+            mbDone = true;
+    }
+    void Abandon() override { mpLog->push_back("abandoned"); }
+    int PushResults(lua_State* L) override
+    {
+        for (const std::string& value : mResults)
+            lua_pushstring(L, value.c_str());
+        return static_cast<int>(mResults.size());
+    }
+
+    std::vector<std::string>* mpLog;
+    bool mbFinishOnUpdate = false;
+    std::vector<std::string> mResults;
+};
+
+// Blocks handed out by the "ScriptObject" pool: every live script object.
+inline size_t LiveScriptObjects()
+{
+    BlockPool& pool = TypeBlockPool<ScriptObject>::Get();
+    return pool.GetUsedBytes() / pool.GetBlockSize();
+}
+
+// A built state with the fake agents, controllers and dialogs installed.
+class ScriptObjectTest : public ScriptTest {
+protected:
+    void SetUp() override
+    {
+        ScriptTest::SetUp();
+        mBaseObjects = LiveScriptObjects();
+    }
+
+    void TearDown() override
+    {
+        // Twins go first, then the handles the fake agents hold, then the cache.
+        ScriptManager::Shutdown();
+        mFakeAgents.clear();
+        ScriptTest::TearDown();
+        // Shutdown leaves no script object behind.
+        EXPECT_EQ(LiveScriptObjects(), mBaseObjects);
+        EXPECT_EQ(ScriptObject::GetObjectsList().GetCount(), 0);
+        EXPECT_EQ(ScriptObject::GetThreadsList().GetCount(), 0);
+        EXPECT_EQ(ScriptObject::GetDeadList().GetCount(), 0);
+    }
+
+    // Sets a global to the value on top of the main state (popped).
+    void SetGlobal(const char* name) { lua_setfield(L(), LUA_GLOBALSINDEX, name); }
+    void PushTwin(const Ptr<ScriptObject>& twin, const char* global)
+    {
+        twin->PushToLua(L(), false);
+        SetGlobal(global);
+    }
+
+    // Engine objects outlive the shutdown that releases their twins.
+    TestObject& MakeObject(const char* name = "thing")
+    {
+        mObjects.emplace_back().mName = name;
+        return mObjects.back();
+    }
+    CollectedObject& MakeCollected() { return mCollected.emplace_back(); }
+    FakeAgent& MakeAgent() { return mFakeAgents.emplace_back(); }
+
+    std::deque<TestObject> mObjects;
+    std::deque<CollectedObject> mCollected;
+    std::deque<FakeAgent> mFakeAgents;
+    FakeAgentSeam mAgents;
+    FakeControllerSeam mControllers;
+    FakeDialogSeam mDialogs;
+    ScopedSeam<ScriptAgentSeam> mAgentScope{&mAgents};
+    ScopedSeam<ScriptControllerSeam> mControllerScope{&mControllers};
+    ScopedSeam<ScriptDialogSeam> mDialogScope{&mDialogs};
+    size_t mBaseObjects = 0;
+};
+
+} // namespace script_test
