@@ -342,8 +342,6 @@ TEST_F(MetaScalarOperationsTest, RegistrationsRunTwiceInstallNothingNew)
     EXPECT_EQ(GetMetaClassDescription<bool>()->GetOperation(eMetaOpComparison), nullptr);
 }
 
-// A Symbol and a DebugString convert from a String; from any other type they
-// have no conversion of their own.
 // The start-up pass runs the mixer registration of animation playback in its
 // place among the scalar registrations; until playback installs one, no type
 // carries a mixer creation.
@@ -363,6 +361,8 @@ TEST_F(MetaScalarOperationsTest, StartUpPassRunsTheAnimationMixerRegistration)
         EXPECT_EQ(d->GetOperation(eMetaOpCreateAnimationMixer), nullptr) << d->mTypeName;
 }
 
+// A Symbol and a DebugString convert from a String; from any other type they
+// have no conversion of their own.
 TEST_F(MetaScalarOperationsTest, SymbolAndDebugStringConvertFromText)
 {
     const String text("Scene");
