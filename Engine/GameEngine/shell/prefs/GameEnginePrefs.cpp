@@ -5,7 +5,6 @@
 #include "meta/MetaOperations.h"
 #include "meta/MetaSerialize.h"
 #include "meta/MetaStream.h"
-#include "meta/MetaStreamMemory.h"
 #include "propertyset/PropertySet.h"
 #include "shell/EnginePrefKeys.h"
 #include "shell/GameEngine.h"
@@ -43,19 +42,13 @@ MetaOpResult SerializeSet(PropertySet& set, MetaStream& stream)
                                 &MetaOperation_Serialize, &stream);
 }
 
-// The one way preferences reach the disk: a replacing write, so the old file
-// stays whole when anything fails. A set that does not serialize (one read
-// incompletely, say) is tried in memory first and never replaces the file.
+// The one way preferences reach the disk: a replacing write that is read back
+// through the set's own reader before it takes the old file's place, so the old
+// file stays whole when anything fails. A set that does not serialize (one read
+// incompletely, say) never replaces the file.
 bool WritePreferencesFile(const String& path, PropertySet& set)
 {
-    MetaStreamMemory probe;
-    if (SerializeSet(set, probe) == eMetaOp_Fail || probe.HasFailed())
-        return false;
-    MetaStream stream;
-    if (!stream.Open(path, MetaStream::eMetaStream_Write, 0))
-        return false;
-    SerializeSet(set, stream);
-    return stream.Close();
+    return MetaStream::WriteObjectFile(path, &set, GetMetaClassDescription<PropertySet>());
 }
 
 // Keeps the folder's "prefs.prop" as "prefs.prop.bak" before it is replaced.

@@ -1,5 +1,6 @@
 #include "Platform/PosixFaults.h"
 #include "PrefsTestSupport.h"
+#include "support/WriteFaults.h"
 
 using prefs_test::PrefsTest;
 using velmora_test::TempDir;
@@ -73,6 +74,23 @@ TEST_F(PrefsSaveTest, AFailedWriteLeavesTheOldFileWhole)
     PosixFaults::FailNextRename();
     EXPECT_FALSE(GameEngine::SavePreferences());
     EXPECT_EQ(TempDir::ReadFile(UserFile()), before);
+    EXPECT_TRUE(GameEngine::SavePreferences());
+    EXPECT_EQ(FileValue(kVolumeVoice), 0.7f);
+}
+
+TEST_F(PrefsSaveTest, EveryFailingStepOfTheWriteLeavesTheOldFileWhole)
+{
+    const std::string before = TempDir::ReadFile(UserFile());
+    Prefs().SetKeyValue<float>(kVolumeVoice, 0.7f, true);
+    for (const auto& fault : velmora_test::AllWriteFaults(int64_t(before.size()) / 2)) {
+        SCOPED_TRACE(fault.name);
+        {
+            velmora_test::ScopedWriteFault armed(fault);
+            EXPECT_FALSE(GameEngine::SavePreferences());
+        }
+        EXPECT_EQ(TempDir::ReadFile(UserFile()), before);
+        EXPECT_EQ(velmora_test::FolderNames(mPlatform.mUser), std::vector<std::string>{"prefs.prop"});
+    }
     EXPECT_TRUE(GameEngine::SavePreferences());
     EXPECT_EQ(FileValue(kVolumeVoice), 0.7f);
 }
