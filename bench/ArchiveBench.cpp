@@ -12,9 +12,12 @@
 #include <vector>
 
 #include "core/thread/Thread.h"
+#include "filesys/DirectoryPosix.h"
 #include "filesys/FileInterface.h"
 #include "filesys/FilePosix.h"
+#include "filesys/FileSysBase.h"
 #include "filesys/KVArchive.h"
+#include "Platform/PosixFileSystem.h"
 
 namespace {
 
@@ -43,6 +46,15 @@ void WriteSource(const std::string& path, int bytes)
     std::fclose(f);
 }
 
+// The writer opens queued files through the mounted directory of their folder.
+void MountForQueueing(const std::string& dir)
+{
+    static FileSysBase* fileSys = new FileSysBase;
+    auto* directory = new DirectoryPosix;
+    directory->Init(String(PosixFileSystem::ToEngineFolder(dir)), false, 0);
+    fileSys->AddDirectory(directory, false);
+}
+
 struct BigArchive {
     std::string dir = MakeTempDir();
     KVArchive archive;
@@ -50,6 +62,7 @@ struct BigArchive {
     BigArchive()
     {
         WriteSource(dir + "/big.bin", kMemberBytes);
+        MountForQueueing(dir);
         KVArchive writer;
         writer.SetName(String(dir + "/big.kvarch"));
         writer.SetDataMode(2);
@@ -141,6 +154,7 @@ void BM_LookupAmong50000(benchmark::State& state)
 {
     static KVArchive* archive = [] {
         const std::string dir = MakeTempDir();
+        MountForQueueing(dir);
         auto* a = new KVArchive;
         a->SetName(String(dir + "/names.kvarch"));
         for (int i = 0; i < 50000; ++i) {

@@ -1,5 +1,7 @@
-// Block pools and the TLSF region against glibc malloc/free at the same sizes.
-// After the runs a table gives each allocator's time over malloc's.
+// Block pools, the TLSF region and the global operator new/delete (which the
+// engine's binaries route through the tracked heap: malloc plus its count)
+// against glibc malloc/free at the same sizes. After the runs a table gives
+// each allocator's time over malloc's.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -63,6 +65,17 @@ void BM_Malloc_AllocFree(benchmark::State& state)
     }
 }
 
+// The global operator new and delete, called as such so the pair is not elided.
+void BM_New_AllocFree(benchmark::State& state)
+{
+    const size_t size = static_cast<size_t>(state.range(0));
+    for (auto _ : state) {
+        void* p = ::operator new(size);
+        benchmark::DoNotOptimize(p);
+        ::operator delete(p);
+    }
+}
+
 // A batch of allocations, then their release in the same order (times per pair).
 template <class Alloc, class Free>
 void Batch(benchmark::State& state, Alloc alloc, Free release)
@@ -93,6 +106,13 @@ void BM_Tlsf_Batch(benchmark::State& state)
         state, [tlsf, size] { return tlsf_malloc(tlsf, size); }, [tlsf](void* p) { tlsf_free(tlsf, p); });
 }
 
+void BM_New_Batch(benchmark::State& state)
+{
+    const size_t size = static_cast<size_t>(state.range(0));
+    Batch(
+        state, [size] { return ::operator new(size); }, [](void* p) { ::operator delete(p); });
+}
+
 void BM_Malloc_Batch(benchmark::State& state)
 {
     const size_t size = static_cast<size_t>(state.range(0));
@@ -111,6 +131,16 @@ void BM_Pool_Contended40(benchmark::State& state)
     }
 }
 
+// Four threads: the tracked heap's one shared count under contention.
+void BM_New_Contended40(benchmark::State& state)
+{
+    for (auto _ : state) {
+        void* p = ::operator new(40);
+        benchmark::DoNotOptimize(p);
+        ::operator delete(p);
+    }
+}
+
 void BM_Malloc_Contended40(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -123,18 +153,21 @@ void BM_Malloc_Contended40(benchmark::State& state)
 BENCHMARK(BM_Malloc_AllocFree)->Apply(SizeArgs);
 BENCHMARK(BM_Pool_AllocFree)->Apply(SizeArgs);
 BENCHMARK(BM_Tlsf_AllocFree)->Apply(SizeArgs);
+BENCHMARK(BM_New_AllocFree)->Apply(SizeArgs);
 BENCHMARK(BM_Malloc_Batch)->Apply(SizeArgs);
 BENCHMARK(BM_Pool_Batch)->Apply(SizeArgs);
 BENCHMARK(BM_Tlsf_Batch)->Apply(SizeArgs);
+BENCHMARK(BM_New_Batch)->Apply(SizeArgs);
 BENCHMARK(BM_Malloc_Contended40)->Threads(4)->UseRealTime();
 BENCHMARK(BM_Pool_Contended40)->Threads(4)->UseRealTime();
+BENCHMARK(BM_New_Contended40)->Threads(4)->UseRealTime();
 
 // "BM_Pool_Batch/40" beside "BM_Malloc_Batch/40".
 void PrintRatios(const TimeRecordingReporter& reporter)
 {
     std::printf("\nTime relative to glibc malloc+free (below 1.00 is faster):\n");
     for (const auto& [name, time] : reporter.Times()) {
-        for (const char* kind : {"BM_Pool_", "BM_Tlsf_"}) {
+        for (const char* kind : {"BM_Pool_", "BM_Tlsf_", "BM_New_"}) {
             if (name.rfind(kind, 0) != 0)
                 continue;
             const double ratio = reporter.Ratio(name, "BM_Malloc_" + name.substr(std::string(kind).size()));

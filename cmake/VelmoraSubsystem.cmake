@@ -1,3 +1,11 @@
+# The engine's own executables (the game, the tools, the benchmarks) take the
+# global operator new/delete of the tracked heap (Engine/GlobalNew).
+function(velmora_engine_binary TARGET)
+  if(VELMORA_TRACKED_NEW)
+    target_link_libraries(${TARGET} PRIVATE velmora_global_new)
+  endif()
+endfunction()
+
 # One static library per subsystem folder.
 #   velmora_subsystem(NAME DEPS lib... LIBS extlib...)
 # Sources: every .cpp under the folder except tests/ and fuzz/.

@@ -20,9 +20,12 @@
 #include "core/checksum/CRC32.h"
 #include "core/console/PlatformDebugOutput.h"
 #include "core/thread/Thread.h"
+#include "filesys/DirectoryPosix.h"
 #include "filesys/FileInterface.h"
+#include "filesys/FileSysBase.h"
 #include "filesys/KVArchive.h"
 #include "Platform/PosixFile.h"
+#include "Platform/PosixFileSystem.h"
 
 namespace {
 
@@ -285,6 +288,11 @@ int Create(int argc, char** argv)
     }
     ::closedir(dir);
 
+    // The writer opens queued files through the mounted directory of their folder.
+    FileSysBase fileSys;
+    DirectoryPosix source;
+    source.Init(String(PosixFileSystem::ToEngineFolder(folder)), false, 0);
+    fileSys.AddDirectory(&source, false);
     KVArchive archive;
     archive.SetName(String(target));
     archive.SetVersion(int(version));

@@ -89,6 +89,7 @@ KVArchive::~KVArchive()
 {
     {
         std::lock_guard<std::recursive_mutex> lock(mLock);
+        StopAccessLog();
         CloseArchiveFile();
         delete mpJobSet;
         mpJobSet = nullptr;
@@ -180,9 +181,10 @@ void KVArchive::Open(const String& path)
     std::lock_guard<std::recursive_mutex> lock(mLock);
     mName = path;
     Reset();
-    if (mpFile && !mpFile->IsMemoryFile())
-        CloseArchiveFile();
-    if (!mpFile && !OpenArchiveFile(true))
+    // Whatever file the archive holds goes, a memory copy included: opening
+    // reads the archive file anew from its start.
+    CloseArchiveFile();
+    if (!OpenArchiveFile(true))
         return;
 
     const String bare = BareName();
@@ -578,6 +580,22 @@ void KVArchive::ReleaseAll()
     for (KVArchive* a : all)
         if (a->mbGlobal)
             delete a;
+    DeleteUnownedGlobalDirectory();
+}
+
+void KVArchive::CloseUserArchiveFiles()
+{
+    std::vector<KVArchive*> all;
+    {
+        std::lock_guard<std::mutex> lock(gArchivesLock);
+        all = gArchives;
+    }
+    for (KVArchive* a : all) {
+        std::lock_guard<std::recursive_mutex> lock(a->mLock);
+        if (a->mpFile && !a->mpFile->IsMemoryFile() &&
+            Lower(std::string(a->mName.data(), a->mName.size())).find("user.kvarch") != std::string::npos)
+            a->mpFile->Close();
+    }
 }
 
 bool KVArchive::Matches(const String& lowerPattern, const std::string& name)

@@ -10,6 +10,7 @@
 
 #include "core/codec/Blowfish.h"
 #include "core/text/String.h"
+#include "core/text/Symbol.h"
 #include "filesys/FileSys_Directory.h"
 
 class FileInterface;
@@ -20,9 +21,20 @@ class JobSet;
 // One-call raw deflate (window bits -15) over zlib; Z_OK and the produced length on success.
 int DeflateRaw(void* destination, uint32_t* destinationLength, const void* source, uint32_t sourceLength, int level);
 
+// The archives' seams to the engine shell above them, installed by the engine
+// object and the platform object; a null entry means: no busy marks, and the
+// default padding limit of 0x300000 bytes.
+struct KVArchiveHooks {
+    void (*mpSetBusy)(bool busy) = nullptr;    // GameEngine::SetBusy
+    int (*mpGetSaveGameSizeLimit)() = nullptr; // the "Save Game Size" preference
+};
+
 // A mounted "kvarch" archive: header and table in memory, members served as read-only files.
 class KVArchive : public FileSys_Directory {
 public:
+    using Hooks = KVArchiveHooks;
+    static inline Hooks sHooks;
+
     struct FileInfo {
         int mOffset = 0;
         int mSize = 0;
@@ -59,6 +71,21 @@ public:
     bool IsGlobal() const { return mbGlobal; }
     void DumpContents();
     static void ReleaseAll();
+    // Closes (FileInterface::Close) the file of every archive whose path holds
+    // "user.kvarch" (any case) and that is not in memory; the handles stay, and
+    // reads fail until the archive is reopened.
+    static void CloseUserArchiveFiles();
+    // Deletes the "global" directory that InitGlobalArchives kept for want of
+    // an owner (ReleaseAll does it too).
+    static void DeleteUnownedGlobalDirectory();
+
+    // While started, every member this archive opens is written to the log by
+    // the name asked for, one per line. The log is "<bare archive name without
+    // extension>_<n>.txt" in file-system location 4, n counting the logs this
+    // archive started. False (and no log) when location 4 cannot create it.
+    bool StartAccessLog();
+    void StopAccessLog();
+    bool IsAccessLogOpen() const { return mpAccessLog != nullptr; }
 
     // Writer.
     bool WriteHeader(FileInterface* out);
@@ -69,6 +96,10 @@ public:
     bool QueueOpenFile(FileInterface* file, bool allowDuplicate);
     bool BuildFromQueue(void (*progress)(float));
     bool RebuildWithout(const std::set<String>& excluded);
+    // The padding limit of the user archive: the "Save Game Size" preference
+    // through sHooks, 0x300000 without it. An archive may override it (a
+    // negative limit: the preference again; 0: no padding).
+    static int GetSaveGameSizeLimit();
     void SetSaveGameSizeLimit(int limit) { mSaveGameSizeLimit = limit; }
 
     // New-archive settings (before BuildFromQueue).
@@ -187,11 +218,13 @@ private:
     String BareName() const;
     bool OpenArchiveFile(bool report);
     void CloseArchiveFile();
+    void LogAccess(const String& name);
 
     // Writer helpers.
     bool BuildTable(std::vector<unsigned char>& table) const;
     bool CopyBytes(FileInterface* from, FileInterface* to, int64_t count);
-    bool WriteChunks(FileInterface* out, FileInterface* source, std::vector<uint32_t>& chunkSizes);
+    bool WriteChunks(FileInterface* out, FileInterface* source, std::vector<uint32_t>& chunkSizes,
+                     void (*progress)(float));
     bool AddQueuedFile(QueuedFile& file, FileInterface* dataOut, FileTable& table);
     bool ReplaceArchive(FileInterface* data, const FileTable& table, const std::vector<uint32_t>& chunkSizes,
                         void (*progress)(float));
@@ -236,18 +269,24 @@ private:
     Blowfish mCipher;
     std::recursive_mutex mLock;
     std::vector<QueuedFile> mQueue;
-    std::set<std::string> mQueuedPaths;
+    std::set<Symbol> mQueuedPaths;
     std::vector<String> mFolderList;
     JobSet* mpJobSet = nullptr;
     // Chunk cache: least recently used first.
     std::vector<CacheEntry*> mCache;
     std::vector<std::unique_ptr<CacheEntry>> mCacheStore;
     std::vector<CacheEntry*> mChunkSlots;
-    int mSaveGameSizeLimit = kDefaultSaveGameSizeLimit;
+    int mSaveGameSizeLimit = -1;
+    FileInterface* mpAccessLog = nullptr;
+    int mAccessLogCount = 0;
 };
 
-// Opens the "global*.kvarch" archives under path + "global\"; answers how many were found.
-int InitGlobalArchives(const String& path);
+// Opens the "global*.kvarch" archives under path + "global\"; answers how many
+// were found. When some were, their "global" directory stays at the front of
+// the search list and is handed to `owner` (the engine passes its owned-object
+// list, which deletes it at shutdown); without an owner KVArchive::ReleaseAll
+// deletes it with the global archives. When none were, it is deleted at once.
+int InitGlobalArchives(const String& path, void (*owner)(FileSys_Directory* directory) = nullptr);
 
 // Mounts "*.kvarch" files found by the directories as archives.
 void RegisterArchiveMounter();

@@ -256,10 +256,11 @@ bool KVArchive::ReplaceArchive(FileInterface* data, const FileTable& table, cons
         if (progress)
             progress(1.0f - float(remaining) / float(total));
     }
-    if (BareName() == String("user.kvarch") && mSaveGameSizeLimit > 0) {
+    const int padLimit = mSaveGameSizeLimit >= 0 ? mSaveGameSizeLimit : GetSaveGameSizeLimit();
+    if (BareName() == String("user.kvarch") && padLimit > 0) {
         out->ReservedQueryB();
         out->Seek(0, 2);
-        int64_t pad = int64_t(mSaveGameSizeLimit) - out->GetSize();
+        int64_t pad = int64_t(padLimit) - out->GetSize();
         if (pad < 0) {
             ConsolePrintf(0, nullptr, "******** Archive is bigger than pad size!\n");
         } else {
@@ -293,6 +294,11 @@ bool KVArchive::ReplaceArchive(FileInterface* data, const FileTable& table, cons
         SetupChunking();
     mbLoaded = true;
     return true;
+}
+
+int KVArchive::GetSaveGameSizeLimit()
+{
+    return sHooks.mpGetSaveGameSizeLimit ? sHooks.mpGetSaveGameSizeLimit() : kDefaultSaveGameSizeLimit;
 }
 
 bool KVArchive::ReadsBackAsWritten(FileInterface& written, FileInterface* data, int dataStart, int64_t dataBytes,
@@ -481,7 +487,8 @@ bool KVArchive::QueueFile(const String& path, const String& folder, bool allowDu
     std::lock_guard<std::recursive_mutex> lock(mLock);
     if (!path.HasPathSeparator() || !folder.HasPathSeparator())
         return false;
-    const std::string key(path.data(), path.size());
+    // By the path's Symbol: the same path in other letter case is the same file.
+    const Symbol key(path);
     if (!allowDuplicate && mQueuedPaths.count(key))
         return false;
     std::string rel = LowerText(std::string(folder.data(), folder.size()));
@@ -512,7 +519,7 @@ bool KVArchive::QueueOpenFile(FileInterface* file, bool allowDuplicate)
     if (!file)
         return false;
     const String path = file->GetName();
-    const std::string key(path.data(), path.size());
+    const Symbol key(path);
     if (!allowDuplicate && mQueuedPaths.count(key))
         return false;
     mQueue.push_back(QueuedFile{path, -1, file});
@@ -525,12 +532,18 @@ bool KVArchive::AddQueuedFile(QueuedFile& q, FileInterface* dataOut, FileTable& 
     FileInterface* src = q.mpFile;
     const bool opened = !src;
     if (!src) {
-        // By the full path: a bare name could pick up a same-named file elsewhere.
-        src = OpenByFullPath(std::string(q.mPath.data(), q.mPath.size()), FileInterface::eModeRead);
-        if (!src) {
-            ConsolePrintf(0, nullptr, "KVArchive::AddQueuedFile: Unable to open \"%s\"\n", q.mPath.c_str());
+        // Through the mounted directory that owns the path's folder, which opens
+        // the name in that folder only: a file from elsewhere is never taken.
+        const String folder = q.mPath.Directory();
+        FileSys_Directory* owner = gpFileSysBase ? gpFileSysBase->FindDirectoryByPath(folder) : nullptr;
+        if (!owner) {
+            ConsolePrintf(0, nullptr, "%s: Unable to find directory \"%s\"\n", "KVArchive::AddQueuedFile",
+                          folder.c_str());
             return false;
         }
+        src = owner->OpenFile(q.mPath.FileName(), FileInterface::eModeRead);
+        if (!src)
+            return false;
     }
     src->Seek(0, 2);
     const int offset = dataOut->GetPosition();
@@ -538,7 +551,7 @@ bool KVArchive::AddQueuedFile(QueuedFile& q, FileInterface* dataOut, FileTable& 
     src->Seek(0, 0);
     const bool ok = size >= 0 && CopyBytes(src, dataOut, size);
     if (opened)
-        CloseAndDelete(src);
+        gpFileSysBase->CloseFile(src);
     if (!ok)
         return false;
     const std::string name = LowerText(String(q.mPath).FileName().c_str());
@@ -552,7 +565,8 @@ bool KVArchive::AddQueuedFile(QueuedFile& q, FileInterface* dataOut, FileTable& 
     return true;
 }
 
-bool KVArchive::WriteChunks(FileInterface* out, FileInterface* source, std::vector<uint32_t>& chunkSizes)
+bool KVArchive::WriteChunks(FileInterface* out, FileInterface* source, std::vector<uint32_t>& chunkSizes,
+                            void (*progress)(float))
 {
     const int C = mChunkSizeKB * 1024;
     if (C <= 0 || C > kSharedBufferSize)
@@ -560,10 +574,13 @@ bool KVArchive::WriteChunks(FileInterface* out, FileInterface* source, std::vect
     std::vector<unsigned char> input(static_cast<size_t>(C));
     std::vector<unsigned char> output(static_cast<size_t>(C));
     chunkSizes.clear();
-    int64_t remaining = int64_t(source->GetSize()) - source->GetPosition();
+    const int64_t total = int64_t(source->GetSize()) - source->GetPosition();
+    int64_t remaining = total;
     if (mbEnciphered && !mCipher.Initialize())
         return false;
     while (remaining > 0) {
+        if (progress)
+            progress(float(total - remaining) / float(total));
         const int n = source->Read(input.data(), int(std::min<int64_t>(remaining, C)));
         if (n <= 0)
             return false;
@@ -594,7 +611,7 @@ bool KVArchive::ReplaceFromRawData(bool ok, FileInterface* raw, const FileTable&
     ok = ok && raw && raw->Seek(0, 0) == 0;
     if (ok && mDataMode == 2) {
         chunks = OpenScratch();
-        ok = chunks && WriteChunks(chunks, raw, chunkSizes) && chunks->Seek(0, 0) == 0;
+        ok = chunks && WriteChunks(chunks, raw, chunkSizes, progress) && chunks->Seek(0, 0) == 0;
         data = chunks;
     }
     if (ok)

@@ -77,6 +77,7 @@ FileInterface* KVArchive::OpenFile(const String& name, int mode)
     auto* file = new KVArchive_File;
     file->Open(name, mode, uint32_t(GetAccessMode()));
     file->Attach(this, mDataBase + chosen->mOffset, chosen->mSize);
+    LogAccess(name);
     return file;
 }
 

@@ -20,7 +20,20 @@ void RegisterArchiveMounter()
     FileSys_Directory::SetArchiveMounter(&MountArchive);
 }
 
-int InitGlobalArchives(const String& path)
+namespace {
+
+// The "global" directory kept for KVArchive::ReleaseAll when no owner took it.
+FileSys_Directory* gUnownedGlobalDirectory = nullptr;
+
+} // namespace
+
+void KVArchive::DeleteUnownedGlobalDirectory()
+{
+    delete gUnownedGlobalDirectory;
+    gUnownedGlobalDirectory = nullptr;
+}
+
+int InitGlobalArchives(const String& path, void (*owner)(FileSys_Directory* directory))
 {
     auto* dir = new DirectoryPosix;
     dir->Init(path + "global\\", false, 2);
@@ -38,7 +51,12 @@ int InitGlobalArchives(const String& path)
     }
     if (found > 0) {
         ConsolePrintf(0, nullptr, "Found global archives...adding global directory\n");
-        // Owned by the file system from here; the engine deletes it at shutdown.
+        if (owner) {
+            owner(dir);
+        } else {
+            KVArchive::DeleteUnownedGlobalDirectory();
+            gUnownedGlobalDirectory = dir;
+        }
     } else {
         ConsolePrintf(1, nullptr, "No global archives found\n");
         if (gpFileSysBase)

@@ -6,6 +6,7 @@
 #include "core/text/String.h"
 #include "core/text/Symbol.h"
 #include "core/text/TextBuffer.h"
+#include "meta/ContainerDescriptions.h"
 #include "meta/GetMetaClassDescription.h"
 #include "meta/MetaOperationRequests.h"
 #include "meta/MetaScalarOperations.h"
@@ -49,6 +50,34 @@ MetaOpResult Symbol_FromString(void* object, MetaClassDescription*, MetaMemberDe
 {
     if (object)
         *static_cast<Symbol*>(object) = userData ? Symbol(static_cast<const String*>(userData)->c_str()) : Symbol();
+    return eMetaOp_Succeed;
+}
+
+// The source's text when it is a String; no conversion of its own from
+// anything else.
+const String* TextSource(void* userData)
+{
+    auto* info = static_cast<ConvertFromInfo*>(userData);
+    if (!info || !info->mpFromObject || info->mpFromObjDescription != GetMetaClassDescription<String>())
+        return nullptr;
+    return static_cast<const String*>(info->mpFromObject);
+}
+
+MetaOpResult Symbol_ConvertFrom(void* object, MetaClassDescription*, MetaMemberDescription*, void* userData)
+{
+    const String* text = TextSource(userData);
+    if (!text || !object)
+        return eMetaOp_NotImplemented;
+    *static_cast<Symbol*>(object) = Symbol(text->c_str());
+    return eMetaOp_Succeed;
+}
+
+MetaOpResult DebugString_ConvertFrom(void* object, MetaClassDescription*, MetaMemberDescription*, void* userData)
+{
+    const String* text = TextSource(userData);
+    if (!text || !object)
+        return eMetaOp_NotImplemented;
+    *static_cast<DebugString*>(object) = *text;
     return eMetaOp_Succeed;
 }
 
@@ -101,9 +130,11 @@ void MetaClassDescriber<DebugString>::Describe(MetaClassDescription* description
 {
     static MetaOperationDescription sSerialize;
     static MetaOperationDescription sObjectState;
+    static MetaOperationDescription sConvertFrom;
     description->mLifecycle = &MetaLifecycle<DebugString>::kTable;
     description->InstallSpecializedOperation(&sObjectState, eMetaOpObjectState, MetaOperation_TextObjectState);
     description->InstallSpecializedOperation(&sSerialize, eMetaOpSerialize, DebugString_Serialize);
+    description->InstallSpecializedOperation(&sConvertFrom, eMetaOpConvertFrom, DebugString_ConvertFrom);
 }
 
 void MetaClassDescriber<Symbol>::Describe(MetaClassDescription* description)
@@ -112,6 +143,7 @@ void MetaClassDescriber<Symbol>::Describe(MetaClassDescription* description)
     static MetaOperationDescription sToString;
     static MetaOperationDescription sFromString;
     static MetaOperationDescription sSerialize;
+    static MetaOperationDescription sConvertFrom;
     static MetaMemberDescription sCrc64;
 
     description->mFlags |= eMetaClass_NoSizeBlock | 0x400000;
@@ -120,6 +152,7 @@ void MetaClassDescriber<Symbol>::Describe(MetaClassDescription* description)
     description->InstallSpecializedOperation(&sToString, eMetaOpToString, Symbol_ToString);
     description->InstallSpecializedOperation(&sFromString, eMetaOpFromString, Symbol_FromString);
     description->InstallSpecializedOperation(&sSerialize, eMetaOpSerialize, Symbol_Serialize);
+    description->InstallSpecializedOperation(&sConvertFrom, eMetaOpConvertFrom, Symbol_ConvertFrom);
     description->AddMember(&sCrc64, "mCrc64", offsetof(Symbol, mCrc64), 0, &GetMetaClassDescription<uint64_t>);
 }
 
@@ -149,9 +182,11 @@ void MetaClassDescriber<UID::Owner>::Describe(MetaClassDescription* description)
 
 // Counters are made by their owners only; the description lets the child
 // map work as a reflected container.
+// The child map is described with the counter, so reflection finds it by name.
 void MetaClassDescriber<PerfCounter>::Describe(MetaClassDescription* description)
 {
     description->mLifecycle = &MetaLifecycleOwned<PerfCounter>::kTable;
+    GetMetaClassDescription<PerfCounter::ChildMap>();
 }
 
 void MetaClassDescriber<PerfCounter::ChildCallInfo>::Describe(MetaClassDescription* description)

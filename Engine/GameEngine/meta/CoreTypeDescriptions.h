@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/console/PerfCounter.h"
 #include "core/object/UID.h"
 #include "core/text/TextBuffer.h"
 #include "meta/GetMetaClassDescription.h"
+#include "meta/PerfCounter.h"
 
 // Descriptions of core records that live below the reflection system
 // (String, DebugString and Symbol are declared with the getter itself).

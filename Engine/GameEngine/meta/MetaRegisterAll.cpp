@@ -22,6 +22,7 @@ void MetaClassDescription::RegisterAll()
     RegisterScalarSerialize();
     RegisterScalarToString();
     RegisterScalarFromString();
+    RegisterAnimationMixerOperations();
     RegisterScalarEquivalence();
     RegisterScalarComparisons();
     RegisterScalarObjectState();

@@ -142,12 +142,11 @@ bool IsCSpace(char c)
 }
 
 // The C library's decimal integer reading: leading blanks, optional sign,
-// digits up to the first other character, saturated at the 64-bit range
-// (a value out of range clamps as strtol/strtoul do). No digits gives 0.
+// digits up to the first other character. No digits gives 0; a magnitude past
+// 64 bits stays at the 64-bit maximum, which every caller saturates anyway.
 struct ParsedInteger {
     bool mbNegative = false;
     uint64_t mMagnitude = 0;
-    bool mbOverflow = false;
 };
 
 ParsedInteger ParseDecimal(const char* text)
@@ -159,40 +158,34 @@ ParsedInteger ParseDecimal(const char* text)
         parsed.mbNegative = *text == '-';
         ++text;
     }
+    constexpr uint64_t kMax = std::numeric_limits<uint64_t>::max();
     for (; *text >= '0' && *text <= '9'; ++text) {
         const uint64_t digit = static_cast<uint64_t>(*text - '0');
-        if (parsed.mMagnitude > (std::numeric_limits<uint64_t>::max() - digit) / 10) {
-            parsed.mbOverflow = true;
-            parsed.mMagnitude = std::numeric_limits<uint64_t>::max();
-        } else if (!parsed.mbOverflow) {
-            parsed.mMagnitude = parsed.mMagnitude * 10 + digit;
-        }
+        parsed.mMagnitude = parsed.mMagnitude > (kMax - digit) / 10 ? kMax : parsed.mMagnitude * 10 + digit;
     }
     return parsed;
 }
 
-// atoi: strtol's 64-bit result, cut to 32 bits.
+// atoi where int and long are 32 bits: a value out of range saturates at
+// INT_MIN or INT_MAX, never wraps.
 int32_t ParseCInt(const char* text)
 {
     const ParsedInteger p = ParseDecimal(text);
-    int64_t value;
+    constexpr uint64_t kLimit = uint64_t(1) << 31;
     if (p.mbNegative)
-        value = p.mMagnitude > uint64_t(1) << 63 ? std::numeric_limits<int64_t>::min()
-                                                 : static_cast<int64_t>(0 - p.mMagnitude);
-    else
-        value = p.mMagnitude > uint64_t(std::numeric_limits<int64_t>::max()) ? std::numeric_limits<int64_t>::max()
-                                                                             : static_cast<int64_t>(p.mMagnitude);
-    return static_cast<int32_t>(static_cast<uint64_t>(value));
+        return p.mMagnitude >= kLimit ? std::numeric_limits<int32_t>::min() : -static_cast<int32_t>(p.mMagnitude);
+    return p.mMagnitude >= kLimit ? std::numeric_limits<int32_t>::max() : static_cast<int32_t>(p.mMagnitude);
 }
 
-// strtoul base 10, cut to 32 bits.
+// strtoul base 10 with a 32-bit unsigned long: a magnitude out of range gives
+// ULONG_MAX (also after a minus sign); an in-range one is negated in 32 bits.
 uint32_t ParseCUnsigned(const char* text)
 {
     const ParsedInteger p = ParseDecimal(text);
-    uint64_t value = p.mbOverflow ? std::numeric_limits<uint64_t>::max() : p.mMagnitude;
-    if (p.mbNegative && !p.mbOverflow)
-        value = 0 - value;
-    return static_cast<uint32_t>(value);
+    if (p.mMagnitude > std::numeric_limits<uint32_t>::max())
+        return std::numeric_limits<uint32_t>::max();
+    const uint32_t value = static_cast<uint32_t>(p.mMagnitude);
+    return p.mbNegative ? 0u - value : value;
 }
 
 // strtod's reading, without the locale: leading blanks, optional sign, the
@@ -367,6 +360,23 @@ void RegisterScalarFromString()
     Install<float, eMetaOpFromString, FromStringFloat>();
     Install<String, eMetaOpFromString, CopyTextIn>();
     Install<DebugString, eMetaOpFromString, CopyTextIn>();
+}
+
+namespace {
+
+AnimationMixerRegistration sAnimationMixerRegistration = nullptr;
+
+} // namespace
+
+void SetAnimationMixerRegistration(AnimationMixerRegistration registration)
+{
+    sAnimationMixerRegistration = registration;
+}
+
+void RegisterAnimationMixerOperations()
+{
+    if (sAnimationMixerRegistration)
+        sAnimationMixerRegistration();
 }
 
 void RegisterScalarEquivalence()

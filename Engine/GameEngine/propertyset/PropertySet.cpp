@@ -97,8 +97,8 @@ void PropertySet::GetKeyInfo(Symbol key, KeyInfo** keyOut, PropertySet** ownerOu
     }
     if (mode & eLookupCreate) {
         if (PropertySet* target = GetRedirectTarget()) {
-            PropertySetWalk walk(*this);
-            if (walk.Entered()) {
+            PropertySetRedirect redirect(*this);
+            if (redirect.Entered()) {
                 target->GetKeyInfo(key, keyOut, ownerOut, mode);
                 return;
             }
@@ -275,8 +275,8 @@ PropertySet::KeyInfo* PropertySet::CreateKeyInfo(Symbol key)
 void PropertySet::CreateKey(Symbol key, MetaClassDescription* type)
 {
     if (PropertySet* target = GetRedirectTarget()) {
-        PropertySetWalk walk(*this);
-        if (walk.Entered()) {
+        PropertySetRedirect redirect(*this);
+        if (redirect.Entered()) {
             target->CreateKey(key, type);
             return;
         }
@@ -288,8 +288,8 @@ void PropertySet::CreateKey(Symbol key, MetaClassDescription* type)
 PropertySet::KeyInfo* PropertySet::CreateKeyCopy(Symbol key)
 {
     if (PropertySet* target = GetRedirectTarget()) {
-        PropertySetWalk walk(*this);
-        if (walk.Entered())
+        PropertySetRedirect redirect(*this);
+        if (redirect.Entered())
             return target->CreateKeyCopy(key);
     }
     KeyInfo* found = nullptr;
@@ -583,7 +583,10 @@ void PropertySet::PruneKeysMatchingParents()
             KeyInfo* inherited = nullptr;
             PropertySet* owner = nullptr;
             set->GetKeyInfo(name, &inherited, &owner, eLookupParents);
-            // Values of different types are never the same value.
+            // Only a value of the local key's own type is compared: the local
+            // type's Equivalence would read another type's value as its own
+            // (past its end when that one is smaller), and pruning would change
+            // the type a reader of the key finds.
             if (!inherited || !inherited->mValue.GetValue() || inherited->mValue.GetType() != key->mValue.GetType())
                 continue;
             EquivalenceRequest request;

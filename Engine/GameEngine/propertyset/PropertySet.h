@@ -265,6 +265,7 @@ public:
 
 private:
     friend class PropertySetWalk;
+    friend class PropertySetRedirect;
     friend class PropertySetDestroyWatch;
 
     KeyCallbacks* FindEntry(Symbol key) const;
@@ -284,6 +285,7 @@ private:
     // Set while a recursive walk is inside this set, so a cycle that slipped
     // into the parent lists ends the walk instead of the stack.
     bool mbVisiting = false;
+    bool mbRedirecting = false;
     bool mbIncomplete = false;
     int mCallbackWalkDepth = 0;
     // Set by the destructor when callbacks of this set are running.

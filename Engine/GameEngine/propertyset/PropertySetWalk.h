@@ -3,20 +3,33 @@
 #include "propertyset/PropertySet.h"
 
 // Marks a set as being walked for the walk's duration; a set met again inside
-// its own walk (a cycle) is treated as holding nothing.
+// its own walk (a cycle) is treated as holding nothing. Following redirect
+// targets has a mark of its own: the events a redirected change raises come
+// back down to the redirecting set, whose parent walks must then be free.
 class PropertySetWalk {
 public:
-    explicit PropertySetWalk(PropertySet& set) : mSet(set), mbEntered(!set.mbVisiting) { set.mbVisiting = true; }
+    explicit PropertySetWalk(PropertySet& set, bool PropertySet::*mark = &PropertySet::mbVisiting)
+        : mSet(set), mMark(mark), mbEntered(!(set.*mark))
+    {
+        set.*mark = true;
+    }
     ~PropertySetWalk()
     {
         if (mbEntered)
-            mSet.mbVisiting = false;
+            mSet.*mMark = false;
     }
     bool Entered() const { return mbEntered; }
 
 private:
     PropertySet& mSet;
+    bool PropertySet::*mMark;
     bool mbEntered;
+};
+
+// Marks a set while a call is forwarded to its redirect target.
+class PropertySetRedirect : public PropertySetWalk {
+public:
+    explicit PropertySetRedirect(PropertySet& set) : PropertySetWalk(set, &PropertySet::mbRedirecting) {}
 };
 
 // Calls visit(set, handle) for each available parent in list order, under a

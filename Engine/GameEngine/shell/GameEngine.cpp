@@ -33,6 +33,8 @@ GameEngine::GameEngine()
     ObjCacheMgr::sHooks.mpSavePreferences = &SavePreferences;
     // Archives found in mounted folders open as the engine's archives.
     RegisterArchiveMounter();
+    // Archives mark the engine busy while they create their access logs.
+    KVArchive::sHooks.mpSetBusy = &GameEngine::SetBusy;
 }
 
 GameEngine::~GameEngine()

@@ -1,6 +1,6 @@
-#include "core/console/PerfCounter.h"
 #include "core/memory/BlockPool.h"
 #include "filesys/FileSysBase.h"
+#include "meta/PerfCounter.h"
 #include "propertyset/PropertySet.h"
 #include "resource/ObjCacheMgr.h"
 #include "shell/clock/CpuClock.h"

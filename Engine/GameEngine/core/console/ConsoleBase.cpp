@@ -152,13 +152,54 @@ bool ConsoleBase::PutChar(char c)
 
 void ConsoleBase::Emit(char c)
 {
-    // A listener that writes to the console would write into the very line
-    // being delivered; such output is dropped.
-    if (mDispatchDepth > 0)
+    // A listener writing to the console would otherwise write into the very
+    // line being delivered, and its line feed would deliver that line again.
+    if (mDispatchDepth > 0) {
+        Hold(c);
         return;
-    if (c == '\n')
-        CompleteLine();
+    }
+    if (c != '\n') {
+        mLineBuffer.AddChar(c);
+        return;
+    }
+    CompleteLine();
     mLineBuffer.AddChar(c);
+    if (!mHeldText.empty() && !mbWritingHeld)
+        WriteHeld();
+}
+
+void ConsoleBase::Hold(char c)
+{
+    if (mbWritingHeld || mHeldText.size() >= size_t(kMaxHeldCharacters))
+        return;
+    mHeldText.push_back(c);
+    if (c == '\n')
+        mHeldLineEnds.push_back(HeldLineEnd{mLevel, mpChannel});
+}
+
+void ConsoleBase::WriteHeld()
+{
+    const String text = std::move(mHeldText);
+    mHeldText.clear();
+    auto ends = std::move(mHeldLineEnds);
+    mHeldLineEnds.clear();
+    // The level and channel stay as the listener left them, as they would
+    // have without the holding.
+    const int level = mLevel;
+    const char* channel = mpChannel;
+    mbWritingHeld = true;
+    size_t line = 0;
+    for (char c : text) {
+        if (c == '\n' && line < ends.size()) {
+            mLevel = ends[line].mLevel;
+            mpChannel = ends[line].mpChannel;
+            ++line;
+        }
+        Emit(c);
+    }
+    mbWritingHeld = false;
+    mLevel = level;
+    mpChannel = channel;
 }
 
 void ConsoleBase::CompleteLine()

@@ -16,10 +16,16 @@
 // each completed line goes to the listeners (as a TextBuffer::Line) and, when
 // its level is at most mOutputThreshold, to the platform debug output.
 // Main thread only: output from other threads is dropped.
+// Text a listener writes while a line is delivered is held and written after
+// that line, as lines of its own that the listeners receive too; what they
+// write while receiving those is dropped, so a listener that answers every
+// line cannot recurse or loop.
 class ConsoleBase : public std::ostream {
 public:
     static constexpr int kPrintfBufferSize = 1024;
     static constexpr int kLineBufferSize = 2048;
+    // Characters held from listeners per delivered line; the rest is dropped.
+    static constexpr int kMaxHeldCharacters = 4096;
 
     class ConsoleStreamBuf : public std::streambuf {
     public:
@@ -86,12 +92,23 @@ private:
     // The one path every character takes into the line buffer.
     void Emit(char c);
     void CompleteLine();
+    void Hold(char c);
+    void WriteHeld();
+
+    // The level and channel a held line was ended with.
+    struct HeldLineEnd {
+        int mLevel;
+        const char* mpChannel;
+    };
 
     std::vector<FunctionBase*, StdAllocator<FunctionBase*>> mListeners;
     ConsoleStreamBuf mStreamBuf;
     TextBuffer mLineBuffer;
     int mDispatchDepth = 0;
     bool mbListenersRemoved = false;
+    bool mbWritingHeld = false;
+    String mHeldText;
+    std::vector<HeldLineEnd, StdAllocator<HeldLineEnd>> mHeldLineEnds;
 
 public:
     String mName = "Unnamed console";

@@ -50,6 +50,18 @@ void* Heap::Alloc(size_t size)
     return p;
 }
 
+void* Heap::AllocAligned(size_t size, size_t alignment)
+{
+    InitHeapBudget();
+    if (size > kMaxRequest || alignment == 0 || (alignment & (alignment - 1)) != 0)
+        return nullptr;
+    void* p = nullptr;
+    if (posix_memalign(&p, alignment < sizeof(void*) ? sizeof(void*) : alignment, size != 0 ? size : 1) != 0)
+        return nullptr;
+    sAllocatedBytes.fetch_add(static_cast<int64_t>(malloc_usable_size(p)), std::memory_order_relaxed);
+    return p;
+}
+
 void* Heap::Realloc(void* p, size_t size)
 {
     if (!p)

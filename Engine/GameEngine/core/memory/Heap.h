@@ -7,8 +7,8 @@
 
 // The engine's tracked heap: the system allocator plus a running count of the
 // usable bytes of every live block. One process-wide count for all categories.
-// The global operator new/delete are left alone; code that must be counted
-// allocates through here (or through the pools built on it).
+// The engine's binaries route the global operator new/delete through here too
+// (Engine/GlobalNew), so objects and standard-library buffers are counted.
 class Heap {
 public:
     // Largest single request the heap accepts; anything above is refused (null)
@@ -18,6 +18,9 @@ public:
     // Null on failure or for a request above kMaxRequest. A request of 0 bytes
     // gives a valid block that must be freed like any other.
     static void* Alloc(size_t size);
+    // A block whose address is a multiple of alignment (a power of two); freed
+    // with Free like any other. Null on failure or a bad alignment.
+    static void* AllocAligned(size_t size, size_t alignment);
     // Resizes a block, moving its bytes when it cannot grow in place (large
     // blocks move by remapping pages, not by copying). Null on failure, and
     // the old block is then untouched. A null block allocates.

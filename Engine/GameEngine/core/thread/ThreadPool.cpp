@@ -1,5 +1,6 @@
 #include "core/thread/ThreadPool.h"
 
+#include <algorithm>
 #include <new>
 
 namespace {
@@ -30,15 +31,21 @@ void ThreadPool::DestroyDefault()
 
 ThreadPool_Default::~ThreadPool_Default()
 {
-    mbShuttingDown.store(true);
-    std::lock_guard<std::mutex> lock(mWorkersLock);
-    // One wake per worker, queued behind the counts of the jobs still waiting,
-    // so every queued job runs before the workers end.
-    for (size_t i = 0; i < mWorkers.size(); ++i)
-        while (!mWake.Release(1))
-            SleepMs(1);
-    Thread::WaitAll(mWorkers);
-    mWorkers.clear();
+    std::vector<std::unique_ptr<Thread>> workers;
+    {
+        // Under both locks: no job is queued and no worker starts after this.
+        std::lock_guard<std::mutex> workersLock(mWorkersLock);
+        std::lock_guard<SpinMutex> queueLock(mQueueLock);
+        mbShuttingDown.store(true);
+        workers.swap(mWorkers);
+    }
+    // One wake per worker, behind the counts of the jobs still queued, so every
+    // queued job runs before the workers end. The workers are waited for
+    // without any lock held: a job that enqueues meanwhile is refused, not
+    // blocked. The caps keep the semaphore below its maximum.
+    for (size_t i = 0; i < workers.size(); ++i)
+        mWake.Release(1);
+    Thread::WaitAll(workers);
     std::lock_guard<SpinMutex> queueLock(mQueueLock);
     mQueue.clear();
 }
@@ -64,8 +71,11 @@ int ThreadPool_Default::GetWorkerCount() const
 bool ThreadPool_Default::AddWorkerIfAllBusy()
 {
     std::lock_guard<std::mutex> lock(mWorkersLock);
+    if (mbShuttingDown.load())
+        return false;
     const int workers = static_cast<int>(mWorkers.size());
-    if (workers < mMaxThreads.load() && workers == mBusyCount.load()) {
+    const int limit = std::min(mMaxThreads.load(), kMaxWorkers);
+    if (workers < limit && workers == mBusyCount.load()) {
         auto worker = std::make_unique<Thread>(&ThreadPool_Default::WorkerProc, this);
         if (worker->Start())
             mWorkers.push_back(std::move(worker));
@@ -75,43 +85,41 @@ bool ThreadPool_Default::AddWorkerIfAllBusy()
 
 bool ThreadPool_Default::Enqueue(JobRoutine routine, void* userData)
 {
-    if (routine == nullptr || mbShuttingDown.load())
-        return false;
     // The worker is decided before the job is queued, so a job that could never
     // run is refused instead of waiting forever.
-    if (!AddWorkerIfAllBusy())
+    if (routine == nullptr || !AddWorkerIfAllBusy())
         return false;
     {
         std::lock_guard<SpinMutex> lock(mQueueLock);
+        if (mbShuttingDown.load() || mQueue.size() >= size_t(kMaxQueuedJobs))
+            return false;
         mQueue.push_back(Job{routine, userData});
     }
-    // A refused release (count at its maximum) loses nothing: workers drain
-    // the queue on every wake.
     mWake.Release(1);
     return true;
 }
 
+// One job per wake: the wake count stays the number of jobs queued (plus one
+// per worker at shutdown), however often jobs enqueue themselves.
 uint32_t ThreadPool_Default::WorkerProc(void* opaque)
 {
     auto* pool = static_cast<ThreadPool_Default*>(opaque);
     for (;;) {
         pool->mWake.Wait();
-        for (;;) {
-            Job job{nullptr, nullptr};
-            {
-                std::lock_guard<SpinMutex> lock(pool->mQueueLock);
-                if (!pool->mQueue.empty()) {
-                    job = pool->mQueue.front();
-                    pool->mQueue.pop_front();
-                } else if (pool->mbShuttingDown.load()) {
-                    return 0;
-                }
+        Job job{nullptr, nullptr};
+        {
+            std::lock_guard<SpinMutex> lock(pool->mQueueLock);
+            if (!pool->mQueue.empty()) {
+                job = pool->mQueue.front();
+                pool->mQueue.pop_front();
+            } else if (pool->mbShuttingDown.load()) {
+                return 0;
             }
-            if (job.mpRoutine == nullptr)
-                break;
-            pool->mBusyCount.fetch_add(1);
-            job.mpRoutine(job.mpUserData);
-            pool->mBusyCount.fetch_sub(1);
         }
+        if (job.mpRoutine == nullptr)
+            continue;
+        pool->mBusyCount.fetch_add(1);
+        job.mpRoutine(job.mpUserData);
+        pool->mBusyCount.fetch_sub(1);
     }
 }

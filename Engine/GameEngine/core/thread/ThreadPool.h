@@ -24,7 +24,8 @@ public:
     virtual bool SetMinThreads(int count) = 0;
     virtual bool SetMaxThreads(int count) = 0;
     // False when the job cannot run: no worker exists and none can be started,
-    // or the pool is shutting down.
+    // the pool is shutting down (a job that enqueues from inside the pool's
+    // destruction is refused), or the queue is full.
     virtual bool Enqueue(JobRoutine routine, void* userData) = 0;
 
     // The process-wide default pool: one worker, so jobs run in queue order.
@@ -35,8 +36,15 @@ public:
 
 class ThreadPool_Default : public ThreadPool {
 public:
+    // Each queued job and each worker holds one count of the wake semaphore,
+    // so together they must stay below its maximum: past these, jobs are
+    // refused and no further worker starts.
+    static constexpr int kMaxQueuedJobs = int(Semaphore::kMaxCount / 2);
+    static constexpr int kMaxWorkers = int(Semaphore::kMaxCount / 2);
+
     ThreadPool_Default() = default;
-    // Runs every job still queued, then ends the workers.
+    // Runs every job queued before it began, then ends the workers; jobs
+    // enqueued from then on are refused.
     ~ThreadPool_Default() override;
 
     int GetIdleThreadCount() override { return mMaxThreads.load() - mBusyCount.load(); }

@@ -4,7 +4,10 @@
 #include <string>
 
 #include "ArchiveTestData.h"
+#include "filesys/DirectoryPosix.h"
+#include "filesys/FileSysBase.h"
 #include "filesys/KVArchive.h"
+#include "Platform/PosixFileSystem.h"
 
 using archive_test::GeneratedDir;
 using archive_test::ReadAll;
@@ -114,6 +117,10 @@ TEST(ChunkCacheLarge, ReadNeedingMoreThanTheSharedBufferRefillsIt)
         c = char(x >> 24);
     }
     const std::string src = dir.WriteFile("in/noise.bin", data);
+    FileSysBase fileSys;
+    DirectoryPosix in; // queued files open through their mounted folder
+    in.Init(PosixFileSystem::ToEngineFolder(dir / "in"), false, 0);
+    fileSys.AddDirectory(&in, false);
     KVArchive writer;
     writer.SetName(String(dir / "noise.kvarch"));
     writer.SetDataMode(2);

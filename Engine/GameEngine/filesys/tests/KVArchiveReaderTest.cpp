@@ -8,9 +8,12 @@
 #include <string>
 
 #include "ArchiveTestData.h"
+#include "filesys/DirectoryPosix.h"
 #include "filesys/FileInterface.h"
+#include "filesys/FileSysBase.h"
 #include "filesys/KVArchive.h"
 #include "filesys/KVArchive_File.h"
+#include "Platform/PosixFileSystem.h"
 #include "support/ConsoleCapture.h"
 
 using archive_test::GeneratedDir;
@@ -291,6 +294,62 @@ TEST(KVArchiveReader, MemoryArchiveIsCopied)
     ASSERT_NE(archive.GetArchiveFile(), nullptr);
     EXPECT_TRUE(archive.GetArchiveFile()->IsMemoryFile());
     EXPECT_EQ(ReadMember(archive, "a.lua"), ReadAll(GeneratedDir() + "/v9_chunk_enc.kvarch.expect/a.lua"));
+}
+
+// Opening a memory-backed archive again reads its file again from the start:
+// the copy is made anew and the members stay readable.
+TEST(KVArchiveReader, MemoryArchiveOpensAgain)
+{
+    velmora_test::TempDir dir;
+    const std::string src = ReadAll(GeneratedDir() + "/v9_chunk_enc.kvarch");
+    const std::string path = dir.WriteFile("stuffMEM.kvarch", src);
+    KVArchive archive;
+    archive.Open(String(path));
+    ASSERT_TRUE(archive.IsLoaded());
+    ConsoleCapture cap;
+    archive.Open(String(path));
+    EXPECT_EQ(cap.Text().find("Failed to open archive"), std::string::npos) << cap.Text();
+    EXPECT_NE(cap.Text().find("Copying \"stuffMEM.kvarch\" to memory.\n"), std::string::npos);
+    EXPECT_TRUE(archive.IsLoaded());
+    ASSERT_NE(archive.GetArchiveFile(), nullptr);
+    EXPECT_TRUE(archive.GetArchiveFile()->IsMemoryFile());
+    EXPECT_EQ(ReadMember(archive, "a.lua"), ReadAll(GeneratedDir() + "/v9_chunk_enc.kvarch.expect/a.lua"));
+}
+
+std::vector<bool> gBusyCalls;
+
+// While the access log is open, every member the archive opens is written to
+// it by the name asked for; the log sits in location 4, named after the
+// archive and numbered per log, and is made while the engine is marked busy.
+TEST(KVArchiveReader, AccessLogListsEveryOpenedName)
+{
+    velmora_test::TempDir dir;
+    dir.WriteFile("tools/.keep", "");
+    FileSysBase fileSys;
+    DirectoryPosix tools;
+    tools.Init(String(PosixFileSystem::ToEngineFolder(dir / "tools")), false, 0);
+    fileSys.SetLocation(FileSysBase::eToolLocation, &tools);
+    gBusyCalls.clear();
+    KVArchive::sHooks.mpSetBusy = [](bool busy) { gBusyCalls.push_back(busy); };
+
+    auto archive = OpenGenerated("v9_raw_plain.kvarch");
+    EXPECT_FALSE(archive->IsAccessLogOpen());
+    ReadMember(*archive, "a.lua"); // before the log: not listed
+    ASSERT_TRUE(archive->StartAccessLog());
+    EXPECT_EQ(gBusyCalls, (std::vector<bool>{true, false}));
+    EXPECT_EQ(ReadMember(*archive, "A.LUA"), ReadAll(GeneratedDir() + "/v9_raw_plain.kvarch.expect/a.lua"));
+    ReadMember(*archive, "a.lua");
+    EXPECT_EQ(ReadMember(*archive, "missing.lua"), "<missing>");
+    archive->StopAccessLog();
+    EXPECT_FALSE(archive->IsAccessLogOpen());
+    ReadMember(*archive, "a.lua");
+    EXPECT_EQ(ReadAll(dir / "tools/v9_raw_plain_1.txt"), "A.LUA\na.lua\n");
+
+    ASSERT_TRUE(archive->StartAccessLog());
+    ReadMember(*archive, "a.lua");
+    archive.reset(); // the archive's end closes its log
+    EXPECT_EQ(ReadAll(dir / "tools/v9_raw_plain_2.txt"), "a.lua\n");
+    KVArchive::sHooks.mpSetBusy = nullptr;
 }
 
 TEST(KVArchiveReader, DumpContentsListsEachOffsetOnce)

@@ -9,8 +9,11 @@
 #include <vector>
 
 #include "ArchiveTestData.h"
+#include "filesys/DirectoryPosix.h"
 #include "filesys/FileInterface.h"
+#include "filesys/FileSysBase.h"
 #include "filesys/KVArchive.h"
+#include "Platform/PosixFileSystem.h"
 #include "support/ConsoleCapture.h"
 #include "support/TempDir.h"
 #include "support/WriteFaults.h"
@@ -28,6 +31,19 @@ using Names = std::vector<std::string>;
 
 class KVArchiveSafeWriteTest : public ::testing::Test {
 protected:
+    // Queued files are opened through the mounted directory of their folder:
+    // "src" and "new" are mounted.
+    KVArchiveSafeWriteTest()
+    {
+        for (const char* folder : {"src", "new"}) {
+            mDir.WriteFile(std::string(folder) + "/.keep", "");
+            auto directory = std::make_unique<DirectoryPosix>();
+            directory->Init(PosixFileSystem::ToEngineFolder(mDir / folder), false, 0);
+            mFileSys.AddDirectory(directory.get(), false);
+            mSources.push_back(std::move(directory));
+        }
+    }
+
     // An archive of two members in its own folder "arch/"; sources go to "src/".
     std::string Build(const std::string& name, int dataMode, bool enciphered = false)
     {
@@ -45,6 +61,8 @@ protected:
     }
 
     TempDir mDir{"kvsafe"};
+    FileSysBase mFileSys;
+    std::vector<std::unique_ptr<DirectoryPosix>> mSources;
     const std::string mA = std::string(6000, 'a') + "end of a";
     const std::string mB = std::string(9000, 'b');
 };

@@ -8,8 +8,11 @@
 #include <string>
 
 #include "ArchiveTestData.h"
+#include "filesys/DirectoryPosix.h"
 #include "filesys/FileInterface.h"
+#include "filesys/FileSysBase.h"
 #include "filesys/KVArchive.h"
+#include "Platform/PosixFileSystem.h"
 #include "support/ConsoleCapture.h"
 #include "support/TempDir.h"
 
@@ -28,6 +31,17 @@ long FileSize(const std::string& path)
 
 class KVArchiveWriterTest : public ::testing::Test {
 protected:
+    // Queued files are opened through the mounted directory of their folder:
+    // "src" is mounted.
+    KVArchiveWriterTest()
+    {
+        mDir.WriteFile("src/.keep", "");
+        mpSource = new DirectoryPosix;
+        mpSource->Init(PosixFileSystem::ToEngineFolder(mDir / "src"), false, 0);
+        mFileSys.AddDirectory(mpSource, false);
+    }
+    ~KVArchiveWriterTest() override { delete mpSource; }
+
     // Builds an archive of the given members (name -> bytes) in queue order.
     std::string Build(const std::string& archiveName, const std::vector<std::pair<std::string, std::string>>& members,
                       int dataMode = 1, bool enciphered = false, int limit = 0)
@@ -45,7 +59,16 @@ protected:
     }
 
     TempDir mDir{"kvwriter"};
+    FileSysBase mFileSys;
+    DirectoryPosix* mpSource = nullptr;
 };
+
+std::vector<float> gProgress;
+
+void RecordProgress(float fraction)
+{
+    gProgress.push_back(fraction);
+}
 
 TEST_F(KVArchiveWriterTest, BuiltArchivesReadBackInEveryMode)
 {
@@ -204,6 +227,81 @@ TEST_F(KVArchiveWriterTest, QueueRefusesBareNamesAndDuplicates)
     EXPECT_TRUE(writer.QueueFile(path, String(mDir / "src/"), false));
     EXPECT_FALSE(writer.QueueFile(path, String(mDir / "src/"), false));
     EXPECT_TRUE(writer.QueueFile(path, String(mDir / "src/"), true));
+    // The same path in other letter case is the same file.
+    String shouted = path;
+    shouted.ToUpper();
+    EXPECT_FALSE(writer.QueueFile(shouted, String(mDir / "src/"), false));
+}
+
+// A queued file is opened through the mounted directory that owns its folder:
+// one from a folder that is not mounted is left out with a console line, and
+// the rest are stored.
+TEST_F(KVArchiveWriterTest, QueuedFileOutsideTheMountedFoldersIsLeftOut)
+{
+    KVArchive writer;
+    writer.SetName(String(mDir / "q.kvarch"));
+    ASSERT_TRUE(writer.QueueFile(String(mDir.WriteFile("src/in.txt", "inside")), String(mDir / "src/"), false));
+    ASSERT_TRUE(
+        writer.QueueFile(String(mDir.WriteFile("elsewhere/out.txt", "outside")), String(mDir / "elsewhere/"), false));
+    ConsoleCapture cap;
+    ASSERT_TRUE(writer.BuildFromQueue(nullptr));
+    EXPECT_NE(cap.Text().find("KVArchive::AddQueuedFile: Unable to find directory \"" + mDir / "elsewhere/" + "\"\n"),
+              std::string::npos)
+        << cap.Text();
+    KVArchive reader;
+    reader.Open(String(mDir / "q.kvarch"));
+    EXPECT_EQ(ReadMember(reader, "in.txt"), "inside");
+    EXPECT_EQ(ReadMember(reader, "out.txt"), "<missing>");
+}
+
+// A chunked build reports its progress per file queued, per chunk, then while
+// the data is copied into the archive.
+TEST_F(KVArchiveWriterTest, ChunkedBuildReportsEveryChunk)
+{
+    KVArchive writer;
+    writer.SetName(String(mDir / "p.kvarch"));
+    writer.SetDataMode(2);
+    writer.SetChunkSizeKB(4);
+    ASSERT_TRUE(
+        writer.QueueFile(String(mDir.WriteFile("src/big.bin", std::string(10000, 'b'))), String(mDir / "src/"), false));
+    gProgress.clear();
+    ASSERT_TRUE(writer.BuildFromQueue(&RecordProgress));
+    EXPECT_EQ(gProgress, (std::vector<float>{1.0f, 0.0f, 4096.0f / 10000.0f, 8192.0f / 10000.0f, 1.0f}));
+}
+
+// The user archive is padded to the "Save Game Size" preference when the
+// engine provides it, and to 0x300000 bytes without it.
+TEST_F(KVArchiveWriterTest, UserArchivePadsToTheSaveGameSizePreference)
+{
+    auto build = [&] {
+        KVArchive writer;
+        writer.SetName(String(mDir / "user.kvarch"));
+        EXPECT_TRUE(writer.QueueFile(String(mDir.WriteFile("src/s.sav", "save")), String(mDir / "src/"), true));
+        EXPECT_TRUE(writer.BuildFromQueue(nullptr));
+        return FileSize(mDir / "user.kvarch");
+    };
+    EXPECT_EQ(KVArchive::GetSaveGameSizeLimit(), 0x300000);
+    EXPECT_EQ(build(), 0x300000);
+    KVArchive::sHooks.mpGetSaveGameSizeLimit = [] { return 0x100000; };
+    EXPECT_EQ(KVArchive::GetSaveGameSizeLimit(), 0x100000);
+    EXPECT_EQ(build(), 0x100000);
+    KVArchive::sHooks.mpGetSaveGameSizeLimit = nullptr;
+}
+
+// Closing the user archives' files leaves every other archive alone; a
+// reopen brings the user archive back.
+TEST_F(KVArchiveWriterTest, CloseUserArchiveFilesClosesOnlyUserArchives)
+{
+    const std::string user = Build("user.kvarch", {{"a.txt", "AAAA"}});
+    const std::string other = Build("other.kvarch", {{"b.txt", "BB"}});
+    KVArchive userArchive, otherArchive;
+    userArchive.Open(String(user));
+    otherArchive.Open(String(other));
+    KVArchive::CloseUserArchiveFiles();
+    EXPECT_NE(ReadMember(userArchive, "a.txt"), "AAAA");
+    EXPECT_EQ(ReadMember(otherArchive, "b.txt"), "BB");
+    userArchive.Reopen();
+    EXPECT_EQ(ReadMember(userArchive, "a.txt"), "AAAA");
 }
 
 TEST_F(KVArchiveWriterTest, ChunksOfZerosCompressAndNoiseIsStored)

@@ -7,6 +7,7 @@
 #include "core/checksum/CRC32.h"
 #include "core/memory/Heap.h"
 #include "core/text/String.h"
+#include "core/text/Symbol.h"
 #include "meta/ContainerDescriptions.h"
 #include "meta/ContainerRegistrations.h"
 #include "meta/MetaScalarOperations.h"
@@ -415,6 +416,28 @@ TEST_F(ContainerSerializeTest, ConvertFromCopiesIntoAnotherContainer)
                                                             &info),
               eMetaOp_Succeed);
     EXPECT_EQ(std::vector<int>(target.begin(), target.end()), (std::vector<int>{1, 3, 7}));
+}
+
+// A text key becomes a Symbol key through the Symbol's own ConvertFrom, so no
+// entry is dropped on the way.
+TEST_F(ContainerSerializeTest, ConvertFromMakesSymbolKeysOfTextKeys)
+{
+    MetaClassDescription::RegisterAll();
+    Map<String, int> source;
+    source[String("Alpha")] = 1;
+    source[String("beta")] = 2;
+    Map<Symbol, int> target;
+    ConvertFromInfo info;
+    info.mpFromObject = static_cast<ContainerInterface*>(&source);
+    info.mpFromObjDescription = GetMetaClassDescription<Map<String, int>>();
+    EXPECT_EQ(ContainerInterface::MetaOperation_ConvertFrom(static_cast<ContainerInterface*>(&target), nullptr, nullptr,
+                                                            &info),
+              eMetaOp_Succeed);
+    ASSERT_EQ(target.size(), 2u);
+    ASSERT_NE(target.Find(Symbol("ALPHA")), nullptr);
+    EXPECT_EQ(*target.Find(Symbol("ALPHA")), 1);
+    ASSERT_NE(target.Find(Symbol("Beta")), nullptr);
+    EXPECT_EQ(*target.Find(Symbol("Beta")), 2);
 }
 
 TEST_F(ContainerSerializeTest, RegisteredInstancesAreFoundByName)

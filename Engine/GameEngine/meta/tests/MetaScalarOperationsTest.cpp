@@ -90,11 +90,8 @@ void CheckTextTable()
         const char* text;
         int value;
     };
-    const IntRow ints[] = {{" 42abc", 42},     {"abc", 0},
-                           {"-17", -17},       {"+8", 8},
-                           {"\t\n 5", 5},      {"", 0},
-                           {"- 3", 0},         {"2147483647", 2147483647},
-                           {"4294967295", -1}, {"99999999999999999999", -1}};
+    const IntRow ints[] = {{" 42abc", 42}, {"abc", 0}, {"-17", -17}, {"+8", 8},
+                           {"\t\n 5", 5},  {"", 0},    {"- 3", 0},   {"2147483647", 2147483647}};
     for (const IntRow& row : ints)
         EXPECT_EQ(FromText<int>(row.text, 99), row.value) << '"' << row.text << '"';
     EXPECT_EQ(FromText<unsigned int>("-1", 5u), 0xFFFFFFFFu);
@@ -122,6 +119,30 @@ void CheckTextTable()
 TEST_F(MetaScalarOperationsTest, TextConversions)
 {
     CheckTextTable();
+}
+
+// The conversions are the 32-bit C library's: out-of-range text saturates at
+// the limits of int (atoi, also for unsigned int) and of a 32-bit unsigned
+// long (strtoul), never keeps the low 32 bits of a wider value.
+TEST_F(MetaScalarOperationsTest, IntegerTextSaturatesAtThe32BitLimits)
+{
+    struct Row {
+        const char* text;
+        int32_t asInt;
+        uint32_t asUnsignedLong;
+    };
+    const Row rows[] = {
+        {"2147483647", 2147483647, 2147483647u},       {"2147483648", 2147483647, 2147483648u},
+        {"3000000000", 2147483647, 3000000000u},       {"4294967295", 2147483647, 4294967295u},
+        {"4294967296", 2147483647, 4294967295u},       {"99999999999999999999", 2147483647, 4294967295u},
+        {"-2147483648", -2147483647 - 1, 2147483648u}, {"-3000000000", -2147483647 - 1, 1294967296u},
+        {"-4294967296", -2147483647 - 1, 4294967295u}, {"-1", -1, 4294967295u},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(FromText<int>(row.text, 5), row.asInt) << row.text;
+        EXPECT_EQ(FromText<unsigned int>(row.text, 5u), static_cast<uint32_t>(row.asInt)) << row.text;
+        EXPECT_EQ(static_cast<uint32_t>(FromText<ULong32>(row.text, 5u)), row.asUnsignedLong) << row.text;
+    }
 }
 
 // A locale whose decimal separator is a comma: an installed one, or one built
@@ -319,6 +340,60 @@ TEST_F(MetaScalarOperationsTest, RegistrationsRunTwiceInstallNothingNew)
     EXPECT_EQ(count(GetMetaClassDescription<int>()), 6u);
     EXPECT_EQ(GetMetaClassDescription<unsigned int>()->GetOperation(eMetaOpComparison), nullptr);
     EXPECT_EQ(GetMetaClassDescription<bool>()->GetOperation(eMetaOpComparison), nullptr);
+}
+
+// The start-up pass runs the mixer registration of animation playback in its
+// place among the scalar registrations; until playback installs one, no type
+// carries a mixer creation.
+TEST_F(MetaScalarOperationsTest, StartUpPassRunsTheAnimationMixerRegistration)
+{
+    static int sCalls = 0;
+    SetAnimationMixerRegistration([] { ++sCalls; });
+    MetaClassDescription::RegisterAll();
+    EXPECT_EQ(sCalls, 1);
+    RegisterAnimationMixerOperations();
+    EXPECT_EQ(sCalls, 2);
+    SetAnimationMixerRegistration(nullptr);
+    MetaClassDescription::RegisterAll();
+    EXPECT_EQ(sCalls, 2);
+    for (MetaClassDescription* d : {GetMetaClassDescription<float>(), GetMetaClassDescription<int>(),
+                                    GetMetaClassDescription<bool>(), GetMetaClassDescription<String>()})
+        EXPECT_EQ(d->GetOperation(eMetaOpCreateAnimationMixer), nullptr) << d->mTypeName;
+}
+
+// A Symbol and a DebugString convert from a String; from any other type they
+// have no conversion of their own.
+TEST_F(MetaScalarOperationsTest, SymbolAndDebugStringConvertFromText)
+{
+    const String text("Scene");
+    ConvertFromInfo fromText;
+    fromText.mpFromObject = &text;
+    fromText.mpFromObjDescription = GetMetaClassDescription<String>();
+    const int number = 5;
+    ConvertFromInfo fromInt;
+    fromInt.mpFromObject = &number;
+    fromInt.mpFromObjDescription = GetMetaClassDescription<int>();
+
+    Symbol symbol(uint64_t(1));
+    EXPECT_EQ(PerformMetaOperation(&symbol, GetMetaClassDescription<Symbol>(), nullptr, eMetaOpConvertFrom, nullptr,
+                                   &fromText),
+              eMetaOp_Succeed);
+    EXPECT_EQ(symbol, Symbol("scene"));
+    DebugString debug;
+    EXPECT_EQ(PerformMetaOperation(&debug, GetMetaClassDescription<DebugString>(), nullptr, eMetaOpConvertFrom, nullptr,
+                                   &fromText),
+              eMetaOp_Succeed);
+    EXPECT_EQ(debug, "Scene");
+
+    symbol = Symbol(uint64_t(1));
+    EXPECT_EQ(PerformMetaOperation(&symbol, GetMetaClassDescription<Symbol>(), nullptr, eMetaOpConvertFrom, nullptr,
+                                   &fromInt),
+              eMetaOp_NotImplemented);
+    EXPECT_EQ(symbol, Symbol(uint64_t(1)));
+    EXPECT_EQ(PerformMetaOperation(&debug, GetMetaClassDescription<DebugString>(), nullptr, eMetaOpConvertFrom, nullptr,
+                                   &fromInt),
+              eMetaOp_NotImplemented);
+    EXPECT_EQ(debug, "Scene");
 }
 
 TEST_F(MetaScalarOperationsTest, SymbolOperations)

@@ -303,4 +303,42 @@ TEST_F(PropertySetTest, ARemovedKeyCallsNothing)
     EXPECT_EQ(PropertySet::GetPendingSetCount(), 0);
 }
 
+// The agent arrangement: a set that redirects new keys to its own parent. A
+// key created through the redirect is inherited by the set, so the set's
+// callbacks on it run at the next flush, once, with the new value.
+TEST_F(PropertySetTest, AKeyCreatedThroughTheRedirectReachesTheRedirectingSet)
+{
+    struct Case {
+        const char* what;
+        void (*create)(PropertySet& agent);
+        std::vector<int> seen;
+    };
+    const Case cases[] = {
+        {"CreateKey", [](PropertySet& agent) { agent.CreateKey(kK, GetMetaClassDescription<int>()); }, {0}},
+        {"SetKeyValue", [](PropertySet& agent) { agent.SetKeyValue(kK, 7, true); }, {7}},
+        {"CreateKeyCopy", [](PropertySet& agent) { agent.CreateKeyCopy(kK); }, {3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PropertySet& global = NewSet();
+        PropertySet& runtime = NewSet();
+        PropertySet& agent = NewSet();
+        global.SetKeyValue(kK, 3, true);
+        if (std::string(c.what) == "CreateKeyCopy") {
+            ASSERT_TRUE(runtime.AddParent(global.GetHandle(), false));
+        }
+        ASSERT_TRUE(agent.AddParent(runtime.GetHandle(), false));
+        agent.SetRedirectTarget(runtime.GetHandle());
+        Watcher w;
+        agent.AddKeyCallback(kK, &w, &Watcher::OnInt);
+        PropertySet::UpdateAllPendingCallbacks();
+        w.mSeen.clear();
+        c.create(agent);
+        EXPECT_FALSE(agent.ExistKey(kK, false));
+        EXPECT_TRUE(runtime.ExistKey(kK, false));
+        PropertySet::UpdateAllPendingCallbacks();
+        EXPECT_EQ(w.mSeen, c.seen);
+    }
+}
+
 } // namespace

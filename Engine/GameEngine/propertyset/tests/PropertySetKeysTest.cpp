@@ -240,6 +240,30 @@ TEST_F(PropertySetTest, ImportWithAFilterAndPruning)
     EXPECT_EQ(copy.GetParentList().begin()->GetObject(), &filter);
 }
 
+// A local key over a parent value of another type is never pruned, even when
+// the bytes agree (int 0 and float 0.0): the key would change type, and a
+// comparison through the local type would read the parent's value as that
+// type (a String over an int).
+TEST_F(PropertySetTest, PruningKeepsKeysOverValuesOfAnotherType)
+{
+    PropertySet& parent = NewSet();
+    PropertySet& child = NewSet();
+    parent.SetKeyValue(kA, 0.0f, true);
+    parent.SetKeyValue(kB, 5, true);
+    parent.SetKeyValue(kC, 7, true);
+    child.SetKeyValue(kA, 0, true);
+    child.SetKeyValue(kB, String("five"), true);
+    child.SetKeyValue(kC, 7, true);
+    ASSERT_TRUE(child.AddParent(parent.GetHandle(), false));
+    child.PruneKeysMatchingParents();
+    EXPECT_TRUE(child.ExistKey(kA, false));
+    EXPECT_TRUE(child.ExistKey(kB, false));
+    EXPECT_FALSE(child.ExistKey(kC, false));
+    int a = 1;
+    EXPECT_TRUE(child.GetKeyValue(kA, a, 0));
+    EXPECT_EQ(a, 0);
+}
+
 TEST_F(PropertySetTest, RedirectTargetTakesNewAndRemovedKeys)
 {
     PropertySet& agent = NewSet();

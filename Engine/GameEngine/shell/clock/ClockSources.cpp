@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-#include "core/console/PerfCounter.h"
+#include "meta/PerfCounter.h"
 
 namespace {
 

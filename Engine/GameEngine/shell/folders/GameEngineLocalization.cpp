@@ -83,7 +83,7 @@ bool GameEngine::InitLocalization(const String& /*workingDir*/)
 
     const String packPath = pack->GetPath();
     if (platform->IsRunningFromPack())
-        InitGlobalArchives(packPath);
+        InitGlobalArchives(packPath, [](FileSys_Directory* global) { AddOwnedObject(global); });
     if (FileSys_Directory* localized = pack->FindDirectoryByPath(packPath + kLocalizedFolder)) {
         DisableAllLocalizations(*localized);
         fileSys->AddDirectory(localized, true);

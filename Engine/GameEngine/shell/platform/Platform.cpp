@@ -4,12 +4,15 @@
 
 #include "core/console/PlatformDebugOutput.h"
 #include "core/thread/JobManager_Async.h"
+#include "filesys/KVArchive.h"
 #include "shell/platform/Platform_Linux.h"
 #include "shell/seams/ScriptRuntimeSeam.h"
 
 Platform::Platform()
 {
     SetPrefDefaults();
+    // The user archive is padded to "Save Game Size"; the value is process-wide.
+    KVArchive::sHooks.mpGetSaveGameSizeLimit = &Platform::GetSaveGameSizeLimit;
     spInstance.store(this, std::memory_order_release);
     mpPreviousDebugSink = SetPlatformDebugSink(&ForwardDebugOutput);
 }

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "filesys/KVArchive.h"
 #include "shell/seams/RecordingSeams.h"
 #include "ShellTestSupport.h"
 
@@ -51,6 +52,16 @@ TEST(GameEngineBusyTest, NestedBusyPeriodsReachThePlatformOnceEachWay)
     EXPECT_EQ(platform.mBusyOn, 1);
     EXPECT_EQ(platform.mBusyOff, 1);
     EXPECT_EQ(GameEngine::GetBusyCount(), 0);
+}
+
+// An archive creating its access log marks the engine busy for that time.
+TEST_F(EngineTest, ArchivesMarkTheEngineBusyThroughIt)
+{
+    FakePlatform platform;
+    KVArchive archive;
+    EXPECT_FALSE(archive.StartAccessLog()); // no location 4 here
+    EXPECT_EQ(platform.mBusyOn, 1);
+    EXPECT_EQ(platform.mBusyOff, 1);
 }
 
 TEST(GameEngineSuspendTest, SuspensionIsAFlagAndAResumeRestartsTheClocks)

@@ -4,6 +4,7 @@
 
 #include "core/console/PlatformDebugOutput.h"
 #include "core/thread/JobManager.h"
+#include "filesys/KVArchive.h"
 #include "propertyset/tests/PropertySetTestSupport.h"
 #include "shell/platform/Platform.h"
 #include "shell/seams/ScriptRuntimeSeam.h"
@@ -199,6 +200,7 @@ TEST_F(PlatformPrefsTest, TheSystemLanguagePicksTheLocalizedVariant)
     EXPECT_EQ(platform.GetSaveGameTitle(), "Adventure");
     EXPECT_EQ(Platform::GetSaveGameFileName(), "ADV");
     EXPECT_EQ(Platform::GetSaveGameSizeLimit(), 4096);
+    EXPECT_EQ(KVArchive::GetSaveGameSizeLimit(), 4096); // the user archive's padding
     EXPECT_TRUE(Platform::IsSignInRequired());
 
     // A new platform object resets only the unlocalized values and entry 0 of

@@ -30,6 +30,28 @@ private:
     ConsoleBase* mpRemoveFrom;
 };
 
+// Writes a remark to the console about each line it receives whose text
+// starts with mTrigger (every line when that is empty).
+class EchoingListener : public FunctionBase {
+public:
+    EchoingListener(ConsoleBase* console, std::string trigger) : mpConsole(console), mTrigger(std::move(trigger)) {}
+    bool IsEqual(const FunctionBase* other) const override { return other == this; }
+    void Call(void* value, MetaClassDescription*) override
+    {
+        const std::string text = static_cast<TextBuffer::Line*>(value)->mpText;
+        if (text.compare(0, mTrigger.size(), mTrigger) != 0)
+            return;
+        mpConsole->mLevel = 4;
+        mpConsole->mpChannel = "Echo";
+        mpConsole->Write(("seen " + text + "\npartial").c_str());
+        mpConsole->Write(" tail\n");
+    }
+
+private:
+    ConsoleBase* mpConsole;
+    std::string mTrigger;
+};
+
 } // namespace
 
 TEST(ConsoleBaseTest, LevelZeroReachesDebugOutputAndListenersHigherLevelsOnlyListeners)
@@ -205,4 +227,26 @@ TEST(ConsoleBaseTest, StringInsertsItsTextAndSymbolNothing)
     EXPECT_EQ(cap.Console().mName, String("Unnamed console"));
     cap.Console() << String("name") << "[" << Symbol("key") << "]\n";
     EXPECT_EQ(cap.Text(), "name[]\n");
+}
+
+// Text a listener writes while a line is delivered becomes lines of its own
+// after that line, with the level and channel it was written with; the line
+// being delivered stays as it was. What listeners write while receiving those
+// lines is dropped, so an echo of every line ends.
+TEST(ConsoleBaseTest, ListenerOutputFollowsTheDeliveredLine)
+{
+    ConsoleCapture cap;
+    ConsoleBase& console = cap.Console();
+    auto* echo = new EchoingListener(&console, "");
+    console.AddListener(echo);
+    ConsolePrintf(1, "Cache", "first\n");
+    ConsolePrintf(2, nullptr, "second\n");
+    EXPECT_EQ(cap.Lines(), (std::vector<ConsoleLine>{{1, "Cache", "first"},
+                                                     {4, "Echo", "seen first"},
+                                                     {4, "Echo", "partial tail"},
+                                                     {2, "", "second"},
+                                                     {4, "Echo", "seen second"},
+                                                     {4, "Echo", "partial tail"}}));
+    console.RemoveListener(echo);
+    delete echo;
 }

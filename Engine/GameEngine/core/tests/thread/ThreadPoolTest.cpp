@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -29,6 +31,24 @@ void RunStep(void* opaque)
         step->mpGate->Wait();
     std::lock_guard<std::mutex> lock(step->mpRecorder->mLock);
     step->mpRecorder->mOrder.push_back(step->mId);
+}
+
+// A job that enqueues itself again each time it runs, until the pool refuses.
+struct Rerunner {
+    ThreadPool* mpPool = nullptr;
+    std::atomic<int> mAccepted{0};
+    std::atomic<int> mRuns{0};
+    int mSignalAt = 0;
+    Event mReached;
+};
+
+void Rerun(void* opaque)
+{
+    auto* r = static_cast<Rerunner*>(opaque);
+    if (r->mRuns.fetch_add(1) + 1 == r->mSignalAt)
+        r->mReached.Set();
+    if (r->mpPool->Enqueue(&Rerun, r))
+        r->mAccepted.fetch_add(1);
 }
 
 } // namespace
@@ -122,4 +142,25 @@ TEST(ThreadPoolTest, DefaultPoolIsCreatedOnceAndDestroyed)
     ThreadPool::DestroyDefault();
     EXPECT_EQ(ThreadPool::GetDefault(), nullptr);
     EXPECT_EQ(recorder.mOrder, (std::vector<int>{7}));
+}
+
+// Jobs that keep enqueueing themselves while the pool is destroyed: the
+// destruction ends, every job the pool accepted has run, and the rest were
+// refused. One round runs past the wake semaphore's maximum count first.
+TEST(ThreadPoolTest, DestructionEndsWhileJobsEnqueueThemselves)
+{
+    constexpr int kRounds = 150;
+    for (int round = 0; round <= kRounds; ++round) {
+        Rerunner r;
+        auto pool = std::make_unique<ThreadPool_Default>();
+        pool->SetMaxThreads(1 + round % 3);
+        r.mpPool = pool.get();
+        r.mSignalAt = round == kRounds ? int(Semaphore::kMaxCount) + 1000 : 1 + round % 40;
+        for (int i = 0; i < 3; ++i)
+            if (pool->Enqueue(&Rerun, &r))
+                r.mAccepted.fetch_add(1);
+        r.mReached.Wait();
+        pool.reset();
+        EXPECT_EQ(r.mRuns.load(), r.mAccepted.load()) << "round " << round;
+    }
 }

@@ -20,10 +20,14 @@ String EngineFolder(const std::string& posix)
 // A small archive made by the engine's own writer.
 void BuildArchive(velmora_test::TempDir& dir, const std::string& path)
 {
+    const std::string source = dir.WriteFile("src/save.txt", "saved");
+    DirectoryPosix folder; // the writer opens queued files through their mounted folder
+    folder.Init(EngineFolder(dir / "src"), false, 0);
+    gpFileSysBase->AddDirectory(&folder, false);
     KVArchive writer;
     writer.SetName(String(path));
     writer.SetSaveGameSizeLimit(0);
-    ASSERT_TRUE(writer.QueueFile(String(dir.WriteFile("src/save.txt", "saved")), String(dir / "src/"), false));
+    ASSERT_TRUE(writer.QueueFile(String(source), String(dir / "src/"), false));
     ASSERT_TRUE(writer.BuildFromQueue(nullptr));
 }
 

@@ -1,3 +1,4 @@
+#include "filesys/KVArchive.h"
 #include "filesys/tests/ZipTestData.h"
 #include "meta/ContainerDescriptions.h"
 #include "PrefsTestSupport.h"
@@ -75,6 +76,25 @@ TEST_F(LocalizationTest, StartUpDisablesEveryLocalizationButKeepsTheLocalizedFol
     EXPECT_TRUE(Found("common.txt"));
     EXPECT_EQ(gpFileSysBase->GetLocationPath(FileSysBase::eGameDataLocation),
               String(PosixFileSystem::ToEngineFolder(mPlatform.mPack)));
+}
+
+// Running from the pack, the start-up mounts the pack's global archives; their
+// "global" folder stays at the front of the search and is the engine's to
+// delete at shutdown.
+TEST_F(LocalizationTest, TheGlobalArchivesFolderBelongsToTheEngine)
+{
+    mPlatform.mbRunningFromPack = true;
+    mDir.WriteFile("pack/global/global_x.kvarch", "not an archive");
+    Start();
+    const String globalPath = String(PosixFileSystem::ToEngineFolder(mPlatform.mPack)) + "global\\";
+    FileSys_Directory* global = gpFileSysBase->FindDirectoryByPath(globalPath);
+    ASSERT_NE(global, nullptr);
+    EXPECT_EQ(global->GetPath(), globalPath);
+    int owned = 0;
+    for (int i = 0; i < mpEngine->mOwnedObjects.GetSize(); ++i)
+        owned += mpEngine->mOwnedObjects[i].mpObject == global;
+    EXPECT_EQ(owned, 1);
+    KVArchive::ReleaseAll();
 }
 
 TEST_F(LocalizationTest, OpenLocalizationsEnablesTheNamedFoldersInSortedOrder)

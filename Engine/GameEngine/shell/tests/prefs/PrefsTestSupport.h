@@ -33,12 +33,13 @@ public:
     Ptr<FileSys_Directory> GetResourceFolder() override { return Folder(mResource, false, 0); }
     Ptr<FileSys_Directory> GetWorkingFolder() override { return Folder(mWorking, false, 0); }
     String GetLanguageSetting() override { return mLanguage; }
-    bool IsRunningFromPack() override { return false; }
+    bool IsRunningFromPack() override { return mbRunningFromPack; }
     void ShowFatalError(int code) override { mFatalCodes.push_back(code); }
     void OnSavePreferences(PropertySet* preferences) override { mSavedSets.push_back(preferences); }
 
     std::string mUser, mPack, mResource, mWorking;
     String mLanguage;
+    bool mbRunningFromPack = false;
     std::vector<int> mFatalCodes;
     std::vector<PropertySet*> mSavedSets;
 

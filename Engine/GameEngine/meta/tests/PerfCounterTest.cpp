@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "core/console/PerfCounter.h"
+#include "meta/ContainerDescriptions.h"
+#include "meta/CoreTypeDescriptions.h"
+#include "meta/PerfCounter.h"
 #include "support/ConsoleCapture.h"
 
 using velmora_test::ConsoleCapture;
@@ -48,4 +50,31 @@ TEST(PerfCounterTest, CountersJoinAndLeaveTheProcessList)
     }
     EXPECT_EQ(PerfCounter::GetCounterCount(), before);
     PerfCounter::EndFrame();
+}
+
+// The children are an engine Map: reflection finds its type by name and walks
+// it through ContainerInterface, child counters in address order.
+TEST(PerfCounterTest, ReflectionWalksTheChildren)
+{
+    MetaClassDescription::RegisterAll();
+    MetaClassDescription* mapType =
+        MetaClassDescription::FindByTypeName(String("Map<PerfCounter*,PerfCounter::ChildCallInfo,less<PerfCounter*>>"));
+    ASSERT_NE(mapType, nullptr);
+    EXPECT_EQ(mapType, GetMetaClassDescription<PerfCounter::ChildMap>());
+
+    PerfCounter children[2] = {PerfCounter("first"), PerfCounter("second")};
+    PerfCounter parent("parent");
+    parent.AddChildCall(&children[1], 0.5f);
+    parent.AddChildCall(&children[0], 0.25f);
+    parent.AddChildCall(&children[0], 0.25f);
+    ContainerInterface& walked = parent.mChildren;
+    EXPECT_EQ(walked.GetContainerKeyClassDescription(), GetMetaClassDescription<PerfCounter*>());
+    EXPECT_EQ(walked.GetContainerDataClassDescription(), GetMetaClassDescription<PerfCounter::ChildCallInfo>());
+    ASSERT_EQ(walked.GetNumElements(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(*static_cast<PerfCounter* const*>(walked.GetKey(i)), &children[i]);
+        const auto* info = static_cast<const PerfCounter::ChildCallInfo*>(walked.GetElement(i));
+        EXPECT_EQ(info->mCallCount, 2 - i);
+        EXPECT_EQ(info->mTime, 0.5f);
+    }
 }

@@ -1,4 +1,4 @@
-#include "core/console/PerfCounter.h"
+#include "meta/PerfCounter.h"
 
 #include <chrono>
 #include <mutex>

@@ -2,11 +2,9 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
-#include <utility>
 
+#include "containers/Map.h"
 #include "core/list/LinkedList.h"
-#include "core/memory/StdAllocator.h"
 #include "core/text/String.h"
 
 // A named profiling counter. Each counter keeps, per child counter that ran
@@ -19,8 +17,8 @@ public:
         int32_t mCallCount = 0;
         float mTime = 0.0f; // seconds
     };
-    using ChildMap = std::map<PerfCounter*, ChildCallInfo, std::less<PerfCounter*>,
-                              StdAllocator<std::pair<PerfCounter* const, ChildCallInfo>>>;
+    // The engine's Map, so reflection walks the children like any container.
+    using ChildMap = Map<PerfCounter*, ChildCallInfo, std::less<PerfCounter*>>;
 
     explicit PerfCounter(const char* name);
     ~PerfCounter();
