@@ -87,8 +87,13 @@ void Agent::SetName(const String& name)
 void Agent::DestroyAgent(Ptr<Agent>& agent)
 {
     Agent* doomed = agent.get();
-    if (!doomed)
+    // A destroy callback may ask for this very destruction again; the
+    // running one finishes it.
+    if (!doomed || doomed->mbDestroying) {
+        agent.reset();
         return;
+    }
+    doomed->mbDestroying = true;
     doomed->mOnDestroyCallbacks.Call(doomed, GetMetaClassDescription<Agent>());
     Trigger::RemoveAgentFromAll(agent);
     if (doomed->mpNode)

@@ -196,6 +196,8 @@ private:
     // Node" say, or clears the two keys when they name the agent itself.
     void AttachFromSceneProps();
 
+    bool mbDestroying = false;
+
     static AgentList sAgentList;
     static PendingList sPendingList;
     static AgentSet sAgentSet;

@@ -64,15 +64,18 @@ TEST_F(AgentLifetimeTest, RenamingReKeysTheAgentAndItsRecord)
     EXPECT_EQ(Agent::FindAgent(Symbol("Cook")), Ptr<Agent>());
 }
 
-// Logs the value and description each destroy callback receives.
+// Logs the value and description each destroy callback receives, and asks
+// for the same destruction again, as a script may.
 class DestroyLog : public FunctionBase {
 public:
     explicit DestroyLog(std::vector<std::string>& log) : mLog(log) {}
     bool IsEqual(const FunctionBase* other) const override { return other == this; }
     void Call(void* value, MetaClassDescription* description) override
     {
-        mLog.push_back(static_cast<Agent*>(value)->GetName().ToStdString() + " as " +
-                       description->GetTypeName().ToStdString());
+        auto* agent = static_cast<Agent*>(value);
+        mLog.push_back(agent->GetName().ToStdString() + " as " + description->GetTypeName().ToStdString());
+        Ptr<Agent> again(agent);
+        Agent::DestroyAgent(again);
     }
     std::vector<std::string>& mLog;
 };
@@ -341,6 +344,29 @@ TEST_F(AgentSetupTest, ASetUpThatDestroysAgentsLeavesThePassSound)
     EXPECT_TRUE(Agent::GetPendingList().IsEmpty());
     EXPECT_EQ(Agent::GetAgentList().GetCount(), 1);
     EXPECT_EQ(Agent::FindAgent(Symbol("Cat"))->GetName(), String("Cat"));
+}
+
+TEST_F(AgentLifetimeTest, TheRootTransformTakesTheRootBoneOutOfItsSkeletonPose)
+{
+    FakeUpperModules upper;
+    Scene& scene = NewScene("A.scene");
+    Ptr<Agent> guard = Agent::Create("Guard", Ptr<Scene>(&scene));
+    guard->GetNode()->SetLocalPosition(Vector3(1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(guard->GetRootTransform().mTrans, Vector3(1.0f, 2.0f, 3.0f)) << "without a skeleton: the root node";
+
+    Node* root = AddBone(*guard, "root", upper);
+    root->SetLocalPosition(Vector3(0.0f, 1.0f, 0.0f));
+    // A quarter turn about +Y in the skeleton pose, half a unit up.
+    const Quaternion quarter(0.0f, 0.70710678f, 0.0f, 0.70710678f);
+    upper.mBoneTransforms[root] = Transform(quarter, Vector3(0.0f, 0.5f, 0.0f));
+    const Transform result = guard->GetRootTransform();
+    EXPECT_NEAR(result.mTrans.x, 1.0f, 1e-5f);
+    EXPECT_NEAR(result.mTrans.y, 2.5f, 1e-5f);
+    EXPECT_NEAR(result.mTrans.z, 3.0f, 1e-5f);
+    const Quaternion expected = quarter.Conjugate();
+    EXPECT_NEAR(result.mRot.y, expected.y, 1e-5f);
+    EXPECT_NEAR(result.mRot.w, expected.w, 1e-5f);
+    EXPECT_EQ(guard->FindNode(Symbol("root")), root);
 }
 
 class AgentVisibilityTest : public AgentTest {};

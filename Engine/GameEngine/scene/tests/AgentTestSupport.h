@@ -60,12 +60,14 @@ public:
         if (it == mBones.end())
             return false;
         out.mpNode = it->second;
+        out.mSkeletonTransform = mBoneTransforms[it->second];
         return true;
     }
 
     std::function<void(Agent&)> mOnCameraAttach;
     std::vector<std::string> mWalkAnimatorCalls;
     std::map<std::pair<Agent*, uint64_t>, Node*> mBones;
+    std::map<Node*, Transform> mBoneTransforms;
 
 private:
     ScopedSeam<AgentModuleSeam> mModules{this};
