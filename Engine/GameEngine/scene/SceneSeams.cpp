@@ -24,6 +24,7 @@ public:
     {
         return agent ? agent->GetAgentProps() : Handle<PropertySet>();
     }
+    String AgentGetName(Agent* agent) override { return agent ? agent->GetName() : String(); }
 };
 
 } // namespace
