@@ -166,6 +166,10 @@ public:
                             const Quaternion& rotation, bool transient);
     // Creates the record's agent (not set up yet).
     void CreateAgentFromInfo(AgentInfo* record);
+    // The scene module's attach step: a scene agent whose set inherits the
+    // module file gets the object that binds its scene keys to the scene;
+    // a borrowed agent gets none.
+    static void AttachToAgent(const Ptr<Agent>& agent, const Handle<PropertySet>& module);
     // Instantiates the agents the scene borrows from the scenes it references.
     void CreateReferencedAgents();
     // Records borrowed from loaded referenced scenes lose their links to them.

@@ -1,6 +1,9 @@
 #include "scene/SceneSeams.h"
 
+#include "scene/agents/Agent.h"
+#include "scene/modules/AgentModules.h"
 #include "scene/Scene.h"
+#include "script/seams/ScriptAgentSeam.h"
 #include "shell/seams/SceneSeam.h"
 
 namespace {
@@ -9,6 +12,19 @@ class Scenes : public SceneSeam {
 public:
     void ProcessPendingOpens() override { Scene::ProcessPendingOpens(); }
     void RemoveAll() override { Scene::RemoveAll(); }
+    void AgentSetupPendingAgents() override { Agent::SetupPendingAgents(); }
+    void AgentModulesInitializeModuleKeys() override { AgentModules::InitializeModuleKeys(); }
+    void AgentModulesReleaseAll() override { AgentModules::ReleaseAll(); }
+};
+
+class Agents : public ScriptAgentSeam {
+public:
+    MetaClassDescription* GetAgentDescription() override { return GetMetaClassDescription<Agent>(); }
+    Handle<PropertySet> AgentGetAgentProps(Agent* agent) override
+    {
+        return agent ? agent->GetAgentProps() : Handle<PropertySet>();
+    }
+    String AgentGetName(Agent* agent) override { return agent ? agent->GetName() : String(); }
 };
 
 } // namespace
@@ -16,5 +32,7 @@ public:
 void InstallSceneSeams()
 {
     static Scenes sScenes;
+    static Agents sAgents;
     SceneSeam::Install(&sScenes);
+    ScriptAgentSeam::Install(&sAgents);
 }

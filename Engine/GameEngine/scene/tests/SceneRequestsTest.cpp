@@ -42,16 +42,18 @@ TEST_F(SceneRequestsTest, TheOpenSequenceRunsInTheOrderScriptsRelyOn)
     mCapture.Clear();
 
     Scene::ProcessPendingOpens();
-    EXPECT_EQ(
-        mSeams.Calls(),
-        (Calls{"ScriptManager::CollectGarbage(1)", "ScriptManager::GetState", "ClearActingRuntimeState",
-               "DlgIsSystem20Enabled", "DialogUI::ClearPending", "DialogManager::Reset",
-               "Physics::StopAllMovingAgents(false)", "PlaybackController::DeleteUnreferenced",
-               "ScriptManager::ExecuteCommand(\"B()\")", "ScriptManager::FunctionExists(\"EngineOnSceneOpenFinished\")",
-               "ScriptManager::CallFunctionWithObjects(\"EngineOnSceneOpenFinished\", \"B.scene\")",
-               "Subtitle::ResetAll"}));
+    EXPECT_EQ(mSeams.Calls(),
+              (Calls{"ScriptManager::CollectGarbage(1)", "ScriptManager::GetState", "ClearActingRuntimeState",
+                     "DlgIsSystem20Enabled", "DialogUI::ClearPending", "DialogManager::Reset",
+                     "Physics::StopAllMovingAgents(false)", "PlaybackController::DeleteUnreferenced",
+                     "SaveGame::ApplyPendingAgentInfo", "ScriptManager::ExecuteCommand(\"B()\")",
+                     "ScriptManager::FunctionExists(\"EngineOnSceneOpenFinished\")",
+                     "ScriptManager::CallFunctionWithObjects(\"EngineOnSceneOpenFinished\", \"B.scene\")",
+                     "Subtitle::ResetAll"}));
     EXPECT_EQ(CapturedLines(),
-              (Lines{{2, "", "Preloading Scene 'B.scene' on frame " + std::to_string(frame + 1) + "..."}}));
+              (Lines{{4, "", "Agent::SetupAgent: Setting up \"B.scene\""},
+                     {4, "", "Agent::SetupAgent: Setting up \"Cook\""},
+                     {2, "", "Preloading Scene 'B.scene' on frame " + std::to_string(frame + 1) + "..."}}));
     EXPECT_EQ(ObjCacheMgr::mCurrentFrame, frame + 1);
     EXPECT_EQ(ObjCacheMgr::mRenderEpoch, epoch + 1);
     EXPECT_EQ(LiveSceneNames(), (Names{"B.scene"}));

@@ -360,6 +360,7 @@ public:
     void GameLogicShutdown() override { mLog.Note("GameLogic::Shutdown"); }
     void SaveGameRestoreFromSave() override { mLog.Note("SaveGame::RestoreFromSave"); }
     void SaveGameClearAllRuntimeProperties() override { mLog.Note("SaveGame::ClearAllRuntimeProperties"); }
+    void SaveGameApplyPendingAgentInfo() override { mLog.Note("SaveGame::ApplyPendingAgentInfo"); }
     void SteamUpdate() override { mLog.Note("SteamUpdate"); }
 
 private:

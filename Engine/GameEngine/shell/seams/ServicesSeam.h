@@ -14,6 +14,9 @@ public:
     // Carries out a pending restore of a saved game, if one is pending.
     virtual void SaveGameRestoreFromSave() {}
     virtual void SaveGameClearAllRuntimeProperties() {}
+    // Applies the saved agent entries waiting for agents that now exist
+    // (the end of each pending agent set-up pass).
+    virtual void SaveGameApplyPendingAgentInfo() {}
     virtual void SteamUpdate() {}
 
     // Steam for the platform (`SteamAchieve`). Each does nothing, or answers

@@ -1,0 +1,132 @@
+#include <deque>
+
+#include "meta/GetMetaClassDescription.h"
+#include "resource/ObjCacheMgr.h"
+#include "scene/agents/Agent.h"
+
+namespace {
+
+// Moves the store's one lock from the old record to the new one.
+void StoreLocked(Handle<PropertySet>& store, const Handle<PropertySet>& value)
+{
+    HandleObjectInfo* old = store.GetHandleObjectInfo();
+    HandleObjectInfo* record = value.GetHandleObjectInfo();
+    if (old == record)
+        return;
+    if (old)
+        old->ModifyLockCount(-1);
+    store = value;
+    if (record)
+        record->ModifyLockCount(1);
+}
+
+} // namespace
+
+Handle<PropertySet> Agent::GetTransientProps()
+{
+    return mAgentTransientProps.GetHandle();
+}
+
+void Agent::SetProps(const Handle<PropertySet>& agentProps, const Handle<PropertySet>& runtimeProps)
+{
+    StoreLocked(mhAgentProps, agentProps);
+    StoreLocked(mhRuntimeProps, runtimeProps);
+    if (PropertySet* set = mhAgentProps.GetObject())
+        set->SetRedirectTarget(mhRuntimeProps);
+}
+
+Handle<PropertySet> Agent::CreateAgentProperties(const String& name)
+{
+    ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache;
+    if (!cache)
+        return Handle<PropertySet>();
+    const String resourceName = String("\"") + name + ":" + name + "\" Agent Properties";
+    HandleObjectInfo* record = cache->FindObject(resourceName);
+    if (!record || !record->mpObject) {
+        auto* set = static_cast<PropertySet*>(GetMetaClassDescription<PropertySet>()->New());
+        if (!set)
+            return Handle<PropertySet>();
+        set->mPropertyFlags.Set(kNewAgentPropsFlag, true);
+        if (!record || !record->HasFlag(HandleObjectInfo::eLoadable)) {
+            record = cache->AddObject<PropertySet>(resourceName, set);
+            if (!record || record->mpObject != set) {
+                // The name is taken by a record the cache keeps; it cannot hold this set.
+                GetMetaClassDescription<PropertySet>()->Delete(set);
+                return Handle<PropertySet>();
+            }
+        } else {
+            record->ResetLoadState();
+            record->mFlags &= ~HandleObjectInfo::eUnloaded;
+            record->SetObject(set);
+        }
+        record->mFlags |= HandleObjectInfo::eLoaded;
+    }
+    auto* set = static_cast<PropertySet*>(record->mpObject);
+    set->mPropertyFlags.Set(kAgentPropsFlags, true);
+    set->Clear();
+    record->SetNonPurgeable(true);
+    return Handle<PropertySet>(record);
+}
+
+void Agent::ReleaseAgentProps(Handle<PropertySet>& props)
+{
+    HandleObjectInfo* record = props.GetHandleObjectInfo();
+    PropertySet* set = props.GetObject();
+    props.Clear();
+    if (!record)
+        return;
+    if (set) {
+        set->Clear();
+        set->SetRedirectTarget(Handle<PropertySet>());
+    }
+    record->SetNonPurgeable(false);
+    ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache;
+    if (cache && record->mpObject && cache->IsFlushable(record))
+        cache->FlushCachedObject(record);
+}
+
+Handle<PropertySet> Agent::GetSceneProperties()
+{
+    Handle<PropertySet> found;
+    if (!mhRuntimeProps.GetObject())
+        return found;
+    // Breadth first; a set reached twice (two paths up the chain) is walked once.
+    std::deque<Handle<PropertySet>> queue{mhRuntimeProps};
+    Set<PropertySet*> seen;
+    while (!queue.empty()) {
+        Handle<PropertySet> handle = queue.front();
+        queue.pop_front();
+        PropertySet* set = handle.GetObject();
+        if (!set || !seen.insert(set).second)
+            continue;
+        if (set->mPropertyFlags.Test(kScenePropsFlag))
+            found = handle;
+        for (const Handle<PropertySet>& parent : set->GetParentList())
+            queue.push_back(parent);
+    }
+    return found;
+}
+
+Handle<PropertySet> Agent::GetFirstParentProps()
+{
+    PropertySet* runtime = mhRuntimeProps.GetObject();
+    if (!runtime)
+        return Handle<PropertySet>();
+    Set<Handle<PropertySet>> parents;
+    runtime->GetParents(parents, false);
+    return parents.empty() ? Handle<PropertySet>() : *parents.begin();
+}
+
+Set<Handle<PropertySet>> Agent::GetClassProperties()
+{
+    Set<Handle<PropertySet>> classes;
+    PropertySet* first = GetFirstParentProps().GetObject();
+    if (!first)
+        return classes;
+    Set<Handle<PropertySet>> parents;
+    first->GetParents(parents, false);
+    for (const Handle<PropertySet>& parent : parents)
+        if (PropertySet* set = parent.GetObject(); set && !set->IsRunTime())
+            classes.insert(parent);
+    return classes;
+}

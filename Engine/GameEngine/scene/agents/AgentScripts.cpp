@@ -1,0 +1,29 @@
+#include "lua.h"
+#include "scene/agents/Agent.h"
+#include "script/ScriptManager.h"
+
+// A failing callback is not reported: its error text goes with the stack
+// restore, and the next one is called.
+void Agent::CallScriptSetupCallbacks()
+{
+    lua_State* L = ScriptManager::GetState();
+    if (!L)
+        return;
+    // Callbacks may add entries (the list is read live), end the state or
+    // destroy this very agent.
+    WeakPointer<Agent> self(this);
+    for (int i = 0; i < ScriptManager::sAgentSetupRefs.GetSize() && L == ScriptManager::GetState() && self.get(); ++i) {
+        const int ref = ScriptManager::sAgentSetupRefs[i];
+        if (ref == -1)
+            continue;
+        const int top = lua_gettop(L);
+        ScriptManager::PushReference(L, ref);
+        Ptr<ScriptObject> object = ScriptManager::GetAgentScriptObject(this);
+        if (object)
+            object->PushToLua(L, false);
+        else
+            lua_pushnil(L);
+        lua_pcall(L, 1, LUA_MULTRET, 0);
+        lua_settop(L, top);
+    }
+}
