@@ -59,6 +59,7 @@ std::string Describe(int windowsError)
     case 5: return "Access is denied.";
     case 6: return "The handle is invalid.";
     case 8: return "Not enough memory resources are available to process this command.";
+    case 13: return "The data is invalid.";
     case 17: return "The system cannot move the file to a different disk drive.";
     case 21: return "The device is not ready.";
     case 30: return "The system cannot read from the specified device.";

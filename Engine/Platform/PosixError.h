@@ -4,7 +4,8 @@
 
 // The calling thread's last file error, kept as the Windows error number the
 // engine's retry rules and messages are written against (2 file not found,
-// 3 path not found, 5 access denied, 32 sharing violation, ...).
+// 3 path not found, 5 access denied, 13 invalid data (a replacing write that did
+// not read back as meant), 32 sharing violation, 112 disk full, ...).
 namespace PosixError {
 
 // Maps an errno value to its Windows error number.

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -347,15 +348,28 @@ bool CopyFile(const std::string& source, const std::string& destination)
             return false;
         }
     }
+    // The copy takes the destination's place only once it reads back as the source.
+    const auto sameAsSource = [&](PosixFile& written) {
+        std::vector<char> a(65536), b(65536);
+        if (in.Seek(0, 0) != 0)
+            return false;
+        for (;;) {
+            const int64_t n = in.Read(a.data(), int64_t(a.size()));
+            if (written.Read(b.data(), int64_t(b.size())) != n || std::memcmp(a.data(), b.data(), size_t(n)) != 0)
+                return false;
+            if (n == 0)
+                return true;
+        }
+    };
     struct stat st {};
     if (::stat(source.c_str(), &st) == 0 && (st.st_mode & 0222) == 0) {
         // The copy keeps the read-only state; it is set after the bytes are in.
-        if (!out.Close())
+        if (!out.Close(sameAsSource))
             return false;
         ::chmod(destination.c_str(), st.st_mode & 07555);
         return true;
     }
-    return out.Close();
+    return out.Close(sameAsSource);
 }
 
 bool MoveFile(const std::string& source, const std::string& destination)

@@ -1,21 +1,28 @@
 // velmora-archive: list, print, extract and create "kvarch" archives through the engine's
-// reader and writer. Errors: one line on stderr, exit status 1, nothing half-written.
+// reader and writer. Errors: one line on stderr naming the cause, exit status 1,
+// nothing half-written, and no file that was there before removed or replaced
+// (extract replaces existing files only with --force).
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "common/ToolSupport.h"
+#include "core/checksum/CRC32.h"
 #include "core/console/PlatformDebugOutput.h"
 #include "core/thread/Thread.h"
 #include "filesys/FileInterface.h"
 #include "filesys/KVArchive.h"
+#include "Platform/PosixFile.h"
 
 namespace {
 
@@ -27,40 +34,86 @@ int Fail(const std::string& message)
 
 int Usage()
 {
-    return Fail("usage: velmora-archive list ARCHIVE | cat ARCHIVE NAME | extract ARCHIVE OUTDIR | "
+    return Fail("usage: velmora-archive list ARCHIVE | cat ARCHIVE NAME | extract [--force] ARCHIVE OUTDIR | "
                 "create [--version N] [--chunk-size BYTES] [--compress] [--encrypt] FOLDER ARCHIVE");
 }
 
-bool OpenArchive(KVArchive& archive, const std::string& path, std::string& error)
+constexpr int kPiece = 1 << 20;
+
+bool OpenArchive(KVArchive& archive, const std::string& path, bool needData, std::string& error)
 {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
         error = "cannot open archive \"" + path + "\": " + std::strerror(errno);
         return false;
     }
+    {
+        // Opened once by itself, so that a file that cannot be read is named for what it is.
+        PosixFile probe;
+        if (!probe.Open(path, PosixFile::eModeRead)) {
+            error = "cannot read archive \"" + path + "\": " + tool_support::LastFileErrorCause();
+            return false;
+        }
+    }
     archive.Open(String(path));
     if (!archive.IsLoaded()) {
-        error = "archive \"" + path + "\" is damaged, truncated or enciphered with another key";
+        switch (archive.GetRejectCause()) {
+        case KVArchive::eRejectedNoKey:
+            error = "cannot read archive \"" + path + "\" without the cipher key: " + tool_support::CipherKeyProblem();
+            break;
+        case KVArchive::eRejectedCrc:
+            error = "archive \"" + path + "\" fails its table check: it is damaged or enciphered with another key";
+            break;
+        case KVArchive::eRejectedDamaged:
+            error = "archive \"" + path + "\" is damaged: " + archive.GetRejectReason();
+            break;
+        default: error = "cannot open archive \"" + path + "\""; break;
+        }
+        return false;
+    }
+    const std::string keyProblem = needData && archive.IsEnciphered() ? tool_support::CipherKeyProblem() : "";
+    if (!keyProblem.empty()) {
+        error = "cannot read archive \"" + path + "\" without the cipher key: " + keyProblem;
         return false;
     }
     return true;
 }
 
-bool ReadMember(KVArchive& archive, const std::string& name, std::string& out, std::string& error)
+// Reads a member piece by piece: memory follows the bytes that really come out,
+// never the size the table claims.
+bool ReadMember(KVArchive& archive, const std::string& name, const std::function<bool(const char*, int)>& sink,
+                std::string& error)
 {
     FileInterface* file = archive.OpenFile(String(name), FileInterface::eModeRead);
     if (!file) {
         error = "no member \"" + name + "\"";
         return false;
     }
-    out.assign(size_t(std::max(file->GetSize(), 0)), '\0');
-    const int got = out.empty() ? 0 : file->Read(out.data(), int(out.size()));
-    file->Close();
-    if (got != int(out.size())) {
-        error = "member \"" + name + "\" cannot be read (damaged data)";
-        return false;
+    std::vector<char> piece(size_t(std::clamp(file->GetSize(), 1, kPiece)));
+    bool ok = true;
+    for (int left = std::max(file->GetSize(), 0); ok && left > 0;) {
+        const int step = std::min(left, int(piece.size()));
+        ok = file->Read(piece.data(), step) == step;
+        if (!ok)
+            error = "member \"" + name + "\" cannot be read (damaged data)";
+        else if (!(ok = sink(piece.data(), step)))
+            error.clear();
+        left -= step;
     }
-    return true;
+    file->Close();
+    return ok;
+}
+
+bool ReadMember(KVArchive& archive, const std::string& name, std::string& out, std::string& error)
+{
+    out.clear();
+    return ReadMember(
+        archive, name,
+        [&](const char* bytes, int n) {
+            out.append(bytes, size_t(n));
+            return true;
+        },
+        error);
 }
 
 // A member name stays inside OUTDIR only as a plain file name.
@@ -70,25 +123,11 @@ bool IsContainedName(const std::string& name)
            name.find('\\') == std::string::npos && name.find('\0') == std::string::npos;
 }
 
-bool WriteWhole(const std::string& path, const std::string& bytes)
-{
-    const std::string temp = path + ".partial";
-    FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f)
-        return false;
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    if (std::fclose(f) != 0 || !ok || std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
-        return false;
-    }
-    return true;
-}
-
 int List(const std::string& path)
 {
     KVArchive archive;
     std::string error;
-    if (!OpenArchive(archive, path, error))
+    if (!OpenArchive(archive, path, false, error))
         return Fail(error);
     std::string text;
     for (const auto& [name, info] : archive.GetFileTable())
@@ -101,41 +140,94 @@ int Cat(const std::string& path, const std::string& name)
 {
     KVArchive archive;
     std::string error, bytes;
-    if (!OpenArchive(archive, path, error) || !ReadMember(archive, name, bytes, error))
+    if (!OpenArchive(archive, path, true, error) || !ReadMember(archive, name, bytes, error))
         return Fail(error);
     std::fwrite(bytes.data(), 1, bytes.size(), stdout);
     return std::fflush(stdout) == 0 ? 0 : Fail("cannot write to standard output");
 }
 
-int Extract(const std::string& path, const std::string& outDir)
+// Writes one member to target through a replacing write that reads its bytes back.
+bool ExtractMember(KVArchive& archive, const std::string& name, const std::string& target, std::string& error)
+{
+    PosixFile out;
+    if (!out.Open(target, PosixFile::eModeWrite)) {
+        error = "cannot write \"" + target + "\": " + tool_support::LastFileErrorCause();
+        return false;
+    }
+    uint32_t crc = 0;
+    int64_t size = 0;
+    const bool read = ReadMember(
+        archive, name,
+        [&](const char* bytes, int n) {
+            crc = CRC32(crc, bytes, size_t(n));
+            size += n;
+            return out.Write(bytes, n) == n;
+        },
+        error);
+    if (!read) {
+        if (error.empty())
+            error = "cannot write \"" + target + "\": " + tool_support::LastFileErrorCause();
+        out.Abandon();
+        return false;
+    }
+    const bool committed = out.Close([&](PosixFile& written) {
+        std::vector<char> piece(kPiece);
+        uint32_t back = 0;
+        int64_t total = 0;
+        for (int64_t n; (n = written.Read(piece.data(), kPiece)) > 0; total += n)
+            back = CRC32(back, piece.data(), size_t(n));
+        return total == size && back == crc;
+    });
+    if (!committed)
+        error = "cannot write \"" + target + "\": " + tool_support::LastFileErrorCause();
+    return committed;
+}
+
+int Extract(const std::string& path, const std::string& outDir, bool force)
 {
     KVArchive archive;
     std::string error;
-    if (!OpenArchive(archive, path, error))
+    if (!OpenArchive(archive, path, true, error))
         return Fail(error);
-    // Everything is read and checked before the first file is written.
-    std::vector<std::pair<std::string, std::string>> members;
+    // Everything that could stop the extraction half-way is checked before the
+    // first byte is written: names, and what already stands where a member goes.
+    struct Planned {
+        std::string name, target;
+        bool existed;
+    };
+    std::vector<Planned> plan;
     std::set<std::string> seen;
+    struct stat st {};
+    const bool outDirExisted = ::lstat(outDir.c_str(), &st) == 0;
+    if (outDirExisted && !S_ISDIR(st.st_mode))
+        return Fail("\"" + outDir + "\" is not a folder");
     for (const auto& entry : archive.GetFileTable()) {
         if (!seen.insert(entry.first).second)
             continue;
         if (!IsContainedName(entry.first))
             return Fail("member name \"" + entry.first + "\" would leave " + outDir);
-        std::string bytes;
-        if (!ReadMember(archive, entry.first, bytes, error))
-            return Fail(error);
-        members.emplace_back(entry.first, std::move(bytes));
+        const std::string target = outDir + "/" + entry.first;
+        const bool exists = outDirExisted && ::lstat(target.c_str(), &st) == 0;
+        if (exists && !S_ISREG(st.st_mode))
+            return Fail("\"" + target + "\" is in the way (not a plain file); nothing was extracted");
+        if (exists && !force)
+            return Fail("\"" + target + "\" already exists (--force overwrites); nothing was extracted");
+        plan.push_back(Planned{entry.first, target, exists});
     }
-    ::mkdir(outDir.c_str(), 0777);
-    std::vector<std::string> written;
-    for (const auto& [name, bytes] : members) {
-        const std::string target = outDir + "/" + name;
-        if (!WriteWhole(target, bytes)) {
-            for (const std::string& w : written)
-                std::remove(w.c_str());
-            return Fail("cannot write \"" + target + "\": " + std::strerror(errno));
+    if (!outDirExisted && ::mkdir(outDir.c_str(), 0777) != 0)
+        return Fail("cannot make folder \"" + outDir + "\": " + std::strerror(errno));
+    std::vector<std::string> created;
+    for (const Planned& p : plan) {
+        if (!ExtractMember(archive, p.name, p.target, error)) {
+            // Only what this run created goes; files that were there stay.
+            for (const std::string& c : created)
+                std::remove(c.c_str());
+            if (!outDirExisted)
+                ::rmdir(outDir.c_str());
+            return Fail(error);
         }
-        written.push_back(target);
+        if (!p.existed)
+            created.push_back(p.target);
     }
     return 0;
 }
@@ -212,12 +304,20 @@ int Create(int argc, char** argv)
             return Fail("cannot queue \"" + file + "\"");
     }
     if (encrypt) {
-        Blowfish probe;
-        if (!probe.Initialize())
-            return Fail("--encrypt needs the cipher key (VELMORA_KEY_FILE)");
+        const std::string keyProblem = tool_support::CipherKeyProblem();
+        if (!keyProblem.empty())
+            return Fail("--encrypt needs the cipher key: " + keyProblem);
     }
+    // Every source must be readable before the old archive is touched.
+    for (const std::string& file : files) {
+        PosixFile probe;
+        if (!probe.Open(file, PosixFile::eModeRead))
+            return Fail("cannot read \"" + file + "\": " + tool_support::LastFileErrorCause());
+    }
+    PosixError::SetLast(0);
     if (!archive.BuildFromQueue(nullptr) || archive.GetFileTable().size() != files.size())
-        return Fail("cannot write archive \"" + target + "\"");
+        return Fail("cannot write archive \"" + target + "\": " + tool_support::LastFileErrorCause() +
+                    "; any archive that was there is unchanged");
     return 0;
 }
 
@@ -230,6 +330,8 @@ int main(int argc, char** argv)
     // Errors reach the user as one line of our own; engine diagnostics stay quiet.
     Thread::RecordMainThread();
     SetPlatformDebugSink(&Silent);
+    if (!tool_support::ArmFaultsFromEnvironment())
+        return Fail("VELMORA_FAULT names no fault");
     if (argc < 2)
         return Usage();
     const std::string command = argv[1];
@@ -238,7 +340,9 @@ int main(int argc, char** argv)
     if (command == "cat" && argc == 4)
         return Cat(argv[2], argv[3]);
     if (command == "extract" && argc == 4)
-        return Extract(argv[2], argv[3]);
+        return Extract(argv[2], argv[3], false);
+    if (command == "extract" && argc == 5 && std::strcmp(argv[2], "--force") == 0)
+        return Extract(argv[3], argv[4], true);
     if (command == "create")
         return Create(argc, argv);
     return Usage();

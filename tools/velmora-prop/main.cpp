@@ -1,5 +1,6 @@
 // velmora-prop: prints and edits ".prop" files through the engine's reader and
-// writer. Errors: one line on stderr, exit status 1, the file untouched.
+// writer. Errors: one line on stderr naming the cause, exit status 1, the file
+// untouched. A value is checked against its type before the file is touched.
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/ToolSupport.h"
 #include "core/console/PlatformDebugOutput.h"
 #include "filesys/DirectoryPosix.h"
 #include "filesys/FileSysBase.h"
@@ -16,10 +18,12 @@
 #include "meta/MetaOperations.h"
 #include "meta/MetaSerialize.h"
 #include "meta/MetaStream.h"
+#include "Platform/PosixFile.h"
 #include "Platform/PosixFileSystem.h"
 #include "propertyset/PropertySet.h"
 #include "resource/ObjCacheMgr.h"
 #include "resource/ResourceRegistrations.h"
+#include "TypedValue.h"
 
 namespace {
 
@@ -72,11 +76,35 @@ struct Engine {
     }
 };
 
+// Opens the file once by itself first, so that a file that cannot be read is
+// reported for what it is (locked, unreadable, needing the key) and not as damaged.
+bool Probe(const std::string& path, bool& enciphered, std::string& error)
+{
+    PosixFile probe;
+    if (!probe.Open(path, PosixFile::eModeRead)) {
+        error = "cannot read \"" + path + "\": " + tool_support::LastFileErrorCause();
+        return false;
+    }
+    unsigned char magic[4] = {};
+    enciphered =
+        probe.Read(magic, 4) == 4 && MetaStream::IsEncipheredMagic(uint32_t(magic[0]) | uint32_t(magic[1]) << 8 |
+                                                                   uint32_t(magic[2]) << 16 | uint32_t(magic[3]) << 24);
+    return true;
+}
+
 bool Load(Engine& engine, const std::string& path, Handle<PropertySet>& handle, std::string& error)
 {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
         error = "cannot open \"" + path + "\": " + std::strerror(errno);
+        return false;
+    }
+    bool enciphered = false;
+    if (!Probe(path, enciphered, error))
+        return false;
+    const std::string keyProblem = enciphered ? tool_support::CipherKeyProblem() : std::string();
+    if (!keyProblem.empty()) {
+        error = "cannot read \"" + path + "\" without the cipher key: " + keyProblem;
         return false;
     }
     handle = Handle<PropertySet>(String(engine.mName.c_str()));
@@ -129,39 +157,38 @@ int Print(const std::string& path)
     return 0;
 }
 
-int SetKey(const std::string& path, const char* keyName, const char* typeName, const char* valueText)
+int SetKey(const std::string& path, const std::string& keyName, const char* typeName, const std::string& valueText)
 {
+    if (keyName.empty())
+        return Fail("the key name is empty");
     Engine engine(path);
-    Handle<PropertySet> handle;
-    std::string error;
-    if (!Load(engine, path, handle, error))
-        return Fail(error);
     MetaClassDescription* type = MetaClassDescription::FindByTypeName(String(typeName));
     if (!type || !type->mLifecycle || !type->mLifecycle->Construct)
         return Fail(std::string("unknown value type \"") + typeName + "\"");
+    // What was typed is checked before anything is read or written.
+    PropertyValue value;
+    value.Set(nullptr, type);
+    std::string error;
+    if (!ParseTypedValue(type, typeName, valueText, value, error))
+        return Fail(error);
+    Handle<PropertySet> handle;
+    if (!Load(engine, path, handle, error))
+        return Fail(error);
+    const std::string keyProblem = tool_support::CipherKeyProblem();
+    if (!keyProblem.empty())
+        return Fail("cannot write \"" + path + "\" without the cipher key: " + keyProblem);
     PropertySet* set = handle.GetObject();
     PropertySet::KeyInfo* key = nullptr;
     PropertySet* owner = nullptr;
-    set->GetKeyInfo(Symbol(keyName), &key, &owner, PropertySet::eLookupCreate);
+    set->GetKeyInfo(Symbol(String(keyName.c_str(), keyName.size())), &key, &owner, PropertySet::eLookupCreate);
     if (!key)
         return Fail("cannot create the key");
-    PropertyValue value;
-    value.Set(nullptr, type);
-    const String text(valueText);
-    if (type == GetMetaClassDescription<Symbol>())
-        *static_cast<Symbol*>(value.GetValue()) = Symbol(text);
-    else if (PerformMetaOperation(value.GetValue(), type, nullptr, eMetaOpFromString, &MetaOperation_FromString,
-                                  const_cast<String*>(&text)) == eMetaOp_Fail)
-        return Fail(std::string("\"") + valueText + "\" is not a " + typeName);
     set->SetKeyValueInternal(key, owner, value.GetValue(), type);
 
-    MetaStream stream;
-    if (!stream.Open(EngineFolder(engine.mFolder) + engine.mName.c_str(), MetaStream::eMetaStream_Write, 0))
-        return Fail("cannot write \"" + path + "\"");
-    const MetaOpResult result = PerformMetaOperation(set, GetMetaClassDescription<PropertySet>(), nullptr,
-                                                     eMetaOpSerialize, &MetaOperation_Serialize, &stream);
-    if (result == eMetaOp_Fail || !stream.Close())
-        return Fail("writing \"" + path + "\" failed; the file is unchanged");
+    PosixError::SetLast(0);
+    if (!MetaStream::WriteObjectFile(EngineFolder(engine.mFolder) + engine.mName.c_str(), set,
+                                     GetMetaClassDescription<PropertySet>()))
+        return Fail("cannot write \"" + path + "\": " + tool_support::LastFileErrorCause() + "; the file is unchanged");
     return 0;
 }
 
@@ -171,6 +198,8 @@ int main(int argc, char** argv)
 {
     // Engine traces stay off the tool's output.
     SetPlatformDebugSink([](const char*) {});
+    if (!tool_support::ArmFaultsFromEnvironment())
+        return Fail("VELMORA_FAULT names no fault");
     if (argc == 3 && std::strcmp(argv[1], "print") == 0)
         return Print(argv[2]);
     if (argc == 6 && std::strcmp(argv[1], "set") == 0)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 
 #include "core/text/String.h"
@@ -24,6 +25,10 @@ public:
     };
     // Open modes.
     enum { eModeWrite = 1, eModeRead = 2, eModeAppend = 4 };
+
+    // Reads the finished bytes of a replacing write back (written is open for
+    // reading from its start) and answers whether they hold what was meant.
+    using CommitCheck = std::function<bool(FileInterface& written)>;
 
     FileInterface() = default;
     virtual ~FileInterface();
@@ -65,6 +70,10 @@ public:
     virtual int CopyTo(FileInterface* destination);
     virtual bool ReservedQueryC() { return true; }
     virtual bool ShouldRetryOpen() { return false; }
+    // A file open as a replacing write runs the check on its temporary file at
+    // Close, before it takes the old file's place; a false answer keeps the old
+    // file and Close fails. Answers false for files that replace nothing.
+    virtual bool SetCommitCheck(CommitCheck) { return false; }
 
     uint32_t GetFlags() const { return mFlags; }
     FileSys_Directory* GetDirectory() const { return mpDirectory; }

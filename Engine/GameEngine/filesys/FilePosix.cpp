@@ -18,6 +18,34 @@ std::string ResolvedPath(const String& name)
     return PosixFileSystem::Resolve("./", posix);
 }
 
+// The temporary file of a replacing write as the engine's readers see a file.
+class ReadBackFile : public FileInterface {
+public:
+    ReadBackFile(PosixFile& file, const String& name) : mFile(file)
+    {
+        mName = name;
+        mFlags = eCanRead;
+    }
+    bool Open(const String&, int, uint32_t) override { return false; }
+    bool Close() override { return true; }
+    int Seek(int offset, int origin) override
+    {
+        const int64_t at = mFile.Seek(offset, origin == 1 || origin == 2 ? origin : 0);
+        return at < 0 || at > INT_MAX ? -1 : int(at);
+    }
+    int GetPosition() override { return Seek(0, 1); }
+    int GetSize() override
+    {
+        const int64_t size = mFile.GetSize();
+        return size < 0 ? -1 : size > INT_MAX ? INT_MAX : int(size);
+    }
+    int Read(void* buffer, int size) override { return size > 0 ? int(mFile.Read(buffer, size)) : 0; }
+    int Write(const void*, int) override { return 0; }
+
+private:
+    PosixFile& mFile;
+};
+
 } // namespace
 
 FilePosix::~FilePosix()
@@ -29,6 +57,7 @@ FilePosix::~FilePosix()
 bool FilePosix::Open(const String& name, int mode, uint32_t flags)
 {
     mFile.Abandon();
+    mCommitCheck = nullptr;
     mPosition = 0;
     mName = name;
     mFlags = flags;
@@ -66,11 +95,43 @@ bool FilePosix::Open(const String& name, int mode, uint32_t flags)
     return true;
 }
 
+bool FilePosix::OpenScratch(const String& folder)
+{
+    mFile.Abandon();
+    mCommitCheck = nullptr;
+    mPosition = 0;
+    mName = folder;
+    mFlags = eCanRead | eCanWrite;
+    const std::string posix = PosixFileSystem::ToPosix(std::string_view(folder.data(), folder.size()));
+    if (mFile.OpenScratch(posix.empty() ? std::string(".") : posix))
+        return true;
+    ConsolePrintf(0, "FileSystem", "FilePosix::OpenScratch: cannot make a scratch file in \"%s\"\n", folder.c_str());
+    return false;
+}
+
+bool FilePosix::SetCommitCheck(CommitCheck check)
+{
+    if (!mFile.IsOpen() || !mFile.IsReplacing())
+        return false;
+    mCommitCheck = std::move(check);
+    return true;
+}
+
 bool FilePosix::Close()
 {
     if (!mFile.IsOpen())
         return false;
-    const bool ok = mFile.Close();
+    CommitCheck check = std::move(mCommitCheck);
+    mCommitCheck = nullptr;
+    bool ok;
+    if (check) {
+        ok = mFile.Close([&](PosixFile& written) {
+            ReadBackFile file(written, mName);
+            return check(file);
+        });
+    } else {
+        ok = mFile.Close();
+    }
     mPosition = 0;
     return ok;
 }

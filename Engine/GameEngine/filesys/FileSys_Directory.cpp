@@ -129,9 +129,16 @@ void FileSys_Directory::MountArchives()
             if (FileSys_Directory* archive = gArchiveMounter(this, mPath + name, uint32_t(GetAccessMode())))
                 AddChildSorted(archive);
 
+    // A zip child is named by the bare file name; one already mounted stays as it is.
+    auto mounted = [this](const String& path) {
+        const String lower = LowerCopy(path);
+        return std::any_of(mChildren.begin(), mChildren.end(),
+                           [&](FileSys_Directory* child) { return LowerCopy(child->GetPath()) == lower; });
+    };
     std::set<String> zips;
     for (String name = FindFirstFile("*.zip"); !name.empty(); name = FindNextFile("*.zip"))
-        zips.insert(name);
+        if (!mounted(name + "\\"))
+            zips.insert(name);
     if (gZipMounter)
         for (const String& name : zips)
             if (FileSys_Directory* zip = gZipMounter(this, name, uint32_t(GetAccessMode())))

@@ -124,16 +124,13 @@ void KVArchive::Reset()
     mDataSize = 0;
     mDataPosition = 0;
     mbLoaded = false;
+    mRejectCause = eNotRejected;
+    mRejectReason.clear();
 }
 
 String KVArchive::BareName() const
 {
     return mName.FileName();
-}
-
-std::string KVArchive::OsPath() const
-{
-    return std::string(mName.data(), mName.size());
 }
 
 void KVArchive::CloseArchiveFile()
@@ -210,14 +207,17 @@ void KVArchive::Open(const String& path)
     ReadHeader(mpFile);
 }
 
-namespace {
-
-void Reject(const String& name, const char* why)
+void KVArchive::Reject(const char* why, RejectCause cause)
 {
-    ConsolePrintf(0, nullptr, "KVArchive '%s' is damaged: %s\n", name.c_str(), why);
+    mRejectCause = cause;
+    mRejectReason = why;
+    if (cause == eRejectedCrc)
+        ConsolePrintf(0, nullptr, "KVArchive '%s' failed CRC test, check your encryption key!\n", mName.c_str());
+    else if (cause == eRejectedNoKey)
+        ConsolePrintf(0, nullptr, "KVArchive '%s' cannot be read without the cipher key.\n", mName.c_str());
+    else
+        ConsolePrintf(0, nullptr, "KVArchive '%s' is damaged: %s\n", mName.c_str(), why);
 }
-
-} // namespace
 
 bool KVArchive::ReadHeader(FileInterface* file)
 {
@@ -226,32 +226,88 @@ bool KVArchive::ReadHeader(FileInterface* file)
     if (mName.empty() && file)
         mName = file->GetName();
     Reset();
-    if (!file)
+    Contents contents;
+    if (!file || !ParseArchive(file, contents))
         return false;
 
+    const Header& h = contents.mHeader;
+    mVersion = h.mVersion;
+    mbEnciphered = h.mbEnciphered;
+    mReservedA = h.mReservedA;
+    mDataMode = h.mDataMode;
+    mDataSize = h.mDataSize;
+    mReservedC = h.mReservedC;
+    mbDebugStringsStripped = h.mbDebugStringsStripped;
+    mbMemberBlocksStripped = h.mbMemberBlocksStripped;
+    mChunkSizeKB = h.mChunkSizeKB;
+    mChunkSizes = std::move(contents.mHeader.mChunkSizes);
+    mpSymbolTable = std::move(contents.mpSymbolTable);
+    mFolders = std::move(contents.mFolders);
+    mFiles = std::move(contents.mFiles);
+    mDataBase = contents.mDataBase;
+    ComputeChunkStarts();
+    FindParent();
+    if (mDataMode == 2)
+        SetupChunking();
+    mbLoaded = true;
+    return true;
+}
+
+namespace {
+
+// Raw inflate into a buffer that grows with what the stream really produces, so a
+// table size claimed by a few bytes of input never becomes a large allocation.
+bool InflateTable(const unsigned char* source, uint32_t sourceLength, uint32_t expected,
+                  std::vector<unsigned char>& out)
+{
+    z_stream stream{};
+    if (inflateInit2(&stream, -15) != Z_OK)
+        return false;
+    stream.next_in = const_cast<Bytef*>(source);
+    stream.avail_in = sourceLength;
+    out.assign(std::max<size_t>(1, std::min<size_t>(expected, std::max<size_t>(size_t(sourceLength) * 4, 1 << 16))), 0);
+    int result = Z_OK;
+    while (result == Z_OK) {
+        if (stream.total_out == out.size() && out.size() < expected)
+            out.resize(std::min<size_t>(expected, out.size() * 2));
+        stream.next_out = out.data() + stream.total_out;
+        stream.avail_out = uInt(out.size() - stream.total_out);
+        // Z_BUF_ERROR: no progress is possible (input used up, or the table is full).
+        result = inflate(&stream, Z_NO_FLUSH);
+    }
+    const bool ok = result == Z_STREAM_END && stream.total_out == expected;
+    out.resize(stream.total_out);
+    inflateEnd(&stream);
+    return ok;
+}
+
+} // namespace
+
+bool KVArchive::ParseArchive(FileInterface* file, Contents& out)
+{
     const int64_t fileSize = file->GetSize();
     auto remaining = [&]() { return fileSize - int64_t(file->GetPosition()); };
 
     uint32_t word = 0;
     if (!ReadU32(file, word)) {
-        Reject(mName, "the header is truncated.");
+        Reject("the header is truncated.");
         return false;
     }
     const int version = int(word);
     uint32_t tableSize = 0;
     uint32_t crc = 0;
-    Header h;
+    Header& h = out.mHeader;
     h.mVersion = version;
     if (version < 1) {
         if (version < 0) {
-            Reject(mName, "unknown version.");
+            Reject("unknown version.");
             return false;
         }
         tableSize = word;
         h.mbEnciphered = false;
     } else {
         if (version > 9) {
-            Reject(mName, "unknown version.");
+            Reject("unknown version.");
             return false;
         }
         uint32_t v = 0;
@@ -264,7 +320,7 @@ bool KVArchive::ReadHeader(FileInterface* file)
             ok = ReadU32(file, v) && ReadU32(file, count);
             h.mDataMode = int(v);
             if (ok && int64_t(count) * 4 > remaining()) {
-                Reject(mName, "the chunk count runs past the file.");
+                Reject("the chunk count runs past the file.");
                 return false;
             }
             h.mChunkSizes.resize(ok ? count : 0);
@@ -282,21 +338,21 @@ bool KVArchive::ReadHeader(FileInterface* file)
             h.mbDebugStringsStripped = v != 0;
             h.mbMemberBlocksStripped = word != 0;
         }
-        if (ok && version >= 7 && (ok = ReadU32(file, v))) {
-            if (v < 1 || v > uint32_t(kSharedBufferSize / 1024)) {
-                Reject(mName, "bad chunk size.");
-                return false;
-            }
+        // Only the chunked data area is cut by this size; other archives keep
+        // whatever they hold and get it written back unchanged.
+        if (ok && version >= 7 && (ok = ReadU32(file, v)))
             h.mChunkSizeKB = int(v);
+        if (ok && h.mDataMode == 2 && (h.mChunkSizeKB < 1 || h.mChunkSizeKB > kSharedBufferSize / 1024)) {
+            Reject("bad chunk size.");
+            return false;
         }
         if (ok && version >= 8) {
             unsigned char present = 0;
             ok = file->Read(&present, 1) == 1;
             if (ok && present) {
-                mpSymbolTable = std::make_unique<HuffmanTree>();
-                if (!ReadHuffmanTree(*mpSymbolTable, file)) {
-                    mpSymbolTable.reset();
-                    Reject(mName, "the symbol table is damaged.");
+                out.mpSymbolTable = std::make_unique<HuffmanTree>();
+                if (!ReadHuffmanTree(*out.mpSymbolTable, file)) {
+                    Reject("the symbol table is damaged.");
                     return false;
                 }
             }
@@ -306,94 +362,76 @@ bool KVArchive::ReadHeader(FileInterface* file)
         if (ok)
             ok = ReadU32(file, tableSize);
         if (!ok) {
-            Reject(mName, "the header is truncated.");
-            mpSymbolTable.reset();
+            Reject("the header is truncated.");
             return false;
         }
     }
 
+    // Every size is checked against the bytes the file holds before anything is
+    // allocated for it.
     if (tableSize > kMaxTableSize) {
-        Reject(mName, "the table size is out of range.");
-        mpSymbolTable.reset();
+        Reject("the table size is out of range.");
         return false;
     }
-    std::vector<unsigned char> table(tableSize);
+    std::vector<unsigned char> table;
     if (version >= 6 && h.mDataMode == 2) {
         uint32_t packed = 0;
         if (!ReadU32(file, packed) || int64_t(packed) > remaining() ||
             uint64_t(tableSize) > uint64_t(packed) * kMaxInflateRatio + 64) {
-            Reject(mName, "the compressed table size is out of range.");
-            mpSymbolTable.reset();
+            Reject("the compressed table size is out of range.");
             return false;
         }
         std::vector<unsigned char> source(packed);
-        uint32_t produced = tableSize;
         if (file->Read(source.data(), int(packed)) != int(packed) ||
-            ::InflateRaw(table.data(), &produced, source.data(), packed) != Z_OK || produced != tableSize) {
-            Reject(mName, "the table does not inflate.");
-            mpSymbolTable.reset();
+            !InflateTable(source.data(), packed, tableSize, table)) {
+            Reject("the table does not inflate.");
             return false;
         }
-    } else if (int64_t(tableSize) > remaining() || file->Read(table.data(), int(tableSize)) != int(tableSize)) {
-        Reject(mName, "the table is truncated.");
-        mpSymbolTable.reset();
-        return false;
+    } else {
+        if (int64_t(tableSize) > remaining()) {
+            Reject("the table is truncated.");
+            return false;
+        }
+        table.resize(tableSize);
+        if (file->Read(table.data(), int(tableSize)) != int(tableSize)) {
+            Reject("the table is truncated.");
+            return false;
+        }
     }
 
     if (h.mbEnciphered && tableSize >= 8) {
         if (!mCipher.Initialize()) {
-            Reject(mName, "no cipher key.");
-            mpSymbolTable.reset();
+            Reject("no cipher key", eRejectedNoKey);
             return false;
         }
         mCipher.DecryptBuffer(table.data(), tableSize & ~7u);
     }
     if (version >= 9 && CRC32(0, table.data(), tableSize) != crc) {
-        ConsolePrintf(0, nullptr, "KVArchive '%s' failed CRC test, check your encryption key!\n", mName.c_str());
-        mpSymbolTable.reset();
+        Reject("the table fails its CRC check.", eRejectedCrc);
         return false;
     }
-
-    mVersion = h.mVersion;
-    mbEnciphered = h.mbEnciphered;
-    mReservedA = h.mReservedA;
-    mDataMode = h.mDataMode;
-    mDataSize = h.mDataSize;
-    mReservedC = h.mReservedC;
-    mbDebugStringsStripped = h.mbDebugStringsStripped;
-    mbMemberBlocksStripped = h.mbMemberBlocksStripped;
-    mChunkSizeKB = h.mChunkSizeKB;
-    mChunkSizes = std::move(h.mChunkSizes);
-    mDataBase = file->GetPosition();
-
-    if (!ParseTable(table.data(), tableSize, fileSize - mDataBase) || !ValidateLayout(fileSize)) {
-        const String name = mName;
-        Reset();
-        return false;
-    }
-    FindParent();
-    if (mDataMode == 2)
-        SetupChunking();
-    mbLoaded = true;
-    return true;
+    out.mDataBase = file->GetPosition();
+    const bool ok = ParseTable(table.data(), tableSize, out) && ValidateLayout(out, fileSize);
+    out.mPlainTable = std::move(table);
+    return ok;
 }
 
-bool KVArchive::ParseTable(const unsigned char* table, uint32_t size, int64_t)
+bool KVArchive::ParseTable(const unsigned char* table, uint32_t size, Contents& out)
 {
     uint32_t at = 0;
-    auto u32 = [&](uint32_t& out) {
+    auto u32 = [&](uint32_t& value) {
         if (size - at < 4)
             return false;
-        out = uint32_t(table[at]) | uint32_t(table[at + 1]) << 8 | uint32_t(table[at + 2]) << 16 |
-              uint32_t(table[at + 3]) << 24;
+        value = uint32_t(table[at]) | uint32_t(table[at + 1]) << 8 | uint32_t(table[at + 2]) << 16 |
+                uint32_t(table[at + 3]) << 24;
         at += 4;
         return true;
     };
-    auto text = [&](std::string& out) {
+    auto text = [&](std::string& value) {
         uint32_t length = 0;
         if (!u32(length) || length > size - at)
             return false;
-        out.assign(reinterpret_cast<const char*>(table + at), length);
+        value.assign(reinterpret_cast<const char*>(table + at), length);
         at += length;
         return true;
     };
@@ -402,70 +440,81 @@ bool KVArchive::ParseTable(const unsigned char* table, uint32_t size, int64_t)
     if (size == 0)
         return true; // the header-less form of an empty archive
     if (!u32(count) || count > (size - at) / 4) {
-        Reject(mName, "the folder count runs past the table.");
+        Reject("the folder count runs past the table.");
         return false;
     }
     std::string s;
     for (uint32_t i = 0; i < count; ++i) {
         if (!text(s)) {
-            Reject(mName, "a folder name runs past the table.");
+            Reject("a folder name runs past the table.");
             return false;
         }
-        mFolders.insert(String(Lower(prefix + s)));
+        out.mFolders.insert(String(Lower(prefix + s)));
     }
     if (!u32(count) || count > (size - at) / 16) {
-        Reject(mName, "the file count runs past the table.");
+        Reject("the file count runs past the table.");
         return false;
     }
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t reserved = 0, offset = 0, length = 0;
         if (!text(s) || !u32(reserved) || !u32(offset) || !u32(length)) {
-            Reject(mName, "a file entry runs past the table.");
+            Reject("a file entry runs past the table.");
             return false;
         }
         if (s.empty() || s.find('\0') != std::string::npos || int32_t(offset) < 0 || int32_t(length) < 0) {
-            Reject(mName, "a file entry is malformed.");
+            Reject("a file entry is malformed.");
             return false;
         }
-        mFiles.emplace(s, FileInfo{int(offset), int(length)});
+        out.mFiles.emplace(s, FileInfo{int(offset), int(length)});
     }
     return true;
 }
 
-bool KVArchive::ValidateLayout(int64_t fileSize)
+bool KVArchive::ValidateLayout(const Contents& contents, int64_t fileSize)
 {
-    const int64_t area = fileSize - mDataBase;
+    const int64_t area = fileSize - contents.mDataBase;
     int64_t end = 0;
-    for (const auto& [name, info] : mFiles)
+    for (const auto& [name, info] : contents.mFiles)
         end = std::max(end, int64_t(info.mOffset) + info.mSize);
-    if (mDataMode != 2) {
+    if (contents.mHeader.mDataMode != 2) {
         if (end > area) {
-            Reject(mName, "a member runs past the end of the file.");
+            Reject("a member runs past the end of the file.");
             return false;
         }
         return true;
     }
-    const int64_t chunk = int64_t(mChunkSizeKB) * 1024;
+    // Only what the reader's arithmetic cannot survive is refused here. A stored
+    // size below the chunk size is a deflate stream, even an empty one: a chunk
+    // that does not inflate fails the reads that touch it, not the archive.
+    const std::vector<uint32_t>& chunks = contents.mHeader.mChunkSizes;
+    const int64_t chunk = int64_t(contents.mHeader.mChunkSizeKB) * 1024;
     int64_t sum = 0;
-    mChunkStarts.resize(mChunkSizes.size());
-    for (size_t i = 0; i < mChunkSizes.size(); ++i) {
-        const uint32_t stored = mChunkSizes[i];
-        if (stored == 0 || stored > uint32_t(kSharedBufferSize)) {
-            Reject(mName, "a chunk size is out of range.");
+    for (const uint32_t stored : chunks) {
+        if (stored > uint32_t(kSharedBufferSize)) {
+            Reject("a chunk size is out of range.");
             return false;
         }
-        mChunkStarts[i] = sum;
         sum += stored;
     }
     if (sum > area) {
-        Reject(mName, "the chunks run past the end of the file.");
+        Reject("the chunks run past the end of the file.");
         return false;
     }
-    if (end > int64_t(mChunkSizes.size()) * chunk || int64_t(mChunkSizes.size()) * chunk > INT32_MAX) {
-        Reject(mName, "a member runs past the last chunk.");
+    if (end > int64_t(chunks.size()) * chunk || int64_t(chunks.size()) * chunk > INT32_MAX) {
+        Reject("a member runs past the last chunk.");
         return false;
     }
     return true;
+}
+
+void KVArchive::ComputeChunkStarts()
+{
+    mChunkStarts.resize(mChunkSizes.size());
+    int64_t sum = 0;
+    for (size_t i = 0; i < mChunkSizes.size(); ++i) {
+        mChunkStarts[i] = sum;
+        sum += mChunkSizes[i];
+    }
 }
 
 void KVArchive::FindParent()

@@ -13,6 +13,7 @@
 #include "filesys/FileSys_Directory.h"
 
 class FileInterface;
+class FilePosix;
 class HuffmanTree;
 class JobSet;
 
@@ -35,6 +36,8 @@ public:
     static constexpr int kSharedBufferSize = 0x200000;
     static constexpr int kMaxCacheEntries = 8;
     static constexpr int kDefaultSaveGameSizeLimit = 0x300000;
+    // Why the last header read refused the file.
+    enum RejectCause { eNotRejected, eRejectedDamaged, eRejectedNoKey, eRejectedCrc };
 
     KVArchive();
     ~KVArchive() override;
@@ -118,6 +121,8 @@ public:
     bool IsChunked() const { return mDataMode == 2; }
     // True once a header and table were read (or written) and accepted.
     bool IsLoaded() const { return mbLoaded; }
+    RejectCause GetRejectCause() const { return mRejectCause; }
+    const std::string& GetRejectReason() const { return mRejectReason; }
     bool HasDebugStrings() const { return !mbDebugStringsStripped; }
     bool HasMemberBlocks() const { return !mbMemberBlocksStripped; }
     HuffmanTree* GetSymbolTable() const { return mpSymbolTable.get(); }
@@ -152,10 +157,26 @@ private:
         int mChunkSizeKB = 64;
         std::vector<uint32_t> mChunkSizes;
     };
+    // Header and table as read from a file, before the archive takes them.
+    struct Contents {
+        Header mHeader;
+        std::unique_ptr<HuffmanTree> mpSymbolTable;
+        std::set<String> mFolders;
+        FileTable mFiles;
+        int mDataBase = 0;
+        std::vector<unsigned char> mPlainTable; // deciphered and inflated
+    };
 
     void Reset();
-    bool ParseTable(const unsigned char* table, uint32_t size, int64_t dataAreaSize);
-    bool ValidateLayout(int64_t fileSize);
+    // Prints the refusal line and remembers its cause.
+    void Reject(const char* why, RejectCause cause = eRejectedDamaged);
+    // Reads header and table from the file's position into out and checks them
+    // against the file; a rejected file gets its one console line. Changes
+    // nothing in the archive, so it also reads back what the writer wrote.
+    bool ParseArchive(FileInterface* file, Contents& out);
+    bool ParseTable(const unsigned char* table, uint32_t size, Contents& out);
+    bool ValidateLayout(const Contents& contents, int64_t fileSize);
+    void ComputeChunkStarts();
     void FindParent();
     void SetupChunking();
     const FileInfo* ChooseNearest(const std::string& key, int current) const;
@@ -164,7 +185,6 @@ private:
     CacheEntry* TakeCacheEntry(int chunk);
     void DropCache();
     String BareName() const;
-    std::string OsPath() const;
     bool OpenArchiveFile(bool report);
     void CloseArchiveFile();
 
@@ -175,13 +195,20 @@ private:
     bool AddQueuedFile(QueuedFile& file, FileInterface* dataOut, FileTable& table);
     bool ReplaceArchive(FileInterface* data, const FileTable& table, const std::vector<uint32_t>& chunkSizes,
                         void (*progress)(float));
-    std::string TempPath(const char* suffix) const;
-    bool ReplaceFromRawData(bool ok, const std::string& rawPath, const std::string& chunkPath, const FileTable& table,
-                            void (*progress)(float), const char* failure);
+    // The rewritten file's header, table and data, read through the reader,
+    // against what the archive meant to write (data from dataStart on).
+    bool ReadsBackAsWritten(FileInterface& written, FileInterface* data, int dataStart, int64_t dataBytes,
+                            int64_t fileSize);
+    FilePosix* OpenScratch() const;
+    // Takes raw and deletes it.
+    bool ReplaceFromRawData(bool ok, FileInterface* raw, const FileTable& table, void (*progress)(float),
+                            const char* failure);
 
     bool mbEnciphered = false;
     bool mbGlobal = false;
     bool mbLoaded = false;
+    RejectCause mRejectCause = eNotRejected;
+    std::string mRejectReason;
     String mName;
     KVArchive* mpParent = nullptr;
     std::set<String> mFolders;

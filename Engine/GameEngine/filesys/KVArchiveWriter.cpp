@@ -8,10 +8,12 @@
 #include "core/codec/HuffmanTree.h"
 #include "core/console/ConsoleBase.h"
 #include "filesys/FileInterface_MemBuffer.h"
+#include "filesys/FileMemory.h"
 #include "filesys/FilePosix.h"
 #include "filesys/FileSysBase.h"
 #include "filesys/HuffmanTreeFile.h"
 #include "filesys/KVArchive.h"
+#include "Platform/PosixError.h"
 
 namespace {
 
@@ -62,11 +64,45 @@ void CloseAndDelete(FileInterface* file)
     }
 }
 
+// Both files hold the same count bytes from their positions.
+bool SameBytes(FileInterface& a, FileInterface& b, int64_t count)
+{
+    std::vector<unsigned char> x(size_t(std::min<int64_t>(std::max<int64_t>(count, 1), kCopyStep)));
+    std::vector<unsigned char> y(x.size());
+    while (count > 0) {
+        const int step = int(std::min<int64_t>(count, int64_t(x.size())));
+        if (a.Read(x.data(), step) != step || b.Read(y.data(), step) != step ||
+            std::memcmp(x.data(), y.data(), size_t(step)) != 0)
+            return false;
+        count -= step;
+    }
+    return true;
+}
+
+bool AllZero(FileInterface& file, int64_t count)
+{
+    std::vector<unsigned char> x(size_t(std::min<int64_t>(std::max<int64_t>(count, 1), kCopyStep)));
+    while (count > 0) {
+        const int step = int(std::min<int64_t>(count, int64_t(x.size())));
+        if (file.Read(x.data(), step) != step ||
+            std::any_of(x.begin(), x.begin() + step, [](unsigned char c) { return c != 0; }))
+            return false;
+        count -= step;
+    }
+    return true;
+}
+
 } // namespace
 
-std::string KVArchive::TempPath(const char* suffix) const
+FilePosix* KVArchive::OpenScratch() const
 {
-    return OsPath() + suffix;
+    // Nameless, beside the archive: an interrupted rewrite leaves nothing behind.
+    auto* file = new FilePosix;
+    if (!file->OpenScratch(mName.Directory())) {
+        delete file;
+        return nullptr;
+    }
+    return file;
 }
 
 bool KVArchive::CopyBytes(FileInterface* from, FileInterface* to, int64_t count)
@@ -127,37 +163,43 @@ bool KVArchive::WriteHeader(FileInterface* out)
             return false;
         mCipher.EncryptBuffer(table.data(), tableSize & ~7u);
     }
-    bool ok = WriteU32(out, uint32_t(mVersion)) && WriteU32(out, mbEnciphered ? 1 : 0);
+    // Staged in memory and handed to the file in one piece, not a word at a time.
+    FileMemory staged;
+    FileInterface* header = &staged;
+    bool ok = WriteU32(header, uint32_t(mVersion)) && WriteU32(header, mbEnciphered ? 1 : 0);
     if (ok && mVersion >= 2)
-        ok = WriteU32(out, uint32_t(mReservedA));
+        ok = WriteU32(header, uint32_t(mReservedA));
     if (ok && mVersion >= 3) {
-        ok = WriteU32(out, uint32_t(mDataMode)) && WriteU32(out, uint32_t(mChunkSizes.size()));
+        ok = WriteU32(header, uint32_t(mDataMode)) && WriteU32(header, uint32_t(mChunkSizes.size()));
         for (size_t i = 0; ok && i < mChunkSizes.size(); ++i)
-            ok = WriteU32(out, mChunkSizes[i]);
-        ok = ok && WriteU32(out, uint32_t(mDataSize));
+            ok = WriteU32(header, mChunkSizes[i]);
+        ok = ok && WriteU32(header, uint32_t(mDataSize));
     }
     if (ok && mVersion >= 4)
-        ok = WriteU32(out, 0) && WriteU32(out, uint32_t(mReservedC));
+        ok = WriteU32(header, 0) && WriteU32(header, uint32_t(mReservedC));
     if (ok && mVersion >= 5)
-        ok = WriteU32(out, mbDebugStringsStripped ? 1 : 0) && WriteU32(out, mbMemberBlocksStripped ? 1 : 0);
+        ok = WriteU32(header, mbDebugStringsStripped ? 1 : 0) && WriteU32(header, mbMemberBlocksStripped ? 1 : 0);
     if (ok && mVersion >= 7)
-        ok = WriteU32(out, uint32_t(mChunkSizeKB));
+        ok = WriteU32(header, uint32_t(mChunkSizeKB));
     if (ok && mVersion >= 8) {
         const unsigned char present = mpSymbolTable ? 1 : 0;
-        ok = out->Write(&present, 1) == 1 && (!mpSymbolTable || WriteHuffmanTree(*mpSymbolTable, out));
+        ok = header->Write(&present, 1) == 1 && (!mpSymbolTable || WriteHuffmanTree(*mpSymbolTable, header));
     }
     if (ok && mVersion >= 9)
-        ok = WriteU32(out, crc);
-    ok = ok && WriteU32(out, tableSize);
+        ok = WriteU32(header, crc);
+    ok = ok && WriteU32(header, tableSize);
     if (ok && mVersion >= 6 && mDataMode == 2) {
         uLong bound = compressBound(tableSize) + 64;
         std::vector<unsigned char> packed(bound);
         uint32_t packedSize = uint32_t(bound);
-        ok = DeflateRaw(packed.data(), &packedSize, table.data(), tableSize, 9) == Z_OK && WriteU32(out, packedSize) &&
-             out->Write(packed.data(), int(packedSize)) == int(packedSize);
+        ok = DeflateRaw(packed.data(), &packedSize, table.data(), tableSize, 9) == Z_OK &&
+             WriteU32(header, packedSize) && header->Write(packed.data(), int(packedSize)) == int(packedSize);
     } else if (ok) {
-        ok = out->Write(table.data(), int(tableSize)) == int(tableSize);
+        ok = header->Write(table.data(), int(tableSize)) == int(tableSize);
     }
+    std::vector<unsigned char> bytes(size_t(staged.GetSize()));
+    ok = ok && staged.Seek(0, 0) == 0 && staged.Read(bytes.data(), int(bytes.size())) == int(bytes.size()) &&
+         out->Write(bytes.data(), int(bytes.size())) == int(bytes.size());
     if (ok)
         mDataBase = out->GetPosition();
     return ok;
@@ -182,8 +224,9 @@ bool KVArchive::ReplaceArchive(FileInterface* data, const FileTable& table, cons
     };
     mFiles = table;
     mChunkSizes = chunkSizes;
-    const int64_t total = int64_t(data->GetSize()) - data->GetPosition();
-    if (total < 0 || total > INT32_MAX)
+    const int dataStart = data->GetPosition();
+    const int64_t total = int64_t(data->GetSize()) - dataStart;
+    if (dataStart < 0 || total < 0 || total > INT32_MAX)
         return restore("bad data size");
     mDataSize = int(total);
 
@@ -194,7 +237,7 @@ bool KVArchive::ReplaceArchive(FileInterface* data, const FileTable& table, cons
     FileInterface* out = new FilePosix;
     if (!out->Open(mName, FileInterface::eModeWrite, 0)) {
         delete out;
-        return restore("cannot open for writing");
+        return restore(PosixError::GetLast() == 32 ? "the archive is in use" : "cannot open for writing");
     }
     if (!WriteHeader(out)) {
         Abandon(out);
@@ -231,9 +274,13 @@ bool KVArchive::ReplaceArchive(FileInterface* data, const FileTable& table, cons
             }
         }
     }
+    const int64_t fileSize = out->GetPosition();
+    out->SetCommitCheck(
+        [&](FileInterface& written) { return ReadsBackAsWritten(written, data, dataStart, total, fileSize); });
     if (!out->Close()) {
         delete out;
-        return restore("close");
+        return restore(PosixError::GetLast() == 13 ? "the new file did not read back as written"
+                                                   : "the new file could not take the old one's place");
     }
     delete out;
 
@@ -241,16 +288,45 @@ bool KVArchive::ReplaceArchive(FileInterface* data, const FileTable& table, cons
     DropCache();
     if (!OpenArchiveFile(true))
         return false;
-    mChunkStarts.resize(mChunkSizes.size());
-    int64_t sum = 0;
-    for (size_t i = 0; i < mChunkSizes.size(); ++i) {
-        mChunkStarts[i] = sum;
-        sum += mChunkSizes[i];
-    }
+    ComputeChunkStarts();
     if (mDataMode == 2)
         SetupChunking();
     mbLoaded = true;
     return true;
+}
+
+bool KVArchive::ReadsBackAsWritten(FileInterface& written, FileInterface* data, int dataStart, int64_t dataBytes,
+                                   int64_t fileSize)
+{
+    if (written.GetSize() != fileSize)
+        return false;
+    Contents back;
+    if (!ParseArchive(&written, back))
+        return false;
+    const Header& h = back.mHeader;
+    bool same = h.mVersion == mVersion && h.mbEnciphered == mbEnciphered && back.mDataBase == mDataBase;
+    if (mVersion >= 2)
+        same = same && h.mReservedA == mReservedA;
+    if (mVersion >= 3)
+        same = same && h.mDataMode == mDataMode && h.mChunkSizes == mChunkSizes && h.mDataSize == mDataSize;
+    if (mVersion >= 4)
+        same = same && h.mReservedC == mReservedC;
+    if (mVersion >= 5)
+        same = same && h.mbDebugStringsStripped == mbDebugStringsStripped &&
+               h.mbMemberBlocksStripped == mbMemberBlocksStripped;
+    if (mVersion >= 7)
+        same = same && h.mChunkSizeKB == mChunkSizeKB;
+    if (mVersion >= 8)
+        same = same && (back.mpSymbolTable != nullptr) == (mpSymbolTable != nullptr);
+    std::vector<unsigned char> table;
+    same = same && BuildTable(table) && table == back.mPlainTable;
+    // The data area byte for byte, then nothing but the user archive's padding.
+    same = same && written.Seek(back.mDataBase, 0) == back.mDataBase && data->Seek(dataStart, 0) == dataStart &&
+           SameBytes(written, *data, dataBytes) && AllZero(written, fileSize - back.mDataBase - dataBytes);
+    if (!same)
+        ConsolePrintf(0, nullptr, "KVArchive '%s': the rewritten archive did not read back as written.\n",
+                      mName.c_str());
+    return same;
 }
 
 bool KVArchive::WriteArchive(FileInterface* source, void (*progress)(float))
@@ -277,8 +353,7 @@ bool KVArchive::RemoveFile(const String& name)
         return false;
     const FileInfo removed = it->second;
     SetDisabled(true, true, String());
-    const std::string tempPath = TempPath(".temp.data");
-    FileInterface* temp = OpenByFullPath(tempPath, FileInterface::eModeWrite);
+    FileInterface* temp = OpenScratch();
     bool ok = temp && mpFile->Seek(mDataBase, 0) == mDataBase && CopyBytes(mpFile, temp, removed.mOffset);
     int64_t end = 0;
     for (const auto& entry : mFiles)
@@ -286,24 +361,17 @@ bool KVArchive::RemoveFile(const String& name)
     const int after = mDataBase + removed.mOffset + removed.mSize;
     ok = ok && mpFile->Seek(after, 0) == after &&
          CopyBytes(mpFile, temp, std::max<int64_t>(0, end - removed.mOffset - removed.mSize));
-    if (temp) {
-        if (ok)
-            ok = temp->Close();
-        delete temp;
-    }
     if (ok) {
         FileTable table = mFiles;
         table.erase(table.find(key));
         for (auto& entry : table)
             if (entry.second.mOffset > removed.mOffset)
                 entry.second.mOffset -= removed.mSize;
-        FileInterface* data = OpenByFullPath(tempPath, FileInterface::eModeRead);
-        ok = data && ReplaceArchive(data, table, mChunkSizes, nullptr);
-        CloseAndDelete(data);
+        ok = temp->Seek(0, 0) == 0 && ReplaceArchive(temp, table, mChunkSizes, nullptr);
     } else {
         ConsolePrintf(0, nullptr, "KVArchive '%s': could not rewrite the archive (temporary data).\n", mName.c_str());
     }
-    std::remove(tempPath.c_str());
+    CloseAndDelete(temp);
     SetDisabled(false, true, String());
     return ok;
 }
@@ -335,8 +403,7 @@ bool KVArchive::CommitQueuedChanges(std::map<String, String> changes)
                      [](const Replacement& a, const Replacement& b) { return a.info.mOffset < b.info.mOffset; });
 
     SetDisabled(true, true, String());
-    const std::string tempPath = TempPath(".temp.data");
-    FileInterface* temp = OpenByFullPath(tempPath, FileInterface::eModeWrite);
+    FileInterface* temp = OpenScratch();
     const char* why = temp ? nullptr : "temporary data";
     int64_t end = 0;
     for (const auto& entry : mFiles)
@@ -398,20 +465,13 @@ bool KVArchive::CommitQueuedChanges(std::map<String, String> changes)
             table.emplace(std::string(String(member).FileName().c_str()), FileInfo{offset, size});
         }
     }
-    if (temp) {
-        if (!why && !temp->Close())
-            why = "temporary data";
-        delete temp;
-    }
     bool ok = false;
     if (!why) {
-        FileInterface* data = OpenByFullPath(tempPath, FileInterface::eModeRead);
-        ok = data && ReplaceArchive(data, table, mChunkSizes, nullptr);
-        CloseAndDelete(data);
+        ok = temp->Seek(0, 0) == 0 && ReplaceArchive(temp, table, mChunkSizes, nullptr);
     } else {
         ConsolePrintf(0, nullptr, "KVArchive '%s': could not rewrite the archive (%s).\n", mName.c_str(), why);
     }
-    std::remove(tempPath.c_str());
+    CloseAndDelete(temp);
     SetDisabled(false, true, String());
     return ok;
 }
@@ -524,67 +584,56 @@ bool KVArchive::WriteChunks(FileInterface* out, FileInterface* source, std::vect
 }
 
 // Chunks the raw member data when the archive is chunked, then swaps it in;
-// the temporary files are always removed.
-bool KVArchive::ReplaceFromRawData(bool ok, const std::string& rawPath, const std::string& chunkPath,
-                                   const FileTable& table, void (*progress)(float), const char* failure)
+// the scratch files go with it.
+bool KVArchive::ReplaceFromRawData(bool ok, FileInterface* raw, const FileTable& table, void (*progress)(float),
+                                   const char* failure)
 {
     std::vector<uint32_t> chunkSizes;
-    std::string dataPath = rawPath;
+    FileInterface* data = raw;
+    FileInterface* chunks = nullptr;
+    ok = ok && raw && raw->Seek(0, 0) == 0;
     if (ok && mDataMode == 2) {
-        FileInterface* in = OpenByFullPath(rawPath, FileInterface::eModeRead);
-        FileInterface* out = OpenByFullPath(chunkPath, FileInterface::eModeWrite);
-        ok = in && out && WriteChunks(out, in, chunkSizes);
-        CloseAndDelete(in);
-        if (out) {
-            ok = ok && out->Close();
-            delete out;
-        }
-        dataPath = chunkPath;
+        chunks = OpenScratch();
+        ok = chunks && WriteChunks(chunks, raw, chunkSizes) && chunks->Seek(0, 0) == 0;
+        data = chunks;
     }
-    if (ok) {
-        FileInterface* data = OpenByFullPath(dataPath, FileInterface::eModeRead);
-        ok = data && ReplaceArchive(data, table, chunkSizes, progress);
-        CloseAndDelete(data);
-    } else {
+    if (ok)
+        ok = ReplaceArchive(data, table, chunkSizes, progress);
+    else
         ConsolePrintf(0, nullptr, "KVArchive '%s': %s\n", mName.c_str(), failure);
-    }
-    std::remove(rawPath.c_str());
-    std::remove(chunkPath.c_str());
+    CloseAndDelete(chunks);
+    CloseAndDelete(raw);
     return ok;
 }
 
 bool KVArchive::BuildFromQueue(void (*progress)(float))
 {
     std::lock_guard<std::recursive_mutex> lock(mLock);
-    const std::string rawPath = TempPath(".data.temp");
-    const std::string chunkPath = TempPath(".chunks.temp");
     FileTable table;
-    FileInterface* raw = OpenByFullPath(rawPath, FileInterface::eModeWrite);
+    FilePosix* raw = OpenScratch();
     bool ok = raw != nullptr;
     for (size_t i = 0; ok && i < mQueue.size(); ++i) {
         if (progress)
             progress(float(i + 1) / float(mQueue.size()));
+        // A file that cannot be read is skipped; scratch data that cannot be
+        // written ends the build.
         if (mDataMode == 1 || mDataMode == 2)
-            AddQueuedFile(mQueue[i], raw, table);
-    }
-    if (raw) {
-        ok = ok && raw->Close();
-        delete raw;
+            ok = AddQueuedFile(mQueue[i], raw, table) || !raw->HasWriteFailed();
     }
     mQueue.clear();
     mQueuedPaths.clear();
     mFolderList.clear();
-    return ReplaceFromRawData(ok, rawPath, chunkPath, table, progress, "could not build the archive.");
+    return ReplaceFromRawData(ok, raw, table, progress, "could not build the archive.");
 }
 
 bool KVArchive::RebuildWithout(const std::set<String>& excluded)
 {
     std::lock_guard<std::recursive_mutex> lock(mLock);
-    const std::string rawPath = TempPath(".uncompressed.temp");
-    const std::string chunkPath = TempPath(".compressed.temp");
-    FileInterface* raw = OpenByFullPath(rawPath, FileInterface::eModeWrite);
-    if (!raw)
+    FileInterface* raw = OpenScratch();
+    if (!raw) {
+        ConsolePrintf(0, nullptr, "KVArchive '%s': could not rewrite the archive (temporary data).\n", mName.c_str());
         return false;
+    }
     SetDisabled(true, true, String());
     FileTable table;
     bool ok = true;
@@ -601,9 +650,7 @@ bool KVArchive::RebuildWithout(const std::set<String>& excluded)
             break;
         }
     }
-    ok = ok && raw->Close();
-    delete raw;
-    ok = ReplaceFromRawData(ok, rawPath, chunkPath, table, nullptr, "could not rewrite the archive (member data).");
+    ok = ReplaceFromRawData(ok, raw, table, nullptr, "could not rewrite the archive (member data).");
     SetDisabled(false, true, String());
     return ok;
 }

@@ -73,6 +73,12 @@ bool IsCurrent(const MetaVersionEntry& entry)
 
 } // namespace
 
+bool MetaStream::IsEncipheredMagic(uint32_t magic)
+{
+    const MagicInfo* info = FindMagic(magic);
+    return info && info->mbEncrypted;
+}
+
 MetaStream::MetaStream()
 {
     mBlockStack.reserve(64);
@@ -290,6 +296,13 @@ bool MetaStream::Close()
     FileInterface* memory = mpFile;
     const int size = memory->GetPosition();
     memory->Seek(0, 0);
+    if (mbEncrypted && !mBlowfish.Initialize()) {
+        // Blocks enciphered without the key could never be read again.
+        ConsolePrintf(0, "FileSystem", "%s: Unable to write \"%s\": no cipher key.\n", "MetaStream::Close",
+                      mFileName.c_str());
+        DropFile();
+        return false;
+    }
 
     FileInterface* target = mpTargetFile;
     FileSys_Directory* directory = nullptr;
@@ -301,7 +314,7 @@ bool MetaStream::Close()
         }
         gpFileSysBase->SetCurrentDirectory(directory);
         // A replacing write: the bytes go to a temporary file beside the target
-        // that is flushed and renamed over it when the file closes.
+        // that is flushed, read back and renamed over it when the file closes.
         target = directory->OpenFile(mFileName, FileInterface::eModeWrite);
         if (!target) {
             ConsolePrintf(0, "FileSystem", "%s: Unable to open for writing \"%s\".\n", "MetaStream::Close",
@@ -339,17 +352,29 @@ bool MetaStream::Close()
     if (mBlockOffset > 0)
         ok &= target->Write(mBlockBuffer, mBlockOffset) == mBlockOffset;
     mBlockOffset = 0;
-
-    delete memory;
     mpFile = nullptr;
+
     if (!mpTargetFile) {
-        const bool committed = directory->CloseFile(target);
-        if (!ok || !committed) {
+        target->SetCommitCheck([&](FileInterface& written) { return ReadsBackAsWritten(written, *memory, size); });
+        // A write that already failed is dropped: closing it would not commit.
+        const bool committed = ok ? directory->CloseFile(target) : (delete target, false);
+        if (!ok || !committed)
             ConsolePrintf(0, "FileSystem", "%s: Unable to write \"%s\".\n", "MetaStream::Close", mFileName.c_str());
-            return false;
-        }
+        ok = ok && committed;
     }
+    delete memory;
     return ok;
+}
+
+void MetaStream::Abandon()
+{
+    if (mMode == eMetaStream_Write && mpFile && mpFile != mpTargetFile) {
+        delete mpFile;
+        mpFile = nullptr;
+        mbFileFromRoot = false;
+        return;
+    }
+    DropFile();
 }
 
 void MetaStream::TransformBlock(uint8_t* block, bool reading)

@@ -39,6 +39,8 @@ public:
         eMagic_MSV3 = 0x64AFDEAA,
     };
     static constexpr uint32_t kMaxVersionEntries = 1000;
+    // Whether a file starting with this magic needs the cipher key to be read.
+    static bool IsEncipheredMagic(uint32_t magic);
     static constexpr int kMaxBlockSize = 256;
 
     MetaStream();
@@ -52,8 +54,21 @@ public:
     // Over a file the caller owns and keeps: reads from its position, or
     // writes into it at Close.
     bool Open(FileInterface* file, int mode);
-    // Ends the stream; a write stream builds its file now. True when closed.
+    // Ends the stream; a write stream builds its file now. A named write replaces
+    // its file: the new file is read back through the reader (and, with a read-back
+    // type, through that type's Serialize) and compared with what was meant before
+    // it takes the old one's place. True when closed (and written).
     bool Close();
+    // Ends a write stream without writing anything (a read stream just closes).
+    void Abandon();
+    // The type of the one object a named write stream holds, for Close's read-back.
+    void SetReadBackType(MetaClassDescription* type) { mpReadBackType = type; }
+
+    // Writes object as the meta stream file at path (a replacing write, read back
+    // through the type's Serialize before it takes the old file's place). False,
+    // with the old file kept, when the object does not serialize or anything on
+    // the way fails. This is how preferences, settings and saves are written.
+    static bool WriteObjectFile(const String& path, void* object, MetaClassDescription* type);
 
     bool IsReading() const { return mMode == eMetaStream_Read; }
     bool IsWriting() const { return mMode == eMetaStream_Write; }
@@ -121,6 +136,7 @@ private:
     int WriteRaw(const void* buffer, int n);
     void DiscardBytes(int64_t count);
     void DropFile();
+    bool ReadsBackAsWritten(FileInterface& written, FileInterface& payload, int payloadSize) const;
 
     FileInterface* mpFile = nullptr;
     FileInterface* mpTargetFile = nullptr;
@@ -129,6 +145,7 @@ private:
     std::vector<int32_t> mBlockStack;
     std::vector<MetaVersionEntry> mVersionList;
     String mDirectoryPath;
+    MetaClassDescription* mpReadBackType = nullptr;
     bool mbEncrypted = false;
     bool mbTransformOn = false;  // writes go through the blocks (only inside Close)
     bool mbFileFromRoot = false; // opened through the file-system root

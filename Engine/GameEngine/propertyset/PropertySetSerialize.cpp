@@ -204,6 +204,11 @@ MetaOpResult PropertySet::SerializeNested(PropertySet& set, MetaStream& stream, 
     else if (set.mPropVersion == 0)
         set.mPropVersion = 1;
 
+    // The extra set that 0x400 announces is dropped when read and never written,
+    // so the flags written must not announce it: no reader could follow them.
+    if (!reading)
+        set.mPropertyFlags.Clear(eEmbeddedSet);
+
     const uint32_t passBits = set.mPropertyFlags.mFlags & (eInLoadPass | eLoadPassLock);
     set.mPropertyFlags.Clear(eInLoadPass | eLoadPassLock);
 

@@ -209,16 +209,13 @@ bool HandleObjectInfo::QuickSave()
         return hooks.mpSavePreferences ? hooks.mpSavePreferences() : true;
     }
 
-    MetaStream stream;
-    if (!stream.Open(path, MetaStream::eMetaStream_Write, 0))
-        return false;
     mLastUseFrame = int32_t(ObjCacheMgr::mCurrentFrame);
     if (!mpObject && !mObjectName.empty() && (mFlags & eUnloaded))
         Load(String());
-    if (mpObject && mpObjectDescription)
-        PerformMetaOperation(mpObject, mpObjectDescription, nullptr, eMetaOpSerialize, &MetaOperation_Serialize,
-                             &stream);
-    return stream.Close();
+    // Without an object there is nothing to save; an empty file must not replace the old one.
+    if (!mpObject || !mpObjectDescription)
+        return false;
+    return MetaStream::WriteObjectFile(path, mpObject, mpObjectDescription);
 }
 
 bool HandleObjectInfo::IsUnloadable() const

@@ -5,8 +5,17 @@
 
 #include "containers/DCArray.h"
 #include "core/list/LinkedList.h"
+#include "core/math/Color.h"
+#include "core/math/Polar.h"
+#include "core/math/Quaternion.h"
+#include "core/math/Vector2.h"
+#include "core/math/Vector3.h"
+#include "core/text/DlgObjID.h"
 #include "core/text/String.h"
 #include "core/text/Symbol.h"
+#include "meta/TRange.h"
+#include "resource/Handle.h"
+#include "resource/HandleObjectInfo.h"
 #include "resource/Ptr.h"
 #include "script/objects/ScriptObject.h"
 #include "script/ScriptHeap.h"
@@ -20,6 +29,7 @@ class ContainerInterface;
 class HandleBase;
 class MetaClassDescription;
 class PlaybackController;
+class PropertySet;
 
 // The script runtime: the one main Lua state of the engine and everything
 // that lives as long as it does. A module with no instance; main thread only.
@@ -207,6 +217,69 @@ public:
     // When the argument is a script object table: appends what print shows
     // for it and answers true.
     static bool AppendScriptObjectText(lua_State* L, int index, String& line);
+
+    // ---- argument readers ----
+    // Readers never raise a Lua error and leave the stack height as they found
+    // it. A wrong argument prints one line on "ScriptError" (the error
+    // location, then the reader's text) and gives an empty value; the readers
+    // with an output argument then leave it as it was, so a caller that must
+    // know pre-fills it. Any Lua thread of the state; main thread only.
+
+    // A string or a number.
+    static bool IsStringParam(lua_State* L, int index);
+    // The text of a string or number (a number becomes a string on the
+    // stack); null for anything else. Valid while the value stays on L.
+    static const char* GetStringParam(lua_State* L, int index);
+    // "dlg_id: <n>" writes the id n to `id`; any other text, the empty text
+    // included (a value that is no string or number), becomes `name`.
+    static void GetDlgObjIDParam(lua_State* L, int index, DlgObjID& id, Symbol& name);
+    // Tables with the keys the pushers write; a missing or non-numeric entry
+    // reads as 0. Vector3 and Quaternion also take text, which goes through
+    // the type's FromString.
+    static void GetColorParam(lua_State* L, int index, Color& out);
+    static void GetVector2Param(lua_State* L, int index, Vector2& out);
+    static void GetVector3Param(lua_State* L, int index, Vector3& out);
+    static void GetQuaternionParam(lua_State* L, int index, Quaternion& out);
+    static void GetPolarParam(lua_State* L, int index, Polar& out);
+    static void GetRangeParam(lua_State* L, int index, TRange<float>& out);
+    // A resource name (typed by its extension) or a handle script object;
+    // empty for anything else. See also script/values/HandleFromLuaArg.h.
+    static Ptr<HandleObjectInfo> GetHandleObjectInfoFromLuaArg(lua_State* L, int index);
+    // The cache's record of that name, made unloaded when absent; nothing is
+    // loaded here. Empty without a cache.
+    static HandleBase GetHandleByName(const String& name, MetaClassDescription* type);
+
+    // ---- value pushers ----
+    // Each pushes exactly one value and returns its stack index. Math values
+    // become new tables under the interned keys the readers take.
+
+    static int PushVector2(lua_State* L, const Vector2& value);
+    static int PushVector3(lua_State* L, const Vector3& value);
+    static int PushQuaternion(lua_State* L, const Quaternion& value);
+    static int PushColor(lua_State* L, const Color& value);
+    // Under "r", "yaw" and "pitch".
+    static int PushPolar(lua_State* L, const Polar& value);
+    static int PushRange(lua_State* L, const TRange<float>& value);
+    // A reflected value by its type: plain values as Lua values, engine
+    // objects, handles and containers as their script objects, nil for a null
+    // value or type and for an empty or unloadable handle. Returns the script
+    // object it pushed, held, or empty when the value is no script object.
+    static Ptr<ScriptObject> PushMetaValue(lua_State* L, void* value, MetaClassDescription* type);
+
+    // ---- property values ----
+    // Main thread only. Key callbacks a write raises run later in the frame.
+
+    // Pushes the key's value (searching parents) or nil. With warn, a key
+    // without a value prints its "was not found" line on "ScriptOutput". A
+    // container value keeps its key local and its owning set loaded while
+    // its script object lives.
+    static void PushPropertyKeyValue(lua_State* L, PropertySet* set, Symbol key, bool warn);
+    // The same through a handle (loading the set); nil without a set.
+    static void PushPropertyFromHandle(lua_State* L, const Handle<PropertySet>& handle, Symbol key, bool warn);
+    // Stores the Lua value at index into an existing key, converted to the
+    // key's type; a value that does not convert changes nothing.
+    static void SetPropertyValueFromLua(lua_State* L, PropertySet* set, Symbol key, int index);
+    static void SetPropertyFromLua(lua_State* L, const Handle<PropertySet>& handle, Symbol key, int index);
 
     // The metamethods of the three metatables.
     static int PropertySetIndex(lua_State* L);

@@ -4,6 +4,7 @@
 
 #include "filesys/AsyncFileRequest.h"
 #include "filesys/FileSysBase.h"
+#include "filesys/KVArchive.h"
 #include "shell/clock/FrameTimer.h"
 #include "shell/seams/ScriptRuntimeSeam.h"
 
@@ -14,6 +15,11 @@ float EngineTime()
     return GameEngine::GetEngineTime();
 }
 
+HandleObjectInfo* PreferencesRecord()
+{
+    return GameEngine::GetPrefsHandle().GetHandleObjectInfo();
+}
+
 } // namespace
 
 GameEngine::GameEngine()
@@ -21,6 +27,12 @@ GameEngine::GameEngine()
     spEngine = this;
     // File requests made from now on are ordered by the frame clock.
     AsyncFileResult::SetTimeSource(&EngineTime);
+    // The cache's quick save of "prefs.prop" saves the preferences chain the
+    // engine's way; serializing the run-time set itself is refused.
+    ObjCacheMgr::sHooks.mpGetPreferencesRecord = &PreferencesRecord;
+    ObjCacheMgr::sHooks.mpSavePreferences = &SavePreferences;
+    // Archives found in mounted folders open as the engine's archives.
+    RegisterArchiveMounter();
 }
 
 GameEngine::~GameEngine()
@@ -32,8 +44,11 @@ GameEngine::~GameEngine()
     delete mpFileSys;
     mpFileSys = nullptr;
     DeleteOwnedObjects();
-    if (spEngine == this)
+    if (spEngine == this) {
         spEngine = nullptr;
+        ObjCacheMgr::sHooks.mpGetPreferencesRecord = nullptr;
+        ObjCacheMgr::sHooks.mpSavePreferences = nullptr;
+    }
 }
 
 FrameTimer& GameEngine::GetFrameTimer()

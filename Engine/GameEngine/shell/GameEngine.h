@@ -4,6 +4,8 @@
 #include <cstdint>
 
 #include "containers/DCArray.h"
+#include "containers/Map.h"
+#include "containers/Set.h"
 #include "core/console/ConsoleBase.h"
 #include "core/memory/TempHeap.h"
 #include "core/text/String.h"
@@ -15,6 +17,7 @@
 
 class FileSysBase;
 class FrameTimer;
+class KVArchive;
 
 // The engine. One object exists while the engine is started (its constructor
 // sets the engine pointer, its destructor clears it): the console, the
@@ -44,6 +47,7 @@ public:
     static constexpr int kFriendlyNameSize = 512;
     static constexpr int kSaveDataGameNameSize = 128;
     static constexpr int kSaveDataCommentSize = 64;
+    static constexpr int kProjectNameSize = 56;
 
     // The ten volume and mix values the sound system reads, 1.0 until their
     // preference callbacks set them.
@@ -146,6 +150,74 @@ public:
     static float GetTimedTextMinSeconds();
     static float GetTimedTextSecondsPerLetter();
 
+    // ---- preferences: "prefs.prop" (the engine's run-time set) -> "game_prefs.prop"
+    // (the user's file "prefs.prop") -> the shipped "prefs_*" files ----
+    // Creates the user's file when no folder holds one or on a windowed start
+    // (an existing file is kept as "prefs.prop.bak" first), reads it into
+    // "game_prefs.prop" and links the chain. False only without an engine or
+    // a file system; an executable named "autorun.exe" loads nothing.
+    static bool LoadPreferences();
+    // Copies the engine set's values of keys the user's chain knows into
+    // "game_prefs.prop" and writes it over the file "prefs.prop" that a
+    // mounted folder holds (a replacing write: a failure leaves the old file).
+    // Never creates the file. True when the file was written.
+    static bool SavePreferences();
+    // The engine's key callbacks, the language choice and two area-file
+    // defaults; then every callback runs once. Call after LoadPreferences with
+    // the resource locations mounted. `reset` is not used.
+    static void InstallPrefsCallbacks(bool reset);
+    // Set by the start-up when the space bar is held or the previous start did
+    // not finish: the preferences are then created afresh, with "Windowed" on.
+    static void SetWindowedStart(bool windowed) { sbWindowedStart = windowed; }
+    static bool IsWindowedStart() { return sbWindowedStart; }
+    // The handle of "game_prefs.prop"; empty without an engine or before a load.
+    static const Handle<PropertySet>& GetGamePrefsHandle();
+
+    // ---- folders: locations 0 user data, 1 resources, 2 pack, 3 content sync, 4 working ----
+    // `workingDir` is not used. Each folder the platform gives is owned by the
+    // engine from then on. The working and user data folders go to the front
+    // of the search list (always true); the resource folder to the end (false
+    // when the platform has none).
+    static bool MountWorkingFolder(const String& workingDir);
+    // Also mounts the folder's "*.kvarch" and "*.zip" files as its children.
+    static bool MountUserDataFolder(const String& workingDir);
+    static bool MountResourceFolder(const String& workingDir);
+    // The user data folder's first child when it is an archive; else null.
+    static KVArchive* GetUserDirectory();
+
+    // ---- localization: one folder per name below the pack folder's "Localized\" ----
+    // The pack folder (none: the platform's fatal error 3, and false), its
+    // global archives and archives, the "Localized\" folder with every
+    // localization disabled, then the platform preferences.
+    static bool InitLocalization(const String& workingDir);
+    // Disables every localization, then enables the named ones (lower-case
+    // names; the key callback of "Open Localizations").
+    static void ApplyLocalization(const Set<String>& names);
+    // Adds the lower-cased name to "Open Localizations" or takes it out.
+    static void SetLocalizationEnabled(const String& name, bool enable);
+    // A language: whether it is the "Game Language"; another name: whether its
+    // folder exists and is enabled.
+    static bool IsLocalizationEnabled(const String& name);
+    // Every folder below "Localized\", lower-cased, with whether it is
+    // enabled; languages and the others apart. Nothing without the folder.
+    static void GetLocalizations(Map<String, bool>& languages, Map<String, bool>& others);
+    // Makes "Open Localizations" follow the chosen language (database).
+    static void UpdateOpenLocalizations();
+    // Chooses the language database from "Game Language" or the platform's
+    // language setting.
+    static void SelectLanguageDatabase();
+
+    // ---- project and sub-projects ----
+    // "Project Name", at most 55 characters; valid until the next call.
+    static const char* GetProjectName();
+    // A folder of that name (ending in a separator) in the content-sync folder
+    // that content sync knows, or in the resource folder.
+    static bool SubProjectExists(const String& name);
+    // Records the folder's position in the content-sync folder's and then the
+    // resource folder's listing for the next start-up's pack folder. A name
+    // found nowhere, or past the 15th position, changes nothing.
+    static void SetSubProject(const String& name);
+
     // ---- script callbacks ----
     // Names the script function the shutdown calls once, without arguments.
     static void SetShutdownCallback(const String& functionName);
@@ -232,6 +304,8 @@ private:
     static inline char sSaveDataComment[kSaveDataCommentSize] = "by Corvane";
     static inline float sAudioLevels[eAudioLevelCount] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
     static inline bool sbLangRespectVolumeContribution = false;
+    static inline bool sbWindowedStart = false;
+    static inline char sProjectName[kProjectNameSize] = "";
     static inline String sExecutablePath;
     static inline String sNetworkErrorText;
 };

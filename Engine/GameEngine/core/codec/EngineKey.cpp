@@ -35,20 +35,22 @@ bool ReadKeyFile(const char* path, unsigned char (&out)[kKeySize], std::string& 
         error = "VELMORA_KEY_FILE is not set";
         return false;
     }
+    const std::string name = std::string("key file \"") + path + "\"";
     int fd = ::open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        error = std::string("cannot open key file \"") + path + "\": " + std::strerror(errno);
+        error = errno == ENOENT ? name + " does not exist" : "cannot open " + name + ": " + std::strerror(errno);
         return false;
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        error = std::string("key file \"") + path + "\" is not a regular file";
+        error = name + (S_ISDIR(st.st_mode) ? " is a folder" : " is not a regular file");
         return false;
     }
     if (st.st_size != static_cast<off_t>(kKeySize)) {
         ::close(fd);
-        error = std::string("key file \"") + path + "\" must hold exactly 55 bytes";
+        error = st.st_size == 0 ? name + " is empty"
+                                : name + " holds " + std::to_string(st.st_size) + " bytes; a key is exactly 55";
         return false;
     }
     size_t got = 0;
@@ -62,7 +64,7 @@ bool ReadKeyFile(const char* path, unsigned char (&out)[kKeySize], std::string& 
     }
     ::close(fd);
     if (got != kKeySize) {
-        error = std::string("key file \"") + path + "\" is short";
+        error = name + " is short";
         return false;
     }
     return true;

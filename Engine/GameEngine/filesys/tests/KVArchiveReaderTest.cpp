@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstddef>
 #include <memory>
 #include <random>
 #include <string>
@@ -17,7 +19,28 @@ using archive_test::ReadAll;
 using archive_test::ReadMember;
 using velmora_test::ConsoleCapture;
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, size_t),
+                                                         void (*free_hook)(const volatile void*));
+#define VELMORA_MALLOC_HOOKS 1
+#endif
+
 namespace {
+
+// The largest single allocation made while recording (the sanitizer runtimes
+// call the hook for every allocation; their hooks cannot be removed, so the
+// one installed hook only counts while a test asks it to).
+std::atomic<bool> gRecording{false};
+std::atomic<size_t> gLargestAllocation{0};
+
+void RecordAllocation(const volatile void*, size_t size)
+{
+    if (!gRecording.load(std::memory_order_relaxed))
+        return;
+    size_t seen = gLargestAllocation.load(std::memory_order_relaxed);
+    while (size > seen && !gLargestAllocation.compare_exchange_weak(seen, size)) {
+    }
+}
 
 std::unique_ptr<KVArchive> OpenGenerated(const std::string& name)
 {
@@ -77,6 +100,59 @@ TEST(KVArchiveReader, EveryCorruptArchiveIsRejectedWithOneLine)
         EXPECT_EQ(cap.Lines().size(), 1u) << cap.Text();
         EXPECT_EQ(archive->OpenFile("one.txt", FileInterface::eModeRead), nullptr);
     }
+}
+
+TEST(KVArchiveReader, SizeClaimsAreCheckedBeforeAnythingIsAllocated)
+{
+#ifdef VELMORA_MALLOC_HOOKS
+    static const bool installed =
+        __sanitizer_install_malloc_and_free_hooks(&RecordAllocation, [](const volatile void*) {}) > 0;
+    ASSERT_TRUE(installed);
+    // 708 bytes claiming a 256 MB table; 100 KB of deflate data claiming 96 MB.
+    for (const char* name : {"bad_table_claim.kvarch", "bad_table_inflate_claim.kvarch"}) {
+        SCOPED_TRACE(name);
+        ConsoleCapture cap;
+        gLargestAllocation = 0;
+        gRecording = true;
+        auto archive = OpenGenerated(name);
+        gRecording = false;
+        EXPECT_FALSE(archive->IsLoaded());
+        EXPECT_EQ(archive->GetRejectCause(), KVArchive::eRejectedDamaged);
+        EXPECT_LT(gLargestAllocation.load(), size_t(1) << 20);
+    }
+#else
+    GTEST_SKIP() << "allocation sizes are seen only in sanitizer builds";
+#endif
+}
+
+TEST(KVArchiveReader, AnEmptyChunkFailsOnlyTheReadsThatTouchIt)
+{
+    ConsoleCapture cap;
+    auto archive = OpenGenerated("empty_chunk.kvarch");
+    ASSERT_TRUE(archive->IsLoaded()) << cap.Text();
+    EXPECT_EQ(archive->GetChunkSizes().front(), 0u);
+    EXPECT_EQ(ReadMember(*archive, "second.txt"), ReadAll(GeneratedDir() + "/empty_chunk.kvarch.expect/second.txt"));
+    EXPECT_EQ(ReadMember(*archive, "first.txt"), "<short>");
+    EXPECT_NE(cap.Text().find("a data chunk is damaged"), std::string::npos) << cap.Text();
+    // The chunk that failed is not cached; the others still read afterwards.
+    EXPECT_FALSE(archive->IsChunkCached(0));
+    EXPECT_EQ(ReadMember(*archive, "second.txt").size(), 9000u);
+}
+
+TEST(KVArchiveReader, RawArchivesKeepWhateverChunkSizeTheyHold)
+{
+    for (const auto& [name, kb] : {std::pair<const char*, int>{"raw_kb0.kvarch", 0}, {"raw_kb_huge.kvarch", -1}}) {
+        SCOPED_TRACE(name);
+        auto archive = OpenGenerated(name);
+        ASSERT_TRUE(archive->IsLoaded());
+        EXPECT_FALSE(archive->IsChunked());
+        EXPECT_EQ(archive->GetChunkSizeKB(), kb);
+        EXPECT_EQ(ReadMember(*archive, "kept.txt").size(), 1500u);
+    }
+    // In a chunked archive the same field is checked.
+    ConsoleCapture cap;
+    EXPECT_FALSE(OpenGenerated("bad_chunk_kb.kvarch")->IsLoaded());
+    EXPECT_NE(cap.Text().find("bad chunk size"), std::string::npos) << cap.Text();
 }
 
 TEST(KVArchiveReader, CrcMismatchPrintsTheKeyLine)

@@ -1,6 +1,5 @@
 #include "PropertySetTestSupport.h"
-
-#include <sys/wait.h>
+#include "PropToolRun.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -8,27 +7,10 @@
 #include <sstream>
 
 using prop_test::PropertySetTest;
+using prop_test::RunTool;
+using prop_test::ToolRun;
 
 namespace {
-
-struct ToolRun {
-    int status;
-    std::string out;
-};
-
-ToolRun RunTool(const std::string& arguments)
-{
-    ToolRun run{-1, {}};
-    FILE* pipe = ::popen((std::string(VELMORA_PROP_TOOL) + " " + arguments + " 2>&1").c_str(), "r");
-    if (!pipe)
-        return run;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof(buffer), pipe))
-        run.out += buffer;
-    const int status = ::pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
 
 std::string ReadFile(const std::string& path)
 {

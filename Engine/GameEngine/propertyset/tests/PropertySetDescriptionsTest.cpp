@@ -129,17 +129,8 @@ TEST_F(PropertySetTest, SetsStoredInsideSetsAndTheExtraSetAreRead)
     inner.SetKeyValue(Symbol("deep"), 7, true);
     PropertySet& outer = NewSet();
     outer.SetKeyValue(Symbol("inner"), inner, true);
-    outer.mPropertyFlags.Set(PropertySet::eEmbeddedSet);
-    Bytes bytes = Payload(outer);
-    // The extra set is only read, never written: append one inside the key block.
-    PropertySet& extra = NewSet();
-    const Bytes extraBytes = Payload(extra);
-    bytes.insert(bytes.end(), extraBytes.begin(), extraBytes.end());
-    const uint32_t keyBlockStart = 16;
-    uint32_t size = 0;
-    std::memcpy(&size, &bytes[keyBlockStart], 4);
-    size += uint32_t(extraBytes.size());
-    std::memcpy(&bytes[keyBlockStart], &size, 4);
+    // The extra set is only read, never written: add one to what the writer made.
+    const Bytes bytes = WithExtraSet(Payload(outer));
 
     PropertySet& back = NewSet();
     EXPECT_EQ(ReadPayload(back, bytes), eMetaOp_Succeed);

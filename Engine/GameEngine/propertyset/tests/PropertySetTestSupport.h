@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -70,6 +71,25 @@ protected:
         PerformMetaOperation(&set, GetMetaClassDescription<PropertySet>(), nullptr, eMetaOpSerialize,
                              &MetaOperation_Serialize, &out);
         return out.GetBytes();
+    }
+
+    // The payload as a file that carries one more (empty) set after its keys:
+    // flag 0x400 on, the extra set appended inside the key block.
+    static Bytes WithExtraSet(Bytes bytes)
+    {
+        uint32_t flags = 0;
+        std::memcpy(&flags, &bytes[4], 4);
+        flags |= PropertySet::eEmbeddedSet;
+        std::memcpy(&bytes[4], &flags, 4);
+        PropertySet extra;
+        const Bytes extraBytes = Payload(extra);
+        bytes.insert(bytes.end(), extraBytes.begin(), extraBytes.end());
+        const uint32_t keyBlockStart = 16;
+        uint32_t size = 0;
+        std::memcpy(&size, &bytes[keyBlockStart], 4);
+        size += uint32_t(extraBytes.size());
+        std::memcpy(&bytes[keyBlockStart], &size, 4);
+        return bytes;
     }
 
     static MetaOpResult ReadPayload(PropertySet& set, const Bytes& bytes)

@@ -9,13 +9,11 @@
 #include "script/objects/ScriptObject.h"
 #include "script/ScriptConsole.h"
 #include "script/ScriptManager.h"
+#include "script/values/ScriptValueStack.h"
 
 namespace {
 
-int AbsoluteIndex(lua_State* L, int index)
-{
-    return (index < 0 && index > LUA_REGISTRYINDEX) ? lua_gettop(L) + index + 1 : index;
-}
+using script_values::AbsoluteIndex;
 
 void ReportBadObject(lua_State* L, int index, const char* why)
 {

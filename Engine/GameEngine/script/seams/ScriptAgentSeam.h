@@ -17,4 +17,6 @@ public:
     // `Agent::GetAgentProps`: the handle of the agent's property set, empty
     // when it has none.
     virtual Handle<PropertySet> AgentGetAgentProps(Agent*) { return {}; }
+    // The agent's `mName`.
+    virtual String AgentGetName(Agent*) { return String(); }
 };

@@ -4,6 +4,7 @@
 #include "core/object/FunctionBase.h"
 #include "shell/seams/Seam.h"
 
+class MetaClassDescription;
 class PlaybackController;
 
 // What script threads need of playback controllers, which belong to the
@@ -13,6 +14,8 @@ class PlaybackController;
 // null.
 class ScriptControllerSeam : public Seam<ScriptControllerSeam> {
 public:
+    // The description of `PlaybackController`; null while no such type exists.
+    virtual MetaClassDescription* GetPlaybackControllerDescription() { return nullptr; }
     virtual void PlaybackControllerModifyRefCount(PlaybackController*, int /*delta*/) {}
     // Appends to the controller's end callbacks, which own the callback from
     // then on. The stand-in has no controllers and lets it go.

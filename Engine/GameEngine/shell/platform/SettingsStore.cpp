@@ -1,5 +1,6 @@
 #include "shell/platform/SettingsStore.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -283,16 +284,19 @@ bool SettingsStore::Commit(std::unique_ptr<PropertySet> values)
     PosixFile file;
     if (!file.Open(mPath, PosixFile::eModeWrite))
         return false;
-    Bytes back(bytes.size());
-    const bool written = file.Write(bytes.data(), int64_t(bytes.size())) == int64_t(bytes.size()) &&
-                         file.Seek(0, 0) == 0 && file.Read(back.data(), int64_t(back.size())) == int64_t(back.size()) &&
-                         back == bytes;
-    if (!written) {
+    if (file.Write(bytes.data(), int64_t(bytes.size())) != int64_t(bytes.size())) {
         file.Abandon();
         ConsolePrintf(0, "FileSystem", "Settings file \"%s\" could not be written; it is unchanged.\n", mPath.c_str());
         return false;
     }
-    if (!file.Close()) {
+    // The flushed file must read back, through the reader, as the values meant.
+    const auto readsBack = [&](PosixFile& written) {
+        Bytes back(bytes.size() + 1);
+        back.resize(size_t(std::max<int64_t>(0, written.Read(back.data(), int64_t(back.size())))));
+        PropertySet again;
+        return back == bytes && ParseFile(back, again) && SameValues(*values, again);
+    };
+    if (!file.Close(readsBack)) {
         ConsolePrintf(0, "FileSystem", "Settings file \"%s\" could not be replaced; it is unchanged.\n", mPath.c_str());
         return false;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/text/String.h"
 #include "shell/seams/Seam.h"
 
 // Content synchronisation (`SyncFs`).
@@ -10,4 +11,6 @@ public:
     // Finishes the running synchronisation or starts the next queued one.
     virtual void Update() {}
     virtual void Clear() {}
+    // Whether a synchronized file system of that name is known.
+    virtual bool Exists(const String& /*name*/) { return false; }
 };

@@ -68,6 +68,14 @@ public:
     void BuildConfigurationTable() override { mLog.Note("RenderDevice::BuildConfigurationTable"); }
     void ResetResolutionState() override { mLog.Note("RenderDevice::ResetResolutionState"); }
     void SetWindowed(bool windowed) override { mLog.Note("RenderDevice::SetWindowed", windowed); }
+    void SetScaledFrameBufferEnabled(bool enabled) override
+    {
+        mLog.Note("RenderDevice::SetScaledFrameBufferEnabled", enabled);
+    }
+    void SetScaledFrameBufferFactor(float factor) override
+    {
+        mLog.Note("RenderDevice::SetScaledFrameBufferFactor", factor);
+    }
     void Shutdown() override { mLog.Note("RenderDevice::Shutdown"); }
     void ReleaseResolutionTargets() override { mLog.Note("RenderDevice::ReleaseResolutionTargets"); }
     void Z6EffectSkinningInterfaceShutdownCache() override { mLog.Note("Z6EffectSkinningInterface::ShutdownCache"); }
@@ -163,6 +171,15 @@ public:
     void DlgForgetSystem20Enabled() override { mLog.Note("DlgForgetSystem20Enabled"); }
     void DlgManagerInitialize() override { mLog.Note("DlgManager::Initialize"); }
     void DlgManagerShutdown() override { mLog.Note("DlgManager::Shutdown"); }
+    void DlgEnable20System(bool enable) override { mLog.Note("DlgEnable20System", enable); }
+    void DlgRefreshAllSharedLanguageDBs(const String& language) override
+    {
+        mLog.Note("Dlg::RefreshAllSharedLanguageDBs", language);
+    }
+    void OnChoicePresentationPropsChanged(const HandleBase& props) override
+    {
+        mLog.Note("OnChoicePresentationPropsChanged", String(props.GetObjectName()));
+    }
     void DlgManagerStopAllAndClearRemap() override { mLog.Note("DlgManager::StopAllAndClearRemap"); }
     void InitDialogLogicProps() override { mLog.Note("InitDialogLogicProps"); }
     void InitializeDialogSystem() override { mLog.Note("InitializeDialogSystem"); }
@@ -202,6 +219,7 @@ public:
     }
     void SetGameLanguageDatabase(const String& name) override { mLog.Note("SetGameLanguageDatabase", name); }
     void EnableLocalizedDirectory(const String& language) override { mLog.Note("EnableLocalizedDirectory", language); }
+    // The language table's questions answer from the stand-in and are not logged.
     void SubtitleResetAll() override { mLog.Note("Subtitle::ResetAll"); }
 
     HandleBase mhGameLanguageDatabase;
@@ -256,6 +274,14 @@ public:
     void Initialize() override { mLog.Note("SyncFs::Initialize"); }
     void Update() override { mLog.Note("SyncFs::Manager::Update"); }
     void Clear() override { mLog.Note("SyncFs::Manager::Clear"); }
+    bool Exists(const String& name) override
+    {
+        mLog.Note("SyncFs::Manager::Exists", name);
+        return mKnownFileSystems.count(name.ToStdString()) != 0;
+    }
+
+    // The names Exists answers true for.
+    std::set<std::string> mKnownFileSystems;
 
 private:
     SeamRecorder& mLog;

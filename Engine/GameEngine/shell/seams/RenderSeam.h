@@ -19,6 +19,11 @@ public:
     virtual void BuildConfigurationTable() {}
     virtual void ResetResolutionState() {}
 
+    // The frame renderer's scaled frame buffer: its switch and its factor
+    // (the renderer starts with false and 1.0).
+    virtual void SetScaledFrameBufferEnabled(bool /*enabled*/) {}
+    virtual void SetScaledFrameBufferFactor(float /*factor*/) {}
+
     // Switches (and stores "Windowed") only when the state differs.
     virtual void SetWindowed(bool /*windowed*/) {}
 

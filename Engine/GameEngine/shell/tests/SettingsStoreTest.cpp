@@ -17,6 +17,7 @@
 #include "ShellTestSupport.h"
 #include "support/ConsoleCapture.h"
 #include "support/TempDir.h"
+#include "support/WriteFaults.h"
 
 using velmora_test::TempDir;
 
@@ -196,6 +197,29 @@ TEST_F(SettingsStoreTest, AWriteThatFailsBeforeTheRenameLeavesTheOldFile)
     EXPECT_TRUE(store.Write(kKrv, "initializationInProgress", "true"));
     EXPECT_TRUE(ReadFresh(kKrv, "initializationInProgress", value));
     EXPECT_EQ(value, "true");
+}
+
+TEST_F(SettingsStoreTest, EveryFailingStepOfTheWriteKeepsTheOldFileAndTheOldValues)
+{
+    SettingsStore store(Path());
+    ASSERT_TRUE(store.Write(kKrv, "Language", "french"));
+    const std::string before = TempDir::ReadFile(Path());
+    for (const auto& fault : velmora_test::AllWriteFaults(int64_t(before.size()) / 2)) {
+        SCOPED_TRACE(fault.name);
+        {
+            velmora_test::ScopedWriteFault armed(fault);
+            EXPECT_FALSE(store.Write(kKrv, "Language", "german"));
+        }
+        EXPECT_EQ(TempDir::ReadFile(Path()), before);
+        EXPECT_EQ(FolderNames(), std::vector<std::string>{"settings.prop"});
+        String value;
+        EXPECT_TRUE(store.Read(kKrv, "Language", value));
+        EXPECT_EQ(value, "french");
+    }
+    EXPECT_TRUE(store.Write(kKrv, "Language", "german"));
+    String value;
+    EXPECT_TRUE(ReadFresh(kKrv, "Language", value));
+    EXPECT_EQ(value, "german");
 }
 
 TEST_F(SettingsStoreTest, ADamagedFileIsKeptAsABackupBeforeItIsReplaced)

@@ -239,6 +239,12 @@ def main():
     cm = layout([("child.txt", 300, "text")], rng)
     good("data_x.kvarch", build(9, cm, cipher), cm)
 
+    # The chunk-size field means something only in chunked archives: raw ones keep
+    # whatever they hold (the reader neither checks nor uses it).
+    raw = layout([("kept.txt", 1500, "text"), ("also.bin", 700, "random")], rng)
+    good("raw_kb0.kvarch", build(9, raw, mutate={"header_kb": 0}), raw)
+    good("raw_kb_huge.kvarch", build(9, raw, cipher, mutate={"header_kb": 0xFFFFFFFF}), raw)
+
     base = layout([("one.txt", 2000, "text"), ("two.bin", 9000, "random")], rng)
     corrupt = {
         "bad_truncated_header.kvarch": build(9, base, mutate={"truncate": 10}),
@@ -258,6 +264,10 @@ def main():
         "bad_version.kvarch": u32(77) + bytes(64),
         "bad_chunk_kb.kvarch": build(9, base, chunked=True, chunk_kb=4, mutate={"header_kb": 0}),
         "bad_empty.kvarch": b"",
+        # Size claims far beyond what the file holds: refused before anything is allocated for them.
+        "bad_table_claim.kvarch": build(9, base, mutate={"table_size": 0x0FFFFFF0, "truncate": 708}),
+        "bad_table_inflate_claim.kvarch": build(9, base, chunked=True, chunk_kb=4, mutate={
+            "table_size": 0x06000000, "packed_table": lambda p: deflate_raw(rng.randbytes(100000))}),
     }
     for name, blob in corrupt.items():
         bad(name, blob)
@@ -268,6 +278,18 @@ def main():
     with open(os.path.join(out, "damaged_chunk.kvarch"), "wb") as f:
         f.write(blob)
     manifest.append("damaged damaged_chunk.kvarch")
+
+    # A chunk stored in 0 bytes is a deflate stream that does not inflate: only
+    # reads that touch it fail; the members in other chunks read as usual.
+    em = layout([("first.txt", 3000, "text"), ("second.txt", 9000, "text")], rng, gap=4096 - 3000)
+    blob = build(9, em, chunked=True, chunk_kb=4, mutate={"chunk": lambda c: b""})
+    with open(os.path.join(out, "empty_chunk.kvarch"), "wb") as f:
+        f.write(blob)
+    manifest.append("damaged empty_chunk.kvarch")
+    exp = os.path.join(out, "empty_chunk.kvarch.expect")
+    os.makedirs(exp, exist_ok=True)
+    with open(os.path.join(exp, "second.txt"), "wb") as f:
+        f.write(em[1][2])
 
     with open(os.path.join(out, "manifest.txt"), "w") as f:
         f.write("\n".join(manifest) + "\n")

@@ -1,0 +1,48 @@
+#pragma once
+
+// What the command-line tools share: naming the cause of a failure in one line,
+// and the fault seam their tests arm through the environment.
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "core/codec/EngineKey.h"
+#include "Platform/PosixError.h"
+#include "Platform/PosixFaults.h"
+
+namespace tool_support {
+
+// Why the cipher key cannot be had (missing, empty, wrong length, a folder...),
+// or the empty text when it can.
+inline std::string CipherKeyProblem()
+{
+    unsigned char key[EngineKey::kKeySize];
+    std::string problem;
+    if (EngineKey::ReadKeyFile(std::getenv("VELMORA_KEY_FILE"), key, problem))
+        problem.clear();
+    std::memset(key, 0, sizeof(key));
+    return problem;
+}
+
+// Arms the file layer's fault seam from VELMORA_FAULT (tests only); false when
+// the variable names no fault.
+inline bool ArmFaultsFromEnvironment()
+{
+    const char* fault = std::getenv("VELMORA_FAULT");
+    return !fault || !*fault || PosixFaults::ArmFromText(fault);
+}
+
+// The cause of the last failed file operation, as a clause for an error line.
+inline std::string LastFileErrorCause()
+{
+    switch (PosixError::GetLast()) {
+    case 13: return "it did not read back as written";
+    case 32: return "it is locked by another program";
+    case 112: return "the disk is full";
+    case 5: return "access is denied";
+    case 3: return "its folder does not exist";
+    default: return "the disk reported an error";
+    }
+}
+
+} // namespace tool_support

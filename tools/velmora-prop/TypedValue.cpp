@@ -1,0 +1,194 @@
+#include "TypedValue.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <iterator>
+#include <limits>
+#include <vector>
+
+#include "core/text/String.h"
+#include "core/text/Symbol.h"
+#include "meta/GetMetaClassDescription.h"
+#include "meta/Long32.h"
+#include "meta/MetaClassDescription.h"
+#include "meta/MetaOperations.h"
+#include "propertyset/PropertyValue.h"
+
+namespace {
+
+// The engine's own true words, and their counterparts.
+const char* const kTrueWords[] = {"true", "1", "True", "TRUE", "t", "T"};
+const char* const kFalseWords[] = {"false", "0", "False", "FALSE", "f", "F"};
+
+const char* Article(const std::string& name)
+{
+    return !name.empty() && std::string("aeiouAEIOU").find(name[0]) != std::string::npos ? "an " : "a ";
+}
+
+// Decimal digits with an optional sign, nothing before or after.
+template <class T>
+bool ParseInteger(const std::string& text, T& out)
+{
+    const char* first = text.data();
+    const char* last = first + text.size();
+    if (first != last && *first == '+' && last - first > 1 && first[1] != '-')
+        ++first;
+    const auto [end, error] = std::from_chars(first, last, out, 10);
+    return error == std::errc() && end == last && first != last;
+}
+
+template <class T>
+bool ParseFinite(std::string_view text, T& out)
+{
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    const char* first = text.data();
+    const char* last = first + text.size();
+    if (first != last && *first == '+' && last - first > 1 && first[1] != '-')
+        ++first;
+    // from_chars reports values beyond the type's range (both ways) as out of range.
+    const auto [end, error] = std::from_chars(first, last, out, std::chars_format::general);
+    return error == std::errc() && end == last && first != last && std::isfinite(out);
+}
+
+template <class T>
+bool SetInteger(const std::string& text, void* value)
+{
+    T parsed{};
+    if (!ParseInteger(text, parsed))
+        return false;
+    *static_cast<T*>(value) = parsed;
+    return true;
+}
+
+// Types made of float members only (vectors, quaternions, colours): exactly one
+// number per member, separated by commas.
+bool SetFloatMembers(MetaClassDescription* type, const std::string& text, void* value, int& count)
+{
+    std::vector<MetaMemberDescription*> members;
+    for (MetaMemberDescription* m = type->mFirstMember; m; m = m->mNext) {
+        if (m->GetMemberTypeDescription() != GetMetaClassDescription<float>())
+            return false;
+        members.push_back(m);
+    }
+    count = int(members.size());
+    std::vector<float> numbers;
+    for (size_t start = 0;;) {
+        const size_t comma = text.find(',', start);
+        float f = 0;
+        if (!ParseFinite(
+                std::string_view(text).substr(start, comma == std::string::npos ? std::string::npos : comma - start),
+                f))
+            return false;
+        numbers.push_back(f);
+        if (comma == std::string::npos)
+            break;
+        start = comma + 1;
+    }
+    if (members.empty() || numbers.size() != members.size())
+        return false;
+    for (size_t i = 0; i < members.size(); ++i)
+        *reinterpret_cast<float*>(static_cast<char*>(value) + members[i]->mOffset) = numbers[i];
+    return true;
+}
+
+bool IsFloatRecord(MetaClassDescription* type)
+{
+    if (!type->mFirstMember)
+        return false;
+    for (MetaMemberDescription* m = type->mFirstMember; m; m = m->mNext)
+        if (m->GetMemberTypeDescription() != GetMetaClassDescription<float>())
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool ParseTypedValue(MetaClassDescription* type, const std::string& typeName, const std::string& text,
+                     PropertyValue& value, std::string& error)
+{
+    void* storage = value.GetValue();
+    const std::string& name = typeName;
+    const std::string quoted = "\"" + text + "\"";
+    auto notA = [&](const char* what) {
+        error = quoted + " is not " + what;
+        return false;
+    };
+
+    if (type == GetMetaClassDescription<bool>()) {
+        auto isOneOf = [&](const char* const(&words)[6]) {
+            return std::find(std::begin(words), std::end(words), text) != std::end(words);
+        };
+        const bool isTrue = isOneOf(kTrueWords);
+        if (!isTrue && !isOneOf(kFalseWords))
+            return notA("a bool (true or false)");
+        *static_cast<bool*>(storage) = isTrue;
+        return true;
+    }
+    struct Integer {
+        MetaClassDescription* type;
+        bool (*set)(const std::string&, void*);
+        const char* range;
+    } const integers[] = {
+        {GetMetaClassDescription<int>(), &SetInteger<int32_t>, "-2147483648 to 2147483647"},
+        {GetMetaClassDescription<Long32>(), &SetInteger<int32_t>, "-2147483648 to 2147483647"},
+        {GetMetaClassDescription<unsigned int>(), &SetInteger<uint32_t>, "0 to 4294967295"},
+        {GetMetaClassDescription<ULong32>(), &SetInteger<uint32_t>, "0 to 4294967295"},
+        {GetMetaClassDescription<uint64_t>(), &SetInteger<uint64_t>, "0 to 18446744073709551615"},
+        {GetMetaClassDescription<char>(), &SetInteger<int8_t>, "-128 to 127"},
+        {GetMetaClassDescription<unsigned char>(), &SetInteger<uint8_t>, "0 to 255"},
+        {GetMetaClassDescription<short>(), &SetInteger<int16_t>, "-32768 to 32767"},
+        {GetMetaClassDescription<unsigned short>(), &SetInteger<uint16_t>, "0 to 65535"},
+    };
+    for (const Integer& integer : integers) {
+        if (type != integer.type)
+            continue;
+        if (integer.set(text, storage))
+            return true;
+        error = quoted + " is not " + Article(name) + name + " (a whole number from " + integer.range + ")";
+        return false;
+    }
+    if (type == GetMetaClassDescription<float>()) {
+        float f = 0;
+        if (text.find(' ') == std::string::npos && ParseFinite(text, f))
+            return *static_cast<float*>(storage) = f, true;
+        return notA("a float (a finite number within its range)");
+    }
+    if (type == GetMetaClassDescription<double>()) {
+        double d = 0;
+        if (text.find(' ') == std::string::npos && ParseFinite(text, d))
+            return *static_cast<double*>(storage) = d, true;
+        return notA("a double (a finite number within its range)");
+    }
+    if (type == GetMetaClassDescription<String>()) {
+        *static_cast<String*>(storage) = String(text.c_str(), text.size());
+        return true;
+    }
+    if (type == GetMetaClassDescription<Symbol>()) {
+        if (text.empty())
+            return notA("a Symbol (a name)");
+        *static_cast<Symbol*>(storage) = Symbol(String(text.c_str(), text.size()));
+        return true;
+    }
+    if (IsFloatRecord(type)) {
+        int count = 0;
+        if (SetFloatMembers(type, text, storage, count))
+            return true;
+        error = quoted + " is not " + Article(name) + name + " (" + std::to_string(count) +
+                " finite numbers separated by commas)";
+        return false;
+    }
+    if (std::string(type->mTypeName).compare(0, 7, "Handle<") == 0) {
+        String copy(text.c_str(), text.size());
+        if (!text.empty() && PerformMetaOperation(storage, type, nullptr, eMetaOpFromString, &MetaOperation_FromString,
+                                                  &copy) != eMetaOp_Fail)
+            return true;
+        return notA(("a " + name + " (a resource name)").c_str());
+    }
+    error = "values of type " + name + " cannot be set from text";
+    return false;
+}
