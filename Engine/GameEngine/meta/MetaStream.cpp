@@ -471,6 +471,14 @@ int MetaStream::WriteData(const void* buffer, int n)
     return n;
 }
 
+int64_t MetaStream::GetBytesLeftInBlock()
+{
+    const int64_t remaining = GetBytesRemaining();
+    if (mBlockStack.empty() || mMode != eMetaStream_Read)
+        return remaining;
+    return std::clamp<int64_t>(int64_t(mBlockStack.back()) - Tell(), 0, remaining);
+}
+
 int64_t MetaStream::GetBytesRemaining()
 {
     if (!mpFile || mMode != eMetaStream_Read)

@@ -114,6 +114,9 @@ public:
 
     // Bytes a read stream can still hand out (0 for a write stream).
     int64_t GetBytesRemaining();
+    // Of those, the bytes left in the innermost open size block (all of them
+    // when no block is open), so a reader can bound a count before using it.
+    int64_t GetBytesLeftInBlock();
 
     int mMode = eMetaStream_Read;
     uint32_t mFlags = 0;

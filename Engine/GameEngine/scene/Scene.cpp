@@ -1,9 +1,5 @@
 #include "scene/Scene.h"
 
-#include "meta/GetMetaClassDescription.h"
-#include "meta/MetaClassDescription.h"
-#include "meta/MetaLifecycle.h"
-
 Scene::Scene()
 {
     if (sRenderHooks.mpCreateShadowManager)
@@ -25,6 +21,12 @@ Scene::~Scene()
     mActiveCamera.reset();
     mReferencedScenes.Clear();
     mReferencedScenes.SetCapacity(0);
+    // Render objects outlive a scene only by mistake; they must not keep
+    // links into its lists.
+    while (RenderObjectInterface* object = mRenderObjects.GetHead())
+        mRenderObjects.Remove(object);
+    while (RenderObject_Viewport* viewport = mViewports.GetHead())
+        mViewports.Remove(viewport);
 }
 
 Scene::CameraLayer* Scene::AddCameraLayer(const String& name, int32_t ownerId)
@@ -45,44 +47,4 @@ void Scene::DeleteCameraLayers()
         mCameraLayers.Remove(layer);
         TypeBlockPool<CameraLayer>::Delete(layer);
     }
-}
-
-MetaOpResult Scene::MetaOperation_SetHandleObjectInfo(void* pObj, MetaClassDescription*, MetaMemberDescription*,
-                                                      void* pUserData)
-{
-    static_cast<Scene*>(pObj)->mpCacheInfo = static_cast<HandleObjectInfo*>(pUserData);
-    return eMetaOp_Succeed;
-}
-
-MetaOpResult Scene::MetaOperation_SetObjectName(void* pObj, MetaClassDescription*, MetaMemberDescription*,
-                                                void* pUserData)
-{
-    if (pUserData)
-        static_cast<Scene*>(pObj)->mName = *static_cast<const String*>(pUserData);
-    return eMetaOp_Succeed;
-}
-
-MetaOpResult Scene::MetaOperation_GetObjectName(void* pObj, MetaClassDescription*, MetaMemberDescription*,
-                                                void* pUserData)
-{
-    *static_cast<String*>(pUserData) = String("Scene: ") + static_cast<Scene*>(pObj)->mName;
-    return eMetaOp_Succeed;
-}
-
-MetaClassDescription* Scene::DescribeMetaClass(MetaClassDescription* d)
-{
-    static MetaOperationDescription sOperations[3];
-    d->mExtension = "scene";
-    d->mLifecycle = &MetaLifecycle<Scene>::kTable;
-    d->InstallSpecializedOperation(&sOperations[0], eMetaOpSetHandleObjectInfo, &MetaOperation_SetHandleObjectInfo);
-    d->InstallSpecializedOperation(&sOperations[1], eMetaOpSetObjectName, &MetaOperation_SetObjectName);
-    d->InstallSpecializedOperation(&sOperations[2], eMetaOpGetObjectName, &MetaOperation_GetObjectName);
-    return d;
-}
-
-void RegisterSceneTypes()
-{
-    GetMetaClassDescription<Scene>();
-    GetMetaClassDescription<Handle<Scene>>();
-    GetMetaClassDescription<HandleLock<Scene>>();
 }

@@ -5,6 +5,7 @@
 #include <boost/intrusive/set.hpp>
 
 #include "containers/DCArray.h"
+#include "containers/Set.h"
 #include "core/list/LinkedList.h"
 #include "core/list/ListNode.h"
 #include "core/math/Color.h"
@@ -23,6 +24,9 @@
 #include "resource/Ptr.h"
 #include "scene/agents/Agent.h"
 #include "scene/agents/SceneAgentInfo.h"
+#include "scene/render/RenderList.h"
+#include "scene/render/RenderObjectInterface.h"
+#include "scene/render/SceneRenderHooks.h"
 
 class Camera;
 class LightGroup;
@@ -30,13 +34,6 @@ class LightInstance;
 class ShadowManager;
 class Scene;
 class WalkBoxes;
-
-// The render device's side of a scene, installed from above; with an entry
-// null a scene has no shadow manager.
-struct SceneRenderHooks {
-    ShadowManager* (*mpCreateShadowManager)(Scene* scene) = nullptr;
-    void (*mpDeleteShadowManager)(ShadowManager* manager) = nullptr;
-};
 
 // One place of the game world: a "scene" resource owning the records of its
 // agents, its camera layers, light groups and lights, and the look settings
@@ -81,6 +78,9 @@ public:
     using AgentInfoSet = boost::intrusive::set<AgentInfo, boost::intrusive::key_of_value<AgentInfoKey>,
                                                boost::intrusive::constant_time_size<false>>;
     using SceneList = LinkedList<Scene, 0>;
+    using AgentInfoList = LinkedList<AgentInfo, 0>;
+    using RenderObjectList = LinkedList<RenderObjectInterface, 0>;
+    using ViewportList = LinkedList<RenderObject_Viewport, 0>;
 
     using RenderHooks = SceneRenderHooks;
     static inline RenderHooks sRenderHooks;
@@ -183,9 +183,30 @@ public:
 
     // ---- referenced scenes ----
 
-    // One more lock on every scene reachable through the references.
+    // Borrows the agent records of a loaded scene: one entry (with its lock)
+    // per scene, one more lock while this scene is live, and the borrowed
+    // agents are created. Nothing for a scene that does not load or is
+    // already referenced; refused with a console line when the scene is this
+    // one or already reaches this one through its own references.
+    void AddReferenceScene(const Handle<Scene>& scene);
+    // Drops the entry (and the live lock) and queues the deletion of the
+    // agents borrowed from it. Nothing when it is not referenced.
+    void RemoveReferenceScene(const Handle<Scene>& scene);
+    const DCArray<HandleLock<Scene>>& GetReferencedScenes() const { return mReferencedScenes; }
+    // One more lock (or one less) on every scene reachable through the
+    // references, once per path; a cycle met in loaded data is reported and
+    // not followed again.
     void LockReferencedScenes();
     void UnlockReferencedScenes();
+    // Copies the records of another scene whose name contains `filter` (all
+    // when empty) into this one and creates their agents; a name this scene
+    // already has is reported and skipped. The names copied.
+    Set<String> Import(const Handle<Scene>& source, const String& filter);
+    // The record's set without, then again with, the sets of the records it
+    // draws from in the scenes it references (outermost level last out,
+    // first in). A chain that runs into itself is reported and cut there.
+    static void UnlinkReferenceParents(AgentInfo* record);
+    static void ApplyReferenceChain(AgentInfo* record);
 
     // ---- camera layers ----
 
@@ -211,6 +232,41 @@ public:
     void RemoveLightInstance(LightInstance* light);
     const LinkedList<LightInstance, 0>& GetLightInstances() const { return mLightInstances; }
 
+    // ---- render lists ----
+
+    // Joins the priority order (after objects of equal priority); an object
+    // already in the list moves to its new place.
+    void AddRenderObject(RenderObjectInterface* object);
+    // Nothing when the object is not in the list.
+    void RemoveRenderObject(RenderObjectInterface* object);
+    void AddViewportObject(RenderObject_Viewport* viewport);
+    void RemoveViewportObject(RenderObject_Viewport* viewport);
+    int32_t CountVisibleViewports() const;
+    const RenderObjectList& GetRenderObjects() const { return mRenderObjects; }
+    const ViewportList& GetViewports() const { return mViewports; }
+    // Sends the bits to every render object unless one of them is already
+    // pending since the last list build.
+    void MarkRenderObjectsDirty(uint32_t bits);
+    // The first call after each initialization (or a preload) prepares the
+    // render objects of visible agents; later calls do nothing.
+    void PrepareToRender();
+    // For a visible scene: the renderer's 2D-shadow values and, with after
+    // effects enabled, its after-effect values (the camera's own where it
+    // has them); the render objects' submissions for the camera (none
+    // without one) and the sort; the viewports; the dirty bits cleared.
+    void BuildRenderLists(Camera* camera, int cullingMode, uint32_t& layerMask);
+    // Shadow passes: one object, or a set of them, submitted and sorted.
+    void SubmitRenderObject(RenderObjectInterface* object, Camera* camera, int cullingMode, uint32_t& layerMask);
+    void SubmitRenderObjectSet(const Set<RenderObjectInterface*>& objects, Camera* camera, int cullingMode,
+                               uint32_t& layerMask);
+    // After the frame is presented, hidden scenes too: every layer cleared,
+    // then each viewport's end of frame.
+    void EndFrame();
+    // The shadow manager's update; false without one.
+    bool UpdateShadows();
+    void FinishShadowFrame();
+    RenderList& GetRenderList() { return mRenderList; }
+
     // ---- reflection ----
 
     static const char* GetMetaTypeName() { return "Scene"; }
@@ -221,8 +277,25 @@ public:
                                                     void* pUserData);
     static MetaOpResult MetaOperation_GetObjectName(void* pObj, MetaClassDescription*, MetaMemberDescription*,
                                                     void* pUserData);
+    // Reads or writes the members, then the records in one size block. A
+    // read drops transient records and indexes the others by name (a name
+    // met twice stays listed but is not indexed). A record block that cannot
+    // be read fails the stream and the operation; member-level mismatches
+    // are left to the stream's state.
+    static MetaOpResult MetaOperation_Serialize(void* pObj, MetaClassDescription*, MetaMemberDescription*,
+                                                void* pUserData);
+    static MetaOpResult MetaOperation_GetLength(void* pObj, MetaClassDescription*, MetaMemberDescription*,
+                                                void* pUserData);
+    static MetaOpResult MetaOperation_SetupChoreResource(void* pObj, MetaClassDescription*, MetaMemberDescription*,
+                                                         void* pUserData);
+    // Runs the property sets' handle walk over every record's scene set.
+    static MetaOpResult MetaOperation_WalkHandles(void* pObj, MetaClassDescription*, MetaMemberDescription*,
+                                                  void* pUserData);
 
     static constexpr uint32_t kExcludeFromSaveGames = 0x1;
+    // Property flag of a record's scene set that other records' sets inherit
+    // from (through references); a written record leaves such parents out.
+    static constexpr uint32_t kRecordSceneSet = 0x1;
     static constexpr const char* kDefaultLightGroup = "default";
 
     // Fields in the order the scene declares them.
@@ -293,11 +366,16 @@ public:
     bool mbFrameBufferScaleOverride = false;
     float mFrameBufferScaleFactor = 1.0f;
     uint32_t mRenderDirtyMask = 0;
+    RenderList mRenderList;
+    RenderObjectList mRenderObjects;
+    ViewportList mViewports;
 
 private:
     // Prepares every render object of a visible agent (preload and the
     // renderer's first prepare of the scene).
     void PrepareRenderObjects();
+    // Whether `target` is reachable from this scene through references.
+    bool ReachesThroughReferences(const Scene* target) const;
     void DeleteCameraLayers();
     // Inserts at the priority's place (after equal priorities); the scene must
     // not be linked.

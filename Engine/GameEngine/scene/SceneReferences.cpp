@@ -1,7 +1,201 @@
+#include <algorithm>
+#include <vector>
+
+#include "core/console/ConsoleBase.h"
 #include "scene/Scene.h"
 
-// No scene can reference another yet (references come with scene files), so
-// there is nothing to lock.
-void Scene::LockReferencedScenes() {}
+namespace {
 
-void Scene::UnlockReferencedScenes() {}
+// The scenes the walk is inside of, outermost first: a scene met again on
+// its own path closes a cycle, which loaded data may hold.
+using ScenePath = std::vector<const Scene*>;
+
+bool OnPath(const ScenePath& path, const Scene* scene)
+{
+    return std::find(path.begin(), path.end(), scene) != path.end();
+}
+
+void ReportCycle(const char* walk, const Scene& from, const Scene& to)
+{
+    ConsolePrintf(0, nullptr, "%s: the references of \"%s\" lead back to \"%s\"; that reference is not followed.\n",
+                  walk, from.mName.c_str(), to.mName.c_str());
+}
+
+// One lock more (delta 1) or less (-1) on every scene reachable from
+// `scene`, once per path.
+void ModifyReferenceLocks(const Scene& scene, int delta, ScenePath& path, const char* walk)
+{
+    path.push_back(&scene);
+    for (const HandleLock<Scene>& entry : scene.mReferencedScenes) {
+        Scene* referenced = entry.GetObject();
+        if (!referenced)
+            continue;
+        if (OnPath(path, referenced)) {
+            ReportCycle(walk, scene, *referenced);
+            continue;
+        }
+        entry.GetHandleObjectInfo()->ModifyLockCount(delta);
+        ModifyReferenceLocks(*referenced, delta, path, walk);
+    }
+    path.pop_back();
+}
+
+int FindReference(const Scene& scene, const HandleObjectInfo* record)
+{
+    for (int i = 0; i < scene.mReferencedScenes.GetSize(); ++i)
+        if (scene.mReferencedScenes[i].GetHandleObjectInfo() == record)
+            return i;
+    return -1;
+}
+
+// The record a borrowed record draws from: its name in the scene it names.
+Scene::AgentInfo* SourceRecord(const Scene::AgentInfo& record)
+{
+    Scene* source = record.mhReferenceScene.GetObject();
+    return source ? source->FindAgentInfo(record.mAgentNameSymbol) : nullptr;
+}
+
+void ReportChainCycle(const char* walk, const Scene::AgentInfo& record)
+{
+    ConsolePrintf(0, nullptr, "%s: the references of agent \"%s\" lead back to it; the chain is cut there.\n", walk,
+                  record.mAgentName.c_str());
+}
+
+void UnlinkChain(Scene::AgentInfo* record, std::vector<const Scene::AgentInfo*>& chain)
+{
+    chain.push_back(record);
+    if (Scene::AgentInfo* source = SourceRecord(*record)) {
+        if (std::find(chain.begin(), chain.end(), source) != chain.end())
+            ReportChainCycle("Scene::UnlinkReferenceParents", *record);
+        else
+            UnlinkChain(source, chain);
+    }
+    PropertySet& props = record->mAgentSceneProps;
+    std::vector<Handle<PropertySet>> recordSets;
+    for (const Handle<PropertySet>& parent : props.GetParentList()) {
+        PropertySet* set = parent.GetObject();
+        if (set && set->mPropertyFlags.Test(Scene::kRecordSceneSet))
+            recordSets.push_back(parent);
+    }
+    for (const Handle<PropertySet>& parent : recordSets)
+        props.RemoveParent(parent, PropertySet::eRemoveParentOnly);
+}
+
+} // namespace
+
+void Scene::LockReferencedScenes()
+{
+    ScenePath path;
+    ModifyReferenceLocks(*this, 1, path, "Scene::LockReferencedScenes");
+}
+
+void Scene::UnlockReferencedScenes()
+{
+    ScenePath path;
+    ModifyReferenceLocks(*this, -1, path, "Scene::UnlockReferencedScenes");
+}
+
+bool Scene::ReachesThroughReferences(const Scene* target) const
+{
+    std::vector<const Scene*> seen{this};
+    for (size_t i = 0; i < seen.size(); ++i) {
+        for (const HandleLock<Scene>& entry : seen[i]->mReferencedScenes) {
+            const Scene* referenced = entry.GetObject();
+            if (referenced == target)
+                return true;
+            if (referenced && std::find(seen.begin(), seen.end(), referenced) == seen.end())
+                seen.push_back(referenced);
+        }
+    }
+    return false;
+}
+
+void Scene::AddReferenceScene(const Handle<Scene>& handle)
+{
+    Scene* scene = handle.GetObject();
+    if (!scene || FindReference(*this, handle.GetHandleObjectInfo()) >= 0)
+        return;
+    // A reference back to this scene would make every walk over the
+    // references run forever.
+    if (scene == this || scene->ReachesThroughReferences(this)) {
+        ConsolePrintf(0, nullptr,
+                      "Scene::AddReferenceScene: \"%s\" can't reference \"%s\", the references would form a cycle.\n",
+                      mName.c_str(), scene->mName.c_str());
+        return;
+    }
+    if (!mReferencedScenes.Add(HandleLock<Scene>(handle)))
+        return;
+    if (mbActive)
+        handle.GetHandleObjectInfo()->ModifyLockCount(1);
+    CreateReferencedAgents();
+}
+
+void Scene::RemoveReferenceScene(const Handle<Scene>& handle)
+{
+    if (!handle.GetObject())
+        return;
+    HandleObjectInfo* record = handle.GetHandleObjectInfo();
+    const int index = FindReference(*this, record);
+    if (index < 0)
+        return;
+    mReferencedScenes.RemoveElement(index);
+    if (mbActive)
+        record->ModifyLockCount(-1);
+    for (AgentInfo* info = mAgentList.GetHead(); info; info = AgentInfoList::Next(info))
+        if (info->mhReferenceScene.GetHandleObjectInfo() == record && info->mpAgent)
+            DestroyAgent(info->mpAgent);
+}
+
+Set<String> Scene::Import(const Handle<Scene>& handle, const String& filter)
+{
+    Set<String> imported;
+    Scene* source = handle.GetObject();
+    if (!source)
+        return imported;
+    for (AgentInfo* from = source->mAgentList.GetHead(); from; from = AgentInfoList::Next(from)) {
+        if (!filter.empty() && !from->mAgentName.Contains(filter))
+            continue;
+        if (FindAgentInfo(Symbol(from->mAgentName))) {
+            ConsolePrintf(0, nullptr,
+                          "Scene::Import: Can't import \"%s\", an agent with the same name already exists in \"%s\".\n",
+                          from->mAgentName.c_str(), mName.c_str());
+            continue;
+        }
+        AgentInfo* record = AgentInfo::Create();
+        if (!record)
+            break;
+        record->mAgentName = from->mAgentName;
+        record->mAgentNameSymbol = from->mAgentNameSymbol;
+        record->mAgentSceneProps.ImportKeysFrom(from->mAgentSceneProps, false, true, Handle<PropertySet>());
+        record->mhAgentRuntimeProps = from->mhAgentRuntimeProps;
+        record->mhReferenceScene = from->mhReferenceScene;
+        mAgentList.PushBack(record);
+        CreateAgentFromInfo(record);
+        mAgentInfoSet.insert_unique(*record);
+        imported.insert(record->mAgentName);
+    }
+    return imported;
+}
+
+void Scene::UnlinkReferenceParents(AgentInfo* record)
+{
+    std::vector<const AgentInfo*> chain;
+    UnlinkChain(record, chain);
+}
+
+void Scene::ApplyReferenceChain(AgentInfo* record)
+{
+    std::vector<const AgentInfo*> chain{record};
+    while (AgentInfo* source = SourceRecord(*record)) {
+        if (std::find(chain.begin(), chain.end(), source) != chain.end()) {
+            ReportChainCycle("Scene::ApplyReferenceChain", *record);
+            return;
+        }
+        // A record's set linked below another record's carries the mark
+        // that lets a write take it off again.
+        source->mAgentSceneProps.mPropertyFlags.Set(kRecordSceneSet, true);
+        record->mAgentSceneProps.AddParent(source->mAgentSceneProps.GetHandle(), false);
+        chain.push_back(source);
+        record = source;
+    }
+}

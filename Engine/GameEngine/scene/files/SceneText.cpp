@@ -1,0 +1,107 @@
+#include "scene/files/SceneText.h"
+
+#include <sstream>
+
+#include "meta/MetaClassDescription.h"
+#include "meta/MetaOperations.h"
+#include "meta/MetaSerialize.h"
+#include "meta/MetaStream.h"
+#include "propertyset/PropertyValue.h"
+#include "scene/agents/AgentKeys.h"
+#include "scene/Scene.h"
+
+namespace {
+
+bool ParseBool(const std::string& word, bool& out)
+{
+    if (word != "0" && word != "1")
+        return false;
+    out = word == "1";
+    return true;
+}
+
+bool SetKey(Scene::AgentInfo& record, const std::string& typeName, const std::string& valueText,
+            const std::string& keyName)
+{
+    MetaClassDescription* type = MetaClassDescription::FindByTypeName(String(typeName.c_str()));
+    if (!type || !type->mLifecycle || !type->mLifecycle->Construct)
+        return false;
+    PropertyValue value;
+    value.Set(nullptr, type);
+    String text(valueText.c_str());
+    if (PerformMetaOperation(value.GetValue(), type, nullptr, eMetaOpFromString, &MetaOperation_FromString, &text) ==
+        eMetaOp_Fail)
+        return false;
+    PropertySet& props = record.mAgentSceneProps;
+    PropertySet::KeyInfo* key = nullptr;
+    PropertySet* owner = nullptr;
+    props.GetKeyInfo(Symbol(keyName.c_str()), &key, &owner, PropertySet::eLookupCreate);
+    return key && props.SetKeyValueInternal(key, owner, value.GetValue(), type);
+}
+
+} // namespace
+
+bool BuildSceneFromText(const std::string& text, Scene& scene, std::string& error)
+{
+    std::istringstream lines(text);
+    std::string line;
+    Scene::AgentInfo* record = nullptr;
+    for (int number = 1; std::getline(lines, line); ++number) {
+        std::istringstream words(line);
+        std::string verb;
+        if (!(words >> verb) || verb[0] == '#')
+            continue;
+        std::string argument;
+        words >> argument;
+        std::string rest;
+        std::getline(words >> std::ws, rest);
+        bool ok = true;
+        if (verb == "name" && !argument.empty()) {
+            scene.mName = String(argument.c_str());
+        } else if (verb == "hidden") {
+            ok = ParseBool(argument, scene.mbHidden);
+        } else if (verb == "aftereffects") {
+            ok = ParseBool(argument, scene.mbAfterEffectEnabled);
+        } else if (verb == "reference" && !argument.empty()) {
+            ok = scene.mReferencedScenes.Add(HandleLock<Scene>(Handle<Scene>(String(argument.c_str()))));
+        } else if (verb == "agent" && !argument.empty()) {
+            const std::string name = rest.empty() ? argument : argument + " " + rest;
+            record = Scene::AgentInfo::Create();
+            ok = record != nullptr;
+            if (ok) {
+                record->mAgentName = String(name.c_str());
+                record->mAgentNameSymbol = Symbol(record->mAgentName);
+                scene.mAgentList.PushBack(record);
+                scene.mAgentInfoSet.insert_unique(*record);
+            }
+        } else if (verb == "transient" && record) {
+            record->mAgentSceneProps.SetKeyValue<bool>(AgentKeys::kSceneTransient, true, true);
+        } else if (verb == "parent" && record && !argument.empty()) {
+            ok = record->mAgentSceneProps.AddParent(Handle<PropertySet>(String(argument.c_str())), false);
+        } else if (verb == "key" && record && !rest.empty()) {
+            std::istringstream tail(rest);
+            std::string valueText;
+            std::string keyName;
+            tail >> valueText;
+            std::getline(tail >> std::ws, keyName);
+            ok = !keyName.empty() && SetKey(*record, argument, valueText, keyName);
+        } else {
+            ok = false;
+        }
+        if (!ok) {
+            error = "line " + std::to_string(number) + ": cannot use \"" + line + "\"";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool WriteSceneFile(Scene& scene, const String& path)
+{
+    MetaStream stream;
+    if (!stream.Open(path, MetaStream::eMetaStream_Write, 0))
+        return false;
+    const MetaOpResult result = PerformMetaOperation(&scene, GetMetaClassDescription<Scene>(), nullptr,
+                                                     eMetaOpSerialize, &MetaOperation_Serialize, &stream);
+    return stream.Close() && result != eMetaOp_Fail;
+}

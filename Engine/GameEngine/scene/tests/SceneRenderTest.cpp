@@ -1,0 +1,308 @@
+#include "SceneTestSupport.h"
+
+using scene_test::SceneTest;
+
+namespace {
+
+// Logs every step the scene runs on it.
+class LoggingObject : public RenderObjectInterface {
+public:
+    LoggingObject(std::vector<std::string>& log, std::string name, int32_t priority, Agent* agent = nullptr)
+        : mLog(log), mName(std::move(name))
+    {
+        mRenderPriority = priority;
+        mpAgent = agent;
+    }
+    void PrepareToRender() override { mLog.push_back("prepare " + mName); }
+    void SubmitToRenderLists(const RenderSubmitContext& context) override
+    {
+        mLog.push_back("submit " + mName + " mask " + std::to_string(context.mLayerMask) + " culling " +
+                       std::to_string(context.mCullingMode));
+        context.mpRenderList->Add(0, this);
+    }
+    void SetDirty(uint32_t bits) override { mLog.push_back("dirty " + mName + " " + std::to_string(bits)); }
+    // Leaves its scene as a real render object does when it is destroyed.
+    ~LoggingObject() override
+    {
+        if (mpJoined)
+            mpJoined->RemoveRenderObject(this);
+    }
+    void Join(Scene& scene)
+    {
+        mpJoined = &scene;
+        scene.AddRenderObject(this);
+    }
+
+    Scene* mpJoined = nullptr;
+
+    std::vector<std::string>& mLog;
+    std::string mName;
+};
+
+class LoggingViewport : public RenderObject_Viewport {
+public:
+    LoggingViewport(std::vector<std::string>& log, std::string name, Agent* agent = nullptr)
+        : mLog(log), mName(std::move(name))
+    {
+        mpAgent = agent;
+    }
+    void SubmitToRenderLists(uint32_t& layerMask) override
+    {
+        mLog.push_back("viewport " + mName + " mask " + std::to_string(layerMask));
+    }
+    void EndFrame() override { mLog.push_back("end " + mName); }
+    ~LoggingViewport() override
+    {
+        if (mpJoined)
+            mpJoined->RemoveViewportObject(this);
+    }
+    void Join(Scene& scene)
+    {
+        mpJoined = &scene;
+        scene.AddViewportObject(this);
+    }
+
+    Scene* mpJoined = nullptr;
+
+    std::vector<std::string>& mLog;
+    std::string mName;
+};
+
+// What the renderer and the camera were told, through the scene's hooks.
+struct RenderHookLog {
+    static inline std::vector<SceneAfterEffects> sEffects;
+    static inline std::vector<std::pair<float, float>> sShadows;
+    static inline CameraAfterEffects sCamera;
+    static inline bool sbShadowUpdate = false;
+    static inline int sShadowFrames = 0;
+};
+
+class SceneRenderTest : public SceneTest {
+protected:
+    void SetUp() override
+    {
+        SceneTest::SetUp();
+        RenderHookLog::sEffects.clear();
+        RenderHookLog::sShadows.clear();
+        RenderHookLog::sCamera = CameraAfterEffects();
+        RenderHookLog::sShadowFrames = 0;
+        Scene::sRenderHooks.mpSetAfterEffects = [](const SceneAfterEffects& e) {
+            RenderHookLog::sEffects.push_back(e);
+        };
+        Scene::sRenderHooks.mpSet2DShadowIntensities = [](float b, float c) {
+            RenderHookLog::sShadows.emplace_back(b, c);
+        };
+        Scene::sRenderHooks.mpGetCameraAfterEffects = [](Camera*, CameraAfterEffects& out) {
+            out = RenderHookLog::sCamera;
+            return true;
+        };
+    }
+    void TearDown() override
+    {
+        for (Ptr<Agent>& agent : mAgents)
+            Agent::DestroyAgent(agent);
+        Scene::sRenderHooks = SceneRenderHooks();
+        SceneTest::TearDown();
+    }
+
+    // An agent of the scene that is hidden; destroyed with the test.
+    Agent* HiddenAgent(Scene& scene)
+    {
+        mAgents.push_back(Agent::Create("Hidden", Ptr<Scene>(&scene)));
+        mAgents.back()->mbHidden = true;
+        return mAgents.back().get();
+    }
+
+    Camera* TheCamera() { return reinterpret_cast<Camera*>(&mCameraStandIn); }
+
+    std::vector<std::string> mLog;
+    std::vector<Ptr<Agent>> mAgents;
+    int mCameraStandIn = 0;
+};
+
+TEST_F(SceneRenderTest, RenderObjectsAreOrderedByPriorityAndKeepTheirOrderWithinOne)
+{
+    Scene& scene = NewScene("Dock.scene");
+    LoggingObject a(mLog, "2a", 2), b(mLog, "1", 1), c(mLog, "2b", 2), d(mLog, "0", 0);
+    for (LoggingObject* object : {&a, &b, &c, &d})
+        object->Join(scene);
+    auto order = [&] {
+        std::vector<std::string> names;
+        for (RenderObjectInterface* o = scene.GetRenderObjects().GetHead(); o; o = Scene::RenderObjectList::Next(o))
+            names.push_back(static_cast<LoggingObject*>(o)->mName);
+        return names;
+    };
+    EXPECT_EQ(order(), (std::vector<std::string>{"0", "1", "2a", "2b"}));
+
+    // A priority change moves the object behind those of its new priority.
+    a.mRenderPriority = 0;
+    scene.AddRenderObject(&a);
+    EXPECT_EQ(order(), (std::vector<std::string>{"0", "2a", "1", "2b"}));
+    scene.RemoveRenderObject(&b);
+    scene.RemoveRenderObject(&b);
+    EXPECT_EQ(order(), (std::vector<std::string>{"0", "2a", "2b"}));
+    EXPECT_EQ(scene.GetRenderObjects().GetCount(), 3);
+}
+
+TEST_F(SceneRenderTest, ChangeBitsAreSentOnceBetweenTwoBuilds)
+{
+    Scene& scene = NewScene("Dock.scene");
+    Agent* hidden = HiddenAgent(scene);
+    LoggingObject a(mLog, "a", 0), b(mLog, "b", 1, hidden);
+    a.Join(scene);
+    b.Join(scene);
+    uint32_t mask = 1;
+
+    scene.MarkRenderObjectsDirty(1);
+    scene.MarkRenderObjectsDirty(1 | 4);
+    scene.MarkRenderObjectsDirty(4);
+    EXPECT_EQ(mLog, (std::vector<std::string>{"dirty a 1", "dirty b 1", "dirty a 4", "dirty b 4"}));
+
+    // A hidden scene keeps its pending bits until its first build.
+    mLog.clear();
+    scene.SetHidden(true);
+    scene.BuildRenderLists(TheCamera(), 0, mask);
+    scene.MarkRenderObjectsDirty(1);
+    EXPECT_TRUE(mLog.empty());
+    scene.SetHidden(false);
+    scene.BuildRenderLists(nullptr, 0, mask);
+    scene.MarkRenderObjectsDirty(1);
+    EXPECT_EQ(mLog, (std::vector<std::string>{"dirty a 1", "dirty b 1"}));
+}
+
+TEST_F(SceneRenderTest, BuildingSubmitsVisibleObjectsForTheCameraThenTheViewports)
+{
+    Scene& scene = NewScene("Dock.scene");
+    Agent* hidden = HiddenAgent(scene);
+    LoggingObject a(mLog, "a", 0), b(mLog, "b", 1, hidden), c(mLog, "c", 2);
+    LoggingViewport v(mLog, "v"), w(mLog, "w", hidden);
+    for (LoggingObject* object : {&a, &b, &c})
+        object->Join(scene);
+    v.Join(scene);
+    w.Join(scene);
+    EXPECT_EQ(scene.CountVisibleViewports(), 1);
+    uint32_t mask = 6;
+
+    scene.MarkRenderObjectsDirty(2);
+    mLog.clear();
+    scene.BuildRenderLists(TheCamera(), 3, mask);
+    EXPECT_EQ(mLog, (std::vector<std::string>{"submit a mask 6 culling 3", "submit c mask 6 culling 3",
+                                              "viewport v mask 6"}));
+    EXPECT_EQ(scene.mRenderDirtyMask, 0u);
+    EXPECT_EQ(scene.GetRenderList().GetInstanceCount(0), 2u);
+    EXPECT_EQ(scene.GetRenderList().GetSortCount(1), 1);
+    EXPECT_EQ(scene.GetRenderList().GetSortCount(0), 0);
+
+    // Without a camera only the viewports run, and the bits are still cleared.
+    scene.MarkRenderObjectsDirty(2);
+    mLog.clear();
+    scene.BuildRenderLists(nullptr, 3, mask);
+    EXPECT_EQ(mLog, (std::vector<std::string>{"viewport v mask 6"}));
+    EXPECT_EQ(scene.mRenderDirtyMask, 0u);
+
+    // A hidden scene builds nothing and tells the renderer nothing.
+    scene.SetHidden(true);
+    mLog.clear();
+    RenderHookLog::sShadows.clear();
+    scene.BuildRenderLists(TheCamera(), 3, mask);
+    EXPECT_TRUE(mLog.empty());
+    EXPECT_TRUE(RenderHookLog::sShadows.empty());
+}
+
+TEST_F(SceneRenderTest, EndFrameClearsEveryLayerOfHiddenScenesToo)
+{
+    Scene& scene = NewScene("Dock.scene");
+    LoggingViewport v(mLog, "v");
+    v.Join(scene);
+    for (int layer = 0; layer < RenderList::kLayerCount; ++layer)
+        scene.GetRenderList().Add(layer, &scene);
+    scene.SetHidden(true);
+    scene.EndFrame();
+    for (int layer = 0; layer < RenderList::kLayerCount; ++layer)
+        EXPECT_EQ(scene.GetRenderList().GetInstanceCount(layer), 0u) << layer;
+    EXPECT_EQ(mLog, (std::vector<std::string>{"end v"}));
+    scene.RemoveViewportObject(&v);
+    scene.RemoveViewportObject(&v);
+    EXPECT_EQ(scene.GetViewports().GetCount(), 0);
+}
+
+TEST_F(SceneRenderTest, AfterEffectsComeFromTheCameraWhereItHasThemAndAreLeftAloneWhenOff)
+{
+    Scene& scene = NewScene("Dock.scene");
+    scene.m2DShadowBIntensity = 0.25f;
+    scene.m2DShadowCIntensity = 0.75f;
+    scene.mFXColorOpacity = 0.5f;
+    scene.mFXLevelsBlack = 0.1f;
+    scene.mFXLevelsSaturationRGB = 0.7f;
+    scene.mbFXCartoonEnabled = true;
+    RenderHookLog::sCamera.mbRadialBlurEnabled = true;
+    RenderHookLog::sCamera.mRadialBlurIntensity = 0.9f;
+    RenderHookLog::sCamera.mRadialBlurScale = 2.0f;
+    RenderHookLog::sCamera.mFXExtraValue = 5.0f;
+    uint32_t mask = 1;
+
+    // Effects off: the shadow values only, even with a blurring camera.
+    scene.mbAfterEffectEnabled = false;
+    scene.BuildRenderLists(TheCamera(), 0, mask);
+    EXPECT_TRUE(RenderHookLog::sEffects.empty());
+    ASSERT_EQ(RenderHookLog::sShadows.size(), 1u);
+    EXPECT_EQ(RenderHookLog::sShadows[0], std::make_pair(0.25f, 0.75f));
+
+    scene.mbAfterEffectEnabled = true;
+    scene.BuildRenderLists(TheCamera(), 0, mask);
+    scene.BuildRenderLists(nullptr, 0, mask);
+    ASSERT_EQ(RenderHookLog::sEffects.size(), 2u);
+    const SceneAfterEffects& withCamera = RenderHookLog::sEffects[0];
+    EXPECT_EQ(withCamera.mRadialBlurIntensity, 0.9f);
+    EXPECT_EQ(withCamera.mRadialBlurScale, 2.0f);
+    EXPECT_EQ(withCamera.mCameraEffectValue, 0.0f); // its effect switch is off
+    EXPECT_EQ(withCamera.mColorOpacity, 0.5f);
+    EXPECT_EQ(withCamera.mLevels[0], 0.1f);
+    EXPECT_EQ(withCamera.mLevels[6], 0.7f);
+    EXPECT_TRUE(withCamera.mbCartoonEnabled);
+    const SceneAfterEffects& without = RenderHookLog::sEffects[1];
+    EXPECT_EQ(without.mRadialBlurIntensity, 0.0f);
+    EXPECT_EQ(without.mRadialBlurOuterRadius, 1.0f);
+    EXPECT_EQ(without.mRadialBlurScale, 0.5f);
+    EXPECT_EQ(without.mRadialBlurTint.a, 1.0f);
+}
+
+TEST_F(SceneRenderTest, RenderObjectsArePreparedOncePerInitialization)
+{
+    Scene& scene = NewScene("Dock.scene");
+    Agent* hidden = HiddenAgent(scene);
+    LoggingObject a(mLog, "a", 0), b(mLog, "b", 0, hidden), late(mLog, "late", 0);
+    a.Join(scene);
+    b.Join(scene);
+    scene.Initialize();
+    scene.PrepareToRender();
+    late.Join(scene);
+    scene.PrepareToRender();
+    EXPECT_EQ(mLog, (std::vector<std::string>{"prepare a"}));
+    scene.Shutdown();
+    scene.Initialize();
+    scene.PrepareToRender();
+    EXPECT_EQ(mLog, (std::vector<std::string>{"prepare a", "prepare a", "prepare late"}));
+    scene.Shutdown();
+}
+
+TEST_F(SceneRenderTest, ShadowStepsNeedAShadowManager)
+{
+    Scene& plain = NewScene("Plain.scene");
+    EXPECT_FALSE(plain.UpdateShadows());
+    plain.FinishShadowFrame();
+
+    static int manager = 0;
+    Scene::sRenderHooks.mpCreateShadowManager = [](Scene*) { return reinterpret_cast<ShadowManager*>(&manager); };
+    Scene::sRenderHooks.mpUpdateShadowManager = [](ShadowManager*) { return RenderHookLog::sbShadowUpdate; };
+    Scene::sRenderHooks.mpEndShadowFrame = [](ShadowManager*) { ++RenderHookLog::sShadowFrames; };
+    Scene& lit = NewScene("Lit.scene");
+    RenderHookLog::sbShadowUpdate = true;
+    EXPECT_TRUE(lit.UpdateShadows());
+    RenderHookLog::sbShadowUpdate = false;
+    EXPECT_FALSE(lit.UpdateShadows());
+    lit.FinishShadowFrame();
+    EXPECT_EQ(RenderHookLog::sShadowFrames, 1);
+}
+
+} // namespace
