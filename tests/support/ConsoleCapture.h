@@ -21,6 +21,12 @@ struct ConsoleLine {
     }
 };
 
+// Failed comparisons of captured lines show the lines.
+inline void PrintTo(const ConsoleLine& line, std::ostream* out)
+{
+    *out << "{" << line.level << ", \"" << line.channel << "\", \"" << line.text << "\"}";
+}
+
 // Captures every completed console line, and everything written to the
 // platform debug output, for the capture's lifetime. Installs a console (and
 // records the calling thread as the main thread) when none exists yet.

@@ -19,14 +19,6 @@
 #include "shell/seams/RecordingSeams.h"
 #include "support/ConsoleCapture.h"
 
-namespace velmora_test {
-// Failed comparisons of captured lines show the lines.
-inline void PrintTo(const ConsoleLine& line, std::ostream* out)
-{
-    *out << "{" << line.level << ", \"" << line.channel << "\", \"" << line.text << "\"}";
-}
-} // namespace velmora_test
-
 namespace scene_test {
 
 using Calls = std::vector<std::string>;

@@ -7,16 +7,6 @@
 
 #include "script/tests/ScriptObjectTestSupport.h"
 
-namespace velmora_test {
-
-// Readable failures for console lines.
-inline void PrintTo(const ConsoleLine& line, std::ostream* out)
-{
-    *out << "{" << line.level << ", \"" << line.channel << "\", \"" << line.text << "\"}";
-}
-
-} // namespace velmora_test
-
 namespace script_test {
 
 // Numbers as "%g" separated by blanks: "1 0 0 0".
