@@ -115,6 +115,14 @@ public:
     // False, and the word unchanged, outside 0 to 15.
     static bool SetSubProjectIndex(int index);
 
+    // ---- the main loop ----
+    // Set by a quit event and by closing the game window; ends the main loop.
+    static void SetQuitFlag(bool quit) { sbQuit = quit; }
+    static bool GetQuitFlag() { return sbQuit; }
+    // Whether the application is in front, as the game window last heard.
+    static void SetApplicationActive(bool active) { sbApplicationActive = active; }
+    static bool IsApplicationActive() { return sbApplicationActive; }
+
     // ---- busy and suspension ----
     // Nests; the platform hears of the first enter and of the last leave.
     static void SetBusy(bool busy);
@@ -297,6 +305,8 @@ private:
     static inline uint32_t sFlags = kInitialFlags;
     static inline int sBusyCount = 0;
     static inline bool sbSuspended = false;
+    static inline bool sbQuit = false;
+    static inline bool sbApplicationActive = false;
     static inline bool sbResettingHardware = false;
     static inline char sGameName[kGameNameSize] = "";
     static inline char sFriendlyName[kFriendlyNameSize] = "";
