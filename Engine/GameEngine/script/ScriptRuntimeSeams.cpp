@@ -11,12 +11,20 @@ namespace {
 // What the shell reaches of the runtime.
 class ScriptRuntime : public ScriptRuntimeSeam {
 public:
-    void Startup() override { ScriptManager::Startup(); }
+    bool Startup() override { return ScriptManager::Startup(); }
     void Shutdown() override { ScriptManager::Shutdown(); }
     void Update() override { ScriptManager::Update(); }
     void RequestLoad(const String& name, bool loaded) override { ScriptManager::RequestLoad(name, loaded); }
     bool FunctionExists(const String& name) override { return ScriptManager::FunctionExists(name); }
     void CallFunctionNoThread(const String& name) override { ScriptManager::CallFunctionNoThread(name); }
+    void CallFunctionWithString(const String& name, const String& argument) override
+    {
+        const int ref = ScriptManager::ReferenceFunction(name);
+        if (ref == 0)
+            return;
+        ScriptManager::ExecuteReferenceWithString(ref, argument);
+        ScriptManager::ReleaseReference(ref);
+    }
 
     void SetShutdownCallback(const String& functionName) override { mShutdownCallback.SetFunctionName(functionName); }
     void CallShutdownCallback() override { mShutdownCallback.CallWithoutArguments(); }

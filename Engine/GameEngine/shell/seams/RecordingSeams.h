@@ -129,6 +129,7 @@ public:
     }
     void ChoreInstUpdateAll() override { mLog.Note("ChoreInst::UpdateAll"); }
     void AnimationManagerUpdateAll(int mode) override { mLog.Note("AnimationManager::UpdateAll", mode); }
+    void ResetUnitWeights() override { mLog.Note("ResetUnitWeights"); }
 
 private:
     SeamRecorder& mLog;
@@ -389,7 +390,11 @@ private:
 class RecordingScriptRuntime : public ScriptRuntimeSeam {
 public:
     explicit RecordingScriptRuntime(SeamRecorder& log) : mLog(log) {}
-    void Startup() override { mLog.Note("ScriptManager::Startup"); }
+    bool Startup() override
+    {
+        mLog.Note("ScriptManager::Startup");
+        return mbStartupResult;
+    }
     void Shutdown() override { mLog.Note("ScriptManager::Shutdown"); }
     void Update() override { mLog.Note("ScriptManager::Update"); }
     void RequestLoad(const String& name, bool loaded) override
@@ -402,6 +407,10 @@ public:
         return mFunctions.count(name.ToStdString()) != 0;
     }
     void CallFunctionNoThread(const String& name) override { mLog.Note("ScriptManager::CallFunctionNoThread", name); }
+    void CallFunctionWithString(const String& name, const String& argument) override
+    {
+        mLog.Note("ScriptManager::CallFunctionWithString", name, argument);
+    }
     void SetShutdownCallback(const String& functionName) override
     {
         mLog.Note("LUAFunction::SetFunctionName", functionName);
@@ -411,6 +420,7 @@ public:
 
     // The global functions the script state defines.
     std::set<std::string> mFunctions;
+    bool mbStartupResult = true;
 
 private:
     SeamRecorder& mLog;
