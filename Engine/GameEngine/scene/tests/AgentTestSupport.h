@@ -13,13 +13,6 @@
 #include "scene/seams/SkeletonSeam.h"
 #include "SceneTestSupport.h"
 
-namespace velmora_test {
-inline void PrintTo(const ConsoleLine& line, std::ostream* out)
-{
-    *out << "{" << line.level << ", \"" << line.channel << "\", \"" << line.text << "\"}";
-}
-} // namespace velmora_test
-
 namespace scene_test {
 
 // A module object of a subsystem above the scenes, attached through the seam.
