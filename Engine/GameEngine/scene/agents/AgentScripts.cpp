@@ -23,7 +23,7 @@ void Agent::CallScriptSetupCallbacks()
             object->PushToLua(L, false);
         else
             lua_pushnil(L);
-        lua_pcall(L, 1, LUA_MULTRET, 0);
+        ScriptManager::CallOnStack(L, top + 1);
         lua_settop(L, top);
     }
 }

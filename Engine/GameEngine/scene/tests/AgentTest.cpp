@@ -8,7 +8,9 @@
 #include "lua.h"
 #include "meta/MetaOperations.h"
 #include "script/ScriptManager.h"
+#include "scene/SceneSeams.h"
 #include "script/seams/ScriptAgentSeam.h"
+#include "shell/seams/SceneSeam.h"
 
 namespace scene_test {
 namespace {
@@ -499,6 +501,35 @@ TEST_F(AgentScriptSetupTest, SetUpCallsEachFunctionWithTheAgentAndDropsFailures)
     lua_pop(L, 1);
     EXPECT_NE(ScriptManager::FindScriptObject(guard.get()).get(), nullptr);
     EXPECT_EQ(SetupLines(), (Lines{SetupLine("Guard")}));
+}
+
+} // namespace
+} // namespace scene_test
+
+namespace scene_test {
+namespace {
+
+TEST_F(AgentSetupTest, TheShellAndTheScriptRuntimeReachAgentsThroughTheirSeams)
+{
+    SceneSeam* previousScenes = SceneSeam::Install(nullptr);
+    ScriptAgentSeam* previousAgents = ScriptAgentSeam::Install(nullptr);
+    InstallSceneSeams();
+    Scene& scene = NewScene("A.scene");
+    scene.Initialize();
+    Ptr<Agent> guard = MakeAgent(scene, "Guard", &NewSceneSet("Guard"));
+
+    SceneSeam::Get().AgentModulesInitializeModuleKeys();
+    EXPECT_EQ(AgentModules::GetHandle(AgentModules::eLight).GetObjectName(), String("module_light.prop"));
+    SceneSeam::Get().AgentSetupPendingAgents();
+    EXPECT_TRUE(Agent::GetPendingList().IsEmpty());
+    EXPECT_EQ(ScriptAgentSeam::Get().GetAgentDescription(), GetMetaClassDescription<Agent>());
+    EXPECT_EQ(ScriptAgentSeam::Get().AgentGetAgentProps(guard.get()), guard->GetAgentProps());
+    EXPECT_EQ(ScriptAgentSeam::Get().AgentGetName(guard.get()), String("Guard"));
+    SceneSeam::Get().AgentModulesReleaseAll();
+    EXPECT_FALSE(AgentModules::GetHandle(AgentModules::eLight).GetHandleObjectInfo());
+
+    ScriptAgentSeam::Install(previousAgents);
+    SceneSeam::Install(previousScenes);
 }
 
 } // namespace
