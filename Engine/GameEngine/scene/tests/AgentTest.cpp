@@ -7,8 +7,8 @@
 #include "lauxlib.h"
 #include "lua.h"
 #include "meta/MetaOperations.h"
-#include "script/ScriptManager.h"
 #include "scene/SceneSeams.h"
+#include "script/ScriptManager.h"
 #include "script/seams/ScriptAgentSeam.h"
 #include "shell/seams/SceneSeam.h"
 
