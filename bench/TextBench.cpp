@@ -10,6 +10,7 @@
 #include "core/checksum/MD5.h"
 #include "core/text/String.h"
 #include "core/text/Symbol.h"
+#include "TextChurn.h"
 
 namespace {
 
@@ -101,30 +102,15 @@ void BM_MD5_1MB(benchmark::State& state)
 }
 BENCHMARK(BM_MD5_1MB);
 
-// Create, copy and destroy texts of 20-200 characters.
-template <class Text>
-void Churn(benchmark::State& state)
-{
-    std::vector<Text> pool(64);
-    size_t i = 0;
-    for (auto _ : state) {
-        size_t len = 20 + (i * 37) % 181;
-        Text t(len, 'a');
-        Text copy = t;
-        pool[i % pool.size()] = std::move(copy);
-        ++i;
-    }
-}
-
 void BM_StringChurn(benchmark::State& state)
 {
-    Churn<String>(state);
+    TextChurn<String>(state);
 }
 BENCHMARK(BM_StringChurn);
 
 void BM_StdStringChurn(benchmark::State& state)
 {
-    Churn<std::string>(state);
+    TextChurn<std::string>(state);
 }
 BENCHMARK(BM_StdStringChurn);
 

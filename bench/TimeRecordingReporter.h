@@ -9,16 +9,25 @@
 #include <vector>
 
 // Console output as usual, and each benchmark's time per iteration kept by
-// name so a program can print engine/standard ratios after the table.
+// name so a program can print engine/standard ratios after the table. With
+// keepFastest, repeated runs of a benchmark keep their shortest time (on a
+// busy machine the least disturbed one).
 class TimeRecordingReporter : public benchmark::ConsoleReporter {
 public:
-    explicit TimeRecordingReporter(bool cpuTime = false) : mbCpuTime(cpuTime) {}
+    explicit TimeRecordingReporter(bool cpuTime = false, bool keepFastest = false)
+        : mbCpuTime(cpuTime), mbKeepFastest(keepFastest)
+    {
+    }
 
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                mTimes[run.benchmark_name()] = mbCpuTime ? run.GetAdjustedCPUTime() : run.GetAdjustedRealTime();
+            if (run.run_type != Run::RT_Iteration || run.iterations <= 0)
+                continue;
+            const double time = mbCpuTime ? run.GetAdjustedCPUTime() : run.GetAdjustedRealTime();
+            const auto [it, added] = mTimes.emplace(run.benchmark_name(), time);
+            if (!added && (!mbKeepFastest || time < it->second))
+                it->second = time;
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -52,5 +61,6 @@ public:
 
 private:
     bool mbCpuTime;
+    bool mbKeepFastest;
     std::map<std::string, double> mTimes;
 };

@@ -5,17 +5,14 @@
 
 #include <SDL.h>
 
+#include "Platform/SdlDrivers.h"
+
 namespace {
 
 bool IsSet(const char* name)
 {
     const char* value = std::getenv(name);
     return value && value[0] != '\0';
-}
-
-bool IsHeadlessDriver(const char* name)
-{
-    return name && (std::strcmp(name, "dummy") == 0 || std::strcmp(name, "offscreen") == 0);
 }
 
 void Print(FILE* stream, const char* caption, const char* text)
@@ -37,7 +34,8 @@ bool HasDisplay()
 {
     // SDL would try an X11 box whenever DISPLAY is set, whatever driver it
     // was told to use; a headless run must never block on one.
-    if (IsHeadlessDriver(SDL_GetHint(SDL_HINT_VIDEODRIVER)) || IsHeadlessDriver(std::getenv("SDL_VIDEODRIVER")))
+    if (SdlDrivers::IsHeadless(SDL_GetHint(SDL_HINT_VIDEODRIVER)) ||
+        SdlDrivers::IsHeadless(std::getenv("SDL_VIDEODRIVER")))
         return false;
     return IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY");
 }

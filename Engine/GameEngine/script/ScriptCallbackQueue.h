@@ -1,8 +1,20 @@
 #pragma once
 
-// Named Lua function calls posted from any thread, run on the main thread.
+struct lua_State;
+class QueuedScriptCallback;
+
+// Named Lua function calls posted from any thread and run on the main
+// thread by the script update. One global queue.
 class ScriptCallbackQueue {
 public:
-    // Discards every queued callback uncalled.
+    // Any thread. The queue owns the callback from now on (null is ignored).
+    static void Post(QueuedScriptCallback* callback);
+    // Main thread, script update: calls and deletes every queued callback in
+    // posting order, callbacks posted meanwhile included. The lock is held
+    // only to take one callback, never while it runs, so a worker posting
+    // never waits on a script. Without a main state the callbacks are
+    // deleted uncalled.
+    static void RunPending(lua_State* L);
+    // Main thread, script shutdown: deletes every queued callback uncalled.
     static void Clear();
 };

@@ -25,6 +25,7 @@
 struct lua_State;
 struct ScriptBindingGroup;
 class Agent;
+class ConsoleBase;
 class ContainerInterface;
 class HandleBase;
 class MetaClassDescription;
@@ -154,11 +155,14 @@ public:
     // ---- loading (the engine's loader behind luaL_loadfile) ----
 
     // luaL_loadfile forwards here, so dofile, loadfile and require read
-    // through the engine's file system. Pushes the compiled chunk (status 0)
-    // or an error text (LUA_ERRFILE, LUA_ERRSYNTAX, LUA_ERRMEM). Chunks are
-    // named by the plain name; only text chunks load.
+    // through the engine's file system: the stored form "<name>.lenc" first
+    // (deciphered, in the scratch block when it has room), else the name as
+    // a plain file. Pushes the compiled chunk (status 0) or an error text
+    // (LUA_ERRFILE "cannot read <name>: <reason>", LUA_ERRSYNTAX,
+    // LUA_ERRMEM). Chunks are named by the plain name; only text chunks load.
     static int LoadScriptFile(lua_State* L, const char* name);
-    // True when the file system holds the script.
+    // True when the file system holds the script's stored (".lenc") form; a
+    // plain file alone does not count.
     static bool ScriptExists(const String& name);
     // Loads and runs a script on the main state; false (with the console
     // lines) when it does not load or fails while running.
@@ -357,8 +361,84 @@ public:
     static lua_State* sCurrentThreadState;
     static LinkedList<ScriptSleepHandler, 0> sOrphanedSleepHandlers;
 
-    // Runs a text as a script thread; its results as text.
+    // ---- the per-frame update ----
+
+    // The script runtime's share of an engine frame (main thread): the
+    // partial collection step, the orphaned sleep handlers, the deferred
+    // callbacks, a queued load (or the first state), the thread walk with
+    // the frame clock's delta, and reaping.
+    static void Update();
+
+    // ---- running script text ----
+
+    // Runs a text as a new script thread on the running thread's state (else
+    // the main state) and gives what its first run left, each through
+    // tostring: its results, or its error text. ["FAILED"] (with a line on
+    // "ScriptOutput") when it does not compile; empty without a state.
     static DCArray<String> ExecuteCommand(const String& text);
+    // Compiles a text on the main state and starts it as a script thread;
+    // empty when there is no state or the text does not compile.
+    static Ptr<ScriptObject> StartThreadFromText(const String& text);
+
+    // ---- calls into scripts ----
+    // Every call leaves the stack it was made on as it found it (CallOnStack
+    // excepted) and drops the error text of a failing call. Each is safe
+    // without a main state: nothing is called. Main thread only; workers post
+    // through ScriptCallbackQueue.
+
+    // True: ExecuteCall runs calls as new script threads (a callback may
+    // sleep); false: as plain protected calls.
+    static bool sbThreadCalls;
+
+    // Whether the global (raw lookup) is a function; false for an empty name
+    // or without a state. Silent; the stack is unchanged.
+    static bool FunctionExists(const String& name);
+    // Pushes the global function and stores its stack index in *index. When
+    // the global is no function: prints `Function "name" does not exist.` on
+    // "ScriptError", pushes nothing and returns false.
+    static bool PushGlobalFunction(lua_State* L, const String& name, int* index);
+    // Runs the function at index with every value above it as arguments (a
+    // new script thread, or lua_pcall when sbThreadCalls is clear) and
+    // leaves the top at index - 1.
+    static void ExecuteCall(lua_State* L, int index);
+    // The global function without arguments, through ExecuteCall.
+    static void ExecuteFunction(const String& name);
+    // The global function with the tables of a and b (each only when not
+    // null, in this order), through ExecuteCall.
+    static void CallFunctionWithObjects(const String& name, Ptr<ScriptObject> a, Ptr<ScriptObject> b);
+    // The global function as a plain protected call without arguments, never
+    // a thread: a function that sleeps fails at its yield, silently.
+    static void CallFunctionNoThread(const String& name);
+
+    // A reference (in the globals table) to the global's value, taken even
+    // when it is no function (then "Lua Function <name> can not be found!" on
+    // "ScriptOutput"); 0 for an empty name or without a state, and for a nil
+    // global (luaL_ref's nil reference).
+    static int ReferenceFunction(const String& name);
+    // Drops a reference taken on the main state; nothing without a state.
+    static void ReleaseReference(int ref);
+    // The referenced function with the text, as a plain protected call.
+    static void CallReferenceWithString(int ref, const String& text);
+    // The referenced function with one or two texts, through ExecuteCall.
+    static void ExecuteReferenceWithString(int ref, const String& text);
+    static void ExecuteReferenceWithStrings(int ref, const String& a, const String& b);
+
+    // lua_pcall (all results, no handler) of the function at index with the
+    // values above it. The results, or the error text, stay on L for the
+    // caller, who restores the top. Returns the lua_pcall status.
+    static int CallOnStack(lua_State* L, int index);
+    // Moves the top n values of from onto to (which gets room for them).
+    static void MoveValues(lua_State* from, lua_State* to, int n);
+
+    // The console set to "ScriptOutput" / "ScriptError" at the level, for
+    // streaming; a disabled console when the engine has none.
+    static ConsoleBase& OutputStream(int level);
+    static ConsoleBase& ErrorStream(int level);
+    // Diagnostics the engine offers to tools: "*** LuaRuntimeError: <text>"
+    // on the console, and the call stack of L, one "\t<level>  <name>()
+    // <source>:<line>" line per level.
+    static void ReportRuntimeError(const char* text);
+    static String DumpCallStack(lua_State* L);
 
 private:
     static void ReleaseStateReferences(lua_State* L);

@@ -1,17 +1,6 @@
-// Stand-ins for the parts of the runtime built after script objects and
-// threads (docs/stand-ins.md): commands, function references, deferred
-// callbacks.
+// Stand-ins for the parts of the runtime built after the value bridge
+// (docs/stand-ins.md): function references.
 
-#include "lua.h"
 #include "script/LUAFunction.h"
-#include "script/ScriptCallbackQueue.h"
-#include "script/ScriptManager.h"
-
-DCArray<String> ScriptManager::ExecuteCommand(const String&)
-{
-    return {};
-}
 
 void LUAFunction::ReleaseAll() {}
-
-void ScriptCallbackQueue::Clear() {}

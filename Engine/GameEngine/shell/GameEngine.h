@@ -80,6 +80,39 @@ public:
     // Null before the first start-up and between a shutdown and the next.
     static GameEngine* GetEngine() { return spEngine; }
 
+    // ---- start-up, run and shutdown ----
+    // Start-up, run and shutdown, again after each restart request; then
+    // ends the process with the last run's result through the platform's
+    // exit (Platform_Linux::Exit: the console and streams are flushed
+    // first). Returns only when a test's exit hook does.
+    static void Main(const char* commandLine);
+    // Every start-up step in order; false when the engine may not run (the
+    // shutdown must still follow). A second call while an engine exists
+    // does nothing and returns true.
+    static bool Initialize(const char* commandLine);
+    // The window, or on a restart the kept window's device configuration.
+    static void CreateGameWindow();
+    // Shows the window (or runs the command text), runs the main loop, then
+    // removes the scenes and, unless restarting, destroys the window. The
+    // process exit code: 0, or 1 when the window framework cannot start.
+    static int Run();
+    // Stores the text as the command text and runs; `text` must outlive the run.
+    static int RunCommand(const char* text);
+    static bool StartModule();
+    static void StopModule();
+    static bool IsModuleStarted() { return sbModuleStarted; }
+    // Until the quit flag is set: frame, platform hook, hardware exits,
+    // system cursor, wait or yield, pump.
+    static void MainLoop();
+    // Every shutdown step in order; each copes with what a failed start-up
+    // left missing.
+    static void Shutdown();
+    // The main loop's wait for an event while the game is in the background,
+    // in milliseconds; tests shorten it.
+    static void SetInactiveWaitTimeout(int milliseconds) { sInactiveWaitMs = milliseconds; }
+    // Whether the system cursor is shown, as the main loop last set it.
+    static bool IsSystemCursorShown() { return sbSystemCursorShown; }
+
     // ---- the frame ----
     // One frame: the clock, every subsystem's per-frame step in a fixed order
     // and the render. True while the game window exists and is visible.
@@ -114,6 +147,14 @@ public:
     // Bits 0-3: the sub-project the next start-up's pack folder takes (0 none).
     // False, and the word unchanged, outside 0 to 15.
     static bool SetSubProjectIndex(int index);
+
+    // ---- the main loop ----
+    // Set by a quit event and by closing the game window; ends the main loop.
+    static void SetQuitFlag(bool quit) { sbQuit = quit; }
+    static bool GetQuitFlag() { return sbQuit; }
+    // Whether the application is in front, as the game window last heard.
+    static void SetApplicationActive(bool active) { sbApplicationActive = active; }
+    static bool IsApplicationActive() { return sbApplicationActive; }
 
     // ---- busy and suspension ----
     // Nests; the platform hears of the first enter and of the last leave.
@@ -293,10 +334,16 @@ private:
     static inline GameEngine* spEngine = nullptr;
     static inline std::atomic<float> sEngineTime{0.0f};
     static inline bool sbRestart = false;
+    static inline bool sbModuleStarted = false;
+    static inline bool sbModuleStopped = true;
+    static inline bool sbSystemCursorShown = true;
+    static inline int sInactiveWaitMs = 100;
     static inline bool sbDoPostUpdateScriptCall = false;
     static inline uint32_t sFlags = kInitialFlags;
     static inline int sBusyCount = 0;
     static inline bool sbSuspended = false;
+    static inline bool sbQuit = false;
+    static inline bool sbApplicationActive = false;
     static inline bool sbResettingHardware = false;
     static inline char sGameName[kGameNameSize] = "";
     static inline char sFriendlyName[kFriendlyNameSize] = "";

@@ -1,5 +1,6 @@
 #include "core/memory/BlockPool.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -7,10 +8,11 @@
 
 #include "core/console/Invariant.h"
 #include "core/memory/Heap.h"
+#include "core/memory/ThreadCache.h"
 
 namespace {
 
-// End of a chunk's free list.
+// End of a chunk's free list; a chunk's storage stays below it.
 constexpr uint32_t kNoBlock = 0xFFFFFFFFu;
 
 inline uint32_t ReadWord(const char* block, size_t word)
@@ -25,24 +27,38 @@ inline void WriteWord(char* block, size_t word, uint32_t value)
     std::memcpy(block + word * sizeof(uint32_t), &value, sizeof value);
 }
 
+// c such that a 32-bit n is a multiple of d exactly when n * c <= c - 1
+// (modulo 2^64): a free checks that it got a block's start without dividing.
+constexpr uint64_t DivisibilityCheck(uint64_t d)
+{
+    return UINT64_MAX / d + 1;
+}
+
+inline bool IsMultiple(uint32_t n, uint64_t check)
+{
+    return static_cast<uint64_t>(n) * check <= check - 1;
+}
+
 } // namespace
 
 struct BlockPool::Chunk {
     Chunk* mpPrev;
     Chunk* mpNext;
     uint64_t mSerial;   // larger for chunks nearer the front of the list
-    uint32_t mFreeHead; // index of the first free block, kNoBlock when none
+    uint32_t mFreeHead; // offset of the first free block, kNoBlock when none
     uint32_t mBlockSize;
     bool mbOwnsStorage;
     uint32_t mBlockCount;
-    uint32_t mFreeCount;
+    uint32_t mFreeCount; // blocks in the chunk's own list; cached blocks are not among them
     char* mpStorage;
+
+    uint32_t Span() const { return mBlockCount * mBlockSize; }
 
     bool Holds(const void* block) const
     {
         const auto p = reinterpret_cast<uintptr_t>(block);
         const auto start = reinterpret_cast<uintptr_t>(mpStorage);
-        return mpStorage && p >= start && p - start < static_cast<uintptr_t>(mBlockCount) * mBlockSize;
+        return mpStorage && p >= start && p - start < Span();
     }
 
     bool IsBlockStart(const void* block) const
@@ -50,22 +66,22 @@ struct BlockPool::Chunk {
         return (static_cast<const char*>(block) - mpStorage) % mBlockSize == 0;
     }
 
+    uint32_t OffsetOf(const char* block) const { return static_cast<uint32_t>(block - mpStorage); }
+
     void* Pop()
     {
-        char* block = mpStorage + static_cast<size_t>(mFreeHead) * mBlockSize;
+        char* block = mpStorage + mFreeHead;
         mFreeHead = ReadWord(block, 0);
         WriteWord(block, 1, 0);
         --mFreeCount;
         return block;
     }
 
-    void Push(void* p)
+    void Push(char* block)
     {
-        const size_t index = (static_cast<char*>(p) - mpStorage) / mBlockSize;
-        char* block = mpStorage + index * mBlockSize;
         WriteWord(block, 0, mFreeHead);
         WriteWord(block, 1, kFreeMarker);
-        mFreeHead = static_cast<uint32_t>(index);
+        mFreeHead = OffsetOf(block);
         ++mFreeCount;
     }
 };
@@ -80,10 +96,18 @@ struct BlockPoolRegistry {
     static inline int sSizeClassCount = 0;
     static inline BlockPool* sFirstSizeClass = nullptr;
     static inline BlockPool* sLastSizeClass = nullptr;
+    // Cache slots in use, one bit each.
+    static inline uint64_t sSlotsInUse = 0;
 
     static void Add(BlockPool* pool)
     {
         std::lock_guard<std::mutex> guard(sMutex);
+        // Pools beyond the threads' cache slots work without caches.
+        if (sSlotsInUse != UINT64_MAX) {
+            const int slot = __builtin_ctzll(~sSlotsInUse);
+            sSlotsInUse |= uint64_t(1) << slot;
+            pool->mCacheSlot = slot;
+        }
         pool->mpPrev = sLast;
         (sLast ? sLast->mpNext : sFirst) = pool;
         sLast = pool;
@@ -104,6 +128,8 @@ struct BlockPoolRegistry {
     static void Remove(BlockPool* pool)
     {
         std::lock_guard<std::mutex> guard(sMutex);
+        if (pool->mCacheSlot >= 0)
+            sSlotsInUse &= ~(uint64_t(1) << pool->mCacheSlot);
         (pool->mpPrev ? pool->mpPrev->mpNext : sFirst) = pool->mpNext;
         (pool->mpNext ? pool->mpNext->mpPrev : sLast) = pool->mpPrev;
         --sCount;
@@ -153,7 +179,9 @@ const struct SizeClassInit {
 
 BlockPool::BlockPool(bool isSizeClass, const char* name, size_t blockSize, uint32_t initialBlocks,
                      uint32_t growthBlocks)
-    : mBlockSize(blockSize < kMinBlockSize ? kMinBlockSize : blockSize), mInitialBlocks(initialBlocks),
+    : mBlockSize(blockSize < kMinBlockSize ? kMinBlockSize : blockSize),
+      // A cache holds up to two batches; a batch is a few KiB of blocks.
+      mCacheBatch(static_cast<uint32_t>(std::clamp<size_t>(4096 / mBlockSize, 4, 32))), mInitialBlocks(initialBlocks),
       mGrowthBlocks(growthBlocks), mName(name ? name : ""), mbSizeClass(isSizeClass)
 {
     BlockPoolRegistry::Add(this);
@@ -164,21 +192,26 @@ BlockPool::BlockPool(bool isSizeClass, const char* name, size_t blockSize, uint3
 
 BlockPool::~BlockPool()
 {
+    // No thread may keep blocks of this pool, nor a slot that a later pool reuses.
+    ThreadCache::Flush(ThreadCache::ePools, this, [this] {
+        std::lock_guard<SpinMutex> guard(mLock);
+        while (mpFirstChunk) {
+            Chunk* chunk = mpFirstChunk;
+            UnlinkChunk(chunk);
+            DeleteChunk(chunk);
+        }
+        Heap::Free(mpByAddress);
+        mpByAddress = nullptr;
+    });
     BlockPoolRegistry::Remove(this);
-    std::lock_guard<SpinMutex> guard(mLock);
-    while (mpFirstChunk) {
-        Chunk* chunk = mpFirstChunk;
-        UnlinkChunk(chunk);
-        DeleteChunk(chunk);
-    }
-    Heap::Free(mpByAddress);
 }
 
 BlockPool::Chunk* BlockPool::NewChunk(uint32_t blockCount)
 {
-    // Block sizes beyond 32 bits or a chunk beyond what the heap accepts make no chunk.
+    // Offsets within a chunk are 32-bit: larger chunks are refused, as are
+    // chunks beyond what the heap accepts.
     const uint64_t bytes = static_cast<uint64_t>(blockCount) * mBlockSize;
-    if (mBlockSize > UINT32_MAX || bytes > Heap::kMaxRequest)
+    if (mBlockSize > UINT32_MAX || bytes >= kNoBlock)
         return nullptr;
     void* record = Heap::Alloc(sizeof(Chunk));
     if (!record)
@@ -193,7 +226,7 @@ BlockPool::Chunk* BlockPool::NewChunk(uint32_t blockCount)
         // The free list starts in address order.
         for (uint32_t i = 0; i < blockCount; ++i) {
             char* block = storage + static_cast<size_t>(i) * mBlockSize;
-            WriteWord(block, 0, i + 1 < blockCount ? i + 1 : kNoBlock);
+            WriteWord(block, 0, i + 1 < blockCount ? static_cast<uint32_t>((i + 1) * mBlockSize) : kNoBlock);
             WriteWord(block, 1, kFreeMarker);
         }
     }
@@ -202,7 +235,6 @@ BlockPool::Chunk* BlockPool::NewChunk(uint32_t blockCount)
               blockCount, blockCount, storage};
     return chunk;
 }
-
 void BlockPool::DeleteChunk(Chunk* chunk)
 {
     if (chunk->mbOwnsStorage)
@@ -291,41 +323,132 @@ BlockPool::Chunk* BlockPool::FindChunk(const void* block) const
     return nullptr;
 }
 
-void* BlockPool::Alloc(size_t, const char*)
+BlockPool::Chunk* BlockPool::FrontFreeChunk()
 {
-    {
-        std::lock_guard<SpinMutex> guard(mLock);
-        for (Chunk* chunk = mpFreeHint; chunk; chunk = chunk->mpNext) {
-            if (chunk->mFreeCount > 0) {
-                mpFreeHint = chunk;
-                return chunk->Pop();
-            }
-        }
-        mpFreeHint = nullptr;
-        if (mGrowthBlocks > 0) {
-            Chunk* chunk = NewChunk(mGrowthBlocks);
-            if (!chunk)
-                return nullptr;
-            LinkChunkFirst(chunk);
-            return chunk->Pop();
+    for (Chunk* chunk = mpFreeHint; chunk; chunk = chunk->mpNext) {
+        if (chunk->mFreeCount > 0) {
+            mpFreeHint = chunk;
+            return chunk;
         }
     }
-    // A pool that may not grow lends heap blocks of its size once it is full.
-    return Heap::Alloc(mBlockSize);
+    mpFreeHint = nullptr;
+    return nullptr;
+}
+
+bool BlockPool::HasFreeChunkBefore(const Chunk* chunk) const
+{
+    for (const Chunk* c = mpFreeHint; c && c->mSerial > chunk->mSerial; c = c->mpNext) {
+        if (c->mFreeCount > 0)
+            return true;
+    }
+    return false;
+}
+
+void BlockPool::NoteFreeBlock(Chunk* chunk)
+{
+    if (!mpFreeHint || chunk->mSerial > mpFreeHint->mSerial)
+        mpFreeHint = chunk;
+}
+
+void* BlockPool::Alloc(size_t, const char*)
+{
+    if (mCacheSlot >= 0) {
+        ThreadCache& cache = ThreadCache::Local();
+        if (cache.Enter()) {
+            PoolCacheEntry& entry = cache.mPools[mCacheSlot];
+            const uint32_t count = entry.mCount.load(std::memory_order_relaxed);
+            if (count != 0 && entry.mpPool.load(std::memory_order_relaxed) == this) {
+                char* block = entry.mpStart + entry.mHead;
+                entry.mHead = ReadWord(block, 0);
+                WriteWord(block, 1, 0);
+                entry.mCount.store(count - 1, std::memory_order_relaxed);
+                cache.Leave();
+                return block;
+            }
+            cache.Leave();
+        }
+    }
+    return AllocSlow();
+}
+
+void* BlockPool::AllocSlow()
+{
+    ThreadCache* cache = mCacheSlot >= 0 ? ThreadCache::Attach() : nullptr;
+    const bool cached = cache && cache->Enter();
+    void* block = nullptr;
+    bool lend = false;
+    {
+        std::lock_guard<SpinMutex> guard(mLock);
+        PoolCacheEntry* entry = cached ? &cache->mPools[mCacheSlot] : nullptr;
+        if (entry)
+            ReturnCacheLocked(*entry);
+        Chunk* chunk = FrontFreeChunk();
+        if (!chunk && mGrowthBlocks > 0) {
+            chunk = NewChunk(mGrowthBlocks);
+            if (chunk)
+                LinkChunkFirst(chunk);
+        }
+        if (chunk) {
+            block = chunk->Pop();
+            if (entry)
+                FillCache(*entry, chunk);
+        } else {
+            // A pool that may not grow lends heap blocks of its size once it is full.
+            lend = mGrowthBlocks == 0;
+        }
+    }
+    if (cached)
+        cache->Leave();
+    return lend ? Heap::Alloc(mBlockSize) : block;
 }
 
 bool BlockPool::Free(void* block)
 {
+    if (mCacheSlot >= 0 && block) {
+        ThreadCache& cache = ThreadCache::Local();
+        if (cache.Enter()) {
+            PoolCacheEntry& entry = cache.mPools[mCacheSlot];
+            const uint32_t count = entry.mCount.load(std::memory_order_relaxed);
+            const uintptr_t offset = reinterpret_cast<uintptr_t>(block) - reinterpret_cast<uintptr_t>(entry.mpStart);
+            if (entry.mpPool.load(std::memory_order_relaxed) == this && offset < entry.mSpan && count < entry.mLimit &&
+                IsMultiple(static_cast<uint32_t>(offset), entry.mBlockCheck)) {
+                // The cache is the front of the chunk's list: push on it.
+                char* p = static_cast<char*>(block);
+                WriteWord(p, 0, entry.mHead);
+                WriteWord(p, 1, kFreeMarker);
+                entry.mHead = static_cast<uint32_t>(offset);
+                if (count == 0)
+                    entry.mTail = entry.mHead;
+                entry.mCount.store(count + 1, std::memory_order_relaxed);
+                cache.Leave();
+                return true;
+            }
+            cache.Leave();
+        }
+    }
+    return FreeSlow(block);
+}
+
+bool BlockPool::FreeSlow(void* block)
+{
     if (!block)
         return false;
+    ThreadCache* cache = mCacheSlot >= 0 ? ThreadCache::Attach() : nullptr;
     {
         std::lock_guard<SpinMutex> guard(mLock);
         if (Chunk* chunk = FindChunk(block)) {
             // A pointer into the middle of a block would free the whole block.
             CHECK_OR_RETURN(chunk->IsBlockStart(block), false);
-            chunk->Push(block);
-            if (!mpFreeHint || chunk->mSerial > mpFreeHint->mSerial)
-                mpFreeHint = chunk;
+            char* start = static_cast<char*>(block);
+            // Entering under the lock is safe: a flush waits for the owner
+            // to leave while holding no pool lock, and leaving waits for nothing.
+            if (cache && cache->Enter()) {
+                FreeIntoCache(cache->mPools[mCacheSlot], chunk, start);
+                cache->Leave();
+            } else {
+                chunk->Push(start);
+                NoteFreeBlock(chunk);
+            }
             return true;
         }
     }
@@ -333,6 +456,110 @@ bool BlockPool::Free(void* block)
         return false;
     Heap::Free(block);
     return true;
+}
+
+void BlockPool::ReturnCache(PoolCacheEntry& entry)
+{
+    std::lock_guard<SpinMutex> guard(mLock);
+    ReturnCacheLocked(entry);
+}
+
+void BlockPool::ReturnCacheLocked(PoolCacheEntry& entry)
+{
+    if (entry.mpPool.load(std::memory_order_relaxed) != this)
+        return;
+    auto* chunk = static_cast<Chunk*>(entry.mpChunk);
+    const uint32_t count = entry.mCount.load(std::memory_order_relaxed);
+    if (count > 0) {
+        // The run goes back in front of whatever the chunk's list holds now.
+        WriteWord(chunk->mpStorage + entry.mTail, 0, chunk->mFreeHead);
+        chunk->mFreeHead = entry.mHead;
+        chunk->mFreeCount += count;
+        NoteFreeBlock(chunk);
+    }
+    entry.mCount.store(0, std::memory_order_relaxed);
+    entry.mpPool.store(nullptr, std::memory_order_relaxed);
+}
+
+void BlockPool::BindCache(PoolCacheEntry& entry, Chunk* chunk)
+{
+    entry.mpChunk = chunk;
+    entry.mpStart = chunk->mpStorage;
+    entry.mSpan = chunk->Span();
+    entry.mLimit = 2 * mCacheBatch;
+    entry.mBlockCheck = DivisibilityCheck(mBlockSize);
+    entry.mCount.store(0, std::memory_order_relaxed);
+    entry.mpPool.store(this, std::memory_order_relaxed);
+}
+
+// Moves the front of the chunk's list (the chunk an allocation just came
+// from, so no chunk before it has a free block) into the thread's cache. At
+// most half of the chunk's free blocks go, so other threads still find some.
+void BlockPool::FillCache(PoolCacheEntry& entry, Chunk* chunk)
+{
+    if (chunk->mFreeCount == 0)
+        return;
+    const uint32_t take = std::min(mCacheBatch, std::max<uint32_t>(1, chunk->mFreeCount / 2));
+    uint32_t tail = chunk->mFreeHead;
+    for (uint32_t i = 1; i < take; ++i)
+        tail = ReadWord(chunk->mpStorage + tail, 0);
+    BindCache(entry, chunk);
+    entry.mHead = chunk->mFreeHead;
+    entry.mTail = tail;
+    entry.mCount.store(take, std::memory_order_relaxed);
+    chunk->mFreeHead = ReadWord(chunk->mpStorage + tail, 0);
+    chunk->mFreeCount -= take;
+}
+
+void BlockPool::FreeIntoCache(PoolCacheEntry& entry, Chunk* chunk, char* block)
+{
+    if (entry.mpPool.load(std::memory_order_relaxed) == this && entry.mpChunk != chunk) {
+        // A chunk nearer the front gains a free block: the cached run no
+        // longer comes first in the pool's order, so it goes back.
+        if (chunk->mSerial > static_cast<Chunk*>(entry.mpChunk)->mSerial) {
+            ReturnCacheLocked(entry);
+        } else {
+            chunk->Push(block);
+            NoteFreeBlock(chunk);
+            return;
+        }
+    }
+    if (entry.mpPool.load(std::memory_order_relaxed) != this) {
+        // Cache this chunk's blocks only while none before it has a free
+        // block, so that the cache always holds the pool's next blocks.
+        if (HasFreeChunkBefore(chunk)) {
+            chunk->Push(block);
+            NoteFreeBlock(chunk);
+            return;
+        }
+        BindCache(entry, chunk);
+        entry.mHead = chunk->mFreeHead;
+    }
+    const uint32_t count = entry.mCount.load(std::memory_order_relaxed);
+    WriteWord(block, 0, entry.mHead);
+    WriteWord(block, 1, kFreeMarker);
+    entry.mHead = chunk->OffsetOf(block);
+    if (count == 0)
+        entry.mTail = entry.mHead;
+    entry.mCount.store(count + 1, std::memory_order_relaxed);
+    if (count + 1 > entry.mLimit)
+        SpillCache(entry);
+}
+
+// Keeps the first batch of the run and gives the rest back to the chunk.
+void BlockPool::SpillCache(PoolCacheEntry& entry)
+{
+    auto* chunk = static_cast<Chunk*>(entry.mpChunk);
+    const uint32_t count = entry.mCount.load(std::memory_order_relaxed);
+    uint32_t keepTail = entry.mHead;
+    for (uint32_t i = 1; i < mCacheBatch; ++i)
+        keepTail = ReadWord(chunk->mpStorage + keepTail, 0);
+    WriteWord(chunk->mpStorage + entry.mTail, 0, chunk->mFreeHead);
+    chunk->mFreeHead = ReadWord(chunk->mpStorage + keepTail, 0);
+    chunk->mFreeCount += count - mCacheBatch;
+    NoteFreeBlock(chunk);
+    entry.mTail = keepTail;
+    entry.mCount.store(mCacheBatch, std::memory_order_relaxed);
 }
 
 size_t BlockPool::GetCapacityBytes() const
@@ -346,11 +573,23 @@ size_t BlockPool::GetCapacityBytes() const
 
 size_t BlockPool::GetUsedBytes() const
 {
-    std::lock_guard<SpinMutex> guard(mLock);
-    size_t bytes = 0;
-    for (const Chunk* chunk = mpFirstChunk; chunk; chunk = chunk->mpNext)
-        bytes += static_cast<size_t>(chunk->mBlockCount - chunk->mFreeCount) * chunk->mBlockSize;
-    return bytes;
+    int64_t cached = 0;
+    int64_t used = 0;
+    ThreadCache::ForEach(
+        [this, &cached](const ThreadCache& cache) {
+            if (mCacheSlot < 0)
+                return;
+            const PoolCacheEntry& entry = cache.mPools[mCacheSlot];
+            if (entry.mpPool.load(std::memory_order_relaxed) == this)
+                cached += entry.mCount.load(std::memory_order_relaxed);
+        },
+        [this, &used] {
+            std::lock_guard<SpinMutex> guard(mLock);
+            for (const Chunk* chunk = mpFirstChunk; chunk; chunk = chunk->mpNext)
+                used += static_cast<int64_t>(chunk->mBlockCount - chunk->mFreeCount) * chunk->mBlockSize;
+        });
+    // While other threads run, a block can be seen in two caches at once.
+    return static_cast<size_t>(std::max<int64_t>(0, used - cached * static_cast<int64_t>(mBlockSize)));
 }
 
 int BlockPool::GetChunkCount() const
@@ -387,8 +626,12 @@ BlockPool* BlockPool::GetPoolForSize(size_t size)
 void BlockPool::TrimAll()
 {
     std::lock_guard<std::mutex> guard(BlockPoolRegistry::sMutex);
-    for (BlockPool* pool = BlockPoolRegistry::sFirst; pool; pool = pool->mpNext)
-        pool->Trim();
+    // Chunks are trimmed while every thread still keeps out of its cache, so
+    // no cache can bind to a chunk that is about to go.
+    ThreadCache::Flush(ThreadCache::ePools, nullptr, [] {
+        for (BlockPool* pool = BlockPoolRegistry::sFirst; pool; pool = pool->mpNext)
+            pool->Trim();
+    });
 }
 
 BlockPool* BlockPool::GetFirstPool()

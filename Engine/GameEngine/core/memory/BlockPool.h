@@ -5,13 +5,23 @@
 
 #include "core/thread/SpinMutex.h"
 
+struct PoolCacheEntry;
+
 // Fixed-size blocks carved from large chunks of the tracked heap. The ten
 // size-class pools ("Block8" .. "Block768") serve generic code by byte size;
 // per-type pools serve one numerous object type each. Every pool is shared by
 // all threads and serializes its own operations.
 //
-// A free block holds two 32-bit words: the index of the next free block of its
-// chunk, then the free marker. A block handed out has 0 in the marker word.
+// A free block holds two 32-bit words: the byte offset of the next free block
+// of its chunk, then the free marker. A block handed out has 0 in the marker
+// word. Chunks are searched newest first, and within a chunk the last block
+// freed is the first handed out again.
+//
+// Each thread keeps a short run of free blocks of one chunk in its own cache
+// (the front of that chunk's free list), so that the usual allocation and
+// release touch no shared memory. Used on one thread, a pool hands out blocks
+// in exactly the order above. With several threads at once, blocks cached by
+// one thread wait there until it uses them, until TrimAll, or until it exits.
 class BlockPool {
 public:
     static constexpr uint32_t kFreeMarker = 0x12345678;
@@ -35,7 +45,9 @@ public:
 
     // Sum over the chunks of block count x block size.
     size_t GetCapacityBytes() const;
-    // Sum over the chunks of blocks handed out x block size.
+    // Sum over the chunks of blocks handed out x block size. Blocks waiting in
+    // a thread's cache are free; the figure is exact whenever the threads that
+    // use the pool are between operations.
     size_t GetUsedBytes() const;
     int GetChunkCount() const;
 
@@ -47,7 +59,8 @@ public:
 
     // The smallest size-class pool whose blocks hold `size` bytes; null above 768.
     static BlockPool* GetPoolForSize(size_t size);
-    // Per-frame trim: every pool releases its wholly free chunks except the newest.
+    // Per-frame trim: every thread's cached blocks go back to their chunks, then
+    // every pool releases its wholly free chunks except the newest.
     static void TrimAll();
     // Pools in construction order, for reports.
     static BlockPool* GetFirstPool();
@@ -55,7 +68,11 @@ public:
 
 private:
     struct Chunk;
+    friend struct BlockPoolRegistry;
+    friend class ThreadCache;
 
+    void* AllocSlow();
+    bool FreeSlow(void* block);
     Chunk* NewChunk(uint32_t blockCount);
     void DeleteChunk(Chunk* chunk);
     void LinkChunkFirst(Chunk* chunk);
@@ -64,14 +81,33 @@ private:
     void IndexChunk(Chunk* chunk);
     void UnindexChunk(Chunk* chunk);
     void Trim();
+    // The frontmost chunk with a free block in its own list, or null.
+    Chunk* FrontFreeChunk();
+    bool HasFreeChunkBefore(const Chunk* chunk) const;
+    void NoteFreeBlock(Chunk* chunk);
 
-    friend struct BlockPoolRegistry;
+    // A thread's cache entry, under the pool's lock.
+    void ReturnCache(PoolCacheEntry& entry);
+    void ReturnCacheLocked(PoolCacheEntry& entry);
+    void FillCache(PoolCacheEntry& entry, Chunk* chunk);
+    void FreeIntoCache(PoolCacheEntry& entry, Chunk* chunk, char* block);
+    void BindCache(PoolCacheEntry& entry, Chunk* chunk);
+    void SpillCache(PoolCacheEntry& entry);
 
+    // Read by every operation: kept off the cache line the lock lives on.
+    size_t mBlockSize;
+    int mCacheSlot = -1; // index of the threads' cache entries; -1 when none
+    uint32_t mCacheBatch;
+    uint32_t mInitialBlocks;
+    uint32_t mGrowthBlocks;
+    const char* mName;
+    bool mbSizeClass;
     BlockPool* mpPrev = nullptr;
     BlockPool* mpNext = nullptr;
     BlockPool* mpPrevSizeClass = nullptr;
     BlockPool* mpNextSizeClass = nullptr;
-    mutable SpinMutex mLock;
+
+    alignas(64) mutable SpinMutex mLock;
     int mChunkCount = 0;
     Chunk* mpFirstChunk = nullptr;
     Chunk* mpLastChunk = nullptr;
@@ -85,9 +121,4 @@ private:
     int mIndexedCount = 0;
     int mIndexCapacity = 0;
     bool mbIndexComplete = true;
-    size_t mBlockSize;
-    uint32_t mInitialBlocks;
-    uint32_t mGrowthBlocks;
-    const char* mName;
-    bool mbSizeClass;
 };

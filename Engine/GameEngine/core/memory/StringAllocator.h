@@ -6,11 +6,18 @@
 
 #include "core/thread/SpinMutex.h"
 
+class ThreadCache;
+struct StringCacheBin;
+
 // Allocator of every String buffer. Buffers come from one 2 MiB region carved
 // by TLSF so that string churn neither fragments nor loads the tracked heap;
 // when the region cannot serve a request the tracked heap does, uncounted.
-// All state is process-wide and every operation holds the allocator's lock, so
-// any thread may allocate and free.
+// All state is process-wide and any thread may allocate and free.
+//
+// Small region blocks (up to 256 bytes) that a thread releases wait in that
+// thread's cache, at most 16 KiB of them, and serve its next requests of the
+// same size without the lock. They count as free: the figures below are
+// exact whenever the threads that use strings are between operations.
 class StringAllocator {
 public:
     using value_type = char;
@@ -37,13 +44,26 @@ public:
     // std::bad_alloc, as a standard string expects.
     static void* Alloc(size_t bytes);
     static void Free(void* block, size_t bytes = 0);
-    // Returns the region to the tracked heap once no string lives in it; a
-    // later Alloc makes a new one.
+    // Returns the region to the tracked heap once no string lives in it (the
+    // threads' caches are emptied first); a later Alloc makes a new one.
     static void ReleaseRegion();
 
     // Payload bytes of the live blocks served from the region (heap fallback
-    // blocks are not counted), and the largest value it has had.
+    // blocks are not counted), and the largest value it has had. The peak is
+    // exact while one thread uses strings; with several at once it may read
+    // up to the bytes the others hold in their caches above the true mark.
     static int64_t GetBytesInUse();
     static int64_t GetPeakBytesInUse();
     static bool RegionContains(const void* block);
+
+private:
+    friend class ThreadCache;
+
+    static void* AllocSlow(size_t bytes);
+    static void FreeSlow(void* block);
+    // Gives a thread's cached blocks back to the region.
+    static void ReturnCache(ThreadCache& cache);
+    static void ReturnCacheLocked(ThreadCache& cache);
+    // The calling thread's cache is full: gives back half of `full` and of the rest.
+    static void ReturnHalfLocked(ThreadCache& self, StringCacheBin& full);
 };

@@ -1,5 +1,6 @@
 #include "core/memory/Tlsf.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -24,6 +25,14 @@ struct Control {
     uint32_t mHeads[kTlsfFirstLevelCount][kTlsfSecondLevelCount];
 };
 static_assert(sizeof(Control) == kTlsfControlSize, "control structure size is part of the region overhead");
+
+// A live block's size word is read without the owner's lock (a string buffer
+// being released is filed by its size) while a neighbour's release rewrites
+// its flag bits under the lock, so the word is accessed as an atomic.
+inline std::atomic_ref<uint32_t> SizeWordAt(const void* at)
+{
+    return std::atomic_ref<uint32_t>(*static_cast<uint32_t*>(const_cast<void*>(at)));
+}
 
 inline int HighestBit(uint64_t value)
 {
@@ -55,8 +64,8 @@ public:
 
     uint32_t PrevPhys(uint32_t b) const { return Word(b); }
     void SetPrevPhys(uint32_t b, uint32_t p) const { SetWord(b, p); }
-    uint32_t SizeWord(uint32_t b) const { return Word(b + 4); }
-    void SetSizeWord(uint32_t b, uint32_t v) const { SetWord(b + 4, v); }
+    uint32_t SizeWord(uint32_t b) const { return SizeWordAt(mBase + b + 4).load(std::memory_order_relaxed); }
+    void SetSizeWord(uint32_t b, uint32_t v) const { SizeWordAt(mBase + b + 4).store(v, std::memory_order_relaxed); }
     uint32_t Payload(uint32_t b) const { return SizeWord(b) & ~kFlagBits; }
     void SetPayload(uint32_t b, uint32_t payload) const { SetSizeWord(b, payload | (SizeWord(b) & kFlagBits)); }
     bool IsFree(uint32_t b) const { return SizeWord(b) & kFreeBit; }
@@ -316,9 +325,7 @@ size_t tlsf_block_size(const void* ptr)
 {
     if (!ptr)
         return 0;
-    uint32_t sizeWord;
-    std::memcpy(&sizeWord, static_cast<const char*>(ptr) - kTlsfBlockOverhead, sizeof sizeWord);
-    return sizeWord & ~kFlagBits;
+    return SizeWordAt(static_cast<const char*>(ptr) - kTlsfBlockOverhead).load(std::memory_order_relaxed) & ~kFlagBits;
 }
 
 void tlsf_walk(tlsf_t tlsf, tlsf_walker walker, void* user)

@@ -3,6 +3,7 @@
 #include <compare>
 #include <cstdint>
 #include <functional>
+#include <type_traits>
 
 #include "core/checksum/CRC64.h"
 #include "core/text/String.h"
@@ -14,20 +15,27 @@ public:
     uint64_t mCrc64 = 0;
 
     constexpr Symbol() noexcept = default;
-    Symbol(const char* text) noexcept : mCrc64(Hash(0, text)) {}
+    // Computed while compiling when the text is a constant:
+    //     static constexpr Symbol kAgent("Agent");
+    constexpr Symbol(const char* text) noexcept : mCrc64(Hash(0, text)) {}
     Symbol(const String& text) noexcept : mCrc64(Hash(0, text.c_str())) {}
     constexpr explicit Symbol(uint64_t crc) noexcept : mCrc64(crc) {}
 
     void SetText(const String& text) noexcept { mCrc64 = Hash(0, text.c_str()); }
     // Continues the checksum over `text`: Symbol("abc").Concat("def") == Symbol("abcdef").
-    Symbol& Concat(const char* text) noexcept
+    constexpr Symbol& Concat(const char* text) noexcept
     {
         mCrc64 = Hash(mCrc64, text);
         return *this;
     }
 
     // CRC-64 continued from `start` over the zero-terminated text, A-Z lowered.
-    static uint64_t Hash(uint64_t start, const char* text) noexcept;
+    static constexpr uint64_t Hash(uint64_t start, const char* text) noexcept
+    {
+        if (std::is_constant_evaluated())
+            return CRC64LoweredConstant(start, text);
+        return CRC64LoweredText(start, text);
+    }
 
     // The process-wide empty Symbol (0), for operations that hand out a default.
     static const Symbol EmptySymbol;

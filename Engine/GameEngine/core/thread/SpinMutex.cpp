@@ -6,16 +6,9 @@
 
 #include <ctime>
 
-namespace {
+#include "core/thread/CpuRelax.h"
 
-inline void CpuRelax()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#elif defined(__aarch64__)
-    asm volatile("yield");
-#endif
-}
+namespace {
 
 inline uint32_t* FutexWord(std::atomic<uint32_t>& word)
 {

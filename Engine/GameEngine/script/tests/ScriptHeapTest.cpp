@@ -4,6 +4,7 @@
 #include <sstream>
 #include <vector>
 
+#include "core/memory/BlockPool.h"
 #include "core/memory/Heap.h"
 #include "resource/ObjCacheMgr.h"
 #include "script/ScriptRuntimeSeams.h"
@@ -168,6 +169,15 @@ protected:
         return count;
     }
 
+    static std::string FreeScriptObjectBlocks()
+    {
+        for (BlockPool* pool = BlockPool::GetFirstPool(); pool; pool = pool->GetNextPool()) {
+            if (std::strcmp(pool->GetName(), "ScriptObject") == 0)
+                return std::to_string((pool->GetCapacityBytes() - pool->GetUsedBytes()) / pool->GetBlockSize());
+        }
+        return "0";
+    }
+
     std::vector<void*> mLowBlocks;
 };
 
@@ -178,11 +188,12 @@ TEST_F(ScriptCollectionTest, LowMemoryPrintsTheFourLinesAtMostEveryThirdOfASecon
     fill << ScriptManager::sLuaHeap.GetPercentUsed();
     const std::string inMainHeap = std::to_string(ScriptManager::sLuaInMainHeap);
     ScriptManager::StepGarbageCollection();
-    // No "ScriptObject" pool exists in this program, so no free blocks.
+    // Free blocks of the "ScriptObject" pool: none before tests that run
+    // earlier in this program have made script objects.
     EXPECT_EQ(mCapture.Lines(), (Lines{{1, "", "Lua memory is low, running partial collection..."},
                                        {1, "", "  sLuaInMainHeap() " + inMainHeap},
                                        {1, "", "  sLuaHeap.GetPercentUsed()    " + fill.str()},
-                                       {1, "", "  LuaGetRemainingPoolObjects() 0"}}));
+                                       {1, "", "  LuaGetRemainingPoolObjects() " + FreeScriptObjectBlocks()}}));
     EXPECT_EQ(ScriptManager::sLastPartialCollect, sNowMs);
 
     sNowMs += 200; // 0.2 s later: nothing

@@ -232,7 +232,7 @@ TEST_F(ScriptStartupTest, ProjectScriptIsFoundInAParentSet)
 
 TEST_F(ScriptStartupTest, ProjectScriptAndSystemFileRun)
 {
-    WriteScript("system.lua", "systemRan = _kvbCollectGlobals print(\"system\")");
+    WriteEncipheredScript("system.lua", "systemRan = _kvbCollectGlobals print(\"system\")");
     WriteScript("project.lua", "projectRan = true print(\"project\", systemRan)");
     SetPreference("Project Script", "project.lua");
     SetPreference("LUA System File", "system.lua");
@@ -249,7 +249,7 @@ TEST_F(ScriptStartupTest, ProjectScriptAndSystemFileRun)
 
 TEST_F(ScriptStartupTest, AFailingOrMissingSystemFileIsNotReported)
 {
-    WriteScript("broken.lua", "local x = nil x()");
+    WriteEncipheredScript("broken.lua", "local x = nil x()");
     SetPreference("LUA System File", "broken.lua");
     EXPECT_TRUE(ScriptManager::Startup());
     ASSERT_TRUE(ScriptManager::Initialize());
@@ -262,7 +262,7 @@ TEST_F(ScriptStartupTest, AFailingOrMissingSystemFileIsNotReported)
 
 TEST_F(ScriptStartupTest, ReturnToTitleRunsTheTitleScriptOrFallsBackToBoot)
 {
-    WriteScript("_title.lua", "print(\"title\") local x = nil x()");
+    WriteEncipheredScript("_title.lua", "print(\"title\") local x = nil x()");
     WriteScript("_boot.lua", "print(\"boot\")");
     EXPECT_TRUE(ScriptManager::Startup());
     ScriptManager::ReturnToTitle();

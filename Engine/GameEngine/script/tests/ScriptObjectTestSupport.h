@@ -178,6 +178,16 @@ public:
     std::vector<std::string> mResults;
 };
 
+// The binding "Sleep(seconds)": a timed sleep of the running thread, the way
+// the "...AndWait" script functions sleep.
+inline int SleepBinding(lua_State* L)
+{
+    const float seconds = static_cast<float>(lua_tonumber(L, 1));
+    lua_settop(L, 0);
+    ScriptManager::SleepForSeconds(ScriptManager::sCurrentThread, seconds);
+    return ScriptManager::YieldThread(L);
+}
+
 // Blocks handed out by the "ScriptObject" pool: every live script object.
 inline size_t LiveScriptObjects()
 {

@@ -11,6 +11,7 @@
 #include "meta/MetaClassDescription.h"
 #include "propertyset/PropertySet.h"
 #include "resource/ResourceRegistrations.h"
+#include "script/loading/ScriptCipher.h"
 #include "script/ScriptManager.h"
 #include "shell/GameEngine.h"
 #include "support/ConsoleCapture.h"
@@ -77,6 +78,14 @@ protected:
     }
 
     void WriteScript(const std::string& name, const std::string& text) { mDir.WriteFile(name, text); }
+    // Stores a script the way the game ships it: enciphered, under its
+    // ".lenc" name.
+    void WriteEncipheredScript(const std::string& name, const std::string& text)
+    {
+        std::string stored = text;
+        ASSERT_TRUE(ScriptCipher::Encipher(stored.data(), stored.size()));
+        mDir.WriteFile(ScriptCipher::EncipheredName(String(name.c_str())).c_str(), stored);
+    }
 
     // Sets a text preference; the cache's note that the set changed is not kept.
     void SetPreference(const char* key, const char* value)

@@ -121,11 +121,11 @@ public:
     static Hooks SetHooks(const Hooks& hooks);
     // Forgets the fatal-report state of the process (tests).
     static void ResetFatalState();
-
-private:
     static Hooks& GetHooks();
     // Flushes, then exits through the hook.
     static void Exit(int code);
+
+private:
     static int WatchEvents(void* platform, SDL_Event* event);
     // "Software\Corvane Games\" + section.
     static String SectionKeyPath(const String& section);

@@ -20,4 +20,6 @@ public:
     virtual void ChoreInstUpdateAll() {}
     // The frame passes -2.
     virtual void AnimationManagerUpdateAll(int /*mode*/) {}
+    // Start-up: every entry of the mixing-weight table back to 1.0.
+    virtual void ResetUnitWeights() {}
 };

@@ -2,11 +2,21 @@
 
 #include "shell/seams/Seam.h"
 
+class Agent;
+
 // Input mappers, the input devices and the cursors.
 class InputSeam : public Seam<InputSeam> {
 public:
     // Sends the queued raw events to the active input mappers.
     virtual void DispatchEvents() {}
+    // Appends a raw event (event 0 press, 1 release; x and y normalized to
+    // the client area; the picked agent or null) while input is enabled.
+    virtual void QueueRawEvent(int /*inputCode*/, int /*event*/, float /*x*/, float /*y*/, Agent* /*agent*/,
+                               int /*device*/, void* /*data*/)
+    {
+    }
+    // The global switch; while it is off queued events are dropped.
+    virtual void SetInputEnabled(bool /*enabled*/) {}
     virtual void DeactivateAll() {}
 
     // Start-up of the devices and of the platform's mapper table.
@@ -23,4 +33,35 @@ public:
         x = 0.0f;
         y = 0.0f;
     }
+    // Whether cursor `index` exists, and its position in device pixels.
+    virtual bool CursorGetCursor(int /*index*/) { return false; }
+    virtual void CursorGetDevicePosition(int /*index*/, int& x, int& y)
+    {
+        x = 0;
+        y = 0;
+    }
+    // One cursor per mouse, each driven by the raw input of its mouse.
+    virtual bool CursorIsMultipleEnabled() { return false; }
+
+    virtual bool DirectInputIsJoystickEnabled() { return false; }
+
+    // The raw mouse input: the cursor position it keeps (client pixels) and,
+    // with multiple cursors, one position and one id per mouse.
+    virtual void RawInputGetCursorPosition(float& x, float& y)
+    {
+        x = 0.0f;
+        y = 0.0f;
+    }
+    virtual void RawInputSetCursorPosition(float /*x*/, float /*y*/) {}
+    virtual int RawInputGetMouseCount() { return 0; }
+    // The value kept for mouse `index`; -1 out of range.
+    virtual int RawInputGetMouseButtons(int /*index*/) { return -1; }
+    virtual void RawInputGetMousePosition(int /*index*/, float& x, float& y)
+    {
+        x = 0.0f;
+        y = 0.0f;
+    }
+    // Clipped to the window.
+    virtual void RawInputSetMousePosition(int /*index*/, float /*x*/, float /*y*/) {}
+    virtual void RawInputHandleInput(const void* /*rawInput*/) {}
 };

@@ -37,6 +37,11 @@ std::string SeamRecorder::Text(const void* value)
     return value ? "handle" : "null";
 }
 
+std::string SeamRecorder::Text(const Vector2& value)
+{
+    return "(" + Text(value.x) + ", " + Text(value.y) + ")";
+}
+
 void SeamRecorder::Add(std::string call)
 {
     if (mOnCall) {

@@ -24,7 +24,9 @@
 // tests that check the order in which the engine calls its subsystems. A call
 // is logged as the later subsystem names it, with its arguments:
 // "PlaybackController::UpdateAll(0.2, 0.2)", "ScriptManager::FunctionExists("EnginePostUpdate")".
-// Answers are fields a test sets beforehand.
+// Answers are fields a test sets beforehand; flag queries (IsWindowed,
+// GetForceAspect, CursorIsMultipleEnabled, DirectInputIsJoystickEnabled) are
+// answered from their fields and not logged.
 class SeamRecorder {
 public:
     std::vector<std::string> mCalls;
@@ -47,8 +49,9 @@ public:
     static std::string Text(int value);
     static std::string Text(uint32_t value); // hexadecimal
     static std::string Text(bool value);
-    static std::string Text(const String& value); // in double quotes
-    static std::string Text(const void* value);   // "null" or "handle"
+    static std::string Text(const String& value);  // in double quotes
+    static std::string Text(const void* value);    // "null" or "handle"
+    static std::string Text(const Vector2& value); // "(x, y)"
 
 private:
     void Add(std::string call);
@@ -68,6 +71,26 @@ public:
     void BuildConfigurationTable() override { mLog.Note("RenderDevice::BuildConfigurationTable"); }
     void ResetResolutionState() override { mLog.Note("RenderDevice::ResetResolutionState"); }
     void SetWindowed(bool windowed) override { mLog.Note("RenderDevice::SetWindowed", windowed); }
+    bool IsWindowed() override { return mbWindowed; }
+    void ToggleWindowed(bool store) override
+    {
+        mLog.Note("RenderDevice::ToggleWindowed", store);
+        mbWindowed = !mbWindowed;
+    }
+    void SetWindowSize(const Vector2& size) override { mLog.Note("RenderDevice::SetWindowSize", size); }
+    void GetResolution(int& width, int& height) override
+    {
+        mLog.Note("RenderDevice::GetResolution");
+        width = mResolutionWidth;
+        height = mResolutionHeight;
+    }
+    bool GetForceAspect() override { return mbForceAspect; }
+    void GetViewportRect(Rect& out) override
+    {
+        mLog.Note("RenderDevice::GetViewportRect");
+        out = mViewportRect;
+    }
+    void RenderCursor() override { mLog.Note("RenderDevice::RenderCursor"); }
     void SetScaledFrameBufferEnabled(bool enabled) override
     {
         mLog.Note("RenderDevice::SetScaledFrameBufferEnabled", enabled);
@@ -81,6 +104,11 @@ public:
     void Z6EffectSkinningInterfaceShutdownCache() override { mLog.Note("Z6EffectSkinningInterface::ShutdownCache"); }
 
     bool mbCreateDeviceResult = true;
+    bool mbWindowed = true;
+    int mResolutionWidth = 0;
+    int mResolutionHeight = 0;
+    bool mbForceAspect = false;
+    Rect mViewportRect;
 
 private:
     SeamRecorder& mLog;
@@ -101,6 +129,7 @@ public:
     }
     void ChoreInstUpdateAll() override { mLog.Note("ChoreInst::UpdateAll"); }
     void AnimationManagerUpdateAll(int mode) override { mLog.Note("AnimationManager::UpdateAll", mode); }
+    void ResetUnitWeights() override { mLog.Note("ResetUnitWeights"); }
 
 private:
     SeamRecorder& mLog;
@@ -152,9 +181,78 @@ public:
         x = mCursorX;
         y = mCursorY;
     }
+    void QueueRawEvent(int inputCode, int event, float x, float y, Agent* agent, int device, void* data) override
+    {
+        mLog.Note("InputMapper::QueueRawEvent", inputCode, event, x, y, static_cast<const void*>(agent), device,
+                  static_cast<const void*>(data));
+        mEvents.push_back({inputCode, event, x, y, agent, device});
+    }
+    void SetInputEnabled(bool enabled) override { mLog.Note("InputMapper::SetInputEnabled", enabled); }
+    bool CursorGetCursor(int index) override
+    {
+        mLog.Note("Cursor::GetCursor", index);
+        return mbCursorExists;
+    }
+    void CursorGetDevicePosition(int index, int& x, int& y) override
+    {
+        mLog.Note("Cursor::GetDevicePosition", index);
+        x = mDeviceX;
+        y = mDeviceY;
+    }
+    bool CursorIsMultipleEnabled() override { return mbMultipleCursors; }
+    bool DirectInputIsJoystickEnabled() override { return mbJoystickEnabled; }
+    void RawInputGetCursorPosition(float& x, float& y) override
+    {
+        mLog.Note("RawInput::GetCursorPosition");
+        x = mRawX;
+        y = mRawY;
+    }
+    void RawInputSetCursorPosition(float x, float y) override { mLog.Note("RawInput::SetCursorPosition", x, y); }
+    int RawInputGetMouseCount() override
+    {
+        mLog.Note("RawInput::GetMouseCount");
+        return int(mRawMouseIds.size());
+    }
+    int RawInputGetMouseButtons(int index) override
+    {
+        mLog.Note("RawInput::GetMouseButtons", index);
+        return index >= 0 && index < int(mRawMouseIds.size()) ? mRawMouseIds[size_t(index)] : -1;
+    }
+    void RawInputGetMousePosition(int index, float& x, float& y) override
+    {
+        mLog.Note("RawInput::GetMousePosition", index);
+        x = mRawX;
+        y = mRawY;
+    }
+    void RawInputSetMousePosition(int index, float x, float y) override
+    {
+        mLog.Note("RawInput::SetMousePosition", index, x, y);
+    }
+    void RawInputHandleInput(const void* rawInput) override { mLog.Note("RawInput::HandleInput", rawInput); }
+
+    struct RawEvent {
+        int mInputCode;
+        int mEvent;
+        float mX;
+        float mY;
+        Agent* mpAgent;
+        int mDevice;
+        bool operator==(const RawEvent&) const = default;
+    };
+    // Every event queued, in order.
+    std::vector<RawEvent> mEvents;
 
     float mCursorX = 0.0f;
     float mCursorY = 0.0f;
+    bool mbCursorExists = false;
+    int mDeviceX = 0;
+    int mDeviceY = 0;
+    bool mbMultipleCursors = false;
+    bool mbJoystickEnabled = false;
+    float mRawX = 0.0f;
+    float mRawY = 0.0f;
+    // One id per raw mouse.
+    std::vector<int> mRawMouseIds;
 
 private:
     SeamRecorder& mLog;
@@ -234,6 +332,7 @@ public:
     void NavCamPeriodicCall() override { mLog.Note("NavCam::PeriodicCall"); }
     void MoverUpdateAll(float delta) override { mLog.Note("Mover::UpdateAll", delta); }
     void CameraClearProjectionCache() override { mLog.Note("Camera::ClearProjectionCache"); }
+    void CameraUpdateAllProjections() override { mLog.Note("Camera::UpdateAllProjections"); }
     void PhysicsStopAllMovingAgents(bool resetTargets) override
     {
         mLog.Note("Physics::StopAllMovingAgents", resetTargets);
@@ -290,7 +389,11 @@ private:
 class RecordingScriptRuntime : public ScriptRuntimeSeam {
 public:
     explicit RecordingScriptRuntime(SeamRecorder& log) : mLog(log) {}
-    void Startup() override { mLog.Note("ScriptManager::Startup"); }
+    bool Startup() override
+    {
+        mLog.Note("ScriptManager::Startup");
+        return mbStartupResult;
+    }
     void Shutdown() override { mLog.Note("ScriptManager::Shutdown"); }
     void Update() override { mLog.Note("ScriptManager::Update"); }
     void RequestLoad(const String& name, bool loaded) override
@@ -303,6 +406,10 @@ public:
         return mFunctions.count(name.ToStdString()) != 0;
     }
     void CallFunctionNoThread(const String& name) override { mLog.Note("ScriptManager::CallFunctionNoThread", name); }
+    void CallFunctionWithString(const String& name, const String& argument) override
+    {
+        mLog.Note("ScriptManager::CallFunctionWithString", name, argument);
+    }
     void SetShutdownCallback(const String& functionName) override
     {
         mLog.Note("LUAFunction::SetFunctionName", functionName);
@@ -312,6 +419,7 @@ public:
 
     // The global functions the script state defines.
     std::set<std::string> mFunctions;
+    bool mbStartupResult = true;
 
 private:
     SeamRecorder& mLog;
@@ -326,6 +434,20 @@ public:
     void TriggerUpdateAll() override { mLog.Note("Trigger::UpdateAll"); }
     void AgentModulesInitializeModuleKeys() override { mLog.Note("AgentModules::InitializeModuleKeys"); }
     void AgentModulesReleaseAll() override { mLog.Note("AgentModules::ReleaseAll"); }
+    Agent* SelectablePick(int x, int y, bool onlyGameSelectable, Scene* filter) override
+    {
+        mLog.Note("Selectable::Pick", x, y, onlyGameSelectable, static_cast<const void*>(filter));
+        return mpPicked;
+    }
+    bool SelectableHitTest(Agent* agent, int x, int y) override
+    {
+        mLog.Note("Selectable::HitTest", static_cast<const void*>(agent), x, y);
+        return agent == mpUnderPoint;
+    }
+
+    // What a pick finds, and the agent whose selectable every hit test meets.
+    Agent* mpPicked = nullptr;
+    Agent* mpUnderPoint = nullptr;
 
 private:
     SeamRecorder& mLog;

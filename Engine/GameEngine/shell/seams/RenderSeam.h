@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "core/math/Rect.h"
+#include "core/math/Vector2.h"
 #include "core/text/String.h"
 #include "shell/seams/Seam.h"
 
@@ -27,6 +29,23 @@ public:
     // Switches (and stores "Windowed") only when the state differs.
     virtual void SetWindowed(bool /*windowed*/) {}
 
+    // ---- what the game window asks of the device ----
+    // Whether the device presents to a window; false in full screen.
+    virtual bool IsWindowed();
+    // Flips between windowed and full screen and applies the game window's
+    // style; with `store`, writes "Windowed" to the loaded preferences.
+    virtual void ToggleWindowed(bool store);
+    // A new windowed client size in pixels: adapts to it and stores "Window Size".
+    virtual void SetWindowSize(const Vector2& size);
+    // The back buffer in pixels.
+    virtual void GetResolution(int& width, int& height);
+    // Whether a 16:9 viewport is forced; the viewport in client pixels
+    // (letterboxed while forced, else the game window's client rectangle).
+    virtual bool GetForceAspect() { return false; }
+    virtual void GetViewportRect(Rect& out);
+    // Draws the game cursor unless it is hidden.
+    virtual void RenderCursor() {}
+
     // Shutdown: everything, or on a restart only what depends on the resolution.
     virtual void Shutdown() {}
     virtual void ReleaseResolutionTargets() {}
@@ -38,4 +57,8 @@ public:
     {
         return false;
     }
+
+private:
+    // The stand-in's own windowed state: the window starts windowed.
+    bool mbStandInWindowed = true;
 };

@@ -2,6 +2,9 @@
 
 #include "shell/seams/Seam.h"
 
+class Agent;
+class Scene;
+
 // Scenes, agents, their modules and triggers.
 class SceneSeam : public Seam<SceneSeam> {
 public:
@@ -12,4 +15,15 @@ public:
     virtual void TriggerUpdateAll() {}
     virtual void AgentModulesInitializeModuleKeys() {}
     virtual void AgentModulesReleaseAll() {}
+
+    // Picking at a client-area position: the agent of the selectable hit
+    // (the highest scene priority, then the nearest), or null; a null scene
+    // filter takes every scene.
+    virtual Agent* SelectablePick(int /*x*/, int /*y*/, bool /*onlyGameSelectable*/, Scene* /*filter*/)
+    {
+        return nullptr;
+    }
+    // The hit test of the agent's selectable (the first in the global list
+    // whose agent it is) at a client-area position; false without one.
+    virtual bool SelectableHitTest(Agent* /*agent*/, int /*x*/, int /*y*/) { return false; }
 };

@@ -6,7 +6,9 @@
 // The script runtime (`ScriptManager`) and the engine's script callbacks.
 class ScriptRuntimeSeam : public Seam<ScriptRuntimeSeam> {
 public:
-    virtual void Startup() {}
+    // False when the runtime cannot start (a script function name published
+    // twice); the engine's start-up then stops.
+    virtual bool Startup() { return true; }
     virtual void Shutdown() {}
     // The frame's script update; reads the frame delta itself.
     virtual void Update() {}
@@ -16,6 +18,9 @@ public:
     virtual bool FunctionExists(const String& /*name*/) { return false; }
     // A protected call without arguments, never as a script thread; failures are silent.
     virtual void CallFunctionNoThread(const String& /*name*/) {}
+    // Calls the global function with one Lua string argument, as a script
+    // thread; the text is a value, never part of Lua source.
+    virtual void CallFunctionWithString(const String& /*name*/, const String& /*argument*/) {}
 
     // The shutdown callback: names the function (its value is taken now) and
     // calls it once without arguments.

@@ -190,6 +190,8 @@ class TestWindow : public GameWindow {
 public:
     void* GetHWND() override { return mbHasHandle ? this : nullptr; }
     bool IsWindowVisible() override { return mbVisible; }
+    int GetMouseCount() override { return 1; }
+    void GetCursorPixelPosition(WindowPoint& out, int) override { out = WindowPoint(); }
     bool mbHasHandle = true;
     bool mbVisible = true;
 };

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <deque>
+#include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -12,6 +16,7 @@
 #include "core/memory/Heap.h"
 #include "support/BrokenInvariants.h"
 #include "support/ConsoleCapture.h"
+#include "support/WorkerThread.h"
 
 namespace {
 
@@ -369,6 +374,293 @@ TEST(BlockPoolTest, EightThreadsShareOnePool)
     for (int t = 0; t < kThreads; ++t)
         EXPECT_EQ(failures[t], 0) << "thread " << t;
     EXPECT_EQ(pool.GetUsedBytes(), 0u);
+}
+
+// The pool's order as the plain algorithm gives it: chunks newest first, each
+// with a stack of free block indexes; wholly free chunks other than the
+// newest go at each trim.
+class ReferencePool {
+public:
+    ReferencePool(uint32_t initial, uint32_t growth) : mGrowth(growth) { AddChunk(initial); }
+
+    // (chunk id, block index) of the next block handed out.
+    std::pair<int, uint32_t> Alloc()
+    {
+        for (Chunk& chunk : mChunks) {
+            if (!chunk.mFree.empty()) {
+                const uint32_t index = chunk.mFree.back();
+                chunk.mFree.pop_back();
+                return {chunk.mId, index};
+            }
+        }
+        AddChunk(mGrowth);
+        const uint32_t index = mChunks.front().mFree.back();
+        mChunks.front().mFree.pop_back();
+        return {mChunks.front().mId, index};
+    }
+
+    void Free(int id, uint32_t index)
+    {
+        for (Chunk& chunk : mChunks) {
+            if (chunk.mId == id)
+                chunk.mFree.push_back(index);
+        }
+    }
+
+    void Trim()
+    {
+        for (auto it = std::next(mChunks.begin()); it != mChunks.end();)
+            it = it->mFree.size() == it->mBlocks ? mChunks.erase(it) : std::next(it);
+    }
+
+    size_t Used() const
+    {
+        size_t used = 0;
+        for (const Chunk& chunk : mChunks)
+            used += chunk.mBlocks - chunk.mFree.size();
+        return used;
+    }
+    size_t Capacity() const
+    {
+        size_t blocks = 0;
+        for (const Chunk& chunk : mChunks)
+            blocks += chunk.mBlocks;
+        return blocks;
+    }
+    int Chunks() const { return static_cast<int>(mChunks.size()); }
+
+private:
+    struct Chunk {
+        int mId;
+        uint32_t mBlocks;
+        std::vector<uint32_t> mFree; // top at the back
+    };
+
+    void AddChunk(uint32_t blocks)
+    {
+        Chunk chunk{mNextId++, blocks, {}};
+        for (uint32_t i = blocks; i > 0; --i)
+            chunk.mFree.push_back(i - 1);
+        mChunks.insert(mChunks.begin(), chunk);
+    }
+
+    uint32_t mGrowth;
+    int mNextId = 0;
+    std::vector<Chunk> mChunks;
+};
+
+// A long random run of allocations, releases and trims on one thread hands
+// out exactly the blocks the plain algorithm does, with exact totals, while
+// the thread's cache serves most of the calls.
+TEST(BlockPoolTest, OneThreadFollowsThePlainOrderThroughItsCache)
+{
+    constexpr size_t kSize = 24;
+    BlockPool pool(false, "Model", kSize, 8, 4);
+    ReferencePool model(8, 4);
+    std::map<int, char*> chunkStart; // model chunk id -> storage
+    struct Live {
+        char* block;
+        int id;
+        uint32_t index;
+    };
+    std::vector<Live> live;
+    uint32_t x = 12345;
+    auto next = [&x](uint32_t range) {
+        x = x * 1664525u + 1013904223u;
+        return (x >> 8) % range;
+    };
+    for (int step = 0; step < 20000; ++step) {
+        const uint32_t roll = next(100);
+        if (roll < 52 || live.empty()) {
+            auto* block = static_cast<char*>(pool.Alloc(kSize));
+            const auto [id, index] = model.Alloc();
+            ASSERT_NE(block, nullptr);
+            auto found = chunkStart.find(id);
+            if (found == chunkStart.end())
+                found = chunkStart.emplace(id, block - index * kSize).first;
+            ASSERT_EQ(block, found->second + index * kSize) << "step " << step;
+            ASSERT_EQ(Word(block, 1), 0u);
+            live.push_back({block, id, index});
+        } else if (roll < 99) {
+            // Mostly the newest blocks, now and then an old one.
+            const size_t pick = next(4) == 0 ? next(static_cast<uint32_t>(live.size())) : live.size() - 1;
+            const Live gone = live[pick];
+            live.erase(live.begin() + static_cast<std::ptrdiff_t>(pick));
+            ASSERT_TRUE(pool.Free(gone.block));
+            ASSERT_EQ(Word(gone.block, 1), BlockPool::kFreeMarker);
+            model.Free(gone.id, gone.index);
+        } else {
+            BlockPool::TrimAll();
+            model.Trim();
+            ASSERT_EQ(pool.GetChunkCount(), model.Chunks()) << "step " << step;
+            ASSERT_EQ(pool.GetCapacityBytes(), model.Capacity() * kSize);
+        }
+        ASSERT_EQ(pool.GetUsedBytes(), model.Used() * kSize) << "step " << step;
+    }
+    for (const Live& l : live)
+        pool.Free(l.block);
+    BlockPool::TrimAll();
+    EXPECT_EQ(pool.GetUsedBytes(), 0u);
+    EXPECT_EQ(pool.GetChunkCount(), 1);
+}
+
+// Blocks that wait in a live thread's cache are free for the totals, and
+// TrimAll takes them back so that their chunk can go.
+TEST(BlockPoolTest, TrimAllEmptiesTheCachesOfLiveThreads)
+{
+    BlockPool pool(false, "Live", 32, 4, 4);
+    velmora_test::WorkerThread worker;
+    std::vector<void*> blocks;
+    worker.Do([&] {
+        for (int i = 0; i < 4; ++i)
+            blocks.push_back(pool.Alloc());
+        for (void* p : blocks)
+            EXPECT_TRUE(pool.Free(p)); // into the worker's cache
+    });
+    EXPECT_EQ(pool.GetUsedBytes(), 0u);
+
+    // The first chunk's blocks all wait in the worker's cache, so this thread
+    // finds no free block in any chunk list and the pool grows.
+    void* mine = pool.Alloc();
+    EXPECT_EQ(pool.GetChunkCount(), 2);
+    EXPECT_EQ(pool.GetUsedBytes(), 32u);
+
+    BlockPool::TrimAll();
+    EXPECT_EQ(pool.GetChunkCount(), 1);
+    EXPECT_EQ(pool.GetCapacityBytes(), 4u * 32);
+    EXPECT_EQ(pool.GetUsedBytes(), 32u);
+
+    // The worker's cache was emptied, not broken: it goes on as before.
+    worker.Do([&] {
+        void* p = pool.Alloc();
+        EXPECT_NE(p, nullptr);
+        EXPECT_NE(p, mine);
+        EXPECT_TRUE(pool.Free(p));
+    });
+    EXPECT_TRUE(pool.Free(mine));
+    EXPECT_EQ(pool.GetUsedBytes(), 0u);
+}
+
+// Threads that took blocks from many chunks have exited: every wholly free
+// chunk goes at the next trim.
+TEST(BlockPoolTest, ExitedThreadsLeaveEveryFreeChunkToTheTrim)
+{
+    BlockPool pool(false, "Exit", 40, 16, 16);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&pool] {
+            std::vector<void*> held;
+            for (int i = 0; i < 200; ++i)
+                held.push_back(pool.Alloc());
+            for (size_t i = 0; i < held.size(); i += 2)
+                pool.Free(held[i]);
+            for (size_t i = 1; i < held.size(); i += 2)
+                pool.Free(held[i]);
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_GE(pool.GetChunkCount(), 13); // one thread alone holds 200 blocks
+    EXPECT_EQ(pool.GetUsedBytes(), 0u);
+    BlockPool::TrimAll();
+    EXPECT_EQ(pool.GetChunkCount(), 1);
+    EXPECT_EQ(pool.GetCapacityBytes(), 16u * 40);
+}
+
+// Producers allocate and fill blocks, consumers check and free them on other
+// threads; each thread also frees its own. Nothing is lost or shared.
+TEST(BlockPoolTest, CrossThreadFreesEndWithNothingUsed)
+{
+    BlockPool pool(false, "Cross", 48, 64, 64);
+    constexpr int kPairs = 4;
+    constexpr int kBlocks = 4000;
+    struct Queue {
+        std::mutex mutex;
+        std::condition_variable ready;
+        std::deque<unsigned char*> blocks;
+        bool done = false;
+    };
+    std::vector<Queue> queues(kPairs);
+    std::vector<int> failures(2 * kPairs, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kPairs; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kBlocks; ++i) {
+                auto* p = static_cast<unsigned char*>(pool.Alloc());
+                auto* own = static_cast<unsigned char*>(pool.Alloc());
+                if (!p || !own) {
+                    ++failures[t];
+                    continue;
+                }
+                std::memset(p, 0x40 + t, 48);
+                std::memset(own, 0x20 + t, 48);
+                {
+                    std::lock_guard<std::mutex> lock(queues[t].mutex);
+                    queues[t].blocks.push_back(p);
+                }
+                queues[t].ready.notify_one();
+                for (int k = 0; k < 48; ++k)
+                    failures[t] += own[k] != 0x20 + t;
+                failures[t] += !pool.Free(own);
+            }
+            std::lock_guard<std::mutex> lock(queues[t].mutex);
+            queues[t].done = true;
+            queues[t].ready.notify_one();
+        });
+        threads.emplace_back([&, t] {
+            Queue& q = queues[t];
+            for (;;) {
+                std::unique_lock<std::mutex> lock(q.mutex);
+                q.ready.wait(lock, [&q] { return q.done || !q.blocks.empty(); });
+                if (q.blocks.empty())
+                    return;
+                unsigned char* p = q.blocks.front();
+                q.blocks.pop_front();
+                lock.unlock();
+                for (int k = 0; k < 48; ++k)
+                    failures[kPairs + t] += p[k] != 0x40 + t;
+                failures[kPairs + t] += !pool.Free(p);
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    for (size_t i = 0; i < failures.size(); ++i)
+        EXPECT_EQ(failures[i], 0) << "thread " << i;
+    EXPECT_EQ(pool.GetUsedBytes(), 0u);
+    BlockPool::TrimAll();
+    EXPECT_EQ(pool.GetChunkCount(), 1);
+}
+
+// A pool destroyed while a live thread caches its blocks leaves nothing
+// behind: a new pool, perhaps at the same address, starts clean on that thread.
+TEST(BlockPoolTest, DestroyedPoolLeavesNoCacheBehind)
+{
+    velmora_test::WorkerThread worker;
+    alignas(BlockPool) unsigned char storage[sizeof(BlockPool)];
+    auto* first = new (storage) BlockPool(false, "First", 24, 8, 8);
+    worker.Do([first] {
+        void* p = first->Alloc();
+        first->Free(p);
+    });
+    first->~BlockPool();
+
+    auto* second = new (storage) BlockPool(false, "Second", 24, 8, 8);
+    std::vector<char*> blocks;
+    worker.Do([&] {
+        for (int i = 0; i < 10; ++i)
+            blocks.push_back(static_cast<char*>(second->Alloc()));
+    });
+    // Address order from the first chunk, then the grown one.
+    for (int i = 1; i < 8; ++i)
+        EXPECT_EQ(blocks[i], blocks[0] + 24 * i);
+    EXPECT_EQ(second->GetUsedBytes(), 240u);
+    worker.Do([&] {
+        for (char* p : blocks)
+            EXPECT_TRUE(second->Free(p));
+    });
+    EXPECT_EQ(second->GetUsedBytes(), 0u);
+    second->~BlockPool();
 }
 
 } // namespace

@@ -1,0 +1,151 @@
+#include "core/thread/ThreadPool.h"
+#include "filesys/FileSysBase.h"
+#include "filesys/KVArchive.h"
+#include "meta/MetaClassDescription.h"
+#include "propertyset/PropertySet.h"
+#include "shell/clock/FrameTimer.h"
+#include "shell/EnginePrefKeys.h"
+#include "shell/GameEngine.h"
+#include "shell/mail/KRVMail.h"
+#include "shell/platform/Platform.h"
+#include "shell/seams/ActingSeam.h"
+#include "shell/seams/AnimationSeam.h"
+#include "shell/seams/ContentSyncSeam.h"
+#include "shell/seams/DialogSeam.h"
+#include "shell/seams/InputSeam.h"
+#include "shell/seams/LocalizationSeam.h"
+#include "shell/seams/NavigationSeam.h"
+#include "shell/seams/RenderSeam.h"
+#include "shell/seams/SceneSeam.h"
+#include "shell/seams/ScriptRuntimeSeam.h"
+#include "shell/seams/ServicesSeam.h"
+#include "shell/seams/SoundSeam.h"
+#include "shell/startup/CommandBuilder.h"
+#include "shell/window/GameWindow.h"
+
+namespace {
+
+void AddUsageOnExit(PropertySet& prefs)
+{
+    int shutdowns = 0;
+    prefs.GetKeyValue<int>(GetEnginePrefKey(ePrefUsageShutdownCount), shutdowns, 1);
+    prefs.SetKeyValue<int>(GetEnginePrefKey(ePrefUsageShutdownCount), shutdowns + 1, true);
+    const float session = GameEngine::GetFrameTimer().GetTotalTime();
+    prefs.SetKeyValue<float>(GetEnginePrefKey(ePrefUsageSessionExecutionTime), session, true);
+    float total = 0.0f;
+    prefs.GetKeyValue<float>(GetEnginePrefKey(ePrefUsageTotalExecutionTime), total, 1);
+    prefs.SetKeyValue<float>(GetEnginePrefKey(ePrefUsageTotalExecutionTime), total + session, true);
+}
+
+void FlushCache(ObjCacheMgr& cache)
+{
+    cache.ClearNonPurgeable();
+    cache.FlushCache();
+}
+
+} // namespace
+
+void GameEngine::Shutdown()
+{
+    GameEngine* engine = spEngine;
+    const bool restarting = IsRestarting();
+    PropertySet* prefs = GetLoadedPrefs();
+    if (!restarting && prefs) {
+        AddUsageOnExit(*prefs);
+        engine->mhPrefs.QuickSave();
+    }
+
+    ScriptRuntimeSeam& script = ScriptRuntimeSeam::Get();
+    script.CallShutdownCallback();
+    script.LUAFunctionReleaseAll();
+    SceneSeam& scenes = SceneSeam::Get();
+    scenes.RemoveAll();
+    LocalizationSeam& localization = LocalizationSeam::Get();
+    {
+        HandleBase database;
+        localization.GetGameLanguageDatabase(database);
+        if (database.GetObject())
+            database.GetHandleObjectInfo()->SetNonPurgeable(false);
+    }
+    InputSeam& input = InputSeam::Get();
+    AnimationSeam& animation = AnimationSeam::Get();
+    input.DeactivateAll();
+    animation.EndAll();
+    input.CursorReleaseAll();
+    CommandBuilder::DeleteAll();
+    PropertySet::UpdateAllPendingCallbacks();
+
+    DialogSeam& dialogs = DialogSeam::Get();
+    const bool dialogs20 = dialogs.DlgIsSystem20Enabled();
+    if (engine && prefs && !dialogs20)
+        dialogs.DialogManagerReset();
+    PropertySet::UpdateAllPendingCallbacks();
+    script.Shutdown();
+    ActingSeam::Get().ClearActingRuntimeState();
+    if (engine && !dialogs20) {
+        dialogs.DialogUIClearPending();
+        dialogs.ReleaseDialogLogicProps();
+    }
+
+    ServicesSeam& services = ServicesSeam::Get();
+    RenderSeam& render = RenderSeam::Get();
+    dialogs.DeleteGlobalDialogProps();
+    dialogs.DlgManagerShutdown();
+    services.GameLogicShutdown();
+    animation.DeleteUnreferenced();
+    localization.LanguageDatabaseSetGameDatabase(HandleBase());
+    NavigationSeam::Get().CameraClearProjectionCache();
+    scenes.AgentModulesReleaseAll();
+    services.SaveGameClearAllRuntimeProperties();
+    input.CursorDeleteAll();
+    Platform::ReleaseResetTexture();
+    animation.DeleteUnreferenced();
+    render.Z6EffectSkinningInterfaceShutdownCache();
+
+    if (engine)
+        FlushCache(engine->mObjCache);
+    ContentSyncSeam::Get().Clear();
+    if (restarting) {
+        render.ReleaseResolutionTargets();
+        render.ClearConfigurationTable();
+    } else {
+        render.Shutdown();
+    }
+    if (engine) {
+        if (PropertySet* saved = GetLoadedPrefs()) {
+            // Always written back with these values when the engine ends.
+            saved->SetKeyValue<float>(GetEnginePrefKey(ePrefTimedTextSecondsPerLetter), 0.075f, true);
+            saved->SetKeyValue<float>(GetEnginePrefKey(ePrefTimedTextMinSeconds), 1.0f, true);
+            SavePreferences();
+            engine->mhPrefs.Clear();
+        }
+        FlushCache(engine->mObjCache);
+    }
+    SoundSeam::Get().Shutdown();
+    if (Ptr<KRVMail> mail = KRVMail::GetInstance()) {
+        mail->Clear();
+        mail->Shutdown();
+    }
+    StopModule();
+    KVArchive::ReleaseAll();
+    if (!restarting) {
+        if (GameWindow* window = GameWindow::GetInstance())
+            window->Destroy();
+        ThreadPool::DestroyDefault();
+    }
+    if (engine) {
+        if (engine->mpFileSys)
+            engine->mpFileSys->Shutdown();
+        engine->DeleteOwnedObjects();
+        delete engine->mpFileSys;
+        engine->mpFileSys = nullptr;
+        engine->mhPrefs.Clear();
+        if (gpConsole == &engine->mConsole)
+            gpConsole = nullptr;
+        delete engine;
+    }
+    services.HttpFetchGlobalShutdown();
+    services.SetEngineActiveFlag(false);
+    Platform::DestroyInstance();
+    MetaClassDescription::ShutdownAll();
+}

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Boots the sample game headless, as a player's first start would, and checks
+# its transcript, exit code, settings and preferences; then a start with
+# another copy holding the instance lock, which must end at once with 0.
+#   boot-headless.sh VELMORA GAME_DIR VELMORA_PROP KEY_FILE
+set -euo pipefail
+velmora="$1" game="$2" prop="$3"
+export VELMORA_KEY_FILE="$4"
+tmp="$(mktemp -d)"
+trap 'rm -rf "$tmp"' EXIT
+export HOME="$tmp/home" XDG_DATA_HOME="$tmp/data" XDG_CONFIG_HOME="$tmp/config" XDG_RUNTIME_DIR="$tmp/run"
+mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+fail() { echo "boot-headless: $*" >&2; exit 1; }
+
+cd "$game"
+set +e
+timeout 60 "$velmora" >"$tmp/out" 2>&1
+code=$?
+set -e
+cat "$tmp/out"
+[ "$code" -eq 0 ] || fail "exit code $code, expected 0"
+grep -qx "Creating preferences!" "$tmp/out" || fail "no \"Creating preferences!\" line"
+grep -qx "Sample game: the boot script runs." "$tmp/out" || fail "the boot script's line is missing"
+creating=$(grep -nx "Creating preferences!" "$tmp/out" | cut -d: -f1)
+booted=$(grep -nx "Sample game: the boot script runs." "$tmp/out" | cut -d: -f1)
+[ "$creating" -lt "$booted" ] || fail "the boot script ran before the preferences were created"
+"$prop" print "$XDG_CONFIG_HOME/Corvane Games/settings.prop" >"$tmp/settings.txt"
+grep -q "false$" "$tmp/settings.txt" || { cat "$tmp/settings.txt"; fail "initializationInProgress is not \"false\""; }
+prefs=$(find "$XDG_DATA_HOME" -name prefs.prop | head -1)
+[ -n "$prefs" ] || fail "no prefs.prop in the user data folder"
+"$prop" print "$prefs" >"$tmp/prefs.txt"
+cat "$tmp/prefs.txt"
+
+# A second copy while a first holds the lock ends at once, with 0.
+exec 8>"$XDG_RUNTIME_DIR/$(basename "$velmora").lock"
+flock -n 8
+set +e
+timeout 20 "$velmora" >"$tmp/second" 2>&1
+code=$?
+set -e
+[ "$code" -eq 0 ] || fail "second copy: exit code $code"
+[ ! -s "$tmp/second" ] || { cat "$tmp/second"; fail "second copy printed something"; }
+echo "boot-headless: ok"

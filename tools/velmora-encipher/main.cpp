@@ -1,0 +1,91 @@
+// velmora-encipher: stores a script the way the engine loads it (".lenc"),
+// with the engine key from VELMORA_KEY_FILE, or turns a stored script back
+// into text. Errors: one line on stderr, exit status 1, nothing half-written.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "core/console/PlatformDebugOutput.h"
+#include "core/thread/Thread.h"
+#include "script/loading/ScriptCipher.h"
+
+namespace {
+
+int Fail(const std::string& message)
+{
+    std::fprintf(stderr, "velmora-encipher: %s\n", message.c_str());
+    return 1;
+}
+
+int Usage()
+{
+    return Fail("usage: velmora-encipher SCRIPT.lua [OUT.lenc] | velmora-encipher -d SCRIPT.lenc OUT.lua");
+}
+
+void Silent(const char*) {}
+
+bool ReadAll(const std::string& path, std::string& out)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+// Through a temporary file renamed into place, so a failure never leaves a
+// truncated script behind.
+bool WriteAll(const std::string& path, const std::string& data)
+{
+    const std::string temporary = path + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out.write(data.data(), std::streamsize(data.size())) || !out.flush()) {
+            std::remove(temporary.c_str());
+            return false;
+        }
+    }
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        const int error = errno;
+        std::remove(temporary.c_str());
+        errno = error;
+        return false;
+    }
+    return true;
+}
+
+int Run(bool decipher, const std::string& input, const std::string& output)
+{
+    if (output == input)
+        return Fail("the output \"" + output + "\" would replace the input");
+    std::string data;
+    if (!ReadAll(input, data))
+        return Fail("cannot read \"" + input + "\": " + std::strerror(errno));
+    const bool done =
+        decipher ? ScriptCipher::Decipher(data.data(), data.size()) : ScriptCipher::Encipher(data.data(), data.size());
+    if (!done)
+        return Fail("no engine key: VELMORA_KEY_FILE must name a key file of 55 bytes");
+    if (!WriteAll(output, data))
+        return Fail("cannot write \"" + output + "\": " + std::strerror(errno));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Errors reach the user as one line of our own; engine diagnostics stay quiet.
+    Thread::RecordMainThread();
+    SetPlatformDebugSink(&Silent);
+    if (argc == 4 && std::strcmp(argv[1], "-d") == 0)
+        return Run(true, argv[2], argv[3]);
+    if (argc < 2 || argc > 3 || argv[1][0] == '-')
+        return Usage();
+    const std::string input = argv[1];
+    return Run(false, input, argc == 3 ? argv[2] : std::string(ScriptCipher::EncipheredName(String(input))));
+}
