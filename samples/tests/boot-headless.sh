@@ -30,7 +30,17 @@ grep -q "false$" "$tmp/settings.txt" || { cat "$tmp/settings.txt"; fail "initial
 prefs=$(find "$XDG_DATA_HOME" -name prefs.prop | head -1)
 [ -n "$prefs" ] || fail "no prefs.prop in the user data folder"
 "$prop" print "$prefs" >"$tmp/prefs.txt"
-cat "$tmp/prefs.txt"
+# The stored form names keys by hash: learn each key's from a file of our own.
+key_line() {
+  rm -f "$tmp/key.prop"
+  "$prop" new "$tmp/key.prop" && "$prop" set "$tmp/key.prop" "$1" "$2" "$3" && "$prop" print "$tmp/key.prop"
+}
+for key in "Usage Launch Count" "Usage Shutdown Count"; do
+  grep -qxF "$(key_line "$key" int 1)" "$tmp/prefs.txt" || { cat "$tmp/prefs.txt"; fail "\"$key\" is not 1"; }
+done
+for key in "Timed Text Seconds Per Letter:0.075" "Timed Text Min Seconds:1"; do
+  grep -qxF "$(key_line "${key%%:*}" float "${key#*:}")" "$tmp/prefs.txt" || { cat "$tmp/prefs.txt"; fail "\"${key%%:*}\" not written back"; }
+done
 
 # A second copy while a first holds the lock ends at once, with 0.
 exec 8>"$XDG_RUNTIME_DIR/$(basename "$velmora").lock"
