@@ -22,6 +22,7 @@ cat "$tmp/out"
 [ "$code" -eq 0 ] || fail "exit code $code, expected 0"
 grep -qx "Creating preferences!" "$tmp/out" || fail "no \"Creating preferences!\" line"
 grep -qx "Sample game: the boot script runs." "$tmp/out" || fail "the boot script's line is missing"
+grep -qx "Sample game: quitting." "$tmp/out" || fail "the boot script did not wake after its wait"
 creating=$(grep -nx "Creating preferences!" "$tmp/out" | cut -d: -f1)
 booted=$(grep -nx "Sample game: the boot script runs." "$tmp/out" | cut -d: -f1)
 [ "$creating" -lt "$booted" ] || fail "the boot script ran before the preferences were created"
