@@ -43,13 +43,25 @@ for key in "Timed Text Seconds Per Letter:0.075" "Timed Text Min Seconds:1"; do
   grep -qxF "$(key_line "${key%%:*}" float "${key#*:}")" "$tmp/prefs.txt" || { cat "$tmp/prefs.txt"; fail "\"${key%%:*}\" not written back"; }
 done
 
-# A second copy while a first holds the lock ends at once, with 0.
-exec 8>"$XDG_RUNTIME_DIR/$(basename "$velmora").lock"
-flock -n 8
+# A second copy while another process holds the lock ends at once, with 0
+# and no output; once that process is killed with SIGKILL a start succeeds.
+lock="$XDG_RUNTIME_DIR/$(basename "$velmora").lock"
+# The holder execs into sleep so that its own process keeps the lock.
+(exec 8>"$lock" && flock -n 8 && exec sleep 600) >/dev/null 2>&1 &
+holder=$!
+for _ in $(seq 50); do flock -n "$lock" true || break; sleep 0.1; done
 set +e
 timeout 20 "$velmora" >"$tmp/second" 2>&1
 code=$?
 set -e
 [ "$code" -eq 0 ] || fail "second copy: exit code $code"
 [ ! -s "$tmp/second" ] || { cat "$tmp/second"; fail "second copy printed something"; }
+kill -KILL "$holder"
+wait "$holder" 2>/dev/null || true
+set +e
+timeout 60 "$velmora" >"$tmp/third" 2>&1
+code=$?
+set -e
+[ "$code" -eq 0 ] || { cat "$tmp/third"; fail "start after SIGKILL: exit code $code"; }
+grep -qx "Sample game: the boot script runs." "$tmp/third" || { cat "$tmp/third"; fail "start after SIGKILL did not boot"; }
 echo "boot-headless: ok"
