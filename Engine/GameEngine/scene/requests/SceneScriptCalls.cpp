@@ -1,5 +1,6 @@
 #include "scene/requests/SceneScriptCalls.h"
 
+#include "scene/Scene.h"
 #include "script/ScriptManager.h"
 
 bool SceneScriptCalls::HasState()
@@ -17,13 +18,20 @@ void SceneScriptCalls::ExecuteCommand(const String& text)
     ScriptManager::ExecuteCommand(text);
 }
 
-// The runtime cannot look up or call script functions yet: no callback is
-// found, so none is called.
-bool SceneScriptCalls::FunctionExists(const String&)
+bool SceneScriptCalls::FunctionExists(const String& name)
 {
-    return false;
+    return ScriptManager::FunctionExists(name);
 }
 
-void SceneScriptCalls::CallFunctionWithScene(const String&, Scene&) {}
+void SceneScriptCalls::CallFunctionWithScene(const String& name, Scene& scene)
+{
+    // Scripts hold scenes as cache records, never as the resource itself.
+    ScriptManager::CallFunctionWithObjects(name, ScriptManager::GetHandleScriptObject(scene.GetHandle()), nullptr);
+}
 
-void SceneScriptCalls::CallFunctionWithText(const String&, const String&) {}
+void SceneScriptCalls::CallFunctionWithText(const String& name, const String& text)
+{
+    const int ref = ScriptManager::ReferenceFunction(name);
+    ScriptManager::CallReferenceWithString(ref, text);
+    ScriptManager::ReleaseReference(ref);
+}

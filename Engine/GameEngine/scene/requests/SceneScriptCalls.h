@@ -20,9 +20,10 @@ public:
     // Whether the global of that name is a function.
     virtual bool FunctionExists(const String& name);
     // Calls the global function with the script object of the scene's cache
-    // record as its one argument, as a script thread.
+    // record as its one argument, as a script thread (a plain protected call
+    // when ScriptManager::sbThreadCalls is clear).
     virtual void CallFunctionWithScene(const String& name, Scene& scene);
     // Calls the global function by reference with one text argument, as a
-    // plain protected call.
+    // plain protected call, and drops the reference.
     virtual void CallFunctionWithText(const String& name, const String& text);
 };

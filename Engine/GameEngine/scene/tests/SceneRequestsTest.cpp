@@ -248,6 +248,27 @@ TEST_F(SceneRequestsTest, RequestsMadeDuringTheStepsAreNeitherLostNorWalked)
     EXPECT_EQ(LiveSceneNames(), (Names{"Cave.scene", "Hud.scene"}));
 }
 
+TEST_F(SceneRequestsTest, AnOpenRequestedByTheOpenFinishedCallbackRunsInTheNextFrame)
+{
+    NewScene("B.scene");
+    NewScene("C.scene");
+    mScripts.mFunctions = {"EngineOnSceneOpenFinished", "EngineOnScenePreOpen"};
+    mSeams.mLog.mOnCall = [](const std::string& call) {
+        if (call == "ScriptManager::CallFunctionWithObjects(\"EngineOnSceneOpenFinished\", \"B.scene\")")
+            RequestOpen("C.scene", "C()");
+    };
+    RequestOpen("B.scene", "");
+    Scene::ProcessPendingOpens();
+    EXPECT_EQ(LiveSceneNames(), (Names{"B.scene"}));
+    EXPECT_EQ(gPendingSceneOpen.mSceneName, String("C.scene"));
+    // The callback's own pre-open call saw no open pending any more.
+    EXPECT_EQ(Count(mSeams.Calls(), "ScriptManager::CallReferenceWithString(\"EngineOnScenePreOpen\", \"\")"), 2);
+
+    Scene::ProcessPendingOpens();
+    EXPECT_EQ(LiveSceneNames(), (Names{"C.scene"}));
+    EXPECT_EQ(Count(mSeams.Calls(), "ScriptManager::ExecuteCommand(\"C()\")"), 1);
+}
+
 TEST_F(SceneRequestsTest, RemovalsRequestedWhileRemovingWaitForTheNextFrame)
 {
     Scene& a = NewScene("A.scene");

@@ -61,10 +61,10 @@ private:
 };
 
 // An engine object whose cache holds the scenes a test makes, over a
-// mounted temporary folder; every seam and the scripts' calls are recorded
-// into one log; the console is captured. Each test leaves no live scene and
-// no queued request behind.
-class SceneTest : public MountedFolderTest {
+// mounted temporary folder; every seam's calls are recorded into one log;
+// the console is captured. Each test leaves no live scene and no queued
+// request behind.
+class SceneTestBase : public MountedFolderTest {
 protected:
     void SetUp() override
     {
@@ -134,8 +134,14 @@ protected:
 
     velmora_test::ConsoleCapture mCapture;
     RecordingSeams mSeams;
-    RecordingSceneScripts mScripts{mSeams.mLog};
     std::unique_ptr<GameEngine> mpEngine;
+};
+
+// The same with the pipeline's calls into scripts recorded in the seams' log
+// instead of made.
+class SceneTest : public SceneTestBase {
+protected:
+    RecordingSceneScripts mScripts{mSeams.mLog};
 };
 
 } // namespace scene_test
