@@ -55,6 +55,8 @@ protected:
         setenv("XDG_DATA_HOME", (mDir / "data").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (mDir / "config").c_str(), 1);
         setenv("XDG_RUNTIME_DIR", (mDir / "run").c_str(), 1);
+        // The fixture writes its files before any start-up registers the types.
+        shell_test::RegisterTypes();
         PosixFileSystem::CreateFolders(mDir / "game/Pack");
         PrefsFiles::WriteKeys<int>(mDir / "game/Pack/prefs_gamewindow.prop", {{"Window Area", 1}});
         PrefsFiles::WriteKeys<int>(mDir / "game/Pack/prefs_general.prop",
