@@ -22,6 +22,7 @@ cat "$tmp/out"
 [ "$code" -eq 0 ] || fail "exit code $code, expected 0"
 grep -qx "Creating preferences!" "$tmp/out" || fail "no \"Creating preferences!\" line"
 grep -qx "Sample game: the boot script runs." "$tmp/out" || fail "the boot script's line is missing"
+grep -qx "Sample game: quitting." "$tmp/out" || fail "the boot script did not wake after its wait"
 creating=$(grep -nx "Creating preferences!" "$tmp/out" | cut -d: -f1)
 booted=$(grep -nx "Sample game: the boot script runs." "$tmp/out" | cut -d: -f1)
 [ "$creating" -lt "$booted" ] || fail "the boot script ran before the preferences were created"
@@ -30,15 +31,37 @@ grep -q "false$" "$tmp/settings.txt" || { cat "$tmp/settings.txt"; fail "initial
 prefs=$(find "$XDG_DATA_HOME" -name prefs.prop | head -1)
 [ -n "$prefs" ] || fail "no prefs.prop in the user data folder"
 "$prop" print "$prefs" >"$tmp/prefs.txt"
-cat "$tmp/prefs.txt"
+# The stored form names keys by hash: learn each key's from a file of our own.
+key_line() {
+  rm -f "$tmp/key.prop"
+  "$prop" new "$tmp/key.prop" && "$prop" set "$tmp/key.prop" "$1" "$2" "$3" && "$prop" print "$tmp/key.prop"
+}
+for key in "Usage Launch Count" "Usage Shutdown Count"; do
+  grep -qxF "$(key_line "$key" int 1)" "$tmp/prefs.txt" || { cat "$tmp/prefs.txt"; fail "\"$key\" is not 1"; }
+done
+for key in "Timed Text Seconds Per Letter:0.075" "Timed Text Min Seconds:1"; do
+  grep -qxF "$(key_line "${key%%:*}" float "${key#*:}")" "$tmp/prefs.txt" || { cat "$tmp/prefs.txt"; fail "\"${key%%:*}\" not written back"; }
+done
 
-# A second copy while a first holds the lock ends at once, with 0.
-exec 8>"$XDG_RUNTIME_DIR/$(basename "$velmora").lock"
-flock -n 8
+# A second copy while another process holds the lock ends at once, with 0
+# and no output; once that process is killed with SIGKILL a start succeeds.
+lock="$XDG_RUNTIME_DIR/$(basename "$velmora").lock"
+# The holder execs into sleep so that its own process keeps the lock.
+(exec 8>"$lock" && flock -n 8 && exec sleep 600) >/dev/null 2>&1 &
+holder=$!
+for _ in $(seq 50); do flock -n "$lock" true || break; sleep 0.1; done
 set +e
 timeout 20 "$velmora" >"$tmp/second" 2>&1
 code=$?
 set -e
 [ "$code" -eq 0 ] || fail "second copy: exit code $code"
 [ ! -s "$tmp/second" ] || { cat "$tmp/second"; fail "second copy printed something"; }
+kill -KILL "$holder"
+wait "$holder" 2>/dev/null || true
+set +e
+timeout 60 "$velmora" >"$tmp/third" 2>&1
+code=$?
+set -e
+[ "$code" -eq 0 ] || { cat "$tmp/third"; fail "start after SIGKILL: exit code $code"; }
+grep -qx "Sample game: the boot script runs." "$tmp/third" || { cat "$tmp/third"; fail "start after SIGKILL did not boot"; }
 echo "boot-headless: ok"

@@ -35,7 +35,7 @@ int Fail(const std::string& message)
 
 int Usage()
 {
-    return Fail("usage: velmora-prop print FILE | set FILE KEYNAME TYPE VALUE");
+    return Fail("usage: velmora-prop print FILE | set FILE KEYNAME TYPE VALUE | new FILE");
 }
 
 String EngineFolder(const std::string& posix)
@@ -192,6 +192,24 @@ int SetKey(const std::string& path, const std::string& keyName, const char* type
     return 0;
 }
 
+// An empty set in a file that does not exist yet; an existing file is never replaced.
+int NewFile(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0)
+        return Fail("\"" + path + "\" exists already; it is left as it is");
+    Engine engine(path);
+    const std::string keyProblem = tool_support::CipherKeyProblem();
+    if (!keyProblem.empty())
+        return Fail("cannot write \"" + path + "\" without the cipher key: " + keyProblem);
+    PropertySet set;
+    PosixError::SetLast(0);
+    if (!MetaStream::WriteObjectFile(EngineFolder(engine.mFolder) + engine.mName.c_str(), &set,
+                                     GetMetaClassDescription<PropertySet>()))
+        return Fail("cannot write \"" + path + "\": " + tool_support::LastFileErrorCause());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -202,6 +220,8 @@ int main(int argc, char** argv)
         return Fail("VELMORA_FAULT names no fault");
     if (argc == 3 && std::strcmp(argv[1], "print") == 0)
         return Print(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "new") == 0)
+        return NewFile(argv[2]);
     if (argc == 6 && std::strcmp(argv[1], "set") == 0)
         return SetKey(argv[2], argv[3], argv[4], argv[5]);
     return Usage();

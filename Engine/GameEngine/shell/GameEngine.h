@@ -18,6 +18,7 @@
 class FileSysBase;
 class FrameTimer;
 class KVArchive;
+class LinearHeap;
 
 // The engine. One object exists while the engine is started (its constructor
 // sets the engine pointer, its destructor clears it): the console, the
@@ -117,10 +118,21 @@ public:
     // One frame: the clock, every subsystem's per-frame step in a fixed order
     // and the render. True while the game window exists and is visible.
     static bool Loop();
-    // True when the frame was presented.
+    // Prepares the scenes, then draws and presents the frame unless the device
+    // is lost (present only: true), rendering is off, frames are to be skipped
+    // (ObjCacheMgr::sFrameRenderHold) or the call is nested (false). True when
+    // the frame was presented.
     static bool RenderFrame();
-    // The splash images of the first frame of the process.
+    // Switched by scripts; off, no frame is drawn.
+    static void SetRenderingEnabled(bool enabled) { sbRenderingEnabled = enabled; }
+    static bool IsRenderingEnabled() { return sbRenderingEnabled; }
+    // Frame-lifetime render data; emptied after each drawn frame.
+    static LinearHeap& GetFrameHeap();
+    // Every "krv_splash*.*" of the mounted folders, in name order, 2.5 s each,
+    // once per process; a name whose texture does not load takes no time.
     static void ShowStartupSplash();
+    // Lets the next frame show the splash again (tests).
+    static void ResetStartupSplash();
     // Whether the frame calls the script function "EnginePostUpdate".
     static void SetDoPostUpdateScriptCall(bool on) { sbDoPostUpdateScriptCall = on; }
     static bool GetDoPostUpdateScriptCall() { return sbDoPostUpdateScriptCall; }
@@ -334,6 +346,9 @@ private:
     static inline GameEngine* spEngine = nullptr;
     static inline std::atomic<float> sEngineTime{0.0f};
     static inline bool sbRestart = false;
+    // The console the engine's replaced while it lives (a test's).
+    static inline ConsoleBase* sPreviousConsole = nullptr;
+    static inline bool sbRenderingEnabled = true;
     static inline bool sbModuleStarted = false;
     static inline bool sbModuleStopped = true;
     static inline bool sbSystemCursorShown = true;

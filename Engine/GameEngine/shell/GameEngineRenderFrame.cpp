@@ -1,9 +1,120 @@
-#include "shell/GameEngine.h"
+#include <set>
 
-// Until the frame render entry is built, a frame draws and presents nothing.
-bool GameEngine::RenderFrame()
+#include "core/math/Color.h"
+#include "core/memory/LinearHeap.h"
+#include "filesys/FileSysBase.h"
+#include "resource/HandleBase.h"
+#include "resource/ObjCacheMgr.h"
+#include "shell/clock/ClockSources.h"
+#include "shell/clock/CpuClock.h"
+#include "shell/GameEngine.h"
+#include "shell/seams/RenderSeam.h"
+#include "shell/seams/SceneSeam.h"
+#include "shell/window/GameWindow.h"
+
+namespace {
+
+constexpr const char* kSplashPattern = "krv_splash*.*";
+constexpr double kSplashSeconds = 2.5;
+constexpr size_t kFrameHeapPageBytes = 256 * 1024;
+
+int gRenderDepth = 0;
+bool gbSplashShown = false;
+
+} // namespace
+
+LinearHeap& GameEngine::GetFrameHeap()
 {
-    return false;
+    static LinearHeap* const sHeap = new LinearHeap(kFrameHeapPageBytes);
+    return *sHeap;
 }
 
-void GameEngine::ShowStartupSplash() {}
+bool GameEngine::RenderFrame()
+{
+    RenderSeam& render = RenderSeam::Get();
+    SceneSeam& scenes = SceneSeam::Get();
+    render.ResetFrameStats();
+    scenes.PrepareToRenderVisibleScenes();
+    if (render.IsDeviceLost()) {
+        ++ObjCacheMgr::mRenderEpoch;
+        render.Present();
+        return true;
+    }
+    if (!sbRenderingEnabled)
+        return false;
+    if (ObjCacheMgr::sFrameRenderHold > 0) {
+        --ObjCacheMgr::sFrameRenderHold;
+        return false;
+    }
+    if (++gRenderDepth != 1) {
+        --gRenderDepth;
+        return false;
+    }
+    bool presented = false;
+    if (GameWindow* window = GameWindow::GetInstance()) {
+        render.ClearFrame();
+        if (ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache)
+            cache->ApplyPendingLoadingCall();
+        render.BeginScene();
+        render.EffectManagerFrameUpdate();
+        render.RenderScenesForFrame();
+        if (render.BeginViewport(0)) {
+            render.SetOverlayRenderStateBlock();
+            window->OnRender();
+            render.EndViewport();
+        }
+        ++ObjCacheMgr::mRenderEpoch;
+        render.EndScene();
+        // Something that raised the skip counter during this frame wants
+        // this frame left off the screen too.
+        if (ObjCacheMgr::sFrameRenderHold == 0) {
+            render.Present();
+            if (GameWindow* current = GameWindow::GetInstance())
+                current->OnPostRender();
+            presented = true;
+        }
+        render.Z6EffectSkinningInterfaceResetMatrixCache();
+        scenes.EndFrameAllScenes();
+        GetFrameHeap().Reset();
+    }
+    --gRenderDepth;
+    ObjCacheMgr::sFrameRenderHold = 0;
+    return presented;
+}
+
+void GameEngine::ShowStartupSplash()
+{
+    // The first frame of the process only; a restart does not show it again.
+    if (gbSplashShown || !gpFileSysBase)
+        return;
+    gbSplashShown = true;
+    std::set<String> names;
+    gpFileSysBase->GetFiles(names, kSplashPattern);
+    RenderSeam& render = RenderSeam::Get();
+    for (const String& name : names) {
+        HandleBase texture;
+        if (!render.LoadTexture(name, texture))
+            continue;
+        CpuClock& clock = CpuClock::GetInstance();
+        const uint64_t start = ClockSources::Current().mpReadTimeStamp();
+        do {
+            if (render.BeginViewport(0)) {
+                render.RenderFullscreenTexture(texture, Color(1.0f, 1.0f, 1.0f, 1.0f), 1.0f, 0.0f);
+                render.EndViewport();
+            }
+            render.Present();
+            PollHardwareExits(false);
+            // An uncalibrated clock (no tick rate) would never end the wait.
+            const double secondsPerTick = clock.GetSecondsPerTick();
+            if (secondsPerTick <= 0.0)
+                break;
+            if (double(ClockSources::Current().mpReadTimeStamp() - start) * secondsPerTick >= kSplashSeconds)
+                break;
+        } while (true);
+    }
+}
+
+void GameEngine::ResetStartupSplash()
+{
+    gbSplashShown = false;
+}

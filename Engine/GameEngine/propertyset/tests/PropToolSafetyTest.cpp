@@ -139,6 +139,22 @@ TEST_F(PropToolSafetyTest, AFileCarryingTheExtraSetIsEditedIntoOneThatReads)
     EXPECT_NE(printed.out.find("\tint\t5\n"), std::string::npos) << printed.out;
 }
 
+TEST_F(PropToolSafetyTest, NewMakesAnEmptySetButNeverReplacesAFile)
+{
+    const std::string file = mDir / "new.prop";
+    const ToolRun made = RunTool("new " + file);
+    EXPECT_EQ(made.status, 0) << made.out;
+    const ToolRun printed = RunTool("print " + file);
+    EXPECT_EQ(printed.status, 0) << printed.out;
+    EXPECT_EQ(printed.out, "");
+    EXPECT_EQ(RunTool("set " + file + " SomeKey int 5").status, 0);
+
+    const ToolRun again = RunTool("new " + mFile);
+    EXPECT_EQ(again.status, 1);
+    EXPECT_EQ(again.out, "velmora-prop: \"" + mFile + "\" exists already; it is left as it is\n");
+    EXPECT_TRUE(TempDir::ReadFile(mFile) == mBefore);
+}
+
 TEST_F(PropToolSafetyTest, ALockHeldElsewhereIsNamedAsSuch)
 {
     for (const int kind : {LOCK_EX, LOCK_SH}) {

@@ -103,6 +103,54 @@ public:
     void ReleaseResolutionTargets() override { mLog.Note("RenderDevice::ReleaseResolutionTargets"); }
     void Z6EffectSkinningInterfaceShutdownCache() override { mLog.Note("Z6EffectSkinningInterface::ShutdownCache"); }
 
+    void ResetFrameStats() override { mLog.Note("RenderDevice::ResetFrameStats"); }
+    bool IsDeviceLost() override { return mbDeviceLost; }
+    void Present() override
+    {
+        mLog.Note("RenderDevice::Present");
+        if (mOnPresent)
+            mOnPresent();
+    }
+    void ClearFrame() override { mLog.Note("RenderDevice::ClearFrame"); }
+    void BeginScene() override { mLog.Note("RenderDevice::BeginScene"); }
+    void EndScene() override { mLog.Note("RenderDevice::EndScene"); }
+    void EffectManagerFrameUpdate() override { mLog.Note("EffectManagerFrameUpdate"); }
+    void RenderScenesForFrame() override
+    {
+        mLog.Note("RenderScenesForFrame");
+        if (mOnRenderScenes)
+            mOnRenderScenes();
+    }
+    bool BeginViewport(int index) override
+    {
+        mLog.Note("RenderDevice::BeginViewport", index);
+        return true;
+    }
+    void EndViewport() override { mLog.Note("RenderDevice::EndViewport"); }
+    void SetOverlayRenderStateBlock() override { mLog.Note("RenderDevice::SetRenderStateBlock"); }
+    void Z6EffectSkinningInterfaceResetMatrixCache() override
+    {
+        mLog.Note("Z6EffectSkinningInterface::ResetMatrixCache");
+    }
+    // Loads the names in mLoadableTextures.
+    bool LoadTexture(const String& name, HandleBase& out) override
+    {
+        mLog.Note("Handle<Z6Texture>::GetObject", name);
+        out.Clear();
+        mLastTexture = name;
+        return mLoadableTextures.count(name.ToStdString()) != 0;
+    }
+    void RenderFullscreenTexture(const HandleBase&, const Color&, float scale, float depth) override
+    {
+        mLog.Note("RenderDevice::RenderFullscreenTexture", mLastTexture, scale, depth);
+    }
+
+    bool mbDeviceLost = false;
+    std::set<std::string> mLoadableTextures;
+    String mLastTexture;
+    // Called inside the calls: a test's way to act in the middle of a frame.
+    std::function<void()> mOnPresent;
+    std::function<void()> mOnRenderScenes;
     bool mbCreateDeviceResult = true;
     bool mbWindowed = true;
     int mResolutionWidth = 0;
@@ -431,6 +479,8 @@ public:
     explicit RecordingScenes(SeamRecorder& log) : mLog(log) {}
     void ProcessPendingOpens() override { mLog.Note("Scene::ProcessPendingOpens"); }
     void RemoveAll() override { mLog.Note("Scene::RemoveAll"); }
+    void PrepareToRenderVisibleScenes() override { mLog.Note("Scene::PrepareToRender"); }
+    void EndFrameAllScenes() override { mLog.Note("Scene::EndFrame"); }
     void AgentSetupPendingAgents() override { mLog.Note("Agent::SetupPendingAgents"); }
     void TriggerUpdateAll() override { mLog.Note("Trigger::UpdateAll"); }
     void AgentModulesInitializeModuleKeys() override { mLog.Note("AgentModules::InitializeModuleKeys"); }

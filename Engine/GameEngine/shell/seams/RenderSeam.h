@@ -2,9 +2,11 @@
 
 #include <cstdint>
 
+#include "core/math/Color.h"
 #include "core/math/Rect.h"
 #include "core/math/Vector2.h"
 #include "core/text/String.h"
+#include "resource/HandleBase.h"
 #include "shell/seams/Seam.h"
 
 // The render device and effects (`RenderDevice`).
@@ -45,6 +47,31 @@ public:
     virtual void GetViewportRect(Rect& out);
     // Draws the game cursor unless it is hidden.
     virtual void RenderCursor() {}
+
+    // ---- the frame render ----
+    virtual void ResetFrameStats() {}
+    virtual bool IsDeviceLost() { return false; }
+    // Also tries to reset a lost device.
+    virtual void Present() {}
+    virtual void ClearFrame() {}
+    virtual void BeginScene() {}
+    virtual void EndScene() {}
+    virtual void EffectManagerFrameUpdate() {}
+    // Every scene's render lists, drawn.
+    virtual void RenderScenesForFrame() {}
+    // Viewport 0 is the whole window; false when it cannot be opened.
+    virtual bool BeginViewport(int /*index*/) { return true; }
+    virtual void EndViewport() {}
+    // The render-state block of overlays (the cursor).
+    virtual void SetOverlayRenderStateBlock() {}
+    virtual void Z6EffectSkinningInterfaceResetMatrixCache() {}
+    // The splash: a texture by file name into `out` (false when it does not
+    // load), then drawn over the whole screen.
+    virtual bool LoadTexture(const String& /*name*/, HandleBase& /*out*/) { return false; }
+    virtual void RenderFullscreenTexture(const HandleBase& /*texture*/, const Color& /*colour*/, float /*scale*/,
+                                         float /*depth*/)
+    {
+    }
 
     // Shutdown: everything, or on a restart only what depends on the resolution.
     virtual void Shutdown() {}

@@ -11,6 +11,11 @@ public:
     // Carries out the scene requests of scripts: opens, adds, removals.
     virtual void ProcessPendingOpens() {}
     virtual void RemoveAll() {}
+    // The frame render: every scene not hidden prepares its render objects
+    // (list order); after the present every scene, hidden ones too, ends its
+    // frame and clears its render lists.
+    virtual void PrepareToRenderVisibleScenes() {}
+    virtual void EndFrameAllScenes() {}
     virtual void AgentSetupPendingAgents() {}
     virtual void TriggerUpdateAll() {}
     virtual void AgentModulesInitializeModuleKeys() {}

@@ -81,6 +81,7 @@ bool GameEngine::Initialize(const char* commandLine)
     if (!restarting)
         ThreadPool::CreateDefault();
     DialogSeam::Get().DlgForgetSystem20Enabled();
+    sPreviousConsole = gpConsole;
     gpConsole = &engine->mConsole;
 
     auto* prefs = static_cast<PropertySet*>(GetMetaClassDescription<PropertySet>()->New());

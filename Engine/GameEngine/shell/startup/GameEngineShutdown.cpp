@@ -1,7 +1,6 @@
 #include "core/thread/ThreadPool.h"
 #include "filesys/FileSysBase.h"
 #include "filesys/KVArchive.h"
-#include "meta/MetaClassDescription.h"
 #include "propertyset/PropertySet.h"
 #include "shell/clock/FrameTimer.h"
 #include "shell/EnginePrefKeys.h"
@@ -141,11 +140,14 @@ void GameEngine::Shutdown()
         engine->mpFileSys = nullptr;
         engine->mhPrefs.Clear();
         if (gpConsole == &engine->mConsole)
-            gpConsole = nullptr;
+            gpConsole = sPreviousConsole;
         delete engine;
     }
     services.HttpFetchGlobalShutdown();
     services.SetEngineActiveFlag(false);
     Platform::DestroyInstance();
-    MetaClassDescription::ShutdownAll();
+    // The type registry stays: objects that outlive the engine (the settings
+    // store, a restart's next engine) hold type descriptions, and emptying
+    // the registry would leave them pointing at freed ones. Registering again
+    // at the next start-up changes nothing; the process's end frees it all.
 }

@@ -104,6 +104,9 @@ TEST_F(LoopTest, AFrameWithTimeRunsEveryStepInOrder)
                                   kFlush,
                                   "SyncFs::Manager::Update",
                                   "SteamUpdate",
+                                  // The render; without a game window nothing is drawn.
+                                  "RenderDevice::ResetFrameStats",
+                                  "Scene::PrepareToRender",
                                   "PendingSystemMessages::Process",
                               }));
 }

@@ -1,0 +1,288 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "filesys/FileSysBase.h"
+#include "Platform/PosixFileSystem.h"
+#include "propertyset/PropertySet.h"
+#include "shell/clock/FrameTimer.h"
+#include "shell/EnginePrefKeys.h"
+#include "shell/GameEngine.h"
+#include "shell/platform/Platform_Linux.h"
+#include "shell/platform/SettingsStore.h"
+#include "shell/seams/RecordingSeams.h"
+#include "shell/startup/StartupNames.h"
+#include "shell/tests/prefs/PrefsTestSupport.h"
+#include "shell/window/GameWindow.h"
+#include "support/TempDir.h"
+
+namespace {
+
+// The preference file helpers of the preference tests.
+struct PrefsFiles : prefs_test::PrefsTest {
+    using prefs_test::PrefsTest::ReadSetFile;
+    using prefs_test::PrefsTest::WriteKeys;
+};
+
+// The platform of this system, without a resource folder.
+class NoResourcePlatform : public Platform_Linux {
+public:
+    Ptr<FileSys_Directory> GetResourceFolder() override { return Ptr<FileSys_Directory>(); }
+};
+
+struct Box {
+    std::string caption;
+    std::string text;
+};
+
+std::vector<Box> gBoxes;
+std::vector<int> gExitCodes;
+
+// A game folder with a pack folder holding the usage keys, user and settings
+// folders below a temporary home, and the process's exit and boxes recorded.
+class StartupTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"}) {
+            const char* value = std::getenv(name);
+            mSavedEnvironment.push_back({name, value ? value : ""});
+        }
+        setenv("HOME", (mDir / "home").c_str(), 1);
+        setenv("XDG_DATA_HOME", (mDir / "data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (mDir / "config").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", (mDir / "run").c_str(), 1);
+        // The fixture writes its files before any start-up registers the types.
+        shell_test::RegisterTypes();
+        PosixFileSystem::CreateFolders(mDir / "game/Pack");
+        PrefsFiles::WriteKeys<int>(mDir / "game/Pack/prefs_gamewindow.prop", {{"Window Area", 1}});
+        PrefsFiles::WriteKeys<int>(mDir / "game/Pack/prefs_general.prop",
+                                   {{"Usage Launch Count", 0}, {"Usage Shutdown Count", 0}});
+        Platform_Linux::SetWorkingDirectoryOverride(String(mDir / "game"));
+        GameEngine::SetExecutablePath((mDir / "game/Velmora").c_str());
+        mPreviousHooks = Platform_Linux::SetHooks({&RecordExit, &RecordBox, nullptr});
+        gBoxes.clear();
+        gExitCodes.clear();
+    }
+
+    void TearDown() override
+    {
+        if (GameEngine::GetEngine())
+            GameEngine::Shutdown();
+        Platform_Linux::SetHooks(mPreviousHooks);
+        Platform_Linux::ResetFatalState();
+        Platform_Linux::SetWorkingDirectoryOverride(String());
+        GameEngine::SetWindowedStart(false);
+        for (const auto& [name, value] : mSavedEnvironment)
+            setenv(name.c_str(), value.c_str(), 1);
+    }
+
+    static void RecordExit(int code) { gExitCodes.push_back(code); }
+    static void RecordBox(const char* caption, const char* text, SystemMessageBox::Icon)
+    {
+        gBoxes.push_back({caption, text});
+    }
+
+    static std::string InitializationInProgress()
+    {
+        String value;
+        RegistryReadString(String(SettingsStore::kRootKey) + "\\" + StartupNames::kSection,
+                           StartupNames::kInitializationInProgress, value);
+        return value.ToStdString();
+    }
+
+    std::string UserFile(const std::string& name) const { return mDir / ("data/Corvane Games/game/" + name); }
+
+    template <class T>
+    T UserKey(const char* key)
+    {
+        std::unique_ptr<PropertySet> set = PrefsFiles::ReadSetFile(UserFile("prefs.prop"));
+        T value{};
+        if (set)
+            set->GetKeyValue<T>(Symbol(key), value, 1);
+        return value;
+    }
+
+    static size_t IndexOf(const std::vector<std::string>& calls, const std::string& call)
+    {
+        return size_t(std::find(calls.begin(), calls.end(), call) - calls.begin());
+    }
+
+    velmora_test::TempDir mDir{"startup"};
+    RecordingSeams mSeams;
+    Platform_Linux::Hooks mPreviousHooks;
+    std::vector<std::pair<std::string, std::string>> mSavedEnvironment;
+};
+
+TEST_F(StartupTest, StartsAndShutsDownInOrder)
+{
+    ASSERT_TRUE(GameEngine::Initialize(nullptr));
+    EXPECT_EQ(InitializationInProgress(), "false");
+    ASSERT_NE(GameWindow::GetInstance(), nullptr);
+    const std::vector<std::string> startup = mSeams.Calls();
+    const std::vector<std::string> expectedStartup = {
+        "HttpFetch::GlobalInit",
+        "DlgForgetSystem20Enabled",
+        "SetEngineActiveFlag(true)",
+        "Z6RenderStateBlock::InitFieldTable",
+        "Z6SamplerStateBlock::InitFieldTable",
+        "ResetUnitWeights",
+        "DirectInput::Initialize",
+        "RawInput::Initialize",
+        "PlatformInputMapper::Initialize",
+        "SyncFs::Initialize",
+        "AgentModules::InitializeModuleKeys",
+        "Cursor::EnsurePrimaryCursor",
+        "GameLogic::Initialize",
+        "RenderDevice::CreateDevice(handle)",
+        "FmodAudio::Initialize",
+        "DlgIsSystem20Enabled",
+        "ScriptManager::Startup",
+        "DlgIsSystem20Enabled",
+        "InitDialogLogicProps",
+        "InitializeDialogSystem",
+        "GetGameLanguageDatabase",
+    };
+    // Only the steps' own calls, in order; preference callbacks may add others between.
+    size_t at = 0;
+    for (const std::string& call : expectedStartup) {
+        const size_t found = size_t(std::find(startup.begin() + long(at), startup.end(), call) - startup.begin());
+        ASSERT_LT(found, startup.size()) << "missing or out of order: " << call;
+        at = found + 1;
+    }
+
+    mSeams.Clear();
+    GameEngine::Shutdown();
+    EXPECT_EQ(GameEngine::GetEngine(), nullptr);
+    EXPECT_EQ(GameWindow::GetInstance(), nullptr);
+    EXPECT_EQ(Platform::GetInstance(), nullptr);
+    const std::vector<std::string> expectedShutdown = {
+        "LUAFunction::Call",
+        "LUAFunction::ReleaseAll",
+        "Scene::RemoveAll",
+        "GetGameLanguageDatabase",
+        "InputMapper::DeactivateAll",
+        "PlaybackController::EndAll",
+        "Cursor::ReleaseAll",
+        "DlgIsSystem20Enabled",
+        "DialogManager::Reset",
+        "ScriptManager::Shutdown",
+        "ClearActingRuntimeState",
+        "DialogUI::ClearPending",
+        "ReleaseDialogLogicProps",
+        "DeleteGlobalDialogProps",
+        "DlgManager::Shutdown",
+        "GameLogic::Shutdown",
+        "PlaybackController::DeleteUnreferenced",
+        "LanguageDatabase::SetGameDatabase(\"\")",
+        "Camera::ClearProjectionCache",
+        "AgentModules::ReleaseAll",
+        "SaveGame::ClearAllRuntimeProperties",
+        "Cursor::DeleteAll",
+        "PlaybackController::DeleteUnreferenced",
+        "Z6EffectSkinningInterface::ShutdownCache",
+        "SyncFs::Manager::Clear",
+        "RenderDevice::Shutdown",
+        "FmodAudio::Shutdown",
+        // No run started the module, so stopping it does nothing.
+        "HttpFetch::GlobalShutdown",
+        "SetEngineActiveFlag(false)",
+    };
+    const std::vector<std::string>& shutdown = mSeams.Calls();
+    at = 0;
+    for (const std::string& call : expectedShutdown) {
+        const size_t found = size_t(std::find(shutdown.begin() + long(at), shutdown.end(), call) - shutdown.begin());
+        ASSERT_LT(found, shutdown.size()) << "missing or out of order: " << call;
+        at = found + 1;
+    }
+    EXPECT_EQ(UserKey<int>("Usage Launch Count"), 1);
+    EXPECT_EQ(UserKey<int>("Usage Shutdown Count"), 1);
+}
+
+TEST_F(StartupTest, WithoutResourceFolderFailsShutsDownAndNextStartIsFresh)
+{
+    new NoResourcePlatform;
+    EXPECT_FALSE(GameEngine::Initialize(nullptr));
+    EXPECT_EQ(GameWindow::GetInstance(), nullptr);
+    mSeams.Clear();
+    GameEngine::Shutdown();
+    EXPECT_NE(IndexOf(mSeams.Calls(), "ScriptManager::Shutdown"), mSeams.Calls().size());
+    EXPECT_EQ(GameEngine::GetEngine(), nullptr);
+    EXPECT_EQ(Platform::GetInstance(), nullptr);
+    EXPECT_EQ(InitializationInProgress(), "true");
+    EXPECT_TRUE(gExitCodes.empty());
+
+    // The unfinished start makes the next one windowed, with fresh preferences.
+    ASSERT_TRUE(GameEngine::Initialize(nullptr));
+    EXPECT_TRUE(GameEngine::IsWindowedStart());
+    EXPECT_TRUE(PosixFileSystem::Exists(UserFile("prefs.prop.bak")));
+    EXPECT_TRUE(UserKey<bool>("Windowed"));
+    EXPECT_EQ(InitializationInProgress(), "false");
+}
+
+TEST_F(StartupTest, SoundOrDeviceFailureEndsWithTheFatalBoxesAndCodeOne)
+{
+    struct Case {
+        bool sound;
+        bool device;
+        const char* firstText;
+    };
+    const Case cases[] = {
+        {false, true, Platform_Linux::kFatalTexts[1]},
+        {true, false, Platform_Linux::kFatalTexts[0]},
+    };
+    for (const Case& c : cases) {
+        gBoxes.clear();
+        gExitCodes.clear();
+        Platform_Linux::ResetFatalState();
+        mSeams.mSound.mbInitializeResult = c.sound;
+        mSeams.mRender.mbCreateDeviceResult = c.device;
+        GameEngine::Initialize(nullptr);
+        ASSERT_EQ(gBoxes.size(), 2u);
+        EXPECT_EQ(gBoxes[0].caption, "Error");
+        EXPECT_EQ(gBoxes[0].text, c.firstText);
+        EXPECT_EQ(gBoxes[1].text, Platform_Linux::kFatalSecondText);
+        EXPECT_EQ(gExitCodes, std::vector<int>{1});
+        GameEngine::Shutdown();
+    }
+}
+
+TEST_F(StartupTest, RestartKeepsTheWindowAndRunsTheBootScriptTwice)
+{
+    int updates = 0;
+    int bootRequests = 0;
+    void* firstWindow = nullptr;
+    uint32_t resetSeenAtRestart = 0;
+    mSeams.mLog.mOnCall = [&](const std::string& call) {
+        if (call == "ScriptManager::RequestLoad(\"_boot.lua\", false)")
+            ++bootRequests;
+        if (call == "FmodAudio::Initialize" && updates == 1)
+            resetSeenAtRestart = GameEngine::GetResetFlags() & GameEngine::kResetCodeMask;
+        if (call != "ScriptManager::Update")
+            return;
+        ++updates;
+        if (updates == 1) {
+            firstWindow = GameWindow::GetInstance()->GetHWND();
+            GameEngine::SetResetCode(0x20, true);
+            GameEngine::RequestRestart();
+        } else if (updates == 2) {
+            EXPECT_EQ(GameWindow::GetInstance()->GetHWND(), firstWindow);
+            EXPECT_EQ(GameEngine::GetResetFlags() & GameEngine::kResetCodeMask, 0u);
+            GameWindow::PostQuit();
+        }
+    };
+    GameEngine::Main(nullptr);
+    mSeams.mLog.mOnCall = nullptr;
+    EXPECT_EQ(gExitCodes, std::vector<int>{0});
+    EXPECT_EQ(updates, 2);
+    EXPECT_EQ(bootRequests, 2);
+    EXPECT_EQ(resetSeenAtRestart, 0x20u);
+    EXPECT_EQ(GameWindow::GetInstance(), nullptr);
+    EXPECT_EQ(UserKey<int>("Usage Launch Count"), 2);
+    EXPECT_EQ(UserKey<int>("Usage Shutdown Count"), 1);
+}
+
+} // namespace
