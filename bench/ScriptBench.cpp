@@ -177,14 +177,11 @@ BENCHMARK(BM_LuaScriptStock)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    TimeRecordingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios({
-        {"BM_LuaAlloc", "BM_GlibcMalloc", "LuaAlloc / glibc"},
-        {"BM_LuaScriptPatchedEngineHeap", "BM_LuaScriptStock", "patched Lua on the script heap / stock liblua5.1"},
-        {"BM_LuaScriptPatchedMalloc", "BM_LuaScriptStock", "patched Lua on malloc / stock liblua5.1"},
-    });
-    benchmark::Shutdown();
-    return 0;
+    return TimeRecordingReporter::RunAndPrintRatios(
+        argc, argv,
+        {
+            {"BM_LuaAlloc", "BM_GlibcMalloc", "LuaAlloc / glibc"},
+            {"BM_LuaScriptPatchedEngineHeap", "BM_LuaScriptStock", "patched Lua on the script heap / stock liblua5.1"},
+            {"BM_LuaScriptPatchedMalloc", "BM_LuaScriptStock", "patched Lua on malloc / stock liblua5.1"},
+        });
 }

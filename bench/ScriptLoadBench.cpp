@@ -207,15 +207,12 @@ BENCHMARK(BM_LuaLoadBuffer)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    TimeRecordingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios({
-        {"BM_EngineLoadEnciphered", "BM_LuaLoadBuffer", "deciphered load of 1 MB / luaL_loadbuffer of the text"},
-        {"BM_EngineLoadEnciphered", "BM_EngineLoadPlain", "deciphered load of 1 MB / plain file load"},
-        {"BM_EngineLoadPlain", "BM_LuaLoadBuffer", "plain file load of 1 MB / luaL_loadbuffer of the text"},
-        {"BM_DecipherOnly", "BM_LuaLoadBuffer", "decipher pass alone / luaL_loadbuffer of the text"},
-    });
-    benchmark::Shutdown();
-    return 0;
+    return TimeRecordingReporter::RunAndPrintRatios(
+        argc, argv,
+        {
+            {"BM_EngineLoadEnciphered", "BM_LuaLoadBuffer", "deciphered load of 1 MB / luaL_loadbuffer of the text"},
+            {"BM_EngineLoadEnciphered", "BM_EngineLoadPlain", "deciphered load of 1 MB / plain file load"},
+            {"BM_EngineLoadPlain", "BM_LuaLoadBuffer", "plain file load of 1 MB / luaL_loadbuffer of the text"},
+            {"BM_DecipherOnly", "BM_LuaLoadBuffer", "decipher pass alone / luaL_loadbuffer of the text"},
+        });
 }

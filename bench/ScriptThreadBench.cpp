@@ -133,13 +133,11 @@ BENCHMARK(BM_MapLookupAndRawGet);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    TimeRecordingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios({
-        {"BM_UpdateResumesReadyThreads", "BM_LuaResumeCoroutines", "update of 1000 ready threads / 1000 lua_resume"},
-        {"BM_PushTwinnedObject", "BM_MapLookupAndRawGet", "twinned push / map lookup + lua_rawgeti"},
-    });
-    benchmark::Shutdown();
-    return 0;
+    return TimeRecordingReporter::RunAndPrintRatios(
+        argc, argv,
+        {
+            {"BM_UpdateResumesReadyThreads", "BM_LuaResumeCoroutines",
+             "update of 1000 ready threads / 1000 lua_resume"},
+            {"BM_PushTwinnedObject", "BM_MapLookupAndRawGet", "twinned push / map lookup + lua_rawgeti"},
+        });
 }

@@ -59,6 +59,17 @@ public:
         }
     }
 
+    // The whole main of a benchmark that only reports its ratios.
+    static int RunAndPrintRatios(int argc, char** argv, std::initializer_list<RatioRow> rows)
+    {
+        benchmark::Initialize(&argc, argv);
+        TimeRecordingReporter reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        reporter.PrintRatios(rows);
+        benchmark::Shutdown();
+        return 0;
+    }
+
 private:
     bool mbCpuTime;
     bool mbKeepFastest;

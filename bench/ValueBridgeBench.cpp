@@ -62,13 +62,10 @@ BENCHMARK(BM_LuaTableFloor)->Iterations(kRoundTrips);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    TimeRecordingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios({
-        {"BM_Vector3PushAndRead/iterations:1000000", "BM_LuaTableFloor/iterations:1000000",
-         "Vector3 push + read / bare table floor"},
-    });
-    benchmark::Shutdown();
-    return 0;
+    return TimeRecordingReporter::RunAndPrintRatios(
+        argc, argv,
+        {
+            {"BM_Vector3PushAndRead/iterations:1000000", "BM_LuaTableFloor/iterations:1000000",
+             "Vector3 push + read / bare table floor"},
+        });
 }
