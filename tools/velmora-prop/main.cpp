@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/ToolFolderEngine.h"
 #include "common/ToolSupport.h"
 #include "core/console/PlatformDebugOutput.h"
 #include "filesys/DirectoryPosix.h"
@@ -38,43 +39,7 @@ int Usage()
     return Fail("usage: velmora-prop print FILE | set FILE KEYNAME TYPE VALUE | new FILE");
 }
 
-String EngineFolder(const std::string& posix)
-{
-    return PosixFileSystem::ToEngineFolder(posix);
-}
-
-// The file's folder mounted as the only directory, and a cache to load through.
-struct Engine {
-    FileSysBase mFileSys;
-    DirectoryPosix* mpFolder = new DirectoryPosix;
-    ObjCacheMgr* mpCache = nullptr;
-    std::string mFolder;
-    std::string mName;
-
-    explicit Engine(const std::string& path)
-    {
-        const size_t slash = path.rfind('/');
-        mFolder = slash == std::string::npos ? "." : path.substr(0, slash);
-        mName = slash == std::string::npos ? path : path.substr(slash + 1);
-        char real[4096];
-        if (::realpath(mFolder.c_str(), real))
-            mFolder = real;
-        MetaClassDescription::RegisterAll();
-        RegisterResourceTypes();
-        RegisterPropertySetTypes();
-        mpFolder->Init(EngineFolder(mFolder), false, 0);
-        mFileSys.AddDirectory(mpFolder, false);
-        mFileSys.SetLocation(FileSysBase::eGameDataLocation, mpFolder);
-        mpCache = new ObjCacheMgr;
-    }
-    ~Engine()
-    {
-        mpCache->FlushCache();
-        delete mpCache;
-        mFileSys.RemoveDirectory(mpFolder);
-        delete mpFolder;
-    }
-};
+using Engine = tool_support::ToolFolderEngine;
 
 // Opens the file once by itself first, so that a file that cannot be read is
 // reported for what it is (locked, unreadable, needing the key) and not as damaged.
@@ -186,7 +151,7 @@ int SetKey(const std::string& path, const std::string& keyName, const char* type
     set->SetKeyValueInternal(key, owner, value.GetValue(), type);
 
     PosixError::SetLast(0);
-    if (!MetaStream::WriteObjectFile(EngineFolder(engine.mFolder) + engine.mName.c_str(), set,
+    if (!MetaStream::WriteObjectFile(engine.EngineFolder() + engine.mName.c_str(), set,
                                      GetMetaClassDescription<PropertySet>()))
         return Fail("cannot write \"" + path + "\": " + tool_support::LastFileErrorCause() + "; the file is unchanged");
     return 0;
@@ -204,7 +169,7 @@ int NewFile(const std::string& path)
         return Fail("cannot write \"" + path + "\" without the cipher key: " + keyProblem);
     PropertySet set;
     PosixError::SetLast(0);
-    if (!MetaStream::WriteObjectFile(EngineFolder(engine.mFolder) + engine.mName.c_str(), &set,
+    if (!MetaStream::WriteObjectFile(engine.EngineFolder() + engine.mName.c_str(), &set,
                                      GetMetaClassDescription<PropertySet>()))
         return Fail("cannot write \"" + path + "\": " + tool_support::LastFileErrorCause());
     return 0;

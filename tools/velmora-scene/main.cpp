@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "common/ToolFolderEngine.h"
 #include "core/console/PlatformDebugOutput.h"
 #include "core/thread/Thread.h"
 #include "filesys/DirectoryPosix.h"
@@ -33,41 +34,7 @@ int Usage()
     return Fail("usage: velmora-scene write DESCRIPTION OUT.scene | print FILE.scene");
 }
 
-// The file's folder mounted as the only directory, and a cache to load through.
-struct Engine {
-    FileSysBase mFileSys;
-    DirectoryPosix* mpFolder = new DirectoryPosix;
-    ObjCacheMgr* mpCache = nullptr;
-    std::string mFolder;
-    std::string mName;
-
-    explicit Engine(const std::string& path)
-    {
-        const size_t slash = path.rfind('/');
-        mFolder = slash == std::string::npos ? "." : path.substr(0, slash);
-        mName = slash == std::string::npos ? path : path.substr(slash + 1);
-        char real[4096];
-        if (::realpath(mFolder.c_str(), real))
-            mFolder = real;
-        Thread::RecordMainThread();
-        MetaClassDescription::RegisterAll();
-        RegisterResourceTypes();
-        RegisterPropertySetTypes();
-        RegisterSceneTypes();
-        mpFolder->Init(String(PosixFileSystem::ToEngineFolder(mFolder).c_str()), false, 0);
-        mFileSys.AddDirectory(mpFolder, false);
-        mFileSys.SetLocation(FileSysBase::eGameDataLocation, mpFolder);
-        mpCache = new ObjCacheMgr;
-    }
-    ~Engine()
-    {
-        mpCache->FlushCache();
-        delete mpCache;
-        mFileSys.RemoveDirectory(mpFolder);
-        delete mpFolder;
-    }
-    String EnginePath() const { return String((PosixFileSystem::ToEngineFolder(mFolder) + mName).c_str()); }
-};
+using Engine = tool_support::ToolFolderEngine;
 
 int Write(const std::string& descriptionPath, const std::string& outPath)
 {
@@ -76,7 +43,7 @@ int Write(const std::string& descriptionPath, const std::string& outPath)
         return Fail("cannot open \"" + descriptionPath + "\"");
     std::stringstream text;
     text << in.rdbuf();
-    Engine engine(outPath);
+    Engine engine(outPath, &RegisterSceneTypes);
     int status = 0;
     {
         Scene scene;
@@ -91,7 +58,7 @@ int Write(const std::string& descriptionPath, const std::string& outPath)
 
 int Print(const std::string& path)
 {
-    Engine engine(path);
+    Engine engine(path, &RegisterSceneTypes);
     const Handle<Scene> handle{String(engine.mName.c_str())};
     Scene* scene = handle.GetObject();
     if (!scene)
@@ -110,6 +77,7 @@ int main(int argc, char** argv)
 {
     // Engine traces stay off the tool's output.
     SetPlatformDebugSink([](const char*) {});
+    Thread::RecordMainThread();
     if (argc == 4 && std::strcmp(argv[1], "write") == 0)
         return Write(argv[2], argv[3]);
     if (argc == 3 && std::strcmp(argv[1], "print") == 0)
