@@ -46,8 +46,9 @@ done
 # A second copy while another process holds the lock ends at once, with 0
 # and no output; once that process is killed with SIGKILL a start succeeds.
 lock="$XDG_RUNTIME_DIR/$(basename "$velmora").lock"
-# The holder execs into sleep so that its own process keeps the lock.
-(exec 8>"$lock" && flock -n 8 && exec sleep 600) >/dev/null 2>&1 &
+# The holder execs into sleep so that its own process keeps the lock; it
+# waits for the lock, which the probe below takes for a moment.
+(exec 8>"$lock" && flock 8 && exec sleep 600) >/dev/null 2>&1 &
 holder=$!
 for _ in $(seq 50); do flock -n "$lock" true || break; sleep 0.1; done
 set +e
