@@ -35,16 +35,20 @@ Restart fixture: the start-up sees reset code 2.
 Restart fixture: second boot in process $pid, reset code 1."
 [ "$(grep '^Restart fixture:' "$tmp/out")" = "$expected" ] || fail "the boots are not the expected ones"
 
-# One window, mapped once and kept through the restart: no window is made
-# after it, and it goes only at the end.
+# One window, made and shown once and kept through the restart: no window is
+# made after it, and it goes only at the end.
 window_events "$tmp/windows" >"$tmp/events"
 cat "$tmp/events"
 [ "$(grep -c '^MapNotify' "$tmp/events")" -eq 1 ] || fail "not exactly one window was shown"
 window=$(awk '$1 == "MapNotify" { print $2 }' "$tmp/events")
 awk '$1 == "MapNotify" { shown = 1 } shown && $1 == "CreateNotify" { bad = 1 } END { exit bad }' "$tmp/events" ||
   fail "a window was made after the game window"
+lifetime=$(grep " $window\$" "$tmp/events" | cut -d' ' -f1 | paste -sd' ')
+case "$lifetime" in
+  "CreateNotify MapNotify DestroyNotify" | "CreateNotify MapNotify UnmapNotify DestroyNotify") ;;
+  *) fail "the game window was not kept through the restart: $lifetime" ;;
+esac
 [ "$(tail -n1 "$tmp/events")" = "DestroyNotify $window" ] || fail "the game window did not last to the end"
-[ "$(grep -c "^DestroyNotify $window\$" "$tmp/events")" -eq 1 ] || fail "the game window was destroyed twice"
 
 prefs=$(find "$XDG_DATA_HOME" -name prefs.prop | head -1)
 [ -n "$prefs" ] || fail "no prefs.prop in the user data folder"

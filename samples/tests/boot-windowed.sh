@@ -16,14 +16,14 @@ start_window_watch "$tmp/windows"
 cd "$game"
 start_game "$tmp/out" "$velmora"
 opened=0
-wait_for_line "$tmp/out" "Sample game: the hall is open." 30 && opened=1
-# The game sleeps a few seconds with its scene open: look at its window now.
+wait_for_line "$tmp/out" "Sample game: the boot script runs." 30 && opened=1
+# The game waits a few seconds after its boot: look at its window now.
 info=""
 [ "$opened" -eq 1 ] && info=$(xwininfo -name "Velmora Sample" 2>&1 || true)
 finish_game 60
 stop_window_watch
 cat "$tmp/out"
-[ "$opened" -eq 1 ] || fail "the scene did not open"
+[ "$opened" -eq 1 ] || fail "the boot script did not run"
 echo "$info"
 grep -q "Map State: IsViewable" <<<"$info" || fail "no window \"Velmora Sample\" on the display"
 [ "$code" -eq 0 ] || fail "exit code $code, expected 0"

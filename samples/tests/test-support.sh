@@ -42,10 +42,16 @@ stop_window_watch() {
   watcher=""
 }
 
-# From a recorder's FILE: "EVENT WINDOW" per creation, mapping or destruction, in order.
+# From a recorder's FILE: "EVENT WINDOW" for each creation, mapping,
+# unmapping and destruction of a top-level window, in order (the copies a
+# client sends itself, marked synthetic, left out).
 window_events() {
-  sed -n 's/^\(CreateNotify\|MapNotify\|DestroyNotify\) event.*/\1/p; s/^ *\(parent\|event\) 0x[0-9a-f]*, window \(0x[0-9a-f]*\).*/\2/p' "$1" |
-    paste -d' ' - -
+  awk '/^[A-Za-z]+ event,/ { name = /synthetic NO/ ? $1 : ""; next }
+       name != "" {
+         if (name ~ /^(CreateNotify|MapNotify|UnmapNotify|DestroyNotify)$/ && match($0, /window 0x[0-9a-f]+/))
+           print name, substr($0, RSTART + 7, RLENGTH - 7)
+         name = ""
+       }' "$1"
 }
 
 # Starts COMMAND... in the background with its output in FILE; sets `pid`.
