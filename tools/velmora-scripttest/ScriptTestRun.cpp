@@ -89,7 +89,9 @@ public:
             lua_settop(L, f - 1);
             return false;
         }
-        mpState = L;
+        // Marks this state: a rebuilt one may come back at the same address.
+        lua_pushboolean(L, 1);
+        lua_setfield(L, LUA_REGISTRYINDEX, kStateMark);
         mpCoroutine = thread->GetCoroutineState();
         // Held for the whole run; the state's close frees it.
         lua_rawgeti(L, LUA_GLOBALSINDEX, thread->GetCoroutineRef());
@@ -110,7 +112,7 @@ public:
     {
         if (mbReported)
             return true;
-        if (!mpCoroutine || ScriptManager::GetState() != mpState)
+        if (!mpCoroutine || !IsStartState())
             return false;
         if (!Failed())
             return false;
@@ -122,7 +124,20 @@ public:
 private:
     bool Failed() const { return lua_status(mpCoroutine) != 0 && lua_status(mpCoroutine) != LUA_YIELD; }
 
-    lua_State* mpState = nullptr;
+    static constexpr const char* kStateMark = "velmora-scripttest state";
+
+    // False once a script reload has replaced the state the thread ran in.
+    static bool IsStartState()
+    {
+        lua_State* L = ScriptManager::GetState();
+        if (!L)
+            return false;
+        lua_getfield(L, LUA_REGISTRYINDEX, kStateMark);
+        const bool marked = lua_toboolean(L, -1) != 0;
+        lua_pop(L, 1);
+        return marked;
+    }
+
     lua_State* mpCoroutine = nullptr;
     bool mbReported = false;
 };
