@@ -222,6 +222,13 @@ int RunScriptTest(const ScriptTestOptions& options)
                 platform->PerFrameUpdate();
             GameEngine::PollHardwareExits(false);
             GameWindow::PumpMessages();
+            // The main loop would end here and start the engine again with
+            // its boot script; a test cannot go on across that.
+            if (GameEngine::IsRestarting()) {
+                PrintRunnerLine("the engine asked to restart: the run ends");
+                GameEngine::ClearRestart();
+                break;
+            }
         }
     }
     // The shutdown's own lines name temporary folders and cache details; what
