@@ -5,7 +5,7 @@
 #include "lauxlib.h"
 #include "lua.h"
 #include "lualib.h"
-#include "scriptfunctions/SceneCallbackText.h"
+#include "scriptfunctions/scene/SceneCallbackText.h"
 
 namespace {
 

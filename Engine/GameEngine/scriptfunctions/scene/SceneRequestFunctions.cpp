@@ -1,73 +1,69 @@
 // Script functions that ask for scenes to be opened, added and removed in the
 // next frame's scene step, or act on the open scenes at once.
 
-#include "lua.h"
 #include "scene/requests/SceneRequests.h"
 #include "scene/Scene.h"
 #include "script/ScriptBindingGroups.h"
-#include "scriptfunctions/SceneArguments.h"
-#include "scriptfunctions/SceneCallbackText.h"
+#include "scriptfunctions/scene/SceneArguments.h"
+#include "scriptfunctions/scene/SceneCallbackText.h"
+#include "scriptfunctions/ScriptFunctionFrame.h"
 
 namespace {
 
-using namespace scenefn;
-
-// Argument `index` as text when it is a string (or number), else null. The
-// text lives on the Lua stack: copy it before the stack is cleared.
-const char* OptionalText(lua_State* L, int argCount, int index)
+// Argument `index` as text when the call brings a string (or number) there,
+// else null. The text lives on the Lua stack: it is used before Clear.
+const char* OptionalText(const ScriptFunctionFrame& frame, int index)
 {
-    return argCount >= index && lua_isstring(L, index) ? lua_tostring(L, index) : nullptr;
+    return frame.Has(index) && lua_isstring(frame.L(), index) ? lua_tostring(frame.L(), index) : nullptr;
 }
 
 int SceneOpen(lua_State* L)
 {
-    const int argCount = lua_gettop(L);
-    lua_checkstack(L, 2);
+    ScriptFunctionFrame frame(L);
     const String fileName = GetSceneFileNameFromLuaArg(L, 1);
     const String callback =
-        BuildSceneOpenCallback(fileName, argCount, OptionalText(L, argCount, 2), OptionalText(L, argCount, 3));
-    lua_settop(L, 0);
+        BuildSceneOpenCallback(fileName, frame.ArgCount(), OptionalText(frame, 2), OptionalText(frame, 3));
+    frame.Clear();
     RunEngineOnScenePreOpen();
     SetPendingSceneOpen(fileName, callback);
-    return lua_gettop(L);
+    return frame.Return();
 }
 
 int SceneAdd(lua_State* L)
 {
-    const int argCount = lua_gettop(L);
-    lua_checkstack(L, 2);
+    ScriptFunctionFrame frame(L);
     const String fileName = GetSceneFileNameFromLuaArg(L, 1);
-    const String callback = BuildSceneAddCallback(argCount, OptionalText(L, argCount, 2), OptionalText(L, argCount, 3));
-    lua_settop(L, 0);
+    const String callback = BuildSceneAddCallback(frame.ArgCount(), OptionalText(frame, 2), OptionalText(frame, 3));
+    frame.Clear();
     QueueSceneAdd(fileName, callback);
-    return lua_gettop(L);
+    return frame.Return();
 }
 
 int SceneRemove(lua_State* L)
 {
-    lua_checkstack(L, 2);
+    ScriptFunctionFrame frame(L);
     const String fileName = GetSceneFileNameFromLuaArg(L, 1);
-    lua_settop(L, 0);
+    frame.Clear();
     QueueSceneRemoval(fileName);
-    return lua_gettop(L);
+    return frame.Return();
 }
 
 int SceneRemoveAll(lua_State* L)
 {
-    lua_checkstack(L, 2);
-    lua_settop(L, 0);
+    ScriptFunctionFrame frame(L);
+    frame.Clear();
     Scene::RemoveAll();
-    return lua_gettop(L);
+    return frame.Return();
 }
 
 int ScenePrepareToRender(lua_State* L)
 {
-    lua_checkstack(L, 2);
+    ScriptFunctionFrame frame(L);
     const String fileName = GetSceneFileNameFromLuaArg(L, 1);
-    lua_settop(L, 0);
+    frame.Clear();
     if (const Ptr<Scene> scene = Scene::FindByName(fileName))
         scene->PrepareToRender();
-    return lua_gettop(L);
+    return frame.Return();
 }
 
 ScriptBindingGroup& sGroup = GetScriptBindingGroup(eScriptGroupScene);

@@ -1,6 +1,5 @@
 // SceneCreate: writes a new scene file holding only the scene's own agent.
 
-#include "lua.h"
 #include "propertyset/PropertySet.h"
 #include "resource/Handle.h"
 #include "scene/agents/AgentKeys.h"
@@ -9,12 +8,10 @@
 #include "script/ScriptBindingGroups.h"
 #include "script/ScriptConsole.h"
 #include "script/values/HandleFromLuaArg.h"
-#include "scriptfunctions/SceneArguments.h"
+#include "scriptfunctions/ScriptFunctionFrame.h"
 #include "scriptfunctions/ScriptWritePaths.h"
 
 namespace {
-
-using namespace scenefn;
 
 bool CreateSceneFile(const String& fileName, const Handle<PropertySet>& agentProps, bool hidden)
 {
@@ -46,15 +43,14 @@ bool CreateSceneFile(const String& fileName, const Handle<PropertySet>& agentPro
 
 int SceneCreate(lua_State* L)
 {
-    const int argCount = lua_gettop(L);
-    lua_checkstack(L, 2);
-    const String fileName = GetTextFromLuaArg(L, 1);
+    ScriptFunctionFrame frame(L);
+    const String fileName = frame.Text(1);
     const Handle<PropertySet> agentProps =
-        argCount < 2 ? Handle<PropertySet>(String("module_scene.prop")) : GetHandleFromLuaArg<PropertySet>(L, 2);
-    const bool hidden = argCount > 2 && lua_toboolean(L, 3);
-    lua_settop(L, 0);
+        frame.Has(2) ? GetHandleFromLuaArg<PropertySet>(L, 2) : Handle<PropertySet>(String("module_scene.prop"));
+    const bool hidden = frame.Has(3) && frame.Bool(3);
+    frame.Clear();
     lua_pushboolean(L, CreateSceneFile(fileName, agentProps, hidden));
-    return lua_gettop(L);
+    return frame.Return();
 }
 
 ScriptBindingEntry sSceneCreate(GetScriptBindingGroup(eScriptGroupScene), &SceneCreate, "SceneCreate");

@@ -1,76 +1,76 @@
 // Script functions that show, hide, find and list the scenes.
 
-#include "lua.h"
 #include "scene/Scene.h"
 #include "scene/SceneFromLuaArg.h"
 #include "script/ScriptBindingGroups.h"
-#include "script/ScriptManager.h"
+#include "scriptfunctions/ScriptFunctionFrame.h"
+#include "scriptfunctions/ScriptFunctionHelpers.h"
 
 namespace {
 
 int SceneHide(lua_State* L)
 {
-    lua_checkstack(L, 2);
+    ScriptFunctionFrame frame(L);
     const Ptr<Scene> scene = GetSceneFromLuaArg(L, 1);
-    const bool hidden = lua_toboolean(L, 2);
-    lua_settop(L, 0);
+    const bool hidden = frame.Bool(2);
+    frame.Clear();
     if (scene)
         scene->SetHidden(hidden);
-    return lua_gettop(L);
+    return frame.Return();
 }
 
 int SceneIsHidden(lua_State* L)
 {
-    lua_checkstack(L, 2);
+    ScriptFunctionFrame frame(L);
     const Ptr<Scene> scene = GetSceneFromLuaArg(L, 1);
-    lua_settop(L, 0);
+    frame.Clear();
     if (scene)
         lua_pushboolean(L, scene->IsHidden());
     else
         lua_pushnil(L);
-    return lua_gettop(L);
+    return frame.Return();
 }
 
 int SceneIsActive(lua_State* L)
 {
-    lua_checkstack(L, 2);
+    ScriptFunctionFrame frame(L);
     const Ptr<Scene> scene = GetSceneFromLuaArg(L, 1);
-    lua_settop(L, 0);
+    frame.Clear();
     lua_pushboolean(L, scene && Scene::IsActive(scene->GetName()));
-    return lua_gettop(L);
+    return frame.Return();
 }
 
 // A scene without a cache record gives no result at all.
 void PushSceneHandle(lua_State* L, const Ptr<Scene>& scene)
 {
     if (scene)
-        ScriptManager::PushHandle(L, scene->GetHandle());
+        PushHandleToLua(L, scene->GetHandle());
     else
         lua_pushnil(L);
 }
 
 int SceneFind(lua_State* L)
 {
-    lua_checkstack(L, 2);
+    ScriptFunctionFrame frame(L);
     const Ptr<Scene> scene = GetSceneFromLuaArg(L, 1);
-    lua_settop(L, 0);
+    frame.Clear();
     PushSceneHandle(L, scene);
-    return lua_gettop(L);
+    return frame.Return();
 }
 
 int SceneGetBottomScene(lua_State* L)
 {
-    lua_checkstack(L, 2);
-    lua_settop(L, 0);
+    ScriptFunctionFrame frame(L);
+    frame.Clear();
     PushSceneHandle(L, Scene::GetBottomScene());
-    return lua_gettop(L);
+    return frame.Return();
 }
 
 int SceneGetActiveSceneNames(lua_State* L)
 {
-    lua_checkstack(L, 3);
-    const bool useSceneNames = lua_toboolean(L, 1);
-    lua_settop(L, 0);
+    ScriptFunctionFrame frame(L);
+    const bool useSceneNames = frame.Bool(1);
+    frame.Clear();
     // Without scene names every entry repeats the bottom scene's name.
     const String bottomName = useSceneNames ? String() : Scene::GetBottomSceneName();
     lua_createtable(L, 0, 0);
@@ -80,7 +80,7 @@ int SceneGetActiveSceneNames(lua_State* L)
         lua_pushlstring(L, name.data(), name.size());
         lua_rawseti(L, -2, ++index);
     }
-    return lua_gettop(L);
+    return frame.Return();
 }
 
 ScriptBindingGroup& sGroup = GetScriptBindingGroup(eScriptGroupScene);

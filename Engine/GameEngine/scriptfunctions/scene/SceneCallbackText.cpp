@@ -1,4 +1,4 @@
-#include "scriptfunctions/SceneCallbackText.h"
+#include "scriptfunctions/scene/SceneCallbackText.h"
 
 #include <array>
 #include <cstdio>
