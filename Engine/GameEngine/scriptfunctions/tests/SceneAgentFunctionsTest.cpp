@@ -119,6 +119,45 @@ TEST_F(SceneAgentFunctionsTest, ScenePropsComeAsTheRecordsSet)
     EXPECT_EQ(Noted("Note(SceneGetAgentSceneProps('yard', SceneFind('yard')))"), Names{"nil"});
 }
 
+TEST_F(SceneAgentFunctionsTest, CaptureChangesOnlyTheSelectedParts)
+{
+    struct Case {
+        const char* what;
+        bool position;
+        bool visibility;
+    };
+    const Case cases[] = {{"", true, true},    {", 1", true, false}, {", 2", false, true},
+                          {", 3", true, true}, {", 0", true, true},  {", 'x'", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scene& yard = LiveYard({"Crate"});
+        Scene::AgentInfo* record = yard.FindAgentInfo(Symbol("Crate"));
+        ASSERT_NE(record, nullptr);
+        ASSERT_TRUE(record->mpAgent);
+        record->mpAgent->GetNode()->SetLocalPosition(Vector3(4.0f, 5.0f, 6.0f));
+        record->mpAgent->SetHidden(true);
+
+        ASSERT_EQ(Run(std::string("SceneCaptureAgentInfo('yard', 'Crate'") + c.what + ")"), "");
+        EXPECT_EQ(StoredPosition(*record) == Vector3(4.0f, 5.0f, 6.0f), c.position);
+        EXPECT_EQ(!StoredVisibility(*record), c.visibility);
+
+        Scene::RemoveAll();
+        Cache().FlushCachedObject(yard.GetCacheInfo());
+    }
+}
+
+TEST_F(SceneAgentFunctionsTest, RestorePutsLiveAgentsBack)
+{
+    Scene& yard = LiveYard({"Crate", "Barrel"});
+    ASSERT_EQ(Run("SceneSetAgentStartPosition('yard', 'Crate', 7, 8, 9)\n"
+                  "SceneRestoreAllAgents('yard')"),
+              "");
+    const Ptr<Agent> crate = Agent::FindAgent(Symbol("Crate"));
+    ASSERT_TRUE(crate);
+    EXPECT_EQ(crate->GetNode()->GetLocalTransform().mTrans, Vector3(7.0f, 8.0f, 9.0f));
+    (void)yard;
+}
+
 TEST_F(SceneAgentFunctionsTest, DeletingARecordWithoutAnAgentRemovesOnlyTheRecord)
 {
     Scene& yard = LiveYard({"Crate", "Barrel"});
