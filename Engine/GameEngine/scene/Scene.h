@@ -173,7 +173,7 @@ public:
     String GetAgentRuntimePropsName(const String& agentName) const;
     String GetAgentTransientPropsName(const String& agentName) const;
 
-    // The record of that name (exact Symbol), or null.
+    // The record whose name has that Symbol, or null.
     AgentInfo* FindAgentInfo(Symbol name) const;
     // The agent of the record named like the scene, or null.
     Ptr<Agent> GetSceneAgent() const;
@@ -219,7 +219,11 @@ public:
     // module file gets the object that binds its scene keys to the scene;
     // a borrowed agent gets none.
     static void AttachToAgent(const Ptr<Agent>& agent, const Handle<PropertySet>& module);
-    // Instantiates the agents the scene borrows from the scenes it references.
+    // Instantiates the agents the scene borrows from the scenes it references:
+    // each name of a referenced scene gets a record here (drawing from the
+    // deepest reference that holds the name) and an agent; a name whose agent
+    // already lives here is reported and skipped. A circle of references met
+    // in loaded data is reported and not followed.
     void CreateReferencedAgents();
     // Records borrowed from loaded referenced scenes lose their links to them.
     void UnlinkAllReferenceParents();

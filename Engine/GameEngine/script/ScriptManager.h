@@ -390,7 +390,9 @@ public:
     // the main state) and gives what its first run left, each through
     // tostring: its results, or its error text. ["FAILED"] (with a line on
     // "ScriptOutput") when it does not compile; empty without a state.
-    static DCArray<String> ExecuteCommand(const String& text);
+    // `failedWhileRunning`, when given, tells whether the first run ended in
+    // an error, so a caller can tell an error text from a returned one.
+    static DCArray<String> ExecuteCommand(const String& text, bool* failedWhileRunning = nullptr);
     // Compiles a text on the main state and starts it as a script thread;
     // empty when there is no state or the text does not compile.
     static Ptr<ScriptObject> StartThreadFromText(const String& text);
