@@ -421,7 +421,8 @@ public:
     // The global function without arguments, through ExecuteCall.
     static void ExecuteFunction(const String& name);
     // The global function with the tables of a and b (each only when not
-    // null, in this order), through ExecuteCall.
+    // null, in this order), through ExecuteCall. Both are let go of before
+    // the call, which may delete them with their owners.
     static void CallFunctionWithObjects(const String& name, Ptr<ScriptObject> a, Ptr<ScriptObject> b);
     // The global function as a plain protected call without arguments, never
     // a thread: a function that sleeps fails at its yield, silently.
