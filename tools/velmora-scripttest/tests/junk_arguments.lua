@@ -6,9 +6,10 @@
 -- thread of its own (a function that sleeps or yields its caller leaves only
 -- that thread waiting; it is killed afterwards), in a plain coroutine inside
 -- such a thread, and outside any thread from the post-update call of the same
--- frame, as the engine's callbacks call. One frame runs per function, so the
--- work a call leaves for later is done too. No call may crash the engine,
--- trip a sanitizer or raise a Lua error.
+-- frame, as the engine's callbacks call. The scene "x.scene" with the agents
+-- "x" and "1" is open first. One frame runs per function, so the work a call
+-- leaves for later is done too. No call may crash the engine, trip a
+-- sanitizer or raise a Lua error.
 local run = ...
 
 -- Functions whose proper work would end this run; each with its reason.
@@ -87,6 +88,9 @@ function EnginePostUpdate()
     end
 end
 
+-- The junk "x" and 1 also name a scene and agents that exist.
+SceneOpen("x.scene")
+coroutine.yield()
 -- From here on each function's calls start in a frame's script update, so
 -- the post-update call of the same frame takes them up.
 coroutine.yield()
