@@ -16,6 +16,7 @@ protected:
     {
         // Undo what the calls changed in the engine.
         GameEngine::SetQuitFlag(false);
+        GameEngine::ClearRestart();
         GameEngine::GetFrameTimer().SetTimeScale(1.0f);
         GameEngine::SetDoPostUpdateScriptCall(false);
         ScriptManager::RequestLoad(String(), false);
