@@ -116,7 +116,8 @@ Scene::AgentInfo* Scene::AddAgentInfo(const String& name, const Handle<PropertyS
 
 void Scene::CreateAgentFromInfo(AgentInfo* record)
 {
-    if (!record)
+    // A second agent would orphan the first: nothing would ever destroy it.
+    if (!record || record->mpAgent)
         return;
     record->mpAgent = Agent::Create(record->mAgentName, Ptr<Scene>(this));
     Agent* agent = record->mpAgent.get();
