@@ -16,6 +16,7 @@
 #include "script/ScriptRuntimeSeams.h"
 #include "shell/clock/FrameTimer.h"
 #include "shell/GameEngine.h"
+#include "shell/platform/Platform.h"
 #include "shell/platform/Platform_Linux.h"
 #include "shell/window/GameWindow.h"
 #include "TranscriptPrinter.h"
@@ -197,9 +198,14 @@ int RunScriptTest(const ScriptTestOptions& options)
                 PrintRunnerLine(("frame limit reached: " + std::to_string(frames) + " frames").c_str());
                 break;
             }
+            // The main loop's frame, without its cursor and background waits.
             clock.Advance();
-            GameEngine::Loop();
+            if (!GameEngine::IsSuspended())
+                GameEngine::Loop();
             ++frames;
+            if (Platform* platform = Platform::GetInstance())
+                platform->PerFrameUpdate();
+            GameEngine::PollHardwareExits(false);
             GameWindow::PumpMessages();
         }
     }

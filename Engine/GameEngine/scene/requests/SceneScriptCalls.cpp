@@ -35,3 +35,16 @@ void SceneScriptCalls::CallFunctionWithText(const String& name, const String& te
     ScriptManager::CallReferenceWithString(ref, text);
     ScriptManager::ReleaseReference(ref);
 }
+
+void SceneScriptCalls::CallFunctionWithAgents(const String& name, Agent* first, Agent* second)
+{
+    // Passed as temporaries, which the call lets go of before it runs: an
+    // agent destroyed by the function takes its script object with it.
+    ScriptManager::CallFunctionWithObjects(name, ScriptManager::GetAgentScriptObject(first),
+                                           second ? ScriptManager::GetAgentScriptObject(second) : Ptr<ScriptObject>());
+}
+
+void SceneScriptCalls::ExecuteFunction(const String& name)
+{
+    ScriptManager::ExecuteFunction(name);
+}

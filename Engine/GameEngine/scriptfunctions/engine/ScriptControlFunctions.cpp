@@ -27,7 +27,12 @@ int DoString(lua_State* L)
     ScriptFunctionFrame frame(L);
     const String text = frame.Text(1);
     frame.Clear();
-    const DCArray<String> results = ScriptManager::ExecuteCommand(text);
+    bool failed = false;
+    const DCArray<String> results = ScriptManager::ExecuteCommand(text, &failed);
+    // A chunk that fails while running gives no result: its error text is
+    // not something the chunk returned.
+    if (failed)
+        return frame.Return();
     lua_checkstack(L, results.GetSize());
     for (const String& result : results)
         lua_pushlstring(L, result.data(), result.size());

@@ -42,6 +42,8 @@ TEST_F(ScriptControlFunctionsTest, DoStringGivesEveryResultAsText)
     EXPECT_EQ(Results("DoString('x = 4')"), Strings{});
     EXPECT_EQ(Results("x"), Strings{"4"});
     EXPECT_EQ(Results("DoString(nil)"), Strings{});
+    // A run-time error is no result, not even its text.
+    EXPECT_EQ(Results("DoString('local t = nil return t.x')"), Strings{});
     EXPECT_EQ(mCapture.Lines(), Lines{});
 
     EXPECT_EQ(Results("DoString('return (')"), Strings{"FAILED"});
