@@ -3,9 +3,11 @@
 -- true, 0, -1, 1e30, NaN, "", "x", {}, {x=1} and a function, alone and in
 -- every position after a first argument of junk, "x" or 1. Each call runs in
 -- a script thread of its own, so a function that sleeps or yields its caller
--- leaves only that thread waiting; it is killed afterwards. One frame runs
--- after each function, so the work a call leaves for later is done too.
--- No call may crash the engine, trip a sanitizer or raise a Lua error.
+-- leaves only that thread waiting; it is killed afterwards. The same calls
+-- run again outside any thread, from the post-update call of that frame, as
+-- the engine's callbacks call. One frame runs per function, so the work a
+-- call leaves for later is done too. No call may crash the engine, trip a
+-- sanitizer or raise a Lua error.
 local run = ...
 
 -- Functions whose proper work would end this run; each with its reason.
@@ -14,6 +16,8 @@ local skip = {
     EngineQuit = true,
     -- Rebuilds the Lua state at the next script update, ending this thread.
     LoadScript = true,
+    -- Asks the engine to restart, which ends the run.
+    ResetSystemHardware = true,
 }
 
 local junk = { 12, nil, true, 0, -1, 1e30, 0 / 0, "", "x", {}, { x = 1 }, function() end }
@@ -35,6 +39,29 @@ end
 
 local lists = ArgumentLists()
 local called, raised = 0, 0
+
+local function Raised(name, args, where)
+    raised = raised + 1
+    print("junk arguments: " .. name .. " raised a Lua error with " .. args.n .. " arguments " .. where)
+end
+
+-- The function whose calls the post-update call makes in this frame.
+local pending
+function EnginePostUpdate()
+    if pending then
+        for _, args in ipairs(lists) do
+            called = called + 1
+            if not pcall(pending.fn, unpack(args, 1, args.n)) then
+                Raised(pending.name, args, "outside any thread")
+            end
+        end
+        pending = nil
+    end
+end
+
+-- From here on each function's calls start in a frame's script update, so
+-- the post-update call of the same frame takes them up.
+coroutine.yield()
 for _, name in ipairs(run.functions) do
     local fn = _G[name]
     if not skip[name] and type(fn) == "function" then
@@ -47,18 +74,20 @@ for _, name in ipairs(run.functions) do
             called = called + 1
             -- Dead without finishing: the call raised a Lua error.
             if not finished and not ThreadIsRunning(thread) then
-                raised = raised + 1
-                print("junk arguments: " .. name .. " raised a Lua error with " .. args.n .. " arguments")
+                Raised(name, args, "in a thread")
             end
             if thread and ThreadIsRunning(thread) then
                 ThreadKill(thread)
             end
         end
-        -- A junk time scale of 0 would stop the frames that resume this thread.
+        -- Junk may have switched off what the next frame needs.
         SetTimeScale(1)
+        SetDoPostUpdateScriptCall(true)
+        pending = { name = name, fn = fn }
         coroutine.yield()
     end
 end
+coroutine.yield()
 print("junk arguments: " .. called .. " calls")
 if raised == 0 then
     print("junk arguments: done")
