@@ -6,6 +6,18 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
+// The agent an argument names, as its name, or nil.
+int AgentName(lua_State* L)
+{
+    const Ptr<Agent> agent = GetAgentFromLuaArg(L, 1);
+    lua_settop(L, 0);
+    if (agent)
+        lua_pushstring(L, agent->GetName().c_str());
+    else
+        lua_pushnil(L);
+    return 1;
+}
+
 class ScriptFunctionHelpersTest : public ScriptFunctionTest {
 protected:
     void TearDown() override
@@ -72,6 +84,14 @@ TEST_F(ScriptFunctionHelpersTest, AgentArgumentsByNameOrObject)
     }
     EXPECT_EQ(lua_type(L(), 3), LUA_TNUMBER); // read from a copy
     lua_settop(L(), 0);
+
+    // Inside a script thread a handle of another resource type is reported.
+    lua_register(L(), "AgentName", &AgentName);
+    PushHandleToLua(L(), farm.GetHandle());
+    lua_setfield(L(), LUA_GLOBALSINDEX, "farmHandle");
+    mCapture.Clear();
+    EXPECT_EQ(Results("AgentName('COW'), AgentName(farmHandle)"), (Strings{"Cow", "nil"}));
+    EXPECT_EQ(mCapture.Lines(), (Lines{{0, "ScriptError", ": ScriptObject is not of requested type."}}));
 }
 
 TEST_F(ScriptFunctionHelpersTest, HandlePushersAndTypeNames)
@@ -115,6 +135,34 @@ TEST_F(ScriptFunctionHelpersTest, HandlePushersAndTypeNames)
 
     EXPECT_EQ(Results("SymbolToString(StringToSymbol('Cow')), StringToSymbol('Cow') == 'cow'"), (Strings{"", "true"}));
     EXPECT_EQ(mCapture.Lines(), Lines{});
+}
+
+TEST_F(ScriptFunctionHelpersTest, QueuedSceneRemovalsLeaveInTheNextFrame)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < 11; ++i) {
+        names.push_back("Room" + std::to_string(i) + ".scene");
+        NewScene(names.back().c_str()).Initialize();
+    }
+    ASSERT_EQ(gSceneList.GetCount(), 11);
+    gPendingSceneRemovals.Clear();
+    ASSERT_TRUE(gPendingSceneRemovals.SetCapacity(0));
+    mCapture.Clear();
+
+    // Grows by its capacity, at least by 10.
+    for (int i = 0; i < 10; ++i)
+        QueueSceneRemoval(String(names[i]));
+    EXPECT_EQ(gPendingSceneRemovals.GetCapacity(), 10);
+    QueueSceneRemoval(String("ROOM10.SCENE")); // names match without regard to case
+    EXPECT_EQ(gPendingSceneRemovals.GetCapacity(), 20);
+    QueueSceneRemoval(String("Nowhere.scene")); // dropped without a line
+    EXPECT_EQ(gSceneList.GetCount(), 11);
+
+    Scene::ProcessPendingOpens();
+    EXPECT_EQ(gSceneList.GetCount(), 0);
+    EXPECT_TRUE(gPendingSceneRemovals.IsEmpty());
+    // The scene step's own collection before removals; nothing about the name.
+    EXPECT_EQ(mCapture.Lines(), (Lines{{2, "", "Forcing full Lua garbage collection..."}}));
 }
 
 } // namespace
