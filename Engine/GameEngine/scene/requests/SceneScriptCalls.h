@@ -26,4 +26,8 @@ public:
     // Calls the global function by reference with one text argument, as a
     // plain protected call, and drops the reference.
     virtual void CallFunctionWithText(const String& name, const String& text);
+    // Calls the global of that name with one text argument, as a plain
+    // protected call on the main state's stack, and leaves the stack as it
+    // was; a failure, or a global that is not a function, is dropped unseen.
+    virtual void CallGlobalWithText(const String& name, const String& text);
 };
