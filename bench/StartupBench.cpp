@@ -1,52 +1,95 @@
-// The engine's start-up to its first frame and its shutdown, headless (SDL's
-// dummy video driver) with the stand-in seams, beside building and deleting
-// a bare engine object; and the heap the process keeps after each of ten
-// start-up and shutdown cycles (a restart's cost must not grow).
+// The sample game's start-up to its first frame, its shutdown, and a restart
+// (two start-ups and shutdowns in one process), headless (SDL's dummy video
+// driver), with the script runtime and the scenes installed as the executable
+// installs them; beside building and deleting a bare engine object. Then the
+// heap the process keeps after each of ten restarts (a restart's cost must
+// not grow).
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "core/memory/Heap.h"
 #include "core/thread/Thread.h"
 #include "filesys/FileSysBase.h"
-#include "Platform/PosixFileSystem.h"
+#include "scene/SceneSeams.h"
+#include "script/ScriptRuntimeSeams.h"
 #include "shell/GameEngine.h"
 #include "shell/platform/Platform_Linux.h"
+#include "shell/seams/ScriptRuntimeSeam.h"
+#include "shell/startup/StartupNames.h"
 #include "TimeRecordingReporter.h"
 
 namespace {
 
-std::string gRoot;
-
-// A game folder with its pack folder, and a home of its own.
-void MakeGameFolder()
+// The sample game's data tree, and a home of its own for the user's files.
+void UseSampleGame()
 {
     char pattern[] = "/tmp/velmora-startup-bench-XXXXXX";
-    gRoot = ::mkdtemp(pattern);
-    for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"})
-        setenv(name, (gRoot + "/" + name).c_str(), 1);
-    PosixFileSystem::CreateFolders(gRoot + "/game/Pack");
-    Platform_Linux::SetWorkingDirectoryOverride(String(gRoot + "/game"));
-    GameEngine::SetExecutablePath((gRoot + "/game/Velmora").c_str());
+    const std::string home = ::mkdtemp(pattern);
+    for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"}) {
+        const std::string folder = home + "/" + name;
+        ::mkdir(folder.c_str(), 0700);
+        setenv(name, folder.c_str(), 1);
+    }
+    Platform_Linux::SetWorkingDirectoryOverride(String(VELMORA_SAMPLE_GAME_DIR));
+    GameEngine::SetExecutablePath((std::string(VELMORA_SAMPLE_GAME_DIR) + "/Velmora").c_str());
 }
 
-void StartFrameAndShutDown()
+// As the process entry does: the boot script is queued for the first frame.
+bool StartToFirstFrame()
 {
-    if (GameEngine::Initialize(nullptr))
-        GameEngine::Loop();
+    if (!GameEngine::Initialize(nullptr))
+        return false;
+    ScriptRuntimeSeam::Get().RequestLoad(StartupNames::kBootScript, false);
+    GameEngine::Loop();
+    return true;
+}
+
+void BM_StartupToFirstFrame(benchmark::State& state)
+{
+    for (auto _ : state) {
+        if (!StartToFirstFrame())
+            state.SkipWithError("the start-up failed");
+        state.PauseTiming();
+        GameEngine::Shutdown();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_StartupToFirstFrame)->Unit(benchmark::kMillisecond);
+
+void BM_Shutdown(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        StartToFirstFrame();
+        state.ResumeTiming();
+        GameEngine::Shutdown();
+    }
+}
+BENCHMARK(BM_Shutdown)->Unit(benchmark::kMillisecond);
+
+// Start, first frame, shutdown for a restart, start again, first frame, and
+// the last shutdown: what the process entry does around a hardware reset.
+void Restart()
+{
+    StartToFirstFrame();
+    GameEngine::RequestRestart();
+    GameEngine::Shutdown();
+    StartToFirstFrame();
     GameEngine::Shutdown();
 }
 
-void BM_StartupFirstFrameShutdown(benchmark::State& state)
+void BM_Restart(benchmark::State& state)
 {
-    StartFrameAndShutDown(); // the first start creates the preferences
     for (auto _ : state)
-        StartFrameAndShutDown();
+        Restart();
 }
-BENCHMARK(BM_StartupFirstFrameShutdown)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Restart)->Unit(benchmark::kMillisecond);
 
 void BM_BareEngineObject(benchmark::State& state)
 {
@@ -58,10 +101,15 @@ void BM_BareEngineObject(benchmark::State& state)
 }
 BENCHMARK(BM_BareEngineObject)->Unit(benchmark::kMillisecond);
 
-size_t HeapInUse()
+struct HeapUse {
+    long long mTracked; // the engine's tracked heap
+    long long mMalloc;  // everything the C library hands out
+};
+
+HeapUse HeapInUse()
 {
     malloc_trim(0);
-    return mallinfo2().uordblks;
+    return {(long long)Heap::GetAllocatedBytes(), (long long)mallinfo2().uordblks};
 }
 
 } // namespace
@@ -69,21 +117,37 @@ size_t HeapInUse()
 int main(int argc, char** argv)
 {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
     setenv("VELMORA_KEY_FILE", VELMORA_SOURCE_DIR "/tests/data/test.key", 0);
     Thread::RecordMainThread();
-    MakeGameFolder();
+    InstallScriptRuntimeSeams();
+    InstallSceneSeams();
+    UseSampleGame();
+    // The first start creates the preferences; every later one reads them.
+    StartToFirstFrame();
+    GameEngine::Shutdown();
+
     benchmark::Initialize(&argc, argv);
     TimeRecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios({{"BM_StartupFirstFrameShutdown", "BM_BareEngineObject",
-                           "start-up, first frame and shutdown / bare engine object"}});
+    reporter.PrintRatios({
+        {"BM_StartupToFirstFrame", "BM_BareEngineObject", "start-up to the first frame / bare engine object"},
+        {"BM_Shutdown", "BM_BareEngineObject", "shutdown / bare engine object"},
+        {"BM_Restart", "BM_StartupToFirstFrame", "restart / start-up to the first frame"},
+    });
+    const auto first = reporter.Times().find("BM_StartupToFirstFrame");
+    if (first != reporter.Times().end())
+        std::printf("start-up to the first frame: %.1f ms (aim: under 200 ms)\n", first->second);
 
-    StartFrameAndShutDown();
-    const size_t baseline = HeapInUse();
-    std::printf("heap in use after a cycle: %zu bytes\n", baseline);
+    Restart();
+    const HeapUse baseline = HeapInUse();
+    std::printf("heap in use after a restart: %lld bytes tracked, %lld bytes from malloc\n", baseline.mTracked,
+                baseline.mMalloc);
     for (int cycle = 1; cycle <= 10; ++cycle) {
-        StartFrameAndShutDown();
-        std::printf("after cycle %d: %+lld bytes\n", cycle, (long long)HeapInUse() - (long long)baseline);
+        Restart();
+        const HeapUse now = HeapInUse();
+        std::printf("after restart %d: %+lld bytes tracked, %+lld bytes from malloc\n", cycle,
+                    now.mTracked - baseline.mTracked, now.mMalloc - baseline.mMalloc);
     }
     benchmark::Shutdown();
     return 0;

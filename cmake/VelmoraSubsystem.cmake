@@ -7,21 +7,28 @@ function(velmora_engine_binary TARGET)
 endfunction()
 
 # One static library per subsystem folder.
-#   velmora_subsystem(NAME DEPS lib... LIBS extlib...)
+#   velmora_subsystem(NAME [OBJECT] DEPS lib... LIBS extlib...)
 # Sources: every .cpp under the folder except tests/ and fuzz/.
+# OBJECT:  an object library instead, for folders whose files only register
+#          themselves from static constructors (nothing refers to them, so an
+#          archive member would be dropped); link it directly into executables.
 # Tests:   tests/*.cpp -> NAME_tests, run through CTest.
 # Fuzzers: fuzz/*.cpp  -> one libFuzzer target each (VELMORA_FUZZ builds).
 # Layers:  every library is listed in velmora-layers.txt in the build folder
 #          with what it links; scripts/check-layers reads it to refuse an
 #          include of a library that is not among a library's dependencies.
 function(velmora_subsystem NAME)
-  cmake_parse_arguments(ARG "" "" "DEPS;LIBS;TEST_LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "OBJECT" "" "DEPS;LIBS;TEST_LIBS" ${ARGN})
   set(lib velmora_${NAME})
 
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   list(FILTER srcs EXCLUDE REGEX "/(tests|fuzz)/")
   if(srcs)
-    add_library(${lib} STATIC ${srcs})
+    if(ARG_OBJECT)
+      add_library(${lib} OBJECT ${srcs})
+    else()
+      add_library(${lib} STATIC ${srcs})
+    endif()
     target_include_directories(${lib} PUBLIC ${VELMORA_ENGINE_INCLUDE_DIRS})
     target_link_libraries(${lib} PUBLIC ${ARG_DEPS} ${ARG_LIBS})
   else()

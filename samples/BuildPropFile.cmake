@@ -1,5 +1,6 @@
 # Makes one ".prop" file from a text source: one key per line, the key name,
-# its type and its value separated by tabs. Run with -DTOOL= -DSOURCE= -DOUTPUT=.
+# its type and its value separated by tabs; a line starting with '#' is a
+# comment. Run with -DTOOL= -DSOURCE= -DOUTPUT=.
 file(REMOVE ${OUTPUT})
 execute_process(COMMAND ${TOOL} new ${OUTPUT} RESULT_VARIABLE failed)
 if(failed)
@@ -7,6 +8,9 @@ if(failed)
 endif()
 file(STRINGS ${SOURCE} lines)
 foreach(line IN LISTS lines)
+  if(line MATCHES "^#")
+    continue()
+  endif()
   string(REPLACE "\t" ";" fields "${line}")
   list(LENGTH fields count)
   if(NOT count EQUAL 3)

@@ -4,14 +4,12 @@
 # another copy holding the instance lock, which must end at once with 0.
 #   boot-headless.sh VELMORA GAME_DIR VELMORA_PROP KEY_FILE
 set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 velmora="$1" game="$2" prop="$3"
 export VELMORA_KEY_FILE="$4"
-tmp="$(mktemp -d)"
-trap 'rm -rf "$tmp"' EXIT
-export HOME="$tmp/home" XDG_DATA_HOME="$tmp/data" XDG_CONFIG_HOME="$tmp/config" XDG_RUNTIME_DIR="$tmp/run"
-mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+source "$here/test-support.sh"
+use_temporary_home
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
-fail() { echo "boot-headless: $*" >&2; exit 1; }
 
 cd "$game"
 set +e
@@ -31,23 +29,19 @@ grep -q "false$" "$tmp/settings.txt" || { cat "$tmp/settings.txt"; fail "initial
 prefs=$(find "$XDG_DATA_HOME" -name prefs.prop | head -1)
 [ -n "$prefs" ] || fail "no prefs.prop in the user data folder"
 "$prop" print "$prefs" >"$tmp/prefs.txt"
-# The stored form names keys by hash: learn each key's from a file of our own.
-key_line() {
-  rm -f "$tmp/key.prop"
-  "$prop" new "$tmp/key.prop" && "$prop" set "$tmp/key.prop" "$1" "$2" "$3" && "$prop" print "$tmp/key.prop"
-}
 for key in "Usage Launch Count" "Usage Shutdown Count"; do
-  grep -qxF "$(key_line "$key" int 1)" "$tmp/prefs.txt" || { cat "$tmp/prefs.txt"; fail "\"$key\" is not 1"; }
+  grep -qxF "$(key_line "$prop" "$key" int 1)" "$tmp/prefs.txt" || { cat "$tmp/prefs.txt"; fail "\"$key\" is not 1"; }
 done
 for key in "Timed Text Seconds Per Letter:0.075" "Timed Text Min Seconds:1"; do
-  grep -qxF "$(key_line "${key%%:*}" float "${key#*:}")" "$tmp/prefs.txt" || { cat "$tmp/prefs.txt"; fail "\"${key%%:*}\" not written back"; }
+  grep -qxF "$(key_line "$prop" "${key%%:*}" float "${key#*:}")" "$tmp/prefs.txt" || { cat "$tmp/prefs.txt"; fail "\"${key%%:*}\" not written back"; }
 done
 
 # A second copy while another process holds the lock ends at once, with 0
 # and no output; once that process is killed with SIGKILL a start succeeds.
 lock="$XDG_RUNTIME_DIR/$(basename "$velmora").lock"
-# The holder execs into sleep so that its own process keeps the lock.
-(exec 8>"$lock" && flock -n 8 && exec sleep 600) >/dev/null 2>&1 &
+# The holder execs into sleep so that its own process keeps the lock; it
+# waits for the lock, which the probe below takes for a moment.
+(exec 8>"$lock" && flock 8 && exec sleep 600) >/dev/null 2>&1 &
 holder=$!
 for _ in $(seq 50); do flock -n "$lock" true || break; sleep 0.1; done
 set +e

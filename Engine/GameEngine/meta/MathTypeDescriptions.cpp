@@ -141,6 +141,15 @@ void MetaClassDescriber<Transform>::Describe(MetaClassDescription* d)
     d->AddMember(&sTrans, "mTrans", offsetof(Transform, mTrans), 0, &GetMetaClassDescription<Vector3>);
 }
 
+void MetaClassDescriber<BoundingBox>::Describe(MetaClassDescription* d)
+{
+    static MetaMemberDescription sMin, sMax;
+    d->mFlags |= 0x4;
+    d->mLifecycle = &MetaLifecycle<BoundingBox>::kTable;
+    d->AddMember(&sMin, "mMin", offsetof(BoundingBox, mMin), 0, &GetMetaClassDescription<Vector3>);
+    d->AddMember(&sMax, "mMax", offsetof(BoundingBox, mMax), 0, &GetMetaClassDescription<Vector3>);
+}
+
 // Reflected in the order left, right, top, bottom (not the memory order), each
 // a 32-bit "long".
 void MetaClassDescriber<Rect>::Describe(MetaClassDescription* d)

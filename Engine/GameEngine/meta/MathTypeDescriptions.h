@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/math/BoundingBox.h"
 #include "core/math/Color.h"
 #include "core/math/Polar.h"
 #include "core/math/Quaternion.h"
@@ -20,3 +21,4 @@ VELMORA_META_DESCRIBED_ELSEWHERE(Color, "Color");
 VELMORA_META_DESCRIBED_ELSEWHERE(Transform, "Transform");
 VELMORA_META_DESCRIBED_ELSEWHERE(Rect, "Rect");
 VELMORA_META_DESCRIBED_ELSEWHERE(TRect<float>, "TRect<float>");
+VELMORA_META_DESCRIBED_ELSEWHERE(BoundingBox, "BoundingBox");

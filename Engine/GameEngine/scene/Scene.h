@@ -192,19 +192,72 @@ public:
     void DestroyAgent(const Ptr<Agent>& agent);
     const DCArray<WeakPointer<Agent>>& GetAgentsToDelete() const { return mAgentsToDelete; }
 
-    // The record of that name, or null.
+    // ---- agent records ----
+    //
+    // A record's agent reads its values through a chain of property sets:
+    // agent set -> the agent's transient set -> its runtime set (the one saved
+    // games keep) -> the record's scene set -> the sets the record was made
+    // with and, for a borrowed agent, the same-named record's scene set in the
+    // referenced scene, and so on down the references.
+
+    // Resource names of an agent's sets in this scene: the name and the
+    // scene's name joined by a colon in double quotes, then " Scene
+    // Properties", " Runtime Properties" or " transient Properties".
+    String GetAgentScenePropsName(const String& agentName) const;
+    String GetAgentRuntimePropsName(const String& agentName) const;
+    String GetAgentTransientPropsName(const String& agentName) const;
+
+    // The record whose name has that Symbol, or null.
     AgentInfo* FindAgentInfo(Symbol name) const;
-    // Records: a new one gets the name, the start values and the parents; an
-    // existing one is left alone unless the request is transient.
+    // The agent of the record named like the scene, or null.
+    Ptr<Agent> GetSceneAgent() const;
+    // A handle on the record's scene set; empty without a record.
+    Handle<PropertySet> GetAgentSceneProps(const String& name) const;
+    // The record's runtime-set handle; empty without a record.
+    Handle<PropertySet> GetAgentRuntimeProps(const String& name) const;
+    // Inserts every record's name.
+    void GetAgentNames(Set<String>& names) const;
+
+    // Records: a new one gets the defaults, the name, the start values and
+    // the parents, and goes to the end of the list; an existing one is left
+    // alone unless the request is transient, which rewrites its start values
+    // and parents. Null only when the heap refuses a new record.
     AgentInfo* AddAgentInfo(const String& name, const Handle<PropertySet>& parentProps, const Vector3& position,
                             const Quaternion& rotation, bool transient);
-    // Creates the record's agent (not set up yet).
+    // The record's scene set loses its parents and gets `parentProps`, or,
+    // when that set's property flags have kInheritParentsOnly, its parents.
+    void SetAgentSceneParents(AgentInfo* record, const Handle<PropertySet>& parentProps);
+    // Writes the default start values into the record's scene set.
+    void InitAgentSceneDefaults(AgentInfo* record);
+    // Creates the record's agent with its property-set chain and start
+    // transform; a runtime set already loaded for it is kept. The agent is
+    // set up later by the pending pass (only while the scene is active).
     void CreateAgentFromInfo(AgentInfo* record);
+    // Makes or finds the record and creates its agent, then runs the pending
+    // set-up pass, so an agent of a live scene is set up when this returns.
+    // A name whose agent exists answers that agent with a console line (a
+    // transient request still rewrites the record first). Null when no agent
+    // can be made or it was destroyed during its own set-up.
+    Ptr<Agent> CreateAgent(const String& name, const Handle<PropertySet>& parentProps, const Vector3& position,
+                           const Quaternion& rotation, bool transient);
+
+    // Record order (the list order). InsertAgent moves A's record before the
+    // first record named exactly B (case-sensitive); nothing when either is
+    // missing or they are the same.
+    void InsertAgent(const String& name, const String& before);
+    void MoveAgentToFront(const Ptr<Agent>& agent);
+    void MoveAgentToBack(const Ptr<Agent>& agent);
+    void MoveAgentUp(const Ptr<Agent>& agent);
+    void MoveAgentDown(const Ptr<Agent>& agent);
     // The scene module's attach step: a scene agent whose set inherits the
     // module file gets the object that binds its scene keys to the scene;
     // a borrowed agent gets none.
     static void AttachToAgent(const Ptr<Agent>& agent, const Handle<PropertySet>& module);
-    // Instantiates the agents the scene borrows from the scenes it references.
+    // Instantiates the agents the scene borrows from the scenes it references:
+    // each name of a referenced scene gets a record here (drawing from the
+    // deepest reference that holds the name) and an agent; a name whose agent
+    // already lives here is reported and skipped. A circle of references met
+    // in loaded data is reported and not followed.
     void CreateReferencedAgents();
     // Records borrowed from loaded referenced scenes lose their links to them.
     void UnlinkAllReferenceParents();
@@ -214,6 +267,35 @@ public:
     // Unlinks and frees every record.
     void DeleteAllAgentInfos();
     const LinkedList<AgentInfo, 0>& GetAgentList() const { return mAgentList; }
+
+    // ---- capture, restore and rename ----
+    //
+    // Flag words: kCaptureTransform (position, rotation and attachment),
+    // kCaptureVisibility; any of kCaptureFromReference: capture writes into the
+    // first parent of the record's scene set, restore reads the same-named
+    // record of the reference scene instead of the runtime set. Scripts pass
+    // kCaptureAll. An agent without a record here is left alone.
+
+    // The agent's current state into its record (keys made local first).
+    void CaptureAgentInfo(const Ptr<Agent>& agent, uint32_t flags);
+    // The agent back into the state its record describes. An attachment
+    // naming an agent or a node that does not exist leaves it where it is.
+    void RestoreAgent(const Ptr<Agent>& agent, uint32_t flags);
+    void RestoreAllAgents(uint32_t flags);
+    // Captures every agent; records without an agent are removed (one line each).
+    void SetAllAgentInitial(uint32_t flags);
+    // The agent's modules made again, then its full recorded state.
+    void ResetAgent(const Ptr<Agent>& agent);
+    // Renames the agent with its record, scene set and runtime set, and points
+    // the agents attached to its root node at the new name.
+    Ptr<Agent> RenameAgent(const Ptr<Agent>& agent, const String& name);
+    // Prints every record: its name, whether its agent exists, its parents.
+    void DumpAgentInfo() const;
+
+    static constexpr uint32_t kCaptureTransform = 0x1;
+    static constexpr uint32_t kCaptureVisibility = 0x2;
+    static constexpr uint32_t kCaptureFromReference = 0xF0000000u;
+    static constexpr uint32_t kCaptureAll = 0x0FFFFFFF;
 
     // ---- referenced scenes ----
 
@@ -361,6 +443,11 @@ public:
     // Property flag of a record's scene set that other records' sets inherit
     // from (through references); a written record leaves such parents out.
     static constexpr uint32_t kRecordSceneSet = 0x1;
+    // Property flag of a set given to AddAgentInfo: its parents, not the set
+    // itself, become the record's parents.
+    static constexpr uint32_t kInheritParentsOnly = 0x2;
+    // Property flag of a runtime set that saved games leave out.
+    static constexpr uint32_t kNotSaved = 0x200;
     static constexpr const char* kDefaultLightGroup = "default";
 
     // Fields in the order the scene declares them.

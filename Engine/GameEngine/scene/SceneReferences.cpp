@@ -81,7 +81,75 @@ void UnlinkChain(Scene::AgentInfo* record, std::vector<const Scene::AgentInfo*>&
         props.RemoveParent(parent, PropertySet::eRemoveParentOnly);
 }
 
+// Points every record of `name` along the references below `scene` at the
+// deepest-listed scene that also holds the name (the last one met wins), depth
+// first. A scene met again on its own path closes a cycle: reported, not
+// followed; one reached again by another path is not walked twice.
+void AssignReferenceScenes(Scene& scene, Symbol name, ScenePath& path, std::vector<const Scene*>& done)
+{
+    path.push_back(&scene);
+    Scene::AgentInfo* own = scene.FindAgentInfo(name);
+    for (const HandleLock<Scene>& entry : scene.mReferencedScenes) {
+        Scene* referenced = entry.GetObject();
+        if (!referenced)
+            continue;
+        if (OnPath(path, referenced)) {
+            ReportCycle("Scene::CreateReferencedAgents", scene, *referenced);
+            continue;
+        }
+        if (own && referenced->FindAgentInfo(name))
+            own->mhReferenceScene = Handle<Scene>(entry.GetHandleObjectInfo());
+        if (std::find(done.begin(), done.end(), referenced) == done.end())
+            AssignReferenceScenes(*referenced, name, path, done);
+    }
+    done.push_back(&scene);
+    path.pop_back();
+}
+
 } // namespace
+
+void Scene::CreateReferencedAgents()
+{
+    for (int i = 0; i < mReferencedScenes.GetSize(); ++i) {
+        const Handle<Scene> entry(mReferencedScenes[i].GetHandleObjectInfo());
+        Scene* source = entry.GetObject();
+        if (!source || source == this)
+            continue;
+        for (AgentInfo* from = source->mAgentList.GetHead(); from; from = AgentInfoList::Next(from)) {
+            ScenePath path;
+            std::vector<const Scene*> done;
+            AssignReferenceScenes(*this, from->mAgentNameSymbol, path, done);
+
+            AgentInfo* record = FindAgentInfo(from->mAgentNameSymbol);
+            if (!record) {
+                record = AgentInfo::Create();
+                if (!record)
+                    return;
+                record->mAgentName = from->mAgentName;
+                record->mAgentNameSymbol = from->mAgentNameSymbol;
+                record->mhReferenceScene = entry;
+                mAgentList.PushBack(record);
+                mAgentInfoSet.insert_unique(*record);
+            }
+            if (record->mpAgent) {
+                ConsolePrintf(0, nullptr, "%s: An agent named \"%s\" already exists\n", "Scene::CreateReferencedAgents",
+                              record->mAgentName.c_str());
+                ConsolePrintf(0, nullptr, "%s: Can't create referenced agent.\n", "Scene::CreateReferencedAgents");
+                continue;
+            }
+            if (!record->mhReferenceScene.GetObject())
+                record->mhReferenceScene = entry;
+            CreateAgentFromInfo(record);
+        }
+    }
+}
+
+void Scene::UnlinkAllReferenceParents()
+{
+    for (AgentInfo* record = mAgentList.GetHead(); record; record = AgentInfoList::Next(record))
+        if (record->mhReferenceScene.GetObject())
+            UnlinkReferenceParents(record);
+}
 
 void Scene::LockReferencedScenes()
 {

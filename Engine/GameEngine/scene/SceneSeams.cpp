@@ -2,6 +2,8 @@
 
 #include "scene/agents/Agent.h"
 #include "scene/modules/AgentModules.h"
+#include "scene/modules/Selectable.h"
+#include "scene/modules/Trigger.h"
 #include "scene/Scene.h"
 #include "script/seams/ScriptAgentSeam.h"
 #include "shell/seams/SceneSeam.h"
@@ -15,6 +17,17 @@ public:
     void AgentSetupPendingAgents() override { Agent::SetupPendingAgents(); }
     void AgentModulesInitializeModuleKeys() override { AgentModules::InitializeModuleKeys(); }
     void AgentModulesReleaseAll() override { AgentModules::ReleaseAll(); }
+    void TriggerUpdateAll() override { Trigger::UpdateAll(); }
+    Agent* SelectablePick(int x, int y, bool onlyGameSelectable, Scene* filter) override
+    {
+        Selectable* picked = Selectable::Pick(x, y, onlyGameSelectable, filter);
+        return picked ? picked->GetAgent() : nullptr;
+    }
+    bool SelectableHitTest(Agent* agent, int x, int y) override
+    {
+        Selectable* selectable = agent ? Selectable::FindForAgent(agent) : nullptr;
+        return selectable && selectable->HitTest(x, y);
+    }
 };
 
 class Agents : public ScriptAgentSeam {

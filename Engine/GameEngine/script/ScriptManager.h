@@ -390,7 +390,9 @@ public:
     // the main state) and gives what its first run left, each through
     // tostring: its results, or its error text. ["FAILED"] (with a line on
     // "ScriptOutput") when it does not compile; empty without a state.
-    static DCArray<String> ExecuteCommand(const String& text);
+    // `failedWhileRunning`, when given, tells whether the first run ended in
+    // an error, so a caller can tell an error text from a returned one.
+    static DCArray<String> ExecuteCommand(const String& text, bool* failedWhileRunning = nullptr);
     // Compiles a text on the main state and starts it as a script thread;
     // empty when there is no state or the text does not compile.
     static Ptr<ScriptObject> StartThreadFromText(const String& text);
@@ -419,7 +421,8 @@ public:
     // The global function without arguments, through ExecuteCall.
     static void ExecuteFunction(const String& name);
     // The global function with the tables of a and b (each only when not
-    // null, in this order), through ExecuteCall.
+    // null, in this order), through ExecuteCall. Both are let go of before
+    // the call, which may delete them with their owners.
     static void CallFunctionWithObjects(const String& name, Ptr<ScriptObject> a, Ptr<ScriptObject> b);
     // The global function as a plain protected call without arguments, never
     // a thread: a function that sleeps fails at its yield, silently.

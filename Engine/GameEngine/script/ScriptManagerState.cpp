@@ -9,6 +9,7 @@
 #include "script/ScriptCallbackQueue.h"
 #include "script/ScriptConsole.h"
 #include "script/ScriptManager.h"
+#include "script/ScriptMathRandom.h"
 #include "script/values/LUAFunction.h"
 #include "shell/EnginePrefKeys.h"
 #include "shell/GameEngine.h"
@@ -152,6 +153,7 @@ bool ScriptManager::Initialize()
     luaL_setloadfilehook(&LoadScriptFile);
     luaL_openlibs(L);
     InstallSandbox(L);
+    InstallEngineRandom(L);
 
     lua_pushcclosure(L, &LuaAlert, 0);
     lua_setfield(L, LUA_GLOBALSINDEX, "_ALERT");

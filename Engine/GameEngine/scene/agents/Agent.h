@@ -23,6 +23,7 @@
 #include "resource/Ptr.h"
 #include "scene/Node.h"
 
+class Camera;
 class MetaClassDescription;
 class MetaMemberDescription;
 class Scene;
@@ -151,6 +152,8 @@ public:
     const String& GetName() const { return mName; }
     Node* GetNode() const { return mpNode.get(); }
     Scene* GetScene() const { return mpScene.get(); }
+    // The active camera of the agent's scene, or null.
+    Camera* GetCamera() const;
     // True for the scene's own agent (named like its scene).
     bool IsSceneAgent() const;
     Callbacks& GetOnDestroyCallbacks() { return mOnDestroyCallbacks; }

@@ -1,14 +1,211 @@
 #include "scene/modules/Trigger.h"
 
+#include "core/math/BoundingBox.h"
 #include "core/math/Color.h"
 #include "core/math/Vector3.h"
 #include "meta/MathTypeDescriptions.h"
 #include "meta/MetaLifecycle.h"
+#include "propertyset/KeyCallbackFunctions.h"
+#include "scene/agents/Agent.h"
 #include "scene/modules/AgentModules.h"
+#include "scene/modules/Selectable.h"
+#include "scene/requests/SceneScriptCalls.h"
+#include "scene/Scene.h"
+
+Trigger::List Trigger::sList;
+Trigger::Walk Trigger::sWalk;
+
+namespace {
+
+const Symbol kEnteredCallback("Trigger Entered Callback");
+const Symbol kExitedCallback("Trigger Exited Callback");
+const Symbol kTargetName("Trigger Target Name");
+const Symbol kEnabled("Trigger Enabled");
+
+Selectable* SelectableOf(Agent* agent)
+{
+    Node* node = agent ? agent->GetNode() : nullptr;
+    return node ? node->GetObjData<Selectable>(Symbol(), false) : nullptr;
+}
+
+// Clears the walk's state when the walk that set it ends.
+struct WalkScope {
+    bool& mbRunning;
+    explicit WalkScope(bool& running) : mbRunning(running) { mbRunning = true; }
+    ~WalkScope() { mbRunning = false; }
+};
+
+} // namespace
+
+Trigger::Trigger()
+{
+    sList.PushBack(this);
+}
+
+Trigger::~Trigger()
+{
+    if (sWalk.mpNext == this)
+        sWalk.mpNext = List::Next(this);
+    if (sWalk.mpCurrent == this)
+        sWalk.mpCurrent = nullptr;
+    sList.Remove(this);
+}
 
 void Trigger::AttachToAgent(const Ptr<Agent>& agent, const Handle<PropertySet>& module)
 {
     AgentModules::AttachModuleObject<Trigger>(agent, module);
+}
+
+void Trigger::SetAgent(const Ptr<Agent>& agent)
+{
+    mpAgent = agent;
+    PropertySet* props = agent ? agent->GetAgentProps().GetObject() : nullptr;
+    if (!props)
+        return;
+    props->AddKeyCallback(kEnteredCallback, this, &Trigger::SetEnteredCallback);
+    props->AddKeyCallback(kExitedCallback, this, &Trigger::SetExitedCallback);
+    props->AddKeyCallback(kTargetName, this, &Trigger::SetTargetName);
+    props->AddKeyCallback(kEnabled, this, &Trigger::SetEnabled);
+    props->CallAllCallbacks(this);
+}
+
+void Trigger::UpdateAll()
+{
+    if (sWalk.mbRunning)
+        return;
+    WalkScope scope(sWalk.mbRunning);
+    for (Trigger* trigger = sList.GetHead(); trigger; trigger = sWalk.mpNext) {
+        sWalk.mpNext = List::Next(trigger);
+        trigger->RunTests();
+    }
+    sWalk = Walk();
+}
+
+void Trigger::Update()
+{
+    if (sWalk.mbRunning)
+        return;
+    WalkScope scope(sWalk.mbRunning);
+    RunTests();
+    sWalk = Walk();
+}
+
+void Trigger::RunTests()
+{
+    if (!mbEnabled || !mpAgent)
+        return;
+    Selectable* own = SelectableOf(mpAgent.get());
+    Scene* scene = mpAgent->GetScene();
+    // An agent without a box watches nothing.
+    if (!own || !scene)
+        return;
+    sWalk.mpCurrent = this;
+    sWalk.mpOwn = own;
+    if (!mTargetName.empty()) {
+        Scene::AgentInfo* record = scene->FindAgentInfo(Symbol(mTargetName));
+        Selectable* target = record ? SelectableOf(record->mpAgent.get()) : nullptr;
+        if (target)
+            TestSelectable(own, target);
+    } else {
+        // Each test may call out: the next entry is kept where a destroyed
+        // selectable moves it on, and the walk ends when this trigger or its
+        // box dies.
+        for (Selectable* other = Selectable::GetList().GetHead(); other; other = Selectable::sWalkNext) {
+            Selectable::sWalkNext = Selectable::List::Next(other);
+            if (other != own && other->mpAgent && other->mpAgent->GetScene() == scene)
+                TestSelectable(own, other);
+            if (sWalk.mpCurrent != this || sWalk.mpOwn != own)
+                break;
+        }
+        Selectable::sWalkNext = nullptr;
+    }
+    sWalk.mpCurrent = nullptr;
+    sWalk.mpOwn = nullptr;
+}
+
+bool Trigger::IsInside(const Selectable* selectable) const
+{
+    for (const Selectable* inside : mAgentsInside)
+        if (inside == selectable)
+            return true;
+    return false;
+}
+
+void Trigger::TestSelectable(Selectable* own, Selectable* other)
+{
+    if (!own || !other || !mpAgent || !other->mpAgent)
+        return;
+    const bool wasInside = IsInside(other);
+    bool colliding = false;
+    Agent* otherAgent = other->mpAgent.get();
+    if (!otherAgent->IsHidden() && mpAgent->GetNode() && otherAgent->GetNode())
+        colliding = BoundingBox::CollideOriented(own->mBoundingBox, mpAgent->GetNode()->GetWorldTransform(),
+                                                 other->mBoundingBox, otherAgent->GetNode()->GetWorldTransform());
+    if (colliding && !wasInside) {
+        mAgentsInside.Add(other);
+        CallEnterExitCallbacks(other, true);
+    } else if (!colliding && wasInside) {
+        RemoveSelectable(other);
+        CallEnterExitCallbacks(other, false);
+    }
+}
+
+void Trigger::CallEnterExitCallbacks(Selectable* other, bool entered)
+{
+    Agent* otherAgent = other ? other->mpAgent.get() : nullptr;
+    Agent* ownAgent = mpAgent.get();
+    if (!otherAgent || !ownAgent)
+        return;
+    SceneScriptCalls& scripts = SceneScriptCalls::Get();
+    // Everything is read before the call: it may destroy this trigger and
+    // both agents.
+    const String name = entered ? mEnteredCallback : mExitedCallback;
+    if (!name.empty()) {
+        if (!scripts.FunctionExists(name))
+            return;
+        if (!mTargetName.empty())
+            scripts.CallFunctionWithAgents(name, ownAgent, nullptr);
+        else
+            scripts.CallFunctionWithAgents(name, otherAgent, ownAgent);
+        return;
+    }
+    const String defaultName = otherAgent->GetName() + (entered ? "Entered" : "Exited") + ownAgent->GetName();
+    if (scripts.FunctionExists(defaultName))
+        scripts.ExecuteFunction(defaultName);
+}
+
+void Trigger::RemoveSelectable(Selectable* selectable)
+{
+    for (int i = 0; i < mAgentsInside.GetSize(); ++i) {
+        if (mAgentsInside[i] == selectable) {
+            mAgentsInside.RemoveElement(i);
+            return;
+        }
+    }
+}
+
+void Trigger::RemoveSelectableFromAll(Selectable* selectable)
+{
+    if (sWalk.mpOwn == selectable)
+        sWalk.mpOwn = nullptr;
+    for (Trigger* trigger = sList.GetHead(); trigger; trigger = List::Next(trigger))
+        trigger->RemoveSelectable(selectable);
+}
+
+void Trigger::RemoveAgentFromAll(const Ptr<Agent>& agent)
+{
+    Selectable* selectable = SelectableOf(agent.get());
+    if (!selectable)
+        return;
+    for (Trigger* trigger = sList.GetHead(); trigger; trigger = List::Next(trigger))
+        if (trigger->mpAgent != agent)
+            trigger->RemoveSelectable(selectable);
+}
+
+void Trigger::ClearAllInsideLists()
+{
+    for (Trigger* trigger = sList.GetHead(); trigger; trigger = List::Next(trigger))
+        trigger->mAgentsInside.Clear();
 }
 
 void Trigger::CreateModuleProps()
@@ -19,20 +216,24 @@ void Trigger::CreateModuleProps()
     props.SetKeyValue(Symbol("Selection Color"), Color(1.0f, 0.25f, 0.25f, 1.0f), true);
     props.SetKeyValue(Symbol("Extents Max"), Vector3(0.5f, 0.25f, 0.5f), true);
     props.SetKeyValue(Symbol("Extents Min"), Vector3(-0.5f, 0.0f, -0.5f), true);
-    props.SetKeyValue(Symbol("Trigger Entered Callback"), String(), true);
-    props.SetKeyValue(Symbol("Trigger Exited Callback"), String(), true);
-    props.SetKeyValue(Symbol("Trigger Target Name"), String(), true);
-    props.SetKeyValue(Symbol("Trigger Enabled"), true, true);
+    props.SetKeyValue(kEnteredCallback, String(), true);
+    props.SetKeyValue(kExitedCallback, String(), true);
+    props.SetKeyValue(kTargetName, String(), true);
+    props.SetKeyValue(kEnabled, true, true);
     AgentModules::WriteModuleProps(AgentModules::GetModuleFileName(AgentModules::eTrigger), props);
 }
 
 MetaClassDescription* Trigger::DescribeMetaClass(MetaClassDescription* description)
 {
+    static MetaMemberDescription sEntered, sExited, sTarget, sEnabled;
     description->mLifecycle = &MetaLifecycle<Trigger>::kTable;
+    description->AddMember(&sEntered, "mEnteredCallback", MetaMemberOffset(&Trigger::mEnteredCallback), 0,
+                           &GetMetaClassDescription<String>);
+    description->AddMember(&sExited, "mExitedCallback", MetaMemberOffset(&Trigger::mExitedCallback), 0,
+                           &GetMetaClassDescription<String>);
+    description->AddMember(&sTarget, "mTargetName", MetaMemberOffset(&Trigger::mTargetName), 0,
+                           &GetMetaClassDescription<String>);
+    description->AddMember(&sEnabled, "mbEnabled", MetaMemberOffset(&Trigger::mbEnabled), 0,
+                           &GetMetaClassDescription<bool>);
     return description;
 }
-
-// No trigger holds an agent yet.
-void Trigger::ClearAllInsideLists() {}
-
-void Trigger::RemoveAgentFromAll(const Ptr<Agent>&) {}

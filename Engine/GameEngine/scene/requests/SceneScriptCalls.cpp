@@ -38,6 +38,19 @@ void SceneScriptCalls::CallFunctionWithText(const String& name, const String& te
     ScriptManager::ReleaseReference(ref);
 }
 
+void SceneScriptCalls::CallFunctionWithAgents(const String& name, Agent* first, Agent* second)
+{
+    // Passed as temporaries, which the call lets go of before it runs: an
+    // agent destroyed by the function takes its script object with it.
+    ScriptManager::CallFunctionWithObjects(name, ScriptManager::GetAgentScriptObject(first),
+                                           second ? ScriptManager::GetAgentScriptObject(second) : Ptr<ScriptObject>());
+}
+
+void SceneScriptCalls::ExecuteFunction(const String& name)
+{
+    ScriptManager::ExecuteFunction(name);
+}
+
 void SceneScriptCalls::CallGlobalWithText(const String& name, const String& text)
 {
     lua_State* L = ScriptManager::GetState();

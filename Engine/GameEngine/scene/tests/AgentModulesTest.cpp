@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "AgentTestSupport.h"
 #include "core/math/Vector3.h"
 #include "meta/MathTypeDescriptions.h"
+#include "ModuleTestSupport.h"
 #include "scene/lights/LightInstance.h"
 #include "scene/modules/SceneInstData.h"
 #include "scene/modules/Selectable.h"
@@ -17,46 +17,7 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-// The module files as the schema tool writes them, plus hand-made ones for
-// the scene module and the fake mesh module, found through their own folder.
-class AgentModulesTest : public AgentTest {
-protected:
-    void SetUp() override
-    {
-        AgentTest::SetUp();
-        AgentModules::CreateAllModuleProps();
-        PropertySet sceneModule;
-        sceneModule.SetKeyValue(Symbol("Ambient Color"), Color(0.5f, 0.5f, 0.5f, 1.0f), true);
-        ASSERT_TRUE(AgentModules::WriteModuleProps("module_scene.prop", sceneModule));
-        PropertySet meshModule;
-        ASSERT_TRUE(AgentModules::WriteModuleProps("module_renderable.prop", meshModule));
-        mpModules = new DirectoryPosix;
-        mpModules->Init(EnginePath(mDir / "Properties/Modules"), false, 0);
-        mFileSys.AddDirectory(mpModules, false);
-        AgentModules::InitializeModuleKeys();
-    }
-
-    void TearDown() override
-    {
-        AgentTest::TearDown();
-        mFileSys.RemoveDirectory(mpModules);
-        delete mpModules;
-    }
-
-    static Handle<PropertySet> ModuleFile(AgentModules::Module module) { return AgentModules::GetHandle(module); }
-
-    // An agent of the scene whose scene set inherits the module files.
-    Ptr<Agent> MakeModuleAgent(Scene& scene, const std::string& name, const std::vector<AgentModules::Module>& modules)
-    {
-        std::vector<Handle<PropertySet>> parents;
-        for (AgentModules::Module module : modules)
-            parents.push_back(ModuleFile(module));
-        return MakeAgent(scene, name, &NewSceneSet(name, parents));
-    }
-
-    FakeUpperModules mUpper;
-    DirectoryPosix* mpModules = nullptr;
-};
+class AgentModulesTest : public ModuleAgentTest {};
 
 TEST_F(AgentModulesTest, TheSchemaToolWritesReadOnlyFilesWithTheirKeysAndParents)
 {

@@ -1,26 +1,30 @@
 #pragma once
 
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "core/math/Vector2.h"
+#include "scene/cameras/Camera.h"
+#include "scene/Node.h"
 #include "scene/render/RenderObjectInterface.h"
 #include "scene/requests/SceneScriptCalls.h"
 #include "scene/Scene.h"
-#include "scene/seams/Camera.h"
-#include "scene/seams/CameraSeam.h"
 #include "scene/seams/MeshSeam.h"
 
 namespace scene_test {
 
 // A camera as the cameras' subsystem will hang it on an agent: it knows its
 // agent, and its view holds what the test says.
-class FakeCamera : public Camera {
+class LayerCamera : public Camera {
 public:
-    explicit FakeCamera(Agent* agent) : mAgent(agent) {}
+    explicit LayerCamera(Agent* agent) : mAgent(agent) {}
 
-    Ptr<Agent> GetAgent() override { return Ptr<Agent>(mAgent.get()); }
+    Ptr<Agent> GetAgent() const override { return Ptr<Agent>(mAgent.get()); }
+    Vector2 WindowToViewport(float x, float y) override { return Vector2(x, y); }
+    Vector3 ScreenToWorld(float, float) override { return Vector3(0.0f, 0.0f, 1.0f); }
+    void SetFOV(float) override {}
+    void SetOrthographic(bool) override {}
     bool IsBoundingBoxVisible(const BoundingBox& box, const Transform&, const Vector3&) override
     {
         mAskedBoxes.push_back(box);
@@ -33,24 +37,19 @@ public:
     std::vector<BoundingBox> mAskedBoxes;
 };
 
-// The cameras and meshes of agents, owned here; a camera can be destroyed
-// while scenes still list it.
-class FakeCameras : public CameraSeam, public MeshSeam {
+// Cameras hung on agents' root nodes the way the cameras' subsystem hangs
+// them (a camera can be destroyed while scenes still list it), and the
+// meshes of agents.
+class FakeCameras : public MeshSeam {
 public:
-    FakeCamera* Give(Agent& agent)
+    LayerCamera* Give(Agent& agent)
     {
-        auto camera = std::make_unique<FakeCamera>(&agent);
-        FakeCamera* raw = camera.get();
-        mCameras[&agent] = std::move(camera);
-        return raw;
+        auto* camera = new LayerCamera(&agent);
+        agent.GetNode()->AddObjData<Camera>(Symbol(), camera);
+        return camera;
     }
-    void Destroy(Agent& agent) { mCameras.erase(&agent); }
+    static void Destroy(Agent& agent) { agent.GetNode()->RemoveObjData<Camera>(Symbol()); }
 
-    Camera* ObjOwnerGetCamera(Agent& agent) override
-    {
-        auto it = mCameras.find(&agent);
-        return it == mCameras.end() ? nullptr : it->second.get();
-    }
     bool RenderObject_MeshGetMeshBoundingBox(Agent& agent, BoundingBox& out) override
     {
         auto it = mMeshes.find(&agent);
@@ -60,11 +59,9 @@ public:
         return true;
     }
 
-    std::map<Agent*, std::unique_ptr<FakeCamera>> mCameras;
     std::map<Agent*, BoundingBox> mMeshes;
 
 private:
-    ScopedSeam<CameraSeam> mCameraSeam{this};
     ScopedSeam<MeshSeam> mMeshSeam{this};
 };
 

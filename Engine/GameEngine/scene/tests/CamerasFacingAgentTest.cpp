@@ -29,7 +29,7 @@ protected:
         mCameras.mMeshes[mpHero.get()] = BoundingBox(Vector3(-1.0f, 0.0f, -1.0f), Vector3(1.0f, 2.0f, 1.0f));
     }
 
-    FakeCamera* AddCamera(const char* name, const Vector3& position, const Quaternion& rotation = kTurnedAround)
+    LayerCamera* AddCamera(const char* name, const Vector3& position, const Quaternion& rotation = kTurnedAround)
     {
         Scene::AgentInfo* record = mpScene->AddAgent(name, Handle<PropertySet>());
         mpScene->CreateAgentFromInfo(record);
@@ -79,8 +79,8 @@ TEST_F(CamerasFacingAgentTest, BackFacingAndBlindCamerasAreLeftOutAndTheRestSort
 
 TEST_F(CamerasFacingAgentTest, WithoutAMeshNothingIsAddedOrSorted)
 {
-    FakeCamera* far = AddCamera("Far", Vector3(0.0f, 1.0f, 9.0f));
-    FakeCamera* near = AddCamera("Near", Vector3(0.0f, 1.0f, 3.0f));
+    LayerCamera* far = AddCamera("Far", Vector3(0.0f, 1.0f, 9.0f));
+    LayerCamera* near = AddCamera("Near", Vector3(0.0f, 1.0f, 3.0f));
     mCameras.mMeshes.clear();
     DCArray<Ptr<Camera>> out;
     out.Add(Ptr<Camera>(far));
@@ -100,9 +100,9 @@ TEST_F(CamerasFacingAgentTest, AHeadDecidesByItsOwnDirectionAndItsBoxAroundTheHe
     mpHero->GetNode()->SetWorldPosition(Vector3(10.0f, 0.0f, 0.0f));
     mpHero->GetNode()->SetWorldRotation(kTurnedAround);
 
-    FakeCamera* front = AddCamera("Front", Vector3(10.0f, 1.0f, -4.0f), Quaternion::Identity);
+    LayerCamera* front = AddCamera("Front", Vector3(10.0f, 1.0f, -4.0f), Quaternion::Identity);
     AddCamera("Back", Vector3(10.0f, 1.0f, 4.0f));
-    FakeCamera* cut = AddCamera("Cut", Vector3(10.0f, 1.0f, -6.0f), Quaternion::Identity);
+    LayerCamera* cut = AddCamera("Cut", Vector3(10.0f, 1.0f, -6.0f), Quaternion::Identity);
     cut->mVisibleBoxes = 1; // sees the mesh, not the head
     EXPECT_EQ(Facing(), Names{"Front"});
 

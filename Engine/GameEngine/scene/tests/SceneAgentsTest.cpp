@@ -75,7 +75,12 @@ TEST_F(SceneAgentsTest, DeletionIsRefusedWhileTheSceneShutsDown)
     };
     mCapture.Clear();
     scene.Shutdown();
-    EXPECT_EQ(CapturedLines(), (Lines{{0, "", "Unable to delete agent; scene is shutting down."}}));
+    // The cache's chattier lines about the agent's released sets are not the point.
+    Lines warnings;
+    for (const scene_test::Line& line : CapturedLines())
+        if (line.level == 0)
+            warnings.push_back(line);
+    EXPECT_EQ(warnings, (Lines{{0, "", "Unable to delete agent; scene is shutting down."}}));
     EXPECT_TRUE(scene.GetAgentsToDelete().IsEmpty());
 }
 

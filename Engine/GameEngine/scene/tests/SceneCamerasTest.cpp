@@ -226,7 +226,7 @@ TEST_F(SceneCamerasTest, CallbacksGetTheAgentNameAndRenderObjectsAreMarkedOnce)
 
     // A camera whose agent is gone is active, yet nobody is named.
     mScripts.mbHasState = true;
-    FakeCamera orphan(nullptr);
+    LayerCamera orphan(nullptr);
     mpScene->PushCamera(&orphan);
     EXPECT_EQ(TakeCalls(), Names{});
     mpScene->PopCamera(&orphan);

@@ -231,7 +231,10 @@ TEST_F(SceneFileTest, WritingAReferencingSceneWritesOnlyTheRecordsOwnKeys)
     Scene::AgentInfo* readLamp = read.FindAgentInfo(Symbol("Lamp"));
     ASSERT_NE(readLamp, nullptr);
     EXPECT_TRUE(readLamp->mAgentSceneProps.GetParentList().empty());
-    EXPECT_EQ(readLamp->mAgentSceneProps.GetNumKeys(false), 1);
+    // Its own keys (the start values and "Height"), none from the levels below.
+    EXPECT_EQ(readLamp->mAgentSceneProps.GetNumKeys(false), lamp->mAgentSceneProps.GetNumKeys(false));
+    EXPECT_FALSE(readLamp->mAgentSceneProps.ExistKey(kColour, true));
+    EXPECT_FALSE(readLamp->mAgentSceneProps.ExistKey(kWeight, true));
     EXPECT_EQ(KeyOf(*readLamp, Symbol("Height")), 4.0f);
 }
 

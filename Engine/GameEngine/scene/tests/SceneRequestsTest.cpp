@@ -51,7 +51,9 @@ TEST_F(SceneRequestsTest, TheOpenSequenceRunsInTheOrderScriptsRelyOn)
                      "ScriptManager::CallFunctionWithObjects(\"EngineOnSceneOpenFinished\", \"B.scene\")",
                      "Subtitle::ResetAll"}));
     EXPECT_EQ(CapturedLines(),
-              (Lines{{4, "", "Agent::SetupAgent: Setting up \"B.scene\""},
+              (Lines{{2, "", "ObjCacheMgr::FlushCachedObject: Flushing \"\"guard:guard\" agent properties\""},
+                     {2, "", "HandleObjectInfo::Unload : Unloading: \"guard:guard\" agent properties (0 frames old.)"},
+                     {4, "", "Agent::SetupAgent: Setting up \"B.scene\""},
                      {4, "", "Agent::SetupAgent: Setting up \"Cook\""},
                      {2, "", "Preloading Scene 'B.scene' on frame " + std::to_string(frame + 1) + "..."}}));
     EXPECT_EQ(ObjCacheMgr::mCurrentFrame, frame + 1);

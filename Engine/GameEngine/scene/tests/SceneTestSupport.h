@@ -51,6 +51,14 @@ public:
     {
         mLog.Note("ScriptManager::CallReferenceWithString", name, text);
     }
+    void CallFunctionWithAgents(const String& name, Agent* first, Agent* second) override
+    {
+        if (second)
+            mLog.Note("ScriptManager::CallFunctionWithObjects", name, first->GetName(), second->GetName());
+        else
+            mLog.Note("ScriptManager::CallFunctionWithObjects", name, first->GetName());
+    }
+    void ExecuteFunction(const String& name) override { mLog.Note("ScriptManager::ExecuteFunction", name); }
 
     bool mbHasState = true;
     std::set<std::string> mFunctions;

@@ -103,6 +103,10 @@ void ScriptManager::CallFunctionWithObjects(const String& name, Ptr<ScriptObject
         a->PushToLua(L, false);
     if (b)
         b->PushToLua(L, false);
+    // The call may destroy the objects' owners, which delete their script
+    // objects whatever their counts: let go of them first.
+    a = Ptr<ScriptObject>();
+    b = Ptr<ScriptObject>();
     ExecuteCall(L, f);
 }
 

@@ -39,8 +39,10 @@ String ToText(lua_State* L, int index)
 
 } // namespace
 
-DCArray<String> ScriptManager::ExecuteCommand(const String& text)
+DCArray<String> ScriptManager::ExecuteCommand(const String& text, bool* failedWhileRunning)
 {
+    if (failedWhileRunning)
+        *failedWhileRunning = false;
     DCArray<String> results;
     lua_State* L = sCurrentThread && sCurrentThreadState ? sCurrentThreadState : GetState();
     if (!L || !GetState())
@@ -53,6 +55,10 @@ DCArray<String> ScriptManager::ExecuteCommand(const String& text)
         return results;
     }
     if (Ptr<ScriptObject> thread = StartThread(L, top + 1)) {
+        if (failedWhileRunning && thread->GetCoroutineState()) {
+            const int status = lua_status(thread->GetCoroutineState());
+            *failedWhileRunning = status != 0 && status != LUA_YIELD;
+        }
         const int resultTop = lua_gettop(L);
         for (int i = top + 1; i <= resultTop; ++i)
             results.Add(ToText(L, i));

@@ -11,20 +11,7 @@ namespace script_test {
 namespace {
 
 // An engine object with a text form, as an agent has.
-struct Named {
-    static const char* GetMetaTypeName() { return "ScriptTest::Named"; }
-    static MetaOpResult ToText(void*, MetaClassDescription*, MetaMemberDescription*, void* out)
-    {
-        *static_cast<String*>(out) = "Guybrush";
-        return eMetaOp_Succeed;
-    }
-    static MetaClassDescription* DescribeMetaClass(MetaClassDescription* d)
-    {
-        static MetaOperationDescription sToString;
-        d->InstallSpecializedOperation(&sToString, eMetaOpToString, &ToText);
-        return d;
-    }
-};
+using Named = WithTextForm<"ScriptTest::Named", "Guybrush">;
 
 // "<type> <value>" of the key as the set holds it (parents searched).
 std::string Stored(PropertySet& set, const char* key)

@@ -33,17 +33,23 @@ TEST_F(ScriptCommandTest, ACommandGivesWhatItsFirstRunLeftAsText)
     const struct {
         const char* mpCommand;
         TextList mResults;
+        bool mbFailed;
     } cases[] = {
-        {"return 1, 2", {"1", "2"}},
-        {"x = 1", {}},
-        {"return 'a', nil, true, 0.5", {"a", "nil", "true", "0.5"}},
+        {"return 1, 2", {"1", "2"}, false},
+        {"x = 1", {}, false},
+        {"return 'a', nil, true, 0.5", {"a", "nil", "true", "0.5"}, false},
         {"local t = nil return t.x",
-         {"[string \"local t = nil return t.x\"]:1: attempt to index local 't' (a nil value)"}},
-        {"return setmetatable({}, {__tostring = function() return {} end})", {""}},
+         {"[string \"local t = nil return t.x\"]:1: attempt to index local 't' (a nil value)"},
+         true},
+        {"return 'looks like an error: attempt to index'", {"looks like an error: attempt to index"}, false},
+        {"return setmetatable({}, {__tostring = function() return {} end})", {""}, false},
     };
     lua_pushliteral(L(), "below");
-    for (const auto& c : cases)
-        EXPECT_EQ(Texts(ScriptManager::ExecuteCommand(c.mpCommand)), c.mResults) << c.mpCommand;
+    for (const auto& c : cases) {
+        bool failed = !c.mbFailed;
+        EXPECT_EQ(Texts(ScriptManager::ExecuteCommand(c.mpCommand, &failed)), c.mResults) << c.mpCommand;
+        EXPECT_EQ(failed, c.mbFailed) << c.mpCommand;
+    }
     EXPECT_EQ(lua_gettop(L()), 1);
     EXPECT_EQ(Eval("x"), "1");
     EXPECT_TRUE(mCapture.Lines().empty());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <initializer_list>
 #include <ostream>
@@ -47,6 +49,30 @@ inline std::string Text(const TRange<float>& r)
 {
     return Floats({r.min, r.max});
 }
+
+// A value type whose text form is fixed, as an agent's name or a localized
+// proxy's text is: WithTextForm<"TypeName", "its text">.
+template <size_t N>
+struct Literal {
+    char mText[N];
+    constexpr Literal(const char (&text)[N]) { std::copy_n(text, N, mText); }
+};
+
+template <Literal TypeName, Literal TextForm>
+struct WithTextForm {
+    static const char* GetMetaTypeName() { return TypeName.mText; }
+    static MetaOpResult ToText(void*, MetaClassDescription*, MetaMemberDescription*, void* out)
+    {
+        *static_cast<String*>(out) = TextForm.mText;
+        return eMetaOp_Succeed;
+    }
+    static MetaClassDescription* DescribeMetaClass(MetaClassDescription* d)
+    {
+        static MetaOperationDescription sToString;
+        d->InstallSpecializedOperation(&sToString, eMetaOpToString, &ToText);
+        return d;
+    }
+};
 
 // Script objects, fake agents, controllers and dialogs, plus a cache set
 // "test.prop" and Lua values pushed from expressions.

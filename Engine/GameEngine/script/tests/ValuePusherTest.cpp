@@ -23,20 +23,7 @@ struct TextLike {
 
 // The value types of the libraries above: a proxy with a text form and an
 // animation-or-chore that names one cache record.
-struct FakeProxy {
-    static const char* GetMetaTypeName() { return "LanguageResProxy"; }
-    static MetaOpResult ToText(void*, MetaClassDescription*, MetaMemberDescription*, void* out)
-    {
-        *static_cast<String*>(out) = "Hello there";
-        return eMetaOp_Succeed;
-    }
-    static MetaClassDescription* DescribeMetaClass(MetaClassDescription* d)
-    {
-        static MetaOperationDescription sToString;
-        d->InstallSpecializedOperation(&sToString, eMetaOpToString, &ToText);
-        return d;
-    }
-};
+using FakeProxy = WithTextForm<"LanguageResProxy", "Hello there">;
 
 struct FakeAnimOrChore {
     HandleObjectInfo* mpRecord = nullptr;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/text/String.h"
+#include "propertyset/PropertySet.h"
+#include "resource/Handle.h"
 #include "shell/seams/Seam.h"
 
 // Game services: HTTP, game logic, saves and Steam.
@@ -17,6 +19,11 @@ public:
     // Applies the saved agent entries waiting for agents that now exist
     // (the end of each pending agent set-up pass).
     virtual void SaveGameApplyPendingAgentInfo() {}
+    // The run-time property set of that name (an agent's runtime set): the
+    // one in the cache when it is loaded, else a new empty run-time set
+    // entered in the cache under the name and kept from purging. Empty only
+    // when no set can be made. The stand-in is this rule alone.
+    virtual Handle<PropertySet> SaveGameGetRuntimeProperties(const String& name);
     virtual void SteamUpdate() {}
 
     // Steam for the platform (`SteamAchieve`). Each does nothing, or answers

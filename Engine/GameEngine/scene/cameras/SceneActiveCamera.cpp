@@ -1,10 +1,9 @@
 #include <vector>
 
+#include "scene/cameras/Camera.h"
 #include "scene/modules/AgentModules.h"
 #include "scene/requests/SceneScriptCalls.h"
 #include "scene/Scene.h"
-#include "scene/seams/Camera.h"
-#include "scene/seams/CameraSeam.h"
 
 namespace {
 
@@ -89,7 +88,7 @@ void Scene::GetCameraAgentNames(Set<String>& out)
     const Handle<PropertySet>& module = AgentModules::GetHandle(AgentModules::eCamera);
     for (AgentInfo* record = mAgentList.GetHead(); record; record = LinkedList<AgentInfo, 0>::Next(record)) {
         if (Agent* agent = record->mpAgent.get()) {
-            if (CameraSeam::Get().ObjOwnerGetCamera(*agent))
+            if (Camera::GetAgentCamera(*agent))
                 out.insert(agent->GetName());
         } else if (module.GetHandleObjectInfo() && record->mAgentSceneProps.IsMyParent(module, true)) {
             out.insert(record->mAgentName);
@@ -101,6 +100,6 @@ void Scene::GetCameras(Set<Ptr<Camera>>& out)
 {
     for (AgentInfo* record = mAgentList.GetHead(); record; record = LinkedList<AgentInfo, 0>::Next(record))
         if (Agent* agent = record->mpAgent.get())
-            if (Camera* camera = CameraSeam::Get().ObjOwnerGetCamera(*agent))
+            if (Camera* camera = Camera::GetAgentCamera(*agent))
                 out.insert(Ptr<Camera>(camera));
 }

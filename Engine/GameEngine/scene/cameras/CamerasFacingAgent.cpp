@@ -2,9 +2,9 @@
 #include <limits>
 #include <vector>
 
+#include "scene/cameras/Camera.h"
 #include "scene/Node.h"
 #include "scene/Scene.h"
-#include "scene/seams/Camera.h"
 #include "scene/seams/MeshSeam.h"
 #include "scene/seams/SkeletonSeam.h"
 

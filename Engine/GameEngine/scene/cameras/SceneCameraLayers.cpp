@@ -1,9 +1,8 @@
 #include <algorithm>
 
 #include "resource/ObjCacheMgr.h"
+#include "scene/cameras/Camera.h"
 #include "scene/Scene.h"
-#include "scene/seams/Camera.h"
-#include "scene/seams/CameraSeam.h"
 
 namespace {
 
@@ -87,7 +86,7 @@ void Scene::CameraLayer::SetCameraByAgentName(const String& name)
     // The agent's camera comes with the agent: until then the layer keeps
     // what it shows.
     if (Agent* agent = record->mpAgent.get())
-        SetCamera(CameraSeam::Get().ObjOwnerGetCamera(*agent));
+        SetCamera(Camera::GetAgentCamera(*agent));
 }
 
 void Scene::CameraLayer::Clear()

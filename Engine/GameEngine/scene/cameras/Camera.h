@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstddef>
+#include <new>
+
+#include "core/math/BoundingBox.h"
+#include "core/math/Transform.h"
+#include "core/math/Vector2.h"
+#include "core/math/Vector3.h"
+#include "core/memory/Heap.h"
+#include "core/object/WeakPointer.h"
+#include "resource/Ptr.h"
+#include "scene/NodeListener.h"
+
+class Agent;
+class MetaClassDescription;
+
+// A camera as the scenes see it: the module object of a camera agent (object
+// data of its root node under the empty name) that the cameras' own
+// subsystem derives from and attaches. Scenes pick through it, keep it in
+// their camera layers by weak pointer and aim lights' shadow cameras with it.
+// Objects come from the tracked heap; deleting one through this type's
+// description runs the derived destructor. Main thread only.
+class Camera : public WeakPointerID, public NodeListener {
+public:
+    Camera() = default;
+    ~Camera() override = default;
+    Camera(const Camera&) = delete;
+    Camera& operator=(const Camera&) = delete;
+
+    // On the tracked heap, where the description's Delete gives them back.
+    static void* operator new(size_t size)
+    {
+        void* memory = Heap::Alloc(size);
+        if (!memory)
+            throw std::bad_alloc();
+        return memory;
+    }
+    static void operator delete(void* memory) { Heap::Free(memory); }
+
+    // The camera's agent; empty once it is gone.
+    virtual Ptr<Agent> GetAgent() const = 0;
+    // A game-window position relative to the camera's viewport, in pixels.
+    virtual Vector2 WindowToViewport(float x, float y) = 0;
+    // The unit world direction from the camera through a viewport position;
+    // the zero vector without a render target or with an empty viewport.
+    virtual Vector3 ScreenToWorld(float x, float y) = 0;
+    // Both recompute the projection when the value changes (a locked camera
+    // keeps its projection kind).
+    virtual void SetFOV(float degrees) = 0;
+    virtual void SetOrthographic(bool orthographic) = 0;
+    // Whether the box placed by the transform and scale lies in the view
+    // (always true with frustum culling off).
+    virtual bool IsBoundingBoxVisible(const BoundingBox& box, const Transform& place, const Vector3& scale) = 0;
+
+    // The camera object data of the agent's root node (empty name, never
+    // created); null without one.
+    static Camera* GetAgentCamera(Agent& agent);
+
+    static const char* GetMetaTypeName() { return "Camera"; }
+    static MetaClassDescription* DescribeMetaClass(MetaClassDescription* description);
+};

@@ -1,0 +1,82 @@
+#include <filesystem>
+
+#include "scene/agents/AgentKeys.h"
+#include "SceneFunctionTestSupport.h"
+
+using scenefn_test::Line;
+using scenefn_test::Lines;
+using scenefn_test::Names;
+using scenefn_test::SceneFunctionTest;
+
+namespace {
+
+class SceneCreateFunctionTest : public SceneFunctionTest {
+protected:
+    bool FileExists(const std::string& name) const { return std::filesystem::exists(mDir.path() + "/" + name); }
+
+    // The scene file, loaded through the cache.
+    static Scene* LoadScene(const char* name) { return Handle<Scene>(String(name)).GetObject(); }
+};
+
+TEST_F(SceneCreateFunctionTest, WritesASceneWithItsOwnAgent)
+{
+    NewSet("module_scene.prop");
+    NewSet("hall_props.prop");
+    struct Case {
+        const char* call;
+        const char* file;
+        bool hidden;
+    };
+    const Case cases[] = {
+        {"SceneCreate(FOLDER .. 'town.scene')", "town.scene", false},
+        {"SceneCreate(FOLDER .. 'hall.scene', 'hall_props.prop', true)", "hall.scene", true},
+        {"SceneCreate(FOLDER .. 'yard.scene', 'hall_props', false)", "yard.scene", false},
+    };
+    ASSERT_EQ(Run("FOLDER = '" + FolderFile("").EscapeBackslashes().ToStdString() + "'"), "");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        mCapture.Clear();
+        EXPECT_EQ(Noted(std::string("Note(") + c.call + ")"), Names{"true"});
+        const std::string created = "Created \"" + FolderFile(c.file).ToStdString() + "\".";
+        EXPECT_EQ(LinesOn("FileSystem"), (Lines{{0, "FileSystem", created}}));
+        EXPECT_TRUE(LinesOn("ScriptError").empty());
+        EXPECT_TRUE(LiveSceneNames().empty());
+
+        Scene* scene = LoadScene(c.file);
+        ASSERT_NE(scene, nullptr);
+        EXPECT_EQ(scene->GetName(), String(c.file));
+        EXPECT_EQ(scene->IsHidden(), c.hidden);
+        EXPECT_EQ(RecordNames(*scene), Names{c.file});
+        Scene::AgentInfo* record = scene->FindAgentInfo(Symbol(c.file));
+        ASSERT_NE(record, nullptr);
+        bool visible = true;
+        const bool stored = record->mAgentSceneProps.GetKeyValue<bool>(AgentKeys::kSceneStartVisibility, visible, 0);
+        EXPECT_EQ(stored && !visible, c.hidden);
+    }
+}
+
+TEST_F(SceneCreateFunctionTest, MissingAgentPropertiesWriteNothing)
+{
+    const std::string folder = FolderFile("").EscapeBackslashes().ToStdString();
+    EXPECT_EQ(Noted("Note(SceneCreate('" + folder + "a.scene', 'missing.prop'))"), Names{"false"});
+    // Without argument 2 the default set is used, and it does not exist here.
+    EXPECT_EQ(Noted("Note(SceneCreate('sub/b.scene'))"), Names{"false"});
+    EXPECT_EQ(LinesOn("ScriptError"),
+              (Lines{{0, "ScriptError", "Unable to find scene agent properties; failed to create a.scene."},
+                     {0, "ScriptError", "Unable to find scene agent properties; failed to create b.scene."}}));
+    EXPECT_FALSE(FileExists("a.scene"));
+    EXPECT_FALSE(FileExists("b.scene"));
+}
+
+TEST_F(SceneCreateFunctionTest, ANameThatClimbsOutIsRefused)
+{
+    NewSet("module_scene.prop");
+    const std::string folder = FolderFile("").EscapeBackslashes().ToStdString();
+    EXPECT_EQ(Noted("Note(SceneCreate('" + folder + "..\\\\out.scene'))"), Names{"false"});
+    EXPECT_EQ(Noted("Note(SceneCreate('../out.scene'))"), Names{"false"});
+    EXPECT_EQ(LinesOn("ScriptError").size(), 2u);
+    EXPECT_TRUE(LinesOn("FileSystem").empty());
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(mDir.path()).parent_path() / "out.scene"));
+}
+
+} // namespace

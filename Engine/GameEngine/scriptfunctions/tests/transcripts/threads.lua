@@ -1,0 +1,52 @@
+-- Script threads: starting, sleeping, waking, killing and asking about them.
+local function Count(...)
+    return select("#", ...)
+end
+
+print("threads at the start: " .. GetNumExecutingThreads())
+print("GetCurrentThread(7, 8) gives " .. Count(GetCurrentThread(7, 8)) .. " values")
+print("ThreadStart(5) gives " .. Count(ThreadStart(5)) .. " values")
+ThreadStart(function(a, b)
+    print("started with " .. a .. " and " .. b)
+end, "one", 2)
+
+local quick = ThreadStart(function() end)
+print("a thread that returned at once: running " .. tostring(ThreadIsRunning(quick)) .. ", " .. TypeName(quick))
+
+local sleeper = ThreadStart(function()
+    ThreadAllowSleep(GetCurrentThread(), false)
+    local start = GetFrameNumber()
+    Sleep(1)
+    print("the forbidden sleep lasted " .. (GetFrameNumber() - start) .. " frames")
+end)
+print("the sleeper: sleeping " .. tostring(ThreadIsSleeping(sleeper)) .. ", " .. TypeName(sleeper))
+print("ThreadIsRunning(nil, sleeper): " .. tostring(ThreadIsRunning(nil, sleeper)))
+print("ThreadIsRunning(quick, sleeper): " .. tostring(ThreadIsRunning(quick, sleeper)))
+
+ThreadStart(function()
+    ThreadAllowSleep(GetCurrentThread(), false)
+    Yield()
+    print("the forbidden yield came back")
+end)
+
+local waiter = ThreadStart(function()
+    ThreadSleep(GetCurrentThread())
+    Yield()
+    print("the waiter woke")
+end)
+print("the waiter: sleeping " .. tostring(ThreadIsSleeping(waiter)))
+ThreadWake(waiter)
+print("after the wake: sleeping " .. tostring(ThreadIsSleeping(waiter)))
+
+local victim = ThreadStart(function()
+    Sleep(0.1)
+    print("the killed thread ran on")
+end)
+ThreadKill(victim)
+print("the killed thread: running " .. tostring(ThreadIsRunning(victim)) .. ", " .. TypeName(victim))
+
+ThreadKill(nil)
+ThreadKill(StringToSymbol("not a thread"))
+ThreadKill({})
+Sleep(2)
+EngineQuit()

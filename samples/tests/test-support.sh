@@ -1,0 +1,91 @@
+# Sourced by the sample game's process tests.
+
+# A home, data, settings and runtime folder of the test's own, removed at exit.
+use_temporary_home() {
+  tmp="$(mktemp -d)"
+  trap 'stop_window_watch; rm -rf "$tmp"' EXIT
+  export HOME="$tmp/home" XDG_DATA_HOME="$tmp/data" XDG_CONFIG_HOME="$tmp/config" XDG_RUNTIME_DIR="$tmp/run"
+  mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+  chmod 700 "$XDG_RUNTIME_DIR"
+}
+
+fail() { echo "$(basename "$0"): $*" >&2; exit 1; }
+
+# The line of `velmora-prop print` for one key of a type and value: the stored
+# form names keys by hash, learnt here from a file of our own.
+key_line() {
+  local prop="$1" file="$tmp/key.prop"
+  rm -f "$file"
+  "$prop" new "$file" && "$prop" set "$file" "$2" "$3" "$4" && "$prop" print "$file"
+}
+
+# Records the creation, mapping and destruction of every top-level window of
+# $DISPLAY into FILE until the test ends; returns once the recorder listens.
+watcher=""
+start_window_watch() {
+  local log="$1"
+  [ -n "${DISPLAY:-}" ] || fail "no X display"
+  xev -root -event substructure -event property >"$log" 2>&1 &
+  watcher=$!
+  for _ in $(seq 100); do
+    xprop -root -f _VELMORA_TEST 8s -set _VELMORA_TEST listening
+    grep -q PropertyNotify "$log" && return 0
+    sleep 0.1
+  done
+  fail "the window recorder did not start"
+}
+
+stop_window_watch() {
+  [ -z "$watcher" ] && return 0
+  kill "$watcher" 2>/dev/null || true
+  wait "$watcher" 2>/dev/null || true
+  watcher=""
+}
+
+# From a recorder's FILE: "EVENT WINDOW" for each creation, mapping,
+# unmapping and destruction of a top-level window, in order (the copies a
+# client sends itself, marked synthetic, left out).
+window_events() {
+  awk '/^[A-Za-z]+ event,/ { name = /synthetic NO/ ? $1 : ""; next }
+       name != "" {
+         if (name ~ /^(CreateNotify|MapNotify|UnmapNotify|DestroyNotify)$/ && match($0, /window 0x[0-9a-f]+/))
+           print name, substr($0, RSTART + 7, RLENGTH - 7)
+         name = ""
+       }' "$1"
+}
+
+# Starts COMMAND... in the background with its output in FILE; sets `pid`.
+start_game() {
+  local out="$1"
+  shift
+  "$@" >"$out" 2>&1 &
+  pid=$!
+}
+
+# Waits until FILE holds the line LINE, at most SECONDS; false if it never does.
+wait_for_line() {
+  local file="$1" line="$2" seconds="$3"
+  for _ in $(seq $((seconds * 10))); do
+    grep -qxF "$line" "$file" && return 0
+    kill -0 "$pid" 2>/dev/null || { grep -qxF "$line" "$file"; return; }
+    sleep 0.1
+  done
+  return 1
+}
+
+# Waits for the game started last, ending it after SECONDS; sets `code`.
+finish_game() {
+  local seconds="$1"
+  # The guard polls, so it ends by itself soon after the game does.
+  (for _ in $(seq $((seconds * 10))); do
+    sleep 0.1
+    kill -0 "$pid" 2>/dev/null || exit 0
+  done
+  kill -KILL "$pid") >/dev/null 2>&1 &
+  local guard=$!
+  set +e
+  wait "$pid"
+  code=$?
+  set -e
+  wait "$guard" 2>/dev/null || true
+}

@@ -1,0 +1,173 @@
+// velmora-scripttest: runs a Lua test file in the engine without a window
+// or sound and prints the console as a transcript, one "[channel] text" line
+// each (see ScriptTestRun.h).
+//   velmora-scripttest [--frames N] [--data FOLDER] TEST.lua
+// The game's data folder is FOLDER, else "TEST.data" beside the file when it
+// exists, else the file's own folder. A first line "-- scripttest: OPTIONS"
+// in the file gives options too; those on the command line win. The user's
+// folders live in a new temporary folder that is removed afterwards.
+#include <SDL.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ScriptTestRun.h"
+
+namespace {
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: velmora-scripttest [--frames N] [--data FOLDER] TEST.lua\n");
+    return 2;
+}
+
+// Options from the test file's first line, when it starts "-- scripttest:".
+std::vector<std::string> FileOptions(const std::string& path)
+{
+    std::ifstream in(path);
+    std::string line;
+    std::getline(in, line);
+    const std::string marker = "-- scripttest:";
+    std::vector<std::string> words;
+    if (line.compare(0, marker.size(), marker) != 0)
+        return words;
+    std::istringstream rest(line.substr(marker.size()));
+    for (std::string word; rest >> word;)
+        words.push_back(word);
+    return words;
+}
+
+// False on an unknown option or a bad value.
+bool ParseOptions(const std::vector<std::string>& words, ScriptTestOptions& options, bool takesPath)
+{
+    for (size_t i = 0; i < words.size(); ++i) {
+        const std::string& word = words[i];
+        if ((word == "--frames" || word == "--data") && i + 1 < words.size()) {
+            const std::string& value = words[++i];
+            if (word == "--data") {
+                options.mDataFolder = value;
+                continue;
+            }
+            char* end = nullptr;
+            const long frames = std::strtol(value.c_str(), &end, 10);
+            if (*end != '\0' || frames < 0 || frames > INT_MAX)
+                return false;
+            options.mFrameLimit = static_cast<int>(frames);
+        } else if (takesPath && options.mTestPath.empty() && word.compare(0, 2, "--") != 0) {
+            options.mTestPath = word;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string DefaultDataFolder(const std::string& testPath)
+{
+    namespace fs = std::filesystem;
+    const fs::path path(testPath);
+    fs::path data = path;
+    data.replace_extension(".data");
+    std::error_code error;
+    if (fs::is_directory(data, error))
+        return data.string();
+    return path.has_parent_path() ? path.parent_path().string() : ".";
+}
+
+// The user's folders of the run, and the game's folder whose "Pack" (the
+// game-data folder) is a link to the data folder; removed when it ends.
+class TemporaryHome {
+public:
+    bool Create(const std::string& dataFolder)
+    {
+        const char* base = std::getenv("TMPDIR");
+        std::string pattern = std::string(base && *base ? base : "/tmp") + "/velmora-scripttest-XXXXXX";
+        if (!::mkdtemp(pattern.data()))
+            return false;
+        mPath = pattern;
+        for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"}) {
+            std::string folder = mPath + "/" + name;
+            std::error_code error;
+            std::filesystem::create_directory(folder, error);
+            if (error)
+                return false;
+            ::setenv(name, folder.c_str(), 1);
+        }
+        std::error_code error;
+        std::filesystem::create_directory(GameFolder(), error);
+        if (!error)
+            std::filesystem::create_directory_symlink(dataFolder, GameFolder() + "/Pack", error);
+        return !error;
+    }
+    std::string GameFolder() const { return mPath + "/game"; }
+    ~TemporaryHome()
+    {
+        std::error_code error;
+        if (!mPath.empty())
+            std::filesystem::remove_all(mPath, error);
+    }
+
+private:
+    std::string mPath;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    ScriptTestOptions options;
+    if (!ParseOptions(std::vector<std::string>(argv + 1, argv + argc), options, true) || options.mTestPath.empty())
+        return Usage();
+    ScriptTestOptions fromFile;
+    if (!ParseOptions(FileOptions(options.mTestPath), fromFile, false)) {
+        std::fprintf(stderr, "velmora-scripttest: bad options on the first line of \"%s\"\n",
+                     options.mTestPath.c_str());
+        return 2;
+    }
+    const std::vector<std::string> given(argv + 1, argv + argc);
+    auto on = [&given](const char* option) {
+        for (const std::string& word : given)
+            if (word == option)
+                return true;
+        return false;
+    };
+    if (!on("--frames"))
+        options.mFrameLimit = fromFile.mFrameLimit;
+    if (!on("--data"))
+        options.mDataFolder = fromFile.mDataFolder;
+    if (options.mDataFolder.empty())
+        options.mDataFolder = DefaultDataFolder(options.mTestPath);
+    std::error_code error;
+    const std::filesystem::path data = std::filesystem::canonical(options.mDataFolder, error);
+    if (error || !std::filesystem::is_directory(data)) {
+        std::fprintf(stderr, "velmora-scripttest: no data folder \"%s\"\n", options.mDataFolder.c_str());
+        return 1;
+    }
+    options.mDataFolder = data.string();
+
+    // Lines reach the transcript as they happen, even when a sanitizer stops
+    // the run; the engine's debug output stays on stderr.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    TemporaryHome home;
+    if (!home.Create(options.mDataFolder)) {
+        std::fprintf(stderr, "velmora-scripttest: cannot make a temporary user folder\n");
+        return 1;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "velmora-scripttest: SDL video: %s\n", SDL_GetError());
+        return 1;
+    }
+    options.mGameFolder = home.GameFolder();
+    const int status = RunScriptTest(options);
+    SDL_Quit();
+    return status;
+}

@@ -1,0 +1,3 @@
+function Helper()
+    return "helper from the data folder"
+end
