@@ -89,7 +89,9 @@ public:
             lua_settop(L, f - 1);
             return false;
         }
-        mpState = L;
+        // Marks this state: a rebuilt one may come back at the same address.
+        lua_pushboolean(L, 1);
+        lua_setfield(L, LUA_REGISTRYINDEX, kStateMark);
         mpCoroutine = thread->GetCoroutineState();
         // Held for the whole run; the state's close frees it.
         lua_rawgeti(L, LUA_GLOBALSINDEX, thread->GetCoroutineRef());
@@ -110,7 +112,7 @@ public:
     {
         if (mbReported)
             return true;
-        if (!mpCoroutine || ScriptManager::GetState() != mpState)
+        if (!mpCoroutine || !IsStartState())
             return false;
         if (!Failed())
             return false;
@@ -122,7 +124,20 @@ public:
 private:
     bool Failed() const { return lua_status(mpCoroutine) != 0 && lua_status(mpCoroutine) != LUA_YIELD; }
 
-    lua_State* mpState = nullptr;
+    static constexpr const char* kStateMark = "velmora-scripttest state";
+
+    // False once a script reload has replaced the state the thread ran in.
+    static bool IsStartState()
+    {
+        lua_State* L = ScriptManager::GetState();
+        if (!L)
+            return false;
+        lua_getfield(L, LUA_REGISTRYINDEX, kStateMark);
+        const bool marked = lua_toboolean(L, -1) != 0;
+        lua_pop(L, 1);
+        return marked;
+    }
+
     lua_State* mpCoroutine = nullptr;
     bool mbReported = false;
 };
@@ -207,6 +222,13 @@ int RunScriptTest(const ScriptTestOptions& options)
                 platform->PerFrameUpdate();
             GameEngine::PollHardwareExits(false);
             GameWindow::PumpMessages();
+            // The main loop would end here and start the engine again with
+            // its boot script; a test cannot go on across that.
+            if (GameEngine::IsRestarting()) {
+                PrintRunnerLine("the engine asked to restart: the run ends");
+                GameEngine::ClearRestart();
+                break;
+            }
         }
     }
     // The shutdown's own lines name temporary folders and cache details; what

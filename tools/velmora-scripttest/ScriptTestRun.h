@@ -5,8 +5,8 @@
 // One headless run of a Lua test file in the engine: start-up in the game
 // folder `mGameFolder`, whose "Pack" folder is the game's data, frames of exactly 1/30 s,
 // the file started as a script thread before the first frame, and frames
-// until the game quits (EngineQuit) or `frameLimit` frames have run; then the
-// engine's shutdown. Every console line from the end of start-up on goes to
+// until the game quits (EngineQuit), asks to restart, or `frameLimit` frames
+// have run; then the engine's shutdown. Every console line from the end of start-up on goes to
 // stdout as "[channel] text"; the runner's own lines use "[scripttest]".
 // The user's folders (HOME, XDG_*) must already point somewhere disposable.
 struct ScriptTestOptions {

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Runs one script test that must end by itself and print a given line.
-#   check-lines.sh VELMORA_SCRIPTTEST TEST.lua LINE
+#   check-lines.sh VELMORA_SCRIPTTEST TEST.lua LINE [DATA_FOLDER]
 # Fails on a non-zero exit (a crash or a sanitizer report included), a line
 # of the runner's own (a failed script, the frame limit) or a missing LINE.
 set -uo pipefail
 tool="$1" test="$2" line="$3"
+data=()
+[ $# -lt 4 ] || data=(--data "$4")
 actual="$(mktemp)"
 trap 'rm -f "$actual"' EXIT
-"$tool" "$test" >"$actual"
+"$tool" "${data[@]}" "$test" >"$actual"
 code=$?
 if [ "$code" -ne 0 ] || grep -q '^\[scripttest\]' "$actual" || ! grep -qxF "$line" "$actual"; then
   grep -v '^\[Script\(Output\|Error\)\] ' "$actual" | tail -40

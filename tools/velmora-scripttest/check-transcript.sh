@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Runs one script test and compares its transcript with the checked-in one.
-#   check-transcript.sh VELMORA_SCRIPTTEST TEST.lua TEST.expected
+#   check-transcript.sh VELMORA_SCRIPTTEST TEST.lua TEST.expected [DATA_FOLDER]
 # To make the expected file of a new test, run the tool on it, read the
 # output against what the functions must print, and keep it only when every
 # line is right.
 set -uo pipefail
 tool="$1" test="$2" expected="$3"
+data=()
+[ $# -lt 4 ] || data=(--data "$4")
 actual="$(mktemp)"
 trap 'rm -f "$actual"' EXIT
-"$tool" "$test" >"$actual"
+"$tool" "${data[@]}" "$test" >"$actual"
 code=$?
 if [ "$code" -ne 0 ]; then
   cat "$actual"

@@ -82,7 +82,8 @@ std::string DefaultDataFolder(const std::string& testPath)
 }
 
 // The user's folders of the run, and the game's folder whose "Pack" (the
-// game-data folder) is a link to the data folder; removed when it ends.
+// game-data folder) is a copy of the data folder, so that nothing a script
+// writes reaches the checked-in fixtures; removed when the run ends.
 class TemporaryHome {
 public:
     bool Create(const std::string& dataFolder)
@@ -103,7 +104,7 @@ public:
         std::error_code error;
         std::filesystem::create_directory(GameFolder(), error);
         if (!error)
-            std::filesystem::create_directory_symlink(dataFolder, GameFolder() + "/Pack", error);
+            std::filesystem::copy(dataFolder, GameFolder() + "/Pack", std::filesystem::copy_options::recursive, error);
         return !error;
     }
     std::string GameFolder() const { return mPath + "/game"; }

@@ -217,6 +217,8 @@ public:
     Handle<PropertySet> GetAgentRuntimeProps(const String& name) const;
     // Inserts every record's name.
     void GetAgentNames(Set<String>& names) const;
+    // Inserts the camera of every record's agent that has one.
+    void GetCameras(Set<Ptr<Camera>>& cameras) const;
 
     // Records: a new one gets the defaults, the name, the start values and
     // the parents, and goes to the end of the list; an existing one is left

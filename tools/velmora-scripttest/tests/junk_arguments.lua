@@ -1,11 +1,15 @@
 -- scripttest: --frames 20000
 -- Calls every published script function with junk arguments: nothing, nil,
--- true, 0, -1, 1e30, NaN, "", "x", {}, {x=1} and a function, alone and in
--- every position after a first argument of junk, "x" or 1. Each call runs in
--- a script thread of its own, so a function that sleeps or yields its caller
--- leaves only that thread waiting; it is killed afterwards. One frame runs
--- after each function, so the work a call leaves for later is done too.
--- No call may crash the engine, trip a sanitizer or raise a Lua error.
+-- true, 0, -1, 1e30, NaN, "", "x", {}, {x=1}, a function, a symbol object
+-- and a dead thread's object, alone and in every position after a first
+-- argument of junk, "x" or 1. Each call is made three ways: in a script
+-- thread of its own (a function that sleeps or yields its caller leaves only
+-- that thread waiting; it is killed afterwards), in a plain coroutine inside
+-- such a thread, and outside any thread from the post-update call of the same
+-- frame, as the engine's callbacks call. The scene "x.scene" with the agents
+-- "x" and "1" is open first. One frame runs per function, so the work a call
+-- leaves for later is done too. No call may crash the engine, trip a
+-- sanitizer or raise a Lua error.
 local run = ...
 
 -- Functions whose proper work would end this run; each with its reason.
@@ -14,9 +18,12 @@ local skip = {
     EngineQuit = true,
     -- Rebuilds the Lua state at the next script update, ending this thread.
     LoadScript = true,
+    -- Asks the engine to restart, which ends the run.
+    ResetSystemHardware = true,
 }
 
-local junk = { 12, nil, true, 0, -1, 1e30, 0 / 0, "", "x", {}, { x = 1 }, function() end }
+local junk = { 14, nil, true, 0, -1, 1e30, 0 / 0, "", "x", {}, { x = 1 }, function() end, StringToSymbol("x"),
+    ThreadStart(function() end) }
 local junkCount = junk[1]
 
 -- The argument lists of one function: none, then for each junk value v:
@@ -35,30 +42,73 @@ end
 
 local lists = ArgumentLists()
 local called, raised = 0, 0
+
+local function Raised(name, args, where)
+    raised = raised + 1
+    print("junk arguments: " .. name .. " raised a Lua error with " .. args.n .. " arguments " .. where)
+end
+
+-- In a thread of its own, directly or in a plain coroutine.
+local function CallInThread(name, fn, args, nested)
+    local finished = false
+    local thread = ThreadStart(function()
+        if nested then
+            local ok = coroutine.resume(coroutine.create(function()
+                fn(unpack(args, 1, args.n))
+            end))
+            if not ok then
+                Raised(name, args, "in a coroutine inside a thread")
+            end
+        else
+            fn(unpack(args, 1, args.n))
+        end
+        finished = true
+    end)
+    called = called + 1
+    -- Dead without finishing: the call raised a Lua error.
+    if not finished and not ThreadIsRunning(thread) then
+        Raised(name, args, "in a thread")
+    end
+    if thread and ThreadIsRunning(thread) then
+        ThreadKill(thread)
+    end
+end
+
+-- The function whose calls the post-update call makes in this frame.
+local pending
+function EnginePostUpdate()
+    if pending then
+        for _, args in ipairs(lists) do
+            called = called + 1
+            if not pcall(pending.fn, unpack(args, 1, args.n)) then
+                Raised(pending.name, args, "outside any thread")
+            end
+        end
+        pending = nil
+    end
+end
+
+-- The junk "x" and 1 also name a scene and agents that exist.
+SceneOpen("x.scene")
+coroutine.yield()
+-- From here on each function's calls start in a frame's script update, so
+-- the post-update call of the same frame takes them up.
+coroutine.yield()
 for _, name in ipairs(run.functions) do
     local fn = _G[name]
     if not skip[name] and type(fn) == "function" then
         for _, args in ipairs(lists) do
-            local finished = false
-            local thread = ThreadStart(function()
-                fn(unpack(args, 1, args.n))
-                finished = true
-            end)
-            called = called + 1
-            -- Dead without finishing: the call raised a Lua error.
-            if not finished and not ThreadIsRunning(thread) then
-                raised = raised + 1
-                print("junk arguments: " .. name .. " raised a Lua error with " .. args.n .. " arguments")
-            end
-            if thread and ThreadIsRunning(thread) then
-                ThreadKill(thread)
-            end
+            CallInThread(name, fn, args, false)
+            CallInThread(name, fn, args, true)
         end
-        -- A junk time scale of 0 would stop the frames that resume this thread.
+        -- Junk may have switched off what the next frame needs.
         SetTimeScale(1)
+        SetDoPostUpdateScriptCall(true)
+        pending = { name = name, fn = fn }
         coroutine.yield()
     end
 end
+coroutine.yield()
 print("junk arguments: " .. called .. " calls")
 if raised == 0 then
     print("junk arguments: done")

@@ -4,6 +4,7 @@
 #include "meta/MathTypeDescriptions.h"
 #include "resource/ObjCacheMgr.h"
 #include "scene/agents/AgentKeys.h"
+#include "scene/cameras/Camera.h"
 #include "scene/Scene.h"
 #include "shell/seams/ServicesSeam.h"
 
@@ -63,6 +64,15 @@ void Scene::GetAgentNames(Set<String>& names) const
         names.insert(record->mAgentName);
 }
 
+void Scene::GetCameras(Set<Ptr<Camera>>& cameras) const
+{
+    for (AgentInfo* record = mAgentList.GetHead(); record; record = AgentInfoList::Next(record)) {
+        Node* node = record->mpAgent ? record->mpAgent->GetNode() : nullptr;
+        if (Camera* camera = node ? node->GetObjData<Camera>(Symbol(), false) : nullptr)
+            cameras.insert(Ptr<Camera>(camera));
+    }
+}
+
 void Scene::InitAgentSceneDefaults(AgentInfo* record)
 {
     PropertySet& props = record->mAgentSceneProps;
@@ -116,7 +126,8 @@ Scene::AgentInfo* Scene::AddAgentInfo(const String& name, const Handle<PropertyS
 
 void Scene::CreateAgentFromInfo(AgentInfo* record)
 {
-    if (!record)
+    // A second agent would orphan the first: nothing would ever destroy it.
+    if (!record || record->mpAgent)
         return;
     record->mpAgent = Agent::Create(record->mAgentName, Ptr<Scene>(this));
     Agent* agent = record->mpAgent.get();

@@ -126,6 +126,9 @@ void Scene::RemoveCameraLayer(const String& name, int32_t ownerId)
 
 void Scene::DeleteCameraLayers()
 {
+    // A scene without layers has no active camera, even when the cached one
+    // (another scene's camera) still lives.
+    mActiveCamera.reset();
     while (CameraLayer* layer = mCameraLayers.GetHead()) {
         mCameraLayers.Remove(layer);
         TypeBlockPool<CameraLayer>::Delete(layer);

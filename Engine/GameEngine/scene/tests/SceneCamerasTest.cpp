@@ -232,7 +232,7 @@ TEST_F(SceneCamerasTest, CallbacksGetTheAgentNameAndRenderObjectsAreMarkedOnce)
     mpScene->PopCamera(&orphan);
 }
 
-TEST_F(SceneCamerasTest, TheBaseLayerOperationsDoNothingOnASceneThatIsNotLive)
+TEST_F(SceneCamerasTest, TheBaseLayerOperationsDoNothingOnASceneThatIsNotLiveAndShutdownForgetsTheCamera)
 {
     Scene& dead = NewScene("B.scene");
     dead.mCameraChangeCallbacks.Add(String("OnCamera"));
@@ -244,6 +244,14 @@ TEST_F(SceneCamerasTest, TheBaseLayerOperationsDoNothingOnASceneThatIsNotLive)
     EXPECT_EQ(dead.GetActiveCamera(), nullptr);
     EXPECT_EQ(TakeCalls(), Names{});
     EXPECT_EQ(ObjCacheMgr::sFrameRenderHold, 0);
+
+    // Shut down, a scene forgets the camera it showed, though it lives on.
+    dead.Initialize();
+    dead.PushCamera(Cam(1));
+    EXPECT_EQ(dead.GetActiveCamera(), Cam(1));
+    dead.Shutdown();
+    EXPECT_EQ(dead.GetActiveCamera(), nullptr);
+    TakeCalls();
 }
 
 TEST_F(SceneCamerasTest, RemovingAllEntriesOfNullDropsTheDeadOnesAndAlwaysNotifies)

@@ -1,3 +1,4 @@
+#include "ModuleTestSupport.h"
 #include "SceneRecordsTestSupport.h"
 
 using scene_test::kFilePosition;
@@ -333,6 +334,16 @@ TEST_F(SceneRecordsTest, LookupsAnswerByTheNameSymbol)
     EXPECT_EQ(scene.GetAgentSceneProps("TREE").GetObject(), &tree->mAgentSceneProps);
     EXPECT_FALSE(scene.GetAgentSceneProps("Trees").GetHandleObjectInfo());
     EXPECT_FALSE(scene.GetAgentRuntimeProps("Bush").GetHandleObjectInfo());
+
+    // Cameras of the records' agents; the scene agent has none.
+    Set<Ptr<Camera>> cameras;
+    scene.GetCameras(cameras);
+    EXPECT_TRUE(cameras.empty());
+    auto* camera = new scene_test::FakeCamera(tree->mpAgent.get());
+    tree->mpAgent->GetNode()->AddObjData<Camera>(Symbol(), camera);
+    scene.GetCameras(cameras);
+    EXPECT_EQ(cameras.size(), 1u);
+    EXPECT_EQ(cameras.count(Ptr<Camera>(camera)), 1u);
 
     Set<String> names;
     names.insert(String("Other"));

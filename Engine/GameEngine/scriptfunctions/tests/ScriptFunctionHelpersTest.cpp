@@ -117,5 +117,33 @@ TEST_F(ScriptFunctionHelpersTest, HandlePushersAndTypeNames)
     EXPECT_EQ(mCapture.Lines(), Lines{});
 }
 
+TEST_F(ScriptFunctionHelpersTest, QueuedSceneRemovalsLeaveInTheNextFrame)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < 11; ++i) {
+        names.push_back("Room" + std::to_string(i) + ".scene");
+        NewScene(names.back().c_str()).Initialize();
+    }
+    ASSERT_EQ(gSceneList.GetCount(), 11);
+    gPendingSceneRemovals.Clear();
+    ASSERT_TRUE(gPendingSceneRemovals.SetCapacity(0));
+    mCapture.Clear();
+
+    // Grows by its capacity, at least by 10.
+    for (int i = 0; i < 10; ++i)
+        QueueSceneRemoval(String(names[i]));
+    EXPECT_EQ(gPendingSceneRemovals.GetCapacity(), 10);
+    QueueSceneRemoval(String("ROOM10.SCENE")); // names match without regard to case
+    EXPECT_EQ(gPendingSceneRemovals.GetCapacity(), 20);
+    QueueSceneRemoval(String("Nowhere.scene")); // dropped without a line
+    EXPECT_EQ(gSceneList.GetCount(), 11);
+
+    Scene::ProcessPendingOpens();
+    EXPECT_EQ(gSceneList.GetCount(), 0);
+    EXPECT_TRUE(gPendingSceneRemovals.IsEmpty());
+    // The scene step's own collection before removals; nothing about the name.
+    EXPECT_EQ(mCapture.Lines(), (Lines{{2, "", "Forcing full Lua garbage collection..."}}));
+}
+
 } // namespace
 } // namespace scriptfunctions_test

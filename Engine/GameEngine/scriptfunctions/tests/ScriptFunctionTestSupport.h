@@ -40,6 +40,8 @@ protected:
     {
         lua_settop(L(), 0);
         Scene::RemoveAll();
+        gPendingSceneOpen = PendingSceneOpen();
+        gPendingSceneAdds.Clear();
         gPendingSceneRemovals.Clear();
         script_test::ScriptTest::TearDown();
     }

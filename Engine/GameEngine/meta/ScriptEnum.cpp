@@ -1,0 +1,44 @@
+#include "meta/ScriptEnum.h"
+
+#include "meta/MetaLifecycle.h"
+#include "meta/MetaOperationRequests.h"
+
+namespace {
+
+MetaOpResult ScriptEnum_Equivalence(void* object, MetaClassDescription*, MetaMemberDescription*, void* userData)
+{
+    auto* request = static_cast<EquivalenceRequest*>(userData);
+    if (request)
+        request->mbEqual = object && request->mpOther &&
+                           static_cast<const ScriptEnum*>(object)->mCurValue ==
+                               static_cast<const ScriptEnum*>(request->mpOther)->mCurValue;
+    return eMetaOp_Succeed;
+}
+
+MetaOpResult ScriptEnum_ToString(void* object, MetaClassDescription*, MetaMemberDescription*, void* userData)
+{
+    if (userData)
+        *static_cast<String*>(userData) = object ? static_cast<const ScriptEnum*>(object)->mCurValue : String();
+    return eMetaOp_Succeed;
+}
+
+MetaOpResult ScriptEnum_FromString(void* object, MetaClassDescription*, MetaMemberDescription*, void* userData)
+{
+    if (object)
+        static_cast<ScriptEnum*>(object)->mCurValue = userData ? *static_cast<const String*>(userData) : String();
+    return eMetaOp_Succeed;
+}
+
+} // namespace
+
+void ScriptEnum::InstallOperations(MetaClassDescription* description, MetaOperationDescription* records)
+{
+    description->InstallSpecializedOperation(&records[0], eMetaOpEquivalence, ScriptEnum_Equivalence);
+    description->InstallSpecializedOperation(&records[1], eMetaOpToString, ScriptEnum_ToString);
+    description->InstallSpecializedOperation(&records[2], eMetaOpFromString, ScriptEnum_FromString);
+}
+
+const MetaLifecycleTable& ScriptEnum::GetLifecycle()
+{
+    return MetaLifecycle<ScriptEnum>::kTable;
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "core/text/String.h"
+#include "meta/MetaClassDescription.h"
+
+// A script enumeration value: held as its current name. Scripts define the
+// types at run time ("ScriptEnum:" + a name), each with its own list of
+// allowed names on the member "mCurValue"; every such type shares the
+// operations below.
+struct ScriptEnum {
+    String mCurValue;
+
+    // Equivalence, to-string and from-string of the value's text.
+    static constexpr int kOperationCount = 3;
+    // Installs the shared operations on `description`, in `records`
+    // (kOperationCount of them), which must live as long as the description:
+    // records are linked into one description's list and cannot be shared.
+    static void InstallOperations(MetaClassDescription* description, MetaOperationDescription* records);
+    // The lifecycle every ScriptEnum type uses.
+    static const MetaLifecycleTable& GetLifecycle();
+};

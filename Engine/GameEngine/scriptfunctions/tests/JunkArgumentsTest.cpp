@@ -1,0 +1,63 @@
+// Every registered script function, called with arguments of every wrong
+// kind, inside script threads: nothing may crash, raise a Lua error or trip
+// the sanitizers. Functions added later are covered as they register.
+
+#include "script/ScriptBindingGroups.h"
+#include "scriptfunctions/tests/ScriptFunctionTestSupport.h"
+#include "shell/clock/FrameTimer.h"
+#include "shell/GameEngine.h"
+
+namespace scriptfunctions_test {
+namespace {
+
+class JunkArgumentsTest : public ScriptFunctionTest {
+protected:
+    void TearDown() override
+    {
+        // Undo what the calls changed in the engine.
+        GameEngine::SetQuitFlag(false);
+        GameEngine::ClearRestart();
+        GameEngine::GetFrameTimer().SetTimeScale(1.0f);
+        GameEngine::SetDoPostUpdateScriptCall(false);
+        ScriptManager::RequestLoad(String(), false);
+        ScriptManager::sCurrentScriptName = String();
+        ScriptFunctionTest::TearDown();
+        MetaClassDescription::ShutdownAll();
+        MetaClassDescription::RegisterAll();
+    }
+};
+
+TEST_F(JunkArgumentsTest, EveryFunctionSurvivesWrongArguments)
+{
+    const char* const junk[] = {
+        "nil", "true", "0", "-1", "1e30", "0/0", "''", "'x'", "{}", "{x = 1}", "function() end",
+    };
+    std::vector<std::string> names;
+    const ScriptBindingGroup* groups = GetScriptBindingGroups();
+    for (int g = 0; g < eScriptGroupCount; ++g)
+        for (const ScriptBindingEntry* entry = groups[g].mpHead; entry; entry = entry->mpNext)
+            names.emplace_back(entry->mpName);
+    ASSERT_GE(names.size(), 43u);
+    // A call that raises an error shows as a result.
+    ASSERT_EQ(ScriptManager::ExecuteCommand(String("local v = {}\nmath.floor(v)")).GetSize(), 1);
+
+    for (const std::string& name : names) {
+        std::vector<std::string> calls = {name + "()"};
+        for (const char* value : junk) {
+            calls.push_back("local v = " + std::string(value) + "\n" + name + "(v)");
+            calls.push_back("local v = " + std::string(value) + "\n" + name + "(v, v, v, v)");
+        }
+        for (const std::string& call : calls) {
+            // The chunk returns nothing, so any result is the text of an error.
+            const DCArray<String> results = ScriptManager::ExecuteCommand(String(call));
+            EXPECT_EQ(results.GetSize(), 0) << call << "\n -> " << (results.IsEmpty() ? "" : results[0].c_str());
+            EXPECT_EQ(lua_gettop(L()), 0) << call;
+        }
+        Update();
+    }
+    for (int frame = 0; frame < 5; ++frame)
+        Update();
+}
+
+} // namespace
+} // namespace scriptfunctions_test

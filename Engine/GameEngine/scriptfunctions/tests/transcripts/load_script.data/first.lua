@@ -1,0 +1,1 @@
+print("first.lua must not run: a later request replaced it")

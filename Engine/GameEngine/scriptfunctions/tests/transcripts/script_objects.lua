@@ -1,0 +1,20 @@
+-- Script objects, symbols, the current script name and the collector.
+local symbol = StringToSymbol("abc")
+local thread = GetCurrentThread()
+print("IsScriptObject: symbol " .. tostring(IsScriptObject(symbol)) .. ", thread " ..
+    tostring(IsScriptObject(thread)) .. ", table " .. tostring(IsScriptObject({})) .. ", number " ..
+    tostring(IsScriptObject(5)))
+print("ValidateZ6Object(nil): " .. tostring(ValidateZ6Object(nil)))
+print("ValidateZ6Object(5): " .. tostring(ValidateZ6Object(5)))
+print("ValidateZ6Object({}): " .. tostring(ValidateZ6Object({})))
+print("ValidateZ6Object(thread): " .. tostring(ValidateZ6Object(thread)))
+print("symbols ignore case: " .. tostring(symbol == StringToSymbol("ABC")))
+print("SymbolToString: [" .. SymbolToString(symbol) .. "] [" .. SymbolToString("abc") .. "]")
+print("SymbolToString({}): [" .. SymbolToString({}) .. "]")
+print("script name: [" .. ScriptManagerGetCurrentScriptName() .. "]")
+ScriptManagerSetCurrentScriptName("chapter2.lua")
+print("script name: [" .. ScriptManagerGetCurrentScriptName() .. "]")
+ScriptManagerSetCurrentScriptName()
+print("script name: [" .. ScriptManagerGetCurrentScriptName() .. "]")
+GarbageCollect()
+EngineQuit()
