@@ -1,9 +1,21 @@
--- The sample game's boot script: it says it runs and starts a script thread
--- that waits three seconds (closing the window ends the game sooner), then
--- ends the game.
-print("Sample game: the boot script runs.")
-ThreadStart(function()
+-- The sample game's boot script. It opens the hall; once the scene is open
+-- the engine calls the function named after it, as a script thread, which
+-- adds the garden beside it, waits three seconds (closing the window ends the
+-- game sooner) and ends the game.
+
+function Hall()
+    print("Sample game: the hall is open with " .. #SceneGetAgents("Hall") .. " agents: " ..
+          table.concat(SceneGetAgentNames("Hall"), ", ") .. ".")
+    SceneAdd("Garden", "GardenAdded")
     Sleep(3)
     print("Sample game: quitting.")
     EngineQuit()
-end)
+end
+
+function GardenAdded()
+    print("Sample game: the garden is added with " .. #SceneGetAgents("Garden") .. " agents; open scenes: " ..
+          table.concat(SceneGetActiveSceneNames(true), ", ") .. ".")
+end
+
+print("Sample game: the boot script runs.")
+SceneOpen("Hall")

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Boots the sample game headless, as a player's first start would, and checks
-# its transcript, exit code, settings and preferences; then a start with
+# its transcript (its scenes open with their agents), exit code, settings and
+# preferences; then a start with
 # another copy holding the instance lock, which must end at once with 0.
 #   boot-headless.sh VELMORA GAME_DIR VELMORA_PROP KEY_FILE
 set -euo pipefail
@@ -19,8 +20,13 @@ set -e
 cat "$tmp/out"
 [ "$code" -eq 0 ] || fail "exit code $code, expected 0"
 grep -qx "Creating preferences!" "$tmp/out" || fail "no \"Creating preferences!\" line"
-grep -qx "Sample game: the boot script runs." "$tmp/out" || fail "the boot script's line is missing"
-grep -qx "Sample game: quitting." "$tmp/out" || fail "the boot script did not wake after its wait"
+# The boot script, the hall's own function once the scene is open, the
+# garden's callback once it is added, and the hall's thread after its wait.
+expected="Sample game: the boot script runs.
+Sample game: the hall is open with 3 agents: Hall.scene, Keeper, Lantern.
+Sample game: the garden is added with 3 agents; open scenes: Hall.scene, Garden.scene.
+Sample game: quitting."
+[ "$(grep '^Sample game:' "$tmp/out")" = "$expected" ] || fail "the game's lines are not the expected ones"
 creating=$(grep -nx "Creating preferences!" "$tmp/out" | cut -d: -f1)
 booted=$(grep -nx "Sample game: the boot script runs." "$tmp/out" | cut -d: -f1)
 [ "$creating" -lt "$booted" ] || fail "the boot script ran before the preferences were created"

@@ -1,5 +1,7 @@
+#include "script/ScriptRuntimeSeams.h"
 #include "scriptfunctions/tests/ScriptFunctionTestSupport.h"
 #include "shell/GameEngine.h"
+#include "shell/seams/ScriptRuntimeSeam.h"
 #include "shell/window/GameWindow.h"
 
 namespace scriptfunctions_test {
@@ -66,6 +68,20 @@ TEST_F(ScriptControlFunctionsTest, ScriptNameAndLoadRequestsReachTheRuntime)
     EXPECT_TRUE(GameEngine::GetDoPostUpdateScriptCall());
     Results("SetDoPostUpdateScriptCall(false)");
     EXPECT_FALSE(GameEngine::GetDoPostUpdateScriptCall());
+}
+
+TEST_F(ScriptControlFunctionsTest, TheShutdownCallbackIsTheNamedGlobal)
+{
+    InstallScriptRuntimeSeams();
+    ASSERT_TRUE(Start("function OnQuit() quitCalls = (quitCalls or 0) + 1 end\n"
+                      "RegisterShutdownCallback('OnQuit')"));
+    ScriptRuntimeSeam::Get().CallShutdownCallback();
+    EXPECT_EQ(Eval("quitCalls"), "1");
+    // The empty name clears it.
+    ASSERT_TRUE(Start("RegisterShutdownCallback()"));
+    ScriptRuntimeSeam::Get().CallShutdownCallback();
+    EXPECT_EQ(Eval("quitCalls"), "1");
+    ScriptRuntimeSeam::Install(nullptr);
 }
 
 TEST_F(ScriptControlFunctionsTest, EngineQuitEndsTheMainLoop)

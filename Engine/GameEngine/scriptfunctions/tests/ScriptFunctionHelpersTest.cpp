@@ -6,6 +6,18 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
+// The agent an argument names, as its name, or nil.
+int AgentName(lua_State* L)
+{
+    const Ptr<Agent> agent = GetAgentFromLuaArg(L, 1);
+    lua_settop(L, 0);
+    if (agent)
+        lua_pushstring(L, agent->GetName().c_str());
+    else
+        lua_pushnil(L);
+    return 1;
+}
+
 class ScriptFunctionHelpersTest : public ScriptFunctionTest {
 protected:
     void TearDown() override
@@ -72,6 +84,14 @@ TEST_F(ScriptFunctionHelpersTest, AgentArgumentsByNameOrObject)
     }
     EXPECT_EQ(lua_type(L(), 3), LUA_TNUMBER); // read from a copy
     lua_settop(L(), 0);
+
+    // Inside a script thread a handle of another resource type is reported.
+    lua_register(L(), "AgentName", &AgentName);
+    PushHandleToLua(L(), farm.GetHandle());
+    lua_setfield(L(), LUA_GLOBALSINDEX, "farmHandle");
+    mCapture.Clear();
+    EXPECT_EQ(Results("AgentName('COW'), AgentName(farmHandle)"), (Strings{"Cow", "nil"}));
+    EXPECT_EQ(mCapture.Lines(), (Lines{{0, "ScriptError", ": ScriptObject is not of requested type."}}));
 }
 
 TEST_F(ScriptFunctionHelpersTest, HandlePushersAndTypeNames)

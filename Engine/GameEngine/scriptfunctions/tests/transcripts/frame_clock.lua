@@ -10,4 +10,11 @@ for _ = 1, 3 do
     coroutine.yield()
     Show()
 end
+-- A new time scale starts the average over: the next frame leaves it as it
+-- was, the one after averages the new frame times only.
+SetTimeScale(2)
+for _ = 1, 2 do
+    coroutine.yield()
+    Show()
+end
 EngineQuit()

@@ -1,0 +1,107 @@
+#include "meta/MathTypeDescriptions.h"
+#include "scene/cameras/Camera.h"
+#include "scene/modules/Selectable.h"
+#include "SceneFunctionTestSupport.h"
+#include "scriptfunctions/ScriptFunctionHelpers.h"
+
+using scenefn_test::Names;
+using scenefn_test::SceneFunctionTest;
+
+namespace {
+
+// Sees a box when the place it is put at lies at x >= 0, and notes the
+// scale it was asked with.
+class HalfSpaceCamera : public Camera {
+public:
+    explicit HalfSpaceCamera(Agent* agent) : mpAgent(agent) {}
+    Ptr<Agent> GetAgent() const override { return Ptr<Agent>(mpAgent.get()); }
+    Vector2 WindowToViewport(float x, float y) override { return Vector2(x, y); }
+    Vector3 ScreenToWorld(float, float) override { return Vector3(0.0f, 0.0f, 1.0f); }
+    void SetFOV(float) override {}
+    void SetOrthographic(bool) override {}
+    bool IsBoundingBoxVisible(const BoundingBox&, const Transform& place, const Vector3& scale) override
+    {
+        mLastScale = scale;
+        return place.mTrans.x >= 0.0f;
+    }
+
+    WeakPointer<Agent> mpAgent;
+    Vector3 mLastScale;
+};
+
+class SceneSelectableFunctionsTest : public SceneFunctionTest {
+protected:
+    // A live scene with agents of the names; each agent's table is the
+    // global of its name.
+    Scene& LiveScene(const char* sceneName, std::initializer_list<const char*> names)
+    {
+        Scene& scene = NewScene(sceneName);
+        for (const char* name : names)
+            scene.AddAgent(name, Handle<PropertySet>());
+        scene.Initialize();
+        for (const char* name : names) {
+            PushAgentToLua(L(), Agent::FindAgent(Symbol(name)));
+            lua_setfield(L(), LUA_GLOBALSINDEX, name);
+        }
+        return scene;
+    }
+
+    static Selectable* AddSelectable(const char* name, bool gameSelectable)
+    {
+        const Ptr<Agent> agent = Agent::FindAgent(Symbol(name));
+        auto* selectable = static_cast<Selectable*>(GetMetaClassDescription<Selectable>()->New());
+        selectable->SetAgent(agent);
+        agent->GetNode()->AddObjData<Selectable>(Symbol(), selectable);
+        selectable->SetGameSelectable(gameSelectable);
+        return selectable;
+    }
+
+    // The names of the globals that the listed agents are, in table order.
+    static Names Listed(const std::string& call)
+    {
+        return Noted("local names = {}\n"
+                     "for i, agent in ipairs(" +
+                     call +
+                     ") do\n"
+                     "  for _, name in ipairs({'Crate', 'Barrel', 'Lamp', 'Sign', 'Boat', 'Cam'}) do\n"
+                     "    if _G[name] == agent then names[i] = name end\n"
+                     "  end\n"
+                     "end\n"
+                     "Note(table.concat(names, ' '))");
+    }
+};
+
+TEST_F(SceneSelectableFunctionsTest, ListsGameSelectableAgentsOfTheScene)
+{
+    LiveScene("yard.scene", {"Crate", "Barrel", "Lamp", "Sign", "Cam"});
+    LiveScene("dock.scene", {"Boat"});
+    AddSelectable("Crate", true);
+    AddSelectable("Barrel", true);
+    AddSelectable("Lamp", false);
+    AddSelectable("Boat", true);
+    Agent::FindAgent(Symbol("Barrel"))->SetHidden(true);
+    auto* camera = new HalfSpaceCamera(Agent::FindAgent(Symbol("Cam")).get());
+    Agent::FindAgent(Symbol("Cam"))->GetNode()->AddObjData<Camera>(Symbol(), camera);
+    Agent::FindAgent(Symbol("Crate"))->GetNode()->SetLocalPosition(Vector3(2.0f, 0.0f, 0.0f));
+
+    // The list's own order: the newest game-selectable entry first.
+    EXPECT_EQ(Listed("SceneGetSelectableAgents('yard')"), Names{"Barrel Crate"});
+    EXPECT_EQ(Listed("SceneGetSelectableAgents(Sign)"), Names{"Barrel Crate"});
+    EXPECT_EQ(Listed("SceneGetSelectableAgents('dock')"), Names{"Boat"});
+    EXPECT_EQ(Listed("SceneGetSelectableAgents('nowhere')"), Names{""});
+
+    // Hidden agents and what the camera does not see are left out.
+    EXPECT_EQ(Listed("SceneGetSelectableAgentsInCamera('yard', Cam)"), Names{"Crate"});
+    EXPECT_EQ(camera->mLastScale, Vector3(1.0f, 1.0f, 1.0f));
+    EXPECT_EQ(Listed("SceneGetSelectableAgentsInCamera('yard', 'Cam')"), Names{"Crate"});
+    Agent::FindAgent(Symbol("Crate"))->GetNode()->SetLocalPosition(Vector3(-2.0f, 0.0f, 0.0f));
+    EXPECT_EQ(Listed("SceneGetSelectableAgentsInCamera('yard', Cam)"), Names{""});
+
+    // No camera module, no camera agent, no scene: an empty table.
+    EXPECT_EQ(Noted("Note(#SceneGetSelectableAgentsInCamera('yard', Sign),\n"
+                    "     #SceneGetSelectableAgentsInCamera('yard', 'Nobody'),\n"
+                    "     #SceneGetSelectableAgentsInCamera('nowhere', Cam))"),
+              Names{"0 0 0"});
+}
+
+} // namespace
