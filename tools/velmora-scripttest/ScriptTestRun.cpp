@@ -186,6 +186,7 @@ int RunScriptTest(const ScriptTestOptions& options)
     // Time-stamp ticks, not milliseconds: each frame is exactly 1/30 s.
     GameEngine::GetFrameTimer().SetUseMillisecondTimer(false);
     clock.RestartCpuClock();
+    TranscriptPrinter::SetRunFolder(options.mRunFolder);
     if (gpConsole)
         TranscriptPrinter::AddTo(*gpConsole);
 

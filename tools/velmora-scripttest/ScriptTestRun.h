@@ -13,6 +13,8 @@ struct ScriptTestOptions {
     std::string mTestPath;
     std::string mDataFolder;
     std::string mGameFolder;
+    // The temporary folder of the run, written "<run>" in the transcript.
+    std::string mRunFolder;
     int mFrameLimit = 1000;
 };
 

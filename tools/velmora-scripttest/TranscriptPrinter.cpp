@@ -17,7 +17,23 @@ void TranscriptPrinter::Call(void* value, MetaClassDescription*)
     const char* channel = line->mpChannel ? line->mpChannel : "";
     if (sbScriptChannelsOnly && std::strcmp(channel, "ScriptOutput") != 0 && std::strcmp(channel, "ScriptError") != 0)
         return;
-    std::printf("[%s] %s\n", channel, line->mpText ? line->mpText : "");
+    std::string text = line->mpText ? line->mpText : "";
+    for (const std::string* folder : {&sRunFolder, &sRunFolderEngineForm}) {
+        if (folder->empty())
+            continue;
+        for (size_t at = text.find(*folder); at != std::string::npos; at = text.find(*folder, at + 5))
+            text.replace(at, folder->size(), "<run>");
+    }
+    std::printf("[%s] %s\n", channel, text.c_str());
+}
+
+void TranscriptPrinter::SetRunFolder(const std::string& folder)
+{
+    sRunFolder = folder;
+    sRunFolderEngineForm = folder;
+    for (char& c : sRunFolderEngineForm)
+        if (c == '/')
+            c = '\\';
 }
 
 void PrintRunnerLine(const char* text)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "core/object/FunctionBase.h"
 
 class ConsoleBase;
@@ -12,12 +14,18 @@ public:
     static void AddTo(ConsoleBase& console);
     // From then on only lines on "ScriptOutput" and "ScriptError" are written.
     static void SetScriptChannelsOnly(bool only) { sbScriptChannelsOnly = only; }
+    // The run's temporary folder, written as "<run>" in every line (in its
+    // system form and in the engine's, with backslashes), so that lines that
+    // name it read the same in every run.
+    static void SetRunFolder(const std::string& folder);
 
     bool IsEqual(const FunctionBase* other) const override { return other == this; }
     void Call(void* value, MetaClassDescription* type) override;
 
 private:
     static inline bool sbScriptChannelsOnly = false;
+    static inline std::string sRunFolder;
+    static inline std::string sRunFolderEngineForm;
 };
 
 // A line of the runner's own, in the transcript's form, on channel "scripttest".

@@ -108,6 +108,7 @@ public:
         return !error;
     }
     std::string GameFolder() const { return mPath + "/game"; }
+    const std::string& Path() const { return mPath; }
     ~TemporaryHome()
     {
         std::error_code error;
@@ -168,6 +169,7 @@ int main(int argc, char** argv)
         return 1;
     }
     options.mGameFolder = home.GameFolder();
+    options.mRunFolder = home.Path();
     const int status = RunScriptTest(options);
     SDL_Quit();
     return status;

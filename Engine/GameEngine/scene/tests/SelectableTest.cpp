@@ -153,7 +153,7 @@ TEST_F(SelectableTest, TheHighestPriorityWinsThenTheNearest)
     EXPECT_EQ(Picked(), "Far");
 }
 
-TEST_F(SelectableTest, HiddenUnlitAndCameraAgentsAreNeverPicked)
+TEST_F(SelectableTest, HiddenAgentsAndScenesWithoutInputOrCameraAreNeverPicked)
 {
     struct Case {
         const char* mName;
