@@ -143,6 +143,14 @@ public:
         node->mpPrev->mpNext = node;
     }
 
+    void PushFront(const T& value)
+    {
+        Node* node = NewNode(mpHead->mpNext, mpHead, value);
+        ++mCount;
+        mpHead->mpNext = node;
+        node->mpNext->mpPrev = node;
+    }
+
     // Removes every node whose value equals the given one.
     void Remove(const T& value)
     {

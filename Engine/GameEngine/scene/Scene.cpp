@@ -28,23 +28,3 @@ Scene::~Scene()
     while (RenderObject_Viewport* viewport = mViewports.GetHead())
         mViewports.Remove(viewport);
 }
-
-Scene::CameraLayer* Scene::AddCameraLayer(const String& name, int32_t ownerId)
-{
-    CameraLayer* layer = TypeBlockPool<CameraLayer>::New();
-    if (!layer)
-        return nullptr;
-    layer->mpScene = this;
-    layer->mName = name;
-    layer->mOwnerId = ownerId;
-    mCameraLayers.Insert(mCameraLayers.GetHead(), layer);
-    return layer;
-}
-
-void Scene::DeleteCameraLayers()
-{
-    while (CameraLayer* layer = mCameraLayers.GetHead()) {
-        mCameraLayers.Remove(layer);
-        TypeBlockPool<CameraLayer>::Delete(layer);
-    }
-}

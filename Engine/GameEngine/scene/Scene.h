@@ -5,6 +5,7 @@
 #include <boost/intrusive/set.hpp>
 
 #include "containers/DCArray.h"
+#include "containers/List.h"
 #include "containers/Set.h"
 #include "core/list/LinkedList.h"
 #include "core/list/ListNode.h"
@@ -57,16 +58,44 @@ public:
         String mCommand;
     };
 
-    // A named stack of cameras. The base layer is named after the scene and
-    // made by Initialize; chores add layers of their own while they play.
-    // Layers live from their creation until the scene shuts down.
+    // A named stack of cameras, held weakly (the front is the top). The base
+    // layer is named after the scene and made by Initialize; chores add
+    // layers of their own while they play. Layers live from their creation
+    // until they are removed or the scene shuts down. Entries of destroyed
+    // cameras are dropped when the top is next asked for.
     class CameraLayer : public ListNode<CameraLayer, 0> {
     public:
         static constexpr TypePoolCounts kBlockPool = {"CameraLayer", 64, 32};
 
+        ~CameraLayer() { Clear(); }
+
+        // The first live camera from the top; dead entries met on the way
+        // are removed. Null when none is left.
+        Camera* GetTopCamera();
+        // Puts the camera on top and tells the scene; nothing for null or
+        // for the camera already on top.
+        void PushCamera(Camera* camera);
+        // Removes every entry of the camera; the scene is told only when it
+        // was the scene's active camera.
+        void RemoveCamera(Camera* camera);
+        // Removes every entry of the camera (null: every dead entry) and
+        // tells the scene in any case.
+        void RemoveAllEntriesOf(Camera* camera);
+        // Makes the camera the only entry (null: empties the layer); nothing
+        // when it already is.
+        void SetCamera(Camera* camera);
+        // The camera of the scene's agent of that name. No such record:
+        // the layer is emptied; a record whose agent is not created yet:
+        // nothing changes.
+        void SetCameraByAgentName(const String& name);
+        // Empties the stack and the name and forgets the scene.
+        void Clear();
+        int GetStackSize() const { return static_cast<int>(mCameraStack.size()); }
+
         Scene* mpScene = nullptr;
         String mName;
         int32_t mOwnerId = 0;
+        List<WeakPointer<Camera>> mCameraStack;
     };
 
     // Records ordered by agent name Symbol (the 64-bit value); a name
@@ -142,6 +171,11 @@ public:
     Flags& GetFlags() { return mSceneFlags; }
     void SetExcludeFromSaveGames(bool exclude) { mSceneFlags.Set(kExcludeFromSaveGames, exclude); }
     bool IsExcludedFromSaveGames() const { return mSceneFlags.Test(kExcludeFromSaveGames); }
+    // A new value flags the scene's playback controllers (kTimeScaleControllerFlag).
+    void SetTimeScale(float scale);
+    float GetTimeScale() const { return mTimeScale; }
+    // Lets the old walk boxes go, then locks and loads the new ones.
+    void SetWalkBoxes(const HandleBase& walkBoxes);
     // A handle on the scene's own cache record; empty without one.
     Handle<Scene> GetHandle() const { return Handle<Scene>(mpCacheInfo); }
     HandleObjectInfo* GetCacheInfo() const { return mpCacheInfo; }
@@ -292,13 +326,43 @@ public:
     static void UnlinkReferenceParents(AgentInfo* record);
     static void ApplyReferenceChain(AgentInfo* record);
 
-    // ---- camera layers ----
+    // ---- camera layers and the active camera (scene/camera/) ----
 
     // A new layer in front of the others.
     CameraLayer* AddCameraLayer(const String& name, int32_t ownerId);
+    // The first layer of that name (case counts) and owner is deleted; the
+    // scene is told when it gave the active camera, and the next frame is
+    // not drawn. Nothing when there is no such layer.
+    void RemoveCameraLayer(const String& name, int32_t ownerId);
     // The base layer (the oldest), or null when the scene is not live.
     CameraLayer* GetCameraLayer() const { return mCameraLayers.GetTail(); }
     const LinkedList<CameraLayer, 0>& GetCameraLayers() const { return mCameraLayers; }
+    // The base layer's PushCamera, RemoveCamera, SetCamera and
+    // RemoveAllEntriesOf; nothing when the scene has no layer.
+    void PushCamera(Camera* camera);
+    void PopCamera(Camera* camera);
+    void ActivateCamera(Camera* camera);
+    void RemoveCameraFromBaseLayer(Camera* camera);
+    // The top camera of the newest layer that has a live one; cached until
+    // the next change or until that camera dies.
+    Camera* GetActiveCamera();
+    // Forgets the cached camera, calls each global named in
+    // mCameraChangeCallbacks with the active camera's agent name (when there
+    // is an active camera with an agent and a Lua state), then marks the
+    // render objects with change bit 1.
+    void OnCameraChanged();
+    // "Active Camera": "Layer:Agent" sets that layer's camera (an empty
+    // agent part never clears the base layer); a text without a colon names
+    // both the layer and the agent.
+    void SetActiveCameraByName(const String& text);
+    // Adds the names of the agents that have a camera, and of the records
+    // not created yet whose set inherits the camera module.
+    void GetCameraAgentNames(Set<String>& out);
+    // The cameras of the scene's agents, ordered by address.
+    void GetCameras(Set<Ptr<Camera>>& out);
+    // Appends the cameras that see the agent from the front (its head when
+    // it has a skeleton with a "head" bone) and sorts the array nearest first.
+    void GetCamerasFacingAgent(Agent& agent, DCArray<Ptr<Camera>>& out);
 
     // ---- light groups and lights ----
 
@@ -377,6 +441,7 @@ public:
                                                   void* pUserData);
 
     static constexpr uint32_t kExcludeFromSaveGames = 0x1;
+    static constexpr uint32_t kTimeScaleControllerFlag = 0x100000;
     // Property flag of a record's scene set that other records' sets inherit
     // from (through references); a written record leaves such parents out.
     static constexpr uint32_t kRecordSceneSet = 0x1;

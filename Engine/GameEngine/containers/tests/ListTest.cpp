@@ -37,6 +37,19 @@ TEST(ListTest, PushBackKeepsOrderAndCount)
     EXPECT_EQ(list.back(), 4);
 }
 
+TEST(ListTest, PushFrontPutsTheValueFirstAmongBothEnds)
+{
+    List<int> list;
+    list.PushFront(2);
+    list.PushBack(3);
+    list.PushFront(1);
+    EXPECT_EQ(list.size(), 3u);
+    EXPECT_EQ(Items(list), (std::vector<int>{1, 2, 3}));
+    list.erase(list.begin());
+    EXPECT_EQ(list.front(), 2);
+    EXPECT_EQ(list.back(), 3);
+}
+
 TEST(ListTest, RemoveTakesEveryEqualValueAndIgnoresAbsentOnes)
 {
     List<int> list;

@@ -53,6 +53,10 @@ public:
     // (always true with frustum culling off).
     virtual bool IsBoundingBoxVisible(const BoundingBox& box, const Transform& place, const Vector3& scale) = 0;
 
+    // The camera object data of the agent's root node (empty name, never
+    // created); null without one.
+    static Camera* GetAgentCamera(Agent& agent);
+
     static const char* GetMetaTypeName() { return "Camera"; }
     static MetaClassDescription* DescribeMetaClass(MetaClassDescription* description);
 };

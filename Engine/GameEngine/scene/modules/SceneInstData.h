@@ -1,5 +1,6 @@
 #pragma once
 
+#include "propertyset/KeyCallbackTarget.h"
 #include "propertyset/PropertySet.h"
 #include "resource/Handle.h"
 #include "resource/Ptr.h"
@@ -7,11 +8,20 @@
 class Agent;
 class Scene;
 
-// The scene module's object on the scene's own agent: it binds the agent's
-// scene keys to the scene. What agents need of it so far: the agent and its
-// scene; the key callbacks are not here yet. Made through its description.
-class SceneInstData {
+// The scene module's object on the scene's own agent: binding it to the
+// agent registers one callback per scene key on the agent's property set,
+// each with the scene as its target (scene/modules/SceneKeys.h), and runs
+// them all once so that the scene takes every setting, defaults included.
+// Its destruction (the agent's module objects cleared) removes them again.
+// Made through its description.
+class SceneInstData : public KeyCallbackTarget {
 public:
+    SceneInstData() = default;
+    ~SceneInstData();
+    SceneInstData(const SceneInstData&) = delete;
+    SceneInstData& operator=(const SceneInstData&) = delete;
+
+    // Binds once: a second call does nothing.
     void SetAgent(const Ptr<Agent>& agent);
 
     static const char* GetMetaTypeName() { return "SceneInstData"; }
@@ -19,4 +29,8 @@ public:
 
     Ptr<Agent> mpAgent;
     Scene* mpScene = nullptr;
+
+private:
+    // The set the callbacks were registered on.
+    Handle<PropertySet> mhProps;
 };

@@ -1,5 +1,7 @@
 #include "scene/requests/SceneScriptCalls.h"
 
+#include "lua.h"
+
 #include "scene/Scene.h"
 #include "script/ScriptManager.h"
 
@@ -47,4 +49,16 @@ void SceneScriptCalls::CallFunctionWithAgents(const String& name, Agent* first, 
 void SceneScriptCalls::ExecuteFunction(const String& name)
 {
     ScriptManager::ExecuteFunction(name);
+}
+
+void SceneScriptCalls::CallGlobalWithText(const String& name, const String& text)
+{
+    lua_State* L = ScriptManager::GetState();
+    if (!L)
+        return;
+    const int top = lua_gettop(L);
+    lua_getglobal(L, name.c_str());
+    lua_pushlstring(L, text.c_str(), text.size());
+    ScriptManager::CallOnStack(L, top + 1);
+    lua_settop(L, top);
 }

@@ -33,4 +33,8 @@ public:
     virtual void CallFunctionWithAgents(const String& name, Agent* first, Agent* second);
     // Calls the global function without arguments, as a script thread.
     virtual void ExecuteFunction(const String& name);
+    // Calls the global of that name with one text argument, as a plain
+    // protected call on the main state's stack, and leaves the stack as it
+    // was; a failure, or a global that is not a function, is dropped unseen.
+    virtual void CallGlobalWithText(const String& name, const String& text);
 };
