@@ -286,6 +286,10 @@ private:
     // into the parent lists ends the walk instead of the stack.
     bool mbVisiting = false;
     bool mbRedirecting = false;
+    // Set while a change notice passes through this set. Kept apart from
+    // mbVisiting: the owner lookup a descendant makes walks up through sets
+    // whose notice is still under way.
+    bool mbNotifying = false;
     bool mbIncomplete = false;
     int mCallbackWalkDepth = 0;
     // Set by the destructor when callbacks of this set are running.

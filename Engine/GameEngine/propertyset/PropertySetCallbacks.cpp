@@ -176,7 +176,7 @@ void PropertySet::NotifyKeyChanged(int event, PropertySet* source, KeyInfo* key)
     // A set that overrides the key, or takes it from elsewhere, does not see the change.
     if (this != source && FindKeyOwner(key->mKeyName) != source)
         return;
-    PropertySetWalk walk(*this);
+    PropertySetWalk walk(*this, &PropertySet::mbNotifying);
     if (!walk.Entered())
         return;
     if (KeyCallbacks* entry = FindEntry(key->mKeyName); entry && !entry->IsEmpty()) {

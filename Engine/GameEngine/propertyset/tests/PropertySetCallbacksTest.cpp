@@ -70,6 +70,27 @@ TEST_F(PropertySetTest, ChildrenSeeInheritedChangesButNotOverriddenOnes)
     EXPECT_TRUE(b.mSeen.empty());
 }
 
+// A change reaches callbacks two and three sets down, as an agent's set
+// hears of a key written into the run-time set it inherits through another.
+TEST_F(PropertySetTest, ChangesReachGrandchildren)
+{
+    PropertySet& top = NewSet();
+    PropertySet& middle = NewSet();
+    PropertySet& bottom = NewSet();
+    PropertySet& lowest = NewSet();
+    ASSERT_TRUE(middle.AddParent(top.GetHandle(), false));
+    ASSERT_TRUE(bottom.AddParent(middle.GetHandle(), false));
+    ASSERT_TRUE(lowest.AddParent(bottom.GetHandle(), false));
+    Watcher w2, w3;
+    bottom.AddKeyCallback(kK, &w2, &Watcher::OnInt);
+    lowest.AddKeyCallback(kK, &w3, &Watcher::OnInt);
+    PropertySet::UpdateAllPendingCallbacks();
+    top.SetKeyValue(kK, 7, true);
+    PropertySet::UpdateAllPendingCallbacks();
+    EXPECT_EQ(w2.mSeen, std::vector<int>{7});
+    EXPECT_EQ(w3.mSeen, std::vector<int>{7});
+}
+
 TEST_F(PropertySetTest, ANewParentAnnouncesItsKeysOnlyWhenAsked)
 {
     PropertySet& child = NewSet();

@@ -7,6 +7,8 @@ using scenefn_test::SceneFunctionTest;
 
 namespace {
 
+std::vector<int> sNoted;
+
 // What each function gives when its scene argument names no scene.
 TEST_F(SceneFunctionTest, FunctionsWithoutASceneDoNothing)
 {
@@ -114,6 +116,25 @@ TEST_F(SceneFunctionTest, RenderPriorityIsWrittenToTheSceneAgent)
     int priority = 0;
     EXPECT_TRUE(props->GetKeyValue<int>(Symbol("Scene Render Priority"), priority, 1));
     EXPECT_EQ(priority, 7);
+}
+
+void NoteInt(int value)
+{
+    sNoted.push_back(value);
+}
+
+TEST_F(SceneFunctionTest, RenderPriorityReachesTheSceneAgentsCallbacks)
+{
+    Scene& hall = NewScene("hall.scene");
+    hall.AddAgent("hall.scene", Handle<PropertySet>());
+    hall.Initialize();
+    PropertySet* props = Agent::FindAgent(Symbol("hall.scene"))->GetAgentProps().GetObject();
+    ASSERT_NE(props, nullptr);
+    props->AddKeyCallback(Symbol("Scene Render Priority"), &NoteInt);
+    sNoted.clear();
+    ASSERT_EQ(Run("SceneSetRenderPriority('hall', 4)"), "");
+    PropertySet::UpdateAllPendingCallbacks();
+    EXPECT_EQ(sNoted, std::vector<int>{4});
 }
 
 } // namespace

@@ -105,3 +105,29 @@ TEST_F(SceneSelectableFunctionsTest, ListsGameSelectableAgentsOfTheScene)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SceneSelectableFunctionsTest, CameraIsTheActiveCamerasAgent)
+{
+    Scene& yard = LiveScene("yard.scene", {"Cam", "Lamp"});
+    EXPECT_EQ(Noted("Note(SceneGetCamera('yard'), SceneGetCamera('nowhere'))"), Names{"nil nil"});
+
+    // The change callbacks a script added hear of the new camera by name.
+    ASSERT_EQ(Run("function OnCamera(name) Note('camera', name) end\n"
+                  "SceneAddOnCameraChangeCallback('yard', 'OnCamera')"),
+              "");
+    auto* camera = new HalfSpaceCamera(Agent::FindAgent(Symbol("Cam")).get());
+    Agent::FindAgent(Symbol("Cam"))->GetNode()->AddObjData<Camera>(Symbol(), camera);
+    yard.PushCamera(camera);
+    EXPECT_EQ(TakeLog(), Names{"camera Cam"});
+    EXPECT_EQ(Noted("Note(SceneGetCamera('yard') == Cam, SceneGetCamera(Lamp) == Cam)"), Names{"true true"});
+
+    // A camera whose agent is gone gives no result at all.
+    auto* orphan = new HalfSpaceCamera(nullptr);
+    Agent::FindAgent(Symbol("Lamp"))->GetNode()->AddObjData<Camera>(Symbol(), orphan);
+    yard.PushCamera(orphan);
+    EXPECT_EQ(Noted("Note(select('#', SceneGetCamera('yard')))"), Names{"0"});
+}
+
+} // namespace

@@ -1,4 +1,4 @@
--- scripttest: --frames 20
+-- scripttest: --frames 30
 -- SceneAdd queues a scene once per frame; SceneRemove closes a scene in the
 -- next frame, whatever the letter case of its name.
 local function show(...)
@@ -34,4 +34,12 @@ show("all hidden, bottom:", SceneGetBottomScene(), "names: [" .. names() .. "]")
 
 SceneRemoveAll()
 show("after SceneRemoveAll:", "[" .. names(true) .. "]", SceneIsActive("map"))
+
+-- Render order: by priority, and in the order added among equals.
+SceneAdd("five") SceneAdd("zero") SceneAdd("later")
+Yield()
+show("by priority:", names(true), "bottom:", names(false))
+SceneSetRenderPriority("zero", 7)
+Yield()
+show("zero moved to 7:", names(true))
 EngineQuit()
