@@ -1,0 +1,59 @@
+# A game's data tree built from text sources with the project's own tools and
+# the test key: "X.prop.txt" becomes the property set "X.prop", "X.scene.txt"
+# the scene "X.scene", "X.lua" the enciphered "X.lenc" with ENCIPHER_SCRIPTS,
+# and any other file is copied. A scene is written after every property set of
+# the tree, since the scene tool reads the sets its records name.
+#   velmora_game_data(SOURCE_DIR OUT_DIR LABEL OUTPUTS_VAR [ENCIPHER_SCRIPTS])
+set(VELMORA_BUILD_PROP_FILE ${CMAKE_CURRENT_LIST_DIR}/BuildPropFile.cmake)
+
+function(velmora_game_data source_dir out_dir label outputs_var)
+  cmake_parse_arguments(ARG "ENCIPHER_SCRIPTS" "" "" ${ARGN})
+  set(key_env ${CMAKE_COMMAND} -E env VELMORA_KEY_FILE=${CMAKE_SOURCE_DIR}/tests/data/test.key)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS RELATIVE ${source_dir} ${source_dir}/*)
+  set(props)
+  set(scenes)
+  set(others)
+  foreach(source IN LISTS sources)
+    if(source MATCHES "\\.prop\\.txt$")
+      list(APPEND props ${source})
+    elseif(source MATCHES "\\.scene\\.txt$")
+      list(APPEND scenes ${source})
+    else()
+      list(APPEND others ${source})
+    endif()
+  endforeach()
+
+  set(outputs)
+  set(prop_outputs)
+  foreach(source IN LISTS props scenes others)
+    set(input ${source_dir}/${source})
+    string(REGEX REPLACE "\\.(scene|prop)\\.txt$" ".\\1" target_name ${source})
+    set(depends ${input})
+    if(source MATCHES "\\.prop\\.txt$")
+      set(make ${key_env} ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:velmora-prop> -DSOURCE=${input}
+               -DOUTPUT=${out_dir}/${target_name} -P ${VELMORA_BUILD_PROP_FILE})
+      list(APPEND depends ${VELMORA_BUILD_PROP_FILE} velmora-prop)
+    elseif(source MATCHES "\\.scene\\.txt$")
+      set(make ${key_env} $<TARGET_FILE:velmora-scene> write ${input} ${out_dir}/${target_name})
+      list(APPEND depends velmora-scene ${prop_outputs})
+    elseif(ARG_ENCIPHER_SCRIPTS AND source MATCHES "\\.lua$")
+      string(REGEX REPLACE "\\.lua$" ".lenc" target_name ${source})
+      set(make ${key_env} $<TARGET_FILE:velmora-encipher> ${input} ${out_dir}/${target_name})
+      list(APPEND depends velmora-encipher)
+    else()
+      set(make ${CMAKE_COMMAND} -E copy ${input} ${out_dir}/${target_name})
+    endif()
+    set(output ${out_dir}/${target_name})
+    get_filename_component(output_folder ${output} DIRECTORY)
+    add_custom_command(OUTPUT ${output}
+                       COMMAND ${CMAKE_COMMAND} -E make_directory ${output_folder}
+                       COMMAND ${make}
+                       DEPENDS ${depends}
+                       COMMENT "${label}: ${target_name}")
+    list(APPEND outputs ${output})
+    if(source MATCHES "\\.prop\\.txt$")
+      list(APPEND prop_outputs ${output})
+    endif()
+  endforeach()
+  set(${outputs_var} ${outputs} PARENT_SCOPE)
+endfunction()
