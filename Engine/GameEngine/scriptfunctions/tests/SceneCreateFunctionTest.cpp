@@ -2,6 +2,7 @@
 
 #include "scene/agents/AgentKeys.h"
 #include "SceneFunctionTestSupport.h"
+#include "support/TempDir.h"
 
 using scenefn_test::Line;
 using scenefn_test::Lines;
@@ -77,6 +78,19 @@ TEST_F(SceneCreateFunctionTest, ANameThatClimbsOutIsRefused)
     EXPECT_EQ(LinesOn("ScriptError").size(), 2u);
     EXPECT_TRUE(LinesOn("FileSystem").empty());
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(mDir.path()).parent_path() / "out.scene"));
+}
+
+// A folder the game has not mounted is never written: the file goes to the
+// game-data folder instead.
+TEST_F(SceneCreateFunctionTest, AnUnmountedFolderIsNotWritten)
+{
+    NewSet("module_scene.prop");
+    velmora_test::TempDir elsewhere("outside");
+    const std::string target = EnginePath(elsewhere.path()).EscapeBackslashes().ToStdString() + "away.scene";
+    EXPECT_EQ(Noted("Note(SceneCreate('" + target + "'))"), Names{"true"});
+    EXPECT_FALSE(std::filesystem::exists(elsewhere / "away.scene"));
+    EXPECT_TRUE(FileExists("away.scene"));
+    ASSERT_NE(LoadScene("away.scene"), nullptr);
 }
 
 } // namespace
