@@ -93,4 +93,17 @@ TEST_F(SceneCreateFunctionTest, AnUnmountedFolderIsNotWritten)
     ASSERT_NE(LoadScene("away.scene"), nullptr);
 }
 
+// A file that cannot be written is no success: no "Created" line.
+TEST_F(SceneCreateFunctionTest, AFailedWriteAnswersFalse)
+{
+    NewSet("module_scene.prop");
+    // A folder where the file should go: no file can take its place.
+    std::filesystem::create_directory(mDir / "blocked.scene");
+    const std::string folder = FolderFile("").EscapeBackslashes().ToStdString();
+    EXPECT_EQ(Noted("Note(SceneCreate('" + folder + "blocked.scene'))"), Names{"false"});
+    for (const Line& line : LinesOn("FileSystem"))
+        EXPECT_EQ(line.text.find("Created"), std::string::npos) << line.text;
+    EXPECT_TRUE(std::filesystem::is_directory(mDir / "blocked.scene"));
+}
+
 } // namespace
