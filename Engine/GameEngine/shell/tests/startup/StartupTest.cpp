@@ -258,11 +258,14 @@ TEST_F(StartupTest, RestartKeepsTheWindowAndRunsTheBootScriptTwice)
 {
     int updates = 0;
     int bootRequests = 0;
+    int otherRequests = 0;
     void* firstWindow = nullptr;
     uint32_t resetSeenAtRestart = 0;
     mSeams.mLog.mOnCall = [&](const std::string& call) {
         if (call == "ScriptManager::RequestLoad(\"_boot.lua\", false)")
             ++bootRequests;
+        else if (call.rfind("ScriptManager::RequestLoad", 0) == 0)
+            ++otherRequests;
         if (call == "FmodAudio::Initialize" && updates == 1)
             resetSeenAtRestart = GameEngine::GetResetFlags() & GameEngine::kResetCodeMask;
         if (call != "ScriptManager::Update")
@@ -278,11 +281,14 @@ TEST_F(StartupTest, RestartKeepsTheWindowAndRunsTheBootScriptTwice)
             GameWindow::PostQuit();
         }
     };
-    GameEngine::Main(nullptr);
+    // The command line is never acted on: both runs are plain ones.
+    GameEngine::Main("LoadScript other.lua");
     mSeams.mLog.mOnCall = nullptr;
     EXPECT_EQ(gExitCodes, std::vector<int>{0});
     EXPECT_EQ(updates, 2);
     EXPECT_EQ(bootRequests, 2);
+    EXPECT_EQ(otherRequests, 0);
+    EXPECT_TRUE(gBoxes.empty());
     EXPECT_EQ(resetSeenAtRestart, 0x20u);
     EXPECT_EQ(GameWindow::GetInstance(), nullptr);
     EXPECT_EQ(UserKey<int>("Usage Launch Count"), 2);
