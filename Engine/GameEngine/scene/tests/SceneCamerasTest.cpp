@@ -308,6 +308,45 @@ TEST_F(SceneCamerasTest, ActiveCameraTextsChooseTheLayerBeforeTheColonAndTheAgen
     }
 }
 
+TEST_F(SceneCamerasTest, ActiveCameraTextsOutliveCallbacksThatReplaceLayersOrTakeTheSceneAway)
+{
+    // Both "Chore" layers match; the change made on the newer one runs a
+    // callback first.
+    Scene::CameraLayer* older = mpScene->AddCameraLayer("Chore", 1);
+    Scene::CameraLayer* newer = mpScene->AddCameraLayer("Chore", 2);
+
+    // The callback ends the older chore and starts another, whose layer may
+    // take the freed place: that layer is not the one the text named.
+    Scene::CameraLayer* other = nullptr;
+    mScripts.mOnCall = [&](const std::string&) {
+        mScripts.mOnCall = nullptr;
+        mpScene->RemoveCameraLayer("Chore", 1);
+        other = mpScene->AddCameraLayer("Other", 3);
+        other->PushCamera(Cam(3));
+    };
+    mpScene->SetActiveCameraByName("Chore:Cam2");
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(Stack(*newer), Names{"Cam2"});
+    EXPECT_EQ(Stack(*other), Names{"Cam3"});
+    mpScene->RemoveCameraLayer("Other", 3);
+
+    // The callback shuts the scene down and the cache lets it go.
+    older = mpScene->AddCameraLayer("Chore", 1);
+    older->SetCamera(Cam(1));
+    newer->SetCamera(Cam(1));
+    HandleObjectInfo* record = mpScene->GetCacheInfo();
+    mScripts.mOnCall = [&](const std::string&) {
+        mScripts.mOnCall = nullptr;
+        mpScene->Shutdown();
+        ASSERT_TRUE(record->Unload());
+        mpScene = nullptr;
+    };
+    Scene* scene = mpScene;
+    scene->SetActiveCameraByName("Chore:Cam2");
+    EXPECT_EQ(mpScene, nullptr);
+    EXPECT_EQ(record->mpObject, nullptr);
+}
+
 TEST_F(SceneCamerasTest, CameraAgentNamesComeFromCamerasAndFromRecordsNotCreatedYet)
 {
     // Only agents with a camera count among the created ones.
