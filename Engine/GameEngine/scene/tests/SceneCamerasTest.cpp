@@ -133,18 +133,23 @@ TEST_F(SceneCamerasTest, SetCameraReplacesTheStackUnlessItIsAlreadyTheOnlyEntry)
         {"a camera under others", {1, 2}, 1, {"Cam1"}, true}, {"null on a full layer", {1, 2}, 0, {}, true},
         {"null on an empty layer", {}, 0, {}, true},
     };
+    DirtyCounter object(*mpScene);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Base().SetCamera(nullptr);
         for (int number : c.before)
             mpScene->PushCamera(Cam(number));
         TakeCalls();
+        mpScene->mRenderDirtyMask = 0;
+        object.mBits.clear();
         mpScene->ActivateCamera(c.set ? Cam(c.set) : nullptr);
         EXPECT_EQ(Stack(Base()), c.after);
+        EXPECT_EQ(Active(), c.after.empty() ? "none" : c.after.front());
         // Without an active camera the callback is not called, but the
-        // change still happened.
+        // render objects still hear of the change.
         const bool called = !TakeCalls().empty();
         EXPECT_EQ(called, c.notifies && c.set != 0);
+        EXPECT_EQ(object.mBits, c.notifies ? std::vector<uint32_t>{1} : std::vector<uint32_t>{});
     }
 }
 
