@@ -288,7 +288,11 @@ TEST_F(SceneCamerasTest, ActiveCameraTextsChooseTheLayerBeforeTheColonAndTheAgen
         {":Cam2", "Cam1 | Cam2 | Cam2 | Cam1"},         {"", "Cam1 | Cam2 | Cam2 | Cam1"},
         {"A.scene:Ghost", "Cam1 | Cam2 | Cam2 | Cam1"}, {"A.scene:Nobody", "- | Cam2 | Cam2 | Cam1"},
         {"a.scene:Cam2", "Cam1 | Cam2 | Cam2 | Cam1"},  {"A.scene:Cam2:Cam3", "- | Cam2 | Cam2 | Cam1"},
+        {"Chore:Prop", "Cam1 | - | - | Cam1"},
     };
+    // An agent without a camera.
+    mpScene->CreateAgentFromInfo(mpScene->AddAgent("Prop", Handle<PropertySet>()));
+    ASSERT_TRUE(AgentNamed("Prop"));
     // A record whose agent is not created.
     mpScene->AddAgentInfo("Ghost", Handle<PropertySet>(), Vector3(), Quaternion::Identity, false);
     ASSERT_FALSE(mpScene->FindAgentInfo(Symbol("Ghost"))->mpAgent);
