@@ -101,7 +101,7 @@ void Scene::GetCameraAgentNames(Set<String>& out)
     }
 }
 
-void Scene::GetCameras(Set<Ptr<Camera>>& out)
+void Scene::GetCameras(Set<Ptr<Camera>>& out) const
 {
     for (AgentInfo* record = mAgentList.GetHead(); record; record = LinkedList<AgentInfo, 0>::Next(record))
         if (Agent* agent = record->mpAgent.get())
