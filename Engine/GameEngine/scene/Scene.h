@@ -217,8 +217,6 @@ public:
     Handle<PropertySet> GetAgentRuntimeProps(const String& name) const;
     // Inserts every record's name.
     void GetAgentNames(Set<String>& names) const;
-    // Inserts the camera of every record's agent that has one.
-    void GetCameras(Set<Ptr<Camera>>& cameras) const;
 
     // Records: a new one gets the defaults, the name, the start values and
     // the parents, and goes to the end of the list; an existing one is left
@@ -326,7 +324,7 @@ public:
     static void UnlinkReferenceParents(AgentInfo* record);
     static void ApplyReferenceChain(AgentInfo* record);
 
-    // ---- camera layers and the active camera (scene/camera/) ----
+    // ---- camera layers and the active camera (scene/cameras/) ----
 
     // A new layer in front of the others.
     CameraLayer* AddCameraLayer(const String& name, int32_t ownerId);
@@ -359,7 +357,7 @@ public:
     // not created yet whose set inherits the camera module.
     void GetCameraAgentNames(Set<String>& out);
     // The cameras of the scene's agents, ordered by address.
-    void GetCameras(Set<Ptr<Camera>>& out);
+    void GetCameras(Set<Ptr<Camera>>& out) const;
     // Appends the cameras that see the agent from the front (its head when
     // it has a skeleton with a "head" bone) and sorts the array nearest first.
     void GetCamerasFacingAgent(Agent& agent, DCArray<Ptr<Camera>>& out);
@@ -442,9 +440,15 @@ public:
 
     static constexpr uint32_t kExcludeFromSaveGames = 0x1;
     static constexpr uint32_t kTimeScaleControllerFlag = 0x100000;
-    // Property flag of a record's scene set that other records' sets inherit
-    // from (through references); a written record leaves such parents out.
+    // Property flag of a record's scene set once an agent has been made from
+    // the record (what an agent's scene-properties lookup looks for).
     static constexpr uint32_t kRecordSceneSet = 0x1;
+    // Property flag of a record's scene set that a borrowed record's set
+    // inherits from. A referenced scene is rarely initialized itself, so its
+    // sets seldom carry kRecordSceneSet; this mark lets the unlink (before a
+    // write, at shutdown) find them without making the agent's scene set
+    // look like the referenced scene's.
+    static constexpr uint32_t kReferenceLevelSet = 0x40000;
     // Property flag of a set given to AddAgentInfo: its parents, not the set
     // itself, become the record's parents.
     static constexpr uint32_t kInheritParentsOnly = 0x2;

@@ -74,7 +74,7 @@ void UnlinkChain(Scene::AgentInfo* record, std::vector<const Scene::AgentInfo*>&
     std::vector<Handle<PropertySet>> recordSets;
     for (const Handle<PropertySet>& parent : props.GetParentList()) {
         PropertySet* set = parent.GetObject();
-        if (set && set->mPropertyFlags.Test(Scene::kRecordSceneSet))
+        if (set && set->mPropertyFlags.Test(Scene::kRecordSceneSet | Scene::kReferenceLevelSet))
             recordSets.push_back(parent);
     }
     for (const Handle<PropertySet>& parent : recordSets)
@@ -259,9 +259,7 @@ void Scene::ApplyReferenceChain(AgentInfo* record)
             ReportChainCycle("Scene::ApplyReferenceChain", *record);
             return;
         }
-        // A record's set linked below another record's carries the mark
-        // that lets a write take it off again.
-        source->mAgentSceneProps.mPropertyFlags.Set(kRecordSceneSet, true);
+        source->mAgentSceneProps.mPropertyFlags.Set(kReferenceLevelSet, true);
         record->mAgentSceneProps.AddParent(source->mAgentSceneProps.GetHandle(), false);
         chain.push_back(source);
         record = source;

@@ -41,7 +41,7 @@ local function ArgumentLists()
 end
 
 local lists = ArgumentLists()
-local called, raised = 0, 0
+local called, raised, tried, missing = 0, 0, 0, 0
 
 local function Raised(name, args, where)
     raised = raised + 1
@@ -96,7 +96,11 @@ coroutine.yield()
 coroutine.yield()
 for _, name in ipairs(run.functions) do
     local fn = _G[name]
-    if not skip[name] and type(fn) == "function" then
+    if not skip[name] and type(fn) ~= "function" then
+        missing = missing + 1
+        print("junk arguments: " .. name .. " is published but is no global function")
+    elseif not skip[name] then
+        tried = tried + 1
         for _, args in ipairs(lists) do
             CallInThread(name, fn, args, false)
             CallInThread(name, fn, args, true)
@@ -109,8 +113,8 @@ for _, name in ipairs(run.functions) do
     end
 end
 coroutine.yield()
-print("junk arguments: " .. called .. " calls")
-if raised == 0 then
+print("junk arguments: " .. called .. " calls to " .. tried .. " functions")
+if raised == 0 and missing == 0 and tried > 0 then
     print("junk arguments: done")
 end
 EngineQuit()

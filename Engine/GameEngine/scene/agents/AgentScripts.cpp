@@ -18,11 +18,13 @@ void Agent::CallScriptSetupCallbacks()
             continue;
         const int top = lua_gettop(L);
         ScriptManager::PushReference(L, ref);
-        Ptr<ScriptObject> object = ScriptManager::GetAgentScriptObject(this);
-        if (object)
-            object->PushToLua(L, false);
-        else
-            lua_pushnil(L);
+        {
+            // Let go of the script object before the call: a callback that
+            // destroys this agent deletes it whatever its count.
+            Ptr<ScriptObject> object = ScriptManager::GetAgentScriptObject(this);
+            if (!object || object->PushToLua(L, false) == 0)
+                lua_pushnil(L);
+        }
         ScriptManager::CallOnStack(L, top + 1);
         lua_settop(L, top);
     }

@@ -130,10 +130,15 @@ void Scene::ResetAgent(const Ptr<Agent>& agent)
 
 Ptr<Agent> Scene::RenameAgent(const Ptr<Agent>& agent, const String& name)
 {
-    if (!agent)
+    // Only an agent of this scene: another scene's agent would be renamed
+    // there while a same-named record of this one took the new set names.
+    AgentInfo* record = agent ? FindAgentInfo(agent->mNameSymbol) : nullptr;
+    if (!record || record->mpAgent.get() != agent.get())
         return agent;
     agent->SetName(name);
-    if (AgentInfo* record = FindAgentInfo(Symbol(name))) {
+    // A name another record holds leaves this record out of the index; its
+    // sets keep their names rather than take names already in the cache.
+    if (FindAgentInfo(Symbol(name)) == record) {
         if (HandleObjectInfo* sceneRecord = record->mAgentSceneProps.GetHandle().GetHandleObjectInfo())
             sceneRecord->SetName(GetAgentScenePropsName(name));
         ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache;

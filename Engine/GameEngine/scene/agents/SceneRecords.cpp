@@ -4,7 +4,6 @@
 #include "meta/MathTypeDescriptions.h"
 #include "resource/ObjCacheMgr.h"
 #include "scene/agents/AgentKeys.h"
-#include "scene/cameras/Camera.h"
 #include "scene/Scene.h"
 #include "shell/seams/ServicesSeam.h"
 
@@ -62,15 +61,6 @@ void Scene::GetAgentNames(Set<String>& names) const
 {
     for (AgentInfo* record = mAgentList.GetHead(); record; record = AgentInfoList::Next(record))
         names.insert(record->mAgentName);
-}
-
-void Scene::GetCameras(Set<Ptr<Camera>>& cameras) const
-{
-    for (AgentInfo* record = mAgentList.GetHead(); record; record = AgentInfoList::Next(record)) {
-        Node* node = record->mpAgent ? record->mpAgent->GetNode() : nullptr;
-        if (Camera* camera = node ? node->GetObjData<Camera>(Symbol(), false) : nullptr)
-            cameras.insert(Ptr<Camera>(camera));
-    }
 }
 
 void Scene::InitAgentSceneDefaults(AgentInfo* record)

@@ -23,7 +23,8 @@ extern DCArray<String> gPendingSceneRemovals;
 void SetPendingSceneOpen(const String& sceneName, const String& command);
 // Calls the script function "EngineOnScenePreOpen", when there is one, with
 // the name of the open pending now (not the one about to be requested),
-// then runs the pending key callbacks. SceneOpen calls this first.
+// then runs the pending key callbacks. Without that function nothing runs:
+// the key callbacks wait for the frame. SceneOpen calls this first.
 void RunEngineOnScenePreOpen();
 // An add whose name equals a queued one exactly (letter case counts) is
 // dropped; otherwise it is appended.

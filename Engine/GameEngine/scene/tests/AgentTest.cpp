@@ -503,6 +503,34 @@ TEST_F(AgentScriptSetupTest, SetUpCallsEachFunctionWithTheAgentAndDropsFailures)
     EXPECT_EQ(SetupLines(), (Lines{SetupLine("Guard")}));
 }
 
+// Destroys the named agent at once.
+int LuaDestroyAgent(lua_State* L)
+{
+    Ptr<Agent> agent = Agent::FindAgent(Symbol(luaL_checkstring(L, 1)));
+    Agent::DestroyAgent(agent);
+    return 0;
+}
+
+TEST_F(AgentScriptSetupTest, ASetUpFunctionMayDestroyItsOwnAgent)
+{
+    lua_register(ScriptManager::GetState(), "DestroyAgent", &LuaDestroyAgent);
+    Run("calls = 0\n"
+        "function Doom(agent) calls = calls + 1; DestroyAgent('Guard') end\n");
+    AddSetupFunction("Doom");
+    AddSetupFunction("Doom");
+    Scene& scene = NewScene("A.scene");
+    Ptr<Agent> guard = MakeAgent(scene, "Guard", &NewSceneSet("Guard"));
+    // The agent has its script object (and the lock it takes) before set-up.
+    ASSERT_TRUE(ScriptManager::GetAgentScriptObject(guard.get()));
+
+    scene.Initialize();
+    EXPECT_FALSE(Agent::FindAgent(Symbol("Guard")));
+    lua_State* L = ScriptManager::GetState();
+    lua_getglobal(L, "calls");
+    EXPECT_EQ(lua_tointeger(L, -1), 1) << "the second function is not called for a dead agent";
+    lua_pop(L, 1);
+}
+
 } // namespace
 } // namespace scene_test
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <set>
 #include <string>
 #include <utility>
@@ -152,6 +153,66 @@ TEST_F(LightInstanceTest, OnlyChangedValuesMarkTheGroups)
     EXPECT_FLOAT_EQ(LightOf(lamp).mSpotTextureRotate, 0.5f);
 }
 
+TEST_F(LightInstanceTest, EveryKeyReachesItsFieldWithItsChangeCode)
+{
+    Scene& scene = LiveScene();
+    Agent& lamp = MakeLight(scene, "Lamp");
+    LightInstance& light = LightOf(lamp);
+    struct Case {
+        const char* mKey;
+        std::function<void(Agent&)> mSet;
+        std::function<bool(const LightInstance&)> mStored;
+        int mCode; // 0: nobody is told
+    };
+    auto number = [](const char* key, float value, float LightInstance::*field, int code) {
+        return Case{key, [=](Agent& agent) { SetKey(agent, key, value); },
+                    [=](const LightInstance& l) { return l.*field == value; }, code};
+    };
+    auto vector2 = [](const char* key, Vector2 value, Vector2 LightInstance::*field) {
+        return Case{key, [=](Agent& agent) { SetKey(agent, key, value); },
+                    [=](const LightInstance& l) { return l.*field == value; }, 0};
+    };
+    auto flag = [](const char* key, bool value, bool LightInstance::*field, int code) {
+        return Case{key, [=](Agent& agent) { SetKey(agent, key, value); },
+                    [=](const LightInstance& l) { return l.*field == value; }, code};
+    };
+    const Case cases[] = {
+        {"Light Color", [](Agent& agent) { SetKey(agent, "Light Color", Color(0.5f, 0.25f, 1, 1)); },
+         [](const LightInstance& l) { return l.mColor == Color(0.5f, 0.25f, 1, 1); }, 1},
+        number("Light Intensity", 3, &LightInstance::mIntensity, 1),
+        number("Light Intensity Diffuse", 0.5f, &LightInstance::mDiffuseIntensity, 1),
+        number("Light Intensity Specular", 0.25f, &LightInstance::mSpecularIntensity, 1),
+        number("Light Max Distance", 9, &LightInstance::mMaxDistance, 2),
+        number("Light Min Distance", 0.5f, &LightInstance::mMinDistance, 2),
+        number("Light Dimmer", 0.75f, &LightInstance::mDimmer, 1),
+        number("Light Color Correction", 0.5f, &LightInstance::mColorCorrection, 1),
+        {"Light Type", [](Agent& agent) { SetKey(agent, "Light Type", LightType(LightType::eSpotLight)); },
+         [](const LightInstance& l) { return l.mLightType.mLightType == LightType::eSpotLight; }, 2},
+        flag("Light Key Light", true, &LightInstance::mbKeyLight, 2),
+        flag("Dynamic on LightMap", true, &LightInstance::mbDynamicOnLightMap, 1),
+        flag("Light Turned On", false, &LightInstance::mbTurnedOn, 2),
+        number("Light Wrap Around", 0.5f, &LightInstance::mWrapAround, 1),
+        number("Light Spot Inner Radius", 0.3f, &LightInstance::mSpotInnerRadius, 1),
+        number("Light Spot Outer Radius", 0.8f, &LightInstance::mSpotOuterRadius, 1),
+        vector2("Light Spot Texture Translate", Vector2(2, 3), &LightInstance::mSpotTextureTranslate),
+        vector2("Light Spot Texture Scale", Vector2(4, 5), &LightInstance::mSpotTextureScale),
+        vector2("Light Spot Texture Shear", Vector2(6, 7), &LightInstance::mSpotTextureShear),
+        vector2("Light Spot Texture Shear Origin", Vector2(8, 9), &LightInstance::mSpotTextureShearOrigin),
+        number("Light Spot Texture Rotate", 1.5f, &LightInstance::mSpotTextureRotate, 0),
+        vector2("Light Spot Texture Rotate Origin", Vector2(1, 2), &LightInstance::mSpotTextureRotateOrigin),
+        number("Light Ambient Occlusion", 0.6f, &LightInstance::mAmbientOcclusion, 1),
+    };
+    for (const Case& c : cases) {
+        sMarks.clear();
+        c.mSet(lamp);
+        EXPECT_TRUE(c.mStored(light)) << c.mKey;
+        const std::vector<std::pair<Symbol, int>> expected =
+            c.mCode ? std::vector<std::pair<Symbol, int>>{{Symbol("default"), c.mCode}}
+                    : std::vector<std::pair<Symbol, int>>{};
+        EXPECT_EQ(sMarks, expected) << c.mKey;
+    }
+}
+
 TEST_F(LightInstanceTest, WrapAroundIsFlooredAtItsMinimum)
 {
     const float w0 = -1.0f + 17.0f / 16777216.0f;
@@ -291,6 +352,31 @@ TEST_F(LightInstanceTest, ShadowCamerasAreNamedAgentsKeptInTheirSlots)
     EXPECT_TRUE(light.UpdateShadowCameras(2));
     ASSERT_NE(light.GetShadowCamera(1), nullptr);
     EXPECT_EQ(light.GetShadowCamera(1)->GetAgent()->GetName(), String("LampLIGHT_CAM_1"));
+}
+
+TEST_F(LightInstanceTest, AShadowCameraUnderAParentIsPlacedAtTheLightInTheWorld)
+{
+    Scene& scene = LiveScene();
+    Ptr<Agent> rig = scene.CreateAgent(String("Rig"), Handle<PropertySet>(), Vector3(10, 0, -3),
+                                       Quaternion(0, 0.70710678f, 0, 0.70710678f), false);
+    Ptr<Agent> mounted =
+        scene.CreateAgent(String("LampLIGHT_CAM_0"), ModuleFile(AgentModules::eCamera), Vector3(), Quaternion(), false);
+    ASSERT_TRUE(rig && mounted);
+    ASSERT_TRUE(mounted->GetNode()->AttachToParent(rig->GetNode(), false));
+    Agent& lamp = MakeLight(scene, "Lamp", LightType::eDirectionalShadows);
+    const Quaternion turn(0.5f, 0.5f, 0.5f, 0.5f);
+    lamp.GetNode()->SetLocalPosition(Vector3(1, 5, 2));
+    lamp.GetNode()->SetLocalRotation(turn);
+
+    ASSERT_TRUE(LightOf(lamp).UpdateShadowCameras(1));
+    ASSERT_EQ(LightOf(lamp).GetShadowCamera(0), ModuleOf<Camera>(*mounted));
+    const Vector3 position = mounted->GetWorldPosition();
+    const Quaternion rotation = mounted->GetWorldRotation();
+    const float got[7] = {position.x, position.y, position.z, rotation.x, rotation.y, rotation.z, rotation.w};
+    const float want[7] = {1, 5, 2, turn.x, turn.y, turn.z, turn.w};
+    for (int i = 0; i < 7; ++i)
+        EXPECT_NEAR(got[i], want[i], 1e-5f) << i;
+    EXPECT_NE(mounted->GetNode()->GetLocalTransform().mTrans, Vector3(1, 5, 2)) << "placed through the parent";
 }
 
 TEST_F(LightInstanceTest, AnExistingCameraAgentOfThatNameIsReusedFromAnyScene)

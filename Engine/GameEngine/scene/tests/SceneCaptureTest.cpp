@@ -217,6 +217,8 @@ TEST_F(SceneCaptureTest, AnAgentWithoutARecordHereIsLeftAlone)
     stranger->GetNode()->SetLocalPosition(kMovedPosition);
     mpRoom->RestoreAgent(stranger, Scene::kCaptureAll);
     mpRoom->CaptureAgentInfo(stranger, Scene::kCaptureAll);
+    EXPECT_EQ(mpRoom->RenameAgent(stranger, "Visitor").get(), stranger.get());
+    EXPECT_EQ(stranger->GetName(), String("Stranger"));
     EXPECT_EQ(LocalPosition(*stranger), kMovedPosition);
     EXPECT_EQ(mpRoom->FindAgentInfo(Symbol("Stranger")), nullptr);
     EXPECT_EQ(Local<Vector3>(other.FindAgentInfo(Symbol("Stranger"))->mAgentSceneProps, AgentKeys::kSceneStartPosition),
@@ -259,6 +261,21 @@ TEST_F(SceneCaptureTest, ARenameCarriesTheSetsAndTheAttachedAgentsAlong)
     saucer->GetNode()->DetachFromParent(false);
     mpRoom->RestoreAgent(saucer, Scene::kCaptureTransform);
     EXPECT_EQ(saucer->GetNode()->GetParent(), mCup->GetNode());
+}
+
+// The other record keeps its index entry and its sets; the renamed one
+// drops out of the index and its sets keep their old names.
+TEST_F(SceneCaptureTest, ARenameOntoANameInUseLeavesEverySetItsName)
+{
+    Scene::AgentInfo* table = mpRoom->FindAgentInfo(Symbol("Table"));
+    HandleObjectInfo* tableRuntime = mTable->GetRuntimeProps().GetHandleObjectInfo();
+    HandleObjectInfo* cupRuntime = mCup->GetRuntimeProps().GetHandleObjectInfo();
+    mpRoom->RenameAgent(mCup, "Table");
+    EXPECT_EQ(mCup->GetName(), String("Table"));
+    EXPECT_EQ(mpRoom->FindAgentInfo(Symbol("Table")), table);
+    EXPECT_EQ(Agent::FindAgent(Symbol("Table")).get(), mTable.get());
+    EXPECT_EQ(Cache().FindObject("\"Table:Room.scene\" Runtime Properties"), tableRuntime);
+    EXPECT_EQ(Cache().FindObject("\"Cup:Room.scene\" Runtime Properties"), cupRuntime);
 }
 
 TEST_F(SceneCaptureTest, SetAllAgentInitialCapturesAgentsAndDropsRecordsWithoutOne)

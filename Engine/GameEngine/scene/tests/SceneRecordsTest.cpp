@@ -61,9 +61,14 @@ TEST_F(SceneRecordsTest, TheSetsOfEveryKindOfAgentAreNamedAndChained)
         EXPECT_EQ(agentSet->GetRedirectTarget(), runtime);
         EXPECT_TRUE(runtime->IsRunTime());
         EXPECT_TRUE(record->mAgentSceneProps.mPropertyFlags.Test(Scene::kRecordSceneSet));
-        EXPECT_EQ(agent->GetSceneProperties().GetObject(), origin == eReferenced
-                                                               ? &props.FindAgentInfo(Symbol(name))->mAgentSceneProps
-                                                               : &record->mAgentSceneProps);
+        // A borrowed agent's scene set is still this scene's record: the
+        // referenced scene never made an agent from its own record.
+        EXPECT_EQ(agent->GetSceneProperties().GetObject(), &record->mAgentSceneProps);
+        if (origin == eReferenced) {
+            PropertySet& below = props.FindAgentInfo(Symbol(name))->mAgentSceneProps;
+            EXPECT_FALSE(below.mPropertyFlags.Test(Scene::kRecordSceneSet));
+            EXPECT_EQ(Parents(record->mAgentSceneProps), (std::vector<PropertySet*>{&below}));
+        }
         // Set up before the creating call returned.
         EXPECT_FALSE(Agent::GetPendingList().Contains(agent.get()));
     }
@@ -97,6 +102,29 @@ TEST_F(SceneRecordsTest, ANewRecordHoldsTheDefaultsAndTheGivenStartValues)
     EXPECT_EQ(record->mpAgent.get(), nullptr);
     EXPECT_EQ(RecordNames(scene), (Names{"Crate"}));
     EXPECT_EQ(scene.AddAgentInfo("Crate", Handle<PropertySet>(), kGivenPosition, kGivenRotation, false), record);
+}
+
+template <class T>
+bool HasKeyOfType(PropertySet& props, const char* text)
+{
+    T value{};
+    return props.GetKeyValue<T>(Symbol(text), value, 0);
+}
+
+// Stored scenes name the record keys by these texts, misspelling included.
+TEST_F(SceneRecordsTest, TheRecordKeysAnswerToTheTextsStoredScenesUse)
+{
+    Scene& scene = NewScene("Yard.scene");
+    PropertySet& set =
+        scene.AddAgentInfo("Crate", Handle<PropertySet>(), kGivenPosition, kGivenRotation, false)->mAgentSceneProps;
+    const std::pair<const char*, bool (*)(PropertySet&, const char*)> cases[] = {
+        {"Scene: Start Position", &HasKeyOfType<Vector3>}, {"Scene: Start Quaterion", &HasKeyOfType<Quaternion>},
+        {"Scene: Start Visibility", &HasKeyOfType<bool>},  {"Scene: Transient", &HasKeyOfType<bool>},
+        {"Scene: Attached", &HasKeyOfType<bool>},          {"Scene: Attach Agent", &HasKeyOfType<String>},
+        {"Scene: Attach Node", &HasKeyOfType<Symbol>},
+    };
+    for (const auto& [text, hasKey] : cases)
+        EXPECT_TRUE(hasKey(set, text)) << text;
 }
 
 // A non-transient request leaves a record it finds as it is; a transient
@@ -287,6 +315,44 @@ TEST_F(SceneRecordsTest, ABorrowedNameWithALiveAgentHereIsSkippedWithTwoLines)
     EXPECT_EQ(RecordNames(street), (Names{"Lamp", "Chest"}));
     EXPECT_EQ(CapturedLines(), (Lines{{0, "", "Scene::CreateReferencedAgents: An agent named \"Lamp\" already exists"},
                                       {0, "", "Scene::CreateReferencedAgents: Can't create referenced agent."}}));
+}
+
+// Every reference is walked again when one is added, so the agents already
+// borrowed are reported as live and stay as they are; a name the new
+// reference shares with an earlier one now draws from the new one.
+TEST_F(SceneRecordsTest, ASecondReferenceReportsTheAgentsBorrowedAlreadyAndKeepsThem)
+{
+    Scene& props = NewScene("Props.scene");
+    FileRecord(props, "Lamp");
+    FileRecord(props, "Chest");
+    Scene& park = NewScene("Park.scene");
+    FileRecord(park, "Bench");
+    FileRecord(park, "Lamp");
+    Scene& street = NewScene("Street.scene");
+    street.Initialize();
+    street.AddReferenceScene(props.GetHandle());
+    const Ptr<Agent> lamp = street.FindAgentInfo(Symbol("Lamp"))->mpAgent;
+    const Ptr<Agent> chest = street.FindAgentInfo(Symbol("Chest"))->mpAgent;
+    ASSERT_TRUE(lamp && chest);
+    mCapture.Clear();
+
+    street.AddReferenceScene(park.GetHandle());
+    EXPECT_EQ(street.FindAgentInfo(Symbol("Lamp"))->mpAgent.get(), lamp.get());
+    EXPECT_EQ(street.FindAgentInfo(Symbol("Chest"))->mpAgent.get(), chest.get());
+    EXPECT_EQ(street.FindAgentInfo(Symbol("Chest"))->mhReferenceScene.GetObject(), &props);
+    EXPECT_EQ(street.FindAgentInfo(Symbol("Lamp"))->mhReferenceScene.GetObject(), &park);
+    Scene::AgentInfo* bench = street.FindAgentInfo(Symbol("Bench"));
+    ASSERT_NE(bench, nullptr);
+    ASSERT_TRUE(bench->mpAgent);
+    EXPECT_TRUE(bench->mpAgent->mbReferenced);
+    EXPECT_EQ(RecordNames(street), (Names{"Lamp", "Chest", "Bench"}));
+    const Line cant{0, "", "Scene::CreateReferencedAgents: Can't create referenced agent."};
+    EXPECT_EQ(CapturedLines(), (Lines{{0, "", "Scene::CreateReferencedAgents: An agent named \"Lamp\" already exists"},
+                                      cant,
+                                      {0, "", "Scene::CreateReferencedAgents: An agent named \"Chest\" already exists"},
+                                      cant,
+                                      {0, "", "Scene::CreateReferencedAgents: An agent named \"Lamp\" already exists"},
+                                      cant}));
 }
 
 // Loaded data may hold references that run in a circle; the walks over

@@ -96,6 +96,37 @@ TEST_F(SceneRequestsTest, WithoutAPreOpenFunctionNothingIsCalled)
     EXPECT_EQ(gPendingSceneOpen.mSceneName, String("First.scene"));
 }
 
+std::vector<int> sWatched;
+void NoteWatched(int value)
+{
+    sWatched.push_back(value);
+}
+
+// The pending key callbacks run inside the request only after a pre-open
+// function was called; without one the request leaves them for the frame.
+TEST_F(SceneRequestsTest, PendingKeyCallbacksRunWithThePreOpenFunctionOnly)
+{
+    PropertySet& watched = NewSet("watched.prop");
+    watched.AddKeyCallback(Symbol("Watched"), &NoteWatched);
+    struct Case {
+        bool hook;
+        std::vector<int> runAtOnce;
+    };
+    const Case cases[] = {{false, {}}, {true, {1}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hook);
+        mScripts.mFunctions.clear();
+        if (c.hook)
+            mScripts.mFunctions.insert("EngineOnScenePreOpen");
+        sWatched.clear();
+        watched.SetKeyValue(Symbol("Watched"), 1, true);
+        RequestOpen("First.scene", "");
+        EXPECT_EQ(sWatched, c.runAtOnce);
+        PropertySet::UpdateAllPendingCallbacks();
+        EXPECT_EQ(sWatched, std::vector<int>{1}) << "the value is delivered once";
+    }
+}
+
 TEST_F(SceneRequestsTest, AddingALiveSceneRerunsItsCommandAndCallbackWithoutInitializingAgain)
 {
     Scene& shop = NewScene("Shop.scene");

@@ -216,6 +216,15 @@ TEST_F(SelectableTest, OnlyGameSelectableStopsAtTheFirstOtherEntry)
     SetKey(*Agent::FindAgent(Symbol("Door")), "Game Selectable", false);
     EXPECT_EQ(Picked(true), "none");
     EXPECT_EQ(Selectable::PickGameSelectable(0, 0), nullptr);
+
+    // The walk ends at the first other entry: a flag raised behind the list's
+    // back (so the entry stays at the tail) is never reached.
+    Agent& late = Box(scene, "Late", -8);
+    SetKey(late, "Game Selectable", false);
+    ModuleOf<Selectable>(late)->mbGameSelectable = true;
+    EXPECT_EQ(ListOrder(), (std::vector<std::string>{"Fence", "Door", "Late"}));
+    EXPECT_EQ(Picked(false), "Late");
+    EXPECT_EQ(Picked(true), "none");
 }
 
 TEST_F(SelectableTest, TheRayIsCastThroughWholePixelsIntoTheAgentsFrame)

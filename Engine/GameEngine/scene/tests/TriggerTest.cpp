@@ -122,6 +122,21 @@ TEST_F(TriggerTest, AnAgentEntersOnceAndLeavesOnce)
     EXPECT_EQ(Frame(), Calls{});
 }
 
+TEST_F(TriggerTest, TheVolumesAreTestedWhereTheyStandTurnedInTheWorld)
+{
+    Scene& scene = LiveScene();
+    Agent& gate = MakeTrigger(scene, "Gate", "OnEnter", "OnExit");
+    Agent& guard = MakeWalker(scene, "Guard", 0);
+    guard.GetNode()->SetLocalPosition(Vector3(0, 0.9f, 0));
+    EXPECT_EQ(Frame(), Calls{}) << "above the flat volume";
+    // A quarter turn about Z stands the volume up: y now spans -0.5 to 0.5.
+    gate.GetNode()->SetLocalRotation(Quaternion(0, 0, 0.70710678f, 0.70710678f));
+    EXPECT_EQ(Frame(), Calls{Enter("Guard", "Gate")});
+    // The turned volume spans x from -0.25 to 0: moved right, the guard is out.
+    guard.GetNode()->SetLocalPosition(Vector3(0.6f, 0.9f, 0));
+    EXPECT_EQ(Frame(), Calls{Exit("Guard", "Gate")});
+}
+
 TEST_F(TriggerTest, HidingInsideLeavesAndShowingAgainEnters)
 {
     Scene& scene = LiveScene();

@@ -178,6 +178,7 @@ TEST_F(ArgumentReaderTest, HandleReadersAskTheCacheByName)
               "hero.prop"); // the cache keeps names lower-cased
     EXPECT_NE(cache.FindObject("hero.prop"), nullptr);
     EXPECT_EQ(GetHandleFromLuaArg<PropertySet>(L(), 2, nullptr).GetObjectName(), "hero.lua");
+    EXPECT_EQ(GetHandleFromLuaArg<PropertySet>(L(), 2, "").GetObjectName(), "hero.lua");
     EXPECT_EQ(GetHandleFromLuaArg<PropertySet>(L(), 4, "txt").GetObjectName(), "notes.txt");
     EXPECT_EQ(GetHandleFromLuaArg<PropertySet>(L(), 6).GetObjectName(), "7.prop");
     EXPECT_EQ(GetHandleFromLuaArg<PropertySet>(L(), 1).GetHandleObjectInfo(), setHandle.GetHandleObjectInfo());

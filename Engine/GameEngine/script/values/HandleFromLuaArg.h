@@ -18,8 +18,8 @@ class MetaClassDescription;
 HandleBase GetAnyHandleFromLuaArg(lua_State* L, int index);
 
 // A resource name of `type`, its extension replaced by `extension` (added
-// when it has none; a null extension leaves the name as it is), or a handle
-// script object whose resource is of `type`.
+// when it has none; a null or empty extension leaves the name as it is), or
+// a handle script object whose resource is of `type`.
 HandleBase GetTypedHandleFromLuaArg(lua_State* L, int index, MetaClassDescription* type, const char* extension);
 
 // T's own registered extension is forced onto a name.

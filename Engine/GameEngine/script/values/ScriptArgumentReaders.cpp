@@ -223,11 +223,14 @@ HandleBase GetTypedHandleFromLuaArg(lua_State* L, int index, MetaClassDescriptio
     index = AbsoluteIndex(L, index);
     if (lua_isstring(L, index)) {
         String name = TextOf(L, index);
-        if (extension)
+        // An empty extension is none: setting it would cut the name's own.
+        if (extension && *extension)
             name.SetExtension(extension);
         return ScriptManager::GetHandleByName(name, type);
     }
     HandleObjectInfo* record = RecordOfScriptObject(L, index);
+    // Handle<T> casts its object to T unchecked, so a record of another type
+    // is refused here rather than handed on to be used as a T.
     if (record && record->mpObjectDescription == type)
         return HandleBase(record);
     return HandleBase();

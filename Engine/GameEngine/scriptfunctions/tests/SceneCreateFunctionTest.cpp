@@ -2,6 +2,7 @@
 
 #include "scene/agents/AgentKeys.h"
 #include "SceneFunctionTestSupport.h"
+#include "support/TempDir.h"
 
 using scenefn_test::Line;
 using scenefn_test::Lines;
@@ -77,6 +78,32 @@ TEST_F(SceneCreateFunctionTest, ANameThatClimbsOutIsRefused)
     EXPECT_EQ(LinesOn("ScriptError").size(), 2u);
     EXPECT_TRUE(LinesOn("FileSystem").empty());
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(mDir.path()).parent_path() / "out.scene"));
+}
+
+// A folder the game has not mounted is never written: the file goes to the
+// game-data folder instead.
+TEST_F(SceneCreateFunctionTest, AnUnmountedFolderIsNotWritten)
+{
+    NewSet("module_scene.prop");
+    velmora_test::TempDir elsewhere("outside");
+    const std::string target = EnginePath(elsewhere.path()).EscapeBackslashes().ToStdString() + "away.scene";
+    EXPECT_EQ(Noted("Note(SceneCreate('" + target + "'))"), Names{"true"});
+    EXPECT_FALSE(std::filesystem::exists(elsewhere / "away.scene"));
+    EXPECT_TRUE(FileExists("away.scene"));
+    ASSERT_NE(LoadScene("away.scene"), nullptr);
+}
+
+// A file that cannot be written is no success: no "Created" line.
+TEST_F(SceneCreateFunctionTest, AFailedWriteAnswersFalse)
+{
+    NewSet("module_scene.prop");
+    // A folder where the file should go: no file can take its place.
+    std::filesystem::create_directory(mDir / "blocked.scene");
+    const std::string folder = FolderFile("").EscapeBackslashes().ToStdString();
+    EXPECT_EQ(Noted("Note(SceneCreate('" + folder + "blocked.scene'))"), Names{"false"});
+    for (const Line& line : LinesOn("FileSystem"))
+        EXPECT_EQ(line.text.find("Created"), std::string::npos) << line.text;
+    EXPECT_TRUE(std::filesystem::is_directory(mDir / "blocked.scene"));
 }
 
 } // namespace

@@ -1,3 +1,6 @@
+#include "meta/MetaClassDescription.h"
+#include "resource/Handle.h"
+#include "scene/modules/AgentModules.h"
 #include "SceneFunctionTestSupport.h"
 
 using scenefn_test::Line;
@@ -116,6 +119,50 @@ TEST_F(SceneFunctionTest, RenderPriorityIsWrittenToTheSceneAgent)
     int priority = 0;
     EXPECT_TRUE(props->GetKeyValue<int>(Symbol("Scene Render Priority"), priority, 1));
     EXPECT_EQ(priority, 7);
+}
+
+// The walk-box resource of a later subsystem: only its type name matters.
+struct TestWalkBoxes {
+    static const char* GetMetaTypeName() { return "WalkBoxes"; }
+    static MetaClassDescription* DescribeMetaClass(MetaClassDescription* description)
+    {
+        description->mLifecycle = &MetaLifecycle<TestWalkBoxes>::kTable;
+        return description;
+    }
+};
+
+TEST_F(SceneFunctionTest, WalkBoxesAreWrittenToTheSceneAgent)
+{
+    // Both type names become known, as they do once walk boxes exist.
+    GetMetaClassDescription<TestWalkBoxes>();
+    GetMetaClassDescription<Handle<TestWalkBoxes>>();
+    HandleObjectInfo* boxes = Cache().AddObject<TestWalkBoxes>(
+        "street.wbox", static_cast<TestWalkBoxes*>(GetMetaClassDescription<TestWalkBoxes>()->New()));
+    // The scene agent carries the scene module, so the scene takes up the key.
+    NewSet("module_scene.prop");
+    AgentModules::InitializeModuleKeys();
+    Scene& hall = NewScene("hall.scene");
+    hall.AddAgent("hall.scene", Handle<PropertySet>(String("module_scene.prop")));
+    hall.Initialize();
+    NewScene("bare.scene").Initialize();
+    PropertySet* props = Agent::FindAgent(Symbol("hall.scene"))->GetAgentProps().GetObject();
+    ASSERT_NE(props, nullptr);
+    auto stored = [&] {
+        Handle<TestWalkBoxes> value;
+        props->GetKeyValue<Handle<TestWalkBoxes>>(Symbol("Walk Boxes"), value, 1);
+        return value.GetHandleObjectInfo();
+    };
+
+    // Nothing for a resource that does not load or a scene without its agent.
+    ASSERT_EQ(Run("SceneSetWalkBoxes('hall', 'missing.wbox') SceneSetWalkBoxes('bare', 'street.wbox')"), "");
+    EXPECT_EQ(stored(), nullptr);
+    ASSERT_EQ(Run("SceneSetWalkBoxes('hall', 'street.wbox')"), "");
+    EXPECT_EQ(stored(), boxes);
+    PropertySet::UpdateAllPendingCallbacks();
+    EXPECT_EQ(hall.mhWalkBoxes.GetHandleObjectInfo(), boxes);
+    EXPECT_TRUE(LinesOn("ScriptError").empty());
+    Scene::RemoveAll();
+    AgentModules::ReleaseAll();
 }
 
 void NoteInt(int value)

@@ -137,6 +137,32 @@ TEST_F(ScriptFunctionHelpersTest, HandlePushersAndTypeNames)
     EXPECT_EQ(mCapture.Lines(), Lines{});
 }
 
+TEST_F(ScriptFunctionHelpersTest, PropertySetHandlesPushTheirSetOrNil)
+{
+    auto* set = static_cast<PropertySet*>(GetMetaClassDescription<PropertySet>()->New());
+    mpEngine->mObjCache.AddObject<PropertySet>("chars.prop", set);
+    const Handle<PropertySet> loaded(set->GetHandleObjectInfo());
+    const Handle<PropertySet> missing(
+        ScriptManager::GetHandleByName("nowhere.prop", GetMetaClassDescription<PropertySet>()).GetHandleObjectInfo());
+    ASSERT_TRUE(loaded.GetHandleObjectInfo() && missing.GetHandleObjectInfo());
+    mCapture.Clear();
+
+    // Exactly one value each: nil for no handle and for a set that cannot load.
+    PushPropertySetHandleToLua(L(), Handle<PropertySet>());
+    PushPropertySetHandleToLua(L(), missing);
+    PushPropertySetHandleToLua(L(), loaded);
+    ASSERT_EQ(lua_gettop(L()), 3);
+    EXPECT_EQ(lua_type(L(), 1), LUA_TNIL);
+    EXPECT_EQ(lua_type(L(), 2), LUA_TNIL);
+    // The set's own handle object, which carries the property-set metatable.
+    EXPECT_EQ(PushHandleToLua(L(), loaded), 4);
+    EXPECT_TRUE(lua_rawequal(L(), 3, 4));
+    ASSERT_TRUE(lua_getmetatable(L(), 3));
+    ScriptManager::PushReference(L(), ScriptManager::GetMetaTableRef(ScriptManager::ePropertySetMetaTable));
+    EXPECT_TRUE(lua_rawequal(L(), -1, -2));
+    lua_settop(L(), 0);
+}
+
 TEST_F(ScriptFunctionHelpersTest, QueuedSceneRemovalsLeaveInTheNextFrame)
 {
     std::vector<std::string> names;

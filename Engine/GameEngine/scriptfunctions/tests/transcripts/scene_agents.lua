@@ -22,6 +22,10 @@ show("crate parents:", sorted(SceneGetAgentScenePropNames("yard", "crate")))
 show("barrel parents:", select('#', SceneGetAgentScenePropNames("yard", "barrel")))
 show("nobody's parents:", SceneGetAgentScenePropNames("yard", "nobody"))
 show("crate set:", type(SceneGetAgentSceneProps("yard", "crate")), "nobody's set:", SceneGetAgentSceneProps("yard", "nobody"))
+-- An agent's table names its record; the handle of a resource that is no
+-- agent is the wrong type.
+show("crate set by its agent:", SceneGetAgentSceneProps("yard", SceneGetAgents("yard")[2]) == SceneGetAgentSceneProps("yard", "crate"))
+show("a scene's handle:", SceneGetAgentScenePropNames("yard", SceneFind("yard")))
 
 -- A new record is made at once; its agent waits for the next opening.
 SceneAddAgent("yard", "Anchor", "crate")

@@ -1,0 +1,87 @@
+// Scripts reach these functions only by name, so a misspelt or misplaced
+// registration breaks every game script that calls it.
+
+#include "script/ScriptBindingGroups.h"
+#include "scriptfunctions/tests/ScriptFunctionTestSupport.h"
+
+namespace scriptfunctions_test {
+namespace {
+
+class ScriptFunctionNamesTest : public ScriptFunctionTest {
+protected:
+    // Every entry of the group with that name (to catch one listed twice).
+    static std::vector<const ScriptBindingEntry*> EntriesNamed(ScriptBindingGroupId group, const std::string& name)
+    {
+        std::vector<const ScriptBindingEntry*> found;
+        for (const ScriptBindingEntry* e = GetScriptBindingGroup(group).mpHead; e; e = e->mpNext)
+            if (name == e->mpName)
+                found.push_back(e);
+        return found;
+    }
+};
+
+TEST_F(ScriptFunctionNamesTest, EachFunctionIsPublishedUnderItsNameFromItsGroup)
+{
+    const struct {
+        ScriptBindingGroupId mGroup;
+        std::vector<std::string> mNames;
+    } groups[] = {
+        {eScriptGroupEngine,
+         {"LoadScript",
+          "DoString",
+          "Print",
+          "GarbageCollect",
+          "RegisterShutdownCallback",
+          "ScriptManagerGetCurrentScriptName",
+          "ScriptManagerSetCurrentScriptName",
+          "SetDoPostUpdateScriptCall",
+          "ScriptEnumSetValues",
+          "TypeName",
+          "IsScriptObject",
+          "ValidateZ6Object",
+          "SymbolToString",
+          "StringToSymbol",
+          "LuaSetTrace",
+          "LuaNotTrace",
+          "ConsoleSetVerbosity",
+          "EngineQuit",
+          "SetTimeScale",
+          "GetFrameNumber",
+          "GetFrameTime",
+          "GetAverageFrameTime",
+          "GetTotalTime",
+          "RandomSeed",
+          "RandomInt",
+          "RandomFloat",
+          "PerfReset",
+          "PerfElapsed",
+          "PerfElapsedAndReset",
+          "GetHeapSizeMB"}},
+        {eScriptGroupThread,
+         {"ThreadStart", "GetCurrentThread", "GetNumExecutingThreads", "Sleep", "ThreadSleep", "ThreadWake",
+          "ThreadSleepAll", "ThreadWakeAll", "ThreadKill", "ThreadIsRunning", "ThreadIsSleeping", "ThreadAllowSleep",
+          "Yield"}},
+    };
+    for (const auto& group : groups) {
+        for (const std::string& name : group.mNames) {
+            const std::vector<const ScriptBindingEntry*> entries = EntriesNamed(group.mGroup, name);
+            ASSERT_EQ(entries.size(), 1u) << name << " in " << GetScriptBindingGroup(group.mGroup).mpName;
+            lua_getfield(L(), LUA_GLOBALSINDEX, name.c_str());
+            EXPECT_EQ(lua_tocfunction(L(), -1), entries[0]->mpFunction) << name;
+            lua_pop(L(), 1);
+        }
+    }
+}
+
+TEST_F(ScriptFunctionNamesTest, TheSwitchesKeptForOtherBuildsDoNothing)
+{
+    const char* const calls[] = {"LuaSetTrace", "LuaNotTrace", "ConsoleSetVerbosity"};
+    for (const char* name : calls) {
+        mCapture.Clear();
+        EXPECT_EQ(Results(std::string("select('#', ") + name + "(3, 'x', {}))"), std::vector<std::string>{"0"}) << name;
+        EXPECT_EQ(mCapture.Lines(), Lines{}) << name;
+    }
+}
+
+} // namespace
+} // namespace scriptfunctions_test
