@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/thread/ThreadPool.h"
 #include "filesys/FileSysBase.h"
 #include "Platform/PosixFileSystem.h"
 #include "propertyset/PropertySet.h"
@@ -260,6 +261,7 @@ TEST_F(StartupTest, RestartKeepsTheWindowAndRunsTheBootScriptTwice)
     int bootRequests = 0;
     int otherRequests = 0;
     void* firstWindow = nullptr;
+    ThreadPool* firstPool = nullptr;
     uint32_t resetSeenAtRestart = 0;
     mSeams.mLog.mOnCall = [&](const std::string& call) {
         if (call == "ScriptManager::RequestLoad(\"_boot.lua\", false)")
@@ -273,10 +275,12 @@ TEST_F(StartupTest, RestartKeepsTheWindowAndRunsTheBootScriptTwice)
         ++updates;
         if (updates == 1) {
             firstWindow = GameWindow::GetInstance()->GetHWND();
+            firstPool = ThreadPool::GetDefault();
             GameEngine::SetResetCode(0x20, true);
             GameEngine::RequestRestart();
         } else if (updates == 2) {
             EXPECT_EQ(GameWindow::GetInstance()->GetHWND(), firstWindow);
+            EXPECT_EQ(ThreadPool::GetDefault(), firstPool);
             EXPECT_EQ(GameEngine::GetResetFlags() & GameEngine::kResetCodeMask, 0u);
             GameWindow::PostQuit();
         }
@@ -291,6 +295,8 @@ TEST_F(StartupTest, RestartKeepsTheWindowAndRunsTheBootScriptTwice)
     EXPECT_TRUE(gBoxes.empty());
     EXPECT_EQ(resetSeenAtRestart, 0x20u);
     EXPECT_EQ(GameWindow::GetInstance(), nullptr);
+    EXPECT_NE(firstPool, nullptr);
+    EXPECT_EQ(ThreadPool::GetDefault(), nullptr);
     EXPECT_EQ(UserKey<int>("Usage Launch Count"), 2);
     EXPECT_EQ(UserKey<int>("Usage Shutdown Count"), 1);
 }
