@@ -260,6 +260,10 @@ TEST_F(StartupTest, RestartKeepsTheWindowAndRunsTheBootScriptTwice)
     int updates = 0;
     int bootRequests = 0;
     int otherRequests = 0;
+    // Per start-up: key callbacks run between the sound system's start and the
+    // script runtime's.
+    std::vector<int> callbacksAfterSound;
+    bool afterSound = false;
     void* firstWindow = nullptr;
     ThreadPool* firstPool = nullptr;
     uint32_t resetSeenAtRestart = 0;
@@ -270,6 +274,14 @@ TEST_F(StartupTest, RestartKeepsTheWindowAndRunsTheBootScriptTwice)
             ++otherRequests;
         if (call == "FmodAudio::Initialize" && updates == 1)
             resetSeenAtRestart = GameEngine::GetResetFlags() & GameEngine::kResetCodeMask;
+        if (call == "FmodAudio::Initialize") {
+            afterSound = true;
+            callbacksAfterSound.push_back(0);
+        } else if (call == "ScriptManager::Startup") {
+            afterSound = false;
+        } else if (afterSound && call.rfind("RenderDevice::SetScaledFrameBuffer", 0) == 0) {
+            ++callbacksAfterSound.back();
+        }
         if (call != "ScriptManager::Update")
             return;
         ++updates;
@@ -285,6 +297,7 @@ TEST_F(StartupTest, RestartKeepsTheWindowAndRunsTheBootScriptTwice)
             GameWindow::PostQuit();
         }
     };
+    PrefsFiles::WriteKeys<bool>(mDir / "game/Pack/prefs_render.prop", {{"Scaled Frame Buffer Enabled", true}});
     // The command line is never acted on: both runs are plain ones.
     GameEngine::Main("LoadScript other.lua");
     mSeams.mLog.mOnCall = nullptr;
@@ -292,6 +305,7 @@ TEST_F(StartupTest, RestartKeepsTheWindowAndRunsTheBootScriptTwice)
     EXPECT_EQ(updates, 2);
     EXPECT_EQ(bootRequests, 2);
     EXPECT_EQ(otherRequests, 0);
+    EXPECT_EQ(callbacksAfterSound, (std::vector<int>{0, 1}));
     EXPECT_TRUE(gBoxes.empty());
     EXPECT_EQ(resetSeenAtRestart, 0x20u);
     EXPECT_EQ(GameWindow::GetInstance(), nullptr);
