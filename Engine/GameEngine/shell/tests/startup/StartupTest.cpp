@@ -315,4 +315,16 @@ TEST_F(StartupTest, RestartKeepsTheWindowAndRunsTheBootScriptTwice)
     EXPECT_EQ(UserKey<int>("Usage Shutdown Count"), 1);
 }
 
+TEST_F(StartupTest, OnlyAnExecutableNamedAutorunSkipsContentSync)
+{
+    for (const char* name : {"autorun.exe", "Autorun.exe", "autorun"}) {
+        GameEngine::SetExecutablePath((mDir / ("game/" + std::string(name))).c_str());
+        mSeams.Clear();
+        ASSERT_TRUE(GameEngine::Initialize(nullptr)) << name;
+        const bool synced = IndexOf(mSeams.Calls(), "SyncFs::Initialize") < mSeams.Calls().size();
+        EXPECT_EQ(synced, std::string(name) != "autorun.exe") << name;
+        GameEngine::Shutdown();
+    }
+}
+
 } // namespace
