@@ -145,19 +145,26 @@ bool IsContainedName(std::string_view name)
         return false;
     if (name.size() >= 2 && name[1] == ':')
         return false;
+    if (HasParentComponent(name))
+        return false;
+    for (char c : name)
+        if (static_cast<unsigned char>(c) < 0x20)
+            return false;
+    return true;
+}
+
+bool HasParentComponent(std::string_view name)
+{
     size_t start = 0;
     while (start <= name.size()) {
         size_t end = name.find_first_of("/\\", start);
         if (end == std::string_view::npos)
             end = name.size();
         if (name.substr(start, end - start) == "..")
-            return false;
+            return true;
         start = end + 1;
     }
-    for (char c : name)
-        if (static_cast<unsigned char>(c) < 0x20)
-            return false;
-    return true;
+    return false;
 }
 
 static bool GlobMatch(std::string_view p, std::string_view n)

@@ -34,6 +34,8 @@ std::string FoldCase(std::string_view text);
 // A name relative to a folder that stays inside it: not empty, not absolute, no
 // drive prefix, no ".." component, no control characters.
 bool IsContainedName(std::string_view name);
+// True when a component of the name (split at either slash) is "..".
+bool HasParentComponent(std::string_view name);
 
 // Windows matching: '*' any run, '?' one character other than '.', the rest
 // case-insensitively; "x.*" also matches "x" and "x." matches only dotless names.

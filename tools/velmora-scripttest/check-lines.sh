@@ -4,13 +4,9 @@
 # Fails on a non-zero exit (a crash or a sanitizer report included), a line
 # of the runner's own (a failed script, the frame limit) or a missing LINE.
 set -uo pipefail
+source "$(dirname "$0")/run-scripttest.sh"
 tool="$1" test="$2" line="$3"
-data=()
-[ $# -lt 4 ] || data=(--data "$4")
-actual="$(mktemp)"
-trap 'rm -f "$actual"' EXIT
-"$tool" "${data[@]}" "$test" >"$actual"
-code=$?
+run_scripttest "$tool" "$test" "${@:4}"
 if [ "$code" -ne 0 ] || grep -q '^\[scripttest\]' "$actual" || ! grep -qxF "$line" "$actual"; then
   grep -v '^\[Script\(Output\|Error\)\] ' "$actual" | tail -40
   grep 'raised a Lua error' "$actual" | head -40

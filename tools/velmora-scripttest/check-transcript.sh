@@ -5,13 +5,9 @@
 # output against what the functions must print, and keep it only when every
 # line is right.
 set -uo pipefail
+source "$(dirname "$0")/run-scripttest.sh"
 tool="$1" test="$2" expected="$3"
-data=()
-[ $# -lt 4 ] || data=(--data "$4")
-actual="$(mktemp)"
-trap 'rm -f "$actual"' EXIT
-"$tool" "${data[@]}" "$test" >"$actual"
-code=$?
+run_scripttest "$tool" "$test" "${@:4}"
 if [ "$code" -ne 0 ]; then
   cat "$actual"
   echo "check-transcript: $(basename "$test"): exit code $code" >&2

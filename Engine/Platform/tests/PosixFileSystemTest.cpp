@@ -75,6 +75,16 @@ TEST(PosixFileSystemTest, ContainedNamesStayInsideTheFolder)
     EXPECT_FALSE(fs::IsContainedName("a\nb"));
 }
 
+TEST(PosixFileSystemTest, ParentComponentsAreFoundBehindEitherSlash)
+{
+    EXPECT_TRUE(fs::HasParentComponent(".."));
+    EXPECT_TRUE(fs::HasParentComponent("/abs/../x"));
+    EXPECT_TRUE(fs::HasParentComponent("a\\.."));
+    EXPECT_FALSE(fs::HasParentComponent("/abs/x"));
+    EXPECT_FALSE(fs::HasParentComponent("..a/b.."));
+    EXPECT_FALSE(fs::HasParentComponent(""));
+}
+
 TEST(PosixFileSystemTest, ListingIsInCaseFoldedOrderWhateverTheCreationOrder)
 {
     TempDir dir;

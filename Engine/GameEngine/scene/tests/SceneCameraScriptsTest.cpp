@@ -2,10 +2,8 @@
 #include <vector>
 
 #include "CameraTestSupport.h"
-#include "lauxlib.h"
 #include "lua.h"
-#include "SceneTestSupport.h"
-#include "script/ScriptManager.h"
+#include "SceneScriptTestSupport.h"
 
 namespace scene_test {
 namespace {
@@ -13,43 +11,8 @@ namespace {
 using Names = std::vector<std::string>;
 
 // Camera-change callbacks over a live script state.
-class SceneCameraScriptsTest : public SceneTestBase {
+class SceneCameraScriptsTest : public SceneScriptTestBase {
 protected:
-    void SetUp() override
-    {
-        SceneTestBase::SetUp();
-        mpEngine->mhPrefs = NewSet("prefs.prop").GetHandleObjectInfo();
-        ASSERT_TRUE(ScriptManager::Initialize());
-        ASSERT_EQ(Run("log = {}"), "");
-    }
-    void TearDown() override
-    {
-        ScriptManager::Shutdown();
-        SceneTestBase::TearDown();
-    }
-
-    static lua_State* L() { return ScriptManager::GetState(); }
-    static std::string Run(const std::string& chunk)
-    {
-        std::string error;
-        if (luaL_loadstring(L(), chunk.c_str()) != 0 || lua_pcall(L(), 0, 0, 0) != 0)
-            error = lua_tostring(L(), -1);
-        lua_settop(L(), 0);
-        return error;
-    }
-    static Names Log()
-    {
-        Names entries;
-        lua_getfield(L(), LUA_GLOBALSINDEX, "log");
-        for (int i = 1; i <= static_cast<int>(lua_objlen(L(), -1)); ++i) {
-            lua_rawgeti(L(), -1, i);
-            entries.push_back(lua_tostring(L(), -1));
-            lua_pop(L(), 1);
-        }
-        lua_pop(L(), 1);
-        return entries;
-    }
-
     FakeCameras mCameras;
 };
 

@@ -1,11 +1,10 @@
 #include "lauxlib.h"
 #include "lua.h"
 #include "scene/SceneFromLuaArg.h"
-#include "SceneTestSupport.h"
-#include "script/ScriptManager.h"
+#include "SceneScriptTestSupport.h"
 
 using scene_test::Lines;
-using scene_test::SceneTestBase;
+using scene_test::SceneScriptTestBase;
 using Names = std::vector<std::string>;
 
 namespace {
@@ -47,56 +46,15 @@ int LuaNameOfScene(lua_State* L)
 
 // The pipeline over a live script state: the callbacks and commands are Lua
 // the tests write, and they log what they see into the global `log`.
-class SceneScriptCallbacksTest : public SceneTestBase {
+class SceneScriptCallbacksTest : public SceneScriptTestBase {
 protected:
     void SetUp() override
     {
-        SceneTestBase::SetUp();
-        mpEngine->mhPrefs = NewSet("prefs.prop").GetHandleObjectInfo();
-        ASSERT_TRUE(ScriptManager::Initialize());
+        SceneScriptTestBase::SetUp();
         lua_register(L(), "SceneOpen", &LuaSceneOpen);
         lua_register(L(), "SceneAdd", &LuaSceneAdd);
         lua_register(L(), "SceneRemove", &LuaSceneRemove);
         lua_register(L(), "NameOfScene", &LuaNameOfScene);
-        ASSERT_EQ(Run("log = {}\n"
-                      "function Note(text) log[#log + 1] = tostring(text) end"),
-                  "");
-        mCapture.Clear();
-    }
-
-    void TearDown() override
-    {
-        ScriptManager::Shutdown();
-        SceneTestBase::TearDown();
-    }
-
-    static lua_State* L() { return ScriptManager::GetState(); }
-
-    // Runs a chunk on the main state; its error text, or "" when it ran.
-    static std::string Run(const std::string& chunk)
-    {
-        std::string error;
-        if (luaL_loadstring(L(), chunk.c_str()) != 0 || lua_pcall(L(), 0, 0, 0) != 0) {
-            const char* text = lua_tostring(L(), -1);
-            error = text ? text : "(no message)";
-        }
-        lua_settop(L(), 0);
-        return error;
-    }
-
-    // The global `log`, emptied.
-    static Names TakeLog()
-    {
-        Names entries;
-        lua_getfield(L(), LUA_GLOBALSINDEX, "log");
-        for (int i = 1; i <= static_cast<int>(lua_objlen(L(), -1)); ++i) {
-            lua_rawgeti(L(), -1, i);
-            entries.push_back(lua_tostring(L(), -1));
-            lua_pop(L(), 1);
-        }
-        lua_settop(L(), 0);
-        EXPECT_EQ(Run("log = {}"), "");
-        return entries;
     }
 
     static std::string PreloadLine(const char* scene)

@@ -1,6 +1,7 @@
 #include "meta/MathTypeDescriptions.h"
 #include "scene/cameras/Camera.h"
 #include "scene/modules/Selectable.h"
+#include "scene/tests/CameraTestSupport.h"
 #include "SceneFunctionTestSupport.h"
 #include "scriptfunctions/ScriptFunctionHelpers.h"
 
@@ -11,21 +12,15 @@ namespace {
 
 // Sees a box when the place it is put at lies at x >= 0, and notes the
 // scale it was asked with.
-class HalfSpaceCamera : public Camera {
+class HalfSpaceCamera : public scene_test::LayerCamera {
 public:
-    explicit HalfSpaceCamera(Agent* agent) : mpAgent(agent) {}
-    Ptr<Agent> GetAgent() const override { return Ptr<Agent>(mpAgent.get()); }
-    Vector2 WindowToViewport(float x, float y) override { return Vector2(x, y); }
-    Vector3 ScreenToWorld(float, float) override { return Vector3(0.0f, 0.0f, 1.0f); }
-    void SetFOV(float) override {}
-    void SetOrthographic(bool) override {}
+    using LayerCamera::LayerCamera;
     bool IsBoundingBoxVisible(const BoundingBox&, const Transform& place, const Vector3& scale) override
     {
         mLastScale = scale;
         return place.mTrans.x >= 0.0f;
     }
 
-    WeakPointer<Agent> mpAgent;
     Vector3 mLastScale;
 };
 

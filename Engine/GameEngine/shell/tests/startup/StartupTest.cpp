@@ -205,15 +205,19 @@ TEST_F(StartupTest, StartsAndShutsDownInOrder)
 TEST_F(StartupTest, WithoutResourceFolderFailsShutsDownAndNextStartIsFresh)
 {
     new NoResourcePlatform;
-    EXPECT_FALSE(GameEngine::Initialize(nullptr));
-    EXPECT_EQ(GameWindow::GetInstance(), nullptr);
-    mSeams.Clear();
-    GameEngine::Shutdown();
-    EXPECT_NE(IndexOf(mSeams.Calls(), "ScriptManager::Shutdown"), mSeams.Calls().size());
+    GameEngine::Main(nullptr);
+    // No run: the start-up stopped before the window, the boot script was not
+    // queued, and the whole shutdown still ran.
+    const std::vector<std::string>& calls = mSeams.Calls();
+    EXPECT_EQ(IndexOf(calls, "RenderDevice::CreateDevice(handle)"), calls.size());
+    EXPECT_EQ(IndexOf(calls, "ScriptManager::RequestLoad(\"_boot.lua\", false)"), calls.size());
+    EXPECT_LT(IndexOf(calls, "ScriptManager::Shutdown"), calls.size());
+    EXPECT_LT(IndexOf(calls, "SetEngineActiveFlag(false)"), calls.size());
     EXPECT_EQ(GameEngine::GetEngine(), nullptr);
     EXPECT_EQ(Platform::GetInstance(), nullptr);
     EXPECT_EQ(InitializationInProgress(), "true");
-    EXPECT_TRUE(gExitCodes.empty());
+    EXPECT_EQ(gExitCodes, std::vector<int>{0});
+    EXPECT_TRUE(gBoxes.empty());
 
     // The unfinished start makes the next one windowed, with fresh preferences.
     ASSERT_TRUE(GameEngine::Initialize(nullptr));
@@ -254,11 +258,14 @@ TEST_F(StartupTest, RestartKeepsTheWindowAndRunsTheBootScriptTwice)
 {
     int updates = 0;
     int bootRequests = 0;
+    int otherRequests = 0;
     void* firstWindow = nullptr;
     uint32_t resetSeenAtRestart = 0;
     mSeams.mLog.mOnCall = [&](const std::string& call) {
         if (call == "ScriptManager::RequestLoad(\"_boot.lua\", false)")
             ++bootRequests;
+        else if (call.rfind("ScriptManager::RequestLoad", 0) == 0)
+            ++otherRequests;
         if (call == "FmodAudio::Initialize" && updates == 1)
             resetSeenAtRestart = GameEngine::GetResetFlags() & GameEngine::kResetCodeMask;
         if (call != "ScriptManager::Update")
@@ -274,11 +281,14 @@ TEST_F(StartupTest, RestartKeepsTheWindowAndRunsTheBootScriptTwice)
             GameWindow::PostQuit();
         }
     };
-    GameEngine::Main(nullptr);
+    // The command line is never acted on: both runs are plain ones.
+    GameEngine::Main("LoadScript other.lua");
     mSeams.mLog.mOnCall = nullptr;
     EXPECT_EQ(gExitCodes, std::vector<int>{0});
     EXPECT_EQ(updates, 2);
     EXPECT_EQ(bootRequests, 2);
+    EXPECT_EQ(otherRequests, 0);
+    EXPECT_TRUE(gBoxes.empty());
     EXPECT_EQ(resetSeenAtRestart, 0x20u);
     EXPECT_EQ(GameWindow::GetInstance(), nullptr);
     EXPECT_EQ(UserKey<int>("Usage Launch Count"), 2);
