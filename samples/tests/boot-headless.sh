@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Boots the sample game headless, as a player's first start would, and checks
 # its transcript (its scenes open with their agents), exit code, settings and
-# preferences; then a start with
-# another copy holding the instance lock, which must end at once with 0.
+# preferences; then a start without a video driver, which must end at once
+# with 0 and its box, and one with another copy holding the instance lock,
+# which must end at once with 0.
 #   boot-headless.sh VELMORA GAME_DIR VELMORA_PROP KEY_FILE
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -41,6 +42,15 @@ done
 for key in "Timed Text Seconds Per Letter:0.075" "Timed Text Min Seconds:1"; do
   grep -qxF "$(key_line "$prop" "${key%%:*}" float "${key#*:}")" "$tmp/prefs.txt" || { cat "$tmp/prefs.txt"; fail "\"${key%%:*}\" not written back"; }
 done
+
+# Without a usable video driver the start ends at once with 0 and the box
+# (on stderr without a display).
+set +e
+(unset DISPLAY WAYLAND_DISPLAY; SDL_VIDEODRIVER=no-such-driver timeout 20 "$velmora") >"$tmp/novideo" 2>&1
+code=$?
+set -e
+[ "$code" -eq 0 ] || { cat "$tmp/novideo"; fail "without video: exit code $code"; }
+[ "$(cat "$tmp/novideo")" = "Corvane Games: Please install Direct3D." ] || { cat "$tmp/novideo"; fail "without video: not the box"; }
 
 # A second copy while another process holds the lock ends at once, with 0
 # and no output; once that process is killed with SIGKILL a start succeeds.

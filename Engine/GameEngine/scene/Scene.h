@@ -324,7 +324,7 @@ public:
     static void UnlinkReferenceParents(AgentInfo* record);
     static void ApplyReferenceChain(AgentInfo* record);
 
-    // ---- camera layers and the active camera (scene/camera/) ----
+    // ---- camera layers and the active camera (scene/cameras/) ----
 
     // A new layer in front of the others.
     CameraLayer* AddCameraLayer(const String& name, int32_t ownerId);

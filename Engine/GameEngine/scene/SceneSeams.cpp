@@ -18,6 +18,23 @@ public:
     void AgentModulesInitializeModuleKeys() override { AgentModules::InitializeModuleKeys(); }
     void AgentModulesReleaseAll() override { AgentModules::ReleaseAll(); }
     void TriggerUpdateAll() override { Trigger::UpdateAll(); }
+    void PrepareToRenderVisibleScenes() override
+    {
+        for (Scene* scene = gSceneList.GetHead(); scene;) {
+            Scene* next = Scene::SceneList::Next(scene);
+            if (!scene->IsHidden())
+                scene->PrepareToRender();
+            scene = next;
+        }
+    }
+    void EndFrameAllScenes() override
+    {
+        for (Scene* scene = gSceneList.GetHead(); scene;) {
+            Scene* next = Scene::SceneList::Next(scene);
+            scene->EndFrame();
+            scene = next;
+        }
+    }
     Agent* SelectablePick(int x, int y, bool onlyGameSelectable, Scene* filter) override
     {
         Selectable* picked = Selectable::Pick(x, y, onlyGameSelectable, filter);

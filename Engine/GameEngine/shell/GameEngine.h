@@ -111,8 +111,10 @@ public:
     // The main loop's wait for an event while the game is in the background,
     // in milliseconds; tests shorten it.
     static void SetInactiveWaitTimeout(int milliseconds) { sInactiveWaitMs = milliseconds; }
-    // Whether the system cursor is shown, as the main loop last set it.
+    // Whether the system cursor is shown, as the main loop or the platform's
+    // ShowCursor last recorded it; one value for the process.
     static bool IsSystemCursorShown() { return sbSystemCursorShown; }
+    static void SetSystemCursorShown(bool shown) { sbSystemCursorShown = shown; }
 
     // ---- the frame ----
     // One frame: the clock, every subsystem's per-frame step in a fixed order

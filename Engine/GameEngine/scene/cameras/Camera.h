@@ -20,7 +20,9 @@ class MetaClassDescription;
 // subsystem derives from and attaches. Scenes pick through it, keep it in
 // their camera layers by weak pointer and aim lights' shadow cameras with it.
 // Objects come from the tracked heap; deleting one through this type's
-// description runs the derived destructor. Main thread only.
+// description runs the derived destructor, which must take the camera off its
+// scene's base layer (Scene::PopCamera) so that the scene hears of it at once;
+// entries left in other layers are dropped when met. Main thread only.
 class Camera : public WeakPointerID, public NodeListener {
 public:
     Camera() = default;

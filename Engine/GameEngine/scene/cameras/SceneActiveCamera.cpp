@@ -78,9 +78,14 @@ void Scene::SetActiveCameraByName(const String& text)
         if (layer->mName == layerName)
             matches.push_back(layer);
     }
-    for (CameraLayer* layer : matches)
-        if (IsLinked(mCameraLayers, layer))
+    WeakPointer<Scene> alive(this);
+    for (CameraLayer* layer : matches) {
+        if (!alive.get())
+            return;
+        // A new layer may sit where a deleted one was.
+        if (IsLinked(mCameraLayers, layer) && layer->mName == layerName)
             layer->SetCameraByAgentName(agentName);
+    }
 }
 
 void Scene::GetCameraAgentNames(Set<String>& out)

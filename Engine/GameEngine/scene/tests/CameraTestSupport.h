@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -72,10 +73,14 @@ public:
     void CallGlobalWithText(const String& name, const String& text) override
     {
         mCalls.push_back(name.ToStdString() + "(" + text.ToStdString() + ")");
+        if (mOnCall)
+            mOnCall(mCalls.back());
     }
 
     bool mbHasState = true;
     std::vector<std::string> mCalls;
+    // Runs after each call is logged, as a script would.
+    std::function<void(const std::string&)> mOnCall;
 
 private:
     ScopedSeam<SceneScriptCalls> mInstall{this};

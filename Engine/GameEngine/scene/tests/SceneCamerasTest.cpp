@@ -133,18 +133,23 @@ TEST_F(SceneCamerasTest, SetCameraReplacesTheStackUnlessItIsAlreadyTheOnlyEntry)
         {"a camera under others", {1, 2}, 1, {"Cam1"}, true}, {"null on a full layer", {1, 2}, 0, {}, true},
         {"null on an empty layer", {}, 0, {}, true},
     };
+    DirtyCounter object(*mpScene);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Base().SetCamera(nullptr);
         for (int number : c.before)
             mpScene->PushCamera(Cam(number));
         TakeCalls();
+        mpScene->mRenderDirtyMask = 0;
+        object.mBits.clear();
         mpScene->ActivateCamera(c.set ? Cam(c.set) : nullptr);
         EXPECT_EQ(Stack(Base()), c.after);
+        EXPECT_EQ(Active(), c.after.empty() ? "none" : c.after.front());
         // Without an active camera the callback is not called, but the
-        // change still happened.
+        // render objects still hear of the change.
         const bool called = !TakeCalls().empty();
         EXPECT_EQ(called, c.notifies && c.set != 0);
+        EXPECT_EQ(object.mBits, c.notifies ? std::vector<uint32_t>{1} : std::vector<uint32_t>{});
     }
 }
 
@@ -283,7 +288,11 @@ TEST_F(SceneCamerasTest, ActiveCameraTextsChooseTheLayerBeforeTheColonAndTheAgen
         {":Cam2", "Cam1 | Cam2 | Cam2 | Cam1"},         {"", "Cam1 | Cam2 | Cam2 | Cam1"},
         {"A.scene:Ghost", "Cam1 | Cam2 | Cam2 | Cam1"}, {"A.scene:Nobody", "- | Cam2 | Cam2 | Cam1"},
         {"a.scene:Cam2", "Cam1 | Cam2 | Cam2 | Cam1"},  {"A.scene:Cam2:Cam3", "- | Cam2 | Cam2 | Cam1"},
+        {"Chore:Prop", "Cam1 | - | - | Cam1"},
     };
+    // An agent without a camera.
+    mpScene->CreateAgentFromInfo(mpScene->AddAgent("Prop", Handle<PropertySet>()));
+    ASSERT_TRUE(AgentNamed("Prop"));
     // A record whose agent is not created.
     mpScene->AddAgentInfo("Ghost", Handle<PropertySet>(), Vector3(), Quaternion::Identity, false);
     ASSERT_FALSE(mpScene->FindAgentInfo(Symbol("Ghost"))->mpAgent);
@@ -306,6 +315,45 @@ TEST_F(SceneCamerasTest, ActiveCameraTextsChooseTheLayerBeforeTheColonAndTheAgen
         }
         EXPECT_EQ(stacks, c.stacks);
     }
+}
+
+TEST_F(SceneCamerasTest, ActiveCameraTextsOutliveCallbacksThatReplaceLayersOrTakeTheSceneAway)
+{
+    // Both "Chore" layers match; the change made on the newer one runs a
+    // callback first.
+    Scene::CameraLayer* older = mpScene->AddCameraLayer("Chore", 1);
+    Scene::CameraLayer* newer = mpScene->AddCameraLayer("Chore", 2);
+
+    // The callback ends the older chore and starts another, whose layer may
+    // take the freed place: that layer is not the one the text named.
+    Scene::CameraLayer* other = nullptr;
+    mScripts.mOnCall = [&](const std::string&) {
+        mScripts.mOnCall = nullptr;
+        mpScene->RemoveCameraLayer("Chore", 1);
+        other = mpScene->AddCameraLayer("Other", 3);
+        other->PushCamera(Cam(3));
+    };
+    mpScene->SetActiveCameraByName("Chore:Cam2");
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(Stack(*newer), Names{"Cam2"});
+    EXPECT_EQ(Stack(*other), Names{"Cam3"});
+    mpScene->RemoveCameraLayer("Other", 3);
+
+    // The callback shuts the scene down and the cache lets it go.
+    older = mpScene->AddCameraLayer("Chore", 1);
+    older->SetCamera(Cam(1));
+    newer->SetCamera(Cam(1));
+    HandleObjectInfo* record = mpScene->GetCacheInfo();
+    mScripts.mOnCall = [&](const std::string&) {
+        mScripts.mOnCall = nullptr;
+        mpScene->Shutdown();
+        ASSERT_TRUE(record->Unload());
+        mpScene = nullptr;
+    };
+    Scene* scene = mpScene;
+    scene->SetActiveCameraByName("Chore:Cam2");
+    EXPECT_EQ(mpScene, nullptr);
+    EXPECT_EQ(record->mpObject, nullptr);
 }
 
 TEST_F(SceneCamerasTest, CameraAgentNamesComeFromCamerasAndFromRecordsNotCreatedYet)

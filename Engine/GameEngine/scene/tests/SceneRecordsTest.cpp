@@ -104,6 +104,29 @@ TEST_F(SceneRecordsTest, ANewRecordHoldsTheDefaultsAndTheGivenStartValues)
     EXPECT_EQ(scene.AddAgentInfo("Crate", Handle<PropertySet>(), kGivenPosition, kGivenRotation, false), record);
 }
 
+template <class T>
+bool HasKeyOfType(PropertySet& props, const char* text)
+{
+    T value{};
+    return props.GetKeyValue<T>(Symbol(text), value, 0);
+}
+
+// Stored scenes name the record keys by these texts, misspelling included.
+TEST_F(SceneRecordsTest, TheRecordKeysAnswerToTheTextsStoredScenesUse)
+{
+    Scene& scene = NewScene("Yard.scene");
+    PropertySet& set =
+        scene.AddAgentInfo("Crate", Handle<PropertySet>(), kGivenPosition, kGivenRotation, false)->mAgentSceneProps;
+    const std::pair<const char*, bool (*)(PropertySet&, const char*)> cases[] = {
+        {"Scene: Start Position", &HasKeyOfType<Vector3>}, {"Scene: Start Quaterion", &HasKeyOfType<Quaternion>},
+        {"Scene: Start Visibility", &HasKeyOfType<bool>},  {"Scene: Transient", &HasKeyOfType<bool>},
+        {"Scene: Attached", &HasKeyOfType<bool>},          {"Scene: Attach Agent", &HasKeyOfType<String>},
+        {"Scene: Attach Node", &HasKeyOfType<Symbol>},
+    };
+    for (const auto& [text, hasKey] : cases)
+        EXPECT_TRUE(hasKey(set, text)) << text;
+}
+
 // A non-transient request leaves a record it finds as it is; a transient
 // one writes its start values and parents over it.
 TEST_F(SceneRecordsTest, OnlyATransientCreateOverwritesAFileRecord)

@@ -1,3 +1,4 @@
+#include "scene/SceneSeams.h"
 #include "SceneTestSupport.h"
 
 using scene_test::SceneTest;
@@ -303,6 +304,39 @@ TEST_F(SceneRenderTest, ShadowStepsNeedAShadowManager)
     EXPECT_FALSE(lit.UpdateShadows());
     lit.FinishShadowFrame();
     EXPECT_EQ(RenderHookLog::sShadowFrames, 1);
+}
+
+// The frame render reaches the scenes through the shell's seam: visible
+// scenes prepare, in list order; every scene ends its frame.
+TEST_F(SceneRenderTest, TheFrameRenderPreparesVisibleScenesAndEndsEveryScenesFrame)
+{
+    Scene& front = NewScene("Front.scene", 5);
+    Scene& back = NewScene("Back.scene", 1);
+    Scene& hidden = NewScene("Hidden.scene", 3);
+    LoggingObject f(mLog, "front", 0), b(mLog, "back", 0), h(mLog, "hidden", 0);
+    LoggingViewport fv(mLog, "front view"), bv(mLog, "back view"), hv(mLog, "hidden view");
+    f.Join(front);
+    b.Join(back);
+    h.Join(hidden);
+    fv.Join(front);
+    bv.Join(back);
+    hv.Join(hidden);
+    for (Scene* scene : {&front, &back, &hidden})
+        scene->Initialize();
+    hidden.SetHidden(true);
+    hidden.GetRenderList().Add(0, &hidden);
+
+    InstallSceneSeams();
+    SceneSeam::Get().PrepareToRenderVisibleScenes();
+    SceneSeam::Get().PrepareToRenderVisibleScenes();
+    EXPECT_EQ(mLog, (std::vector<std::string>{"prepare back", "prepare front"}));
+    mLog.clear();
+    SceneSeam::Get().EndFrameAllScenes();
+    EXPECT_EQ(mLog, (std::vector<std::string>{"end back view", "end hidden view", "end front view"}));
+    EXPECT_EQ(hidden.GetRenderList().GetInstanceCount(0), 0u);
+    SceneSeam::Install(nullptr);
+    for (Scene* scene : {&front, &back, &hidden})
+        scene->Shutdown();
 }
 
 } // namespace

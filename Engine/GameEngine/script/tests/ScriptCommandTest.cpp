@@ -5,6 +5,7 @@
 #include "script/ScriptRuntimeSeams.h"
 #include "script/tests/ScriptObjectTestSupport.h"
 #include "shell/seams/ScriptRuntimeSeam.h"
+#include "shell/startup/CommandBuilder.h"
 
 namespace script_test {
 namespace {
@@ -128,6 +129,36 @@ TEST_F(ScriptCommandTest, TheLoadingCallRunsWithoutThreads)
     EXPECT_EQ(Eval("step"), "1");
     ScriptRuntimeSeam::Install(nullptr);
     ObjCacheMgr::sHooks = saved;
+}
+
+// A command text from outside reaches the language function as one string
+// value; nothing in it is run as Lua.
+TEST_F(ScriptCommandTest, SetLanguageDatabaseHandsItsArgumentOverAsAValue)
+{
+    InstallScriptRuntimeSeams();
+    CommandBuilder::RegisterAll();
+    ASSERT_EQ(Run("function LanguageSetDatabase(name, extra) seen = name seenExtra = extra end"), "");
+    const struct {
+        const char* mpText;
+        const char* mpSeen;
+    } cases[] = {
+        {"SetLanguageDatabase english", "english"},
+        {"SetLanguageDatabase \"  my/lang  \"", "my\\lang"},
+        {"SetLanguageDatabase x\") injected = true --", "x\")"},
+        {"SetLanguageDatabase x\" .. tostring(os.exit()) .. \"", "x\""},
+        {"SetLanguageDatabase ]] injected = true --[[", "]]"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(Run("seen = nil seenExtra = 'unset'"), "");
+        DCArray<String> outputs;
+        EXPECT_TRUE(CommandBuilder::ParseAndExecute(c.mpText, outputs)) << c.mpText;
+        EXPECT_EQ(Eval("seen"), c.mpSeen) << c.mpText;
+        EXPECT_EQ(Eval("seenExtra"), "nil") << c.mpText;
+        EXPECT_EQ(Eval("injected"), "nil") << c.mpText;
+    }
+    EXPECT_TRUE(mCapture.Lines().empty());
+    CommandBuilder::DeleteAll();
+    ScriptRuntimeSeam::Install(nullptr);
 }
 
 } // namespace

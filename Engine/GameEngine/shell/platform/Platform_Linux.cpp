@@ -166,9 +166,9 @@ int Platform_Linux::WatchEvents(void* platform, SDL_Event* event)
 
 bool Platform_Linux::ShowCursor(bool show)
 {
-    mbCursorShown = show;
+    GameEngine::SetSystemCursorShown(show);
     SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
-    return mbCursorShown;
+    return GameEngine::IsSystemCursorShown();
 }
 
 bool Platform_Linux::RegistrySetIntValue(const String& section, const String& name, int value)

@@ -100,8 +100,9 @@ public:
     // box is up; otherwise the box, then the exit with code 1.
     int FatalErrorAndExit(uint32_t a, uint32_t b, uint32_t c, const char* message) override;
 
-    // Records the wanted state of the system cursor and shows or hides it;
-    // returns the recorded state.
+    // Records the wanted state as the process's system-cursor state (the one
+    // the main loop's cursor rule keeps, GameEngine::IsSystemCursorShown) and
+    // shows or hides the cursor; returns the recorded state.
     bool ShowCursor(bool show);
 
     // The installation directory (engine form, trailing '\'), or the "Pack\"
@@ -132,7 +133,6 @@ private:
 
     String mResourcePath;
     bool mbRunningFromPack = false;
-    bool mbCursorShown = true;
     // Keys and buttons pressed since their last query, fed by SDL's event watch.
     static constexpr int kScancodeCount = 512;
     static constexpr int kMouseButtonCount = 8;

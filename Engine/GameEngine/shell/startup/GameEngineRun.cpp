@@ -137,9 +137,10 @@ void GameEngine::MainLoop()
         PollHardwareExits(false);
         const bool cursorWanted = WantsSystemCursor();
         if (cursorWanted != sbSystemCursorShown) {
-            sbSystemCursorShown = cursorWanted;
             if (auto* platform = dynamic_cast<Platform_Linux*>(Platform::GetInstance()))
                 platform->ShowCursor(cursorWanted);
+            else
+                sbSystemCursorShown = cursorWanted;
         }
         GameWindow* window = GameWindow::GetInstance();
         const bool windowActive = window && window->IsActive();

@@ -452,6 +452,21 @@ TEST_F(PlatformLinuxTest, SystemTexts)
     EXPECT_EQ(info.mDeviceName.ToStdString(), SystemFiles::HostName());
 }
 
+// One state for the process: what the platform hides, the main loop's cursor
+// rule sees, and a restart's new platform object does not reset it.
+TEST_F(PlatformLinuxTest, TheSystemCursorStateBelongsToTheProcess)
+{
+    {
+        auto platform = MakePlatform("Title");
+        EXPECT_FALSE(platform->ShowCursor(false));
+        EXPECT_FALSE(GameEngine::IsSystemCursorShown());
+    }
+    auto platform = MakePlatform("Title");
+    EXPECT_FALSE(GameEngine::IsSystemCursorShown());
+    EXPECT_TRUE(platform->ShowCursor(true));
+    EXPECT_TRUE(GameEngine::IsSystemCursorShown());
+}
+
 TEST_F(PlatformLinuxTest, TheVideoCardTextComesFromTheRenderDevice)
 {
     auto platform = MakePlatform("Title");

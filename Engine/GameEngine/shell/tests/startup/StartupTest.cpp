@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/thread/ThreadPool.h"
 #include "filesys/FileSysBase.h"
 #include "Platform/PosixFileSystem.h"
 #include "propertyset/PropertySet.h"
@@ -205,15 +206,19 @@ TEST_F(StartupTest, StartsAndShutsDownInOrder)
 TEST_F(StartupTest, WithoutResourceFolderFailsShutsDownAndNextStartIsFresh)
 {
     new NoResourcePlatform;
-    EXPECT_FALSE(GameEngine::Initialize(nullptr));
-    EXPECT_EQ(GameWindow::GetInstance(), nullptr);
-    mSeams.Clear();
-    GameEngine::Shutdown();
-    EXPECT_NE(IndexOf(mSeams.Calls(), "ScriptManager::Shutdown"), mSeams.Calls().size());
+    GameEngine::Main(nullptr);
+    // No run: the start-up stopped before the window, the boot script was not
+    // queued, and the whole shutdown still ran.
+    const std::vector<std::string>& calls = mSeams.Calls();
+    EXPECT_EQ(IndexOf(calls, "RenderDevice::CreateDevice(handle)"), calls.size());
+    EXPECT_EQ(IndexOf(calls, "ScriptManager::RequestLoad(\"_boot.lua\", false)"), calls.size());
+    EXPECT_LT(IndexOf(calls, "ScriptManager::Shutdown"), calls.size());
+    EXPECT_LT(IndexOf(calls, "SetEngineActiveFlag(false)"), calls.size());
     EXPECT_EQ(GameEngine::GetEngine(), nullptr);
     EXPECT_EQ(Platform::GetInstance(), nullptr);
     EXPECT_EQ(InitializationInProgress(), "true");
-    EXPECT_TRUE(gExitCodes.empty());
+    EXPECT_EQ(gExitCodes, std::vector<int>{0});
+    EXPECT_TRUE(gBoxes.empty());
 
     // The unfinished start makes the next one windowed, with fresh preferences.
     ASSERT_TRUE(GameEngine::Initialize(nullptr));
@@ -254,35 +259,72 @@ TEST_F(StartupTest, RestartKeepsTheWindowAndRunsTheBootScriptTwice)
 {
     int updates = 0;
     int bootRequests = 0;
+    int otherRequests = 0;
+    // Per start-up: key callbacks run between the sound system's start and the
+    // script runtime's.
+    std::vector<int> callbacksAfterSound;
+    bool afterSound = false;
     void* firstWindow = nullptr;
+    ThreadPool* firstPool = nullptr;
     uint32_t resetSeenAtRestart = 0;
     mSeams.mLog.mOnCall = [&](const std::string& call) {
         if (call == "ScriptManager::RequestLoad(\"_boot.lua\", false)")
             ++bootRequests;
+        else if (call.rfind("ScriptManager::RequestLoad", 0) == 0)
+            ++otherRequests;
         if (call == "FmodAudio::Initialize" && updates == 1)
             resetSeenAtRestart = GameEngine::GetResetFlags() & GameEngine::kResetCodeMask;
+        if (call == "FmodAudio::Initialize") {
+            afterSound = true;
+            callbacksAfterSound.push_back(0);
+        } else if (call == "ScriptManager::Startup") {
+            afterSound = false;
+        } else if (afterSound && call.rfind("RenderDevice::SetScaledFrameBuffer", 0) == 0) {
+            ++callbacksAfterSound.back();
+        }
         if (call != "ScriptManager::Update")
             return;
         ++updates;
         if (updates == 1) {
             firstWindow = GameWindow::GetInstance()->GetHWND();
+            firstPool = ThreadPool::GetDefault();
             GameEngine::SetResetCode(0x20, true);
             GameEngine::RequestRestart();
         } else if (updates == 2) {
             EXPECT_EQ(GameWindow::GetInstance()->GetHWND(), firstWindow);
+            EXPECT_EQ(ThreadPool::GetDefault(), firstPool);
             EXPECT_EQ(GameEngine::GetResetFlags() & GameEngine::kResetCodeMask, 0u);
             GameWindow::PostQuit();
         }
     };
-    GameEngine::Main(nullptr);
+    PrefsFiles::WriteKeys<bool>(mDir / "game/Pack/prefs_render.prop", {{"Scaled Frame Buffer Enabled", true}});
+    // The command line is never acted on: both runs are plain ones.
+    GameEngine::Main("LoadScript other.lua");
     mSeams.mLog.mOnCall = nullptr;
     EXPECT_EQ(gExitCodes, std::vector<int>{0});
     EXPECT_EQ(updates, 2);
     EXPECT_EQ(bootRequests, 2);
+    EXPECT_EQ(otherRequests, 0);
+    EXPECT_EQ(callbacksAfterSound, (std::vector<int>{0, 1}));
+    EXPECT_TRUE(gBoxes.empty());
     EXPECT_EQ(resetSeenAtRestart, 0x20u);
     EXPECT_EQ(GameWindow::GetInstance(), nullptr);
+    EXPECT_NE(firstPool, nullptr);
+    EXPECT_EQ(ThreadPool::GetDefault(), nullptr);
     EXPECT_EQ(UserKey<int>("Usage Launch Count"), 2);
     EXPECT_EQ(UserKey<int>("Usage Shutdown Count"), 1);
+}
+
+TEST_F(StartupTest, OnlyAnExecutableNamedAutorunSkipsContentSync)
+{
+    for (const char* name : {"autorun.exe", "Autorun.exe", "autorun"}) {
+        GameEngine::SetExecutablePath((mDir / ("game/" + std::string(name))).c_str());
+        mSeams.Clear();
+        ASSERT_TRUE(GameEngine::Initialize(nullptr)) << name;
+        const bool synced = IndexOf(mSeams.Calls(), "SyncFs::Initialize") < mSeams.Calls().size();
+        EXPECT_EQ(synced, std::string(name) != "autorun.exe") << name;
+        GameEngine::Shutdown();
+    }
 }
 
 } // namespace
