@@ -216,13 +216,7 @@ void ScriptManager::PushPropertyKeyValue(lua_State* L, PropertySet* set, Symbol 
 
 void ScriptManager::PushPropertyFromHandle(lua_State* L, const Handle<PropertySet>& handle, Symbol key, bool warn)
 {
-    PropertySet* set = handle.GetObject();
-    if (!set) {
-        lua_checkstack(L, 1);
-        lua_pushnil(L);
-        return;
-    }
-    PushPropertyKeyValue(L, set, key, warn);
+    PushPropertyKeyValue(L, handle.GetObject(), key, warn);
 }
 
 void ScriptManager::SetPropertyValueFromLua(lua_State* L, PropertySet* set, Symbol key, int index)
