@@ -1,8 +1,6 @@
 // velmora-encipher: stores a script the way the engine loads it (".lenc"),
 // with the engine key from VELMORA_KEY_FILE, or turns a stored script back
 // into text. Errors: one line on stderr, exit status 1, nothing half-written.
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -10,8 +8,10 @@
 #include <iterator>
 #include <string>
 
+#include "common/ToolSupport.h"
 #include "core/console/PlatformDebugOutput.h"
 #include "core/thread/Thread.h"
+#include "Platform/PosixFile.h"
 #include "script/loading/ScriptCipher.h"
 
 namespace {
@@ -38,28 +38,22 @@ bool ReadAll(const std::string& path, std::string& out)
     return !in.bad();
 }
 
-// Through the temporary file ".NAME.tmp" beside the target, renamed into
-// place, so a failure never leaves a truncated script behind.
+// A replacing write: read back before it is renamed into place, so a failure
+// never leaves a truncated script behind.
 bool WriteAll(const std::string& path, const std::string& data)
 {
-    const std::string::size_type slash = path.rfind('/');
-    const std::string temporary = slash == std::string::npos
-                                      ? "." + path + ".tmp"
-                                      : path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out.write(data.data(), std::streamsize(data.size())) || !out.flush()) {
-            std::remove(temporary.c_str());
-            return false;
-        }
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        const int error = errno;
-        std::remove(temporary.c_str());
-        errno = error;
+    PosixFile out;
+    if (!out.Open(path, PosixFile::eModeWrite))
+        return false;
+    if (out.Write(data.data(), int64_t(data.size())) != int64_t(data.size())) {
+        out.Abandon();
         return false;
     }
-    return true;
+    return out.Close([&](PosixFile& written) {
+        std::string back(data.size() + 1, '\0');
+        return written.Read(back.data(), int64_t(back.size())) == int64_t(data.size()) &&
+               back.compare(0, data.size(), data) == 0;
+    });
 }
 
 int Run(bool decipher, const std::string& input, const std::string& output)
@@ -74,7 +68,7 @@ int Run(bool decipher, const std::string& input, const std::string& output)
     if (!done)
         return Fail("no engine key: VELMORA_KEY_FILE must name a key file of 55 bytes");
     if (!WriteAll(output, data))
-        return Fail("cannot write \"" + output + "\": " + std::strerror(errno));
+        return Fail("cannot write \"" + output + "\": " + tool_support::LastFileErrorCause());
     return 0;
 }
 
