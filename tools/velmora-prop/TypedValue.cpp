@@ -14,12 +14,12 @@
 #include "meta/Long32.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperations.h"
+#include "meta/MetaScalarOperations.h"
 #include "propertyset/PropertyValue.h"
 
 namespace {
 
-// The engine's own true words, and their counterparts.
-const char* const kTrueWords[] = {"true", "1", "True", "TRUE", "t", "T"};
+// The counterparts of the engine's own true words.
 const char* const kFalseWords[] = {"false", "0", "False", "FALSE", "f", "F"};
 
 const char* Article(const std::string& name)
@@ -117,11 +117,8 @@ bool ParseTypedValue(MetaClassDescription* type, const std::string& typeName, co
     };
 
     if (type == GetMetaClassDescription<bool>()) {
-        auto isOneOf = [&](const char* const(&words)[6]) {
-            return std::find(std::begin(words), std::end(words), text) != std::end(words);
-        };
-        const bool isTrue = isOneOf(kTrueWords);
-        if (!isTrue && !isOneOf(kFalseWords))
+        const bool isTrue = IsBoolTrueWord(text);
+        if (!isTrue && std::find(std::begin(kFalseWords), std::end(kFalseWords), text) == std::end(kFalseWords))
             return notA("a bool (true or false)");
         *static_cast<bool*>(storage) = isTrue;
         return true;

@@ -1,5 +1,6 @@
 #include "meta/MetaScalarOperations.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -13,6 +14,12 @@
 #include "meta/GetMetaClassDescription.h"
 #include "meta/MetaOperationRequests.h"
 #include "meta/MetaStream.h"
+
+bool IsBoolTrueWord(std::string_view text)
+{
+    static constexpr std::string_view kTrueWords[] = {"true", "1", "True", "TRUE", "t", "T"};
+    return std::find(std::begin(kTrueWords), std::end(kTrueWords), text) != std::end(kTrueWords);
+}
 
 namespace {
 
@@ -244,13 +251,7 @@ MetaOpResult FromStringBool(void* object, MetaClassDescription*, MetaMemberDescr
     if (!object || !userData)
         return eMetaOp_Succeed;
     const String& text = *static_cast<const String*>(userData);
-    static constexpr const char* kTrueWords[] = {"true", "1", "True", "TRUE", "t", "T"};
-    bool value = false;
-    for (const char* word : kTrueWords) {
-        if (text == word)
-            value = true;
-    }
-    *static_cast<bool*>(object) = value;
+    *static_cast<bool*>(object) = IsBoolTrueWord(std::string_view(text.data(), text.size()));
     return eMetaOp_Succeed;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 #include "meta/MetaOperationId.h"
 
 // Registrations that install, on the built-in value types, String and
@@ -9,6 +11,8 @@
 void RegisterScalarSerialize();
 void RegisterScalarToString();
 void RegisterScalarFromString();
+// The texts a bool reads from as true; every other text reads as false.
+bool IsBoolTrueWord(std::string_view text);
 // The mixer creation (CreateAnimationMixer) of the animated value types, from
 // Vector3 to Polar and SkeletonPose. Those mixers belong to animation playback,
 // which installs the registration that does the work before the start-up pass
