@@ -11,19 +11,13 @@
 #include "scene/agents/Agent.h"
 #include "scene/requests/SceneRequests.h"
 #include "scene/Scene.h"
-#include "script/seams/ScriptAgentSeam.h"
+#include "scene/tests/AgentTestSupport.h"
 #include "script/tests/ScriptTestSupport.h"
-#include "shell/seams/Seam.h"
 
 namespace scriptfunctions_test {
 
 using script_test::Line;
 using script_test::Lines;
-
-class Agents : public ScriptAgentSeam {
-public:
-    MetaClassDescription* GetAgentDescription() override { return GetMetaClassDescription<Agent>(); }
-};
 
 // A built main state holding every registered script function, with scenes
 // and agents available; the console is captured. Scripts run as script
@@ -99,8 +93,7 @@ protected:
         return *scene;
     }
 
-    Agents mAgents;
-    ScopedSeam<ScriptAgentSeam> mAgentScope{&mAgents};
+    scene_test::AgentTypeSeam mAgentType;
 };
 
 } // namespace scriptfunctions_test
