@@ -11,7 +11,7 @@ using scene_test::SceneScriptTestBase;
 
 namespace {
 
-// Stands for the agent type until agents describe themselves.
+// An agent type of the test's own, so the reader is checked by the seam's answer alone.
 struct AgentTag {
     static const char* GetMetaTypeName() { return "Agent"; }
     static MetaClassDescription* DescribeMetaClass(MetaClassDescription* d) { return d; }
