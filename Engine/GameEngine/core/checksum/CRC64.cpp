@@ -33,12 +33,8 @@ constexpr int kSlices = 16;
 constexpr auto MakeTables()
 {
     std::array<std::array<uint64_t, 256>, kSlices> t{};
-    for (uint64_t b = 0; b < 256; ++b) {
-        uint64_t c = b << 56;
-        for (int i = 0; i < 8; ++i)
-            c = (c & (1ull << 63)) ? (c << 1) ^ kPoly : c << 1;
-        t[0][b] = c;
-    }
+    for (int b = 0; b < 256; ++b)
+        t[0][b] = CRC64Byte(0, static_cast<unsigned char>(b));
     for (int k = 1; k < kSlices; ++k)
         for (int b = 0; b < 256; ++b)
             t[k][b] = (t[k - 1][b] << 8) ^ t[0][t[k - 1][b] >> 56];
