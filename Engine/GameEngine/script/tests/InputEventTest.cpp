@@ -12,7 +12,7 @@ protected:
     void SetUp() override
     {
         ValueBridgeTest::SetUp();
-        lua_register(L(), "Sleep", &Sleep);
+        lua_register(L(), "Sleep", &SleepBinding);
         ASSERT_EQ(Run("got = {} "
                       "function describe(e) "
                       "  return e.code .. ' ' .. e.type .. ' ' .. e.x .. ' ' .. e.y .. ' ' .. e.controller .. ' ' .. "
@@ -24,13 +24,6 @@ protected:
                       "function menu:OnKey(e) got[#got + 1] = self.name .. ' ' .. describe(e) self.last = e end "
                       "hud.OnKey = menu.OnKey"),
                   "");
-    }
-
-    static int Sleep(lua_State* L)
-    {
-        ScriptManager::SleepForSeconds(ScriptManager::sCurrentThread, static_cast<float>(lua_tonumber(L, 1)));
-        lua_settop(L, 0);
-        return ScriptManager::YieldThread(L);
     }
 
     int Reference(const char* global)

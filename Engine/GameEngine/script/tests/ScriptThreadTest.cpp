@@ -18,7 +18,7 @@ protected:
             const char* mpName;
             lua_CFunction mpFunction;
         } bindings[] = {
-            {"Sleep", &Sleep},
+            {"Sleep", &SleepBinding},
             {"SleepPlain", &SleepPlain},
             {"ThreadSleep", &ThreadSleep},
             {"ThreadWake", &ThreadWake},
@@ -70,13 +70,6 @@ protected:
         return ScriptManager::GetScriptObjectParam(L, index, false);
     }
 
-    static int Sleep(lua_State* L)
-    {
-        const float seconds = static_cast<float>(lua_tonumber(L, 1));
-        lua_settop(L, 0);
-        ScriptManager::SleepForSeconds(ScriptManager::sCurrentThread, seconds);
-        return ScriptManager::YieldThread(L);
-    }
     static int SleepPlain(lua_State* L)
     {
         lua_settop(L, 0);

@@ -1,10 +1,9 @@
 // Property-set keys read and written from scripts: the script functions'
 // four operations and the metamethods of property-set handle tables.
 
-#include <cmath>
-#include <limits>
 #include <string_view>
 
+#include "core/math/SaturatingConversion.h"
 #include "lua.h"
 #include "meta/MathTypeDescriptions.h"
 #include "meta/MetaOperations.h"
@@ -78,25 +77,12 @@ void Store(PropertySet& set, Symbol key, const T& value)
     StoreValue(set, key, &value, GetMetaClassDescription<T>());
 }
 
-// Truncated toward zero; a number outside the int range saturates instead of
-// converting undefined.
-int ToInt(lua_Number number)
-{
-    if (std::isnan(number))
-        return 0;
-    if (number >= static_cast<lua_Number>(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    if (number <= static_cast<lua_Number>(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    return static_cast<int>(number);
-}
-
 void StoreNumber(lua_State* L, PropertySet& set, Symbol key, int index, MetaClassDescription* type)
 {
     if (type == GetMetaClassDescription<float>())
         Store(set, key, static_cast<float>(lua_tonumber(L, index)));
     else if (type == GetMetaClassDescription<int>())
-        Store(set, key, ToInt(lua_tonumber(L, index)));
+        Store(set, key, SaturatingToInt(lua_tonumber(L, index)));
     else if (type == GetMetaClassDescription<String>())
         Store(set, key, TextOf(L, index));
 }
@@ -230,13 +216,7 @@ void ScriptManager::PushPropertyKeyValue(lua_State* L, PropertySet* set, Symbol 
 
 void ScriptManager::PushPropertyFromHandle(lua_State* L, const Handle<PropertySet>& handle, Symbol key, bool warn)
 {
-    PropertySet* set = handle.GetObject();
-    if (!set) {
-        lua_checkstack(L, 1);
-        lua_pushnil(L);
-        return;
-    }
-    PushPropertyKeyValue(L, set, key, warn);
+    PushPropertyKeyValue(L, handle.GetObject(), key, warn);
 }
 
 void ScriptManager::SetPropertyValueFromLua(lua_State* L, PropertySet* set, Symbol key, int index)

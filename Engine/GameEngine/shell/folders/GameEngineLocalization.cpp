@@ -34,15 +34,6 @@ void DisableAllLocalizations(FileSys_Directory& localized)
     localized.SetDisabled(false, false, String());
 }
 
-// The text after the last backslash, or after the last slash when there is none.
-String FileNamePart(const String& name)
-{
-    size_t cut = name.rfind('\\');
-    if (cut == String::npos)
-        cut = name.rfind('/');
-    return cut == String::npos ? name : name.substr(cut + 1);
-}
-
 Set<String> ReadOpenLocalizations(PropertySet& prefs)
 {
     Set<String> names;
@@ -129,7 +120,7 @@ void GameEngine::SetLocalizationEnabled(const String& name, bool enable)
 
 bool GameEngine::IsLocalizationEnabled(const String& name)
 {
-    String bare = FileNamePart(name);
+    String bare = name.FileName();
     bare.RemoveChars("\\/");
     bare.ToLower();
     LocalizationSeam& localization = LocalizationSeam::Get();
@@ -150,7 +141,7 @@ void GameEngine::GetLocalizations(Map<String, bool>& languages, Map<String, bool
         String name = path;
         if (!name.empty())
             name.pop_back();
-        name = FileNamePart(name);
+        name = name.FileName();
         name.ToLower();
         const bool enabled = IsLocalizationEnabled(name);
         (localization.IsLanguageFolderName(name) ? languages : others)[name] = enabled;

@@ -44,9 +44,7 @@ bool ForEachResourceEntry(FileSys_Directory& resources, const String& name, Visi
 // "a\b\Ep2\" gives "Ep2".
 String LastComponent(const String& entry)
 {
-    const String trimmed = entry.substr(0, entry.size() - 1);
-    const size_t cut = trimmed.rfind('\\');
-    return cut == String::npos ? trimmed : trimmed.substr(cut + 1);
+    return entry.substr(0, entry.size() - 1).FileName();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "meta/MathTypeDescriptions.h"
 #include "propertyset/PropertySet.h"
 #include "shell/GameEngine.h"
+#include "shell/prefs/PreferenceNames.h"
 #include "shell/window/GameWindow_SDL.h"
 
 // Without a device the window itself is what the player sees: the stand-in
@@ -19,7 +20,7 @@ void RenderSeam::ToggleWindowed(bool store)
     mbStandInWindowed = !mbStandInWindowed;
     PropertySet* prefs = GameEngine::GetLoadedPrefs();
     if (store && prefs)
-        prefs->SetKeyValue<bool>("Windowed", mbStandInWindowed, true);
+        prefs->SetKeyValue<bool>(PreferenceNames::kWindowed, mbStandInWindowed, true);
     if (GameWindow_SDL* window = GameWindow_SDL::GetInstance()) {
         if (mbStandInWindowed)
             window->ApplyWindowStyle();

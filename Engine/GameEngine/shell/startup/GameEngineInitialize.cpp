@@ -12,6 +12,7 @@
 #include "shell/EnginePrefKeys.h"
 #include "shell/GameEngine.h"
 #include "shell/platform/Platform.h"
+#include "shell/platform/Platform_Linux.h"
 #include "shell/prefs/PreferenceNames.h"
 #include "shell/seams/AnimationSeam.h"
 #include "shell/seams/ContentSyncSeam.h"
@@ -114,7 +115,7 @@ bool GameEngine::Initialize(const char* commandLine)
     input.PlatformInputMapperInitialize();
     if (!MountUserDataFolder(String()))
         return false;
-    if (GetExecutableFileName() != kAutorunName)
+    if (GetExecutableFileName() != Platform_Linux::kAutorunName)
         ContentSyncSeam::Get().Initialize();
     if (!InitLocalization(String()))
         return false;

@@ -9,8 +9,6 @@ namespace StartupNames {
 constexpr const char* kSection = "krv";
 constexpr const char* kInitializationInProgress = "initializationInProgress";
 constexpr const char* kBootScript = "_boot.lua";
-// The executable name that runs without user preferences or content sync.
-constexpr const char* kAutorunName = "autorun.exe";
 
 constexpr const char* kCompanyCaption = "Corvane Games";
 constexpr const char* kModuleFailedText = "The application failed to intialize.";

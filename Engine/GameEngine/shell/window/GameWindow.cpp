@@ -52,11 +52,7 @@ GameWindow::GameWindow()
 
 GameWindow::~GameWindow()
 {
-    mpCurrentMode = nullptr;
-    delete mpRootMode;
-    mpRootMode = nullptr;
-    if (spInstance == this)
-        spInstance = nullptr;
+    DestroyModes();
 }
 
 void GameWindow::DestroyModes()

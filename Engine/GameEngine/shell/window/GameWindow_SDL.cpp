@@ -114,8 +114,8 @@ void GameWindow_SDL::DestroySystemWindow()
 
 void GameWindow_SDL::Destroy()
 {
-    // The Part's frame window stayed alive, unreachable, after losing its
-    // handle; here the object always goes with its window.
+    // The object never outlives its window: a frame left without a handle
+    // would be unreachable.
     DestroySystemWindow();
     delete this;
 }

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +18,7 @@
 #include "shell/platform/SettingsStore.h"
 #include "shell/tests/ShellTestSupport.h"
 #include "support/ConsoleCapture.h"
+#include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
 namespace prefs_test {
@@ -65,9 +65,7 @@ protected:
     {
         shell_test::RegisterTypes();
         ObjCacheMgr::sHooks = {};
-        const char* config = std::getenv("XDG_CONFIG_HOME");
-        mSavedConfigHome = config ? config : "";
-        setenv("XDG_CONFIG_HOME", (mDir / "config").c_str(), 1);
+        mEnv.Set("XDG_CONFIG_HOME", (mDir / "config").c_str());
         SettingsStore::ResetProcessStore();
         mSavedExecutable = GameEngine::GetExecutablePath();
         GameEngine::SetExecutablePath("/opt/games/Velmora");
@@ -84,7 +82,6 @@ protected:
         GameEngine::SetWindowedStart(false);
         GameEngine::SetSubProjectIndex(0);
         GameEngine::SetExecutablePath(mSavedExecutable.c_str());
-        setenv("XDG_CONFIG_HOME", mSavedConfigHome.c_str(), 1);
         SettingsStore::ResetProcessStore();
         for (int level = 0; level < GameEngine::eAudioLevelCount; ++level)
             GameEngine::SetAudioLevel(GameEngine::AudioLevel(level), 1.0f);
@@ -176,7 +173,8 @@ protected:
     FolderPlatform mPlatform;
     std::unique_ptr<GameEngine> mpEngine;
     String mSavedExecutable;
-    std::string mSavedConfigHome;
+    // Put back when the fixture goes; the settings store reads it only when next used.
+    velmora_test::ScopedEnv mEnv;
 };
 
 } // namespace prefs_test

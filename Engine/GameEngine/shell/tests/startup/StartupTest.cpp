@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -18,6 +17,7 @@
 #include "shell/startup/StartupNames.h"
 #include "shell/tests/prefs/PrefsTestSupport.h"
 #include "shell/window/GameWindow.h"
+#include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -48,14 +48,10 @@ class StartupTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"}) {
-            const char* value = std::getenv(name);
-            mSavedEnvironment.push_back({name, value ? value : ""});
-        }
-        setenv("HOME", (mDir / "home").c_str(), 1);
-        setenv("XDG_DATA_HOME", (mDir / "data").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (mDir / "config").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", (mDir / "run").c_str(), 1);
+        mEnv.Set("HOME", (mDir / "home").c_str());
+        mEnv.Set("XDG_DATA_HOME", (mDir / "data").c_str());
+        mEnv.Set("XDG_CONFIG_HOME", (mDir / "config").c_str());
+        mEnv.Set("XDG_RUNTIME_DIR", (mDir / "run").c_str());
         // The fixture writes its files before any start-up registers the types.
         shell_test::RegisterTypes();
         PosixFileSystem::CreateFolders(mDir / "game/Pack");
@@ -77,8 +73,6 @@ protected:
         Platform_Linux::ResetFatalState();
         Platform_Linux::SetWorkingDirectoryOverride(String());
         GameEngine::SetWindowedStart(false);
-        for (const auto& [name, value] : mSavedEnvironment)
-            setenv(name.c_str(), value.c_str(), 1);
     }
 
     static void RecordExit(int code) { gExitCodes.push_back(code); }
@@ -115,7 +109,7 @@ protected:
     velmora_test::TempDir mDir{"startup"};
     RecordingSeams mSeams;
     Platform_Linux::Hooks mPreviousHooks;
-    std::vector<std::pair<std::string, std::string>> mSavedEnvironment;
+    velmora_test::ScopedEnv mEnv;
 };
 
 TEST_F(StartupTest, StartsAndShutsDownInOrder)
