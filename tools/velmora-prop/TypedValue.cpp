@@ -65,16 +65,13 @@ bool SetInteger(const std::string& text, void* value)
     return true;
 }
 
-// Types made of float members only (vectors, quaternions, colours): exactly one
-// number per member, separated by commas.
+// Types made of float members only (IsFloatRecord: vectors, quaternions,
+// colours): exactly one number per member, separated by commas.
 bool SetFloatMembers(MetaClassDescription* type, const std::string& text, void* value, int& count)
 {
     std::vector<MetaMemberDescription*> members;
-    for (MetaMemberDescription* m = type->mFirstMember; m; m = m->mNext) {
-        if (m->GetMemberTypeDescription() != GetMetaClassDescription<float>())
-            return false;
+    for (MetaMemberDescription* m = type->mFirstMember; m; m = m->mNext)
         members.push_back(m);
-    }
     count = int(members.size());
     std::vector<float> numbers;
     for (size_t start = 0;;) {
@@ -89,7 +86,7 @@ bool SetFloatMembers(MetaClassDescription* type, const std::string& text, void* 
             break;
         start = comma + 1;
     }
-    if (members.empty() || numbers.size() != members.size())
+    if (numbers.size() != members.size())
         return false;
     for (size_t i = 0; i < members.size(); ++i)
         *reinterpret_cast<float*>(static_cast<char*>(value) + members[i]->mOffset) = numbers[i];

@@ -34,7 +34,7 @@ PropertySet* RestoreSource(Scene::AgentInfo& record, uint32_t flags)
 
 void Scene::CaptureAgentInfo(const Ptr<Agent>& agent, uint32_t flags)
 {
-    AgentInfo* record = agent ? FindAgentInfo(Symbol(agent->mName)) : nullptr;
+    AgentInfo* record = agent ? FindAgentInfo(agent->mNameSymbol) : nullptr;
     PropertySet* target = record ? CaptureTarget(*record, flags) : nullptr;
     Node* node = agent ? agent->GetNode() : nullptr;
     if (!target || !node)
@@ -62,7 +62,7 @@ void Scene::CaptureAgentInfo(const Ptr<Agent>& agent, uint32_t flags)
 
 void Scene::RestoreAgent(const Ptr<Agent>& agent, uint32_t flags)
 {
-    AgentInfo* record = agent ? FindAgentInfo(Symbol(agent->mName)) : nullptr;
+    AgentInfo* record = agent ? FindAgentInfo(agent->mNameSymbol) : nullptr;
     PropertySet* source = record ? RestoreSource(*record, flags) : nullptr;
     Node* node = agent ? agent->GetNode() : nullptr;
     if (!source || !node)

@@ -1,5 +1,3 @@
-#include <algorithm>
-
 #include "core/console/ConsoleBase.h"
 #include "meta/MathTypeDescriptions.h"
 #include "resource/ObjCacheMgr.h"
@@ -197,8 +195,7 @@ void Scene::InsertAgent(const String& name, const String& before)
     if (!moving)
         return;
     AgentInfo* position = mAgentList.GetHead();
-    while (position && !(position->mAgentName.size() == before.size() &&
-                         std::equal(before.begin(), before.end(), position->mAgentName.begin())))
+    while (position && position->mAgentName != before)
         position = AgentInfoList::Next(position);
     // Moving a record before itself leaves the order as it is.
     if (!position || position == moving)

@@ -9,14 +9,6 @@ namespace {
 
 constexpr uint32_t kCameraChangedBit = 1;
 
-bool IsLinked(const LinkedList<Scene::CameraLayer, 0>& layers, const Scene::CameraLayer* layer)
-{
-    for (Scene::CameraLayer* each = layers.GetHead(); each; each = LinkedList<Scene::CameraLayer, 0>::Next(each))
-        if (each == layer)
-            return true;
-    return false;
-}
-
 } // namespace
 
 Camera* Scene::GetActiveCamera()
@@ -83,7 +75,7 @@ void Scene::SetActiveCameraByName(const String& text)
         if (!alive.get())
             return;
         // A new layer may sit where a deleted one was.
-        if (IsLinked(mCameraLayers, layer) && layer->mName == layerName)
+        if (mCameraLayers.Contains(layer) && layer->mName == layerName)
             layer->SetCameraByAgentName(agentName);
     }
 }

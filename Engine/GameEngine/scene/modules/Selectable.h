@@ -13,7 +13,6 @@
 #include "resource/Ptr.h"
 
 class Agent;
-class Camera;
 class Scene;
 
 // The selectable module: an agent's pick box, an axis-aligned box in the
@@ -89,9 +88,5 @@ public:
     static inline Selectable* sWalkNext = nullptr;
 
 private:
-    // The segment of the ray through the window position, in the local frame
-    // of this agent's root node, against the box.
-    bool HitFromCamera(Camera& camera, int x, int y, float& t);
-
     static List sList;
 };

@@ -436,12 +436,6 @@ TEST_F(AgentVisibilityTest, HidingChildrenReachesAgentsOnBonesAndTheirChildren)
 namespace scene_test {
 namespace {
 
-// The agent type as the script runtime sees it once scenes are installed.
-class AgentDescriptionSeam : public ScriptAgentSeam {
-public:
-    MetaClassDescription* GetAgentDescription() override { return GetMetaClassDescription<Agent>(); }
-};
-
 // A built Lua state beside the scenes.
 class AgentScriptSetupTest : public AgentSetupTest {
 protected:
@@ -475,8 +469,7 @@ protected:
         ScriptManager::sAgentSetupRefs.Add(luaL_ref(L, LUA_GLOBALSINDEX));
     }
 
-    AgentDescriptionSeam mDescriptions;
-    ScopedSeam<ScriptAgentSeam> mInstall{&mDescriptions};
+    AgentTypeSeam mAgentType;
 };
 
 TEST_F(AgentScriptSetupTest, SetUpCallsEachFunctionWithTheAgentAndDropsFailures)

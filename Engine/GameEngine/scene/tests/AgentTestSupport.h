@@ -12,6 +12,7 @@
 #include "scene/seams/AgentModuleSeam.h"
 #include "scene/seams/SkeletonSeam.h"
 #include "SceneTestSupport.h"
+#include "script/seams/ScriptAgentSeam.h"
 
 namespace scene_test {
 
@@ -65,6 +66,16 @@ public:
 private:
     ScopedSeam<AgentModuleSeam> mModules{this};
     ScopedSeam<SkeletonSeam> mSkeleton{this};
+};
+
+// The agent type as the script runtime sees it once scenes are installed,
+// for as long as the object lives.
+class AgentTypeSeam : public ScriptAgentSeam {
+public:
+    MetaClassDescription* GetAgentDescription() override { return GetMetaClassDescription<Agent>(); }
+
+private:
+    ScopedSeam<ScriptAgentSeam> mInstall{this};
 };
 
 // Scenes with hand-built agents: each agent gets its property-set chain the

@@ -1,14 +1,13 @@
 #include "scene/SceneFromLuaArg.h"
-#include "lauxlib.h"
 #include "lua.h"
 #include "scene/agents/Agent.h"
-#include "SceneTestSupport.h"
+#include "SceneScriptTestSupport.h"
 #include "script/ScriptManager.h"
 #include "script/seams/ScriptAgentSeam.h"
 #include "script/values/HandleFromLuaArg.h"
 
 using scene_test::Lines;
-using scene_test::SceneTest;
+using scene_test::SceneScriptTestBase;
 
 namespace {
 
@@ -24,24 +23,8 @@ public:
 };
 
 // Scenes over a live script state.
-class SceneFromLuaArgTest : public SceneTest {
+class SceneFromLuaArgTest : public SceneScriptTestBase {
 protected:
-    void SetUp() override
-    {
-        SceneTest::SetUp();
-        mpEngine->mhPrefs = NewSet("prefs.prop").GetHandleObjectInfo();
-        ASSERT_TRUE(ScriptManager::Initialize());
-        mCapture.Clear();
-    }
-
-    void TearDown() override
-    {
-        ScriptManager::Shutdown();
-        SceneTest::TearDown();
-    }
-
-    lua_State* L() const { return ScriptManager::GetState(); }
-
     TaggedAgents mAgents;
     ScopedSeam<ScriptAgentSeam> mAgentScope{&mAgents};
 };

@@ -9,15 +9,9 @@
 #include "scene/requests/SceneScriptCalls.h"
 #include "script/objects/ScriptObject.h"
 #include "script/ScriptManager.h"
-#include "script/seams/ScriptAgentSeam.h"
 
 namespace scene_test {
 namespace {
-
-class AgentTypeSeam : public ScriptAgentSeam {
-public:
-    MetaClassDescription* GetAgentDescription() override { return GetMetaClassDescription<Agent>(); }
-};
 
 // Destroys the named agent through its scene's deletion step.
 int LuaKill(lua_State* L)
@@ -96,7 +90,6 @@ protected:
     }
 
     AgentTypeSeam mAgentType;
-    ScopedSeam<ScriptAgentSeam> mInstallAgentType{&mAgentType};
     // The real calls into the script runtime, not the recorder.
     ScopedSeam<SceneScriptCalls> mRealCalls{nullptr};
 };

@@ -18,9 +18,9 @@ namespace {
 // until the first PerfReset.
 uint64_t sPerfStartStamp = ScriptManager::ReadTicks();
 
-double SecondsSincePerfStart()
+double SecondsSincePerfStart(uint64_t now)
 {
-    const int64_t ticks = static_cast<int64_t>(ScriptManager::ReadTicks() - sPerfStartStamp);
+    const int64_t ticks = static_cast<int64_t>(now - sPerfStartStamp);
     return static_cast<double>(ticks) * ScriptManager::GetSecondsPerTick();
 }
 
@@ -78,7 +78,7 @@ int PerfElapsed(lua_State* L)
 {
     ScriptFunctionFrame frame(L);
     frame.Clear();
-    lua_pushnumber(L, static_cast<lua_Number>(SecondsSincePerfStart()));
+    lua_pushnumber(L, static_cast<lua_Number>(SecondsSincePerfStart(ScriptManager::ReadTicks())));
     return frame.Return();
 }
 
@@ -87,8 +87,7 @@ int PerfElapsedAndReset(lua_State* L)
     ScriptFunctionFrame frame(L);
     frame.Clear();
     const uint64_t now = ScriptManager::ReadTicks();
-    const double seconds =
-        static_cast<double>(static_cast<int64_t>(now - sPerfStartStamp)) * ScriptManager::GetSecondsPerTick();
+    const double seconds = SecondsSincePerfStart(now);
     sPerfStartStamp = now;
     lua_pushnumber(L, static_cast<lua_Number>(seconds));
     return frame.Return();
