@@ -33,12 +33,8 @@ constexpr int kSlices = 16;
 constexpr auto MakeTables()
 {
     std::array<std::array<uint64_t, 256>, kSlices> t{};
-    for (uint64_t b = 0; b < 256; ++b) {
-        uint64_t c = b << 56;
-        for (int i = 0; i < 8; ++i)
-            c = (c & (1ull << 63)) ? (c << 1) ^ kPoly : c << 1;
-        t[0][b] = c;
-    }
+    for (int b = 0; b < 256; ++b)
+        t[0][b] = CRC64Byte(0, static_cast<unsigned char>(b));
     for (int k = 1; k < kSlices; ++k)
         for (int b = 0; b < 256; ++b)
             t[k][b] = (t[k - 1][b] << 8) ^ t[0][t[k - 1][b] >> 56];
@@ -337,17 +333,46 @@ const struct ClmulInit {
 #undef VELMORA_CLMUL
 #endif
 
+bool UseClmul()
+{
+#if defined(__x86_64__)
+    return sUseClmul;
+#else
+    return false;
+#endif
+}
+
+// The entry points below, with the method given: clmul asks for carry-less
+// multiplication, which the caller has found the processor to have.
 template <bool kLower>
-uint64_t Buffer(uint64_t start, const void* buffer, size_t length)
+uint64_t Buffer(bool clmul, uint64_t start, const void* buffer, size_t length)
 {
     if (!buffer)
         return start;
     const auto* p = static_cast<const unsigned char*>(buffer);
 #if defined(__x86_64__)
-    if (sUseClmul && length >= 16)
+    if (clmul && length >= 16)
         return BufferClmul<kLower>(start, p, length);
 #endif
+    (void)clmul;
     return Run<kLower>(start, p, length);
+}
+
+uint64_t LoweredText(bool clmul, uint64_t start, const char* text)
+{
+    if (!text)
+        return start;
+#if defined(__x86_64__)
+    if (clmul)
+        return TextClmul(start, text);
+#endif
+    (void)clmul;
+    return Run<true>(start, reinterpret_cast<const unsigned char*>(text), std::strlen(text));
+}
+
+bool Multiplies(CRC64Method method)
+{
+    return method == CRC64Method::eCarrylessMultiply && CRC64HasCarrylessMultiply();
 }
 
 } // namespace
@@ -361,23 +386,17 @@ uint64_t CRC64(uint64_t start, const char* text)
 
 uint64_t CRC64(uint64_t start, const void* buffer, size_t length)
 {
-    return Buffer<false>(start, buffer, length);
+    return Buffer<false>(UseClmul(), start, buffer, length);
 }
 
 uint64_t CRC64Lowered(uint64_t start, const void* buffer, size_t length)
 {
-    return Buffer<true>(start, buffer, length);
+    return Buffer<true>(UseClmul(), start, buffer, length);
 }
 
 uint64_t CRC64LoweredText(uint64_t start, const char* text)
 {
-    if (!text)
-        return start;
-#if defined(__x86_64__)
-    if (sUseClmul)
-        return TextClmul(start, text);
-#endif
-    return Run<true>(start, reinterpret_cast<const unsigned char*>(text), std::strlen(text));
+    return LoweredText(UseClmul(), start, text);
 }
 
 bool CRC64HasCarrylessMultiply()
@@ -391,25 +410,11 @@ bool CRC64HasCarrylessMultiply()
 
 uint64_t CRC64With(CRC64Method method, uint64_t start, const void* buffer, size_t length, bool lowered)
 {
-    if (!buffer)
-        return start;
-    const auto* p = static_cast<const unsigned char*>(buffer);
-#if defined(__x86_64__)
-    if (method == CRC64Method::eCarrylessMultiply && DetectClmul() && length >= 16)
-        return lowered ? BufferClmul<true>(start, p, length) : BufferClmul<false>(start, p, length);
-#endif
-    (void)method;
-    return lowered ? Run<true>(start, p, length) : Run<false>(start, p, length);
+    const bool clmul = Multiplies(method);
+    return lowered ? Buffer<true>(clmul, start, buffer, length) : Buffer<false>(clmul, start, buffer, length);
 }
 
 uint64_t CRC64LoweredTextWith(CRC64Method method, uint64_t start, const char* text)
 {
-    if (!text)
-        return start;
-#if defined(__x86_64__)
-    if (method == CRC64Method::eCarrylessMultiply && DetectClmul())
-        return TextClmul(start, text);
-#endif
-    (void)method;
-    return Run<true>(start, reinterpret_cast<const unsigned char*>(text), std::strlen(text));
+    return LoweredText(Multiplies(method), start, text);
 }

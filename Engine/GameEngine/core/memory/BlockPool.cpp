@@ -27,6 +27,40 @@ inline void WriteWord(char* block, size_t word, uint32_t value)
     std::memcpy(block + word * sizeof(uint32_t), &value, sizeof value);
 }
 
+// A free block holds the offset of the next one in its list, then the marker.
+inline void MarkFree(char* block, uint32_t next)
+{
+    WriteWord(block, 0, next);
+    WriteWord(block, 1, BlockPool::kFreeMarker);
+}
+
+// Takes the first block of the list at storage + head; head moves on.
+inline char* TakeFirst(char* storage, uint32_t& head)
+{
+    char* block = storage + head;
+    head = ReadWord(block, 0);
+    WriteWord(block, 1, 0);
+    return block;
+}
+
+// The offset of the n-th block (from 1) of the list at storage + head.
+inline uint32_t NthBlock(const char* storage, uint32_t head, uint32_t n)
+{
+    for (uint32_t i = 1; i < n; ++i)
+        head = ReadWord(storage + head, 0);
+    return head;
+}
+
+// Puts a block at the front of a thread's cached run, which holds count blocks.
+inline void PushOnCache(PoolCacheEntry& entry, char* block, uint32_t offset, uint32_t count)
+{
+    MarkFree(block, entry.mHead);
+    entry.mHead = offset;
+    if (count == 0)
+        entry.mTail = offset;
+    entry.mCount.store(count + 1, std::memory_order_relaxed);
+}
+
 // c such that a 32-bit n is a multiple of d exactly when n * c <= c - 1
 // (modulo 2^64): a free checks that it got a block's start without dividing.
 constexpr uint64_t DivisibilityCheck(uint64_t d)
@@ -70,19 +104,23 @@ struct BlockPool::Chunk {
 
     void* Pop()
     {
-        char* block = mpStorage + mFreeHead;
-        mFreeHead = ReadWord(block, 0);
-        WriteWord(block, 1, 0);
         --mFreeCount;
-        return block;
+        return TakeFirst(mpStorage, mFreeHead);
     }
 
     void Push(char* block)
     {
-        WriteWord(block, 0, mFreeHead);
-        WriteWord(block, 1, kFreeMarker);
+        MarkFree(block, mFreeHead);
         mFreeHead = OffsetOf(block);
         ++mFreeCount;
+    }
+
+    // Puts a run of count free blocks, first to last, in front of the list.
+    void PushRun(uint32_t first, uint32_t last, uint32_t count)
+    {
+        WriteWord(mpStorage + last, 0, mFreeHead);
+        mFreeHead = first;
+        mFreeCount += count;
     }
 };
 
@@ -226,8 +264,7 @@ BlockPool::Chunk* BlockPool::NewChunk(uint32_t blockCount)
         // The free list starts in address order.
         for (uint32_t i = 0; i < blockCount; ++i) {
             char* block = storage + static_cast<size_t>(i) * mBlockSize;
-            WriteWord(block, 0, i + 1 < blockCount ? static_cast<uint32_t>((i + 1) * mBlockSize) : kNoBlock);
-            WriteWord(block, 1, kFreeMarker);
+            MarkFree(block, i + 1 < blockCount ? static_cast<uint32_t>((i + 1) * mBlockSize) : kNoBlock);
         }
     }
     Chunk* chunk = new (record)
@@ -358,9 +395,7 @@ void* BlockPool::Alloc(size_t, const char*)
             PoolCacheEntry& entry = cache.mPools[mCacheSlot];
             const uint32_t count = entry.mCount.load(std::memory_order_relaxed);
             if (count != 0 && entry.mpPool.load(std::memory_order_relaxed) == this) {
-                char* block = entry.mpStart + entry.mHead;
-                entry.mHead = ReadWord(block, 0);
-                WriteWord(block, 1, 0);
+                char* block = TakeFirst(entry.mpStart, entry.mHead);
                 entry.mCount.store(count - 1, std::memory_order_relaxed);
                 cache.Leave();
                 return block;
@@ -413,13 +448,7 @@ bool BlockPool::Free(void* block)
             if (entry.mpPool.load(std::memory_order_relaxed) == this && offset < entry.mSpan && count < entry.mLimit &&
                 IsMultiple(static_cast<uint32_t>(offset), entry.mBlockCheck)) {
                 // The cache is the front of the chunk's list: push on it.
-                char* p = static_cast<char*>(block);
-                WriteWord(p, 0, entry.mHead);
-                WriteWord(p, 1, kFreeMarker);
-                entry.mHead = static_cast<uint32_t>(offset);
-                if (count == 0)
-                    entry.mTail = entry.mHead;
-                entry.mCount.store(count + 1, std::memory_order_relaxed);
+                PushOnCache(entry, static_cast<char*>(block), static_cast<uint32_t>(offset), count);
                 cache.Leave();
                 return true;
             }
@@ -472,9 +501,7 @@ void BlockPool::ReturnCacheLocked(PoolCacheEntry& entry)
     const uint32_t count = entry.mCount.load(std::memory_order_relaxed);
     if (count > 0) {
         // The run goes back in front of whatever the chunk's list holds now.
-        WriteWord(chunk->mpStorage + entry.mTail, 0, chunk->mFreeHead);
-        chunk->mFreeHead = entry.mHead;
-        chunk->mFreeCount += count;
+        chunk->PushRun(entry.mHead, entry.mTail, count);
         NoteFreeBlock(chunk);
     }
     entry.mCount.store(0, std::memory_order_relaxed);
@@ -500,9 +527,7 @@ void BlockPool::FillCache(PoolCacheEntry& entry, Chunk* chunk)
     if (chunk->mFreeCount == 0)
         return;
     const uint32_t take = std::min(mCacheBatch, std::max<uint32_t>(1, chunk->mFreeCount / 2));
-    uint32_t tail = chunk->mFreeHead;
-    for (uint32_t i = 1; i < take; ++i)
-        tail = ReadWord(chunk->mpStorage + tail, 0);
+    const uint32_t tail = NthBlock(chunk->mpStorage, chunk->mFreeHead, take);
     BindCache(entry, chunk);
     entry.mHead = chunk->mFreeHead;
     entry.mTail = tail;
@@ -536,12 +561,7 @@ void BlockPool::FreeIntoCache(PoolCacheEntry& entry, Chunk* chunk, char* block)
         entry.mHead = chunk->mFreeHead;
     }
     const uint32_t count = entry.mCount.load(std::memory_order_relaxed);
-    WriteWord(block, 0, entry.mHead);
-    WriteWord(block, 1, kFreeMarker);
-    entry.mHead = chunk->OffsetOf(block);
-    if (count == 0)
-        entry.mTail = entry.mHead;
-    entry.mCount.store(count + 1, std::memory_order_relaxed);
+    PushOnCache(entry, block, chunk->OffsetOf(block), count);
     if (count + 1 > entry.mLimit)
         SpillCache(entry);
 }
@@ -551,12 +571,8 @@ void BlockPool::SpillCache(PoolCacheEntry& entry)
 {
     auto* chunk = static_cast<Chunk*>(entry.mpChunk);
     const uint32_t count = entry.mCount.load(std::memory_order_relaxed);
-    uint32_t keepTail = entry.mHead;
-    for (uint32_t i = 1; i < mCacheBatch; ++i)
-        keepTail = ReadWord(chunk->mpStorage + keepTail, 0);
-    WriteWord(chunk->mpStorage + entry.mTail, 0, chunk->mFreeHead);
-    chunk->mFreeHead = ReadWord(chunk->mpStorage + keepTail, 0);
-    chunk->mFreeCount += count - mCacheBatch;
+    const uint32_t keepTail = NthBlock(chunk->mpStorage, entry.mHead, mCacheBatch);
+    chunk->PushRun(ReadWord(chunk->mpStorage + keepTail, 0), entry.mTail, count - mCacheBatch);
     NoteFreeBlock(chunk);
     entry.mTail = keepTail;
     entry.mCount.store(mCacheBatch, std::memory_order_relaxed);

@@ -57,16 +57,35 @@ inline StringCacheBin& BinOf(ThreadCache& cache, uint32_t payload)
     return cache.mStringBins[(payload - ThreadCache::kStringMinPayload) / 4];
 }
 
-inline void* NextOf(const void* block)
+// A bin is a stack linked through each block's first eight bytes.
+inline void* PopBlock(StringCacheBin& bin)
 {
-    void* next;
-    std::memcpy(&next, block, sizeof next);
-    return next;
+    void* block = bin.mpHead;
+    std::memcpy(&bin.mpHead, block, sizeof bin.mpHead);
+    --bin.mCount;
+    return block;
 }
 
-inline void SetNext(void* block, void* next)
+inline void PushBlock(StringCacheBin& bin, void* block)
 {
-    std::memcpy(block, &next, sizeof next);
+    std::memcpy(block, &bin.mpHead, sizeof bin.mpHead);
+    bin.mpHead = block;
+    ++bin.mCount;
+}
+
+// With the lock held: gives `count` blocks of the bin back to the region and
+// answers their payload bytes.
+int64_t GiveBack(StringCacheBin& bin, uint32_t count)
+{
+    int64_t bytes = 0;
+    for (; count > 0; --count) {
+        void* block = PopBlock(bin);
+        const auto payload = static_cast<int64_t>(tlsf_block_size(block));
+        gAllocatedBytes -= payload;
+        bytes += payload;
+        tlsf_free(gControl, block);
+    }
+    return bytes;
 }
 
 // Called with the lock held. When the heap cannot give the region, strings
@@ -122,9 +141,7 @@ void Refill(ThreadCache& self, size_t bytes)
             tlsf_free(gControl, p);
             break;
         }
-        SetNext(p, bin.mpHead);
-        bin.mpHead = p;
-        ++bin.mCount;
+        PushBlock(bin, p);
         gAllocatedBytes += payload;
         cached += payload;
     }
@@ -167,9 +184,7 @@ void* StringAllocator::Alloc(size_t bytes)
         if (cache.Enter()) {
             StringCacheBin& bin = BinOf(cache, payload);
             if (bin.mCount != 0) {
-                void* block = bin.mpHead;
-                bin.mpHead = NextOf(block);
-                --bin.mCount;
+                void* block = PopBlock(bin);
                 const int64_t cached = cache.mStringBytes.load(std::memory_order_relaxed) - payload;
                 cache.mStringBytes.store(cached, std::memory_order_relaxed);
                 if (cached < cache.mStringLowWater)
@@ -230,9 +245,7 @@ void StringAllocator::Free(void* block, size_t)
                 StringCacheBin& bin = BinOf(cache, payload);
                 const int64_t cached = cache.mStringBytes.load(std::memory_order_relaxed) + payload;
                 if (bin.mCount < kMaxCachedPerBin && cached <= kMaxCachedBytes) {
-                    SetNext(block, bin.mpHead);
-                    bin.mpHead = block;
-                    ++bin.mCount;
+                    PushBlock(bin, block);
                     bin.mMisses = 0;
                     cache.mStringBytes.store(cached, std::memory_order_relaxed);
                     cache.Leave();
@@ -272,16 +285,8 @@ void StringAllocator::FreeSlow(void* block)
 void StringAllocator::ReturnHalfLocked(ThreadCache& self, StringCacheBin& full)
 {
     auto release = [&self](StringCacheBin& bin, uint32_t count) {
-        for (; count > 0; --count) {
-            void* block = bin.mpHead;
-            bin.mpHead = NextOf(block);
-            --bin.mCount;
-            const auto payload = static_cast<int64_t>(tlsf_block_size(block));
-            gAllocatedBytes -= payload;
-            self.mStringBytes.store(self.mStringBytes.load(std::memory_order_relaxed) - payload,
-                                    std::memory_order_relaxed);
-            tlsf_free(gControl, block);
-        }
+        self.mStringBytes.store(self.mStringBytes.load(std::memory_order_relaxed) - GiveBack(bin, count),
+                                std::memory_order_relaxed);
     };
     release(full, full.mCount / 2);
     for (StringCacheBin& bin : self.mStringBins) {
@@ -304,15 +309,8 @@ void StringAllocator::ReturnCacheLocked(ThreadCache& cache)
     const int64_t inUse = gAllocatedBytes - cache.mStringLowWater;
     if (inUse > gPeakBytes)
         gPeakBytes = inUse;
-    for (StringCacheBin& bin : cache.mStringBins) {
-        while (bin.mCount != 0) {
-            void* block = bin.mpHead;
-            bin.mpHead = NextOf(block);
-            --bin.mCount;
-            gAllocatedBytes -= static_cast<int64_t>(tlsf_block_size(block));
-            tlsf_free(gControl, block);
-        }
-    }
+    for (StringCacheBin& bin : cache.mStringBins)
+        GiveBack(bin, bin.mCount);
     cache.mStringBytes.store(0, std::memory_order_relaxed);
     cache.mStringLowWater = 0;
 }

@@ -3,13 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "filesys/DirectoryPosix.h"
 #include "filesys/FileInterface.h"
+#include "filesys/FileSysBase.h"
 #include "filesys/KVArchive.h"
+#include "Platform/PosixFileSystem.h"
 #include "support/TempDir.h"
 
 namespace archive_test {
@@ -71,6 +76,18 @@ inline std::string ReadAll(const std::string& path)
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+// Mounts a folder of dir (made when missing) in the file system: queued files
+// are opened through the mounted directory of their folder.
+inline std::unique_ptr<DirectoryPosix> MountSourceFolder(FileSysBase& fileSys, const velmora_test::TempDir& dir,
+                                                         const std::string& folder)
+{
+    std::filesystem::create_directories(dir / folder);
+    auto directory = std::make_unique<DirectoryPosix>();
+    directory->Init(PosixFileSystem::ToEngineFolder(dir / folder), false, 0);
+    fileSys.AddDirectory(directory.get(), false);
+    return directory;
 }
 
 // A member's whole contents, or "<missing>" / "<short>".

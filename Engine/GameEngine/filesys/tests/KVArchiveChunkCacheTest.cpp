@@ -4,10 +4,8 @@
 #include <string>
 
 #include "ArchiveTestData.h"
-#include "filesys/DirectoryPosix.h"
 #include "filesys/FileSysBase.h"
 #include "filesys/KVArchive.h"
-#include "Platform/PosixFileSystem.h"
 
 using archive_test::GeneratedDir;
 using archive_test::ReadAll;
@@ -118,9 +116,7 @@ TEST(ChunkCacheLarge, ReadNeedingMoreThanTheSharedBufferRefillsIt)
     }
     const std::string src = dir.WriteFile("in/noise.bin", data);
     FileSysBase fileSys;
-    DirectoryPosix in; // queued files open through their mounted folder
-    in.Init(PosixFileSystem::ToEngineFolder(dir / "in"), false, 0);
-    fileSys.AddDirectory(&in, false);
+    const auto in = archive_test::MountSourceFolder(fileSys, dir, "in");
     KVArchive writer;
     writer.SetName(String(dir / "noise.kvarch"));
     writer.SetDataMode(2);

@@ -13,7 +13,6 @@
 #include "filesys/FileInterface.h"
 #include "filesys/FileSysBase.h"
 #include "filesys/KVArchive.h"
-#include "Platform/PosixFileSystem.h"
 #include "support/ConsoleCapture.h"
 #include "support/TempDir.h"
 #include "support/WriteFaults.h"
@@ -35,13 +34,8 @@ protected:
     // "src" and "new" are mounted.
     KVArchiveSafeWriteTest()
     {
-        for (const char* folder : {"src", "new"}) {
-            mDir.WriteFile(std::string(folder) + "/.keep", "");
-            auto directory = std::make_unique<DirectoryPosix>();
-            directory->Init(PosixFileSystem::ToEngineFolder(mDir / folder), false, 0);
-            mFileSys.AddDirectory(directory.get(), false);
-            mSources.push_back(std::move(directory));
-        }
+        for (const char* folder : {"src", "new"})
+            mSources.push_back(archive_test::MountSourceFolder(mFileSys, mDir, folder));
     }
 
     // An archive of two members in its own folder "arch/"; sources go to "src/".

@@ -12,7 +12,6 @@
 #include "filesys/FileInterface.h"
 #include "filesys/FileSysBase.h"
 #include "filesys/KVArchive.h"
-#include "Platform/PosixFileSystem.h"
 #include "support/ConsoleCapture.h"
 #include "support/TempDir.h"
 
@@ -33,14 +32,7 @@ class KVArchiveWriterTest : public ::testing::Test {
 protected:
     // Queued files are opened through the mounted directory of their folder:
     // "src" is mounted.
-    KVArchiveWriterTest()
-    {
-        mDir.WriteFile("src/.keep", "");
-        mpSource = new DirectoryPosix;
-        mpSource->Init(PosixFileSystem::ToEngineFolder(mDir / "src"), false, 0);
-        mFileSys.AddDirectory(mpSource, false);
-    }
-    ~KVArchiveWriterTest() override { delete mpSource; }
+    KVArchiveWriterTest() : mpSource(archive_test::MountSourceFolder(mFileSys, mDir, "src")) {}
 
     // Builds an archive of the given members (name -> bytes) in queue order.
     std::string Build(const std::string& archiveName, const std::vector<std::pair<std::string, std::string>>& members,
@@ -60,7 +52,7 @@ protected:
 
     TempDir mDir{"kvwriter"};
     FileSysBase mFileSys;
-    DirectoryPosix* mpSource = nullptr;
+    std::unique_ptr<DirectoryPosix> mpSource;
 };
 
 std::vector<float> gProgress;
