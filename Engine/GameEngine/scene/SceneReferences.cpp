@@ -240,11 +240,7 @@ Set<String> Scene::Import(const Handle<Scene>& handle, const String& filter)
         AgentInfo* record = AgentInfo::Create();
         if (!record)
             break;
-        record->mAgentName = from->mAgentName;
-        record->mAgentNameSymbol = from->mAgentNameSymbol;
-        record->mAgentSceneProps.ImportKeysFrom(from->mAgentSceneProps, false, true, Handle<PropertySet>());
-        record->mhAgentRuntimeProps = from->mhAgentRuntimeProps;
-        record->mhReferenceScene = from->mhReferenceScene;
+        record->CopyValuesFrom(*from);
         mAgentList.PushBack(record);
         CreateAgentFromInfo(record);
         mAgentInfoSet.insert_unique(*record);

@@ -133,12 +133,7 @@ struct AgentInfoLifecycle {
         const auto& from = *static_cast<const Scene::AgentInfo*>(source);
         auto* copy = new (address) Scene::AgentInfo();
         copy->mpAgent = from.mpAgent;
-        copy->mAgentName = from.mAgentName;
-        copy->mAgentNameSymbol = from.mAgentNameSymbol;
-        copy->mAgentSceneProps.ImportKeysFrom(const_cast<PropertySet&>(from.mAgentSceneProps), false, true,
-                                              Handle<PropertySet>());
-        copy->mhAgentRuntimeProps = from.mhAgentRuntimeProps;
-        copy->mhReferenceScene = from.mhReferenceScene;
+        copy->CopyValuesFrom(from);
     }
     static void Destroy(void* object)
     {
