@@ -77,14 +77,13 @@ void IndexRecordsAndDropTransient(Scene& scene)
 {
     for (Scene::AgentInfo* record = scene.mAgentList.GetHead(); record; record = Scene::AgentInfoList::Next(record))
         scene.mAgentInfoSet.insert_unique(*record);
-    for (;;) {
-        Scene::AgentInfo* transient = scene.mAgentList.GetHead();
-        while (transient && !transient->IsTransient())
-            transient = Scene::AgentInfoList::Next(transient);
-        if (!transient)
-            break;
-        scene.mAgentList.Remove(transient);
-        Scene::AgentInfo::Destroy(transient);
+    for (Scene::AgentInfo* record = scene.mAgentList.GetHead(); record;) {
+        Scene::AgentInfo* next = Scene::AgentInfoList::Next(record);
+        if (record->IsTransient()) {
+            scene.mAgentList.Remove(record);
+            Scene::AgentInfo::Destroy(record);
+        }
+        record = next;
     }
 }
 
