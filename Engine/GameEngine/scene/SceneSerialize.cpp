@@ -17,14 +17,20 @@ namespace {
 // first word of its scene set. Bounds a read count before any record is made.
 constexpr int64_t kMinRecordBytes = 8;
 
-// Offsets of Scene members, measured on a scene that is never destroyed: a
-// destroyed scene would run a shutdown, which reaches other subsystems.
-template <class M>
-uint32_t SceneMemberOffset(M Scene::*member)
+// Offsets of Scene members, measured on one scene that is never destroyed:
+// a destroyed scene would run a shutdown, which reaches other subsystems.
+const Scene& OffsetProbe()
 {
     alignas(Scene) static unsigned char storage[sizeof(Scene)];
     static const Scene* const probe = new (storage) Scene;
-    return uint32_t(reinterpret_cast<const char*>(&(probe->*member)) - reinterpret_cast<const char*>(probe));
+    return *probe;
+}
+
+template <class M>
+uint32_t SceneMemberOffset(M Scene::*member)
+{
+    const Scene& probe = OffsetProbe();
+    return uint32_t(reinterpret_cast<const char*>(&(probe.*member)) - reinterpret_cast<const char*>(&probe));
 }
 
 MetaOpResult SerializeRecord(Scene::AgentInfo* record, MetaStream& stream)
