@@ -30,6 +30,7 @@
 #include "core/memory/StringAllocator.h"
 #include "core/text/String.h"
 #include "core/text/Symbol.h"
+#include "core/thread/CpuRelax.h"
 #include "TextChurn.h"
 #include "TimeRecordingReporter.h"
 
@@ -131,7 +132,7 @@ Ring gRings[4];
 inline void Wait(int& spins)
 {
     if (++spins < 64)
-        __builtin_ia32_pause();
+        CpuRelax();
     else
         std::this_thread::yield();
 }
