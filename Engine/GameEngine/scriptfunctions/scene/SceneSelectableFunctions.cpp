@@ -54,8 +54,7 @@ int SceneGetSelectableAgentsInCamera(lua_State* L)
     const Ptr<Scene> scene = GetSceneFromLuaArg(L, 1);
     const Ptr<Agent> cameraAgent = GetAgentFromLuaArg(L, 2);
     frame.Clear();
-    Camera* camera =
-        cameraAgent && cameraAgent->GetNode() ? cameraAgent->GetNode()->GetObjData<Camera>(Symbol(), false) : nullptr;
+    Camera* camera = cameraAgent ? Camera::GetAgentCamera(*cameraAgent) : nullptr;
     PushSelectableAgents(L, camera ? scene.get() : nullptr, camera);
     return frame.Return();
 }
