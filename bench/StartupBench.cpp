@@ -11,7 +11,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "core/memory/Heap.h"
 #include "core/thread/Thread.h"
@@ -26,11 +28,14 @@
 
 namespace {
 
-// The sample game's data tree, and a home of its own for the user's files.
-void UseSampleGame()
+// The sample game's data tree, and a home of its own for the user's files;
+// answers that home, for the caller to remove ("" when none could be made).
+std::string UseSampleGame()
 {
     char pattern[] = "/tmp/velmora-startup-bench-XXXXXX";
-    const std::string home = ::mkdtemp(pattern);
+    if (!::mkdtemp(pattern))
+        return {};
+    const std::string home = pattern;
     for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"}) {
         const std::string folder = home + "/" + name;
         ::mkdir(folder.c_str(), 0700);
@@ -38,6 +43,7 @@ void UseSampleGame()
     }
     Platform_Linux::SetWorkingDirectoryOverride(String(VELMORA_SAMPLE_GAME_DIR));
     GameEngine::SetExecutablePath((std::string(VELMORA_SAMPLE_GAME_DIR) + "/Velmora").c_str());
+    return home;
 }
 
 // As the process entry does: the boot script is queued for the first frame.
@@ -122,7 +128,11 @@ int main(int argc, char** argv)
     Thread::RecordMainThread();
     InstallScriptRuntimeSeams();
     InstallSceneSeams();
-    UseSampleGame();
+    const std::string home = UseSampleGame();
+    if (home.empty()) {
+        std::perror("StartupBench: a temporary home");
+        return 1;
+    }
     // The first start creates the preferences; every later one reads them.
     StartToFirstFrame();
     GameEngine::Shutdown();
@@ -150,5 +160,7 @@ int main(int argc, char** argv)
                     now.mTracked - baseline.mTracked, now.mMalloc - baseline.mMalloc);
     }
     benchmark::Shutdown();
+    std::error_code ignored;
+    std::filesystem::remove_all(home, ignored);
     return 0;
 }
