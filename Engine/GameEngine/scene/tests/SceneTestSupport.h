@@ -111,6 +111,13 @@ protected:
         return *scene;
     }
 
+    // Makes `from` reference `to` as a loaded file does: no checks, no
+    // agents made.
+    static void ReferenceAsLoaded(Scene& from, Scene& to)
+    {
+        from.mReferencedScenes.Add(HandleLock<Scene>(to.GetHandle()));
+    }
+
     // A property set in the cache under its name; the cache owns it.
     PropertySet& NewSet(const char* name)
     {
