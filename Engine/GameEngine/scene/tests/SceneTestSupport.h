@@ -15,8 +15,11 @@
 #include "scene/requests/SceneRequests.h"
 #include "scene/requests/SceneScriptCalls.h"
 #include "scene/Scene.h"
+#include "scene/SceneSeams.h"
+#include "script/seams/ScriptAgentSeam.h"
 #include "shell/GameEngine.h"
 #include "shell/seams/RecordingSeams.h"
+#include "shell/seams/SceneSeam.h"
 #include "support/ConsoleCapture.h"
 
 namespace scene_test {
@@ -66,6 +69,14 @@ public:
 private:
     SeamRecorder& mLog;
     ScopedSeam<SceneScriptCalls> mInstall{this};
+};
+
+// The scenes' own seams (InstallSceneSeams) for its lifetime; the ones
+// installed before come back after.
+struct ScopedSceneSeams {
+    ScopedSeam<SceneSeam> mScenes{nullptr};
+    ScopedSeam<ScriptAgentSeam> mAgents{nullptr};
+    ScopedSceneSeams() { InstallSceneSeams(); }
 };
 
 // An engine object whose cache holds the scenes a test makes, over a
