@@ -46,12 +46,9 @@ void PushRunInfo(lua_State* L, const std::string& name)
     lua_setfield(L, -2, "name");
     lua_newtable(L);
     int index = 0;
-    const ScriptBindingGroup* groups = GetScriptBindingGroups();
-    for (int group = 0; group < eScriptGroupCount; ++group) {
-        for (const ScriptBindingEntry* entry = groups[group].mpHead; entry; entry = entry->mpNext) {
-            lua_pushstring(L, entry->mpName);
-            lua_rawseti(L, -2, ++index);
-        }
+    for (const char* function : GetScriptBindingNames()) {
+        lua_pushstring(L, function);
+        lua_rawseti(L, -2, ++index);
     }
     lua_setfield(L, -2, "functions");
 }

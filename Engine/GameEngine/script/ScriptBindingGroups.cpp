@@ -32,6 +32,15 @@ ScriptBindingGroup* GetScriptBindingGroups()
     return sGroups;
 }
 
+std::vector<const char*> GetScriptBindingNames()
+{
+    std::vector<const char*> names;
+    for (const ScriptBindingGroup& group : sGroups)
+        for (const ScriptBindingEntry* entry = group.mpHead; entry; entry = entry->mpNext)
+            names.push_back(entry->mpName);
+    return names;
+}
+
 bool FindDuplicateScriptBinding(const ScriptBindingGroup* groups, int count, ScriptBindingDuplicate& out)
 {
     std::unordered_map<std::string_view, const ScriptBindingGroup*> seen;

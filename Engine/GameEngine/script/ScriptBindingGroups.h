@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "script/ScriptBindingEntry.h"
 
 struct lua_State;
@@ -63,6 +65,8 @@ enum ScriptBindingGroupId {
 ScriptBindingGroup& GetScriptBindingGroup(ScriptBindingGroupId id);
 // All groups in publication order (eScriptGroupCount of them).
 ScriptBindingGroup* GetScriptBindingGroups();
+// Every entry's name, group by group in publication order.
+std::vector<const char*> GetScriptBindingNames();
 
 // The first name that two entries share, across the given groups, with the
 // groups of both; false when every name is unique.

@@ -31,8 +31,7 @@ LUAFunction::LUAFunction(int mainStateIndex) : LUAFunction()
     lua_State* L = ScriptManager::GetState();
     if (!L)
         return;
-    lua_pushvalue(L, mainStateIndex);
-    mLuaRef = luaL_ref(L, LUA_GLOBALSINDEX);
+    ReferenceFromStack(L, mainStateIndex);
     lua_settop(L, -2);
 }
 

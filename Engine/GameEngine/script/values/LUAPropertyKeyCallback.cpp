@@ -5,11 +5,6 @@
 #include "script/ScriptManager.h"
 #include "script/values/PushToLua.h"
 
-LUAPropertyKeyCallback::~LUAPropertyKeyCallback()
-{
-    mpPropertySet = nullptr;
-}
-
 void* LUAPropertyKeyCallback::operator new(size_t size) noexcept
 {
     return TypeBlockPool<LUAPropertyKeyCallback>::Get().Alloc(size, kBlockPool.mName);

@@ -16,7 +16,6 @@ public:
     static constexpr TypePoolCounts kBlockPool = {"LUAPropertyKeyCallback", 256, 256};
 
     LUAPropertyKeyCallback() = default;
-    ~LUAPropertyKeyCallback() override;
 
     static void* operator new(size_t size) noexcept;
     static void operator delete(void* block);

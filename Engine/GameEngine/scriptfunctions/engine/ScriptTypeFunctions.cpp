@@ -33,7 +33,6 @@ int TypeName(lua_State* L)
     String result = frame.Has(1) ? String(LuaTypeText(L, 1)) : String();
     if (result.empty()) {
         const Ptr<ScriptObject> object = ScriptManager::GetScriptObjectParam(L, 1, false);
-        frame.Clear();
         if (object)
             result = object->GetTypeName();
     }

@@ -47,7 +47,7 @@ int SceneCreate(lua_State* L)
     const String fileName = frame.Text(1);
     const Handle<PropertySet> agentProps =
         frame.Has(2) ? GetHandleFromLuaArg<PropertySet>(L, 2) : Handle<PropertySet>(String("module_scene.prop"));
-    const bool hidden = frame.Has(3) && frame.Bool(3);
+    const bool hidden = frame.Bool(3);
     frame.Clear();
     lua_pushboolean(L, CreateSceneFile(fileName, agentProps, hidden));
     return frame.Return();

@@ -32,16 +32,12 @@ TEST_F(JunkArgumentsTest, EveryFunctionSurvivesWrongArguments)
     const char* const junk[] = {
         "nil", "true", "0", "-1", "1e30", "0/0", "''", "'x'", "{}", "{x = 1}", "function() end",
     };
-    std::vector<std::string> names;
-    const ScriptBindingGroup* groups = GetScriptBindingGroups();
-    for (int g = 0; g < eScriptGroupCount; ++g)
-        for (const ScriptBindingEntry* entry = groups[g].mpHead; entry; entry = entry->mpNext)
-            names.emplace_back(entry->mpName);
+    const std::vector<const char*> names = GetScriptBindingNames();
     ASSERT_GE(names.size(), 43u);
     // A call that raises an error shows as a result.
     ASSERT_EQ(ScriptManager::ExecuteCommand(String("local v = {}\nmath.floor(v)")).GetSize(), 1);
 
-    for (const std::string& name : names) {
+    for (const std::string name : names) {
         std::vector<std::string> calls = {name + "()"};
         for (const char* value : junk) {
             calls.push_back("local v = " + std::string(value) + "\n" + name + "(v)");

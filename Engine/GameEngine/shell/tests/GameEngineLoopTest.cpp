@@ -189,12 +189,10 @@ TEST_F(LoopTest, WithoutLoadedPreferencesTheWindowedStepIsLeftOut)
         EXPECT_EQ(call.rfind("RenderDevice::SetWindowed", 0), std::string::npos);
 }
 
-class TestWindow : public GameWindow {
+class TestWindow : public shell_test::StubWindow {
 public:
     void* GetHWND() override { return mbHasHandle ? this : nullptr; }
     bool IsWindowVisible() override { return mbVisible; }
-    int GetMouseCount() override { return 1; }
-    void GetCursorPixelPosition(WindowPoint& out, int) override { out = WindowPoint(); }
     bool mbHasHandle = true;
     bool mbVisible = true;
 };

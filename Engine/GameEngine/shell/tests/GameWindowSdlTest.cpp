@@ -30,11 +30,18 @@ void Push(SDL_Event& event)
     ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
 }
 
-void PushWindowEvent(Uint32 windowId, Uint8 type, int data1 = 0, int data2 = 0)
+// An event of the type with every other field zero.
+SDL_Event NewEvent(Uint32 type)
 {
     SDL_Event event;
     SDL_zero(event);
-    event.type = SDL_WINDOWEVENT;
+    event.type = type;
+    return event;
+}
+
+void PushWindowEvent(Uint32 windowId, Uint8 type, int data1 = 0, int data2 = 0)
+{
+    SDL_Event event = NewEvent(SDL_WINDOWEVENT);
     event.window.windowID = windowId;
     event.window.event = type;
     event.window.data1 = data1;
@@ -45,9 +52,7 @@ void PushWindowEvent(Uint32 windowId, Uint8 type, int data1 = 0, int data2 = 0)
 void PushKey(Uint32 windowId, bool down, SDL_Scancode scancode, SDL_Keycode key, Uint16 modifiers = KMOD_NONE,
              bool repeat = false)
 {
-    SDL_Event event;
-    SDL_zero(event);
-    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    SDL_Event event = NewEvent(down ? SDL_KEYDOWN : SDL_KEYUP);
     event.key.windowID = windowId;
     event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
     event.key.repeat = repeat ? 1 : 0;
@@ -59,9 +64,7 @@ void PushKey(Uint32 windowId, bool down, SDL_Scancode scancode, SDL_Keycode key,
 
 void PushButton(Uint32 windowId, bool down, Uint8 button, Uint8 clicks)
 {
-    SDL_Event event;
-    SDL_zero(event);
-    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    SDL_Event event = NewEvent(down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP);
     event.button.windowID = windowId;
     event.button.button = button;
     event.button.clicks = clicks;
@@ -71,9 +74,7 @@ void PushButton(Uint32 windowId, bool down, Uint8 button, Uint8 clicks)
 
 void PushWheel(Uint32 windowId, int x, int y, Uint32 direction = SDL_MOUSEWHEEL_NORMAL)
 {
-    SDL_Event event;
-    SDL_zero(event);
-    event.type = SDL_MOUSEWHEEL;
+    SDL_Event event = NewEvent(SDL_MOUSEWHEEL);
     event.wheel.windowID = windowId;
     event.wheel.x = x;
     event.wheel.y = y;
@@ -83,9 +84,7 @@ void PushWheel(Uint32 windowId, int x, int y, Uint32 direction = SDL_MOUSEWHEEL_
 
 void PushMotion(Uint32 windowId, int x, int y)
 {
-    SDL_Event event;
-    SDL_zero(event);
-    event.type = SDL_MOUSEMOTION;
+    SDL_Event event = NewEvent(SDL_MOUSEMOTION);
     event.motion.windowID = windowId;
     event.motion.x = x;
     event.motion.y = y;

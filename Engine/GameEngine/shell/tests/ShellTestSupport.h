@@ -14,6 +14,7 @@
 #include "shell/clock/FrameTimer.h"
 #include "shell/GameEngine.h"
 #include "shell/platform/Platform.h"
+#include "shell/window/GameWindow.h"
 #include "support/ConsoleCapture.h"
 
 namespace shell_test {
@@ -60,6 +61,15 @@ public:
     int mBusyOff = 0;
     int mRestarts = 0;
     bool mbPaused = false;
+};
+
+// A game window with one mouse whose cursor sits at the client origin; it is
+// the game-window singleton while it lives. Tests derive from it for the
+// window calls they watch.
+class StubWindow : public GameWindow {
+public:
+    int GetMouseCount() override { return 1; }
+    void GetCursorPixelPosition(WindowPoint& out, int) override { out = WindowPoint(); }
 };
 
 inline void RegisterTypes()

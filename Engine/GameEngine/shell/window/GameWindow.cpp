@@ -1,5 +1,6 @@
 #include "shell/window/GameWindow.h"
 
+#include "core/math/SaturatingConversion.h"
 #include "shell/seams/InputSeam.h"
 #include "shell/seams/SceneSeam.h"
 #include "shell/window/GameWindow_GameMode.h"
@@ -36,10 +37,7 @@ float Divide(float value, float extent)
 
 int32_t GameWindow::TruncateToPixel(float value)
 {
-    constexpr float kLimit = 2147483520.0f; // the largest float below 2^31
-    if (!(value == value))
-        return 0;
-    return value >= kLimit ? int32_t(kLimit) : value <= -kLimit ? -int32_t(kLimit) : int32_t(value);
+    return SaturatingToInt(value);
 }
 
 GameWindow::GameWindow()

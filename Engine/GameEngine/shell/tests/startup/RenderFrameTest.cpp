@@ -16,12 +16,6 @@
 
 namespace {
 
-class RenderWindow : public GameWindow {
-public:
-    int GetMouseCount() override { return 1; }
-    void GetCursorPixelPosition(WindowPoint& out, int) override { out = WindowPoint(); }
-};
-
 const std::vector<std::string> kDrawnFrame = {
     "RenderDevice::ResetFrameStats",
     "Scene::PrepareToRender",
@@ -53,7 +47,7 @@ protected:
 
 TEST_F(RenderFrameTest, DrawsPresentsOrSkipsAsTheStateSays)
 {
-    RenderWindow window;
+    shell_test::StubWindow window;
     const std::vector<std::string> prepareOnly = {"RenderDevice::ResetFrameStats", "Scene::PrepareToRender"};
     const std::vector<std::string> lostDevice = {"RenderDevice::ResetFrameStats", "Scene::PrepareToRender",
                                                  "RenderDevice::Present"};
@@ -87,7 +81,7 @@ TEST_F(RenderFrameTest, DrawsPresentsOrSkipsAsTheStateSays)
 
 TEST_F(RenderFrameTest, AResumeSkipsFourFramesThenDraws)
 {
-    RenderWindow window;
+    shell_test::StubWindow window;
     GameEngine::SetSuspended(true);
     GameEngine::SetSuspended(false);
     for (int i = 0; i < GameEngine::kResumeRenderSkip; ++i)
@@ -97,7 +91,7 @@ TEST_F(RenderFrameTest, AResumeSkipsFourFramesThenDraws)
 
 TEST_F(RenderFrameTest, NestedCallsAndSkipsRaisedMidFrameDrawNothingMore)
 {
-    RenderWindow window;
+    shell_test::StubWindow window;
     bool nested = true;
     mSeams.mRender.mOnRenderScenes = [&] { nested = GameEngine::RenderFrame(); };
     EXPECT_TRUE(GameEngine::RenderFrame());

@@ -30,13 +30,11 @@ void RecordBox(const char* caption, const char* text, SystemMessageBox::Icon)
 }
 
 // A visible game window that notes when it is shown and destroyed.
-class RunWindow : public GameWindow {
+class RunWindow : public shell_test::StubWindow {
 public:
     void* GetHWND() override { return this; }
     bool IsActive() override { return sbActive; }
     bool IsWindowVisible() override { return true; }
-    int GetMouseCount() override { return 1; }
-    void GetCursorPixelPosition(WindowPoint& out, int) override { out = WindowPoint(); }
     void Show(bool show) override { sEvents.push_back(show ? "shown" : "hidden"); }
     void Destroy() override
     {
