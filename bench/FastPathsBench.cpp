@@ -30,6 +30,7 @@
 #include "core/memory/StringAllocator.h"
 #include "core/text/String.h"
 #include "core/text/Symbol.h"
+#include "core/thread/CpuRelax.h"
 #include "TextChurn.h"
 #include "TimeRecordingReporter.h"
 
@@ -131,7 +132,7 @@ Ring gRings[4];
 inline void Wait(int& spins)
 {
     if (++spins < 64)
-        __builtin_ia32_pause();
+        CpuRelax();
     else
         std::this_thread::yield();
 }
@@ -293,15 +294,23 @@ void PrintRatio(double a, double b)
         std::printf(" %9.2f", a / b);
 }
 
-void PrintTables(const TimeRecordingReporter& r, const char* loadBefore)
+// The first line of /proc/loadavg without its newline; "?" when it cannot be opened.
+std::string LoadAverage()
 {
-    char loadAfter[64] = "?";
+    char line[64] = "?";
     if (FILE* f = std::fopen("/proc/loadavg", "r")) {
-        if (!std::fgets(loadAfter, sizeof loadAfter, f))
-            loadAfter[0] = 0;
+        if (!std::fgets(line, sizeof line, f))
+            line[0] = 0;
         std::fclose(f);
     }
-    std::printf("\nLoad average before: %s  after: %s", loadBefore, loadAfter);
+    if (char* end = std::strchr(line, '\n'))
+        *end = 0;
+    return line;
+}
+
+void PrintTables(const TimeRecordingReporter& r, const std::string& loadBefore)
+{
+    std::printf("\nLoad average before: %s  after: %s\n", loadBefore.c_str(), LoadAverage().c_str());
     std::printf("Fastest of the repetitions.");
     std::printf("\nNanoseconds per operation (alloc+free, or one block handed over), as each thread sees it:\n");
     std::printf("%-34s %3s %9s %9s %9s %9s %9s %9s\n", "workload", "thr", "engine", "glibc", "mimalloc", "jemalloc",
@@ -367,14 +376,7 @@ int main(int argc, char** argv)
 {
     gArgv = argv;
     OpenAllocators();
-    char loadBefore[64] = "?";
-    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
-        if (!std::fgets(loadBefore, sizeof loadBefore, f))
-            loadBefore[0] = 0;
-        std::fclose(f);
-    }
-    if (char* end = std::strchr(loadBefore, '\n'))
-        *end = 0;
+    const std::string loadBefore = LoadAverage();
     Register();
     std::vector<char*> args(argv, argv + argc);
     static char repetitions[] = "--benchmark_repetitions=5";

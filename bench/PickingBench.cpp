@@ -73,6 +73,25 @@ Quaternion Turn(int i)
 }
 
 const BoundingBox kUnitBox(Vector3(-0.5f, -0.5f, -0.5f), Vector3(0.5f, 0.5f, 0.5f));
+const BoundingBox kGateVolume(Vector3(-2.0f, 0.0f, -2.0f), Vector3(2.0f, 2.0f, 2.0f));
+
+// The places the engine cases and their plain-array floors share: box i of
+// the pick grid, trigger gate i, and walker i, half of them inside a gate.
+Vector3 BoxPosition(int i)
+{
+    return Vector3(static_cast<float>(i % 40) - 20.0f, static_cast<float>(i / 40 % 25) - 12.0f,
+                   static_cast<float>(i % 7) * 3.0f);
+}
+
+Vector3 GatePosition(int i)
+{
+    return Vector3(static_cast<float>(i) * 10.0f, 0, 0);
+}
+
+Vector3 WalkerPosition(int i)
+{
+    return Vector3(static_cast<float>(i % 20) * 10.0f + (i % 2 == 0 ? 0.5f : 5.0f), 0.5f, 0);
+}
 
 // 1000 turned boxes spread over a 40 x 25 grid in front of the camera, every
 // fourth one in a second scene of higher priority; the ray meets a few.
@@ -85,9 +104,7 @@ void BuildPickWorld(World& world, World& front)
     front.mScene.mActiveCamera = world.mpCamera;
     for (int i = 0; i < 1000; ++i) {
         World& owner = i % 4 == 0 ? front : world;
-        const Vector3 at(static_cast<float>(i % 40) - 20.0f, static_cast<float>(i / 40 % 25) - 12.0f,
-                         static_cast<float>(i % 7) * 3.0f);
-        owner.AddSelectable(owner.AddAgent("Box", i, at, Turn(i)), kUnitBox);
+        owner.AddSelectable(owner.AddAgent("Box", i, BoxPosition(i), Turn(i)), kUnitBox);
     }
 }
 
@@ -110,9 +127,7 @@ void BM_PickPlainArray(benchmark::State& state)
 {
     std::vector<Transform> places;
     for (int i = 0; i < 1000; ++i)
-        places.emplace_back(Turn(i),
-                            Vector3(static_cast<float>(i % 40) - 20.0f, static_cast<float>(i / 40 % 25) - 12.0f,
-                                    static_cast<float>(i % 7) * 3.0f));
+        places.emplace_back(Turn(i), BoxPosition(i));
     const Vector3 origin(0, 0, -50);
     int x = 0;
     for (auto _ : state) {
@@ -137,19 +152,15 @@ BENCHMARK(BM_PickPlainArray);
 void BM_TriggerFrame20x500(benchmark::State& state)
 {
     World world;
-    const BoundingBox volume(Vector3(-2.0f, 0.0f, -2.0f), Vector3(2.0f, 2.0f, 2.0f));
-    std::vector<Trigger*> triggers;
     for (int i = 0; i < 20; ++i) {
-        Agent* agent = world.AddAgent("Gate", i, Vector3(static_cast<float>(i) * 10.0f, 0, 0), Turn(i));
-        world.AddSelectable(agent, volume);
+        Agent* agent = world.AddAgent("Gate", i, GatePosition(i), Turn(i));
+        world.AddSelectable(agent, kGateVolume);
         auto* trigger = static_cast<Trigger*>(GetMetaClassDescription<Trigger>()->New());
         trigger->mpAgent = Ptr<Agent>(agent);
         agent->GetNode()->AddObjData<Trigger>(Symbol(), trigger);
     }
-    for (int i = 0; i < 480; ++i) {
-        const float x = static_cast<float>(i % 20) * 10.0f + (i % 2 == 0 ? 0.5f : 5.0f);
-        world.AddSelectable(world.AddAgent("Walker", i, Vector3(x, 0.5f, 0), Turn(i)), kUnitBox);
-    }
+    for (int i = 0; i < 480; ++i)
+        world.AddSelectable(world.AddAgent("Walker", i, WalkerPosition(i), Turn(i)), kUnitBox);
     Trigger::UpdateAll(); // the entries
     for (auto _ : state)
         Trigger::UpdateAll();
@@ -160,24 +171,22 @@ BENCHMARK(BM_TriggerFrame20x500)->Unit(benchmark::kMicrosecond);
 // The floor: the same 20 x 499 oriented-box tests over plain arrays.
 void BM_TriggerPlainArray(benchmark::State& state)
 {
-    const BoundingBox volume(Vector3(-2.0f, 0.0f, -2.0f), Vector3(2.0f, 2.0f, 2.0f));
     std::vector<Transform> gates, walkers;
     std::vector<BoundingBox> boxes;
     for (int i = 0; i < 20; ++i) {
-        gates.emplace_back(Turn(i), Vector3(static_cast<float>(i) * 10.0f, 0, 0));
+        gates.emplace_back(Turn(i), GatePosition(i));
         walkers.push_back(gates.back());
-        boxes.push_back(volume);
+        boxes.push_back(kGateVolume);
     }
     for (int i = 0; i < 480; ++i) {
-        const float x = static_cast<float>(i % 20) * 10.0f + (i % 2 == 0 ? 0.5f : 5.0f);
-        walkers.emplace_back(Turn(i), Vector3(x, 0.5f, 0));
+        walkers.emplace_back(Turn(i), WalkerPosition(i));
         boxes.push_back(kUnitBox);
     }
     for (auto _ : state) {
         int inside = 0;
         for (size_t g = 0; g < gates.size(); ++g)
             for (size_t w = 0; w < walkers.size(); ++w)
-                if (w != g && BoundingBox::CollideOriented(volume, gates[g], boxes[w], walkers[w]))
+                if (w != g && BoundingBox::CollideOriented(kGateVolume, gates[g], boxes[w], walkers[w]))
                     ++inside;
         benchmark::DoNotOptimize(inside);
     }

@@ -442,7 +442,7 @@ public:
     static constexpr uint32_t kTimeScaleControllerFlag = 0x100000;
     // Property flag of a record's scene set once an agent has been made from
     // the record (what an agent's scene-properties lookup looks for).
-    static constexpr uint32_t kRecordSceneSet = 0x1;
+    static constexpr uint32_t kRecordSceneSet = Agent::kScenePropsFlag;
     // Property flag of a record's scene set that a borrowed record's set
     // inherits from. A referenced scene is rarely initialized itself, so its
     // sets seldom carry kRecordSceneSet; this mark lets the unlink (before a

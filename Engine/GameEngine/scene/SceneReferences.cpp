@@ -61,16 +61,24 @@ void ReportChainCycle(const char* walk, const Scene::AgentInfo& record)
                   record.mAgentName.c_str());
 }
 
-void UnlinkChain(Scene::AgentInfo* record, std::vector<const Scene::AgentInfo*>& chain)
+// The record, then the records it draws from down the references. A chain
+// that runs into itself is reported and cut there.
+std::vector<Scene::AgentInfo*> ReferenceChain(Scene::AgentInfo* record, const char* walk)
 {
-    chain.push_back(record);
-    if (Scene::AgentInfo* source = SourceRecord(*record)) {
-        if (std::find(chain.begin(), chain.end(), source) != chain.end())
-            ReportChainCycle("Scene::UnlinkReferenceParents", *record);
-        else
-            UnlinkChain(source, chain);
+    std::vector<Scene::AgentInfo*> chain{record};
+    while (Scene::AgentInfo* source = SourceRecord(*chain.back())) {
+        if (std::find(chain.begin(), chain.end(), source) != chain.end()) {
+            ReportChainCycle(walk, *chain.back());
+            break;
+        }
+        chain.push_back(source);
     }
-    PropertySet& props = record->mAgentSceneProps;
+    return chain;
+}
+
+void UnlinkRecordSets(Scene::AgentInfo& record)
+{
+    PropertySet& props = record.mAgentSceneProps;
     std::vector<Handle<PropertySet>> recordSets;
     for (const Handle<PropertySet>& parent : props.GetParentList()) {
         PropertySet* set = parent.GetObject();
@@ -232,11 +240,7 @@ Set<String> Scene::Import(const Handle<Scene>& handle, const String& filter)
         AgentInfo* record = AgentInfo::Create();
         if (!record)
             break;
-        record->mAgentName = from->mAgentName;
-        record->mAgentNameSymbol = from->mAgentNameSymbol;
-        record->mAgentSceneProps.ImportKeysFrom(from->mAgentSceneProps, false, true, Handle<PropertySet>());
-        record->mhAgentRuntimeProps = from->mhAgentRuntimeProps;
-        record->mhReferenceScene = from->mhReferenceScene;
+        record->CopyValuesFrom(*from);
         mAgentList.PushBack(record);
         CreateAgentFromInfo(record);
         mAgentInfoSet.insert_unique(*record);
@@ -247,21 +251,16 @@ Set<String> Scene::Import(const Handle<Scene>& handle, const String& filter)
 
 void Scene::UnlinkReferenceParents(AgentInfo* record)
 {
-    std::vector<const AgentInfo*> chain;
-    UnlinkChain(record, chain);
+    const std::vector<AgentInfo*> chain = ReferenceChain(record, "Scene::UnlinkReferenceParents");
+    for (auto level = chain.rbegin(); level != chain.rend(); ++level)
+        UnlinkRecordSets(**level);
 }
 
 void Scene::ApplyReferenceChain(AgentInfo* record)
 {
-    std::vector<const AgentInfo*> chain{record};
-    while (AgentInfo* source = SourceRecord(*record)) {
-        if (std::find(chain.begin(), chain.end(), source) != chain.end()) {
-            ReportChainCycle("Scene::ApplyReferenceChain", *record);
-            return;
-        }
-        source->mAgentSceneProps.mPropertyFlags.Set(kReferenceLevelSet, true);
-        record->mAgentSceneProps.AddParent(source->mAgentSceneProps.GetHandle(), false);
-        chain.push_back(source);
-        record = source;
+    const std::vector<AgentInfo*> chain = ReferenceChain(record, "Scene::ApplyReferenceChain");
+    for (size_t i = 1; i < chain.size(); ++i) {
+        chain[i]->mAgentSceneProps.mPropertyFlags.Set(kReferenceLevelSet, true);
+        chain[i - 1]->mAgentSceneProps.AddParent(chain[i]->mAgentSceneProps.GetHandle(), false);
     }
 }

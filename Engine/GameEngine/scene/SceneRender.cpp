@@ -104,14 +104,8 @@ void SetAfterEffects(const Scene& scene, Camera* camera)
                                  scene.mFXLevelsSaturationRGB};
         std::copy(std::begin(levels), std::end(levels), effects.mLevels);
     }
-    if (hasOwn && own.mbRadialBlurEnabled) {
-        effects.mRadialBlurIntensity = own.mRadialBlurIntensity;
-        effects.mRadialBlurInnerRadius = own.mRadialBlurInnerRadius;
-        effects.mRadialBlurOuterRadius = own.mRadialBlurOuterRadius;
-        effects.mRadialBlurTint = own.mRadialBlurTint;
-        effects.mRadialBlurTintIntensity = own.mRadialBlurTintIntensity;
-        effects.mRadialBlurScale = own.mRadialBlurScale;
-    }
+    if (hasOwn && own.mbRadialBlurEnabled)
+        effects.mRadialBlur = own.mRadialBlur;
     if (hasOwn && own.mbFXEnabled)
         effects.mCameraEffectValue = own.mFXExtraValue;
     effects.mbCartoonEnabled = scene.mbFXCartoonEnabled;

@@ -17,14 +17,20 @@ namespace {
 // first word of its scene set. Bounds a read count before any record is made.
 constexpr int64_t kMinRecordBytes = 8;
 
-// Offsets of Scene members, measured on a scene that is never destroyed: a
-// destroyed scene would run a shutdown, which reaches other subsystems.
-template <class M>
-uint32_t SceneMemberOffset(M Scene::*member)
+// Offsets of Scene members, measured on one scene that is never destroyed:
+// a destroyed scene would run a shutdown, which reaches other subsystems.
+const Scene& OffsetProbe()
 {
     alignas(Scene) static unsigned char storage[sizeof(Scene)];
     static const Scene* const probe = new (storage) Scene;
-    return uint32_t(reinterpret_cast<const char*>(&(probe->*member)) - reinterpret_cast<const char*>(probe));
+    return *probe;
+}
+
+template <class M>
+uint32_t SceneMemberOffset(M Scene::*member)
+{
+    const Scene& probe = OffsetProbe();
+    return uint32_t(reinterpret_cast<const char*>(&(probe.*member)) - reinterpret_cast<const char*>(&probe));
 }
 
 MetaOpResult SerializeRecord(Scene::AgentInfo* record, MetaStream& stream)
@@ -77,14 +83,13 @@ void IndexRecordsAndDropTransient(Scene& scene)
 {
     for (Scene::AgentInfo* record = scene.mAgentList.GetHead(); record; record = Scene::AgentInfoList::Next(record))
         scene.mAgentInfoSet.insert_unique(*record);
-    for (;;) {
-        Scene::AgentInfo* transient = scene.mAgentList.GetHead();
-        while (transient && !transient->IsTransient())
-            transient = Scene::AgentInfoList::Next(transient);
-        if (!transient)
-            break;
-        scene.mAgentList.Remove(transient);
-        Scene::AgentInfo::Destroy(transient);
+    for (Scene::AgentInfo* record = scene.mAgentList.GetHead(); record;) {
+        Scene::AgentInfo* next = Scene::AgentInfoList::Next(record);
+        if (record->IsTransient()) {
+            scene.mAgentList.Remove(record);
+            Scene::AgentInfo::Destroy(record);
+        }
+        record = next;
     }
 }
 
@@ -133,12 +138,7 @@ struct AgentInfoLifecycle {
         const auto& from = *static_cast<const Scene::AgentInfo*>(source);
         auto* copy = new (address) Scene::AgentInfo();
         copy->mpAgent = from.mpAgent;
-        copy->mAgentName = from.mAgentName;
-        copy->mAgentNameSymbol = from.mAgentNameSymbol;
-        copy->mAgentSceneProps.ImportKeysFrom(const_cast<PropertySet&>(from.mAgentSceneProps), false, true,
-                                              Handle<PropertySet>());
-        copy->mhAgentRuntimeProps = from.mhAgentRuntimeProps;
-        copy->mhReferenceScene = from.mhReferenceScene;
+        copy->CopyValuesFrom(from);
     }
     static void Destroy(void* object)
     {

@@ -104,15 +104,15 @@ void CreateRegion()
 }
 
 // With the lock held, before and after each change of gAllocatedBytes: folds
-// the highest figure since the calling thread's last fold into the peak. The
-// thread's own cache fields are safe to use here: a flush changes them only
-// under the same lock. Blocks in other threads' caches count as in use, so
+// the highest figure since `cache`'s last fold (the calling thread's unless
+// given) into the peak. The thread's own cache fields are safe to use here: a
+// flush changes them only under the same lock. Blocks in other threads'
+// caches count as in use unless `others` says how many bytes they hold, so
 // with several threads at once the peak may read a little high.
-void FoldPeak()
+void FoldPeak(ThreadCache& cache = ThreadCache::Local(), int64_t others = 0)
 {
-    ThreadCache& self = ThreadCache::Local();
-    const int64_t inUse = gAllocatedBytes - self.mStringLowWater;
-    self.mStringLowWater = self.mStringBytes.load(std::memory_order_relaxed);
+    const int64_t inUse = gAllocatedBytes - others - cache.mStringLowWater;
+    cache.mStringLowWater = cache.mStringBytes.load(std::memory_order_relaxed);
     if (inUse > gPeakBytes)
         gPeakBytes = inUse;
 }
@@ -306,9 +306,7 @@ void StringAllocator::ReturnCacheLocked(ThreadCache& cache)
 {
     // The owner is out of its cache (a flush keeps it out, or it is the
     // caller), and its figures change only under this lock otherwise.
-    const int64_t inUse = gAllocatedBytes - cache.mStringLowWater;
-    if (inUse > gPeakBytes)
-        gPeakBytes = inUse;
+    FoldPeak(cache);
     for (StringCacheBin& bin : cache.mStringBins)
         GiveBack(bin, bin.mCount);
     cache.mStringBytes.store(0, std::memory_order_relaxed);
@@ -359,10 +357,7 @@ int64_t StringAllocator::GetPeakBytesInUse()
             // No flush runs while the registry is held, so this thread's own
             // figures may be read and reset here.
             Guard guard(Lock());
-            const int64_t inUse = gAllocatedBytes - others - self.mStringLowWater;
-            self.mStringLowWater = self.mStringBytes.load(std::memory_order_relaxed);
-            if (inUse > gPeakBytes)
-                gPeakBytes = inUse;
+            FoldPeak(self, others);
             peak = gPeakBytes;
         });
     return peak;

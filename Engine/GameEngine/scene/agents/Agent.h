@@ -140,6 +140,9 @@ public:
     // The skeleton's bone of that name, else the node of that name in the
     // root's subtree; null when neither exists.
     Node* FindNode(Symbol name);
+    // The node a set's "Scene: Attach Agent" and "Scene: Attach Node" name
+    // (parents searched), or null.
+    static Node* FindAttachNode(PropertySet& props);
     // Before deletion: the nodes attached below this one move to this one's
     // parent when another agent owns them (or nobody does), else become roots,
     // keeping their world transforms; then this one leaves its parent,

@@ -104,12 +104,7 @@ void Agent::AttachFromSceneProps()
     props->GetKeyValue<bool>(AgentKeys::kSceneAttached, attached, 1);
     if (transient || !attached)
         return;
-    String agentName;
-    Symbol nodeName;
-    props->GetKeyValue<String>(AgentKeys::kSceneAttachAgent, agentName, 1);
-    props->GetKeyValue<Symbol>(AgentKeys::kSceneAttachNode, nodeName, 1);
-    Ptr<Agent> other = FindAgent(Symbol(agentName));
-    Node* node = other ? other->FindNode(nodeName) : nullptr;
+    Node* node = FindAttachNode(*props);
     if (!node)
         return;
     if (node == mpNode.get()) {
@@ -118,6 +113,16 @@ void Agent::AttachFromSceneProps()
         return;
     }
     mpNode->AttachToParent(node, false);
+}
+
+Node* Agent::FindAttachNode(PropertySet& props)
+{
+    String agentName;
+    Symbol nodeName;
+    props.GetKeyValue<String>(AgentKeys::kSceneAttachAgent, agentName, 1);
+    props.GetKeyValue<Symbol>(AgentKeys::kSceneAttachNode, nodeName, 1);
+    const Ptr<Agent> other = FindAgent(Symbol(agentName));
+    return other ? other->FindNode(nodeName) : nullptr;
 }
 
 void Agent::SetVisible(bool visible)

@@ -77,12 +77,7 @@ void Scene::RestoreAgent(const Ptr<Agent>& agent, uint32_t flags)
         bool attached = false;
         source->GetKeyValue<bool>(AgentKeys::kSceneAttached, attached, 1);
         if (attached) {
-            String agentName;
-            Symbol nodeName;
-            source->GetKeyValue<String>(AgentKeys::kSceneAttachAgent, agentName, 1);
-            source->GetKeyValue<Symbol>(AgentKeys::kSceneAttachNode, nodeName, 1);
-            const Ptr<Agent> other = Agent::FindAgent(Symbol(agentName));
-            if (Node* parent = other ? other->FindNode(nodeName) : nullptr)
+            if (Node* parent = Agent::FindAttachNode(*source))
                 node->AttachToParent(parent, false);
         } else {
             node->DetachFromParent(false);

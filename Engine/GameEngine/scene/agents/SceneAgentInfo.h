@@ -38,6 +38,10 @@ public:
     // "Scene: Transient" of the scene set, parents searched; false when absent.
     bool IsTransient();
 
+    // Takes the other record's name, scene-set keys and parents, runtime set
+    // and reference scene; never its agent nor its place in a scene.
+    void CopyValuesFrom(const SceneAgentInfo& from);
+
     // Decides what becomes of the runtime set once the record's agent has
     // been destroyed: kept with the agent's state for the next initialization
     // and for saved games, or cleared and made purgeable (transient agents,

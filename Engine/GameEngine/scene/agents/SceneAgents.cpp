@@ -26,6 +26,16 @@ bool SceneAgentInfo::IsTransient()
     return transient;
 }
 
+void SceneAgentInfo::CopyValuesFrom(const SceneAgentInfo& from)
+{
+    mAgentName = from.mAgentName;
+    mAgentNameSymbol = from.mAgentNameSymbol;
+    mAgentSceneProps.ImportKeysFrom(const_cast<PropertySet&>(from.mAgentSceneProps), false, true,
+                                    Handle<PropertySet>());
+    mhAgentRuntimeProps = from.mhAgentRuntimeProps;
+    mhReferenceScene = from.mhReferenceScene;
+}
+
 void SceneAgentInfo::ReleaseRuntimeProps(Scene& scene)
 {
     PropertySet* set = mhAgentRuntimeProps.GetObject();

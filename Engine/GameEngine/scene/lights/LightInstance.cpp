@@ -199,7 +199,7 @@ Camera* LightInstance::CreateShadowCamera(const String& suffix)
         if (!agent)
             return nullptr;
     }
-    Camera* camera = agent->GetNode() ? agent->GetNode()->GetObjData<Camera>(Symbol(), false) : nullptr;
+    Camera* camera = Camera::GetAgentCamera(*agent);
     if (!camera)
         return nullptr;
     if (CastsShadows())

@@ -6,6 +6,16 @@ class Camera;
 class Scene;
 class ShadowManager;
 
+// A radial blur: its strength, the radii it runs between, its tint and scale.
+struct RadialBlurEffect {
+    float mIntensity = 0.0f;
+    float mInnerRadius = 0.0f;
+    float mOuterRadius = 1.0f;
+    Color mTint{0.0f, 0.0f, 0.0f, 1.0f};
+    float mTintIntensity = 0.0f;
+    float mScale = 0.5f;
+};
+
 // The after-effect values a scene hands the renderer when it builds its
 // lists: the colour effect, the seven levels values (black, white,
 // intensity, saturation R, G, B and RGB), the radial blur, the camera's
@@ -14,12 +24,7 @@ struct SceneAfterEffects {
     float mColorOpacity = 0.0f;
     Color mColorTint{0.0f, 0.0f, 0.0f, 1.0f};
     float mLevels[7] = {};
-    float mRadialBlurIntensity = 0.0f;
-    float mRadialBlurInnerRadius = 0.0f;
-    float mRadialBlurOuterRadius = 1.0f;
-    Color mRadialBlurTint{0.0f, 0.0f, 0.0f, 1.0f};
-    float mRadialBlurTintIntensity = 0.0f;
-    float mRadialBlurScale = 0.5f;
+    RadialBlurEffect mRadialBlur;
     float mCameraEffectValue = 0.0f;
     bool mbCartoonEnabled = false;
 };
@@ -32,12 +37,7 @@ struct CameraAfterEffects {
     bool mbLevelsEnabled = false;
     float mLevels[7] = {};
     bool mbRadialBlurEnabled = false;
-    float mRadialBlurIntensity = 0.0f;
-    float mRadialBlurInnerRadius = 0.0f;
-    float mRadialBlurOuterRadius = 1.0f;
-    Color mRadialBlurTint{0.0f, 0.0f, 0.0f, 1.0f};
-    float mRadialBlurTintIntensity = 0.0f;
-    float mRadialBlurScale = 0.5f;
+    RadialBlurEffect mRadialBlur;
     bool mbFXEnabled = false;
     float mFXExtraValue = 0.0f;
 };

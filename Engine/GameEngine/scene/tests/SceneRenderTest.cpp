@@ -238,8 +238,8 @@ TEST_F(SceneRenderTest, AfterEffectsComeFromTheCameraWhereItHasThemAndAreLeftAlo
     scene.mFXLevelsSaturationRGB = 0.7f;
     scene.mbFXCartoonEnabled = true;
     RenderHookLog::sCamera.mbRadialBlurEnabled = true;
-    RenderHookLog::sCamera.mRadialBlurIntensity = 0.9f;
-    RenderHookLog::sCamera.mRadialBlurScale = 2.0f;
+    RenderHookLog::sCamera.mRadialBlur.mIntensity = 0.9f;
+    RenderHookLog::sCamera.mRadialBlur.mScale = 2.0f;
     RenderHookLog::sCamera.mFXExtraValue = 5.0f;
     uint32_t mask = 1;
 
@@ -255,18 +255,18 @@ TEST_F(SceneRenderTest, AfterEffectsComeFromTheCameraWhereItHasThemAndAreLeftAlo
     scene.BuildRenderLists(nullptr, 0, mask);
     ASSERT_EQ(RenderHookLog::sEffects.size(), 2u);
     const SceneAfterEffects& withCamera = RenderHookLog::sEffects[0];
-    EXPECT_EQ(withCamera.mRadialBlurIntensity, 0.9f);
-    EXPECT_EQ(withCamera.mRadialBlurScale, 2.0f);
+    EXPECT_EQ(withCamera.mRadialBlur.mIntensity, 0.9f);
+    EXPECT_EQ(withCamera.mRadialBlur.mScale, 2.0f);
     EXPECT_EQ(withCamera.mCameraEffectValue, 0.0f); // its effect switch is off
     EXPECT_EQ(withCamera.mColorOpacity, 0.5f);
     EXPECT_EQ(withCamera.mLevels[0], 0.1f);
     EXPECT_EQ(withCamera.mLevels[6], 0.7f);
     EXPECT_TRUE(withCamera.mbCartoonEnabled);
     const SceneAfterEffects& without = RenderHookLog::sEffects[1];
-    EXPECT_EQ(without.mRadialBlurIntensity, 0.0f);
-    EXPECT_EQ(without.mRadialBlurOuterRadius, 1.0f);
-    EXPECT_EQ(without.mRadialBlurScale, 0.5f);
-    EXPECT_EQ(without.mRadialBlurTint.a, 1.0f);
+    EXPECT_EQ(without.mRadialBlur.mIntensity, 0.0f);
+    EXPECT_EQ(without.mRadialBlur.mOuterRadius, 1.0f);
+    EXPECT_EQ(without.mRadialBlur.mScale, 0.5f);
+    EXPECT_EQ(without.mRadialBlur.mTint.a, 1.0f);
 }
 
 TEST_F(SceneRenderTest, RenderObjectsArePreparedOncePerInitialization)
