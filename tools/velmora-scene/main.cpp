@@ -2,7 +2,6 @@
 // scene/files/SceneText.h) through the engine's writer, and prints them back.
 // Errors: one line on stderr, exit status 1.
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -11,13 +10,6 @@
 #include "common/ToolFolderEngine.h"
 #include "core/console/PlatformDebugOutput.h"
 #include "core/thread/Thread.h"
-#include "filesys/DirectoryPosix.h"
-#include "filesys/FileSysBase.h"
-#include "meta/MetaClassDescription.h"
-#include "Platform/PosixFileSystem.h"
-#include "propertyset/PropertySet.h"
-#include "resource/ObjCacheMgr.h"
-#include "resource/ResourceRegistrations.h"
 #include "scene/files/SceneText.h"
 #include "scene/Scene.h"
 

@@ -2,17 +2,12 @@
 // property sets, then writes what was read.
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
-#include "core/thread/Thread.h"
-#include "filesys/FileInterface_MemBuffer.h"
-#include "meta/MetaClassDescription.h"
 #include "meta/MetaSerialize.h"
 #include "meta/MetaStream.h"
 #include "meta/MetaStreamMemory.h"
+#include "propertyset/fuzz/FuzzSupport.h"
 #include "propertyset/PropertySet.h"
-#include "resource/ObjCacheMgr.h"
-#include "resource/ResourceRegistrations.h"
 
 namespace {
 
@@ -26,13 +21,7 @@ void Serialize(PropertySet& set, MetaStream& stream)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static ObjCacheMgr* cache = [] {
-        Thread::RecordMainThread();
-        MetaClassDescription::RegisterAll();
-        RegisterResourceTypes();
-        RegisterPropertySetTypes();
-        return new ObjCacheMgr;
-    }();
+    static ObjCacheMgr* cache = fuzz_support::StartReading();
     (void)cache;
     {
         PropertySet set;
@@ -42,17 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Serialize(set, out);
         PropertySet::UpdateAllPendingCallbacks();
     }
-    {
-        std::vector<unsigned char> bytes(data, data + size);
-        FileInterface_MemBuffer file;
-        file.SetBuffer(bytes.data(), int(bytes.size()), 0, false);
-        file.SetName("fuzz.prop");
-        MetaStream stream;
-        if (stream.Open(&file, MetaStream::eMetaStream_Read)) {
-            PropertySet set;
-            Serialize(set, stream);
-            stream.Close();
-        }
-    }
+    fuzz_support::ReadAsFile(data, size, "fuzz.prop", [](MetaStream& stream) {
+        PropertySet set;
+        Serialize(set, stream);
+    });
     return 0;
 }

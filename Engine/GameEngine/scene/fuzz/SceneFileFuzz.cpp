@@ -2,17 +2,12 @@
 // writes what was read.
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
-#include "core/thread/Thread.h"
-#include "filesys/FileInterface_MemBuffer.h"
-#include "meta/MetaClassDescription.h"
 #include "meta/MetaSerialize.h"
 #include "meta/MetaStream.h"
 #include "meta/MetaStreamMemory.h"
+#include "propertyset/fuzz/FuzzSupport.h"
 #include "propertyset/PropertySet.h"
-#include "resource/ObjCacheMgr.h"
-#include "resource/ResourceRegistrations.h"
 #include "scene/Scene.h"
 
 namespace {
@@ -23,8 +18,11 @@ MetaOpResult Serialize(Scene& scene, MetaStream& stream)
                                 &MetaOperation_Serialize, &stream);
 }
 
-void WriteBack(Scene& scene)
+// Reads `scene` from `in` and, when that did not fail, writes it.
+void ReadAndWriteBack(Scene& scene, MetaStream& in)
 {
+    if (Serialize(scene, in) == eMetaOp_Fail)
+        return;
     MetaStreamMemory out;
     Serialize(scene, out);
 }
@@ -33,34 +31,17 @@ void WriteBack(Scene& scene)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static ObjCacheMgr* cache = [] {
-        Thread::RecordMainThread();
-        MetaClassDescription::RegisterAll();
-        RegisterResourceTypes();
-        RegisterPropertySetTypes();
-        RegisterSceneTypes();
-        return new ObjCacheMgr;
-    }();
+    static ObjCacheMgr* cache = fuzz_support::StartReading(&RegisterSceneTypes);
     (void)cache;
     {
         Scene scene;
         MetaStreamMemory in(data, size);
-        if (Serialize(scene, in) != eMetaOp_Fail)
-            WriteBack(scene);
+        ReadAndWriteBack(scene, in);
     }
-    {
-        std::vector<unsigned char> bytes(data, data + size);
-        FileInterface_MemBuffer file;
-        file.SetBuffer(bytes.data(), int(bytes.size()), 0, false);
-        file.SetName("fuzz.scene");
-        MetaStream stream;
-        if (stream.Open(&file, MetaStream::eMetaStream_Read)) {
-            Scene scene;
-            if (Serialize(scene, stream) != eMetaOp_Fail)
-                WriteBack(scene);
-            stream.Close();
-        }
-    }
+    fuzz_support::ReadAsFile(data, size, "fuzz.scene", [](MetaStream& stream) {
+        Scene scene;
+        ReadAndWriteBack(scene, stream);
+    });
     PropertySet::UpdateAllPendingCallbacks();
     return 0;
 }

@@ -7,7 +7,6 @@
 #include "lauxlib.h"
 #include "lua.h"
 #include "meta/MetaOperations.h"
-#include "scene/SceneSeams.h"
 #include "script/ScriptManager.h"
 #include "script/seams/ScriptAgentSeam.h"
 #include "shell/seams/SceneSeam.h"
@@ -532,9 +531,7 @@ namespace {
 
 TEST_F(AgentSetupTest, TheShellAndTheScriptRuntimeReachAgentsThroughTheirSeams)
 {
-    SceneSeam* previousScenes = SceneSeam::Install(nullptr);
-    ScriptAgentSeam* previousAgents = ScriptAgentSeam::Install(nullptr);
-    InstallSceneSeams();
+    ScopedSceneSeams seams;
     Scene& scene = NewScene("A.scene");
     scene.Initialize();
     Ptr<Agent> guard = MakeAgent(scene, "Guard", &NewSceneSet("Guard"));
@@ -548,9 +545,6 @@ TEST_F(AgentSetupTest, TheShellAndTheScriptRuntimeReachAgentsThroughTheirSeams)
     EXPECT_EQ(ScriptAgentSeam::Get().AgentGetName(guard.get()), String("Guard"));
     SceneSeam::Get().AgentModulesReleaseAll();
     EXPECT_FALSE(AgentModules::GetHandle(AgentModules::eLight).GetHandleObjectInfo());
-
-    ScriptAgentSeam::Install(previousAgents);
-    SceneSeam::Install(previousScenes);
 }
 
 } // namespace

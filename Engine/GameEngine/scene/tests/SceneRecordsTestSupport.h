@@ -42,12 +42,6 @@ protected:
         return record;
     }
 
-    // A reference as a loaded file holds it: no checks, no agents made.
-    static void ReferenceAsLoaded(Scene& from, Scene& to)
-    {
-        from.mReferencedScenes.Add(HandleLock<Scene>(to.GetHandle()));
-    }
-
     static std::vector<PropertySet*> Parents(const PropertySet& set)
     {
         std::vector<PropertySet*> parents;

@@ -10,12 +10,6 @@ namespace {
 class SceneReferencesTest : public SceneTest {
 protected:
     static int32_t Locks(Scene& scene) { return scene.GetCacheInfo()->mLockCount; }
-
-    // Makes `from` reference `to` as a loaded file would: no checks.
-    static void ReferenceAsLoaded(Scene& from, Scene& to)
-    {
-        from.mReferencedScenes.Add(HandleLock<Scene>(to.GetHandle()));
-    }
 };
 
 TEST_F(SceneReferencesTest, TheSameReferenceTwiceKeepsOneEntryAndOneLock)

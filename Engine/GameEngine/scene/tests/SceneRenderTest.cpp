@@ -1,7 +1,8 @@
-#include "scene/SceneSeams.h"
 #include "SceneTestSupport.h"
+#include "shell/seams/SceneSeam.h"
 
 using scene_test::SceneTest;
+using scene_test::ScopedSceneSeams;
 
 namespace {
 
@@ -326,7 +327,7 @@ TEST_F(SceneRenderTest, TheFrameRenderPreparesVisibleScenesAndEndsEveryScenesFra
     hidden.SetHidden(true);
     hidden.GetRenderList().Add(0, &hidden);
 
-    InstallSceneSeams();
+    ScopedSceneSeams seams;
     SceneSeam::Get().PrepareToRenderVisibleScenes();
     SceneSeam::Get().PrepareToRenderVisibleScenes();
     EXPECT_EQ(mLog, (std::vector<std::string>{"prepare back", "prepare front"}));
@@ -334,7 +335,6 @@ TEST_F(SceneRenderTest, TheFrameRenderPreparesVisibleScenesAndEndsEveryScenesFra
     SceneSeam::Get().EndFrameAllScenes();
     EXPECT_EQ(mLog, (std::vector<std::string>{"end back view", "end hidden view", "end front view"}));
     EXPECT_EQ(hidden.GetRenderList().GetInstanceCount(0), 0u);
-    SceneSeam::Install(nullptr);
     for (Scene* scene : {&front, &back, &hidden})
         scene->Shutdown();
 }

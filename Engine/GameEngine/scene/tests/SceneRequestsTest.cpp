@@ -1,9 +1,10 @@
-#include "scene/SceneSeams.h"
 #include "SceneTestSupport.h"
+#include "shell/seams/SceneSeam.h"
 
 using scene_test::Calls;
 using scene_test::Lines;
 using scene_test::SceneTest;
+using scene_test::ScopedSceneSeams;
 using Names = std::vector<std::string>;
 
 namespace {
@@ -324,8 +325,7 @@ TEST_F(SceneRequestsTest, RemovalsRequestedWhileRemovingWaitForTheNextFrame)
 
 TEST_F(SceneRequestsTest, TheShellsSceneStepReachesThePipeline)
 {
-    SceneSeam* previous = SceneSeam::Install(nullptr);
-    InstallSceneSeams();
+    ScopedSceneSeams seams;
     NewScene("Town.scene");
     NewScene("Cave.scene").Initialize();
     RequestOpen("Town.scene", "");
@@ -333,7 +333,6 @@ TEST_F(SceneRequestsTest, TheShellsSceneStepReachesThePipeline)
     EXPECT_EQ(LiveSceneNames(), (Names{"Town.scene"}));
     SceneSeam::Get().RemoveAll();
     EXPECT_TRUE(gSceneList.IsEmpty());
-    SceneSeam::Install(previous);
 }
 
 } // namespace

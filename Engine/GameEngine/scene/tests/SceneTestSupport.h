@@ -15,8 +15,11 @@
 #include "scene/requests/SceneRequests.h"
 #include "scene/requests/SceneScriptCalls.h"
 #include "scene/Scene.h"
+#include "scene/SceneSeams.h"
+#include "script/seams/ScriptAgentSeam.h"
 #include "shell/GameEngine.h"
 #include "shell/seams/RecordingSeams.h"
+#include "shell/seams/SceneSeam.h"
 #include "support/ConsoleCapture.h"
 
 namespace scene_test {
@@ -68,6 +71,14 @@ private:
     ScopedSeam<SceneScriptCalls> mInstall{this};
 };
 
+// The scenes' own seams (InstallSceneSeams) for its lifetime; the ones
+// installed before come back after.
+struct ScopedSceneSeams {
+    ScopedSeam<SceneSeam> mScenes{nullptr};
+    ScopedSeam<ScriptAgentSeam> mAgents{nullptr};
+    ScopedSceneSeams() { InstallSceneSeams(); }
+};
+
 // An engine object whose cache holds the scenes a test makes, over a
 // mounted temporary folder; every seam's calls are recorded into one log;
 // the console is captured. Each test leaves no live scene and no queued
@@ -109,6 +120,13 @@ protected:
         scene->mRenderPriority = priority;
         Cache().AddObject<Scene>(name, scene);
         return *scene;
+    }
+
+    // Makes `from` reference `to` as a loaded file does: no checks, no
+    // agents made.
+    static void ReferenceAsLoaded(Scene& from, Scene& to)
+    {
+        from.mReferencedScenes.Add(HandleLock<Scene>(to.GetHandle()));
     }
 
     // A property set in the cache under its name; the cache owns it.

@@ -5,7 +5,6 @@
 
 #include "ModuleTestSupport.h"
 #include "scene/modules/Selectable.h"
-#include "scene/SceneSeams.h"
 #include "shell/seams/SceneSeam.h"
 
 namespace scene_test {
@@ -48,12 +47,6 @@ TEST(SelectableSegmentTest, TheSegmentMeetsTheBoxByItsOutcodes)
 // active camera, and selectable agents placed in front of it.
 class SelectableTest : public ModuleAgentTest {
 protected:
-    void TearDown() override
-    {
-        SceneSeam::Install(nullptr);
-        ModuleAgentTest::TearDown();
-    }
-
     Scene& LiveScene(const char* name, int priority, bool withCamera = true)
     {
         Scene& scene = NewScene(name, priority);
@@ -254,7 +247,7 @@ TEST_F(SelectableTest, TheRayIsCastThroughWholePixelsIntoTheAgentsFrame)
 
 TEST_F(SelectableTest, TheShellPicksAndHitTestsThroughItsSeam)
 {
-    InstallSceneSeams();
+    ScopedSceneSeams seams;
     Scene& scene = LiveScene("A.scene", 0);
     Agent& door = Box(scene, "Door", 0);
     Ptr<Agent> rock = MakeModuleAgent(scene, "Rock", {});

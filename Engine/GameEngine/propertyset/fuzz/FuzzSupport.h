@@ -1,0 +1,49 @@
+#pragma once
+
+// What the fuzzers of files made of property sets share: the types and the
+// object cache a read needs, and the bytes opened as a whole file.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "core/thread/Thread.h"
+#include "filesys/FileInterface_MemBuffer.h"
+#include "meta/MetaClassDescription.h"
+#include "meta/MetaStream.h"
+#include "propertyset/PropertySet.h"
+#include "resource/ObjCacheMgr.h"
+#include "resource/ResourceRegistrations.h"
+
+namespace fuzz_support {
+
+// Registers the property-set types, then the fuzzer's own (`registerMore`),
+// and makes the cache reads load through. Once per process: the fuzzer keeps
+// the cache for good.
+inline ObjCacheMgr* StartReading(void (*registerMore)() = nullptr)
+{
+    Thread::RecordMainThread();
+    MetaClassDescription::RegisterAll();
+    RegisterResourceTypes();
+    RegisterPropertySetTypes();
+    if (registerMore)
+        registerMore();
+    return new ObjCacheMgr;
+}
+
+// Runs `read` on a stream over a copy of the bytes as the file `name`;
+// nothing when the stream does not open.
+template <class Read>
+void ReadAsFile(const uint8_t* data, size_t size, const char* name, Read read)
+{
+    std::vector<unsigned char> bytes(data, data + size);
+    FileInterface_MemBuffer file;
+    file.SetBuffer(bytes.data(), int(bytes.size()), 0, false);
+    file.SetName(name);
+    MetaStream stream;
+    if (stream.Open(&file, MetaStream::eMetaStream_Read)) {
+        read(stream);
+        stream.Close();
+    }
+}
+
+} // namespace fuzz_support
