@@ -13,17 +13,11 @@
 #include "common/ToolFolderEngine.h"
 #include "common/ToolSupport.h"
 #include "core/console/PlatformDebugOutput.h"
-#include "filesys/DirectoryPosix.h"
-#include "filesys/FileSysBase.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperations.h"
-#include "meta/MetaSerialize.h"
 #include "meta/MetaStream.h"
 #include "Platform/PosixFile.h"
-#include "Platform/PosixFileSystem.h"
 #include "propertyset/PropertySet.h"
-#include "resource/ObjCacheMgr.h"
-#include "resource/ResourceRegistrations.h"
 #include "TypedValue.h"
 
 namespace {
