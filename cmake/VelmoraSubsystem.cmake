@@ -23,6 +23,12 @@ function(velmora_subsystem NAME)
 
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   list(FILTER srcs EXCLUDE REGEX "/(tests|fuzz)/")
+  # A sub-folder with a CMakeLists.txt of its own is a library of its own.
+  file(GLOB_RECURSE nested CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  foreach(n ${nested})
+    get_filename_component(ndir ${n} DIRECTORY)
+    list(FILTER srcs EXCLUDE REGEX "^${ndir}/")
+  endforeach()
   if(srcs)
     if(ARG_OBJECT)
       add_library(${lib} OBJECT ${srcs})
