@@ -11,6 +11,7 @@
 
 #include "filesys/FileInterface_MemBuffer.h"
 #include "filesys/FileMemory.h"
+#include "Install/EngineInstall.h"
 #include "meta/GetMetaClassDescription.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaSerialize.h"
@@ -44,7 +45,7 @@ void EnsureKey()
 {
     if (!std::getenv("VELMORA_KEY_FILE"))
         setenv("VELMORA_KEY_FILE", VELMORA_SOURCE_DIR "/tests/data/test.key", 0);
-    MetaClassDescription::RegisterAll();
+    static EngineInstall<EngineLibrary::eMeta> sEngine;
 }
 
 std::vector<BenchRecord>& Records()

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Install/EngineInstall.h"
 #include "meta/MetaClassDescription.h"
 #include "propertyset/PropertySet.h"
 #include "resource/ResourceRegistrations.h"
@@ -28,13 +29,7 @@ std::vector<Symbol> MakeKeys(const char* prefix)
 
 void Register()
 {
-    static const bool done = [] {
-        MetaClassDescription::RegisterAll();
-        RegisterResourceTypes();
-        RegisterPropertySetTypes();
-        return true;
-    }();
-    (void)done;
+    static EngineInstall<EngineLibrary::ePropertySet> sEngine;
 }
 
 // A set of 100 float keys under three ancestors of 100 keys each.

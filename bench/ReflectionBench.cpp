@@ -9,6 +9,7 @@
 
 #include "core/text/String.h"
 #include "core/text/Symbol.h"
+#include "Install/EngineInstall.h"
 #include "meta/GetMetaClassDescription.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperationRequests.h"
@@ -55,7 +56,7 @@ void SetUpRegistry()
     if (done)
         return;
     done = true;
-    MetaClassDescription::RegisterAll();
+    static EngineInstall<EngineLibrary::eMeta> sEngine;
     BuildFillers(std::make_integer_sequence<int, 130>());
     GetMetaClassDescription<TenMembers>();
 }

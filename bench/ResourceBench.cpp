@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/thread/Thread.h"
+#include "Install/EngineInstall.h"
 #include "meta/GetMetaClassDescription.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaLifecycle.h"
@@ -45,10 +46,14 @@ std::vector<String> MakeNames()
     return names;
 }
 
+void InstallEngine()
+{
+    static EngineInstall<EngineLibrary::eResource> sEngine;
+}
+
 void BM_HandleGetObjectLoaded(benchmark::State& state)
 {
-    MetaClassDescription::RegisterAll();
-    RegisterResourceTypes();
+    InstallEngine();
     ObjCacheMgr cache;
     auto* item = static_cast<BenchItem*>(GetMetaClassDescription<BenchItem>()->New());
     Handle<BenchItem> handle(cache.AddObject<BenchItem>(String("loaded.bitem"), item));
@@ -62,8 +67,7 @@ BENCHMARK(BM_HandleGetObjectLoaded);
 
 void BM_CacheFindObject(benchmark::State& state)
 {
-    MetaClassDescription::RegisterAll();
-    RegisterResourceTypes();
+    InstallEngine();
     ObjCacheMgr cache;
     const std::vector<String> names = MakeNames();
     for (const String& name : names)

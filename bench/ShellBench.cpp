@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "core/thread/Thread.h"
-#include "shell/clock/ClockSources.h"
+#include "core/time/ClockSources.h"
+#include "Install/EngineInstall.h"
 #include "shell/clock/FrameTimer.h"
 #include "shell/GameEngine.h"
 #include "shell/Periodic.h"
@@ -81,26 +82,25 @@ public:
     int mTicks = 0;
 };
 
+// The system's clocks with a millisecond counter that steps.
+class SteppingClock : public ClockSources {
+public:
+    uint32_t ReadMilliseconds() override { return SteppingMilliseconds(); }
+};
+
 struct Frame {
     explicit Frame(int periodicCount) : mPeriodics(static_cast<size_t>(periodicCount))
     {
-        ClockSources sources = ClockSources::System();
-        sources.mpReadMilliseconds = &SteppingMilliseconds;
-        mPreviousSources = ClockSources::Install(sources);
-        mpPreviousScenes = SceneSeam::Install(&mScenes);
         GameEngine::GetFrameTimer().Start();
     }
-    ~Frame()
-    {
-        SceneSeam::Install(mpPreviousScenes);
-        ClockSources::Install(mPreviousSources);
-    }
 
+    EngineInstall<EngineLibrary::eShell> mInstall;
     GameEngine mEngine;
     AgentWorkScenes mScenes;
     std::vector<Ticker> mPeriodics;
-    ClockSources mPreviousSources{};
-    SceneSeam* mpPreviousScenes = nullptr;
+    SteppingClock mClock;
+    ScopedSeam<ClockSources> mInstallClock{&mClock};
+    ScopedSeam<SceneSeam> mInstallScenes{&mScenes};
 };
 
 void BM_EngineLoop(benchmark::State& state)

@@ -18,11 +18,10 @@
 #include "core/memory/Heap.h"
 #include "core/thread/Thread.h"
 #include "filesys/FileSysBase.h"
-#include "scene/SceneSeams.h"
-#include "script/ScriptRuntimeSeams.h"
+#include "Install/EngineInstall.h"
+#include "resource/seams/ScriptRuntimeSeam.h"
 #include "shell/GameEngine.h"
 #include "shell/platform/Platform_Linux.h"
-#include "shell/seams/ScriptRuntimeSeam.h"
 #include "shell/startup/StartupNames.h"
 #include "TimeRecordingReporter.h"
 
@@ -126,8 +125,7 @@ int main(int argc, char** argv)
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     setenv("VELMORA_KEY_FILE", VELMORA_SOURCE_DIR "/tests/data/test.key", 0);
     Thread::RecordMainThread();
-    InstallScriptRuntimeSeams();
-    InstallSceneSeams();
+    EngineInstall<> engine;
     const std::string home = UseSampleGame();
     if (home.empty()) {
         std::perror("StartupBench: a temporary home");

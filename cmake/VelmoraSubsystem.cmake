@@ -12,7 +12,9 @@ endfunction()
 # OBJECT:  an object library instead, for folders whose files only register
 #          themselves from static constructors (nothing refers to them, so an
 #          archive member would be dropped); link it directly into executables.
-# Tests:   tests/*.cpp -> NAME_tests, run through CTest.
+# Tests:   tests/*.cpp -> NAME_tests, run through CTest. Tests and fuzz
+#          targets may also use the composition root (velmora_install) and
+#          link TEST_LIBS.
 # Fuzzers: fuzz/*.cpp  -> one libFuzzer target each (VELMORA_FUZZ builds).
 # Layers:  every library is listed in velmora-layers.txt in the build folder
 #          with what it links; scripts/check-layers reads it to refuse an
@@ -44,7 +46,11 @@ function(velmora_subsystem NAME)
   endif()
 
   string(REPLACE ";" "," layer_deps "${ARG_DEPS};${ARG_LIBS}")
-  string(REPLACE ";" "," layer_test_libs "${ARG_TEST_LIBS}")
+  set(test_libs ${ARG_TEST_LIBS})
+  if(NOT NAME STREQUAL "install")
+    list(APPEND test_libs velmora_install)
+  endif()
+  string(REPLACE ";" "," layer_test_libs "${test_libs}")
   set_property(GLOBAL APPEND PROPERTY VELMORA_LAYERS
     "${lib}|${CMAKE_CURRENT_SOURCE_DIR}|${layer_deps}|${layer_test_libs}")
   set_property(GLOBAL APPEND PROPERTY VELMORA_LAYER_ROOTS ${VELMORA_ENGINE_INCLUDE_DIRS})
@@ -58,7 +64,7 @@ function(velmora_subsystem NAME)
     file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
     if(tests)
       add_executable(${NAME}_tests ${tests})
-      target_link_libraries(${NAME}_tests PRIVATE ${lib} ${ARG_TEST_LIBS} GTest::gtest GTest::gmock velmora_testsupport)
+      target_link_libraries(${NAME}_tests PRIVATE ${lib} ${test_libs} GTest::gtest GTest::gmock velmora_testsupport)
       target_compile_definitions(${NAME}_tests PRIVATE
         VELMORA_TEST_DATA_DIR="${VELMORA_TEST_DATA_DIR}"
         VELMORA_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
@@ -73,7 +79,7 @@ function(velmora_subsystem NAME)
     foreach(f ${fuzzers})
       get_filename_component(fname ${f} NAME_WE)
       add_executable(${fname} ${f})
-      target_link_libraries(${fname} PRIVATE ${lib})
+      target_link_libraries(${fname} PRIVATE ${lib} ${test_libs})
       target_link_options(${fname} PRIVATE -fsanitize=fuzzer)
     endforeach()
   endif()

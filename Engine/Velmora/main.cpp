@@ -2,11 +2,10 @@
 
 #include <string>
 
+#include "Install/EngineInstall.h"
 #include "Platform/InstanceLock.h"
 #include "Platform/SystemFiles.h"
 #include "Platform/SystemMessageBox.h"
-#include "scene/SceneSeams.h"
-#include "script/ScriptRuntimeSeams.h"
 #include "shell/GameEngine.h"
 #include "shell/startup/StartupNames.h"
 
@@ -24,8 +23,7 @@ int main(int argc, char** argv)
         return 0;
     }
     GameEngine::SetExecutablePath(path.c_str());
-    InstallScriptRuntimeSeams();
-    InstallSceneSeams();
+    EngineInstall<> engine;
     // The command line is not acted on: the main routine clears it before
     // the first run.
     std::string commandLine;

@@ -3,7 +3,7 @@
 #include <atomic>
 
 #include "core/console/ConsoleBase.h"
-#include "core/console/PlatformDebugOutput.h"
+#include "core/seams/ShellSeam.h"
 #include "core/thread/Thread.h"
 
 namespace velmora_test {
@@ -12,11 +12,25 @@ namespace {
 
 std::atomic<ConsoleCapture*> gActiveCapture{nullptr};
 
-void CaptureDebugText(const char* text)
-{
-    if (ConsoleCapture* capture = gActiveCapture.load(std::memory_order_acquire))
-        capture->AddDebugText(text);
-}
+// Takes the platform's debug text; everything else the shell answers goes
+// to what was installed before.
+class CaptureDebugOutput : public ShellSeam {
+public:
+    explicit CaptureDebugOutput(ShellSeam& previous) : mPrevious(previous) {}
+    void PlatformDebugPrint(const char* text) override
+    {
+        if (ConsoleCapture* capture = gActiveCapture.load(std::memory_order_acquire))
+            capture->AddDebugText(text);
+    }
+    void GameEngineSetBusy(bool busy) override { mPrevious.GameEngineSetBusy(busy); }
+    int PlatformGetSaveGameSizeLimit() override { return mPrevious.PlatformGetSaveGameSizeLimit(); }
+    float GameEngineGetEngineTime() override { return mPrevious.GameEngineGetEngineTime(); }
+    HandleObjectInfo* GameEngineGetPreferencesRecord() override { return mPrevious.GameEngineGetPreferencesRecord(); }
+    bool GameEngineSavePreferences() override { return mPrevious.GameEngineSavePreferences(); }
+
+private:
+    ShellSeam& mPrevious;
+};
 
 class CaptureListener : public FunctionBase {
 public:
@@ -39,19 +53,20 @@ ConsoleCapture::ConsoleCapture()
     if (!Thread::IsMainThreadRecorded())
         Thread::RecordMainThread();
     if (gpConsole == nullptr) {
-        gpConsole = new ConsoleBase();
+        SetEngineConsole(new ConsoleBase());
         mbOwnsConsole = true;
     }
     mpConsole = gpConsole;
     mpListener = new CaptureListener(this);
     mpConsole->AddListener(mpListener);
     mpPreviousCapture = gActiveCapture.exchange(this, std::memory_order_acq_rel);
-    mpPreviousSink = SetPlatformDebugSink(&CaptureDebugText);
+    mpDebugOutput = std::make_unique<CaptureDebugOutput>(ShellSeam::Get());
+    mpPreviousDebugOutput = ShellSeam::Install(mpDebugOutput.get());
 }
 
 ConsoleCapture::~ConsoleCapture()
 {
-    SetPlatformDebugSink(mpPreviousSink);
+    ShellSeam::Install(mpPreviousDebugOutput);
     gActiveCapture.store(mpPreviousCapture, std::memory_order_release);
     mpConsole->RemoveListener(mpListener);
     delete mpListener;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <mutex>
 #include <ostream>
 #include <string>
@@ -7,6 +8,7 @@
 
 class ConsoleBase;
 class FunctionBase;
+class ShellSeam;
 
 namespace velmora_test {
 
@@ -54,7 +56,8 @@ private:
     ConsoleBase* mpConsole = nullptr;
     bool mbOwnsConsole = false;
     FunctionBase* mpListener = nullptr;
-    void (*mpPreviousSink)(const char*) = nullptr;
+    std::unique_ptr<ShellSeam> mpDebugOutput;
+    ShellSeam* mpPreviousDebugOutput = nullptr;
     ConsoleCapture* mpPreviousCapture = nullptr;
 
     mutable std::mutex mLock;

@@ -4,27 +4,29 @@
 #include <cstdlib>
 #include <string>
 
+#include "common/ToolSupport.h"
 #include "filesys/DirectoryPosix.h"
 #include "filesys/FileSysBase.h"
-#include "meta/MetaClassDescription.h"
+#include "Install/EngineInstall.h"
 #include "Platform/PosixFileSystem.h"
-#include "propertyset/PropertySet.h"
 #include "resource/ObjCacheMgr.h"
-#include "resource/ResourceRegistrations.h"
 
 namespace tool_support {
 
 // The folder of the one file a tool works on, mounted as the only game-data
-// directory, with the common types registered and a cache to load through.
-// `registerTypes` adds the tool's own types after the common ones.
+// directory, with the engine's libraries installed up to kTop (their types
+// with them), engine traces kept quiet and a cache to load through.
+template <EngineLibrary kTop = EngineLibrary::ePropertySet>
 struct ToolFolderEngine {
+    EngineInstall<kTop> mInstall;
+    QuietEngineTraces mQuiet;
     FileSysBase mFileSys;
     DirectoryPosix* mpFolder = new DirectoryPosix;
     ObjCacheMgr* mpCache = nullptr;
     std::string mFolder; // absolute when it resolves
     std::string mName;   // the file's name within it
 
-    explicit ToolFolderEngine(const std::string& path, void (*registerTypes)() = nullptr)
+    explicit ToolFolderEngine(const std::string& path)
     {
         const size_t slash = path.rfind('/');
         mFolder = slash == std::string::npos ? "." : path.substr(0, slash);
@@ -32,11 +34,6 @@ struct ToolFolderEngine {
         char real[PATH_MAX];
         if (::realpath(mFolder.c_str(), real))
             mFolder = real;
-        MetaClassDescription::RegisterAll();
-        RegisterResourceTypes();
-        RegisterPropertySetTypes();
-        if (registerTypes)
-            registerTypes();
         mpFolder->Init(EngineFolder(), false, 0);
         mFileSys.AddDirectory(mpFolder, false);
         mFileSys.SetLocation(FileSysBase::eGameDataLocation, mpFolder);

@@ -1,16 +1,38 @@
 #pragma once
 
 // What the command-line tools share: naming the cause of a failure in one line,
-// and the fault seam their tests arm through the environment.
+// quiet engine traces, and the fault seam their tests arm through the environment.
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "core/codec/EngineKey.h"
+#include "core/seams/ShellSeam.h"
 #include "Platform/PosixError.h"
 #include "Platform/PosixFaults.h"
 
 namespace tool_support {
+
+// Engine traces (the platform's debug output) stay off the tool's output for
+// the object's lifetime; the rest of what the shell answers is left as it was.
+class QuietEngineTraces : public ShellSeam {
+public:
+    QuietEngineTraces() : mPrevious(ShellSeam::Get()), mpInstalled(Install(this)) {}
+    ~QuietEngineTraces() override { Install(mpInstalled); }
+    QuietEngineTraces(const QuietEngineTraces&) = delete;
+    QuietEngineTraces& operator=(const QuietEngineTraces&) = delete;
+
+    void PlatformDebugPrint(const char*) override {}
+    void GameEngineSetBusy(bool busy) override { mPrevious.GameEngineSetBusy(busy); }
+    int PlatformGetSaveGameSizeLimit() override { return mPrevious.PlatformGetSaveGameSizeLimit(); }
+    float GameEngineGetEngineTime() override { return mPrevious.GameEngineGetEngineTime(); }
+    HandleObjectInfo* GameEngineGetPreferencesRecord() override { return mPrevious.GameEngineGetPreferencesRecord(); }
+    bool GameEngineSavePreferences() override { return mPrevious.GameEngineSavePreferences(); }
+
+private:
+    ShellSeam& mPrevious;
+    ShellSeam* mpInstalled;
+};
 
 // Why the cipher key cannot be had (missing, empty, wrong length, a folder...),
 // or the empty text when it can.

@@ -18,7 +18,6 @@
 
 #include "common/ToolSupport.h"
 #include "core/checksum/CRC32.h"
-#include "core/console/PlatformDebugOutput.h"
 #include "core/thread/Thread.h"
 #include "filesys/DirectoryPosix.h"
 #include "filesys/FileInterface.h"
@@ -331,13 +330,11 @@ int Create(int argc, char** argv)
 
 } // namespace
 
-void Silent(const char*) {}
-
 int main(int argc, char** argv)
 {
     // Errors reach the user as one line of our own; engine diagnostics stay quiet.
     Thread::RecordMainThread();
-    SetPlatformDebugSink(&Silent);
+    tool_support::QuietEngineTraces quiet;
     if (!tool_support::ArmFaultsFromEnvironment())
         return Fail("VELMORA_FAULT names no fault");
     if (argc < 2)

@@ -9,7 +9,6 @@
 #include <string>
 
 #include "common/ToolSupport.h"
-#include "core/console/PlatformDebugOutput.h"
 #include "core/thread/Thread.h"
 #include "Platform/PosixFile.h"
 #include "script/loading/ScriptCipher.h"
@@ -26,8 +25,6 @@ int Usage()
 {
     return Fail("usage: velmora-encipher SCRIPT.lua [OUT.lenc] | velmora-encipher -d SCRIPT.lenc OUT.lua");
 }
-
-void Silent(const char*) {}
 
 bool ReadAll(const std::string& path, std::string& out)
 {
@@ -78,7 +75,7 @@ int main(int argc, char** argv)
 {
     // Errors reach the user as one line of our own; engine diagnostics stay quiet.
     Thread::RecordMainThread();
-    SetPlatformDebugSink(&Silent);
+    tool_support::QuietEngineTraces quiet;
     if (argc == 4 && std::strcmp(argv[1], "-d") == 0)
         return Run(true, argv[2], argv[3]);
     if (argc < 2 || argc > 3 || argv[1][0] == '-')

@@ -12,7 +12,6 @@
 
 #include "common/ToolFolderEngine.h"
 #include "common/ToolSupport.h"
-#include "core/console/PlatformDebugOutput.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperations.h"
 #include "meta/MetaStream.h"
@@ -33,7 +32,7 @@ int Usage()
     return Fail("usage: velmora-prop print FILE | set FILE KEYNAME TYPE VALUE | new FILE");
 }
 
-using Engine = tool_support::ToolFolderEngine;
+using Engine = tool_support::ToolFolderEngine<>;
 
 // Opens the file once by itself first, so that a file that cannot be read is
 // reported for what it is (locked, unreadable, needing the key) and not as damaged.
@@ -173,8 +172,7 @@ int NewFile(const std::string& path)
 
 int main(int argc, char** argv)
 {
-    // Engine traces stay off the tool's output.
-    SetPlatformDebugSink([](const char*) {});
+    tool_support::QuietEngineTraces quiet;
     if (!tool_support::ArmFaultsFromEnvironment())
         return Fail("VELMORA_FAULT names no fault");
     if (argc == 3 && std::strcmp(argv[1], "print") == 0)

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "common/ToolFolderEngine.h"
-#include "core/console/PlatformDebugOutput.h"
 #include "core/thread/Thread.h"
 #include "scene/files/SceneText.h"
 #include "scene/Scene.h"
@@ -26,7 +25,7 @@ int Usage()
     return Fail("usage: velmora-scene write DESCRIPTION OUT.scene | print FILE.scene");
 }
 
-using Engine = tool_support::ToolFolderEngine;
+using Engine = tool_support::ToolFolderEngine<EngineLibrary::eScene>;
 
 int Write(const std::string& descriptionPath, const std::string& outPath)
 {
@@ -35,7 +34,7 @@ int Write(const std::string& descriptionPath, const std::string& outPath)
         return Fail("cannot open \"" + descriptionPath + "\"");
     std::stringstream text;
     text << in.rdbuf();
-    Engine engine(outPath, &RegisterSceneTypes);
+    Engine engine(outPath);
     int status = 0;
     {
         Scene scene;
@@ -50,7 +49,7 @@ int Write(const std::string& descriptionPath, const std::string& outPath)
 
 int Print(const std::string& path)
 {
-    Engine engine(path, &RegisterSceneTypes);
+    Engine engine(path);
     const Handle<Scene> handle{String(engine.mName.c_str())};
     Scene* scene = handle.GetObject();
     if (!scene)
@@ -67,8 +66,7 @@ int Print(const std::string& path)
 
 int main(int argc, char** argv)
 {
-    // Engine traces stay off the tool's output.
-    SetPlatformDebugSink([](const char*) {});
+    tool_support::QuietEngineTraces quiet;
     Thread::RecordMainThread();
     if (argc == 4 && std::strcmp(argv[1], "write") == 0)
         return Write(argv[2], argv[3]);

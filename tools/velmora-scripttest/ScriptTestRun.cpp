@@ -7,17 +7,17 @@
 
 #include "core/console/ConsoleBase.h"
 #include "FixedFrameClock.h"
+#include "Install/EngineInstall.h"
 #include "lauxlib.h"
 #include "lua.h"
 #include "Platform/SystemFiles.h"
-#include "scene/SceneSeams.h"
 #include "script/ScriptBindingGroups.h"
 #include "script/ScriptManager.h"
-#include "script/ScriptRuntimeSeams.h"
 #include "shell/clock/FrameTimer.h"
 #include "shell/GameEngine.h"
 #include "shell/platform/Platform.h"
 #include "shell/platform/Platform_Linux.h"
+#include "shell/platform/PlatformEffects.h"
 #include "shell/window/GameWindow.h"
 #include "TranscriptPrinter.h"
 
@@ -150,11 +150,15 @@ bool ReadFile(const std::string& path, std::string& text)
     return true;
 }
 
-void ShowBoxOnStderr(const char* caption, const char* text, SystemMessageBox::Icon)
-{
-    std::fflush(stdout);
-    std::fprintf(stderr, "velmora-scripttest: box \"%s\": %s\n", caption ? caption : "", text ? text : "");
-}
+// Boxes cannot be answered in a test: their text goes to stderr.
+class BoxesOnStderr : public PlatformEffects {
+public:
+    void ShowBox(const char* caption, const char* text, SystemMessageBox::Icon) override
+    {
+        std::fflush(stdout);
+        std::fprintf(stderr, "velmora-scripttest: box \"%s\": %s\n", caption ? caption : "", text ? text : "");
+    }
+};
 
 } // namespace
 
@@ -165,14 +169,11 @@ int RunScriptTest(const ScriptTestOptions& options)
         return Fail("cannot read \"" + options.mTestPath + "\"");
     const std::string name = BaseName(options.mTestPath);
 
-    // Boxes cannot be answered in a test: their text goes to stderr.
-    Platform_Linux::Hooks hooks = Platform_Linux::GetHooks();
-    hooks.mpShowBox = &ShowBoxOnStderr;
-    Platform_Linux::SetHooks(hooks);
+    BoxesOnStderr boxes;
+    ScopedSeam<PlatformEffects> installBoxes(&boxes);
     Platform_Linux::SetWorkingDirectoryOverride(String(options.mGameFolder.c_str()));
     GameEngine::SetExecutablePath(SystemFiles::ExecutablePath().c_str());
-    InstallScriptRuntimeSeams();
-    InstallSceneSeams();
+    EngineInstall<> engine;
 
     FixedFrameClock clock;
     if (!GameEngine::Initialize("")) {
@@ -184,6 +185,7 @@ int RunScriptTest(const ScriptTestOptions& options)
     GameEngine::GetFrameTimer().SetUseMillisecondTimer(false);
     clock.RestartCpuClock();
     TranscriptPrinter::SetRunFolder(options.mRunFolder);
+    TranscriptPrinter::SetEngineChannels(options.mbEngineChannels);
     if (gpConsole)
         TranscriptPrinter::AddTo(*gpConsole);
 
@@ -231,7 +233,7 @@ int RunScriptTest(const ScriptTestOptions& options)
     }
     // The shutdown's own lines name temporary folders and cache details; what
     // the script says in its shutdown callback is kept.
-    TranscriptPrinter::SetScriptChannelsOnly(true);
+    TranscriptPrinter::SetEngineChannels(false);
     GameEngine::Shutdown();
     std::fflush(stdout);
     return status;

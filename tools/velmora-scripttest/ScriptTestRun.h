@@ -6,8 +6,11 @@
 // folder `mGameFolder`, whose "Pack" folder is the game's data, frames of exactly 1/30 s,
 // the file started as a script thread before the first frame, and frames
 // until the game quits (EngineQuit), asks to restart, or `frameLimit` frames
-// have run; then the engine's shutdown. Every console line from the end of start-up on goes to
-// stdout as "[channel] text"; the runner's own lines use "[scripttest]".
+// have run; then the engine's shutdown. From the end of start-up on, the lines
+// of the script channels ("ScriptOutput", "ScriptError") go to stdout as
+// "[channel] text", and with `mbEngineChannels` every other console line too
+// (until the shutdown, whose own lines name temporary folders and cache
+// details); the runner's own lines use "[scripttest]".
 // The user's folders (HOME, XDG_*) must already point somewhere disposable.
 struct ScriptTestOptions {
     std::string mTestPath;
@@ -16,6 +19,7 @@ struct ScriptTestOptions {
     // The temporary folder of the run, written "<run>" in the transcript.
     std::string mRunFolder;
     int mFrameLimit = 1000;
+    bool mbEngineChannels = false;
 };
 
 // 0 when the run ended by a quit or the frame limit (the transcript tells

@@ -15,7 +15,7 @@ void TranscriptPrinter::Call(void* value, MetaClassDescription*)
 {
     const auto* line = static_cast<const TextBuffer::Line*>(value);
     const char* channel = line->mpChannel ? line->mpChannel : "";
-    if (sbScriptChannelsOnly && std::strcmp(channel, "ScriptOutput") != 0 && std::strcmp(channel, "ScriptError") != 0)
+    if (!sbEngineChannels && std::strcmp(channel, "ScriptOutput") != 0 && std::strcmp(channel, "ScriptError") != 0)
         return;
     std::string text = line->mpText ? line->mpText : "";
     for (const std::string* folder : {&sRunFolder, &sRunFolderEngineForm}) {

@@ -6,14 +6,15 @@
 
 class ConsoleBase;
 
-// A console listener that writes every completed line to stdout as
-// "[channel] text" ("[] text" for a line without a channel). The console
-// owns it once added and deletes it with itself.
+// A console listener that writes the lines on "ScriptOutput" and
+// "ScriptError" to stdout as "[channel] text", and while engine channels are
+// asked for every other completed line too ("[] text" for a line without a
+// channel). The console owns it once added and deletes it with itself.
 class TranscriptPrinter : public FunctionBase {
 public:
     static void AddTo(ConsoleBase& console);
-    // From then on only lines on "ScriptOutput" and "ScriptError" are written.
-    static void SetScriptChannelsOnly(bool only) { sbScriptChannelsOnly = only; }
+    // Whether lines of the engine's own channels are written too.
+    static void SetEngineChannels(bool engine) { sbEngineChannels = engine; }
     // The run's temporary folder, written as "<run>" in every line (in its
     // system form and in the engine's, with backslashes), so that lines that
     // name it read the same in every run.
@@ -23,7 +24,7 @@ public:
     void Call(void* value, MetaClassDescription* type) override;
 
 private:
-    static inline bool sbScriptChannelsOnly = false;
+    static inline bool sbEngineChannels = false;
     static inline std::string sRunFolder;
     static inline std::string sRunFolderEngineForm;
 };

@@ -1,10 +1,12 @@
 // velmora-scripttest: runs a Lua test file in the engine without a window
 // or sound and prints the console as a transcript, one "[channel] text" line
 // each (see ScriptTestRun.h).
-//   velmora-scripttest [--frames N] [--data FOLDER] TEST.lua
+//   velmora-scripttest [--frames N] [--data FOLDER] [--engine-channels] TEST.lua
 // The game's data folder is FOLDER, else "TEST.data" beside the file when it
-// exists, else the file's own folder. A first line "-- scripttest: OPTIONS"
-// in the file gives options too; those on the command line win. The user's
+// exists, else the file's own folder. The transcript holds the script channels
+// and the runner's own lines; --engine-channels adds the engine's. A first line
+// "-- scripttest: OPTIONS" in the file gives options too; those on the command
+// line win. The user's
 // folders live in a new temporary folder that is removed afterwards.
 #include <SDL.h>
 
@@ -24,7 +26,7 @@ namespace {
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: velmora-scripttest [--frames N] [--data FOLDER] TEST.lua\n");
+    std::fprintf(stderr, "usage: velmora-scripttest [--frames N] [--data FOLDER] [--engine-channels] TEST.lua\n");
     return 2;
 }
 
@@ -49,7 +51,9 @@ bool ParseOptions(const std::vector<std::string>& words, ScriptTestOptions& opti
 {
     for (size_t i = 0; i < words.size(); ++i) {
         const std::string& word = words[i];
-        if ((word == "--frames" || word == "--data") && i + 1 < words.size()) {
+        if (word == "--engine-channels") {
+            options.mbEngineChannels = true;
+        } else if ((word == "--frames" || word == "--data") && i + 1 < words.size()) {
             const std::string& value = words[++i];
             if (word == "--data") {
                 options.mDataFolder = value;
@@ -144,6 +148,7 @@ int main(int argc, char** argv)
         options.mFrameLimit = fromFile.mFrameLimit;
     if (!on("--data"))
         options.mDataFolder = fromFile.mDataFolder;
+    options.mbEngineChannels = options.mbEngineChannels || fromFile.mbEngineChannels;
     if (options.mDataFolder.empty())
         options.mDataFolder = DefaultDataFolder(options.mTestPath);
     std::error_code error;

@@ -7,8 +7,8 @@
 
 #include "containers/ArrayBlock.h"
 #include "containers/ContainerInterface.h"
-#include "containers/ContainerTypeHooks.h"
 #include "core/memory/Heap.h"
+#include "core/seams/MetaTypeSeam.h"
 
 // The engine's growable array: one block from the tracked heap, a count and a
 // capacity. Elements move between blocks by copy construction and destruction,
@@ -99,7 +99,7 @@ public:
     // ContainerInterface
     MetaClassDescription* GetContainerDataClassDescription() override
     {
-        return ContainerTypeHooks<T>::GetDescription();
+        return MetaTypeSeam<T>::Get().GetDescription();
     }
     int GetNumElements() const override { return mSize; }
     String GetElementName(int index) override { return IndexName(index); }

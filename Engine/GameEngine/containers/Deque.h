@@ -3,8 +3,8 @@
 #include <deque>
 
 #include "containers/ContainerInterface.h"
-#include "containers/ContainerTypeHooks.h"
 #include "core/memory/StdAllocator.h"
+#include "core/seams/MetaTypeSeam.h"
 
 // The engine's double-ended queue with pooled blocks, counted, read, appended
 // to and trimmed through ContainerInterface. Indexes count from the front.
@@ -26,7 +26,7 @@ public:
     // ContainerInterface
     MetaClassDescription* GetContainerDataClassDescription() override
     {
-        return ContainerTypeHooks<T>::GetDescription();
+        return MetaTypeSeam<T>::Get().GetDescription();
     }
     int GetNumElements() const override { return static_cast<int>(Base::size()); }
     String GetElementName(int index) override { return IndexName(index); }

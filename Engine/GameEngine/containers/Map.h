@@ -6,9 +6,9 @@
 #include <new>
 
 #include "containers/ContainerInterface.h"
-#include "containers/ContainerTypeHooks.h"
 #include "core/memory/Heap.h"
 #include "core/memory/StdAllocator.h"
+#include "core/seams/MetaTypeSeam.h"
 
 // The engine's ordered map: the standard ordered map with pooled nodes, seen by
 // reflection and scripts through ContainerInterface. Indexes count entries in
@@ -45,9 +45,9 @@ public:
     // ContainerInterface
     MetaClassDescription* GetContainerDataClassDescription() override
     {
-        return ContainerTypeHooks<V>::GetDescription();
+        return MetaTypeSeam<V>::Get().GetDescription();
     }
-    MetaClassDescription* GetContainerKeyClassDescription() override { return ContainerTypeHooks<K>::GetDescription(); }
+    MetaClassDescription* GetContainerKeyClassDescription() override { return MetaTypeSeam<K>::Get().GetDescription(); }
     int GetNumElements() const override { return static_cast<int>(Base::size()); }
     bool IsKeyed() const override { return true; }
 
@@ -151,8 +151,7 @@ private:
     static String KeyName(const K& key)
     {
         String name;
-        if (ContainerTypeHooks<K>::spToString)
-            ContainerTypeHooks<K>::spToString(key, name);
+        MetaTypeSeam<K>::Get().ToString(key, name);
         return name;
     }
 };

@@ -5,9 +5,9 @@
 #include <set>
 
 #include "containers/ContainerInterface.h"
-#include "containers/ContainerTypeHooks.h"
 #include "core/memory/Heap.h"
 #include "core/memory/StdAllocator.h"
+#include "core/seams/MetaTypeSeam.h"
 
 // The engine's ordered set: the standard ordered set with pooled nodes. To
 // reflection it is keyless: a sequence of elements in ascending order,
@@ -34,7 +34,7 @@ public:
     // ContainerInterface
     MetaClassDescription* GetContainerDataClassDescription() override
     {
-        return ContainerTypeHooks<T>::GetDescription();
+        return MetaTypeSeam<T>::Get().GetDescription();
     }
     int GetNumElements() const override { return static_cast<int>(Base::size()); }
     String GetElementName(int index) override { return IndexName(index); }

@@ -1,40 +1,13 @@
 #include "filesys/AsyncFileRequest.h"
 
-#include <atomic>
 #include <cstring>
 #include <new>
 
 #include "core/memory/BlockPool.h"
 #include "core/memory/Heap.h"
+#include "core/seams/ShellSeam.h"
 
-namespace {
-
-float NoEngineTime()
-{
-    return 0.0f;
-}
-
-std::atomic<float (*)()> gTimeSource{&NoEngineTime};
-std::atomic<MetaClassDescription*> gDescription{nullptr};
-
-} // namespace
-
-AsyncFileResult::AsyncFileResult() : mPriority(gTimeSource.load()() + 1.0f) {}
-
-void AsyncFileResult::SetTimeSource(float (*source)())
-{
-    gTimeSource = source ? source : &NoEngineTime;
-}
-
-MetaClassDescription* AsyncFileResult::GetMetaClassDescription()
-{
-    return gDescription;
-}
-
-void AsyncFileResult::SetMetaClassDescription(MetaClassDescription* description)
-{
-    gDescription = description;
-}
+AsyncFileResult::AsyncFileResult() : mPriority(ShellSeam::Get().GameEngineGetEngineTime() + 1.0f) {}
 
 AsyncFileRequest::AsyncFileRequest(const AsyncFileResult& description)
     : mOwner(description.mOwner), mPriority(description.mPriority), mName(description.mName),

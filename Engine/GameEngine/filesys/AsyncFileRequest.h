@@ -20,14 +20,9 @@ struct AsyncFileResult {
     unsigned char mUserData[32] = {};
     bool mbDone = false; // the whole range was read
 
-    // Priority: the engine time plus one second.
+    // Priority: the engine time (ShellSeam) plus one second. Callbacks get
+    // the value with its description (MetaTypeSeam<AsyncFileResult>).
     AsyncFileResult();
-
-    // The engine clock (seconds) that seeds the default priority.
-    static void SetTimeSource(float (*source)());
-    // The type description handed to callbacks with the value.
-    static MetaClassDescription* GetMetaClassDescription();
-    static void SetMetaClassDescription(MetaClassDescription* description);
 };
 
 // One queued request: the description's fields, the callbacks to deliver to,

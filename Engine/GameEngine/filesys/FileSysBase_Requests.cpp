@@ -1,6 +1,7 @@
 #include <climits>
 
 #include "core/memory/Heap.h"
+#include "core/seams/MetaTypeSeam.h"
 #include "filesys/AsyncFileRequest.h"
 #include "filesys/FileInterface.h"
 #include "filesys/FileSys_Directory.h"
@@ -129,7 +130,7 @@ void FileSysBase::ReadRequest(AsyncFileRequest* request)
 void FileSysBase::DeliverRequest(AsyncFileRequest* request)
 {
     AsyncFileResult result = request->MakeResult();
-    request->mCallbacks.Call(&result, AsyncFileResult::GetMetaClassDescription());
+    request->mCallbacks.Call(&result, MetaTypeSeam<AsyncFileResult>::Get().GetDescription());
     AsyncFileRequest::Delete(request);
 }
 

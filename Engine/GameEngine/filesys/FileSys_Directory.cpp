@@ -5,27 +5,16 @@
 #include "filesys/DirectoryZip.h"
 #include "filesys/FileInterface.h"
 #include "filesys/FileSysBase.h"
+#include "filesys/FileSysMounts.h"
+#include "filesys/seams/ResourceSeam.h"
 
 namespace {
-FileSys_Directory::MountFunction gArchiveMounter = nullptr;
-FileSys_Directory::MountFunction gZipMounter = &DirectoryZip::Mount;
-FileSys_Directory::UnloadFunction gUnload = nullptr;
 thread_local int tMountDepth = 0;
 } // namespace
 
-void FileSys_Directory::SetArchiveMounter(MountFunction function)
+FileSys_Directory* FileSysMounts::MountZip(FileSys_Directory* parent, const String& name, uint32_t flags)
 {
-    gArchiveMounter = function;
-}
-
-void FileSys_Directory::SetZipMounter(MountFunction function)
-{
-    gZipMounter = function;
-}
-
-void FileSys_Directory::SetUnloadFunction(UnloadFunction function)
-{
-    gUnload = function;
+    return DirectoryZip::Mount(parent, name, flags);
 }
 
 FileSys_Directory::~FileSys_Directory()
@@ -124,10 +113,10 @@ void FileSys_Directory::MountArchives()
         if (!FindDirectoryByPath(mPath + name + "\\"))
             archives.insert(name);
     }
-    if (gArchiveMounter)
-        for (const String& name : archives)
-            if (FileSys_Directory* archive = gArchiveMounter(this, mPath + name, uint32_t(GetAccessMode())))
-                AddChildSorted(archive);
+    FileSysMounts& mounts = FileSysMounts::Get();
+    for (const String& name : archives)
+        if (FileSys_Directory* archive = mounts.MountArchive(this, mPath + name, uint32_t(GetAccessMode())))
+            AddChildSorted(archive);
 
     // A zip child is named by the bare file name; one already mounted stays as it is.
     auto mounted = [this](const String& path) {
@@ -139,10 +128,9 @@ void FileSys_Directory::MountArchives()
     for (String name = FindFirstFile("*.zip"); !name.empty(); name = FindNextFile("*.zip"))
         if (!mounted(name + "\\"))
             zips.insert(name);
-    if (gZipMounter)
-        for (const String& name : zips)
-            if (FileSys_Directory* zip = gZipMounter(this, name, uint32_t(GetAccessMode())))
-                AddChildSorted(zip);
+    for (const String& name : zips)
+        if (FileSys_Directory* zip = mounts.MountZip(this, name, uint32_t(GetAccessMode())))
+            AddChildSorted(zip);
 
     // By index: children added just now mount their own archives too.
     for (size_t i = 0; i < mChildren.size(); ++i)
@@ -155,8 +143,7 @@ void FileSys_Directory::UnmountChildren()
         FileSys_Directory* child = mChildren.front();
         std::set<String> names;
         child->GetFiles(names, "*.*");
-        if (gUnload)
-            gUnload(names);
+        ResourceSeam::Get().ObjCacheMgrUnloadUnmountedFiles(names);
         mChildren.erase(mChildren.begin());
         delete child;
     }

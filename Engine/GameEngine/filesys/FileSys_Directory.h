@@ -38,11 +38,6 @@ public:
         String mFileName;
     };
 
-    // Mounts one archive or zip file found in a folder; null when it cannot.
-    using MountFunction = FileSys_Directory* (*)(FileSys_Directory* parent, const String& name, uint32_t flags);
-    // Unloads the cached resources of a child being unmounted (its lower-cased file names).
-    using UnloadFunction = void (*)(const std::set<String>& names);
-
     // Archives inside archives are mounted to this depth at most.
     static constexpr int kMaxMountDepth = 16;
 
@@ -108,13 +103,6 @@ public:
     const std::vector<FileSys_Directory*>& GetChildren() const { return mChildren; }
     // Takes a child out of the list without deleting it; false when it is not one.
     bool RemoveChild(FileSys_Directory* child);
-
-    // The archive mounter and the cache unloading of unmounted children are
-    // supplied by the subsystems that own them. Zip files mount as DirectoryZip
-    // unless another mounter is set (null mounts none).
-    static void SetArchiveMounter(MountFunction function);
-    static void SetZipMounter(MountFunction function);
-    static void SetUnloadFunction(UnloadFunction function);
 
 protected:
     void DeleteChildren();

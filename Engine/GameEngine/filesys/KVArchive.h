@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "core/codec/Blowfish.h"
+#include "core/seams/ShellSeam.h"
 #include "core/text/String.h"
 #include "core/text/Symbol.h"
 #include "filesys/FileSys_Directory.h"
+#include "filesys/FileSysMounts.h"
 
 class FileInterface;
 class FilePosix;
@@ -21,20 +23,9 @@ class JobSet;
 // One-call raw deflate (window bits -15) over zlib; Z_OK and the produced length on success.
 int DeflateRaw(void* destination, uint32_t* destinationLength, const void* source, uint32_t sourceLength, int level);
 
-// The archives' seams to the engine shell above them, installed by the engine
-// object and the platform object; a null entry means: no busy marks, and the
-// default padding limit of 0x300000 bytes.
-struct KVArchiveHooks {
-    void (*mpSetBusy)(bool busy) = nullptr;    // GameEngine::SetBusy
-    int (*mpGetSaveGameSizeLimit)() = nullptr; // the "Save Game Size" preference
-};
-
 // A mounted "kvarch" archive: header and table in memory, members served as read-only files.
 class KVArchive : public FileSys_Directory {
 public:
-    using Hooks = KVArchiveHooks;
-    static inline Hooks sHooks;
-
     struct FileInfo {
         int mOffset = 0;
         int mSize = 0;
@@ -47,12 +38,15 @@ public:
 
     static constexpr int kSharedBufferSize = 0x200000;
     static constexpr int kMaxCacheEntries = 8;
-    static constexpr int kDefaultSaveGameSizeLimit = 0x300000;
+    static constexpr int kDefaultSaveGameSizeLimit = ShellSeam::kDefaultSaveGameSizeLimit;
     // Why the last header read refused the file.
     enum RejectCause { eNotRejected, eRejectedDamaged, eRejectedNoKey, eRejectedCrc };
 
     KVArchive();
     ~KVArchive() override;
+    // The mounting that opens "*.kvarch" files found by directories as
+    // archives (zip files as the stand-in does), for FileSysMounts.
+    static FileSysMounts& GetMounts();
 
     void Open(const String& path);
     // Reads header and table from the file's position; false (and no files) for a rejected archive.
@@ -97,7 +91,7 @@ public:
     bool BuildFromQueue(void (*progress)(float));
     bool RebuildWithout(const std::set<String>& excluded);
     // The padding limit of the user archive: the "Save Game Size" preference
-    // through sHooks, 0x300000 without it. An archive may override it (a
+    // (ShellSeam), 0x300000 without an engine. An archive may override it (a
     // negative limit: the preference again; 0: no padding).
     static int GetSaveGameSizeLimit();
     void SetSaveGameSizeLimit(int limit) { mSaveGameSizeLimit = limit; }
@@ -287,6 +281,3 @@ private:
 // list, which deletes it at shutdown); without an owner KVArchive::ReleaseAll
 // deletes it with the global archives. When none were, it is deleted at once.
 int InitGlobalArchives(const String& path, void (*owner)(FileSys_Directory* directory) = nullptr);
-
-// Mounts "*.kvarch" files found by the directories as archives.
-void RegisterArchiveMounter();

@@ -7,6 +7,7 @@
 #include "core/checksum/CRC32.h"
 #include "core/codec/HuffmanTree.h"
 #include "core/console/ConsoleBase.h"
+#include "core/seams/ShellSeam.h"
 #include "filesys/FileInterface_MemBuffer.h"
 #include "filesys/FileMemory.h"
 #include "filesys/FilePosix.h"
@@ -298,7 +299,7 @@ bool KVArchive::ReplaceArchive(FileInterface* data, const FileTable& table, cons
 
 int KVArchive::GetSaveGameSizeLimit()
 {
-    return sHooks.mpGetSaveGameSizeLimit ? sHooks.mpGetSaveGameSizeLimit() : kDefaultSaveGameSizeLimit;
+    return ShellSeam::Get().PlatformGetSaveGameSizeLimit();
 }
 
 bool KVArchive::ReadsBackAsWritten(FileInterface& written, FileInterface* data, int dataStart, int64_t dataBytes,

@@ -1,5 +1,6 @@
 #include <cstdio>
 
+#include "core/seams/ShellSeam.h"
 #include "filesys/FileInterface.h"
 #include "filesys/FileSysBase.h"
 #include "filesys/KVArchive.h"
@@ -17,11 +18,9 @@ bool KVArchive::StartAccessLog()
     std::snprintf(suffix, sizeof(suffix), "_%d.txt", mAccessLogCount);
     name += suffix;
     FileSys_Directory* tools = gpFileSysBase ? gpFileSysBase->GetLocation(FileSysBase::eToolLocation) : nullptr;
-    if (sHooks.mpSetBusy)
-        sHooks.mpSetBusy(true);
+    ShellSeam::Get().GameEngineSetBusy(true);
     mpAccessLog = tools ? tools->OpenFile(name, FileInterface::eModeWrite) : nullptr;
-    if (sHooks.mpSetBusy)
-        sHooks.mpSetBusy(false);
+    ShellSeam::Get().GameEngineSetBusy(false);
     return mpAccessLog != nullptr;
 }
 

@@ -5,19 +5,23 @@
 
 namespace {
 
-FileSys_Directory* MountArchive(FileSys_Directory*, const String& name, uint32_t flags)
-{
-    auto* archive = new KVArchive;
-    archive->SetFlags(flags);
-    archive->Open(name);
-    return archive;
-}
+class KVArchiveMounts : public FileSysMounts {
+public:
+    FileSys_Directory* MountArchive(FileSys_Directory*, const String& name, uint32_t flags) override
+    {
+        auto* archive = new KVArchive;
+        archive->SetFlags(flags);
+        archive->Open(name);
+        return archive;
+    }
+};
 
 } // namespace
 
-void RegisterArchiveMounter()
+FileSysMounts& KVArchive::GetMounts()
 {
-    FileSys_Directory::SetArchiveMounter(&MountArchive);
+    static KVArchiveMounts sMounts;
+    return sMounts;
 }
 
 namespace {

@@ -130,7 +130,7 @@ struct MetaClassDescriber<DCArray<T>> {
     static void Describe(MetaClassDescription* description)
     {
         using A = DCArray<T>;
-        InstallContainerTypeHooks<T>();
+        MetaTypeOf<T>::Install();
         ContainerDescription::DescribeContainer<A>(description, &sMembers[0]);
         description->AddMember(&sMembers[1], "mSize", ContainerDescription::OffsetOf(&A::mSize), 0,
                                &GetMetaClassDescription<int>);
@@ -154,8 +154,8 @@ struct MetaClassDescriber<Map<K, V, Less>> {
     static void Describe(MetaClassDescription* description)
     {
         using M = Map<K, V, Less>;
-        InstallContainerTypeHooks<K>();
-        InstallContainerTypeHooks<V>();
+        MetaTypeOf<K>::Install();
+        MetaTypeOf<V>::Install();
         ContainerDescription::DescribeContainer<M>(description, &sMembers[0]);
         description->InstallSpecializedOperation(&sOperations[0], eMetaOpSerialize, &M::MetaOperation_Serialize);
         description->InstallSpecializedOperation(&sOperations[1], eMetaOpObjectState, &M::MetaOperation_ObjectState);
@@ -173,7 +173,7 @@ struct MetaClassDescriber<Set<T, Less>> {
     static void Describe(MetaClassDescription* description)
     {
         using S = Set<T, Less>;
-        InstallContainerTypeHooks<T>();
+        MetaTypeOf<T>::Install();
         ContainerDescription::DescribeContainer<S>(description, &sMembers[0]);
         description->InstallSpecializedOperation(&sOperations[0], eMetaOpSerialize, &S::MetaOperation_Serialize);
     }

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "containers/ContainerTypeHooks.h"
 #include "core/console/ConsoleBase.h"
+#include "core/seams/MetaTypeSeam.h"
 #include "meta/GetMetaClassDescription.h"
 #include "meta/MetaOperations.h"
 #include "meta/MetaSerialize.h"
@@ -17,15 +17,30 @@ struct ContainerElementDescription {
     static MetaClassDescription* Get() { return GetMetaClassDescription<T>(); }
 };
 
-// Lets a container answer for its element and key types through
-// ContainerInterface (descriptions and key texts). Installed by every
-// container description; owners of undescribed containers call it too.
+// The text of a value, by whichever ToString fits its type best (found by
+// argument-dependent lookup too).
 template <class T>
-void InstallContainerTypeHooks()
+bool ContainerElementText(const T& value, String& out)
 {
-    ContainerTypeHooks<T>::spGetDescription = &ContainerElementDescription<T>::Get;
-    ContainerTypeHooks<T>::spToString = [](const T& value, String& out) { return ToString(out, value); };
+    return ToString(out, value);
 }
+
+// What reflection tells the libraries below it about T: its description and
+// its text. Installed by every container description for its element and key
+// types (owners of undescribed containers install it too), and by the
+// start-up registration for the lower types it describes.
+template <class T>
+class MetaTypeOf final : public MetaTypeSeam<T> {
+public:
+    MetaClassDescription* GetDescription() override { return ContainerElementDescription<T>::Get(); }
+    bool ToString(const T& value, String& out) override { return ContainerElementText(value, out); }
+
+    static void Install()
+    {
+        static MetaTypeOf sInstance;
+        MetaTypeSeam<T>::Install(&sInstance);
+    }
+};
 
 namespace ContainerSerialization {
 

@@ -3,6 +3,7 @@
 #include "core/text/Symbol.h"
 #include "core/text/TextBuffer.h"
 #include "meta/BinaryBuffer.h"
+#include "meta/ContainerElement.h"
 #include "meta/ContainerRegistrations.h"
 #include "meta/CoreTypeDescriptions.h"
 #include "meta/DateStamp.h"
@@ -15,14 +16,13 @@
 
 // The one start-up pass: the scalar operations first, then the descriptions of
 // the common types, so that lookups by name, Symbol or extension find them
-// before any stream is read. Each subsystem adds the getters of its common
-// types here as it arrives.
+// before any stream is read. The libraries above register their own types in
+// their install functions, which the composition root runs after this one.
 void MetaClassDescription::RegisterAll()
 {
     RegisterScalarSerialize();
     RegisterScalarToString();
     RegisterScalarFromString();
-    RegisterAnimationMixerOperations();
     RegisterScalarEquivalence();
     RegisterScalarComparisons();
     RegisterScalarObjectState();
@@ -61,6 +61,6 @@ void MetaClassDescription::RegisterAll()
     GetMetaClassDescription<PerfCounter>();
     GetMetaClassDescription<PerfCounter*>();
     GetMetaClassDescription<PerfCounter::ChildCallInfo>();
-    TextBuffer::Line::spDescription = GetMetaClassDescription<TextBuffer::Line>();
+    MetaTypeOf<TextBuffer::Line>::Install();
     RegisterContainerDescriptions();
 }

@@ -363,23 +363,6 @@ void RegisterScalarFromString()
     Install<DebugString, eMetaOpFromString, CopyTextIn>();
 }
 
-namespace {
-
-AnimationMixerRegistration sAnimationMixerRegistration = nullptr;
-
-} // namespace
-
-void SetAnimationMixerRegistration(AnimationMixerRegistration registration)
-{
-    sAnimationMixerRegistration = registration;
-}
-
-void RegisterAnimationMixerOperations()
-{
-    if (sAnimationMixerRegistration)
-        sAnimationMixerRegistration();
-}
-
 void RegisterScalarEquivalence()
 {
     Install<bool, eMetaOpEquivalence, EquivalenceBytes<bool>>();

@@ -13,14 +13,6 @@ void RegisterScalarToString();
 void RegisterScalarFromString();
 // The texts a bool reads from as true; every other text reads as false.
 bool IsBoolTrueWord(std::string_view text);
-// The mixer creation (CreateAnimationMixer) of the animated value types, from
-// Vector3 to Polar and SkeletonPose. Those mixers belong to animation playback,
-// which installs the registration that does the work before the start-up pass
-// runs; without one this installs nothing.
-void RegisterAnimationMixerOperations();
-using AnimationMixerRegistration = void (*)();
-// Null puts back the empty registration. Main thread, before RegisterAll.
-void SetAnimationMixerRegistration(AnimationMixerRegistration registration);
 void RegisterScalarEquivalence();
 void RegisterScalarComparisons();
 // ObjectState of the value types: their bytes (String: its text) folded into

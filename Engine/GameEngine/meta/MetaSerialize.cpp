@@ -3,14 +3,13 @@
 #include "core/console/ConsoleBase.h"
 #include "filesys/FileInterface.h"
 #include "filesys/FileInterface_MemBuffer.h"
+#include "filesys/seams/ResourceSeam.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaSerializePlan.h"
 #include "meta/MetaStream.h"
 #include "meta/SerializedVersionInfo.h"
 
 namespace {
-
-void (*gSerializeProgress)() = nullptr;
 
 bool IsSerializedMember(MetaMemberDescription* member)
 {
@@ -47,16 +46,10 @@ MetaSerializePlanEntry* BuildPlan(MetaClassDescription* type)
 
 } // namespace
 
-void SetSerializeProgressFunction(void (*function)())
-{
-    gSerializeProgress = function;
-}
-
 MetaOpResult MetaOperation_Serialize(void* pObj, MetaClassDescription* pClassDescription,
                                      MetaMemberDescription* pContextDescription, void* pUserData)
 {
-    if (gSerializeProgress)
-        gSerializeProgress();
+    ResourceSeam::Get().ObjCacheMgrReportSerializeProgress();
     auto* stream = static_cast<MetaStream*>(pUserData);
     MetaClassDescription* type = pClassDescription;
     if (!stream || !type)

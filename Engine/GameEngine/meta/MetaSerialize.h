@@ -17,13 +17,10 @@ struct LoadRequest {
 
 // Default Serialize: checks the type's fingerprint against the stream's list,
 // then moves each serialized member through its own type's Serialize, framed
-// in a size block unless the member or its type stands unwrapped.
+// in a size block unless the member or its type stands unwrapped. Each call
+// first lets a long load show progress (ResourceSeam).
 MetaOpResult MetaOperation_Serialize(void* pObj, MetaClassDescription* pClassDescription,
                                      MetaMemberDescription* pContextDescription, void* pUserData);
-
-// Called at the start of every default Serialize so that a long load can show
-// progress; installed by the resource cache (null: nothing is called).
-void SetSerializeProgressFunction(void (*function)());
 
 // Default Load: opens a stream on the request's image or name, creates the
 // object and serializes it. 0 when the stream failed.

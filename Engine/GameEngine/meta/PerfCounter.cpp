@@ -1,14 +1,10 @@
 #include "meta/PerfCounter.h"
 
-#include <chrono>
 #include <mutex>
-
-#if defined(__x86_64__) || defined(__i386__)
-#include <x86intrin.h>
-#endif
 
 #include "core/console/ConsoleBase.h"
 #include "core/thread/Thread.h"
+#include "core/time/ClockSources.h"
 
 namespace {
 
@@ -30,11 +26,7 @@ int gIndentation = 0;
 
 uint64_t PerfCounter::ReadTimeStamp()
 {
-#if defined(__x86_64__) || defined(__i386__)
-    return __rdtsc();
-#else
-    return static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-#endif
+    return ReadCpuTimeStamp();
 }
 
 PerfCounter::ChildCallInfo::ChildCallInfo() : mStartStamp(ReadTimeStamp()) {}

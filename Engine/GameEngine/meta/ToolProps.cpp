@@ -5,14 +5,15 @@
 #include "core/console/ConsoleBase.h"
 #include "meta/MetaSerialize.h"
 #include "meta/MetaStream.h"
+#include "meta/seams/PropertySetSeam.h"
 
 namespace {
 
-// The tools' properties are a property set, a type this layer only knows by
-// name: read one into a scratch object of that type and drop it.
+// The tools' properties are a property set, a type of the library above:
+// read one into a scratch object of that type and drop it.
 bool SkipStoredPropertySet(MetaStream& stream)
 {
-    MetaClassDescription* type = MetaClassDescription::FindByTypeName(String("PropertySet"));
+    MetaClassDescription* type = PropertySetSeam::Get().GetPropertySetDescription();
     void* scratch = type ? type->New() : nullptr;
     if (!scratch) {
         ConsolePrintf(0, nullptr, "(\"%s\") Cannot read the tool properties stored in the stream.\n",

@@ -59,7 +59,7 @@ public:
         HandleObjectInfo* record = mpHandleObjectInfo;
         if (!record)
             return nullptr;
-        record->mLastUseFrame = int32_t(ObjCacheMgr::mCurrentFrame);
+        record->mLastUseFrame = int32_t(ObjCacheMgr::GetCurrentFrame());
         if (record->mpObject) [[likely]]
             return record->mpObject;
         return LoadObject(record);

@@ -6,6 +6,7 @@
 #include "core/checksum/CRC32.h"
 #include "core/console/ConsoleBase.h"
 #include "core/memory/TypeBlockPool.h"
+#include "core/seams/ShellSeam.h"
 #include "filesys/FileSysBase.h"
 #include "meta/Flags.h"
 #include "meta/GetMetaClassDescription.h"
@@ -131,7 +132,7 @@ bool HandleObjectInfo::Load(const String& fileName)
         cache->ManageMemory();
     if (mFlags & eLoadFailed)
         return false;
-    mLastUseFrame = int32_t(ObjCacheMgr::mCurrentFrame);
+    mLastUseFrame = int32_t(ObjCacheMgr::GetCurrentFrame());
     if (mFlags & eLoaded)
         return true;
 
@@ -181,13 +182,13 @@ bool HandleObjectInfo::Reload(const String& fileName)
 
 bool HandleObjectInfo::Unload()
 {
-    if (!mpObject || mLockCount > 0 || mRenderEpoch == ObjCacheMgr::mRenderEpoch ||
+    if (!mpObject || mLockCount > 0 || mRenderEpoch == ObjCacheMgr::GetRenderEpoch() ||
         (mFlags & (eNoPurge | eUnloaded | eLoadFailed)))
         return false;
     ConsolePrintf(2, nullptr, "%s : Unloading: %s (%d frames old.)\n", "HandleObjectInfo::Unload", mObjectName.c_str(),
-                  int(int32_t(ObjCacheMgr::mCurrentFrame) - mLastUseFrame));
+                  int(int32_t(ObjCacheMgr::GetCurrentFrame()) - mLastUseFrame));
     mFlags = (mFlags & ~eLoaded) | eUnloaded | eWasUnloaded;
-    mLastUseFrame = int32_t(ObjCacheMgr::mCurrentFrame);
+    mLastUseFrame = int32_t(ObjCacheMgr::GetCurrentFrame());
     DestroyObject();
     return true;
 }
@@ -203,13 +204,13 @@ bool HandleObjectInfo::QuickSave()
                       path.c_str());
         return false;
     }
-    const ObjCacheMgr::Hooks& hooks = ObjCacheMgr::sHooks;
-    if (hooks.mpGetPreferencesRecord && hooks.mpGetPreferencesRecord() == this) {
+    ShellSeam& shell = ShellSeam::Get();
+    if (shell.GameEngineGetPreferencesRecord() == this) {
         ConsolePrintf(0, "FileSystem", "%s: Saved to \"%s\".\n", "HandleObjectInfo::QuickSave", path.c_str());
-        return hooks.mpSavePreferences ? hooks.mpSavePreferences() : true;
+        return shell.GameEngineSavePreferences();
     }
 
-    mLastUseFrame = int32_t(ObjCacheMgr::mCurrentFrame);
+    mLastUseFrame = int32_t(ObjCacheMgr::GetCurrentFrame());
     if (!mpObject && !mObjectName.empty() && (mFlags & eUnloaded))
         Load(String());
     // Without an object there is nothing to save; an empty file must not replace the old one.
@@ -221,13 +222,13 @@ bool HandleObjectInfo::QuickSave()
 bool HandleObjectInfo::IsUnloadable() const
 {
     return !(mFlags & (eNoPurge | eLoading)) && (mFlags & eLoadable) && mLockCount <= 0 && mpObject &&
-           mRenderEpoch != ObjCacheMgr::mRenderEpoch;
+           mRenderEpoch != ObjCacheMgr::GetRenderEpoch();
 }
 
 int HandleObjectInfo::SortPurgeCandidates(MetaClassDescription* typeFilter, bool includeRecent)
 {
     std::vector<HandleObjectInfo*> candidates;
-    const int32_t frame = int32_t(ObjCacheMgr::mCurrentFrame);
+    const int32_t frame = int32_t(ObjCacheMgr::GetCurrentFrame());
     for (HandleObjectInfo* record = sRecords.GetHead(); record;) {
         HandleObjectInfo* next = RecordList::Next(record);
         if ((includeRecent || frame - record->mLastUseFrame > 1) &&

@@ -1,17 +1,21 @@
 #include "resource/ObjCacheMgr.h"
 
-#include <chrono>
 #include <cstring>
 
 #include "core/checksum/CRC32.h"
 #include "core/console/ConsoleBase.h"
 #include "core/memory/BlockPool.h"
 #include "core/memory/Heap.h"
+#include "core/memory/HeapMeasure.h"
 #include "core/memory/TempHeap.h"
 #include "core/text/AsciiCase.h"
+#include "core/time/ClockSources.h"
 #include "filesys/FileSys_Directory.h"
 #include "meta/MetaSerialize.h"
 #include "resource/HandleBase.h"
+#include "resource/seams/MovieSeam.h"
+#include "resource/seams/RenderSeam.h"
+#include "resource/seams/ScriptRuntimeSeam.h"
 
 ObjCacheMgr* ObjCacheMgr::spGlobalObjCache = nullptr;
 HandleObjectInfo* ObjCacheMgr::spNullHandleObjectInfo = nullptr;
@@ -41,26 +45,27 @@ private:
 
 } // namespace
 
+bool ObjCacheMgr::ConsumeFrameRenderHold()
+{
+    if (sFrameRenderHold <= 0)
+        return false;
+    --sFrameRenderHold;
+    return true;
+}
+
 double ObjCacheMgr::Now()
 {
-    if (sHooks.mpNow)
-        return sHooks.mpNow();
-    using Clock = std::chrono::steady_clock;
-    return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
+    return ClockSources::Get().ReadSeconds();
 }
 
 int64_t ObjCacheMgr::GetHeapInUse()
 {
-    int64_t used = sHooks.mpHeapInUse ? sHooks.mpHeapInUse() : Heap::GetAllocatedBytes();
-    if (sHooks.mpVideoMemoryInUse)
-        used += sHooks.mpVideoMemoryInUse();
-    return used;
+    return HeapMeasure::Get().GetAllocatedBytes() + RenderSeam::Get().GetVideoMemoryInUse();
 }
 
 int64_t ObjCacheMgr::GetHeapFree()
 {
-    const int64_t budget = sHooks.mHeapBudget ? sHooks.mHeapBudget : int64_t(GetHeapBudget());
-    return budget - GetHeapInUse();
+    return HeapMeasure::Get().GetBudget() - GetHeapInUse();
 }
 
 ObjCacheMgr::ObjCacheMgr()
@@ -71,14 +76,10 @@ ObjCacheMgr::ObjCacheMgr()
         spNullHandleObjectInfo->mFlags |= HandleObjectInfo::eNoPurge | HandleObjectInfo::eLoadFailed;
         spNullHandleObjectInfo->ModifyHandleCount(1);
     }
-    FileSys_Directory::SetUnloadFunction(&UnloadUnmountedFiles);
-    SetSerializeProgressFunction(&ReportSerializeProgress);
 }
 
 ObjCacheMgr::~ObjCacheMgr()
 {
-    SetSerializeProgressFunction(nullptr);
-    FileSys_Directory::SetUnloadFunction(nullptr);
     ++mRenderEpoch;
     if (spNullHandleObjectInfo) {
         spNullHandleObjectInfo->SetNonPurgeable(false);
@@ -372,11 +373,9 @@ void ObjCacheMgr::UnloadUnmountedFiles(const std::set<String>& names)
 
 bool ObjCacheMgr::ReclaimMemory(int64_t bytes, int heapId, MetaClassDescription* typeFilter, bool includeRecent)
 {
-    if (sHooks.mpReleaseMovies)
-        sHooks.mpReleaseMovies();
+    MovieSeam::Get().Release();
     BlockPool::TrimAll();
-    if (sHooks.mpReleaseRenderTargets)
-        sHooks.mpReleaseRenderTargets(bytes);
+    RenderSeam::Get().RenderTargetPoolReleaseUnused(bytes);
 
     const int64_t before = GetHeapInUse();
     const int64_t target = before - std::min(before, bytes);
@@ -414,8 +413,7 @@ void ObjCacheMgr::ManageMemory()
     }
     int64_t free = GetHeapFree();
     if (free < kLowMemory && now - mLastReclaimAttempt > kReclaimSpacing) {
-        if (sHooks.mpCollectGarbage)
-            sHooks.mpCollectGarbage();
+        ScriptRuntimeSeam::Get().CollectGarbage();
         ConsolePrintf(0, nullptr, "%s: Freeing memory on frame %u...\n", "ObjCacheMgr::ManageMemory", mCurrentFrame);
         for (int round = 0; round < kMaxReclaimRounds && free < kReclaimTarget; ++round) {
             const int64_t used = GetHeapInUse();
@@ -457,7 +455,7 @@ void ObjCacheMgr::SetLoadingCall(const String& text)
         mPendingLoadingCall = text;
     else
         mLoadingCall = text;
-    sFrameRenderHold = std::max(sFrameRenderHold, 4);
+    HoldFrameRender(4);
 }
 
 void ObjCacheMgr::ResetLoadingCall()
@@ -484,7 +482,7 @@ void ObjCacheMgr::RestartLoadingCallTiming()
 
 void ObjCacheMgr::UpdateLoadProgress()
 {
-    if (!sbRenderDeviceExists)
+    if (!RenderSeam::Get().RenderDeviceExists())
         return;
     const double now = Now();
     if (!mbProgressStarted) {
@@ -517,8 +515,7 @@ void ObjCacheMgr::RunLoadingCall()
     mbRunningLoadingCall = true;
     const int savedHold = sFrameRenderHold;
     sFrameRenderHold = 0;
-    if (sHooks.mpExecuteLoadingCall)
-        sHooks.mpExecuteLoadingCall(mLoadingCall);
+    ScriptRuntimeSeam::Get().ExecuteLoadingCall(mLoadingCall);
     mLoadingCallTime = Now();
     sFrameRenderHold = std::max({savedHold, 4, sFrameRenderHold});
     mbRunningLoadingCall = false;

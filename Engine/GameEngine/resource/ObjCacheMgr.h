@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <set>
 #include <string_view>
 
 #include <boost/intrusive/set.hpp>
@@ -14,33 +16,16 @@
 
 class HandleBase;
 
-// Seams to the subsystems that sit above the cache, and the clock and
-// memory measures (tests inject their own). A null entry means: the
-// built-in default (steady clock, tracked heap, heap budget) or nothing.
-struct ObjCacheMgrHooks {
-    double (*mpNow)() = nullptr;               // seconds
-    int64_t (*mpHeapInUse)() = nullptr;        // bytes
-    int64_t mHeapBudget = 0;                   // bytes; 0: GetHeapBudget()
-    int64_t (*mpVideoMemoryInUse)() = nullptr; // counts against the same budget
-    void (*mpCollectGarbage)() = nullptr;      // full script collection
-    void (*mpReleaseMovies)() = nullptr;       // idle movies
-    void (*mpReleaseRenderTargets)(int64_t bytes) = nullptr;
-    void (*mpExecuteLoadingCall)(const String& text) = nullptr;
-    HandleObjectInfo* (*mpGetPreferencesRecord)() = nullptr;
-    bool (*mpSavePreferences)() = nullptr;
-};
-
 // The resource cache: lower-cased resource names to their records in 256
 // buckets (by the top byte of the name's CRC-32), each an intrusive tree in
 // name order. Creates records for names that handles ask for, keeps heap use
 // inside the budget by unloading the least recently used objects, and runs the
 // game's loading call while long loads block the frame. One object, made by
-// the engine; main thread only.
+// the engine; main thread only. Time is the engine's ClockSources, memory the
+// HeapMeasure plus the render device's video memory; the script runtime, the
+// movies and the render targets are reached through their seams.
 class ObjCacheMgr {
 public:
-    using Hooks = ObjCacheMgrHooks;
-    static inline Hooks sHooks;
-
     static constexpr int kBucketCount = 256;
     static constexpr int64_t kLowMemory = 32 * 1024 * 1024;
     static constexpr int64_t kReclaimTarget = 64 * 1024 * 1024;
@@ -48,12 +33,22 @@ public:
     static constexpr double kReclaimSpacing = 5.0;
 
     // The frame number and the render epoch that records are stamped with.
-    static inline uint32_t mCurrentFrame = 0;
-    static inline uint32_t mRenderEpoch = 1;
-    // Set once the render device exists; progress is not reported before.
-    static inline bool sbRenderDeviceExists = false;
-    // While above 0 the frame renderer draws nothing and lowers it once a frame.
-    static inline int sFrameRenderHold = 0;
+    static uint32_t GetCurrentFrame() { return mCurrentFrame; }
+    static uint32_t GetRenderEpoch() { return mRenderEpoch; }
+    // The engine's frame step; tests may start the count where they need it.
+    static void AdvanceFrame() { ++mCurrentFrame; }
+    static void SetCurrentFrame(uint32_t frame) { mCurrentFrame = frame; }
+    // A new epoch: every object drawn so far may be unloaded again (a
+    // present, a scene switch).
+    static void AdvanceRenderEpoch() { ++mRenderEpoch; }
+
+    // The frame renderer's hold: while above 0 it draws nothing and consumes
+    // one each frame. Holding keeps the larger of the hold and `frames`.
+    static void HoldFrameRender(int frames) { sFrameRenderHold = std::max(sFrameRenderHold, frames); }
+    // True (and one frame less) while held.
+    static bool ConsumeFrameRenderHold();
+    static void ClearFrameRenderHold() { sFrameRenderHold = 0; }
+    static int GetFrameRenderHold() { return sFrameRenderHold; }
 
     static ObjCacheMgr* spGlobalObjCache;
     static HandleObjectInfo* spNullHandleObjectInfo;
@@ -97,6 +92,9 @@ public:
     void Update();
     static int64_t GetHeapInUse();
     static int64_t GetHeapFree();
+    // Unloads what the cache holds of files leaving with an unmounted
+    // directory (lower-cased names); nothing without a cache.
+    static void UnloadUnmountedFiles(const std::set<String>& names);
 
     // Loading call and progress.
     void SetLoadingCall(const String& text);
@@ -106,6 +104,8 @@ public:
     void UpdateLoadProgress();
     // Measures the loading call's timings from now (a resume from suspension).
     void RestartLoadingCallTiming();
+    // The loading display's step while a stream reads; nothing without a cache.
+    static void ReportSerializeProgress();
     Callbacks& GetLoadProgressCallbacks() { return mLoadProgressCallbacks; }
     // The loading call runs only while this is not 0.
     int mLoadingCallEnableCount = 1;
@@ -125,8 +125,6 @@ private:
     void Unlink(HandleObjectInfo* record);
     int UnloadAll(MetaClassDescription* type, const char* caller);
     void RunLoadingCall();
-    static void UnloadUnmountedFiles(const std::set<String>& names);
-    static void ReportSerializeProgress();
 
     Callbacks mLoadProgressCallbacks;
     int mObjectCount = 0;
@@ -150,4 +148,8 @@ private:
     int mManageMemoryDepth = 0;
     bool mbReclaimClockStarted = false;
     double mLastReclaimAttempt = 0.0;
+
+    static inline uint32_t mCurrentFrame = 0;
+    static inline uint32_t mRenderEpoch = 1;
+    static inline int sFrameRenderHold = 0;
 };

@@ -1,9 +1,10 @@
 #include "scene/Scene.h"
 
+#include "resource/seams/RenderSeam.h"
+
 Scene::Scene()
 {
-    if (sRenderHooks.mpCreateShadowManager)
-        mpShadowManager = sRenderHooks.mpCreateShadowManager(this);
+    mpShadowManager = RenderSeam::Get().ShadowManagerCreate(this);
 }
 
 Scene::~Scene()
@@ -11,8 +12,8 @@ Scene::~Scene()
     Shutdown();
     DeleteLightGroups();
     DeleteAllAgentInfos();
-    if (mpShadowManager && sRenderHooks.mpDeleteShadowManager)
-        sRenderHooks.mpDeleteShadowManager(mpShadowManager);
+    if (mpShadowManager)
+        RenderSeam::Get().ShadowManagerDelete(mpShadowManager);
     mpShadowManager = nullptr;
     mpCacheInfo = nullptr;
     mhWalkBoxes.Clear();

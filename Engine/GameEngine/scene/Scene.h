@@ -27,7 +27,7 @@
 #include "scene/agents/SceneAgentInfo.h"
 #include "scene/render/RenderList.h"
 #include "scene/render/RenderObjectInterface.h"
-#include "scene/render/SceneRenderHooks.h"
+#include "scene/render/SceneAfterEffects.h"
 
 class Camera;
 class LightGroup;
@@ -110,9 +110,6 @@ public:
     using AgentInfoList = LinkedList<AgentInfo, 0>;
     using RenderObjectList = LinkedList<RenderObjectInterface, 0>;
     using ViewportList = LinkedList<RenderObject_Viewport, 0>;
-
-    using RenderHooks = SceneRenderHooks;
-    static inline RenderHooks sRenderHooks;
 
     Scene();
     // Shuts the scene down first (safe on a scene that is not live), then

@@ -4,8 +4,8 @@
 #include "scene/agents/Agent.h"
 #include "scene/Scene.h"
 #include "script/ScriptManager.h"
-#include "script/seams/ScriptAgentSeam.h"
 #include "script/values/HandleFromLuaArg.h"
+#include "shell/seams/SceneSeam.h"
 
 Ptr<Scene> GetSceneFromLuaArg(lua_State* L, int index)
 {
@@ -24,7 +24,7 @@ Ptr<Scene> GetSceneFromLuaArg(lua_State* L, int index)
             return {};
         return Ptr<Scene>(Handle<Scene>(record).GetObject());
     }
-    if (type && type == ScriptAgentSeam::Get().GetAgentDescription())
+    if (type && type == SceneSeam::Get().GetAgentDescription())
         return static_cast<Agent*>(object->GetObject())->mpScene;
     return {};
 }

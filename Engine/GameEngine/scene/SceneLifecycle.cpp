@@ -84,7 +84,7 @@ void Scene::Preload()
 {
     if (!mbPreloadable)
         return;
-    ConsolePrintf(2, nullptr, "Preloading Scene '%s' on frame %u...\n", mName.c_str(), ObjCacheMgr::mCurrentFrame);
+    ConsolePrintf(2, nullptr, "Preloading Scene '%s' on frame %u...\n", mName.c_str(), ObjCacheMgr::GetCurrentFrame());
     PrepareRenderObjects();
     mbPrepared = true;
 }

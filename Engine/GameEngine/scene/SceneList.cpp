@@ -2,6 +2,7 @@
 #include "scene/Scene.h"
 #include "shell/seams/ActingSeam.h"
 #include "shell/seams/DialogSeam.h"
+#include "shell/seams/DlgSeam.h"
 #include "shell/seams/NavigationSeam.h"
 
 Scene::SceneList gSceneList;
@@ -54,8 +55,8 @@ void Scene::RemoveAll()
 {
     ActingSeam::Get().ClearActingRuntimeState();
     DialogSeam& dialogs = DialogSeam::Get();
-    if (dialogs.DlgIsSystem20Enabled()) {
-        dialogs.DlgManagerStopAllAndClearRemap();
+    if (DlgSeam& dlgs = DlgSeam::Get(); dlgs.DlgIsSystem20Enabled()) {
+        dlgs.DlgManagerStopAllAndClearRemap();
     } else {
         dialogs.DialogUIClearPending();
         dialogs.DialogManagerReset();

@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "resource/seams/RenderSeam.h"
+#include "scene/cameras/Camera.h"
 #include "scene/Scene.h"
 
 bool RenderObjectInterface::IsAgentHidden() const
@@ -79,15 +81,13 @@ namespace {
 
 void Set2DShadow(const Scene& scene)
 {
-    if (Scene::sRenderHooks.mpSet2DShadowIntensities)
-        Scene::sRenderHooks.mpSet2DShadowIntensities(scene.m2DShadowBIntensity, scene.m2DShadowCIntensity);
+    RenderSeam::Get().Set2DShadowIntensities(scene.m2DShadowBIntensity, scene.m2DShadowCIntensity);
 }
 
 void SetAfterEffects(const Scene& scene, Camera* camera)
 {
     CameraAfterEffects own;
-    const bool hasOwn = camera && Scene::sRenderHooks.mpGetCameraAfterEffects &&
-                        Scene::sRenderHooks.mpGetCameraAfterEffects(camera, own);
+    const bool hasOwn = camera && camera->GetAfterEffects(own);
     SceneAfterEffects effects;
     if (hasOwn && own.mbColorEnabled) {
         effects.mColorOpacity = own.mColorOpacity;
@@ -109,8 +109,7 @@ void SetAfterEffects(const Scene& scene, Camera* camera)
     if (hasOwn && own.mbFXEnabled)
         effects.mCameraEffectValue = own.mFXExtraValue;
     effects.mbCartoonEnabled = scene.mbFXCartoonEnabled;
-    if (Scene::sRenderHooks.mpSetAfterEffects)
-        Scene::sRenderHooks.mpSetAfterEffects(effects);
+    RenderSeam::Get().SetAfterEffects(effects);
 }
 
 } // namespace
@@ -170,13 +169,11 @@ void Scene::EndFrame()
 
 bool Scene::UpdateShadows()
 {
-    if (!mpShadowManager || !sRenderHooks.mpUpdateShadowManager)
-        return false;
-    return sRenderHooks.mpUpdateShadowManager(mpShadowManager);
+    return mpShadowManager && RenderSeam::Get().ShadowManagerUpdate(mpShadowManager);
 }
 
 void Scene::FinishShadowFrame()
 {
-    if (mpShadowManager && sRenderHooks.mpEndShadowFrame)
-        sRenderHooks.mpEndShadowFrame(mpShadowManager);
+    if (mpShadowManager)
+        RenderSeam::Get().ShadowManagerEndFrame(mpShadowManager);
 }

@@ -3,25 +3,13 @@
 
 #include "core/memory/BlockPool.h"
 #include "core/memory/Heap.h"
+#include "core/time/ClockSources.h"
 #include "lua.h"
 #include "script/ScriptConsole.h"
 #include "script/ScriptManager.h"
-#include "shell/clock/ClockSources.h"
 #include "shell/clock/CpuClock.h"
 
 namespace {
-
-uint64_t ReadTimeStamp()
-{
-    return ClockSources::Current().mpReadTimeStamp();
-}
-
-double CpuSecondsPerTick()
-{
-    return CpuClock::GetInstance().GetSecondsPerTick();
-}
-
-ScriptManager::Clock sClock = {&ReadTimeStamp, &CpuSecondsPerTick};
 
 constexpr double kCollectSpacing = 1.0 / 3.0; // seconds between partial collections
 constexpr double kCollectSlice = 1.0 / 30.0;  // seconds one partial collection may take
@@ -87,22 +75,16 @@ ScriptHeap ScriptManager::sLuaHeap;
 int64_t ScriptManager::sLuaInMainHeap = 0;
 bool ScriptManager::sbGCSuspended = false;
 // Taken before the engine starts, from the system's counter.
-uint64_t ScriptManager::sLastPartialCollect = ClockSources::System().mpReadTimeStamp();
-
-void ScriptManager::SetClock(const Clock& clock)
-{
-    sClock.mpReadTicks = clock.mpReadTicks ? clock.mpReadTicks : &ReadTimeStamp;
-    sClock.mpSecondsPerTick = clock.mpSecondsPerTick ? clock.mpSecondsPerTick : &CpuSecondsPerTick;
-}
+uint64_t ScriptManager::sLastPartialCollect = ClockSources::StandIn().ReadTimeStamp();
 
 uint64_t ScriptManager::ReadTicks()
 {
-    return sClock.mpReadTicks();
+    return ClockSources::Get().ReadTimeStamp();
 }
 
 double ScriptManager::GetSecondsPerTick()
 {
-    return sClock.mpSecondsPerTick();
+    return CpuClock::GetInstance().GetSecondsPerTick();
 }
 
 void* ScriptManager::LuaAlloc(void*, void* block, size_t oldSize, size_t newSize)

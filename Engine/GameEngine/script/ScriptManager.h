@@ -19,7 +19,6 @@
 #include "resource/Ptr.h"
 #include "script/objects/ScriptObject.h"
 #include "script/ScriptHeap.h"
-#include "script/ScriptRuntimeHooks.h"
 #include "script/threads/ScriptSleepHandler.h"
 
 struct lua_State;
@@ -37,8 +36,6 @@ class PropertySet;
 // Worker threads never touch the state.
 class ScriptManager {
 public:
-    static inline ScriptRuntimeHooks sHooks;
-
     // ---- the main state (start-up, rebuild, shutdown) ----
 
     // Engine start-up. Builds the state only when the engine preferences hold
@@ -135,14 +132,8 @@ public:
     // suspended (unless told) or without a state.
     static void StepGarbageCollection(bool evenWhenSuspended = false);
 
-    // The clock of the collection slices: CPU time-stamp ticks and the CPU
-    // clock's seconds per tick. Tests install their own; null entries
-    // restore the default.
-    struct Clock {
-        uint64_t (*mpReadTicks)() = nullptr;
-        double (*mpSecondsPerTick)() = nullptr;
-    };
-    static void SetClock(const Clock& clock);
+    // The clock of the collection slices: CPU time-stamp ticks of the
+    // engine's ClockSources and the CPU clock's seconds per tick.
     static uint64_t ReadTicks();
     static double GetSecondsPerTick();
 
@@ -172,6 +163,7 @@ public:
     static void RequestLoad(const String& name, bool loadedFlag);
     static const String& GetPendingLoadName() { return sPendingLoadName; }
     static const String& GetCurrentScriptName() { return sCurrentScriptName; }
+    static void SetCurrentScriptName(const String& name) { sCurrentScriptName = name; }
 
     static String sPendingLoadName;
     static bool sbLoadedFlag;
@@ -406,6 +398,18 @@ public:
     // True: ExecuteCall runs calls as new script threads (a callback may
     // sleep); false: as plain protected calls.
     static bool sbThreadCalls;
+    // Plain protected calls for the scope (a caller that cannot wait for a
+    // thread that sleeps); the setting before comes back after.
+    class PlainCallScope {
+    public:
+        PlainCallScope() : mbThreadCalls(sbThreadCalls) { sbThreadCalls = false; }
+        ~PlainCallScope() { sbThreadCalls = mbThreadCalls; }
+        PlainCallScope(const PlainCallScope&) = delete;
+        PlainCallScope& operator=(const PlainCallScope&) = delete;
+
+    private:
+        bool mbThreadCalls;
+    };
 
     // Whether the global (raw lookup) is a function; false for an empty name
     // or without a state. Silent; the stack is unchanged.

@@ -13,6 +13,10 @@
 #include "script/values/LUAFunction.h"
 #include "shell/EnginePrefKeys.h"
 #include "shell/GameEngine.h"
+#include "shell/seams/AnimationSeam.h"
+#include "shell/seams/DialogSeam.h"
+#include "shell/seams/InputSeam.h"
+#include "shell/seams/LocalizationSeam.h"
 
 namespace {
 
@@ -67,12 +71,6 @@ bool CheckBindings()
         return true;
     ReportDuplicateScriptBinding(duplicate);
     return false;
-}
-
-void CallHook(void (*hook)())
-{
-    if (hook)
-        hook();
 }
 
 } // namespace
@@ -248,22 +246,22 @@ void ScriptManager::Shutdown()
     ScriptCallbackQueue::Clear();
     if (ObjCacheMgr::spGlobalObjCache)
         ObjCacheMgr::spGlobalObjCache->ResetLoadingCall();
-    CallHook(sHooks.mpDeleteAllSubtitles);
-    CallHook(sHooks.mpClearDlgTestCallback);
+    LocalizationSeam::Get().SubtitleDeleteAll();
+    DialogSeam::Get().DialogUIClearDlgTestCallback();
     ExecuteCommand("InputMapperDeactivateAll()");
-    CallHook(sHooks.mpReleaseInputMapperReferences);
+    InputSeam::Get().InputMapperReleaseAllScriptReferences();
     LUAFunction::ReleaseAll();
-    CallHook(sHooks.mpClearSubtitleCallbacks);
-    CallHook(sHooks.mpClearRolloverCallbacks);
+    LocalizationSeam::Get().SubtitleClearCallbacks();
+    InputSeam::Get().CursorClearRolloverCallbacks();
     ReleaseAllScriptObjects();
-    CallHook(sHooks.mpDeleteUnreferencedControllers);
+    AnimationSeam::Get().DeleteUnreferenced();
     if (sState) {
         ReleaseStateReferences(sState);
         lua_close(sState);
     }
     sState = nullptr;
     DeleteDeadScriptObjects();
-    CallHook(sHooks.mpDeleteUnreferencedControllers);
+    AnimationSeam::Get().DeleteUnreferenced();
 }
 
 void ScriptManager::ReleaseStateReferences(lua_State* L)

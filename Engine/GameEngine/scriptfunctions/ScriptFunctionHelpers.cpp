@@ -5,8 +5,8 @@
 #include "scene/agents/Agent.h"
 #include "scene/Scene.h"
 #include "script/ScriptManager.h"
-#include "script/seams/ScriptControllerSeam.h"
 #include "script/values/ScriptValueStack.h"
+#include "shell/seams/AnimationSeam.h"
 
 Ptr<Agent> GetAgentFromLuaArg(lua_State* L, int index)
 {
@@ -52,5 +52,5 @@ void PushPropertySetHandleToLua(lua_State* L, const Handle<PropertySet>& handle)
 
 void PushControllerToLua(lua_State* L, PlaybackController* controller)
 {
-    ScriptManager::PushMetaValue(L, controller, ScriptControllerSeam::Get().GetPlaybackControllerDescription());
+    ScriptManager::PushMetaValue(L, controller, AnimationSeam::Get().GetPlaybackControllerDescription());
 }

@@ -2,39 +2,13 @@
 
 #include <unistd.h>
 
-#include "filesys/AsyncFileRequest.h"
 #include "filesys/FileSysBase.h"
-#include "filesys/KVArchive.h"
+#include "resource/seams/ScriptRuntimeSeam.h"
 #include "shell/clock/FrameTimer.h"
-#include "shell/seams/ScriptRuntimeSeam.h"
-
-namespace {
-
-float EngineTime()
-{
-    return GameEngine::GetEngineTime();
-}
-
-HandleObjectInfo* PreferencesRecord()
-{
-    return GameEngine::GetPrefsHandle().GetHandleObjectInfo();
-}
-
-} // namespace
 
 GameEngine::GameEngine()
 {
     spEngine = this;
-    // File requests made from now on are ordered by the frame clock.
-    AsyncFileResult::SetTimeSource(&EngineTime);
-    // The cache's quick save of "prefs.prop" saves the preferences chain the
-    // engine's way; serializing the run-time set itself is refused.
-    ObjCacheMgr::sHooks.mpGetPreferencesRecord = &PreferencesRecord;
-    ObjCacheMgr::sHooks.mpSavePreferences = &SavePreferences;
-    // Archives found in mounted folders open as the engine's archives.
-    RegisterArchiveMounter();
-    // Archives mark the engine busy while they create their access logs.
-    KVArchive::sHooks.mpSetBusy = &GameEngine::SetBusy;
 }
 
 GameEngine::~GameEngine()
@@ -46,11 +20,8 @@ GameEngine::~GameEngine()
     delete mpFileSys;
     mpFileSys = nullptr;
     DeleteOwnedObjects();
-    if (spEngine == this) {
+    if (spEngine == this)
         spEngine = nullptr;
-        ObjCacheMgr::sHooks.mpGetPreferencesRecord = nullptr;
-        ObjCacheMgr::sHooks.mpSavePreferences = nullptr;
-    }
 }
 
 FrameTimer& GameEngine::GetFrameTimer()

@@ -3,6 +3,9 @@
 #include "meta/PerfCounter.h"
 #include "propertyset/PropertySet.h"
 #include "resource/ObjCacheMgr.h"
+#include "resource/seams/MovieSeam.h"
+#include "resource/seams/RenderSeam.h"
+#include "resource/seams/ScriptRuntimeSeam.h"
 #include "shell/clock/CpuClock.h"
 #include "shell/clock/FrameTimer.h"
 #include "shell/GameEngine.h"
@@ -12,12 +15,9 @@
 #include "shell/seams/ContentSyncSeam.h"
 #include "shell/seams/DialogSeam.h"
 #include "shell/seams/InputSeam.h"
-#include "shell/seams/MovieSeam.h"
 #include "shell/seams/NavigationSeam.h"
 #include "shell/seams/ProceduralSeam.h"
-#include "shell/seams/RenderSeam.h"
 #include "shell/seams/SceneSeam.h"
-#include "shell/seams/ScriptRuntimeSeam.h"
 #include "shell/seams/ServicesSeam.h"
 #include "shell/seams/SoundSeam.h"
 #include "shell/window/GameWindow.h"
@@ -87,7 +87,7 @@ bool GameEngine::Loop()
     timer.Update();
     const float delta = timer.GetFrameTime();
     sEngineTime.store(timer.GetTotalTime(), std::memory_order_relaxed);
-    ++ObjCacheMgr::mCurrentFrame;
+    ObjCacheMgr::AdvanceFrame();
 
     if (timer.GetFrameNumber() == kWindowedFrame) {
         if (PropertySet* prefs = GetLoadedPrefs()) {

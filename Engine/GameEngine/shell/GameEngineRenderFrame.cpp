@@ -2,13 +2,13 @@
 
 #include "core/math/Color.h"
 #include "core/memory/LinearHeap.h"
+#include "core/time/ClockSources.h"
 #include "filesys/FileSysBase.h"
 #include "resource/HandleBase.h"
 #include "resource/ObjCacheMgr.h"
-#include "shell/clock/ClockSources.h"
+#include "resource/seams/RenderSeam.h"
 #include "shell/clock/CpuClock.h"
 #include "shell/GameEngine.h"
-#include "shell/seams/RenderSeam.h"
 #include "shell/seams/SceneSeam.h"
 #include "shell/window/GameWindow.h"
 
@@ -36,16 +36,14 @@ bool GameEngine::RenderFrame()
     render.ResetFrameStats();
     scenes.PrepareToRenderVisibleScenes();
     if (render.IsDeviceLost()) {
-        ++ObjCacheMgr::mRenderEpoch;
+        ObjCacheMgr::AdvanceRenderEpoch();
         render.Present();
         return true;
     }
     if (!sbRenderingEnabled)
         return false;
-    if (ObjCacheMgr::sFrameRenderHold > 0) {
-        --ObjCacheMgr::sFrameRenderHold;
+    if (ObjCacheMgr::ConsumeFrameRenderHold())
         return false;
-    }
     if (++gRenderDepth != 1) {
         --gRenderDepth;
         return false;
@@ -63,11 +61,11 @@ bool GameEngine::RenderFrame()
             window->OnRender();
             render.EndViewport();
         }
-        ++ObjCacheMgr::mRenderEpoch;
+        ObjCacheMgr::AdvanceRenderEpoch();
         render.EndScene();
         // Something that raised the skip counter during this frame wants
         // this frame left off the screen too.
-        if (ObjCacheMgr::sFrameRenderHold == 0) {
+        if (ObjCacheMgr::GetFrameRenderHold() == 0) {
             render.Present();
             if (GameWindow* current = GameWindow::GetInstance())
                 current->OnPostRender();
@@ -78,7 +76,7 @@ bool GameEngine::RenderFrame()
         GetFrameHeap().Reset();
     }
     --gRenderDepth;
-    ObjCacheMgr::sFrameRenderHold = 0;
+    ObjCacheMgr::ClearFrameRenderHold();
     return presented;
 }
 
@@ -96,7 +94,7 @@ void GameEngine::ShowStartupSplash()
         if (!render.LoadTexture(name, texture))
             continue;
         CpuClock& clock = CpuClock::GetInstance();
-        const uint64_t start = ClockSources::Current().mpReadTimeStamp();
+        const uint64_t start = ClockSources::Get().ReadTimeStamp();
         do {
             if (render.BeginViewport(0)) {
                 render.RenderFullscreenTexture(texture, Color(1.0f, 1.0f, 1.0f, 1.0f), 1.0f, 0.0f);
@@ -108,7 +106,7 @@ void GameEngine::ShowStartupSplash()
             const double secondsPerTick = clock.GetSecondsPerTick();
             if (secondsPerTick <= 0.0)
                 break;
-            if (double(ClockSources::Current().mpReadTimeStamp() - start) * secondsPerTick >= kSplashSeconds)
+            if (double(ClockSources::Get().ReadTimeStamp() - start) * secondsPerTick >= kSplashSeconds)
                 break;
         } while (true);
     }

@@ -2,11 +2,11 @@
 #include <cstring>
 
 #include "resource/ObjCacheMgr.h"
+#include "resource/seams/MovieSeam.h"
 #include "shell/clock/CpuClock.h"
 #include "shell/GameEngine.h"
 #include "shell/platform/Platform.h"
 #include "shell/seams/AnimationSeam.h"
-#include "shell/seams/MovieSeam.h"
 #include "shell/seams/SoundSeam.h"
 
 void GameEngine::SetResetCode(uint32_t bits, bool replace)
@@ -68,7 +68,7 @@ void GameEngine::SetSuspended(bool suspend)
     CpuClock::Initialize();
     if (ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache)
         cache->RestartLoadingCallTiming();
-    ObjCacheMgr::sFrameRenderHold = std::max(ObjCacheMgr::sFrameRenderHold, kResumeRenderSkip);
+    ObjCacheMgr::HoldFrameRender(kResumeRenderSkip);
 }
 
 // Text from scripts may be of any length: it is cut, never written past the buffer.

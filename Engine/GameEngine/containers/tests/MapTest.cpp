@@ -117,12 +117,20 @@ TEST(MapTest, FindAndCopy)
     EXPECT_EQ(m.size(), 2u);
 }
 
-TEST(MapTest, WalkIsNamedThroughKeyText)
-{
-    ContainerTypeHooks<int>::spToString = [](const int& v, String& out) {
+// Key texts as reflection gives them.
+class DecimalKeys : public MetaTypeSeam<int> {
+public:
+    bool ToString(const int& v, String& out) override
+    {
         out = String(std::to_string(v).c_str());
         return true;
-    };
+    }
+};
+
+TEST(MapTest, WalkIsNamedThroughKeyText)
+{
+    DecimalKeys keys;
+    ScopedSeam<MetaTypeSeam<int>> install(&keys);
     Map<int, int> m;
     m[12] = 1;
     m[-3] = 2;
@@ -132,7 +140,6 @@ TEST(MapTest, WalkIsNamedThroughKeyText)
     ASSERT_TRUE(m.IteratorNext(it));
     EXPECT_EQ(m.GetIteratorElementName(it), String("12"));
     EXPECT_FALSE(m.IteratorNext(it));
-    ContainerTypeHooks<int>::spToString = nullptr;
 }
 
 TEST(MapTest, HeapReturnsToBaselineAfterInterfaceDelete)

@@ -5,8 +5,16 @@
 #include <locale>
 
 #include "core/console/PlatformDebugOutput.h"
+#include "core/seams/MetaTypeSeam.h"
 
 ConsoleBase* gpConsole = nullptr;
+
+ConsoleBase* SetEngineConsole(ConsoleBase* console)
+{
+    ConsoleBase* previous = gpConsole;
+    gpConsole = console;
+    return previous;
+}
 
 ConsoleBase::ConsoleStreamBuf::ConsoleStreamBuf(ConsoleBase* console) : mpConsole(console)
 {
@@ -212,7 +220,7 @@ void ConsoleBase::CompleteLine()
     // By index: a listener may add another, which this line reaches too.
     for (size_t i = 0; i < mListeners.size(); ++i)
         if (FunctionBase* listener = mListeners[i])
-            listener->Call(&line, TextBuffer::Line::spDescription);
+            listener->Call(&line, MetaTypeSeam<TextBuffer::Line>::Get().GetDescription());
     --mDispatchDepth;
     if (mDispatchDepth == 0 && mbListenersRemoved) {
         std::erase(mListeners, nullptr);

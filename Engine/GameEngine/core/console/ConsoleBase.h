@@ -118,8 +118,10 @@ public:
     bool mbEnabled = true;
 };
 
-// The engine's console; null when none exists.
+// The engine's console; null when none exists. Main thread.
 extern ConsoleBase* gpConsole;
+// Makes `console` (null: none) the engine's console; returns the one before.
+ConsoleBase* SetEngineConsole(ConsoleBase* console);
 
 // Sets level and channel and prints through Printf; does nothing without a
 // console or off the main thread. Never pass outside text as the format.

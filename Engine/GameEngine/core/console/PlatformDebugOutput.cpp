@@ -1,24 +1,14 @@
 #include "core/console/PlatformDebugOutput.h"
 
-#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 
-namespace {
-
-void WriteToStderr(const char* text)
-{
-    std::fputs(text, stderr);
-}
-
-std::atomic<PlatformDebugSink> gSink{&WriteToStderr};
-
-} // namespace
+#include "core/seams/ShellSeam.h"
 
 void PlatformDebugOutput(const char* text)
 {
     if (text)
-        gSink.load(std::memory_order_acquire)(text);
+        ShellSeam::Get().PlatformDebugPrint(text);
 }
 
 void PlatformDebugPrintf(const char* format, ...)
@@ -31,9 +21,4 @@ void PlatformDebugPrintf(const char* format, ...)
     if (written < 0)
         return;
     PlatformDebugOutput(buffer);
-}
-
-PlatformDebugSink SetPlatformDebugSink(PlatformDebugSink sink)
-{
-    return gSink.exchange(sink ? sink : &WriteToStderr, std::memory_order_acq_rel);
 }

@@ -7,8 +7,6 @@
 
 #include "core/memory/Heap.h"
 
-MetaClassDescription* TextBuffer::Line::spDescription = nullptr;
-
 namespace {
 
 // Channel names are kept by number inside the 32-bit header; the texts are

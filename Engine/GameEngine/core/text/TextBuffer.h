@@ -20,9 +20,6 @@ public:
         const char* mpChannel = nullptr;
         int32_t mLevel = 0;
         const char* mpText = "";
-
-        // The line type's reflected description, installed by the type registry.
-        static MetaClassDescription* spDescription;
     };
 
     TextBuffer() = default;

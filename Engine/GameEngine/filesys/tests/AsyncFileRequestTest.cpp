@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/memory/Heap.h"
+#include "core/seams/ShellSeam.h"
 #include "FilesTestSupport.h"
 #include "filesys/AsyncFileRequest.h"
 #include "filesys/DirectoryPosix.h"
@@ -98,6 +99,12 @@ protected:
 
 } // namespace
 
+// An engine whose frame clock stands at 41.5 s.
+class EngineAtTime : public ShellSeam {
+public:
+    float GameEngineGetEngineTime() override { return 41.5f; }
+};
+
 TEST_F(AsyncFileRequestTest, ADescriptionStartsOneSecondAfterTheEngineTime)
 {
     AsyncFileResult plain;
@@ -105,9 +112,9 @@ TEST_F(AsyncFileRequestTest, ADescriptionStartsOneSecondAfterTheEngineTime)
     EXPECT_EQ(plain.mOwner, nullptr);
     EXPECT_EQ(plain.mSize, 0u);
     EXPECT_FALSE(plain.mbDone);
-    AsyncFileResult::SetTimeSource([] { return 41.5f; });
+    EngineAtTime engine;
+    ScopedSeam<ShellSeam> install(&engine);
     AsyncFileResult timed;
-    AsyncFileResult::SetTimeSource(nullptr);
     EXPECT_EQ(timed.mPriority, 42.5f);
 }
 

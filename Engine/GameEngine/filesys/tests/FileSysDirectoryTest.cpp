@@ -9,6 +9,8 @@
 #include "filesys/DirectoryPosix.h"
 #include "filesys/DirectoryZip.h"
 #include "filesys/FileSysBase.h"
+#include "filesys/FileSysMounts.h"
+#include "filesys/seams/ResourceSeam.h"
 #include "support/ConsoleCapture.h"
 #include "support/TempDir.h"
 
@@ -33,18 +35,41 @@ void Unload(const std::set<String>& names)
     gUnloaded.insert(names.begin(), names.end());
 }
 
+// Mounts archives and zip files through the functions a test gives; none
+// without one.
+class TestMounts : public FileSysMounts {
+public:
+    using Mount = FileSys_Directory* (*)(FileSys_Directory* parent, const String& name, uint32_t flags);
+    FileSys_Directory* MountArchive(FileSys_Directory* parent, const String& name, uint32_t flags) override
+    {
+        return mpArchives ? mpArchives(parent, name, flags) : nullptr;
+    }
+    FileSys_Directory* MountZip(FileSys_Directory* parent, const String& name, uint32_t flags) override
+    {
+        return mpZips ? mpZips(parent, name, flags) : nullptr;
+    }
+
+    Mount mpArchives = nullptr;
+    Mount mpZips = nullptr;
+};
+
+// The cache's side of an unmount: the names it is told to forget.
+class UnloadLog : public ResourceSeam {
+public:
+    void ObjCacheMgrUnloadUnmountedFiles(const std::set<String>& names) override { Unload(names); }
+};
+
 class FileSysDirectoryTest : public ::testing::Test {
 protected:
-    // Zip files are left unmounted unless a test sets a mounter.
-    FileSysDirectoryTest() { FileSys_Directory::SetZipMounter(nullptr); }
     ~FileSysDirectoryTest() override
     {
-        FileSys_Directory::SetArchiveMounter(nullptr);
-        FileSys_Directory::SetZipMounter(&DirectoryZip::Mount);
-        FileSys_Directory::SetUnloadFunction(nullptr);
         gMounted.clear();
         gUnloaded.clear();
     }
+
+    // Zip files are left unmounted unless a test sets a mounter.
+    TestMounts mMounts;
+    ScopedSeam<FileSysMounts> mInstallMounts{&mMounts};
 
     velmora_test::ConsoleCapture mCapture;
     FileSysBase mFs;
@@ -165,7 +190,7 @@ TEST_F(FileSysDirectoryTest, ArchivesAreMountedInNameOrderOnce)
     temp.WriteFile("b.kvarch", "x");
     temp.WriteFile("A.kvarch", "x");
     temp.WriteFile("z.zip", "x");
-    FileSys_Directory::SetArchiveMounter(&MountListed);
+    mMounts.mpArchives = &MountListed;
     auto* folder = new DirectoryPosix;
     folder->Init(String(temp.path()) + "/", false, 0x4);
     mFs.AddDirectory(folder, false);
@@ -178,11 +203,12 @@ TEST_F(FileSysDirectoryTest, ArchivesAreMountedInNameOrderOnce)
     folder->MountArchives();
     EXPECT_EQ(gMounted.size(), 2u);
     // And with a zip mounter, the zip file too.
-    FileSys_Directory::SetZipMounter(&MountListed);
+    mMounts.mpZips = &MountListed;
     folder->MountArchives();
     EXPECT_EQ(gMounted.back(), String("z.zip")); // opened by its bare name
 
-    FileSys_Directory::SetUnloadFunction(&Unload);
+    UnloadLog unloads;
+    ScopedSeam<ResourceSeam> installUnloads(&unloads);
     folder->UnmountChildren();
     EXPECT_TRUE(folder->GetChildren().empty());
     EXPECT_EQ(gUnloaded, (std::set<String>{"inside.txt", "shared.txt"}));
@@ -199,7 +225,7 @@ TEST_F(FileSysDirectoryTest, ArchivesInsideArchivesStopAtADepthLimit)
             return new ListedDirectory(name + "\\", {"self.kvarch"});
         }
     };
-    FileSys_Directory::SetArchiveMounter(&Self::Mount);
+    mMounts.mpArchives = &Self::Mount;
     ListedDirectory root("r\\", {"self.kvarch"});
     root.MountArchives();
     EXPECT_EQ(gMounted.size(), size_t(FileSys_Directory::kMaxMountDepth));

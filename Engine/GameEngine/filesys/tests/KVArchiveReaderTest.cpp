@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ArchiveTestData.h"
+#include "core/seams/ShellSeam.h"
 #include "filesys/DirectoryPosix.h"
 #include "filesys/FileInterface.h"
 #include "filesys/FileSysBase.h"
@@ -330,7 +331,10 @@ TEST(KVArchiveReader, AccessLogListsEveryOpenedName)
     tools.Init(String(PosixFileSystem::ToEngineFolder(dir / "tools")), false, 0);
     fileSys.SetLocation(FileSysBase::eToolLocation, &tools);
     gBusyCalls.clear();
-    KVArchive::sHooks.mpSetBusy = [](bool busy) { gBusyCalls.push_back(busy); };
+    struct BusyLog : ShellSeam {
+        void GameEngineSetBusy(bool busy) override { gBusyCalls.push_back(busy); }
+    } busyLog;
+    ScopedSeam<ShellSeam> install(&busyLog);
 
     auto archive = OpenGenerated("v9_raw_plain.kvarch");
     EXPECT_FALSE(archive->IsAccessLogOpen());
@@ -349,7 +353,6 @@ TEST(KVArchiveReader, AccessLogListsEveryOpenedName)
     ReadMember(*archive, "a.lua");
     archive.reset(); // the archive's end closes its log
     EXPECT_EQ(ReadAll(dir / "tools/v9_raw_plain_2.txt"), "a.lua\n");
-    KVArchive::sHooks.mpSetBusy = nullptr;
 }
 
 TEST(KVArchiveReader, DumpContentsListsEachOffsetOnce)

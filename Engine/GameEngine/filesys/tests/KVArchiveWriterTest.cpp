@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ArchiveTestData.h"
+#include "core/seams/ShellSeam.h"
 #include "filesys/DirectoryPosix.h"
 #include "filesys/FileInterface.h"
 #include "filesys/FileSysBase.h"
@@ -274,10 +275,12 @@ TEST_F(KVArchiveWriterTest, UserArchivePadsToTheSaveGameSizePreference)
     };
     EXPECT_EQ(KVArchive::GetSaveGameSizeLimit(), 0x300000);
     EXPECT_EQ(build(), 0x300000);
-    KVArchive::sHooks.mpGetSaveGameSizeLimit = [] { return 0x100000; };
+    struct SmallSaves : ShellSeam {
+        int PlatformGetSaveGameSizeLimit() override { return 0x100000; }
+    } smallSaves;
+    ScopedSeam<ShellSeam> install(&smallSaves);
     EXPECT_EQ(KVArchive::GetSaveGameSizeLimit(), 0x100000);
     EXPECT_EQ(build(), 0x100000);
-    KVArchive::sHooks.mpGetSaveGameSizeLimit = nullptr;
 }
 
 // Closing the user archives' files leaves every other archive alone; a

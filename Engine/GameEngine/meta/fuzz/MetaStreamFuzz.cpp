@@ -4,6 +4,7 @@
 
 #include "core/text/String.h"
 #include "filesys/FileInterface_MemBuffer.h"
+#include "Install/EngineInstall.h"
 #include "meta/GetMetaClassDescription.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaSerialize.h"
@@ -14,12 +15,9 @@ using FuzzRecord = meta_test::Record;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool registered = [] {
-        MetaClassDescription::RegisterAll();
-        GetMetaClassDescription<FuzzRecord>();
-        return true;
-    }();
-    (void)registered;
+    static EngineInstall<EngineLibrary::eMeta> sEngine;
+    static MetaClassDescription* const sRecord = GetMetaClassDescription<FuzzRecord>();
+    (void)sRecord;
     if (size > (1u << 20))
         return 0;
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/memory/Heap.h"
+#include "core/seams/MetaTypeSeam.h"
 #include "core/text/String.h"
 #include "core/text/Symbol.h"
 #include "core/text/TextBuffer.h"
@@ -417,8 +418,9 @@ TEST(MetaRegisterAllTest, CommonTypesAreFoundByNameAfterRegistration)
                              "Rect",
                              "TRect<float>"})
         EXPECT_NE(MetaClassDescription::FindBySymbol(Symbol(name)), nullptr) << name;
-    ASSERT_EQ(TextBuffer::Line::spDescription, GetMetaClassDescription<TextBuffer::Line>());
-    EXPECT_NE(TextBuffer::Line::spDescription->FindMember(String("mLength")), nullptr);
+    MetaClassDescription* line = MetaTypeSeam<TextBuffer::Line>::Get().GetDescription();
+    ASSERT_EQ(line, GetMetaClassDescription<TextBuffer::Line>());
+    EXPECT_NE(line->FindMember(String("mLength")), nullptr);
 }
 
 } // namespace

@@ -342,20 +342,11 @@ TEST_F(MetaScalarOperationsTest, RegistrationsRunTwiceInstallNothingNew)
     EXPECT_EQ(GetMetaClassDescription<bool>()->GetOperation(eMetaOpComparison), nullptr);
 }
 
-// The start-up pass runs the mixer registration of animation playback in its
-// place among the scalar registrations; until playback installs one, no type
-// carries a mixer creation.
-TEST_F(MetaScalarOperationsTest, StartUpPassRunsTheAnimationMixerRegistration)
+// The mixers belong to animation playback, which adds them to these types
+// when it is installed; until then no type carries a mixer creation.
+TEST_F(MetaScalarOperationsTest, NoTypeMixesUntilAnimationIsInstalled)
 {
-    static int sCalls = 0;
-    SetAnimationMixerRegistration([] { ++sCalls; });
     MetaClassDescription::RegisterAll();
-    EXPECT_EQ(sCalls, 1);
-    RegisterAnimationMixerOperations();
-    EXPECT_EQ(sCalls, 2);
-    SetAnimationMixerRegistration(nullptr);
-    MetaClassDescription::RegisterAll();
-    EXPECT_EQ(sCalls, 2);
     for (MetaClassDescription* d : {GetMetaClassDescription<float>(), GetMetaClassDescription<int>(),
                                     GetMetaClassDescription<bool>(), GetMetaClassDescription<String>()})
         EXPECT_EQ(d->GetOperation(eMetaOpCreateAnimationMixer), nullptr) << d->mTypeName;

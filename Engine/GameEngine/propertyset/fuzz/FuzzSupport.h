@@ -8,25 +8,20 @@
 
 #include "core/thread/Thread.h"
 #include "filesys/FileInterface_MemBuffer.h"
-#include "meta/MetaClassDescription.h"
+#include "Install/EngineInstall.h"
 #include "meta/MetaStream.h"
-#include "propertyset/PropertySet.h"
 #include "resource/ObjCacheMgr.h"
-#include "resource/ResourceRegistrations.h"
 
 namespace fuzz_support {
 
-// Registers the property-set types, then the fuzzer's own (`registerMore`),
-// and makes the cache reads load through. Once per process: the fuzzer keeps
-// the cache for good.
-inline ObjCacheMgr* StartReading(void (*registerMore)() = nullptr)
+// Installs the libraries up to the fuzzer's own (their types with them) and
+// makes the cache reads load through. Once per process: the fuzzer keeps the
+// libraries and the cache for good.
+template <EngineLibrary kTop = EngineLibrary::ePropertySet>
+ObjCacheMgr* StartReading()
 {
     Thread::RecordMainThread();
-    MetaClassDescription::RegisterAll();
-    RegisterResourceTypes();
-    RegisterPropertySetTypes();
-    if (registerMore)
-        registerMore();
+    static EngineInstall<kTop> sEngine;
     return new ObjCacheMgr;
 }
 

@@ -13,25 +13,18 @@
 #include "core/text/String.h"
 #include "filesys/FileSysBase.h"
 #include "filesys/tests/MountedFolderTest.h"
+#include "Install/EngineInstall.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaSerialize.h"
 #include "meta/MetaStream.h"
 #include "meta/MetaStreamMemory.h"
 #include "propertyset/PropertySet.h"
 #include "resource/ObjCacheMgr.h"
-#include "resource/ResourceRegistrations.h"
 #include "support/ConsoleCapture.h"
 
 namespace prop_test {
 
 using Bytes = std::vector<uint8_t>;
-
-inline void RegisterTypes()
-{
-    MetaClassDescription::RegisterAll();
-    RegisterResourceTypes();
-    RegisterPropertySetTypes();
-}
 
 // A resource cache over a mounted temporary folder. The cache outlives every
 // set a test makes (members are destroyed in reverse order).
@@ -39,8 +32,6 @@ class PropertySetTest : public MountedFolderTest {
 protected:
     void SetUp() override
     {
-        RegisterTypes();
-        ObjCacheMgr::sHooks = {};
         MountFolder();
         mpCache = std::make_unique<ObjCacheMgr>();
         mCapture.Clear();
@@ -127,6 +118,7 @@ protected:
         return n;
     }
 
+    EngineInstall<EngineLibrary::ePropertySet> mEngine;
     std::unique_ptr<ObjCacheMgr> mpCache;
     velmora_test::ConsoleCapture mCapture;
     std::vector<std::unique_ptr<PropertySet>> mSets;

@@ -8,6 +8,8 @@
 #include "resource/Handle.h"
 #include "resource/HandleLock.h"
 #include "resource/ObjCacheMgr.h"
+#include "resource/seams/RenderSeam.h"
+#include "resource/seams/ScriptRuntimeSeam.h"
 #include "ResourceTestSupport.h"
 
 namespace resource_test {
@@ -70,7 +72,7 @@ TEST_F(Cache, GoodLoadPrintsLoadedAndMissingFilePrintsFailedOnce)
     mCapture.Clear();
     Handle<Item> missing(String("Missing.tres"));
     for (int frame = 0; frame < 5; ++frame) {
-        ++ObjCacheMgr::mCurrentFrame;
+        ObjCacheMgr::AdvanceFrame();
         EXPECT_EQ(missing.GetObject(), nullptr);
     }
     EXPECT_EQ(CountLines("Failed to load: missing.tres"), 1) << mCapture.Text();
@@ -236,7 +238,7 @@ TEST_F(Cache, PurgeCandidateExclusions)
         {"locked", [](HandleObjectInfo* r) { r->mLockCount = 1; }},
         {"no-purge", [](HandleObjectInfo* r) { r->SetNonPurgeable(true); }},
         {"loading", [](HandleObjectInfo* r) { r->mFlags |= HandleObjectInfo::eLoading; }},
-        {"drawn", [](HandleObjectInfo* r) { r->mRenderEpoch = ObjCacheMgr::mRenderEpoch; }},
+        {"drawn", [](HandleObjectInfo* r) { r->mRenderEpoch = ObjCacheMgr::GetRenderEpoch(); }},
         {"not-loadable", [](HandleObjectInfo* r) { r->SetLoadable(false); }},
     };
     for (const Case& c : excluded) {
@@ -293,25 +295,25 @@ TEST_F(Cache, ReclaimStopsAtTheTargetAndPrintsItsLine)
 
 TEST_F(Cache, ManageMemoryWaitsFiveSecondsAndStopsOnAFruitlessRound)
 {
-    ObjCacheMgr::sHooks.mHeapBudget = int64_t(100) << 20;
-    sBaseHeap = int64_t(69) << 20; // 31 MB free
+    mHeap.mBudget = int64_t(100) << 20;
+    mHeap.mBaseHeap = int64_t(69) << 20; // 31 MB free
     HandleObjectInfo* locked = AddLoaded("pinned.tres", 10);
     locked->ModifyLockCount(1);
     mCapture.Clear();
 
     mpCache->ManageMemory(); // the first call starts the clock
-    sNow += 5.0;
+    AdvanceSeconds(5.0);
     mpCache->ManageMemory(); // exactly 5 s: not yet
     EXPECT_EQ(CountLines("ObjCacheMgr::ManageMemory: Freeing memory on frame 100..."), 0) << mCapture.Text();
 
-    sNow += 0.5;
+    AdvanceSeconds(0.5);
     mpCache->ManageMemory();
     EXPECT_EQ(CountLines("ObjCacheMgr::ManageMemory: Freeing memory on frame 100..."), 1) << mCapture.Text();
     EXPECT_EQ(CountLines("Failed in attempt to reclaim memory."), 1);
     EXPECT_EQ(Item::sLive, 1);
 
     mCapture.Clear();
-    sNow += 1.0; // spacing measured from the last attempt
+    AdvanceSeconds(1.0); // spacing measured from the last attempt
     mpCache->ManageMemory();
     EXPECT_TRUE(mCapture.Lines().empty()) << mCapture.Text();
     locked->ModifyLockCount(-1);
@@ -319,11 +321,11 @@ TEST_F(Cache, ManageMemoryWaitsFiveSecondsAndStopsOnAFruitlessRound)
 
 TEST_F(Cache, ManageMemoryLeavesEnoughFreeMemoryAlone)
 {
-    ObjCacheMgr::sHooks.mHeapBudget = int64_t(100) << 20;
-    sBaseHeap = int64_t(60) << 20; // 40 MB free
+    mHeap.mBudget = int64_t(100) << 20;
+    mHeap.mBaseHeap = int64_t(60) << 20; // 40 MB free
     AddLoaded("idle.tres", 1);
     mpCache->ManageMemory();
-    sNow += 60.0;
+    AdvanceSeconds(60.0);
     mpCache->ManageMemory();
     EXPECT_EQ(Item::sLive, 1);
     EXPECT_TRUE(mCapture.Lines().empty()) << mCapture.Text();
@@ -340,7 +342,7 @@ TEST_F(Cache, HandleLockKeepsAResourceResidentThroughAReclaim)
         ASSERT_NE(lock.GetObject(), nullptr);
         EXPECT_EQ(record->mLockCount, 1);
         EXPECT_EQ(record->mHandleCount, 2);
-        ObjCacheMgr::mCurrentFrame += 10;
+        ObjCacheMgr::SetCurrentFrame(ObjCacheMgr::GetCurrentFrame() + 10);
         mpCache->ReclaimMemory(Item::kBytes, -1, nullptr, false);
         EXPECT_NE(record->mpObject, nullptr);
         EXPECT_EQ(Item::sLive, 1);
@@ -348,7 +350,7 @@ TEST_F(Cache, HandleLockKeepsAResourceResidentThroughAReclaim)
     EXPECT_EQ(record->mLockCount, 0);
     EXPECT_EQ(record->mHandleCount, 1);
     mCapture.Clear();
-    ObjCacheMgr::mCurrentFrame += 10;
+    ObjCacheMgr::SetCurrentFrame(ObjCacheMgr::GetCurrentFrame() + 10);
     EXPECT_TRUE(mpCache->ReclaimMemory(Item::kBytes / 2, -1, nullptr, false));
     EXPECT_EQ(Item::sLive, 0);
     EXPECT_EQ(CountLines("HandleObjectInfo::Unload : Unloading: statue.tres (20 frames old.)"), 1) << mCapture.Text();
@@ -362,7 +364,7 @@ TEST_F(Cache, UnloadedObjectReloadsOnNextUse)
     WriteItem("Lamp.tres", 4, "brass");
     Handle<Item> lamp{String("Lamp.tres")};
     ASSERT_NE(lamp.GetObject(), nullptr);
-    ObjCacheMgr::mCurrentFrame += 5;
+    ObjCacheMgr::SetCurrentFrame(ObjCacheMgr::GetCurrentFrame() + 5);
     mpCache->ReclaimMemory(Item::kBytes, -1, nullptr, false);
     HandleObjectInfo* record = lamp.GetHandleObjectInfo();
     EXPECT_EQ(record->mpObject, nullptr);
@@ -408,9 +410,9 @@ TEST_F(Cache, UnloadAllOfTypeTakesOnlyThatTypeAndClearNonPurgeableFreesTheRest)
     EXPECT_EQ(mpCache->UnloadAllUnloadable(), 1); // the held item; the pinned one stays
     EXPECT_EQ(item->mpObject, nullptr);
     EXPECT_NE(pinned->mpObject, nullptr);
-    const uint32_t epoch = ObjCacheMgr::mRenderEpoch;
+    const uint32_t epoch = ObjCacheMgr::GetRenderEpoch();
     mpCache->ClearNonPurgeable();
-    EXPECT_EQ(ObjCacheMgr::mRenderEpoch, epoch + 1);
+    EXPECT_EQ(ObjCacheMgr::GetRenderEpoch(), epoch + 1);
     EXPECT_FALSE(pinned->HasFlag(HandleObjectInfo::eNoPurge));
     EXPECT_EQ(mpCache->UnloadAllUnloadable(), 1);
     EXPECT_EQ(Item::sLive, 0);
@@ -505,34 +507,46 @@ TEST_F(Cache, QuickSaveOfAnUnknownFileSaysSo)
 // ---- load progress ----------------------------------------------------------------------
 
 int gLoadingCalls = 0;
-void CountLoadingCall(const String&)
-{
-    ++gLoadingCalls;
-}
+
+// The runtime's side of the loading call: counted.
+class CountedLoadingCalls : public ScriptRuntimeSeam {
+public:
+    void ExecuteLoadingCall(const String&) override { ++gLoadingCalls; }
+};
+
+// A render device that exists, or not yet.
+class Device : public RenderSeam {
+public:
+    bool RenderDeviceExists() override { return mbExists; }
+    bool mbExists = false;
+};
 
 TEST_F(Cache, LoadProgressTicksAfterThreeSecondsAndRunsTheLoadingCallSpaced)
 {
     gLoadingCalls = 0;
-    ObjCacheMgr::sHooks.mpExecuteLoadingCall = &CountLoadingCall;
+    CountedLoadingCalls runtime;
+    ScopedSeam<ScriptRuntimeSeam> installRuntime(&runtime);
+    Device device;
+    ScopedSeam<RenderSeam> installDevice(&device);
     mpCache->SetLoadingCall(String("ShowSpinner()"));
-    EXPECT_EQ(ObjCacheMgr::sFrameRenderHold, 4);
+    EXPECT_EQ(ObjCacheMgr::GetFrameRenderHold(), 4);
     mpCache->UpdateLoadProgress(); // no render device yet
-    ObjCacheMgr::sbRenderDeviceExists = true;
+    device.mbExists = true;
     mpCache->UpdateLoadProgress();
-    sNow += 1.0;
+    AdvanceSeconds(1.0);
     mpCache->UpdateLoadProgress();
     EXPECT_EQ(gLoadingCalls, 0);
-    sNow += 2.0;
+    AdvanceSeconds(2.0);
     mpCache->UpdateLoadProgress();
     EXPECT_EQ(gLoadingCalls, 1);
-    sNow += 0.1;
+    AdvanceSeconds(0.1);
     mpCache->UpdateLoadProgress(); // within 0.15 s of the last run
     EXPECT_EQ(gLoadingCalls, 1);
-    sNow += 0.1;
+    AdvanceSeconds(0.1);
     mpCache->UpdateLoadProgress();
     EXPECT_EQ(gLoadingCalls, 2);
     mpCache->mLoadingCallEnableCount = 0;
-    sNow += 1.0;
+    AdvanceSeconds(1.0);
     mpCache->UpdateLoadProgress();
     EXPECT_EQ(gLoadingCalls, 2);
 }
@@ -553,17 +567,20 @@ TEST_F(Cache, EmptyLoadingCallWaitsAsPendingUntilApplied)
 TEST_F(Cache, SerializeReportsProgressDuringLongLoads)
 {
     gLoadingCalls = 0;
-    ObjCacheMgr::sHooks.mpExecuteLoadingCall = &CountLoadingCall;
-    ObjCacheMgr::sbRenderDeviceExists = true;
+    CountedLoadingCalls runtime;
+    ScopedSeam<ScriptRuntimeSeam> installRuntime(&runtime);
+    Device device;
+    device.mbExists = true;
+    ScopedSeam<RenderSeam> installDevice(&device);
     mpCache->SetLoadingCall(String("ShowSpinner()"));
     mpCache->UpdateLoadProgress(); // the burst starts
     WriteItem("Slow.tres", 1, "");
-    sNow += 4.0;
+    AdvanceSeconds(4.0);
     Handle<Item> slow{String("Slow.tres")};
     ASSERT_NE(slow.GetObject(), nullptr);
     EXPECT_EQ(gLoadingCalls, 1); // the record's load ticked; its reads fell within 0.15 s
 
-    sNow += 1.0;
+    AdvanceSeconds(1.0);
     Item item;
     MetaStreamMemory stream;
     MetaOperation_Serialize(&item, GetMetaClassDescription<Item>(), nullptr, &stream);

@@ -2,14 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "core/codec/EngineKey.h"
+#include "core/memory/HeapMeasure.h"
 #include "core/text/String.h"
 #include "filesys/FileSysBase.h"
 #include "filesys/tests/MountedFolderTest.h"
+#include "Install/EngineInstall.h"
 #include "meta/GetMetaClassDescription.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaLifecycle.h"
@@ -17,8 +20,8 @@
 #include "meta/MetaStream.h"
 #include "resource/HandleObjectInfo.h"
 #include "resource/ObjCacheMgr.h"
-#include "resource/ResourceRegistrations.h"
 #include "support/ConsoleCapture.h"
+#include "support/FakeClock.h"
 
 namespace resource_test {
 
@@ -83,15 +86,26 @@ struct Other {
     }
 };
 
-// A cache over a mounted temporary folder, with an injected clock, heap
-// measure (live items only) and budget.
+// The memory the cache measures in these tests: the live items only, against
+// a budget the test sets.
+class ItemHeap : public HeapMeasure {
+public:
+    int64_t GetAllocatedBytes() override { return mBaseHeap + int64_t(Item::sLive) * Item::kBytes; }
+    int64_t GetBudget() override { return mBudget; }
+
+    int64_t mBaseHeap = 0;
+    int64_t mBudget = int64_t(512) << 20;
+};
+
+// A cache over a mounted temporary folder, with a clock that stands still
+// until the test moves it (from 1000 s), and the item heap.
 class ResourceTest : public MountedFolderTest {
 protected:
-    static inline double sNow = 1000.0;
-    static inline int64_t sBaseHeap = 0;
-
-    static double Now() { return sNow; }
-    static int64_t HeapInUse() { return sBaseHeap + int64_t(Item::sLive) * Item::kBytes; }
+    // Moves the cache's clock on.
+    static void AdvanceSeconds(double seconds)
+    {
+        FakeClock::sPerformanceCounter += static_cast<uint64_t>(std::llround(seconds * 1000.0));
+    }
 
     void SetUp() override
     {
@@ -99,21 +113,13 @@ protected:
             setenv("VELMORA_KEY_FILE", VELMORA_SOURCE_DIR "/tests/data/test.key", 0);
             EngineKey::Reset();
         }
-        MetaClassDescription::RegisterAll();
-        RegisterResourceTypes();
         GetMetaClassDescription<Item>();
         GetMetaClassDescription<Other>();
-        sNow = 1000.0;
-        sBaseHeap = 0;
+        FakeClock::sPerformanceCounter = 1000000;
         Item::sLocks = Item::sUnlocks = 0;
         Item::spLastRecord = nullptr;
-        ObjCacheMgr::sHooks = {};
-        ObjCacheMgr::sHooks.mpNow = &Now;
-        ObjCacheMgr::sHooks.mpHeapInUse = &HeapInUse;
-        ObjCacheMgr::sHooks.mHeapBudget = int64_t(512) << 20;
-        ObjCacheMgr::mCurrentFrame = 100;
-        ObjCacheMgr::sbRenderDeviceExists = false;
-        ObjCacheMgr::sFrameRenderHold = 0;
+        ObjCacheMgr::SetCurrentFrame(100);
+        ObjCacheMgr::ClearFrameRenderHold();
 
         MountFolder();
         mpCache = std::make_unique<ObjCacheMgr>();
@@ -125,7 +131,6 @@ protected:
         mpCache.reset();
         EXPECT_EQ(Item::sLive, 0);
         UnmountFolder();
-        ObjCacheMgr::sHooks = {};
     }
 
     // Writes an Item file into the mounted folder.
@@ -158,6 +163,10 @@ protected:
         return n;
     }
 
+    EngineInstall<EngineLibrary::eResource> mEngine;
+    FakeClock mClock;
+    ItemHeap mHeap;
+    ScopedSeam<HeapMeasure> mInstallHeap{&mHeap};
     velmora_test::ConsoleCapture mCapture;
     std::unique_ptr<ObjCacheMgr> mpCache;
 };

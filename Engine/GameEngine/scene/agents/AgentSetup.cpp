@@ -5,7 +5,7 @@
 #include "scene/agents/AgentKeys.h"
 #include "scene/modules/AgentModules.h"
 #include "scene/Scene.h"
-#include "scene/seams/AgentModuleSeam.h"
+#include "shell/seams/ProceduralSeam.h"
 #include "shell/seams/ServicesSeam.h"
 
 void Agent::SetupAgent()
@@ -132,7 +132,7 @@ void Agent::SetVisible(bool visible)
     mbHidden = !visible;
     if (PropertySet* props = mhAgentProps.GetObject())
         props->SetKeyValue<bool>(AgentKeys::kRuntimeVisible, visible, true);
-    AgentModuleSeam::Get().WalkAnimatorOnAgentPropertyChange(*this, mbHidden);
+    ProceduralSeam::Get().WalkAnimatorOnAgentPropertyChange(*this, mbHidden);
     if (IsSceneAgent())
         mpScene->SetHidden(!visible);
 }

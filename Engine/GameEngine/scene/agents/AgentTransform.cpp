@@ -1,5 +1,5 @@
 #include "scene/agents/Agent.h"
-#include "scene/seams/SkeletonSeam.h"
+#include "shell/seams/AnimationSeam.h"
 
 Vector3 Agent::GetWorldPosition()
 {
@@ -18,8 +18,8 @@ Transform Agent::GetWorldTransform()
 
 Node* Agent::FindNode(Symbol name)
 {
-    SkeletonSeam::Bone bone;
-    if (SkeletonSeam::Get().SkeletonInstanceFindNodeData(*this, name, bone) && bone.mpNode)
+    AnimationSeam::Bone bone;
+    if (AnimationSeam::Get().SkeletonInstanceFindNodeData(*this, name, bone) && bone.mpNode)
         return bone.mpNode;
     return mpNode ? mpNode->FindChild(name) : nullptr;
 }
@@ -42,8 +42,8 @@ void Agent::DetachFromHierarchy()
 
 Transform Agent::GetRootTransform()
 {
-    SkeletonSeam::Bone bone;
-    if (!SkeletonSeam::Get().SkeletonInstanceFindNodeData(*this, Symbol("root"), bone) || !bone.mpNode)
+    AnimationSeam::Bone bone;
+    if (!AnimationSeam::Get().SkeletonInstanceFindNodeData(*this, Symbol("root"), bone) || !bone.mpNode)
         return GetWorldTransform();
     const Transform& world = bone.mpNode->GetWorldTransform();
     const Quaternion inverse = bone.mSkeletonTransform.mRot.Conjugate();

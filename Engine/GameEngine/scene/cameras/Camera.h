@@ -11,6 +11,7 @@
 #include "core/object/WeakPointer.h"
 #include "resource/Ptr.h"
 #include "scene/NodeListener.h"
+#include "scene/render/SceneAfterEffects.h"
 
 class Agent;
 class MetaClassDescription;
@@ -54,6 +55,9 @@ public:
     // Whether the box placed by the transform and scale lies in the view
     // (always true with frustum culling off).
     virtual bool IsBoundingBoxVisible(const BoundingBox& box, const Transform& place, const Vector3& scale) = 0;
+    // The camera's own after effects (`Camera::GetFX...`), which win over the
+    // scene's where enabled; false when the camera has none.
+    virtual bool GetAfterEffects(CameraAfterEffects& /*out*/) { return false; }
 
     // The camera object data of the agent's root node (empty name, never
     // created); null without one.

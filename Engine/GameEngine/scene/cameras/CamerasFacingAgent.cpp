@@ -5,8 +5,8 @@
 #include "scene/cameras/Camera.h"
 #include "scene/Node.h"
 #include "scene/Scene.h"
-#include "scene/seams/MeshSeam.h"
-#include "scene/seams/SkeletonSeam.h"
+#include "scene/seams/RenderObjectsSeam.h"
+#include "shell/seams/AnimationSeam.h"
 
 namespace {
 
@@ -61,11 +61,11 @@ void Scene::GetCamerasFacingAgent(Agent& agent, DCArray<Ptr<Camera>>& out)
     GetCameras(cameras);
     BoundingBox meshBox;
     Node* root = agent.GetNode();
-    if (!root || !MeshSeam::Get().RenderObject_MeshGetMeshBoundingBox(agent, meshBox))
+    if (!root || !RenderObjectsSeam::Get().RenderObject_MeshGetMeshBoundingBox(agent, meshBox))
         return;
     const Transform agentWorld = agent.GetWorldTransform();
-    SkeletonSeam::Bone head;
-    const bool hasHead = SkeletonSeam::Get().SkeletonInstanceFindNodeData(agent, Symbol("head"), head) && head.mpNode;
+    AnimationSeam::Bone head;
+    const bool hasHead = AnimationSeam::Get().SkeletonInstanceFindNodeData(agent, Symbol("head"), head) && head.mpNode;
 
     for (const Ptr<Camera>& camera : cameras) {
         if (!camera->IsBoundingBoxVisible(meshBox, agentWorld, kUnitScale))

@@ -121,7 +121,7 @@ void Scene::RemoveCameraLayer(const String& name, int32_t ownerId)
     TypeBlockPool<CameraLayer>::Delete(layer);
     if (wasActive)
         OnCameraChanged();
-    ObjCacheMgr::sFrameRenderHold = std::max(ObjCacheMgr::sFrameRenderHold, 1);
+    ObjCacheMgr::HoldFrameRender(1);
 }
 
 void Scene::DeleteCameraLayers()

@@ -31,7 +31,7 @@ void ReadAndWriteBack(Scene& scene, MetaStream& in)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static ObjCacheMgr* cache = fuzz_support::StartReading(&RegisterSceneTypes);
+    static ObjCacheMgr* cache = fuzz_support::StartReading<EngineLibrary::eScene>();
     (void)cache;
     {
         Scene scene;

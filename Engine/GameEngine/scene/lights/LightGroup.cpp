@@ -1,5 +1,7 @@
 #include "scene/lights/LightGroup.h"
 
+#include "scene/seams/RenderObjectsSeam.h"
+
 LightGroup* LightGroup::Create(Symbol name)
 {
     return TypeBlockPool<LightGroup>::New(name);
@@ -37,6 +39,5 @@ bool LightGroup::HasLight(const LightInstance* light) const
 
 void LightGroup::MarkInstancesDirty(int changeCode)
 {
-    if (sHooks.mpMarkInstancesDirty)
-        sHooks.mpMarkInstancesDirty(this, changeCode);
+    RenderObjectsSeam::Get().LightGroupMarkInstancesDirty(this, changeCode);
 }

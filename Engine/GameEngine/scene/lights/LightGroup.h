@@ -10,12 +10,6 @@
 class LightGroup;
 class LightInstance;
 
-// The render objects' side: the light-group instances of a group are told
-// that its lights changed. Installed from above; null: nobody is told.
-struct LightGroupHooks {
-    void (*mpMarkInstancesDirty)(LightGroup* group, int changeCode) = nullptr;
-};
-
 // A named group of lights in a scene: mesh materials name the group whose
 // lights shine on them, and each light names the groups it belongs to. The
 // scene owns its groups (made on first lookup, deleted at shutdown); the
@@ -23,9 +17,6 @@ struct LightGroupHooks {
 class LightGroup : public ListNode<LightGroup, 0> {
 public:
     static constexpr TypePoolCounts kBlockPool = {"LightGroup", 64, 32};
-
-    using Hooks = LightGroupHooks;
-    static inline Hooks sHooks;
 
     explicit LightGroup(Symbol name) : mName(name) {}
     virtual ~LightGroup() = default;

@@ -6,6 +6,7 @@
 #include "meta/MathTypeDescriptions.h"
 #include "meta/MetaLifecycle.h"
 #include "propertyset/KeyCallbackFunctions.h"
+#include "resource/seams/RenderSeam.h"
 #include "scene/agents/Agent.h"
 #include "scene/lights/LightGroup.h"
 #include "scene/modules/AgentModules.h"
@@ -126,7 +127,7 @@ const Transform& LightInstance::GetWorldTransform()
 Color LightInstance::GetEffectiveColor(bool excludeIntensity) const
 {
     Color color = mColor;
-    if (sHooks.mpSupportsSRGBTextureReads && sHooks.mpSupportsSRGBTextureReads())
+    if (RenderSeam::Get().SupportsSRGBTextureReads())
         color.GammaToLinear();
     float scale = mDimmer;
     if (!excludeIntensity)

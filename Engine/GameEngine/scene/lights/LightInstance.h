@@ -23,12 +23,6 @@
 
 class Agent;
 
-// What a light asks of the render device. Installed from above; null: no
-// sRGB texture reads.
-struct LightInstanceHooks {
-    bool (*mpSupportsSRGBTextureReads)() = nullptr;
-};
-
 // A light of a scene: the module object of a light agent. It mirrors the
 // agent's light keys, stands in its scene's light list and in the scene's
 // light groups it names, listens to the agent's root node, and keeps up to
@@ -48,9 +42,6 @@ public:
     // switching and position.
     static constexpr int kColorChanged = 1;
     static constexpr int kShapeChanged = 2;
-
-    using Hooks = LightInstanceHooks;
-    static inline Hooks sHooks;
 
     // No agent: in no list, no group, no key.
     LightInstance() = default;

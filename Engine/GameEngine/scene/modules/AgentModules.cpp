@@ -1,18 +1,18 @@
 #include "scene/modules/AgentModules.h"
 
+#include "core/console/ConsoleBase.h"
+#include "core/seams/LibraryInstall.h"
 #include "filesys/FileSysBase.h"
 #include "meta/GetMetaClassDescription.h"
 #include "meta/MetaSerialize.h"
 #include "meta/MetaStream.h"
 #include "scene/agents/Agent.h"
-#include "scene/lights/LightInstance.h"
-#include "scene/modules/Rollover.h"
-#include "scene/modules/Selectable.h"
-#include "scene/modules/Trigger.h"
-#include "scene/Scene.h"
-#include "scene/seams/AgentModuleSeam.h"
+#include "scene/modules/AgentModuleEntry.h"
+#include "shell/seams/ProceduralSeam.h"
 
 Handle<PropertySet> AgentModules::shModules[eModuleCount];
+const AgentModuleEntry* AgentModules::spAttachRows[eAttachCount];
+const AgentModuleEntry* AgentModules::spSchemaRows[eSchemaCount];
 
 const char* AgentModules::GetModuleFileName(Module module)
 {
@@ -26,78 +26,70 @@ const char* AgentModules::GetModuleFileName(Module module)
     return module >= 0 && module < eModuleCount ? kFileNames[module] : "";
 }
 
+AgentModules::Module AgentModules::GetAttachModule(AttachStep step)
+{
+    static const Module kModules[eAttachCount] = {
+        eScene,   eLight,   eCamera,      eSelectable, eSkeleton,    eRenderable,   ePathTo,
+        eNavCam,  eText,    eRollover,    eTrigger,    eFootsteps,   eWalkAnimator, eStyle,
+        eLipSync, eLipSync, eMoviePlayer, eViewport,   eAfterEffect,
+    };
+    return kModules[step];
+}
+
+bool AgentModules::Register(const AgentModuleEntry& row)
+{
+    const bool attachTaken =
+        row.mAttachStep != eAttachNone && spAttachRows[row.mAttachStep] && spAttachRows[row.mAttachStep] != &row;
+    const bool schemaTaken =
+        row.mSchemaStep != eSchemaNone && spSchemaRows[row.mSchemaStep] && spSchemaRows[row.mSchemaStep] != &row;
+    if (attachTaken || schemaTaken) {
+        ConsolePrintf(0, nullptr, "AgentModules::Register: attach step %d or schema step %d has a module already\n",
+                      int(row.mAttachStep), int(row.mSchemaStep));
+        return false;
+    }
+    if (row.mAttachStep != eAttachNone)
+        spAttachRows[row.mAttachStep] = &row;
+    if (row.mSchemaStep != eSchemaNone)
+        spSchemaRows[row.mSchemaStep] = &row;
+    return true;
+}
+
+void AgentModules::Register(LibraryInstall& install, const AgentModuleEntry* rows, size_t count)
+{
+    for (size_t i = 0; i < count; ++i) {
+        const AgentModuleEntry& row = rows[i];
+        const bool entered = (row.mAttachStep != eAttachNone && spAttachRows[row.mAttachStep] == &row) ||
+                             (row.mSchemaStep != eSchemaNone && spSchemaRows[row.mSchemaStep] == &row);
+        if (!entered && Register(row))
+            install.OnUninstall([&row] { Unregister(row); });
+    }
+}
+
+void AgentModules::Unregister(const AgentModuleEntry& row)
+{
+    if (row.mAttachStep != eAttachNone && spAttachRows[row.mAttachStep] == &row)
+        spAttachRows[row.mAttachStep] = nullptr;
+    if (row.mSchemaStep != eSchemaNone && spSchemaRows[row.mSchemaStep] == &row)
+        spSchemaRows[row.mSchemaStep] = nullptr;
+}
+
 void AgentModules::InitializeModuleKeys()
 {
     for (int module = 0; module < eModuleCount; ++module)
         shModules[module] = Handle<PropertySet>(GetModuleFileName(Module(module)));
-    AgentModuleSeam::Get().LipSync2InstallPrefsCallbacks();
+    ProceduralSeam::Get().LipSync2InstallPrefsCallbacks();
 }
 
 void AgentModules::AttachModules(Ptr<Agent> agent)
 {
-    using Attach = void (*)(const Ptr<Agent>&, const Handle<PropertySet>&);
-    struct Step {
-        Attach mAttach;
-        Module mModule;
-    };
-    // The dialog module ("module_dialog.prop") attaches nothing; the two
-    // lip-sync modules share one file.
-    static const Step kSteps[] = {
-        {&Scene::AttachToAgent, eScene},
-        {&LightInstance::AttachToAgent, eLight},
-        {[](const Ptr<Agent>& a, const Handle<PropertySet>& m) { AgentModuleSeam::Get().CameraAttachToAgent(a, m); },
-         eCamera},
-        {&Selectable::AttachToAgent, eSelectable},
-        {[](const Ptr<Agent>& a, const Handle<PropertySet>& m) {
-             AgentModuleSeam::Get().SkeletonInstanceAttachToAgent(a, m);
-         },
-         eSkeleton},
-        {[](const Ptr<Agent>& a, const Handle<PropertySet>& m) {
-             AgentModuleSeam::Get().RenderObject_MeshAttachToAgent(a, m);
-         },
-         eRenderable},
-        {[](const Ptr<Agent>& a, const Handle<PropertySet>& m) { AgentModuleSeam::Get().PathToAttachToAgent(a, m); },
-         ePathTo},
-        {[](const Ptr<Agent>& a, const Handle<PropertySet>& m) { AgentModuleSeam::Get().NavCamAttachToAgent(a, m); },
-         eNavCam},
-        {[](const Ptr<Agent>& a, const Handle<PropertySet>& m) {
-             AgentModuleSeam::Get().RenderObject_TextAttachToAgent(a, m);
-         },
-         eText},
-        {&Rollover::AttachToAgent, eRollover},
-        {&Trigger::AttachToAgent, eTrigger},
-        {[](const Ptr<Agent>& a, const Handle<PropertySet>& m) { AgentModuleSeam::Get().FootStepsAttachToAgent(a, m); },
-         eFootsteps},
-        {[](const Ptr<Agent>& a, const Handle<PropertySet>& m) {
-             AgentModuleSeam::Get().WalkAnimatorAttachToAgent(a, m);
-         },
-         eWalkAnimator},
-        {[](const Ptr<Agent>& a, const Handle<PropertySet>& m) { AgentModuleSeam::Get().StyleAttachToAgent(a, m); },
-         eStyle},
-        {[](const Ptr<Agent>& a, const Handle<PropertySet>& m) { AgentModuleSeam::Get().LipSyncAttachToAgent(a, m); },
-         eLipSync},
-        {[](const Ptr<Agent>& a, const Handle<PropertySet>& m) { AgentModuleSeam::Get().LipSync2AttachToAgent(a, m); },
-         eLipSync},
-        {[](const Ptr<Agent>& a, const Handle<PropertySet>& m) {
-             AgentModuleSeam::Get().MoviePlayerAttachToAgent(a, m);
-         },
-         eMoviePlayer},
-        {[](const Ptr<Agent>& a, const Handle<PropertySet>& m) {
-             AgentModuleSeam::Get().RenderObject_ViewportAttachToAgent(a, m);
-         },
-         eViewport},
-        {[](const Ptr<Agent>& a, const Handle<PropertySet>& m) {
-             AgentModuleSeam::Get().AfterEffectAttachToAgent(a, m);
-         },
-         eAfterEffect},
-    };
     // A module's construction may end up destroying the agent; the rest is
     // then skipped.
     WeakPointer<Agent> alive(agent.get());
-    for (const Step& step : kSteps) {
+    for (int step = 0; step < eAttachCount; ++step) {
         if (!alive.get())
             return;
-        step.mAttach(agent, shModules[step.mModule]);
+        if (const AgentModuleEntry* row = spAttachRows[step])
+            row->mpAttach(agent, shModules[GetAttachModule(AttachStep(step))]);
     }
 }
 
@@ -139,27 +131,7 @@ void AgentModules::CreateAllModuleProps()
 {
     PropertySet empty;
     WriteModuleProps(kNullModuleFile, empty);
-
-    AgentModuleSeam& upper = AgentModuleSeam::Get();
-    LightInstance::CreateModuleProps();
-    upper.CameraCreateModuleProps();
-    Selectable::CreateModuleProps();
-    upper.RenderObject_MeshCreateModuleProps();
-    upper.RenderObject_TextCreateModuleProps();
-    Rollover::CreateModuleProps();
-    Trigger::CreateModuleProps();
-    upper.CreateDialogChoiceModuleProps();
-    upper.CreateDialogModuleProps();
-    upper.DlgChoicePresentationCreateModuleProps();
-    upper.WalkAnimatorCreateModuleProps();
-    upper.PathToCreateModuleProps();
-    upper.NavCamCreateModuleProps();
-    upper.FootStepsCreateModuleProps();
-    upper.CursorCreateModuleProps();
-    upper.StyleCreateModuleProps();
-    upper.LipSyncCreateModuleProps();
-    upper.LipSync2CreateModuleProps();
-    upper.MoviePlayerCreateModuleProps();
-    upper.AfterEffectCreateModuleProps();
-    upper.RenderObject_ViewportCreateModuleProps();
+    for (const AgentModuleEntry* row : spSchemaRows)
+        if (row)
+            row->mpCreateModuleProps();
 }

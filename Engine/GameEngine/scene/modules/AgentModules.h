@@ -1,10 +1,15 @@
 #pragma once
 
+#include <cstddef>
+
 #include "meta/GetMetaClassDescription.h"
 #include "propertyset/PropertySet.h"
 #include "resource/Handle.h"
 #include "resource/Ptr.h"
 #include "scene/agents/Agent.h"
+
+class LibraryInstall;
+struct AgentModuleEntry;
 
 // The agent module registry. An agent has a module exactly when the module's
 // property file ("module_light.prop", "module_trigger.prop", ...) is a parent,
@@ -15,7 +20,10 @@
 // The registry holds one handle per module file (twenty; the two lip-sync
 // modules share one, and the cursor's is offered to no agent). The handles
 // name bare file names, found through the resource locations; setting them
-// loads nothing. Main thread only.
+// loads nothing. The modules are rows (AgentModuleEntry) that each module's
+// library registers from its install function: this library's own (scene,
+// light, selectable, rollover, trigger) and those of the libraries above.
+// Main thread only.
 class AgentModules {
 public:
     // The handles, in the order InitializeModuleKeys sets them.
@@ -43,12 +51,81 @@ public:
         eModuleCount
     };
 
+    // The attach order: each step offers the agent to one module with the
+    // handle of its file (both lip syncs take the lip-sync file; the dialog
+    // module attaches nothing and has no step).
+    enum AttachStep {
+        eAttachNone = -1,
+        eAttachScene,
+        eAttachLight,
+        eAttachCamera,
+        eAttachSelectable,
+        eAttachSkeleton,
+        eAttachRenderable,
+        eAttachPathTo,
+        eAttachNavCam,
+        eAttachText,
+        eAttachRollover,
+        eAttachTrigger,
+        eAttachFootsteps,
+        eAttachWalkAnimator,
+        eAttachStyle,
+        eAttachLipSync,
+        eAttachLipSync2,
+        eAttachMoviePlayer,
+        eAttachViewport,
+        eAttachAfterEffect,
+        eAttachCount
+    };
+    // The schema tool's order of the module schema writers.
+    enum SchemaStep {
+        eSchemaNone = -1,
+        eSchemaLight,
+        eSchemaCamera,
+        eSchemaSelectable,
+        eSchemaRenderable,
+        eSchemaText,
+        eSchemaRollover,
+        eSchemaTrigger,
+        eSchemaDialogChoice,
+        eSchemaDialog,
+        eSchemaDlgChoicePresentation,
+        eSchemaWalkAnimator,
+        eSchemaPathTo,
+        eSchemaNavCam,
+        eSchemaFootsteps,
+        eSchemaCursor,
+        eSchemaStyle,
+        eSchemaLipSync,
+        eSchemaLipSync2,
+        eSchemaMoviePlayer,
+        eSchemaAfterEffect,
+        eSchemaViewport,
+        eSchemaCount
+    };
+
     // The folder below the resource locations that holds the module files.
     static constexpr const char* kModuleFolder = "Properties\\Modules\\";
     // Written by the schema tool only.
     static constexpr const char* kNullModuleFile = "module_null.prop";
 
     static const char* GetModuleFileName(Module module);
+    // The file whose handle an attach step receives.
+    static Module GetAttachModule(AttachStep step);
+
+    // Enters a module's row at its steps. False, with a console line, when
+    // another row holds one of them (the row is then not entered).
+    static bool Register(const AgentModuleEntry& row);
+    // Takes the row out of its steps again.
+    static void Unregister(const AgentModuleEntry& row);
+    // A library's rows, from its install function: each row not entered yet
+    // is entered, and the library's uninstall takes out those it entered.
+    template <size_t N>
+    static void Register(LibraryInstall& install, const AgentModuleEntry (&rows)[N])
+    {
+        Register(install, rows, N);
+    }
+    static void Register(LibraryInstall& install, const AgentModuleEntry* rows, size_t count);
     // Empty before InitializeModuleKeys and after ReleaseAll.
     static const Handle<PropertySet>& GetHandle(Module module) { return shModules[module]; }
 
@@ -96,4 +173,6 @@ public:
 
 private:
     static Handle<PropertySet> shModules[eModuleCount];
+    static const AgentModuleEntry* spAttachRows[eAttachCount];
+    static const AgentModuleEntry* spSchemaRows[eSchemaCount];
 };

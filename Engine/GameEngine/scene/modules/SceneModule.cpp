@@ -4,7 +4,7 @@
 #include "scene/modules/SceneInstData.h"
 #include "scene/modules/SceneKeys.h"
 #include "scene/Scene.h"
-#include "scene/seams/ControllerSeam.h"
+#include "shell/seams/AnimationSeam.h"
 
 namespace {
 
@@ -25,10 +25,7 @@ public:
         auto* same = dynamic_cast<const SceneKeyCallback*>(other);
         return same && same->mpScene == mpScene && same->mKey.mpApply == mKey.mpApply;
     }
-    MetaClassDescription* GetArgumentDescription() const override
-    {
-        return MetaClassDescription::FindByTypeName(String(mKey.mpTypeName));
-    }
+    MetaClassDescription* GetArgumentDescription() const override { return mKey.mpGetType(); }
     void SetTarget(void* target) override { mpScene = static_cast<Scene*>(target); }
     void DropTarget() override { mpScene = nullptr; }
     void Call(void* value, MetaClassDescription* valueDescription) override
@@ -86,7 +83,7 @@ void Scene::SetTimeScale(float scale)
     if (scale == mTimeScale)
         return;
     mTimeScale = scale;
-    ControllerSeam::Get().PlaybackControllerSetFlagsOfScene(*this, kTimeScaleControllerFlag);
+    AnimationSeam::Get().PlaybackControllerSetFlagsOfScene(*this, kTimeScaleControllerFlag);
 }
 
 void Scene::SetWalkBoxes(const HandleBase& walkBoxes)

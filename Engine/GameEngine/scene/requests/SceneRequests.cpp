@@ -69,8 +69,8 @@ void OpenPendingScene()
     Scene* scene = handle.GetObject();
     if (!scene)
         return;
-    ++ObjCacheMgr::mCurrentFrame;
-    ++ObjCacheMgr::mRenderEpoch;
+    ObjCacheMgr::AdvanceFrame();
+    ObjCacheMgr::AdvanceRenderEpoch();
     const WeakPointer<Scene> alive(scene);
     scene->Initialize();
     if (!request.mCommand.empty())
@@ -147,6 +147,13 @@ void QueueSceneAdd(const String& sceneName, const String& command)
 void QueueSceneRemoval(const String& sceneName)
 {
     gPendingSceneRemovals.Add(sceneName);
+}
+
+void ClearPendingSceneRequests()
+{
+    gPendingSceneOpen = PendingSceneOpen();
+    gPendingSceneAdds.Clear();
+    gPendingSceneRemovals.Clear();
 }
 
 void Scene::ProcessPendingOpens()

@@ -31,3 +31,5 @@ void RunEngineOnScenePreOpen();
 void QueueSceneAdd(const String& sceneName, const String& command);
 // The name as given (SceneRemove forces the scene extension first).
 void QueueSceneRemoval(const String& sceneName);
+// Forgets every request not carried out yet (tests, between runs).
+void ClearPendingSceneRequests();

@@ -8,7 +8,6 @@
 #include "lua.h"
 #include "meta/MetaOperations.h"
 #include "script/ScriptManager.h"
-#include "script/seams/ScriptAgentSeam.h"
 #include "shell/seams/SceneSeam.h"
 
 namespace scene_test {
@@ -444,7 +443,6 @@ protected:
         auto* prefs = static_cast<PropertySet*>(GetMetaClassDescription<PropertySet>()->New());
         Cache().AddObject<PropertySet>("prefs.prop", prefs);
         mpEngine->mhPrefs = prefs->GetHandleObjectInfo();
-        ScriptManager::sHooks = {};
         ASSERT_TRUE(ScriptManager::Initialize());
     }
 
@@ -468,7 +466,7 @@ protected:
         ScriptManager::sAgentSetupRefs.Add(luaL_ref(L, LUA_GLOBALSINDEX));
     }
 
-    AgentTypeSeam mAgentType;
+    AgentTypeSeam mAgentType{mSeams.mScenes};
 };
 
 TEST_F(AgentScriptSetupTest, SetUpCallsEachFunctionWithTheAgentAndDropsFailures)
@@ -540,9 +538,9 @@ TEST_F(AgentSetupTest, TheShellAndTheScriptRuntimeReachAgentsThroughTheirSeams)
     EXPECT_EQ(AgentModules::GetHandle(AgentModules::eLight).GetObjectName(), String("module_light.prop"));
     SceneSeam::Get().AgentSetupPendingAgents();
     EXPECT_TRUE(Agent::GetPendingList().IsEmpty());
-    EXPECT_EQ(ScriptAgentSeam::Get().GetAgentDescription(), GetMetaClassDescription<Agent>());
-    EXPECT_EQ(ScriptAgentSeam::Get().AgentGetAgentProps(guard.get()), guard->GetAgentProps());
-    EXPECT_EQ(ScriptAgentSeam::Get().AgentGetName(guard.get()), String("Guard"));
+    EXPECT_EQ(SceneSeam::Get().GetAgentDescription(), GetMetaClassDescription<Agent>());
+    EXPECT_EQ(SceneSeam::Get().AgentGetAgentProps(guard.get()), guard->GetAgentProps());
+    EXPECT_EQ(SceneSeam::Get().AgentGetName(guard.get()), String("Guard"));
     SceneSeam::Get().AgentModulesReleaseAll();
     EXPECT_FALSE(AgentModules::GetHandle(AgentModules::eLight).GetHandleObjectInfo());
 }

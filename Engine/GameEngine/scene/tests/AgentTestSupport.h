@@ -8,11 +8,12 @@
 #include "meta/MetaLifecycle.h"
 #include "scene/agents/Agent.h"
 #include "scene/agents/AgentKeys.h"
+#include "scene/modules/AgentModuleEntry.h"
 #include "scene/modules/AgentModules.h"
-#include "scene/seams/AgentModuleSeam.h"
-#include "scene/seams/SkeletonSeam.h"
 #include "SceneTestSupport.h"
-#include "script/seams/ScriptAgentSeam.h"
+#include "shell/seams/AnimationSeam.h"
+#include "shell/seams/ProceduralSeam.h"
+#include "shell/testing/RecordingScenes.h"
 
 namespace scene_test {
 
@@ -32,18 +33,23 @@ using FakeMesh = FakeModule<0>;
 
 // The upper modules and the skeleton as tests need them: the mesh module
 // attaches by the rule, the camera step runs a test hook, every walk-animator
-// call is logged, and bones are nodes the test names.
-class FakeUpperModules : public AgentModuleSeam, public SkeletonSeam {
+// call is logged, and bones are nodes the test names. The two module rows
+// are registered for the object's lifetime.
+class FakeUpperModules : public ProceduralSeam, public AnimationSeam {
 public:
-    void RenderObject_MeshAttachToAgent(const Ptr<Agent>& agent, const Module& module) override
+    FakeUpperModules()
     {
-        AgentModules::AttachModuleObject<FakeMesh>(agent, module);
+        spActive = this;
+        for (const AgentModuleEntry& row : kRows)
+            AgentModules::Register(row);
     }
-    void CameraAttachToAgent(const Ptr<Agent>& agent, const Module&) override
+    ~FakeUpperModules() override
     {
-        if (mOnCameraAttach)
-            mOnCameraAttach(*agent);
+        for (const AgentModuleEntry& row : kRows)
+            AgentModules::Unregister(row);
+        spActive = nullptr;
     }
+
     void WalkAnimatorOnAgentPropertyChange(Agent& agent, bool hidden) override
     {
         mWalkAnimatorCalls.push_back(agent.GetName().ToStdString() + (hidden ? " hidden" : " shown"));
@@ -64,18 +70,41 @@ public:
     std::map<Node*, Transform> mBoneTransforms;
 
 private:
-    ScopedSeam<AgentModuleSeam> mModules{this};
-    ScopedSeam<SkeletonSeam> mSkeleton{this};
+    static void AttachMesh(const Ptr<Agent>& agent, const Handle<PropertySet>& module)
+    {
+        AgentModules::AttachModuleObject<FakeMesh>(agent, module);
+    }
+    static void AttachCamera(const Ptr<Agent>& agent, const Handle<PropertySet>&)
+    {
+        if (spActive && spActive->mOnCameraAttach)
+            spActive->mOnCameraAttach(*agent);
+    }
+
+    static constexpr AgentModuleEntry kRows[] = {
+        {AgentModules::eAttachRenderable, AgentModules::eSchemaNone, &AttachMesh, nullptr},
+        {AgentModules::eAttachCamera, AgentModules::eSchemaNone, &AttachCamera, nullptr},
+    };
+    static inline FakeUpperModules* spActive = nullptr;
+
+    ScopedSeam<ProceduralSeam> mProcedural{this};
+    ScopedSeam<AnimationSeam> mSkeleton{this};
+};
 };
 
 // The agent type as the script runtime sees it once scenes are installed,
-// for as long as the object lives.
-class AgentTypeSeam : public ScriptAgentSeam {
+// answered by the scene recorder for as long as the object lives.
+class AgentTypeSeam {
 public:
-    MetaClassDescription* GetAgentDescription() override { return GetMetaClassDescription<Agent>(); }
+    explicit AgentTypeSeam(RecordingScenes& scenes) : mScenes(scenes)
+    {
+        mScenes.mpAgentDescription = GetMetaClassDescription<Agent>();
+    }
+    ~AgentTypeSeam() { mScenes.mpAgentDescription = nullptr; }
+    AgentTypeSeam(const AgentTypeSeam&) = delete;
+    AgentTypeSeam& operator=(const AgentTypeSeam&) = delete;
 
 private:
-    ScopedSeam<ScriptAgentSeam> mInstall{this};
+    RecordingScenes& mScenes;
 };
 
 // Scenes with hand-built agents: each agent gets its property-set chain the

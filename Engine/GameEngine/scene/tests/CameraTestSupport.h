@@ -11,7 +11,7 @@
 #include "scene/render/RenderObjectInterface.h"
 #include "scene/requests/SceneScriptCalls.h"
 #include "scene/Scene.h"
-#include "scene/seams/MeshSeam.h"
+#include "scene/seams/RenderObjectsSeam.h"
 
 namespace scene_test {
 
@@ -41,7 +41,7 @@ public:
 // Cameras hung on agents' root nodes the way the cameras' subsystem hangs
 // them (a camera can be destroyed while scenes still list it), and the
 // meshes of agents.
-class FakeCameras : public MeshSeam {
+class FakeCameras : public RenderObjectsSeam {
 public:
     LayerCamera* Give(Agent& agent)
     {
@@ -63,7 +63,7 @@ public:
     std::map<Agent*, BoundingBox> mMeshes;
 
 private:
-    ScopedSeam<MeshSeam> mMeshSeam{this};
+    ScopedSeam<RenderObjectsSeam> mMeshSeam{this};
 };
 
 // The camera-change calls into scripts, logged as "Name(agent)".

@@ -13,6 +13,7 @@
 #include "scene/lights/LightGroup.h"
 #include "scene/lights/LightInstance.h"
 #include "scene/lights/LightType.h"
+#include "scene/seams/RenderObjectsSeam.h"
 
 namespace scene_test {
 namespace {
@@ -58,17 +59,18 @@ protected:
     {
         ModuleAgentTest::SetUp();
         sMarks.clear();
-        LightGroup::sHooks.mpMarkInstancesDirty = [](LightGroup* group, int code) {
-            sMarks.emplace_back(group->mName, code);
-        };
     }
 
-    void TearDown() override
-    {
-        ModuleAgentTest::TearDown();
-        LightGroup::sHooks = {};
-        LightInstance::sHooks = {};
-    }
+    // The render objects' side: every mark of a group's instances, by group name.
+    class MarkLog : public RenderObjectsSeam {
+    public:
+        void LightGroupMarkInstancesDirty(LightGroup* group, int code) override
+        {
+            sMarks.emplace_back(group->mName, code);
+        }
+    };
+    MarkLog mMarks;
+    ScopedSeam<RenderObjectsSeam> mInstallMarks{&mMarks};
 
     Scene& LiveScene(const char* name = "A.scene")
     {
@@ -297,7 +299,7 @@ TEST_F(LightInstanceTest, EffectiveColorWithAndWithoutSRGB)
     EXPECT_EQ(light.GetEffectiveColor(false), Color(1.0f, 2.0f, 0.5f, 0.75f));
     EXPECT_EQ(light.GetEffectiveColor(true), Color(0.25f, 0.5f, 0.125f, 0.75f));
 
-    LightInstance::sHooks.mpSupportsSRGBTextureReads = [] { return true; };
+    mSeams.mRender.mbSRGBTextureReads = true;
     const Color linear = light.GetEffectiveColor(true);
     EXPECT_NEAR(linear.r, std::pow(0.5, 2.2) * 0.5, 1e-6);
     EXPECT_NEAR(linear.g, 0.5f, 1e-6);

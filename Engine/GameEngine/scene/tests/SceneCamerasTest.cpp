@@ -25,12 +25,12 @@ protected:
         for (const char* name : {"Cam1", "Cam2", "Cam3"})
             mCams.push_back(mCameras.Give(*AgentNamed(name)));
         mpScene->mCameraChangeCallbacks.Add(String("OnCamera"));
-        ObjCacheMgr::sFrameRenderHold = 0;
+        ObjCacheMgr::ClearFrameRenderHold();
     }
 
     void TearDown() override
     {
-        ObjCacheMgr::sFrameRenderHold = 0;
+        ObjCacheMgr::ClearFrameRenderHold();
         SceneTest::TearDown();
     }
 
@@ -176,11 +176,11 @@ TEST_F(SceneCamerasTest, RemovingTheActiveLayerNotifiesAndEveryRemovalSkipsAFram
         mpScene->AddCameraLayer("talk.chore", 2)->PushCamera(Cam(3));
         EXPECT_EQ(Active(), "Cam3");
         TakeCalls();
-        ObjCacheMgr::sFrameRenderHold = 0;
+        ObjCacheMgr::ClearFrameRenderHold();
 
         mpScene->RemoveCameraLayer(c.layer, c.owner);
         EXPECT_EQ(TakeCalls(), c.calls);
-        EXPECT_EQ(ObjCacheMgr::sFrameRenderHold, c.hold);
+        EXPECT_EQ(ObjCacheMgr::GetFrameRenderHold(), c.hold);
         Names layers;
         for (Scene::CameraLayer* layer = mpScene->GetCameraLayers().GetHead(); layer;
              layer = LinkedList<Scene::CameraLayer, 0>::Next(layer))
@@ -195,9 +195,10 @@ TEST_F(SceneCamerasTest, RemovingTheActiveLayerNotifiesAndEveryRemovalSkipsAFram
     }
     // A larger hold is kept.
     mpScene->AddCameraLayer("walk.chore", 1);
-    ObjCacheMgr::sFrameRenderHold = 4;
+    ObjCacheMgr::ClearFrameRenderHold();
+    ObjCacheMgr::HoldFrameRender(4);
     mpScene->RemoveCameraLayer("walk.chore", 1);
-    EXPECT_EQ(ObjCacheMgr::sFrameRenderHold, 4);
+    EXPECT_EQ(ObjCacheMgr::GetFrameRenderHold(), 4);
 }
 
 TEST_F(SceneCamerasTest, CallbacksGetTheAgentNameAndRenderObjectsAreMarkedOnce)
@@ -248,7 +249,7 @@ TEST_F(SceneCamerasTest, TheBaseLayerOperationsDoNothingOnASceneThatIsNotLiveAnd
     dead.RemoveCameraLayer("B.scene", 0);
     EXPECT_EQ(dead.GetActiveCamera(), nullptr);
     EXPECT_EQ(TakeCalls(), Names{});
-    EXPECT_EQ(ObjCacheMgr::sFrameRenderHold, 0);
+    EXPECT_EQ(ObjCacheMgr::GetFrameRenderHold(), 0);
 
     // Shut down, a scene forgets the camera it showed, though it lives on.
     dead.Initialize();

@@ -3,8 +3,8 @@
 #include "scene/agents/Agent.h"
 #include "SceneScriptTestSupport.h"
 #include "script/ScriptManager.h"
-#include "script/seams/ScriptAgentSeam.h"
 #include "script/values/HandleFromLuaArg.h"
+#include "shell/seams/SceneSeam.h"
 
 using scene_test::Lines;
 using scene_test::SceneScriptTestBase;
@@ -17,7 +17,7 @@ struct AgentTag {
     static MetaClassDescription* DescribeMetaClass(MetaClassDescription* d) { return d; }
 };
 
-class TaggedAgents : public ScriptAgentSeam {
+class TaggedAgents : public SceneSeam {
 public:
     MetaClassDescription* GetAgentDescription() override { return GetMetaClassDescription<AgentTag>(); }
 };
@@ -26,7 +26,7 @@ public:
 class SceneFromLuaArgTest : public SceneScriptTestBase {
 protected:
     TaggedAgents mAgents;
-    ScopedSeam<ScriptAgentSeam> mAgentScope{&mAgents};
+    ScopedSeam<SceneSeam> mAgentScope{&mAgents};
 };
 
 TEST_F(SceneFromLuaArgTest, NamesHandlesAndAgentsGiveTheirScene)

@@ -13,7 +13,7 @@
 #include "scene/modules/SceneAudioSettings.h"
 #include "scene/modules/SceneInstData.h"
 #include "scene/modules/SceneKeys.h"
-#include "scene/seams/ControllerSeam.h"
+#include "shell/seams/AnimationSeam.h"
 
 namespace scene_test {
 namespace {
@@ -68,7 +68,7 @@ struct TestReverbPreset {
 
 // Playback controllers of several scenes; the time-scale flag lands on those
 // of the scene that asks.
-class FakeControllers : public ControllerSeam {
+class FakeControllers : public AnimationSeam {
 public:
     struct Controller {
         Scene* mpScene;
@@ -86,7 +86,7 @@ public:
     int mCalls = 0;
 
 private:
-    ScopedSeam<ControllerSeam> mInstall{this};
+    ScopedSeam<AnimationSeam> mInstall{this};
 };
 
 // Live scenes whose own agents carry the scene module object, bound the way

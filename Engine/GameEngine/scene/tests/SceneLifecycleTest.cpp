@@ -155,7 +155,7 @@ TEST_F(SceneLifecycleTest, PreloadPrintsItsLineAndMarksTheScenePrepared)
 {
     Scene& scene = NewScene("Hall.scene");
     scene.Initialize();
-    ObjCacheMgr::mCurrentFrame = 41;
+    ObjCacheMgr::SetCurrentFrame(41);
     mCapture.Clear();
     scene.Preload();
     EXPECT_EQ(CapturedLines(), (Lines{{2, "", "Preloading Scene 'Hall.scene' on frame 41..."}}));

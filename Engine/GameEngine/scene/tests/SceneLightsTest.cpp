@@ -1,5 +1,6 @@
 #include "scene/lights/LightGroup.h"
 #include "scene/lights/LightInstance.h"
+#include "scene/seams/RenderObjectsSeam.h"
 #include "SceneTestSupport.h"
 
 using scene_test::SceneTest;
@@ -8,15 +9,17 @@ namespace {
 
 class SceneLightsTest : public SceneTest {
 protected:
-    void TearDown() override
-    {
-        LightGroup::sHooks = {};
-        SceneTest::TearDown();
-    }
-
     static int CountGroups(const Scene& scene) { return scene.GetLightGroups().GetCount(); }
 
     static inline std::vector<std::pair<const LightGroup*, int>> sMarks;
+};
+
+// The render objects' side: every mark of a group's instances, logged.
+class MarkLog : public RenderObjectsSeam {
+public:
+    void LightGroupMarkInstancesDirty(LightGroup* group, int code) override { mMarks.emplace_back(group, code); }
+    std::vector<std::pair<const LightGroup*, int>>& mMarks;
+    explicit MarkLog(std::vector<std::pair<const LightGroup*, int>>& marks) : mMarks(marks) {}
 };
 
 TEST_F(SceneLightsTest, LookupsWithCreationMakeOneGroupPerName)
@@ -56,8 +59,9 @@ TEST_F(SceneLightsTest, AfterShutdownAndANewInitializationOnlyTheDefaultGroupExi
 
 TEST_F(SceneLightsTest, ALeavingLightLeavesItsGroupsAndRemakesAMissingOneEmpty)
 {
-    LightGroup::sHooks.mpMarkInstancesDirty = [](LightGroup* group, int code) { sMarks.emplace_back(group, code); };
     sMarks.clear();
+    MarkLog marks(sMarks);
+    ScopedSeam<RenderObjectsSeam> installMarks(&marks);
     Scene& scene = NewScene("Cave.scene");
     LightInstance first;
     LightInstance second;

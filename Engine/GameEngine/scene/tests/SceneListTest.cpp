@@ -93,7 +93,7 @@ TEST_F(SceneListTest, RemoveAllShutsEveryLiveSceneDownAfterTheOtherSubsystems)
 
 TEST_F(SceneListTest, RemoveAllRunsItsFirstStepsWithoutScenesAndStopsNodeGraphDialogs)
 {
-    mSeams.mDialog.mbSystem20Enabled = true;
+    mSeams.mDlg.mbSystem20Enabled = true;
     Scene::RemoveAll();
     EXPECT_EQ(mSeams.Calls(), (Calls{"ClearActingRuntimeState", "DlgIsSystem20Enabled",
                                      "DlgManager::StopAllAndClearRemap", "Physics::StopAllMovingAgents(false)"}));

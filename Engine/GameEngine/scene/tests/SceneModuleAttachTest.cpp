@@ -3,20 +3,20 @@
 #include "CameraTestSupport.h"
 #include "ModuleTestSupport.h"
 #include "scene/modules/SceneInstData.h"
-#include "scene/seams/ControllerSeam.h"
+#include "shell/seams/AnimationSeam.h"
 
 namespace scene_test {
 namespace {
 
 // Counts how often the scene's controllers are flagged: once per time-scale
 // change when each key has one callback.
-class CountingControllers : public ControllerSeam {
+class CountingControllers : public AnimationSeam {
 public:
     void PlaybackControllerSetFlagsOfScene(Scene&, uint32_t) override { ++mCalls; }
     int mCalls = 0;
 
 private:
-    ScopedSeam<ControllerSeam> mInstall{this};
+    ScopedSeam<AnimationSeam> mInstall{this};
 };
 
 using SceneModuleAttachTest = ModuleAgentTest;

@@ -1,3 +1,5 @@
+#include "resource/seams/RenderSeam.h"
+#include "scene/cameras/Camera.h"
 #include "SceneTestSupport.h"
 #include "shell/seams/SceneSeam.h"
 
@@ -70,13 +72,48 @@ public:
     std::string mName;
 };
 
-// What the renderer and the camera were told, through the scene's hooks.
+// What the renderer was told and what the camera answers.
 struct RenderHookLog {
     static inline std::vector<SceneAfterEffects> sEffects;
     static inline std::vector<std::pair<float, float>> sShadows;
     static inline CameraAfterEffects sCamera;
     static inline bool sbShadowUpdate = false;
     static inline int sShadowFrames = 0;
+    static inline bool sbShadowManagers = false;
+};
+
+// The renderer's side of the scenes, into the log; shadow managers once the
+// test wants them.
+class RenderHooks : public RenderSeam {
+public:
+    void SetAfterEffects(const SceneAfterEffects& effects) override { RenderHookLog::sEffects.push_back(effects); }
+    void Set2DShadowIntensities(float background, float contour) override
+    {
+        RenderHookLog::sShadows.emplace_back(background, contour);
+    }
+    ShadowManager* ShadowManagerCreate(Scene*) override
+    {
+        static int manager = 0;
+        return RenderHookLog::sbShadowManagers ? reinterpret_cast<ShadowManager*>(&manager) : nullptr;
+    }
+    bool ShadowManagerUpdate(ShadowManager*) override { return RenderHookLog::sbShadowUpdate; }
+    void ShadowManagerEndFrame(ShadowManager*) override { ++RenderHookLog::sShadowFrames; }
+};
+
+// A camera whose own after effects are the log's.
+class EffectsCamera : public Camera {
+public:
+    Ptr<Agent> GetAgent() const override { return {}; }
+    Vector2 WindowToViewport(float x, float y) override { return Vector2(x, y); }
+    Vector3 ScreenToWorld(float, float) override { return Vector3(); }
+    void SetFOV(float) override {}
+    void SetOrthographic(bool) override {}
+    bool IsBoundingBoxVisible(const BoundingBox&, const Transform&, const Vector3&) override { return true; }
+    bool GetAfterEffects(CameraAfterEffects& out) override
+    {
+        out = RenderHookLog::sCamera;
+        return true;
+    }
 };
 
 class SceneRenderTest : public SceneTest {
@@ -88,22 +125,12 @@ protected:
         RenderHookLog::sShadows.clear();
         RenderHookLog::sCamera = CameraAfterEffects();
         RenderHookLog::sShadowFrames = 0;
-        Scene::sRenderHooks.mpSetAfterEffects = [](const SceneAfterEffects& e) {
-            RenderHookLog::sEffects.push_back(e);
-        };
-        Scene::sRenderHooks.mpSet2DShadowIntensities = [](float b, float c) {
-            RenderHookLog::sShadows.emplace_back(b, c);
-        };
-        Scene::sRenderHooks.mpGetCameraAfterEffects = [](Camera*, CameraAfterEffects& out) {
-            out = RenderHookLog::sCamera;
-            return true;
-        };
+        RenderHookLog::sbShadowManagers = false;
     }
     void TearDown() override
     {
         for (Ptr<Agent>& agent : mAgents)
             Agent::DestroyAgent(agent);
-        Scene::sRenderHooks = SceneRenderHooks();
         SceneTest::TearDown();
     }
 
@@ -115,11 +142,13 @@ protected:
         return mAgents.back().get();
     }
 
-    Camera* TheCamera() { return reinterpret_cast<Camera*>(&mCameraStandIn); }
+    Camera* TheCamera() { return &mCamera; }
 
     std::vector<std::string> mLog;
     std::vector<Ptr<Agent>> mAgents;
-    int mCameraStandIn = 0;
+    EffectsCamera mCamera;
+    RenderHooks mRenderHooks;
+    ScopedSeam<RenderSeam> mInstallRenderHooks{&mRenderHooks};
 };
 
 TEST_F(SceneRenderTest, RenderObjectsAreOrderedByPriorityAndKeepTheirOrderWithinOne)
@@ -294,10 +323,7 @@ TEST_F(SceneRenderTest, ShadowStepsNeedAShadowManager)
     EXPECT_FALSE(plain.UpdateShadows());
     plain.FinishShadowFrame();
 
-    static int manager = 0;
-    Scene::sRenderHooks.mpCreateShadowManager = [](Scene*) { return reinterpret_cast<ShadowManager*>(&manager); };
-    Scene::sRenderHooks.mpUpdateShadowManager = [](ShadowManager*) { return RenderHookLog::sbShadowUpdate; };
-    Scene::sRenderHooks.mpEndShadowFrame = [](ShadowManager*) { ++RenderHookLog::sShadowFrames; };
+    RenderHookLog::sbShadowManagers = true;
     Scene& lit = NewScene("Lit.scene");
     RenderHookLog::sbShadowUpdate = true;
     EXPECT_TRUE(lit.UpdateShadows());

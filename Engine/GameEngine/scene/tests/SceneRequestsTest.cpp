@@ -37,8 +37,8 @@ TEST_F(SceneRequestsTest, TheOpenSequenceRunsInTheOrderScriptsRelyOn)
     b.AddAgent("Cook", Handle<PropertySet>());
     mScripts.mFunctions = {"EngineOnSceneOpenFinished"};
     RequestOpen("B.scene", "B()");
-    const uint32_t frame = ObjCacheMgr::mCurrentFrame;
-    const uint32_t epoch = ObjCacheMgr::mRenderEpoch;
+    const uint32_t frame = ObjCacheMgr::GetCurrentFrame();
+    const uint32_t epoch = ObjCacheMgr::GetRenderEpoch();
     mSeams.Clear();
     mCapture.Clear();
 
@@ -57,8 +57,8 @@ TEST_F(SceneRequestsTest, TheOpenSequenceRunsInTheOrderScriptsRelyOn)
                      {4, "", "Agent::SetupAgent: Setting up \"B.scene\""},
                      {4, "", "Agent::SetupAgent: Setting up \"Cook\""},
                      {2, "", "Preloading Scene 'B.scene' on frame " + std::to_string(frame + 1) + "..."}}));
-    EXPECT_EQ(ObjCacheMgr::mCurrentFrame, frame + 1);
-    EXPECT_EQ(ObjCacheMgr::mRenderEpoch, epoch + 1);
+    EXPECT_EQ(ObjCacheMgr::GetCurrentFrame(), frame + 1);
+    EXPECT_EQ(ObjCacheMgr::GetRenderEpoch(), epoch + 1);
     EXPECT_EQ(LiveSceneNames(), (Names{"B.scene"}));
     EXPECT_FALSE(a.FindAgentInfo(Symbol("Guard"))->mpAgent);
     EXPECT_TRUE(b.FindAgentInfo(Symbol("Cook"))->mpAgent);
@@ -137,7 +137,7 @@ TEST_F(SceneRequestsTest, AddingALiveSceneRerunsItsCommandAndCallbackWithoutInit
     EXPECT_TRUE(shop.IsInitialized());
     EXPECT_EQ(CapturedLines(), (Lines{{2, "",
                                        "Preloading Scene 'Shop.scene' on frame " +
-                                           std::to_string(ObjCacheMgr::mCurrentFrame) + "..."}}));
+                                           std::to_string(ObjCacheMgr::GetCurrentFrame()) + "..."}}));
     mCapture.Clear();
     mSeams.Clear();
 

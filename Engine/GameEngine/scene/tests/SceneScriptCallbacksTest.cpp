@@ -59,8 +59,8 @@ protected:
 
     static std::string PreloadLine(const char* scene)
     {
-        return std::string("Preloading Scene '") + scene + "' on frame " + std::to_string(ObjCacheMgr::mCurrentFrame) +
-               "...";
+        return std::string("Preloading Scene '") + scene + "' on frame " +
+               std::to_string(ObjCacheMgr::GetCurrentFrame()) + "...";
     }
 };
 

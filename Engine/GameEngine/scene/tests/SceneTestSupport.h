@@ -8,18 +8,16 @@
 #include <vector>
 
 #include "filesys/tests/MountedFolderTest.h"
+#include "Install/EngineInstall.h"
 #include "meta/MetaClassDescription.h"
 #include "propertyset/PropertySet.h"
 #include "resource/ObjCacheMgr.h"
-#include "resource/ResourceRegistrations.h"
 #include "scene/requests/SceneRequests.h"
 #include "scene/requests/SceneScriptCalls.h"
 #include "scene/Scene.h"
-#include "scene/SceneSeams.h"
-#include "script/seams/ScriptAgentSeam.h"
 #include "shell/GameEngine.h"
-#include "shell/seams/RecordingSeams.h"
 #include "shell/seams/SceneSeam.h"
+#include "shell/testing/RecordingSeams.h"
 #include "support/ConsoleCapture.h"
 
 namespace scene_test {
@@ -71,12 +69,13 @@ private:
     ScopedSeam<SceneScriptCalls> mInstall{this};
 };
 
-// The scenes' own seams (InstallSceneSeams) for its lifetime; the ones
-// installed before come back after.
+// The scenes' own seams (InstallScene) for its lifetime, in place of the
+// recorder; the ones installed before come back after.
 struct ScopedSceneSeams {
-    ScopedSeam<SceneSeam> mScenes{nullptr};
-    ScopedSeam<ScriptAgentSeam> mAgents{nullptr};
-    ScopedSceneSeams() { InstallSceneSeams(); }
+    ScopedSceneSeams() { InstallScene(); }
+    ~ScopedSceneSeams() { UninstallScene(); }
+    ScopedSceneSeams(const ScopedSceneSeams&) = delete;
+    ScopedSceneSeams& operator=(const ScopedSceneSeams&) = delete;
 };
 
 // An engine object whose cache holds the scenes a test makes, over a
@@ -87,11 +86,6 @@ class SceneTestBase : public MountedFolderTest {
 protected:
     void SetUp() override
     {
-        MetaClassDescription::RegisterAll();
-        RegisterResourceTypes();
-        RegisterPropertySetTypes();
-        RegisterSceneTypes();
-        ObjCacheMgr::sHooks = {};
         MountFolder();
         mpEngine = std::make_unique<GameEngine>();
         mCapture.Clear();
@@ -102,9 +96,7 @@ protected:
         mSeams.mLog.mOnCall = nullptr;
         Scene::RemoveAll();
         EXPECT_TRUE(gSceneList.IsEmpty());
-        gPendingSceneOpen = PendingSceneOpen();
-        gPendingSceneAdds.Clear();
-        gPendingSceneRemovals.Clear();
+        ClearPendingSceneRequests();
         PropertySet::UpdateAllPendingCallbacks();
         mpEngine.reset();
         UnmountFolder();
@@ -158,6 +150,7 @@ protected:
 
     Lines CapturedLines() const { return mCapture.Lines(); }
 
+    EngineInstall<EngineLibrary::eScene> mEngineInstall;
     velmora_test::ConsoleCapture mCapture;
     RecordingSeams mSeams;
     std::unique_ptr<GameEngine> mpEngine;

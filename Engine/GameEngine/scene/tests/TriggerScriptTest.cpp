@@ -38,7 +38,6 @@ protected:
     {
         ModuleAgentTest::SetUp();
         mpEngine->mhPrefs = NewSet("prefs.prop").GetHandleObjectInfo();
-        ScriptManager::sHooks = {};
         ASSERT_TRUE(ScriptManager::Initialize());
         lua_register(L(), "Kill", &LuaKill);
         lua_register(L(), "RemoveAllScenes", &LuaRemoveAllScenes);
@@ -89,7 +88,7 @@ protected:
         return *agent;
     }
 
-    AgentTypeSeam mAgentType;
+    AgentTypeSeam mAgentType{mSeams.mScenes};
     // The real calls into the script runtime, not the recorder.
     ScopedSeam<SceneScriptCalls> mRealCalls{nullptr};
 };

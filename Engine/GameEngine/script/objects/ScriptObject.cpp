@@ -9,7 +9,7 @@
 #include "resource/HandleObjectInfo.h"
 #include "script/ScriptConsole.h"
 #include "script/ScriptManager.h"
-#include "script/seams/ScriptAgentSeam.h"
+#include "shell/seams/SceneSeam.h"
 
 namespace {
 
@@ -150,7 +150,7 @@ void ScriptObject::SetObject(void* object, MetaClassDescription* type)
     if (mpObject) {
         lua_State* L = ScriptManager::GetState();
         if (mTableRef != -1 && L && mpObjectDescription &&
-            mpObjectDescription == ScriptAgentSeam::Get().GetAgentDescription()) {
+            mpObjectDescription == SceneSeam::Get().GetAgentDescription()) {
             lua_checkstack(L, 2);
             lua_rawgeti(L, LUA_GLOBALSINDEX, mTableRef);
             lua_pushnil(L);

@@ -9,7 +9,7 @@
 #include "resource/HandleObjectInfo.h"
 #include "script/objects/ScriptObject.h"
 #include "script/ScriptManager.h"
-#include "script/seams/ScriptAgentSeam.h"
+#include "shell/seams/SceneSeam.h"
 
 namespace {
 
@@ -62,7 +62,7 @@ Ptr<ScriptObject> ScriptManager::GetOrCreateScriptObject(void* object, MetaClass
 
 Ptr<ScriptObject> ScriptManager::GetAgentScriptObject(Agent* agent)
 {
-    return GetOrCreateScriptObject(agent, ScriptAgentSeam::Get().GetAgentDescription());
+    return GetOrCreateScriptObject(agent, SceneSeam::Get().GetAgentDescription());
 }
 
 Ptr<ScriptObject> ScriptManager::GetContainerScriptObject(ContainerInterface* container)

@@ -8,7 +8,7 @@
 #include "resource/HandleObjectInfo.h"
 #include "script/objects/ScriptObject.h"
 #include "script/ScriptManager.h"
-#include "script/seams/ScriptAgentSeam.h"
+#include "shell/seams/SceneSeam.h"
 
 ScriptObject** ScriptObject::ToCell(lua_State* L, int index, bool withCollector)
 {
@@ -42,8 +42,8 @@ void ScriptObject::CreateTable()
     lua_settable(L, table);
 
     if (mKind == eKindObject && mpObject && mpObjectDescription) {
-        if (mpObjectDescription == ScriptAgentSeam::Get().GetAgentDescription()) {
-            const Handle<PropertySet> props = ScriptAgentSeam::Get().AgentGetAgentProps(static_cast<Agent*>(mpObject));
+        if (mpObjectDescription == SceneSeam::Get().GetAgentDescription()) {
+            const Handle<PropertySet> props = SceneSeam::Get().AgentGetAgentProps(static_cast<Agent*>(mpObject));
             if (ScriptManager::PushHandle(L, props) != 0)
                 lua_setfield(L, table, "mProps");
         } else if (mpObjectDescription == GetMetaClassDescription<HandleObjectInfo>()) {

@@ -1,10 +1,10 @@
 #include <string>
 #include <vector>
 
+#include "Install/EngineInstall.h"
 #include "resource/ObjCacheMgr.h"
-#include "script/ScriptRuntimeSeams.h"
+#include "resource/seams/ScriptRuntimeSeam.h"
 #include "script/tests/ScriptObjectTestSupport.h"
-#include "shell/seams/ScriptRuntimeSeam.h"
 #include "shell/startup/CommandBuilder.h"
 
 namespace script_test {
@@ -120,22 +120,18 @@ TEST_F(ScriptCommandTest, StartThreadFromTextStartsCompiledTextOnly)
 // engine calls as they were.
 TEST_F(ScriptCommandTest, TheLoadingCallRunsWithoutThreads)
 {
-    const ObjCacheMgr::Hooks saved = ObjCacheMgr::sHooks;
-    InstallScriptRuntimeSeams();
-    ASSERT_NE(ObjCacheMgr::sHooks.mpExecuteLoadingCall, nullptr);
-    ObjCacheMgr::sHooks.mpExecuteLoadingCall("step = 1 coroutine.yield() step = 2");
+    EngineInstall<EngineLibrary::eScript> engine;
+    ScriptRuntimeSeam::Get().ExecuteLoadingCall("step = 1 coroutine.yield() step = 2");
     EXPECT_TRUE(ScriptManager::sbThreadCalls);
     ScriptManager::UpdateThreads(0.1f);
     EXPECT_EQ(Eval("step"), "1");
-    ScriptRuntimeSeam::Install(nullptr);
-    ObjCacheMgr::sHooks = saved;
 }
 
 // A command text from outside reaches the language function as one string
 // value; nothing in it is run as Lua.
 TEST_F(ScriptCommandTest, SetLanguageDatabaseHandsItsArgumentOverAsAValue)
 {
-    InstallScriptRuntimeSeams();
+    EngineInstall<EngineLibrary::eScript> engine;
     CommandBuilder::RegisterAll();
     ASSERT_EQ(Run("function LanguageSetDatabase(name, extra) seen = name seenExtra = extra end"), "");
     const struct {

@@ -2,13 +2,13 @@
 #include <string>
 
 #include "core/memory/TypeBlockPool.h"
+#include "Install/EngineInstall.h"
 #include "meta/MathTypeDescriptions.h"
 #include "resource/ObjCacheMgr.h"
-#include "script/ScriptRuntimeSeams.h"
+#include "resource/seams/ScriptRuntimeSeam.h"
 #include "script/tests/ValueBridgeTestSupport.h"
 #include "script/values/LUAFunction.h"
 #include "script/values/LUAPropertyKeyCallback.h"
-#include "shell/seams/ScriptRuntimeSeam.h"
 
 namespace script_test {
 namespace {
@@ -210,8 +210,7 @@ TEST_F(ScriptFunctionReferenceTest, ACallbackMayReleaseItselfWhileItRuns)
 
 TEST_F(ScriptFunctionReferenceTest, TheEnginesShutdownCallbackTakesNoArguments)
 {
-    const ObjCacheMgr::Hooks savedHooks = ObjCacheMgr::sHooks;
-    InstallScriptRuntimeSeams();
+    EngineInstall<EngineLibrary::eScript> engine;
     ScriptRuntimeSeam& runtime = ScriptRuntimeSeam::Get();
     ASSERT_EQ(Run("function count(...) note(select('#', ...)) end"), "");
     runtime.SetShutdownCallback("count");
@@ -226,8 +225,6 @@ TEST_F(ScriptFunctionReferenceTest, TheEnginesShutdownCallbackTakesNoArguments)
     EXPECT_EQ(lua_gettop(L()), 1);
     EXPECT_TRUE(lua_isnil(L(), 1));
     lua_settop(L(), 0);
-    ScriptRuntimeSeam::Install(nullptr);
-    ObjCacheMgr::sHooks = savedHooks;
 }
 
 } // namespace

@@ -6,10 +6,12 @@
 
 #include "core/memory/BlockPool.h"
 #include "core/memory/Heap.h"
+#include "Install/EngineInstall.h"
 #include "resource/ObjCacheMgr.h"
-#include "script/ScriptRuntimeSeams.h"
+#include "resource/seams/ScriptRuntimeSeam.h"
 #include "script/tests/ScriptTestSupport.h"
-#include "shell/seams/ScriptRuntimeSeam.h"
+#include "shell/clock/CpuClock.h"
+#include "support/FakeClock.h"
 
 namespace script_test {
 namespace {
@@ -126,23 +128,31 @@ TEST_F(ScriptHeapTest, LowMemoryRule)
     EXPECT_FALSE(ScriptManager::IsLuaMemoryLow());
 }
 
-// A clock the test moves by hand, in milliseconds.
-uint64_t sNowMs = 0;
-
+// The collector's clock, moved by hand: one time-stamp tick a millisecond,
+// the CPU clock calibrated to it.
 class ScriptCollectionTest : public ScriptHeapTest {
 protected:
     void SetUp() override
     {
         ScriptHeapTest::SetUp();
-        sNowMs = 1000000;
-        ScriptManager::SetClock({[] { return sNowMs; }, [] { return 0.001; }});
+        mpClock = std::make_unique<FakeClock>();
+        CpuClock::Initialize();
+        Advance(1000000);
         ScriptManager::sLastPartialCollect = 0;
     }
 
     void TearDown() override
     {
         ReleaseLowMemory();
+        mpClock.reset();
+        CpuClock::Initialize();
         ScriptHeapTest::TearDown();
+    }
+
+    static void Advance(uint64_t milliseconds)
+    {
+        FakeClock::sTimeStamp += milliseconds;
+        FakeClock::sPerformanceCounter += milliseconds;
     }
 
     // Main-heap blocks of 5 MiB in all make memory low.
@@ -179,6 +189,7 @@ protected:
     }
 
     std::vector<void*> mLowBlocks;
+    std::unique_ptr<FakeClock> mpClock;
 };
 
 TEST_F(ScriptCollectionTest, LowMemoryPrintsTheFourLinesAtMostEveryThirdOfASecond)
@@ -194,15 +205,15 @@ TEST_F(ScriptCollectionTest, LowMemoryPrintsTheFourLinesAtMostEveryThirdOfASecon
                                        {1, "", "  sLuaInMainHeap() " + inMainHeap},
                                        {1, "", "  sLuaHeap.GetPercentUsed()    " + fill.str()},
                                        {1, "", "  LuaGetRemainingPoolObjects() " + FreeScriptObjectBlocks()}}));
-    EXPECT_EQ(ScriptManager::sLastPartialCollect, sNowMs);
+    EXPECT_EQ(ScriptManager::sLastPartialCollect, FakeClock::sTimeStamp);
 
-    sNowMs += 200; // 0.2 s later: nothing
+    Advance(200); // 0.2 s later: nothing
     ScriptManager::StepGarbageCollection();
     EXPECT_EQ(DiagnosticCount(), 1);
-    sNowMs += 133; // 0.333 s: still not more than a third
+    Advance(133); // 0.333 s: still not more than a third
     ScriptManager::StepGarbageCollection();
     EXPECT_EQ(DiagnosticCount(), 1);
-    sNowMs += 1;
+    Advance(1);
     ScriptManager::StepGarbageCollection();
     EXPECT_EQ(DiagnosticCount(), 2);
 }
@@ -240,12 +251,12 @@ TEST_F(ScriptCollectionTest, TheCollectorCommands)
     ScriptManager::CollectGarbage(200); // resume
     EXPECT_FALSE(ScriptManager::sbGCSuspended);
     mCapture.Clear();
-    sNowMs += 5;
+    Advance(5);
     const int beforeFull = used();
     ScriptManager::CollectGarbage(1);
     EXPECT_LT(used(), beforeFull);
     EXPECT_EQ(mCapture.Lines(), (Lines{{2, "", "Forcing full Lua garbage collection..."}}));
-    EXPECT_EQ(ScriptManager::sLastPartialCollect, sNowMs);
+    EXPECT_EQ(ScriptManager::sLastPartialCollect, FakeClock::sTimeStamp);
 }
 
 TEST_F(ScriptCollectionTest, CommandsWithoutAStateOnlySetTheFlag)
@@ -269,15 +280,12 @@ namespace {
 
 TEST_F(ScriptCollectionTest, TheShellAndTheCacheReachTheRuntimeThroughTheirSeams)
 {
-    const ObjCacheMgr::Hooks saved = ObjCacheMgr::sHooks;
-    InstallScriptRuntimeSeams();
-    ASSERT_NE(ObjCacheMgr::sHooks.mpCollectGarbage, nullptr);
-    ObjCacheMgr::sHooks.mpCollectGarbage();
-    EXPECT_EQ(mCapture.Lines(), (Lines{{2, "", "Forcing full Lua garbage collection..."}}));
-    ObjCacheMgr::sHooks = saved;
-
+    EngineInstall<EngineLibrary::eScript> engine;
     ScriptRuntimeSeam& seam = ScriptRuntimeSeam::Get();
     EXPECT_FALSE(ScriptRuntimeSeam::IsStandIn());
+    seam.CollectGarbage();
+    EXPECT_EQ(mCapture.Lines(), (Lines{{2, "", "Forcing full Lua garbage collection..."}}));
+
     seam.Shutdown();
     EXPECT_EQ(ScriptManager::GetState(), nullptr);
     SetPreference("Project Script", "");

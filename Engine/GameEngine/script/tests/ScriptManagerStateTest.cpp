@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "script/tests/ScriptTestSupport.h"
+#include "shell/testing/RecordingSeams.h"
 
 namespace script_test {
 namespace {
@@ -157,29 +158,33 @@ TEST_F(ScriptManagerStateTest, LoadedIsTrueOnlyInTheStateBuiltForARestoreLoad)
 
 TEST_F(ScriptManagerStateTest, ShutdownRunsItsStepsInOrderWithAndWithoutAState)
 {
-    static std::vector<std::string> sCalls;
-    sCalls.clear();
-    ScriptManager::sHooks.mpDeleteAllSubtitles = [] { sCalls.push_back("subtitles"); };
-    ScriptManager::sHooks.mpClearDlgTestCallback = [] { sCalls.push_back("dlg test"); };
-    ScriptManager::sHooks.mpReleaseInputMapperReferences = [] { sCalls.push_back("input mappers"); };
-    ScriptManager::sHooks.mpClearSubtitleCallbacks = [] { sCalls.push_back("subtitle callbacks"); };
-    ScriptManager::sHooks.mpClearRolloverCallbacks = [] {
-        sCalls.push_back(ScriptManager::GetState() ? "rollovers (state)" : "rollovers");
-    };
-    ScriptManager::sHooks.mpDeleteUnreferencedControllers = [] {
-        sCalls.push_back(ScriptManager::GetState() ? "controllers (state)" : "controllers");
+    RecordingSeams seams;
+    std::vector<std::string> calls;
+    // The rollovers and the controllers are told whether the state is still open.
+    seams.mLog.mOnCall = [&calls](const std::string& call) {
+        const bool marked =
+            call == "Cursor::ClearRolloverCallbacks" || call == "PlaybackController::DeleteUnreferenced";
+        calls.push_back(call + (marked && ScriptManager::GetState() ? " (state)" : ""));
     };
     // Unreferenced controllers go after the script objects are released,
     // after that step of the shutdown, and once more after the state is closed.
-    const std::vector<std::string> expected = {"subtitles",           "dlg test",          "input mappers",
-                                               "subtitle callbacks",  "rollovers (state)", "controllers (state)",
-                                               "controllers (state)", "controllers"};
+    const std::vector<std::string> expected = {"Subtitle::DeleteAll",
+                                               "DialogUI::ClearDlgTestCallback",
+                                               "InputMapper::ReleaseAllScriptReferences",
+                                               "Subtitle::ClearCallbacks",
+                                               "Cursor::ClearRolloverCallbacks (state)",
+                                               "PlaybackController::DeleteUnreferenced (state)",
+                                               "PlaybackController::DeleteUnreferenced (state)",
+                                               "PlaybackController::DeleteUnreferenced"};
     ScriptManager::Shutdown();
-    EXPECT_EQ(sCalls, expected);
-    sCalls.clear();
+    EXPECT_EQ(calls, expected);
+    calls.clear();
     ScriptManager::Shutdown();
-    EXPECT_EQ(sCalls, (std::vector<std::string>{"subtitles", "dlg test", "input mappers", "subtitle callbacks",
-                                                "rollovers", "controllers", "controllers", "controllers"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{
+                         "Subtitle::DeleteAll", "DialogUI::ClearDlgTestCallback",
+                         "InputMapper::ReleaseAllScriptReferences", "Subtitle::ClearCallbacks",
+                         "Cursor::ClearRolloverCallbacks", "PlaybackController::DeleteUnreferenced",
+                         "PlaybackController::DeleteUnreferenced", "PlaybackController::DeleteUnreferenced"}));
 }
 
 TEST_F(ScriptManagerStateTest, PanicPrintsTheTextOnTop)

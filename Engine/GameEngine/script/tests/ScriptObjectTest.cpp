@@ -215,7 +215,7 @@ TEST_F(ScriptObjectTest, AgentTablesCarryTheirPropertySet)
     EXPECT_EQ(agent->GetTypeName(), "");
 
     // Before the scene library exists no twin is an agent.
-    ScopedSeam<ScriptAgentSeam> noScenes(nullptr);
+    ScopedSeam<SceneSeam> noScenes(nullptr);
     FakeAgent& early = MakeAgent();
     early.mProps = withProps.mProps;
     PushTwin(ScriptManager::GetAgentScriptObject(early.AsAgent()), "c");

@@ -7,17 +7,18 @@
 
 #include "containers/Callbacks.h"
 #include "core/memory/TypeBlockPool.h"
+#include "core/seams/Seam.h"
 #include "meta/GetMetaClassDescription.h"
 #include "meta/MetaLifecycle.h"
 #include "propertyset/PropertySet.h"
 #include "script/objects/ScriptObject.h"
 #include "script/ScriptManager.h"
-#include "script/seams/ScriptAgentSeam.h"
-#include "script/seams/ScriptControllerSeam.h"
-#include "script/seams/ScriptDialogSeam.h"
 #include "script/tests/ScriptTestSupport.h"
 #include "script/threads/ScriptSleepHandler.h"
-#include "shell/seams/Seam.h"
+#include "shell/seams/AnimationSeam.h"
+#include "shell/seams/DialogSeam.h"
+#include "shell/seams/DlgSeam.h"
+#include "shell/seams/SceneSeam.h"
 
 namespace script_test {
 
@@ -72,7 +73,7 @@ struct FakeAgent {
     Agent* AsAgent() { return static_cast<Agent*>(static_cast<void*>(this)); }
 };
 
-class FakeAgentSeam : public ScriptAgentSeam {
+class FakeAgentSeam : public SceneSeam {
 public:
     MetaClassDescription* GetAgentDescription() override { return GetMetaClassDescription<FakeAgent>(); }
     Handle<PropertySet> AgentGetAgentProps(Agent* agent) override
@@ -103,7 +104,7 @@ inline void RemoveEqualCallback(Callbacks& list, const FunctionBase& like)
     }
 }
 
-class FakeControllerSeam : public ScriptControllerSeam {
+class FakeControllerSeam : public AnimationSeam {
 public:
     void PlaybackControllerModifyRefCount(PlaybackController* c, int delta) override
     {
@@ -121,7 +122,7 @@ public:
 
 // Running dialog instances of both systems, by id; ending one calls its end
 // callbacks with its id.
-class FakeDialogSeam : public ScriptDialogSeam {
+class FakeDialogSeam : public DialogSeam, public DlgSeam {
 public:
     std::map<int, Callbacks> mDlgInstances;
     std::map<int, Callbacks> mDialogInstances;
@@ -242,9 +243,10 @@ protected:
     FakeAgentSeam mAgents;
     FakeControllerSeam mControllers;
     FakeDialogSeam mDialogs;
-    ScopedSeam<ScriptAgentSeam> mAgentScope{&mAgents};
-    ScopedSeam<ScriptControllerSeam> mControllerScope{&mControllers};
-    ScopedSeam<ScriptDialogSeam> mDialogScope{&mDialogs};
+    ScopedSeam<SceneSeam> mAgentScope{&mAgents};
+    ScopedSeam<AnimationSeam> mControllerScope{&mControllers};
+    ScopedSeam<DialogSeam> mDialogScope{&mDialogs};
+    ScopedSeam<DlgSeam> mDlgScope{&mDialogs};
     size_t mBaseObjects = 0;
 };
 

@@ -6,11 +6,11 @@
 #include <string>
 
 #include "filesys/tests/MountedFolderTest.h"
+#include "Install/EngineInstall.h"
 #include "lauxlib.h"
 #include "lua.h"
 #include "meta/MetaClassDescription.h"
 #include "propertyset/PropertySet.h"
-#include "resource/ResourceRegistrations.h"
 #include "script/loading/ScriptCipher.h"
 #include "script/ScriptManager.h"
 #include "shell/GameEngine.h"
@@ -25,15 +25,11 @@ class ScriptTest : public MountedFolderTest {
 protected:
     void SetUp() override
     {
-        MetaClassDescription::RegisterAll();
-        RegisterResourceTypes();
-        RegisterPropertySetTypes();
         MountFolder();
         mpEngine = std::make_unique<GameEngine>();
         mpPrefs = static_cast<PropertySet*>(GetMetaClassDescription<PropertySet>()->New());
         mpEngine->mObjCache.AddObject<PropertySet>("prefs.prop", mpPrefs);
         mpEngine->mhPrefs = mpPrefs->GetHandleObjectInfo();
-        ScriptManager::sHooks = {};
         ASSERT_TRUE(ScriptManager::Initialize());
         mCapture.Clear();
     }
@@ -42,8 +38,6 @@ protected:
     {
         ScriptManager::Shutdown();
         ScriptManager::CollectGarbage(200);
-        ScriptManager::SetClock({});
-        ScriptManager::sHooks = {};
         EXPECT_EQ(ScriptManager::sLuaInMainHeap, 0);
         PropertySet::UpdateAllPendingCallbacks();
         mpEngine.reset();
@@ -94,6 +88,9 @@ protected:
         mCapture.Clear();
     }
 
+    // The libraries below the runtime; a test installs the runtime's own
+    // seams when it reaches it through them.
+    EngineInstall<EngineLibrary::eShell> mEngineInstall;
     velmora_test::ConsoleCapture mCapture;
     std::unique_ptr<GameEngine> mpEngine;
     PropertySet* mpPrefs = nullptr; // owned by the engine's cache

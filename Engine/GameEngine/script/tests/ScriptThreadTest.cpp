@@ -563,8 +563,9 @@ TEST_F(ScriptThreadTest, ShutdownReleasesWaitingThreads)
 // wake-up callbacks and let them go: such a thread sleeps until a wake.
 TEST_F(ScriptThreadTest, WithoutControllersAndDialogsAWaitIsAPlainSleep)
 {
-    ScopedSeam<ScriptControllerSeam> noControllers(nullptr);
-    ScopedSeam<ScriptDialogSeam> noDialogs(nullptr);
+    ScopedSeam<AnimationSeam> noControllers(nullptr);
+    ScopedSeam<DialogSeam> noDialogs(nullptr);
+    ScopedSeam<DlgSeam> noDlgs(nullptr);
     EXPECT_EQ(Run("function f() WaitController(0) WaitDialog(1, -1) WaitDialog(-1, 1) done = true end"), "");
     const Ptr<ScriptObject> thread = Start("f");
     EXPECT_EQ(thread->GetWaitKind(), ScriptObject::eWaitController);

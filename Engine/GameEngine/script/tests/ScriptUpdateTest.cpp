@@ -1,11 +1,11 @@
 #include <string>
 #include <vector>
 
+#include "Install/EngineInstall.h"
+#include "resource/seams/ScriptRuntimeSeam.h"
 #include "script/QueuedScriptCallback.h"
 #include "script/ScriptCallbackQueue.h"
-#include "script/ScriptRuntimeSeams.h"
 #include "script/tests/ScriptObjectTestSupport.h"
-#include "shell/seams/ScriptRuntimeSeam.h"
 
 namespace script_test {
 namespace {
@@ -112,7 +112,7 @@ TEST_F(ScriptUpdateTest, ThreadsAdvanceAndOrphanedHandlersArePolled)
 
 TEST_F(ScriptUpdateTest, TheShellReachesTheUpdateAndTheCallsThroughItsSeam)
 {
-    InstallScriptRuntimeSeams();
+    EngineInstall<EngineLibrary::eScript> engine;
     ScriptRuntimeSeam& seam = ScriptRuntimeSeam::Get();
     ASSERT_EQ(Run("function PostUpdate() print('post') coroutine.yield() print('never') end"), "");
     EXPECT_TRUE(seam.FunctionExists("PostUpdate"));

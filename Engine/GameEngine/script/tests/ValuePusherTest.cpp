@@ -3,9 +3,9 @@
 #include "containers/DCArray.h"
 #include "meta/ContainerDescriptions.h"
 #include "meta/MathTypeDescriptions.h"
-#include "script/seams/ScriptValueSeam.h"
 #include "script/tests/ValueBridgeTestSupport.h"
 #include "script/values/PushToLua.h"
+#include "shell/seams/LocalizationSeam.h"
 
 namespace script_test {
 namespace {
@@ -40,7 +40,7 @@ struct FakeControllerType {
     static MetaClassDescription* DescribeMetaClass(MetaClassDescription* d) { return d; }
 };
 
-class FakeValueSeam : public ScriptValueSeam {
+class FakeValueSeam : public AnimationSeam {
 public:
     MetaClassDescription* GetAnimOrChoreDescription() override { return GetMetaClassDescription<FakeAnimOrChore>(); }
     HandleObjectInfo* AnimOrChoreGetRecord(void* value) override
@@ -54,6 +54,10 @@ public:
         static_cast<FakeAnimOrChore*>(value)->mpRecord = record;
         return true;
     }
+};
+
+class FakeProxySeam : public LocalizationSeam {
+public:
     MetaClassDescription* GetLanguageResProxyDescription() override { return GetMetaClassDescription<FakeProxy>(); }
 };
 
@@ -126,7 +130,9 @@ TEST_F(ValuePusherTest, PlainValuesByType)
     DlgObjID zero(0);
     Vector3 v(1, 2, 3);
     FakeValueSeam values;
-    ScopedSeam<ScriptValueSeam> valueScope(&values);
+    ScopedSeam<AnimationSeam> valueScope(&values);
+    FakeProxySeam proxies;
+    ScopedSeam<LocalizationSeam> proxyScope(&proxies);
 
     const struct {
         void* mpValue;
@@ -204,7 +210,7 @@ TEST_F(ValuePusherTest, EngineObjectsKeepOneTable)
 
     // A controller's twin follows its type's rule for the collector.
     ControllerTypeSeam controllers;
-    ScopedSeam<ScriptControllerSeam> controllerScope(&controllers);
+    ScopedSeam<AnimationSeam> controllerScope(&controllers);
     FakeController controller;
     const Ptr<ScriptObject> controllerTwin =
         ScriptManager::PushMetaValue(L(), controller.AsController(), GetMetaClassDescription<FakeControllerType>());
@@ -241,7 +247,9 @@ TEST_F(ValuePusherTest, HandlesArePushedOnlyWhenTheirResourceCanBeHad)
     const Handle<PropertySet> empty;
     MetaClassDescription* type = GetMetaClassDescription<Handle<PropertySet>>();
     FakeValueSeam values;
-    ScopedSeam<ScriptValueSeam> valueScope(&values);
+    ScopedSeam<AnimationSeam> valueScope(&values);
+    FakeProxySeam proxies;
+    ScopedSeam<LocalizationSeam> proxyScope(&proxies);
 
     const Ptr<ScriptObject> twin = ScriptManager::PushMetaValue(L(), const_cast<Handle<PropertySet>*>(&loaded), type);
     ASSERT_TRUE(twin);

@@ -8,6 +8,7 @@
 #include "script/ScriptConsole.h"
 #include "script/ScriptManager.h"
 #include "script/threads/ScriptSleepHandler.h"
+#include "shell/seams/AnimationSeam.h"
 
 namespace {
 
@@ -129,8 +130,7 @@ void ScriptManager::ReleaseAllScriptObjects()
         thread->ClearWait();
         DisposeOfThread(thread);
     }
-    if (sHooks.mpDeleteUnreferencedControllers)
-        sHooks.mpDeleteUnreferencedControllers();
+    AnimationSeam::Get().DeleteUnreferenced();
 }
 
 void ScriptManager::DeleteDeadScriptObjects()

@@ -3,10 +3,11 @@
 
 #include "script/objects/ScriptObject.h"
 #include "script/ScriptManager.h"
-#include "script/seams/ScriptControllerSeam.h"
-#include "script/seams/ScriptDialogSeam.h"
 #include "script/threads/ScriptSleepHandler.h"
 #include "script/threads/ScriptWakeCallback.h"
+#include "shell/seams/AnimationSeam.h"
+#include "shell/seams/DialogSeam.h"
+#include "shell/seams/DlgSeam.h"
 
 void ScriptObject::ClearWait()
 {
@@ -15,8 +16,8 @@ void ScriptObject::ClearWait()
     if (PlaybackController* controller = mpController) {
         mpController = nullptr;
         const ControllerWakeCallback wakeUp(Ptr<ScriptObject>(this), &ScriptObject::WakeFromController);
-        ScriptControllerSeam::Get().PlaybackControllerRemoveEndCallback(controller, wakeUp);
-        ScriptControllerSeam::Get().PlaybackControllerModifyRefCount(controller, -1);
+        AnimationSeam::Get().PlaybackControllerRemoveEndCallback(controller, wakeUp);
+        AnimationSeam::Get().PlaybackControllerModifyRefCount(controller, -1);
     }
     if (ScriptSleepHandler* handler = mpSleepHandler) {
         mpSleepHandler = nullptr;
@@ -26,13 +27,13 @@ void ScriptObject::ClearWait()
         const int id = mDialogInstanceId;
         mDialogInstanceId = -1;
         const DialogWakeCallback wakeUp(Ptr<ScriptObject>(this), &ScriptObject::WakeFromDialog);
-        ScriptDialogSeam::Get().DialogInstanceRemoveEndCallback(id, wakeUp);
+        DialogSeam::Get().DialogInstanceRemoveEndCallback(id, wakeUp);
     }
     if (mDlgInstanceId != -1) {
         const int id = mDlgInstanceId;
         mDlgInstanceId = -1;
         const DialogWakeCallback wakeUp(Ptr<ScriptObject>(this), &ScriptObject::WakeFromDlg);
-        ScriptDialogSeam::Get().DlgInstanceRemoveEndCallback(id, wakeUp);
+        DlgSeam::Get().DlgInstanceRemoveEndCallback(id, wakeUp);
     }
     SetWaitKind(0);
 }

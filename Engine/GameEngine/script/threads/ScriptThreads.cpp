@@ -6,10 +6,11 @@
 #include "script/objects/ScriptObject.h"
 #include "script/ScriptConsole.h"
 #include "script/ScriptManager.h"
-#include "script/seams/ScriptControllerSeam.h"
-#include "script/seams/ScriptDialogSeam.h"
 #include "script/threads/ScriptSleepHandler.h"
 #include "script/threads/ScriptWakeCallback.h"
+#include "shell/seams/AnimationSeam.h"
+#include "shell/seams/DialogSeam.h"
+#include "shell/seams/DlgSeam.h"
 
 Ptr<ScriptObject> ScriptManager::sCurrentThread;
 lua_State* ScriptManager::sCurrentThreadState = nullptr;
@@ -190,7 +191,7 @@ void ScriptManager::SleepOnController(Ptr<ScriptObject> thread, PlaybackControll
     if (!BeginTypedSleep(thread))
         return;
     thread->SetWaitKind(ScriptObject::eWaitController);
-    ScriptControllerSeam& controllers = ScriptControllerSeam::Get();
+    AnimationSeam& controllers = AnimationSeam::Get();
     controllers.PlaybackControllerModifyRefCount(controller, 1);
     thread->mpController = controller;
     controllers.PlaybackControllerAddEndCallback(controller,
@@ -204,11 +205,12 @@ void ScriptManager::SleepOnDialog(Ptr<ScriptObject> thread, int classicDialogId,
     if (!BeginTypedSleep(thread))
         return;
     thread->SetWaitKind(ScriptObject::eWaitDialog);
-    ScriptDialogSeam& dialogs = ScriptDialogSeam::Get();
+    DialogSeam& dialogs = DialogSeam::Get();
     // Without a running instance the thread sleeps until an explicit wake.
     if (classicDialogId == -1) {
         thread->mDlgInstanceId = dlgInstanceId;
-        dialogs.DlgInstanceAddEndCallback(dlgInstanceId, new DialogWakeCallback(thread, &ScriptObject::WakeFromDlg));
+        DlgSeam::Get().DlgInstanceAddEndCallback(dlgInstanceId,
+                                                 new DialogWakeCallback(thread, &ScriptObject::WakeFromDlg));
     } else {
         thread->mDialogInstanceId = classicDialogId;
         dialogs.DialogInstanceAddEndCallback(classicDialogId,

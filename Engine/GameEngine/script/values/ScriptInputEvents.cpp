@@ -3,7 +3,7 @@
 
 #include "lua.h"
 #include "script/ScriptManager.h"
-#include "script/seams/ScriptAgentSeam.h"
+#include "shell/seams/SceneSeam.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ void PushEventTable(lua_State* L, int inputCode, int event, float x, float y, Ag
     lua_settable(L, -3);
 
     ScriptManager::PushInternedKey(L, ScriptManager::eKeyAgentName);
-    const String name = agent ? ScriptAgentSeam::Get().AgentGetName(agent) : String();
+    const String name = agent ? SceneSeam::Get().AgentGetName(agent) : String();
     lua_pushlstring(L, name.data(), name.size());
     lua_settable(L, -3);
 }

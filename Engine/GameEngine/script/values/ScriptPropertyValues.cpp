@@ -10,10 +10,10 @@
 #include "propertyset/PropertySet.h"
 #include "script/ScriptConsole.h"
 #include "script/ScriptManager.h"
-#include "script/seams/ScriptValueSeam.h"
 #include "script/values/HandleFromLuaArg.h"
 #include "script/values/ScriptValueStack.h"
 #include "shell/GameEngine.h"
+#include "shell/seams/AnimationSeam.h"
 
 namespace {
 
@@ -149,10 +149,10 @@ bool StoreTable(lua_State* L, PropertySet& set, Symbol key, int index, MetaClass
         // Every Handle<T> is laid out as its HandleBase.
         const HandleBase handle = GetTypedHandleFromLuaArg(L, index, resource, resource->mExtension);
         StoreValue(set, key, &handle, type);
-    } else if (type && type == ScriptValueSeam::Get().GetAnimOrChoreDescription()) {
+    } else if (type && type == AnimationSeam::Get().GetAnimOrChoreDescription()) {
         const Ptr<HandleObjectInfo> record = ScriptManager::GetHandleObjectInfoFromLuaArg(L, index);
         void* value = type->New();
-        if (value && record && ScriptValueSeam::Get().AnimOrChoreSetFromRecord(value, record.get()))
+        if (value && record && AnimationSeam::Get().AnimOrChoreSetFromRecord(value, record.get()))
             StoreValue(set, key, value, type);
         type->Delete(value);
     } else if (type == GetMetaClassDescription<String>()) {

@@ -10,9 +10,9 @@
 #include "meta/MetaOperations.h"
 #include "resource/HandleBase.h"
 #include "script/ScriptManager.h"
-#include "script/seams/ScriptControllerSeam.h"
-#include "script/seams/ScriptValueSeam.h"
 #include "script/values/PushToLua.h"
+#include "shell/seams/AnimationSeam.h"
+#include "shell/seams/LocalizationSeam.h"
 
 namespace {
 
@@ -135,8 +135,7 @@ Ptr<ScriptObject> ScriptManager::PushMetaValue(lua_State* L, void* value, MetaCl
         lua_pushstring(L, static_cast<const String*>(value)->c_str());
         return {};
     }
-    ScriptValueSeam& values = ScriptValueSeam::Get();
-    if (type == values.GetLanguageResProxyDescription()) {
+    if (type == LocalizationSeam::Get().GetLanguageResProxyDescription()) {
         String text;
         PerformMetaOperation(value, type, nullptr, eMetaOpToString, &MetaOperation_ToString, &text);
         lua_pushstring(L, text.c_str());
@@ -162,13 +161,14 @@ Ptr<ScriptObject> ScriptManager::PushMetaValue(lua_State* L, void* value, MetaCl
         PushRange(L, *static_cast<const TRange<float>*>(value));
         return {};
     }
-    if (type == ScriptControllerSeam::Get().GetPlaybackControllerDescription()) {
+    if (type == AnimationSeam::Get().GetPlaybackControllerDescription()) {
         Ptr<ScriptObject> twin = GetOrCreateScriptObject(value, type);
         PushTwin(L, twin.get(), false);
         return twin;
     }
-    if (type == values.GetAnimOrChoreDescription()) {
-        HandleObjectInfo* record = values.AnimOrChoreGetRecord(value);
+    AnimationSeam& animation = AnimationSeam::Get();
+    if (type == animation.GetAnimOrChoreDescription()) {
+        HandleObjectInfo* record = animation.AnimOrChoreGetRecord(value);
         const Ptr<ScriptObject> twin = GetOrCreateScriptObject(record, GetMetaClassDescription<HandleObjectInfo>());
         PushTwin(L, twin.get(), false);
         return {};

@@ -96,7 +96,7 @@ int ScriptManagerSetCurrentScriptName(lua_State* L)
     ScriptFunctionFrame frame(L);
     const String name = frame.Text(1);
     frame.Clear();
-    ScriptManager::sCurrentScriptName = name;
+    ScriptManager::SetCurrentScriptName(name);
     return frame.Return();
 }
 

@@ -12,6 +12,7 @@
 #include "script/values/HandleFromLuaArg.h"
 #include "scriptfunctions/ScriptFunctionFrame.h"
 #include "scriptfunctions/ScriptFunctionHelpers.h"
+#include "shell/seams/NavigationSeam.h"
 
 namespace {
 
@@ -37,14 +38,15 @@ int SceneSetRenderPriority(lua_State* L)
     return frame.Return();
 }
 
-// The walk-box resource type is looked up by name, so the key is written
-// only once that type and its handle type are registered.
+// The walk-box resource type belongs to navigation, so the key is written
+// only once that library gives the type and its handle type.
 int SceneSetWalkBoxes(lua_State* L)
 {
     ScriptFunctionFrame frame(L);
     const Ptr<Scene> scene = GetSceneFromLuaArg(L, 1);
-    MetaClassDescription* walkBoxesType = MetaClassDescription::FindByTypeName(String("WalkBoxes"));
-    MetaClassDescription* handleType = MetaClassDescription::FindByTypeName(String("Handle<WalkBoxes>"));
+    NavigationSeam& navigation = NavigationSeam::Get();
+    MetaClassDescription* walkBoxesType = navigation.GetWalkBoxesDescription();
+    MetaClassDescription* handleType = navigation.GetWalkBoxesHandleDescription();
     const HandleBase walkBoxes = walkBoxesType && handleType
                                      ? GetTypedHandleFromLuaArg(L, 2, walkBoxesType, walkBoxesType->mExtension)
                                      : HandleBase();

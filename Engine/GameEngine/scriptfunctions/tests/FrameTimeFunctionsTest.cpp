@@ -1,8 +1,10 @@
 #include "core/memory/Heap.h"
 #include "scriptfunctions/tests/ScriptFunctionTestSupport.h"
+#include "shell/clock/CpuClock.h"
 #include "shell/clock/FrameTimer.h"
 #include "shell/GameEngine.h"
 #include "shell/tests/ShellTestSupport.h"
+#include "support/FakeClock.h"
 
 namespace scriptfunctions_test {
 namespace {
@@ -60,22 +62,30 @@ TEST_F(FrameTimeFunctionsTest, ClockValuesComeFromTheEngineClock)
     EXPECT_EQ(Results("GetTotalTime() > 0"), Strings{"true"});
 }
 
-uint64_t sTicks = 0;
+// The time stamp at `ticks`, the performance counter with it: one tick a
+// millisecond once the CPU clock is calibrated to them.
+void SetTicks(uint64_t ticks)
+{
+    FakeClock::sTimeStamp = ticks;
+    FakeClock::sPerformanceCounter = ticks;
+}
 
 TEST_F(FrameTimeFunctionsTest, PerfTimerMeasuresFromItsStamp)
 {
-    ScriptManager::SetClock({[] { return sTicks; }, [] { return 0.001; }});
-    sTicks = 1000;
+    auto clock = std::make_unique<FakeClock>();
+    CpuClock::Initialize();
+    SetTicks(1000);
     Results("PerfReset()");
-    sTicks = 3500;
+    SetTicks(3500);
     EXPECT_EQ(Results("PerfElapsed(), PerfElapsed()"), (Strings{"2.5", "2.5"}));
     EXPECT_EQ(Results("PerfElapsedAndReset()"), Strings{"2.5"});
-    sTicks = 4000;
+    SetTicks(4000);
     EXPECT_EQ(Results("PerfElapsed()"), Strings{"0.5"});
     // A stamp ahead of the clock gives a negative time, not a huge one.
-    sTicks = 3000;
+    SetTicks(3000);
     EXPECT_EQ(Results("PerfElapsed()"), Strings{"-0.5"});
-    ScriptManager::SetClock({});
+    clock.reset();
+    CpuClock::Initialize();
 }
 
 TEST_F(FrameTimeFunctionsTest, HeapSizeIsTheBudgetInMegabytes)

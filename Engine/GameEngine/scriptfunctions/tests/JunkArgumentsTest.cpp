@@ -20,7 +20,7 @@ protected:
         GameEngine::GetFrameTimer().SetTimeScale(1.0f);
         GameEngine::SetDoPostUpdateScriptCall(false);
         ScriptManager::RequestLoad(String(), false);
-        ScriptManager::sCurrentScriptName = String();
+        ScriptManager::SetCurrentScriptName(String());
         ScriptFunctionTest::TearDown();
         MetaClassDescription::ShutdownAll();
         MetaClassDescription::RegisterAll();

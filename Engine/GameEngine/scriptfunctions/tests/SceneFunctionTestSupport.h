@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "scene/SceneSeams.h"
 #include "scene/tests/SceneScriptTestSupport.h"
 
 namespace scenefn_test {
@@ -17,12 +16,8 @@ using scene_test::Lines;
 // only when a test calls them.
 class SceneFunctionTest : public scene_test::SceneScriptTestBase {
 protected:
-    void SetUp() override
-    {
-        // Agent tables are known for what they are.
-        InstallSceneSeams();
-        SceneScriptTestBase::SetUp();
-    }
+    // Agent tables are known for what they are.
+    scene_test::ScopedSceneSeams mScenes;
 
     // Runs the chunk and gives what it noted.
     static Names Noted(const std::string& chunk)

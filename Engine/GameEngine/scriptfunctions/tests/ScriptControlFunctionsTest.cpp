@@ -1,7 +1,6 @@
-#include "script/ScriptRuntimeSeams.h"
+#include "resource/seams/ScriptRuntimeSeam.h"
 #include "scriptfunctions/tests/ScriptFunctionTestSupport.h"
 #include "shell/GameEngine.h"
-#include "shell/seams/ScriptRuntimeSeam.h"
 #include "shell/window/GameWindow.h"
 
 namespace scriptfunctions_test {
@@ -72,7 +71,6 @@ TEST_F(ScriptControlFunctionsTest, ScriptNameAndLoadRequestsReachTheRuntime)
 
 TEST_F(ScriptControlFunctionsTest, TheShutdownCallbackIsTheNamedGlobal)
 {
-    InstallScriptRuntimeSeams();
     ASSERT_TRUE(Start("function OnQuit() quitCalls = (quitCalls or 0) + 1 end\n"
                       "RegisterShutdownCallback('OnQuit')"));
     ScriptRuntimeSeam::Get().CallShutdownCallback();
@@ -81,7 +79,6 @@ TEST_F(ScriptControlFunctionsTest, TheShutdownCallbackIsTheNamedGlobal)
     ASSERT_TRUE(Start("RegisterShutdownCallback()"));
     ScriptRuntimeSeam::Get().CallShutdownCallback();
     EXPECT_EQ(Eval("quitCalls"), "1");
-    ScriptRuntimeSeam::Install(nullptr);
 }
 
 TEST_F(ScriptControlFunctionsTest, EngineQuitEndsTheMainLoop)

@@ -171,7 +171,7 @@ TEST_F(ScriptFunctionHelpersTest, QueuedSceneRemovalsLeaveInTheNextFrame)
         NewScene(names.back().c_str()).Initialize();
     }
     ASSERT_EQ(gSceneList.GetCount(), 11);
-    gPendingSceneRemovals.Clear();
+    ClearPendingSceneRequests();
     ASSERT_TRUE(gPendingSceneRemovals.SetCapacity(0));
     mCapture.Clear();
 

@@ -24,19 +24,14 @@ using script_test::Lines;
 // threads, as the game runs them; Update is one script update's thread step.
 class ScriptFunctionTest : public script_test::ScriptTest {
 protected:
-    void SetUp() override
-    {
-        RegisterSceneTypes();
-        script_test::ScriptTest::SetUp();
-    }
+    // Every library of the engine, the scenes' types and module rows with them.
+    EngineInstall<EngineLibrary::eScene> mSceneInstall;
 
     void TearDown() override
     {
         lua_settop(L(), 0);
         Scene::RemoveAll();
-        gPendingSceneOpen = PendingSceneOpen();
-        gPendingSceneAdds.Clear();
-        gPendingSceneRemovals.Clear();
+        ClearPendingSceneRequests();
         script_test::ScriptTest::TearDown();
     }
 
@@ -92,8 +87,6 @@ protected:
         mpEngine->mObjCache.AddObject<Scene>(name, scene);
         return *scene;
     }
-
-    scene_test::AgentTypeSeam mAgentType;
 };
 
 } // namespace scriptfunctions_test

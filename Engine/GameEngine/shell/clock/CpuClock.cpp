@@ -1,6 +1,6 @@
 #include "shell/clock/CpuClock.h"
 
-#include "shell/clock/ClockSources.h"
+#include "core/time/ClockSources.h"
 
 namespace {
 
@@ -12,7 +12,7 @@ CpuClock& ProcessClock()
 
 } // namespace
 
-CpuClock::CpuClock() : mStartTicks(ClockSources::Current().mpReadTimeStamp())
+CpuClock::CpuClock() : mStartTicks(ClockSources::Get().ReadTimeStamp())
 {
     if (sPerformanceFrequency == 0)
         ReadFrequency();
@@ -21,19 +21,19 @@ CpuClock::CpuClock() : mStartTicks(ClockSources::Current().mpReadTimeStamp())
 
 void CpuClock::ReadFrequency()
 {
-    sPerformanceFrequency = ClockSources::Current().mpReadPerformanceFrequency();
+    sPerformanceFrequency = ClockSources::Get().ReadPerformanceFrequency();
     sSecondsPerPerformanceTick = sPerformanceFrequency ? 1.0 / static_cast<double>(sPerformanceFrequency) : 0.0;
 }
 
 double CpuClock::ReadSeconds()
 {
-    return static_cast<double>(ClockSources::Current().mpReadPerformanceCounter()) * sSecondsPerPerformanceTick;
+    return static_cast<double>(ClockSources::Get().ReadPerformanceCounter()) * sSecondsPerPerformanceTick;
 }
 
 void CpuClock::Calibrate()
 {
     ReadFrequency();
-    const uint64_t ticksNow = ClockSources::Current().mpReadTimeStamp();
+    const uint64_t ticksNow = ClockSources::Get().ReadTimeStamp();
     const double secondsNow = ReadSeconds();
     const int64_t ticks = static_cast<int64_t>(ticksNow - mStartTicks);
     if (ticks > 0)

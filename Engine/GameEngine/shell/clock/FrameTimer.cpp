@@ -3,34 +3,34 @@
 #include <algorithm>
 #include <iterator>
 
-#include "shell/clock/ClockSources.h"
+#include "core/time/ClockSources.h"
 #include "shell/clock/CpuClock.h"
 #include "shell/platform/Platform.h"
 
 void FrameTimer::Start()
 {
-    mMillisecondStamp = ClockSources::Current().mpReadMilliseconds();
+    mMillisecondStamp = ClockSources::Get().ReadMilliseconds();
 }
 
 void FrameTimer::Update()
 {
-    const ClockSources& sources = ClockSources::Current();
+    ClockSources& sources = ClockSources::Get();
     // Wraps instead of overflowing, after 2^31 frames.
     mFrameCounter = static_cast<int>(static_cast<uint32_t>(mFrameCounter) + 1u);
 
     // Each source is read once: the measuring read is also the new stamp.
     float delta;
     if (mbUseMillisecondTimer) {
-        const uint32_t now = sources.mpReadMilliseconds();
+        const uint32_t now = sources.ReadMilliseconds();
         delta = static_cast<float>(now - mMillisecondStamp) / 1000.0f; // unsigned: a wrap stays small
         mMillisecondStamp = now;
-        mTimeStampStamp = sources.mpReadTimeStamp();
+        mTimeStampStamp = sources.ReadTimeStamp();
     } else {
-        const uint64_t now = sources.mpReadTimeStamp();
+        const uint64_t now = sources.ReadTimeStamp();
         delta = static_cast<float>(static_cast<double>(now - mTimeStampStamp) *
                                    CpuClock::GetInstance().GetSecondsPerTick());
         mTimeStampStamp = now;
-        mMillisecondStamp = sources.mpReadMilliseconds();
+        mMillisecondStamp = sources.ReadMilliseconds();
     }
     mRawDelta = delta;
 

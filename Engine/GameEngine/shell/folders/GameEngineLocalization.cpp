@@ -8,7 +8,7 @@
 #include "shell/GameEngine.h"
 #include "shell/platform/Platform.h"
 #include "shell/prefs/PreferenceNames.h"
-#include "shell/seams/DialogSeam.h"
+#include "shell/seams/DlgSeam.h"
 #include "shell/seams/LocalizationSeam.h"
 
 namespace {
@@ -154,7 +154,7 @@ void GameEngine::UpdateOpenLocalizations()
     if (!prefs)
         return;
     Set<String> names = ReadOpenLocalizations(*prefs);
-    if (DialogSeam::Get().DlgIsSystem20Enabled()) {
+    if (DlgSeam::Get().DlgIsSystem20Enabled()) {
         // Only the chosen language stays open; other localizations are kept.
         const String language = ReadText(*prefs, ePrefGameLanguage);
         LocalizationSeam& localization = LocalizationSeam::Get();
@@ -203,7 +203,7 @@ void GameEngine::SelectLanguageDatabase()
         return;
 
     const String database = language + "." + LocalizationSeam::kLanguageDatabaseExtension;
-    if (DialogSeam::Get().DlgIsSystem20Enabled()) {
+    if (DlgSeam::Get().DlgIsSystem20Enabled()) {
         LocalizationSeam::Get().EnableLocalizedDirectory(language);
         return;
     }

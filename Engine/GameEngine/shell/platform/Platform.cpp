@@ -4,34 +4,30 @@
 
 #include "core/console/PlatformDebugOutput.h"
 #include "core/thread/JobManager_Async.h"
-#include "filesys/KVArchive.h"
+#include "resource/seams/ScriptRuntimeSeam.h"
 #include "shell/platform/Platform_Linux.h"
-#include "shell/seams/ScriptRuntimeSeam.h"
 
 Platform::Platform()
 {
     SetPrefDefaults();
-    // The user archive is padded to "Save Game Size"; the value is process-wide.
-    KVArchive::sHooks.mpGetSaveGameSizeLimit = &Platform::GetSaveGameSizeLimit;
     spInstance.store(this, std::memory_order_release);
-    mpPreviousDebugSink = SetPlatformDebugSink(&ForwardDebugOutput);
 }
 
 Platform::~Platform()
 {
-    if (spInstance.load(std::memory_order_acquire) == this) {
-        SetPlatformDebugSink(mpPreviousDebugSink);
+    if (spInstance.load(std::memory_order_acquire) == this)
         spInstance.store(nullptr, std::memory_order_release);
-    }
     if (mpJobManager && JobManager::GetPlatformJobManager() == mpJobManager)
         JobManager::SetPlatformJobManager(nullptr);
     delete mpJobManager;
 }
 
-void Platform::ForwardDebugOutput(const char* text)
+bool Platform::ForwardDebugOutput(const char* text)
 {
-    if (Platform* platform = spInstance.load(std::memory_order_acquire))
+    Platform* platform = spInstance.load(std::memory_order_acquire);
+    if (platform)
         platform->DebugPrint(text);
+    return platform != nullptr;
 }
 
 void Platform::CreateInstance()

@@ -17,9 +17,9 @@ class Z6Texture;
 // services. One process-wide object: CreateInstance makes the platform of this
 // system (Platform_Linux); the base class gives every operation a neutral
 // default, so a platform overrides only what it supports. The constructor
-// makes the object the singleton and routes the lower libraries' debug output
-// to DebugPrint; the destructor undoes both. Tests install a fake by
-// constructing one. Main thread only, except where an operation says otherwise.
+// makes the object the singleton, to whose DebugPrint the lower libraries'
+// debug output goes while it lives (ForwardDebugOutput); the destructor undoes
+// it. Tests install a fake by constructing one. Main thread only, except where an operation says otherwise.
 class Platform {
 public:
     // What GetSystemInfo fills.
@@ -144,6 +144,8 @@ public:
     // ---- the singleton ----
     // Null before CreateInstance and after DestroyInstance.
     static Platform* GetInstance() { return spInstance.load(std::memory_order_acquire); }
+    // DebugPrint of the platform object; false when there is none. Any thread.
+    static bool ForwardDebugOutput(const char* text);
     // Creates this system's platform and its job manager, unless a platform exists.
     static void CreateInstance();
     static void DestroyInstance();
@@ -197,10 +199,8 @@ private:
 
     static void SetPrefDefaults();
     String GetLocalizedPref(LocalizedPref pref);
-    static void ForwardDebugOutput(const char* text);
 
     JobManager* mpJobManager = nullptr;
-    void (*mpPreviousDebugSink)(const char*) = nullptr;
 
     // Atomic: the debug output reaches it from any thread.
     static inline std::atomic<Platform*> spInstance{nullptr};

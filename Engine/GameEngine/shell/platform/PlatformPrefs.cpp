@@ -1,6 +1,7 @@
 #include "core/console/ConsoleBase.h"
 #include "core/text/Symbol.h"
 #include "propertyset/PropertySet.h"
+#include "resource/seams/RenderSeam.h"
 #include "shell/platform/Platform.h"
 
 String Platform::sLocalizedPrefs[eLocalizedPrefCount][eLanguageCount];
@@ -14,15 +15,13 @@ namespace {
 const char* const kLocalizedKeys[] = {"Save Game Title",   "Save Game Subtitle",   "Save Game Description",
                                       "Global Data Title", "Global Data Subtitle", "Global Data Description"};
 
-constexpr const char* kResetTextureType = "Handle<Z6Texture>";
-
-// A handle value of the named handle type: copied out (true); a key of another
+// A handle value of the given handle type: copied out (true); a key of another
 // type gives an empty handle; an absent key asks the parents, depth first.
-bool GetHandleKeyValue(PropertySet& set, Symbol key, const char* handleType, HandleBase& out)
+bool GetHandleKeyValue(PropertySet& set, Symbol key, MetaClassDescription* handleType, HandleBase& out)
 {
     if (PropertySet::KeyInfo* local = set.FindLocalKey(key)) {
         MetaClassDescription* type = local->mValue.GetType();
-        if (type && local->mValue.GetValue() && type->GetTypeName() == handleType) {
+        if (type && local->mValue.GetValue() && type == handleType) {
             out = *static_cast<const HandleBase*>(local->mValue.GetValue());
             return true;
         }
@@ -77,7 +76,7 @@ void Platform::LoadPrefs()
     if (set->GetKeyValue<bool>(Symbol("Require Sign In"), signIn, 1))
         sbRequireSignIn = signIn;
     Handle<Z6Texture> texture;
-    if (GetHandleKeyValue(*set, Symbol("Reset Texture"), kResetTextureType, texture))
+    if (GetHandleKeyValue(*set, Symbol("Reset Texture"), RenderSeam::Get().GetZ6TextureHandleDescription(), texture))
         shResetTexture = texture;
     ConsolePrintf(3, nullptr, "Loaded %s\n", kPrefsFileName);
 }

@@ -11,6 +11,7 @@
 #include "core/console/ConsoleBase.h"
 #include "Platform/ProcessSpawn.h"
 #include "shell/GameEngine.h"
+#include "shell/platform/PlatformEffects.h"
 #include "shell/platform/SdlVirtualKeys.h"
 #include "shell/platform/SettingsStore.h"
 #include "shell/platform/VirtualKeys.h"
@@ -78,7 +79,7 @@ void Platform_Linux::OpenURL(const String& url)
         return;
     }
     // One argument, no shell: nothing in the link is read as a command.
-    GetHooks().mpSpawn({"xdg-open", url.ToStdString()});
+    PlatformEffects::Get().Spawn({"xdg-open", url.ToStdString()});
 }
 
 void Platform_Linux::RequestRestart()

@@ -18,17 +18,6 @@ union SDL_Event;
 // Steam calls go through the game services' seam.
 class Platform_Linux : public Platform {
 public:
-    // The process's outside effects, replaceable for tests.
-    struct Hooks {
-        // Ends the process after the console and stdio are flushed. Should it
-        // return (tests), the fatal operation returns too.
-        void (*mpExit)(int code) = nullptr;
-        // Shows one modal box; returns when it is closed.
-        void (*mpShowBox)(const char* caption, const char* text, SystemMessageBox::Icon icon) = nullptr;
-        // Starts a program with exactly these arguments, no shell.
-        bool (*mpSpawn)(const std::vector<std::string>& argv) = nullptr;
-    };
-
     // The first box of each fatal code; others use kUnknownFatalText.
     static constexpr const char* kFatalTexts[] = {
         "Could not initialize Direct3D.\nMake sure you have current video drivers and\nclose any other applications "
@@ -118,12 +107,9 @@ public:
     // "Software\Corvane Games\" followed by the executable's file name.
     static String GetInstallerKeyPath();
 
-    // Replaces the hooks (null members take the real ones); returns the old.
-    static Hooks SetHooks(const Hooks& hooks);
     // Forgets the fatal-report state of the process (tests).
     static void ResetFatalState();
-    static Hooks& GetHooks();
-    // Flushes, then exits through the hook.
+    // Flushes, then exits through PlatformEffects.
     static void Exit(int code);
 
 private:

@@ -6,35 +6,21 @@
 #include "Platform/ProcessSpawn.h"
 #include "shell/GameEngine.h"
 #include "shell/platform/Platform_Linux.h"
+#include "shell/platform/PlatformEffects.h"
 
-namespace {
-
-void ExitNow(int code)
+void PlatformEffects::Exit(int code)
 {
     std::_Exit(code);
 }
 
-void ShowBox(const char* caption, const char* text, SystemMessageBox::Icon icon)
+void PlatformEffects::ShowBox(const char* caption, const char* text, SystemMessageBox::Icon icon)
 {
     SystemMessageBox::Show(caption, text, icon, stderr);
 }
 
-} // namespace
-
-Platform_Linux::Hooks& Platform_Linux::GetHooks()
+bool PlatformEffects::Spawn(const std::vector<std::string>& argv)
 {
-    static Hooks sHooks{&ExitNow, &ShowBox, &ProcessSpawn::SpawnDetached};
-    return sHooks;
-}
-
-Platform_Linux::Hooks Platform_Linux::SetHooks(const Hooks& hooks)
-{
-    Hooks& current = GetHooks();
-    const Hooks previous = current;
-    current.mpExit = hooks.mpExit ? hooks.mpExit : &ExitNow;
-    current.mpShowBox = hooks.mpShowBox ? hooks.mpShowBox : &ShowBox;
-    current.mpSpawn = hooks.mpSpawn ? hooks.mpSpawn : &ProcessSpawn::SpawnDetached;
-    return previous;
+    return ProcessSpawn::SpawnDetached(argv);
 }
 
 void Platform_Linux::ResetFatalState()
@@ -50,7 +36,7 @@ void Platform_Linux::Exit(int code)
     if (gpConsole && Thread::IsMainThread())
         gpConsole->flush();
     std::fflush(nullptr);
-    GetHooks().mpExit(code);
+    PlatformEffects::Get().Exit(code);
 }
 
 void Platform_Linux::ShowFatalError(int code)
@@ -58,8 +44,8 @@ void Platform_Linux::ShowFatalError(int code)
     const int count = int(sizeof(kFatalTexts) / sizeof(kFatalTexts[0]));
     const String text =
         code >= 1 && code <= count ? String(kFatalTexts[code - 1]) : String::Format(kUnknownFatalText, code);
-    GetHooks().mpShowBox("Error", text.c_str(), SystemMessageBox::Icon::Error);
-    GetHooks().mpShowBox("Error", kFatalSecondText, SystemMessageBox::Icon::Error);
+    PlatformEffects::Get().ShowBox("Error", text.c_str(), SystemMessageBox::Icon::Error);
+    PlatformEffects::Get().ShowBox("Error", kFatalSecondText, SystemMessageBox::Icon::Error);
     Exit(1);
 }
 
@@ -76,7 +62,7 @@ int Platform_Linux::FatalErrorAndExit(uint32_t, uint32_t, uint32_t, const char*)
     if (sbFatalBoxShown)
         return 4;
     sbFatalBoxShown = true;
-    GetHooks().mpShowBox(kCompanyName, kFatalReportText, SystemMessageBox::Icon::Warning);
+    PlatformEffects::Get().ShowBox(kCompanyName, kFatalReportText, SystemMessageBox::Icon::Warning);
     Exit(1);
     return 1;
 }

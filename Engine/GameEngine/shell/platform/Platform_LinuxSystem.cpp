@@ -4,9 +4,9 @@
 
 #include "core/checksum/CRC32.h"
 #include "Platform/SystemFiles.h"
+#include "resource/seams/RenderSeam.h"
 #include "shell/GameEngine.h"
 #include "shell/platform/Platform_Linux.h"
-#include "shell/seams/RenderSeam.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 #include "meta/MathTypeDescriptions.h"
 #include "propertyset/KeyCallbackFunctions.h"
 #include "propertyset/PropertySet.h"
+#include "resource/seams/RenderSeam.h"
 #include "shell/EnginePrefKeys.h"
 #include "shell/GameEngine.h"
 #include "shell/prefs/PreferenceNames.h"
-#include "shell/seams/DialogSeam.h"
+#include "shell/seams/DlgSeam.h"
 #include "shell/seams/LocalizationSeam.h"
-#include "shell/seams/RenderSeam.h"
 
 namespace {
 
@@ -44,17 +44,17 @@ void OnGameLanguage(const String& language)
 
 void OnEnableDialogSystem20(bool enable)
 {
-    DialogSeam::Get().DlgEnable20System(enable);
+    DlgSeam::Get().DlgEnable20System(enable);
 }
 
 void OnGameLanguageForDialogs(const String& language)
 {
-    DialogSeam::Get().DlgRefreshAllSharedLanguageDBs(language);
+    DlgSeam::Get().DlgRefreshAllSharedLanguageDBs(language);
 }
 
 void OnChoicePresentationProperties(const Handle<PropertySet>& props)
 {
-    DialogSeam::Get().OnChoicePresentationPropsChanged(props);
+    DlgSeam::Get().OnChoicePresentationPropsChanged(props);
 }
 
 // In the order of GameEngine::AudioLevel.

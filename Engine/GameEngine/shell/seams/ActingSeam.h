@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/seams/Seam.h"
+#include "core/seams/Seam.h"
 
 // Acting and style guides.
 class ActingSeam : public Seam<ActingSeam> {

@@ -2,16 +2,33 @@
 
 #include <cstdint>
 
-#include "shell/seams/Seam.h"
+#include "containers/Callbacks.h"
+#include "core/math/Transform.h"
+#include "core/object/FunctionBase.h"
+#include "core/seams/Seam.h"
+#include "core/text/Symbol.h"
 
-// Playback controllers, chores and animation managers.
+class Agent;
+class HandleObjectInfo;
+class MetaClassDescription;
+class Node;
+class PlaybackController;
+class Scene;
+
+// Animation playback: playback controllers, chores, animation managers,
+// skeletons and the values scripts hold (`AnimOrChore`): what the shell, the
+// script runtime and the scenes need of it. The stand-in knows no controller,
+// chore or skeleton. Main thread only. The animation library also adds its
+// mixers (CreateAnimationMixer) to the value types when it is installed.
 class AnimationSeam : public Seam<AnimationSeam> {
 public:
+    // ---- the frame, start-up and shutdown ----
     // Advances every playback controller; runs also in frames whose delta is 0.
     // Seconds: the frame delta and the measured time before clamping.
     virtual void UpdateAll(float /*delta*/, float /*rawDelta*/) {}
     virtual void EndAll() {}
-    // Deletes the controllers nobody references.
+    // Deletes the controllers nobody references (also at the script
+    // runtime's shutdown).
     virtual void DeleteUnreferenced() {}
     // Sets `flag` on the root controller of every controller in the global
     // list (a resume sets 0x100000).
@@ -22,4 +39,48 @@ public:
     virtual void AnimationManagerUpdateAll(int /*mode*/) {}
     // Start-up: every entry of the mixing-weight table back to 1.0.
     virtual void ResetUnitWeights() {}
+
+    // ---- playback controllers a script thread waits on ----
+    // Controllers given here are never null.
+    // The description of `PlaybackController`; null while no such type exists
+    // (a controller value is then pushed like any engine object).
+    virtual MetaClassDescription* GetPlaybackControllerDescription() { return nullptr; }
+    // The reference count a waiting thread holds.
+    virtual void PlaybackControllerModifyRefCount(PlaybackController*, int /*delta*/) {}
+    // Appends to the controller's end callbacks, which own the callback from
+    // then on. The stand-in has no controllers and lets it go.
+    virtual void PlaybackControllerAddEndCallback(PlaybackController*, FunctionBase* callback)
+    {
+        Callbacks::DeleteIfOwned(callback);
+    }
+    // Removes and deletes the first end callback that IsEqual to `callback`;
+    // nothing when none is.
+    virtual void PlaybackControllerRemoveEndCallback(PlaybackController*, const FunctionBase& /*callback*/) {}
+    // Sets the flags on every playback controller whose scene
+    // (`PlaybackController::GetScene`) is the given one ("Scene Time Scale").
+    virtual void PlaybackControllerSetFlagsOfScene(Scene&, uint32_t /*flags*/) {}
+
+    // ---- `AnimOrChore` values as scripts see them ----
+    // The description of `AnimOrChore`; null while no such type exists (such
+    // values are then pushed and stored like any other engine object).
+    virtual MetaClassDescription* GetAnimOrChoreDescription() { return nullptr; }
+    // The cache record a script sees for the value: the chore's when its
+    // handle is set and its object loaded or loadable now, else the
+    // animation's under the same rule, else null. Loads on demand.
+    virtual HandleObjectInfo* AnimOrChoreGetRecord(void* /*value*/) { return nullptr; }
+    // `AnimOrChore::SetAnimation` or `SetChore` by the record's resource
+    // type; false, with the value unchanged, for any other record (a table
+    // written to such a key stores nothing).
+    virtual bool AnimOrChoreSetFromRecord(void* /*value*/, HandleObjectInfo* /*record*/) { return false; }
+
+    // ---- the agent's skeleton (`SkeletonInstance`, object data of its root node) ----
+    // A bone of the skeleton: its node (a node of the agent's own tree) and
+    // the bone's stored skeleton transform.
+    struct Bone {
+        Node* mpNode = nullptr;
+        Transform mSkeletonTransform;
+    };
+    // `SkeletonInstance::FindNodeData` on the skeleton of the agent's root
+    // node: false when the agent has no skeleton or no bone of that name.
+    virtual bool SkeletonInstanceFindNodeData(Agent&, Symbol /*bone*/, Bone& /*out*/) { return false; }
 };

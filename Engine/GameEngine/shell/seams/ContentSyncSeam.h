@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/seams/Seam.h"
 #include "core/text/String.h"
-#include "shell/seams/Seam.h"
 
 // Content synchronisation (`SyncFs`).
 class ContentSyncSeam : public Seam<ContentSyncSeam> {

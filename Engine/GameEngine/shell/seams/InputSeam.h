@@ -1,10 +1,12 @@
 #pragma once
 
-#include "shell/seams/Seam.h"
+#include "core/seams/Seam.h"
 
 class Agent;
 
-// Input mappers, the input devices and the cursors.
+// Input mappers, the input devices and the cursors: what the shell, its game
+// window and the script runtime need of them. The stand-in has no device, no
+// mapper and no cursor.
 class InputSeam : public Seam<InputSeam> {
 public:
     // Sends the queued raw events to the active input mappers.
@@ -64,4 +66,9 @@ public:
     // Clipped to the window.
     virtual void RawInputSetMousePosition(int /*index*/, float /*x*/, float /*y*/) {}
     virtual void RawInputHandleInput(const void* /*rawInput*/) {}
+
+    // The script runtime's shutdown: the mappers let go of their script
+    // functions, the cursors of their rollover callbacks.
+    virtual void InputMapperReleaseAllScriptReferences() {}
+    virtual void CursorClearRolloverCallbacks() {}
 };

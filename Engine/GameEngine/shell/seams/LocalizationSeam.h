@@ -1,11 +1,14 @@
 #pragma once
 
+#include "core/seams/Seam.h"
 #include "core/text/String.h"
 #include "resource/HandleBase.h"
-#include "shell/seams/Seam.h"
 
-// Localization: the classic language database, the language names and the
-// localized folders.
+class MetaClassDescription;
+
+// Localization: the classic language database, the language names, the
+// localized folders and the subtitles: what the shell and the script runtime
+// need of it.
 class LocalizationSeam : public Seam<LocalizationSeam> {
 public:
     // The file extension of the classic language database.
@@ -30,4 +33,14 @@ public:
     virtual String GetLanguagePreference();
     // Ends every subtitle (after a scene opens).
     virtual void SubtitleResetAll() {}
+
+    // ---- the script runtime's shutdown ----
+    virtual void SubtitleDeleteAll() {}
+    // Empties the subtitle begin-sequence, end-sequence, create and destroy
+    // callback lists, deleting each callback the list owns.
+    virtual void SubtitleClearCallbacks() {}
+
+    // The description of `LanguageResProxy`; null while no such type exists
+    // (such values are then pushed like any other engine object).
+    virtual MetaClassDescription* GetLanguageResProxyDescription() { return nullptr; }
 };

@@ -1,8 +1,13 @@
 #pragma once
 
-#include "shell/seams/Seam.h"
+#include "core/seams/Seam.h"
 
-// Cameras, the navigation camera and movers.
+class MetaClassDescription;
+
+// Walk boxes, paths, cameras, the navigation camera and movers (subsystem
+// 19): what the shell, the scenes and the script functions need of them.
+// Cameras themselves derive from scene/cameras/Camera.h. The stand-in knows
+// no walk boxes and moves nothing.
 class NavigationSeam : public Seam<NavigationSeam> {
 public:
     virtual void NavCamPeriodicCall() {}
@@ -13,4 +18,9 @@ public:
     virtual void CameraUpdateAllProjections() {}
     // Stops every physics mover; scene removal keeps their targets (false).
     virtual void PhysicsStopAllMovingAgents(bool /*resetTargets*/) {}
+
+    // The descriptions of the `WalkBoxes` resource and of its handle (the
+    // scene key "Walk Boxes"); null while no such type exists.
+    virtual MetaClassDescription* GetWalkBoxesDescription() { return nullptr; }
+    virtual MetaClassDescription* GetWalkBoxesHandleDescription() { return nullptr; }
 };

@@ -1,11 +1,17 @@
 #pragma once
 
-#include "shell/seams/Seam.h"
+#include "core/seams/Seam.h"
+#include "core/text/String.h"
+#include "resource/Handle.h"
 
 class Agent;
+class MetaClassDescription;
+class PropertySet;
 class Scene;
 
-// Scenes, agents, their modules and triggers.
+// Scenes, agents, their modules and triggers: what the shell and the script
+// runtime need of subsystem 7. The stand-in knows no scene and no agent type
+// (no script twin is ever an agent).
 class SceneSeam : public Seam<SceneSeam> {
 public:
     // Carries out the scene requests of scripts: opens, adds, removals.
@@ -31,4 +37,13 @@ public:
     // The hit test of the agent's selectable (the first in the global list
     // whose agent it is) at a client-area position; false without one.
     virtual bool SelectableHitTest(Agent* /*agent*/, int /*x*/, int /*y*/) { return false; }
+
+    // ---- agents as script objects see them ----
+    // The description of `Agent`; null while no agent type exists.
+    virtual MetaClassDescription* GetAgentDescription() { return nullptr; }
+    // `Agent::GetAgentProps`: the handle of the agent's property set, empty
+    // when it has none.
+    virtual Handle<PropertySet> AgentGetAgentProps(Agent*) { return {}; }
+    // The agent's `mName`.
+    virtual String AgentGetName(Agent*) { return String(); }
 };

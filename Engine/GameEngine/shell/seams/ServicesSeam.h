@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/seams/Seam.h"
 #include "core/text/String.h"
 #include "propertyset/PropertySet.h"
 #include "resource/Handle.h"
-#include "shell/seams/Seam.h"
 
 // Game services: HTTP, game logic, saves and Steam.
 class ServicesSeam : public Seam<ServicesSeam> {

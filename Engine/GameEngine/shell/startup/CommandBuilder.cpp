@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "core/text/TokenizeString.h"
+#include "resource/seams/ScriptRuntimeSeam.h"
 #include "shell/GameEngine.h"
-#include "shell/seams/ScriptRuntimeSeam.h"
 
 namespace {
 

@@ -7,7 +7,8 @@
 #include "filesys/FileSysBase.h"
 #include "meta/MetaClassDescription.h"
 #include "propertyset/PropertySet.h"
-#include "resource/ResourceRegistrations.h"
+#include "resource/seams/RenderSeam.h"
+#include "resource/seams/ScriptRuntimeSeam.h"
 #include "shell/clock/FrameTimer.h"
 #include "shell/EnginePrefKeys.h"
 #include "shell/GameEngine.h"
@@ -17,11 +18,10 @@
 #include "shell/seams/AnimationSeam.h"
 #include "shell/seams/ContentSyncSeam.h"
 #include "shell/seams/DialogSeam.h"
+#include "shell/seams/DlgSeam.h"
 #include "shell/seams/InputSeam.h"
 #include "shell/seams/LocalizationSeam.h"
-#include "shell/seams/RenderSeam.h"
 #include "shell/seams/SceneSeam.h"
-#include "shell/seams/ScriptRuntimeSeam.h"
 #include "shell/seams/ServicesSeam.h"
 #include "shell/seams/SoundSeam.h"
 #include "shell/startup/CommandBuilder.h"
@@ -81,9 +81,8 @@ bool GameEngine::Initialize(const char* commandLine)
     engine->mpCommandText = commandLine;
     if (!restarting)
         ThreadPool::CreateDefault();
-    DialogSeam::Get().DlgForgetSystem20Enabled();
-    sPreviousConsole = gpConsole;
-    gpConsole = &engine->mConsole;
+    DlgSeam::Get().DlgForgetSystem20Enabled();
+    sPreviousConsole = SetEngineConsole(&engine->mConsole);
 
     auto* prefs = static_cast<PropertySet*>(GetMetaClassDescription<PropertySet>()->New());
     engine->mhPrefs = engine->mObjCache.AddObject<PropertySet>(PreferenceNames::kPrefs, prefs);
@@ -91,9 +90,8 @@ bool GameEngine::Initialize(const char* commandLine)
         record->SetNonPurgeable(true);
     prefs->mPropertyFlags.Set(PropertySet::eNoSerialize);
 
-    MetaClassDescription::RegisterAll();
-    RegisterResourceTypes();
-    RegisterPropertySetTypes();
+    // The types were registered when the libraries were installed
+    // (Install/EngineInstall.h), before the first start.
     Platform::CreateInstance();
     Platform* platform = Platform::GetInstance();
     ServicesSeam::Get().SetEngineActiveFlag(true);
@@ -141,14 +139,15 @@ bool GameEngine::Initialize(const char* commandLine)
             loaded->CallAllCallbacks(nullptr);
     }
     DialogSeam& dialogs = DialogSeam::Get();
-    if (dialogs.DlgIsSystem20Enabled())
-        dialogs.DlgManagerInitialize();
+    DlgSeam& dlgs = DlgSeam::Get();
+    if (dlgs.DlgIsSystem20Enabled())
+        dlgs.DlgManagerInitialize();
     // A runtime that cannot start (a script function published twice) would
     // run the game with missing functions: stop here instead.
     if (!ScriptRuntimeSeam::Get().Startup())
         return false;
-    if (dialogs.DlgIsSystem20Enabled()) {
-        dialogs.DlgManagerInitialize();
+    if (dlgs.DlgIsSystem20Enabled()) {
+        dlgs.DlgManagerInitialize();
     } else {
         dialogs.InitDialogLogicProps();
         dialogs.InitializeDialogSystem();

@@ -1,6 +1,6 @@
+#include "resource/seams/ScriptRuntimeSeam.h"
 #include "shell/GameEngine.h"
 #include "shell/platform/Platform_Linux.h"
-#include "shell/seams/ScriptRuntimeSeam.h"
 #include "shell/startup/StartupNames.h"
 
 void GameEngine::Main(const char* commandLine)

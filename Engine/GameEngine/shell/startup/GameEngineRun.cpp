@@ -7,6 +7,7 @@
 #include "shell/GameEngine.h"
 #include "shell/platform/Platform.h"
 #include "shell/platform/Platform_Linux.h"
+#include "shell/platform/PlatformEffects.h"
 #include "shell/seams/InputSeam.h"
 #include "shell/seams/SceneSeam.h"
 #include "shell/seams/ServicesSeam.h"
@@ -20,7 +21,7 @@ namespace {
 
 void ShowBox(const char* caption, const char* text, SystemMessageBox::Icon icon)
 {
-    Platform_Linux::GetHooks().mpShowBox(caption, text, icon);
+    PlatformEffects::Get().ShowBox(caption, text, icon);
 }
 
 // The texts that show the window instead of running a command.

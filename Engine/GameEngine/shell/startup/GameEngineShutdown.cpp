@@ -2,6 +2,8 @@
 #include "filesys/FileSysBase.h"
 #include "filesys/KVArchive.h"
 #include "propertyset/PropertySet.h"
+#include "resource/seams/RenderSeam.h"
+#include "resource/seams/ScriptRuntimeSeam.h"
 #include "shell/clock/FrameTimer.h"
 #include "shell/EnginePrefKeys.h"
 #include "shell/GameEngine.h"
@@ -11,12 +13,11 @@
 #include "shell/seams/AnimationSeam.h"
 #include "shell/seams/ContentSyncSeam.h"
 #include "shell/seams/DialogSeam.h"
+#include "shell/seams/DlgSeam.h"
 #include "shell/seams/InputSeam.h"
 #include "shell/seams/LocalizationSeam.h"
 #include "shell/seams/NavigationSeam.h"
-#include "shell/seams/RenderSeam.h"
 #include "shell/seams/SceneSeam.h"
-#include "shell/seams/ScriptRuntimeSeam.h"
 #include "shell/seams/ServicesSeam.h"
 #include "shell/seams/SoundSeam.h"
 #include "shell/startup/CommandBuilder.h"
@@ -75,7 +76,8 @@ void GameEngine::Shutdown()
     PropertySet::UpdateAllPendingCallbacks();
 
     DialogSeam& dialogs = DialogSeam::Get();
-    const bool dialogs20 = dialogs.DlgIsSystem20Enabled();
+    DlgSeam& dlgs = DlgSeam::Get();
+    const bool dialogs20 = dlgs.DlgIsSystem20Enabled();
     if (engine && prefs && !dialogs20)
         dialogs.DialogManagerReset();
     PropertySet::UpdateAllPendingCallbacks();
@@ -89,7 +91,7 @@ void GameEngine::Shutdown()
     ServicesSeam& services = ServicesSeam::Get();
     RenderSeam& render = RenderSeam::Get();
     dialogs.DeleteGlobalDialogProps();
-    dialogs.DlgManagerShutdown();
+    dlgs.DlgManagerShutdown();
     services.GameLogicShutdown();
     animation.DeleteUnreferenced();
     localization.LanguageDatabaseSetGameDatabase(HandleBase());
@@ -140,7 +142,7 @@ void GameEngine::Shutdown()
         engine->mpFileSys = nullptr;
         engine->mhPrefs.Clear();
         if (gpConsole == &engine->mConsole)
-            gpConsole = sPreviousConsole;
+            SetEngineConsole(sPreviousConsole);
         delete engine;
     }
     services.HttpFetchGlobalShutdown();

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/seams/RecordingSeams.h"
 #include "shell/startup/CommandBuilder.h"
+#include "shell/testing/RecordingSeams.h"
 
 namespace {
 

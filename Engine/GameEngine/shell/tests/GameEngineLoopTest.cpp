@@ -4,7 +4,7 @@
 #include "filesys/AsyncFileRequest.h"
 #include "shell/messages/PendingSystemMessages.h"
 #include "shell/Periodic.h"
-#include "shell/seams/RecordingSeams.h"
+#include "shell/testing/RecordingSeams.h"
 #include "shell/window/GameWindow.h"
 #include "ShellTestSupport.h"
 
@@ -117,11 +117,11 @@ TEST_F(LoopTest, AFrameWithoutTimeOnlyAdvancesControllersAndTheEndOfFrameSteps)
     mSeams.Clear();
     NotingPeriodic periodic(mSeams.mLog, "Periodic::Update");
     PendingSystemMessages::GetInstance().Add(&NoteSystemMessage);
-    const uint32_t stamp = ObjCacheMgr::mCurrentFrame;
+    const uint32_t stamp = ObjCacheMgr::GetCurrentFrame();
 
     Frame(6000); // a stall
     EXPECT_EQ(mSeams.Calls(), (Calls{"PlaybackController::UpdateAll(0, 6)", "PendingSystemMessages::Process"}));
-    EXPECT_EQ(ObjCacheMgr::mCurrentFrame, stamp + 1);
+    EXPECT_EQ(ObjCacheMgr::GetCurrentFrame(), stamp + 1);
     EXPECT_EQ(PendingSystemMessages::GetInstance().GetCount(), 0);
 }
 
@@ -212,10 +212,10 @@ TEST_F(LoopTest, TheFrameReportsWhetherTheGameWindowIsVisible)
 
 TEST_F(LoopTest, EveryFrameStampsTheCacheAndCountsItself)
 {
-    const uint32_t stamp = ObjCacheMgr::mCurrentFrame;
+    const uint32_t stamp = ObjCacheMgr::GetCurrentFrame();
     for (uint32_t ms : {20u, 0u, 7000u, 20u})
         Frame(ms);
-    EXPECT_EQ(ObjCacheMgr::mCurrentFrame, stamp + 4);
+    EXPECT_EQ(ObjCacheMgr::GetCurrentFrame(), stamp + 4);
     EXPECT_EQ(GameEngine::GetFrameTimer().GetFrameNumber(), 4);
 }
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "filesys/KVArchive.h"
-#include "shell/seams/RecordingSeams.h"
+#include "shell/testing/RecordingSeams.h"
 #include "ShellTestSupport.h"
 
 using shell_test::EngineTest;
@@ -68,7 +68,7 @@ TEST(GameEngineSuspendTest, SuspensionIsAFlagAndAResumeRestartsTheClocks)
 {
     FakeClock clock;
     RecordingSeams seams;
-    ObjCacheMgr::sFrameRenderHold = 0;
+    ObjCacheMgr::ClearFrameRenderHold();
 
     GameEngine::SetSuspended(true);
     GameEngine::SetSuspended(true);
@@ -85,18 +85,19 @@ TEST(GameEngineSuspendTest, SuspensionIsAFlagAndAResumeRestartsTheClocks)
                                         "PlaybackController::SetFlagOnRootControllers(0x100000)",
                                         "FmodAudio::SetMasterMute(false)"}));
     EXPECT_EQ(CpuClock::GetInstance().mStartTicks, 12345u);
-    EXPECT_EQ(ObjCacheMgr::sFrameRenderHold, 4);
+    EXPECT_EQ(ObjCacheMgr::GetFrameRenderHold(), 4);
 
     // A larger hold stays; a resume without a suspend does nothing.
     seams.Clear();
     GameEngine::SetSuspended(true);
-    ObjCacheMgr::sFrameRenderHold = 7;
+    ObjCacheMgr::ClearFrameRenderHold();
+    ObjCacheMgr::HoldFrameRender(7);
     GameEngine::SetSuspended(false);
-    EXPECT_EQ(ObjCacheMgr::sFrameRenderHold, 7);
+    EXPECT_EQ(ObjCacheMgr::GetFrameRenderHold(), 7);
     seams.Clear();
     GameEngine::SetSuspended(false);
     EXPECT_TRUE(seams.Calls().empty());
-    ObjCacheMgr::sFrameRenderHold = 0;
+    ObjCacheMgr::ClearFrameRenderHold();
 }
 
 TEST(GameEngineNamesTest, NamesAreCutToTheirBuffersNeverWrittenPastThem)

@@ -12,7 +12,7 @@
 #include "meta/MathTypeDescriptions.h"
 #include "Platform/IcoFile.h"
 #include "Platform/PosixFileSystem.h"
-#include "shell/seams/RecordingSeams.h"
+#include "shell/testing/RecordingSeams.h"
 #include "shell/window/GameWindow_SDL.h"
 #include "ShellTestSupport.h"
 #include "support/IcoBuilder.h"
@@ -113,7 +113,7 @@ protected:
     {
         EngineTest::SetUp();
         GameEngine::SetQuitFlag(false);
-        mRenderHold = ObjCacheMgr::sFrameRenderHold;
+        mRenderHold = ObjCacheMgr::GetFrameRenderHold();
     }
 
     void TearDown() override
@@ -124,7 +124,8 @@ protected:
         GameEngine::SetSuspended(false);
         GameEngine::SetQuitFlag(false);
         GameEngine::SetApplicationActive(false);
-        ObjCacheMgr::sFrameRenderHold = mRenderHold;
+        ObjCacheMgr::ClearFrameRenderHold();
+        ObjCacheMgr::HoldFrameRender(mRenderHold);
         EngineTest::TearDown();
     }
 
@@ -316,7 +317,7 @@ TEST_F(GameWindowSdlTest, LosingTheFocusSuspendsAndRegainingItResumes)
     GameWindow_SDL& window = MakeWindow();
     seams.mScenes.mpPicked = kAgent;
     EXPECT_EQ(GameWindow::PickSelectable(1, 1, true, nullptr), kAgent);
-    ObjCacheMgr::sFrameRenderHold = 0;
+    ObjCacheMgr::ClearFrameRenderHold();
     seams.Clear();
 
     PushWindowEvent(Id(), SDL_WINDOWEVENT_FOCUS_LOST);
@@ -334,7 +335,7 @@ TEST_F(GameWindowSdlTest, LosingTheFocusSuspendsAndRegainingItResumes)
     EXPECT_FALSE(GameEngine::IsSuspended());
     EXPECT_TRUE(GameEngine::IsApplicationActive());
     EXPECT_TRUE(window.IsActive());
-    EXPECT_EQ(ObjCacheMgr::sFrameRenderHold, GameEngine::kResumeRenderSkip);
+    EXPECT_EQ(ObjCacheMgr::GetFrameRenderHold(), GameEngine::kResumeRenderSkip);
     EXPECT_EQ(seams.Calls(),
               (std::vector<std::string>{"MoviePlayer::PauseAll(false)", "FmodAudio::PauseAllSounds(false)",
                                         "PlaybackController::SetFlagOnRootControllers(0x100000)",

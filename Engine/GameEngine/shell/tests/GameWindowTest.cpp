@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "shell/seams/RecordingSeams.h"
+#include "shell/testing/RecordingSeams.h"
 #include "shell/window/GameWindow.h"
 #include "shell/window/GameWindow_GameMode.h"
 #include "shell/window/GameWindow_PlayMode.h"

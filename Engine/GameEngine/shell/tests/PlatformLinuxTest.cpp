@@ -12,11 +12,11 @@
 #include "filesys/FileSysBase.h"
 #include "Platform/PosixFileSystem.h"
 #include "Platform/SystemFiles.h"
+#include "resource/seams/RenderSeam.h"
 #include "shell/GameEngine.h"
 #include "shell/platform/Platform_Linux.h"
 #include "shell/platform/SettingsStore.h"
 #include "shell/platform/VirtualKeys.h"
-#include "shell/seams/RenderSeam.h"
 #include "shell/seams/ServicesSeam.h"
 #include "ShellTestSupport.h"
 #include "support/ConsoleCapture.h"
@@ -60,7 +60,6 @@ class PlatformLinuxTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        shell_test::RegisterTypes();
         mEnv.Set("HOME", (mDir / "home").c_str());
         mEnv.Set("XDG_DATA_HOME", (mDir / "data").c_str());
         mEnv.Set("XDG_CONFIG_HOME", (mDir / "config").c_str());
@@ -68,7 +67,6 @@ protected:
         Effects::sLog.clear();
         Effects::sExitCode = -1;
         Effects::spReentrant = nullptr;
-        mPreviousHooks = Platform_Linux::SetHooks({&Effects::Exit, &Effects::Box, &Effects::Spawn});
         Platform_Linux::ResetFatalState();
         mSavedExecutable = GameEngine::GetExecutablePath();
         GameEngine::SetExecutablePath("/opt/games/Velmora");
@@ -76,7 +74,6 @@ protected:
 
     void TearDown() override
     {
-        Platform_Linux::SetHooks(mPreviousHooks);
         Platform_Linux::ResetFatalState();
         Platform_Linux::SetWorkingDirectoryOverride(String());
         SettingsStore::ResetProcessStore();
@@ -97,10 +94,11 @@ protected:
         return PosixFileSystem::ToPosix(std::string_view(enginePath.data(), enginePath.size()));
     }
 
+    shell_test::ShellInstall mEngine;
     TempDir mDir;
     ScopedEnv mEnv;
     velmora_test::ConsoleCapture mCapture;
-    Platform_Linux::Hooks mPreviousHooks;
+    shell_test::TestEffects mEffects{&Effects::Exit, &Effects::Box, &Effects::Spawn};
     String mSavedExecutable;
 };
 
@@ -294,7 +292,7 @@ TEST_F(PlatformLinuxTest, WithoutADisplayTheFatalBoxesGoToStandardError)
     auto platform = MakePlatform("Title");
     mEnv.Set("DISPLAY", nullptr);
     mEnv.Set("WAYLAND_DISPLAY", nullptr);
-    Platform_Linux::SetHooks({&Effects::Exit, nullptr, &Effects::Spawn});
+    mEffects.mpShowBox = nullptr;
     ::testing::internal::CaptureStderr();
     platform->ShowFatalError(3);
     const std::string text = ::testing::internal::GetCapturedStderr();

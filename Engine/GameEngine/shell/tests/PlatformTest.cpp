@@ -6,8 +6,8 @@
 #include "core/thread/JobManager.h"
 #include "filesys/KVArchive.h"
 #include "propertyset/tests/PropertySetTestSupport.h"
+#include "resource/seams/ScriptRuntimeSeam.h"
 #include "shell/platform/Platform.h"
-#include "shell/seams/ScriptRuntimeSeam.h"
 #include "support/ConsoleCapture.h"
 
 using velmora_test::ConsoleLine;

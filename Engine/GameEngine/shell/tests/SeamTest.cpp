@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "shell/seams/RecordingSeams.h"
+#include "shell/seams/DlgSeam.h"
+#include "shell/testing/RecordingSeams.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ TEST(SeamTest, StandInsAnswerNeutrally)
     EXPECT_FALSE(ScriptRuntimeSeam::Get().FunctionExists("EnginePostUpdate"));
     EXPECT_TRUE(RenderSeam::Get().CreateDevice(nullptr));
     EXPECT_TRUE(SoundSeam::Get().Initialize());
-    EXPECT_FALSE(DialogSeam::Get().DlgIsSystem20Enabled());
+    EXPECT_FALSE(DlgSeam::Get().DlgIsSystem20Enabled());
     HandleBase database;
     LocalizationSeam::Get().GetGameLanguageDatabase(database);
     EXPECT_EQ(database.GetHandleObjectInfo(), nullptr);

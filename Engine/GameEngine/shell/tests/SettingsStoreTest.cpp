@@ -27,7 +27,7 @@ const String kKrv = "Software\\Corvane Games\\krv";
 
 class SettingsStoreTest : public ::testing::Test {
 protected:
-    void SetUp() override { shell_test::RegisterTypes(); }
+    shell_test::ShellInstall mEngine;
     void TearDown() override { PosixFaults::Reset(); }
 
     std::string Path() const { return mDir / "Corvane Games/settings.prop"; }

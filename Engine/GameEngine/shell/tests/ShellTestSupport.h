@@ -4,50 +4,25 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "Install/EngineInstall.h"
 #include "meta/MetaClassDescription.h"
 #include "propertyset/PropertySet.h"
-#include "resource/ResourceRegistrations.h"
-#include "shell/clock/ClockSources.h"
 #include "shell/clock/CpuClock.h"
 #include "shell/clock/FrameTimer.h"
 #include "shell/GameEngine.h"
 #include "shell/platform/Platform.h"
+#include "shell/platform/PlatformEffects.h"
 #include "shell/window/GameWindow.h"
 #include "support/ConsoleCapture.h"
+#include "support/FakeClock.h"
 
 namespace shell_test {
 
-// Clock sources the test moves by hand, installed for the object's lifetime.
-// Each new clock starts from zero.
-class FakeClock {
-public:
-    FakeClock()
-    {
-        sMilliseconds = 0;
-        sTimeStamp = 0;
-        sPerformanceCounter = 0;
-        sFrequency = 1000;
-        mPrevious = ClockSources::Install({&Milliseconds, &TimeStamp, &PerformanceCounter, &Frequency});
-    }
-    ~FakeClock() { ClockSources::Install(mPrevious); }
-    FakeClock(const FakeClock&) = delete;
-    FakeClock& operator=(const FakeClock&) = delete;
-
-    static inline uint32_t sMilliseconds = 0;
-    static inline uint64_t sTimeStamp = 0;
-    static inline uint64_t sPerformanceCounter = 0;
-    static inline uint64_t sFrequency = 1000;
-
-private:
-    static uint32_t Milliseconds() { return sMilliseconds; }
-    static uint64_t TimeStamp() { return sTimeStamp; }
-    static uint64_t PerformanceCounter() { return sPerformanceCounter; }
-    static uint64_t Frequency() { return sFrequency; }
-
-    ClockSources mPrevious{};
-};
+// The tests' one fake clock (support/FakeClock.h).
+using ::FakeClock;
 
 // A platform that counts the calls the shell makes; it is the platform
 // object while it lives.
@@ -72,12 +47,38 @@ public:
     void GetCursorPixelPosition(WindowPoint& out, int) override { out = WindowPoint(); }
 };
 
-inline void RegisterTypes()
-{
-    MetaClassDescription::RegisterAll();
-    RegisterResourceTypes();
-    RegisterPropertySetTypes();
-}
+// The libraries up to the shell, installed for a test (their types with them).
+using ShellInstall = EngineInstall<EngineLibrary::eShell>;
+
+// The platform's outside effects routed to a test's functions for the
+// object's lifetime; a null function lets that effect through.
+class TestEffects : public PlatformEffects {
+public:
+    using ExitFunction = void (*)(int code);
+    using BoxFunction = void (*)(const char* caption, const char* text, SystemMessageBox::Icon icon);
+    using SpawnFunction = bool (*)(const std::vector<std::string>& argv);
+
+    TestEffects(ExitFunction exit, BoxFunction box, SpawnFunction spawn) : mpExit(exit), mpShowBox(box), mpSpawn(spawn)
+    {
+    }
+
+    void Exit(int code) override { mpExit ? mpExit(code) : PlatformEffects::Exit(code); }
+    void ShowBox(const char* caption, const char* text, SystemMessageBox::Icon icon) override
+    {
+        mpShowBox ? mpShowBox(caption, text, icon) : PlatformEffects::ShowBox(caption, text, icon);
+    }
+    bool Spawn(const std::vector<std::string>& argv) override
+    {
+        return mpSpawn ? mpSpawn(argv) : PlatformEffects::Spawn(argv);
+    }
+
+    ExitFunction mpExit;
+    BoxFunction mpShowBox;
+    SpawnFunction mpSpawn;
+
+private:
+    ScopedSeam<PlatformEffects> mInstall{this};
+};
 
 // A started engine object with an empty preference set named "prefs.prop"
 // in its cache, a fresh process frame clock on fake sources, and captured
@@ -86,8 +87,6 @@ class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        RegisterTypes();
-        ObjCacheMgr::sHooks = {};
         GameEngine::GetFrameTimer() = FrameTimer();
         GameEngine::GetFrameTimer().Start();
         mpEngine = std::make_unique<GameEngine>();
@@ -116,6 +115,7 @@ protected:
         return GameEngine::Loop();
     }
 
+    ShellInstall mEngineInstall;
     velmora_test::ConsoleCapture mCapture;
     FakeClock mClock;
     std::unique_ptr<GameEngine> mpEngine;

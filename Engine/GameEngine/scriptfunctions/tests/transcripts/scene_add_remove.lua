@@ -1,4 +1,4 @@
--- scripttest: --frames 30
+-- scripttest: --frames 30 --engine-channels
 -- SceneAdd queues a scene once per frame; SceneRemove closes a scene in the
 -- next frame, whatever the letter case of its name.
 local function show(...)

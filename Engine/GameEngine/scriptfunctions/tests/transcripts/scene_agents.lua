@@ -1,4 +1,4 @@
--- scripttest: --frames 10
+-- scripttest: --frames 10 --engine-channels
 -- A scene's agent records from scripts: listing, adding, placing and
 -- deleting them; a scene without an agent of its own name.
 local function show(...)

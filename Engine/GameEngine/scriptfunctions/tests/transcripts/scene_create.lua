@@ -1,4 +1,4 @@
--- scripttest: --frames 5
+-- scripttest: --frames 5 --engine-channels
 -- SceneCreate writes a scene file holding the scene's own agent, and the
 -- file opens as a scene. Without the agent properties, or with a name that
 -- climbs out of the game's folders, it writes nothing and answers false.

@@ -1,4 +1,4 @@
--- scripttest: --frames 20
+-- scripttest: --frames 20 --engine-channels
 -- SceneOpen leaves a Lua command for the next frame: the scene's own function,
 -- a named function, a call as written, or a function given argument 3 as
 -- text. Argument 3 never becomes code.

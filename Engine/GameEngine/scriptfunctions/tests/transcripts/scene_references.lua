@@ -1,4 +1,4 @@
--- scripttest: --frames 6
+-- scripttest: --frames 6 --engine-channels
 -- Referenced scenes by index, and the scene functions that act at once on
 -- an open scene.
 local function show(...)

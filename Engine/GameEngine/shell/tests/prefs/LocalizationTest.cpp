@@ -2,7 +2,7 @@
 #include "filesys/tests/ZipTestData.h"
 #include "meta/ContainerDescriptions.h"
 #include "PrefsTestSupport.h"
-#include "shell/seams/RecordingSeams.h"
+#include "shell/testing/RecordingSeams.h"
 
 using prefs_test::PrefsTest;
 
@@ -189,7 +189,7 @@ TEST_F(LocalizationTest, TheClassicDatabaseChoiceLeavesOnlyItsLanguageOpen)
 TEST_F(LocalizationTest, TheNodeGraphSystemKeepsOnlyTheGameLanguageAmongLanguages)
 {
     Start();
-    mSeams.mDialog.mbSystem20Enabled = true;
+    mSeams.mDlg.mbSystem20Enabled = true;
     Prefs().SetKeyValue<String>(kGameLanguage, String("german"), true);
     SetOpenLocalizations({"english", "french", "german", "dlc1", "German"});
     GameEngine::UpdateOpenLocalizations();
@@ -267,7 +267,7 @@ TEST_F(LocalizationTest, WithTheNodeGraphSystemTheLanguageOpensItsFolder)
 {
     mPlatform.mLanguage = "french";
     Start();
-    mSeams.mDialog.mbSystem20Enabled = true;
+    mSeams.mDlg.mbSystem20Enabled = true;
     mSeams.Clear();
     GameEngine::SelectLanguageDatabase();
     EXPECT_EQ(mSeams.Calls(),

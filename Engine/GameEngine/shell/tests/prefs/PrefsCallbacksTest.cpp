@@ -1,7 +1,7 @@
 #include "core/math/Vector2.h"
 #include "meta/MathTypeDescriptions.h"
 #include "PrefsTestSupport.h"
-#include "shell/seams/RecordingSeams.h"
+#include "shell/testing/RecordingSeams.h"
 
 using prefs_test::PrefsTest;
 

@@ -63,8 +63,6 @@ class PrefsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        shell_test::RegisterTypes();
-        ObjCacheMgr::sHooks = {};
         mEnv.Set("XDG_CONFIG_HOME", (mDir / "config").c_str());
         SettingsStore::ResetProcessStore();
         mSavedExecutable = GameEngine::GetExecutablePath();
@@ -168,6 +166,7 @@ protected:
         return count;
     }
 
+    shell_test::ShellInstall mEngineInstall;
     velmora_test::TempDir mDir{"prefs"};
     velmora_test::ConsoleCapture mCapture;
     FolderPlatform mPlatform;

@@ -1,5 +1,5 @@
 #include "PrefsTestSupport.h"
-#include "shell/seams/RecordingSeams.h"
+#include "shell/testing/RecordingSeams.h"
 
 using prefs_test::PrefsTest;
 

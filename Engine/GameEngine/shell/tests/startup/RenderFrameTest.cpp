@@ -9,7 +9,7 @@
 #include "resource/ObjCacheMgr.h"
 #include "shell/clock/CpuClock.h"
 #include "shell/GameEngine.h"
-#include "shell/seams/RecordingSeams.h"
+#include "shell/testing/RecordingSeams.h"
 #include "shell/tests/ShellTestSupport.h"
 #include "shell/window/GameWindow.h"
 #include "support/TempDir.h"
@@ -38,7 +38,7 @@ protected:
     void TearDown() override
     {
         GameEngine::SetRenderingEnabled(true);
-        ObjCacheMgr::sFrameRenderHold = 0;
+        ObjCacheMgr::ClearFrameRenderHold();
         shell_test::EngineTest::TearDown();
     }
 
@@ -70,12 +70,13 @@ TEST_F(RenderFrameTest, DrawsPresentsOrSkipsAsTheStateSays)
         mSeams.Clear();
         mSeams.mRender.mbDeviceLost = c.deviceLost;
         GameEngine::SetRenderingEnabled(c.renderingEnabled);
-        ObjCacheMgr::sFrameRenderHold = c.hold;
-        const uint32_t presents = ObjCacheMgr::mRenderEpoch;
+        ObjCacheMgr::ClearFrameRenderHold();
+        ObjCacheMgr::HoldFrameRender(c.hold);
+        const uint32_t presents = ObjCacheMgr::GetRenderEpoch();
         EXPECT_EQ(GameEngine::RenderFrame(), c.result) << c.name;
         EXPECT_EQ(mSeams.Calls(), *c.calls) << c.name;
-        EXPECT_EQ(ObjCacheMgr::sFrameRenderHold, c.holdAfter) << c.name;
-        EXPECT_EQ(ObjCacheMgr::mRenderEpoch - presents, c.result ? 1u : 0u) << c.name;
+        EXPECT_EQ(ObjCacheMgr::GetFrameRenderHold(), c.holdAfter) << c.name;
+        EXPECT_EQ(ObjCacheMgr::GetRenderEpoch() - presents, c.result ? 1u : 0u) << c.name;
     }
 }
 
@@ -98,12 +99,15 @@ TEST_F(RenderFrameTest, NestedCallsAndSkipsRaisedMidFrameDrawNothingMore)
     EXPECT_FALSE(nested);
 
     // A skip raised while drawing leaves this frame's present out.
-    mSeams.mRender.mOnRenderScenes = [] { ObjCacheMgr::sFrameRenderHold = 3; };
+    mSeams.mRender.mOnRenderScenes = [] {
+        ObjCacheMgr::ClearFrameRenderHold();
+        ObjCacheMgr::HoldFrameRender(3);
+    };
     mSeams.Clear();
     EXPECT_FALSE(GameEngine::RenderFrame());
     for (const std::string& call : mSeams.Calls())
         EXPECT_NE(call, "RenderDevice::Present");
-    EXPECT_EQ(ObjCacheMgr::sFrameRenderHold, 0);
+    EXPECT_EQ(ObjCacheMgr::GetFrameRenderHold(), 0);
 }
 
 TEST_F(RenderFrameTest, WithoutAWindowNothingIsDrawn)

@@ -7,9 +7,9 @@
 #include "shell/GameEngine.h"
 #include "shell/platform/Platform.h"
 #include "shell/platform/Platform_Linux.h"
-#include "shell/seams/RecordingSeams.h"
 #include "shell/startup/CommandBuilder.h"
 #include "shell/startup/StartupNames.h"
+#include "shell/testing/RecordingSeams.h"
 #include "shell/tests/ShellTestSupport.h"
 #include "shell/window/GameWindow.h"
 
@@ -67,7 +67,6 @@ protected:
     void SetUp() override
     {
         shell_test::EngineTest::SetUp();
-        mPreviousHooks = Platform_Linux::SetHooks({nullptr, &RecordBox, nullptr});
         gBoxes.clear();
         RunWindow::sEvents.clear();
         RunWindow::sbActive = true;
@@ -80,10 +79,9 @@ protected:
         GameEngine::StopModule();
         GameEngine::ClearRestart();
         GameEngine::SetSuspended(false);
-        ObjCacheMgr::sFrameRenderHold = 0;
+        ObjCacheMgr::ClearFrameRenderHold();
         GameEngine::SetQuitFlag(false);
         GameEngine::SetInactiveWaitTimeout(100);
-        Platform_Linux::SetHooks(mPreviousHooks);
         shell_test::EngineTest::TearDown();
     }
 
@@ -102,7 +100,7 @@ protected:
 
     RecordingSeams mSeams;
     RunPlatform mPlatform;
-    Platform_Linux::Hooks mPreviousHooks;
+    shell_test::TestEffects mEffects{nullptr, &RecordBox, nullptr};
 };
 
 TEST_F(RunTest, APlainRunShowsTheWindowLoopsThenRemovesScenesAndDestroysTheWindow)

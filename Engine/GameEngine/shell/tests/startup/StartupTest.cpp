@@ -13,8 +13,8 @@
 #include "shell/GameEngine.h"
 #include "shell/platform/Platform_Linux.h"
 #include "shell/platform/SettingsStore.h"
-#include "shell/seams/RecordingSeams.h"
 #include "shell/startup/StartupNames.h"
+#include "shell/testing/RecordingSeams.h"
 #include "shell/tests/prefs/PrefsTestSupport.h"
 #include "shell/window/GameWindow.h"
 #include "support/ScopedEnv.h"
@@ -52,15 +52,12 @@ protected:
         mEnv.Set("XDG_DATA_HOME", (mDir / "data").c_str());
         mEnv.Set("XDG_CONFIG_HOME", (mDir / "config").c_str());
         mEnv.Set("XDG_RUNTIME_DIR", (mDir / "run").c_str());
-        // The fixture writes its files before any start-up registers the types.
-        shell_test::RegisterTypes();
         PosixFileSystem::CreateFolders(mDir / "game/Pack");
         PrefsFiles::WriteKeys<int>(mDir / "game/Pack/prefs_gamewindow.prop", {{"Window Area", 1}});
         PrefsFiles::WriteKeys<int>(mDir / "game/Pack/prefs_general.prop",
                                    {{"Usage Launch Count", 0}, {"Usage Shutdown Count", 0}});
         Platform_Linux::SetWorkingDirectoryOverride(String(mDir / "game"));
         GameEngine::SetExecutablePath((mDir / "game/Velmora").c_str());
-        mPreviousHooks = Platform_Linux::SetHooks({&RecordExit, &RecordBox, nullptr});
         gBoxes.clear();
         gExitCodes.clear();
     }
@@ -69,7 +66,6 @@ protected:
     {
         if (GameEngine::GetEngine())
             GameEngine::Shutdown();
-        Platform_Linux::SetHooks(mPreviousHooks);
         Platform_Linux::ResetFatalState();
         Platform_Linux::SetWorkingDirectoryOverride(String());
         GameEngine::SetWindowedStart(false);
@@ -107,8 +103,9 @@ protected:
     }
 
     velmora_test::TempDir mDir{"startup"};
+    shell_test::ShellInstall mEngine;
     RecordingSeams mSeams;
-    Platform_Linux::Hooks mPreviousHooks;
+    shell_test::TestEffects mEffects{&RecordExit, &RecordBox, nullptr};
     velmora_test::ScopedEnv mEnv;
 };
 

@@ -1,0 +1,129 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/math/Color.h"
+#include "core/math/Rect.h"
+#include "core/math/Vector2.h"
+#include "core/seams/Seam.h"
+#include "core/text/String.h"
+#include "resource/HandleBase.h"
+
+class MetaClassDescription;
+class Scene;
+class ShadowManager;
+struct SceneAfterEffects;
+
+// The render device and effects (`RenderDevice`), and the renderer's shadow
+// managers and parameters: what the resource cache, the shell and the scenes
+// need of subsystem 8. The stand-in is no device: it draws nothing and
+// answers neutrally; while the render library is not installed the shell
+// installs its own stand-in, whose window operations act on the game window
+// itself (shell/window/RenderStandIn.h).
+class RenderSeam : public Seam<RenderSeam> {
+public:
+    // Start-up: the packed state field tables, then the device on the game
+    // window's handle. False from CreateDevice ends the process through the
+    // platform's fatal error 1.
+    virtual void Z6RenderStateBlockInitFieldTable() {}
+    virtual void Z6SamplerStateBlockInitFieldTable() {}
+    virtual bool CreateDevice(void* /*windowHandle*/) { return true; }
+    // A restart keeps the device and rebuilds its configuration instead.
+    virtual void ClearConfigurationTable() {}
+    virtual void BuildConfigurationTable() {}
+    virtual void ResetResolutionState() {}
+
+    // The frame renderer's scaled frame buffer: its switch and its factor
+    // (the renderer starts with false and 1.0).
+    virtual void SetScaledFrameBufferEnabled(bool /*enabled*/) {}
+    virtual void SetScaledFrameBufferFactor(float /*factor*/) {}
+
+    // Switches (and stores "Windowed") only when the state differs.
+    virtual void SetWindowed(bool /*windowed*/) {}
+
+    // ---- what the game window asks of the device ----
+    // Whether the device presents to a window; false in full screen.
+    virtual bool IsWindowed() { return true; }
+    // Flips between windowed and full screen and applies the game window's
+    // style; with `store`, writes "Windowed" to the loaded preferences.
+    virtual void ToggleWindowed(bool /*store*/) {}
+    // A new windowed client size in pixels: adapts to it and stores "Window Size".
+    virtual void SetWindowSize(const Vector2& /*size*/) {}
+    // The back buffer in pixels.
+    virtual void GetResolution(int& width, int& height)
+    {
+        width = 0;
+        height = 0;
+    }
+    // Whether a 16:9 viewport is forced; the viewport in client pixels
+    // (letterboxed while forced, else the game window's client rectangle).
+    virtual bool GetForceAspect() { return false; }
+    virtual void GetViewportRect(Rect& out) { out = Rect(); }
+    // Draws the game cursor unless it is hidden.
+    virtual void RenderCursor() {}
+
+    // ---- the frame render ----
+    virtual void ResetFrameStats() {}
+    virtual bool IsDeviceLost() { return false; }
+    // Also tries to reset a lost device.
+    virtual void Present() {}
+    virtual void ClearFrame() {}
+    virtual void BeginScene() {}
+    virtual void EndScene() {}
+    virtual void EffectManagerFrameUpdate() {}
+    // Every scene's render lists, drawn.
+    virtual void RenderScenesForFrame() {}
+    // Viewport 0 is the whole window; false when it cannot be opened.
+    virtual bool BeginViewport(int /*index*/) { return true; }
+    virtual void EndViewport() {}
+    // The render-state block of overlays (the cursor).
+    virtual void SetOverlayRenderStateBlock() {}
+    virtual void Z6EffectSkinningInterfaceResetMatrixCache() {}
+    // The splash: a texture by file name into `out` (false when it does not
+    // load), then drawn over the whole screen.
+    virtual bool LoadTexture(const String& /*name*/, HandleBase& /*out*/) { return false; }
+    virtual void RenderFullscreenTexture(const HandleBase& /*texture*/, const Color& /*colour*/, float /*scale*/,
+                                         float /*depth*/)
+    {
+    }
+
+    // Shutdown: everything, or on a restart only what depends on the resolution.
+    virtual void Shutdown() {}
+    virtual void ReleaseResolutionTargets() {}
+    virtual void Z6EffectSkinningInterfaceShutdownCache() {}
+
+    // The display adapter's name and its memory in bytes, for the platform's
+    // video-card text; false (nothing known) until a device has been made.
+    virtual bool GetAdapterDescription(String& /*name*/, uint64_t& /*videoMemory*/, uint64_t& /*dedicatedMemory*/)
+    {
+        return false;
+    }
+    // The description of `Handle<Z6Texture>`, the type of texture
+    // preferences ("Reset Texture"); null while no texture type exists.
+    virtual MetaClassDescription* GetZ6TextureHandleDescription() { return nullptr; }
+
+    // ---- what the resource cache asks of the device ----
+    // Set once the device exists; the cache reports no load progress before.
+    virtual bool RenderDeviceExists() { return false; }
+    // Bytes of video memory in use, counted against the heap budget.
+    virtual int64_t GetVideoMemoryInUse() { return 0; }
+    // `RenderTargetPool::ReleaseUnused`: frees idle render targets when the
+    // cache reclaims memory (`bytes` is what it still looks for).
+    virtual void RenderTargetPoolReleaseUnused(int64_t /*bytes*/) {}
+
+    // ---- what scenes ask of the renderer ----
+    // The scene's `ShadowManager`, made with the scene and deleted with it;
+    // null: the scene has none.
+    virtual ShadowManager* ShadowManagerCreate(Scene* /*scene*/) { return nullptr; }
+    virtual void ShadowManagerDelete(ShadowManager* /*manager*/) {}
+    // `ShadowManager::Update` and its result, and its end-of-frame step.
+    virtual bool ShadowManagerUpdate(ShadowManager* /*manager*/) { return false; }
+    virtual void ShadowManagerEndFrame(ShadowManager* /*manager*/) {}
+    // The renderer's 2D-shadow background and contour intensities, and its
+    // after-effect parameters, as the scene being drawn sets them.
+    virtual void Set2DShadowIntensities(float /*background*/, float /*contour*/) {}
+    virtual void SetAfterEffects(const SceneAfterEffects& /*effects*/) {}
+    // Whether the device reads sRGB textures, so that light colours are
+    // converted from gamma to linear.
+    virtual bool SupportsSRGBTextureReads() { return false; }
+};

@@ -1,0 +1,47 @@
+// The engine shell's part of the composition root (Install/EngineInstall.h):
+// what the libraries below it ask of the engine and its platform, the game
+// window standing in for the render device, and the engine's way of
+// mounting archives found in its folders.
+#include "core/seams/LibraryInstall.h"
+#include "core/seams/ShellSeam.h"
+#include "filesys/KVArchive.h"
+#include "shell/GameEngine.h"
+#include "shell/platform/Platform.h"
+#include "shell/window/RenderStandIn.h"
+
+namespace {
+
+class Shell : public ShellSeam {
+public:
+    void PlatformDebugPrint(const char* text) override
+    {
+        if (!Platform::ForwardDebugOutput(text))
+            ShellSeam::PlatformDebugPrint(text);
+    }
+    void GameEngineSetBusy(bool busy) override { GameEngine::SetBusy(busy); }
+    int PlatformGetSaveGameSizeLimit() override { return Platform::GetSaveGameSizeLimit(); }
+    float GameEngineGetEngineTime() override { return GameEngine::GetEngineTime(); }
+    // The cache's quick save of "prefs.prop" saves the preferences chain the
+    // engine's way; serializing the run-time set itself is refused.
+    HandleObjectInfo* GameEngineGetPreferencesRecord() override
+    {
+        return GameEngine::GetPrefsHandle().GetHandleObjectInfo();
+    }
+    bool GameEngineSavePreferences() override { return GameEngine::SavePreferences(); }
+};
+
+LibraryInstall sInstalled;
+
+} // namespace
+
+void InstallShell()
+{
+    static Shell sShell;
+    static RenderStandIn sRenderStandIn;
+    sInstalled.Install(sShell, sRenderStandIn, KVArchive::GetMounts());
+}
+
+void UninstallShell()
+{
+    sInstalled.Uninstall();
+}

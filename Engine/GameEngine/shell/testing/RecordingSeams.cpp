@@ -1,0 +1,4 @@
+#include "shell/testing/RecordingSeams.h"
+
+RecordingSeams::RecordingSeams() = default;
+RecordingSeams::~RecordingSeams() = default;
