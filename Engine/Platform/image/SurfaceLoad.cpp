@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Platform/image/FormatHelpers.h"
+#include "Platform/image/texels/BlockCompression.h"
 #include "Platform/image/texels/SurfaceRows.h"
 #include "Platform/image/texels/TexelCodec.h"
 
@@ -131,6 +132,44 @@ bool CopyBytes(const SurfaceView& dst, const ImageRect& d, const ConstSurfaceVie
     return true;
 }
 
+// Block-compressed to 8-bit colour, same size: each block decoded straight
+// into the texels it covers.
+bool DecodeBlocks(const SurfaceView& dst, const ImageRect& d, const ConstSurfaceView& src, const ImageRect& s)
+{
+    const bool quad = dst.mFormat == eFormatA8R8G8B8 || dst.mFormat == eFormatX8R8G8B8 ||
+                      dst.mFormat == eFormatA8B8G8R8 || dst.mFormat == eFormatX8B8G8R8;
+    if (!IsBlockCompressed(src.mFormat) || !quad || d.Width() != s.Width() || d.Height() != s.Height())
+        return false;
+    const bool redFirst = dst.mFormat == eFormatA8B8G8R8 || dst.mFormat == eFormatX8B8G8R8;
+    const bool alpha = dst.mFormat == eFormatA8R8G8B8 || dst.mFormat == eFormatA8B8G8R8;
+    const size_t blockBytes = BlockCompression::BlockBytes(src.mFormat);
+    for (uint32_t by = s.mTop / 4; by * 4 < s.mBottom; ++by) {
+        const uint8_t* blockRow = src.mpData + by * src.mPitch;
+        for (uint32_t bx = s.mLeft / 4; bx * 4 < s.mRight; ++bx) {
+            uint8_t rgba[64];
+            BlockCompression::DecodeBlock(src.mFormat, blockRow + bx * blockBytes, rgba);
+            for (uint32_t r = 0; r < 4; ++r) {
+                const uint32_t y = by * 4 + r;
+                if (y < s.mTop || y >= s.mBottom)
+                    continue;
+                uint8_t* row = dst.mpData + (d.mTop + y - s.mTop) * dst.mPitch;
+                for (uint32_t c = 0; c < 4; ++c) {
+                    const uint32_t x = bx * 4 + c;
+                    if (x < s.mLeft || x >= s.mRight)
+                        continue;
+                    const uint8_t* t = rgba + (r * 4 + c) * 4;
+                    uint8_t* out = row + (d.mLeft + x - s.mLeft) * 4;
+                    out[0] = redFirst ? t[0] : t[2];
+                    out[1] = t[1];
+                    out[2] = redFirst ? t[2] : t[0];
+                    out[3] = alpha ? t[3] : 0xff;
+                }
+            }
+        }
+    }
+    return true;
+}
+
 // Plain formats, same size: one row conversion per row.
 bool ConvertRows(const SurfaceView& dst, const ImageRect& d, const ConstSurfaceView& src, const ImageRect& s)
 {
@@ -214,7 +253,7 @@ bool LoadSurface(const SurfaceView& dst, const ImageRect* dstRect, const ConstSu
     const ImageRect s = srcRect ? *srcRect : ImageRect{0, 0, src.mWidth, src.mHeight};
     if (!Contains(dst, d) || !Contains(src, s))
         return false;
-    if (CopyBytes(dst, d, src, s) || ConvertRows(dst, d, src, s))
+    if (CopyBytes(dst, d, src, s) || DecodeBlocks(dst, d, src, s) || ConvertRows(dst, d, src, s))
         return true;
     Resample(dst, d, src, s, filter);
     return true;

@@ -209,3 +209,24 @@ TEST(SurfaceLoadTest, SameFormatCopiesTheBytes)
     ASSERT_TRUE(LoadSurface(plainTarget.GetLevel(0), nullptr, plainSource.GetLevel(0), nullptr, eImageFilterBox));
     EXPECT_EQ(plainTarget.GetBytes(), plainSource.GetBytes());
 }
+
+// Blocks decoded straight into 8-bit colour give what the general path gives
+// (through a 16-bit format, which holds every byte value exactly).
+TEST(SurfaceLoadTest, DirectBlockDecodingAgreesWithTheGeneralPath)
+{
+    for (SurfaceFormat format : {eFormatDXT1, eFormatDXT3, eFormatDXT5}) {
+        Image blocks, direct, wide, general;
+        ASSERT_TRUE(blocks.Allocate(format, 10, 7, 1));
+        image_test::FillBytes(blocks, 6);
+        const ImageRect rect{1, 2, 9, 7};
+        for (SurfaceFormat target : {eFormatA8R8G8B8, eFormatX8B8G8R8}) {
+            ASSERT_TRUE(direct.Allocate(target, 8, 5, 1));
+            ASSERT_TRUE(wide.Allocate(eFormatA16B16G16R16, 8, 5, 1));
+            ASSERT_TRUE(general.Allocate(target, 8, 5, 1));
+            ASSERT_TRUE(LoadSurface(direct.GetLevel(0), nullptr, blocks.GetLevel(0), &rect, eImageFilterNone));
+            ASSERT_TRUE(LoadSurface(wide.GetLevel(0), nullptr, blocks.GetLevel(0), &rect, eImageFilterNone));
+            ASSERT_TRUE(LoadSurface(general.GetLevel(0), nullptr, wide.GetLevel(0), nullptr, eImageFilterNone));
+            EXPECT_EQ(direct.GetBytes(), general.GetBytes()) << int(format) << " to " << int(target);
+        }
+    }
+}

@@ -8,14 +8,6 @@
 
 namespace {
 
-constexpr float kByteScale = 1.0f / 255.0f;
-
-uint8_t ToByte(float value)
-{
-    const float v = value > 0.0f ? (value < 1.0f ? value : 1.0f) : 0.0f;
-    return uint8_t(v * 255.0f + 0.5f);
-}
-
 size_t TexelBytes(SurfaceFormat format)
 {
     return GetFormatBitsPerPixel(format) / 8;
@@ -60,8 +52,8 @@ void SurfaceRowReader::DecodeBand(uint32_t top)
                 if (x < mLeft || x >= right)
                     continue;
                 const uint8_t* t = rgba + (r * 4 + c) * 4;
-                mBand[size_t(r) * mWidth + (x - mLeft)] = {t[0] * kByteScale, t[1] * kByteScale, t[2] * kByteScale,
-                                                           t[3] * kByteScale};
+                mBand[size_t(r) * mWidth + (x - mLeft)] = {t[0] * kByteToUnit, t[1] * kByteToUnit, t[2] * kByteToUnit,
+                                                           t[3] * kByteToUnit};
             }
         }
     }
@@ -138,10 +130,10 @@ void SurfaceRowWriter::EncodeBlockRow()
                     continue;
                 const TexelColor& t = mBand[size_t(y & 3) * width + (x - mRect.mLeft)];
                 uint8_t* out = rgba + (r * 4 + c) * 4;
-                out[0] = ToByte(t.r);
-                out[1] = ToByte(t.g);
-                out[2] = ToByte(t.b);
-                out[3] = ToByte(t.a);
+                out[0] = UnitToByte(t.r);
+                out[1] = UnitToByte(t.g);
+                out[2] = UnitToByte(t.b);
+                out[3] = UnitToByte(t.a);
             }
         }
         BlockCompression::EncodeBlock(mSurface.mFormat, rgba, mask, block);

@@ -172,13 +172,6 @@ uint32_t FloatToHalf(float value)
     return sign | half;
 }
 
-uint64_t ReadBits(uint64_t low, uint64_t high, uint8_t shift, uint8_t bits)
-{
-    const uint64_t word = shift >= 64 ? high : low;
-    const uint64_t value = word >> (shift & 63);
-    return bits >= 64 ? value : value & ((uint64_t(1) << bits) - 1);
-}
-
 float DecodeChannel(const Channel& channel, uint64_t raw)
 {
     switch (channel.mKind) {
@@ -311,6 +304,102 @@ bool ConvertBytes(SurfaceFormat from, const uint8_t* src, SurfaceFormat to, uint
     return false;
 }
 
+// A channel made ready for a row: which word, how far to shift, the mask and
+// the scale to the channel's range.
+struct Prepared {
+    Channel mChannel;
+    Kind mKind;
+    uint8_t mWord;
+    uint8_t mShift;
+    uint64_t mMask;
+    uint64_t mSignBit;
+    float mScale;
+};
+
+void Prepare(const Layout& layout, Prepared (&prepared)[4])
+{
+    for (int c = 0; c < layout.mChannelCount; ++c) {
+        const Channel& channel = layout.mChannels[c];
+        Prepared& p = prepared[c];
+        p.mChannel = channel;
+        p.mKind = channel.mKind;
+        p.mWord = uint8_t(channel.mShift >> 6);
+        p.mShift = uint8_t(channel.mShift & 63);
+        p.mMask = channel.mBits >= 64 ? ~uint64_t(0) : (uint64_t(1) << channel.mBits) - 1;
+        p.mSignBit = uint64_t(1) << (channel.mBits - 1);
+        p.mScale = channel.mKind == eUnorm   ? 1.0f / float(p.mMask)
+                   : channel.mKind == eSnorm ? 1.0f / float(p.mSignBit - 1)
+                                             : 1.0f;
+    }
+}
+
+void LoadTexel(const uint8_t* src, size_t bytes, uint64_t (&words)[2])
+{
+    words[0] = words[1] = 0;
+    switch (bytes) {
+    case 1: words[0] = src[0]; break;
+    case 2: {
+        uint16_t v;
+        std::memcpy(&v, src, 2);
+        words[0] = v;
+        break;
+    }
+    case 4: {
+        uint32_t v;
+        std::memcpy(&v, src, 4);
+        words[0] = v;
+        break;
+    }
+    case 8: std::memcpy(&words[0], src, 8); break;
+    case 16: std::memcpy(words, src, 16); break;
+    default: std::memcpy(&words[0], src, bytes); break;
+    }
+}
+
+// The 8-bit layouts decoded and encoded a byte at a time.
+bool DecodeBytes(SurfaceFormat format, const uint8_t* src, size_t count, TexelColor* out)
+{
+    if (IsByteQuad(format)) {
+        const bool redFirst = RedFirst(format), alpha = HasAlpha(format);
+        for (size_t i = 0; i < count; ++i, src += 4) {
+            const float first = src[0] * kByteToUnit, third = src[2] * kByteToUnit;
+            out[i] = {redFirst ? first : third, src[1] * kByteToUnit, redFirst ? third : first,
+                      alpha ? src[3] * kByteToUnit : 1.0f};
+        }
+        return true;
+    }
+    if (format == eFormatR8G8B8) {
+        for (size_t i = 0; i < count; ++i, src += 3)
+            out[i] = {src[2] * kByteToUnit, src[1] * kByteToUnit, src[0] * kByteToUnit, 1.0f};
+        return true;
+    }
+    return false;
+}
+
+bool EncodeBytes(SurfaceFormat format, const TexelColor* in, size_t count, uint8_t* dst)
+{
+    if (IsByteQuad(format)) {
+        const bool redFirst = RedFirst(format), alpha = HasAlpha(format);
+        for (size_t i = 0; i < count; ++i, dst += 4) {
+            const uint8_t r = UnitToByte(in[i].r), b = UnitToByte(in[i].b);
+            dst[0] = redFirst ? r : b;
+            dst[1] = UnitToByte(in[i].g);
+            dst[2] = redFirst ? b : r;
+            dst[3] = alpha ? UnitToByte(in[i].a) : 0xff;
+        }
+        return true;
+    }
+    if (format == eFormatR8G8B8) {
+        for (size_t i = 0; i < count; ++i, dst += 3) {
+            dst[0] = UnitToByte(in[i].b);
+            dst[1] = UnitToByte(in[i].g);
+            dst[2] = UnitToByte(in[i].r);
+        }
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 namespace TexelCodec {
@@ -327,25 +416,36 @@ bool IsConvertibleFormat(SurfaceFormat format)
 
 void DecodeRow(SurfaceFormat format, const uint8_t* src, size_t count, TexelColor* out)
 {
+    if (DecodeBytes(format, src, count, out))
+        return;
     const Layout* layout = FindLayout(format);
     if (!layout)
         return;
+    Prepared channels[4];
+    Prepare(*layout, channels);
     const size_t bytes = layout->mBytes;
+    const float missing = layout->mMissingColor;
     for (size_t i = 0; i < count; ++i, src += bytes) {
-        uint8_t texel[16] = {};
-        std::memcpy(texel, src, bytes);
-        uint64_t low, high;
-        std::memcpy(&low, texel, 8);
-        std::memcpy(&high, texel + 8, 8);
-        const float missing = layout->mMissingColor;
+        uint64_t words[2];
+        LoadTexel(src, bytes, words);
         float slots[4] = {missing, missing, missing, 1.0f};
         for (int c = 0; c < layout->mChannelCount; ++c) {
-            const Channel& channel = layout->mChannels[c];
-            const float value = DecodeChannel(channel, ReadBits(low, high, channel.mShift, channel.mBits));
-            if (channel.mSlot == eLum)
+            const Prepared& channel = channels[c];
+            const uint64_t raw = (words[channel.mWord] >> channel.mShift) & channel.mMask;
+            float value;
+            if (channel.mKind == eUnorm) {
+                value = float(raw) * channel.mScale;
+            } else if (channel.mKind == eSnorm) {
+                const int64_t signedValue = int64_t(raw) - (raw & channel.mSignBit ? int64_t(channel.mSignBit) * 2 : 0);
+                value = float(signedValue) * channel.mScale;
+                value = value < -1.0f ? -1.0f : value;
+            } else {
+                value = DecodeChannel(channel.mChannel, raw);
+            }
+            if (channel.mChannel.mSlot == eLum)
                 slots[0] = slots[1] = slots[2] = value;
             else
-                slots[channel.mSlot] = value;
+                slots[channel.mChannel.mSlot] = value;
         }
         out[i] = {slots[0], slots[1], slots[2], slots[3]};
     }
@@ -353,6 +453,8 @@ void DecodeRow(SurfaceFormat format, const uint8_t* src, size_t count, TexelColo
 
 void EncodeRow(SurfaceFormat format, const TexelColor* in, size_t count, uint8_t* dst)
 {
+    if (EncodeBytes(format, in, count, dst))
+        return;
     const Layout* layout = FindLayout(format);
     if (!layout)
         return;
