@@ -197,9 +197,9 @@ void Resample(const SurfaceView& dst, const ImageRect& d, const ConstSurfaceView
     const uint32_t width = d.Width();
 
     // Source rows filtered across, kept while a later destination row needs them.
-    std::deque<std::vector<TexelColor>> rows;
+    std::deque<std::vector<Color>> rows;
     uint32_t firstKept = 0;
-    std::vector<TexelColor> out(width);
+    std::vector<Color> out(width);
     for (const FilterPlan::Taps& taps : down.mTaps) {
         while (firstKept < taps.mFirst && !rows.empty()) {
             rows.pop_front();
@@ -208,14 +208,14 @@ void Resample(const SurfaceView& dst, const ImageRect& d, const ConstSurfaceView
         if (rows.empty())
             firstKept = taps.mFirst;
         while (firstKept + rows.size() < taps.mFirst + taps.mCount) {
-            const TexelColor* row = reader.Row(s.mTop + firstKept + uint32_t(rows.size()));
-            std::vector<TexelColor> filtered(width);
+            const Color* row = reader.Row(s.mTop + firstKept + uint32_t(rows.size()));
+            std::vector<Color> filtered(width);
             for (uint32_t x = 0; x < width; ++x) {
                 const FilterPlan::Taps& t = across.mTaps[x];
-                TexelColor sum;
+                Color sum;
                 for (uint32_t k = 0; k < t.mCount; ++k) {
                     const float w = across.mWeights[t.mWeights + k];
-                    const TexelColor& c = row[t.mFirst + k];
+                    const Color& c = row[t.mFirst + k];
                     sum.r += w * c.r;
                     sum.g += w * c.g;
                     sum.b += w * c.b;
@@ -226,10 +226,10 @@ void Resample(const SurfaceView& dst, const ImageRect& d, const ConstSurfaceView
             rows.push_back(std::move(filtered));
         }
         for (uint32_t x = 0; x < width; ++x) {
-            TexelColor sum;
+            Color sum;
             for (uint32_t k = 0; k < taps.mCount; ++k) {
                 const float w = down.mWeights[taps.mWeights + k];
-                const TexelColor& c = rows[taps.mFirst - firstKept + k][x];
+                const Color& c = rows[taps.mFirst - firstKept + k][x];
                 sum.r += w * c.r;
                 sum.g += w * c.g;
                 sum.b += w * c.b;

@@ -10,6 +10,22 @@
 
 namespace image_test {
 
+// Every format TexelCodec decodes and encodes row by row.
+inline constexpr SurfaceFormat kPlainFormats[] = {
+    eFormatR8G8B8,        eFormatA8R8G8B8,     eFormatX8R8G8B8,
+    eFormatR5G6B5,        eFormatX1R5G5B5,     eFormatA1R5G5B5,
+    eFormatA4R4G4B4,      eFormatR3G3B2,       eFormatA8,
+    eFormatA8R3G3B2,      eFormatX4R4G4B4,     eFormatA2B10G10R10,
+    eFormatA8B8G8R8,      eFormatX8B8G8R8,     eFormatG16R16,
+    eFormatA2R10G10B10,   eFormatA16B16G16R16, eFormatL8,
+    eFormatA8L8,          eFormatA4L4,         eFormatV8U8,
+    eFormatL6V5U5,        eFormatX8L8V8U8,     eFormatQ8W8V8U8,
+    eFormatV16U16,        eFormatA2W10V10U10,  eFormatL16,
+    eFormatQ16W16V16U16,  eFormatR16F,         eFormatG16R16F,
+    eFormatA16B16G16R16F, eFormatR32F,         eFormatG32R32F,
+    eFormatA32B32G32R32F,
+};
+
 // Every byte of every level of `image` set from a small generator, so that
 // two images made with the same seed are equal and levels differ.
 inline void FillBytes(Image& image, uint32_t seed)

@@ -20,7 +20,7 @@ SurfaceRowReader::SurfaceRowReader(const ConstSurfaceView& surface, uint32_t lef
 {
 }
 
-const TexelColor* SurfaceRowReader::Row(uint32_t y)
+const Color* SurfaceRowReader::Row(uint32_t y)
 {
     const uint32_t top = y & ~3u;
     if (top != mBandTop)
@@ -52,8 +52,9 @@ void SurfaceRowReader::DecodeBand(uint32_t top)
                 if (x < mLeft || x >= right)
                     continue;
                 const uint8_t* t = rgba + (r * 4 + c) * 4;
-                mBand[size_t(r) * mWidth + (x - mLeft)] = {t[0] * kByteToUnit, t[1] * kByteToUnit, t[2] * kByteToUnit,
-                                                           t[3] * kByteToUnit};
+                mBand[size_t(r) * mWidth + (x - mLeft)] = {
+                    t[0] * TexelCodec::kByteToUnit, t[1] * TexelCodec::kByteToUnit, t[2] * TexelCodec::kByteToUnit,
+                    t[3] * TexelCodec::kByteToUnit};
             }
         }
     }
@@ -73,7 +74,7 @@ SurfaceRowWriter::~SurfaceRowWriter()
         EncodeBlockRow();
 }
 
-void SurfaceRowWriter::Write(TexelColor* row)
+void SurfaceRowWriter::Write(Color* row)
 {
     if (mNextRow >= mRect.mBottom)
         return;
@@ -128,12 +129,12 @@ void SurfaceRowWriter::EncodeBlockRow()
                 const uint32_t x = bx * 4 + c;
                 if (x < mRect.mLeft || x >= mRect.mRight)
                     continue;
-                const TexelColor& t = mBand[size_t(y & 3) * width + (x - mRect.mLeft)];
+                const Color& t = mBand[size_t(y & 3) * width + (x - mRect.mLeft)];
                 uint8_t* out = rgba + (r * 4 + c) * 4;
-                out[0] = UnitToByte(t.r);
-                out[1] = UnitToByte(t.g);
-                out[2] = UnitToByte(t.b);
-                out[3] = UnitToByte(t.a);
+                out[0] = TexelCodec::UnitToByte(t.r);
+                out[1] = TexelCodec::UnitToByte(t.g);
+                out[2] = TexelCodec::UnitToByte(t.b);
+                out[3] = TexelCodec::UnitToByte(t.a);
             }
         }
         BlockCompression::EncodeBlock(mSurface.mFormat, rgba, mask, block);

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/math/Color.h"
 #include "Platform/image/SurfaceView.h"
-#include "Platform/image/texels/TexelColor.h"
 
 // Texel rows of a surface of any convertible format, a band at a time, so that
 // scaling and conversion never hold a whole decoded image: the reader decodes
@@ -18,7 +18,7 @@ public:
 
     // Row `y` of the surface (below its height). Rows are cheapest asked for in
     // order; the pointer holds until the next call.
-    const TexelColor* Row(uint32_t y);
+    const Color* Row(uint32_t y);
 
 private:
     void DecodeBand(uint32_t top);
@@ -27,7 +27,7 @@ private:
     uint32_t mLeft;
     uint32_t mWidth;
     uint32_t mBandTop = UINT32_MAX;
-    std::vector<TexelColor> mBand; // 4 rows of mWidth texels
+    std::vector<Color> mBand; // 4 rows of mWidth texels
 };
 
 class SurfaceRowWriter {
@@ -41,7 +41,7 @@ public:
 
     // The next row of the rectangle, rect.Width() texels; rows past its bottom
     // are ignored. The texels may be changed.
-    void Write(TexelColor* row);
+    void Write(Color* row);
 
 private:
     void EncodeBlockRow();
@@ -51,5 +51,5 @@ private:
     SurfaceFormat mSourceFormat;
     uint32_t mNextRow;
     bool mbBandPending = false;
-    std::vector<TexelColor> mBand; // block-compressed surfaces: the rows of one row of blocks
+    std::vector<Color> mBand; // block-compressed surfaces: the rows of one row of blocks
 };

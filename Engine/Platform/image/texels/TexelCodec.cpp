@@ -6,7 +6,7 @@
 namespace {
 
 enum Kind : uint8_t { eUnorm, eSnorm, eFloat };
-// Where a channel goes in a TexelColor; eLum fills r, g and b on decoding and
+// Where a channel goes in a Color; eLum fills r, g and b on decoding and
 // is the luminance of r, g and b on encoding.
 enum Slot : uint8_t { eRed, eGreen, eBlue, eAlpha, eLum };
 
@@ -222,7 +222,7 @@ uint64_t EncodeChannel(const Channel& channel, float value)
     return 0;
 }
 
-float Luminance(const TexelColor& c)
+float Luminance(const Color& c)
 {
     return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b;
 }
@@ -357,43 +357,44 @@ void LoadTexel(const uint8_t* src, size_t bytes, uint64_t (&words)[2])
 }
 
 // The 8-bit layouts decoded and encoded a byte at a time.
-bool DecodeBytes(SurfaceFormat format, const uint8_t* src, size_t count, TexelColor* out)
+bool DecodeBytes(SurfaceFormat format, const uint8_t* src, size_t count, Color* out)
 {
     if (IsByteQuad(format)) {
         const bool redFirst = RedFirst(format), alpha = HasAlpha(format);
         for (size_t i = 0; i < count; ++i, src += 4) {
-            const float first = src[0] * kByteToUnit, third = src[2] * kByteToUnit;
-            out[i] = {redFirst ? first : third, src[1] * kByteToUnit, redFirst ? third : first,
-                      alpha ? src[3] * kByteToUnit : 1.0f};
+            const float first = src[0] * TexelCodec::kByteToUnit, third = src[2] * TexelCodec::kByteToUnit;
+            out[i] = {redFirst ? first : third, src[1] * TexelCodec::kByteToUnit, redFirst ? third : first,
+                      alpha ? src[3] * TexelCodec::kByteToUnit : 1.0f};
         }
         return true;
     }
     if (format == eFormatR8G8B8) {
         for (size_t i = 0; i < count; ++i, src += 3)
-            out[i] = {src[2] * kByteToUnit, src[1] * kByteToUnit, src[0] * kByteToUnit, 1.0f};
+            out[i] = {src[2] * TexelCodec::kByteToUnit, src[1] * TexelCodec::kByteToUnit,
+                      src[0] * TexelCodec::kByteToUnit, 1.0f};
         return true;
     }
     return false;
 }
 
-bool EncodeBytes(SurfaceFormat format, const TexelColor* in, size_t count, uint8_t* dst)
+bool EncodeBytes(SurfaceFormat format, const Color* in, size_t count, uint8_t* dst)
 {
     if (IsByteQuad(format)) {
         const bool redFirst = RedFirst(format), alpha = HasAlpha(format);
         for (size_t i = 0; i < count; ++i, dst += 4) {
-            const uint8_t r = UnitToByte(in[i].r), b = UnitToByte(in[i].b);
+            const uint8_t r = TexelCodec::UnitToByte(in[i].r), b = TexelCodec::UnitToByte(in[i].b);
             dst[0] = redFirst ? r : b;
-            dst[1] = UnitToByte(in[i].g);
+            dst[1] = TexelCodec::UnitToByte(in[i].g);
             dst[2] = redFirst ? b : r;
-            dst[3] = alpha ? UnitToByte(in[i].a) : 0xff;
+            dst[3] = alpha ? TexelCodec::UnitToByte(in[i].a) : 0xff;
         }
         return true;
     }
     if (format == eFormatR8G8B8) {
         for (size_t i = 0; i < count; ++i, dst += 3) {
-            dst[0] = UnitToByte(in[i].b);
-            dst[1] = UnitToByte(in[i].g);
-            dst[2] = UnitToByte(in[i].r);
+            dst[0] = TexelCodec::UnitToByte(in[i].b);
+            dst[1] = TexelCodec::UnitToByte(in[i].g);
+            dst[2] = TexelCodec::UnitToByte(in[i].r);
         }
         return true;
     }
@@ -414,7 +415,7 @@ bool IsConvertibleFormat(SurfaceFormat format)
     return IsPlainFormat(format) || IsBlockCompressed(format);
 }
 
-void DecodeRow(SurfaceFormat format, const uint8_t* src, size_t count, TexelColor* out)
+void DecodeRow(SurfaceFormat format, const uint8_t* src, size_t count, Color* out)
 {
     if (DecodeBytes(format, src, count, out))
         return;
@@ -451,7 +452,7 @@ void DecodeRow(SurfaceFormat format, const uint8_t* src, size_t count, TexelColo
     }
 }
 
-void EncodeRow(SurfaceFormat format, const TexelColor* in, size_t count, uint8_t* dst)
+void EncodeRow(SurfaceFormat format, const Color* in, size_t count, uint8_t* dst)
 {
     if (EncodeBytes(format, in, count, dst))
         return;
@@ -473,7 +474,7 @@ void EncodeRow(SurfaceFormat format, const TexelColor* in, size_t count, uint8_t
     }
 }
 
-void AdaptChannels(SurfaceFormat from, SurfaceFormat to, TexelColor* texels, size_t count)
+void AdaptChannels(SurfaceFormat from, SurfaceFormat to, Color* texels, size_t count)
 {
     const Layout* source = FindLayout(from);
     const Layout* target = FindLayout(to);
@@ -512,7 +513,7 @@ void ConvertRow(SurfaceFormat from, const uint8_t* src, SurfaceFormat to, uint8_
     if (!source || !target)
         return;
     constexpr size_t kChunk = 256;
-    TexelColor texels[kChunk];
+    Color texels[kChunk];
     while (count) {
         const size_t n = count < kChunk ? count : kChunk;
         DecodeRow(from, src, n, texels);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -93,21 +94,8 @@ TEST(DdsFileTest, TheWrittenHeaderHasItsFieldsWhereTheFileFormatPutsThem)
 // through a write and a read.
 TEST(DdsFileTest, EveryFormatRoundTrips)
 {
-    const SurfaceFormat formats[] = {
-        eFormatR8G8B8,        eFormatA8R8G8B8,     eFormatX8R8G8B8,
-        eFormatR5G6B5,        eFormatX1R5G5B5,     eFormatA1R5G5B5,
-        eFormatA4R4G4B4,      eFormatR3G3B2,       eFormatA8,
-        eFormatA8R3G3B2,      eFormatX4R4G4B4,     eFormatA2B10G10R10,
-        eFormatA8B8G8R8,      eFormatX8B8G8R8,     eFormatG16R16,
-        eFormatA2R10G10B10,   eFormatA16B16G16R16, eFormatL8,
-        eFormatA8L8,          eFormatA4L4,         eFormatV8U8,
-        eFormatL6V5U5,        eFormatX8L8V8U8,     eFormatQ8W8V8U8,
-        eFormatV16U16,        eFormatA2W10V10U10,  eFormatL16,
-        eFormatQ16W16V16U16,  eFormatR16F,         eFormatG16R16F,
-        eFormatA16B16G16R16F, eFormatR32F,         eFormatG32R32F,
-        eFormatA32B32G32R32F, eFormatDXT1,         eFormatDXT2,
-        eFormatDXT3,          eFormatDXT4,         eFormatDXT5,
-    };
+    std::vector<SurfaceFormat> formats(std::begin(image_test::kPlainFormats), std::end(image_test::kPlainFormats));
+    formats.insert(formats.end(), {eFormatDXT1, eFormatDXT2, eFormatDXT3, eFormatDXT4, eFormatDXT5});
     for (SurfaceFormat format : formats) {
         SCOPED_TRACE(GetSurfaceFormatName(format));
         EXPECT_TRUE(TexelCodec::IsConvertibleFormat(format));

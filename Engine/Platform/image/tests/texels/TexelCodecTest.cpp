@@ -7,40 +7,28 @@
 
 #include "Platform/image/FormatHelpers.h"
 #include "Platform/image/SurfaceFormatName.h"
+#include "Platform/image/tests/ImageTestSupport.h"
 #include "Platform/image/texels/TexelCodec.h"
 
-namespace {
+using image_test::kPlainFormats;
 
-const SurfaceFormat kPlainFormats[] = {
-    eFormatR8G8B8,        eFormatA8R8G8B8,     eFormatX8R8G8B8,
-    eFormatR5G6B5,        eFormatX1R5G5B5,     eFormatA1R5G5B5,
-    eFormatA4R4G4B4,      eFormatR3G3B2,       eFormatA8,
-    eFormatA8R3G3B2,      eFormatX4R4G4B4,     eFormatA2B10G10R10,
-    eFormatA8B8G8R8,      eFormatX8B8G8R8,     eFormatG16R16,
-    eFormatA2R10G10B10,   eFormatA16B16G16R16, eFormatL8,
-    eFormatA8L8,          eFormatA4L4,         eFormatV8U8,
-    eFormatL6V5U5,        eFormatX8L8V8U8,     eFormatQ8W8V8U8,
-    eFormatV16U16,        eFormatA2W10V10U10,  eFormatL16,
-    eFormatQ16W16V16U16,  eFormatR16F,         eFormatG16R16F,
-    eFormatA16B16G16R16F, eFormatR32F,         eFormatG32R32F,
-    eFormatA32B32G32R32F,
-};
+namespace {
 
 size_t Bytes(SurfaceFormat format)
 {
     return GetFormatBitsPerPixel(format) / 8;
 }
 
-TexelColor Decode1(SurfaceFormat format, uint64_t bits)
+Color Decode1(SurfaceFormat format, uint64_t bits)
 {
     uint8_t texel[16] = {};
     std::memcpy(texel, &bits, 8);
-    TexelColor color;
+    Color color;
     TexelCodec::DecodeRow(format, texel, 1, &color);
     return color;
 }
 
-uint64_t Encode1(SurfaceFormat format, TexelColor color)
+uint64_t Encode1(SurfaceFormat format, Color color)
 {
     uint8_t texel[16] = {};
     TexelCodec::EncodeRow(format, &color, 1, texel);
@@ -49,7 +37,7 @@ uint64_t Encode1(SurfaceFormat format, TexelColor color)
     return bits;
 }
 
-void ExpectColor(TexelColor c, float r, float g, float b, float a)
+void ExpectColor(Color c, float r, float g, float b, float a)
 {
     EXPECT_FLOAT_EQ(c.r, r);
     EXPECT_FLOAT_EQ(c.g, g);
@@ -124,7 +112,7 @@ TEST(TexelCodecTest, ChannelsDecodeToTheirPlaces)
     ExpectColor(Decode1(eFormatG16R16F, 0xc0003800), 0.5f, -2, 1, 1);
     ExpectColor(Decode1(eFormatR32F, 0x40490fdb), 3.14159274f, 1, 1, 1);
     const uint8_t wide[16] = {0, 0, 0x80, 0x3f, 0, 0, 0, 0x40, 0, 0, 0x40, 0x40, 0, 0, 0x80, 0x40};
-    TexelColor c;
+    Color c;
     TexelCodec::DecodeRow(eFormatA32B32G32R32F, wide, 1, &c);
     ExpectColor(c, 1, 2, 3, 4);
 }
@@ -174,7 +162,7 @@ TEST(TexelCodecTest, DecodeThenEncodeGivesBackTheBits)
                 for (size_t i = 3; i < bytes; i += 4)
                     texel[i] &= 0xbf;
             }
-            TexelColor color;
+            Color color;
             TexelCodec::DecodeRow(format, texel, 1, &color);
             uint8_t again[16] = {};
             TexelCodec::EncodeRow(format, &color, 1, again);
@@ -221,7 +209,7 @@ TEST(TexelCodecTest, FastPathsAgreeWithTheGeneralPath)
             SCOPED_TRACE(std::string(GetSurfaceFormatName(from)) + " to " + GetSurfaceFormatName(to));
             std::vector<uint8_t> fast(64 * 4), general(64 * 4);
             TexelCodec::ConvertRow(from, source.data(), to, fast.data(), 64);
-            std::vector<TexelColor> texels(64);
+            std::vector<Color> texels(64);
             TexelCodec::DecodeRow(from, source.data(), 64, texels.data());
             TexelCodec::EncodeRow(to, texels.data(), 64, general.data());
             EXPECT_EQ(fast, general);
