@@ -10,7 +10,6 @@
 
 #include "common/ToolSupport.h"
 #include "core/console/ConsoleBase.h"
-#include "core/console/PlatformDebugOutput.h"
 #include "core/text/TextBuffer.h"
 #include "core/thread/Thread.h"
 #include "DdsHeaderText.h"
@@ -261,12 +260,12 @@ int Print(const std::string& path)
 
 int main(int argc, char** argv)
 {
-    SetPlatformDebugSink([](const char*) {});
+    tool_support::QuietEngineTraces quiet;
     Thread::RecordMainThread();
     if (!tool_support::ArmFaultsFromEnvironment())
         return Fail("VELMORA_FAULT names no fault");
     ConsoleBase console;
-    gpConsole = &console;
+    SetEngineConsole(&console);
     console.AddListener(new StderrListener);
     if (argc >= 4 && std::strcmp(argv[1], "convert") == 0)
         return Convert(argc, argv);

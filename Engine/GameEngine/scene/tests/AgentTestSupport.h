@@ -89,7 +89,6 @@ private:
     ScopedSeam<ProceduralSeam> mProcedural{this};
     ScopedSeam<AnimationSeam> mSkeleton{this};
 };
-};
 
 // The agent type as the script runtime sees it once scenes are installed,
 // answered by the scene recorder for as long as the object lives.

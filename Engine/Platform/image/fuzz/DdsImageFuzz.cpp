@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "core/console/PlatformDebugOutput.h"
+#include "core/seams/ShellSeam.h"
 #include "core/thread/Thread.h"
 #include "Platform/image/dds/DdsFile.h"
 #include "Platform/image/ImageFromDds.h"
@@ -30,12 +30,19 @@ void LoadAndWriteBack(const uint8_t* data, size_t size, const ImageRequest& requ
         std::abort();
 }
 
+class QuietTraces : public ShellSeam {
+public:
+    void PlatformDebugPrint(const char*) override {}
+};
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool ready = [] {
-        SetPlatformDebugSink([](const char*) {});
+        // Engine traces stay off the fuzzer's output.
+        static QuietTraces sQuiet;
+        ShellSeam::Install(&sQuiet);
         Thread::RecordMainThread();
         return true;
     }();
