@@ -67,8 +67,8 @@ public:
     // playing controller's weight, read once after the sample is computed.
     virtual void ComputeValue(void* output, float time, const float* contribution) = 0;
     // Mixers collect contributions; other values ignore them.
-    virtual void AddValue(PlaybackController* controller, AnimationValueInterfaceBase* value,
-                          const float* contribution, int unused);
+    virtual void AddValue(PlaybackController* controller, AnimationValueInterfaceBase* value, const float* contribution,
+                          int unused);
     virtual bool RemoveValue(AnimationValueInterfaceBase* value);
     virtual bool IsConstant() const { return false; }
     virtual bool IsEmpty() const { return false; }

@@ -67,7 +67,8 @@ MetaOpResult EnumWrapperFromString(const char* messageName, void* pObj, MetaClas
         }
     }
     if (ConsoleBase* console = LineConsole())
-        *console << "MetaOperation_FromString: " << messageName << " - Enum value " << "\"" << text->c_str() << "\""
+        *console << "MetaOperation_FromString: " << messageName << " - Enum value "
+                 << "\"" << text->c_str() << "\""
                  << " not found!\n";
     return eMetaOp_Fail;
 }
@@ -86,6 +87,8 @@ MetaOpResult EnumWrapperToString(const char* messageName, void* pObj, MetaClassD
         }
     }
     if (ConsoleBase* console = LineConsole())
-        *console << "MetaOperation_Totring: " << messageName << " - Value " << "\"" << *value << "\"" << " not found!\n";
+        *console << "MetaOperation_Totring: " << messageName << " - Value "
+                 << "\"" << *value << "\""
+                 << " not found!\n";
     return eMetaOp_Fail;
 }

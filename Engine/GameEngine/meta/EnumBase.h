@@ -61,8 +61,8 @@ struct EnumWrapperDescriber {
         d->InstallSpecializedOperation(&sOperations[0], eMetaOpConvertFrom, &EnumBase::MetaOperation_ConvertFrom);
         d->InstallSpecializedOperation(&sOperations[1], eMetaOpFromString, &FromString);
         d->InstallSpecializedOperation(&sOperations[2], eMetaOpToString, &ToString);
-        MetaMemberDescription* value = d->AddMember(&sValue, "mVal", MetaMemberOffset(&W::mVal),
-                                                    eMetaMember_EnumValues, &GetMetaClassDescription<int>);
+        MetaMemberDescription* value = d->AddMember(&sValue, "mVal", MetaMemberOffset(&W::mVal), eMetaMember_EnumValues,
+                                                    &GetMetaClassDescription<int>);
         for (int i = 0; i < count; ++i)
             value->AddEnumValue(&records[i], names[i], values[i]);
         d->AddMember(&sBase, "Baseclass_EnumBase", 0, eMetaMember_BaseClass, &GetMetaClassDescription<EnumBase>);

@@ -4,11 +4,11 @@
 
 #include "animvalues/AnimatedValueInterface.h"
 #include "animvalues/keyframes/EnumeTangentModes.h"
-#include "animvalues/keyframes/KeyInterval.h"
 #include "animvalues/keyframes/KeyframeDefaultValue.h"
-#include "animvalues/keyframes/KeyframeSampleBase.h"
 #include "animvalues/keyframes/KeyframedValueInterface.h"
 #include "animvalues/keyframes/KeyframedValueSerializer.h"
+#include "animvalues/keyframes/KeyframeSampleBase.h"
+#include "animvalues/keyframes/KeyInterval.h"
 #include "animvalues/sampling/KeyframeSampler.h"
 #include "animvalues/sampling/KeyframeSampling.h"
 #include "containers/DCArray.h"
@@ -83,10 +83,7 @@ public:
         }
         return count;
     }
-    MetaClassDescription* GetMetaClassDescription() override
-    {
-        return ::GetMetaClassDescription<KeyframedValue<T>>();
-    }
+    MetaClassDescription* GetMetaClassDescription() override { return ::GetMetaClassDescription<KeyframedValue<T>>(); }
     void* GetObjectAddress() override { return static_cast<KeyframedValue*>(this); }
 
     // ---- keyframed value interface
@@ -241,8 +238,8 @@ MetaOpResult KeyframedValue<T>::Sample::MetaOperation_Equivalence(void* pObj, Me
     const auto* a = static_cast<const Sample*>(pObj);
     const auto* b = static_cast<const Sample*>(request->mpOther);
     request->mbEqual = a && b && a->mTime == b->mTime && a->mRecipTimeToNextSample == b->mRecipTimeToNextSample &&
-                       a->mbInterpolateToNextKey == b->mbInterpolateToNextKey &&
-                       a->mTangentMode == b->mTangentMode && ContainerSerialization::Equivalent(a->mValue, b->mValue);
+                       a->mbInterpolateToNextKey == b->mbInterpolateToNextKey && a->mTangentMode == b->mTangentMode &&
+                       ContainerSerialization::Equivalent(a->mValue, b->mValue);
     return eMetaOp_Succeed;
 }
 

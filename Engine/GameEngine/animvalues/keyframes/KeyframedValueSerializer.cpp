@@ -83,8 +83,8 @@ int BeginKeys(MetaStream& stream, MetaClassDescription* curveType, MetaClassDesc
     const int64_t minKeyBytes = kMinKeyHeadBytes + (IsFramed(valueType) && stream.HasMemberBlocks() ? 4 : 0);
     const int64_t left = stream.GetBytesLeftInBlock();
     if (int64_t(count) * minKeyBytes > left) {
-        ConsolePrintf(0, nullptr, "%s: %d keys cannot fit in the %lld bytes left\n",
-                      curveType->GetTypeName().c_str(), int(count), static_cast<long long>(left));
+        ConsolePrintf(0, nullptr, "%s: %d keys cannot fit in the %lld bytes left\n", curveType->GetTypeName().c_str(),
+                      int(count), static_cast<long long>(left));
         stream.SetFailed();
         return -1;
     }
@@ -109,8 +109,7 @@ void ReadKeyHead(MetaStream& stream, KeyframeSampleBase& key, MetaOperation bool
 
 void ReportShortRead(MetaClassDescription* curveType, int done, int count)
 {
-    ConsolePrintf(0, nullptr, "%s: stream ended after %d of %d keys\n", curveType->GetTypeName().c_str(), done,
-                  count);
+    ConsolePrintf(0, nullptr, "%s: stream ended after %d of %d keys\n", curveType->GetTypeName().c_str(), done, count);
 }
 
 } // namespace KeyframedValueSerializer

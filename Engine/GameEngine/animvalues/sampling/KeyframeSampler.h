@@ -113,8 +113,7 @@ void Output(AnimationValueInterfaceBase& value, ComputedValue<T>& out, const T& 
 
 // Sample and Output together: the body of ComputeValue of every key form.
 template <class T, class Keys>
-void Compute(AnimationValueInterfaceBase& value, const Keys& keys, void* output, float time,
-             const float* contribution)
+void Compute(AnimationValueInterfaceBase& value, const Keys& keys, void* output, float time, const float* contribution)
 {
     auto* out = static_cast<ComputedValue<T>*>(output);
     if (!out)

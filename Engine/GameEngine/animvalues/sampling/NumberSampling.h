@@ -20,7 +20,9 @@ struct NumberKeyframeSampling : KeyframeSamplingRules<T, NumberKeyframeSampling<
 };
 
 template <>
-struct KeyframeSampling<float> : NumberKeyframeSampling<float> {};
+struct KeyframeSampling<float> : NumberKeyframeSampling<float> {
+};
 
 template <>
-struct KeyframeSampling<Vector3> : NumberKeyframeSampling<Vector3> {};
+struct KeyframeSampling<Vector3> : NumberKeyframeSampling<Vector3> {
+};

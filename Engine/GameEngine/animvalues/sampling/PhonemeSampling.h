@@ -9,8 +9,8 @@ template <>
 struct KeyframeSampling<PhonemeKey> : KeyframeSamplingRules<PhonemeKey, KeyframeSampling<PhonemeKey>> {
     static void Empty(PhonemeKey& out) { out = PhonemeKey::kDefault; }
     static void TwoKey(PhonemeKey& out, const PhonemeKey& a, const PhonemeKey&, float) { out = a; }
-    static void FourPoint(PhonemeKey& out, const PhonemeKey&, const PhonemeKey&, const PhonemeKey&,
-                          const PhonemeKey&, float)
+    static void FourPoint(PhonemeKey& out, const PhonemeKey&, const PhonemeKey&, const PhonemeKey&, const PhonemeKey&,
+                          float)
     {
         out = PhonemeKey::kDefault;
     }

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <vector>
 
+#include "../KeyframeTestCurves.h"
 #include "animvalues/AnimationMixerInterface.h"
 #include "animvalues/PhonemeKey.h"
-#include "../KeyframeTestCurves.h"
 
 using namespace animvalues_test;
 
@@ -202,9 +202,8 @@ TEST(KeyframeSamplingTest, QuaternionCurves)
 
     // The spline is renormalised: the sum of nested slerps of unit rotations
     // is not quite unit length.
-    auto smooth = MakeCurve<Quaternion>({{0.0f, Quaternion::Identity, M},
-                                         {1.0f, quarterTurn, M},
-                                         {2.0f, Quaternion(Vector3::Left, 1.0f), M}});
+    auto smooth = MakeCurve<Quaternion>(
+        {{0.0f, Quaternion::Identity, M}, {1.0f, quarterTurn, M}, {2.0f, Quaternion(Vector3::Left, 1.0f), M}});
     const Quaternion q = ValueAt(smooth, 0.6f);
     EXPECT_NEAR(q.Dot(q), 1.0f, 1e-6f);
     Quaternion keys[4] = {Quaternion::Identity, Quaternion::Identity, quarterTurn, Quaternion(Vector3::Left, 1.0f)};
@@ -274,8 +273,8 @@ TEST(KeyframeSamplingTest, AdditiveValuesScaleByTheirType)
 TEST(KeyframeSamplingTest, TransformsWeightRotationAndTranslationAlike)
 {
     const Quaternion turn(Vector3::Up, 1.0f);
-    auto curve = MakeCurve<Transform>({{0.0f, Transform(Quaternion::Identity, Vector3(0, 0, 0))},
-                                       {1.0f, Transform(turn, Vector3(2, 4, 8))}});
+    auto curve = MakeCurve<Transform>(
+        {{0.0f, Transform(Quaternion::Identity, Vector3(0, 0, 0))}, {1.0f, Transform(turn, Vector3(2, 4, 8))}});
     const ComputedValue<Transform> out = SampleAt(curve, 0.25f, 0.6f);
     Quaternion rotation;
     Quaternion::Slerp(rotation, Quaternion::Identity, turn, 0.25f);
@@ -284,8 +283,8 @@ TEST(KeyframeSamplingTest, TransformsWeightRotationAndTranslationAlike)
     EXPECT_EQ(out.mRotationContribution, 0.6f);
 
     // Flat keys: the rotation spline renormalised, the translation eased.
-    auto flat = MakeCurve<Transform>({{0.0f, Transform(Quaternion::Identity, Vector3(0, 0, 0)), F},
-                                      {1.0f, Transform(turn, Vector3(1, 0, 0)), F}});
+    auto flat = MakeCurve<Transform>(
+        {{0.0f, Transform(Quaternion::Identity, Vector3(0, 0, 0)), F}, {1.0f, Transform(turn, Vector3(1, 0, 0)), F}});
     const Transform eased = ValueAt(flat, 0.25f);
     EXPECT_EQ(eased.mTrans, Vector3(0.15625f, 0, 0));
     EXPECT_NEAR(eased.mRot.Dot(eased.mRot), 1.0f, 1e-6f);
