@@ -1,10 +1,7 @@
 #pragma once
 
-#include <cmath>
-#include <cstdint>
-#include <limits>
-
 #include "core/math/Quaternion.h"
+#include "core/math/SaturatingConversion.h"
 #include "core/math/Transform.h"
 #include "core/math/Vector3.h"
 
@@ -38,37 +35,23 @@ public:
     T c0{}, c1{}, c2{}, c3{};
 };
 
-// Toward zero in extended precision, stopping at the ends of the int range
-// (NaN gives 0), as the integer rules truncate.
-inline int TruncateExtendedToInt(long double value)
-{
-    constexpr long double kEnd = 2147483648.0L;
-    if (std::isnan(value))
-        return 0;
-    if (value >= kEnd)
-        return std::numeric_limits<int>::max();
-    if (value <= -kEnd)
-        return std::numeric_limits<int>::min();
-    return static_cast<int>(value);
-}
-
 // Integers: the coefficients are computed in extended precision and truncated
-// toward zero; so is the cubic.
+// toward zero; so is the cubic. Results beyond the int range stop at its ends.
 template <>
 class CatmullRomSpline<int> {
 public:
     void Init(int p0, int p1, int p2, int p3)
     {
         const long double a = p0, b = p1, c = p2, d = p3;
-        c0 = TruncateExtendedToInt(-0.5L * a + 1.5L * b - 1.5L * c + 0.5L * d);
-        c1 = TruncateExtendedToInt(a - 2.5L * b + 2.0L * c - 0.5L * d);
-        c2 = TruncateExtendedToInt(-0.5L * a + 0.5L * c);
+        c0 = SaturatingTo<int>(-0.5L * a + 1.5L * b - 1.5L * c + 0.5L * d);
+        c1 = SaturatingTo<int>(a - 2.5L * b + 2.0L * c - 0.5L * d);
+        c2 = SaturatingTo<int>(-0.5L * a + 0.5L * c);
         c3 = p1;
     }
     int Evaluate(float s) const
     {
         const long double u = CatmullRomSpline<float>::ClampUnit(s);
-        return TruncateExtendedToInt(((c0 * u + c1) * u + c2) * u + c3);
+        return SaturatingTo<int>(((c0 * u + c1) * u + c2) * u + c3);
     }
 
     int c0 = 0, c1 = 0, c2 = 0, c3 = 0;

@@ -5,6 +5,7 @@
 
 #include "animvalues/sampling/CatmullRomSpline.h"
 #include "animvalues/sampling/KeyframeSamplingRules.h"
+#include "core/math/SaturatingConversion.h"
 
 // Integers: a + trunc((b - a) s), the difference times the single-precision
 // s in extended precision. An additive sample is stored unscaled.
@@ -15,7 +16,7 @@ struct KeyframeSampling<int> : KeyframeSamplingRules<int, KeyframeSampling<int>>
     {
         const long double step = static_cast<long double>(int64_t(b) - int64_t(a)) * static_cast<long double>(s);
         // Sums beyond the int range (an unclamped s far outside the keys) stop at its ends.
-        out = TruncateExtendedToInt(static_cast<long double>(a) + (std::isnan(step) ? 0.0L : std::trunc(step)));
+        out = SaturatingTo<int>(static_cast<long double>(a) + (std::isnan(step) ? 0.0L : std::trunc(step)));
     }
     static void FourPoint(int& out, int p0, int p1, int p2, int p3, float s)
     {

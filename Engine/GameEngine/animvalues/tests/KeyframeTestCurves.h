@@ -1,6 +1,6 @@
 #pragma once
 
-#include <initializer_list>
+#include <vector>
 
 #include "animvalues/ComputedValue.h"
 #include "animvalues/keyframes/KeyframedValue.h"
@@ -20,7 +20,7 @@ struct Key {
 // Keys in the order given, with the reciprocal times derived and the tangent
 // modes as given (UpdateRecipTimes would settle unknown ones).
 template <class T>
-KeyframedValue<T> MakeCurve(std::initializer_list<Key<T>> keys)
+KeyframedValue<T> MakeCurve(const std::vector<Key<T>>& keys)
 {
     KeyframedValue<T> curve;
     for (const Key<T>& key : keys) {

@@ -25,20 +25,6 @@ struct FloatCase {
     float expected;
 };
 
-KeyframedValue<float> CurveOf(const std::vector<Key<float>>& keys)
-{
-    KeyframedValue<float> curve;
-    for (const Key<float>& key : keys) {
-        KeyframedValue<float>::Sample sample;
-        sample.mTime = key.mTime;
-        sample.mValue = key.mValue;
-        sample.mTangentMode = key.mMode;
-        curve.mSamples.Add(sample);
-    }
-    curve.RecomputeRecipTimes();
-    return curve;
-}
-
 bool SameBits(float a, float b)
 {
     return std::memcmp(&a, &b, sizeof(a)) == 0;
@@ -70,7 +56,7 @@ TEST(KeyframeSamplingTest, FloatCurvesByTangentMode)
         {"no keys", {}, 1.0f, 0.0f},
     };
     for (const FloatCase& c : cases) {
-        KeyframedValue<float> curve = CurveOf(c.keys);
+        KeyframedValue<float> curve = MakeCurve<float>(c.keys);
         EXPECT_TRUE(SameBits(ValueAt(curve, c.time), c.expected))
             << c.what << ": " << ValueAt(curve, c.time) << " != " << c.expected;
     }
@@ -79,7 +65,8 @@ TEST(KeyframeSamplingTest, FloatCurvesByTangentMode)
 // The spline of four irregular keys, computed step by step in single precision.
 TEST(KeyframeSamplingTest, FloatSplineRoundsEveryStep)
 {
-    KeyframedValue<float> curve = CurveOf({{0.0f, 1.3f, M}, {0.7f, -2.1f, M}, {1.9f, 5.7f, M}, {2.2f, 0.4f, M}});
+    KeyframedValue<float> curve =
+        MakeCurve<float>({{0.0f, 1.3f, M}, {0.7f, -2.1f, M}, {1.9f, 5.7f, M}, {2.2f, 0.4f, M}});
     const float t = 1.3f;
     const float recip = 1.0f / (1.9f - 0.7f);
     const float s = (t - 0.7f) * recip;
@@ -149,15 +136,7 @@ TEST(KeyframeSamplingTest, IntegersTruncateTowardZero)
         {"no keys", {}, 0.5f, 0},
     };
     for (const Case& c : cases) {
-        KeyframedValue<int> curve;
-        for (const Key<int>& key : c.keys) {
-            KeyframedValue<int>::Sample sample;
-            sample.mTime = key.mTime;
-            sample.mValue = key.mValue;
-            sample.mTangentMode = key.mMode;
-            curve.mSamples.Add(sample);
-        }
-        curve.RecomputeRecipTimes();
+        KeyframedValue<int> curve = MakeCurve<int>(c.keys);
         EXPECT_EQ(ValueAt(curve, c.time), c.expected) << c.what;
     }
 }
