@@ -101,6 +101,15 @@ public:
     void ClearFlag(uint32_t mask) override { this->mFlags &= ~mask; }
     int GetValueKind() override { return AnimationValueInterfaceBase::GetValueKind(); }
 
+    // The keyframed curve of this value type that `value` is part of, or null
+    // when the value is of another class (compared by description).
+    static KeyframedValue* FromValue(AnimationValueInterfaceBase* value)
+    {
+        if (!value || value->GetMetaClassDescription() != ::GetMetaClassDescription<KeyframedValue<T>>())
+            return nullptr;
+        return static_cast<KeyframedValue*>(static_cast<AnimatedValueInterface<T>*>(value));
+    }
+
     // For keys set directly: derives every reciprocal interval and settles
     // the tangent modes left unknown (Knot where the key interpolates, else
     // Stepped; types that only switch step always).

@@ -191,6 +191,15 @@ TEST(AnimationValueInterfaceBaseTest, DescriptionsListTheStoredMembers)
         EXPECT_EQ(curve->mFirstOperation->mNext, nullptr);
     }
 
+    // The base members lead to the parts where they are.
+    KeyframedValue<Transform> object;
+    MetaClassDescription* curveType = GetMetaClassDescription<KeyframedValue<Transform>>();
+    EXPECT_EQ(curveType->CastToBaseClass(&object, base), static_cast<AnimationValueInterfaceBase*>(&object));
+    EXPECT_EQ(curveType->CastToBaseClass(&object, GetMetaClassDescription<KeyframedValueInterface>()),
+              static_cast<KeyframedValueInterface*>(&object));
+    EXPECT_EQ(curveType->FindMember(String("mSamples"))->mOffset,
+              uint32_t(reinterpret_cast<char*>(&object.mSamples) - reinterpret_cast<char*>(&object)));
+
     MetaClassDescription* sample = GetMetaClassDescription<KeyframedValue<Quaternion>::Sample>();
     EXPECT_EQ(MemberNames(sample),
               (Names{"mTime", "mbInterpolateToNextKey", "mTangentMode", "mValue", "mRecipTimeToNextSample"}));

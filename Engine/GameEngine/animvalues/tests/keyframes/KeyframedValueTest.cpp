@@ -67,6 +67,17 @@ TEST(KeyframedValueTest, RangeAndKeyAccess)
     EXPECT_EQ(timed.FindSampleAtTime(10.0f), 3);
 }
 
+TEST(KeyframedValueTest, FromValueRecognisesTheCurveType)
+{
+    KeyframedValue<bool> curve;
+    AnimationValueInterfaceBase* value = &curve;
+    EXPECT_EQ(KeyframedValue<bool>::FromValue(value), &curve);
+    EXPECT_EQ(KeyframedValue<float>::FromValue(value), nullptr);
+    EXPECT_EQ(KeyframedValue<bool>::FromValue(nullptr), nullptr);
+    AnimatedValueInterface<bool> plain;
+    EXPECT_EQ(KeyframedValue<bool>::FromValue(&plain), nullptr);
+}
+
 TEST(KeyframedValueTest, UpdateRecipTimes)
 {
     struct Case {
