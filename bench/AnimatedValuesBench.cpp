@@ -17,6 +17,7 @@
 
 #include "animvalues/ComputedValue.h"
 #include "animvalues/keyframes/KeyframedValue.h"
+#include "BenchRandom.h"
 #include "meta/MathTypeDescriptions.h"
 #include "TimeRecordingReporter.h"
 
@@ -68,23 +69,7 @@ namespace {
 constexpr int64_t kSamples = 1000000;
 constexpr int kTimes = 1 << 16;
 
-uint32_t NextRandom(uint32_t& state)
-{
-    state = state * 1664525u + 1013904223u;
-    return state >> 8;
-}
-
-float RandomFloat(uint32_t& state, float lo, float hi)
-{
-    return lo + (hi - lo) * static_cast<float>(NextRandom(state) & 0xFFFF) / 65535.0f;
-}
-
-Quaternion RandomRotation(uint32_t& state)
-{
-    Quaternion q(RandomFloat(state, -1, 1), RandomFloat(state, -1, 1), RandomFloat(state, -1, 1),
-                 RandomFloat(state, -1, 1));
-    return q.Normalize();
-}
+using namespace bench_random;
 
 template <class T>
 T RandomValue(uint32_t& state);
@@ -180,12 +165,13 @@ PlainKeys MakePlainKeys(int keys)
     return plain;
 }
 
-// Index of the left key, clamped to the ends.
-int FindLeft(const std::vector<float>& keyTimes, float t)
+// The left key (clamped to the ends) and the fraction toward the next one.
+int FindLeft(const std::vector<float>& keyTimes, float t, float& s)
 {
     const auto it = std::upper_bound(keyTimes.begin(), keyTimes.end(), t);
-    const int right = int(it - keyTimes.begin());
-    return std::clamp(right - 1, 0, int(keyTimes.size()) - 2);
+    const int lo = std::clamp(int(it - keyTimes.begin()) - 1, 0, int(keyTimes.size()) - 2);
+    s = std::clamp((t - keyTimes[lo]) / (keyTimes[lo + 1] - keyTimes[lo]), 0.0f, 1.0f);
+    return lo;
 }
 
 void BM_ReferenceFloatLerp(benchmark::State& state)
@@ -194,9 +180,8 @@ void BM_ReferenceFloatLerp(benchmark::State& state)
     const std::vector<float> times = RandomTimes(keys.mTimes.back());
     size_t i = 0;
     for (auto _ : state) {
-        const float t = times[i++ & (kTimes - 1)];
-        const int lo = FindLeft(keys.mTimes, t);
-        const float s = std::clamp((t - keys.mTimes[lo]) / (keys.mTimes[lo + 1] - keys.mTimes[lo]), 0.0f, 1.0f);
+        float s = 0.0f;
+        const int lo = FindLeft(keys.mTimes, times[i++ & (kTimes - 1)], s);
         float v = keys.mValues[lo] + (keys.mValues[lo + 1] - keys.mValues[lo]) * s;
         benchmark::DoNotOptimize(v);
     }
@@ -208,9 +193,8 @@ void BM_ReferenceQuaternionSlerp(benchmark::State& state)
     const std::vector<float> times = RandomTimes(keys.mTimes.back());
     size_t i = 0;
     for (auto _ : state) {
-        const float t = times[i++ & (kTimes - 1)];
-        const int lo = FindLeft(keys.mTimes, t);
-        const float s = std::clamp((t - keys.mTimes[lo]) / (keys.mTimes[lo + 1] - keys.mTimes[lo]), 0.0f, 1.0f);
+        float s = 0.0f;
+        const int lo = FindLeft(keys.mTimes, times[i++ & (kTimes - 1)], s);
         Quaternion q;
         Quaternion::Slerp(q, keys.mRotations[lo], keys.mRotations[lo + 1], s);
         benchmark::DoNotOptimize(q);

@@ -67,13 +67,18 @@ TEST(EnumBaseTest, TextAndConversionsNameTheWrapper)
     EXPECT_EQ(capture.Text(), "MetaOperation_FromString: EnumWeather - Enum value \"Rainy\" not found!\n"
                               "MetaOperation_Totring: EnumWeather - Value \"0\" not found!\n");
 
-    // Only an int converts.
+    // Any int converts, also one without a name; nothing else does.
+    int number = 7;
     float notInt = 1.0f;
     ConvertFromInfo info;
+    info.mpFromObject = &number;
+    info.mpFromObjDescription = GetMetaClassDescription<int>();
+    EXPECT_EQ(RunOperation(w, eMetaOpConvertFrom, &info), eMetaOp_Succeed);
+    EXPECT_EQ(w.mVal, 7);
     info.mpFromObject = &notInt;
     info.mpFromObjDescription = GetMetaClassDescription<float>();
     EXPECT_EQ(RunOperation(w, eMetaOpConvertFrom, &info), eMetaOp_NotImplemented);
-    EXPECT_EQ(w.mVal, 0);
+    EXPECT_EQ(w.mVal, 7);
 }
 
 TEST(EnumBaseTest, StoredAsTheIntAlone)

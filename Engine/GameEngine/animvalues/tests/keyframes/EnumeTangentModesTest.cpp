@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "animvalues/keyframes/EnumeTangentModes.h"
-#include "meta/MetaOperationRequests.h"
 #include "support/ConsoleCapture.h"
 
 using velmora_test::ConsoleCapture;
@@ -86,7 +85,7 @@ TEST(EnumeTangentModesTest, TextConversions)
     }
 }
 
-TEST(EnumeTangentModesTest, StoredAsItsIntAndConvertedFromInts)
+TEST(EnumeTangentModesTest, DescribedAsAnEnumerationWrapper)
 {
     MetaClassDescription* type = GetMetaClassDescription<EnumeTangentModes>();
     EXPECT_EQ(type->mFlags & 0x8008u, 0x8008u);
@@ -96,13 +95,4 @@ TEST(EnumeTangentModesTest, StoredAsItsIntAndConvertedFromInts)
     ASSERT_NE(type->mFirstMember->mNext, nullptr);
     EXPECT_STREQ(type->mFirstMember->mNext->mName, "Baseclass_EnumBase");
     EXPECT_TRUE(type->mFirstMember->mNext->GetMemberTypeDescription()->mFlags & eMetaClass_NotSerialized);
-
-    // Any int converts, also one without a name.
-    EnumeTangentModes mode;
-    int source = 7;
-    ConvertFromInfo info;
-    info.mpFromObject = &source;
-    info.mpFromObjDescription = GetMetaClassDescription<int>();
-    EXPECT_EQ(RunOperation(mode, eMetaOpConvertFrom, &info), eMetaOp_Succeed);
-    EXPECT_EQ(mode.mVal, 7);
 }
