@@ -7,6 +7,7 @@
 #include "animvalues/ComputedValue.h"
 #include "animvalues/keyframes/KeyframedValue.h"
 #include "animvalues/PhonemeKey.h"
+#include "Install/EngineInstall.h"
 #include "meta/MathTypeDescriptions.h"
 #include "meta/MetaStreamMemory.h"
 #include "meta/SerializedVersionInfo.h"
@@ -38,11 +39,7 @@ void ReadAndSample(const uint8_t* data, size_t size, bool direct)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool registered = [] {
-        MetaClassDescription::RegisterAll();
-        return true;
-    }();
-    (void)registered;
+    static EngineInstall<EngineLibrary::eMeta> sEngine;
     if (size < 2 || size > (1u << 20))
         return 0;
     const bool direct = (data[1] & 1) != 0;

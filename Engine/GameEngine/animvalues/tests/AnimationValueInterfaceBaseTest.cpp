@@ -5,6 +5,7 @@
 
 #include "animvalues/AnimationValueSerializeContext.h"
 #include "animvalues/PhonemeKey.h"
+#include "Install/EngineInstall.h"
 #include "KeyframeTestCurves.h"
 #include "meta/MetaStreamMemory.h"
 
@@ -107,7 +108,7 @@ TEST(AnimationValueInterfaceBaseTest, DynamicDescriptionFindsTheCompleteObject)
 // reached through its animated-value part is written whole.
 TEST(AnimationValueInterfaceBaseTest, SerializeGoesThroughTheObjectsDescription)
 {
-    MetaClassDescription::RegisterAll();
+    EngineInstall<EngineLibrary::eMeta> engine;
     auto curve = MakeCurve<float>({{0.0f, 1.0f}, {1.0f, 2.0f}});
     AnimationValueInterfaceBase& value = curve;
     MetaStreamMemory written;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "animvalues/PhonemeKey.h"
+#include "Install/EngineInstall.h"
 #include "meta/MetaOperationRequests.h"
 #include "meta/MetaStreamMemory.h"
 
@@ -46,7 +47,7 @@ TEST(PhonemeKeyTest, EquivalenceIsExact)
 // The five members in order; the Symbol with its empty debug text.
 TEST(PhonemeKeyTest, SerializesItsMembers)
 {
-    MetaClassDescription::RegisterAll();
+    EngineInstall<EngineLibrary::eMeta> engine;
     PhonemeKey key{Symbol("MM"), 0.25f, 0.5f, 0.75f, 0.5f};
     MetaStreamMemory writer;
     MetaClassDescription* type = GetMetaClassDescription<PhonemeKey>();

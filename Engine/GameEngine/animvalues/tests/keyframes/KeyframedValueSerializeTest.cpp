@@ -9,6 +9,7 @@
 #include "animvalues/PhonemeKey.h"
 #include "filesys/FileInterface_MemBuffer.h"
 #include "filesys/FileMemory.h"
+#include "Install/EngineInstall.h"
 #include "meta/MetaStreamMemory.h"
 #include "meta/SerializedVersionInfo.h"
 #include "support/ConsoleCapture.h"
@@ -22,7 +23,7 @@ using Bytes = std::vector<uint8_t>;
 
 class KeyframedValueSerializeTest : public ::testing::Test {
 protected:
-    void SetUp() override { MetaClassDescription::RegisterAll(); }
+    EngineInstall<EngineLibrary::eMeta> mEngine;
     ConsoleCapture mCapture;
 };
 
@@ -316,7 +317,7 @@ TEST_F(KeyframedValueSerializeTest, KeyCountsAreBoundedByTheBytesLeft)
         Bytes bytes = header(2, 8 + 13 + 7);
         key(bytes, 0.0f, 1.0f);
         key(bytes, 1.0f, 2.0f);
-        bytes.resize(bytes.size() - 6);
+        bytes.erase(bytes.end() - 6, bytes.end());
         KeyframedValue<float> curve;
         DirectReader reader(bytes, &curve);
         EXPECT_EQ(Serialize(curve, reader.mStream), eMetaOp_Fail);
