@@ -77,11 +77,11 @@ public:
     // A depth-stencil buffer in the default pool; a multisampled one pairs
     // only with targets of the same type and quality.
     virtual GfxResult CreateDepthStencilSurface(uint32_t width, uint32_t height, SurfaceFormat format,
-                                                uint32_t multiSampleType, uint32_t multiSampleQuality,
-                                                bool discard, GfxSurface** out) = 0;
+                                                uint32_t multiSampleType, uint32_t multiSampleQuality, bool discard,
+                                                GfxSurface** out) = 0;
     // A lockable system-memory surface (GetFrontBufferData copies into one).
-    virtual GfxResult CreateOffscreenPlainSurface(uint32_t width, uint32_t height, SurfaceFormat format,
-                                                  GfxPool pool, GfxSurface** out) = 0;
+    virtual GfxResult CreateOffscreenPlainSurface(uint32_t width, uint32_t height, SurfaceFormat format, GfxPool pool,
+                                                  GfxSurface** out) = 0;
     // `elements` ends with kGfxVertexElementEnd (at most kGfxMaxVertexElements before it).
     virtual GfxResult CreateVertexDeclaration(const GfxVertexElement* elements, GfxVertexDeclaration** out) = 0;
     // Refused (eResultInvalidCall) when the language is not among the caps'
@@ -147,8 +147,7 @@ public:
     virtual GfxResult SetVertexDeclaration(GfxVertexDeclaration* declaration) = 0;
     // GfxVertexFormat bits of user-memory draws without a declaration.
     virtual GfxResult SetFVF(uint32_t vertexFormat) = 0;
-    virtual GfxResult SetStreamSource(uint32_t stream, GfxVertexBuffer* buffer, uint32_t offset,
-                                      uint32_t stride) = 0;
+    virtual GfxResult SetStreamSource(uint32_t stream, GfxVertexBuffer* buffer, uint32_t offset, uint32_t stride) = 0;
     virtual GfxResult SetIndices(GfxIndexBuffer* buffer) = 0;
     // Null unbinds; `stage` as for SetSamplerState.
     virtual GfxResult SetTexture(uint32_t stage, GfxTexture* texture) = 0;

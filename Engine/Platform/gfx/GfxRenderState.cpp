@@ -5,7 +5,18 @@
 
 namespace {
 
-enum ValueKind : uint8_t { eBool, eCompareValue, eBlendValue, eBlendOpValue, eCullValue, eStencilOpValue, eMask4, eByte, eAny, eFloat };
+enum ValueKind : uint8_t {
+    eBool,
+    eCompareValue,
+    eBlendValue,
+    eBlendOpValue,
+    eCullValue,
+    eStencilOpValue,
+    eMask4,
+    eByte,
+    eAny,
+    eFloat
+};
 
 struct StateInfo {
     const char* mpName;

@@ -11,10 +11,9 @@ struct StateInfo {
 };
 
 constexpr StateInfo kStates[eSamplerStateCount] = {
-    {"AddressU", eAddressWrap},    {"AddressV", eAddressWrap},   {"AddressW", eAddressWrap},
-    {"BorderColor", 0},            {"MagFilter", eFilterPoint},  {"MinFilter", eFilterPoint},
-    {"MipFilter", eFilterNone},    {"MipMapLodBias", 0},         {"MaxMipLevel", 0},
-    {"MaxAnisotropy", 1},          {"SRGBTexture", 0},
+    {"AddressU", eAddressWrap},  {"AddressV", eAddressWrap},  {"AddressW", eAddressWrap}, {"BorderColor", 0},
+    {"MagFilter", eFilterPoint}, {"MinFilter", eFilterPoint}, {"MipFilter", eFilterNone}, {"MipMapLodBias", 0},
+    {"MaxMipLevel", 0},          {"MaxAnisotropy", 1},        {"SRGBTexture", 0},
 };
 
 } // namespace

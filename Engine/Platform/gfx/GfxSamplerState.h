@@ -11,7 +11,8 @@ constexpr uint32_t kGfxVertexSamplers = 4;
 // Whether `stage` names a sampler (pixel or vertex).
 constexpr bool GfxIsSamplerStage(uint32_t stage)
 {
-    return stage < kGfxSamplerStages || (stage >= kGfxVertexSampler0 && stage < kGfxVertexSampler0 + kGfxVertexSamplers);
+    return stage < kGfxSamplerStages ||
+           (stage >= kGfxVertexSampler0 && stage < kGfxVertexSampler0 + kGfxVertexSamplers);
 }
 
 // Per-stage sampling states set with GfxDevice::SetSamplerState.

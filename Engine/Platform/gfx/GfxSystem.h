@@ -2,13 +2,13 @@
 
 #include <cstdint>
 
+#include "core/text/String.h"
 #include "Platform/gfx/GfxCaps.h"
 #include "Platform/gfx/GfxDisplayMode.h"
 #include "Platform/gfx/GfxObject.h"
 #include "Platform/gfx/GfxPresentParams.h"
 #include "Platform/gfx/GfxResourceDesc.h"
 #include "Platform/gfx/GfxResult.h"
-#include "core/text/String.h"
 
 class GfxDevice;
 
@@ -30,8 +30,7 @@ public:
     virtual GfxResult GetDeviceCaps(uint32_t adapter, GfxCaps& out) = 0;
     // The display modes of `format`, in the adapter's order.
     virtual uint32_t GetAdapterModeCount(uint32_t adapter, SurfaceFormat format) = 0;
-    virtual GfxResult EnumAdapterModes(uint32_t adapter, SurfaceFormat format, uint32_t index,
-                                       GfxDisplayMode& out) = 0;
+    virtual GfxResult EnumAdapterModes(uint32_t adapter, SurfaceFormat format, uint32_t index, GfxDisplayMode& out) = 0;
     // The mode the display shows now.
     virtual GfxResult GetAdapterDisplayMode(uint32_t adapter, GfxDisplayMode& out) = 0;
     // eResultOk when a resource of `type` (a GfxResourceType) in `format`,
@@ -42,8 +41,8 @@ public:
     // eResultOk when surfaces of `format` can be multisampled with `type`
     // (1: non-maskable with quality levels, 2..16 samples); `qualityLevels`
     // (may be null) then gets the number of quality levels, at least 1.
-    virtual GfxResult CheckDeviceMultiSampleType(uint32_t adapter, SurfaceFormat format, bool windowed,
-                                                 uint32_t type, uint32_t* qualityLevels) = 0;
+    virtual GfxResult CheckDeviceMultiSampleType(uint32_t adapter, SurfaceFormat format, bool windowed, uint32_t type,
+                                                 uint32_t* qualityLevels) = 0;
     // A device for `window` (GfxCreateFlags in `flags`); the device's back
     // buffer follows `params`, whose unknown back-buffer format becomes the
     // display's. Failures: eResultNotAvailable, eResultOutOfVideoMemory,

@@ -41,10 +41,19 @@ public:
     // Sends the states whose fields differ from the cache (all of them when
     // the cache is unknown) and makes `block` the cache; a block equal to the
     // cache costs three comparisons and no device call. Nothing without a device.
-    static void SetRenderStateBlock(const Z6RenderStateBlock& block);
+    static void SetRenderStateBlock(const Z6RenderStateBlock& block)
+    {
+        // Inline for the common case: the block already in the device.
+        if (block == sRenderStateCache && !(sRenderStateCache == sUnknownRenderStateBlock))
+            return;
+        ApplyRenderStateBlock(block);
+    }
     // Applies the cache with one field changed (the default block when the
     // cache is unknown, so no unset field reaches the device).
     static void SetSingleRenderState(int field, uint32_t value);
     // Device creation and reset: the next block sets every state.
     static void InvalidateRenderStateCache() { sRenderStateCache = sUnknownRenderStateBlock; }
+
+private:
+    static void ApplyRenderStateBlock(const Z6RenderStateBlock& block);
 };

@@ -70,7 +70,8 @@ uint32_t DeviceValue(const DeviceState& entry, const Block& block)
     case eAsStored: break;
     case ePlusOne: value += 1; break;
     case eCull:
-        if (block.GetRenderState(Block::eRSCullInvert) != 0 && (value == eCullClockwise || value == eCullCounterClockwise))
+        if (block.GetRenderState(Block::eRSCullInvert) != 0 &&
+            (value == eCullClockwise || value == eCullCounterClockwise))
             value = value == eCullClockwise ? eCullCounterClockwise : eCullClockwise;
         break;
     case eDepthBias: value = value != 0 ? std::bit_cast<uint32_t>(kDepthBias) : 0; break;
@@ -89,15 +90,13 @@ bool IsUnknown(const Block& block)
 
 } // namespace
 
-void RenderDevice::SetRenderStateBlock(const Z6RenderStateBlock& block)
+void RenderDevice::ApplyRenderStateBlock(const Z6RenderStateBlock& block)
 {
     if (sDevice == nullptr)
         return;
     Z6RenderStateBlock& cache = sRenderStateCache;
-    bool same = block.mData[0] == cache.mData[0] && block.mData[1] == cache.mData[1] &&
-                block.mData[2] == cache.mData[2];
     bool forceAll = IsUnknown(cache);
-    if (same && !forceAll)
+    if (block == cache && !forceAll)
         return;
     for (const DeviceState& entry : kDeviceStates) {
         if (forceAll || ((block.mData[entry.mWord] ^ cache.mData[entry.mWord]) & entry.mMask) != 0)

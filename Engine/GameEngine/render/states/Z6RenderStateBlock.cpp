@@ -16,17 +16,17 @@ struct BlendModeFields {
 
 // Indexed by blend mode + 1 (the first row is -1, none).
 constexpr BlendModeFields kBlendModes[] = {
-    {eTestOff, false, 0, 0, 0},                                                  // none
-    {eTestOff, false, 0, 0, 0},                                                  // normal
-    {eTestOff, true, eBlendOpAdd, eBlendSrcAlpha, eBlendInvSrcAlpha},            // alpha
-    {eTestGreater127, true, eBlendOpAdd, eBlendSrcAlpha, eBlendInvSrcAlpha},     // alpha, alpha test
-    {eTestGreater127, false, 0, 0, 0},                                           // alpha test
-    {eTestLess128, false, 0, 0, 0},                                              // inverse alpha test
-    {eTestOff, true, eBlendOpAdd, eBlendOne, eBlendOne},                         // add
-    {eTestOff, true, eBlendOpAdd, eBlendDestColor, eBlendZero},                  // multiply
-    {eTestOff, true, eBlendOpAdd, eBlendZero, eBlendInvSrcColor},                // inverse multiply
-    {eTestOff, true, eBlendOpAdd, eBlendSrcAlpha, eBlendOne},                    // alpha add
-    {eTestOff, true, eBlendOpRevSubtract, eBlendSrcAlpha, eBlendOne},            // alpha subtract
+    {eTestOff, false, 0, 0, 0},                                              // none
+    {eTestOff, false, 0, 0, 0},                                              // normal
+    {eTestOff, true, eBlendOpAdd, eBlendSrcAlpha, eBlendInvSrcAlpha},        // alpha
+    {eTestGreater127, true, eBlendOpAdd, eBlendSrcAlpha, eBlendInvSrcAlpha}, // alpha, alpha test
+    {eTestGreater127, false, 0, 0, 0},                                       // alpha test
+    {eTestLess128, false, 0, 0, 0},                                          // inverse alpha test
+    {eTestOff, true, eBlendOpAdd, eBlendOne, eBlendOne},                     // add
+    {eTestOff, true, eBlendOpAdd, eBlendDestColor, eBlendZero},              // multiply
+    {eTestOff, true, eBlendOpAdd, eBlendZero, eBlendInvSrcColor},            // inverse multiply
+    {eTestOff, true, eBlendOpAdd, eBlendSrcAlpha, eBlendOne},                // alpha add
+    {eTestOff, true, eBlendOpRevSubtract, eBlendSrcAlpha, eBlendOne},        // alpha subtract
 };
 
 bool IsSrcAlphaFactor(uint32_t factor)
@@ -75,9 +75,9 @@ uint32_t Z6RenderStateBlock::ComputeFlags() const
     uint32_t flags = 0;
     bool blended = GetRenderState(eRSAlphaBlendEnable) != 0;
     if (GetRenderState(eRSAlphaTestEnable) != 0 ||
-        (blended && (IsSrcAlphaFactor(GetRenderState(eRSSrcBlend)) || IsSrcAlphaFactor(GetRenderState(eRSDestBlend)) ||
-                     IsSrcAlphaFactor(GetRenderState(eRSSrcBlendAlpha)) ||
-                     IsSrcAlphaFactor(GetRenderState(eRSDestBlendAlpha)))))
+        (blended &&
+         (IsSrcAlphaFactor(GetRenderState(eRSSrcBlend)) || IsSrcAlphaFactor(GetRenderState(eRSDestBlend)) ||
+          IsSrcAlphaFactor(GetRenderState(eRSSrcBlendAlpha)) || IsSrcAlphaFactor(GetRenderState(eRSDestBlendAlpha)))))
         flags |= kFlagAlphaSorted;
     if (blended && GetRenderState(eRSSrcBlend) != eBlendSrcAlpha)
         flags |= kFlagBlendedNotSrcAlpha;

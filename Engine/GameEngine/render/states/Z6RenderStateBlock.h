@@ -125,7 +125,7 @@ public:
         Z6RenderStateBlock block;
         block.SetRenderState(eRSReserved, 1);
         block.SetRenderState(eRSZEnable, 1);
-        block.SetRenderState(eRSZFunc, 4);   // less-equal
+        block.SetRenderState(eRSZFunc, 4);    // less-equal
         block.SetRenderState(eRSCullMode, 2); // clockwise
         block.SetRenderState(eRSAlphaFunc, 1);
         block.SetRenderState(eRSBlendOp, 1);   // add

@@ -20,8 +20,8 @@ RecordingAdapter::RecordingAdapter()
                                eFilterCapMipPoint | eFilterCapMipLinear | eFilterCapMagPoint | eFilterCapMagLinear |
                                eFilterCapMagAnisotropic;
     mCaps.mMaxAnisotropy = 16;
-    mCaps.mDeclTypes = eDeclCapUByte4 | eDeclCapUByte4N | eDeclCapShort2N | eDeclCapShort4N | eDeclCapUShort2N |
-                       eDeclCapUShort4N;
+    mCaps.mDeclTypes =
+        eDeclCapUByte4 | eDeclCapUByte4N | eDeclCapShort2N | eDeclCapShort4N | eDeclCapUShort2N | eDeclCapUShort4N;
     mCaps.mMaxTextureWidth = 8192;
     mCaps.mMaxTextureHeight = 8192;
     mCaps.mNumSimultaneousRTs = 4;

@@ -548,8 +548,7 @@ GfxResult RecordingDevice::CreateDepthStencilSurface(uint32_t width, uint32_t he
                                                      bool /*discard*/, GfxSurface** out)
 {
     GfxResult result = eResultOk;
-    bool multisampleOk =
-        multiSampleType <= 16 && multiSampleQuality < mAdapter.mMultisampleLevels[multiSampleType];
+    bool multisampleOk = multiSampleType <= 16 && multiSampleQuality < mAdapter.mMultisampleLevels[multiSampleType];
     if (out == nullptr || width == 0 || height == 0 || width > mAdapter.mCaps.mMaxTextureWidth ||
         height > mAdapter.mCaps.mMaxTextureHeight || !multisampleOk ||
         GfxFailed(mAdapter.CheckFormat(eUsageDepthStencil, eResourceSurface, format)))
@@ -648,9 +647,8 @@ GfxResult RecordingDevice::CreateVertexDeclaration(const GfxVertexElement* eleme
                                           : "CreateVertexDeclaration");
         if (declaration)
             for (const GfxVertexElement& e : declaration->Elements())
-                text.Arg(std::to_string(e.mStream) + " " + std::to_string(e.mOffset) + " " +
-                         std::to_string(e.mType) + " " + std::to_string(e.mUsage) + " " +
-                         std::to_string(e.mUsageIndex));
+                text.Arg(std::to_string(e.mStream) + " " + std::to_string(e.mOffset) + " " + std::to_string(e.mType) +
+                         " " + std::to_string(e.mUsage) + " " + std::to_string(e.mUsageIndex));
         mTrace.Add(eCallCreate, text.Finish(result));
     }
     return result;
@@ -662,8 +660,8 @@ GfxResult RecordingDevice::CreateVertexShader(const GfxShaderCode& code, GfxShad
     GfxShaderVersion version = 0;
     GfxResult result = eResultOk;
     if (out == nullptr || (mAdapter.mCaps.mShaderLanguages & (1u << code.mLanguage)) == 0 ||
-        !GetShaderVersion(code, kind, version) || kind != eShaderVertex ||
-        mAdapter.mCaps.mVertexShaderVersion == 0 || version > mAdapter.mCaps.mVertexShaderVersion)
+        !GetShaderVersion(code, kind, version) || kind != eShaderVertex || mAdapter.mCaps.mVertexShaderVersion == 0 ||
+        version > mAdapter.mCaps.mVertexShaderVersion)
         result = eResultInvalidCall;
     RecordingShader* shader = nullptr;
     if (GfxSucceeded(result))
@@ -711,9 +709,9 @@ GfxResult RecordingDevice::CreateQuery(GfxQueryType type, GfxQuery** out)
     if (out)
         *out = query;
     if (Tracing())
-        mTrace.Add(eCallCreate, RecordedCallText(query ? query->GetLabel() + " = CreateQuery" : "CreateQuery")
-                                    .Arg(type)
-                                    .Finish(result));
+        mTrace.Add(
+            eCallCreate,
+            RecordedCallText(query ? query->GetLabel() + " = CreateQuery" : "CreateQuery").Arg(type).Finish(result));
     return result;
 }
 
@@ -804,8 +802,7 @@ GfxResult RecordingDevice::StretchRect(GfxSurface* source, const GfxRect* source
             for (uint32_t row = 0; row < rows; ++row)
                 std::memcpy(to->GetBits() + size_t(dst.mTop / int32_t(layout.mBlockHeight) + row) * to->GetPitch() +
                                 size_t(dst.mLeft / int32_t(layout.mBlockWidth)) * bytes,
-                            from->GetBits() +
-                                size_t(src.mTop / int32_t(layout.mBlockHeight) + row) * from->GetPitch() +
+                            from->GetBits() + size_t(src.mTop / int32_t(layout.mBlockHeight) + row) * from->GetPitch() +
                                 size_t(src.mLeft / int32_t(layout.mBlockWidth)) * bytes,
                             rowBytes);
         } else {
@@ -939,8 +936,7 @@ GfxResult RecordingDevice::SetViewport(const GfxViewport& viewport)
     RecordingSurface* target = CurrentTarget();
     bool inside = target && uint64_t(viewport.mX) + viewport.mWidth <= target->Desc().mWidth &&
                   uint64_t(viewport.mY) + viewport.mHeight <= target->Desc().mHeight;
-    bool depthOk = viewport.mMinZ >= 0.0f && viewport.mMinZ <= 1.0f && viewport.mMaxZ >= 0.0f &&
-                   viewport.mMaxZ <= 1.0f;
+    bool depthOk = viewport.mMinZ >= 0.0f && viewport.mMinZ <= 1.0f && viewport.mMaxZ >= 0.0f && viewport.mMaxZ <= 1.0f;
     GfxResult result = inside && depthOk ? eResultOk : eResultInvalidCall;
     if (GfxSucceeded(result))
         mViewport = viewport;
@@ -980,8 +976,8 @@ GfxResult RecordingDevice::GetScissorRect(GfxRect& out)
     return eResultOk;
 }
 
-void RecordingDevice::FillRect(RecordingSurface* surface, const GfxRect& rect, uint32_t flags, uint32_t color,
-                               float z, uint32_t stencil)
+void RecordingDevice::FillRect(RecordingSurface* surface, const GfxRect& rect, uint32_t flags, uint32_t color, float z,
+                               uint32_t stencil)
 {
     SurfaceFormat format = surface->Desc().mFormat;
     uint32_t bytes = surface->Layout().mBlockBytes;
@@ -1141,8 +1137,8 @@ GfxResult RecordingDevice::SetPixelShaderConstantF(uint32_t start, const float* 
 
 GfxResult RecordingDevice::SetVertexDeclaration(GfxVertexDeclaration* declaration)
 {
-    GfxResult result = declaration == nullptr || Mine<RecordingVertexDeclaration>(declaration) ? eResultOk
-                                                                                              : eResultInvalidCall;
+    GfxResult result =
+        declaration == nullptr || Mine<RecordingVertexDeclaration>(declaration) ? eResultOk : eResultInvalidCall;
     if (GfxSucceeded(result)) {
         mDeclaration = GfxRef<GfxVertexDeclaration>::Share(declaration);
         if (declaration)
@@ -1174,8 +1170,12 @@ GfxResult RecordingDevice::SetStreamSource(uint32_t stream, GfxVertexBuffer* buf
     if (GfxSucceeded(result))
         mStreams[stream] = {GfxRef<GfxVertexBuffer>::Share(buffer), offset, stride};
     if (Tracing())
-        mTrace.Add(eCallBinding,
-                   RecordedCallText("SetStreamSource").Arg(stream).Arg(LabelOf(buffer)).Arg(offset).Arg(stride).Finish(result));
+        mTrace.Add(eCallBinding, RecordedCallText("SetStreamSource")
+                                     .Arg(stream)
+                                     .Arg(LabelOf(buffer))
+                                     .Arg(offset)
+                                     .Arg(stride)
+                                     .Finish(result));
     return result;
 }
 
@@ -1216,8 +1216,7 @@ bool RecordingDevice::CheckVertexInput(uint64_t first, uint64_t count) const
         return s.mOffset + last * s.mStride + end <= buffer->Memory().Desc().mSize;
     };
     if (mDeclaration) {
-        for (const GfxVertexElement& e :
-             static_cast<RecordingVertexDeclaration*>(mDeclaration.Get())->Elements())
+        for (const GfxVertexElement& e : static_cast<RecordingVertexDeclaration*>(mDeclaration.Get())->Elements())
             if (!fits(e.mStream, uint64_t(e.mOffset) + GfxDeclTypeSize(e.mType)))
                 return false;
         return true;

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "core/list/LinkedList.h"
 #include "Platform/gfx/GfxDevice.h"
 #include "Platform/gfx/GfxRef.h"
 #include "Platform/gfx/recording/RecordingAdapter.h"
 #include "Platform/gfx/recording/RecordingTrace.h"
-#include "core/list/LinkedList.h"
 
 class RecordingResource;
 class RecordingSurface;
@@ -90,9 +90,8 @@ public:
     GfxResult CreateVertexBuffer(uint32_t bytes, uint32_t usage, GfxPool pool, GfxVertexBuffer** out) override;
     GfxResult CreateIndexBuffer(uint32_t bytes, uint32_t usage, SurfaceFormat format, GfxPool pool,
                                 GfxIndexBuffer** out) override;
-    GfxResult CreateDepthStencilSurface(uint32_t width, uint32_t height, SurfaceFormat format,
-                                        uint32_t multiSampleType, uint32_t multiSampleQuality, bool discard,
-                                        GfxSurface** out) override;
+    GfxResult CreateDepthStencilSurface(uint32_t width, uint32_t height, SurfaceFormat format, uint32_t multiSampleType,
+                                        uint32_t multiSampleQuality, bool discard, GfxSurface** out) override;
     GfxResult CreateOffscreenPlainSurface(uint32_t width, uint32_t height, SurfaceFormat format, GfxPool pool,
                                           GfxSurface** out) override;
     GfxResult CreateVertexDeclaration(const GfxVertexElement* elements, GfxVertexDeclaration** out) override;
@@ -105,8 +104,8 @@ public:
     GfxResult GetRenderTarget(uint32_t index, GfxSurface** out) override;
     GfxResult SetDepthStencilSurface(GfxSurface* surface) override;
     GfxResult GetDepthStencilSurface(GfxSurface** out) override;
-    GfxResult StretchRect(GfxSurface* source, const GfxRect* sourceRect, GfxSurface* target,
-                          const GfxRect* targetRect, uint32_t filter) override;
+    GfxResult StretchRect(GfxSurface* source, const GfxRect* sourceRect, GfxSurface* target, const GfxRect* targetRect,
+                          uint32_t filter) override;
     GfxResult GetFrontBufferData(GfxSurface* target) override;
 
     GfxResult SetRenderState(GfxRenderState state, uint32_t value) override;
@@ -134,8 +133,8 @@ public:
     GfxResult SetTexture(uint32_t stage, GfxTexture* texture) override;
 
     GfxResult DrawPrimitive(GfxPrimitiveType type, uint32_t startVertex, uint32_t primitiveCount) override;
-    GfxResult DrawIndexedPrimitive(GfxPrimitiveType type, int32_t baseVertex, uint32_t minIndex,
-                                   uint32_t vertexCount, uint32_t startIndex, uint32_t primitiveCount) override;
+    GfxResult DrawIndexedPrimitive(GfxPrimitiveType type, int32_t baseVertex, uint32_t minIndex, uint32_t vertexCount,
+                                   uint32_t startIndex, uint32_t primitiveCount) override;
     GfxResult DrawPrimitiveUP(GfxPrimitiveType type, uint32_t primitiveCount, const void* vertices,
                               uint32_t stride) override;
 

@@ -89,7 +89,8 @@ bool RecordingSurface::ResolveRect(const GfxRect* rect, GfxRect& out) const
         rect->mRight > whole.mRight || rect->mBottom > whole.mBottom)
         return false;
     auto onGrid = [](int32_t v, uint32_t block, int32_t edge) { return v % int32_t(block) == 0 || v == edge; };
-    if (!onGrid(rect->mLeft, mLayout.mBlockWidth, whole.mRight) || !onGrid(rect->mRight, mLayout.mBlockWidth, whole.mRight) ||
+    if (!onGrid(rect->mLeft, mLayout.mBlockWidth, whole.mRight) ||
+        !onGrid(rect->mRight, mLayout.mBlockWidth, whole.mRight) ||
         !onGrid(rect->mTop, mLayout.mBlockHeight, whole.mBottom) ||
         !onGrid(rect->mBottom, mLayout.mBlockHeight, whole.mBottom))
         return false;
@@ -298,8 +299,7 @@ GfxResult RecordingIndexBuffer::Unlock()
 
 // ---- declarations, shaders, queries ----
 
-RecordingVertexDeclaration::RecordingVertexDeclaration(RecordingDevice* device,
-                                                       std::vector<GfxVertexElement> elements)
+RecordingVertexDeclaration::RecordingVertexDeclaration(RecordingDevice* device, std::vector<GfxVertexElement> elements)
     : RecordingResource(device, "Declaration", ePoolManaged), mElements(std::move(elements))
 {
 }
@@ -326,8 +326,8 @@ GfxResult RecordingVertexDeclaration::GetDeclaration(GfxVertexElement* out, uint
 
 RecordingShader::RecordingShader(RecordingDevice* device, GfxShaderKind kind, GfxShaderVersion version,
                                  GfxShaderLanguage language)
-    : RecordingResource(device, kind == eShaderVertex ? "VertexShader" : "PixelShader", ePoolManaged),
-      mKind(kind), mVersion(version), mLanguage(language)
+    : RecordingResource(device, kind == eShaderVertex ? "VertexShader" : "PixelShader", ePoolManaged), mKind(kind),
+      mVersion(version), mLanguage(language)
 {
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/list/ListNode.h"
 #include "Platform/gfx/GfxFormatLayout.h"
 #include "Platform/gfx/GfxIndexBuffer.h"
 #include "Platform/gfx/GfxQuery.h"
@@ -12,7 +13,6 @@
 #include "Platform/gfx/GfxTexture.h"
 #include "Platform/gfx/GfxVertexBuffer.h"
 #include "Platform/gfx/GfxVertexDeclaration.h"
-#include "core/list/ListNode.h"
 
 class RecordingDevice;
 
@@ -50,8 +50,7 @@ class RecordingTexture;
 class RecordingSurface : public GfxSurface, public RecordingResource {
 public:
     RecordingSurface(RecordingDevice* device, const char* kind, const GfxSurfaceDesc& desc, uint32_t pitchAlignment);
-    RecordingSurface(RecordingTexture* container, uint32_t level, const GfxSurfaceDesc& desc,
-                     uint32_t pitchAlignment);
+    RecordingSurface(RecordingTexture* container, uint32_t level, const GfxSurfaceDesc& desc, uint32_t pitchAlignment);
 
     uint32_t AddRef() override;
     uint32_t Release() override;
@@ -169,8 +168,7 @@ private:
 
 class RecordingShader : public GfxShader, public RecordingResource {
 public:
-    RecordingShader(RecordingDevice* device, GfxShaderKind kind, GfxShaderVersion version,
-                    GfxShaderLanguage language);
+    RecordingShader(RecordingDevice* device, GfxShaderKind kind, GfxShaderVersion version, GfxShaderLanguage language);
 
     GfxDevice* GetDevice() override;
     GfxShaderKind GetKind() override { return mKind; }

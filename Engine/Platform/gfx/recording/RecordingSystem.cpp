@@ -46,8 +46,7 @@ uint32_t RecordingSystem::GetAdapterModeCount(uint32_t adapter, SurfaceFormat fo
     return count;
 }
 
-GfxResult RecordingSystem::EnumAdapterModes(uint32_t adapter, SurfaceFormat format, uint32_t index,
-                                            GfxDisplayMode& out)
+GfxResult RecordingSystem::EnumAdapterModes(uint32_t adapter, SurfaceFormat format, uint32_t index, GfxDisplayMode& out)
 {
     const RecordingAdapter* found = FindAdapter(adapter);
     if (!found)
