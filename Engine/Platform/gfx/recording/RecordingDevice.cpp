@@ -496,7 +496,7 @@ GfxResult RecordingDevice::CreateVertexBuffer(uint32_t bytes, uint32_t usage, Gf
         desc.mUsage = usage;
         desc.mPool = pool;
         desc.mSize = bytes;
-        buffer = new RecordingVertexBuffer(this, desc);
+        buffer = new RecordingVertexBuffer(this, "VertexBuffer", desc);
     }
     if (out)
         *out = buffer;
@@ -528,7 +528,7 @@ GfxResult RecordingDevice::CreateIndexBuffer(uint32_t bytes, uint32_t usage, Sur
         desc.mUsage = usage;
         desc.mPool = pool;
         desc.mSize = bytes;
-        buffer = new RecordingIndexBuffer(this, desc);
+        buffer = new RecordingIndexBuffer(this, "IndexBuffer", desc);
     }
     if (out)
         *out = buffer;
@@ -654,50 +654,38 @@ GfxResult RecordingDevice::CreateVertexDeclaration(const GfxVertexElement* eleme
     return result;
 }
 
-GfxResult RecordingDevice::CreateVertexShader(const GfxShaderCode& code, GfxShader** out)
+GfxResult RecordingDevice::CreateShader(GfxShaderKind wanted, const GfxShaderCode& code, GfxShader** out)
 {
-    GfxShaderKind kind = eShaderVertex;
+    const char* name = wanted == eShaderVertex ? "CreateVertexShader" : "CreatePixelShader";
+    GfxShaderVersion highest =
+        wanted == eShaderVertex ? mAdapter.mCaps.mVertexShaderVersion : mAdapter.mCaps.mPixelShaderVersion;
+    GfxShaderKind kind = wanted;
     GfxShaderVersion version = 0;
     GfxResult result = eResultOk;
     if (out == nullptr || (mAdapter.mCaps.mShaderLanguages & (1u << code.mLanguage)) == 0 ||
-        !GetShaderVersion(code, kind, version) || kind != eShaderVertex || mAdapter.mCaps.mVertexShaderVersion == 0 ||
-        version > mAdapter.mCaps.mVertexShaderVersion)
+        !GetShaderVersion(code, kind, version) || kind != wanted || highest == 0 || version > highest)
         result = eResultInvalidCall;
     RecordingShader* shader = nullptr;
     if (GfxSucceeded(result))
-        shader = new RecordingShader(this, eShaderVertex, version, code.mLanguage);
+        shader = new RecordingShader(this, wanted, version, code.mLanguage);
     if (out)
         *out = shader;
     if (Tracing())
-        mTrace.Add(eCallCreate,
-                   RecordedCallText(shader ? shader->GetLabel() + " = CreateVertexShader" : "CreateVertexShader")
-                       .Arg(code.mLanguage == eShaderGlsl ? "Glsl" : "Bytecode")
-                       .Arg(std::to_string(version >> 8) + "." + std::to_string(version & 0xFF))
-                       .Finish(result));
+        mTrace.Add(eCallCreate, RecordedCallText(shader ? shader->GetLabel() + " = " + name : name)
+                                    .Arg(code.mLanguage == eShaderGlsl ? "Glsl" : "Bytecode")
+                                    .Arg(std::to_string(version >> 8) + "." + std::to_string(version & 0xFF))
+                                    .Finish(result));
     return result;
+}
+
+GfxResult RecordingDevice::CreateVertexShader(const GfxShaderCode& code, GfxShader** out)
+{
+    return CreateShader(eShaderVertex, code, out);
 }
 
 GfxResult RecordingDevice::CreatePixelShader(const GfxShaderCode& code, GfxShader** out)
 {
-    GfxShaderKind kind = eShaderPixel;
-    GfxShaderVersion version = 0;
-    GfxResult result = eResultOk;
-    if (out == nullptr || (mAdapter.mCaps.mShaderLanguages & (1u << code.mLanguage)) == 0 ||
-        !GetShaderVersion(code, kind, version) || kind != eShaderPixel || mAdapter.mCaps.mPixelShaderVersion == 0 ||
-        version > mAdapter.mCaps.mPixelShaderVersion)
-        result = eResultInvalidCall;
-    RecordingShader* shader = nullptr;
-    if (GfxSucceeded(result))
-        shader = new RecordingShader(this, eShaderPixel, version, code.mLanguage);
-    if (out)
-        *out = shader;
-    if (Tracing())
-        mTrace.Add(eCallCreate,
-                   RecordedCallText(shader ? shader->GetLabel() + " = CreatePixelShader" : "CreatePixelShader")
-                       .Arg(code.mLanguage == eShaderGlsl ? "Glsl" : "Bytecode")
-                       .Arg(std::to_string(version >> 8) + "." + std::to_string(version & 0xFF))
-                       .Finish(result));
-    return result;
+    return CreateShader(eShaderPixel, code, out);
 }
 
 GfxResult RecordingDevice::CreateQuery(GfxQueryType type, GfxQuery** out)
@@ -1066,46 +1054,39 @@ GfxResult RecordingDevice::Clear(uint32_t rectCount, const GfxRect* rects, uint3
 
 // ---- shaders and constants ----
 
-GfxResult RecordingDevice::SetVertexShader(GfxShader* shader)
+GfxResult RecordingDevice::BindShader(GfxShaderKind wanted, GfxShader* shader, GfxRef<GfxShader>& slot)
 {
     auto* mine = Mine<RecordingShader>(shader);
-    GfxResult result = shader == nullptr || (mine && mine->GetKind() == eShaderVertex) ? eResultOk : eResultInvalidCall;
+    GfxResult result = shader == nullptr || (mine && mine->GetKind() == wanted) ? eResultOk : eResultInvalidCall;
     if (GfxSucceeded(result))
-        mVertexShader = GfxRef<GfxShader>::Share(shader);
+        slot = GfxRef<GfxShader>::Share(shader);
     if (Tracing())
-        mTrace.Add(eCallBinding, RecordedCallText("SetVertexShader").Arg(LabelOf(shader)).Finish(result));
+        mTrace.Add(eCallBinding, RecordedCallText(wanted == eShaderVertex ? "SetVertexShader" : "SetPixelShader")
+                                     .Arg(LabelOf(shader))
+                                     .Finish(result));
     return result;
+}
+
+GfxResult RecordingDevice::SetVertexShader(GfxShader* shader)
+{
+    return BindShader(eShaderVertex, shader, mVertexShader);
 }
 
 GfxResult RecordingDevice::SetPixelShader(GfxShader* shader)
 {
-    auto* mine = Mine<RecordingShader>(shader);
-    GfxResult result = shader == nullptr || (mine && mine->GetKind() == eShaderPixel) ? eResultOk : eResultInvalidCall;
-    if (GfxSucceeded(result))
-        mPixelShader = GfxRef<GfxShader>::Share(shader);
-    if (Tracing())
-        mTrace.Add(eCallBinding, RecordedCallText("SetPixelShader").Arg(LabelOf(shader)).Finish(result));
-    return result;
+    return BindShader(eShaderPixel, shader, mPixelShader);
 }
 
-namespace {
-
-GfxResult WriteConstants(float (*file)[4], uint32_t start, const float* data, uint32_t count)
+GfxResult RecordingDevice::UploadConstants(const char* name, float (*file)[4], uint32_t start, const float* data,
+                                           uint32_t count)
 {
+    GfxResult result = eResultOk;
     if ((data == nullptr && count > 0) || uint64_t(start) + count > kGfxShaderConstantRegisters)
-        return eResultInvalidCall;
-    if (count > 0)
+        result = eResultInvalidCall;
+    else if (count > 0)
         std::memcpy(file[start], data, size_t(count) * 4 * sizeof(float));
-    return eResultOk;
-}
-
-} // namespace
-
-GfxResult RecordingDevice::SetVertexShaderConstantF(uint32_t start, const float* data, uint32_t count)
-{
-    GfxResult result = WriteConstants(mVertexConstants, start, data, count);
     if (Tracing()) {
-        RecordedCallText text("SetVertexShaderConstantF");
+        RecordedCallText text(name);
         text.Arg(start);
         if (GfxSucceeded(result))
             for (uint32_t i = 0; i < count; ++i)
@@ -1115,22 +1096,16 @@ GfxResult RecordingDevice::SetVertexShaderConstantF(uint32_t start, const float*
         mTrace.Add(eCallConstants, text.Finish(result));
     }
     return result;
+}
+
+GfxResult RecordingDevice::SetVertexShaderConstantF(uint32_t start, const float* data, uint32_t count)
+{
+    return UploadConstants("SetVertexShaderConstantF", mVertexConstants, start, data, count);
 }
 
 GfxResult RecordingDevice::SetPixelShaderConstantF(uint32_t start, const float* data, uint32_t count)
 {
-    GfxResult result = WriteConstants(mPixelConstants, start, data, count);
-    if (Tracing()) {
-        RecordedCallText text("SetPixelShaderConstantF");
-        text.Arg(start);
-        if (GfxSucceeded(result))
-            for (uint32_t i = 0; i < count; ++i)
-                text.Floats(data + 4 * i, 4);
-        else
-            text.Arg(count);
-        mTrace.Add(eCallConstants, text.Finish(result));
-    }
-    return result;
+    return UploadConstants("SetPixelShaderConstantF", mPixelConstants, start, data, count);
 }
 
 // ---- vertex input and textures ----

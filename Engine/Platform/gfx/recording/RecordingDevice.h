@@ -13,8 +13,10 @@
 class RecordingResource;
 class RecordingSurface;
 class RecordingTexture;
-class RecordingVertexBuffer;
-class RecordingIndexBuffer;
+template <class Interface>
+class RecordingBuffer;
+using RecordingVertexBuffer = RecordingBuffer<GfxVertexBuffer>;
+using RecordingIndexBuffer = RecordingBuffer<GfxIndexBuffer>;
 class RecordingVertexDeclaration;
 class RecordingShader;
 
@@ -164,6 +166,9 @@ private:
     void ReleaseBindings();
     static int SamplerSlot(uint32_t stage);
     RecordingSurface* CurrentTarget() const;
+    GfxResult CreateShader(GfxShaderKind wanted, const GfxShaderCode& code, GfxShader** out);
+    GfxResult BindShader(GfxShaderKind wanted, GfxShader* shader, GfxRef<GfxShader>& slot);
+    GfxResult UploadConstants(const char* name, float (*file)[4], uint32_t start, const float* data, uint32_t count);
     void FillRect(RecordingSurface* surface, const GfxRect& rect, uint32_t flags, uint32_t color, float z,
                   uint32_t stencil);
     // Checks a draw's vertex input: a declaration or format, the streams it

@@ -22,6 +22,11 @@ RecordingResource::~RecordingResource()
         mpDevice->mResources.Remove(this);
 }
 
+GfxDevice* RecordingResource::GetGfxDevice() const
+{
+    return mpDevice;
+}
+
 // ---- RecordingSurface ----
 
 RecordingSurface::RecordingSurface(RecordingDevice* device, const char* kind, const GfxSurfaceDesc& desc,
@@ -229,72 +234,6 @@ GfxResult RecordingBufferMemory::Unlock()
         return eResultInvalidCall;
     mbLocked = false;
     return eResultOk;
-}
-
-RecordingVertexBuffer::RecordingVertexBuffer(RecordingDevice* device, const GfxBufferDesc& desc)
-    : RecordingResource(device, "VertexBuffer", desc.mPool), mMemory(desc)
-{
-}
-
-GfxDevice* RecordingVertexBuffer::GetDevice()
-{
-    return mpDevice;
-}
-
-GfxResult RecordingVertexBuffer::GetDesc(GfxBufferDesc& out)
-{
-    if (!mpDevice)
-        return eResultInvalidCall;
-    out = mMemory.Desc();
-    return eResultOk;
-}
-
-GfxResult RecordingVertexBuffer::Lock(uint32_t offset, uint32_t size, void** out, uint32_t lockFlags)
-{
-    if (!mpDevice) {
-        if (out)
-            *out = nullptr;
-        return eResultInvalidCall;
-    }
-    return mMemory.Lock(offset, size, out, lockFlags);
-}
-
-GfxResult RecordingVertexBuffer::Unlock()
-{
-    return mpDevice ? mMemory.Unlock() : eResultInvalidCall;
-}
-
-RecordingIndexBuffer::RecordingIndexBuffer(RecordingDevice* device, const GfxBufferDesc& desc)
-    : RecordingResource(device, "IndexBuffer", desc.mPool), mMemory(desc)
-{
-}
-
-GfxDevice* RecordingIndexBuffer::GetDevice()
-{
-    return mpDevice;
-}
-
-GfxResult RecordingIndexBuffer::GetDesc(GfxBufferDesc& out)
-{
-    if (!mpDevice)
-        return eResultInvalidCall;
-    out = mMemory.Desc();
-    return eResultOk;
-}
-
-GfxResult RecordingIndexBuffer::Lock(uint32_t offset, uint32_t size, void** out, uint32_t lockFlags)
-{
-    if (!mpDevice) {
-        if (out)
-            *out = nullptr;
-        return eResultInvalidCall;
-    }
-    return mMemory.Lock(offset, size, out, lockFlags);
-}
-
-GfxResult RecordingIndexBuffer::Unlock()
-{
-    return mpDevice ? mMemory.Unlock() : eResultInvalidCall;
 }
 
 // ---- declarations, shaders, queries ----

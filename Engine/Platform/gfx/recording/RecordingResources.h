@@ -27,6 +27,8 @@ public:
     virtual ~RecordingResource();
 
     RecordingDevice* GetRecordingDevice() const { return mpDevice; }
+    // The same, as the interface (null once the device is gone).
+    GfxDevice* GetGfxDevice() const;
     const std::string& GetLabel() const { return mLabel; }
     GfxPool GetPool() const { return mPool; }
     // Made by the device for itself (the back buffer, the automatic depth
@@ -122,14 +124,32 @@ private:
     bool mbLocked = false;
 };
 
-class RecordingVertexBuffer : public GfxVertexBuffer, public RecordingResource {
+// A vertex or index buffer (Interface: GfxVertexBuffer or GfxIndexBuffer).
+template <class Interface>
+class RecordingBuffer : public Interface, public RecordingResource {
 public:
-    RecordingVertexBuffer(RecordingDevice* device, const GfxBufferDesc& desc);
+    RecordingBuffer(RecordingDevice* device, const char* kind, const GfxBufferDesc& desc)
+        : RecordingResource(device, kind, desc.mPool), mMemory(desc)
+    {
+    }
 
-    GfxDevice* GetDevice() override;
-    GfxResult GetDesc(GfxBufferDesc& out) override;
-    GfxResult Lock(uint32_t offset, uint32_t size, void** out, uint32_t lockFlags) override;
-    GfxResult Unlock() override;
+    GfxDevice* GetDevice() override { return GetGfxDevice(); }
+    GfxResult GetDesc(GfxBufferDesc& out) override
+    {
+        if (!mpDevice)
+            return eResultInvalidCall;
+        out = mMemory.Desc();
+        return eResultOk;
+    }
+    GfxResult Lock(uint32_t offset, uint32_t size, void** out, uint32_t lockFlags) override
+    {
+        if (mpDevice)
+            return mMemory.Lock(offset, size, out, lockFlags);
+        if (out)
+            *out = nullptr;
+        return eResultInvalidCall;
+    }
+    GfxResult Unlock() override { return mpDevice ? mMemory.Unlock() : eResultInvalidCall; }
 
     RecordingBufferMemory& Memory() { return mMemory; }
 
@@ -137,20 +157,8 @@ private:
     RecordingBufferMemory mMemory;
 };
 
-class RecordingIndexBuffer : public GfxIndexBuffer, public RecordingResource {
-public:
-    RecordingIndexBuffer(RecordingDevice* device, const GfxBufferDesc& desc);
-
-    GfxDevice* GetDevice() override;
-    GfxResult GetDesc(GfxBufferDesc& out) override;
-    GfxResult Lock(uint32_t offset, uint32_t size, void** out, uint32_t lockFlags) override;
-    GfxResult Unlock() override;
-
-    RecordingBufferMemory& Memory() { return mMemory; }
-
-private:
-    RecordingBufferMemory mMemory;
-};
+using RecordingVertexBuffer = RecordingBuffer<GfxVertexBuffer>;
+using RecordingIndexBuffer = RecordingBuffer<GfxIndexBuffer>;
 
 class RecordingVertexDeclaration : public GfxVertexDeclaration, public RecordingResource {
 public:

@@ -62,21 +62,25 @@ RecordedCallText& RecordedCallText::Arg(std::string_view text)
     return *this;
 }
 
+template <class T>
+void RecordedCallText::AppendNumber(T value)
+{
+    char buffer[32];
+    auto [end, error] = std::to_chars(buffer, buffer + sizeof(buffer), value);
+    mText.append(buffer, end);
+}
+
 RecordedCallText& RecordedCallText::Arg(int64_t value)
 {
     Separate();
-    char buffer[24];
-    auto [end, error] = std::to_chars(buffer, buffer + sizeof(buffer), value);
-    mText.append(buffer, end);
+    AppendNumber(value);
     return *this;
 }
 
 RecordedCallText& RecordedCallText::Float(float value)
 {
     Separate();
-    char buffer[32];
-    auto [end, error] = std::to_chars(buffer, buffer + sizeof(buffer), value);
-    mText.append(buffer, end);
+    AppendNumber(value);
     return *this;
 }
 
@@ -94,12 +98,10 @@ RecordedCallText& RecordedCallText::Hex(uint32_t value)
 RecordedCallText& RecordedCallText::Floats(const float* values, uint32_t count)
 {
     Separate();
-    char buffer[32];
     for (uint32_t i = 0; i < count; ++i) {
         if (i > 0)
             mText += ' ';
-        auto [end, error] = std::to_chars(buffer, buffer + sizeof(buffer), values[i]);
-        mText.append(buffer, end);
+        AppendNumber(values[i]);
     }
     return *this;
 }

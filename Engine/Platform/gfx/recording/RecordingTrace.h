@@ -68,6 +68,8 @@ public:
 
 private:
     void Separate();
+    template <class T>
+    void AppendNumber(T value);
 
     std::string mText;
     bool mbFirst = true;
