@@ -148,6 +148,22 @@ void RecordingDevice::SetOcclusionResult(uint32_t samples, uint32_t notReadyPoll
     mOcclusionPolls = notReadyPolls;
 }
 
+bool RecordingDevice::FitsCaps(uint32_t width, uint32_t height) const
+{
+    return width > 0 && height > 0 && width <= mAdapter.mCaps.mMaxTextureWidth &&
+           height <= mAdapter.mCaps.mMaxTextureHeight;
+}
+
+GfxResult RecordingDevice::Admit(bool valid)
+{
+    return valid ? NextAllocation() : eResultInvalidCall;
+}
+
+std::string RecordingDevice::CreatedName(const RecordingResource* made, const char* call)
+{
+    return made ? made->GetLabel() + " = " + call : std::string(call);
+}
+
 GfxResult RecordingDevice::NextAllocation()
 {
     ++mAllocations;
@@ -453,17 +469,13 @@ GfxResult RecordingDevice::EndScene()
 GfxResult RecordingDevice::CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
                                          SurfaceFormat format, GfxPool pool, GfxTexture** out)
 {
-    GfxResult result = eResultOk;
     uint32_t fullChain = width > 0 && height > 0 ? FullChainLevels(width, height) : 0;
     bool renderTarget = (usage & eUsageRenderTarget) != 0;
-    if (out == nullptr || width == 0 || height == 0 || width > mAdapter.mCaps.mMaxTextureWidth ||
-        height > mAdapter.mCaps.mMaxTextureHeight || levels > fullChain ||
-        (usage & ~uint32_t(eUsageRenderTarget | eUsageDynamic)) != 0 || (renderTarget && pool != ePoolDefault) ||
-        (IsBlockCompressed(format) && (width % 4 != 0 || height % 4 != 0)) ||
-        GfxFailed(mAdapter.CheckFormat(usage, eResourceTexture, format)))
-        result = eResultInvalidCall;
-    else
-        result = NextAllocation();
+    GfxResult result =
+        Admit(out != nullptr && FitsCaps(width, height) && levels <= fullChain &&
+              (usage & ~uint32_t(eUsageRenderTarget | eUsageDynamic)) == 0 && (!renderTarget || pool == ePoolDefault) &&
+              !(IsBlockCompressed(format) && (width % 4 != 0 || height % 4 != 0)) &&
+              GfxSucceeded(mAdapter.CheckFormat(usage, eResourceTexture, format)));
     RecordingTexture* texture = nullptr;
     if (GfxSucceeded(result))
         texture = new RecordingTexture(this, width, height, levels == 0 ? fullChain : levels, usage, format, pool,
@@ -471,7 +483,7 @@ GfxResult RecordingDevice::CreateTexture(uint32_t width, uint32_t height, uint32
     if (out)
         *out = texture;
     if (Tracing())
-        mTrace.Add(eCallCreate, RecordedCallText(texture ? texture->GetLabel() + " = CreateTexture" : "CreateTexture")
+        mTrace.Add(eCallCreate, RecordedCallText(CreatedName(texture, "CreateTexture"))
                                     .Arg(width)
                                     .Arg(height)
                                     .Arg(levels)
@@ -485,11 +497,8 @@ GfxResult RecordingDevice::CreateTexture(uint32_t width, uint32_t height, uint32
 GfxResult RecordingDevice::CreateVertexBuffer(uint32_t bytes, uint32_t usage, GfxPool pool, GfxVertexBuffer** out)
 {
     constexpr uint32_t known = eUsageWriteOnly | eUsageDynamic | eUsageSoftwareProcessing;
-    GfxResult result = eResultOk;
-    if (out == nullptr || bytes == 0 || (usage & ~known) != 0 || ((usage & eUsageDynamic) && pool != ePoolDefault))
-        result = eResultInvalidCall;
-    else
-        result = NextAllocation();
+    GfxResult result = Admit(
+        !(out == nullptr || bytes == 0 || (usage & ~known) != 0 || ((usage & eUsageDynamic) && pool != ePoolDefault)));
     RecordingVertexBuffer* buffer = nullptr;
     if (GfxSucceeded(result)) {
         GfxBufferDesc desc;
@@ -501,12 +510,11 @@ GfxResult RecordingDevice::CreateVertexBuffer(uint32_t bytes, uint32_t usage, Gf
     if (out)
         *out = buffer;
     if (Tracing())
-        mTrace.Add(eCallCreate,
-                   RecordedCallText(buffer ? buffer->GetLabel() + " = CreateVertexBuffer" : "CreateVertexBuffer")
-                       .Arg(bytes)
-                       .Arg(usage)
-                       .Arg(PoolName(pool))
-                       .Finish(result));
+        mTrace.Add(eCallCreate, RecordedCallText(CreatedName(buffer, "CreateVertexBuffer"))
+                                    .Arg(bytes)
+                                    .Arg(usage)
+                                    .Arg(PoolName(pool))
+                                    .Finish(result));
     return result;
 }
 
@@ -514,12 +522,9 @@ GfxResult RecordingDevice::CreateIndexBuffer(uint32_t bytes, uint32_t usage, Sur
                                              GfxIndexBuffer** out)
 {
     constexpr uint32_t known = eUsageWriteOnly | eUsageDynamic | eUsageSoftwareProcessing;
-    GfxResult result = eResultOk;
-    if (out == nullptr || bytes == 0 || (usage & ~known) != 0 || ((usage & eUsageDynamic) && pool != ePoolDefault) ||
-        (format != eFormatIndex16 && format != eFormatIndex32))
-        result = eResultInvalidCall;
-    else
-        result = NextAllocation();
+    GfxResult result = Admit(!(out == nullptr || bytes == 0 || (usage & ~known) != 0 ||
+                               ((usage & eUsageDynamic) && pool != ePoolDefault) ||
+                               (format != eFormatIndex16 && format != eFormatIndex32)));
     RecordingIndexBuffer* buffer = nullptr;
     if (GfxSucceeded(result)) {
         GfxBufferDesc desc;
@@ -533,13 +538,12 @@ GfxResult RecordingDevice::CreateIndexBuffer(uint32_t bytes, uint32_t usage, Sur
     if (out)
         *out = buffer;
     if (Tracing())
-        mTrace.Add(eCallCreate,
-                   RecordedCallText(buffer ? buffer->GetLabel() + " = CreateIndexBuffer" : "CreateIndexBuffer")
-                       .Arg(bytes)
-                       .Arg(usage)
-                       .Arg(format == eFormatIndex32 ? "Index32" : "Index16")
-                       .Arg(PoolName(pool))
-                       .Finish(result));
+        mTrace.Add(eCallCreate, RecordedCallText(CreatedName(buffer, "CreateIndexBuffer"))
+                                    .Arg(bytes)
+                                    .Arg(usage)
+                                    .Arg(format == eFormatIndex32 ? "Index32" : "Index16")
+                                    .Arg(PoolName(pool))
+                                    .Finish(result));
     return result;
 }
 
@@ -547,14 +551,9 @@ GfxResult RecordingDevice::CreateDepthStencilSurface(uint32_t width, uint32_t he
                                                      uint32_t multiSampleType, uint32_t multiSampleQuality,
                                                      bool /*discard*/, GfxSurface** out)
 {
-    GfxResult result = eResultOk;
     bool multisampleOk = multiSampleType <= 16 && multiSampleQuality < mAdapter.mMultisampleLevels[multiSampleType];
-    if (out == nullptr || width == 0 || height == 0 || width > mAdapter.mCaps.mMaxTextureWidth ||
-        height > mAdapter.mCaps.mMaxTextureHeight || !multisampleOk ||
-        GfxFailed(mAdapter.CheckFormat(eUsageDepthStencil, eResourceSurface, format)))
-        result = eResultInvalidCall;
-    else
-        result = NextAllocation();
+    GfxResult result = Admit(!(out == nullptr || !FitsCaps(width, height) || !multisampleOk ||
+                               GfxFailed(mAdapter.CheckFormat(eUsageDepthStencil, eResourceSurface, format))));
     RecordingSurface* surface = nullptr;
     if (GfxSucceeded(result)) {
         GfxSurfaceDesc desc;
@@ -570,8 +569,7 @@ GfxResult RecordingDevice::CreateDepthStencilSurface(uint32_t width, uint32_t he
     if (out)
         *out = surface;
     if (Tracing())
-        mTrace.Add(eCallCreate, RecordedCallText(surface ? surface->GetLabel() + " = CreateDepthStencilSurface"
-                                                         : "CreateDepthStencilSurface")
+        mTrace.Add(eCallCreate, RecordedCallText(CreatedName(surface, "CreateDepthStencilSurface"))
                                     .Arg(width)
                                     .Arg(height)
                                     .Arg(FormatText(format))
@@ -584,13 +582,8 @@ GfxResult RecordingDevice::CreateDepthStencilSurface(uint32_t width, uint32_t he
 GfxResult RecordingDevice::CreateOffscreenPlainSurface(uint32_t width, uint32_t height, SurfaceFormat format,
                                                        GfxPool pool, GfxSurface** out)
 {
-    GfxResult result = eResultOk;
-    if (out == nullptr || width == 0 || height == 0 || width > mAdapter.mCaps.mMaxTextureWidth ||
-        height > mAdapter.mCaps.mMaxTextureHeight || pool == ePoolManaged ||
-        GfxFailed(mAdapter.CheckFormat(0, eResourceSurface, format)))
-        result = eResultInvalidCall;
-    else
-        result = NextAllocation();
+    GfxResult result = Admit(!(out == nullptr || !FitsCaps(width, height) || pool == ePoolManaged ||
+                               GfxFailed(mAdapter.CheckFormat(0, eResourceSurface, format))));
     RecordingSurface* surface = nullptr;
     if (GfxSucceeded(result)) {
         GfxSurfaceDesc desc;
@@ -603,8 +596,7 @@ GfxResult RecordingDevice::CreateOffscreenPlainSurface(uint32_t width, uint32_t 
     if (out)
         *out = surface;
     if (Tracing())
-        mTrace.Add(eCallCreate, RecordedCallText(surface ? surface->GetLabel() + " = CreateOffscreenPlainSurface"
-                                                         : "CreateOffscreenPlainSurface")
+        mTrace.Add(eCallCreate, RecordedCallText(CreatedName(surface, "CreateOffscreenPlainSurface"))
                                     .Arg(width)
                                     .Arg(height)
                                     .Arg(FormatText(format))
@@ -697,9 +689,7 @@ GfxResult RecordingDevice::CreateQuery(GfxQueryType type, GfxQuery** out)
     if (out)
         *out = query;
     if (Tracing())
-        mTrace.Add(
-            eCallCreate,
-            RecordedCallText(query ? query->GetLabel() + " = CreateQuery" : "CreateQuery").Arg(type).Finish(result));
+        mTrace.Add(eCallCreate, RecordedCallText(CreatedName(query, "CreateQuery")).Arg(type).Finish(result));
     return result;
 }
 

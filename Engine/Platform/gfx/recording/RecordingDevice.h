@@ -161,6 +161,12 @@ private:
         return resource != nullptr && resource->GetDevice() == this ? static_cast<R*>(resource) : nullptr;
     }
     GfxResult NextAllocation();
+    bool FitsCaps(uint32_t width, uint32_t height) const;
+    // A creation goes ahead when its arguments are valid and no allocation
+    // failure is scripted for it.
+    GfxResult Admit(bool valid);
+    // "Texture#3 = CreateTexture" for a made resource, the call alone else.
+    static std::string CreatedName(const RecordingResource* made, const char* call);
     GfxResult BuildBackBuffers(GfxPresentParams& params);
     void ResetState();
     void ReleaseBindings();
