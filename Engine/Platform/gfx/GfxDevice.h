@@ -37,8 +37,9 @@ class GfxVertexDeclaration;
 // - Loss: Present answers eResultDeviceLost once the device is lost; from then
 //   on TestCooperativeLevel answers eResultDeviceLost until the device can be
 //   reset, then eResultDeviceNotReset. Other calls go on answering as usual and
-//   draw nothing. Reset needs every default-pool resource released first
-//   (eResultInvalidCall otherwise); managed ones survive it.
+//   draw nothing. Reset needs every default-pool resource released first,
+//   and every reference taken on the back buffer or the automatic depth
+//   buffer (eResultInvalidCall otherwise); managed resources survive it.
 // - Allocations (textures, buffers, surfaces) may fail with
 //   eResultOutOfVideoMemory or eResultOutOfMemory; the caller may free memory
 //   and try again.

@@ -68,6 +68,16 @@ bool IsColorFormat32(SurfaceFormat format)
     return format == eFormatA8R8G8B8 || format == eFormatX8R8G8B8;
 }
 
+// Whether anyone but the device holds a reference on the surface.
+bool HeldByCaller(GfxSurface* surface)
+{
+    if (surface == nullptr)
+        return false;
+    uint32_t count = surface->AddRef();
+    surface->Release();
+    return count > 2;
+}
+
 constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 } // namespace
@@ -354,7 +364,7 @@ GfxResult RecordingDevice::Reset(GfxPresentParams& params)
         // The device's own references go first; whatever the caller still
         // holds in the default pool blocks the reset and leaves it to be retried.
         ReleaseBindings();
-        if (GetLiveDefaultPoolCount() > 0) {
+        if (GetLiveDefaultPoolCount() > 0 || HeldByCaller(mBackBuffer.Get()) || HeldByCaller(mAutoDepth.Get())) {
             result = eResultInvalidCall;
         } else {
             GfxPresentParams wanted = params;

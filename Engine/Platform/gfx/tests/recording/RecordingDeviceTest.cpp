@@ -244,6 +244,23 @@ TEST(RecordingDeviceTest, ALostDeviceIsResetOnceItsDefaultPoolIsReleased)
     EXPECT_EQ(device->GetResetCount(), 1u);
 }
 
+TEST(RecordingDeviceTest, ResetWaitsForTheCallersReferencesToTheBackBuffers)
+{
+    GfxRef<RecordingDevice> device = MakeDevice(RecordingAdapter());
+    GfxPresentParams params;
+    device->GetPresentParameters(params);
+    GfxRef<GfxSurface> backBuffer, depth;
+    device->GetBackBuffer(backBuffer.ReleaseAndGetAddressOf());
+    device->GetDepthStencilSurface(depth.ReleaseAndGetAddressOf());
+    EXPECT_EQ(device->Reset(params), eResultInvalidCall);
+    EXPECT_EQ(device->TestCooperativeLevel(), eResultDeviceNotReset);
+    backBuffer.Reset();
+    EXPECT_EQ(device->Reset(params), eResultInvalidCall);
+    depth.Reset();
+    EXPECT_EQ(device->Reset(params), eResultOk);
+    EXPECT_EQ(device->TestCooperativeLevel(), eResultOk);
+}
+
 TEST(RecordingDeviceTest, ClearsFillTheTargetsInsideTheViewport)
 {
     RecordingAdapter adapter;
