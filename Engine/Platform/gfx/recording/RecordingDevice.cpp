@@ -6,16 +6,9 @@
 
 #include "Platform/gfx/GfxFormatLayout.h"
 #include "Platform/gfx/recording/RecordingResources.h"
+#include "Platform/image/FormatHelpers.h"
 
 namespace {
-
-uint32_t FullChainLevels(uint32_t width, uint32_t height)
-{
-    uint32_t levels = 1;
-    for (uint32_t size = std::max(width, height); size > 1; size >>= 1)
-        ++levels;
-    return levels;
-}
 
 const char* PoolName(GfxPool pool)
 {
@@ -479,7 +472,7 @@ GfxResult RecordingDevice::EndScene()
 GfxResult RecordingDevice::CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
                                          SurfaceFormat format, GfxPool pool, GfxTexture** out)
 {
-    uint32_t fullChain = width > 0 && height > 0 ? FullChainLevels(width, height) : 0;
+    uint32_t fullChain = width > 0 && height > 0 ? GetFullMipLevelCount(width, height) : 0;
     bool renderTarget = (usage & eUsageRenderTarget) != 0;
     GfxResult result =
         Admit(out != nullptr && FitsCaps(width, height) && levels <= fullChain &&

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Platform/gfx/recording/RecordingDevice.h"
+#include "Platform/image/FormatHelpers.h"
 
 // ---- RecordingResource ----
 
@@ -136,8 +137,8 @@ RecordingTexture::RecordingTexture(RecordingDevice* device, uint32_t width, uint
         desc.mType = eResourceSurface;
         desc.mUsage = usage;
         desc.mPool = pool;
-        desc.mWidth = std::max(width >> level, 1u);
-        desc.mHeight = std::max(height >> level, 1u);
+        desc.mWidth = GetMipLevelSide(width, level);
+        desc.mHeight = GetMipLevelSide(height, level);
         mLevels.push_back(new RecordingSurface(this, level, desc, pitchAlignment));
     }
 }
