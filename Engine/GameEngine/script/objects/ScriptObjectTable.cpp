@@ -30,7 +30,7 @@ void ScriptObject::CreateTable()
     if (!L)
         return;
     if (mTableRef != -1) {
-        luaL_unref(L, LUA_GLOBALSINDEX, mTableRef);
+        ScriptManager::ReleaseReference(mTableRef);
         mTableRef = -1;
     }
     lua_checkstack(L, 10);
@@ -48,14 +48,15 @@ void ScriptObject::CreateTable()
                 lua_setfield(L, table, "mProps");
         } else if (mpObjectDescription == GetMetaClassDescription<HandleObjectInfo>()) {
             const auto* record = static_cast<const HandleObjectInfo*>(mpObject);
-            if (record->mpObjectDescription == GetMetaClassDescription<PropertySet>()) {
-                ScriptManager::PushReference(L, ScriptManager::GetMetaTableRef(ScriptManager::ePropertySetMetaTable));
+            if (record->mpObjectDescription == GetMetaClassDescription<PropertySet>() &&
+                ScriptManager::PushReferenceOfType(L,
+                                                   ScriptManager::GetMetaTableRef(ScriptManager::ePropertySetMetaTable),
+                                                   LUA_TTABLE, "PropertySetMetaTable"))
                 lua_setmetatable(L, table);
-            }
         }
     }
     lua_settop(L, table);
-    mTableRef = luaL_ref(L, LUA_GLOBALSINDEX);
+    mTableRef = ScriptManager::TakeReference(L);
 }
 
 int ScriptObject::PushToLua(lua_State* L, bool keepAttached)
@@ -65,7 +66,12 @@ int ScriptObject::PushToLua(lua_State* L, bool keepAttached)
         return 0;
     if (mTableRef == -1)
         CreateTable();
-    ScriptManager::PushReference(L, mTableRef);
+    if (!ScriptManager::PushReferenceOfType(L, mTableRef, LUA_TTABLE, "table of a script object")) {
+        // Its slot was overwritten: the object gets a new table.
+        lua_pop(L, 1);
+        CreateTable();
+        ScriptManager::PushReference(L, mTableRef);
+    }
     if (!keepAttached && mKind == eKindObject && mTableRef != -1 && mpObject && mpObjectDescription &&
         (mpObjectDescription->mFlags & kLeaveToLuaCollector))
         DetachFromLua(L, true);
@@ -84,13 +90,18 @@ void ScriptObject::DetachFromLua(lua_State* L, bool tableOnTop)
         lua_checkstack(L, 3);
         ScriptManager::PushScriptObjectKey(L);
         lua_rawget(L, table);
-        // A table whose userdata a script has replaced cannot be finalised:
-        // the object then waits on the dead-object list until shutdown.
+        // A table whose userdata a script has replaced cannot be finalised,
+        // nor a cell without the collector's metatable: the object then waits
+        // on the dead-object list until shutdown.
         if (ScriptObject** cell = ToCell(L, -1, false); cell && *cell == this) {
-            ScriptManager::PushReference(
-                L, ScriptManager::GetMetaTableRef(ScriptManager::eGarbageCollectedScriptObjectMetaTable));
-            lua_setmetatable(L, -2);
-            mpCollectorCell = cell;
+            if (ScriptManager::PushReferenceOfType(
+                    L, ScriptManager::GetMetaTableRef(ScriptManager::eGarbageCollectedScriptObjectMetaTable),
+                    LUA_TTABLE, "GarbageCollectedScriptObjectMetaTable")) {
+                lua_setmetatable(L, -2);
+                mpCollectorCell = cell;
+            } else {
+                lua_pop(L, 1);
+            }
         }
         lua_pop(L, tableOnTop ? 1 : 2);
     }
@@ -99,8 +110,7 @@ void ScriptObject::DetachFromLua(lua_State* L, bool tableOnTop)
         UnmapAddress(mpObject, this);
     UpdateLists();
     if (mTableRef != -1) {
-        if (main)
-            luaL_unref(main, LUA_GLOBALSINDEX, mTableRef);
+        ScriptManager::ReleaseReference(mTableRef);
         mTableRef = -1;
     }
 }
