@@ -273,20 +273,26 @@ bool SettingsStore::Commit(std::unique_ptr<PropertySet> values)
                       mPath.c_str());
         return false;
     }
-    if (!PosixFileSystem::CreateFolders(FolderOf(mPath)))
+    if (!PosixFileSystem::CreateFolders(FolderOf(mPath))) {
+        ReportFolderUnwritable();
         return false;
+    }
     if (mbBackupPending && StampFile().mbExists) {
         // What could not be read is kept, never replaced unseen.
-        if (!PosixFileSystem::CopyFile(mPath, mPath + ".bak"))
+        if (!PosixFileSystem::CopyFile(mPath, mPath + ".bak")) {
+            ReportFolderUnwritable();
             return false;
+        }
     }
 
     PosixFile file;
-    if (!file.Open(mPath, PosixFile::eModeWrite))
+    if (!file.Open(mPath, PosixFile::eModeWrite)) {
+        ReportFolderUnwritable();
         return false;
+    }
     if (file.Write(bytes.data(), int64_t(bytes.size())) != int64_t(bytes.size())) {
         file.Abandon();
-        ConsolePrintf(0, "FileSystem", "Settings file \"%s\" could not be written; it is unchanged.\n", mPath.c_str());
+        ReportFailure("Settings file \"" + mPath + "\" could not be written; it is unchanged.\n");
         return false;
     }
     // The flushed file must read back, through the reader, as the values meant.
@@ -297,13 +303,30 @@ bool SettingsStore::Commit(std::unique_ptr<PropertySet> values)
         return back == bytes && ParseFile(back, again) && SameValues(*values, again);
     };
     if (!file.Close(readsBack)) {
-        ConsolePrintf(0, "FileSystem", "Settings file \"%s\" could not be replaced; it is unchanged.\n", mPath.c_str());
+        ReportFailure("Settings file \"" + mPath + "\" could not be replaced; it is unchanged.\n");
         return false;
     }
     mpValues = std::move(values);
     mStamp = StampFile();
     mbBackupPending = false;
+    mbFailureReported = false;
     return true;
+}
+
+void SettingsStore::ReportFolderUnwritable()
+{
+    const std::string reason = PosixError::Describe(PosixError::GetLast());
+    ReportFailure("Settings folder \"" + FolderOf(mPath) + "\" cannot be opened for writing (" + reason +
+                  "); settings are not saved.\n");
+}
+
+void SettingsStore::ReportFailure(const std::string& line)
+{
+    // Every later write would fail the same way: one line until one succeeds.
+    if (mbFailureReported)
+        return;
+    mbFailureReported = true;
+    ConsolePrintf(0, "FileSystem", "%s", line.c_str());
 }
 
 SettingsStore* SettingsStore::GetProcessStore()
