@@ -98,6 +98,8 @@ ScriptObject::~ScriptObject()
         lua_pop(L, 1);
         ScriptManager::ReleaseReference(mTableRef);
     }
+    if (L)
+        ReleaseAnchoredCell(L, true);
     mTableRef = -1;
     // The collector's userdata lives until its finaliser has run, and the
     // state that owns it until it is closed.

@@ -10,6 +10,52 @@
 #include "script/ScriptManager.h"
 #include "script/seams/ScriptAgentSeam.h"
 
+namespace {
+
+constexpr const char* kCellAnchors = "Velmora.ScriptObjectCells";
+
+// The registry's table of held cells on top of L, made when missing.
+void PushCellAnchors(lua_State* L)
+{
+    lua_pushstring(L, kCellAnchors);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1))
+        return;
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_pushstring(L, kCellAnchors);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+} // namespace
+
+void ScriptObject::PushAnchoredCell(lua_State* L)
+{
+    lua_checkstack(L, 4);
+    PushCellAnchors(L);
+    lua_pushlightuserdata(L, this);
+    lua_rawget(L, -2);
+    lua_remove(L, -2);
+}
+
+void ScriptObject::ReleaseAnchoredCell(lua_State* L, bool empty)
+{
+    if (!L)
+        return;
+    lua_checkstack(L, 4);
+    PushCellAnchors(L);
+    lua_pushlightuserdata(L, this);
+    lua_rawget(L, -2);
+    if (ScriptObject** cell = ToCell(L, -1, false); empty && cell && *cell == this)
+        *cell = nullptr;
+    lua_pop(L, 1);
+    lua_pushlightuserdata(L, this);
+    lua_pushnil(L);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+}
+
 ScriptObject** ScriptObject::ToCell(lua_State* L, int index, bool withCollector)
 {
     if (lua_type(L, index) != LUA_TUSERDATA || lua_objlen(L, index) != sizeof(ScriptObject*))
@@ -37,8 +83,19 @@ void ScriptObject::CreateTable()
     lua_createtable(L, 0, 0);
     const int table = lua_gettop(L);
     ScriptManager::PushScriptObjectKey(L);
-    auto** cell = static_cast<ScriptObject**>(lua_newuserdata(L, sizeof(ScriptObject*)));
-    *cell = this;
+    // A new table for an object that had one (its slot was overwritten)
+    // shares the old table's cell, so both are emptied when the object goes.
+    PushAnchoredCell(L);
+    if (lua_isnil(L, -1)) {
+        lua_pop(L, 1);
+        auto** cell = static_cast<ScriptObject**>(lua_newuserdata(L, sizeof(ScriptObject*)));
+        *cell = this;
+        PushCellAnchors(L);
+        lua_pushlightuserdata(L, this);
+        lua_pushvalue(L, -3);
+        lua_rawset(L, -3);
+        lua_pop(L, 1);
+    }
     lua_settable(L, table);
 
     if (mKind == eKindObject && mpObject && mpObjectDescription) {
@@ -99,6 +156,8 @@ void ScriptObject::DetachFromLua(lua_State* L, bool tableOnTop)
                     LUA_TTABLE, "GarbageCollectedScriptObjectMetaTable")) {
                 lua_setmetatable(L, -2);
                 mpCollectorCell = cell;
+                // The collector holds the cell from now on.
+                ReleaseAnchoredCell(main, false);
             } else {
                 lua_pop(L, 1);
             }

@@ -228,19 +228,22 @@ TEST_F(StartupTest, WithoutResourceFolderFailsShutsDownAndNextStartIsFresh)
 }
 
 // A restart whose start-up fails ends the process as a failed start does:
-// once, with code 0, and without making the preferences afresh again.
+// once, with code 0, instead of trying (and resetting the preferences) again.
 TEST_F(StartupTest, AFailedStartUpDuringARestartEndsTheProcess)
 {
-    int shutdowns = 0;
+    int startups = 0;
     mSeams.mLog.mOnCall = [&](const std::string& call) {
-        if (call == "ScriptManager::Shutdown" && ++shutdowns == 3)
-            GameEngine::ClearRestart(); // today's loop would go on for good
+        if (call == "ScriptManager::Update") {
+            // The first frame asks for a restart whose start-up then fails.
+            mSeams.mScript.mbStartupResult = false;
+            GameEngine::RequestRestart();
+        } else if (call == "ScriptManager::Startup" && ++startups == 5) {
+            GameEngine::ClearRestart(); // the old loop would go on for good
+        }
     };
-    mSeams.mScript.mbStartupResult = false;
-    GameEngine::RequestRestart();
     GameEngine::Main(nullptr);
     mSeams.mLog.mOnCall = nullptr;
-    EXPECT_EQ(shutdowns, 1);
+    EXPECT_EQ(startups, 2);
     EXPECT_FALSE(GameEngine::IsRestarting());
     EXPECT_EQ(gExitCodes, std::vector<int>{0});
 }
