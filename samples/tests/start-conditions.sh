@@ -59,6 +59,7 @@ fi
 export XDG_RUNTIME_DIR="$tmp/run"
 
 # 2. A backslash in the installation's path.
+export XDG_DATA_HOME="$tmp/data-backslash"
 install="$tmp/My\\Games/Title"
 mkdir -p "$install"
 cp -r "$game"/. "$install/"

@@ -109,7 +109,10 @@ TEST(PosixFileSystemTest, ResolvesEveryComponentIgnoringCase)
 // are never taken for separators.
 TEST(PosixFileSystemTest, HostBackslashesSurviveTheEnginesForm)
 {
-    const std::string hosts[] = {"/games/My\\Games/Title/", std::string("/a/\x1C" "0\x1C/b\\\\/"), "/plain/"};
+    const std::string hosts[] = {"/games/My\\Games/Title/",
+                                 std::string("/a/\x1C"
+                                             "0\x1C/b\\\\/"),
+                                 "/plain/"};
     for (const std::string& host : hosts) {
         SCOPED_TRACE(host);
         const std::string engine = fs::ToEngineFolder(host);

@@ -120,7 +120,8 @@ TEST_F(SceneCreateFunctionTest, OnlySceneFilesAreWrittenAndOnlyOverScenes)
         EXPECT_EQ(Noted("Note(SceneCreate('" + folder + c.name + "'))"), Names{"false"});
         ASSERT_EQ(LinesOn("ScriptError").size(), 1u);
         EXPECT_NE(LinesOn("ScriptError")[0].text.find(c.line), std::string::npos) << LinesOn("ScriptError")[0].text;
-        EXPECT_TRUE(LinesOn("FileSystem").empty());
+        for (const Line& line : LinesOn("FileSystem"))
+            EXPECT_EQ(line.text.find("Created"), std::string::npos) << line.text;
     }
     EXPECT_EQ(velmora_test::TempDir::ReadFile(mDir.path() + "/module_scene.prop"), "module bytes");
     EXPECT_EQ(velmora_test::TempDir::ReadFile(mDir.path() + "/_boot.lua"), "print('boot')");

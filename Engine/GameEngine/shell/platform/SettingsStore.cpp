@@ -67,22 +67,7 @@ Bytes SerializeFile(PropertySet& set, bool& ok)
     ok = PerformMetaOperation(&set, GetMetaClassDescription<PropertySet>(), nullptr, eMetaOpSerialize,
                               &MetaOperation_Serialize, &payload) != eMetaOp_Fail &&
          !payload.HasFailed();
-    Bytes out;
-    auto put = [&out](const void* data, size_t size) {
-        const auto* bytes = static_cast<const uint8_t*>(data);
-        out.insert(out.end(), bytes, bytes + size);
-    };
-    const uint32_t magic = MetaStream::eMagic_ERTM;
-    put(&magic, 4);
-    const uint32_t count = uint32_t(payload.GetVersionList().size());
-    put(&count, 4);
-    for (const MetaVersionEntry& entry : payload.GetVersionList()) {
-        put(&entry.mTypeSymbol.mCrc64, 8);
-        put(&entry.mVersionCrc, 4);
-    }
-    const Bytes& body = payload.GetBytes();
-    out.insert(out.end(), body.begin(), body.end());
-    return out;
+    return payload.GetPlainFileBytes();
 }
 
 // Through the engine's own reader; false for anything short of a whole set.

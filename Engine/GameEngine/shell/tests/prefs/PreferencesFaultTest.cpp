@@ -28,18 +28,9 @@ std::string PartlyReadableFile()
     MetaStreamMemory payload;
     PerformMetaOperation(&set, GetMetaClassDescription<PropertySet>(), nullptr, eMetaOpSerialize,
                          &MetaOperation_Serialize, &payload);
-    std::string bytes;
-    auto put = [&bytes](const void* data, size_t size) { bytes.append(static_cast<const char*>(data), size); };
-    const uint32_t magic = MetaStream::eMagic_ERTM;
-    put(&magic, 4);
-    const uint32_t count = uint32_t(payload.GetVersionList().size());
-    put(&count, 4);
-    for (const MetaVersionEntry& entry : payload.GetVersionList()) {
-        put(&entry.mTypeSymbol.mCrc64, 8);
-        put(&entry.mVersionCrc, 4);
-    }
-    const size_t header = bytes.size();
-    put(payload.GetBytes().data(), payload.GetBytes().size());
+    const std::vector<uint8_t> file = payload.GetPlainFileBytes();
+    std::string bytes(file.begin(), file.end());
+    const size_t header = bytes.size() - payload.GetBytes().size();
     const uint64_t intSymbol = GetMetaClassDescription<int>()->GetTypeSymbol().mCrc64;
     const uint64_t noSuchType = 0x1122334455667788ull;
     const size_t at = bytes.find(std::string(reinterpret_cast<const char*>(&intSymbol), 8), header);
