@@ -98,7 +98,8 @@ ScriptObject::~ScriptObject()
         lua_pop(L, 1);
         ScriptManager::ReleaseReference(mTableRef);
     }
-    if (L)
+    // The collector's own finaliser has emptied the cell already.
+    if (L && !HasFlag(eCollected))
         ReleaseAnchoredCell(L, true);
     mTableRef = -1;
     // The collector's userdata lives until its finaliser has run, and the

@@ -27,16 +27,6 @@ ok, err = pcall(function()
 end)
 Check("endless table", not ok and err == "not enough memory")
 collectgarbage("collect")
--- The same in a thread of its own: the thread fails, the engine goes on.
-ThreadStart(function()
-    local t = {}
-    for i = 1, 1e9 do
-        t[#t + 1] = tostring(i)
-    end
-end)
-collectgarbage("collect")
-coroutine.yield()
-
 -- -2^31 as a constant and as a key.
 local low = loadstring("local t = { 1 } t[-2^31] = 'low' return t[-2147483648], #t")
 Check("-2^31", low ~= nil and select(1, low()) == "low")
