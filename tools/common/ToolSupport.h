@@ -27,7 +27,7 @@ public:
     int PlatformGetSaveGameSizeLimit() override { return mPrevious.PlatformGetSaveGameSizeLimit(); }
     float GameEngineGetEngineTime() override { return mPrevious.GameEngineGetEngineTime(); }
     HandleObjectInfo* GameEngineGetPreferencesRecord() override { return mPrevious.GameEngineGetPreferencesRecord(); }
-    bool GameEngineSavePreferences() override { return mPrevious.GameEngineSavePreferences(); }
+    bool GameEngineSavePreferences(String* writtenPath) override { return mPrevious.GameEngineSavePreferences(writtenPath); }
 
 private:
     ShellSeam& mPrevious;

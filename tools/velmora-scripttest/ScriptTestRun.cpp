@@ -175,6 +175,7 @@ int RunScriptTest(const ScriptTestOptions& options)
     GameEngine::SetExecutablePath(SystemFiles::ExecutablePath().c_str());
     EngineInstall<> engine;
 
+    ScriptManager::SetLuaMemoryBudget(int64_t(options.mLuaBudgetMiB) << 20);
     FixedFrameClock clock;
     if (!GameEngine::Initialize("")) {
         GameEngine::Shutdown();

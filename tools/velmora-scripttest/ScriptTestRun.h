@@ -20,6 +20,8 @@ struct ScriptTestOptions {
     std::string mRunFolder;
     int mFrameLimit = 1000;
     bool mbEngineChannels = false;
+    // Lua's memory budget in MiB; 0 keeps the engine's own.
+    int mLuaBudgetMiB = 0;
 };
 
 // 0 when the run ended by a quit or the frame limit (the transcript tells

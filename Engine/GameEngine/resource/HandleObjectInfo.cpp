@@ -206,8 +206,14 @@ bool HandleObjectInfo::QuickSave()
     }
     ShellSeam& shell = ShellSeam::Get();
     if (shell.GameEngineGetPreferencesRecord() == this) {
-        ConsolePrintf(0, "FileSystem", "%s: Saved to \"%s\".\n", "HandleObjectInfo::QuickSave", path.c_str());
-        return shell.GameEngineSavePreferences();
+        // Told only once it is true.
+        const bool saved = shell.GameEngineSavePreferences(&path);
+        if (saved)
+            ConsolePrintf(0, "FileSystem", "%s: Saved to \"%s\".\n", "HandleObjectInfo::QuickSave", path.c_str());
+        else
+            ConsolePrintf(0, "FileSystem", "%s: \"%s\" could not be saved.\n", "HandleObjectInfo::QuickSave",
+                          path.c_str());
+        return saved;
     }
 
     mLastUseFrame = int32_t(ObjCacheMgr::GetCurrentFrame());

@@ -27,7 +27,7 @@ public:
     {
         return GameEngine::GetPrefsHandle().GetHandleObjectInfo();
     }
-    bool GameEngineSavePreferences() override { return GameEngine::SavePreferences(); }
+    bool GameEngineSavePreferences(String* writtenPath) override { return GameEngine::SavePreferences(writtenPath); }
 };
 
 LibraryInstall sInstalled;

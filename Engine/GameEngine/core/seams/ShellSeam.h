@@ -3,6 +3,7 @@
 #include "core/seams/Seam.h"
 
 class HandleObjectInfo;
+class String;
 
 // What the engine shell provides to the libraries below it: the platform's
 // debugger channel (core), the busy mark, the "Save Game Size" preference and
@@ -27,5 +28,6 @@ public:
     // The record of the engine's preferences set ("prefs.prop"), whose quick
     // save is GameEngine::SavePreferences (the chain saved the engine's way).
     virtual HandleObjectInfo* GameEngineGetPreferencesRecord() { return nullptr; }
-    virtual bool GameEngineSavePreferences() { return true; }
+    // True when written; the file written goes to `writtenPath`.
+    virtual bool GameEngineSavePreferences(String* /*writtenPath*/) { return true; }
 };
