@@ -17,7 +17,7 @@
 #include "filesys/FilePosix.h"
 #include "filesys/FileSysBase.h"
 #include "filesys/KVArchive.h"
-#include "Platform/PosixFileSystem.h"
+#include "Platform/os/PosixFileSystem.h"
 
 namespace {
 

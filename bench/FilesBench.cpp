@@ -18,7 +18,7 @@
 #include "filesys/DirectoryPosix.h"
 #include "filesys/FileInterface.h"
 #include "filesys/FileSysBase.h"
-#include "Platform/PosixFileSystem.h"
+#include "Platform/os/PosixFileSystem.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "scene/Node.h"
+#include "scene/nodes/Node.h"
 #include "TimeRecordingReporter.h"
 
 namespace {

@@ -15,18 +15,18 @@ namespace {
 
 using Block = Z6RenderStateBlock;
 
-// The device of one benchmark, in RenderDevice::sDevice for its lifetime.
+// The device of one benchmark, lent to RenderDevice for its lifetime.
 class DeviceScope {
 public:
     explicit DeviceScope(bool trace)
     {
         mDevice->GetTrace().SetEnabled(trace);
-        RenderDevice::sDevice = mDevice.Get();
+        RenderDevice::LendDevice(mDevice.Get());
         Block::InitFieldTable();
     }
     ~DeviceScope()
     {
-        RenderDevice::sDevice = nullptr;
+        RenderDevice::LendDevice(nullptr);
         RenderDevice::InvalidateRenderStateCache();
     }
     RecordingDevice& Device() { return *mDevice; }

@@ -24,7 +24,7 @@
 #include "filesys/FileSysBase.h"
 #include "lauxlib.h"
 #include "lua.h"
-#include "Platform/PosixFileSystem.h"
+#include "Platform/os/PosixFileSystem.h"
 #include "script/loading/ScriptCipher.h"
 #include "script/ScriptManager.h"
 #include "TimeRecordingReporter.h"

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "Install/EngineInstall.h"
-#include "Platform/InstanceLock.h"
-#include "Platform/SystemFiles.h"
-#include "Platform/SystemMessageBox.h"
+#include "Platform/os/InstanceLock.h"
+#include "Platform/os/SystemFiles.h"
+#include "Platform/os/SystemMessageBox.h"
 #include "shell/GameEngine.h"
 #include "shell/startup/StartupNames.h"
 

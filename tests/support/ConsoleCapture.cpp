@@ -3,7 +3,7 @@
 #include <atomic>
 
 #include "core/console/ConsoleBase.h"
-#include "core/seams/ShellSeam.h"
+#include "core/seams/ShellSeamRelay.h"
 #include "core/thread/Thread.h"
 
 namespace velmora_test {
@@ -14,22 +14,13 @@ std::atomic<ConsoleCapture*> gActiveCapture{nullptr};
 
 // Takes the platform's debug text; everything else the shell answers goes
 // to what was installed before.
-class CaptureDebugOutput : public ShellSeam {
+class CaptureDebugOutput : public ShellSeamRelay {
 public:
-    explicit CaptureDebugOutput(ShellSeam& previous) : mPrevious(previous) {}
     void PlatformDebugPrint(const char* text) override
     {
         if (ConsoleCapture* capture = gActiveCapture.load(std::memory_order_acquire))
             capture->AddDebugText(text);
     }
-    void GameEngineSetBusy(bool busy) override { mPrevious.GameEngineSetBusy(busy); }
-    int PlatformGetSaveGameSizeLimit() override { return mPrevious.PlatformGetSaveGameSizeLimit(); }
-    float GameEngineGetEngineTime() override { return mPrevious.GameEngineGetEngineTime(); }
-    HandleObjectInfo* GameEngineGetPreferencesRecord() override { return mPrevious.GameEngineGetPreferencesRecord(); }
-    bool GameEngineSavePreferences(String* writtenPath) override { return mPrevious.GameEngineSavePreferences(writtenPath); }
-
-private:
-    ShellSeam& mPrevious;
 };
 
 class CaptureListener : public FunctionBase {
@@ -60,7 +51,7 @@ ConsoleCapture::ConsoleCapture()
     mpListener = new CaptureListener(this);
     mpConsole->AddListener(mpListener);
     mpPreviousCapture = gActiveCapture.exchange(this, std::memory_order_acq_rel);
-    mpDebugOutput = std::make_unique<CaptureDebugOutput>(ShellSeam::Get());
+    mpDebugOutput = std::make_unique<CaptureDebugOutput>();
     mpPreviousDebugOutput = ShellSeam::Install(mpDebugOutput.get());
 }
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/PosixFaults.h"
+#include "Platform/os/PosixFaults.h"
 
 namespace velmora_test {
 

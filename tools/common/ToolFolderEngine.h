@@ -8,7 +8,7 @@
 #include "filesys/DirectoryPosix.h"
 #include "filesys/FileSysBase.h"
 #include "Install/EngineInstall.h"
-#include "Platform/PosixFileSystem.h"
+#include "Platform/os/PosixFileSystem.h"
 #include "resource/ObjCacheMgr.h"
 
 namespace tool_support {

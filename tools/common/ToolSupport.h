@@ -7,30 +7,24 @@
 #include <string>
 
 #include "core/codec/EngineKey.h"
-#include "core/seams/ShellSeam.h"
-#include "Platform/PosixError.h"
-#include "Platform/PosixFaults.h"
+#include "core/seams/ShellSeamRelay.h"
+#include "Platform/os/PosixError.h"
+#include "Platform/os/PosixFaults.h"
 
 namespace tool_support {
 
 // Engine traces (the platform's debug output) stay off the tool's output for
 // the object's lifetime; the rest of what the shell answers is left as it was.
-class QuietEngineTraces : public ShellSeam {
+class QuietEngineTraces : public ShellSeamRelay {
 public:
-    QuietEngineTraces() : mPrevious(ShellSeam::Get()), mpInstalled(Install(this)) {}
+    QuietEngineTraces() : mpInstalled(Install(this)) {}
     ~QuietEngineTraces() override { Install(mpInstalled); }
     QuietEngineTraces(const QuietEngineTraces&) = delete;
     QuietEngineTraces& operator=(const QuietEngineTraces&) = delete;
 
     void PlatformDebugPrint(const char*) override {}
-    void GameEngineSetBusy(bool busy) override { mPrevious.GameEngineSetBusy(busy); }
-    int PlatformGetSaveGameSizeLimit() override { return mPrevious.PlatformGetSaveGameSizeLimit(); }
-    float GameEngineGetEngineTime() override { return mPrevious.GameEngineGetEngineTime(); }
-    HandleObjectInfo* GameEngineGetPreferencesRecord() override { return mPrevious.GameEngineGetPreferencesRecord(); }
-    bool GameEngineSavePreferences(String* writtenPath) override { return mPrevious.GameEngineSavePreferences(writtenPath); }
 
 private:
-    ShellSeam& mPrevious;
     ShellSeam* mpInstalled;
 };
 

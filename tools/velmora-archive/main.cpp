@@ -23,8 +23,8 @@
 #include "filesys/FileInterface.h"
 #include "filesys/FileSysBase.h"
 #include "filesys/KVArchive.h"
-#include "Platform/PosixFile.h"
-#include "Platform/PosixFileSystem.h"
+#include "Platform/os/DiskFile.h"
+#include "Platform/os/PosixFileSystem.h"
 
 namespace {
 
@@ -51,8 +51,8 @@ bool OpenArchive(KVArchive& archive, const std::string& path, bool needData, std
     }
     {
         // Opened once by itself, so that a file that cannot be read is named for what it is.
-        PosixFile probe;
-        if (!probe.Open(path, PosixFile::eModeRead)) {
+        DiskFile probe;
+        if (!probe.Open(path, DiskFile::eModeRead)) {
             error = "cannot read archive \"" + path + "\": " + tool_support::LastFileErrorCause();
             return false;
         }
@@ -151,8 +151,8 @@ int Cat(const std::string& path, const std::string& name)
 // Writes one member to target through a replacing write that reads its bytes back.
 bool ExtractMember(KVArchive& archive, const std::string& name, const std::string& target, std::string& error)
 {
-    PosixFile out;
-    if (!out.Open(target, PosixFile::eModeWrite)) {
+    DiskFile out;
+    if (!out.Open(target, DiskFile::eModeWrite)) {
         error = "cannot write \"" + target + "\": " + tool_support::LastFileErrorCause();
         return false;
     }
@@ -172,7 +172,7 @@ bool ExtractMember(KVArchive& archive, const std::string& name, const std::strin
         out.Abandon();
         return false;
     }
-    const bool committed = out.Close([&](PosixFile& written) {
+    const bool committed = out.Close([&](DiskFile& written) {
         std::vector<char> piece(kPiece);
         uint32_t back = 0;
         int64_t total = 0;
@@ -317,8 +317,8 @@ int Create(int argc, char** argv)
     }
     // Every source must be readable before the old archive is touched.
     for (const std::string& file : files) {
-        PosixFile probe;
-        if (!probe.Open(file, PosixFile::eModeRead))
+        DiskFile probe;
+        if (!probe.Open(file, DiskFile::eModeRead))
             return Fail("cannot read \"" + file + "\": " + tool_support::LastFileErrorCause());
     }
     PosixError::SetLast(0);

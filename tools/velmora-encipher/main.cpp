@@ -10,7 +10,7 @@
 
 #include "common/ToolSupport.h"
 #include "core/thread/Thread.h"
-#include "Platform/PosixFile.h"
+#include "Platform/os/DiskFile.h"
 #include "script/loading/ScriptCipher.h"
 
 namespace {
@@ -39,14 +39,14 @@ bool ReadAll(const std::string& path, std::string& out)
 // never leaves a truncated script behind.
 bool WriteAll(const std::string& path, const std::string& data)
 {
-    PosixFile out;
-    if (!out.Open(path, PosixFile::eModeWrite))
+    DiskFile out;
+    if (!out.Open(path, DiskFile::eModeWrite))
         return false;
     if (out.Write(data.data(), int64_t(data.size())) != int64_t(data.size())) {
         out.Abandon();
         return false;
     }
-    return out.Close([&](PosixFile& written) {
+    return out.Close([&](DiskFile& written) {
         std::string back(data.size() + 1, '\0');
         return written.Read(back.data(), int64_t(back.size())) == int64_t(data.size()) &&
                back.compare(0, data.size(), data) == 0;

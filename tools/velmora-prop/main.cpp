@@ -15,7 +15,7 @@
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperations.h"
 #include "meta/MetaStream.h"
-#include "Platform/PosixFile.h"
+#include "Platform/os/DiskFile.h"
 #include "propertyset/PropertySet.h"
 #include "TypedValue.h"
 
@@ -38,8 +38,8 @@ using Engine = tool_support::ToolFolderEngine<>;
 // reported for what it is (locked, unreadable, needing the key) and not as damaged.
 bool Probe(const std::string& path, bool& enciphered, std::string& error)
 {
-    PosixFile probe;
-    if (!probe.Open(path, PosixFile::eModeRead)) {
+    DiskFile probe;
+    if (!probe.Open(path, DiskFile::eModeRead)) {
         error = "cannot read \"" + path + "\": " + tool_support::LastFileErrorCause();
         return false;
     }

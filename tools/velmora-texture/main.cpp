@@ -20,7 +20,7 @@
 #include "Platform/image/PngFile.h"
 #include "Platform/image/SurfaceFormatName.h"
 #include "Platform/image/texels/TexelCodec.h"
-#include "Platform/PosixFile.h"
+#include "Platform/os/DiskFile.h"
 
 namespace {
 
@@ -51,8 +51,8 @@ public:
 
 bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error)
 {
-    PosixFile file;
-    if (!file.Open(path, PosixFile::eModeRead)) {
+    DiskFile file;
+    if (!file.Open(path, DiskFile::eModeRead)) {
         error = "cannot read \"" + path + "\": " + tool_support::LastFileErrorCause();
         return false;
     }
@@ -73,10 +73,10 @@ bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes, std::string&
 bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error)
 {
     PosixError::SetLast(0);
-    PosixFile file;
-    if (file.Open(path, PosixFile::eModeWrite) &&
+    DiskFile file;
+    if (file.Open(path, DiskFile::eModeWrite) &&
         file.Write(bytes.data(), int64_t(bytes.size())) == int64_t(bytes.size()) &&
-        file.Close([&bytes](PosixFile& written) {
+        file.Close([&bytes](DiskFile& written) {
             std::vector<uint8_t> back(bytes.size() + 1);
             return written.Read(back.data(), int64_t(back.size())) == int64_t(bytes.size()) &&
                    std::memcmp(back.data(), bytes.data(), bytes.size()) == 0;

@@ -6,7 +6,7 @@
 #include "core/console/ConsoleBase.h"
 #include "filesys/FilePosix.h"
 #include "filesys/FileSysBase.h"
-#include "Platform/PosixError.h"
+#include "Platform/os/PosixError.h"
 
 namespace fs = PosixFileSystem;
 

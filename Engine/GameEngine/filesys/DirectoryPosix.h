@@ -5,7 +5,7 @@
 #include <string>
 
 #include "filesys/FileSys_Directory.h"
-#include "Platform/PosixFileSystem.h"
+#include "Platform/os/PosixFileSystem.h"
 
 // A disk folder mounted in the file system. Paths are kept in the engine's form
 // (backslashes, a trailing "\") and converted at the OS boundary; names are

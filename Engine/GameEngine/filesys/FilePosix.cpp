@@ -5,8 +5,8 @@
 #include "core/console/ConsoleBase.h"
 #include "core/thread/Thread.h"
 #include "filesys/FileSysBase.h"
-#include "Platform/PosixError.h"
-#include "Platform/PosixFileSystem.h"
+#include "Platform/os/PosixError.h"
+#include "Platform/os/PosixFileSystem.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ std::string ResolvedPath(const String& name)
 // The temporary file of a replacing write as the engine's readers see a file.
 class ReadBackFile : public FileInterface {
 public:
-    ReadBackFile(PosixFile& file, const String& name) : mFile(file)
+    ReadBackFile(DiskFile& file, const String& name) : mFile(file)
     {
         mName = name;
         mFlags = eCanRead;
@@ -43,7 +43,7 @@ public:
     int Write(const void*, int) override { return 0; }
 
 private:
-    PosixFile& mFile;
+    DiskFile& mFile;
 };
 
 } // namespace
@@ -125,7 +125,7 @@ bool FilePosix::Close()
     mCommitCheck = nullptr;
     bool ok;
     if (check) {
-        ok = mFile.Close([&](PosixFile& written) {
+        ok = mFile.Close([&](DiskFile& written) {
             ReadBackFile file(written, mName);
             return check(file);
         });

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "filesys/FileInterface.h"
-#include "Platform/PosixFile.h"
+#include "Platform/os/DiskFile.h"
 
 // An open disk file of a mounted folder. Keeps its own copy of the position so
 // that seeking to where it already is costs no system call. A write-mode open
@@ -37,7 +37,7 @@ public:
     int GetSystemSeekCount() const { return mSystemSeeks; }
 
 private:
-    PosixFile mFile;
+    DiskFile mFile;
     CommitCheck mCommitCheck;
     int mPosition = 0;
     int mSystemSeeks = 0;

@@ -5,7 +5,7 @@
 #include "core/console/ConsoleBase.h"
 #include "filesys/FileInterface.h"
 #include "filesys/FileSys_Directory.h"
-#include "Platform/PosixError.h"
+#include "Platform/os/PosixError.h"
 
 FileSysBase* gpFileSysBase = nullptr;
 

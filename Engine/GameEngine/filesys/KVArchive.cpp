@@ -46,7 +46,7 @@ bool ReadU32(FileInterface* file, uint32_t& out)
 
 JobManager* GetArchiveJobManager()
 {
-    if (JobManager* platformManager = JobManager::GetPlatformJobManager())
+    if (JobManager* platformManager = ShellSeam::Get().PlatformGetJobManager())
         return platformManager;
     // Without a platform (the tools): one for the process, which lives on
     // because jobs may still be draining while archives go away at exit.

@@ -14,7 +14,7 @@
 #include "filesys/FileSysBase.h"
 #include "filesys/HuffmanTreeFile.h"
 #include "filesys/KVArchive.h"
-#include "Platform/PosixError.h"
+#include "Platform/os/PosixError.h"
 
 namespace {
 

@@ -119,6 +119,7 @@ public:
     Scene& operator=(const Scene&) = delete;
 
     // ---- the global scene list ----
+    // (in SceneList.cpp)
 
     // Shuts every live scene down, after clearing the acting state, the
     // dialogs, the triggers' inside lists and the movers. The scenes stay in
@@ -136,6 +137,7 @@ public:
     static String GetBottomSceneName();
 
     // ---- open, add and remove (requests are in SceneRequests.h) ----
+    // (in SceneLifecycle.cpp)
 
     // Once a frame, before the script update: queued agent deletions, then
     // the pending open, the queued adds and the queued removals, each queue
@@ -153,6 +155,7 @@ public:
     void Preload();
 
     // ---- accessors ----
+    // (in SceneList.cpp, modules/SceneModule.cpp)
 
     const String& GetName() const { return mName; }
     void SetName(const String& name) { mName = name; }
@@ -178,6 +181,7 @@ public:
     HandleObjectInfo* GetCacheInfo() const { return mpCacheInfo; }
 
     // ---- agents ----
+    // (in agents/SceneAgents.cpp)
 
     // Makes or finds the record of an agent at the origin, unrotated and not
     // transient; the agent itself is created when the scene is initialized.
@@ -190,6 +194,7 @@ public:
     const DCArray<WeakPointer<Agent>>& GetAgentsToDelete() const { return mAgentsToDelete; }
 
     // ---- agent records ----
+    // (in agents/SceneRecords.cpp)
     //
     // A record's agent reads its values through a chain of property sets:
     // agent set -> the agent's transient set -> its runtime set (the one saved
@@ -266,6 +271,7 @@ public:
     const LinkedList<AgentInfo, 0>& GetAgentList() const { return mAgentList; }
 
     // ---- capture, restore and rename ----
+    // (in agents/SceneAgentCapture.cpp)
     //
     // Flag words: kCaptureTransform (position, rotation and attachment),
     // kCaptureVisibility; any of kCaptureFromReference: capture writes into the
@@ -295,6 +301,7 @@ public:
     static constexpr uint32_t kCaptureAll = 0x0FFFFFFF;
 
     // ---- referenced scenes ----
+    // (in SceneReferences.cpp)
 
     // Borrows the agent records of a loaded scene: one entry (with its lock)
     // per scene, one more lock while this scene is live, and the borrowed
@@ -322,6 +329,7 @@ public:
     static void ApplyReferenceChain(AgentInfo* record);
 
     // ---- camera layers and the active camera (scene/cameras/) ----
+    // (in cameras/)
 
     // A new layer in front of the others.
     CameraLayer* AddCameraLayer(const String& name, int32_t ownerId);
@@ -360,6 +368,7 @@ public:
     void GetCamerasFacingAgent(Agent& agent, DCArray<Ptr<Camera>>& out);
 
     // ---- light groups and lights ----
+    // (in lights/SceneLights.cpp)
 
     // The group of that name; made and appended when absent and `create` is
     // set, else null.
@@ -376,6 +385,7 @@ public:
     const LinkedList<LightInstance, 0>& GetLightInstances() const { return mLightInstances; }
 
     // ---- render lists ----
+    // (in SceneRender.cpp)
 
     // Joins the priority order (after objects of equal priority); an object
     // already in the list moves to its new place.
@@ -411,6 +421,7 @@ public:
     RenderList& GetRenderList() { return mRenderList; }
 
     // ---- reflection ----
+    // (in SceneSerialize.cpp)
 
     static const char* GetMetaTypeName() { return "Scene"; }
     static MetaClassDescription* DescribeMetaClass(MetaClassDescription* description);

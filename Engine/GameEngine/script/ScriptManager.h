@@ -17,8 +17,8 @@
 #include "resource/Handle.h"
 #include "resource/HandleObjectInfo.h"
 #include "resource/Ptr.h"
+#include "script/memory/ScriptHeap.h"
 #include "script/objects/ScriptObject.h"
-#include "script/ScriptHeap.h"
 #include "script/threads/ScriptSleepHandler.h"
 
 struct lua_State;
@@ -37,6 +37,7 @@ class PropertySet;
 class ScriptManager {
 public:
     // ---- the main state (start-up, rebuild, shutdown) ----
+    // (in ScriptManagerState.cpp, ScriptGlobalFunctions.cpp)
 
     // Engine start-up. Builds the state only when the engine preferences hold
     // "Project Script" (then loads that script when it is not empty); without
@@ -64,6 +65,7 @@ public:
     static int LuaPrint(lua_State* L);
 
     // ---- references in the globals table of the main state ----
+    // (in ScriptReferences.cpp, ScriptManagerState.cpp)
     // A reference is an integer key of the globals table (not the registry);
     // -1 stands for none. All are invalid once the state is shut down.
     // Scripts can write those keys too, so the free slots are kept here
@@ -123,6 +125,7 @@ public:
     static int GetResumeCoroutineRef();
 
     // ---- the script heap and the collector ----
+    // (in ScriptGarbageCollection.cpp, ScriptHeap.cpp)
 
     static constexpr size_t kLargeBlock = 4096; // from here on blocks live in the main heap
     static constexpr int64_t kLowMainHeapBytes = 0x500000;
@@ -165,6 +168,7 @@ public:
     static uint64_t sLastPartialCollect;
 
     // ---- loading (the engine's loader behind luaL_loadfile) ----
+    // (in loading/ScriptLoader.cpp)
 
     // luaL_loadfile forwards here, so dofile, loadfile and require read
     // through the engine's file system: the stored form "<name>.lenc" first
@@ -193,6 +197,7 @@ public:
     static DCArray<int> sAgentSetupRefs;
 
     // ---- script objects ----
+    // (in objects/)
     // One engine object has one twin while it is bound: the address map finds
     // it, so pushing the object again gives the same table. Main thread only.
 
@@ -236,6 +241,7 @@ public:
     static bool AppendScriptObjectText(lua_State* L, int index, String& line);
 
     // ---- argument readers ----
+    // (in values/ScriptArgumentReaders.cpp, values/ScriptPropertyValues.cpp)
     // Readers never raise a Lua error and leave the stack height as they found
     // it. A wrong argument prints one line on "ScriptError" (the error
     // location, then the reader's text) and gives an empty value; the readers
@@ -267,6 +273,7 @@ public:
     static HandleBase GetHandleByName(const String& name, MetaClassDescription* type);
 
     // ---- value pushers ----
+    // (in values/ScriptValuePushers.cpp)
     // Each pushes exactly one value and returns its stack index. Math values
     // become new tables under the interned keys the readers take.
 
@@ -284,6 +291,7 @@ public:
     static Ptr<ScriptObject> PushMetaValue(lua_State* L, void* value, MetaClassDescription* type);
 
     // ---- property values ----
+    // (in values/ScriptPropertyValues.cpp)
     // Main thread only. Key callbacks a write raises run later in the frame.
 
     // Pushes the key's value (searching parents) or nil. With warn, a key
@@ -299,6 +307,7 @@ public:
     static void SetPropertyFromLua(lua_State* L, const Handle<PropertySet>& handle, Symbol key, int index);
 
     // ---- input events ----
+    // (in values/ScriptInputEvents.cpp)
     // The input dispatch's calls into the game's handlers, on the main state:
     // each gets a new event table ("code", "type", "x", "y", "controller",
     // "agent": the agent's table or nil, "agentName": its name or ""). Run
@@ -322,6 +331,7 @@ public:
     static int CollectScriptObject(lua_State* L);
 
     // ---- script threads ----
+    // (in threads/)
     // A thread is a ScriptObject of the thread kind owning a Lua coroutine.
     // Everything here runs on the main thread, in the script update, in engine
     // calls made from it or in controller and dialog end callbacks.
@@ -390,6 +400,7 @@ public:
     static LinkedList<ScriptSleepHandler, 0> sOrphanedSleepHandlers;
 
     // ---- the per-frame update ----
+    // (in ScriptUpdate.cpp)
 
     // The script runtime's share of an engine frame (main thread): the
     // partial collection step, the orphaned sleep handlers, the deferred
@@ -398,6 +409,7 @@ public:
     static void Update();
 
     // ---- running script text ----
+    // (in calls/ScriptCommands.cpp)
 
     // Runs a text as a new script thread on the running thread's state (else
     // the main state) and gives what its first run left, each through
@@ -411,6 +423,7 @@ public:
     static Ptr<ScriptObject> StartThreadFromText(const String& text);
 
     // ---- calls into scripts ----
+    // (in calls/ScriptCalls.cpp, calls/ScriptDiagnostics.cpp)
     // Every call leaves the stack it was made on as it found it (CallOnStack
     // excepted) and drops the error text of a failing call. Each is safe
     // without a main state: nothing is called. Main thread only; workers post

@@ -22,7 +22,7 @@ class Scene;
 // HandleFromLuaArg.h) forces T's own extension on a name; the sound
 // starters pass theirs with GetHandleFromLuaArg<T>(L, index, "wav").
 // Symbols: PushSymbolToLua (script/values/PushToLua.h). Scenes named by an
-// argument: GetSceneFromLuaArg (scene/SceneFromLuaArg.h). Scene removal:
+// argument: GetSceneFromLuaArg (scene/requests/SceneFromLuaArg.h). Scene removal:
 // QueueSceneRemoval (scene/requests/SceneRequests.h).
 
 // A name (a number is taken as its text) looks the agent up in every scene;

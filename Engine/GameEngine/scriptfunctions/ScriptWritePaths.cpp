@@ -1,6 +1,6 @@
 #include "scriptfunctions/ScriptWritePaths.h"
 
-#include "Platform/PosixFileSystem.h"
+#include "Platform/os/PosixFileSystem.h"
 
 bool IsScriptWritablePath(std::string_view name)
 {

@@ -1,8 +1,8 @@
 #include <charconv>
 #include <cstring>
 
-#include "Platform/PosixFileSystem.h"
-#include "Platform/SystemFiles.h"
+#include "Platform/os/PosixFileSystem.h"
+#include "Platform/os/SystemFiles.h"
 #include "shell/GameEngine.h"
 
 #ifndef VELMORA_PRODUCT_VERSION

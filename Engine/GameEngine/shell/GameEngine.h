@@ -82,6 +82,7 @@ public:
     static GameEngine* GetEngine() { return spEngine; }
 
     // ---- start-up, run and shutdown ----
+    // (in startup/)
     // Start-up, run and shutdown, again after each restart request; then
     // ends the process with the last run's result through the platform's
     // exit (Platform_Linux::Exit: the console and streams are flushed
@@ -117,12 +118,13 @@ public:
     static void SetSystemCursorShown(bool shown) { sbSystemCursorShown = shown; }
 
     // ---- the frame ----
+    // (in GameEngineLoop.cpp, GameEngineRenderFrame.cpp)
     // One frame: the clock, every subsystem's per-frame step in a fixed order
     // and the render. True while the game window exists and is visible.
     static bool Loop();
     // Prepares the scenes, then draws and presents the frame unless the device
     // is lost (present only: true), rendering is off, frames are to be skipped
-    // (ObjCacheMgr::sFrameRenderHold) or the call is nested (false). True when
+    // (ObjCacheMgr::ConsumeFrameRenderHold) or the call is nested (false). True when
     // the frame was presented.
     static bool RenderFrame();
     // Switched by scripts; off, no frame is drawn.
@@ -144,6 +146,7 @@ public:
     static float GetEngineTime() { return sEngineTime.load(std::memory_order_relaxed); }
 
     // ---- hardware exits and restart ----
+    // (in HardwareExit.cpp)
     // Updates the reset exit and, when that did not act, the power exit.
     static void PollHardwareExits(bool force);
     static void RequestRestart() { sbRestart = true; }
@@ -152,6 +155,7 @@ public:
     static void ClearRestart() { sbRestart = false; }
 
     // ---- the flag word: bits 0-3 sub-project index, 4-6 reset code, 8-15 user bits ----
+    // (in GameEngineState.cpp)
     // replace: the reset code becomes `bits`' code; otherwise `bits` are ORed in.
     static void SetResetCode(uint32_t bits, bool replace);
     // n from 0 to 7; other n change nothing (and read false).
@@ -163,6 +167,7 @@ public:
     static bool SetSubProjectIndex(int index);
 
     // ---- the main loop ----
+    // (in window/WindowMessagePump.cpp)
     // Set by a quit event and by closing the game window; ends the main loop.
     static void SetQuitFlag(bool quit) { sbQuit = quit; }
     static bool GetQuitFlag() { return sbQuit; }
@@ -171,6 +176,7 @@ public:
     static bool IsApplicationActive() { return sbApplicationActive; }
 
     // ---- busy and suspension ----
+    // (in GameEngineState.cpp)
     // Nests; the platform hears of the first enter and of the last leave.
     static void SetBusy(bool busy);
     static int GetBusyCount() { return sBusyCount; }
@@ -181,6 +187,7 @@ public:
     static bool IsResettingHardware() { return sbResettingHardware; }
 
     // ---- names: null stores the empty text; longer text is cut to fit ----
+    // (in GameEngineState.cpp)
     static void SetGameName(const char* text);
     static void SetFriendlyName(const char* text);
     static void SetSaveDataGameName(const char* text);
@@ -192,6 +199,7 @@ public:
     static const char* GetSaveDataComment() { return sSaveDataComment; }
 
     // ---- values the preference callbacks set ----
+    // (in GameEngineState.cpp, prefs/GameEnginePrefsCallbacks.cpp)
     static float GetAudioLevel(AudioLevel level) { return sAudioLevels[level]; }
     static void SetAudioLevel(AudioLevel level, float value) { sAudioLevels[level] = value; }
     // The preference key behind each level.
@@ -207,6 +215,7 @@ public:
 
     // ---- preferences: "prefs.prop" (the engine's run-time set) -> "game_prefs.prop"
     // (the user's file "prefs.prop") -> the shipped "prefs_*" files ----
+    // (in prefs/GameEnginePrefs.cpp)
     // Creates the user's file when no folder holds one or on a windowed start
     // (an existing file is kept as "prefs.prop.bak" first, unless a reset
     // made that file and a backup exists), reads it into "game_prefs.prop"
@@ -237,6 +246,7 @@ public:
     static const Handle<PropertySet>& GetGamePrefsHandle();
 
     // ---- folders: locations 0 user data, 1 resources, 2 pack, 3 content sync, 4 working ----
+    // (in folders/GameEngineFolders.cpp)
     // `workingDir` is not used. Each folder the platform gives is owned by the
     // engine from then on. The working and user data folders go to the front
     // of the search list (always true); the resource folder to the end (false
@@ -249,6 +259,7 @@ public:
     static KVArchive* GetUserDirectory();
 
     // ---- localization: one folder per name below the pack folder's "Localized\" ----
+    // (in folders/GameEngineLocalization.cpp)
     // The pack folder (none: the platform's fatal error 3, and false), its
     // global archives and archives, the "Localized\" folder with every
     // localization disabled, then the platform preferences.
@@ -271,6 +282,7 @@ public:
     static void SelectLanguageDatabase();
 
     // ---- project and sub-projects ----
+    // (in folders/GameEngineSubProjects.cpp)
     // "Project Name", at most 55 characters; valid until the next call.
     static const char* GetProjectName();
     // A folder of that name (ending in a separator) in the content-sync folder
@@ -282,10 +294,12 @@ public:
     static void SetSubProject(const String& name);
 
     // ---- script callbacks ----
+    // (in GameEngine.cpp)
     // Names the script function the shutdown calls once, without arguments.
     static void SetShutdownCallback(const String& functionName);
 
     // ---- the engine object's parts ----
+    // (in GameEngine.cpp)
     // The handle of "prefs.prop"; empty without an engine.
     static const Handle<PropertySet>& GetPrefsHandle();
     // The preference set when the engine exists and it is loaded; else null.

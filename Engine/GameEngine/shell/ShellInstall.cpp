@@ -20,6 +20,11 @@ public:
     }
     void GameEngineSetBusy(bool busy) override { GameEngine::SetBusy(busy); }
     int PlatformGetSaveGameSizeLimit() override { return Platform::GetSaveGameSizeLimit(); }
+    JobManager* PlatformGetJobManager() override
+    {
+        Platform* platform = Platform::GetInstance();
+        return platform ? platform->GetJobManager() : nullptr;
+    }
     float GameEngineGetEngineTime() override { return GameEngine::GetEngineTime(); }
     // The cache's quick save of "prefs.prop" saves the preferences chain the
     // engine's way; serializing the run-time set itself is refused.

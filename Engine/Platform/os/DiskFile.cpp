@@ -1,4 +1,4 @@
-#include "Platform/PosixFile.h"
+#include "Platform/os/DiskFile.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -11,9 +11,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "Platform/PosixError.h"
-#include "Platform/PosixFaults.h"
-#include "Platform/PosixFileSystem.h"
+#include "Platform/os/PosixError.h"
+#include "Platform/os/PosixFaults.h"
+#include "Platform/os/PosixFileSystem.h"
 
 namespace {
 
@@ -87,7 +87,7 @@ void SweepOldTemporaries(const std::string& path)
 
 } // namespace
 
-std::string PosixFile::TempPathFor(const std::string& path)
+std::string DiskFile::TempPathFor(const std::string& path)
 {
     const size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
@@ -95,12 +95,12 @@ std::string PosixFile::TempPathFor(const std::string& path)
     return folder + "." + base + ".tmp";
 }
 
-PosixFile::~PosixFile()
+DiskFile::~DiskFile()
 {
     Abandon();
 }
 
-void PosixFile::Reset()
+void DiskFile::Reset()
 {
     mFd = -1;
     mLockFd = -1;
@@ -109,7 +109,7 @@ void PosixFile::Reset()
     mTempPath.clear();
 }
 
-bool PosixFile::Open(const std::string& path, int mode)
+bool DiskFile::Open(const std::string& path, int mode)
 {
     Abandon();
     mPath = path;
@@ -203,7 +203,7 @@ bool PosixFile::Open(const std::string& path, int mode)
     return true;
 }
 
-bool PosixFile::OpenTemporary(const std::string& temp, int permissions)
+bool DiskFile::OpenTemporary(const std::string& temp, int permissions)
 {
     // The temporary file is locked while it is written: a lock that can be had
     // means its writer is gone, and its bytes are dropped and the file reused.
@@ -244,7 +244,7 @@ bool PosixFile::OpenTemporary(const std::string& temp, int permissions)
     return false;
 }
 
-bool PosixFile::OpenScratch(const std::string& folder)
+bool DiskFile::OpenScratch(const std::string& folder)
 {
     Abandon();
     mPath = folder;
@@ -271,7 +271,7 @@ bool PosixFile::OpenScratch(const std::string& folder)
     return true;
 }
 
-bool PosixFile::RunCheck(const CommitCheck& check)
+bool DiskFile::RunCheck(const CommitCheck& check)
 {
     if (PosixFaults::ConsumeReadBackDamage()) {
         // As if the disk handed back other bytes than were written.
@@ -282,7 +282,7 @@ bool PosixFile::RunCheck(const CommitCheck& check)
         if (::pwrite(mFd, &byte, 1, size > 0 ? size / 2 : 0) != 1)
             return false;
     }
-    PosixFile readBack;
+    DiskFile readBack;
     readBack.mFd = ::dup(mFd);
     readBack.mPath = mTempPath;
     if (readBack.mFd < 0 || ::lseek(readBack.mFd, 0, SEEK_SET) != 0) {
@@ -296,7 +296,7 @@ bool PosixFile::RunCheck(const CommitCheck& check)
     return true;
 }
 
-bool PosixFile::Close(const CommitCheck& check)
+bool DiskFile::Close(const CommitCheck& check)
 {
     if (mFd < 0)
         return false;
@@ -345,7 +345,7 @@ bool PosixFile::Close(const CommitCheck& check)
     return ok;
 }
 
-void PosixFile::Abandon()
+void DiskFile::Abandon()
 {
     if (mFd >= 0) {
         if (mbReplacing)
@@ -359,7 +359,7 @@ void PosixFile::Abandon()
     Reset();
 }
 
-int64_t PosixFile::Seek(int64_t offset, int origin)
+int64_t DiskFile::Seek(int64_t offset, int origin)
 {
     if (mFd < 0)
         return -1;
@@ -372,7 +372,7 @@ int64_t PosixFile::Seek(int64_t offset, int origin)
     return int64_t(result);
 }
 
-int64_t PosixFile::GetSize() const
+int64_t DiskFile::GetSize() const
 {
     if (mFd < 0)
         return -1;
@@ -382,7 +382,7 @@ int64_t PosixFile::GetSize() const
     return int64_t(st.st_size);
 }
 
-int64_t PosixFile::Read(void* buffer, int64_t size)
+int64_t DiskFile::Read(void* buffer, int64_t size)
 {
     if (mFd < 0 || size <= 0 || !buffer)
         return 0;
@@ -403,7 +403,7 @@ int64_t PosixFile::Read(void* buffer, int64_t size)
     return done;
 }
 
-int64_t PosixFile::Write(const void* buffer, int64_t size)
+int64_t DiskFile::Write(const void* buffer, int64_t size)
 {
     if (mFd < 0 || size <= 0 || !buffer)
         return 0;

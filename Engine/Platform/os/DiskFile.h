@@ -14,18 +14,18 @@
 // Files share read access only: readers take a shared advisory lock, writers an
 // exclusive one, without waiting. Errors go to PosixError's per-thread record
 // (32 when another process holds the file or its temporary file).
-class PosixFile {
+class DiskFile {
 public:
     enum { eModeWrite = 1, eModeRead = 2, eModeAppend = 4 };
 
     // Reads the finished temporary file of a replacing write (positioned at its
     // start) and answers whether it holds what was meant.
-    using CommitCheck = std::function<bool(PosixFile& written)>;
+    using CommitCheck = std::function<bool(DiskFile& written)>;
 
-    PosixFile() = default;
-    ~PosixFile();
-    PosixFile(const PosixFile&) = delete;
-    PosixFile& operator=(const PosixFile&) = delete;
+    DiskFile() = default;
+    ~DiskFile();
+    DiskFile(const DiskFile&) = delete;
+    DiskFile& operator=(const DiskFile&) = delete;
 
     bool Open(const std::string& path, int mode);
     // A nameless read-write file in the folder for scratch data: it vanishes

@@ -1,4 +1,4 @@
-#include "Platform/IcoFile.h"
+#include "Platform/os/IcoFile.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "Platform/InstanceLock.h"
+#include "Platform/os/InstanceLock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <map>
 
-#include "Platform/XdgFolders.h"
+#include "Platform/os/XdgFolders.h"
 
 namespace InstanceLock {
 namespace {

@@ -1,4 +1,4 @@
-#include "Platform/PosixError.h"
+#include "Platform/os/PosixError.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "Platform/PosixFaults.h"
+#include "Platform/os/PosixFaults.h"
 
 #include <atomic>
 #include <cerrno>

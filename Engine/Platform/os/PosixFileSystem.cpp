@@ -1,4 +1,4 @@
-#include "Platform/PosixFileSystem.h"
+#include "Platform/os/PosixFileSystem.h"
 
 #include <algorithm>
 #include <atomic>
@@ -16,8 +16,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "Platform/PosixError.h"
-#include "Platform/PosixFile.h"
+#include "Platform/os/DiskFile.h"
+#include "Platform/os/PosixError.h"
 
 namespace PosixFileSystem {
 namespace {
@@ -372,11 +372,11 @@ bool CreateFolders(const std::string& path)
 
 bool CopyFile(const std::string& source, const std::string& destination)
 {
-    PosixFile in;
-    if (!in.Open(source, PosixFile::eModeRead))
+    DiskFile in;
+    if (!in.Open(source, DiskFile::eModeRead))
         return false;
-    PosixFile out;
-    if (!out.Open(destination, PosixFile::eModeWrite))
+    DiskFile out;
+    if (!out.Open(destination, DiskFile::eModeWrite))
         return false;
     char buffer[65536];
     for (;;) {
@@ -389,7 +389,7 @@ bool CopyFile(const std::string& source, const std::string& destination)
         }
     }
     // The copy takes the destination's place only once it reads back as the source.
-    const auto sameAsSource = [&](PosixFile& written) {
+    const auto sameAsSource = [&](DiskFile& written) {
         std::vector<char> a(65536), b(65536);
         if (in.Seek(0, 0) != 0)
             return false;

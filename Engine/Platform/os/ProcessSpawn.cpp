@@ -1,4 +1,4 @@
-#include "Platform/ProcessSpawn.h"
+#include "Platform/os/ProcessSpawn.h"
 
 #include <cerrno>
 #include <spawn.h>

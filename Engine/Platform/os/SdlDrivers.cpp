@@ -1,4 +1,4 @@
-#include "Platform/SdlDrivers.h"
+#include "Platform/os/SdlDrivers.h"
 
 #include <cstring>
 

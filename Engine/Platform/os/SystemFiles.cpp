@@ -1,4 +1,4 @@
-#include "Platform/SystemFiles.h"
+#include "Platform/os/SystemFiles.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,11 +1,11 @@
-#include "Platform/SystemMessageBox.h"
+#include "Platform/os/SystemMessageBox.h"
 
 #include <cstdlib>
 #include <cstring>
 
 #include <SDL.h>
 
-#include "Platform/SdlDrivers.h"
+#include "Platform/os/SdlDrivers.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "Platform/XdgFolders.h"
+#include "Platform/os/XdgFolders.h"
 
 #include <cstdlib>
 #include <vector>

@@ -3,10 +3,11 @@
 #include "core/seams/Seam.h"
 
 class HandleObjectInfo;
+class JobManager;
 class String;
 
 // What the engine shell provides to the libraries below it: the platform's
-// debugger channel (core), the busy mark, the "Save Game Size" preference and
+// debugger channel (core), the platform's job manager, the busy mark, the "Save Game Size" preference and
 // the engine time (the file system), and the preferences record (the resource
 // cache). The stand-in is a process without an engine: text goes to stderr,
 // nothing is marked busy, the default size, time 0, no preferences record.
@@ -22,6 +23,9 @@ public:
     virtual void GameEngineSetBusy(bool /*busy*/) {}
     // The "Save Game Size" preference, in bytes: the user archive is padded to it.
     virtual int PlatformGetSaveGameSizeLimit() { return kDefaultSaveGameSizeLimit; }
+    // The platform object's job manager; null without a platform (the caller
+    // makes its own). Any thread.
+    virtual JobManager* PlatformGetJobManager() { return nullptr; }
     // GameEngine::GetEngineTime, the frame clock's total in seconds; any
     // thread. Seeds the priority of file requests.
     virtual float GameEngineGetEngineTime() { return 0.0f; }

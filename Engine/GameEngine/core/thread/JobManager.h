@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 
 class JobSet;
@@ -10,17 +9,6 @@ class JobManager {
 public:
     virtual ~JobManager() = default;
     virtual JobSet* CreateJobSet() = 0;
-
-    // The process's job manager, which the platform object creates and owns;
-    // null while there is none. Any thread.
-    static JobManager* GetPlatformJobManager() { return spPlatformJobManager.load(std::memory_order_acquire); }
-    static void SetPlatformJobManager(JobManager* manager)
-    {
-        spPlatformJobManager.store(manager, std::memory_order_release);
-    }
-
-private:
-    static inline std::atomic<JobManager*> spPlatformJobManager{nullptr};
 };
 
 // A batch of jobs the caller waits for. Protocol: Begin(n); per job either

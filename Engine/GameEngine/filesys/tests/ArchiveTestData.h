@@ -14,7 +14,7 @@
 #include "filesys/FileInterface.h"
 #include "filesys/FileSysBase.h"
 #include "filesys/KVArchive.h"
-#include "Platform/PosixFileSystem.h"
+#include "Platform/os/PosixFileSystem.h"
 #include "support/TempDir.h"
 
 namespace archive_test {

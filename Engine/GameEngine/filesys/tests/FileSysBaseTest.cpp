@@ -12,7 +12,7 @@
 #include "filesys/FileMemory.h"
 #include "filesys/FilePosix.h"
 #include "filesys/FileSysBase.h"
-#include "Platform/PosixFaults.h"
+#include "Platform/os/PosixFaults.h"
 #include "support/ConsoleCapture.h"
 #include "support/TempDir.h"
 

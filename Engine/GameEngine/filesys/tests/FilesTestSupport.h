@@ -6,7 +6,7 @@
 
 #include "core/text/String.h"
 #include "filesys/FileSys_Directory.h"
-#include "Platform/PosixFileSystem.h"
+#include "Platform/os/PosixFileSystem.h"
 
 namespace files_test {
 

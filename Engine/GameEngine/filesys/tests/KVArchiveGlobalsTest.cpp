@@ -6,7 +6,7 @@
 #include "ArchiveTestData.h"
 #include "filesys/FileSysBase.h"
 #include "filesys/KVArchive.h"
-#include "Platform/PosixFileSystem.h"
+#include "Platform/os/PosixFileSystem.h"
 #include "support/ConsoleCapture.h"
 #include "support/TempDir.h"
 

@@ -14,7 +14,7 @@
 #include "filesys/FileSysBase.h"
 #include "filesys/KVArchive.h"
 #include "filesys/KVArchive_File.h"
-#include "Platform/PosixFileSystem.h"
+#include "Platform/os/PosixFileSystem.h"
 #include "support/ConsoleCapture.h"
 
 using archive_test::GeneratedDir;

@@ -7,7 +7,7 @@
 #include "core/text/String.h"
 #include "filesys/DirectoryPosix.h"
 #include "filesys/FileSysBase.h"
-#include "Platform/PosixFileSystem.h"
+#include "Platform/os/PosixFileSystem.h"
 #include "support/TempDir.h"
 
 // Base of fixtures that load through the engine by name: a temporary folder

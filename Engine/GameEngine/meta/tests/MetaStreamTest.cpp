@@ -20,7 +20,7 @@
 #include "meta/MetaStreamMemory.h"
 #include "meta/SerializedVersionInfo.h"
 #include "MetaTestTypes.h"
-#include "Platform/PosixFileSystem.h"
+#include "Platform/os/PosixFileSystem.h"
 #include "support/ConsoleCapture.h"
 #include "support/TempDir.h"
 

@@ -27,8 +27,11 @@ public:
     };
 
     // The device, holding one reference (taken at creation, dropped at
-    // shutdown); null before creation. Tests put a device of theirs here.
+    // shutdown); null before creation.
     static inline GfxDevice* sDevice = nullptr;
+    // Tests and benchmarks lend a device of theirs (no reference taken; null
+    // takes it back).
+    static void LendDevice(GfxDevice* device) { sDevice = device; }
 
     // The block every render instance starts from, and the block that stands
     // for "unknown": the device-state cache holds it after a device creation

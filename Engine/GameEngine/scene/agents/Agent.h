@@ -21,7 +21,7 @@
 #include "propertyset/PropertySet.h"
 #include "resource/Handle.h"
 #include "resource/Ptr.h"
-#include "scene/Node.h"
+#include "scene/nodes/Node.h"
 
 class Camera;
 class MetaClassDescription;

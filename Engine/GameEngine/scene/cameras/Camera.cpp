@@ -3,7 +3,7 @@
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaLifecycle.h"
 #include "scene/agents/Agent.h"
-#include "scene/Node.h"
+#include "scene/nodes/Node.h"
 
 MetaClassDescription* Camera::DescribeMetaClass(MetaClassDescription* description)
 {

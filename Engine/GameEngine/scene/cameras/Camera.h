@@ -10,7 +10,7 @@
 #include "core/memory/Heap.h"
 #include "core/object/WeakPointer.h"
 #include "resource/Ptr.h"
-#include "scene/NodeListener.h"
+#include "scene/nodes/NodeListener.h"
 #include "scene/render/SceneAfterEffects.h"
 
 class Agent;

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "scene/cameras/Camera.h"
-#include "scene/Node.h"
+#include "scene/nodes/Node.h"
 #include "scene/Scene.h"
 #include "scene/seams/RenderObjectsSeam.h"
 #include "shell/seams/AnimationSeam.h"

@@ -19,7 +19,7 @@
 #include "resource/Ptr.h"
 #include "scene/cameras/Camera.h"
 #include "scene/lights/LightType.h"
-#include "scene/NodeListener.h"
+#include "scene/nodes/NodeListener.h"
 
 class Agent;
 

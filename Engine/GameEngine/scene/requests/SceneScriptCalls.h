@@ -22,7 +22,7 @@ public:
     virtual bool FunctionExists(const String& name);
     // Calls the global function with the script object of the scene's cache
     // record as its one argument, as a script thread (a plain protected call
-    // when ScriptManager::sbThreadCalls is clear).
+    // inside a ScriptManager::PlainCallScope).
     virtual void CallFunctionWithScene(const String& name, Scene& scene);
     // Calls the global function by reference with one text argument, as a
     // plain protected call, and drops the reference.

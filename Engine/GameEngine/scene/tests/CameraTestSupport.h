@@ -7,7 +7,7 @@
 
 #include "core/math/Vector2.h"
 #include "scene/cameras/Camera.h"
-#include "scene/Node.h"
+#include "scene/nodes/Node.h"
 #include "scene/render/RenderObjectInterface.h"
 #include "scene/requests/SceneScriptCalls.h"
 #include "scene/Scene.h"

@@ -9,8 +9,8 @@
 #include "core/math/Quaternion.h"
 #include "core/math/Transform.h"
 #include "core/math/Vector3.h"
-#include "scene/Node.h"
-#include "scene/NodeListener.h"
+#include "scene/nodes/Node.h"
+#include "scene/nodes/NodeListener.h"
 
 namespace node_test {
 

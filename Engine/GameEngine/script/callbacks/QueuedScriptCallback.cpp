@@ -1,4 +1,4 @@
-#include "script/QueuedScriptCallback.h"
+#include "script/callbacks/QueuedScriptCallback.h"
 
 #include "core/memory/Heap.h"
 #include "lua.h"

@@ -1,10 +1,10 @@
-#include "script/ScriptCallbackQueue.h"
+#include "script/callbacks/ScriptCallbackQueue.h"
 
 #include <mutex>
 
 #include "core/list/LinkedList.h"
 #include "core/thread/SpinMutex.h"
-#include "script/QueuedScriptCallback.h"
+#include "script/callbacks/QueuedScriptCallback.h"
 #include "script/ScriptManager.h"
 
 namespace {

@@ -3,8 +3,8 @@
 
 #include "lauxlib.h"
 #include "lua.h"
-#include "script/ScriptConsole.h"
 #include "script/ScriptManager.h"
+#include "script/state/ScriptConsole.h"
 
 bool ScriptManager::sbThreadCalls = true;
 

@@ -2,8 +2,8 @@
 // as text, and the threads of dialog script nodes.
 
 #include "lua.h"
-#include "script/ScriptConsole.h"
 #include "script/ScriptManager.h"
+#include "script/state/ScriptConsole.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "core/console/ConsoleBase.h"
 #include "core/thread/Thread.h"
 #include "lua.h"
-#include "script/ScriptConsole.h"
 #include "script/ScriptManager.h"
+#include "script/state/ScriptConsole.h"
 
 namespace {
 

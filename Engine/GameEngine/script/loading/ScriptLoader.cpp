@@ -10,8 +10,8 @@
 #include "lua.h"
 #include "resource/ObjCacheMgr.h"
 #include "script/loading/ScriptCipher.h"
-#include "script/ScriptConsole.h"
 #include "script/ScriptManager.h"
+#include "script/state/ScriptConsole.h"
 
 namespace {
 

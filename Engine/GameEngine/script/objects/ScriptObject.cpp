@@ -7,8 +7,8 @@
 #include "meta/GetMetaClassDescription.h"
 #include "meta/MetaClassDescription.h"
 #include "resource/HandleObjectInfo.h"
-#include "script/ScriptConsole.h"
 #include "script/ScriptManager.h"
+#include "script/state/ScriptConsole.h"
 #include "shell/seams/SceneSeam.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include "lua.h"
 #include "meta/MetaOperations.h"
 #include "script/objects/ScriptObject.h"
-#include "script/ScriptConsole.h"
 #include "script/ScriptManager.h"
+#include "script/state/ScriptConsole.h"
 #include "script/values/ScriptValueStack.h"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include "lua.h"
 #include "script/objects/ScriptObject.h"
-#include "script/ScriptConsole.h"
 #include "script/ScriptManager.h"
+#include "script/state/ScriptConsole.h"
 #include "script/threads/ScriptSleepHandler.h"
 #include "shell/seams/AnimationSeam.h"
 

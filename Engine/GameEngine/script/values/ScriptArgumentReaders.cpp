@@ -11,8 +11,8 @@
 #include "meta/MetaOperations.h"
 #include "resource/HandleObjectInfo.h"
 #include "resource/ObjCacheMgr.h"
-#include "script/ScriptConsole.h"
 #include "script/ScriptManager.h"
+#include "script/state/ScriptConsole.h"
 #include "script/values/HandleFromLuaArg.h"
 #include "script/values/ScriptValueStack.h"
 

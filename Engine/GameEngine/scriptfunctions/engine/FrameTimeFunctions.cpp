@@ -5,8 +5,8 @@
 
 #include "core/memory/Heap.h"
 #include "lua.h"
-#include "script/ScriptBindingEntry.h"
-#include "script/ScriptBindingGroups.h"
+#include "script/bindings/ScriptBindingEntry.h"
+#include "script/bindings/ScriptBindingGroups.h"
 #include "script/ScriptManager.h"
 #include "scriptfunctions/ScriptFunctionFrame.h"
 #include "shell/clock/FrameTimer.h"

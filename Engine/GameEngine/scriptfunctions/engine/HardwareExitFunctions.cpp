@@ -4,8 +4,8 @@
 // every exit while a script needs it.
 
 #include "lua.h"
-#include "script/ScriptBindingEntry.h"
-#include "script/ScriptBindingGroups.h"
+#include "script/bindings/ScriptBindingEntry.h"
+#include "script/bindings/ScriptBindingGroups.h"
 #include "scriptfunctions/ScriptFunctionFrame.h"
 #include "shell/GameEngine.h"
 #include "shell/HardwareExit.h"

@@ -8,8 +8,8 @@
 #include "core/math/RandomNumbers.h"
 #include "core/math/SaturatingConversion.h"
 #include "lua.h"
-#include "script/ScriptBindingEntry.h"
-#include "script/ScriptBindingGroups.h"
+#include "script/bindings/ScriptBindingEntry.h"
+#include "script/bindings/ScriptBindingGroups.h"
 #include "scriptfunctions/ScriptFunctionFrame.h"
 
 namespace {

@@ -3,10 +3,10 @@
 // and the switches kept for other builds.
 
 #include "lua.h"
-#include "script/ScriptBindingEntry.h"
-#include "script/ScriptBindingGroups.h"
-#include "script/ScriptConsole.h"
+#include "script/bindings/ScriptBindingEntry.h"
+#include "script/bindings/ScriptBindingGroups.h"
 #include "script/ScriptManager.h"
+#include "script/state/ScriptConsole.h"
 #include "scriptfunctions/ScriptFunctionFrame.h"
 #include "shell/GameEngine.h"
 #include "shell/window/GameWindow.h"

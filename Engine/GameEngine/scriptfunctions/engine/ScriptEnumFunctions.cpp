@@ -9,8 +9,8 @@
 #include "meta/GetMetaClassDescription.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/ScriptEnum.h"
-#include "script/ScriptBindingEntry.h"
-#include "script/ScriptBindingGroups.h"
+#include "script/bindings/ScriptBindingEntry.h"
+#include "script/bindings/ScriptBindingGroups.h"
 #include "scriptfunctions/ScriptFunctionFrame.h"
 
 namespace {

@@ -2,9 +2,9 @@
 // symbols.
 
 #include "lua.h"
+#include "script/bindings/ScriptBindingEntry.h"
+#include "script/bindings/ScriptBindingGroups.h"
 #include "script/objects/ScriptObject.h"
-#include "script/ScriptBindingEntry.h"
-#include "script/ScriptBindingGroups.h"
 #include "script/ScriptManager.h"
 #include "script/values/PushToLua.h"
 #include "scriptfunctions/ScriptFunctionFrame.h"

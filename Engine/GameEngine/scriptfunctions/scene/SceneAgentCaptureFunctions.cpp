@@ -1,9 +1,9 @@
 // Script functions that store agents' present state as their scenes' start
 // values, and put agents back into them.
 
+#include "scene/requests/SceneFromLuaArg.h"
 #include "scene/Scene.h"
-#include "scene/SceneFromLuaArg.h"
-#include "script/ScriptBindingGroups.h"
+#include "script/bindings/ScriptBindingGroups.h"
 #include "scriptfunctions/ScriptFunctionFrame.h"
 #include "scriptfunctions/ScriptFunctionHelpers.h"
 

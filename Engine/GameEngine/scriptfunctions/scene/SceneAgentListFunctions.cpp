@@ -1,9 +1,9 @@
 // Script functions that list a scene's agents.
 
 #include "containers/Set.h"
+#include "scene/requests/SceneFromLuaArg.h"
 #include "scene/Scene.h"
-#include "scene/SceneFromLuaArg.h"
-#include "script/ScriptBindingGroups.h"
+#include "script/bindings/ScriptBindingGroups.h"
 #include "scriptfunctions/ScriptFunctionFrame.h"
 #include "scriptfunctions/ScriptFunctionHelpers.h"
 

@@ -2,9 +2,9 @@
 
 #include "scene/agents/Agent.h"
 #include "scene/cameras/Camera.h"
+#include "scene/requests/SceneFromLuaArg.h"
 #include "scene/Scene.h"
-#include "scene/SceneFromLuaArg.h"
-#include "script/ScriptBindingGroups.h"
+#include "script/bindings/ScriptBindingGroups.h"
 #include "scriptfunctions/ScriptFunctionFrame.h"
 #include "scriptfunctions/ScriptFunctionHelpers.h"
 

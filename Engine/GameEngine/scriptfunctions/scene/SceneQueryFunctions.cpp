@@ -1,8 +1,8 @@
 // Script functions that show, hide, find and list the scenes.
 
+#include "scene/requests/SceneFromLuaArg.h"
 #include "scene/Scene.h"
-#include "scene/SceneFromLuaArg.h"
-#include "script/ScriptBindingGroups.h"
+#include "script/bindings/ScriptBindingGroups.h"
 #include "scriptfunctions/ScriptFunctionFrame.h"
 #include "scriptfunctions/ScriptFunctionHelpers.h"
 

@@ -3,7 +3,7 @@
 
 #include "scene/requests/SceneRequests.h"
 #include "scene/Scene.h"
-#include "script/ScriptBindingGroups.h"
+#include "script/bindings/ScriptBindingGroups.h"
 #include "scriptfunctions/scene/SceneArguments.h"
 #include "scriptfunctions/scene/SceneCallbackText.h"
 #include "scriptfunctions/ScriptFunctionFrame.h"

@@ -5,10 +5,10 @@
 #include "scene/agents/Agent.h"
 #include "scene/cameras/Camera.h"
 #include "scene/modules/Selectable.h"
-#include "scene/ObjOwner.h"
+#include "scene/nodes/ObjOwner.h"
+#include "scene/requests/SceneFromLuaArg.h"
 #include "scene/Scene.h"
-#include "scene/SceneFromLuaArg.h"
-#include "script/ScriptBindingGroups.h"
+#include "script/bindings/ScriptBindingGroups.h"
 #include "scriptfunctions/ScriptFunctionFrame.h"
 #include "scriptfunctions/ScriptFunctionHelpers.h"
 

@@ -2,7 +2,7 @@
 // kind, inside script threads: nothing may crash, raise a Lua error or trip
 // the sanitizers. Functions added later are covered as they register.
 
-#include "script/ScriptBindingGroups.h"
+#include "script/bindings/ScriptBindingGroups.h"
 #include "scriptfunctions/tests/ScriptFunctionTestSupport.h"
 #include "shell/clock/FrameTimer.h"
 #include "shell/GameEngine.h"

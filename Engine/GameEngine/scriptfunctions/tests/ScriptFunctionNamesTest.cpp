@@ -1,7 +1,7 @@
 // Scripts reach these functions only by name, so a misspelt or misplaced
 // registration breaks every game script that calls it.
 
-#include "script/ScriptBindingGroups.h"
+#include "script/bindings/ScriptBindingGroups.h"
 #include "scriptfunctions/tests/ScriptFunctionTestSupport.h"
 
 namespace scriptfunctions_test {

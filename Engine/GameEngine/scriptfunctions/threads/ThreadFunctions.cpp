@@ -3,11 +3,11 @@
 // these are thin entries into it.
 
 #include "lua.h"
+#include "script/bindings/ScriptBindingEntry.h"
+#include "script/bindings/ScriptBindingGroups.h"
 #include "script/objects/ScriptObject.h"
-#include "script/ScriptBindingEntry.h"
-#include "script/ScriptBindingGroups.h"
-#include "script/ScriptConsole.h"
 #include "script/ScriptManager.h"
+#include "script/state/ScriptConsole.h"
 #include "scriptfunctions/ScriptFunctionFrame.h"
 
 namespace {

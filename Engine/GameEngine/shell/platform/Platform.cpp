@@ -17,8 +17,6 @@ Platform::~Platform()
 {
     if (spInstance.load(std::memory_order_acquire) == this)
         spInstance.store(nullptr, std::memory_order_release);
-    if (mpJobManager && JobManager::GetPlatformJobManager() == mpJobManager)
-        JobManager::SetPlatformJobManager(nullptr);
     delete mpJobManager;
 }
 
@@ -39,7 +37,6 @@ void Platform::CreateInstance()
     platform->GetSystemInfo(info);
     delete platform->mpJobManager;
     platform->mpJobManager = new JobManager_Async(info.mProcessorCount > 0 ? info.mProcessorCount : 1);
-    JobManager::SetPlatformJobManager(platform->mpJobManager);
 }
 
 void Platform::DestroyInstance()

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/seams/Seam.h"
-#include "Platform/SystemMessageBox.h"
+#include "Platform/os/SystemMessageBox.h"
 
 // The platform's outside effects: ending the process, modal boxes and
 // starting programs. The base class does them for real; tests and the

@@ -9,8 +9,8 @@
 #include <SDL.h>
 
 #include "core/console/ConsoleBase.h"
-#include "Platform/PosixFileSystem.h"
-#include "Platform/ProcessSpawn.h"
+#include "Platform/os/PosixFileSystem.h"
+#include "Platform/os/ProcessSpawn.h"
 #include "shell/GameEngine.h"
 #include "shell/platform/PlatformEffects.h"
 #include "shell/platform/SdlVirtualKeys.h"

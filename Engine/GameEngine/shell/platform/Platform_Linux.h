@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/SystemMessageBox.h"
+#include "Platform/os/SystemMessageBox.h"
 #include "shell/platform/Platform.h"
 
 union SDL_Event;

@@ -3,7 +3,7 @@
 
 #include "core/console/ConsoleBase.h"
 #include "core/thread/Thread.h"
-#include "Platform/ProcessSpawn.h"
+#include "Platform/os/ProcessSpawn.h"
 #include "shell/GameEngine.h"
 #include "shell/platform/Platform_Linux.h"
 #include "shell/platform/PlatformEffects.h"

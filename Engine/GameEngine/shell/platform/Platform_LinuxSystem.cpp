@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "core/checksum/CRC32.h"
-#include "Platform/SystemFiles.h"
+#include "Platform/os/SystemFiles.h"
 #include "resource/seams/RenderSeam.h"
 #include "shell/GameEngine.h"
 #include "shell/platform/Platform_Linux.h"

@@ -15,10 +15,10 @@
 #include "meta/MetaSerialize.h"
 #include "meta/MetaStream.h"
 #include "meta/MetaStreamMemory.h"
-#include "Platform/PosixError.h"
-#include "Platform/PosixFile.h"
-#include "Platform/PosixFileSystem.h"
-#include "Platform/XdgFolders.h"
+#include "Platform/os/DiskFile.h"
+#include "Platform/os/PosixError.h"
+#include "Platform/os/PosixFileSystem.h"
+#include "Platform/os/XdgFolders.h"
 #include "propertyset/PropertySet.h"
 
 namespace {
@@ -164,10 +164,10 @@ SettingsStore::FileStamp SettingsStore::StampFile() const
 SettingsStore::ReadResult SettingsStore::ReadFile(PropertySet& into, FileStamp& stamp)
 {
     into.Clear();
-    PosixFile file;
+    DiskFile file;
     bool opened = false;
     for (int attempt = 0; attempt < kLockedReadAttempts; ++attempt) {
-        opened = file.Open(mPath, PosixFile::eModeRead);
+        opened = file.Open(mPath, DiskFile::eModeRead);
         if (opened || PosixError::GetLast() != 32)
             break;
         SleepMs(kLockedReadPauseMs);
@@ -270,8 +270,8 @@ bool SettingsStore::Commit(std::unique_ptr<PropertySet> values)
         }
     }
 
-    PosixFile file;
-    if (!file.Open(mPath, PosixFile::eModeWrite)) {
+    DiskFile file;
+    if (!file.Open(mPath, DiskFile::eModeWrite)) {
         ReportFolderUnwritable();
         return false;
     }
@@ -281,7 +281,7 @@ bool SettingsStore::Commit(std::unique_ptr<PropertySet> values)
         return false;
     }
     // The flushed file must read back, through the reader, as the values meant.
-    const auto readsBack = [&](PosixFile& written) {
+    const auto readsBack = [&](DiskFile& written) {
         Bytes back(bytes.size() + 1);
         back.resize(size_t(std::max<int64_t>(0, written.Read(back.data(), int64_t(back.size())))));
         PropertySet again;

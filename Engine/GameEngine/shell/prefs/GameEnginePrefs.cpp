@@ -6,7 +6,7 @@
 #include "meta/MetaOperations.h"
 #include "meta/MetaSerialize.h"
 #include "meta/MetaStream.h"
-#include "Platform/PosixFileSystem.h"
+#include "Platform/os/PosixFileSystem.h"
 #include "propertyset/PropertySet.h"
 #include "shell/EnginePrefKeys.h"
 #include "shell/GameEngine.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <thread>
 
-#include "Platform/SystemMessageBox.h"
+#include "Platform/os/SystemMessageBox.h"
 #include "shell/GameEngine.h"
 #include "shell/platform/Platform.h"
 #include "shell/platform/Platform_Linux.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "Platform/IcoFile.h"
+#include "Platform/os/IcoFile.h"
 #include "support/IcoBuilder.h"
 
 using velmora_test::BuildIco;

@@ -6,11 +6,11 @@
 #include <string>
 #include <thread>
 
-#include "Platform/PosixFileSystem.h"
-#include "Platform/ProcessSpawn.h"
-#include "Platform/SystemFiles.h"
-#include "Platform/SystemMessageBox.h"
-#include "Platform/XdgFolders.h"
+#include "Platform/os/PosixFileSystem.h"
+#include "Platform/os/ProcessSpawn.h"
+#include "Platform/os/SystemFiles.h"
+#include "Platform/os/SystemMessageBox.h"
+#include "Platform/os/XdgFolders.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 

@@ -8,10 +8,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "Platform/PosixError.h"
-#include "Platform/PosixFaults.h"
-#include "Platform/PosixFile.h"
-#include "Platform/PosixFileSystem.h"
+#include "Platform/os/DiskFile.h"
+#include "Platform/os/PosixError.h"
+#include "Platform/os/PosixFaults.h"
+#include "Platform/os/PosixFileSystem.h"
 #include "support/TempDir.h"
 
 namespace fs = PosixFileSystem;
@@ -145,8 +145,8 @@ TEST(PosixFileSystemTest, EngineChangesAreSeenAtOnce)
     TempDir dir;
     const std::string base = dir.path() + "/";
     ASSERT_TRUE(fs::List(base));
-    PosixFile f;
-    ASSERT_TRUE(f.Open(base + "New.bin", PosixFile::eModeWrite));
+    DiskFile f;
+    ASSERT_TRUE(f.Open(base + "New.bin", DiskFile::eModeWrite));
     f.Write("abc", 3);
     ASSERT_TRUE(f.Close());
     EXPECT_EQ(fs::Resolve(base, "new.BIN"), base + "New.bin");
@@ -160,8 +160,8 @@ TEST(PosixFileSystemTest, ReplacingWriteCommitsOnClose)
 {
     TempDir dir;
     const std::string path = dir.WriteFile("save.bin", "old contents");
-    PosixFile f;
-    ASSERT_TRUE(f.Open(path, PosixFile::eModeWrite));
+    DiskFile f;
+    ASSERT_TRUE(f.Open(path, DiskFile::eModeWrite));
     EXPECT_EQ(f.Write("new", 3), 3);
     EXPECT_EQ(TempDir::ReadFile(path), "old contents");
     ASSERT_TRUE(f.Close());
@@ -174,8 +174,8 @@ TEST(PosixFileSystemTest, FailedWriteKeepsTheOldFile)
     FaultReset reset;
     TempDir dir;
     const std::string path = dir.WriteFile("save.bin", "old contents");
-    PosixFile f;
-    ASSERT_TRUE(f.Open(path, PosixFile::eModeWrite));
+    DiskFile f;
+    ASSERT_TRUE(f.Open(path, DiskFile::eModeWrite));
     PosixFaults::FailWritesAfter(4);
     EXPECT_EQ(f.Write("0123456789", 10), 4);
     EXPECT_TRUE(f.HasFailed());
@@ -190,8 +190,8 @@ TEST(PosixFileSystemTest, FailedRenameKeepsTheOldFile)
     FaultReset reset;
     TempDir dir;
     const std::string path = dir.WriteFile("save.bin", "old contents");
-    PosixFile f;
-    ASSERT_TRUE(f.Open(path, PosixFile::eModeWrite));
+    DiskFile f;
+    ASSERT_TRUE(f.Open(path, DiskFile::eModeWrite));
     f.Write("new", 3);
     PosixFaults::FailNextRename();
     EXPECT_FALSE(f.Close());
@@ -203,15 +203,15 @@ TEST(PosixFileSystemTest, FilesShareReadAccessOnly)
 {
     TempDir dir;
     const std::string path = dir.WriteFile("f.bin", "data");
-    PosixFile writer, reader, reader2;
-    ASSERT_TRUE(writer.Open(path, PosixFile::eModeAppend));
-    EXPECT_FALSE(reader.Open(path, PosixFile::eModeRead));
+    DiskFile writer, reader, reader2;
+    ASSERT_TRUE(writer.Open(path, DiskFile::eModeAppend));
+    EXPECT_FALSE(reader.Open(path, DiskFile::eModeRead));
     EXPECT_EQ(PosixError::GetLast(), 32);
     writer.Close();
-    ASSERT_TRUE(reader.Open(path, PosixFile::eModeRead));
-    EXPECT_TRUE(reader2.Open(path, PosixFile::eModeRead));
-    EXPECT_FALSE(writer.Open(path, PosixFile::eModeWrite));
-    EXPECT_FALSE(writer.Open(path, PosixFile::eModeAppend));
+    ASSERT_TRUE(reader.Open(path, DiskFile::eModeRead));
+    EXPECT_TRUE(reader2.Open(path, DiskFile::eModeRead));
+    EXPECT_FALSE(writer.Open(path, DiskFile::eModeWrite));
+    EXPECT_FALSE(writer.Open(path, DiskFile::eModeAppend));
 }
 
 TEST(PosixFileSystemTest, ReadOnlyFileIsNotReplaced)
@@ -220,8 +220,8 @@ TEST(PosixFileSystemTest, ReadOnlyFileIsNotReplaced)
     const std::string path = dir.WriteFile("ro.bin", "keep");
     ASSERT_TRUE(fs::SetWritable(path, false));
     EXPECT_EQ(fs::GetAccess(path), 2);
-    PosixFile f;
-    EXPECT_FALSE(f.Open(path, PosixFile::eModeWrite));
+    DiskFile f;
+    EXPECT_FALSE(f.Open(path, DiskFile::eModeWrite));
     EXPECT_EQ(PosixError::GetLast(), 5);
     ASSERT_TRUE(fs::SetWritable(path, true));
     EXPECT_EQ(fs::GetAccess(path), 3);
@@ -231,10 +231,10 @@ TEST(PosixFileSystemTest, ReadOnlyFileIsNotReplaced)
 TEST(PosixFileSystemTest, MissingFolderIsPathNotFound)
 {
     TempDir dir;
-    PosixFile f;
-    EXPECT_FALSE(f.Open(dir / "nope/file.bin", PosixFile::eModeRead));
+    DiskFile f;
+    EXPECT_FALSE(f.Open(dir / "nope/file.bin", DiskFile::eModeRead));
     EXPECT_EQ(PosixError::GetLast(), 3);
-    EXPECT_FALSE(f.Open(dir / "file.bin", PosixFile::eModeRead));
+    EXPECT_FALSE(f.Open(dir / "file.bin", DiskFile::eModeRead));
     EXPECT_EQ(PosixError::GetLast(), 2);
 }
 

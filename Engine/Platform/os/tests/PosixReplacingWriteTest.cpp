@@ -8,10 +8,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "Platform/PosixError.h"
-#include "Platform/PosixFaults.h"
-#include "Platform/PosixFile.h"
-#include "Platform/PosixFileSystem.h"
+#include "Platform/os/DiskFile.h"
+#include "Platform/os/PosixError.h"
+#include "Platform/os/PosixFaults.h"
+#include "Platform/os/PosixFileSystem.h"
 #include "support/TempDir.h"
 #include "support/WriteFaults.h"
 
@@ -26,11 +26,11 @@ using Names = std::vector<std::string>;
 // compares it; false when any step fails.
 bool WriteChecked(const std::string& path, const std::string& text)
 {
-    PosixFile f;
-    if (!f.Open(path, PosixFile::eModeWrite))
+    DiskFile f;
+    if (!f.Open(path, DiskFile::eModeWrite))
         return false;
     f.Write(text.data(), int64_t(text.size()));
-    return f.Close([&](PosixFile& written) {
+    return f.Close([&](DiskFile& written) {
         std::string back(text.size() + 1, '\0');
         back.resize(size_t(written.Read(back.data(), int64_t(back.size()))));
         return back == text;
@@ -64,11 +64,11 @@ TEST(PosixReplacingWriteTest, CheckSeesTheTemporaryFileAndCanRefuseIt)
 {
     TempDir dir;
     const std::string path = dir.WriteFile("save.bin", "old");
-    PosixFile f;
-    ASSERT_TRUE(f.Open(path, PosixFile::eModeWrite));
+    DiskFile f;
+    ASSERT_TRUE(f.Open(path, DiskFile::eModeWrite));
     f.Write("new bytes", 9);
     std::string seen;
-    EXPECT_FALSE(f.Close([&](PosixFile& written) {
+    EXPECT_FALSE(f.Close([&](DiskFile& written) {
         seen.resize(64);
         seen.resize(size_t(written.Read(seen.data(), 64)));
         return false;
@@ -81,16 +81,16 @@ TEST(PosixReplacingWriteTest, CheckSeesTheTemporaryFileAndCanRefuseIt)
 
 TEST(PosixReplacingWriteTest, TemporaryNameIsOnePerTargetBesideIt)
 {
-    EXPECT_EQ(PosixFile::TempPathFor("/data/user/prefs.prop"), "/data/user/.prefs.prop.tmp");
-    EXPECT_EQ(PosixFile::TempPathFor("prefs.prop"), ".prefs.prop.tmp");
+    EXPECT_EQ(DiskFile::TempPathFor("/data/user/prefs.prop"), "/data/user/.prefs.prop.tmp");
+    EXPECT_EQ(DiskFile::TempPathFor("prefs.prop"), ".prefs.prop.tmp");
     TempDir dir;
     const std::string path = dir / "save.bin";
-    PosixFile f;
-    ASSERT_TRUE(f.Open(path, PosixFile::eModeWrite));
+    DiskFile f;
+    ASSERT_TRUE(f.Open(path, DiskFile::eModeWrite));
     EXPECT_EQ(FolderNames(dir.path()), Names{".save.bin.tmp"});
     // A second writer of the same target is refused while the first is at work.
-    PosixFile second;
-    EXPECT_FALSE(second.Open(path, PosixFile::eModeWrite));
+    DiskFile second;
+    EXPECT_FALSE(second.Open(path, DiskFile::eModeWrite));
     EXPECT_EQ(PosixError::GetLast(), 32);
     f.Write("x", 1);
     ASSERT_TRUE(f.Close());
@@ -119,8 +119,8 @@ TEST(PosixReplacingWriteTest, TemporaryHeldByALiveWriterIsLeftAlone)
     const int held = ::open(temp.c_str(), O_RDONLY);
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
-    PosixFile f;
-    EXPECT_FALSE(f.Open(path, PosixFile::eModeWrite));
+    DiskFile f;
+    EXPECT_FALSE(f.Open(path, DiskFile::eModeWrite));
     EXPECT_EQ(PosixError::GetLast(), 32);
     ::close(held);
     EXPECT_EQ(TempDir::ReadFile(temp), "another writer's bytes");
@@ -154,7 +154,7 @@ TEST(PosixReplacingWriteTest, NewFilesFollowTheCreationMask)
 TEST(PosixReplacingWriteTest, ScratchFilesHaveNoNameAndReadBack)
 {
     TempDir dir;
-    PosixFile scratch;
+    DiskFile scratch;
     ASSERT_TRUE(scratch.OpenScratch(dir.path()));
     EXPECT_EQ(scratch.Write("scratch data", 12), 12);
     EXPECT_TRUE(FolderNames(dir.path()).empty());
@@ -164,7 +164,7 @@ TEST(PosixReplacingWriteTest, ScratchFilesHaveNoNameAndReadBack)
     EXPECT_EQ(std::string(back, 12), "scratch data");
     EXPECT_TRUE(scratch.Close());
     EXPECT_TRUE(FolderNames(dir.path()).empty());
-    PosixFile missing;
+    DiskFile missing;
     EXPECT_FALSE(missing.OpenScratch(dir / "no/such/folder"));
 }
 
@@ -184,9 +184,9 @@ TEST(PosixReplacingWriteTest, FaultsArmFromText)
     // An armed step fires once, then writes go through again.
     TempDir dir;
     PosixFaults::ArmFromText("open");
-    PosixFile f;
-    EXPECT_FALSE(f.Open(dir / "a.bin", PosixFile::eModeWrite));
-    EXPECT_TRUE(f.Open(dir / "a.bin", PosixFile::eModeWrite));
+    DiskFile f;
+    EXPECT_FALSE(f.Open(dir / "a.bin", DiskFile::eModeWrite));
+    EXPECT_TRUE(f.Open(dir / "a.bin", DiskFile::eModeWrite));
     f.Abandon();
     PosixFaults::Reset();
 }

@@ -18,12 +18,12 @@ class RenderDeviceStateBlockTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        RenderDevice::sDevice = mDevice.Get();
+        RenderDevice::LendDevice(mDevice.Get());
         Block::InitFieldTable();
     }
     void TearDown() override
     {
-        RenderDevice::sDevice = nullptr;
+        RenderDevice::LendDevice(nullptr);
         RenderDevice::InvalidateRenderStateCache();
     }
 
@@ -158,12 +158,12 @@ TEST_F(RenderDeviceStateBlockTest, SetSingleRenderStateStartsFromTheDefaultWhenT
 TEST_F(RenderDeviceStateBlockTest, WithoutADeviceNothingIsSentAndTheCacheStays)
 {
     Apply(RenderDevice::sDefaultRenderStateBlock);
-    RenderDevice::sDevice = nullptr;
+    RenderDevice::LendDevice(nullptr);
     Block block = RenderDevice::sDefaultRenderStateBlock;
     block.SetRenderState(Block::eRSZWrite, 1);
     RenderDevice::SetRenderStateBlock(block);
     EXPECT_EQ(RenderDevice::sRenderStateCache, RenderDevice::sDefaultRenderStateBlock);
-    RenderDevice::sDevice = mDevice.Get();
+    RenderDevice::LendDevice(mDevice.Get());
     EXPECT_THAT(Apply(block), ElementsAre("SetRenderState(ZWriteEnable, 1)"));
 }
 

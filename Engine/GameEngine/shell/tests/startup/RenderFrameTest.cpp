@@ -5,7 +5,7 @@
 
 #include "filesys/DirectoryPosix.h"
 #include "filesys/FileSysBase.h"
-#include "Platform/PosixFileSystem.h"
+#include "Platform/os/PosixFileSystem.h"
 #include "resource/ObjCacheMgr.h"
 #include "shell/clock/CpuClock.h"
 #include "shell/GameEngine.h"

@@ -7,7 +7,7 @@
 #include "core/codec/EngineKey.h"
 #include "core/thread/ThreadPool.h"
 #include "filesys/FileSysBase.h"
-#include "Platform/PosixFileSystem.h"
+#include "Platform/os/PosixFileSystem.h"
 #include "propertyset/PropertySet.h"
 #include "shell/clock/FrameTimer.h"
 #include "shell/EnginePrefKeys.h"

@@ -1,0 +1,257 @@
+#include <cstring>
+
+#include "meta/MetaOperations.h"
+#include "meta/MetaSerialize.h"
+#include "meta/MetaStreamMemory.h"
+#include "scene/agents/AgentKeys.h"
+#include "scene/files/SceneText.h"
+#include "scene/tests/SceneTestSupport.h"
+
+using scene_test::Line;
+using scene_test::Lines;
+using scene_test::SceneTest;
+using Bytes = std::vector<uint8_t>;
+using Names = std::vector<std::string>;
+
+namespace {
+
+const Symbol kWeight("Weight");
+
+class SceneFileTest : public SceneTest {
+protected:
+    // Writes the described scene into the mounted folder under its name.
+    void WriteDescribed(const char* name, const std::string& text)
+    {
+        Scene scene;
+        std::string error;
+        ASSERT_TRUE(BuildSceneFromText(text, scene, error)) << error;
+        ASSERT_TRUE(WriteSceneFile(scene, FolderFile(name)));
+    }
+
+    static MetaOpResult Serialize(Scene& scene, MetaStream& stream)
+    {
+        return PerformMetaOperation(&scene, GetMetaClassDescription<Scene>(), nullptr, eMetaOpSerialize,
+                                    &MetaOperation_Serialize, &stream);
+    }
+
+    // The payload of the scene alone (no header, not enciphered).
+    static Bytes Payload(Scene& scene)
+    {
+        MetaStreamMemory out;
+        EXPECT_EQ(Serialize(scene, out), eMetaOp_Succeed);
+        return out.GetBytes();
+    }
+
+    static float KeyOf(Scene::AgentInfo& record, Symbol key)
+    {
+        float value = -1.0f;
+        record.mAgentSceneProps.GetKeyValue<float>(key, value, 1);
+        return value;
+    }
+};
+
+TEST_F(SceneFileTest, ARoundTripDropsTransientRecordsAndKeepsADuplicateNameListedButNotIndexed)
+{
+    WriteDescribed("Dock.scene", "# three records\n"
+                                 "name Dock.scene\n"
+                                 "hidden 1\n"
+                                 "aftereffects 1\n"
+                                 "agent Crate\n"
+                                 "key float 2.5 Weight\n"
+                                 "agent Gull\n"
+                                 "transient\n"
+                                 "agent Crate\n"
+                                 "key float 7 Weight\n");
+    Scene* scene = Handle<Scene>(String("Dock.scene")).GetObject();
+    ASSERT_NE(scene, nullptr);
+
+    EXPECT_EQ(RecordNames(*scene), (Names{"Crate", "Crate"}));
+    Scene::AgentInfo* first = scene->GetAgentList().GetHead();
+    Scene::AgentInfo* second = Scene::AgentInfoList::Next(first);
+    EXPECT_EQ(scene->FindAgentInfo(Symbol("Crate")), first);
+    EXPECT_EQ(scene->FindAgentInfo(Symbol("Gull")), nullptr);
+    EXPECT_EQ(first->mAgentNameSymbol, Symbol("Crate"));
+    EXPECT_EQ(KeyOf(*first, kWeight), 2.5f);
+    EXPECT_EQ(KeyOf(*second, kWeight), 7.0f);
+    EXPECT_FALSE(first->mpAgent);
+
+    EXPECT_TRUE(scene->mbHidden);
+    EXPECT_TRUE(scene->mbAfterEffectEnabled);
+    // Never in the file: they keep the values a new scene has.
+    EXPECT_EQ(scene->mTimeScale, 1.0f);
+    EXPECT_FALSE(scene->mbActive);
+    EXPECT_FALSE(scene->IsInitialized());
+
+    String name;
+    PerformMetaOperation(scene, GetMetaClassDescription<Scene>(), nullptr, eMetaOpGetObjectName,
+                         &MetaOperation_GetObjectName, &name);
+    EXPECT_EQ(name, String("Scene: Dock.scene"));
+    float length = 0.0f;
+    PerformMetaOperation(scene, GetMetaClassDescription<Scene>(), nullptr, eMetaOpGetLength, &MetaOperation_GetLength,
+                         &length);
+    EXPECT_EQ(length, 1.0f);
+}
+
+TEST_F(SceneFileTest, RecordsInheritingTransientFromAParentSetAreDroppedToo)
+{
+    PropertySet& temporary = NewSet("Temporary.prop");
+    temporary.SetKeyValue<bool>(AgentKeys::kSceneTransient, true, true);
+    WriteDescribed("Pier.scene", "name Pier.scene\n"
+                                 "agent Rope\nparent Temporary.prop\n"
+                                 "agent Post\n"
+                                 "agent Buoy\nparent Temporary.prop\n"
+                                 "agent Net\n");
+    Scene* scene = Handle<Scene>(String("Pier.scene")).GetObject();
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(RecordNames(*scene), (Names{"Post", "Net"}));
+    EXPECT_EQ(scene->FindAgentInfo(Symbol("Rope")), nullptr);
+}
+
+TEST_F(SceneFileTest, MembersAndReferencesComeBackAsWritten)
+{
+    NewScene("Shared.scene");
+    Scene scene;
+    scene.mName = "Street.scene";
+    scene.mGlowClearColor = Color(0.25f, 0.5f, 0.75f, 1.0f);
+    scene.m2DShadowBIntensity = 0.3f;
+    scene.mFXLevelsWhite = 0.9f;
+    scene.mReferencedScenes.Add(HandleLock<Scene>(Handle<Scene>(String("Shared.scene"))));
+    const Bytes bytes = Payload(scene);
+    const int32_t locks = scene.mReferencedScenes[0].GetHandleObjectInfo()->mLockCount;
+
+    Scene read;
+    MetaStreamMemory in(bytes.data(), bytes.size());
+    ASSERT_EQ(Serialize(read, in), eMetaOp_Succeed);
+    EXPECT_FALSE(in.HasFailed());
+    EXPECT_EQ(in.GetRemaining(), 0u);
+    EXPECT_EQ(read.mName, String("Street.scene"));
+    EXPECT_EQ(read.mGlowClearColor.g, 0.5f);
+    EXPECT_EQ(read.m2DShadowBIntensity, 0.3f);
+    EXPECT_EQ(read.mFXLevelsWhite, 0.9f);
+    ASSERT_EQ(read.mReferencedScenes.GetSize(), 1);
+    EXPECT_TRUE(read.mReferencedScenes[0].GetObjectName().IsEqualNoCase(String("Shared.scene")));
+    // The reference read holds its lock, as the written one does.
+    EXPECT_EQ(read.mReferencedScenes[0].GetHandleObjectInfo()->mLockCount, locks + 1);
+}
+
+TEST_F(SceneFileTest, AnEmptyRecordListIsABlockHoldingOnlyTheCountZero)
+{
+    Scene scene;
+    scene.mName = "Empty.scene";
+    const Bytes bytes = Payload(scene);
+    ASSERT_GE(bytes.size(), 8u);
+    uint32_t tail[2];
+    std::memcpy(tail, bytes.data() + bytes.size() - 8, 8);
+    EXPECT_EQ(tail[0], 8u);
+    EXPECT_EQ(tail[1], 0u);
+}
+
+// A record list that cannot be read fails the read and leaves no records,
+// with a line saying why; nothing is made from a count the block cannot hold.
+TEST_F(SceneFileTest, ABadRecordBlockFailsTheReadCleanly)
+{
+    Scene empty;
+    empty.mName = "Bad.scene";
+    const size_t countOffset = Payload(empty).size() - 4;
+    Scene scene;
+    std::string error;
+    ASSERT_TRUE(BuildSceneFromText("name Bad.scene\nagent Crate\nkey float 1 Weight\nagent Barrel\n", scene, error));
+    const Bytes good = Payload(scene);
+
+    struct Case {
+        const char* mLabel;
+        Bytes mBytes;
+        Lines mLines;
+    };
+    Bytes hugeCount = good;
+    const uint32_t huge = 0x10000000;
+    std::memcpy(hugeCount.data() + countOffset, &huge, 4);
+    Bytes oneMore = good;
+    const uint32_t three = 3;
+    std::memcpy(oneMore.data() + countOffset, &three, 4);
+    const Bytes truncated(good.begin(), good.end() - 3);
+    const Case cases[] = {
+        {"count beyond the block",
+         hugeCount,
+         {Line{0, "", "Scene \"Bad.scene\": 268435456 agent records do not fit their block in \"\"."}}},
+        {"one record more than the block holds",
+         oneMore,
+         {Line{0, "", "Scene \"Bad.scene\": agent record 3 of 3 cannot be read from \"\"."}}},
+        {"the file ends inside the record block",
+         truncated,
+         {Line{0, "FileSystem", "MetaStream: bad block size 123 in \"\"."},
+          Line{0, "", "Scene \"Bad.scene\": agent record 1 of 2 cannot be read from \"\"."}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mLabel);
+        mCapture.Clear();
+        Scene read;
+        MetaStreamMemory in(c.mBytes.data(), c.mBytes.size());
+        EXPECT_EQ(Serialize(read, in), eMetaOp_Fail);
+        EXPECT_TRUE(in.HasFailed());
+        EXPECT_TRUE(read.GetAgentList().IsEmpty());
+        EXPECT_EQ(read.FindAgentInfo(Symbol("Crate")), nullptr);
+        EXPECT_EQ(CapturedLines(), c.mLines);
+    }
+}
+
+// Writing a scene whose records draw from a referenced scene writes only
+// each record's own keys, and the links are there again afterwards.
+TEST_F(SceneFileTest, WritingAReferencingSceneWritesOnlyTheRecordsOwnKeys)
+{
+    const Symbol kColour("Colour");
+    Scene& base = NewScene("Base.scene");
+    base.AddAgent("Lamp", Handle<PropertySet>())->mAgentSceneProps.SetKeyValue<float>(kColour, 3.0f, true);
+    Scene& shared = NewScene("Shared.scene");
+    Scene::AgentInfo* middle = shared.AddAgent("Lamp", Handle<PropertySet>());
+    middle->mhReferenceScene = base.GetHandle();
+    middle->mAgentSceneProps.SetKeyValue<float>(kWeight, 2.0f, true);
+    Scene::ApplyReferenceChain(middle);
+
+    Scene street;
+    street.mName = "Street.scene";
+    Scene::AgentInfo* lamp = street.AddAgent("Lamp", Handle<PropertySet>());
+    lamp->mhReferenceScene = shared.GetHandle();
+    lamp->mAgentSceneProps.SetKeyValue<float>(Symbol("Height"), 4.0f, true);
+    Scene::ApplyReferenceChain(lamp);
+    ASSERT_EQ(KeyOf(*lamp, kColour), 3.0f);
+
+    const Bytes bytes = Payload(street);
+
+    // The links are back on every level.
+    ASSERT_EQ(lamp->mAgentSceneProps.GetParentList().size(), 1u);
+    EXPECT_EQ(lamp->mAgentSceneProps.GetParentList().begin()->GetObject(), &middle->mAgentSceneProps);
+    ASSERT_EQ(middle->mAgentSceneProps.GetParentList().size(), 1u);
+    EXPECT_EQ(KeyOf(*lamp, kColour), 3.0f);
+    EXPECT_EQ(KeyOf(*lamp, kWeight), 2.0f);
+
+    Scene read;
+    MetaStreamMemory in(bytes.data(), bytes.size());
+    ASSERT_EQ(Serialize(read, in), eMetaOp_Succeed);
+    Scene::AgentInfo* readLamp = read.FindAgentInfo(Symbol("Lamp"));
+    ASSERT_NE(readLamp, nullptr);
+    EXPECT_TRUE(readLamp->mAgentSceneProps.GetParentList().empty());
+    // Its own keys (the start values and "Height"), none from the levels below.
+    EXPECT_EQ(readLamp->mAgentSceneProps.GetNumKeys(false), lamp->mAgentSceneProps.GetNumKeys(false));
+    EXPECT_FALSE(readLamp->mAgentSceneProps.ExistKey(kColour, true));
+    EXPECT_FALSE(readLamp->mAgentSceneProps.ExistKey(kWeight, true));
+    EXPECT_EQ(KeyOf(*readLamp, Symbol("Height")), 4.0f);
+}
+
+TEST_F(SceneFileTest, TheTextDescriptionRefusesWhatItCannotUse)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"name A.scene\nbogus line\n", "line 2: cannot use \"bogus line\""},
+        {"transient\n", "line 1: cannot use \"transient\""},
+        {"agent A\nkey NoSuchType 1 Weight\n", "line 2: cannot use \"key NoSuchType 1 Weight\""},
+        {"hidden 2\n", "line 1: cannot use \"hidden 2\""},
+    };
+    for (const auto& [text, expected] : cases) {
+        Scene scene;
+        std::string error;
+        EXPECT_FALSE(BuildSceneFromText(text, scene, error)) << text;
+        EXPECT_EQ(error, expected);
+    }
+}
+
+} // namespace

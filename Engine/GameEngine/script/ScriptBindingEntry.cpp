@@ -1,7 +1,0 @@
-#include "script/ScriptBindingEntry.h"
-
-ScriptBindingEntry::ScriptBindingEntry(ScriptBindingGroup& group, lua_CFunction function, const char* name)
-    : mpName(name), mpFunction(function), mpNext(group.mpHead)
-{
-    group.mpHead = this;
-}

@@ -1,0 +1,238 @@
+#include <cstring>
+#include <sstream>
+#include <string>
+
+#include "core/memory/BlockPool.h"
+#include "core/memory/Heap.h"
+#include "core/time/ClockSources.h"
+#include "lua.h"
+#include "script/ScriptManager.h"
+#include "script/state/ScriptConsole.h"
+#include "shell/clock/CpuClock.h"
+
+namespace {
+
+constexpr double kCollectSpacing = 1.0 / 3.0; // seconds between partial collections
+constexpr double kCollectSlice = 1.0 / 30.0;  // seconds one partial collection may take
+
+// Free blocks of the "ScriptObject" pool, for the diagnostics only.
+int LuaGetRemainingPoolObjects()
+{
+    for (BlockPool* pool = BlockPool::GetFirstPool(); pool; pool = pool->GetNextPool()) {
+        if (std::strcmp(pool->GetName(), "ScriptObject") == 0)
+            return static_cast<int>((pool->GetCapacityBytes() - pool->GetUsedBytes()) / pool->GetBlockSize());
+    }
+    return 0;
+}
+
+double SecondsSince(uint64_t tick)
+{
+    return static_cast<double>(ScriptManager::ReadTicks() - tick) * ScriptManager::GetSecondsPerTick();
+}
+
+int64_t sLuaBudgetOverride = 0;
+
+// A block of the main heap, counted. A growing request is refused past the
+// budget unless Lua has nobody to report the failure to.
+void* MainHeapAlloc(size_t size, bool growing)
+{
+    if (growing && !lua_isallocunprotected() &&
+        ScriptManager::sLuaInMainHeap + int64_t(size) > ScriptManager::GetLuaMemoryBudget())
+        return nullptr;
+    void* block = Heap::Alloc(size);
+    if (block)
+        ScriptManager::sLuaInMainHeap += static_cast<int64_t>(Heap::GetBlockSize(block));
+    return block;
+}
+
+void MainHeapFree(void* block)
+{
+    ScriptManager::sLuaInMainHeap -= static_cast<int64_t>(Heap::GetBlockSize(block));
+    Heap::Free(block);
+}
+
+void FreeLuaBlock(void* block)
+{
+    if (ScriptManager::sLuaHeap.Contains(block))
+        ScriptManager::sLuaHeap.Free(block);
+    else
+        MainHeapFree(block);
+}
+
+// A new block of the given size by the small/large rule, with the old
+// block's bytes; the old block is left for the caller to free.
+void* NewLuaBlock(const void* old, size_t oldSize, size_t newSize)
+{
+    if (newSize < ScriptManager::kLargeBlock) {
+        if (void* block = ScriptManager::sLuaHeap.Realloc(nullptr, newSize)) {
+            if (old)
+                std::memcpy(block, old, oldSize < newSize ? oldSize : newSize);
+            return block;
+        }
+    }
+    void* block = MainHeapAlloc(newSize, newSize > oldSize || !old);
+    if (block && old)
+        std::memcpy(block, old, oldSize < newSize ? oldSize : newSize);
+    return block;
+}
+
+struct GcCall {
+    int mWhat;
+    int mData;
+    int mResult;
+};
+
+int CallGc(lua_State* L)
+{
+    auto* call = static_cast<GcCall*>(lua_touserdata(L, 1));
+    call->mResult = lua_gc(L, call->mWhat, call->mData);
+    return 0;
+}
+
+// lua_gc in protected mode: whatever a collection raises (a finaliser runs
+// protected already) is reported, and the engine goes on.
+int ProtectedGc(lua_State* L, int what, int data)
+{
+    GcCall call{what, data, 0};
+    if (lua_cpcall(L, &CallGc, &call) != 0)
+        ScriptManager::ReportErrorOnTop(L, "Lua collection");
+    return call.mResult;
+}
+
+// A finaliser (a __gc a script gave the collector's metatable) that failed.
+void ReportFinalizerError(lua_State*, const char* message)
+{
+    ScriptConsoleWrite(0, "ScriptError",
+                       std::string("Lua finaliser: ") + (message ? message : "(an error that is no text)") + "\n");
+}
+
+} // namespace
+
+void ScriptManager::InstallCollectorHooks()
+{
+    lua_setfinalizererrorhook(&ReportFinalizerError);
+}
+
+ScriptHeap ScriptManager::sLuaHeap;
+int64_t ScriptManager::sLuaInMainHeap = 0;
+bool ScriptManager::sbGCSuspended = false;
+// Taken before the engine starts, from the system's counter.
+uint64_t ScriptManager::sLastPartialCollect = ClockSources::StandIn().ReadTimeStamp();
+
+int64_t ScriptManager::GetLuaMemoryBudget()
+{
+    if (sLuaBudgetOverride > 0)
+        return sLuaBudgetOverride;
+    return int64_t(GetHeapBudget()) / 2 - int64_t(ScriptHeap::kRegionBytes);
+}
+
+void ScriptManager::SetLuaMemoryBudget(int64_t bytes)
+{
+    sLuaBudgetOverride = bytes > 0 ? bytes : 0;
+}
+
+uint64_t ScriptManager::ReadTicks()
+{
+    return ClockSources::Get().ReadTimeStamp();
+}
+
+double ScriptManager::GetSecondsPerTick()
+{
+    return CpuClock::GetInstance().GetSecondsPerTick();
+}
+
+void* ScriptManager::LuaAlloc(void*, void* block, size_t oldSize, size_t newSize)
+{
+    if (newSize == oldSize)
+        return block;
+    if (newSize == 0) {
+        if (block)
+            FreeLuaBlock(block);
+        return nullptr;
+    }
+    if (block && !sLuaHeap.Contains(block)) {
+        void* moved = NewLuaBlock(block, oldSize, newSize);
+        if (moved)
+            MainHeapFree(block);
+        return moved;
+    }
+    if (newSize < kLargeBlock) {
+        // The region resizes or moves the block itself.
+        if (void* resized = sLuaHeap.Realloc(block, newSize))
+            return resized;
+    }
+    void* moved = MainHeapAlloc(newSize, newSize > oldSize || !block);
+    if (moved && block) {
+        std::memcpy(moved, block, oldSize < newSize ? oldSize : newSize);
+        sLuaHeap.Free(block);
+    }
+    return moved;
+}
+
+bool ScriptManager::IsLuaMemoryLow(int64_t inMainHeap, float heapFill)
+{
+    return inMainHeap >= kLowMainHeapBytes || heapFill >= kLowHeapFill;
+}
+
+bool ScriptManager::IsLuaMemoryLow()
+{
+    return IsLuaMemoryLow(sLuaInMainHeap, sLuaHeap.GetPercentUsed());
+}
+
+void ScriptManager::StepGarbageCollection(bool evenWhenSuspended)
+{
+    lua_State* L = GetState();
+    if ((sbGCSuspended && !evenWhenSuspended) || !L)
+        return;
+    if (!IsLuaMemoryLow())
+        return;
+    if (SecondsSince(sLastPartialCollect) <= kCollectSpacing)
+        return;
+
+    std::ostringstream text; // the classic locale: never "0,8"
+    text << "Lua memory is low, running partial collection...\n"
+         << "  sLuaInMainHeap() " << sLuaInMainHeap << "\n"
+         << "  sLuaHeap.GetPercentUsed()    " << sLuaHeap.GetPercentUsed() << "\n"
+         << "  LuaGetRemainingPoolObjects() " << LuaGetRemainingPoolObjects() << "\n";
+    ScriptConsoleWrite(1, nullptr, text.str());
+
+    const uint64_t start = ReadTicks();
+    while (SecondsSince(start) < kCollectSlice) {
+        if (ProtectedGc(L, LUA_GCSTEP, 1) == 1)
+            break; // a cycle finished
+        if (!IsLuaMemoryLow())
+            break;
+    }
+    sLastPartialCollect = ReadTicks();
+}
+
+void ScriptManager::CollectGarbage(int command)
+{
+    lua_State* L = GetState();
+    if (command == 100) {
+        sbGCSuspended = true;
+        if (L)
+            ProtectedGc(L, LUA_GCSTOP, 0);
+        return;
+    }
+    if (command == 200) {
+        sbGCSuspended = false;
+        if (L)
+            ProtectedGc(L, LUA_GCRESTART, 0);
+        return;
+    }
+    if (sbGCSuspended && command != 300)
+        return;
+    if (L) {
+        if (command == 1) {
+            ScriptConsoleWrite(2, nullptr, "Forcing full Lua garbage collection...\n");
+            ProtectedGc(L, LUA_GCCOLLECT, 0);
+            sLastPartialCollect = ReadTicks();
+        } else {
+            StepGarbageCollection(true);
+        }
+    }
+    // A step re-arms Lua's collector.
+    if (sbGCSuspended && L)
+        ProtectedGc(L, LUA_GCSTOP, 0);
+}

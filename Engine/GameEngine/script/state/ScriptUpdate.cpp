@@ -1,0 +1,23 @@
+#include "script/callbacks/ScriptCallbackQueue.h"
+#include "script/ScriptManager.h"
+#include "shell/clock/FrameTimer.h"
+#include "shell/GameEngine.h"
+
+void ScriptManager::Update()
+{
+    StepGarbageCollection();
+    PollOrphanedSleepHandlers();
+    ScriptCallbackQueue::RunPending(GetState());
+    if (!sPendingLoadName.empty()) {
+        // Taken out first: a load the script itself queues waits for the
+        // next update instead of being wiped here.
+        const String name = sPendingLoadName;
+        sPendingLoadName.clear();
+        Initialize();
+        DoLoad(name);
+    } else if (!GetState()) {
+        Initialize();
+    }
+    UpdateThreads(GameEngine::GetFrameTimer().GetFrameTime());
+    ReapDeadThreads();
+}
