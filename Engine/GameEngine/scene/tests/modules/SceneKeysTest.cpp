@@ -14,6 +14,8 @@
 #include "scene/tests/AgentTestSupport.h"
 #include "scene/tests/CameraTestSupport.h"
 #include "shell/seams/AnimationSeam.h"
+#include "shell/seams/NavigationSeam.h"
+#include "shell/seams/SoundSeam.h"
 
 namespace scene_test {
 namespace {
@@ -43,7 +45,7 @@ std::string Text(const Value& value)
 }
 
 // Stand-ins for the walk-box resource and the reverb preset of the
-// subsystems above: only their type names matter to the scene keys.
+// subsystems above, whose descriptions the fakes below give the scene keys.
 struct TestWalkBoxes {
     static const char* GetMetaTypeName() { return "WalkBoxes"; }
     static MetaClassDescription* DescribeMetaClass(MetaClassDescription* description)
@@ -64,6 +66,29 @@ struct TestReverbPreset {
         description->mLifecycle = &MetaLifecycle<TestReverbPreset>::kTable;
         return description;
     }
+};
+
+// Navigation and audio as far as the two keys' value types go.
+class TestNavigation : public NavigationSeam {
+public:
+    MetaClassDescription* GetWalkBoxesDescription() override { return GetMetaClassDescription<TestWalkBoxes>(); }
+    MetaClassDescription* GetWalkBoxesHandleDescription() override
+    {
+        return GetMetaClassDescription<Handle<TestWalkBoxes>>();
+    }
+
+private:
+    ScopedSeam<NavigationSeam> mInstall{this};
+};
+class TestSound : public SoundSeam {
+public:
+    MetaClassDescription* GetSoundReverbPresetDescription() override
+    {
+        return GetMetaClassDescription<TestReverbPreset>();
+    }
+
+private:
+    ScopedSeam<SoundSeam> mInstall{this};
 };
 
 // Playback controllers of several scenes; the time-scale flag lands on those
@@ -339,6 +364,7 @@ TEST_F(SceneKeysTest, ActiveCameraKeySetsTheLayerItNames)
 
 TEST_F(SceneKeysTest, ReverbPresetIsProcessWideAndNegativePresetsAreIgnored)
 {
+    TestSound sound;
     Scene& scene = LiveScene("A.scene");
     PropertySet* props = mAgents[&scene]->GetAgentProps().GetObject();
     auto setPreset = [&](int32_t value) {
@@ -356,6 +382,7 @@ TEST_F(SceneKeysTest, ReverbPresetIsProcessWideAndNegativePresetsAreIgnored)
 
 TEST_F(SceneKeysTest, WalkBoxesMoveTheLockToTheNewResource)
 {
+    TestNavigation navigation;
     Scene& scene = LiveScene("A.scene");
     HandleObjectInfo* first = Cache().AddObject<TestWalkBoxes>("first.wbox", NewWalkBoxes());
     HandleObjectInfo* second = Cache().AddObject<TestWalkBoxes>("second.wbox", NewWalkBoxes());

@@ -2,6 +2,7 @@
 #include "resource/Handle.h"
 #include "scene/modules/AgentModules.h"
 #include "scriptfunctions/tests/SceneFunctionTestSupport.h"
+#include "shell/seams/NavigationSeam.h"
 
 using scenefn_test::Line;
 using scenefn_test::Lines;
@@ -121,7 +122,7 @@ TEST_F(SceneFunctionTest, RenderPriorityIsWrittenToTheSceneAgent)
     EXPECT_EQ(priority, 7);
 }
 
-// The walk-box resource of a later subsystem: only its type name matters.
+// The walk-box resource of a later subsystem.
 struct TestWalkBoxes {
     static const char* GetMetaTypeName() { return "WalkBoxes"; }
     static MetaClassDescription* DescribeMetaClass(MetaClassDescription* description)
@@ -131,11 +132,23 @@ struct TestWalkBoxes {
     }
 };
 
+// Navigation as far as the walk boxes' descriptions go.
+class TestNavigation : public NavigationSeam {
+public:
+    MetaClassDescription* GetWalkBoxesDescription() override { return GetMetaClassDescription<TestWalkBoxes>(); }
+    MetaClassDescription* GetWalkBoxesHandleDescription() override
+    {
+        return GetMetaClassDescription<Handle<TestWalkBoxes>>();
+    }
+
+private:
+    ScopedSeam<NavigationSeam> mInstall{this};
+};
+
 TEST_F(SceneFunctionTest, WalkBoxesAreWrittenToTheSceneAgent)
 {
-    // Both type names become known, as they do once walk boxes exist.
-    GetMetaClassDescription<TestWalkBoxes>();
-    GetMetaClassDescription<Handle<TestWalkBoxes>>();
+    // Both types become known, as they do once walk boxes exist.
+    TestNavigation navigation;
     HandleObjectInfo* boxes = Cache().AddObject<TestWalkBoxes>(
         "street.wbox", static_cast<TestWalkBoxes*>(GetMetaClassDescription<TestWalkBoxes>()->New()));
     // The scene agent carries the scene module, so the scene takes up the key.

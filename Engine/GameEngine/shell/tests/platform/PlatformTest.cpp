@@ -42,6 +42,9 @@ protected:
         Platform::ReleaseResetTexture();
         prop_test::PropertySetTest::TearDown();
     }
+
+    // The file system asks the shell for the platform's preferences.
+    EngineInstall<EngineLibrary::eShell> mShell;
 };
 
 } // namespace
@@ -117,19 +120,22 @@ TEST(PlatformTest, GetAchievementsLeavesOneNilForTheScript)
 
 TEST(PlatformTest, TheObjectIsTheSingletonAndReceivesTheDebugOutput)
 {
-    velmora_test::ConsoleCapture capture;
+    EngineInstall<EngineLibrary::eShell> engine;
     EXPECT_EQ(Platform::GetInstance(), nullptr);
     {
         LanguagePlatform platform;
         EXPECT_EQ(Platform::GetInstance(), &platform);
+        testing::internal::CaptureStderr();
         PlatformDebugOutput("from below\n");
         PlatformDebugPrintf("%d\n", 42);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
         EXPECT_EQ(platform.mPrinted, "from below\n42\n");
-        EXPECT_EQ(capture.DebugText(), "");
     }
     EXPECT_EQ(Platform::GetInstance(), nullptr);
+    // Without a platform object the text goes to the process's error output.
+    testing::internal::CaptureStderr();
     PlatformDebugOutput("after\n");
-    EXPECT_EQ(capture.DebugText(), "after\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "after\n");
 }
 
 TEST(PlatformTest, DebugPrintfKeepsExactly1023Characters)
