@@ -5,6 +5,7 @@
 #include "render/effects/ShaderParameterGroups.h"
 #include "render/effects/ShaderParameters.h"
 #include "render/effects/Z6EffectParameters.h"
+#include "render/states/Z6RenderStateBlock.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ uint32_t ComputeEffectStateHash()
     for (int group = 0; group < kParameterGroupCount; ++group)
         for (int word = 0; word < Z6EffectParameters::kWordCount; ++word)
             Fnv1Fold(hash, GetParameterGroup(group).Word(word));
-    // The render-state block's layout comes last.
+    // Effect files store render-state blocks as packed words, so their layout counts too.
+    Z6RenderStateBlock::LayoutHash(hash);
     return hash;
 }
