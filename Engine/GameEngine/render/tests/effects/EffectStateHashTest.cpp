@@ -52,4 +52,6 @@ TEST(EffectStateHashTest, FoldsEveryTableInOrder)
         fnv.Step(width);
 
     EXPECT_EQ(ComputeEffectStateHash(), fnv.h);
+    // Saved binaries carry this value; it moves with any table.
+    EXPECT_EQ(ComputeEffectStateHash(), 0x0FCF3E4Fu);
 }
