@@ -26,24 +26,21 @@ Handle<Z6EffectBinary> GetEffectBinaryForQuality(int effectType, uint32_t effect
 {
     Handle<Z6EffectBinary> binary;
     const EffectTypeInfo* info = GetEffectTypeInfo(effectType);
-    Z6EffectManagerImpl* manager = Z6EffectManagerImpl::Get();
-    if (!info || qualityLevel < 0 || qualityLevel > info->mLowestQuality || !manager)
+    if (!info || qualityLevel < 0 || qualityLevel > info->mLowestQuality)
         return binary;
     uint32_t variance = 0;
     ValidateEffectFeatures(effectType, qualityLevel, effectFeatures, variance);
-    manager->LoadEffect(binary, effectType, effectFeatures, qualityLevel);
+    Z6EffectManagerImpl::Get().LoadEffect(binary, effectType, effectFeatures, qualityLevel);
     return binary;
 }
 
 int SelectEffectQualityLevel(int start)
 {
-    Z6EffectManagerImpl* manager = Z6EffectManagerImpl::Get();
-    if (!manager)
-        return sEffectQualityLevel;
+    Z6EffectManagerImpl& manager = Z6EffectManagerImpl::Get();
     // There is no level below 0 to try.
     for (int level = std::max(start, 0); level < kEffectQualityLevelCount; ++level) {
         Handle<Z6EffectBinary> binary = GetEffectBinaryForQuality(eEffect_NormalMap3Lights, kProbeFeatures, level);
-        if (manager->IsEffectValid(binary, kProbeVariance)) {
+        if (manager.IsEffectValid(binary, kProbeVariance)) {
             sEffectQualityLevel = level;
             return level;
         }

@@ -11,7 +11,7 @@ Handle<Z6EffectBinary> GetEffectBinary(int effectType, uint32_t effectFeatures);
 
 // The binary of a type and effect features at a quality level: an empty handle
 // when the type is not provided at that level (or is unknown) or no effect
-// manager exists; else the manager's handle for the validated features.
+// manager is installed; else the manager's handle for the validated features.
 Handle<Z6EffectBinary> GetEffectBinaryForQuality(int effectType, uint32_t effectFeatures, int qualityLevel);
 
 // The first effect quality level from `start` to 3 whose lit mesh effect with

@@ -9,9 +9,10 @@
 
 class MetaClassDescription;
 
-// A set of shader parameter ids: id n is bit n % 32 of word n / 32. Only the
-// table's ids (0-228) are ever set; others given by a file are ignored, so
-// words past the table stay 0. Stored as its eight words in order.
+// A set of shader parameter ids: id n is bit n % 32 of word n / 32. Add and
+// Remove ignore ids outside the table (0-228), and Contains never reports one,
+// so stray bits a file may store past the table stay inert. Stored as its
+// eight words in order.
 class Z6EffectParameters {
 public:
     static constexpr int kWordCount = 8;

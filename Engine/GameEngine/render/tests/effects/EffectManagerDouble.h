@@ -16,9 +16,6 @@
 // its lifetime.
 class EffectManagerDouble : public Z6EffectManagerImpl {
 public:
-    EffectManagerDouble() : mpPrevious(Install(this)) {}
-    ~EffectManagerDouble() override { Install(mpPrevious); }
-
     void LoadEffect(Handle<Z6EffectBinary>& out, int effectType, uint32_t effectFeatures, int qualityLevel) override
     {
         const String name = GetEffectBinaryName(effectType, effectFeatures, qualityLevel);
@@ -44,5 +41,6 @@ public:
 private:
     // Records live as long as the double; a test's handles go first.
     std::map<std::string, std::unique_ptr<HandleObjectInfo>> mRecords;
-    Z6EffectManagerImpl* mpPrevious;
+    // Last, so the double is uninstalled before its records go.
+    ScopedSeam<Z6EffectManagerImpl> mInstall{this};
 };

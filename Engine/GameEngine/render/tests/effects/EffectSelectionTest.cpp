@@ -74,11 +74,14 @@ TEST(EffectSelectionTest, BinaryNamesAndVariantKeys)
     }
 }
 
-TEST(EffectSelectionTest, NoManagerGivesEmptyHandles)
+TEST(EffectSelectionTest, WithoutAManagerHandlesAreEmptyAndTheLevelStays)
 {
-    EXPECT_EQ(Z6EffectManagerImpl::Get(), nullptr);
+    ForceQualityLevel(1);
+    EXPECT_TRUE(Z6EffectManagerImpl::IsStandIn());
     EXPECT_EQ(GetEffectBinaryForQuality(eEffect_Text, 0, 0).GetHandleObjectInfo(), nullptr);
     EXPECT_EQ(GetEffectBinary(eEffect_Text, 0).GetHandleObjectInfo(), nullptr);
+    EXPECT_EQ(SelectEffectQualityLevel(0), 1);
+    ForceQualityLevel(0);
 }
 
 TEST(EffectSelectionTest, GetEffectBinaryUsesTheCurrentLevel)
