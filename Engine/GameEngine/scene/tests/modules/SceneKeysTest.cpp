@@ -13,8 +13,8 @@
 #include "scene/modules/SceneKeys.h"
 #include "scene/tests/AgentTestSupport.h"
 #include "scene/tests/CameraTestSupport.h"
+#include "scene/tests/WalkBoxesTestSupport.h"
 #include "shell/seams/AnimationSeam.h"
-#include "shell/seams/NavigationSeam.h"
 #include "shell/seams/SoundSeam.h"
 
 namespace scene_test {
@@ -44,20 +44,12 @@ std::string Text(const Value& value)
         value);
 }
 
-// Stand-ins for the walk-box resource and the reverb preset of the
-// subsystems above, whose descriptions the fakes below give the scene keys.
-struct TestWalkBoxes {
-    static const char* GetMetaTypeName() { return "WalkBoxes"; }
-    static MetaClassDescription* DescribeMetaClass(MetaClassDescription* description)
-    {
-        description->mLifecycle = &MetaLifecycle<TestWalkBoxes>::kTable;
-        return description;
-    }
-};
 TestWalkBoxes* NewWalkBoxes()
 {
     return static_cast<TestWalkBoxes*>(GetMetaClassDescription<TestWalkBoxes>()->New());
 }
+
+// The reverb preset of the audio subsystem, not built yet.
 struct TestReverbPreset {
     int32_t mValue = 0;
     static const char* GetMetaTypeName() { return "SoundReverbPreset"; }
@@ -68,18 +60,7 @@ struct TestReverbPreset {
     }
 };
 
-// Navigation and audio as far as the two keys' value types go.
-class TestNavigation : public NavigationSeam {
-public:
-    MetaClassDescription* GetWalkBoxesDescription() override { return GetMetaClassDescription<TestWalkBoxes>(); }
-    MetaClassDescription* GetWalkBoxesHandleDescription() override
-    {
-        return GetMetaClassDescription<Handle<TestWalkBoxes>>();
-    }
-
-private:
-    ScopedSeam<NavigationSeam> mInstall{this};
-};
+// Audio as far as the reverb key's value type goes.
 class TestSound : public SoundSeam {
 public:
     MetaClassDescription* GetSoundReverbPresetDescription() override

@@ -1,9 +1,11 @@
 #include "meta/MetaClassDescription.h"
 #include "resource/Handle.h"
 #include "scene/modules/AgentModules.h"
+#include "scene/tests/WalkBoxesTestSupport.h"
 #include "scriptfunctions/tests/SceneFunctionTestSupport.h"
-#include "shell/seams/NavigationSeam.h"
 
+using scene_test::TestNavigation;
+using scene_test::TestWalkBoxes;
 using scenefn_test::Line;
 using scenefn_test::Lines;
 using scenefn_test::Names;
@@ -121,29 +123,6 @@ TEST_F(SceneFunctionTest, RenderPriorityIsWrittenToTheSceneAgent)
     EXPECT_TRUE(props->GetKeyValue<int>(Symbol("Scene Render Priority"), priority, 1));
     EXPECT_EQ(priority, 7);
 }
-
-// The walk-box resource of a later subsystem.
-struct TestWalkBoxes {
-    static const char* GetMetaTypeName() { return "WalkBoxes"; }
-    static MetaClassDescription* DescribeMetaClass(MetaClassDescription* description)
-    {
-        description->mLifecycle = &MetaLifecycle<TestWalkBoxes>::kTable;
-        return description;
-    }
-};
-
-// Navigation as far as the walk boxes' descriptions go.
-class TestNavigation : public NavigationSeam {
-public:
-    MetaClassDescription* GetWalkBoxesDescription() override { return GetMetaClassDescription<TestWalkBoxes>(); }
-    MetaClassDescription* GetWalkBoxesHandleDescription() override
-    {
-        return GetMetaClassDescription<Handle<TestWalkBoxes>>();
-    }
-
-private:
-    ScopedSeam<NavigationSeam> mInstall{this};
-};
 
 TEST_F(SceneFunctionTest, WalkBoxesAreWrittenToTheSceneAgent)
 {
