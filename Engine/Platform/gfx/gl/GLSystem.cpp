@@ -70,6 +70,10 @@ std::vector<GfxDisplayMode> GLSystem::Modes() const
         if (std::find(modes.begin(), modes.end(), mode) == modes.end())
             modes.push_back(mode);
     }
+    // Drivers without a mode list (the offscreen one) show their desktop mode.
+    SDL_DisplayMode desktop;
+    if (modes.empty() && SDL_GetDesktopDisplayMode(0, &desktop) == 0)
+        modes.push_back({uint32_t(desktop.w), uint32_t(desktop.h), uint32_t(desktop.refresh_rate), eFormatX8R8G8B8});
     return modes;
 }
 

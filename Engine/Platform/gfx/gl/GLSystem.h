@@ -20,7 +20,8 @@ public:
     uint32_t GetAdapterCount() override;
     GfxResult GetAdapterIdentifier(uint32_t adapter, GfxAdapterIdentifier& out) override;
     GfxResult GetDeviceCaps(uint32_t adapter, GfxCaps& out) override;
-    // Only X8R8G8B8 has modes: the display's 32-bit ones, in SDL's order.
+    // Only X8R8G8B8 has modes: the display's 32-bit ones, in SDL's order (the
+    // desktop mode alone when the driver lists none).
     uint32_t GetAdapterModeCount(uint32_t adapter, SurfaceFormat format) override;
     GfxResult EnumAdapterModes(uint32_t adapter, SurfaceFormat format, uint32_t index, GfxDisplayMode& out) override;
     GfxResult GetAdapterDisplayMode(uint32_t adapter, GfxDisplayMode& out) override;

@@ -83,6 +83,9 @@ inline GfxShaderCode Glsl(const char* text)
     return {eShaderGlsl, text, uint32_t(std::strlen(text))};
 }
 
+// Keeps the GL driver loaded until the process ends (see GLTestSupport.cpp).
+void PinGLDriver();
+
 // A headless device of `width` x `height` per test; no GL error may be left
 // when the test ends.
 class GLDeviceTest : public ::testing::Test {
@@ -95,6 +98,7 @@ protected:
         std::string error;
         mDevice = GLDevice::CreateHeadless(kWidth, kHeight, &error);
         ASSERT_TRUE(mDevice) << error;
+        PinGLDriver();
     }
     void TearDown() override
     {
