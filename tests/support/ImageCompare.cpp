@@ -78,9 +78,9 @@ std::string Stem(const std::string& path)
     std::string base = std::string(folder && *folder ? folder : ".") + "/" + Stem(referencePath);
     if (reference.GetWidth() != actual.mWidth || reference.GetHeight() != actual.mHeight) {
         WritePng(base + ".actual.png", actual.mWidth, actual.mHeight, pixels);
-        return ::testing::AssertionFailure() << "size " << actual.mWidth << "x" << actual.mHeight << " differs from "
-                                             << referencePath << " (" << reference.GetWidth() << "x"
-                                             << reference.GetHeight() << "); wrote " << base << ".actual.png";
+        return ::testing::AssertionFailure()
+               << "size " << actual.mWidth << "x" << actual.mHeight << " differs from " << referencePath << " ("
+               << reference.GetWidth() << "x" << reference.GetHeight() << "); wrote " << base << ".actual.png";
     }
     ConstSurfaceView expected = reference.GetLevel(0);
     std::vector<uint8_t> diff(pixels.size(), 0);

@@ -1,7 +1,7 @@
 #include "Platform/gfx/gl/GLDevice.h"
 
-#include <SDL.h>
 #include <epoxy/gl.h>
+#include <SDL.h>
 
 #include <algorithm>
 #include <bit>
@@ -33,7 +33,7 @@ struct DeviceBlock {
 
 GLenum CompareFunc(uint32_t value)
 {
-    static constexpr GLenum kFuncs[] = {GL_ALWAYS, GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL,
+    static constexpr GLenum kFuncs[] = {GL_ALWAYS,  GL_NEVER,    GL_LESS,   GL_EQUAL, GL_LEQUAL,
                                         GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
     return value < 9 ? kFuncs[value] : GL_ALWAYS;
 }
@@ -305,8 +305,8 @@ GfxResult GLDevice::Initialise(GfxPresentParams& params)
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     mRendererName = renderer ? renderer : "";
     mFormatSupport.mbS3TC = epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc");
-    mFormatSupport.mbS3TCSRGB = epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc_srgb") ||
-                                epoxy_has_gl_extension("GL_EXT_texture_sRGB");
+    mFormatSupport.mbS3TCSRGB =
+        epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc_srgb") || epoxy_has_gl_extension("GL_EXT_texture_sRGB");
     mFormatSupport.mbSRGBDecode = epoxy_has_gl_extension("GL_EXT_texture_sRGB_decode");
     mbAnisotropy = epoxy_gl_version() >= 46 || epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
                    epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic");
@@ -348,8 +348,8 @@ GfxResult GLDevice::Initialise(GfxPresentParams& params)
     if (mbAnisotropy)
         mCaps.mTextureFilterCaps |= eFilterCapMinAnisotropic | eFilterCapMagAnisotropic;
     mCaps.mMaxAnisotropy = uint32_t(std::max(1.0f, maxAnisotropy));
-    mCaps.mDeclTypes = eDeclCapUByte4 | eDeclCapUByte4N | eDeclCapShort2N | eDeclCapShort4N | eDeclCapUShort2N |
-                       eDeclCapUShort4N;
+    mCaps.mDeclTypes =
+        eDeclCapUByte4 | eDeclCapUByte4N | eDeclCapShort2N | eDeclCapShort4N | eDeclCapUShort2N | eDeclCapUShort4N;
     mCaps.mMaxTextureWidth = uint32_t(maxSize);
     mCaps.mMaxTextureHeight = uint32_t(maxSize);
     mCaps.mNumSimultaneousRTs = uint32_t(std::clamp(maxDrawBuffers, 1, int(kMaxRenderTargets)));
@@ -449,7 +449,8 @@ GfxResult GLDevice::BuildBackBuffers(GfxPresentParams& params)
     if (!FitsCaps(params.mBackBufferWidth, params.mBackBufferHeight) ||
         !GetGLTextureFormat(params.mBackBufferFormat, mFormatSupport, info) || !info.mbRenderTarget ||
         samples == UINT32_MAX ||
-        (params.mbEnableAutoDepthStencil && !GetGLDepthFormat(params.mAutoDepthStencilFormat, depthInternal, depthBits)))
+        (params.mbEnableAutoDepthStencil &&
+         !GetGLDepthFormat(params.mAutoDepthStencilFormat, depthInternal, depthBits)))
         return eResultInvalidCall;
 
     GfxSurfaceDesc desc;
@@ -480,8 +481,8 @@ GfxResult GLDevice::BuildBackBuffers(GfxPresentParams& params)
 
     BindForUpload(mFrontTexture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    glTexImage2D(GL_TEXTURE_2D, 0, GLint(info.mInternalFormat), GLsizei(desc.mWidth), GLsizei(desc.mHeight), 0,
-                 GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GLint(info.mInternalFormat), GLsizei(desc.mWidth), GLsizei(desc.mHeight), 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, nullptr);
     mFrontWidth = desc.mWidth;
     mFrontHeight = desc.mHeight;
     mbFrontValid = false;
@@ -743,11 +744,9 @@ GfxResult GLDevice::CreateTexture(uint32_t width, uint32_t height, uint32_t leve
     if (out == nullptr || !FitsCaps(width, height) || levels > fullChain ||
         (usage & ~uint32_t(eUsageRenderTarget | eUsageDynamic)) != 0 || (renderTarget && pool != ePoolDefault) ||
         (IsBlockCompressed(format) && (width % 4 != 0 || height % 4 != 0)) ||
-        !GetGLTextureFormat(format, mFormatSupport, info) || (renderTarget && !info.mbRenderTarget) ||
-        !MakeCurrent())
+        !GetGLTextureFormat(format, mFormatSupport, info) || (renderTarget && !info.mbRenderTarget) || !MakeCurrent())
         return eResultInvalidCall;
-    auto* texture =
-        new GLTexture(this, width, height, levels == 0 ? fullChain : levels, usage, format, pool, info);
+    auto* texture = new GLTexture(this, width, height, levels == 0 ? fullChain : levels, usage, format, pool, info);
     if (!texture->Allocate()) {
         texture->Release();
         return eResultOutOfVideoMemory;
@@ -869,8 +868,8 @@ GfxResult GLDevice::CreateVertexDeclaration(const GfxVertexElement* elements, Gf
         bool duplicate = std::any_of(list.begin(), list.end(), [&](const GfxVertexElement& other) {
             return other.mUsage == e.mUsage && other.mUsageIndex == e.mUsageIndex;
         });
-        if (e.mStream >= kGfxMaxStreams || e.mType >= eDeclTypeCount || e.mUsage >= eDeclUsageCount ||
-            e.mMethod != 0 || duplicate)
+        if (e.mStream >= kGfxMaxStreams || e.mType >= eDeclTypeCount || e.mUsage >= eDeclUsageCount || e.mMethod != 0 ||
+            duplicate)
             return eResultInvalidCall;
         list.push_back(e);
     }
@@ -1502,10 +1501,18 @@ void GLDevice::SetupAttributes(const std::vector<GfxVertexElement>& elements, ui
         GLboolean mNormalized;
     };
     static constexpr TypeInfo kTypes[eDeclTypeCount] = {
-        {1, GL_FLOAT, GL_FALSE},         {2, GL_FLOAT, GL_FALSE},          {3, GL_FLOAT, GL_FALSE},
-        {4, GL_FLOAT, GL_FALSE},         {GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE}, {4, GL_UNSIGNED_BYTE, GL_FALSE},
-        {2, GL_SHORT, GL_FALSE},         {4, GL_SHORT, GL_FALSE},          {4, GL_UNSIGNED_BYTE, GL_TRUE},
-        {2, GL_SHORT, GL_TRUE},          {4, GL_SHORT, GL_TRUE},           {2, GL_UNSIGNED_SHORT, GL_TRUE},
+        {1, GL_FLOAT, GL_FALSE},
+        {2, GL_FLOAT, GL_FALSE},
+        {3, GL_FLOAT, GL_FALSE},
+        {4, GL_FLOAT, GL_FALSE},
+        {GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE},
+        {4, GL_UNSIGNED_BYTE, GL_FALSE},
+        {2, GL_SHORT, GL_FALSE},
+        {4, GL_SHORT, GL_FALSE},
+        {4, GL_UNSIGNED_BYTE, GL_TRUE},
+        {2, GL_SHORT, GL_TRUE},
+        {4, GL_SHORT, GL_TRUE},
+        {2, GL_UNSIGNED_SHORT, GL_TRUE},
         {4, GL_UNSIGNED_SHORT, GL_TRUE},
     };
     uint32_t used = 0;
@@ -1642,7 +1649,8 @@ bool GLDevice::PrepareDraw(uint64_t firstVertex, uint64_t /*vertexCount*/, const
             continue;
         glBindBuffer(GL_UNIFORM_BUFFER, file->mBuffer);
         GLsizeiptr bytes = GLsizeiptr(file->mDirtyEnd - file->mDirtyFirst) * 16;
-        glBufferSubData(GL_UNIFORM_BUFFER, GLintptr(file->mDirtyFirst) * 16, bytes, file->mRegisters[file->mDirtyFirst]);
+        glBufferSubData(GL_UNIFORM_BUFFER, GLintptr(file->mDirtyFirst) * 16, bytes,
+                        file->mRegisters[file->mDirtyFirst]);
         mStats.mUniformBytes += uint64_t(bytes);
         file->mDirtyFirst = UINT32_MAX;
         file->mDirtyEnd = 0;

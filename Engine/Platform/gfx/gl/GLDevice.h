@@ -19,8 +19,8 @@ struct SDL_Window;
 // What a GLDevice did since its statistics were last reset (benches read them).
 struct GLDeviceStats {
     uint64_t mDraws = 0;
-    uint64_t mStateChanges = 0;   // render, sampler and stage states that changed a value
-    uint64_t mUniformBytes = 0;   // constant and device-state bytes sent to GL
+    uint64_t mStateChanges = 0; // render, sampler and stage states that changed a value
+    uint64_t mUniformBytes = 0; // constant and device-state bytes sent to GL
     uint64_t mProgramLinks = 0;
 };
 
@@ -221,7 +221,7 @@ private:
     uint32_t mSamplers[kSamplerSlots] = {};
     uint32_t mFixedVertexShader = 0;
     uint32_t mFixedPixelShader = 0;
-    uint32_t mNextShaderSerial = 3; // 1 and 2: the fixed-function stages
+    uint32_t mNextShaderSerial = 3;                   // 1 and 2: the fixed-function stages
     std::unordered_map<uint64_t, uint32_t> mPrograms; // (vertex serial << 32 | pixel serial) -> program
     uint64_t mCurrentProgramKey = 0;
 

@@ -32,13 +32,16 @@ bool GetGLTextureFormat(SurfaceFormat format, const GLFormatSupport& support, GL
         out = {rgba8, GL_RGBA, GL_UNSIGNED_BYTE, eUploadToRGBA8, false, support.mbSRGBDecode, format == eFormatR5G6B5};
         return true;
     case eFormatA2B10G10R10:
-    case eFormatA2R10G10B10:
-        out = {GL_RGB10_A2, GL_RGBA, GL_FLOAT, eUploadToFloat, false, false, true};
-        return true;
+    case eFormatA2R10G10B10: out = {GL_RGB10_A2, GL_RGBA, GL_FLOAT, eUploadToFloat, false, false, true}; return true;
     case eFormatG16R16:
     case eFormatA16B16G16R16:
     case eFormatL16:
-        out = {GL_RGBA16, GL_RGBA, GL_FLOAT, eUploadToFloat, false, false,
+        out = {GL_RGBA16,
+               GL_RGBA,
+               GL_FLOAT,
+               eUploadToFloat,
+               false,
+               false,
                format == eFormatA16B16G16R16 || format == eFormatG16R16};
         return true;
     case eFormatV8U8:
@@ -51,24 +54,12 @@ bool GetGLTextureFormat(SurfaceFormat format, const GLFormatSupport& support, GL
         // Signed (bump) channels keep their -1..1 values.
         out = {GL_RGBA16F, GL_RGBA, GL_FLOAT, eUploadToFloat, false, false, false};
         return true;
-    case eFormatR16F:
-        out = {GL_R16F, GL_RGBA, GL_FLOAT, eUploadToFloat, false, false, true};
-        return true;
-    case eFormatG16R16F:
-        out = {GL_RG16F, GL_RGBA, GL_FLOAT, eUploadToFloat, false, false, true};
-        return true;
-    case eFormatA16B16G16R16F:
-        out = {GL_RGBA16F, GL_RGBA, GL_FLOAT, eUploadToFloat, false, false, true};
-        return true;
-    case eFormatR32F:
-        out = {GL_R32F, GL_RGBA, GL_FLOAT, eUploadToFloat, false, false, true};
-        return true;
-    case eFormatG32R32F:
-        out = {GL_RG32F, GL_RGBA, GL_FLOAT, eUploadToFloat, false, false, true};
-        return true;
-    case eFormatA32B32G32R32F:
-        out = {GL_RGBA32F, GL_RGBA, GL_FLOAT, eUploadDirect, false, false, true};
-        return true;
+    case eFormatR16F: out = {GL_R16F, GL_RGBA, GL_FLOAT, eUploadToFloat, false, false, true}; return true;
+    case eFormatG16R16F: out = {GL_RG16F, GL_RGBA, GL_FLOAT, eUploadToFloat, false, false, true}; return true;
+    case eFormatA16B16G16R16F: out = {GL_RGBA16F, GL_RGBA, GL_FLOAT, eUploadToFloat, false, false, true}; return true;
+    case eFormatR32F: out = {GL_R32F, GL_RGBA, GL_FLOAT, eUploadToFloat, false, false, true}; return true;
+    case eFormatG32R32F: out = {GL_RG32F, GL_RGBA, GL_FLOAT, eUploadToFloat, false, false, true}; return true;
+    case eFormatA32B32G32R32F: out = {GL_RGBA32F, GL_RGBA, GL_FLOAT, eUploadDirect, false, false, true}; return true;
     case eFormatDXT1:
     case eFormatDXT2:
     case eFormatDXT3:

@@ -246,9 +246,9 @@ bool GLTexture::Allocate()
         } else {
             // Storage only: lockable levels are sent below, targets are drawn.
             GLenum format = mInfo.mUpload == eUploadDirect ? mInfo.mFormat : GL_RGBA;
-            GLenum type = mInfo.mUpload == eUploadDirect        ? mInfo.mType
-                          : mInfo.mUpload == eUploadToFloat     ? GL_FLOAT
-                                                                : GL_UNSIGNED_BYTE;
+            GLenum type = mInfo.mUpload == eUploadDirect    ? mInfo.mType
+                          : mInfo.mUpload == eUploadToFloat ? GL_FLOAT
+                                                            : GL_UNSIGNED_BYTE;
             glTexImage2D(GL_TEXTURE_2D, GLint(level), GLint(mInfo.mInternalFormat), GLsizei(desc.mWidth),
                          GLsizei(desc.mHeight), 0, format, type, nullptr);
         }
@@ -350,8 +350,11 @@ GfxResult GLTexture::LockRect(uint32_t level, GfxLockedRect& out, const GfxRect*
         !mLevels[level]->ResolveRect(rect, area))
         return eResultInvalidCall;
     const GfxSurfaceDesc& desc = mLevels[level]->Desc();
-    auto onGrid = [](int32_t v, uint32_t block, uint32_t edge) { return v % int32_t(block) == 0 || v == int32_t(edge); };
-    if (!onGrid(area.mLeft, mLayout.mBlockWidth, desc.mWidth) || !onGrid(area.mRight, mLayout.mBlockWidth, desc.mWidth) ||
+    auto onGrid = [](int32_t v, uint32_t block, uint32_t edge) {
+        return v % int32_t(block) == 0 || v == int32_t(edge);
+    };
+    if (!onGrid(area.mLeft, mLayout.mBlockWidth, desc.mWidth) ||
+        !onGrid(area.mRight, mLayout.mBlockWidth, desc.mWidth) ||
         !onGrid(area.mTop, mLayout.mBlockHeight, desc.mHeight) ||
         !onGrid(area.mBottom, mLayout.mBlockHeight, desc.mHeight))
         return eResultInvalidCall;
@@ -430,7 +433,8 @@ GfxResult GLBufferMemory::Unlock()
     if (mbDiscard && mLockSize < mDesc.mSize)
         glBufferSubData(GL_COPY_WRITE_BUFFER, 0, GLsizeiptr(mDesc.mSize), mBytes.data());
     else if (mLockSize > 0)
-        glBufferSubData(GL_COPY_WRITE_BUFFER, GLintptr(mLockOffset), GLsizeiptr(mLockSize), mBytes.data() + mLockOffset);
+        glBufferSubData(GL_COPY_WRITE_BUFFER, GLintptr(mLockOffset), GLsizeiptr(mLockSize),
+                        mBytes.data() + mLockOffset);
     return eResultOk;
 }
 

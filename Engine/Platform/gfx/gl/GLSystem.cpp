@@ -127,8 +127,8 @@ GfxResult GLSystem::CheckDeviceFormat(uint32_t adapter, SurfaceFormat displayFor
     return ok ? eResultOk : eResultNotAvailable;
 }
 
-GfxResult GLSystem::CheckDeviceMultiSampleType(uint32_t adapter, SurfaceFormat format, bool /*windowed*/,
-                                               uint32_t type, uint32_t* qualityLevels)
+GfxResult GLSystem::CheckDeviceMultiSampleType(uint32_t adapter, SurfaceFormat format, bool /*windowed*/, uint32_t type,
+                                               uint32_t* qualityLevels)
 {
     if (adapter != 0 || !Probe() || type > 16)
         return eResultInvalidCall;

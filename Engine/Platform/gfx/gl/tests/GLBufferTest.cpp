@@ -80,8 +80,8 @@ TEST_F(GLDeviceTest, DiscardLocksHandOutFreshContentsEveryFrame)
         ASSERT_EQ(vb->Lock(0, 0, &bytes, eLockDiscard), eResultOk);
         float top = 1.0f - 0.5f * float(band), bottom = top - 0.5f;
         uint32_t color = GfxColorARGB(0xFF, 0x40 * band, 0, 0xFF);
-        ColorVertex quad[] = {{-1, top, 0.5f, color}, {1, top, 0.5f, color}, {-1, bottom, 0.5f, color},
-                              {1, bottom, 0.5f, color}};
+        ColorVertex quad[] = {
+            {-1, top, 0.5f, color}, {1, top, 0.5f, color}, {-1, bottom, 0.5f, color}, {1, bottom, 0.5f, color}};
         std::memcpy(bytes, quad, sizeof(quad));
         ASSERT_EQ(vb->Unlock(), eResultOk);
         EXPECT_EQ(mDevice->DrawPrimitive(ePrimitiveTriangleStrip, 0, 2), eResultOk);
@@ -133,9 +133,9 @@ TEST_F(GLDeviceTest, ShadersAreCheckedWhenCreated)
     GfxRef<GfxShader> shader;
     // Not GLSL, the wrong kind, above the caps' model, or not compiling.
     const uint32_t bytecode[] = {0xFFFE0300, 0x0000FFFF};
-    EXPECT_EQ(mDevice->CreateVertexShader({eShaderBytecode, bytecode, sizeof(bytecode)},
-                                          shader.ReleaseAndGetAddressOf()),
-              eResultInvalidCall);
+    EXPECT_EQ(
+        mDevice->CreateVertexShader({eShaderBytecode, bytecode, sizeof(bytecode)}, shader.ReleaseAndGetAddressOf()),
+        eResultInvalidCall);
     EXPECT_EQ(mDevice->CreateVertexShader(Glsl(kColorPS), shader.ReleaseAndGetAddressOf()), eResultInvalidCall);
     EXPECT_EQ(mDevice->CreatePixelShader(Glsl("#pragma velmora_shader ps_4_0\nvoid main() {}\n"),
                                          shader.ReleaseAndGetAddressOf()),

@@ -65,9 +65,8 @@ TEST_F(GLDeviceTest, FullScreenQuadMapsTexelsOneToOne)
 TEST_F(GLDeviceTest, CullModesCullTheirWindingOnScreen)
 {
     // Clockwise on screen (y grows downwards): top left, top right, bottom left.
-    std::vector<Vertex> clockwise = {{-1, 1, 0.5f, 0xFFFF0000, 0, 0},
-                                     {1, 1, 0.5f, 0xFFFF0000, 0, 0},
-                                     {-1, -1, 0.5f, 0xFFFF0000, 0, 0}};
+    std::vector<Vertex> clockwise = {
+        {-1, 1, 0.5f, 0xFFFF0000, 0, 0}, {1, 1, 0.5f, 0xFFFF0000, 0, 0}, {-1, -1, 0.5f, 0xFFFF0000, 0, 0}};
     std::vector<Vertex> counter = {clockwise[0], clockwise[2], clockwise[1]};
     mDevice->SetRenderState(eRenderLighting, 0);
     struct Case {
@@ -142,8 +141,8 @@ TEST_F(GLDeviceTest, AlphaTestComparesTheAlphaByte)
     struct Case {
         uint32_t mFunc, mRef;
         bool mDrawn;
-    } cases[] = {{eCompareGreater, 0x3F, true},   {eCompareGreater, 0x40, false}, {eCompareEqual, 0x40, true},
-                 {eCompareLess, 0x40, false},     {eCompareNever, 0x00, false},   {eCompareAlways, 0xFF, true},
+    } cases[] = {{eCompareGreater, 0x3F, true},     {eCompareGreater, 0x40, false}, {eCompareEqual, 0x40, true},
+                 {eCompareLess, 0x40, false},       {eCompareNever, 0x00, false},   {eCompareAlways, 0xFF, true},
                  {eCompareGreaterEqual, 0x40, true}};
     for (const Case& c : cases) {
         mDevice->SetRenderState(eRenderAlphaFunc, c.mFunc);

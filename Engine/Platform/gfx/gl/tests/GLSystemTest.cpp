@@ -100,8 +100,9 @@ TEST_F(GLSystemTest, MakesDevicesOnTheGamesWindow)
     params.mBackBufferHeight = 20;
     params.mpDeviceWindow = window;
     GfxRef<GfxDevice> device;
-    ASSERT_EQ(mSystem->CreateDevice(0, window, eCreateHardwareVertexProcessing, params, device.ReleaseAndGetAddressOf()),
-              eResultOk);
+    ASSERT_EQ(
+        mSystem->CreateDevice(0, window, eCreateHardwareVertexProcessing, params, device.ReleaseAndGetAddressOf()),
+        eResultOk);
     // An unknown back-buffer format becomes the display's.
     EXPECT_EQ(params.mBackBufferFormat, eFormatX8R8G8B8);
     EXPECT_EQ(device->TestCooperativeLevel(), eResultOk);

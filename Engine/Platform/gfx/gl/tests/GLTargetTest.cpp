@@ -154,8 +154,8 @@ TEST_F(GLDeviceTest, TheFrontBufferHoldsThePresentedBackBuffer)
     SDL_DisplayMode mode;
     ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &mode), 0);
     GfxRef<GfxSurface> capture;
-    ASSERT_EQ(mDevice->CreateOffscreenPlainSurface(uint32_t(mode.w), uint32_t(mode.h), eFormatA8R8G8B8,
-                                                   ePoolSystemMem, capture.ReleaseAndGetAddressOf()),
+    ASSERT_EQ(mDevice->CreateOffscreenPlainSurface(uint32_t(mode.w), uint32_t(mode.h), eFormatA8R8G8B8, ePoolSystemMem,
+                                                   capture.ReleaseAndGetAddressOf()),
               eResultOk);
     ASSERT_EQ(mDevice->GetFrontBufferData(capture.Get()), eResultOk);
     GfxLockedRect locked;

@@ -32,8 +32,7 @@ constexpr uint32_t kVertexFormat = eVertexFormatPosition | eVertexFormatDiffuse 
 // A quad in clip space over the whole viewport of `width` x `height` pixels,
 // shifted by half a pixel up and left as the renderer draws its full-screen
 // passes, as a strip.
-inline std::vector<Vertex> FullScreenQuad(uint32_t width, uint32_t height, float z = 0.5f,
-                                          uint32_t color = 0xFFFFFFFF)
+inline std::vector<Vertex> FullScreenQuad(uint32_t width, uint32_t height, float z = 0.5f, uint32_t color = 0xFFFFFFFF)
 {
     float dx = 1.0f / float(width), dy = 1.0f / float(height);
     return {{-1 - dx, 1 + dy, z, color, 0, 0},
@@ -139,8 +138,8 @@ protected:
     {
         ASSERT_EQ(mDevice->SetFVF(kVertexFormat), eResultOk);
         ASSERT_EQ(mDevice->BeginScene(), eResultOk);
-        uint32_t primitives = type == ePrimitiveTriangleStrip ? uint32_t(vertices.size()) - 2
-                                                              : uint32_t(vertices.size()) / 3;
+        uint32_t primitives =
+            type == ePrimitiveTriangleStrip ? uint32_t(vertices.size()) - 2 : uint32_t(vertices.size()) / 3;
         EXPECT_EQ(mDevice->DrawPrimitiveUP(type, primitives, vertices.data(), sizeof(Vertex)), eResultOk);
         ASSERT_EQ(mDevice->EndScene(), eResultOk);
     }

@@ -46,9 +46,9 @@ protected:
     const float e[4] = {expected.r, expected.g, expected.b, expected.a};
     for (int i = 0; i < 4; ++i)
         if (!(std::fabs(a[i] - e[i]) <= tolerance))
-            return ::testing::AssertionFailure() << "(" << a[0] << " " << a[1] << " " << a[2] << " " << a[3]
-                                                 << ") instead of (" << e[0] << " " << e[1] << " " << e[2] << " "
-                                                 << e[3] << ")";
+            return ::testing::AssertionFailure()
+                   << "(" << a[0] << " " << a[1] << " " << a[2] << " " << a[3] << ") instead of (" << e[0] << " "
+                   << e[1] << " " << e[2] << " " << e[3] << ")";
     return ::testing::AssertionSuccess();
 }
 
@@ -57,19 +57,23 @@ protected:
 TEST_F(GLTextureTest, EveryFormatSamplesToWhatItsTexelsHold)
 {
     const SurfaceFormat formats[] = {
-        eFormatA8R8G8B8,     eFormatX8R8G8B8,     eFormatA8B8G8R8,      eFormatX8B8G8R8,    eFormatR8G8B8,
-        eFormatR5G6B5,       eFormatX1R5G5B5,     eFormatA1R5G5B5,      eFormatA4R4G4B4,    eFormatR3G3B2,
-        eFormatA8,           eFormatA8R3G3B2,     eFormatX4R4G4B4,      eFormatL8,          eFormatA8L8,
-        eFormatA4L4,         eFormatA2B10G10R10,  eFormatA2R10G10B10,   eFormatG16R16,      eFormatA16B16G16R16,
-        eFormatL16,          eFormatV8U8,         eFormatL6V5U5,        eFormatX8L8V8U8,    eFormatQ8W8V8U8,
-        eFormatV16U16,       eFormatA2W10V10U10,  eFormatQ16W16V16U16,  eFormatR16F,        eFormatG16R16F,
-        eFormatA16B16G16R16F, eFormatR32F,        eFormatG32R32F,       eFormatA32B32G32R32F,
+        eFormatA8R8G8B8,      eFormatX8R8G8B8,     eFormatA8B8G8R8,
+        eFormatX8B8G8R8,      eFormatR8G8B8,       eFormatR5G6B5,
+        eFormatX1R5G5B5,      eFormatA1R5G5B5,     eFormatA4R4G4B4,
+        eFormatR3G3B2,        eFormatA8,           eFormatA8R3G3B2,
+        eFormatX4R4G4B4,      eFormatL8,           eFormatA8L8,
+        eFormatA4L4,          eFormatA2B10G10R10,  eFormatA2R10G10B10,
+        eFormatG16R16,        eFormatA16B16G16R16, eFormatL16,
+        eFormatV8U8,          eFormatL6V5U5,       eFormatX8L8V8U8,
+        eFormatQ8W8V8U8,      eFormatV16U16,       eFormatA2W10V10U10,
+        eFormatQ16W16V16U16,  eFormatR16F,         eFormatG16R16F,
+        eFormatA16B16G16R16F, eFormatR32F,         eFormatG32R32F,
+        eFormatA32B32G32R32F,
     };
     const Color source = {0.8f, 0.4f, 0.2f, 0.6f};
     for (SurfaceFormat format : formats) {
         GfxRef<GfxTexture> texture;
-        ASSERT_EQ(mDevice->CreateTexture(4, 4, 1, 0, format, ePoolManaged, texture.ReleaseAndGetAddressOf()),
-                  eResultOk)
+        ASSERT_EQ(mDevice->CreateTexture(4, 4, 1, 0, format, ePoolManaged, texture.ReleaseAndGetAddressOf()), eResultOk)
             << format;
         GfxLockedRect locked;
         ASSERT_EQ(texture->LockRect(0, locked, nullptr, 0), eResultOk);
