@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "core/console/ConsoleBase.h"
+#include "Platform/gfx/GfxCallChecks.h"
 #include "Platform/gfx/gl/GLResources.h"
 #include "Platform/gfx/gl/GLShaderSource.h"
 #include "Platform/image/FormatHelpers.h"
@@ -424,10 +425,10 @@ GfxDisplayMode GLDevice::CurrentDisplayMode() const
 
 void GLDevice::ApplyWindowMode(const GfxPresentParams& params)
 {
+    // A window keeps the size its owner gave it: Present scales the back buffer into it.
     if (params.mbWindowed) {
         if (SDL_GetWindowFlags(mpWindow) & SDL_WINDOW_FULLSCREEN)
             SDL_SetWindowFullscreen(mpWindow, 0);
-        SDL_SetWindowSize(mpWindow, int(params.mBackBufferWidth), int(params.mBackBufferHeight));
     } else {
         SDL_DisplayMode mode = {SDL_PIXELFORMAT_RGB888, int(params.mBackBufferWidth), int(params.mBackBufferHeight),
                                 int(params.mFullScreenRefreshRate), nullptr};
@@ -856,23 +857,11 @@ GfxResult GLDevice::CreateVertexDeclaration(const GfxVertexElement* elements, Gf
 {
     if (out)
         *out = nullptr;
-    if (out == nullptr || elements == nullptr)
+    if (out == nullptr)
         return eResultInvalidCall;
     std::vector<GfxVertexElement> list;
-    for (uint32_t i = 0;; ++i) {
-        if (i > kGfxMaxVertexElements)
-            return eResultInvalidCall;
-        const GfxVertexElement& e = elements[i];
-        if (e.mStream == kGfxVertexElementEnd.mStream && e.mType == eDeclUnused)
-            break;
-        bool duplicate = std::any_of(list.begin(), list.end(), [&](const GfxVertexElement& other) {
-            return other.mUsage == e.mUsage && other.mUsageIndex == e.mUsageIndex;
-        });
-        if (e.mStream >= kGfxMaxStreams || e.mType >= eDeclTypeCount || e.mUsage >= eDeclUsageCount || e.mMethod != 0 ||
-            duplicate)
-            return eResultInvalidCall;
-        list.push_back(e);
-    }
+    if (!GfxReadDeclaration(elements, list))
+        return eResultInvalidCall;
     *out = new GLVertexDeclaration(this, std::move(list));
     return eResultOk;
 }
@@ -902,11 +891,8 @@ GfxResult GLDevice::CreateShader(GfxShaderKind wanted, const GfxShaderCode& code
 {
     if (out)
         *out = nullptr;
-    GfxShaderKind kind = wanted;
     GfxShaderVersion version = 0;
-    GfxShaderVersion highest = wanted == eShaderVertex ? mCaps.mVertexShaderVersion : mCaps.mPixelShaderVersion;
-    if (out == nullptr || (mCaps.mShaderLanguages & (1u << code.mLanguage)) == 0 ||
-        !GetShaderVersion(code, kind, version) || kind != wanted || version > highest || !MakeCurrent())
+    if (out == nullptr || !GfxAcceptsShaderCode(mCaps, wanted, code, version) || !MakeCurrent())
         return eResultInvalidCall;
     std::string log;
     uint32_t shader = CompileShader(
@@ -1353,18 +1339,10 @@ GfxResult GLDevice::Clear(uint32_t rectCount, const GfxRect* rects, uint32_t fla
     GLbitfield bits = ((flags & eClearTarget) ? GL_COLOR_BUFFER_BIT : 0) |
                       ((flags & eClearZBuffer) ? GL_DEPTH_BUFFER_BIT : 0) |
                       ((flags & eClearStencil) ? GL_STENCIL_BUFFER_BIT : 0);
-    GfxRect viewport = {int32_t(mViewport.mX), int32_t(mViewport.mY), int32_t(mViewport.mX + mViewport.mWidth),
-                        int32_t(mViewport.mY + mViewport.mHeight)};
     uint32_t count = rectCount > 0 ? rectCount : 1;
     for (uint32_t i = 0; i < count; ++i) {
-        GfxRect area = viewport;
-        if (rectCount > 0) {
-            area.mLeft = std::max(area.mLeft, rects[i].mLeft);
-            area.mTop = std::max(area.mTop, rects[i].mTop);
-            area.mRight = std::min(area.mRight, rects[i].mRight);
-            area.mBottom = std::min(area.mBottom, rects[i].mBottom);
-        }
-        if (area.mLeft >= area.mRight || area.mTop >= area.mBottom)
+        GfxRect area;
+        if (!GfxClearArea(mViewport, rectCount > 0 ? &rects[i] : nullptr, area))
             continue;
         glScissor(area.mLeft, area.mTop, area.mRight - area.mLeft, area.mBottom - area.mTop);
         glClear(bits);
@@ -1472,24 +1450,13 @@ GfxResult GLDevice::SetTexture(uint32_t stage, GfxTexture* texture)
 
 bool GLDevice::CheckVertexInput(uint64_t first, uint64_t count) const
 {
-    if (count == 0)
-        return true;
-    uint64_t last = first + count - 1;
-    auto fits = [&](uint32_t stream, uint64_t end) {
-        const Stream& s = mStreams[stream];
-        if (!s.mBuffer)
-            return false;
-        auto* buffer = static_cast<GLVertexBuffer*>(s.mBuffer.Get());
-        return s.mOffset + last * s.mStride + end <= buffer->Memory().Desc().mSize;
-    };
-    if (mDeclaration) {
-        for (const GfxVertexElement& e : static_cast<GLVertexDeclaration*>(mDeclaration.Get())->Elements())
-            if (!fits(e.mStream, uint64_t(e.mOffset) + GfxDeclTypeSize(e.mType)))
-                return false;
-        return true;
-    }
-    uint32_t size = GfxVertexFormatSize(mVertexFormat);
-    return size != 0 && mStreams[0].mStride >= size && fits(0, size);
+    GfxStreamExtent extents[kGfxMaxStreams];
+    for (uint32_t i = 0; i < kGfxMaxStreams; ++i)
+        if (const Stream& s = mStreams[i]; s.mBuffer)
+            extents[i] = {static_cast<GLVertexBuffer*>(s.mBuffer.Get())->Memory().Desc().mSize, s.mOffset, s.mStride};
+    auto* declaration = static_cast<GLVertexDeclaration*>(mDeclaration.Get());
+    return GfxStreamsHoldVertices(declaration ? &declaration->Elements() : nullptr, mVertexFormat, extents, first,
+                                  count);
 }
 
 void GLDevice::SetupAttributes(const std::vector<GfxVertexElement>& elements, uint32_t userBuffer, uint32_t userStride,
@@ -1703,14 +1670,9 @@ GfxResult GLDevice::DrawIndexedPrimitive(GfxPrimitiveType type, int32_t baseVert
     if ((uint64_t(startIndex) + indexCount) * size > desc.mSize)
         return eResultInvalidCall;
     // Indices outside the range the caller named would read past the streams.
-    const uint8_t* bytes = indices->Memory().Bytes() + size_t(startIndex) * size;
-    for (uint32_t i = 0; i < indexCount; ++i) {
-        uint32_t index = 0;
-        std::memcpy(&index, bytes + size_t(i) * size, size);
-        if (index < minIndex || index - minIndex >= vertexCount)
-            return eResultInvalidCall;
-    }
-    if (!CheckVertexInput(uint64_t(int64_t(baseVertex) + minIndex), vertexCount))
+    if (!GfxIndicesInRange(indices->Memory().Bytes() + size_t(startIndex) * size, size, indexCount, minIndex,
+                           vertexCount) ||
+        !CheckVertexInput(uint64_t(int64_t(baseVertex) + minIndex), vertexCount))
         return eResultInvalidCall;
     if (primitiveCount == 0)
         return eResultOk;

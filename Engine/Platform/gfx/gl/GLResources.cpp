@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Platform/gfx/GfxCallChecks.h"
 #include "Platform/gfx/gl/GLDevice.h"
 #include "Platform/image/FormatHelpers.h"
 #include "Platform/image/texels/BlockCompression.h"
@@ -95,16 +96,8 @@ GfxResult GLSurface::GetDesc(GfxSurfaceDesc& out)
 
 bool GLSurface::ResolveRect(const GfxRect* rect, GfxRect& out) const
 {
-    GfxRect whole = {0, 0, int32_t(mDesc.mWidth), int32_t(mDesc.mHeight)};
-    if (rect == nullptr) {
-        out = whole;
-        return true;
-    }
-    if (rect->mLeft < 0 || rect->mTop < 0 || rect->mLeft >= rect->mRight || rect->mTop >= rect->mBottom ||
-        rect->mRight > whole.mRight || rect->mBottom > whole.mBottom)
-        return false;
-    out = *rect;
-    return true;
+    GfxFormatLayout layout;
+    return GetGfxFormatLayout(mDesc.mFormat, layout) && GfxResolveRect(mDesc, layout, rect, out);
 }
 
 bool GLSurface::Allocate(const GLFormatInfo* color, uint32_t samples)
@@ -159,8 +152,6 @@ GfxResult GLSurface::LockRect(GfxLockedRect& out, const GfxRect* rect, uint32_t 
         return eResultInvalidCall;
     GfxFormatLayout layout;
     GetGfxFormatLayout(mDesc.mFormat, layout);
-    if (area.mLeft % int32_t(layout.mBlockWidth) != 0 || area.mTop % int32_t(layout.mBlockHeight) != 0)
-        return eResultInvalidCall;
     out.mPitch = int32_t(mPitch);
     out.mpBits = mBits.data() + size_t(area.mTop / int32_t(layout.mBlockHeight)) * mPitch +
                  size_t(area.mLeft / int32_t(layout.mBlockWidth)) * layout.mBlockBytes;
@@ -349,15 +340,6 @@ GfxResult GLTexture::LockRect(uint32_t level, GfxLockedRect& out, const GfxRect*
     if (!mpDevice || level >= mLevels.size() || IsRenderTarget() || mCopies[level].mbLocked ||
         !mLevels[level]->ResolveRect(rect, area))
         return eResultInvalidCall;
-    const GfxSurfaceDesc& desc = mLevels[level]->Desc();
-    auto onGrid = [](int32_t v, uint32_t block, uint32_t edge) {
-        return v % int32_t(block) == 0 || v == int32_t(edge);
-    };
-    if (!onGrid(area.mLeft, mLayout.mBlockWidth, desc.mWidth) ||
-        !onGrid(area.mRight, mLayout.mBlockWidth, desc.mWidth) ||
-        !onGrid(area.mTop, mLayout.mBlockHeight, desc.mHeight) ||
-        !onGrid(area.mBottom, mLayout.mBlockHeight, desc.mHeight))
-        return eResultInvalidCall;
     Copy& copy = mCopies[level];
     out.mPitch = int32_t(copy.mPitch);
     out.mpBits = copy.mBytes.data() + size_t(area.mTop / int32_t(mLayout.mBlockHeight)) * copy.mPitch +
@@ -403,14 +385,10 @@ GfxResult GLBufferMemory::Lock(uint32_t offset, uint32_t size, void** out, uint3
     if (out == nullptr)
         return eResultInvalidCall;
     *out = nullptr;
-    if (size == 0 && offset <= mDesc.mSize)
-        size = mDesc.mSize - offset;
-    bool dynamic = (mDesc.mUsage & eUsageDynamic) != 0;
+    if (!GfxCheckBufferLock(mDesc, mbLocked, offset, size, lockFlags))
+        return eResultInvalidCall;
     bool readOnly = (lockFlags & eLockReadOnly) != 0;
     bool discard = (lockFlags & eLockDiscard) != 0;
-    if (mbLocked || uint64_t(offset) + size > mDesc.mSize || (discard && !dynamic) ||
-        (readOnly && (mDesc.mUsage & eUsageWriteOnly) != 0) || (readOnly && discard))
-        return eResultInvalidCall;
     mbLocked = true;
     mbDiscard = discard;
     mLockOffset = readOnly ? 0 : offset;
@@ -484,15 +462,7 @@ GfxResult GLVertexDeclaration::GetDeclaration(GfxVertexElement* out, uint32_t& c
 {
     if (!mpDevice)
         return eResultInvalidCall;
-    uint32_t needed = uint32_t(mElements.size()) + 1;
-    if (out != nullptr) {
-        if (count < needed)
-            return eResultInvalidCall;
-        std::copy(mElements.begin(), mElements.end(), out);
-        out[needed - 1] = kGfxVertexElementEnd;
-    }
-    count = needed;
-    return eResultOk;
+    return GfxCopyDeclaration(mElements, out, count);
 }
 
 GLShader::~GLShader()

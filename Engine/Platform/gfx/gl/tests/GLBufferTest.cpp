@@ -1,4 +1,5 @@
 #include "Platform/gfx/gl/tests/GLTestDevice.h"
+#include "support/ConsoleCapture.h"
 
 using namespace gl_test;
 
@@ -130,6 +131,7 @@ TEST_F(GLDeviceTest, ConstantRegistersBelongToTheDevice)
 
 TEST_F(GLDeviceTest, ShadersAreCheckedWhenCreated)
 {
+    velmora_test::ConsoleCapture console;
     GfxRef<GfxShader> shader;
     // Not GLSL, the wrong kind, above the caps' model, or not compiling.
     const uint32_t bytecode[] = {0xFFFE0300, 0x0000FFFF};
@@ -144,10 +146,14 @@ TEST_F(GLDeviceTest, ShadersAreCheckedWhenCreated)
                                          shader.ReleaseAndGetAddressOf()),
               eResultInvalidCall);
     EXPECT_FALSE(shader);
+    // Only the program that does not compile says so, with the compiler's words.
+    auto lines = console.Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].channel, "Render");
+    EXPECT_EQ(lines[0].text.rfind("A pixel shader does not compile: ", 0), 0u) << lines[0].text;
     // A vertex shader bound as a pixel shader is refused.
     GfxRef<GfxShader> vs = Shader(eShaderVertex, kPositionColorVS);
     EXPECT_EQ(mDevice->SetPixelShader(vs.Get()), eResultInvalidCall);
-    mDevice->TakeGLErrors(); // the failed compile is reported, not an error
 }
 
 TEST_F(GLDeviceTest, ResourcesOutliveTheirDeviceHarmlessly)

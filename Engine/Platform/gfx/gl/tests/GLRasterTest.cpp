@@ -20,14 +20,7 @@ TEST_F(GLDeviceTest, FullScreenQuadMapsTexelsOneToOne)
     GfxRef<GfxTexture> texture;
     ASSERT_EQ(mDevice->CreateTexture(4, 4, 1, 0, eFormatA8R8G8B8, ePoolManaged, texture.ReleaseAndGetAddressOf()),
               eResultOk);
-    GfxLockedRect locked;
-    ASSERT_EQ(texture->LockRect(0, locked, nullptr, 0), eResultOk);
-    for (uint32_t y = 0; y < 4; ++y)
-        for (uint32_t x = 0; x < 4; ++x) {
-            uint32_t texel = CheckerTexel(x, y);
-            std::memcpy(static_cast<uint8_t*>(locked.mpBits) + y * locked.mPitch + x * 4, &texel, 4);
-        }
-    ASSERT_EQ(texture->UnlockRect(0), eResultOk);
+    Fill(texture.Get(), 0, CheckerTexel);
     mDevice->SetTexture(0, texture.Get());
     mDevice->SetRenderState(eRenderLighting, 0);
     mDevice->SetRenderState(eRenderZEnable, 0);

@@ -90,14 +90,7 @@ TEST_F(GLDeviceTest, ResetKeepsManagedTexturesAndRebuildsTheBackBuffer)
     GfxRef<GfxTexture> managed;
     ASSERT_EQ(mDevice->CreateTexture(4, 4, 1, 0, eFormatA8R8G8B8, ePoolManaged, managed.ReleaseAndGetAddressOf()),
               eResultOk);
-    GfxLockedRect locked;
-    ASSERT_EQ(managed->LockRect(0, locked, nullptr, 0), eResultOk);
-    for (uint32_t y = 0; y < 4; ++y)
-        for (uint32_t x = 0; x < 4; ++x) {
-            uint32_t texel = 0xFF3366CC;
-            std::memcpy(static_cast<uint8_t*>(locked.mpBits) + y * locked.mPitch + x * 4, &texel, 4);
-        }
-    managed->UnlockRect(0);
+    Fill(managed.Get(), 0, [](uint32_t, uint32_t) { return 0xFF3366CCu; });
 
     // A default-pool resource still held blocks the reset, and so does the back buffer.
     GfxRef<GfxTexture> target;

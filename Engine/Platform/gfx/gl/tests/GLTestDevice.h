@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,20 @@ protected:
                                : mDevice->CreatePixelShader(Glsl(text), shader.ReleaseAndGetAddressOf());
         EXPECT_EQ(result, eResultOk);
         return shader;
+    }
+    // Writes every texel of `level` of an A8R8G8B8 texture from `texel(x, y)`.
+    static void Fill(GfxTexture* texture, uint32_t level, const std::function<uint32_t(uint32_t, uint32_t)>& texel)
+    {
+        GfxSurfaceDesc desc;
+        ASSERT_EQ(texture->GetLevelDesc(level, desc), eResultOk);
+        GfxLockedRect locked;
+        ASSERT_EQ(texture->LockRect(level, locked, nullptr, 0), eResultOk);
+        for (uint32_t y = 0; y < desc.mHeight; ++y)
+            for (uint32_t x = 0; x < desc.mWidth; ++x) {
+                uint32_t value = texel(x, y);
+                std::memcpy(static_cast<uint8_t*>(locked.mpBits) + y * locked.mPitch + x * 4, &value, 4);
+            }
+        ASSERT_EQ(texture->UnlockRect(level), eResultOk);
     }
     // Draws user-memory vertices of kVertexFormat inside a scene.
     void Draw(GfxPrimitiveType type, const std::vector<Vertex>& vertices)

@@ -127,14 +127,7 @@ TEST_F(GLTextureTest, SRGBReadsDecodeOnlyWhenTheSamplerAsks)
     GfxRef<GfxTexture> texture;
     ASSERT_EQ(mDevice->CreateTexture(4, 4, 1, 0, eFormatA8R8G8B8, ePoolManaged, texture.ReleaseAndGetAddressOf()),
               eResultOk);
-    GfxLockedRect locked;
-    ASSERT_EQ(texture->LockRect(0, locked, nullptr, 0), eResultOk);
-    for (uint32_t y = 0; y < 4; ++y)
-        for (uint32_t x = 0; x < 4; ++x) {
-            uint32_t texel = 0x80808080;
-            std::memcpy(static_cast<uint8_t*>(locked.mpBits) + y * locked.mPitch + x * 4, &texel, 4);
-        }
-    ASSERT_EQ(texture->UnlockRect(0), eResultOk);
+    Fill(texture.Get(), 0, [](uint32_t, uint32_t) { return 0x80808080u; });
     EXPECT_TRUE(Near(Sample(texture.Get()), {128 / 255.0f, 128 / 255.0f, 128 / 255.0f, 128 / 255.0f}, 1e-4f));
     mDevice->SetSamplerState(0, eSamplerSRGBTexture, 1);
     // sRGB 128 is linear 0.2158; alpha stays linear.
@@ -147,24 +140,19 @@ TEST_F(GLTextureTest, LevelsLockAndSampleOnTheirOwn)
     ASSERT_EQ(mDevice->CreateTexture(8, 8, 0, 0, eFormatA8R8G8B8, ePoolManaged, texture.ReleaseAndGetAddressOf()),
               eResultOk);
     ASSERT_EQ(texture->GetLevelCount(), 4u);
-    for (uint32_t level = 0; level < 4; ++level) {
-        GfxSurfaceDesc desc;
-        texture->GetLevelDesc(level, desc);
-        GfxLockedRect locked;
-        ASSERT_EQ(texture->LockRect(level, locked, nullptr, 0), eResultOk);
-        for (uint32_t y = 0; y < desc.mHeight; ++y)
-            for (uint32_t x = 0; x < desc.mWidth; ++x) {
-                uint32_t texel = GfxColorARGB(0xFF, level * 60, 0, 0);
-                std::memcpy(static_cast<uint8_t*>(locked.mpBits) + y * locked.mPitch + x * 4, &texel, 4);
-            }
-        EXPECT_EQ(texture->LockRect(level, locked, nullptr, 0), eResultInvalidCall); // one lock at a time
-        ASSERT_EQ(texture->UnlockRect(level), eResultOk);
-    }
+    for (uint32_t level = 0; level < 4; ++level)
+        Fill(texture.Get(), level, [&](uint32_t, uint32_t) { return GfxColorARGB(0xFF, level * 60, 0, 0); });
+    // One lock at a time; a rectangle off the block grid or the level is refused.
+    GfxLockedRect locked;
+    ASSERT_EQ(texture->LockRect(1, locked, nullptr, 0), eResultOk);
+    EXPECT_EQ(texture->LockRect(1, locked, nullptr, 0), eResultInvalidCall);
+    ASSERT_EQ(texture->UnlockRect(1), eResultOk);
+    GfxRect outside = {0, 0, 5, 4};
+    EXPECT_EQ(texture->LockRect(1, locked, &outside, 0), eResultInvalidCall);
     // The most detailed level sampled follows SetLOD.
     EXPECT_TRUE(Near(Sample(texture.Get()), {0, 0, 0, 1}, 1e-4f));
     EXPECT_EQ(texture->SetLOD(2), 0u);
     EXPECT_TRUE(Near(Sample(texture.Get()), {120 / 255.0f, 0, 0, 1}, 1e-4f));
     // Render targets have no CPU copy to lock.
-    GfxLockedRect locked;
     EXPECT_EQ(mTarget->LockRect(0, locked, nullptr, 0), eResultInvalidCall);
 }
