@@ -152,10 +152,11 @@ bool HeldByCaller(GfxSurface* surface)
     return count > 2;
 }
 
-void GLAPIENTRY OnDebugMessage(GLenum /*source*/, GLenum type, GLuint /*id*/, GLenum /*severity*/, GLsizei /*length*/,
+void GLAPIENTRY OnDebugMessage(GLenum source, GLenum type, GLuint /*id*/, GLenum /*severity*/, GLsizei /*length*/,
                                const GLchar* message, const void* user)
 {
-    if (type != GL_DEBUG_TYPE_ERROR)
+    // A program that does not compile or link is reported by the call that made it.
+    if (type != GL_DEBUG_TYPE_ERROR || source == GL_DEBUG_SOURCE_SHADER_COMPILER)
         return;
     ++*static_cast<uint32_t*>(const_cast<void*>(user));
     ConsolePrintf(0, "Render", "OpenGL error: %s\n", message);
@@ -879,8 +880,11 @@ uint32_t GLDevice::CompileShader(GfxShaderKind kind, const std::string& source, 
         glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
         std::string text2(size_t(std::max(length, 1)), '\0');
         glGetShaderInfoLog(shader, length, nullptr, text2.data());
-        if (log)
+        if (log) {
             *log = text2.c_str();
+            while (!log->empty() && (log->back() == '\n' || log->back() == ' '))
+                log->pop_back();
+        }
         glDeleteShader(shader);
         return 0;
     }
@@ -1530,6 +1534,9 @@ bool GLDevice::UseProgram()
         if (!ok) {
             char log[1024] = {};
             glGetProgramInfoLog(program, sizeof(log), nullptr, log);
+            size_t length = std::strlen(log);
+            while (length > 0 && (log[length - 1] == '\n' || log[length - 1] == ' '))
+                log[--length] = '\0';
             ConsolePrintf(0, "Render", "A shader pair does not link: %s\n", log);
             glDeleteProgram(program);
             program = 0;

@@ -148,7 +148,7 @@ TEST_F(GLDeviceTest, ShadersAreCheckedWhenCreated)
     EXPECT_FALSE(shader);
     // Only the program that does not compile says so, with the compiler's words.
     auto lines = console.Lines();
-    ASSERT_EQ(lines.size(), 1u);
+    ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
     EXPECT_EQ(lines[0].channel, "Render");
     EXPECT_EQ(lines[0].text.rfind("A pixel shader does not compile: ", 0), 0u) << lines[0].text;
     // A vertex shader bound as a pixel shader is refused.

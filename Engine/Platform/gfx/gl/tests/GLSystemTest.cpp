@@ -13,7 +13,7 @@ protected:
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
         mSystem = GfxRef<GLSystem>::Adopt(new GLSystem);
         ASSERT_EQ(mSystem->GetAdapterCount(), 1u);
-        gl_test::PinGLDriver();
+        velmora_test::PinGLDriver();
     }
     void TearDown() override
     {
@@ -103,6 +103,7 @@ TEST_F(GLSystemTest, MakesDevicesOnTheGamesWindow)
     ASSERT_EQ(
         mSystem->CreateDevice(0, window, eCreateHardwareVertexProcessing, params, device.ReleaseAndGetAddressOf()),
         eResultOk);
+    velmora_test::PinGLDriver();
     // An unknown back-buffer format becomes the display's.
     EXPECT_EQ(params.mBackBufferFormat, eFormatX8R8G8B8);
     EXPECT_EQ(device->TestCooperativeLevel(), eResultOk);

@@ -18,6 +18,7 @@
 #include "Platform/gfx/GfxVertexDeclaration.h"
 #include "Platform/gfx/gl/GLDevice.h"
 #include "Platform/image/Image.h"
+#include "support/GLDriverPin.h"
 #include "support/ImageCompare.h"
 
 namespace gl_test {
@@ -83,9 +84,6 @@ inline GfxShaderCode Glsl(const char* text)
     return {eShaderGlsl, text, uint32_t(std::strlen(text))};
 }
 
-// Keeps the GL driver loaded until the process ends (see GLTestSupport.cpp).
-void PinGLDriver();
-
 // A headless device of `width` x `height` per test; no GL error may be left
 // when the test ends.
 class GLDeviceTest : public ::testing::Test {
@@ -98,7 +96,7 @@ protected:
         std::string error;
         mDevice = GLDevice::CreateHeadless(kWidth, kHeight, &error);
         ASSERT_TRUE(mDevice) << error;
-        PinGLDriver();
+        velmora_test::PinGLDriver();
     }
     void TearDown() override
     {

@@ -1,19 +1,17 @@
+#include "support/GLDriverPin.h"
+
 #include <dlfcn.h>
 #include <link.h>
 
 #include <cstring>
 
-#include "Platform/gfx/gl/tests/GLTestDevice.h"
-
-// Mesa's driver keeps a few allocations for the life of the process. It is
-// pinned once loaded, so that what it keeps is named by its module at exit
-// (instead of an unloaded, unknown one) and left out of the leak report.
+// Mesa's allocations for the life of the process, in the modules pinned below.
 extern "C" const char* __lsan_default_suppressions()
 {
     return "leak:_dri.so\nleak:libgallium\nleak:libLLVM\n";
 }
 
-namespace gl_test {
+namespace velmora_test {
 
 void PinGLDriver()
 {
@@ -27,4 +25,4 @@ void PinGLDriver()
         nullptr);
 }
 
-} // namespace gl_test
+} // namespace velmora_test
