@@ -61,6 +61,7 @@ void MetaClassDescription::RegisterAll()
     GetMetaClassDescription<PerfCounter>();
     GetMetaClassDescription<PerfCounter*>();
     GetMetaClassDescription<PerfCounter::ChildCallInfo>();
+    GetMetaClassDescription<TextBuffer::Line>();
     MetaTypeOf<TextBuffer::Line>::Install();
     RegisterContainerDescriptions();
 }
