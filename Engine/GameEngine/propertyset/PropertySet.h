@@ -229,7 +229,13 @@ public:
     void NotifyKeyChanged(int event, PropertySet* source, KeyInfo* key);
     int ProcessPendingCallbacks();
     int CallKeyCallbacks(Symbol key, KeyCallbacks* entry);
-    void CallAllCallbacks(const void* object);
+    // Which values CallAllCallbacks hands out. By default a key held by a
+    // run-time set is passed over; an object that takes an agent's state when
+    // it is set up (the agent itself, its modules) must take every value, or
+    // a key a script changed reverts in the object while the key still reads
+    // the changed value.
+    enum CallAllValues { eSkipRunTimeValues, eWithRunTimeValues };
+    void CallAllCallbacks(const void* object, CallAllValues values = eSkipRunTimeValues);
     static void UpdateAllPendingCallbacks();
     static int GetPendingSetCount();
 

@@ -83,7 +83,7 @@ void Selectable::SetAgent(const Ptr<Agent>& agent)
         props->AddKeyCallback(kExtentsMin, this, &Selectable::SetExtentsMin);
         props->AddKeyCallback(kExtentsMax, this, &Selectable::SetExtentsMax);
         props->AddKeyCallback(kGameSelectable, this, &Selectable::SetGameSelectable);
-        props->CallAllCallbacks(this);
+        props->CallAllCallbacks(this, PropertySet::eWithRunTimeValues);
     }
     for (int axis = 0; axis < 3; ++axis)
         if (mBoundingBox.mMax[axis] < mBoundingBox.mMin[axis] + kMinThickness)

@@ -66,7 +66,7 @@ void Trigger::SetAgent(const Ptr<Agent>& agent)
     props->AddKeyCallback(kExitedCallback, this, &Trigger::SetExitedCallback);
     props->AddKeyCallback(kTargetName, this, &Trigger::SetTargetName);
     props->AddKeyCallback(kEnabled, this, &Trigger::SetEnabled);
-    props->CallAllCallbacks(this);
+    props->CallAllCallbacks(this, PropertySet::eWithRunTimeValues);
 }
 
 void Trigger::UpdateAll()
