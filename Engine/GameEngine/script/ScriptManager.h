@@ -189,6 +189,11 @@ public:
     static Ptr<ScriptObject> FindScriptObject(void* object);
     // The address map itself: the twin bound to the address, or null.
     static ScriptObject* LookupScriptObject(void* object);
+    // For the owner of an object scripts may hold, as the object goes: its
+    // twin is unbound (a script still holding the table holds no object any
+    // more) and left to the Lua collector, or deleted when it has no table.
+    static void ReleaseScriptObject(void* object);
+    static void ReleaseScriptObject(ScriptObject* twin);
     static Ptr<ScriptObject> GetAgentScriptObject(Agent* agent);
     static Ptr<ScriptObject> GetContainerScriptObject(ContainerInterface* container);
     // The twin of the handle's cache record (scripts hold handles as records,
