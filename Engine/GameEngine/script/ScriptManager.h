@@ -323,7 +323,8 @@ public:
     // until it first yields or ends. What the first run returned (or its error
     // text) is left on L from f; callers that do not want it restore their
     // top. Empty, with the function and arguments consumed and nothing run,
-    // when the value is not a Lua function.
+    // when the value is not a Lua function, or (with a "ScriptError" line)
+    // when L has no room left for the call.
     static Ptr<ScriptObject> StartThread(lua_State* L, int f);
     // Resumes the thread with the valueCount values on top of the main state,
     // which are consumed. A thread that returns or fails ends dead; its error
