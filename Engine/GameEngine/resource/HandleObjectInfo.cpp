@@ -7,6 +7,7 @@
 #include "core/console/ConsoleBase.h"
 #include "core/memory/TypeBlockPool.h"
 #include "filesys/FileSysBase.h"
+#include "filesys/SystemPath.h"
 #include "meta/Flags.h"
 #include "meta/GetMetaClassDescription.h"
 #include "meta/MetaClassDescription.h"
@@ -205,7 +206,8 @@ bool HandleObjectInfo::QuickSave()
     }
     const ObjCacheMgr::Hooks& hooks = ObjCacheMgr::sHooks;
     if (hooks.mpGetPreferencesRecord && hooks.mpGetPreferencesRecord() == this) {
-        ConsolePrintf(0, "FileSystem", "%s: Saved to \"%s\".\n", "HandleObjectInfo::QuickSave", path.c_str());
+        ConsolePrintf(0, "FileSystem", "%s: Saved to \"%s\".\n", "HandleObjectInfo::QuickSave",
+                      SystemPath(path).c_str());
         return hooks.mpSavePreferences ? hooks.mpSavePreferences() : true;
     }
 
