@@ -73,6 +73,20 @@ wait_for_line() {
   return 1
 }
 
+# Waits until the game started last shows a window titled TITLE on $DISPLAY,
+# at most SECONDS; sets `info` to what xwininfo says of it. False if the game
+# ends first or the window never shows.
+wait_for_window() {
+  local title="$1" seconds="$2"
+  for _ in $(seq $((seconds * 10))); do
+    info=$(xwininfo -name "$title" 2>&1 || true)
+    grep -q "Map State: IsViewable" <<<"$info" && return 0
+    kill -0 "$pid" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+
 # Waits for the game started last, ending it after SECONDS; sets `code`.
 finish_game() {
   local seconds="$1"
