@@ -209,7 +209,8 @@ bool HandleObjectInfo::QuickSave()
         // Told only once it is true.
         const bool saved = !hooks.mpSavePreferences || hooks.mpSavePreferences(&path);
         if (saved)
-            ConsolePrintf(0, "FileSystem", "%s: Saved to \"%s\".\n", "HandleObjectInfo::QuickSave", SystemPath(path).c_str());
+            ConsolePrintf(0, "FileSystem", "%s: Saved to \"%s\".\n", "HandleObjectInfo::QuickSave",
+                          SystemPath(path).c_str());
         else
             ConsolePrintf(0, "FileSystem", "%s: \"%s\" could not be saved.\n", "HandleObjectInfo::QuickSave",
                           SystemPath(path).c_str());
