@@ -8,16 +8,56 @@
 namespace resource_test {
 namespace {
 
-using HandleLocks = ResourceTest;
+using HandleConversions = ResourceTest;
 
 MetaOpResult RunOp(void* object, MetaClassDescription* type, int id, void* userData)
 {
     return PerformMetaOperation(object, type, nullptr, id, nullptr, userData);
 }
 
+// A handle of any type converts by its resource name. The cache keeps one
+// record per name, typed once: a name already cached under another type gives
+// an empty handle rather than one that would load the wrong type.
+TEST_F(HandleConversions, AnyHandleTypeConvertsByName)
+{
+    MetaClassDescription* type = GetMetaClassDescription<Handle<Item>>();
+    HandleObjectInfo* items = mpCache->GetOrCreateObject(String("both.tres"), GetMetaClassDescription<Item>());
+    HandleObjectInfo* others = mpCache->GetOrCreateObject(String("other.ores"), nullptr);
+    const Handle<Other> namingAnItem(items);
+    const Handle<Other> namingAnOther(others);
+    const Handle<Other> none;
+    int number = 7;
+
+    struct Case {
+        const char* mLabel;
+        ConvertFromInfo mFrom;
+        MetaOpResult mResult;
+        HandleObjectInfo* mAfter;
+    };
+    const Case cases[] = {
+        {"another handle type naming an item",
+         {&namingAnItem, GetMetaClassDescription<Handle<Other>>()},
+         eMetaOp_Succeed,
+         items},
+        {"a name cached under another type",
+         {&namingAnOther, GetMetaClassDescription<Handle<Other>>()},
+         eMetaOp_Succeed,
+         nullptr},
+        {"an empty handle", {&none, GetMetaClassDescription<Handle<Other>>()}, eMetaOp_Succeed, nullptr},
+        {"an int has no conversion", {&number, GetMetaClassDescription<int>()}, eMetaOp_NotImplemented, others},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mLabel);
+        Handle<Item> target(others);
+        ConvertFromInfo from = c.mFrom;
+        EXPECT_EQ(RunOp(&target, type, eMetaOpConvertFrom, &from), c.mResult);
+        EXPECT_EQ(target.GetHandleObjectInfo(), c.mAfter);
+    }
+}
+
 // Every conversion into a lock leaves it holding one lock on the record it
 // now names and none on the record it held before.
-TEST_F(HandleLocks, ConversionsMoveTheOneLock)
+TEST_F(HandleConversions, ConversionsIntoALockMoveTheOneLock)
 {
     MetaClassDescription* type = GetMetaClassDescription<HandleLock<Item>>();
     HandleObjectInfo* held = AddLoaded("held.tres", 1);
@@ -53,7 +93,7 @@ TEST_F(HandleLocks, ConversionsMoveTheOneLock)
     EXPECT_EQ(named->mLockCount, 0);
 }
 
-TEST_F(HandleLocks, FromStringNamesTheLockedRecordAndTheEmptyMarkerEmptiesIt)
+TEST_F(HandleConversions, LockFromStringNamesTheRecordAndTheEmptyMarkerEmptiesIt)
 {
     MetaClassDescription* type = GetMetaClassDescription<HandleLock<Item>>();
     HandleObjectInfo* first = AddLoaded("first.tres", 1);
@@ -73,7 +113,7 @@ TEST_F(HandleLocks, FromStringNamesTheLockedRecordAndTheEmptyMarkerEmptiesIt)
     EXPECT_EQ(text, "first.tres");
 }
 
-TEST_F(HandleLocks, TheDescriptionsInstallTheirOperations)
+TEST_F(HandleConversions, TheDescriptionsInstallTheirOperations)
 {
     MetaClassDescription* handle = GetMetaClassDescription<Handle<Item>>();
     for (int id : {eMetaOpSerialize, eMetaOpObjectState, eMetaOpEquivalence, eMetaOpConvertFrom,
