@@ -283,13 +283,7 @@ MetaOpResult Scene::MetaOperation_GetObjectName(void* pObj, MetaClassDescription
 
 MetaClassDescription* Scene::DescribeMetaClass(MetaClassDescription* d)
 {
-    struct Member {
-        const char* mName;
-        uint32_t mOffset;
-        uint32_t mFlags;
-        MetaClassDescriptionGetter mType;
-    };
-    const Member members[] = {
+    const MetaMemberRow members[] = {
         {"mTimeScale", SceneMemberOffset(&Scene::mTimeScale), eMetaMember_NotSerialized,
          &GetMetaClassDescription<float>},
         {"mbActive", SceneMemberOffset(&Scene::mbActive), eMetaMember_NotSerialized, &GetMetaClassDescription<bool>},
@@ -319,8 +313,7 @@ MetaClassDescription* Scene::DescribeMetaClass(MetaClassDescription* d)
     static MetaOperationDescription sOperations[7];
     d->mExtension = "scene";
     d->mLifecycle = &SceneLifecycle::kTable;
-    for (size_t i = 0; i < std::size(members); ++i)
-        d->AddMember(&sMembers[i], members[i].mName, members[i].mOffset, members[i].mFlags, members[i].mType);
+    d->AddMembers(sMembers, members);
     d->InstallSpecializedOperation(&sOperations[0], eMetaOpSerialize, &MetaOperation_Serialize);
     d->InstallSpecializedOperation(&sOperations[1], eMetaOpGetLength, &MetaOperation_GetLength);
     d->InstallSpecializedOperation(&sOperations[2], eMetaOpSetObjectName, &MetaOperation_SetObjectName);

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "meta/ContainerDescriptions.h"
-#include "meta/MetaScalarOperations.h"
 #include "meta/MetaStreamMemory.h"
 
 namespace {
@@ -40,10 +39,7 @@ class ReflectedContainerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        RegisterScalarSerialize();
-        RegisterScalarToString();
-        RegisterScalarEquivalence();
-        RegisterScalarObjectState();
+        MetaClassDescription::RegisterAll();
         ASSERT_EQ(Counted::sLive, 0);
     }
     void TearDown() override { EXPECT_EQ(Counted::sLive, 0); }

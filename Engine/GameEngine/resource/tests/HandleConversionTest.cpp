@@ -15,6 +15,14 @@ MetaOpResult RunOp(void* object, MetaClassDescription* type, int id, void* userD
     return PerformMetaOperation(object, type, nullptr, id, nullptr, userData);
 }
 
+// One conversion: from what, its result, and the record the target holds after.
+struct ConversionCase {
+    const char* mLabel;
+    ConvertFromInfo mFrom;
+    MetaOpResult mResult;
+    HandleObjectInfo* mAfter;
+};
+
 // A handle of any type converts by its resource name. The cache keeps one
 // record per name, typed once: a name already cached under another type gives
 // an empty handle rather than one that would load the wrong type.
@@ -28,13 +36,7 @@ TEST_F(HandleConversions, AnyHandleTypeConvertsByName)
     const Handle<Other> none;
     int number = 7;
 
-    struct Case {
-        const char* mLabel;
-        ConvertFromInfo mFrom;
-        MetaOpResult mResult;
-        HandleObjectInfo* mAfter;
-    };
-    const Case cases[] = {
+    const ConversionCase cases[] = {
         {"another handle type naming an item",
          {&namingAnItem, GetMetaClassDescription<Handle<Other>>()},
          eMetaOp_Succeed,
@@ -46,7 +48,7 @@ TEST_F(HandleConversions, AnyHandleTypeConvertsByName)
         {"an empty handle", {&none, GetMetaClassDescription<Handle<Other>>()}, eMetaOp_Succeed, nullptr},
         {"an int has no conversion", {&number, GetMetaClassDescription<int>()}, eMetaOp_NotImplemented, others},
     };
-    for (const Case& c : cases) {
+    for (const ConversionCase& c : cases) {
         SCOPED_TRACE(c.mLabel);
         Handle<Item> target(others);
         ConvertFromInfo from = c.mFrom;
@@ -67,19 +69,13 @@ TEST_F(HandleConversions, ConversionsIntoALockMoveTheOneLock)
     String text("Named.tres");
     int number = 7;
 
-    struct Case {
-        const char* mLabel;
-        ConvertFromInfo mFrom;
-        MetaOpResult mResult;
-        HandleObjectInfo* mAfter;
-    };
-    const Case cases[] = {
+    const ConversionCase cases[] = {
         {"text", {&text, GetMetaClassDescription<String>()}, eMetaOp_Succeed, named},
         {"handle", {&handle, GetMetaClassDescription<Handle<Item>>()}, eMetaOp_Succeed, named},
         {"lock", {&otherLock, type}, eMetaOp_Succeed, held},
         {"an int has no conversion", {&number, GetMetaClassDescription<int>()}, eMetaOp_NotImplemented, held},
     };
-    for (const Case& c : cases) {
+    for (const ConversionCase& c : cases) {
         SCOPED_TRACE(c.mLabel);
         HandleLock<Item> lock(held);
         ASSERT_EQ(held->mLockCount, 2);

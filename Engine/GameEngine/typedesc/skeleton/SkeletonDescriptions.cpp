@@ -32,13 +32,7 @@ MetaClassDescription* BoneContraints::DescribeMetaClass(MetaClassDescription* d)
 
 MetaClassDescription* Skeleton::Entry::DescribeMetaClass(MetaClassDescription* d)
 {
-    struct Member {
-        const char* mName;
-        uint32_t mOffset;
-        uint32_t mFlags;
-        MetaClassDescriptionGetter mType;
-    };
-    const Member members[] = {
+    const MetaMemberRow members[] = {
         {"mJointName", MetaMemberOffset(&Entry::mJointName), 0, &GetMetaClassDescription<Symbol>},
         {"mParentName", MetaMemberOffset(&Entry::mParentName), 0, &GetMetaClassDescription<Symbol>},
         {"mParentIndex", MetaMemberOffset(&Entry::mParentIndex), 0, &GetMetaClassDescription<int>},
@@ -60,8 +54,7 @@ MetaClassDescription* Skeleton::Entry::DescribeMetaClass(MetaClassDescription* d
     };
     static MetaMemberDescription sMembers[std::size(members)];
     d->mLifecycle = &MetaLifecycle<Entry>::kTable;
-    for (size_t i = 0; i < std::size(members); ++i)
-        d->AddMember(&sMembers[i], members[i].mName, members[i].mOffset, members[i].mFlags, members[i].mType);
+    d->AddMembers(sMembers, members);
     return d;
 }
 
