@@ -47,6 +47,8 @@ enum SurfaceFormat : int32_t {
     eFormatL16 = 81,
     eFormatD32FLockable = 82,
     eFormatD24FS8 = 83,
+    eFormatD32Lockable = 84,
+    eFormatS8Lockable = 85,
 
     eFormatVertexData = 100,
     eFormatIndex16 = 101,
@@ -72,6 +74,9 @@ enum SurfaceFormat : int32_t {
     eFormatR8G8_B8G8 = 0x47424752,
     eFormatG8R8_G8B8 = 0x42475247,
     eFormatMulti2ARGB8 = 0x3154454D,
+    eFormatYV12 = 0x32315659,
+    eFormatIA44 = 0x34344149,
+    eFormatAI44 = 0x34344941,
 };
 
 constexpr int32_t MakeFourCC(char a, char b, char c, char d)
@@ -88,6 +93,9 @@ static_assert(MakeFourCC('U', 'Y', 'V', 'Y') == eFormatUYVY);
 static_assert(MakeFourCC('R', 'G', 'B', 'G') == eFormatR8G8_B8G8);
 static_assert(MakeFourCC('G', 'R', 'G', 'B') == eFormatG8R8_G8B8);
 static_assert(MakeFourCC('M', 'E', 'T', '1') == eFormatMulti2ARGB8);
+static_assert(MakeFourCC('Y', 'V', '1', '2') == eFormatYV12);
+static_assert(MakeFourCC('I', 'A', '4', '4') == eFormatIA44);
+static_assert(MakeFourCC('A', 'I', '4', '4') == eFormatAI44);
 
 constexpr bool IsBlockCompressed(SurfaceFormat format)
 {
