@@ -2,7 +2,9 @@
 
 #include "core/memory/Heap.h"
 #include "core/memory/TypeBlockPool.h"
+#include "meta/CoreTypeDescriptions.h"
 #include "meta/GetMetaClassDescription.h"
+#include "meta/MathTypeDescriptions.h"
 #include "meta/MetaLifecycle.h"
 
 namespace {
@@ -169,4 +171,16 @@ TEST(MetaLifecycleTest, PlainValuesAndTheZeroWordTable)
 
     EXPECT_EQ(MetaLifecyclePlainOrRecord<Range2>(), &plain);
     EXPECT_EQ(MetaLifecyclePlainOrRecord<Pooled>(), &MetaLifecycle<Pooled>::kTable);
+
+    // The engine's numbers, vectors and keys are plain values; String owns
+    // its text and is a record.
+    for (MetaClassDescription* value : {GetMetaClassDescription<float>(), GetMetaClassDescription<int>(),
+                                        GetMetaClassDescription<Vector3>(), GetMetaClassDescription<Quaternion>(),
+                                        GetMetaClassDescription<BoundingBox>(), GetMetaClassDescription<Symbol>()})
+        EXPECT_EQ(value->mLifecycle->Delete, &MetaLifecyclePlainDelete) << value->mTypeName;
+    EXPECT_EQ(GetMetaClassDescription<String>()->mLifecycle, &MetaLifecycle<String>::kTable);
+    auto* identity = static_cast<Quaternion*>(GetMetaClassDescription<Quaternion>()->New());
+    ASSERT_NE(identity, nullptr);
+    EXPECT_EQ(identity->w, 1.0f);
+    GetMetaClassDescription<Quaternion>()->Delete(identity);
 }

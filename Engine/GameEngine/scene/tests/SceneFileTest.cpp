@@ -2,8 +2,8 @@
 #include <cstring>
 
 #include "meta/MetaOperations.h"
-#include "meta/MetaSerialize.h"
 #include "meta/MetaStreamMemory.h"
+#include "meta/tests/SerializeThroughDescription.h"
 #include "scene/agents/AgentKeys.h"
 #include "scene/files/SceneText.h"
 #include "scene/SceneDescriptions.h"
@@ -32,17 +32,9 @@ protected:
 
     static MetaOpResult Serialize(Scene& scene, MetaStream& stream)
     {
-        return PerformMetaOperation(&scene, GetMetaClassDescription<Scene>(), nullptr, eMetaOpSerialize,
-                                    &MetaOperation_Serialize, &stream);
+        return velmora_test::SerializeThroughDescription(scene, stream);
     }
-
-    // The payload of the scene alone (no header, not enciphered).
-    static Bytes Payload(Scene& scene)
-    {
-        MetaStreamMemory out;
-        EXPECT_EQ(Serialize(scene, out), eMetaOp_Succeed);
-        return out.GetBytes();
-    }
+    static Bytes Payload(Scene& scene) { return velmora_test::PayloadOf(scene); }
 
     static float KeyOf(Scene::AgentInfo& record, Symbol key)
     {

@@ -12,9 +12,9 @@
 
 #include "filesys/tests/MountedFolderTest.h"
 #include "meta/MetaClassDescription.h"
-#include "meta/MetaSerialize.h"
 #include "meta/MetaStream.h"
 #include "meta/MetaStreamMemory.h"
+#include "meta/tests/SerializeThroughDescription.h"
 #include "resource/ObjCacheMgr.h"
 #include "resource/ResourceRegistrations.h"
 #include "support/ConsoleCapture.h"
@@ -54,17 +54,9 @@ protected:
 
     static MetaOpResult Serialize(Skeleton& skeleton, MetaStream& stream)
     {
-        return PerformMetaOperation(&skeleton, GetMetaClassDescription<Skeleton>(), nullptr, eMetaOpSerialize,
-                                    &MetaOperation_Serialize, &stream);
+        return velmora_test::SerializeThroughDescription(skeleton, stream);
     }
-
-    // The payload alone (no header, not enciphered).
-    static Bytes Payload(Skeleton& skeleton)
-    {
-        MetaStreamMemory out;
-        EXPECT_EQ(Serialize(skeleton, out), eMetaOp_Succeed);
-        return out.GetBytes();
-    }
+    static Bytes Payload(Skeleton& skeleton) { return velmora_test::PayloadOf(skeleton); }
 
     // Writes the skeleton as a ".skl" file into the mounted folder.
     void WriteFile(const std::string& name, Skeleton& skeleton)
