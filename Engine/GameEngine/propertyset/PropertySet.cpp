@@ -138,16 +138,16 @@ bool PropertySet::ExistKeyInParents(Symbol key)
 {
     PropertySetLookup lookup;
     lookup.FirstVisit(*this);
-    return ForEachAvailableParent(*this, lookup,
-                                  [&](PropertySet& parent, Handle<PropertySet>&) { return parent.FindKey(key, lookup); });
+    return ForEachAvailableParent(
+        *this, lookup, [&](PropertySet& parent, Handle<PropertySet>&) { return parent.FindKey(key, lookup); });
 }
 
 bool PropertySet::FindKey(Symbol key, PropertySetLookup& lookup)
 {
     if (FindLocalKey(key))
         return true;
-    return ForEachAvailableParent(*this, lookup,
-                                  [&](PropertySet& parent, Handle<PropertySet>&) { return parent.FindKey(key, lookup); });
+    return ForEachAvailableParent(
+        *this, lookup, [&](PropertySet& parent, Handle<PropertySet>&) { return parent.FindKey(key, lookup); });
 }
 
 bool PropertySet::CheckLocalKey(Symbol key)
@@ -426,9 +426,8 @@ bool PropertySet::IsMyParent(const Handle<PropertySet>& handle, bool recursive)
         return false;
     PropertySetLookup lookup;
     lookup.FirstVisit(*this);
-    return ForEachAvailableParent(*this, lookup, [&](PropertySet& parent, Handle<PropertySet>&) {
-        return parent.IsMyParent(handle, lookup);
-    });
+    return ForEachAvailableParent(
+        *this, lookup, [&](PropertySet& parent, Handle<PropertySet>&) { return parent.IsMyParent(handle, lookup); });
 }
 
 bool PropertySet::IsMyParent(const Handle<PropertySet>& handle, PropertySetLookup& lookup)
@@ -438,9 +437,8 @@ bool PropertySet::IsMyParent(const Handle<PropertySet>& handle, PropertySetLooku
     for (Handle<PropertySet>& parent : mParentList)
         if (parent == handle)
             return true;
-    return ForEachAvailableParent(*this, lookup, [&](PropertySet& parent, Handle<PropertySet>&) {
-        return parent.IsMyParent(handle, lookup);
-    });
+    return ForEachAvailableParent(
+        *this, lookup, [&](PropertySet& parent, Handle<PropertySet>&) { return parent.IsMyParent(handle, lookup); });
 }
 
 // Whether `set` is this set or one of its ancestors, by object or by record.

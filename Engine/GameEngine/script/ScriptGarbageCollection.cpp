@@ -36,7 +36,7 @@ struct PartialCollection {
     double mSpent = 0.0; // of the slice
     int mFrame = -1;
     double mFrameSpent = 0.0;
-    // The longest single step seen: a step that would not fit what is left
+    // About the longest recent step: a step that would not fit what is left
     // of the frame's budget waits for the next frame.
     double mLongestStep = 0.0;
 };
@@ -215,7 +215,9 @@ void ScriptManager::StepGarbageCollection(bool evenWhenSuspended)
         const double took = SecondsSince(start);
         sPartial.mFrameSpent += took;
         sPartial.mSpent += took;
-        sPartial.mLongestStep = std::max(sPartial.mLongestStep, took);
+        // A step stretched by the thread losing the processor fades from
+        // the estimate again within a few hundred steps.
+        sPartial.mLongestStep = std::max(took, sPartial.mLongestStep * 0.98);
         if (cycleDone || !IsLuaMemoryLow()) {
             finished = true;
             break;

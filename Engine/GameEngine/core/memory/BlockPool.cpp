@@ -291,8 +291,9 @@ BlockPool::Chunk* BlockPool::NewChunk(uint32_t blockCount)
         }
     }
     // No block is linked yet: the first allocation links the first batch.
-    Chunk* chunk = new (record) Chunk{nullptr,    nullptr,    0,       kNoBlock, static_cast<uint32_t>(mBlockSize), true,
-                                      blockCount, blockCount, storage, 0,        2 * mCacheBatch};
+    Chunk* chunk =
+        new (record) Chunk{nullptr,    nullptr, 0, kNoBlock,       static_cast<uint32_t>(mBlockSize), true, blockCount,
+                           blockCount, storage, 0, 2 * mCacheBatch};
     return chunk;
 }
 void BlockPool::DeleteChunk(Chunk* chunk)
@@ -551,8 +552,7 @@ void BlockPool::FillCache(PoolCacheEntry& entry, Chunk* chunk)
         return;
     if (chunk->mFreeHead == kNoBlock)
         chunk->LinkFresh();
-    const uint32_t take =
-        std::min({mCacheBatch, std::max<uint32_t>(1, chunk->mFreeCount / 2), chunk->LinkedCount()});
+    const uint32_t take = std::min({mCacheBatch, std::max<uint32_t>(1, chunk->mFreeCount / 2), chunk->LinkedCount()});
     const uint32_t tail = NthBlock(chunk->mpStorage, chunk->mFreeHead, take);
     BindCache(entry, chunk);
     entry.mHead = chunk->mFreeHead;

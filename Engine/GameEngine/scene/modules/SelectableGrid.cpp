@@ -182,19 +182,19 @@ void SelectableGrid::Unplace(int32_t slot)
         Unlink(mLoose, slot);
         --mLooseCount;
     } else if (entry.mPlace == eInCell) {
-        auto it = mCells.find(entry.mCell);
+        auto& cells = mCells[entry.mLevel];
+        auto it = cells.find(entry.mCell);
         Unlink(it->second, slot);
         if (it->second < 0)
-            mCells.erase(it);
-        --mInCellCount;
+            cells.erase(it);
     }
     entry.mPlace = ePlaceless;
 }
 
-bool SelectableGrid::CellOf(const Vector3& point, int64_t cell[3]) const
+bool SelectableGrid::CellOf(const Vector3& point, double size, int64_t cell[3]) const
 {
     for (int axis = 0; axis < 3; ++axis) {
-        const double at = std::floor(double(point[axis]) / mCellSize);
+        const double at = std::floor(double(point[axis]) / size);
         if (!(at > double(-kCellRange) && at < double(kCellRange)))
             return false;
         cell[axis] = int64_t(at);
@@ -212,14 +212,17 @@ void SelectableGrid::Place(int32_t slot)
     if (!node)
         return;
     entry.mCenter = node->GetWorldTransform().mTrans;
+    int level = 0;
+    while (level<kLevels&& double(entry.mRadius)> CellSize(level) * 0.5)
+        ++level;
     int64_t cell[3];
-    if (mCellSize > 0.0 && IsFinite(entry.mCenter) && std::isfinite(entry.mRadius) &&
-        double(entry.mRadius) <= mCellSize * 0.5 && CellOf(entry.mCenter, cell)) {
+    if (mCellSize > 0.0 && level < kLevels && IsFinite(entry.mCenter) && std::isfinite(entry.mRadius) &&
+        CellOf(entry.mCenter, CellSize(level), cell)) {
+        entry.mLevel = uint8_t(level);
         entry.mCell = PackCell(cell);
-        auto [it, added] = mCells.try_emplace(entry.mCell, -1);
+        auto [it, added] = mCells[level].try_emplace(entry.mCell, -1);
         Link(it->second, slot);
         entry.mPlace = eInCell;
-        ++mInCellCount;
     } else {
         Link(mLoose, slot);
         entry.mPlace = eLoose;
@@ -267,7 +270,7 @@ void SelectableGrid::Rebuild()
         }
     }
     mMoved.clear();
-    mLooseAfterRebuild = mLooseCount;
+    mCountAtRebuild = mCount;
 }
 
 void SelectableGrid::Offer(int32_t slot, const Vector3& center, float radius, const Selectable* exclude,
@@ -285,7 +288,8 @@ void SelectableGrid::Query(const Vector3& center, float radius, const Selectable
                            std::vector<Selectable*>& out)
 {
     RefileMoved();
-    if (mCellSize == 0.0 || (mLooseCount > 8 + mCount / 8 && mLooseCount > 2 * mLooseAfterRebuild))
+    // The typical box is chosen again as the scene fills (or empties) by half.
+    if (mCellSize == 0.0 || mCount > 2 * mCountAtRebuild + 8 || 2 * mCount + 8 < mCountAtRebuild)
         Rebuild();
     if (++mQueryStamp == 0) {
         for (Entry& entry : mEntries)
@@ -294,24 +298,34 @@ void SelectableGrid::Query(const Vector3& center, float radius, const Selectable
     }
     for (int32_t slot = mLoose; slot >= 0; slot = mEntries[size_t(slot)].mNext)
         Offer(slot, center, radius, exclude, out);
+    for (int level = 0; level < kLevels; ++level)
+        if (!mCells[level].empty())
+            QueryLevel(level, center, radius, exclude, out);
+}
 
-    // Every filed box has a radius of at most half a cell, so a box that may
-    // meet the sphere has its centre within this reach of the sphere's.
-    const double reach = (double(radius) + mCellSize * 0.5) * (1.0 + kRelativeSlack) + kAbsoluteSlack;
+void SelectableGrid::QueryLevel(int level, const Vector3& center, float radius, const Selectable* exclude,
+                                std::vector<Selectable*>& out)
+{
+    // Every box of this level has a radius of at most half its cell, so a
+    // box that may meet the sphere has its centre within this reach.
+    const double size = CellSize(level);
+    const double reach = (double(radius) + size * 0.5) * (1.0 + kRelativeSlack) + kAbsoluteSlack;
     int64_t low[3], high[3];
     double cells = 1.0;
     bool bounded = IsFinite(center) && std::isfinite(reach);
     for (int axis = 0; axis < 3 && bounded; ++axis) {
-        const double lo = std::floor((double(center[axis]) - reach) / mCellSize);
-        const double hi = std::floor((double(center[axis]) + reach) / mCellSize);
+        const double lo = std::floor((double(center[axis]) - reach) / size);
+        const double hi = std::floor((double(center[axis]) + reach) / size);
         low[axis] = int64_t(std::max(lo, double(-kCellRange)));
         high[axis] = int64_t(std::min(hi, double(kCellRange - 1)));
         cells *= double(std::max<int64_t>(0, high[axis] - low[axis] + 1));
     }
-    if (!bounded || cells > double(mInCellCount)) {
-        // A sphere this large (or not finite) sees most of the scene anyway.
-        for (int32_t slot = 0; slot < int32_t(mEntries.size()); ++slot)
-            if (mEntries[size_t(slot)].mPlace == eInCell)
+    const auto& filed = mCells[level];
+    if (!bounded || cells > double(filed.size())) {
+        // More cells in reach than filled ones (a large or far-reaching
+        // sphere, or one not finite): the filled ones are walked instead.
+        for (const auto& [key, head] : filed)
+            for (int32_t slot = head; slot >= 0; slot = mEntries[size_t(slot)].mNext)
                 Offer(slot, center, radius, exclude, out);
         return;
     }
@@ -319,8 +333,8 @@ void SelectableGrid::Query(const Vector3& center, float radius, const Selectable
     for (cell[0] = low[0]; cell[0] <= high[0]; ++cell[0])
         for (cell[1] = low[1]; cell[1] <= high[1]; ++cell[1])
             for (cell[2] = low[2]; cell[2] <= high[2]; ++cell[2]) {
-                auto it = mCells.find(PackCell(cell));
-                if (it == mCells.end())
+                auto it = filed.find(PackCell(cell));
+                if (it == filed.end())
                     continue;
                 for (int32_t slot = it->second; slot >= 0; slot = mEntries[size_t(slot)].mNext)
                     Offer(slot, center, radius, exclude, out);

@@ -9,17 +9,19 @@
 class Scene;
 class Selectable;
 
-// The triggers' broad phase: the selectables of one scene in a uniform grid of
-// cubes, each filed by the world position of its agent's root node, kept as
-// the nodes move (a selectable listens to its node and is refiled before the
+// The triggers' broad phase: the selectables of one scene in grids of cubes,
+// each filed by the world position of its agent's root node, kept as the
+// nodes move (a selectable listens to its node and is refiled before the
 // next query). A query gives every selectable whose sphere about its origin
 // (GetOriginRadius) may meet the trigger's: exactly the pairs the oriented-box
 // test does not reject at once, so the far pairs never reach it.
 //
-// Boxes much larger than the cell, and positions or radii that are not
-// finite, are kept apart and offered to every query. The cell edge follows
-// the scene's typical box (four times the median radius), chosen again when
-// too many boxes no longer fit it.
+// Each box goes to the level whose cells are at least twice its radius: the
+// first level's edge follows the scene's typical box (four times the median
+// radius, chosen again as the scene fills), each further level doubles it, so
+// large volumes among small walkers cost a few more cells per query, not a
+// test against every walker. Positions and radii that are not finite (or
+// beyond every level) are kept apart and offered to every query.
 //
 // One grid per scene that has selectables, made for the first and deleted
 // with the last. Main thread only.
@@ -58,8 +60,10 @@ private:
         int32_t mNext = -1;
         uint32_t mQueryStamp = 0;
         uint8_t mPlace = 0; // ePlaceless, eInCell or eLoose
+        uint8_t mLevel = 0;
     };
     enum Place : uint8_t { ePlaceless, eInCell, eLoose };
+    static constexpr int kLevels = 24;
 
     SelectableGrid() = default;
 
@@ -73,7 +77,10 @@ private:
     void RefileMoved();
     // A new cell edge from the radii of the entries, and every entry refiled.
     void Rebuild();
-    bool CellOf(const Vector3& point, int64_t cell[3]) const;
+    double CellSize(int level) const { return mCellSize * double(uint64_t(1) << level); }
+    bool CellOf(const Vector3& point, double size, int64_t cell[3]) const;
+    void QueryLevel(int level, const Vector3& center, float radius, const Selectable* exclude,
+                    std::vector<Selectable*>& out);
     void Offer(int32_t slot, const Vector3& center, float radius, const Selectable* exclude,
                std::vector<Selectable*>& out);
 
@@ -81,12 +88,12 @@ private:
     std::vector<Entry> mEntries;
     std::vector<int32_t> mFreeSlots;
     std::vector<int32_t> mMoved;
-    std::unordered_map<uint64_t, int32_t> mCells; // first entry of each non-empty cell
+    // Per level, the first entry of each non-empty cell.
+    std::unordered_map<uint64_t, int32_t> mCells[kLevels];
     int32_t mLoose = -1;
     int32_t mCount = 0;
     int32_t mLooseCount = 0;
-    int32_t mInCellCount = 0;
-    int32_t mLooseAfterRebuild = 0;
+    int32_t mCountAtRebuild = 0;
     double mCellSize = 0.0; // 0 until the first rebuild
     uint32_t mQueryStamp = 0;
 };

@@ -156,9 +156,9 @@ void Trigger::GatherCandidates(Selectable* own, Scene* scene, int64_t after, std
     for (Selectable* inside : mAgentsInside)
         if (inside != own && inside->GetGrid() == grid)
             out.push_back(inside);
-    out.erase(std::remove_if(out.begin(), out.end(),
-                             [after](const Selectable* s) { return s->GetListOrder() <= after; }),
-              out.end());
+    out.erase(
+        std::remove_if(out.begin(), out.end(), [after](const Selectable* s) { return s->GetListOrder() <= after; }),
+        out.end());
     std::sort(out.begin(), out.end(),
               [](const Selectable* a, const Selectable* b) { return a->GetListOrder() < b->GetListOrder(); });
     out.erase(std::unique(out.begin(), out.end()), out.end());

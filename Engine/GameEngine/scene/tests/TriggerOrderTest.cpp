@@ -35,10 +35,10 @@ public:
                     continue;
                 Agent& otherAgent = *other->mpAgent;
                 auto at = std::find(inside.begin(), inside.end(), other);
-                const bool colliding = !otherAgent.IsHidden() &&
-                                       BoundingBox::CollideOriented(own->mBoundingBox, agent.GetNode()->GetWorldTransform(),
-                                                                    other->mBoundingBox,
-                                                                    otherAgent.GetNode()->GetWorldTransform());
+                const bool colliding =
+                    !otherAgent.IsHidden() &&
+                    BoundingBox::CollideOriented(own->mBoundingBox, agent.GetNode()->GetWorldTransform(),
+                                                 other->mBoundingBox, otherAgent.GetNode()->GetWorldTransform());
                 if (colliding && at == inside.end()) {
                     inside.push_back(other);
                     calls.push_back(Call("OnEnter", otherAgent, agent));
@@ -71,8 +71,7 @@ protected:
 
     Agent& Make(Scene& scene, const std::string& name, bool trigger, const Vector3& min, const Vector3& max)
     {
-        Ptr<Agent> agent =
-            MakeModuleAgent(scene, name, {trigger ? AgentModules::eTrigger : AgentModules::eSelectable});
+        Ptr<Agent> agent = MakeModuleAgent(scene, name, {trigger ? AgentModules::eTrigger : AgentModules::eSelectable});
         PropertySet* keys = agent->GetSceneProperties().GetObject();
         keys->SetKeyValue(Symbol("Extents Min"), min, true);
         keys->SetKeyValue(Symbol("Extents Max"), max, true);
