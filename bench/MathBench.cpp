@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "BenchRandom.h"
 #include "core/math/Matrix4.h"
 #include "core/math/Quaternion.h"
 
@@ -14,23 +15,7 @@ namespace {
 
 constexpr int kCount = 256;
 
-uint32_t NextRandom(uint32_t& state)
-{
-    state = state * 1664525u + 1013904223u;
-    return state >> 8;
-}
-
-float RandomFloat(uint32_t& state, float lo, float hi)
-{
-    return lo + (hi - lo) * static_cast<float>(NextRandom(state) & 0xFFFF) / 65535.0f;
-}
-
-Quaternion RandomRotation(uint32_t& state)
-{
-    Quaternion q(RandomFloat(state, -1, 1), RandomFloat(state, -1, 1), RandomFloat(state, -1, 1),
-                 RandomFloat(state, -1, 1));
-    return q.Normalize();
-}
+using namespace bench_random;
 
 std::vector<Matrix4> RandomWorldMatrices()
 {

@@ -9,12 +9,15 @@
 // range to an integer is undefined. These take the value toward zero and stop
 // at the ends of the integer's range; NaN gives 0.
 
-template <class T>
-inline T SaturatingTo(double value)
+// F is the floating type the value is in (double, or long double where a
+// result must be truncated without rounding to a double first).
+template <class T, class F>
+inline T SaturatingTo(F value)
 {
     static_assert(std::is_integral_v<T> && std::is_signed_v<T>);
-    // -min is a power of two, exact in a double; anything at or past it is out of range.
-    constexpr double kEnd = -static_cast<double>(std::numeric_limits<T>::min());
+    static_assert(std::is_floating_point_v<F>);
+    // -min is a power of two, exact in any floating type; anything at or past it is out of range.
+    constexpr F kEnd = -static_cast<F>(std::numeric_limits<T>::min());
     if (std::isnan(value))
         return 0;
     if (value >= kEnd)

@@ -34,4 +34,17 @@ TEST(SaturatingConversionTest, TakesTowardZeroAndStopsAtTheEnds)
     }
 }
 
+// An extended value just below 3 is 2, where a detour through double would
+// round it to 3 first.
+TEST(SaturatingConversionTest, ExtendedValuesTruncateInTheirOwnPrecision)
+{
+    const long double belowThree = 3.0L - std::ldexp(1.0L, -60);
+    ASSERT_EQ(static_cast<double>(belowThree), 3.0);
+    EXPECT_EQ(SaturatingTo<int32_t>(belowThree), 2);
+    EXPECT_EQ(SaturatingTo<int32_t>(-belowThree), -2);
+    EXPECT_EQ(SaturatingTo<int32_t>(2147483647.75L), INT32_MAX);
+    EXPECT_EQ(SaturatingTo<int32_t>(2147483648.0L), INT32_MAX);
+    EXPECT_EQ(SaturatingTo<int32_t>(std::nanl("")), 0);
+}
+
 } // namespace

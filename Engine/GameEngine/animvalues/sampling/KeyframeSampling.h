@@ -1,0 +1,9 @@
+#pragma once
+
+// The sampling rules of every value type a keyframed value is made for. A new
+// value type adds its rules header here.
+#include "animvalues/sampling/IntegerSampling.h"
+#include "animvalues/sampling/NumberSampling.h"
+#include "animvalues/sampling/PhonemeSampling.h"
+#include "animvalues/sampling/RotationSampling.h"
+#include "animvalues/sampling/TruthSampling.h"
