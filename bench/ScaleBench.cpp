@@ -203,7 +203,7 @@ void TriggerFrame(benchmark::State& state, int n)
         Trigger::UpdateAll();
     int inside = 0;
     for (Trigger* t = Trigger::GetList().GetHead(); t; t = Trigger::List::Next(t))
-        inside += t->mAgentsInside.GetSize();
+        inside += t->GetAgentsInside().GetSize();
     state.counters["inside"] = double(inside);
     state.counters["in_grid"] = SelectableGrid::For(scene) ? SelectableGrid::For(scene)->GetCount() : 0;
     Close(*scene);
@@ -349,6 +349,7 @@ void ReportCollectionBudget()
         return;
     }
     std::vector<double> spent;
+    double longestFrame = 0.0;
     int over = 0;
     int overOnTheProcessor = 0;
     const double start = Seconds(CLOCK_MONOTONIC);
@@ -358,6 +359,7 @@ void ReportCollectionBudget()
         GameEngine::Loop();
         const double cpu = ThreadCpuSeconds() - cpuBefore;
         const double wall = Seconds(CLOCK_MONOTONIC) - wallBefore;
+        longestFrame = std::max(longestFrame, wall);
         const double collected = ScriptManager::GetFrameCollectionSeconds();
         if (collected <= 0.0)
             continue;
@@ -376,7 +378,8 @@ void ReportCollectionBudget()
                 double(ScriptManager::sLuaInMainHeap) / (1024.0 * 1024.0));
     std::printf("  %zu frames collected; per frame: median %.3f ms, 99%% %.3f ms, longest %.3f ms (budget %.3f ms)\n",
                 spent.size(), at(0.5), at(0.99), at(1.0), ScriptManager::kFrameCollectBudget * 1e3);
-    std::printf("  over the budget: %d frames, %d of them while on the processor\n", over, overOnTheProcessor);
+    std::printf("  over the budget: %d frames, %d of them while on the processor; longest whole frame %.3f ms\n", over,
+                overOnTheProcessor, longestFrame * 1e3);
     StopSleepers();
 }
 

@@ -37,9 +37,14 @@ struct PartialCollection {
     double mSpent = 0.0; // of the slice
     int mFrame = -1;
     double mFrameSpent = 0.0;
-    // About the longest recent step: a step that would not fit what is left
-    // of the frame's budget waits for the next frame.
-    double mLongestStep = 0.0;
+    // The longest step of the collector's current cycle and of the one
+    // before: a step that might not fit what is left of the frame's budget
+    // waits for the next frame. Kept for whole cycles, since the longest
+    // step (the end of the marking, which goes over every live thread) comes
+    // once per cycle, after thousands of short ones.
+    double mCycleLongest = 0.0;
+    double mPreviousCycleLongest = 0.0;
+    double LongestStep() const { return std::max(mCycleLongest, mPreviousCycleLongest); }
 };
 PartialCollection sPartial;
 
@@ -262,16 +267,24 @@ void ScriptManager::StepGarbageCollection(bool evenWhenSuspended)
             break;
         }
         // The first step of a frame always runs, so the collection moves on.
-        if (room <= 0.0 || (sPartial.mFrameSpent > 0.0 && sPartial.mLongestStep > room))
+        if (room <= 0.0 || (sPartial.mFrameSpent > 0.0 && sPartial.LongestStep() > room))
             break;
         const uint64_t start = ReadTicks();
         const bool cycleDone = ProtectedGc(L, LUA_GCSTEP, 1) == 1;
         const double took = SecondsSince(start);
         sPartial.mFrameSpent += took;
         sPartial.mSpent += took;
-        // A step stretched by the thread losing the processor fades from
-        // the estimate again within a few hundred steps.
-        sPartial.mLongestStep = std::max(took, sPartial.mLongestStep * 0.98);
+        // A step longer than the whole budget overruns the frame wherever it
+        // runs (or the thread lost the processor in it): left out, it cannot
+        // hold every later frame to a single step.
+        if (took <= kFrameCollectBudget)
+            sPartial.mCycleLongest = std::max(sPartial.mCycleLongest, took);
+        if (cycleDone) {
+            // A step stretched by the thread losing the processor is
+            // forgotten after two cycles.
+            sPartial.mPreviousCycleLongest = sPartial.mCycleLongest;
+            sPartial.mCycleLongest = 0.0;
+        }
         if (cycleDone || !IsLuaMemoryLow()) {
             finished = true;
             break;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/list/LinkedList.h"
 #include "core/list/ListNode.h"
@@ -16,6 +17,7 @@
 class Agent;
 class Scene;
 class SelectableGrid;
+class Trigger;
 
 // The selectable module: an agent's pick box, an axis-aligned box in the
 // local frame of the agent's root node. Every selectable stands in one global
@@ -97,6 +99,7 @@ public:
 
 private:
     friend class SelectableGrid;
+    friend class Trigger;
 
     void OnNodeInvalidated() override;
     void LinkAtHead();
@@ -111,6 +114,9 @@ private:
     SelectableGrid* mpGrid = nullptr;
     int32_t mGridSlot = -1;
     bool mbMoved = false;
+    // The triggers whose inside list names this selectable, so that its
+    // death or its agent's visits those alone.
+    std::vector<Trigger*> mInsideOf;
 
     static List sList;
     static inline int64_t sHeadOrder = 0;

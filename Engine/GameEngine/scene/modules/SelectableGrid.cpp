@@ -220,6 +220,11 @@ void SelectableGrid::Place(int32_t slot)
         CellOf(entry.mCenter, CellSize(level), cell)) {
         entry.mLevel = uint8_t(level);
         entry.mCell = PackCell(cell);
+        Bounds& bounds = mBounds[level];
+        for (int axis = 0; axis < 3; ++axis) {
+            bounds.mLow[axis] = std::min(bounds.mLow[axis], cell[axis]);
+            bounds.mHigh[axis] = std::max(bounds.mHigh[axis], cell[axis]);
+        }
         auto [it, added] = mCells[level].try_emplace(entry.mCell, -1);
         Link(it->second, slot);
         entry.mPlace = eInCell;
@@ -263,6 +268,8 @@ void SelectableGrid::Rebuild()
         median = *middle;
     }
     mCellSize = std::max(4.0 * median, 1e-3);
+    for (Bounds& bounds : mBounds)
+        bounds = Bounds();
     for (int32_t slot = 0; slot < int32_t(mEntries.size()); ++slot) {
         if (Selectable* selectable = mEntries[size_t(slot)].mpSelectable) {
             selectable->mbMoved = false;
@@ -316,8 +323,12 @@ void SelectableGrid::QueryLevel(int level, const Vector3& center, float radius, 
     for (int axis = 0; axis < 3 && bounded; ++axis) {
         const double lo = std::floor((double(center[axis]) - reach) / size);
         const double hi = std::floor((double(center[axis]) + reach) / size);
-        low[axis] = int64_t(std::max(lo, double(-kCellRange)));
-        high[axis] = int64_t(std::min(hi, double(kCellRange - 1)));
+        // Clamped before the conversion: a far centre over a small cell
+        // would not fit the integer.
+        low[axis] =
+            std::max(int64_t(std::clamp(lo, double(-kCellRange), double(kCellRange))), mBounds[level].mLow[axis]);
+        high[axis] = std::min(int64_t(std::clamp(hi, double(-kCellRange - 1), double(kCellRange - 1))),
+                              mBounds[level].mHigh[axis]);
         cells *= double(std::max<int64_t>(0, high[axis] - low[axis] + 1));
     }
     const auto& filed = mCells[level];

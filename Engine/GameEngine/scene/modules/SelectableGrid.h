@@ -1,5 +1,6 @@
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -90,6 +91,13 @@ private:
     std::vector<int32_t> mMoved;
     // Per level, the first entry of each non-empty cell.
     std::unordered_map<uint64_t, int32_t> mCells[kLevels];
+    // Per level, cells on each axis that were filled since the last rebuild
+    // (a query looks no further: a flat scene is one cell high).
+    struct Bounds {
+        int64_t mLow[3] = {INT64_MAX, INT64_MAX, INT64_MAX};
+        int64_t mHigh[3] = {INT64_MIN, INT64_MIN, INT64_MIN};
+    };
+    Bounds mBounds[kLevels];
     int32_t mLoose = -1;
     int32_t mCount = 0;
     int32_t mLooseCount = 0;

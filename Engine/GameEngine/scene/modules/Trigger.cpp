@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <vector>
 
 #include "core/math/BoundingBox.h"
 #include "core/math/Color.h"
@@ -52,6 +53,8 @@ Trigger::~Trigger()
         sWalk.mpNext = List::Next(this);
     if (sWalk.mpCurrent == this)
         sWalk.mpCurrent = nullptr;
+    for (Selectable* inside : mAgentsInside)
+        std::erase(inside->mInsideOf, this);
     sList.Remove(this);
 }
 
@@ -184,7 +187,7 @@ void Trigger::TestSelectable(Selectable* own, Selectable* other)
                                                  own->GetOriginRadius(), other->mBoundingBox,
                                                  otherAgent->GetNode()->GetWorldTransform(), other->GetOriginRadius());
     if (colliding && !wasInside) {
-        mAgentsInside.Add(other);
+        AddInside(other);
         CallEnterExitCallbacks(other, true);
     } else if (!colliding && wasInside) {
         RemoveSelectable(other);
@@ -217,11 +220,18 @@ void Trigger::CallEnterExitCallbacks(Selectable* other, bool entered)
         scripts.ExecuteFunction(defaultName);
 }
 
+void Trigger::AddInside(Selectable* selectable)
+{
+    mAgentsInside.Add(selectable);
+    selectable->mInsideOf.push_back(this);
+}
+
 void Trigger::RemoveSelectable(Selectable* selectable)
 {
     for (int i = 0; i < mAgentsInside.GetSize(); ++i) {
         if (mAgentsInside[i] == selectable) {
             mAgentsInside.RemoveElement(i);
+            std::erase(selectable->mInsideOf, this);
             return;
         }
     }
@@ -231,8 +241,8 @@ void Trigger::RemoveSelectableFromAll(Selectable* selectable)
 {
     if (sWalk.mpOwn == selectable)
         sWalk.mpOwn = nullptr;
-    for (Trigger* trigger = sList.GetHead(); trigger; trigger = List::Next(trigger))
-        trigger->RemoveSelectable(selectable);
+    while (!selectable->mInsideOf.empty())
+        selectable->mInsideOf.back()->RemoveSelectable(selectable);
 }
 
 void Trigger::RemoveAgentFromAll(const Ptr<Agent>& agent)
@@ -240,15 +250,19 @@ void Trigger::RemoveAgentFromAll(const Ptr<Agent>& agent)
     Selectable* selectable = SelectableOf(agent.get());
     if (!selectable)
         return;
-    for (Trigger* trigger = sList.GetHead(); trigger; trigger = List::Next(trigger))
+    const std::vector<Trigger*> holders = selectable->mInsideOf;
+    for (Trigger* trigger : holders)
         if (trigger->mpAgent != agent)
             trigger->RemoveSelectable(selectable);
 }
 
 void Trigger::ClearAllInsideLists()
 {
-    for (Trigger* trigger = sList.GetHead(); trigger; trigger = List::Next(trigger))
+    for (Trigger* trigger = sList.GetHead(); trigger; trigger = List::Next(trigger)) {
+        for (Selectable* inside : trigger->mAgentsInside)
+            inside->mInsideOf.clear();
         trigger->mAgentsInside.Clear();
+    }
 }
 
 void Trigger::CreateModuleProps()

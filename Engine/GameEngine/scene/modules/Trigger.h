@@ -34,7 +34,8 @@ public:
 
     // Appended to the global list, enabled, with no names.
     Trigger();
-    // Leaves the global list (no exit calls); its key callbacks go with it.
+    // Leaves the global list (no exit calls) and the links back of the
+    // selectables inside; its key callbacks go with it.
     ~Trigger();
     Trigger(const Trigger&) = delete;
     Trigger& operator=(const Trigger&) = delete;
@@ -79,9 +80,10 @@ public:
     static const char* GetMetaTypeName() { return "Trigger"; }
     static MetaClassDescription* DescribeMetaClass(MetaClassDescription* description);
 
-    Ptr<Agent> mpAgent;
     // In order of entry; compared as identities only.
-    DCArray<Selectable*> mAgentsInside;
+    const DCArray<Selectable*>& GetAgentsInside() const { return mAgentsInside; }
+
+    Ptr<Agent> mpAgent;
     String mEnteredCallback;
     String mExitedCallback;
     // Empty: every selectable of the trigger's scene.
@@ -89,6 +91,10 @@ public:
     bool mbEnabled = true;
 
 private:
+    // Written here only: each selectable named keeps a link back.
+    DCArray<Selectable*> mAgentsInside;
+
+    void AddInside(Selectable* selectable);
     // The tests of Update, inside a walk.
     void RunTests();
     // The selectables of the scene after `after` in list order that may
