@@ -9,12 +9,10 @@
 // sleeping threads the longest time any frame spent in the collector.
 
 #include <benchmark/benchmark.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -22,21 +20,18 @@
 #include <vector>
 
 #include "core/memory/Heap.h"
-#include "core/thread/Thread.h"
 #include "lauxlib.h"
 #include "lua.h"
 #include "meta/MathTypeDescriptions.h"
 #include "propertyset/PropertySet.h"
+#include "SampleGameHome.h"
 #include "scene/agents/Agent.h"
 #include "scene/modules/SelectableGrid.h"
 #include "scene/modules/Trigger.h"
 #include "scene/Scene.h"
-#include "scene/SceneSeams.h"
 #include "script/objects/ScriptObject.h"
 #include "script/ScriptManager.h"
-#include "script/ScriptRuntimeSeams.h"
 #include "shell/GameEngine.h"
-#include "shell/platform/Platform_Linux.h"
 #include "TimeRecordingReporter.h"
 
 namespace {
@@ -49,18 +44,8 @@ std::string sHome;
 
 bool StartEngine()
 {
-    char pattern[] = "/tmp/velmora-scale-bench-XXXXXX";
-    if (!::mkdtemp(pattern))
-        return false;
-    sHome = pattern;
-    for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"}) {
-        const std::string folder = sHome + "/" + name;
-        ::mkdir(folder.c_str(), 0700);
-        setenv(name, folder.c_str(), 1);
-    }
-    Platform_Linux::SetWorkingDirectoryOverride(String(VELMORA_SAMPLE_GAME_DIR));
-    GameEngine::SetExecutablePath((std::string(VELMORA_SAMPLE_GAME_DIR) + "/Velmora").c_str());
-    if (!GameEngine::Initialize(nullptr))
+    sHome = UseSampleGame("velmora-scale-bench");
+    if (sHome.empty() || !GameEngine::Initialize(nullptr))
         return false;
     // No boot script: the first frame builds the script state, nothing more.
     GameEngine::Loop();
@@ -446,12 +431,6 @@ void PrintGrowth(const TimeRecordingReporter& reporter)
 
 int main(int argc, char** argv)
 {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    setenv("VELMORA_KEY_FILE", VELMORA_SOURCE_DIR "/tests/data/test.key", 0);
-    Thread::RecordMainThread();
-    InstallScriptRuntimeSeams();
-    InstallSceneSeams();
     if (!StartEngine()) {
         std::fprintf(stderr, "ScaleBench: the engine did not start\n");
         return 1;
