@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "core/memory/Heap.h"
@@ -26,6 +27,7 @@
 #include "propertyset/PropertySet.h"
 #include "SampleGameHome.h"
 #include "scene/agents/Agent.h"
+#include "scene/modules/Selectable.h"
 #include "scene/modules/SelectableGrid.h"
 #include "scene/modules/Trigger.h"
 #include "scene/Scene.h"
@@ -191,6 +193,28 @@ void TriggerFrame(benchmark::State& state, int n)
         inside += t->GetAgentsInside().GetSize();
     state.counters["inside"] = double(inside);
     state.counters["in_grid"] = SelectableGrid::For(scene) ? SelectableGrid::For(scene)->GetCount() : 0;
+    Close(*scene);
+}
+
+// The reference: the same tests as the walk made them before the grid, every
+// trigger against every selectable of its scene (the scene is idle, so the
+// tests change nothing and call nothing).
+void TriggerFrameEveryPair(benchmark::State& state, int n)
+{
+    Scene* scene = MakeScene(n);
+    Open(*scene);
+    Trigger::UpdateAll();
+    std::vector<std::pair<Trigger*, Selectable*>> triggers;
+    for (Trigger* t = Trigger::GetList().GetHead(); t; t = Trigger::List::Next(t))
+        for (Selectable* s = Selectable::GetList().GetHead(); s; s = Selectable::List::Next(s))
+            if (s->GetAgent() == t->mpAgent.get())
+                triggers.emplace_back(t, s);
+    for (auto _ : state) {
+        for (auto [trigger, own] : triggers)
+            for (Selectable* other = Selectable::GetList().GetHead(); other; other = Selectable::List::Next(other))
+                if (other != own && other->GetAgent() && other->GetAgent()->GetScene() == scene)
+                    trigger->TestSelectable(own, other);
+    }
     Close(*scene);
 }
 
@@ -388,6 +412,7 @@ const Measure kMeasures[] = {
     {"scene close", &SceneClose, {10, 100, 1000, 10000}, &FewFor},
     {"idle frame", &IdleFrame, {10, 100, 1000, 10000}, nullptr},
     {"trigger frame", &TriggerFrame, {10, 100, 1000, 10000}, nullptr},
+    {"trigger frame, every pair (before)", &TriggerFrameEveryPair, {10, 100, 1000, 10000}, &FewFor},
     {"lookup miss by depth", &LookupDepth, {10, 100, 1000}, nullptr},
     {"lookup miss by width", &LookupWidth, {10, 100, 1000, 10000}, nullptr},
     {"lookup miss by diamond levels", &LookupDiamond, {2, 4, 8, 16}, nullptr},
@@ -421,6 +446,13 @@ void PrintGrowth(const TimeRecordingReporter& reporter)
                 std::printf("  %d->%d: %6.2f", m.mSizes[i - 1], m.mSizes[i], ratio);
         }
         std::printf("\n");
+    }
+    for (int n : kCounts) {
+        const double grid = TimeOf(reporter, NameOf(kMeasures[3], n));
+        const double everyPair = TimeOf(reporter, NameOf(kMeasures[4], n));
+        if (grid > 0 && everyPair >= 0)
+            std::printf("triggers at %d agents: every pair tested takes %.1f times the grid's frame\n", n,
+                        everyPair / grid);
     }
     const double idle = TimeOf(reporter, NameOf(kMeasures[2], 10000));
     if (idle >= 0)
