@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "render/effects/RenderQualityLevels.h"
 #include "render/states/Z6RenderStateBlock.h"
 
 class GfxDevice;
@@ -53,6 +54,15 @@ public:
     static void SetSingleRenderState(int field, uint32_t value);
     // Device creation and reset: the next block sets every state.
     static void InvalidateRenderStateCache() { sRenderStateCache = sUnknownRenderStateBlock; }
+
+    // The render quality level last requested (0-9, 9 best; what scripts read
+    // back), and the post-processing quality it set.
+    static inline int sCurQualityLevel = 9;
+    static inline PostProcessingQuality sPostProcessingQuality = ePostProcessingHigh;
+    // Stores the request, sets the post-processing quality and selects the
+    // effect quality level from the request's starting level; returns the
+    // effect quality level in force afterwards.
+    static int SetCurQualityLevel(int level);
 
 private:
     static void ApplyRenderStateBlock(const Z6RenderStateBlock& block);
