@@ -49,8 +49,13 @@ int64_t Total();
 
 inline size_t SizeFromWord(const void* p)
 {
+    // The word is malloc's own, written before the block was handed out; the
+    // empty asm hides the block's origin from the compiler, which would
+    // otherwise take the word for an unwritten part of a fresh allocation.
+    const char* header = static_cast<const char*>(p) - sizeof(size_t);
+    asm("" : "+r"(header));
     size_t word;
-    std::memcpy(&word, static_cast<const char*>(p) - sizeof(size_t), sizeof word);
+    std::memcpy(&word, header, sizeof word);
     // A block mapped on its own (flag 2) has a two-word header, others one.
     return (word & ~size_t(7)) - sizeof(size_t) - (word & 2) * (sizeof(size_t) / 2);
 }

@@ -112,7 +112,7 @@ TEST_F(TriggerOrderTest, TheSameCallsInTheSameOrderAsTheWalkOverEverySelectable)
     };
     const Case cases[] = {
         {"a crowd ambling through small gates", 1, 90, 10, 24, 12.0f, 0.8f, 1.5f},
-        {"few walkers leaping across a wide field", 2, 40, 8, 24, 150.0f, 60.0f, 6.0f},
+        {"few walkers leaping across a wide field", 2, 40, 8, 24, 60.0f, 30.0f, 8.0f},
         {"rooms as large as the field, and specks", 3, 50, 8, 20, 20.0f, 3.0f, 40.0f},
     };
     for (const Case& c : cases) {

@@ -222,11 +222,12 @@ TEST_F(TriggerTest, DestructionAndRemovalGiveNoExit)
 
     // A trigger that dies with the cook inside is forgotten by the cook's box
     // (ASan reports a dead trigger reached when that box goes below).
-    MakeTrigger(scene, "Porch", "OnEnter", "OnExit");
-    Calls porch = Frame();
-    std::sort(porch.begin(), porch.end());
-    EXPECT_EQ(porch, (Calls{Enter("Cook", "Porch"), Enter("Gate", "Porch"), Enter("Porch", "Gate")}));
-    Kill("Porch");
+    Ptr<Agent> porch(&MakeTrigger(scene, "Porch", "OnEnter", "OnExit"));
+    Calls porchCalls = Frame();
+    std::sort(porchCalls.begin(), porchCalls.end());
+    EXPECT_EQ(porchCalls, (Calls{Enter("Cook", "Porch"), Enter("Gate", "Porch"), Enter("Porch", "Gate")}));
+    Agent::DestroyAgent(porch);
+    porch.reset();
     EXPECT_EQ(TriggerOf(gate).GetAgentsInside().GetSize(), 1);
     EXPECT_EQ(Frame(), Calls{});
 
