@@ -152,9 +152,15 @@ public:
     // 200 and 300 act.
     static void CollectGarbage(int command);
     // The bounded partial collection: while memory is low, at most one slice
-    // of under 1/30 s every 1/3 s, with the diagnostic lines. Nothing while
-    // suspended (unless told) or without a state.
+    // of under 1/30 s every 1/3 s, with the diagnostic lines. The slice is
+    // spread over frames: one frame spends at most kFrameCollectBudget in it
+    // (a step that would not fit waits for the next frame; the first step of
+    // a frame always runs). Nothing while suspended (unless told) or without
+    // a state.
     static void StepGarbageCollection(bool evenWhenSuspended = false);
+    static constexpr double kFrameCollectBudget = 0.002; // seconds
+    // Seconds the partial collection has spent in the current frame.
+    static double GetFrameCollectionSeconds();
 
     // The clock of the collection slices: CPU time-stamp ticks and the CPU
     // clock's seconds per tick. Tests install their own; null entries
