@@ -105,7 +105,8 @@ public:
 template <class C>
 struct AnimatedValueLifecycle {
     static constexpr MetaLifecycleTable kTable = {
-        &MetaLifecycle<C>::New,     &MetaLifecycle<C>::Delete, &MetaLifecycle<C>::Construct, &MetaLifecycle<C>::CopyConstruct,
-        &MetaLifecycle<C>::Destroy, &AnimationValueInterfaceBase::GetDynamicClassDescription,
+        &MetaLifecycle<C>::New,       &MetaLifecycle<C>::Delete,
+        &MetaLifecycle<C>::Construct, &MetaLifecycle<C>::CopyConstruct,
+        &MetaLifecycle<C>::Destroy,   &AnimationValueInterfaceBase::GetDynamicClassDescription,
     };
 };

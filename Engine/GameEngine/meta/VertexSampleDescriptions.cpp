@@ -52,7 +52,8 @@ MetaOpResult SerializeRecord(void* object, MetaClassDescription* description, Me
         return eMetaOp_Fail;
     const int64_t bytes = int64_t(count) * size;
     if (count < 0 || size < 0 || bytes > stream->GetBytesRemaining() || bytes > INT32_MAX) {
-        ConsolePrintf(0, nullptr, "Z6VertexSampleDataBase: %d vertices of %d bytes cannot be read from the %lld bytes left\n",
+        ConsolePrintf(0, nullptr,
+                      "Z6VertexSampleDataBase: %d vertices of %d bytes cannot be read from the %lld bytes left\n",
                       count, size, static_cast<long long>(stream->GetBytesRemaining()));
         stream->SetFailed();
         record->ReplaceData(0, oldSize);

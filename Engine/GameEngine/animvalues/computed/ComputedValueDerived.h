@@ -2,9 +2,9 @@
 
 #include <new>
 
-#include "animvalues/ComputedValue.h"
 #include "animvalues/computed/ComputedValueBase.h"
 #include "animvalues/computed/ComputedValueRules.h"
+#include "animvalues/ComputedValue.h"
 #include "core/memory/BlockPool.h"
 #include "core/memory/PoolForSize.h"
 

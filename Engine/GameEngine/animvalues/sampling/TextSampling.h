@@ -13,7 +13,10 @@ struct SwitchingKeyframeSampling : SelectingSamplingRules<T, SwitchingKeyframeSa
     static constexpr bool kFourPointReadsP3 = false;
 
     static const T& Select(const T& a, const T& b, float s) { return s < 0.5f ? a : b; }
-    static const T& SelectFourPoint(const T&, const T& p1, const T& p2, const T&, float s) { return s < 0.5f ? p1 : p2; }
+    static const T& SelectFourPoint(const T&, const T& p1, const T& p2, const T&, float s)
+    {
+        return s < 0.5f ? p1 : p2;
+    }
 };
 
 // A text key whose mode is unknown holds until the next key.

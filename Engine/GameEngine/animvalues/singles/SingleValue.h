@@ -55,9 +55,9 @@ public:
         auto* value = static_cast<SingleValue*>(pObj);
         if (!value || !pUserData)
             return eMetaOp_Fail;
-        return SingleValueSerializeResult<T>::From(PerformMetaOperation(
-            &value->mValue, ::GetMetaClassDescription<T>(), nullptr, eMetaOpSerialize, &::MetaOperation_Serialize,
-            pUserData));
+        return SingleValueSerializeResult<T>::From(PerformMetaOperation(&value->mValue, ::GetMetaClassDescription<T>(),
+                                                                        nullptr, eMetaOpSerialize,
+                                                                        &::MetaOperation_Serialize, pUserData));
     }
 
     static const char* GetMetaTypeName()

@@ -16,10 +16,7 @@ public:
     // The vector a packed code stands for (not the full-vector code).
     static Vector3 DecodePacked(uint32_t code);
 
-    MetaClassDescription* GetMetaClassDescription() override
-    {
-        return ::GetMetaClassDescription<SingleVector3Value>();
-    }
+    MetaClassDescription* GetMetaClassDescription() override { return ::GetMetaClassDescription<SingleVector3Value>(); }
 
     // Reads a packed code or the full form; writes the full form, which every
     // reader takes back.

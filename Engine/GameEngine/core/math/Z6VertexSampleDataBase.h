@@ -41,10 +41,7 @@ public:
     const uint8_t* GetData() const { return mpData; }
     // Vertex i, 0 <= i < mNumVerts.
     float* GetVertex(int32_t i) { return reinterpret_cast<float*>(mpData + int64_t(i) * mVertSize); }
-    const float* GetVertex(int32_t i) const
-    {
-        return reinterpret_cast<const float*>(mpData + int64_t(i) * mVertSize);
-    }
+    const float* GetVertex(int32_t i) const { return reinterpret_cast<const float*>(mpData + int64_t(i) * mVertSize); }
     int64_t GetByteSize() const { return int64_t(mNumVerts) * mVertSize; }
 
     // Same vertex count and size and the same bytes.
