@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "../KeyframeTestCurves.h"
+#include "../support/KeyframeTestCurves.h"
 #include "animvalues/AnimationMixerInterface.h"
 #include "animvalues/PhonemeKey.h"
 

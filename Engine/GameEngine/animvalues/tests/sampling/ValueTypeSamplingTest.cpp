@@ -4,7 +4,7 @@
 #include <functional>
 #include <vector>
 
-#include "../KeyframeTestCurves.h"
+#include "../support/KeyframeTestCurves.h"
 #include "meta/ScriptEnum.h"
 
 using namespace animvalues_test;

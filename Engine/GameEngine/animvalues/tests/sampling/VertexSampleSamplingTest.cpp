@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "../KeyframeTestCurves.h"
+#include "../support/KeyframeTestCurves.h"
 #include "meta/VertexSampleDescriptions.h"
 
 using namespace animvalues_test;
