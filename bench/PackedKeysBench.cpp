@@ -43,14 +43,16 @@ const StoredCurve& Curve()
         for (int i = 0; i < kKeys; ++i) {
             times.push_back(time);
             time += bench_random::RandomFloat(state, 0.02f, 0.045f);
-            keys.push_back(Transform(Quaternion(Vector3(0.3f, 1.0f, 0.1f).Normalized(), float(i) * 0.05f),
-                                     Vector3(std::sin(float(i) * 0.05f), float(i) * 0.01f, std::cos(float(i) * 0.02f))));
+            keys.push_back(
+                Transform(Quaternion(Vector3(0.3f, 1.0f, 0.1f).Normalized(), float(i) * 0.05f),
+                          Vector3(std::sin(float(i) * 0.05f), float(i) * 0.01f, std::cos(float(i) * 0.02f))));
         }
         std::vector<ValueBlock> blocks;
         std::vector<TimeBlock> timeBlocks;
         const int modes[4] = {2, 1, 3, 2};
         for (int k = 0, b = 0; k < kKeys; k += 25, ++b) {
-            blocks.push_back({25, b % 2 == 1, std::vector<uint32_t>(7, 12), b == 0 ? 4.0f : 0.5f, uint32_t(modes[b % 4])});
+            blocks.push_back(
+                {25, b % 2 == 1, std::vector<uint32_t>(7, 12), b == 0 ? 4.0f : 0.5f, uint32_t(modes[b % 4])});
             timeBlocks.push_back({25, b % 2 == 1, 10, b % 2 == 1 ? 0.05f : 0.1f});
         }
         const Bytes values = EncodeValues(keys, blocks);

@@ -85,9 +85,8 @@ void WriteSeeds(const std::string& folder)
     using namespace animvalues_test;
     // A float list of one key (2.0 at 0.5 s, knot) and a text list of two.
     WriteSeed(folder, "float-list", 0, 0x8000 | 12, {0x01, 0x00, 0x00, 0x00, 0x00, 0x40, 0x00, 0x00, 0x00, 0x3F, 0x01});
-    WriteSeed(folder, "text-list", 8, 0x8000 | 12,
-              {0x02, 0x00, 0x01, 0x00, 0x00, 0x00, 'a', 0x00, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 'b', 'c',
-               0x00, 0x00, 0x80, 0x3F, 0x05});
+    WriteSeed(folder, "text-list", 8, 0x8000 | 12, {0x02, 0x00, 0x01, 0x00, 0x00, 0x00, 'a',  0x00, 0x00, 0x00, 0x00,
+                                                    0x02, 0x00, 0x00, 0x00, 'b',  'c',  0x00, 0x00, 0x80, 0x3F, 0x05});
     std::vector<float> times;
     std::vector<Vector3> vectors;
     std::vector<Quaternion> rotations;
@@ -101,14 +100,13 @@ void WriteSeeds(const std::string& folder)
         phonemes.push_back({i % 13, 0.1f, 0.2f, 0.1f, 0.5f});
     }
     const Bytes timeBits = EncodeTimes(times, {{4, false, 10, 0.2f}, {8, true, 8, 0.05f}});
-    const std::vector<ValueBlock> blocks = {{4, false, {}, 16.0f, 1}, {1, true, {}, 4.0f, 2, true}, {7, true, {}, 4.0f, 3}};
+    const std::vector<ValueBlock> blocks = {
+        {4, false, {}, 16.0f, 1}, {1, true, {}, 4.0f, 2, true}, {7, true, {}, 4.0f, 3}};
     WriteSeed(folder, "vector-keys", 12, 0x8000 | 256, PackedValueBytes(EncodeValues(vectors, blocks), timeBits));
     WriteSeed(folder, "rotation-keys", 13, 0x8000 | 256, PackedValueBytes(EncodeValues(rotations, blocks), timeBits));
-    WriteSeed(folder, "transform-keys", 14, 0x8000 | 256,
-              PackedValueBytes(EncodeValues(transforms, blocks), timeBits));
+    WriteSeed(folder, "transform-keys", 14, 0x8000 | 256, PackedValueBytes(EncodeValues(transforms, blocks), timeBits));
     WriteSeed(folder, "phoneme-keys", 15, 0x8000 | 256,
-              PackedValueBytes(EncodePhonemes(phonemes, {{5, {8, 8, 8, 8}, 1.0f}, {7, {0, 4, 0, 4}, 0.5f}}),
-                               timeBits));
+              PackedValueBytes(EncodePhonemes(phonemes, {{5, {8, 8, 8, 8}, 1.0f}, {7, {0, 4, 0, 4}, 0.5f}}), timeBits));
 }
 
 } // namespace

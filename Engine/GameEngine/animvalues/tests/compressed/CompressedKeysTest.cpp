@@ -402,3 +402,35 @@ TEST_F(CompressedKeysTest, DescriptionsNameTheValueType)
     EXPECT_EQ(found, GetMetaClassDescription<CompressedKeys<Polar>>());
     EXPECT_EQ(object, &list);
 }
+
+// Vertex keys blend on private data; the four-point rule hands out P0 made
+// private, so the keys' data is never shared with a result that is written.
+TEST_F(CompressedKeysTest, VertexKeysNeverShareWhatTheyWrite)
+{
+    using PositionSample = Z6VertexBufferSample<Z6PositionSampleData, Z6HeapAllocator>;
+    auto sample = [](float x) {
+        PositionSample s;
+        s.MakeWritable()->Resize(1);
+        s.GetData()->GetVertex(0)[0] = x;
+        return s;
+    };
+    CompressedKeys<PositionSample> list;
+    std::vector<PositionSample> values;
+    std::vector<float> times;
+    std::vector<uint8_t> codes;
+    Fill<PositionSample>(list, values, times, codes, {{sample(2.0f), 0.0f}, {sample(4.0f), 1.0f}},
+                         {eTangentFlat, eTangentKnot});
+    const ComputedValue<PositionSample> flat = [&] {
+        ComputedValue<PositionSample> out;
+        list.ComputeValue(&out, 0.5f, nullptr);
+        return out;
+    }();
+    EXPECT_NE(flat.mValue.GetData(), values[1].GetData());
+    EXPECT_EQ(flat.mValue.GetData()->GetVertex(0)[0], 4.0f);
+    EXPECT_EQ(values[1].GetData()->GetRefCount(), 1);
+    Fill<PositionSample>(list, values, times, codes, {{sample(2.0f), 0.0f}, {sample(4.0f), 1.0f}},
+                         {eTangentKnot, eTangentKnot});
+    EXPECT_EQ(SampleAt(list, 0.5f).GetData()->GetVertex(0)[0], 3.0f);
+    EXPECT_EQ(values[0].GetData()->GetVertex(0)[0], 2.0f);
+    EXPECT_EQ(SampleAt(list, -1.0f).GetData(), values[0].GetData()); // the ends share
+}
