@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 
+#include "animvalues/AnimatedValueType.h"
 #include "animvalues/AnimationValueInterfaceBase.h"
 #include "animvalues/AnimationValueSerializeContext.h"
 #include "animvalues/compressed/CompressedKeySampling.h"
@@ -63,7 +64,7 @@ public:
 
     int GetTangentMode(int key) const { return ((mpTangentCodes[key / 4] >> (2 * (key % 4))) & 3) + 1; }
 
-    MetaClassDescription* GetValueType() override { return ::GetMetaClassDescription<T>(); }
+    MetaClassDescription* GetValueType() override { return AnimatedValueType<T>::Get(); }
     // output: a ComputedValue<T>.
     void ComputeValue(void* output, float time, const float* contribution) override
     {

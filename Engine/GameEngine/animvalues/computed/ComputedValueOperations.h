@@ -44,8 +44,9 @@ void InstallComputedValueOperation()
 }
 
 // Operation 48 of the value types mixers blend: Vector3, Quaternion,
-// Transform, float, int, bool, String, Color, AnimOrChore, PhonemeKey and
-// Polar, in this order. Runs once in the start-up registration, before the
-// first description is built; handle types get theirs with their handle
-// description, ScriptEnum with its own registration.
+// Transform, float, int, bool, String, Color, PhonemeKey and Polar, in this
+// order (AnimOrChore joins once its type exists). Runs once in the start-up
+// registration, before the first description is built; a handle type gets
+// its own when an animated value first reports it (AnimatedValueType),
+// ScriptEnum with its own registration.
 void RegisterComputedValueOperations();

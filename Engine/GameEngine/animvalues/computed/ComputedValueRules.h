@@ -13,6 +13,7 @@
 #include "core/math/Vector3.h"
 #include "core/text/String.h"
 #include "meta/ScriptEnum.h"
+#include "resource/Handle.h"
 
 // What a computed value of value type T starts with and how it blends. The
 // value starts as T's zero (the zero quaternion, not the identity); the
@@ -136,3 +137,14 @@ template <>
 inline void ComputedValueRules<PhonemeKey>::Blend(PhonemeKey&, const ComputedValue<PhonemeKey>&, float)
 {
 }
+
+// A handle always takes the value's, whatever the contribution and factor:
+// the accumulator then refers to the value's cache record. An initial value
+// is not copied.
+template <class R>
+struct ComputedValueRules<Handle<R>> {
+    static void Start(ComputedValue<Handle<R>>&) {}
+    static bool CopiesInitialValue() { return false; }
+    static float HasContribution(const ComputedValue<Handle<R>>& v) { return v.mContribution != 0.0f ? 1.0f : 0.0f; }
+    static void Blend(Handle<R>& acc, const ComputedValue<Handle<R>>& v, float) { acc = v.mValue; }
+};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "animvalues/AnimatedValueType.h"
 #include "animvalues/AnimationValueInterfaceBase.h"
 #include "animvalues/ComputedValue.h"
 #include "animvalues/keyframes/KeyframeDefaultValue.h"
@@ -9,12 +10,18 @@
 #include "meta/MetaLifecycle.h"
 #include "meta/MetaSerialize.h"
 #include "meta/MetaTypeName.h"
+#include "resource/Handle.h"
 
 // How a single value's Serialize reports: the value type's own result, except
 // for the types whose reads bind resources by name, which always answer 1.
 template <class T>
 struct SingleValueSerializeResult {
     static MetaOpResult From(MetaOpResult result) { return result; }
+};
+
+template <class R>
+struct SingleValueSerializeResult<Handle<R>> {
+    static MetaOpResult From(MetaOpResult) { return eMetaOp_Succeed; }
 };
 
 // An animated value that never changes: one value of type T, reported with
@@ -37,7 +44,7 @@ public:
 
     void SetValue(const T& value) { mValue = value; }
 
-    MetaClassDescription* GetValueType() override { return ::GetMetaClassDescription<T>(); }
+    MetaClassDescription* GetValueType() override { return AnimatedValueType<T>::Get(); }
     // output: a ComputedValue<T>; the time plays no part.
     void ComputeValue(void* output, float, const float* contribution) override
     {

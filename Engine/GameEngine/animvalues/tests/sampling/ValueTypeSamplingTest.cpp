@@ -2,10 +2,13 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "../support/KeyframeTestCurves.h"
 #include "meta/ScriptEnum.h"
+#include "propertyset/PropertySet.h"
+#include "resource/ObjCacheMgr.h"
 
 using namespace animvalues_test;
 
@@ -61,12 +64,43 @@ bool EnumAt(const std::vector<Key<ScriptEnum>>& keys, float time, const char* ex
 
 } // namespace
 
+// Handles bind to records of a cache; nothing is loaded.
+class ValueTypeSamplingTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        MetaClassDescription::RegisterAll();
+        mpCache = std::make_unique<ObjCacheMgr>();
+    }
+    void TearDown() override { mpCache.reset(); }
+    std::unique_ptr<ObjCacheMgr> mpCache;
+};
+
+using SetHandle = Handle<PropertySet>;
+
+// Handle keys A, B, C at 0, 1 and 2 s with the modes given.
+bool HandleAt(int modeA, int modeB, float time, const char* expected)
+{
+    auto curve = MakeCurve<SetHandle>(
+        {{0, SetHandle("a.prop"), modeA}, {1, SetHandle("b.prop"), modeB}, {2, SetHandle("c.prop"), K}});
+    return ValueAt(curve, time).GetObjectName() == expected;
+}
+
 // The switching and blending rules of the value types that are not numbers
 // or rotations, one row each.
-TEST(ValueTypeSamplingTest, RulesByTypeAndTangentMode)
+TEST_F(ValueTypeSamplingTest, RulesByTypeAndTangentMode)
 {
     const String a("A"), b("B"), c("C");
     const Row rows[] = {
+        {"handles between knots: the right key at once", [] { return HandleAt(K, K, 0.1f, "b.prop"); }},
+        {"handles before a smooth key: the key after it", [] { return HandleAt(K, M, 0.1f, "c.prop"); }},
+        {"handles before a flat key: the left key", [] { return HandleAt(K, F, 0.9f, "a.prop"); }},
+        {"handles after a stepped key: the left key", [] { return HandleAt(S, K, 0.9f, "a.prop"); }},
+        {"handles after an unknown key: the right key", [] { return HandleAt(U, U, 0.1f, "b.prop"); }},
+        {"handles before the first key", [] { return HandleAt(K, K, -1.0f, "a.prop"); }},
+        {"handles at the first key: already the second", [] { return HandleAt(K, K, 0.0f, "b.prop"); }},
+        {"handles at the second key: already the third", [] { return HandleAt(K, K, 1.0f, "c.prop"); }},
+        {"handles at and after the last key", [] { return HandleAt(K, K, 2.0f, "c.prop"); }},
         {"colour knots meet halfway, alpha too",
          [] {
              return SamplesTo<Color>({{0, Color(0, 0, 0, 0)}, {1, Color(1, 1, 1, 1)}}, 0.5f, Color(.5f, .5f, .5f, .5f));
@@ -125,7 +159,7 @@ TEST(ValueTypeSamplingTest, RulesByTypeAndTangentMode)
 }
 
 // Colour and polar fields follow the float rules to the bit, mode by mode.
-TEST(ValueTypeSamplingTest, FieldsSampleExactlyAsFloatCurves)
+TEST_F(ValueTypeSamplingTest, FieldsSampleExactlyAsFloatCurves)
 {
     const int modes[] = {U, K, M, F};
     const float times[] = {0.0f, 0.7f, 1.9f, 2.2f};
@@ -161,7 +195,7 @@ TEST(ValueTypeSamplingTest, FieldsSampleExactlyAsFloatCurves)
 
 // All zeros, alpha and radius included, unlike the types' defaults; an
 // additive colour or polar is stored as sampled.
-TEST(ValueTypeSamplingTest, EmptyCurvesAndAdditiveValues)
+TEST_F(ValueTypeSamplingTest, EmptyCurvesAndAdditiveValues)
 {
     KeyframedValue<Color> noColour;
     EXPECT_EQ(noColour.mMinVal, Color(0, 0, 0, 1));
@@ -190,7 +224,7 @@ TEST(ValueTypeSamplingTest, EmptyCurvesAndAdditiveValues)
 
 // UpdateRecipTimes settles unknown modes: a text holds to the next key, an
 // enumeration that interpolates becomes a knot and switches halfway.
-TEST(ValueTypeSamplingTest, UnknownModesSettleByType)
+TEST_F(ValueTypeSamplingTest, UnknownModesSettleByType)
 {
     auto text = MakeCurve<String>({{0, String("first"), U, true}, {1, String("second"), U, true}});
     text.UpdateRecipTimes();
