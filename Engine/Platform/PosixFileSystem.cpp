@@ -111,15 +111,36 @@ int RemoveOne(const char* path, const struct stat*, int type, struct FTW*)
 
 std::string ToPosix(std::string_view enginePath)
 {
-    std::string out(enginePath);
-    std::replace(out.begin(), out.end(), '\\', '/');
+    std::string out;
+    out.reserve(enginePath.size());
+    for (size_t i = 0; i < enginePath.size(); ++i) {
+        const char c = enginePath[i];
+        if (c == '\\') {
+            out += '/';
+        } else if (c == kHostByteEscape && i + 1 < enginePath.size() &&
+                   (enginePath[i + 1] == kHostBackslash || enginePath[i + 1] == kHostEscape)) {
+            out += enginePath[++i] == kHostBackslash ? '\\' : kHostByteEscape;
+        } else {
+            out += c;
+        }
+    }
     return out;
 }
 
 std::string ToEngine(std::string_view posixPath)
 {
-    std::string out(posixPath);
-    std::replace(out.begin(), out.end(), '/', '\\');
+    std::string out;
+    out.reserve(posixPath.size());
+    for (char c : posixPath) {
+        if (c == '/') {
+            out += '\\';
+        } else if (c == '\\' || c == kHostByteEscape) {
+            out += kHostByteEscape;
+            out += c == '\\' ? kHostBackslash : kHostEscape;
+        } else {
+            out += c;
+        }
+    }
     return out;
 }
 
@@ -128,6 +149,13 @@ std::string ToEngineFolder(std::string_view posixFolder)
     std::string out = ToEngine(posixFolder);
     if (!out.empty() && out.back() != '\\')
         out += '\\';
+    return out;
+}
+
+std::string NormalizeEngine(std::string_view path)
+{
+    std::string out(path);
+    std::replace(out.begin(), out.end(), '/', '\\');
     return out;
 }
 
@@ -260,10 +288,15 @@ void InvalidateParent(const std::string& path)
     Invalidate(slash == std::string::npos ? std::string("./") : p.substr(0, slash + 1));
 }
 
-std::string Resolve(const std::string& folderIn, std::string_view relative)
+std::string Resolve(const std::string& folder, std::string_view relative)
+{
+    return ResolvePosix(folder, ToPosix(relative));
+}
+
+std::string ResolvePosix(const std::string& folderIn, std::string_view relative)
 {
     const std::string folder = FolderKey(folderIn);
-    const std::string rel = ToPosix(relative);
+    const std::string rel(relative);
     std::string exact = folder + rel;
     struct stat st {};
     if (::lstat(exact.c_str(), &st) == 0)

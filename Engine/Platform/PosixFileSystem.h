@@ -24,11 +24,22 @@ struct Entry {
 // on-disk bytes. Shared and immutable: a changed folder gets a new listing.
 using Listing = std::vector<Entry>;
 
+// Host paths keep their own bytes: a backslash that is part of a POSIX name
+// (legal on Linux) is carried in the engine's form as kHostByteEscape
+// followed by kHostBackslash (the escape byte itself as the escape and
+// kHostEscape), so it is never read as a separator. Names inside the game's
+// data cannot hold either: they refuse control characters.
+constexpr char kHostByteEscape = '\x1C';
+constexpr char kHostBackslash = '1';
+constexpr char kHostEscape = '0';
 std::string ToPosix(std::string_view enginePath);
 // The other way: '/' becomes a backslash, and a folder also gets its trailing
 // one (an empty path stays empty).
 std::string ToEngine(std::string_view posixPath);
 std::string ToEngineFolder(std::string_view posixFolder);
+// An engine path given with either separator: '/' becomes a backslash and
+// nothing else changes.
+std::string NormalizeEngine(std::string_view path);
 std::string FoldCase(std::string_view text);
 
 // A name relative to a folder that stays inside it: not empty, not absolute, no
@@ -55,6 +66,8 @@ void InvalidateParent(const std::string& path);
 // case-insensitively (an exact spelling wins; otherwise the first in listing
 // order). Components that do not exist are kept as given.
 std::string Resolve(const std::string& folder, std::string_view relative);
+// The same for a relative POSIX path, whose bytes are taken as they are.
+std::string ResolvePosix(const std::string& folder, std::string_view relative);
 
 bool Exists(const std::string& path);
 bool IsFolder(const std::string& path);

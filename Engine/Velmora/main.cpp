@@ -1,5 +1,6 @@
 #include <SDL.h>
 
+#include <cstdio>
 #include <string>
 
 #include "Platform/InstanceLock.h"
@@ -16,9 +17,26 @@ int main(int argc, char** argv)
     const std::string path = SystemFiles::ExecutablePath();
     const size_t slash = path.rfind('/');
     // One copy per executable name; the kernel releases the lock if we crash.
-    if (slash != std::string::npos &&
-        InstanceLock::Acquire(path.substr(slash + 1)) == InstanceLock::Result::eHeldElsewhere)
-        return 0;
+    if (slash != std::string::npos) {
+        const std::string name = path.substr(slash + 1);
+        const InstanceLock::Result lock = InstanceLock::Acquire(name);
+        if (lock == InstanceLock::Result::eHeldElsewhere) {
+            std::fprintf(stderr, "%s is running already (its lock \"%s\" is held); this copy ends.\n", name.c_str(),
+                         InstanceLock::PathFor(name).c_str());
+            return 0;
+        }
+        if (lock == InstanceLock::Result::eUnavailable) {
+            const std::string folder = InstanceLock::LockFolder();
+            if (folder.empty())
+                std::fprintf(stderr,
+                             "%s: the folder for its lock is another user's or open to others; starting "
+                             "without the lock.\n",
+                             name.c_str());
+            else
+                std::fprintf(stderr, "%s: its lock cannot be made in \"%s\"; starting without it.\n", name.c_str(),
+                             folder.c_str());
+        }
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         SystemMessageBox::Show(kCompanyCaption, kNoGraphicsText, SystemMessageBox::Icon::Error);
         return 0;

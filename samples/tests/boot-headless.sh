@@ -3,7 +3,7 @@
 # its transcript (its scenes open with their agents), exit code, settings and
 # preferences; then a start without a video driver, which must end at once
 # with 0 and its box, and one with another copy holding the instance lock,
-# which must end at once with 0.
+# which must end at once with 0 and say so.
 #   boot-headless.sh VELMORA GAME_DIR VELMORA_PROP KEY_FILE
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -53,7 +53,8 @@ set -e
 [ "$(cat "$tmp/novideo")" = "Corvane Games: Please install Direct3D." ] || { cat "$tmp/novideo"; fail "without video: not the box"; }
 
 # A second copy while another process holds the lock ends at once, with 0
-# and no output; once that process is killed with SIGKILL a start succeeds.
+# and the line that says why; once that process is killed with SIGKILL a
+# start succeeds.
 lock="$XDG_RUNTIME_DIR/$(basename "$velmora").lock"
 # The holder execs into sleep so that its own process keeps the lock; it
 # waits for the lock, which the probe below takes for a moment.
@@ -65,7 +66,8 @@ timeout 20 "$velmora" >"$tmp/second" 2>&1
 code=$?
 set -e
 [ "$code" -eq 0 ] || fail "second copy: exit code $code"
-[ ! -s "$tmp/second" ] || { cat "$tmp/second"; fail "second copy printed something"; }
+[ "$(cat "$tmp/second")" = "$(basename "$velmora") is running already (its lock \"$lock\" is held); this copy ends." ] ||
+  { cat "$tmp/second"; fail "second copy did not say why it ends"; }
 kill -KILL "$holder"
 wait "$holder" 2>/dev/null || true
 set +e

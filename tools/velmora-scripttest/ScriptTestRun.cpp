@@ -174,6 +174,7 @@ int RunScriptTest(const ScriptTestOptions& options)
     InstallScriptRuntimeSeams();
     InstallSceneSeams();
 
+    ScriptManager::SetLuaMemoryBudget(int64_t(options.mLuaBudgetMiB) << 20);
     FixedFrameClock clock;
     if (!GameEngine::Initialize("")) {
         GameEngine::Shutdown();

@@ -16,6 +16,8 @@ struct ScriptTestOptions {
     // The temporary folder of the run, written "<run>" in the transcript.
     std::string mRunFolder;
     int mFrameLimit = 1000;
+    // Lua's memory budget in MiB; 0 keeps the engine's own.
+    int mLuaBudgetMiB = 0;
 };
 
 // 0 when the run ended by a quit or the frame limit (the transcript tells

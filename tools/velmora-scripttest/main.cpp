@@ -1,7 +1,7 @@
 // velmora-scripttest: runs a Lua test file in the engine without a window
 // or sound and prints the console as a transcript, one "[channel] text" line
 // each (see ScriptTestRun.h).
-//   velmora-scripttest [--frames N] [--data FOLDER] TEST.lua
+//   velmora-scripttest [--frames N] [--data FOLDER] [--lua-budget MIB] TEST.lua
 // The game's data folder is FOLDER, else "TEST.data" beside the file when it
 // exists, else the file's own folder. A first line "-- scripttest: OPTIONS"
 // in the file gives options too; those on the command line win. The user's
@@ -24,7 +24,7 @@ namespace {
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: velmora-scripttest [--frames N] [--data FOLDER] TEST.lua\n");
+    std::fprintf(stderr, "usage: velmora-scripttest [--frames N] [--data FOLDER] [--lua-budget MIB] TEST.lua\n");
     return 2;
 }
 
@@ -49,17 +49,17 @@ bool ParseOptions(const std::vector<std::string>& words, ScriptTestOptions& opti
 {
     for (size_t i = 0; i < words.size(); ++i) {
         const std::string& word = words[i];
-        if ((word == "--frames" || word == "--data") && i + 1 < words.size()) {
+        if ((word == "--frames" || word == "--data" || word == "--lua-budget") && i + 1 < words.size()) {
             const std::string& value = words[++i];
             if (word == "--data") {
                 options.mDataFolder = value;
                 continue;
             }
             char* end = nullptr;
-            const long frames = std::strtol(value.c_str(), &end, 10);
-            if (*end != '\0' || frames < 0 || frames > INT_MAX)
+            const long number = std::strtol(value.c_str(), &end, 10);
+            if (*end != '\0' || number < 0 || number > INT_MAX || (word == "--lua-budget" && number > 65536))
                 return false;
-            options.mFrameLimit = static_cast<int>(frames);
+            (word == "--frames" ? options.mFrameLimit : options.mLuaBudgetMiB) = static_cast<int>(number);
         } else if (takesPath && options.mTestPath.empty() && word.compare(0, 2, "--") != 0) {
             options.mTestPath = word;
         } else {
@@ -142,6 +142,8 @@ int main(int argc, char** argv)
     };
     if (!on("--frames"))
         options.mFrameLimit = fromFile.mFrameLimit;
+    if (!on("--lua-budget"))
+        options.mLuaBudgetMiB = fromFile.mLuaBudgetMiB;
     if (!on("--data"))
         options.mDataFolder = fromFile.mDataFolder;
     if (options.mDataFolder.empty())

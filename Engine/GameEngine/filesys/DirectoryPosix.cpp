@@ -62,7 +62,10 @@ DirectoryPosix::~DirectoryPosix()
 
 void DirectoryPosix::SetPath(const String& path)
 {
-    mPath = fs::ToEngineFolder(path);
+    std::string engine = fs::NormalizeEngine(View(path));
+    if (!engine.empty() && engine.back() != '\\')
+        engine += '\\';
+    mPath = engine;
 }
 
 std::string DirectoryPosix::GetPosixPath() const
@@ -96,7 +99,7 @@ void DirectoryPosix::Rescan()
             // Hidden folders stay out; links are not followed, so a loop cannot recurse.
             if (!e.isFolder || e.isHidden || e.isLink)
                 continue;
-            const String path = mPath + String(e.name) + "\\";
+            const String path = mPath + String(fs::ToEngine(e.name)) + "\\";
             subfolders[LowerCopy(path)] = path;
         }
     }
@@ -139,7 +142,7 @@ FileSys_Directory* DirectoryPosix::FindDirectoryByPath(const String& pathIn)
 {
     if (pathIn.empty())
         return nullptr;
-    String path(fs::ToEngine(pathIn));
+    String path(fs::NormalizeEngine(View(pathIn)));
     path.ToLower();
     String mine = LowerCopy(mPath);
     if (path.find('\\') == String::npos) {
@@ -271,9 +274,9 @@ bool DirectoryPosix::StartSearch(SearchKind kind, const String& fullPattern)
     const std::string posixFolder = PosixOf(folder);
     std::string resolved;
     if (!posixFolder.empty() && posixFolder[0] == '/')
-        resolved = fs::Resolve("/", std::string_view(posixFolder).substr(1));
+        resolved = fs::ResolvePosix("/", std::string_view(posixFolder).substr(1));
     else
-        resolved = fs::Resolve("./", posixFolder);
+        resolved = fs::ResolvePosix("./", posixFolder);
     auto listing = fs::List(resolved);
     if (!listing)
         return false;
@@ -295,7 +298,7 @@ String DirectoryPosix::NextMatch()
             continue;
         if (mSearchKind == SearchKind::Entries) {
             if (e.isFolder && !e.isHidden)
-                return mSearchPrefix + String(e.name) + "\\";
+                return mSearchPrefix + String(fs::ToEngine(e.name)) + "\\";
         } else if (!e.isFolder) {
             return String(e.name);
         }

@@ -14,8 +14,8 @@ std::string ResolvedPath(const String& name)
 {
     const std::string posix = PosixFileSystem::ToPosix(std::string_view(name.data(), name.size()));
     if (!posix.empty() && posix[0] == '/')
-        return PosixFileSystem::Resolve("/", std::string_view(posix).substr(1));
-    return PosixFileSystem::Resolve("./", posix);
+        return PosixFileSystem::ResolvePosix("/", std::string_view(posix).substr(1));
+    return PosixFileSystem::ResolvePosix("./", posix);
 }
 
 // The temporary file of a replacing write as the engine's readers see a file.

@@ -36,3 +36,23 @@ const MetaVersionEntry* MetaStreamMemory::FindVersionInfo(Symbol typeSymbol) con
             return &entry;
     return nullptr;
 }
+
+std::vector<uint8_t> MetaStreamMemory::GetPlainFileBytes() const
+{
+    std::vector<uint8_t> out;
+    auto put = [&out](const void* data, size_t size) {
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        out.insert(out.end(), bytes, bytes + size);
+    };
+    const uint32_t magic = eMagic_ERTM;
+    put(&magic, 4);
+    const uint32_t count = uint32_t(GetVersionList().size());
+    put(&count, 4);
+    for (const MetaVersionEntry& entry : GetVersionList()) {
+        put(&entry.mTypeSymbol.mCrc64, 8);
+        put(&entry.mVersionCrc, 4);
+    }
+    const std::vector<uint8_t>& body = GetBytes();
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}

@@ -21,6 +21,9 @@ public:
     bool HasDebugStrings() const override { return mbHasDebugStrings; }
 
     const std::vector<uint8_t>& GetBytes() const;
+    // The whole file a plain ("ERTM") stream makes of what was written:
+    // magic, version list, then the payload; readable without the key.
+    std::vector<uint8_t> GetPlainFileBytes() const;
     size_t GetPosition() const { return size_t(mMemory.GetPosition()); }
     size_t GetRemaining() const { return size_t(mMemory.GetSize() - mMemory.GetPosition()); }
     const MetaVersionEntry* FindVersionInfo(Symbol typeSymbol) const;

@@ -249,6 +249,9 @@ public:
     // A read stopped at a value type no description has; such a set is never
     // written back, so its file keeps what this program could not read.
     bool IsIncomplete() const { return mbIncomplete; }
+    // Lets an incomplete set be written again, once its owner has kept the
+    // file it came from elsewhere.
+    void MarkComplete() { mbIncomplete = false; }
 
     static const char* GetMetaTypeName() { return "PropertySet"; }
     static MetaClassDescription* DescribeMetaClass(MetaClassDescription* description);

@@ -205,8 +205,14 @@ bool HandleObjectInfo::QuickSave()
     }
     const ObjCacheMgr::Hooks& hooks = ObjCacheMgr::sHooks;
     if (hooks.mpGetPreferencesRecord && hooks.mpGetPreferencesRecord() == this) {
-        ConsolePrintf(0, "FileSystem", "%s: Saved to \"%s\".\n", "HandleObjectInfo::QuickSave", path.c_str());
-        return hooks.mpSavePreferences ? hooks.mpSavePreferences() : true;
+        // Told only once it is true.
+        const bool saved = !hooks.mpSavePreferences || hooks.mpSavePreferences(&path);
+        if (saved)
+            ConsolePrintf(0, "FileSystem", "%s: Saved to \"%s\".\n", "HandleObjectInfo::QuickSave", path.c_str());
+        else
+            ConsolePrintf(0, "FileSystem", "%s: \"%s\" could not be saved.\n", "HandleObjectInfo::QuickSave",
+                          path.c_str());
+        return saved;
     }
 
     mLastUseFrame = int32_t(ObjCacheMgr::mCurrentFrame);

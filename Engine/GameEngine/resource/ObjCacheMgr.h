@@ -27,7 +27,8 @@ struct ObjCacheMgrHooks {
     void (*mpReleaseRenderTargets)(int64_t bytes) = nullptr;
     void (*mpExecuteLoadingCall)(const String& text) = nullptr;
     HandleObjectInfo* (*mpGetPreferencesRecord)() = nullptr;
-    bool (*mpSavePreferences)() = nullptr;
+    // True when written; the file written goes to `writtenPath`.
+    bool (*mpSavePreferences)(String* writtenPath) = nullptr;
 };
 
 // The resource cache: lower-cased resource names to their records in 256

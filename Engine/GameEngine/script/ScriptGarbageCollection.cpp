@@ -1,5 +1,6 @@
 #include <cstring>
 #include <sstream>
+#include <string>
 
 #include "core/memory/BlockPool.h"
 #include "core/memory/Heap.h"
@@ -41,9 +42,15 @@ double SecondsSince(uint64_t tick)
     return static_cast<double>(ScriptManager::ReadTicks() - tick) * ScriptManager::GetSecondsPerTick();
 }
 
-// A block of the main heap, counted.
-void* MainHeapAlloc(size_t size)
+int64_t sLuaBudgetOverride = 0;
+
+// A block of the main heap, counted. A growing request is refused past the
+// budget unless Lua has nobody to report the failure to.
+void* MainHeapAlloc(size_t size, bool growing)
 {
+    if (growing && !lua_isallocunprotected() &&
+        ScriptManager::sLuaInMainHeap + int64_t(size) > ScriptManager::GetLuaMemoryBudget())
+        return nullptr;
     void* block = Heap::Alloc(size);
     if (block)
         ScriptManager::sLuaInMainHeap += static_cast<int64_t>(Heap::GetBlockSize(block));
@@ -75,19 +82,66 @@ void* NewLuaBlock(const void* old, size_t oldSize, size_t newSize)
             return block;
         }
     }
-    void* block = MainHeapAlloc(newSize);
+    void* block = MainHeapAlloc(newSize, newSize > oldSize || !old);
     if (block && old)
         std::memcpy(block, old, oldSize < newSize ? oldSize : newSize);
     return block;
 }
 
+struct GcCall {
+    int mWhat;
+    int mData;
+    int mResult;
+};
+
+int CallGc(lua_State* L)
+{
+    auto* call = static_cast<GcCall*>(lua_touserdata(L, 1));
+    call->mResult = lua_gc(L, call->mWhat, call->mData);
+    return 0;
+}
+
+// lua_gc in protected mode: whatever a collection raises (a finaliser runs
+// protected already) is reported, and the engine goes on.
+int ProtectedGc(lua_State* L, int what, int data)
+{
+    GcCall call{what, data, 0};
+    if (lua_cpcall(L, &CallGc, &call) != 0)
+        ScriptManager::ReportErrorOnTop(L, "Lua collection");
+    return call.mResult;
+}
+
+// A finaliser (a __gc a script gave the collector's metatable) that failed.
+void ReportFinalizerError(lua_State*, const char* message)
+{
+    ScriptConsoleWrite(0, "ScriptError",
+                       std::string("Lua finaliser: ") + (message ? message : "(an error that is no text)") + "\n");
+}
+
 } // namespace
+
+void ScriptManager::InstallCollectorHooks()
+{
+    lua_setfinalizererrorhook(&ReportFinalizerError);
+}
 
 ScriptHeap ScriptManager::sLuaHeap;
 int64_t ScriptManager::sLuaInMainHeap = 0;
 bool ScriptManager::sbGCSuspended = false;
 // Taken before the engine starts, from the system's counter.
 uint64_t ScriptManager::sLastPartialCollect = ClockSources::System().mpReadTimeStamp();
+
+int64_t ScriptManager::GetLuaMemoryBudget()
+{
+    if (sLuaBudgetOverride > 0)
+        return sLuaBudgetOverride;
+    return int64_t(GetHeapBudget()) / 2 - int64_t(ScriptHeap::kRegionBytes);
+}
+
+void ScriptManager::SetLuaMemoryBudget(int64_t bytes)
+{
+    sLuaBudgetOverride = bytes > 0 ? bytes : 0;
+}
 
 void ScriptManager::SetClock(const Clock& clock)
 {
@@ -125,7 +179,7 @@ void* ScriptManager::LuaAlloc(void*, void* block, size_t oldSize, size_t newSize
         if (void* resized = sLuaHeap.Realloc(block, newSize))
             return resized;
     }
-    void* moved = MainHeapAlloc(newSize);
+    void* moved = MainHeapAlloc(newSize, newSize > oldSize || !block);
     if (moved && block) {
         std::memcpy(moved, block, oldSize < newSize ? oldSize : newSize);
         sLuaHeap.Free(block);
@@ -162,7 +216,7 @@ void ScriptManager::StepGarbageCollection(bool evenWhenSuspended)
 
     const uint64_t start = ReadTicks();
     while (SecondsSince(start) < kCollectSlice) {
-        if (lua_gc(L, LUA_GCSTEP, 1) == 1)
+        if (ProtectedGc(L, LUA_GCSTEP, 1) == 1)
             break; // a cycle finished
         if (!IsLuaMemoryLow())
             break;
@@ -176,13 +230,13 @@ void ScriptManager::CollectGarbage(int command)
     if (command == 100) {
         sbGCSuspended = true;
         if (L)
-            lua_gc(L, LUA_GCSTOP, 0);
+            ProtectedGc(L, LUA_GCSTOP, 0);
         return;
     }
     if (command == 200) {
         sbGCSuspended = false;
         if (L)
-            lua_gc(L, LUA_GCRESTART, 0);
+            ProtectedGc(L, LUA_GCRESTART, 0);
         return;
     }
     if (sbGCSuspended && command != 300)
@@ -190,7 +244,7 @@ void ScriptManager::CollectGarbage(int command)
     if (L) {
         if (command == 1) {
             ScriptConsoleWrite(2, nullptr, "Forcing full Lua garbage collection...\n");
-            lua_gc(L, LUA_GCCOLLECT, 0);
+            ProtectedGc(L, LUA_GCCOLLECT, 0);
             sLastPartialCollect = ReadTicks();
         } else {
             StepGarbageCollection(true);
@@ -198,5 +252,5 @@ void ScriptManager::CollectGarbage(int command)
     }
     // A step re-arms Lua's collector.
     if (sbGCSuspended && L)
-        lua_gc(L, LUA_GCSTOP, 0);
+        ProtectedGc(L, LUA_GCSTOP, 0);
 }

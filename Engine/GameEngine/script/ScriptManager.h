@@ -67,8 +67,20 @@ public:
     static int LuaPrint(lua_State* L);
 
     // ---- references in the globals table of the main state ----
-    // A reference is a luaL_ref key in the globals table (not the registry);
+    // A reference is an integer key of the globals table (not the registry);
     // -1 stands for none. All are invalid once the state is shut down.
+    // Scripts can write those keys too, so the free slots are kept here
+    // rather than in the table (no script can make one slot be handed out
+    // twice), and every use of the engine's own references checks what it
+    // finds there.
+
+    // Pops the value on top of the main state and stores it under a new
+    // reference; nil gives -1 and takes no slot.
+    static int TakeReference(lua_State* L);
+    // Pushes the referenced value when it is of the Lua type `type`. Anything
+    // else (a slot a script overwrote) pushes nil and answers false, with a
+    // line on "ScriptError" naming `what`; -1 pushes nil silently.
+    static bool PushReferenceOfType(lua_State* L, int ref, int type, const char* what);
 
     // The interned key strings, in the order they are interned.
     enum KeyRef {
@@ -123,6 +135,15 @@ public:
     // (the main heap when it is full), larger ones in the main heap, counted
     // in sLuaInMainHeap. A failed request gives null and leaves the old block.
     static void* LuaAlloc(void* userData, void* block, size_t oldSize, size_t newSize);
+    // The most Lua may hold in the main heap besides the script heap: half
+    // of the engine's heap budget, less the script heap. A script's request
+    // past it fails ("not enough memory", an ordinary script error) and
+    // leaves the engine room to run and shut down; shrinking never fails,
+    // and a request no protected call would catch (the engine's own pushes
+    // outside any call) is still served.
+    static int64_t GetLuaMemoryBudget();
+    // Tests lower it; 0 restores the default.
+    static void SetLuaMemoryBudget(int64_t bytes);
     static bool IsLuaMemoryLow();
     // The rule itself, for any two measures.
     static bool IsLuaMemoryLow(int64_t inMainHeap, float heapFill);
@@ -433,13 +454,25 @@ public:
     // "ScriptOutput"); 0 for an empty name or without a state, and for a nil
     // global (luaL_ref's nil reference).
     static int ReferenceFunction(const String& name);
-    // Drops a reference taken on the main state; nothing without a state.
+    // Drops a reference taken on the main state; nothing without a state,
+    // for -1 and 0, and for a key that is no live reference.
     static void ReleaseReference(int ref);
     // The referenced function with the text, as a plain protected call.
     static void CallReferenceWithString(int ref, const String& text);
     // The referenced function with one or two texts, through ExecuteCall.
     static void ExecuteReferenceWithString(int ref, const String& text);
     static void ExecuteReferenceWithStrings(int ref, const String& a, const String& b);
+
+    // Pushes onto L the global of that name, or the field of the value at
+    // index, as scripts read it (metamethods included), in protected mode:
+    // a metamethod that raises or yields gives nil, and its error goes to
+    // "ScriptError". Engine lookups after scripts have run use these, since
+    // a script may have given the globals table a metatable.
+    static void PushGlobal(lua_State* L, const char* name);
+    static void PushField(lua_State* L, int index, const char* name);
+    // Prints the error text on top of L (popped) on "ScriptError", after
+    // `where` and ": ".
+    static void ReportErrorOnTop(lua_State* L, const char* where);
 
     // lua_pcall (all results, no handler) of the function at index with the
     // values above it. The results, or the error text, stay on L for the
@@ -459,11 +492,16 @@ public:
     static String DumpCallStack(lua_State* L);
 
 private:
+    // Reports the errors of finalisers, which Lua drops after the report.
+    static void InstallCollectorHooks();
+    // Forgets every reference slot: the state that held them is new or gone.
+    static void ResetReferenceSlots();
     static void ReleaseStateReferences(lua_State* L);
     static void RunBuiltInChunks(lua_State* L);
     static void CreateMetaTables(lua_State* L);
-    // Makes os.execute, io.popen and package.loadlib inert and lets require
-    // find only Lua modules, through the engine's loader.
+    // Makes os.execute, io.popen, package.loadlib, newproxy and the debug
+    // library (but traceback) inert and lets require find only Lua modules,
+    // through the engine's loader.
     static void InstallSandbox(lua_State* L);
 };
 

@@ -53,9 +53,9 @@ String ReadPreference(EnginePref key)
     return value;
 }
 
-void Unref(lua_State* L, int& ref)
+void Unref(int& ref)
 {
-    luaL_unref(L, LUA_GLOBALSINDEX, ref);
+    ScriptManager::ReleaseReference(ref);
     ref = LUA_REFNIL;
 }
 
@@ -149,7 +149,9 @@ bool ScriptManager::Initialize()
         return false;
     }
     sState = L;
+    ResetReferenceSlots();
     lua_atpanic(L, &LuaPanic);
+    InstallCollectorHooks();
     luaL_setloadfilehook(&LoadScriptFile);
     luaL_openlibs(L);
     InstallSandbox(L);
@@ -167,23 +169,23 @@ bool ScriptManager::Initialize()
 
     for (int key = 0; key < eKeyRefCount; ++key) {
         lua_pushstring(L, kKeyTexts[key]);
-        sKeyRefs[key] = luaL_ref(L, LUA_GLOBALSINDEX);
+        sKeyRefs[key] = TakeReference(L);
     }
 
     // The coroutine table stays on the stack until the stack is emptied.
     lua_getfield(L, LUA_GLOBALSINDEX, "coroutine");
     lua_pushstring(L, "resume");
     lua_gettable(L, -2);
-    sResumeRef = luaL_ref(L, LUA_GLOBALSINDEX);
+    sResumeRef = TakeReference(L);
 
     RunBuiltInChunks(L);
     CreateMetaTables(L);
     lua_settop(L, 0);
 
     lua_getfield(L, LUA_GLOBALSINDEX, "kvCreateCoroutine");
-    sCreateCoroutineRef = luaL_ref(L, LUA_GLOBALSINDEX);
+    sCreateCoroutineRef = TakeReference(L);
     lua_getfield(L, LUA_GLOBALSINDEX, "kvResumeCoroutine");
-    sResumeCoroutineRef = luaL_ref(L, LUA_GLOBALSINDEX);
+    sResumeCoroutineRef = TakeReference(L);
 
     ClearCurrentThread();
 
@@ -221,7 +223,7 @@ void ScriptManager::CreateMetaTables(lua_State* L)
             lua_pushcclosure(L, method.mpFunction, 0);
             lua_settable(L, -3);
         }
-        sMetaTableRefs[table.mTable] = luaL_ref(L, LUA_GLOBALSINDEX);
+        sMetaTableRefs[table.mTable] = TakeReference(L);
     }
 }
 
@@ -262,21 +264,22 @@ void ScriptManager::Shutdown()
         lua_close(sState);
     }
     sState = nullptr;
+    ResetReferenceSlots();
     DeleteDeadScriptObjects();
     CallHook(sHooks.mpDeleteUnreferencedControllers);
 }
 
-void ScriptManager::ReleaseStateReferences(lua_State* L)
+void ScriptManager::ReleaseStateReferences(lua_State*)
 {
     for (int& ref : sKeyRefs)
-        Unref(L, ref);
-    Unref(L, sResumeRef);
-    Unref(L, sCreateCoroutineRef);
-    Unref(L, sResumeCoroutineRef);
+        Unref(ref);
+    Unref(sResumeRef);
+    Unref(sCreateCoroutineRef);
+    Unref(sResumeCoroutineRef);
     for (int& ref : sMetaTableRefs)
-        Unref(L, ref);
+        Unref(ref);
     for (int ref : sAgentSetupRefs)
-        luaL_unref(L, LUA_GLOBALSINDEX, ref);
+        ReleaseReference(ref);
     sAgentSetupRefs.Clear();
 }
 

@@ -5,8 +5,9 @@
 #include "script/ScriptConsole.h"
 #include "script/ScriptManager.h"
 
-// Scripts may come from downloaded content: they run no programs and load no
-// native code. The rest of io and os stays.
+// Scripts may come from downloaded content: they run no programs, load no
+// native code and reach no memory of the engine. The rest of io and os stays;
+// of the debug library only traceback, which reads and changes nothing.
 
 namespace {
 
@@ -40,6 +41,60 @@ int InertLoadLib(lua_State* L)
     lua_pushliteral(L, "package.loadlib is not available to scripts");
     lua_pushliteral(L, "absent");
     return 3;
+}
+
+// Any other function of a library: nothing happens, the result is nil.
+int InertFunction(lua_State* L)
+{
+    ReportInert(lua_tostring(L, lua_upvalueindex(1)));
+    return 0;
+}
+
+void PushInert(lua_State* L, const char* name)
+{
+    lua_pushstring(L, name);
+    lua_pushcclosure(L, &InertFunction, 1);
+}
+
+// The debug library hands out the registry, metatables of userdata, upvalues
+// and hooks: with them a script forges the engine's userdata or stops every
+// thread. A table of inert functions takes its place (in package.loaded too,
+// so require finds no other).
+void ReplaceDebugLibrary(lua_State* L)
+{
+    lua_getfield(L, LUA_GLOBALSINDEX, "debug");
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        return;
+    }
+    const int original = lua_gettop(L);
+    lua_newtable(L);
+    const int replacement = lua_gettop(L);
+    lua_pushnil(L);
+    while (lua_next(L, original) != 0) {
+        lua_pop(L, 1);
+        if (lua_type(L, -1) != LUA_TSTRING)
+            continue;
+        const std::string key = lua_tostring(L, -1);
+        lua_pushvalue(L, -1);
+        if (key == "traceback")
+            lua_getfield(L, original, "traceback");
+        else
+            PushInert(L, ("debug." + key).c_str());
+        lua_rawset(L, replacement);
+    }
+    lua_pushvalue(L, replacement);
+    lua_setfield(L, LUA_GLOBALSINDEX, "debug");
+    lua_getfield(L, LUA_GLOBALSINDEX, "package");
+    if (lua_istable(L, -1)) {
+        lua_getfield(L, -1, "loaded");
+        if (lua_istable(L, -1)) {
+            lua_pushvalue(L, replacement);
+            lua_setfield(L, -2, "debug");
+        }
+        lua_pop(L, 1);
+    }
+    lua_settop(L, original - 1);
 }
 
 // require's searcher for Lua modules: "a.b" is the script "a/b.lua", read
@@ -77,6 +132,11 @@ void ScriptManager::InstallSandbox(lua_State* L)
     SetField(L, "os", "execute", &InertExecute);
     SetField(L, "io", "popen", &InertPopen);
     SetField(L, "package", "loadlib", &InertLoadLib);
+    // newproxy(u) gives a new userdata the metatable of any other, the file
+    // handles' included.
+    PushInert(L, "newproxy");
+    lua_setfield(L, LUA_GLOBALSINDEX, "newproxy");
+    ReplaceDebugLibrary(L);
 
     // Keep the preload searcher; the native-library searchers go.
     lua_getfield(L, LUA_GLOBALSINDEX, "package");

@@ -208,15 +208,23 @@ public:
     // ---- preferences: "prefs.prop" (the engine's run-time set) -> "game_prefs.prop"
     // (the user's file "prefs.prop") -> the shipped "prefs_*" files ----
     // Creates the user's file when no folder holds one or on a windowed start
-    // (an existing file is kept as "prefs.prop.bak" first), reads it into
-    // "game_prefs.prop" and links the chain. False only without an engine or
-    // a file system; an executable named "autorun.exe" loads nothing.
+    // (an existing file is kept as "prefs.prop.bak" first, unless a reset
+    // made that file and a backup exists), reads it into "game_prefs.prop"
+    // and links the chain. The user data folder's file is the one read once
+    // it exists; a file left elsewhere by a write that could not reach that
+    // folder is copied there first. A file that does not read (or only in
+    // part) is kept as the backup; when it cannot be, nothing is saved over
+    // it this run. False only without an engine or a file system; an
+    // executable named "autorun.exe" loads nothing.
     static bool LoadPreferences();
     // Copies the engine set's values of keys the user's chain knows into
-    // "game_prefs.prop" and writes it over the file "prefs.prop" that a
-    // mounted folder holds (a replacing write: a failure leaves the old file).
+    // "game_prefs.prop" and writes it over the user's file "prefs.prop" (a
+    // replacing write: a failure leaves the old file), telling where.
     // Never creates the file. True when the file was written.
-    static bool SavePreferences();
+    static bool SavePreferences(String* writtenPath = nullptr);
+    // A start-up that finished: the user's file is no longer one a reset
+    // made, and the next reset may replace the backup with it.
+    static void EndPreferencesReset();
     // The engine's key callbacks, the language choice and two area-file
     // defaults; then every callback runs once. Call after LoadPreferences with
     // the resource locations mounted. `reset` is not used.
@@ -340,6 +348,8 @@ public:
     ObjCacheMgr mObjCache;
     HandleLock<PropertySet> mhPrefs;
     Handle<PropertySet> mhGamePrefs;
+    // The user's file could not be read whole nor copied: it is not saved over.
+    bool mbPrefsSaveRefused = false;
 
 private:
     static void AddOwnedObject(void* object, void (*deleter)(void*));

@@ -105,6 +105,29 @@ TEST(PosixFileSystemTest, ResolvesEveryComponentIgnoringCase)
     EXPECT_EQ(fs::Resolve(base, "SUB/new/File.txt"), base + "Sub/new/File.txt");
 }
 
+// A host path keeps its own bytes through the engine's form: its backslashes
+// are never taken for separators.
+TEST(PosixFileSystemTest, HostBackslashesSurviveTheEnginesForm)
+{
+    const std::string hosts[] = {"/games/My\\Games/Title/",
+                                 std::string("/a/\x1C"
+                                             "0\x1C/b\\\\/"),
+                                 "/plain/"};
+    for (const std::string& host : hosts) {
+        SCOPED_TRACE(host);
+        const std::string engine = fs::ToEngineFolder(host);
+        EXPECT_EQ(std::count(engine.begin(), engine.end(), '\\'), std::count(host.begin(), host.end(), '/'));
+        EXPECT_EQ(fs::ToPosix(engine), host);
+        // Names inside the game's data are appended with the engine's separators.
+        EXPECT_EQ(fs::ToPosix(engine + "Pack\\prefs.prop"), host + "Pack/prefs.prop");
+        EXPECT_EQ(fs::NormalizeEngine(engine + "Pack/x"), engine + "Pack\\x");
+    }
+    TempDir dir;
+    dir.WriteFile("My\\Games/ReadMe.TXT", "hello");
+    const std::string base = dir.path() + "/";
+    EXPECT_EQ(fs::ResolvePosix(base, "my\\games/readme.txt"), base + "My\\Games/ReadMe.TXT");
+}
+
 TEST(PosixFileSystemTest, ExactSpellingWinsOverAnotherCase)
 {
     TempDir dir;

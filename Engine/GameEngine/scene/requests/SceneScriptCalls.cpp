@@ -57,7 +57,7 @@ void SceneScriptCalls::CallGlobalWithText(const String& name, const String& text
     if (!L)
         return;
     const int top = lua_gettop(L);
-    lua_getglobal(L, name.c_str());
+    ScriptManager::PushGlobal(L, name.c_str());
     lua_pushlstring(L, text.c_str(), text.size());
     ScriptManager::CallOnStack(L, top + 1);
     lua_settop(L, top);

@@ -42,7 +42,50 @@ void PushRawGlobal(lua_State* L, const String& name)
     lua_rawget(L, LUA_GLOBALSINDEX);
 }
 
+// lua_gettable of the value at 1 with the key at 2, for a protected call.
+int GetTableField(lua_State* L)
+{
+    lua_gettable(L, 1);
+    return 1;
+}
+
 } // namespace
+
+void ScriptManager::PushField(lua_State* L, int index, const char* name)
+{
+    const int value = AbsoluteIndex(L, index);
+    lua_checkstack(L, 4);
+    if (value == 0) {
+        lua_pushnil(L);
+        return;
+    }
+    lua_pushcfunction(L, &GetTableField);
+    lua_pushvalue(L, value);
+    lua_pushstring(L, name);
+    if (lua_pcall(L, 2, 1, 0) != 0) {
+        ReportErrorOnTop(L, name);
+        lua_pushnil(L);
+    }
+}
+
+void ScriptManager::PushGlobal(lua_State* L, const char* name)
+{
+    lua_checkstack(L, 1);
+    lua_pushvalue(L, LUA_GLOBALSINDEX);
+    PushField(L, -1, name);
+    lua_remove(L, -2);
+}
+
+void ScriptManager::ReportErrorOnTop(lua_State* L, const char* where)
+{
+    const char* text = lua_tostring(L, -1);
+    String line = where;
+    line += ": ";
+    line += text ? text : "(an error that is no text)";
+    line += "\n";
+    lua_pop(L, 1);
+    ScriptConsoleWrite(0, "ScriptError", line);
+}
 
 bool ScriptManager::FunctionExists(const String& name)
 {
@@ -132,15 +175,7 @@ int ScriptManager::ReferenceFunction(const String& name)
         lua_pop(L, 1);
         return 0;
     }
-    return luaL_ref(L, LUA_GLOBALSINDEX);
-}
-
-void ScriptManager::ReleaseReference(int ref)
-{
-    // Key 0 is luaL_ref's free list: unreferencing it would cut the list and
-    // leak every free slot, so 0 (a missing function) and -1 are no-ops.
-    if (lua_State* L = GetState(); L && ref > 0)
-        luaL_unref(L, LUA_GLOBALSINDEX, ref);
+    return TakeReference(L);
 }
 
 void ScriptManager::CallReferenceWithString(int ref, const String& text)

@@ -12,8 +12,7 @@ namespace {
 bool CompileText(lua_State* L, const String& text)
 {
     lua_checkstack(L, 3);
-    lua_pushliteral(L, "loadstring");
-    lua_gettable(L, LUA_GLOBALSINDEX);
+    ScriptManager::PushGlobal(L, "loadstring");
     lua_pushlstring(L, text.data(), text.size());
     if (lua_pcall(L, 1, 1, 0) != 0)
         return false;
@@ -24,8 +23,7 @@ bool CompileText(lua_State* L, const String& text)
 String ToText(lua_State* L, int index)
 {
     lua_checkstack(L, 3);
-    lua_pushliteral(L, "tostring");
-    lua_gettable(L, LUA_GLOBALSINDEX);
+    ScriptManager::PushGlobal(L, "tostring");
     lua_pushvalue(L, index);
     String text;
     if (lua_pcall(L, 1, 1, 0) == 0 && lua_type(L, -1) == LUA_TSTRING) {

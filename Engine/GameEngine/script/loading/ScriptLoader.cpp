@@ -159,9 +159,10 @@ bool ScriptManager::DoLoad(const String& name)
     }
     lua_settop(L, top);
 
-    lua_getfield(L, LUA_GLOBALSINDEX, "OnSetupAgent");
-    sAgentSetupRefs.Add(luaL_ref(L, LUA_GLOBALSINDEX));
-    lua_getfield(L, LUA_GLOBALSINDEX, "kvSetErrorOnGlobalCreation");
+    // The chunk may have given the globals table metamethods that raise.
+    PushGlobal(L, "OnSetupAgent");
+    sAgentSetupRefs.Add(TakeReference(L));
+    PushGlobal(L, "kvSetErrorOnGlobalCreation");
     if (lua_pcall(L, 0, 0, 0) != 0)
         lua_pop(L, 1);
 

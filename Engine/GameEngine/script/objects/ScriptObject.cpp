@@ -84,17 +84,23 @@ ScriptObject::~ScriptObject()
     if (mTableRef != -1 && L) {
         lua_checkstack(L, 4);
         lua_rawgeti(L, LUA_GLOBALSINDEX, mTableRef);
-        ScriptManager::PushScriptObjectKey(L);
-        lua_rawget(L, -2);
-        if (ScriptObject** cell = ToCell(L, -1, false); cell && *cell == this)
-            *cell = nullptr;
+        // A slot a script overwrote holds no table of ours to unbind.
+        if (lua_istable(L, -1)) {
+            ScriptManager::PushScriptObjectKey(L);
+            lua_rawget(L, -2);
+            if (ScriptObject** cell = ToCell(L, -1, false); cell && *cell == this)
+                *cell = nullptr;
+            lua_pop(L, 1);
+            ScriptManager::PushScriptObjectKey(L);
+            lua_pushnil(L);
+            lua_rawset(L, -3);
+        }
         lua_pop(L, 1);
-        ScriptManager::PushScriptObjectKey(L);
-        lua_pushnil(L);
-        lua_rawset(L, -3);
-        lua_pop(L, 1);
-        luaL_unref(L, LUA_GLOBALSINDEX, mTableRef);
+        ScriptManager::ReleaseReference(mTableRef);
     }
+    // The collector's own finaliser has emptied the cell already.
+    if (L && !HasFlag(eCollected))
+        ReleaseAnchoredCell(L, true);
     mTableRef = -1;
     // The collector's userdata lives until its finaliser has run, and the
     // state that owns it until it is closed.
@@ -151,10 +157,14 @@ void ScriptObject::SetObject(void* object, MetaClassDescription* type)
         lua_State* L = ScriptManager::GetState();
         if (mTableRef != -1 && L && mpObjectDescription &&
             mpObjectDescription == ScriptAgentSeam::Get().GetAgentDescription()) {
-            lua_checkstack(L, 2);
+            lua_checkstack(L, 3);
             lua_rawgeti(L, LUA_GLOBALSINDEX, mTableRef);
-            lua_pushnil(L);
-            lua_setfield(L, -2, "mProps");
+            // Raw: a metamethod a script gave the table must not run here.
+            if (lua_istable(L, -1)) {
+                lua_pushliteral(L, "mProps");
+                lua_pushnil(L);
+                lua_rawset(L, -3);
+            }
             lua_pop(L, 1);
         }
         RunScriptLockOperation(mpObject, mpObjectDescription, eMetaOpScriptUnlock);
@@ -178,16 +188,18 @@ void ScriptObject::SetSymbol(Symbol symbol)
     if (!L)
         return;
     const int table = PushToLua(L, true);
-    ScriptManager::PushReference(L, ScriptManager::GetMetaTableRef(ScriptManager::eSymbolMetaTable));
-    lua_setmetatable(L, table);
+    if (ScriptManager::PushReferenceOfType(L, ScriptManager::GetMetaTableRef(ScriptManager::eSymbolMetaTable),
+                                           LUA_TTABLE, "SymbolMetaTable"))
+        lua_setmetatable(L, table);
+    else
+        lua_pop(L, 1);
     lua_pop(L, 1);
 }
 
 void ScriptObject::ReleaseCoroutineRef()
 {
     if (mCoroutineRef != -1) {
-        if (lua_State* L = ScriptManager::GetState())
-            luaL_unref(L, LUA_GLOBALSINDEX, mCoroutineRef);
+        ScriptManager::ReleaseReference(mCoroutineRef);
         mCoroutineRef = -1;
     }
     mpCoroutineState = nullptr;

@@ -170,6 +170,15 @@ private:
     // some other userdata off as a script object.
     static ScriptObject** ToCell(lua_State* L, int index, bool withCollector);
 
+    // The userdata cell of a bound object is also held in the registry, out
+    // of scripts' reach, until the collector takes it over or the object
+    // goes: a script can overwrite the table's slot in the globals table and
+    // keep the table, so that slot cannot be trusted to find the cell.
+    // Pushes the held cell (nil when none).
+    void PushAnchoredCell(lua_State* L);
+    // Empties the held cell, when it still names this object, and lets it go.
+    void ReleaseAnchoredCell(lua_State* L, bool empty);
+
     // The thread walk of the script update: the thread being handled, or the
     // one that took its place when it left the threads list meanwhile.
     static inline ScriptObject* spThreadWalkAt = nullptr;

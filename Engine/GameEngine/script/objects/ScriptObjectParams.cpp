@@ -1,6 +1,7 @@
 // Reading script objects and symbols back from Lua values, and the symbol
 // comparison that scripts reach through SymbolMetaTable.
 
+#include <cstring>
 #include <string>
 
 #include "lauxlib.h"
@@ -59,6 +60,13 @@ void ScriptManager::PushReference(lua_State* L, int ref)
 void ScriptManager::PushInternedKey(lua_State* L, KeyRef key)
 {
     PushReference(L, GetKeyRef(key));
+    // A script may have written something else into the key's slot: the text
+    // itself then, so no table is read or written under a wrong key.
+    const char* text = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : nullptr;
+    if (text && std::strcmp(text, GetKeyText(key)) == 0)
+        return;
+    lua_pop(L, 1);
+    lua_pushstring(L, GetKeyText(key));
 }
 
 String ScriptManager::GetErrorLocation(lua_State*)

@@ -29,7 +29,7 @@ protected:
     int Reference(const char* global)
     {
         lua_getfield(L(), LUA_GLOBALSINDEX, global);
-        return luaL_ref(L(), LUA_GLOBALSINDEX);
+        return ScriptManager::TakeReference(L());
     }
 
     std::string Got() { return Eval("table.concat(got, ' | ')"); }

@@ -85,8 +85,9 @@ TEST_F(ScriptObjectTest, UnboundAndDetachedTwinsWaitForTheCollector)
     }
     EXPECT_EQ(object.mScriptLocks, 0);
     EXPECT_FALSE(ScriptManager::FindScriptObject(&object));
-    EXPECT_EQ(Eval("getmetatable(a.__ScriptObject) == debug.getregistry().GarbageCollectedScriptObjectMetaTable"),
-              "true");
+    lua_getfield(L(), LUA_REGISTRYINDEX, "GarbageCollectedScriptObjectMetaTable");
+    SetGlobal("collectorMeta");
+    EXPECT_EQ(Eval("getmetatable(a.__ScriptObject) == collectorMeta"), "true");
 
     // Held by the script: the collector keeps it.
     EXPECT_EQ(Run("collectgarbage('collect')"), "");
@@ -178,7 +179,9 @@ TEST_F(ScriptObjectTest, HandlesArePushedAsTheirCacheRecord)
     EXPECT_FALSE(ScriptManager::GetHandleScriptObject(Handle<PropertySet>()));
 
     EXPECT_EQ(Eval("rawequal(p, p2)"), "true");
-    EXPECT_EQ(Eval("getmetatable(p) == debug.getregistry().PropertySetMetaTable"), "true");
+    lua_getfield(L(), LUA_REGISTRYINDEX, "PropertySetMetaTable");
+    SetGlobal("propertySetMeta");
+    EXPECT_EQ(Eval("getmetatable(p) == propertySetMeta"), "true");
     EXPECT_EQ(Eval("getmetatable(t)"), "nil");
     // The twin keeps its record referenced while it lives.
     EXPECT_EQ(prefsRecord->mScriptLockCount, 1);
@@ -253,6 +256,9 @@ TEST_F(ScriptObjectTest, ObjectReadersReportWhatIsWrong)
     TestObject& object = MakeObject();
     PushTwin(ScriptManager::GetOrCreateScriptObject(&object, TestType()), "obj");
     EXPECT_EQ(Run("f = io.stdout"), "");
+    // A userdata of no size and no metatable, as newproxy(false) made one.
+    lua_newuserdata(L(), 0);
+    SetGlobal("proxy");
     const struct {
         const char* mpValue; // nothing: the argument is absent
         bool mbQuiet;
@@ -270,7 +276,7 @@ TEST_F(ScriptObjectTest, ObjectReadersReportWhatIsWrong)
         // Somebody else's userdata is not taken for a script object.
         {"{__ScriptObject = f}", true, false,
          ": Parameter at index 1 is not a valid Z6 object! (script object not userdata)"},
-        {"{__ScriptObject = newproxy(false)}", true, false,
+        {"{__ScriptObject = proxy}", true, false,
          ": Parameter at index 1 is not a valid Z6 object! (script object not userdata)"},
     };
     for (const auto& c : cases) {

@@ -69,7 +69,10 @@ Ptr<ScriptObject> ScriptManager::StartThread(lua_State* L, int f)
     CurrentThreadScope scope;
 
     lua_checkstack(L, argCount + 4);
-    PushReference(L, GetCreateCoroutineRef());
+    if (!PushReferenceOfType(L, GetCreateCoroutineRef(), LUA_TFUNCTION, "kvCreateCoroutine")) {
+        lua_settop(L, f - 1);
+        return {};
+    }
     lua_pushvalue(L, f);
     if (lua_pcall(L, 1, LUA_MULTRET, 0) != 0 || lua_gettop(L) != top + 1 || lua_type(L, top + 1) != LUA_TTHREAD) {
         lua_settop(L, f - 1);
@@ -92,10 +95,14 @@ Ptr<ScriptObject> ScriptManager::StartThread(lua_State* L, int f)
         lua_checkstack(main, 2);
         lua_xmove(L, main, 1);
     }
-    object->mCoroutineRef = luaL_ref(main, LUA_GLOBALSINDEX);
+    object->mCoroutineRef = TakeReference(main);
     object->mpCoroutineState = lua_tothread(L, coroutine);
 
-    PushReference(L, GetResumeRef());
+    if (!PushReferenceOfType(L, GetResumeRef(), LUA_TFUNCTION, "coroutine.resume")) {
+        object->SetRunState(ScriptObject::eDead);
+        lua_settop(L, f - 1);
+        return thread;
+    }
     lua_pushvalue(L, coroutine);
     sCurrentThread = thread;
     sCurrentThreadState = object->mpCoroutineState;
@@ -130,8 +137,15 @@ void ScriptManager::ResumeThread(const Ptr<ScriptObject>& thread, int valueCount
     StepGarbageCollection();
 
     lua_checkstack(main, valueCount + 3);
-    lua_rawgeti(main, LUA_GLOBALSINDEX, GetResumeCoroutineRef());
-    lua_rawgeti(main, LUA_GLOBALSINDEX, thread->mCoroutineRef);
+    // A thread whose resume function or coroutine a script replaced cannot
+    // go on: it ends as a failed run does.
+    if (!PushReferenceOfType(main, GetResumeCoroutineRef(), LUA_TFUNCTION, "kvResumeCoroutine") ||
+        !PushReferenceOfType(main, thread->mCoroutineRef, LUA_TTHREAD, "coroutine of a script thread") ||
+        lua_tothread(main, -1) != thread->mpCoroutineState) {
+        thread->SetRunState(ScriptObject::eDead);
+        lua_settop(main, base);
+        return;
+    }
     for (int i = 1; i <= valueCount; ++i)
         lua_pushvalue(main, base + i);
     sCurrentThreadState = thread->mpCoroutineState;

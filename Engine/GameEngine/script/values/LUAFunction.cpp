@@ -112,14 +112,14 @@ void LUAFunction::ReferenceFromStack(lua_State* L, int index)
         return;
     // A second reference would leak the first.
     if (mLuaRef != -1)
-        luaL_unref(main, LUA_GLOBALSINDEX, mLuaRef);
+        ScriptManager::ReleaseReference(mLuaRef);
     lua_checkstack(L, 1);
     lua_pushvalue(L, index);
     if (L != main) {
         lua_checkstack(main, 2);
         lua_xmove(L, main, 1);
     }
-    mLuaRef = luaL_ref(main, LUA_GLOBALSINDEX);
+    mLuaRef = ScriptManager::TakeReference(main);
 }
 
 void LUAFunction::SetFunctionName(const String& functionName)
@@ -129,15 +129,15 @@ void LUAFunction::SetFunctionName(const String& functionName)
     if (functionName.empty() || !L)
         return;
     lua_checkstack(L, 1);
-    lua_getfield(L, LUA_GLOBALSINDEX, functionName.c_str());
-    mLuaRef = luaL_ref(L, LUA_GLOBALSINDEX);
+    ScriptManager::PushGlobal(L, functionName.c_str());
+    mLuaRef = ScriptManager::TakeReference(L);
 }
 
 void LUAFunction::ReleaseReference()
 {
     lua_State* L = ScriptManager::GetState();
     if (mLuaRef != -1 && L)
-        luaL_unref(L, LUA_GLOBALSINDEX, mLuaRef);
+        ScriptManager::ReleaseReference(mLuaRef);
     mLuaRef = -1;
 }
 

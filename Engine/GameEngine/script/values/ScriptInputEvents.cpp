@@ -55,8 +55,7 @@ void ScriptManager::CallInputEventMethod(lua_State* L, int inputCode, int event,
     lua_checkstack(L, 4);
     lua_rawgeti(L, LUA_GLOBALSINDEX, tableRef);
     const int table = lua_gettop(L);
-    lua_pushlstring(L, methodName.data(), methodName.size());
-    lua_gettable(L, table);
+    PushField(L, table, methodName.c_str());
     const int method = lua_gettop(L);
     lua_pushvalue(L, table);
     PushEventTable(L, inputCode, event, x, y, agent.get(), controller);

@@ -1,9 +1,13 @@
 // SceneCreate: writes a new scene file holding only the scene's own agent.
 
+#include "filesys/FileInterface.h"
+#include "filesys/FileSys_Directory.h"
+#include "filesys/FileSysBase.h"
+#include "meta/MetaOperations.h"
+#include "meta/MetaStream.h"
 #include "propertyset/PropertySet.h"
 #include "resource/Handle.h"
 #include "scene/agents/AgentKeys.h"
-#include "scene/files/SceneText.h"
 #include "scene/Scene.h"
 #include "script/ScriptBindingGroups.h"
 #include "script/ScriptConsole.h"
@@ -12,6 +16,60 @@
 #include "scriptfunctions/ScriptWritePaths.h"
 
 namespace {
+
+constexpr const char* kSceneExtension = "scene";
+
+void Refuse(const String& fileName, const char* why)
+{
+    ScriptConsoleWrite(0, "ScriptError", "SceneCreate: \"" + fileName + "\" " + why + "; not written.\n");
+}
+
+// A scene may replace only a scene: whatever lies at the path the stream
+// resolved is a scene file (its header names the Scene type), or nothing is.
+bool MayReplace(const String& path)
+{
+    const size_t cut = path.find_last_of('\\');
+    const String folderPath = cut == String::npos ? String() : String(path.substr(0, cut + 1));
+    FileSys_Directory* folder = gpFileSysBase ? gpFileSysBase->FindDirectoryByPath(folderPath) : nullptr;
+    const String name = path.FileName();
+    if (!folder || !folder->ExistFile(name))
+        return true;
+    FileInterface* file = folder->OpenFile(name, FileInterface::eModeRead);
+    if (!file)
+        return false;
+    bool scene = false;
+    {
+        MetaStream existing;
+        scene = existing.Open(file, MetaStream::eMetaStream_Read) &&
+                existing.GetVersionInfo(GetMetaClassDescription<Scene>()) != nullptr;
+    }
+    folder->CloseFile(file);
+    return scene;
+}
+
+// Written through a meta stream, which may send the file to the game-data
+// folder when the name's folder is not one it can write: `written` is where
+// it went.
+bool WriteScene(Scene& scene, const String& fileName, String& written)
+{
+    MetaStream stream;
+    if (!stream.Open(fileName, MetaStream::eMetaStream_Write, 0))
+        return false;
+    written = stream.GetPath();
+    if (!MayReplace(written)) {
+        stream.Abandon();
+        Refuse(written, "exists and is not a scene");
+        return false;
+    }
+    stream.SetReadBackType(GetMetaClassDescription<Scene>());
+    const MetaOpResult result = PerformMetaOperation(&scene, GetMetaClassDescription<Scene>(), nullptr,
+                                                     eMetaOpSerialize, &MetaOperation_Serialize, &stream);
+    if (result == eMetaOp_Fail) {
+        stream.Abandon();
+        return false;
+    }
+    return stream.Close();
+}
 
 bool CreateSceneFile(const String& fileName, const Handle<PropertySet>& agentProps, bool hidden)
 {
@@ -22,8 +80,13 @@ bool CreateSceneFile(const String& fileName, const Handle<PropertySet>& agentPro
         return false;
     }
     if (!IsScriptWritablePath(fileName)) {
-        ScriptConsoleWrite(0, "ScriptError",
-                           "SceneCreate: \"" + fileName + "\" climbs out of the game's folders; not written.\n");
+        Refuse(fileName, "climbs out of the game's folders");
+        return false;
+    }
+    // Scenes only: a module, a script or any other file of the game's data
+    // is never replaced by one.
+    if (!sceneName.Extension().IsEqualNoCase(kSceneExtension)) {
+        Refuse(fileName, "is no scene file name");
         return false;
     }
     // Made here and dropped here: it never enters the scene list.
@@ -35,9 +98,10 @@ bool CreateSceneFile(const String& fileName, const Handle<PropertySet>& agentPro
         if (record)
             record->mAgentSceneProps.SetKeyValue(AgentKeys::kSceneStartVisibility, false, true);
     }
-    if (!WriteSceneFile(scene, fileName))
+    String written;
+    if (!WriteScene(scene, fileName, written))
         return false;
-    ScriptConsoleWrite(0, "FileSystem", "Created \"" + fileName + "\".\n");
+    ScriptConsoleWrite(0, "FileSystem", "Created \"" + written + "\".\n");
     return true;
 }
 

@@ -91,6 +91,47 @@ TEST_F(SceneCreateFunctionTest, AnUnmountedFolderIsNotWritten)
     EXPECT_FALSE(std::filesystem::exists(elsewhere / "away.scene"));
     EXPECT_TRUE(FileExists("away.scene"));
     ASSERT_NE(LoadScene("away.scene"), nullptr);
+    // The line names the file written, not the one asked for.
+    const std::string created = "Created \"" + FolderFile("away.scene").ToStdString() + "\".";
+    EXPECT_EQ(LinesOn("FileSystem").back(), (Line{0, "FileSystem", created}));
+}
+
+// Scenes only, and never over a file that is not a scene.
+TEST_F(SceneCreateFunctionTest, OnlySceneFilesAreWrittenAndOnlyOverScenes)
+{
+    NewSet("module_scene.prop");
+    mDir.WriteFile("module_scene.prop", "module bytes");
+    mDir.WriteFile("_boot.lua", "print('boot')");
+    mDir.WriteFile("notes.scene", "not a scene at all");
+    const std::string folder = FolderFile("").EscapeBackslashes().ToStdString();
+    struct Case {
+        const char* name;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"module_scene.prop", "is no scene file name"},
+        {"_boot.lua", "is no scene file name"},
+        {"town", "is no scene file name"},
+        {"notes.scene", "exists and is not a scene"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mCapture.Clear();
+        EXPECT_EQ(Noted("Note(SceneCreate('" + folder + c.name + "'))"), Names{"false"});
+        ASSERT_EQ(LinesOn("ScriptError").size(), 1u);
+        EXPECT_NE(LinesOn("ScriptError")[0].text.find(c.line), std::string::npos) << LinesOn("ScriptError")[0].text;
+        for (const Line& line : LinesOn("FileSystem"))
+            EXPECT_EQ(line.text.find("Created"), std::string::npos) << line.text;
+    }
+    EXPECT_EQ(velmora_test::TempDir::ReadFile(mDir.path() + "/module_scene.prop"), "module bytes");
+    EXPECT_EQ(velmora_test::TempDir::ReadFile(mDir.path() + "/_boot.lua"), "print('boot')");
+    EXPECT_EQ(velmora_test::TempDir::ReadFile(mDir.path() + "/notes.scene"), "not a scene at all");
+    EXPECT_FALSE(FileExists("town"));
+    // A scene is replaced by a scene.
+    EXPECT_EQ(Noted("Note(SceneCreate('" + folder + "hall.scene'))"), Names{"true"});
+    EXPECT_EQ(Noted("Note(SceneCreate('" + folder + "HALL.scene', 'module_scene.prop', true))"), Names{"true"});
+    ASSERT_NE(LoadScene("hall.scene"), nullptr);
+    EXPECT_TRUE(LoadScene("hall.scene")->IsHidden());
 }
 
 // A file that cannot be written is no success: no "Created" line.

@@ -37,7 +37,9 @@ int ThreadStart(lua_State* L)
         frame.Clear();
         return frame.Return();
     }
-    const Ptr<ScriptObject> thread = ScriptManager::StartThread(L, 1);
+    // No count is held across the push: at the memory budget the push raises
+    // a Lua error, which would skip the count's release for good.
+    ScriptObject* thread = ScriptManager::StartThread(L, 1).get();
     frame.Clear();
     if (thread)
         thread->PushToLua(L, false);

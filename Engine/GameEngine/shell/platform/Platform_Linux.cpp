@@ -9,6 +9,7 @@
 #include <SDL.h>
 
 #include "core/console/ConsoleBase.h"
+#include "Platform/PosixFileSystem.h"
 #include "Platform/ProcessSpawn.h"
 #include "shell/GameEngine.h"
 #include "shell/platform/SdlVirtualKeys.h"
@@ -21,15 +22,16 @@ static_assert(SDL_NUM_SCANCODES <= 512, "the pressed-key table holds every scanc
 Platform_Linux::Platform_Linux()
 {
     if (!GameEngine::IsRestarting()) {
-        String directory = sWorkingDirectoryOverride;
+        // The engine's form: backslashes, with one at the end. The process's
+        // folder is a host path, whose own backslashes stay its bytes.
+        String directory = String(PosixFileSystem::NormalizeEngine(
+            std::string_view(sWorkingDirectoryOverride.data(), sWorkingDirectoryOverride.size())));
         if (directory.empty()) {
             if (char* current = ::get_current_dir_name()) {
-                directory = current;
+                directory = String(PosixFileSystem::ToEngine(current));
                 std::free(current);
             }
         }
-        // The engine's form: backslashes, with one at the end.
-        directory.ToBackslashes();
         if (directory.empty() || directory.back() != '\\')
             directory += '\\';
         sWorkingDirectory = directory;

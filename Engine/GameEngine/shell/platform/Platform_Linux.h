@@ -37,6 +37,8 @@ public:
         "applications that might be running.\n",
         "Could not load game data!\nMake sure you are running the application from the\ndirectory it was installed "
         "to.\n",
+        // Ours: without its key nothing of the game's data reads.
+        "Could not read the game's key!\nMake sure VELMORA_KEY_FILE names the key file\nthat came with the game.\n",
     };
     static constexpr const char* kUnknownFatalText = "Unknown error has occured: %d";
     static constexpr const char* kFatalSecondText = "Unfortunately, this error cannot be recovered.";

@@ -22,8 +22,8 @@ std::string DiskFolder(const String& enginePath)
 {
     const std::string posix = PosixFileSystem::ToPosix(std::string_view(enginePath.data(), enginePath.size()));
     if (posix.empty() || posix[0] != '/')
-        return PosixFileSystem::Resolve("./", posix);
-    return PosixFileSystem::Resolve("/", std::string_view(posix).substr(1));
+        return PosixFileSystem::ResolvePosix("./", posix);
+    return PosixFileSystem::ResolvePosix("/", std::string_view(posix).substr(1));
 }
 
 bool FolderExists(const String& enginePath)
@@ -79,7 +79,8 @@ Ptr<FileSys_Directory> Platform_Linux::GetUserDataFolder()
     String path = PosixFileSystem::ToEngineFolder(base);
     if (!folderName.empty()) {
         path += folderName + "\\";
-        PosixFileSystem::CreateFolder(base + folderName.ToStdString());
+        PosixFileSystem::CreateFolder(base +
+                                      PosixFileSystem::ToPosix(std::string_view(folderName.data(), folderName.size())));
     }
     return MakeDirectory(path, false, 4);
 }

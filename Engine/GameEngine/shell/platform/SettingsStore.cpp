@@ -67,22 +67,7 @@ Bytes SerializeFile(PropertySet& set, bool& ok)
     ok = PerformMetaOperation(&set, GetMetaClassDescription<PropertySet>(), nullptr, eMetaOpSerialize,
                               &MetaOperation_Serialize, &payload) != eMetaOp_Fail &&
          !payload.HasFailed();
-    Bytes out;
-    auto put = [&out](const void* data, size_t size) {
-        const auto* bytes = static_cast<const uint8_t*>(data);
-        out.insert(out.end(), bytes, bytes + size);
-    };
-    const uint32_t magic = MetaStream::eMagic_ERTM;
-    put(&magic, 4);
-    const uint32_t count = uint32_t(payload.GetVersionList().size());
-    put(&count, 4);
-    for (const MetaVersionEntry& entry : payload.GetVersionList()) {
-        put(&entry.mTypeSymbol.mCrc64, 8);
-        put(&entry.mVersionCrc, 4);
-    }
-    const Bytes& body = payload.GetBytes();
-    out.insert(out.end(), body.begin(), body.end());
-    return out;
+    return payload.GetPlainFileBytes();
 }
 
 // Through the engine's own reader; false for anything short of a whole set.
@@ -273,20 +258,26 @@ bool SettingsStore::Commit(std::unique_ptr<PropertySet> values)
                       mPath.c_str());
         return false;
     }
-    if (!PosixFileSystem::CreateFolders(FolderOf(mPath)))
+    if (!PosixFileSystem::CreateFolders(FolderOf(mPath))) {
+        ReportFolderUnwritable();
         return false;
+    }
     if (mbBackupPending && StampFile().mbExists) {
         // What could not be read is kept, never replaced unseen.
-        if (!PosixFileSystem::CopyFile(mPath, mPath + ".bak"))
+        if (!PosixFileSystem::CopyFile(mPath, mPath + ".bak")) {
+            ReportFolderUnwritable();
             return false;
+        }
     }
 
     PosixFile file;
-    if (!file.Open(mPath, PosixFile::eModeWrite))
+    if (!file.Open(mPath, PosixFile::eModeWrite)) {
+        ReportFolderUnwritable();
         return false;
+    }
     if (file.Write(bytes.data(), int64_t(bytes.size())) != int64_t(bytes.size())) {
         file.Abandon();
-        ConsolePrintf(0, "FileSystem", "Settings file \"%s\" could not be written; it is unchanged.\n", mPath.c_str());
+        ReportFailure("Settings file \"" + mPath + "\" could not be written; it is unchanged.\n");
         return false;
     }
     // The flushed file must read back, through the reader, as the values meant.
@@ -297,13 +288,30 @@ bool SettingsStore::Commit(std::unique_ptr<PropertySet> values)
         return back == bytes && ParseFile(back, again) && SameValues(*values, again);
     };
     if (!file.Close(readsBack)) {
-        ConsolePrintf(0, "FileSystem", "Settings file \"%s\" could not be replaced; it is unchanged.\n", mPath.c_str());
+        ReportFailure("Settings file \"" + mPath + "\" could not be replaced; it is unchanged.\n");
         return false;
     }
     mpValues = std::move(values);
     mStamp = StampFile();
     mbBackupPending = false;
+    mbFailureReported = false;
     return true;
+}
+
+void SettingsStore::ReportFolderUnwritable()
+{
+    const std::string reason = PosixError::Describe(PosixError::GetLast());
+    ReportFailure("Settings folder \"" + FolderOf(mPath) + "\" cannot be opened for writing (" + reason +
+                  "); settings are not saved.\n");
+}
+
+void SettingsStore::ReportFailure(const std::string& line)
+{
+    // Every later write would fail the same way: one line until one succeeds.
+    if (mbFailureReported)
+        return;
+    mbFailureReported = true;
+    ConsolePrintf(0, "FileSystem", "%s", line.c_str());
 }
 
 SettingsStore* SettingsStore::GetProcessStore()

@@ -21,7 +21,8 @@ class PropertySet;
 // written beside the old one, read back again and only then renamed over it,
 // so a failure at any step leaves the old file as it was. A write merges into
 // what the file holds when another process changed it since. A damaged file
-// is copied to "<file>.bak" before it is first replaced.
+// is copied to "<file>.bak" before it is first replaced. A write that fails
+// says so on the console, once until a write succeeds again.
 //
 // Main thread only.
 class SettingsStore {
@@ -79,12 +80,17 @@ private:
     FileStamp StampFile() const;
     // The one replacing write; `values` becomes the store on success.
     bool Commit(std::unique_ptr<PropertySet> values);
+    // The first failed write after a good one prints its line; the rest are
+    // silent.
+    void ReportFailure(const std::string& line);
+    void ReportFolderUnwritable();
 
     std::string mPath;
     std::unique_ptr<PropertySet> mpValues;
     FileStamp mStamp;
     bool mbLoaded = false;
     bool mbBackupPending = false;
+    bool mbFailureReported = false;
 };
 
 // The registry routines over the process's store (false without one).

@@ -1,10 +1,12 @@
 #include "core/console/ConsoleBase.h"
 #include "filesys/DirectoryPosix.h"
+#include "filesys/FileInterface.h"
 #include "filesys/FileSys_Directory.h"
 #include "filesys/FileSysBase.h"
 #include "meta/MetaOperations.h"
 #include "meta/MetaSerialize.h"
 #include "meta/MetaStream.h"
+#include "Platform/PosixFileSystem.h"
 #include "propertyset/PropertySet.h"
 #include "shell/EnginePrefKeys.h"
 #include "shell/GameEngine.h"
@@ -12,6 +14,7 @@
 #include "shell/platform/Platform_Linux.h"
 #include "shell/platform/SettingsStore.h"
 #include "shell/prefs/PreferenceNames.h"
+#include "shell/startup/StartupNames.h"
 
 namespace {
 
@@ -51,51 +54,140 @@ bool WritePreferencesFile(const String& path, PropertySet& set)
     return MetaStream::WriteObjectFile(path, &set, GetMetaClassDescription<PropertySet>());
 }
 
+// A file a reset made holds no player's choices: while the marker beside it
+// says so, a further reset keeps the existing backup, which still holds the
+// player's own file.
+bool IsResetFile(FileSys_Directory& folder)
+{
+    return folder.ExistFile(kPrefsResetMarker);
+}
+
 // Keeps the folder's "prefs.prop" as "prefs.prop.bak" before it is replaced.
 bool BackUpPreferencesFile(FileSys_Directory& folder)
 {
     auto* disk = dynamic_cast<DirectoryPosix*>(&folder);
-    return disk && disk->CopyFile(kPrefs, kPrefsBackup, disk);
+    if (!disk)
+        return false;
+    if (IsResetFile(*disk) && disk->ExistFile(kPrefsBackup))
+        return true;
+    return disk->CopyFile(kPrefs, kPrefsBackup, disk);
+}
+
+bool WriteResetMarker(FileSys_Directory& folder)
+{
+    static const char kText[] = "prefs.prop was made afresh; prefs.prop.bak holds the file it replaced.\n";
+    FileInterface* file = folder.OpenFile(kPrefsResetMarker, FileInterface::eModeWrite);
+    if (!file)
+        return false;
+    const bool written = file->Write(kText, int(sizeof kText - 1)) == int(sizeof kText - 1);
+    return folder.CloseFile(file) && written;
 }
 
 // A fresh user file in the user data folder holding only "Windowed" and
 // "Enable Subtitles". The file it replaces is kept first; when that cannot be
-// done the old file stays and is read as it is.
-void CreateUserPreferences(FileSysBase& fileSys, bool windowed)
+// done the old file stays and is read as it is. True when the file was made.
+bool CreateUserPreferences(FileSysBase& fileSys, bool windowed)
 {
     FileSys_Directory* user = fileSys.GetLocation(FileSysBase::eUserLocation);
     if (!user)
-        return;
-    if (user->ExistFile(kPrefs) && !BackUpPreferencesFile(*user)) {
+        return false;
+    // The marker goes first: a start killed before the new file is written
+    // leaves the player's file in both places.
+    if (user->ExistFile(kPrefs) && (!BackUpPreferencesFile(*user) || !WriteResetMarker(*user))) {
         ConsolePrintf(0, nullptr, "Preferences kept: \"%s\" could not be written.\n", kPrefsBackup);
-        return;
+        return false;
     }
     PropertySet set;
     set.SetKeyValue<bool>(Symbol(kWindowed), windowed, true);
     set.SetKeyValue<bool>(GetEnginePrefKey(ePrefEnableSubtitles), InstallerWantsSubtitles(), true);
-    WritePreferencesFile(user->GetPath() + kPrefs, set);
+    return WritePreferencesFile(user->GetPath() + kPrefs, set);
 }
 
-// The user's set as the mounted folders hold it; empty when there is none. A
-// file that does not read gives an empty set too, and is kept as
-// "prefs.prop.bak", since the next save replaces it.
-PropertySet* ReadUserPreferences(FileSysBase& fileSys)
+// The folder whose "prefs.prop" is the user's: the user data folder once it
+// holds one (whatever other folders hold), else the first in search order.
+FileSys_Directory* PreferencesHome(FileSysBase& fileSys)
+{
+    FileSys_Directory* user = fileSys.GetLocation(FileSysBase::eUserLocation);
+    if (user && user->ExistFile(kPrefs))
+        return user;
+    return fileSys.FindDirectoryContaining(kPrefs);
+}
+
+// Reads the folder's "prefs.prop" into the set; false when it does not read.
+bool ReadPreferencesFile(FileSys_Directory& folder, PropertySet& set)
+{
+    FileInterface* file = folder.OpenFile(kPrefs, FileInterface::eModeRead);
+    if (!file)
+        return false;
+    bool ok = false;
+    {
+        MetaStream stream;
+        if (stream.Open(file, MetaStream::eMetaStream_Read)) {
+            SerializeSet(set, stream);
+            ok = !stream.HasFailed();
+            stream.Close();
+        }
+    }
+    folder.CloseFile(file);
+    return ok;
+}
+
+// A "prefs.prop" that a write made elsewhere when the user data folder could
+// not be written (the meta stream's fallback) is read once more and becomes
+// the user's own file, which from then on is the one read and saved.
+void AdoptPreferences(FileSysBase& fileSys)
+{
+    auto* user = dynamic_cast<DirectoryPosix*>(fileSys.GetLocation(FileSysBase::eUserLocation));
+    FileSys_Directory* holder = fileSys.FindDirectoryContaining(kPrefs);
+    if (!user || !holder || holder == user || user->ExistFile(kPrefs) ||
+        !PosixFileSystem::IsFolder(user->GetPosixPath()))
+        return;
+    PropertySet set;
+    if (!ReadPreferencesFile(*holder, set) || set.IsIncomplete())
+        return;
+    if (WritePreferencesFile(user->GetPath() + kPrefs, set) && user->ExistFile(kPrefs))
+        ConsolePrintf(0, nullptr, "Preferences \"%s\" are kept in \"%s\" from now on.\n",
+                      (holder->GetPath() + kPrefs).c_str(), (user->GetPath() + kPrefs).c_str());
+}
+
+// The user's set as its folder holds it; empty when there is none. A file
+// that does not read, or reads only in part, is kept as "prefs.prop.bak",
+// since saves replace it; when that copy cannot be made the file is left as
+// it is and nothing is saved over it this run.
+PropertySet* ReadUserPreferences(FileSysBase& fileSys, bool& saveRefused)
 {
     MetaClassDescription* type = GetMetaClassDescription<PropertySet>();
     auto* set = static_cast<PropertySet*>(type->New());
-    FileSys_Directory* holder = fileSys.FindDirectoryContaining(kPrefs);
-    MetaStream stream;
-    bool ok = stream.Open(String(kPrefs), MetaStream::eMetaStream_Read, 0);
-    if (ok) {
-        SerializeSet(*set, stream);
-        ok = !stream.HasFailed();
-        stream.Close();
-    }
-    if (ok || !holder)
+    FileSys_Directory* holder = PreferencesHome(fileSys);
+    if (!holder)
         return set;
+    if (ReadPreferencesFile(*holder, *set)) {
+        if (!set->IsIncomplete())
+            return set;
+        // The keys read stay; the file's others are kept in the backup and the
+        // player's later changes are saved afresh.
+        if (BackUpPreferencesFile(*holder)) {
+            set->MarkComplete();
+            ConsolePrintf(0, nullptr, "Preferences \"%s\" were read only in part; the file is kept as \"%s\".\n",
+                          kPrefs, kPrefsBackup);
+        } else {
+            saveRefused = true;
+            ConsolePrintf(0, nullptr,
+                          "Preferences \"%s\" were read only in part and cannot be copied to \"%s\"; they are not "
+                          "saved until the file is moved away.\n",
+                          kPrefs, kPrefsBackup);
+        }
+        return set;
+    }
     ConsolePrintf(0, nullptr, "Preferences \"%s\" could not be read; using the defaults.\n", kPrefs);
     type->Delete(set);
-    BackUpPreferencesFile(*holder);
+    if (!BackUpPreferencesFile(*holder)) {
+        saveRefused = true;
+        ConsolePrintf(0, nullptr,
+                      "Preferences \"%s\" cannot be copied to \"%s\"; they are not saved until the file is moved "
+                      "away.\n",
+                      kPrefs, kPrefsBackup);
+    }
     return static_cast<PropertySet*>(type->New());
 }
 
@@ -123,9 +215,17 @@ bool GameEngine::LoadPreferences()
     if (create) {
         ConsolePrintf(0, nullptr, "Creating preferences!\n");
         fileSys->SetFileWritable(kPrefs, 1);
-        CreateUserPreferences(*fileSys, sbWindowedStart);
+        // A reset is over once its file is written: should this start go no
+        // further, the next one must not reset again.
+        if (CreateUserPreferences(*fileSys, sbWindowedStart) && sbWindowedStart) {
+            if (Platform* platform = Platform::GetInstance())
+                platform->RegistrySetValue(StartupNames::kSection, StartupNames::kInitializationInProgress, "false");
+        }
+    } else {
+        AdoptPreferences(*fileSys);
     }
-    PropertySet* user = ReadUserPreferences(*fileSys);
+    engine->mbPrefsSaveRefused = false;
+    PropertySet* user = ReadUserPreferences(*fileSys, engine->mbPrefsSaveRefused);
     SetBusy(false);
 
     engine->mhGamePrefs = engine->mObjCache.AddObject<PropertySet>(kGamePrefs, user);
@@ -150,11 +250,15 @@ bool GameEngine::LoadPreferences()
     return true;
 }
 
-bool GameEngine::SavePreferences()
+bool GameEngine::SavePreferences(String* writtenPath)
 {
     GameEngine* engine = spEngine;
     if (IsAutorun() || !engine)
         return false;
+    if (engine->mbPrefsSaveRefused) {
+        ConsolePrintf(0, nullptr, "Preferences not saved: \"%s\" is kept as it is.\n", kPrefs);
+        return false;
+    }
     HandleObjectInfo* record = engine->mObjCache.FindObject(kGamePrefs);
     if (!record)
         return false;
@@ -167,8 +271,18 @@ bool GameEngine::SavePreferences()
         game->ImportKeysFrom(*prefs, false, false, gameHandle);
     if (Platform* platform = Platform::GetInstance())
         platform->OnSavePreferences(game);
-    String path(kPrefs);
-    if (!gpFileSysBase || !gpFileSysBase->CompleteName(path))
+    FileSys_Directory* home = gpFileSysBase ? PreferencesHome(*gpFileSysBase) : nullptr;
+    if (!home)
         return false;
+    const String path = home->GetPath() + kPrefs;
+    if (writtenPath)
+        *writtenPath = path;
     return WritePreferencesFile(path, *game);
+}
+
+void GameEngine::EndPreferencesReset()
+{
+    FileSys_Directory* user = gpFileSysBase ? gpFileSysBase->GetLocation(FileSysBase::eUserLocation) : nullptr;
+    if (user && user->ExistFile(kPrefsResetMarker))
+        user->DeleteFile(kPrefsResetMarker);
 }

@@ -10,6 +10,9 @@ constexpr const char* kPrefs = "prefs.prop";
 constexpr const char* kGamePrefs = "game_prefs.prop";
 // The user's previous file, kept when the preferences are created afresh.
 constexpr const char* kPrefsBackup = "prefs.prop.bak";
+// Beside a kPrefs that a reset made: until a start-up finishes after it, that
+// file is the engine's own, and a further reset keeps the backup as it is.
+constexpr const char* kPrefsResetMarker = "prefs.prop.reset";
 // The area files shipped with the game, found beside kGameWindowPrefs.
 constexpr const char* kAreaPattern = "prefs_*";
 constexpr const char* kGameWindowPrefs = "prefs_gamewindow.prop";

@@ -1,5 +1,6 @@
 #include <SDL.h>
 
+#include "core/codec/EngineKey.h"
 #include "core/console/ConsoleBase.h"
 #include "core/memory/TempHeap.h"
 #include "core/thread/Thread.h"
@@ -33,6 +34,8 @@ using namespace StartupNames;
 
 namespace {
 
+constexpr int kKeyUnavailable = 4;
+
 bool IsSpaceBarHeld()
 {
     int count = 0;
@@ -40,10 +43,9 @@ bool IsSpaceBarHeld()
     return keys && SDL_SCANCODE_SPACE < count && keys[SDL_SCANCODE_SPACE];
 }
 
-void WriteInitializationInProgress(Platform* platform, const char* value)
+bool WriteInitializationInProgress(Platform* platform, const char* value)
 {
-    if (platform)
-        platform->RegistrySetValue(kSection, kInitializationInProgress, value);
+    return platform && platform->RegistrySetValue(kSection, kInitializationInProgress, value);
 }
 
 void AddUsageKeys(PropertySet& prefs, Platform* platform)
@@ -102,9 +104,12 @@ bool GameEngine::Initialize(const char* commandLine)
     AnimationSeam::Get().ResetUnitWeights();
 
     String inProgress;
-    if (platform && platform->RegistryGetValue(kSection, kInitializationInProgress, inProgress) && inProgress == "true")
+    const bool unfinished =
+        platform && platform->RegistryGetValue(kSection, kInitializationInProgress, inProgress) && inProgress == "true";
+    // A mark the settings cannot take cannot be cleared either: trusting it
+    // would make every start reset the preferences.
+    if (WriteInitializationInProgress(platform, "true") && unfinished)
         SetWindowedStart(true);
-    WriteInitializationInProgress(platform, "true");
 
     // The platform recorded the working folder when the first start-up made
     // it; a restart's platform keeps that one.
@@ -117,6 +122,10 @@ bool GameEngine::Initialize(const char* commandLine)
         return false;
     if (GetExecutableFileName() != Platform_Linux::kAutorunName)
         ContentSyncSeam::Get().Initialize();
+    // Nothing of the game's data reads without its key: the start ends here,
+    // as it does without a data folder (the key's console line says why).
+    if (!EngineKey::Get() && platform)
+        platform->ShowFatalError(kKeyUnavailable);
     if (!InitLocalization(String()))
         return false;
     SetBusy(true);
@@ -162,7 +171,8 @@ bool GameEngine::Initialize(const char* commandLine)
     sFlags &= ~kResetCodeMask;
     ClearRestart();
     engine->mhPrefs.QuickSave();
-    WriteInitializationInProgress(platform, "false");
+    if (WriteInitializationInProgress(platform, "false"))
+        EndPreferencesReset();
     return true;
 }
 

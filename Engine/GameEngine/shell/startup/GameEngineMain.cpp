@@ -14,6 +14,10 @@ void GameEngine::Main(const char* commandLine)
             spEngine->mpCommandText = nullptr;
             spEngine->mbCommandRunning = true;
             result = Run();
+        } else {
+            // Ends the process as any failed start-up does: trying again would
+            // fail again, and reset the preferences each time.
+            ClearRestart();
         }
         Shutdown();
     } while (IsRestarting());

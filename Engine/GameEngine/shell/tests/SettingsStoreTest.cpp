@@ -277,3 +277,34 @@ TEST_F(SettingsStoreTest, TheProcessStoreLivesUnderTheConfigFolder)
     setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
     SettingsStore::ResetProcessStore();
 }
+
+// A folder that cannot be written (here: not made, or no file made in it)
+// says so once, naming the folder; a write that succeeds again re-arms it.
+TEST_F(SettingsStoreTest, AnUnwritableFolderIsReportedOnce)
+{
+    const std::string folder = mDir / "Corvane Games";
+    const std::string line = "Settings folder \"" + folder + "/\" cannot be opened for writing";
+    const auto expectOneLine = [&](SettingsStore& store) {
+        mCapture.Clear();
+        EXPECT_FALSE(store.Write(kKrv, "initializationInProgress", "true"));
+        EXPECT_FALSE(store.Write(kKrv, "initializationInProgress", "false"));
+        const std::vector<velmora_test::ConsoleLine> lines = mCapture.Lines();
+        ASSERT_EQ(lines.size(), 1u) << mCapture.Text();
+        EXPECT_EQ(lines[0].channel, "FileSystem");
+        EXPECT_EQ(lines[0].text.rfind(line, 0), 0u) << lines[0].text;
+    };
+    {
+        // The folder is a file.
+        mDir.WriteFile("Corvane Games", "x");
+        SettingsStore store(Path());
+        expectOneLine(store);
+        ::unlink(folder.c_str());
+    }
+    SettingsStore store(Path());
+    PosixFileSystem::CreateFolders(folder + "/.settings.prop.tmp");
+    expectOneLine(store);
+    ::rmdir((folder + "/.settings.prop.tmp").c_str());
+    EXPECT_TRUE(store.Write(kKrv, "initializationInProgress", "false"));
+    PosixFileSystem::CreateFolders(folder + "/.settings.prop.tmp");
+    expectOneLine(store);
+}

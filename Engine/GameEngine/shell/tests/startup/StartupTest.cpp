@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/codec/EngineKey.h"
 #include "core/thread/ThreadPool.h"
 #include "filesys/FileSysBase.h"
 #include "Platform/PosixFileSystem.h"
@@ -52,6 +53,8 @@ protected:
         mEnv.Set("XDG_DATA_HOME", (mDir / "data").c_str());
         mEnv.Set("XDG_CONFIG_HOME", (mDir / "config").c_str());
         mEnv.Set("XDG_RUNTIME_DIR", (mDir / "run").c_str());
+        mEnv.Set("VELMORA_KEY_FILE", VELMORA_SOURCE_DIR "/tests/data/test.key");
+        EngineKey::Reset();
         // The fixture writes its files before any start-up registers the types.
         shell_test::RegisterTypes();
         PosixFileSystem::CreateFolders(mDir / "game/Pack");
@@ -73,6 +76,8 @@ protected:
         Platform_Linux::ResetFatalState();
         Platform_Linux::SetWorkingDirectoryOverride(String());
         GameEngine::SetWindowedStart(false);
+        GameEngine::ClearRestart();
+        EngineKey::Reset();
     }
 
     static void RecordExit(int code) { gExitCodes.push_back(code); }
@@ -220,6 +225,64 @@ TEST_F(StartupTest, WithoutResourceFolderFailsShutsDownAndNextStartIsFresh)
     EXPECT_TRUE(PosixFileSystem::Exists(UserFile("prefs.prop.bak")));
     EXPECT_TRUE(UserKey<bool>("Windowed"));
     EXPECT_EQ(InitializationInProgress(), "false");
+}
+
+// A restart whose start-up fails ends the process as a failed start does:
+// once, with code 0, instead of trying (and resetting the preferences) again.
+TEST_F(StartupTest, AFailedStartUpDuringARestartEndsTheProcess)
+{
+    int startups = 0;
+    mSeams.mLog.mOnCall = [&](const std::string& call) {
+        if (call == "ScriptManager::Update") {
+            // The first frame asks for a restart whose start-up then fails.
+            mSeams.mScript.mbStartupResult = false;
+            GameEngine::RequestRestart();
+        } else if (call == "ScriptManager::Startup" && ++startups == 5) {
+            GameEngine::ClearRestart(); // the old loop would go on for good
+        }
+    };
+    GameEngine::Main(nullptr);
+    mSeams.mLog.mOnCall = nullptr;
+    EXPECT_EQ(startups, 2);
+    EXPECT_FALSE(GameEngine::IsRestarting());
+    EXPECT_EQ(gExitCodes, std::vector<int>{0});
+}
+
+// Without its key nothing of the game's data reads: the start ends as it
+// does without a data folder, with a box that says why and code 1.
+TEST_F(StartupTest, AMissingEmptyOrWrongKeyFileEndsTheStart)
+{
+    mDir.WriteFile("empty.key", "");
+    mDir.WriteFile("short.key", "not a key");
+    const std::string keys[] = {mDir / "missing.key", mDir / "empty.key", mDir / "short.key", mDir.path()};
+    for (const std::string& key : keys) {
+        SCOPED_TRACE(key);
+        mEnv.Set("VELMORA_KEY_FILE", key.c_str());
+        EngineKey::Reset();
+        gBoxes.clear();
+        gExitCodes.clear();
+        Platform_Linux::ResetFatalState();
+        GameEngine::Initialize(nullptr);
+        ASSERT_EQ(gBoxes.size(), 2u);
+        EXPECT_EQ(gBoxes[0].text, Platform_Linux::kFatalTexts[3]);
+        EXPECT_EQ(gExitCodes, std::vector<int>{1});
+        GameEngine::Shutdown();
+    }
+}
+
+// A start-up mark the settings cannot take cannot be cleared either: it
+// makes no start a reset.
+TEST_F(StartupTest, AnUnfinishedMarkThatCannotBeClearedIsNotTrusted)
+{
+    ASSERT_TRUE(GameEngine::Initialize(nullptr));
+    GameEngine::Shutdown();
+    ASSERT_TRUE(RegistryWriteString(String(SettingsStore::kRootKey) + "\\" + StartupNames::kSection,
+                                    StartupNames::kInitializationInProgress, "true"));
+    // Every write of the settings file fails from now on.
+    PosixFileSystem::CreateFolders(mDir / "config/Corvane Games/.settings.prop.tmp");
+    ASSERT_TRUE(GameEngine::Initialize(nullptr));
+    EXPECT_FALSE(GameEngine::IsWindowedStart());
+    EXPECT_FALSE(PosixFileSystem::Exists(UserFile("prefs.prop.bak")));
 }
 
 TEST_F(StartupTest, SoundOrDeviceFailureEndsWithTheFatalBoxesAndCodeOne)
