@@ -48,13 +48,19 @@ inline void ComputedValueRules<int>::Blend(int& acc, const ComputedValue<int>& v
         acc = SaturatingTo<int>(static_cast<long double>(acc) + std::trunc(step));
 }
 
+// One field of a blend done field by field: acc + (to - acc) x w.
+inline void BlendField(float& acc, float to, float w)
+{
+    acc = acc + (to - acc) * w;
+}
+
 template <>
 inline void ComputedValueRules<Polar>::Blend(Polar& acc, const ComputedValue<Polar>& v, float factor)
 {
     const float w = v.mContribution * factor;
-    acc.mR = acc.mR + (v.mValue.mR - acc.mR) * w;
-    acc.mTheta = acc.mTheta + (v.mValue.mTheta - acc.mTheta) * w;
-    acc.mPhi = acc.mPhi + (v.mValue.mPhi - acc.mPhi) * w;
+    BlendField(acc.mR, v.mValue.mR, w);
+    BlendField(acc.mTheta, v.mValue.mTheta, w);
+    BlendField(acc.mPhi, v.mValue.mPhi, w);
 }
 
 template <>
@@ -66,10 +72,10 @@ template <>
 inline void ComputedValueRules<Color>::Blend(Color& acc, const ComputedValue<Color>& v, float factor)
 {
     const float w = v.mContribution * factor;
-    acc.r = acc.r + (v.mValue.r - acc.r) * w;
-    acc.g = acc.g + (v.mValue.g - acc.g) * w;
-    acc.b = acc.b + (v.mValue.b - acc.b) * w;
-    acc.a = acc.a + (v.mValue.a - acc.a) * w;
+    BlendField(acc.r, v.mValue.r, w);
+    BlendField(acc.g, v.mValue.g, w);
+    BlendField(acc.b, v.mValue.b, w);
+    BlendField(acc.a, v.mValue.a, w);
 }
 
 template <>
@@ -105,18 +111,23 @@ inline void ComputedValueRules<Transform>::Blend(Transform& acc, const ComputedV
 }
 
 // Values that switch take the whole value from w = 0.5 on (never for a NaN).
-template <>
-inline void ComputedValueRules<bool>::Blend(bool& acc, const ComputedValue<bool>& v, float factor)
+template <class T>
+void SwitchFromHalf(T& acc, const ComputedValue<T>& v, float factor)
 {
     if (v.mContribution * factor >= 0.5f)
         acc = v.mValue;
 }
 
 template <>
+inline void ComputedValueRules<bool>::Blend(bool& acc, const ComputedValue<bool>& v, float factor)
+{
+    SwitchFromHalf(acc, v, factor);
+}
+
+template <>
 inline void ComputedValueRules<String>::Blend(String& acc, const ComputedValue<String>& v, float factor)
 {
-    if (v.mContribution * factor >= 0.5f)
-        acc = v.mValue;
+    SwitchFromHalf(acc, v, factor);
 }
 
 // An enumeration blends as its text; it ignores an initial value, as handles do.
@@ -128,8 +139,7 @@ inline bool ComputedValueRules<ScriptEnum>::CopiesInitialValue()
 template <>
 inline void ComputedValueRules<ScriptEnum>::Blend(ScriptEnum& acc, const ComputedValue<ScriptEnum>& v, float factor)
 {
-    if (v.mContribution * factor >= 0.5f)
-        acc = v.mValue;
+    SwitchFromHalf(acc, v, factor);
 }
 
 // Phoneme keys are not blended: lip sync times its keys itself.

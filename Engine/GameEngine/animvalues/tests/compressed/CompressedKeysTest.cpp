@@ -37,14 +37,6 @@ Bytes ListBytes(const std::vector<std::pair<T, float>>& keys, const std::vector<
     return out;
 }
 
-Bytes TextBytes(const char* text)
-{
-    Bytes out;
-    Put<uint32_t>(out, uint32_t(std::strlen(text)));
-    out.insert(out.end(), text, text + std::strlen(text));
-    return out;
-}
-
 template <class T>
 T SampleAt(CompressedKeys<T>& list, float time, float contribution = 1.0f, ComputedValue<T>* record = nullptr)
 {
@@ -172,14 +164,7 @@ TEST_F(CompressedKeysTest, EmptyListReadsTwoBytes)
 // times and codes come from the arena.
 TEST_F(CompressedKeysTest, OwningValuesComeFromTheHeap)
 {
-    Bytes bytes;
-    Put<uint16_t>(bytes, 2);
-    PutBytes(bytes, TextBytes(""));
-    Put<float>(bytes, 0.0f);
-    PutBytes(bytes, TextBytes("second"));
-    Put<float>(bytes, 1.0f);
-    bytes.push_back(0x05);
-    ValueBlockReader reader(bytes, 12);
+    ValueBlockReader reader(TwoTextKeyStream("", "second"), 12);
     CompressedKeys<String> list;
     EXPECT_EQ(reader.Read(list), eMetaOp_Succeed);
     EXPECT_EQ(reader.ArenaUsed(), 8 + 4);

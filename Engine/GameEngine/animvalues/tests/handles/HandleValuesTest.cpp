@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <vector>
 
+#include "../support/HandleCacheTest.h"
 #include "../support/KeyframeTestCurves.h"
 #include "../support/KeyStreamReading.h"
 #include "animvalues/compressed/CompressedKeys.h"
@@ -24,26 +24,10 @@ namespace {
 
 using SetHandle = Handle<PropertySet>;
 
-// Handles bind to records of a cache; nothing is loaded.
-class HandleValuesTest : public ::testing::Test {
+class HandleValuesTest : public HandleCacheTest {
 protected:
-    void SetUp() override
-    {
-        MetaClassDescription::RegisterAll();
-        mpCache = std::make_unique<ObjCacheMgr>();
-    }
-    void TearDown() override { mpCache.reset(); }
-    std::unique_ptr<ObjCacheMgr> mpCache;
     velmora_test::ConsoleCapture mCapture;
 };
-
-Bytes NameBytes(const char* name)
-{
-    Bytes out;
-    Put<uint32_t>(out, uint32_t(std::strlen(name)));
-    out.insert(out.end(), name, name + std::strlen(name));
-    return out;
-}
 
 } // namespace
 
@@ -90,11 +74,11 @@ TEST_F(HandleValuesTest, SingleHandleValuesSerializeAsTheHandle)
     EXPECT_EQ(PerformMetaOperation(&value, GetMetaClassDescription<SingleValue<SetHandle>>(), nullptr, eMetaOpSerialize,
                                    nullptr, &out),
               eMetaOp_Succeed);
-    EXPECT_EQ(out.GetBytes(), NameBytes("module.prop"));
+    EXPECT_EQ(out.GetBytes(), TextBytes("module.prop"));
 
     SingleValue<SetHandle> read;
     read.mValue = SetHandle("kept.prop");
-    MetaStreamMemory empty(NameBytes("").data(), 4);
+    MetaStreamMemory empty(TextBytes("").data(), 4);
     EXPECT_EQ(PerformMetaOperation(&read, GetMetaClassDescription<SingleValue<SetHandle>>(), nullptr, eMetaOpSerialize,
                                    nullptr, &empty),
               eMetaOp_Succeed);
@@ -110,14 +94,7 @@ TEST_F(HandleValuesTest, SingleHandleValuesSerializeAsTheHandle)
 // names no resource and stays empty. Times and codes take 8 + 4 arena bytes.
 TEST_F(HandleValuesTest, CompressedHandleKeys)
 {
-    Bytes bytes;
-    Put<uint16_t>(bytes, 2);
-    PutBytes(bytes, NameBytes(""));
-    Put<float>(bytes, 0.0f);
-    PutBytes(bytes, NameBytes("voice.prop"));
-    Put<float>(bytes, 1.0f);
-    bytes.push_back(0x05);
-    ValueBlockReader reader(bytes, 12);
+    ValueBlockReader reader(TwoTextKeyStream("", "voice.prop"), 12);
     {
         CompressedKeys<SetHandle> list;
         EXPECT_EQ(reader.Read(list), eMetaOp_Succeed);

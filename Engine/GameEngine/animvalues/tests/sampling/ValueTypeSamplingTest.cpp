@@ -2,13 +2,12 @@
 
 #include <cstring>
 #include <functional>
-#include <memory>
 #include <vector>
 
+#include "../support/HandleCacheTest.h"
 #include "../support/KeyframeTestCurves.h"
 #include "meta/ScriptEnum.h"
 #include "propertyset/PropertySet.h"
-#include "resource/ObjCacheMgr.h"
 
 using namespace animvalues_test;
 
@@ -64,17 +63,7 @@ bool EnumAt(const std::vector<Key<ScriptEnum>>& keys, float time, const char* ex
 
 } // namespace
 
-// Handles bind to records of a cache; nothing is loaded.
-class ValueTypeSamplingTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        MetaClassDescription::RegisterAll();
-        mpCache = std::make_unique<ObjCacheMgr>();
-    }
-    void TearDown() override { mpCache.reset(); }
-    std::unique_ptr<ObjCacheMgr> mpCache;
-};
+class ValueTypeSamplingTest : public HandleCacheTest {};
 
 using SetHandle = Handle<PropertySet>;
 

@@ -4,8 +4,11 @@
 
 #include "../support/KeyframeTestCurves.h"
 #include "meta/VertexSampleDescriptions.h"
+#include "support/VertexSamplePoints.h"
 
 using namespace animvalues_test;
+
+using velmora_test::Points;
 
 namespace {
 
@@ -20,27 +23,7 @@ constexpr int U = eTangentUnknown;
 template <class Sample = PositionSample>
 Sample MakeSample(const std::vector<Vector3>& points)
 {
-    Sample sample;
-    Z6VertexSampleDataBase* data = sample.MakeWritable();
-    data->Resize(int32_t(points.size()));
-    for (size_t i = 0; i < points.size(); ++i) {
-        float* v = data->GetVertex(int32_t(i));
-        v[0] = points[i].x;
-        v[1] = points[i].y;
-        v[2] = points[i].z;
-    }
-    return sample;
-}
-
-template <class Sample>
-std::vector<Vector3> Points(const Sample& sample)
-{
-    std::vector<Vector3> points;
-    for (int32_t i = 0; i < sample.GetVertexCount(); ++i) {
-        const float* v = sample.GetData()->GetVertex(i);
-        points.emplace_back(v[0], v[1], v[2]);
-    }
-    return points;
+    return velmora_test::MakeSample<Sample>(points);
 }
 
 // What a key holds: its data, that data's reference count and its points.

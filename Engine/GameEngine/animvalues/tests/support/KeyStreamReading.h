@@ -24,6 +24,30 @@ inline void PutBytes(Bytes& out, const Bytes& more)
     out.insert(out.end(), more.begin(), more.end());
 }
 
+// A String as streams store it (and a handle's resource name): u32 length,
+// then the bytes.
+inline Bytes TextBytes(const char* text)
+{
+    Bytes out;
+    Put<uint32_t>(out, uint32_t(std::strlen(text)));
+    out.insert(out.end(), text, text + std::strlen(text));
+    return out;
+}
+
+// The key stream of a two-key list of texts or names at 0 and 1 s, both keys
+// Knot (code 0x05).
+inline Bytes TwoTextKeyStream(const char* first, const char* second)
+{
+    Bytes bytes;
+    Put<uint16_t>(bytes, 2);
+    PutBytes(bytes, TextBytes(first));
+    Put<float>(bytes, 0.0f);
+    PutBytes(bytes, TextBytes(second));
+    Put<float>(bytes, 1.0f);
+    bytes.push_back(0x05);
+    return bytes;
+}
+
 // An animation's value block being read: the stream over the bytes and a
 // key-data arena of the declared size (none for the older formats), with
 // guard bytes after it that no take may touch.
