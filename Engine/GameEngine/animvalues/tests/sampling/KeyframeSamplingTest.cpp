@@ -12,12 +12,6 @@ using namespace animvalues_test;
 
 namespace {
 
-constexpr int U = eTangentUnknown;
-constexpr int S = eTangentStepped;
-constexpr int K = eTangentKnot;
-constexpr int M = eTangentSmooth; // sMooth
-constexpr int F = eTangentFlat;
-
 struct FloatCase {
     const char* what;
     std::vector<Key<float>> keys;

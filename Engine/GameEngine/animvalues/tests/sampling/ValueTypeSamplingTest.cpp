@@ -13,12 +13,6 @@ using namespace animvalues_test;
 
 namespace {
 
-constexpr int U = eTangentUnknown;
-constexpr int S = eTangentStepped;
-constexpr int K = eTangentKnot;
-constexpr int M = eTangentSmooth; // sMooth
-constexpr int F = eTangentFlat;
-
 bool SameBits(float a, float b)
 {
     return std::memcmp(&a, &b, sizeof(a)) == 0;

@@ -15,11 +15,6 @@ namespace {
 using PositionSample = Z6VertexBufferSample<Z6PositionSampleData, Z6HeapAllocator>;
 using NormalSample = Z6VertexBufferSample<Z6NormalSampleData, Z6HeapAllocator>;
 
-constexpr int K = eTangentKnot;
-constexpr int S = eTangentStepped;
-constexpr int F = eTangentFlat;
-constexpr int U = eTangentUnknown;
-
 template <class Sample = PositionSample>
 Sample MakeSample(const std::vector<Vector3>& points)
 {
