@@ -6,6 +6,7 @@
 #include "render/resources/Z6RenderResource.h"
 #include "render/states/Z6SamplerStateBlock.h"
 #include "resource/ObjCacheMgr.h"
+#include "scene/lights/LightInstance.h"
 #include "shell/seams/RenderSeam.h"
 
 namespace {
@@ -61,10 +62,17 @@ int64_t VideoMemoryInUse()
     return Z6RenderResource::GetVramTotal();
 }
 
+// Light colours are converted to linear space while the device renders gamma-correct.
+bool SupportsSRGBTextureReads()
+{
+    return RenderDevice::sGammaCorrect;
+}
+
 Device sDevice;
 int sInstalls = 0;
 RenderSeam* sPreviousSeam = nullptr;
 int64_t (*sPreviousVideoMemory)() = nullptr;
+bool (*sPreviousSRGBReads)() = nullptr;
 
 } // namespace
 
@@ -75,6 +83,8 @@ void InstallRender()
     sPreviousSeam = RenderSeam::Install(&sDevice);
     sPreviousVideoMemory = ObjCacheMgr::sHooks.mpVideoMemoryInUse;
     ObjCacheMgr::sHooks.mpVideoMemoryInUse = &VideoMemoryInUse;
+    sPreviousSRGBReads = LightInstance::sHooks.mpSupportsSRGBTextureReads;
+    LightInstance::sHooks.mpSupportsSRGBTextureReads = &SupportsSRGBTextureReads;
 }
 
 void UninstallRender()
@@ -83,4 +93,5 @@ void UninstallRender()
         return;
     RenderSeam::Install(sPreviousSeam);
     ObjCacheMgr::sHooks.mpVideoMemoryInUse = sPreviousVideoMemory;
+    LightInstance::sHooks.mpSupportsSRGBTextureReads = sPreviousSRGBReads;
 }

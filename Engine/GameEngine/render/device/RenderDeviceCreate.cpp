@@ -371,6 +371,8 @@ bool RenderDevice::CreateDevice(void* window)
     } else {
         sDevice->SetSoftwareVertexProcessing(sSoftwareVertexProcessing);
         Z6RenderResource::ReleaseAllDeviceObjects();
+        // The reset unbinds every texture; the stage cache must not name them.
+        std::fill(std::begin(sBoundTextures), std::end(sBoundTextures), nullptr);
         // A reset that fails shows at the next Present, which starts the loss path again.
         sDevice->Reset(sPresentParams);
     }

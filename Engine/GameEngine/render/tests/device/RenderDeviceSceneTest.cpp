@@ -72,6 +72,11 @@ TEST_F(SceneTest, TheStageCacheIgnoresStagesPastFifteen)
     EXPECT_EQ(Device()->GetBoundTexture(15), texture);
     RenderDevice::SetBaseTexture(15, nullptr);
     EXPECT_EQ(Device()->GetBoundTexture(15), nullptr);
+    // A reset unbinds the stages, and the cache follows.
+    RenderDevice::SetBaseTexture(3, texture);
+    RenderDevice::sResetRequested = true;
+    RenderDevice::Present();
+    EXPECT_EQ(RenderDevice::GetBoundTexture(3), nullptr);
     texture->Release();
 }
 
