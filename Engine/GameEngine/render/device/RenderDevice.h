@@ -263,6 +263,7 @@ private:
     static void InstallPreferenceCallbacks();
     static void ReadPreferences(bool& forceSoftware);
     static void ReadRenderSettings(bool& gammaRequest);
+    static void ReleaseRenderSettings();
     static void SaneBackBufferSizes();
     static void CheckFullscreenSize();
     static void FillPresentParams();

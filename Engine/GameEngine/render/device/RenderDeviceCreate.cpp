@@ -65,6 +65,14 @@ const char* CreateErrorText(GfxResult result)
     }
 }
 
+// Held from the first creation to shutdown, so that every reset reads the
+// same cached settings.
+Handle<PropertySet>& RenderSettings()
+{
+    static Handle<PropertySet> sSettings;
+    return sSettings;
+}
+
 void ReleaseSystem()
 {
     if (RenderDevice::sD3D)
@@ -90,7 +98,9 @@ void RenderDevice::ReadRenderSettings(bool& gammaRequest)
 {
     sLegacyLightLimits = true;
     gammaRequest = false;
-    Handle<PropertySet> handle{String(kRenderSettingsFile)};
+    Handle<PropertySet>& handle = RenderSettings();
+    if (!handle.GetHandleObjectInfo())
+        handle.SetObject(String(kRenderSettingsFile), GetMetaClassDescription<PropertySet>());
     PropertySet* settings = handle.GetObject();
     if (!settings)
         return;
@@ -270,6 +280,11 @@ void RenderDevice::FinishWindow()
     if (window)
         window->SetFocus();
     NavigationSeam::Get().CameraUpdateAllProjections();
+}
+
+void RenderDevice::ReleaseRenderSettings()
+{
+    RenderSettings().Clear();
 }
 
 bool RenderDevice::CheckShaderCaps(const GfxCaps& caps)

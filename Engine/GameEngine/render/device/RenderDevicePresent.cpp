@@ -174,6 +174,7 @@ bool RenderDevice::Shutdown()
     if (sD3D)
         sD3D->Release();
     sD3D = nullptr;
+    ReleaseRenderSettings();
     sDeviceCreated = false;
     ObjCacheMgr::sbRenderDeviceExists = false;
     return true;

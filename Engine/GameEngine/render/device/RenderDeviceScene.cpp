@@ -7,10 +7,14 @@
 
 namespace {
 
-void Store(float* cache, const float* matrix)
+// Keeps the matrix in its cache and sends it to the device.
+void SetCachedTransform(float* cache, GfxTransformState state, const float* matrix)
 {
-    if (matrix)
-        std::copy(matrix, matrix + 16, cache);
+    if (!matrix)
+        return;
+    std::copy(matrix, matrix + 16, cache);
+    if (RenderDevice::sDevice)
+        RenderDevice::sDevice->SetTransform(state, cache);
 }
 
 } // namespace
@@ -48,26 +52,21 @@ void RenderDevice::SetBaseTexture(uint32_t stage, GfxTexture* texture)
 
 void RenderDevice::SetWorldTransform(const float* matrix)
 {
-    Store(sWorldMatrix, matrix);
-    if (sDevice && matrix)
-        sDevice->SetTransform(eTransformWorld, sWorldMatrix);
+    SetCachedTransform(sWorldMatrix, eTransformWorld, matrix);
 }
 
 void RenderDevice::SetViewTransform(const float* matrix)
 {
-    Store(sViewMatrix, matrix);
-    if (sDevice && matrix)
-        sDevice->SetTransform(eTransformView, sViewMatrix);
+    SetCachedTransform(sViewMatrix, eTransformView, matrix);
 }
 
 void RenderDevice::SetProjectionTransform(const float* matrix)
 {
-    Store(sProjectionMatrix, matrix);
-    if (sDevice && matrix)
-        sDevice->SetTransform(eTransformProjection, sProjectionMatrix);
+    SetCachedTransform(sProjectionMatrix, eTransformProjection, matrix);
 }
 
 void RenderDevice::SetCachedMatrix(const float* matrix)
 {
-    Store(sCachedMatrix, matrix);
+    if (matrix)
+        std::copy(matrix, matrix + 16, sCachedMatrix);
 }

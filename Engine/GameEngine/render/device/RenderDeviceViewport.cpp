@@ -33,6 +33,22 @@ uint32_t ChannelByte(float channel)
     return uint32_t(int32_t(scaled)) & 0xFF;
 }
 
+// The engine's clear colour, or the one given.
+uint32_t ClearColorOf(bool useClearColor, float r, float g, float b, float a)
+{
+    const Color& clear = RenderDevice::sClearColor;
+    return useClearColor ? RenderDevice::ToDeviceColor(clear.r, clear.g, clear.b, clear.a)
+                         : RenderDevice::ToDeviceColor(r, g, b, a);
+}
+
+// The colour of the render target inside `area` (null: the viewport).
+void ClearTarget(const GfxRect* area, bool useClearColor, float r, float g, float b, float a)
+{
+    if (RenderDevice::sDevice)
+        RenderDevice::sDevice->Clear(area ? 1 : 0, area, eClearTarget, ClearColorOf(useClearColor, r, g, b, a), 1.0f,
+                                     0);
+}
+
 GfxRect ClearRectOf(int x, int y, int width, int height)
 {
     return GfxRect{x, y, x + width, y + height};
@@ -121,9 +137,7 @@ void RenderDevice::ClearWholeWindow(uint32_t flags)
         whole.height = std::min(client.Height(), sBackbufferHeight);
         SetViewport(whole);
     }
-    const uint32_t color =
-        (flags & eClearTarget) ? ToDeviceColor(sClearColor.r, sClearColor.g, sClearColor.b, sClearColor.a) : 0;
-    sDevice->Clear(0, nullptr, flags, color, 1.0f, 0);
+    sDevice->Clear(0, nullptr, flags, (flags & eClearTarget) ? ClearColorOf(true, 0, 0, 0, 0) : 0, 1.0f, 0);
     if (widen)
         SetViewport(saved);
 }
@@ -156,22 +170,14 @@ void RenderDevice::ClearDepthStencilRect(int x, int y, int width, int height)
 
 void RenderDevice::ClearColor(bool useClearColor, float r, float g, float b, float a)
 {
-    if (!sDevice)
-        return;
-    const uint32_t color = useClearColor ? ToDeviceColor(sClearColor.r, sClearColor.g, sClearColor.b, sClearColor.a)
-                                         : ToDeviceColor(r, g, b, a);
-    sDevice->Clear(0, nullptr, eClearTarget, color, 1.0f, 0);
+    ClearTarget(nullptr, useClearColor, r, g, b, a);
 }
 
 void RenderDevice::ClearRect(int x, int y, int width, int height, bool useClearColor, float r, float g, float b,
                              float a)
 {
-    if (!sDevice)
-        return;
-    const uint32_t color = useClearColor ? ToDeviceColor(sClearColor.r, sClearColor.g, sClearColor.b, sClearColor.a)
-                                         : ToDeviceColor(r, g, b, a);
     const GfxRect area = ClearRectOf(x, y, width, height);
-    sDevice->Clear(1, &area, eClearTarget, color, 1.0f, 0);
+    ClearTarget(&area, useClearColor, r, g, b, a);
 }
 
 void RenderDevice::SetRenderTarget(const RenderTargetBinding& target, bool detachDepth, bool clear, float r, float g,

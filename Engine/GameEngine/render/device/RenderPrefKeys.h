@@ -1,13 +1,16 @@
 #pragma once
 
+#include "shell/prefs/PreferenceNames.h"
+#include "shell/window/GameWindow_SDL.h"
+
 // The engine preferences and render settings the device reads and writes.
 namespace RenderPrefKeys {
 
-// Engine preferences.
-constexpr const char* kWindowed = "Windowed";                                              // bool
+// Engine preferences; the shell names three of them too.
+constexpr const char* kWindowed = PreferenceNames::kWindowed;                              // bool
+constexpr const char* kWindowSize = GameWindow_SDL::kWindowSizeKey;                        // Vector2
+constexpr const char* kFullscreenSize = PreferenceNames::kFullscreenSize;                  // Vector2
 constexpr const char* kForceSoftwareVertexProcessing = "Force software vertex processing"; // bool
-constexpr const char* kWindowSize = "Window Size";                                         // Vector2
-constexpr const char* kFullscreenSize = "Fullscreen Size";                                 // Vector2
 constexpr const char* kAntialiasingQuality = "Fullscreen anti-aliasing quality";           // int
 constexpr const char* kFXAntiAliasing = "FX anti-aliasing";                                // bool
 constexpr const char* kFXAntiAliasingType = "FX anti-aliasing Type";                       // int

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "render/RenderInstall.h"
+#include "render/resources/Z6RenderResource.h"
 #include "render/tests/device/RenderDeviceTestSupport.h"
 #include "resource/ObjCacheMgr.h"
 #include "scene/lights/LightInstance.h"

@@ -313,6 +313,8 @@ TEST_F(CreateTest, BadWindowSizesAreClampedBeforeTheDeviceIsMade)
     // In full screen a bad size never reaches the mode search as a NaN.
     RenderDevice::Shutdown();
     UseSystem();
+    Adapter().mCaps.mMaxTextureWidth = 8192;
+    Adapter().mCaps.mMaxTextureHeight = 8192;
     mpPrefs->SetKeyValue<bool>("Windowed", false, true);
     mpPrefs->SetKeyValue<Vector2>("Fullscreen Size", Vector2(nan, -3.0f), true);
     ASSERT_TRUE(Create());
