@@ -18,6 +18,10 @@ constexpr int kNoDifference = 999999;
 // Store a size and ask for a reset, unless it is (nearly) the size in use.
 void SetSize(Vector2& mirror, const char* key, const Vector2& size)
 {
+    // A size that is not a number would be stored and read back at every
+    // start; sizes out of range are clamped when the device is made.
+    if (!std::isfinite(size.x) || !std::isfinite(size.y))
+        return;
     const float dx = size.x - mirror.x;
     const float dy = size.y - mirror.y;
     if (dx * dx + dy * dy < 1e-6f)

@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "Platform/gfx/GfxTexture.h"
 #include "render/tests/device/RenderDeviceTestSupport.h"
 
@@ -88,9 +90,20 @@ TEST_F(PresentTest, ModeAndSizeChangesTakeEffectAtTheNextReset)
     EXPECT_EQ(RenderDevice::sBackbufferWidth, 640);
     EXPECT_EQ(RenderDevice::sBackbufferHeight, 360);
 
-    // Within a thousandth of the size in use: nothing.
+    // Within a thousandth of the size in use, or not a number: nothing.
     RenderDevice::SetWindowSize(Vector2(640.0005f, 360.0f));
     EXPECT_FALSE(RenderDevice::sResetRequested);
+    RenderDevice::SetScreenSize(Vector2(std::numeric_limits<float>::quiet_NaN(), 360.0f));
+    RenderDevice::SetWindowSize(Vector2(640.0f, std::numeric_limits<float>::infinity()));
+    EXPECT_FALSE(RenderDevice::sResetRequested);
+    EXPECT_EQ(RenderDevice::sWindowSize.y, 360.0f);
+    EXPECT_EQ(RenderDevice::sFullscreenSize.x, 1024.0f);
+
+    // A size no device takes is clamped when the reset makes the back buffer.
+    RenderDevice::SetWindowSize(Vector2(-5.0f, 0.0f));
+    RenderDevice::Present();
+    EXPECT_EQ(RenderDevice::sBackbufferWidth, 800);
+    EXPECT_EQ(RenderDevice::sBackbufferHeight, 450);
 
     RenderDevice::SetWindowed(true);
     EXPECT_FALSE(RenderDevice::sResetRequested);
