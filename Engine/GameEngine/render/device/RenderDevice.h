@@ -16,6 +16,7 @@
 #include "Platform/image/SurfaceFormat.h"
 #include "render/device/RenderTargetBinding.h"
 #include "render/device/ViewportRect.h"
+#include "render/effects/RenderQualityLevels.h"
 #include "render/states/Z6RenderStateBlock.h"
 
 class GfxDevice;
@@ -231,7 +232,6 @@ public:
     static void ClearConfigurationTable();
     static void ResetResolutionState();
     static void ReleaseResolutionTargets();
-    static int SetCurQualityLevel(int level);
 
     // ---- render-state blocks ----
     // The block every render instance starts from, and the block that stands
@@ -257,6 +257,15 @@ public:
     static void SetSingleRenderState(int field, uint32_t value);
     // Device creation and reset: the next block sets every state.
     static void InvalidateRenderStateCache() { sRenderStateCache = sUnknownRenderStateBlock; }
+
+    // The render quality level last requested (0-9, 9 best; what scripts read
+    // back), and the post-processing quality it set.
+    static inline int sCurQualityLevel = 9;
+    static inline PostProcessingQuality sPostProcessingQuality = ePostProcessingHigh;
+    // Stores the request, sets the post-processing quality and selects the
+    // effect quality level from the request's starting level; returns the
+    // effect quality level in force afterwards.
+    static int SetCurQualityLevel(int level);
 
 private:
     static void ApplyRenderStateBlock(const Z6RenderStateBlock& block);

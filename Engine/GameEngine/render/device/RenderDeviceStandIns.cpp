@@ -43,9 +43,3 @@ void RenderDevice::ClearConfigurationTable() {}
 void RenderDevice::ResetResolutionState() {}
 
 void RenderDevice::ReleaseResolutionTargets() {}
-
-// The effect and post-processing quality levels; the level is not kept.
-int RenderDevice::SetCurQualityLevel(int /*level*/)
-{
-    return 0;
-}
