@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # Runs the sample game in a window on the X display it is given (the tests
 # start it under xvfb-run), as `scripts/run` does on a desktop: the game shows
-# one window titled with its "Game Window Name" (full screen, as a first start
-# is, until "Windowed" says otherwise), opens its scene, and ends by
+# one window titled with its "Game Window Name", opens its scene, and ends by
 # itself with exit code 0; started again, it ends as soon as its window is
 # asked to close, as a window manager's close button does.
 #   boot-windowed.sh VELMORA GAME_DIR KEY_FILE

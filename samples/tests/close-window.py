@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-# Asks the window titled TITLE on $DISPLAY to close, as a window
+# Asks the top-level window titled TITLE on $DISPLAY to close, as a window
 # manager's close button does: a WM_DELETE_WINDOW message. Exit status 1 when
 # no such window exists.
 #   close-window.py TITLE
@@ -38,35 +38,23 @@ x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
 ClientMessageType = 33
 
 
-def find(display, window, title):
-    """The window titled TITLE at or below WINDOW, depth first; None when none."""
-    name = ctypes.c_char_p()
-    if x11.XFetchName(display, window, ctypes.byref(name)):
-        found = name.value == title.encode()
-        x11.XFree(name)
-        if found:
-            return window
-    root_out, parent, children, count = Window(), Window(), ctypes.POINTER(Window)(), ctypes.c_uint()
-    if not x11.XQueryTree(display, window, ctypes.byref(root_out), ctypes.byref(parent), ctypes.byref(children),
-                          ctypes.byref(count)):
-        return None
-    target = None
-    for i in range(count.value):
-        target = find(display, children[i], title)
-        if target is not None:
-            break
-    if children:
-        x11.XFree(children)
-    return target
-
-
 def main(title):
     display = x11.XOpenDisplay(None)
     if not display:
         sys.exit("close-window: no X display")
-    # Without a window manager a full-screen window sits inside a window of
-    # the toolkit's own, not directly below the root.
-    target = find(display, x11.XDefaultRootWindow(display), title)
+    root = x11.XDefaultRootWindow(display)
+    root_out, parent, children, count = Window(), Window(), ctypes.POINTER(Window)(), ctypes.c_uint()
+    x11.XQueryTree(display, root, ctypes.byref(root_out), ctypes.byref(parent), ctypes.byref(children),
+                   ctypes.byref(count))
+    target = None
+    for i in range(count.value):
+        name = ctypes.c_char_p()
+        if x11.XFetchName(display, children[i], ctypes.byref(name)):
+            if name.value == title.encode():
+                target = children[i]
+            x11.XFree(name)
+    if children:
+        x11.XFree(children)
     if target is None:
         sys.exit("close-window: no window \"%s\"" % title)
     event = Event()
