@@ -46,6 +46,6 @@ public:
 
 GfxSystem* RenderDevice::CreateGfxSystem()
 {
-    ConsolePrintf(0, "Render", "Render device: the recording device (this build has no OpenGL device)\n");
+    ConsolePrintf(0, "Render", "Render device: the recording device (the OpenGL device is not chosen yet)\n");
     return new EngineRecordingSystem;
 }
