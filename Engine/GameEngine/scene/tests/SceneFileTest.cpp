@@ -361,7 +361,7 @@ TEST_F(SceneFileTest, SavingImportedRecordsWritesTheirOwnParentsAndKeepsTheLists
     EXPECT_EQ(parentsOf(baseLamp->mAgentSceneProps), baseBefore);
     // The parents know their children again too.
     auto childOf = [](const PropertySet& parent, PropertySet* child) {
-        const List<PropertySet*>& children = parent.GetChildList();
+        const auto& children = parent.GetChildList();
         return std::find(children.begin(), children.end(), child) != children.end();
     };
     EXPECT_TRUE(childOf(flagged, &props));
