@@ -16,7 +16,8 @@
     X(PropertySet) \
     X(Shell) \
     X(Script) \
-    X(Scene)
+    X(Scene) \
+    X(Render)
 
 #define VELMORA_DECLARE_INSTALL(name) \
     void Install##name(); \

@@ -16,6 +16,7 @@ namespace tool_support {
 // The folder of the one file a tool works on, mounted as the only game-data
 // directory, with the engine's libraries installed up to kTop (their types
 // with them), engine traces kept quiet and a cache to load through.
+// `registerTypes` adds the tool's own types after the installed ones.
 template <EngineLibrary kTop = EngineLibrary::ePropertySet>
 struct ToolFolderEngine {
     EngineInstall<kTop> mInstall;
@@ -26,8 +27,10 @@ struct ToolFolderEngine {
     std::string mFolder; // absolute when it resolves
     std::string mName;   // the file's name within it
 
-    explicit ToolFolderEngine(const std::string& path)
+    explicit ToolFolderEngine(const std::string& path, void (*registerTypes)() = nullptr)
     {
+        if (registerTypes)
+            registerTypes();
         const size_t slash = path.rfind('/');
         mFolder = slash == std::string::npos ? "." : path.substr(0, slash);
         mName = slash == std::string::npos ? path : path.substr(slash + 1);

@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "core/text/String.h"
+#include "meta/MetaLifecycle.h"
 #include "meta/MetaOperationRequests.h"
 #include "meta/MetaStream.h"
 
@@ -80,7 +81,7 @@ void MetaClassDescriber<Vector3>::Describe(MetaClassDescription* d)
     static const char* const kNames[] = {"x", "y", "z"};
     static const size_t kOffsets[] = {offsetof(Vector3, x), offsetof(Vector3, y), offsetof(Vector3, z)};
     d->mFlags |= 0x6;
-    d->mLifecycle = &MetaLifecycle<Vector3>::kTable;
+    d->mLifecycle = MetaLifecyclePlainOrRecord<Vector3>();
     d->InstallSpecializedOperation(&sSerialize, eMetaOpSerialize, SerializeComponents<Vector3>);
     d->InstallSpecializedOperation(&sToString, eMetaOpToString, ToText<Vector3>);
     d->InstallSpecializedOperation(&sFromString, eMetaOpFromString, FromText<Vector3>);
@@ -96,7 +97,7 @@ void MetaClassDescriber<Quaternion>::Describe(MetaClassDescription* d)
     static const size_t kOffsets[] = {offsetof(Quaternion, x), offsetof(Quaternion, y), offsetof(Quaternion, z),
                                       offsetof(Quaternion, w)};
     d->mFlags |= 0x6;
-    d->mLifecycle = &MetaLifecycle<Quaternion>::kTable; // new values are the identity
+    d->mLifecycle = MetaLifecyclePlainOrRecord<Quaternion>(); // new values are the identity
     d->InstallSpecializedOperation(&sSerialize, eMetaOpSerialize, SerializeComponents<Quaternion>);
     d->InstallSpecializedOperation(&sToString, eMetaOpToString, ToText<Quaternion>);
     d->InstallSpecializedOperation(&sFromString, eMetaOpFromString, FromText<Quaternion>);
@@ -110,7 +111,6 @@ void MetaClassDescriber<Polar>::Describe(MetaClassDescription* d)
     static MetaMemberDescription sMembers[3];
     static const char* const kNames[] = {"mR", "mTheta", "mPhi"};
     static const size_t kOffsets[] = {offsetof(Polar, mR), offsetof(Polar, mTheta), offsetof(Polar, mPhi)};
-    d->mFlags |= 0x4;
     d->mLifecycle = &MetaLifecycle<Polar>::kTable;
     d->InstallSpecializedOperation(&sToString, eMetaOpToString, ToText<Polar>);
     d->InstallSpecializedOperation(&sFromString, eMetaOpFromString, FromText<Polar>);
@@ -124,7 +124,8 @@ void MetaClassDescriber<Color>::Describe(MetaClassDescription* d)
     static MetaMemberDescription sMembers[4];
     static const char* const kNames[] = {"r", "g", "b", "a"};
     static const size_t kOffsets[] = {offsetof(Color, r), offsetof(Color, g), offsetof(Color, b), offsetof(Color, a)};
-    d->mFlags |= 0x4;
+    // Framed like Vector3: a member colour is four bare floats.
+    d->mFlags |= 0x6;
     d->mLifecycle = &MetaLifecycle<Color>::kTable;
     d->InstallSpecializedOperation(&sToString, eMetaOpToString, ToText<Color>);
     d->InstallSpecializedOperation(&sFromString, eMetaOpFromString, FromText<Color>);
@@ -135,7 +136,6 @@ void MetaClassDescriber<Color>::Describe(MetaClassDescription* d)
 void MetaClassDescriber<Transform>::Describe(MetaClassDescription* d)
 {
     static MetaMemberDescription sRot, sTrans;
-    d->mFlags |= 0x4;
     d->mLifecycle = &MetaLifecycle<Transform>::kTable;
     d->AddMember(&sRot, "mRot", offsetof(Transform, mRot), 0, &GetMetaClassDescription<Quaternion>);
     d->AddMember(&sTrans, "mTrans", offsetof(Transform, mTrans), 0, &GetMetaClassDescription<Vector3>);
@@ -145,7 +145,7 @@ void MetaClassDescriber<BoundingBox>::Describe(MetaClassDescription* d)
 {
     static MetaMemberDescription sMin, sMax;
     d->mFlags |= 0x4;
-    d->mLifecycle = &MetaLifecycle<BoundingBox>::kTable;
+    d->mLifecycle = MetaLifecyclePlainOrRecord<BoundingBox>();
     d->AddMember(&sMin, "mMin", offsetof(BoundingBox, mMin), 0, &GetMetaClassDescription<Vector3>);
     d->AddMember(&sMax, "mMax", offsetof(BoundingBox, mMax), 0, &GetMetaClassDescription<Vector3>);
 }

@@ -9,19 +9,27 @@
 #include "core/thread/Thread.h"
 #include "filesys/FileInterface_MemBuffer.h"
 #include "Install/EngineInstall.h"
+#include "meta/GetMetaClassDescription.h"
+#include "meta/MetaClassDescription.h"
+#include "meta/MetaSerialize.h"
 #include "meta/MetaStream.h"
+#include "meta/MetaStreamMemory.h"
+#include "propertyset/PropertySet.h"
 #include "resource/ObjCacheMgr.h"
 
 namespace fuzz_support {
 
 // Installs the libraries up to the fuzzer's own (their types with them) and
-// makes the cache reads load through. Once per process: the fuzzer keeps the
-// libraries and the cache for good.
+// makes the cache reads load through; `registerTypes` adds the fuzzer's own
+// types. Once per process: the fuzzer keeps the libraries and the cache for
+// good.
 template <EngineLibrary kTop = EngineLibrary::ePropertySet>
-ObjCacheMgr* StartReading()
+ObjCacheMgr* StartReading(void (*registerTypes)() = nullptr)
 {
     Thread::RecordMainThread();
     static EngineInstall<kTop> sEngine;
+    if (registerTypes)
+        registerTypes();
     return new ObjCacheMgr;
 }
 
@@ -39,6 +47,30 @@ void ReadAsFile(const uint8_t* data, size_t size, const char* name, Read read)
         read(stream);
         stream.Close();
     }
+}
+
+// Runs `read` on the bytes as a payload alone, then as the whole file `name`.
+template <class Read>
+void ReadAsPayloadAndAsFile(const uint8_t* data, size_t size, const char* name, Read read)
+{
+    {
+        MetaStreamMemory payload(data, size);
+        read(payload);
+    }
+    ReadAsFile(data, size, name, read);
+}
+
+// Reads a T from the stream through its description and, unless the read
+// failed outright, writes what it read (partly read objects included).
+template <class T>
+void ReadAndWriteBack(MetaStream& in)
+{
+    T object;
+    MetaClassDescription* type = GetMetaClassDescription<T>();
+    if (PerformMetaOperation(&object, type, nullptr, eMetaOpSerialize, &MetaOperation_Serialize, &in) == eMetaOp_Fail)
+        return;
+    MetaStreamMemory out;
+    PerformMetaOperation(&object, type, nullptr, eMetaOpSerialize, &MetaOperation_Serialize, &out);
 }
 
 } // namespace fuzz_support

@@ -15,7 +15,9 @@ class Agent;
 // which is the stand-in of every module not built yet.
 struct AgentModuleEntry {
     // Applies the attach rule (AgentModules::HasModule) and hangs the module
-    // object on the agent's root node.
+    // object on the agent's root node. The object takes its first values with
+    // CallAllCallbacks(object, PropertySet::eWithRunTimeValues), so a key a
+    // script changed holds again when the agent is made anew.
     using Attach = void (*)(const Ptr<Agent>& agent, const Handle<PropertySet>& module);
     // Writes the module's "module_*.prop" file through AgentModules::WriteModuleProps.
     using CreateModuleProps = void (*)();

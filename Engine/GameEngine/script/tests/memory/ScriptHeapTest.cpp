@@ -11,6 +11,8 @@
 #include "resource/seams/ScriptRuntimeSeam.h"
 #include "script/tests/ScriptTestSupport.h"
 #include "shell/clock/CpuClock.h"
+#include "shell/clock/FrameTimer.h"
+#include "shell/GameEngine.h"
 #include "support/FakeClock.h"
 
 namespace script_test {
@@ -257,6 +259,60 @@ TEST_F(ScriptCollectionTest, TheCollectorCommands)
     EXPECT_LT(used(), beforeFull);
     EXPECT_EQ(mCapture.Lines(), (Lines{{2, "", "Forcing full Lua garbage collection..."}}));
     EXPECT_EQ(ScriptManager::sLastPartialCollect, FakeClock::sTimeStamp);
+}
+
+// Every read of this clock moves it on: by 0.2 ms, and by 1.5 ms one read in
+// 37, so that a step of the collector now and then takes most of a frame's
+// budget, as the end of a marking does over many threads. Ticks of 0.1 ms.
+class SteppingClock : public FakeClock {
+public:
+    SteppingClock() { sFrequency = 10000; }
+    uint64_t ReadTimeStamp() override
+    {
+        Advance(++mReads % 37 == 0 ? 15 : 2);
+        return sTimeStamp;
+    }
+    static void Advance(uint64_t ticks)
+    {
+        sTimeStamp += ticks;
+        sPerformanceCounter += ticks;
+    }
+
+private:
+    uint64_t mReads = 0;
+};
+
+// Only the first long step can find a frame's budget nearly spent: from then
+// on a step as long waits for a frame of its own.
+TEST_F(ScriptCollectionTest, NoFrameSpendsMoreThanItsBudgetAndTheCollectionStillEnds)
+{
+    mpClock.reset();
+    mpClock = std::make_unique<SteppingClock>();
+    SteppingClock::Advance(10000000);
+    CpuClock::Initialize();
+    ScriptManager::sLastPartialCollect = 0;
+    EXPECT_EQ(Run("collectgarbage(\"stop\") local t = {} for i = 1, 30000 do t[i] = {i} end t = nil"), "");
+    const auto used = [this] { return lua_gc(L(), LUA_GCCOUNT, 0); };
+    const int before = used();
+    MakeMemoryLow();
+    FrameTimer& timer = GameEngine::GetFrameTimer();
+    int overruns = 0;
+    int fullFrames = 0;
+    for (int frame = 0; frame < 2000 && DiagnosticCount() < 3; ++frame) {
+        timer.Update();
+        // A second call in the same frame stays within what is left.
+        for (int call = 0; call < 2; ++call) {
+            ScriptManager::StepGarbageCollection();
+            const double spent = ScriptManager::GetFrameCollectionSeconds();
+            overruns += call == 1 && spent > ScriptManager::kFrameCollectBudget + 1e-9;
+            fullFrames += call == 1 && spent > ScriptManager::kFrameCollectBudget / 2;
+        }
+        SteppingClock::Advance(200); // the rest of the frame
+    }
+    EXPECT_LE(overruns, 1);
+    EXPECT_GT(fullFrames, 0) << "frames use their budget";
+    EXPECT_EQ(DiagnosticCount(), 3) << "the partial collections go on, one every third of a second";
+    EXPECT_LT(used(), before / 2) << "cycles of the collector finished";
 }
 
 TEST_F(ScriptCollectionTest, CommandsWithoutAStateOnlySetTheFlag)

@@ -158,8 +158,9 @@ TEST_F(GLDeviceTest, TheFrontBufferHoldsThePresentedBackBuffer)
     for (uint32_t y = 0; y < kHeight; ++y)
         for (uint32_t x = 0; x < kWidth; ++x)
             ASSERT_EQ(velmora_test::PixelAt(view, x, y), Pixel(back, x, y)) << x << "," << y;
-    if (mode.w > int(kWidth))
+    if (mode.w > int(kWidth)) {
         EXPECT_EQ(velmora_test::PixelAt(view, kWidth, 0), 0u);
+    }
     capture->UnlockRect();
 
     // Only a system-memory A8R8G8B8 surface of the display's size takes it.
