@@ -1,11 +1,13 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "Platform/InstanceLock.h"
 #include "Platform/SystemFiles.h"
 #include "Platform/SystemMessageBox.h"
+#include "render/device/RenderDevice.h"
 #include "render/RenderInstall.h"
 #include "scene/SceneSeams.h"
 #include "script/ScriptRuntimeSeams.h"
@@ -46,11 +48,15 @@ int main(int argc, char** argv)
     InstallScriptRuntimeSeams();
     InstallSceneSeams();
     InstallRender();
-    // The command line is not acted on: the main routine clears it before
-    // the first run.
+    // The command line is not acted on, but for the choice of the recording
+    // device: the main routine clears it before the first run.
     std::string commandLine;
     for (int i = 1; i < argc; ++i) {
-        if (i > 1)
+        if (std::strcmp(argv[i], "--recording-device") == 0) {
+            RenderDevice::sForceRecordingDevice = true;
+            continue;
+        }
+        if (!commandLine.empty())
             commandLine += ' ';
         commandLine += argv[i];
     }
