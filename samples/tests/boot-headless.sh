@@ -85,7 +85,7 @@ code=$?
 set -e
 [ "$code" -eq 0 ] || { cat "$tmp/third"; fail "start after SIGKILL: exit code $code"; }
 grep -qx "Sample game: the boot script runs." "$tmp/third" || { cat "$tmp/third"; fail "start after SIGKILL did not boot"; }
-grep -q '^Render device: the recording device (no OpenGL .* on the "dummy" video driver.*)$' "$tmp/third" ||
+grep -q '^Render device: the recording device (no OpenGL context on the "dummy" video driver: .*)$' "$tmp/third" ||
   { cat "$tmp/third"; fail "the dummy driver does not say it draws with the recording device"; }
 
 # Asked for on the command line, the recording device draws even where OpenGL

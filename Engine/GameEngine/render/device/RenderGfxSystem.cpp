@@ -59,14 +59,14 @@ std::string TryOpenGL(void* window, GfxSystem** out)
     *out = nullptr;
     if (!SDL_WasInit(SDL_INIT_VIDEO))
         return "SDL video is not running";
+    const std::string noContext = std::string("no OpenGL context on the \"") + VideoDriverName() + "\" video driver: ";
     auto* sdlWindow = static_cast<SDL_Window*>(window);
     if (sdlWindow && !(SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_OPENGL))
-        return "the game window was made without OpenGL";
+        return noContext + "the game window was made without OpenGL";
     GfxRef<GLSystem> gl = GfxRef<GLSystem>::Adopt(new GLSystem);
     if (gl->GetAdapterCount() == 0) {
         const char* error = SDL_GetError();
-        return std::string("no OpenGL 3.3 context with clip control on the \"") + VideoDriverName() +
-               "\" video driver" + (error && *error ? std::string(": ") + error : std::string());
+        return noContext + (error && *error ? error : "OpenGL 3.3 core with clip control is not there");
     }
     *out = gl.Detach();
     return std::string();

@@ -79,7 +79,9 @@ TEST_F(RenderGfxSystemTest, RecordingWhereNoContextCanBeMade)
     ASSERT_NE(window, nullptr) << SDL_GetError();
     RenderDevice::sDeviceWindow = window;
     bool gl = true;
-    EXPECT_EQ(Choose(gl), "Render device: the recording device (the game window was made without OpenGL)");
+    EXPECT_EQ(Choose(gl),
+              "Render device: the recording device (no OpenGL context on the \"offscreen\" video driver: the game "
+              "window was made without OpenGL)");
     EXPECT_FALSE(gl);
     SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -88,9 +90,7 @@ TEST_F(RenderGfxSystemTest, RecordingWhereNoContextCanBeMade)
     RenderDevice::sDeviceWindow = nullptr;
     const std::string line = Choose(gl);
     EXPECT_FALSE(gl);
-    EXPECT_EQ(line.rfind("Render device: the recording device (no OpenGL 3.3 context with clip control on the "
-                         "\"dummy\" video driver",
-                         0),
+    EXPECT_EQ(line.rfind("Render device: the recording device (no OpenGL context on the \"dummy\" video driver: ", 0),
               0u)
         << line;
 }
