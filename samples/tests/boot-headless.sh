@@ -16,11 +16,19 @@ source "$here/test-support.sh"
 use_temporary_home
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 
+# Runs COMMAND... for at most SECONDS, its transcript in $tmp/OUT, its exit
+# code in $code.
+run() {
+  local out="$1" seconds="$2"
+  shift 2
+  set +e
+  timeout "$seconds" "$@" >"$tmp/$out" 2>&1
+  code=$?
+  set -e
+}
+
 cd "$game"
-set +e
-timeout 60 "$velmora" >"$tmp/out" 2>&1
-code=$?
-set -e
+run out 60 "$velmora"
 cat "$tmp/out"
 [ "$code" -eq 0 ] || fail "exit code $code, expected 0"
 grep -qx "Creating preferences!" "$tmp/out" || fail "no \"Creating preferences!\" line"
@@ -69,31 +77,22 @@ lock="$XDG_RUNTIME_DIR/$(basename "$velmora").lock"
 (exec 8>"$lock" && flock 8 && exec sleep 600) >/dev/null 2>&1 &
 holder=$!
 for _ in $(seq 50); do flock -n "$lock" true || break; sleep 0.1; done
-set +e
-timeout 20 "$velmora" >"$tmp/second" 2>&1
-code=$?
-set -e
+run second 20 "$velmora"
 [ "$code" -eq 0 ] || fail "second copy: exit code $code"
 [ "$(cat "$tmp/second")" = "$(basename "$velmora") is running already (its lock \"$lock\" is held); this copy ends." ] ||
   { cat "$tmp/second"; fail "second copy did not say why it ends"; }
 kill -KILL "$holder"
 wait "$holder" 2>/dev/null || true
 # This start is on the dummy driver, which makes no OpenGL context.
-set +e
-SDL_VIDEODRIVER=dummy timeout 60 "$velmora" >"$tmp/third" 2>&1
-code=$?
-set -e
+run third 60 env SDL_VIDEODRIVER=dummy "$velmora"
 [ "$code" -eq 0 ] || { cat "$tmp/third"; fail "start after SIGKILL: exit code $code"; }
 grep -qx "Sample game: the boot script runs." "$tmp/third" || { cat "$tmp/third"; fail "start after SIGKILL did not boot"; }
 grep -q '^Render device: the recording device (no OpenGL context on the "dummy" video driver: .*)$' "$tmp/third" ||
   { cat "$tmp/third"; fail "the dummy driver does not say it draws with the recording device"; }
 
 # Asked for on the command line, the recording device draws even where OpenGL
-# works, and the option does not reach the engine's command line.
-set +e
-timeout 60 "$velmora" --recording-device >"$tmp/forced" 2>&1
-code=$?
-set -e
+# works.
+run forced 60 "$velmora" --recording-device
 [ "$code" -eq 0 ] || { cat "$tmp/forced"; fail "--recording-device: exit code $code"; }
 grep -qx "Sample game: quitting." "$tmp/forced" || { cat "$tmp/forced"; fail "--recording-device: the game did not run"; }
 grep -qx "Render device: the recording device (asked for with --recording-device)" "$tmp/forced" ||

@@ -31,6 +31,15 @@ public:
         std::memcpy(&bits, &value, 4);
         Write(bits, 32);
     }
+    // A run's scale: a set bit and the quantised field, or a clear bit and the float.
+    void WriteScale(bool quantised, uint32_t field, uint32_t fieldBits, float scale)
+    {
+        Write(quantised ? 1 : 0, 1);
+        if (quantised)
+            Write(field, fieldBits);
+        else
+            WriteFloat(scale);
+    }
     uint32_t BitCount() const { return mBits; }
     // Whole words, as the streams store them.
     std::vector<uint8_t> Bytes() const
@@ -126,11 +135,7 @@ inline std::vector<uint8_t> DeltaBits(DeltaKind kind, const DeltaStreamHeader& h
 {
     BitWriter bits;
     for (const DeltaRun& run : runs) {
-        bits.Write(run.mbQuantised ? 1 : 0, 1);
-        if (run.mbQuantised)
-            bits.Write(run.mQuantisedScale, header.mRangeBits);
-        else
-            bits.WriteFloat(run.mScale);
+        bits.WriteScale(run.mbQuantised, run.mQuantisedScale, header.mRangeBits, run.mScale);
         bits.Write(run.mXWidth, header.mXWidthBits);
         bits.Write(run.mYWidth, header.mYWidthBits);
         bits.Write(length >= 0 ? uint32_t(length) : uint32_t(run.mEntries.size()), header.mRunBits);
@@ -194,11 +199,7 @@ inline std::vector<uint8_t> PositionBits(const PositionHeader& header, const std
     bits.WriteFloat(header.mMin);
     bits.WriteFloat(header.mMax);
     for (const PositionRun& run : runs) {
-        bits.Write(run.mbQuantised ? 1 : 0, 1);
-        if (run.mbQuantised)
-            bits.Write(run.mQuantisedScale, header.mScaleBits);
-        else
-            bits.WriteFloat(run.mScale);
+        bits.WriteScale(run.mbQuantised, run.mQuantisedScale, header.mScaleBits, run.mScale);
         for (int axis = 0; axis < 3; ++axis)
             bits.Write(run.mWidths[axis], header.mWidthBits[axis]);
         bits.Write(uint32_t(run.mVertices.size()), header.mRunBits);
