@@ -1,12 +1,14 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "Install/EngineInstall.h"
 #include "Platform/os/InstanceLock.h"
 #include "Platform/os/SystemFiles.h"
 #include "Platform/os/SystemMessageBox.h"
+#include "render/device/RenderDevice.h"
 #include "shell/GameEngine.h"
 #include "shell/startup/StartupNames.h"
 
@@ -42,11 +44,15 @@ int main(int argc, char** argv)
     }
     GameEngine::SetExecutablePath(path.c_str());
     EngineInstall<> engine;
-    // The command line is not acted on: the main routine clears it before
-    // the first run.
+    // The command line is not acted on, but for the choice of the recording
+    // device: the main routine clears it before the first run.
     std::string commandLine;
     for (int i = 1; i < argc; ++i) {
-        if (i > 1)
+        if (std::strcmp(argv[i], "--recording-device") == 0) {
+            RenderDevice::sForceRecordingDevice = true;
+            continue;
+        }
+        if (!commandLine.empty())
             commandLine += ' ';
         commandLine += argv[i];
     }

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Boots the sample game headless, as a player's first start would, and checks
-# its transcript (its scenes open with their agents), exit code, settings and
-# preferences; then a start without a video driver, which must end at once
-# with 0 and its box, and one with another copy holding the instance lock,
-# which must end at once with 0 and say so.
+# Boots the sample game headless on SDL's offscreen driver, as a player's
+# first start with `scripts/run --headless` would, and checks its transcript
+# (it draws with OpenGL; its scenes open with their agents), exit code,
+# settings and preferences; then a start without a video driver, which must
+# end at once with 0 and its box, and one with another copy holding the
+# instance lock, which must end at once with 0 and say so; then starts on the
+# dummy driver, which makes no OpenGL context, and with --recording-device,
+# which must both draw with the recording device and say why.
 #   boot-headless.sh VELMORA GAME_DIR VELMORA_PROP KEY_FILE
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -11,18 +14,28 @@ velmora="$1" game="$2" prop="$3"
 export VELMORA_KEY_FILE="$4"
 source "$here/test-support.sh"
 use_temporary_home
-export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+
+# Runs COMMAND... for at most SECONDS, its transcript in $tmp/OUT, its exit
+# code in $code.
+run() {
+  local out="$1" seconds="$2"
+  shift 2
+  set +e
+  timeout "$seconds" "$@" >"$tmp/$out" 2>&1
+  code=$?
+  set -e
+}
 
 cd "$game"
-set +e
-timeout 60 "$velmora" >"$tmp/out" 2>&1
-code=$?
-set -e
+run out 60 "$velmora"
 cat "$tmp/out"
 [ "$code" -eq 0 ] || fail "exit code $code, expected 0"
 grep -qx "Creating preferences!" "$tmp/out" || fail "no \"Creating preferences!\" line"
 # The render device says which device draws, and makes its back buffer.
-grep -q "^Render device: " "$tmp/out" || fail "the console does not say which render device draws"
+[ "$(grep -c "^Render device: " "$tmp/out")" -eq 1 ] || fail "not one line says which render device draws"
+grep -q '^Render device: OpenGL (.*) on the "offscreen" video driver$' "$tmp/out" ||
+  fail "the offscreen driver does not draw with OpenGL"
 grep -q "^sBackbufferWidth=[0-9]*,sBackbufferHeight=[0-9]*,$" "$tmp/out" || fail "no back buffer was made"
 # The boot script, the hall's own function once the scene is open, the
 # garden's callback once it is added, and the hall's thread after its wait.
@@ -64,19 +77,24 @@ lock="$XDG_RUNTIME_DIR/$(basename "$velmora").lock"
 (exec 8>"$lock" && flock 8 && exec sleep 600) >/dev/null 2>&1 &
 holder=$!
 for _ in $(seq 50); do flock -n "$lock" true || break; sleep 0.1; done
-set +e
-timeout 20 "$velmora" >"$tmp/second" 2>&1
-code=$?
-set -e
+run second 20 "$velmora"
 [ "$code" -eq 0 ] || fail "second copy: exit code $code"
 [ "$(cat "$tmp/second")" = "$(basename "$velmora") is running already (its lock \"$lock\" is held); this copy ends." ] ||
   { cat "$tmp/second"; fail "second copy did not say why it ends"; }
 kill -KILL "$holder"
 wait "$holder" 2>/dev/null || true
-set +e
-timeout 60 "$velmora" >"$tmp/third" 2>&1
-code=$?
-set -e
+# This start is on the dummy driver, which makes no OpenGL context.
+run third 60 env SDL_VIDEODRIVER=dummy "$velmora"
 [ "$code" -eq 0 ] || { cat "$tmp/third"; fail "start after SIGKILL: exit code $code"; }
 grep -qx "Sample game: the boot script runs." "$tmp/third" || { cat "$tmp/third"; fail "start after SIGKILL did not boot"; }
+grep -q '^Render device: the recording device (no OpenGL context on the "dummy" video driver: .*)$' "$tmp/third" ||
+  { cat "$tmp/third"; fail "the dummy driver does not say it draws with the recording device"; }
+
+# Asked for on the command line, the recording device draws even where OpenGL
+# works.
+run forced 60 "$velmora" --recording-device
+[ "$code" -eq 0 ] || { cat "$tmp/forced"; fail "--recording-device: exit code $code"; }
+grep -qx "Sample game: quitting." "$tmp/forced" || { cat "$tmp/forced"; fail "--recording-device: the game did not run"; }
+grep -qx "Render device: the recording device (asked for with --recording-device)" "$tmp/forced" ||
+  { cat "$tmp/forced"; fail "--recording-device: not the recording device"; }
 echo "boot-headless: ok"

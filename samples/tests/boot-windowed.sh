@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the sample game in a window on the X display it is given (the tests
 # start it under with-xvfb.sh), as `scripts/run` does on a desktop: the game
-# shows one window, opens its scene, and ends by itself with exit code 0.
+# shows one window, draws with OpenGL, opens its scene, and ends by itself
+# with exit code 0.
 # Then a fixture boot script that never ends the game by itself: its window
 # shows, titled with the game's "Game Window Name", and the game ends with 0
 # once the window is asked to close, as a window manager's close button does.
@@ -27,6 +28,8 @@ cat "$tmp/out"
 [ "$opened" -eq 1 ] || fail "the scene did not open"
 [ "$code" -eq 0 ] || fail "exit code $code, expected 0"
 grep -qx "Sample game: quitting." "$tmp/out" || fail "the game did not end by itself"
+# In a window the game draws with OpenGL.
+grep -q '^Render device: OpenGL (.*) on the "x11" video driver$' "$tmp/out" || fail "the window does not draw with OpenGL"
 window_events "$tmp/windows" >"$tmp/events"
 [ "$(grep -c '^MapNotify' "$tmp/events")" -eq 1 ] || { cat "$tmp/events"; fail "not exactly one window was shown"; }
 

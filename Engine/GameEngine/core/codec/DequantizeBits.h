@@ -7,3 +7,8 @@
 // between min + (max - min) x value / (2^bits - 1), clamped. Packed vertex
 // streams and bit-packed key curves quantise their ranges and scales this way.
 float DequantizeBits(uint32_t value, uint32_t bits, float min, float max);
+
+// A delta field of `bits` bits (0 to 32) in [-scale, scale]: no bits give 0,
+// otherwise -scale + 2 x scale x value / (2^bits - 1). Packed vertex streams
+// and bit-packed key curves code their per-run deltas this way.
+float DequantizeSymmetric(uint32_t value, uint32_t bits, float scale);

@@ -134,8 +134,13 @@ public:
     // absent or below -1 as 0, and no more than kMaxAntialiasingQuality.
     static int GetAntialiasingQuality();
     static constexpr int kMaxAntialiasingQuality = 16;
-    // The graphics system this build draws with; the console says which.
+    // The graphics system to draw with: the OpenGL one when a GL context can
+    // be made on the device window's video driver, else the recording one.
+    // The console says which and why.
     static GfxSystem* CreateGfxSystem();
+    // The recording device even where OpenGL works (the executable's
+    // --recording-device): read by CreateGfxSystem.
+    static inline bool sForceRecordingDevice = false;
 
     // ---- display modes and window modes ----
     // Adapter 0 lists a X8R8G8B8 mode of exactly this size.

@@ -2,6 +2,8 @@
 // before those parts exist (listed in docs/stand-ins.md).
 #include "render/device/RenderDeviceStandIns.h"
 
+#include "render/buffers/FullscreenQuads.h"
+#include "render/buffers/VertexDeclarationCache.h"
 #include "render/device/RenderDevice.h"
 
 namespace {
@@ -28,12 +30,22 @@ void ShutdownEffectManager()
 
 void RenderTargetPoolReleaseAll() {}
 
-void ReleaseVertexDeclarations() {}
+void ReleaseVertexDeclarations()
+{
+    VertexDeclarationCache::ReleaseAll();
+}
 
-// No static textures, full-screen quads or toon textures are made yet.
-void RenderDevice::InitStaticResources() {}
+// Of the static resources only the full-screen quads are made yet: no static
+// textures, bump lookup, disc or toon textures, constant-one stream.
+void RenderDevice::InitStaticResources()
+{
+    FullscreenQuads::Init();
+}
 
-void RenderDevice::ReleaseRenderGlobals() {}
+void RenderDevice::ReleaseRenderGlobals()
+{
+    FullscreenQuads::Release();
+}
 
 // The after-effect table and the resolution-dependent target slots.
 void RenderDevice::BuildConfigurationTable() {}

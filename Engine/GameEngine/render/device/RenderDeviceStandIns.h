@@ -1,9 +1,9 @@
 #pragma once
 
-// What device creation and shutdown call of renderer parts not built yet:
-// the effect manager, the render-target pool and the vertex-declaration
-// cache. Each does nothing (the effect manager only remembers that it was
-// initialised); the part that builds the real one replaces its body here.
+// What device creation and shutdown call of renderer parts, some not built
+// yet: the effect manager and the render-target pool do nothing (the effect
+// manager only remembers that it was initialised); the part that builds the
+// real one replaces its body here.
 
 bool Z6EffectManagerImplExists();
 // The effect manager's start-up; true.

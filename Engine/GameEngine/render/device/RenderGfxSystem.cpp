@@ -1,7 +1,11 @@
-// RenderDevice: the graphics system this build draws with.
+// RenderDevice: the graphics system the engine draws with.
 #include <SDL.h>
 
+#include <string>
+
 #include "core/console/ConsoleBase.h"
+#include "Platform/gfx/GfxRef.h"
+#include "Platform/gfx/gl/GLSystem.h"
 #include "Platform/gfx/recording/RecordingDevice.h"
 #include "Platform/gfx/recording/RecordingSystem.h"
 #include "render/device/RenderDevice.h"
@@ -42,10 +46,50 @@ public:
     }
 };
 
+const char* VideoDriverName()
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver ? driver : "none";
+}
+
+// Why no OpenGL system can draw on the device window, or empty when one can.
+// The GL system is handed out through `out`.
+std::string TryOpenGL(void* window, GfxSystem** out)
+{
+    *out = nullptr;
+    if (!SDL_WasInit(SDL_INIT_VIDEO))
+        return "SDL video is not running";
+    const std::string noContext = std::string("no OpenGL context on the \"") + VideoDriverName() + "\" video driver: ";
+    auto* sdlWindow = static_cast<SDL_Window*>(window);
+    if (sdlWindow && !(SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_OPENGL))
+        return noContext + "the game window was made without OpenGL";
+    GfxRef<GLSystem> gl = GfxRef<GLSystem>::Adopt(new GLSystem);
+    if (gl->GetAdapterCount() == 0) {
+        const char* error = SDL_GetError();
+        return noContext + (error && *error ? error : "OpenGL 3.3 core with clip control is not there");
+    }
+    *out = gl.Detach();
+    return std::string();
+}
+
 } // namespace
 
 GfxSystem* RenderDevice::CreateGfxSystem()
 {
-    ConsolePrintf(0, "Render", "Render device: the recording device (the OpenGL device is not chosen yet)\n");
+    if (sForceRecordingDevice) {
+        ConsolePrintf(0, "Render", "Render device: the recording device (asked for with --recording-device)\n");
+        return new EngineRecordingSystem;
+    }
+    GfxSystem* gl = nullptr;
+    SDL_ClearError();
+    const std::string whyNot = TryOpenGL(sDeviceWindow, &gl);
+    if (gl) {
+        GfxAdapterIdentifier identifier;
+        gl->GetAdapterIdentifier(0, identifier);
+        ConsolePrintf(0, "Render", "Render device: OpenGL (%s) on the \"%s\" video driver\n",
+                      identifier.mDescription.c_str(), VideoDriverName());
+        return gl;
+    }
+    ConsolePrintf(0, "Render", "Render device: the recording device (%s)\n", whyNot.c_str());
     return new EngineRecordingSystem;
 }

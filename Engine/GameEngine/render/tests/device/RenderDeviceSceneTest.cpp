@@ -8,6 +8,7 @@
 #include "Platform/gfx/GfxTexture.h"
 #include "render/device/ReportD3DAllocFailure.h"
 #include "render/device/Z6OcclusionQuery.h"
+#include "render/resources/Z6RenderResource.h"
 #include "render/tests/device/RenderDeviceTestSupport.h"
 
 namespace {
@@ -49,7 +50,10 @@ TEST_F(SceneTest, AllocationFailuresAreReportedAndMemoryReclaimed)
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines[0], (velmora_test::ConsoleLine{
                             0, "Render", "*** D3D allocation of 4096 bytes failed.  This is NOT a fatal error."}));
-    EXPECT_EQ(lines[1], (velmora_test::ConsoleLine{0, "Render", "    Vram usage is currently at 0 / 0 bytes"}));
+    // The device's own static resources (the full-screen quads) are counted.
+    const std::string usage =
+        "    Vram usage is currently at " + std::to_string(Z6RenderResource::GetVramTotal()) + " / 0 bytes";
+    EXPECT_EQ(lines[1], (velmora_test::ConsoleLine{0, "Render", usage}));
     // The cache was asked for twice the size.
     EXPECT_THAT(ConsoleTexts(), testing::Contains(testing::HasSubstr("(8192 bytes requested)")));
 

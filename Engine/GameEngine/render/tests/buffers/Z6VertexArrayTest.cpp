@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Platform/gfx/GfxVertexDeclaration.h"
+#include "render/buffers/FullscreenQuads.h"
+#include "render/buffers/VertexDeclarationCache.h"
+#include "render/buffers/Z6IndexBuffer.h"
+#include "render/buffers/Z6VertexArray.h"
+#include "render/buffers/Z6VertexBuffer.h"
+#include "render/tests/buffers/BufferTestDevice.h"
+
+using namespace render_test;
+
+namespace {
+
+struct Record : Z6VertexArrayEffectData {
+    Record(uint32_t key, uint8_t first, int* deleted) : mpDeleted(deleted)
+    {
+        mKey = key;
+        mIdentity[0] = first;
+    }
+    ~Record() override { ++*mpDeleted; }
+    int* mpDeleted;
+};
+
+} // namespace
+
+TEST(Z6VertexArrayTest, SlotsFollowTheBuffersThatDescribeThem)
+{
+    Z6VertexBuffer positions, shared;
+    positions.SetVertexComponent(eSlotPosition, 0, 3, eVTypeFloat);
+    shared.SetVertexComponent(eSlotNormal, 0, 3, eVTypeFloat);
+    shared.SetVertexComponent(eSlotTexCoord0, 12, 2, eVTypeS16);
+    Z6IndexBuffer indices;
+    Z6VertexArray array;
+    array.SetVertexBuffer(&positions);
+    array.SetVertexBuffer(&shared);
+    array.SetIndexBuffer(&indices);
+    EXPECT_EQ(array.GetVertexBuffer(eSlotPosition), &positions);
+    EXPECT_EQ(array.GetVertexBuffer(eSlotNormal), &shared);
+    EXPECT_EQ(array.GetComponent(eSlotTexCoord0), (Z6VertexComponent{12, 2, eVTypeS16}));
+    EXPECT_EQ(array.GetComponent(eSlotColor), Z6VertexComponent());
+    EXPECT_EQ(array.GetVertexBuffer(13), nullptr);
+
+    int deleted = 0;
+    array.AddEffectData(std::make_unique<Record>(5, 1, &deleted));
+    array.AddEffectData(std::make_unique<Record>(5, 2, &deleted));
+    array.AddEffectData(std::make_unique<Record>(6, 1, &deleted));
+    const uint8_t two[8] = {2};
+    const uint8_t three[8] = {3};
+    ASSERT_NE(array.FindEffectData(5, two), nullptr);
+    EXPECT_EQ(array.FindEffectData(5, two)->mIdentity[0], 2);
+    EXPECT_EQ(array.FindEffectData(5, three), nullptr);
+    EXPECT_EQ(array.FindEffectData(7, two), nullptr);
+    // Attaching a buffer drops the declarations made for the old set.
+    array.SetVertexBuffer(&positions);
+    EXPECT_EQ(deleted, 3);
+    array.AddEffectData(std::make_unique<Record>(1, 1, &deleted));
+    array.ReleaseDeviceObjects();
+    EXPECT_EQ(deleted, 4);
+    array.Clear();
+    EXPECT_EQ(array.GetVertexBuffer(eSlotPosition), nullptr);
+    EXPECT_EQ(array.GetIndexBuffer(), nullptr);
+}
+
+TEST_P(BufferDeviceTest, DeclarationsAreMadeOncePerMask)
+{
+    ASSERT_TRUE(VertexDeclarationCache::SetVertexDeclarationForMask(0x1 | 0x2 | 0x10 | 0x400));
+    ASSERT_TRUE(VertexDeclarationCache::SetVertexDeclarationForMask(0x1 | 0x2 | 0x10));
+    ASSERT_TRUE(VertexDeclarationCache::SetVertexDeclarationForMask(0x1 | 0x2 | 0x10 | 0x400));
+    EXPECT_EQ(VertexDeclarationCache::GetCount(), 2u);
+    if (GetParam() == BufferDevice::eRecording) {
+        const std::vector<std::string> lines = mScope.mRecording->GetTrace().GetLines();
+        int created = 0;
+        for (const std::string& line : lines)
+            created += line.find("CreateVertexDeclaration") != std::string::npos;
+        EXPECT_EQ(created, 2);
+    }
+    VertexDeclarationCache::ReleaseAll();
+    EXPECT_EQ(VertexDeclarationCache::GetCount(), 0u);
+}
+
+TEST_F(RecordingBufferTest, DeclarationElementsFollowTheSlotTable)
+{
+    ASSERT_TRUE(VertexDeclarationCache::SetVertexDeclarationForMask(0x1 | 0x10 | 0x20 | 0x100));
+    GfxVertexDeclaration* declaration = VertexDeclarationCache::Find(0x1 | 0x10 | 0x20 | 0x100);
+    ASSERT_NE(declaration, nullptr);
+    GfxVertexElement elements[8];
+    uint32_t count = 8;
+    ASSERT_TRUE(GfxSucceeded(declaration->GetDeclaration(elements, count)));
+    ASSERT_EQ(count, 5u);
+    EXPECT_EQ(elements[0], (GfxVertexElement{0, 0, eDeclFloat3, 0, eDeclUsagePosition, 0}));
+    EXPECT_EQ(elements[1], (GfxVertexElement{4, 0, eDeclColor, 0, eDeclUsageBlendIndices, 0}));
+    EXPECT_EQ(elements[2], (GfxVertexElement{5, 0, eDeclFloat1, 0, eDeclUsageTexCoord, 1}));
+    EXPECT_EQ(elements[3], (GfxVertexElement{8, 0, eDeclFloat3, 0, eDeclUsageNormal, 1}));
+    EXPECT_EQ(elements[4], kGfxVertexElementEnd);
+    VertexDeclarationCache::ReleaseAll();
+}
+
+TEST_P(BufferDeviceTest, FullscreenQuadsShiftClipSpaceByHalfAPixel)
+{
+    RenderDevice::sBackbufferWidth = 1280;
+    RenderDevice::sBackbufferHeight = 720;
+    FullscreenQuads::Init();
+    Z6VertexArray* screen = FullscreenQuads::GetScreenQuad();
+    ASSERT_NE(screen, nullptr);
+    std::vector<float> positions, texCoords;
+    uint32_t stride = 0;
+    ASSERT_TRUE(screen->GetVertexBuffer(eSlotPosition)->ReadComponent(positions, stride, 4, eSlotPosition));
+    EXPECT_EQ(positions[0], -1.0f - 1.0f / 1280.0f);
+    EXPECT_EQ(positions[1], -1.0f + 1.0f / 720.0f);
+    EXPECT_EQ(positions[2], 0.5f);
+    EXPECT_EQ(positions[6], 1.0f - 1.0f / 1280.0f);
+    ASSERT_TRUE(FullscreenQuads::GetUnitQuad()
+                    ->GetVertexBuffer(eSlotTexCoord0)
+                    ->ReadComponent(texCoords, stride, 4, eSlotTexCoord0));
+    EXPECT_EQ(texCoords, (std::vector<float>{0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 1.0f, 1.0f}));
+    // Refilled for a new resolution, in the same buffers.
+    Z6VertexBuffer* buffer = screen->GetVertexBuffer(eSlotPosition);
+    RenderDevice::sBackbufferWidth = 640;
+    FullscreenQuads::Init();
+    EXPECT_EQ(FullscreenQuads::GetScreenQuad()->GetVertexBuffer(eSlotPosition), buffer);
+    ASSERT_TRUE(buffer->ReadComponent(positions, stride, 1, eSlotPosition));
+    EXPECT_EQ(positions[0], -1.0f - 1.0f / 640.0f);
+    FullscreenQuads::Release();
+    EXPECT_EQ(FullscreenQuads::GetScreenQuad(), nullptr);
+    RenderDevice::sBackbufferWidth = 0;
+    RenderDevice::sBackbufferHeight = 0;
+}
