@@ -102,6 +102,11 @@ public:
     // Both sizes are ignored: the table is always 256 x 1.
     void CreateBumpLookup(uint32_t width, uint32_t height);
 
+    // Makes the texture from a DDS file image (its size, format and chain):
+    // how tools turn images into texture files. False, with one "Render"
+    // line, for a file the image layer refuses or a failed creation.
+    bool CreateFromDdsImage(const uint8_t* data, size_t size);
+
     // ---- release ----
     void ReleaseAll();
     void _ReleaseD3DTexture();

@@ -355,3 +355,25 @@ bool Z6Texture::CreateFromImageBytes(const uint8_t* data, size_t size, int skip)
     MarkAllLevelsLoaded();
     return true;
 }
+
+bool Z6Texture::CreateFromDdsImage(const uint8_t* data, size_t size)
+{
+    ReleaseAll();
+    DdsFile::Contents contents;
+    const char* reason = nullptr;
+    if (!DdsFile::Read(data, size, contents, &reason)) {
+        ConsolePrintf(0, "Render", "Texture \"%s\": the image cannot be read: %s.\n", mName.c_str(), reason);
+        return false;
+    }
+    mWidth = contents.mWidth;
+    mHeight = contents.mHeight;
+    mD3DFormat = contents.mFormat;
+    mbIsMipMapped = contents.mLevelCount > 1;
+    mLoadedWidth = mWidth;
+    mLoadedHeight = mHeight;
+    if (!CreateFromImageBytes(data, size, 0))
+        return false;
+    SetVramSize(int32_t(std::min<size_t>(size, INT32_MAX)));
+    RefreshDescription();
+    return true;
+}
