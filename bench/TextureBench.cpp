@@ -1,0 +1,112 @@
+// Loading a 2048 x 2048 DXT5 texture file with its full chain: the whole read
+// (members, image section, upload into the recording device) beside the
+// floor it cannot beat (copying the file's bytes and the levels into a device
+// texture), and the same file with its top level skipped.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "meta/MetaClassDescription.h"
+#include "meta/MetaStreamMemory.h"
+#include "Platform/gfx/recording/RecordingDevice.h"
+#include "Platform/image/dds/DdsFile.h"
+#include "render/device/RenderDevice.h"
+#include "render/textures/TextureDeviceLink.h"
+#include "render/textures/Z6Texture.h"
+#include "TimeRecordingReporter.h"
+
+namespace {
+
+struct Fixture {
+    GfxRef<RecordingDevice> mDevice = RecordingDevice::Create(16, 16);
+    Image mImage;
+    std::vector<uint8_t> mFile;
+
+    Fixture()
+    {
+        MetaClassDescription::RegisterAll();
+        mDevice->GetTrace().SetEnabled(false);
+        RenderDevice::sDevice = mDevice.Get();
+        mImage.Allocate(eFormatDXT5, 2048, 2048, 0);
+        std::vector<uint8_t> dds;
+        DdsFile::Write(mImage, dds);
+        Z6Texture texture;
+        texture.CreateFromDdsImage(dds.data(), dds.size());
+        texture.mFlags.Set(Z6Texture::eFlagMaySkipLevels);
+        MetaStreamMemory stream;
+        Z6Texture::MetaOperation_Serialize(&texture, GetMetaClassDescription<Z6Texture>(), nullptr, &stream);
+        mFile = stream.GetBytes();
+    }
+};
+
+Fixture& Get()
+{
+    static Fixture fixture;
+    return fixture;
+}
+
+void BM_TextureFileReadPlusUpload(benchmark::State& state)
+{
+    Fixture& f = Get();
+    for (auto _ : state) {
+        std::vector<uint8_t> bytes(f.mFile);
+        benchmark::DoNotOptimize(bytes.data());
+        GfxRef<GfxTexture> texture;
+        f.mDevice->CreateTexture(2048, 2048, f.mImage.GetLevelCount(), 0, eFormatDXT5, ePoolManaged,
+                                 texture.ReleaseAndGetAddressOf());
+        for (uint32_t level = 0; level < f.mImage.GetLevelCount(); ++level) {
+            GfxLockedRect rect;
+            texture->LockRect(level, rect, nullptr, 0);
+            std::memcpy(rect.mpBits, f.mImage.GetLevel(level).mpData, f.mImage.GetLevelSize(level));
+            texture->UnlockRect(level);
+        }
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.mFile.size()));
+}
+BENCHMARK(BM_TextureFileReadPlusUpload)->Unit(benchmark::kMillisecond);
+
+void LoadTexture(benchmark::State& state, int quality)
+{
+    Fixture& f = Get();
+    TextureDeviceLink::sTextureQualityStandIn = quality;
+    for (auto _ : state) {
+        MetaStreamMemory stream(f.mFile.data(), f.mFile.size());
+        Z6Texture texture;
+        Z6Texture::MetaOperation_Serialize(&texture, GetMetaClassDescription<Z6Texture>(), nullptr, &stream);
+        benchmark::DoNotOptimize(texture.GetD3DTexture());
+    }
+    TextureDeviceLink::sTextureQualityStandIn = 0;
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.mFile.size()));
+}
+
+void BM_TextureLoad(benchmark::State& state)
+{
+    LoadTexture(state, 0);
+}
+BENCHMARK(BM_TextureLoad)->Unit(benchmark::kMillisecond);
+
+void BM_TextureLoadTopLevelSkipped(benchmark::State& state)
+{
+    LoadTexture(state, 1);
+}
+BENCHMARK(BM_TextureLoadTopLevelSkipped)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    TimeRecordingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double load = reporter.Ratio("BM_TextureLoad", "BM_TextureFileReadPlusUpload");
+    const double skipped = reporter.Ratio("BM_TextureLoad", "BM_TextureLoadTopLevelSkipped");
+    if (load >= 0)
+        std::printf("load / (file read + upload): %.2f\n", load);
+    if (skipped >= 0)
+        std::printf("full load / load with the top level skipped: %.2f\n", skipped);
+    benchmark::Shutdown();
+    return 0;
+}
