@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 
+#include "Platform/gfx/GfxCallChecks.h"
 #include "Platform/gfx/GfxFormatLayout.h"
 #include "Platform/gfx/recording/RecordingResources.h"
 #include "Platform/image/FormatHelpers.h"
@@ -610,28 +611,8 @@ GfxResult RecordingDevice::CreateOffscreenPlainSurface(uint32_t width, uint32_t 
 
 GfxResult RecordingDevice::CreateVertexDeclaration(const GfxVertexElement* elements, GfxVertexDeclaration** out)
 {
-    GfxResult result = out != nullptr && elements != nullptr ? eResultOk : eResultInvalidCall;
     std::vector<GfxVertexElement> list;
-    if (GfxSucceeded(result)) {
-        for (uint32_t i = 0;; ++i) {
-            if (i > kGfxMaxVertexElements) {
-                result = eResultInvalidCall;
-                break;
-            }
-            const GfxVertexElement& e = elements[i];
-            if (e.mStream == kGfxVertexElementEnd.mStream && e.mType == eDeclUnused)
-                break;
-            bool duplicate = std::any_of(list.begin(), list.end(), [&](const GfxVertexElement& other) {
-                return other.mUsage == e.mUsage && other.mUsageIndex == e.mUsageIndex;
-            });
-            if (e.mStream >= kGfxMaxStreams || e.mType >= eDeclTypeCount || e.mUsage >= eDeclUsageCount ||
-                e.mMethod != 0 || duplicate) {
-                result = eResultInvalidCall;
-                break;
-            }
-            list.push_back(e);
-        }
-    }
+    GfxResult result = out != nullptr && GfxReadDeclaration(elements, list) ? eResultOk : eResultInvalidCall;
     RecordingVertexDeclaration* declaration = nullptr;
     if (GfxSucceeded(result))
         declaration = new RecordingVertexDeclaration(this, std::move(list));
@@ -652,13 +633,9 @@ GfxResult RecordingDevice::CreateVertexDeclaration(const GfxVertexElement* eleme
 GfxResult RecordingDevice::CreateShader(GfxShaderKind wanted, const GfxShaderCode& code, GfxShader** out)
 {
     const char* name = wanted == eShaderVertex ? "CreateVertexShader" : "CreatePixelShader";
-    GfxShaderVersion highest =
-        wanted == eShaderVertex ? mAdapter.mCaps.mVertexShaderVersion : mAdapter.mCaps.mPixelShaderVersion;
-    GfxShaderKind kind = wanted;
     GfxShaderVersion version = 0;
     GfxResult result = eResultOk;
-    if (out == nullptr || (mAdapter.mCaps.mShaderLanguages & (1u << code.mLanguage)) == 0 ||
-        !GetShaderVersion(code, kind, version) || kind != wanted || highest == 0 || version > highest)
+    if (out == nullptr || !GfxAcceptsShaderCode(mAdapter.mCaps, wanted, code, version))
         result = eResultInvalidCall;
     RecordingShader* shader = nullptr;
     if (GfxSucceeded(result))
@@ -1000,18 +977,10 @@ GfxResult RecordingDevice::Clear(uint32_t rectCount, const GfxRect* rects, uint3
         ((flags & eClearStencil) && stencilBits == 0) || ((flags & eClearZBuffer) && !(z >= 0.0f && z <= 1.0f)))
         result = eResultInvalidCall;
     if (GfxSucceeded(result)) {
-        GfxRect viewport = {int32_t(mViewport.mX), int32_t(mViewport.mY), int32_t(mViewport.mX + mViewport.mWidth),
-                            int32_t(mViewport.mY + mViewport.mHeight)};
         uint32_t count = rectCount > 0 ? rectCount : 1;
         for (uint32_t i = 0; i < count; ++i) {
-            GfxRect area = viewport;
-            if (rectCount > 0) {
-                area.mLeft = std::max(area.mLeft, rects[i].mLeft);
-                area.mTop = std::max(area.mTop, rects[i].mTop);
-                area.mRight = std::min(area.mRight, rects[i].mRight);
-                area.mBottom = std::min(area.mBottom, rects[i].mBottom);
-            }
-            if (area.mLeft >= area.mRight || area.mTop >= area.mBottom)
+            GfxRect area;
+            if (!GfxClearArea(mViewport, rectCount > 0 ? &rects[i] : nullptr, area))
                 continue;
             if (flags & eClearTarget) {
                 for (const auto& target : mRenderTargets) {
@@ -1173,24 +1142,14 @@ GfxResult RecordingDevice::SetTexture(uint32_t stage, GfxTexture* texture)
 
 bool RecordingDevice::CheckVertexInput(uint64_t first, uint64_t count) const
 {
-    if (count == 0)
-        return true;
-    uint64_t last = first + count - 1;
-    auto fits = [&](uint32_t stream, uint64_t end) {
-        const Stream& s = mStreams[stream];
-        if (!s.mBuffer)
-            return false;
-        auto* buffer = static_cast<RecordingVertexBuffer*>(s.mBuffer.Get());
-        return s.mOffset + last * s.mStride + end <= buffer->Memory().Desc().mSize;
-    };
-    if (mDeclaration) {
-        for (const GfxVertexElement& e : static_cast<RecordingVertexDeclaration*>(mDeclaration.Get())->Elements())
-            if (!fits(e.mStream, uint64_t(e.mOffset) + GfxDeclTypeSize(e.mType)))
-                return false;
-        return true;
-    }
-    uint32_t size = GfxVertexFormatSize(mVertexFormat);
-    return size != 0 && mStreams[0].mStride >= size && fits(0, size);
+    GfxStreamExtent extents[kGfxMaxStreams];
+    for (uint32_t i = 0; i < kGfxMaxStreams; ++i)
+        if (const Stream& s = mStreams[i]; s.mBuffer)
+            extents[i] = {static_cast<RecordingVertexBuffer*>(s.mBuffer.Get())->Memory().Desc().mSize, s.mOffset,
+                          s.mStride};
+    auto* declaration = static_cast<RecordingVertexDeclaration*>(mDeclaration.Get());
+    return GfxStreamsHoldVertices(declaration ? &declaration->Elements() : nullptr, mVertexFormat, extents, first,
+                                  count);
 }
 
 GfxResult RecordingDevice::DrawPrimitive(GfxPrimitiveType type, uint32_t startVertex, uint32_t primitiveCount)
@@ -1224,13 +1183,9 @@ GfxResult RecordingDevice::DrawIndexedPrimitive(GfxPrimitiveType type, int32_t b
         if ((uint64_t(startIndex) + indexCount) * size > desc.mSize) {
             result = eResultInvalidCall;
         } else {
-            const uint8_t* bytes = indices->Memory().Bytes() + size_t(startIndex) * size;
-            for (uint32_t i = 0; i < indexCount && GfxSucceeded(result); ++i) {
-                uint32_t index = 0;
-                std::memcpy(&index, bytes + size_t(i) * size, size);
-                if (index < minIndex || index - minIndex >= vertexCount)
-                    result = eResultInvalidCall;
-            }
+            if (!GfxIndicesInRange(indices->Memory().Bytes() + size_t(startIndex) * size, size, indexCount, minIndex,
+                                   vertexCount))
+                result = eResultInvalidCall;
         }
     }
     if (GfxSucceeded(result) && !CheckVertexInput(uint64_t(int64_t(baseVertex) + minIndex), vertexCount))

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Platform/gfx/GfxCallChecks.h"
 #include "Platform/gfx/recording/RecordingDevice.h"
 #include "Platform/image/FormatHelpers.h"
 
@@ -86,22 +87,7 @@ bool RecordingSurface::IsLockable() const
 
 bool RecordingSurface::ResolveRect(const GfxRect* rect, GfxRect& out) const
 {
-    GfxRect whole = {0, 0, int32_t(mDesc.mWidth), int32_t(mDesc.mHeight)};
-    if (rect == nullptr) {
-        out = whole;
-        return true;
-    }
-    if (rect->mLeft < 0 || rect->mTop < 0 || rect->mLeft >= rect->mRight || rect->mTop >= rect->mBottom ||
-        rect->mRight > whole.mRight || rect->mBottom > whole.mBottom)
-        return false;
-    auto onGrid = [](int32_t v, uint32_t block, int32_t edge) { return v % int32_t(block) == 0 || v == edge; };
-    if (!onGrid(rect->mLeft, mLayout.mBlockWidth, whole.mRight) ||
-        !onGrid(rect->mRight, mLayout.mBlockWidth, whole.mRight) ||
-        !onGrid(rect->mTop, mLayout.mBlockHeight, whole.mBottom) ||
-        !onGrid(rect->mBottom, mLayout.mBlockHeight, whole.mBottom))
-        return false;
-    out = *rect;
-    return true;
+    return GfxResolveRect(mDesc, mLayout, rect, out);
 }
 
 GfxResult RecordingSurface::LockRect(GfxLockedRect& out, const GfxRect* rect, uint32_t /*lockFlags*/)
@@ -213,14 +199,9 @@ GfxResult RecordingBufferMemory::Lock(uint32_t offset, uint32_t size, void** out
     if (out == nullptr)
         return eResultInvalidCall;
     *out = nullptr;
-    if (size == 0 && offset <= mDesc.mSize)
-        size = mDesc.mSize - offset;
-    bool dynamic = (mDesc.mUsage & eUsageDynamic) != 0;
-    bool readOnly = (lockFlags & eLockReadOnly) != 0;
-    bool discard = (lockFlags & eLockDiscard) != 0;
-    if (mbLocked || uint64_t(offset) + size > mDesc.mSize || (discard && !dynamic) ||
-        (readOnly && (mDesc.mUsage & eUsageWriteOnly) != 0) || (readOnly && discard))
+    if (!GfxCheckBufferLock(mDesc, mbLocked, offset, size, lockFlags))
         return eResultInvalidCall;
+    bool discard = (lockFlags & eLockDiscard) != 0;
     // Discarded contents are undefined: a pattern shows a caller that reads them.
     if (discard)
         std::fill(mBytes.begin(), mBytes.end(), uint8_t(0xCD));
@@ -253,15 +234,7 @@ GfxResult RecordingVertexDeclaration::GetDeclaration(GfxVertexElement* out, uint
 {
     if (!mpDevice)
         return eResultInvalidCall;
-    uint32_t needed = uint32_t(mElements.size()) + 1;
-    if (out != nullptr) {
-        if (count < needed)
-            return eResultInvalidCall;
-        std::copy(mElements.begin(), mElements.end(), out);
-        out[needed - 1] = kGfxVertexElementEnd;
-    }
-    count = needed;
-    return eResultOk;
+    return GfxCopyDeclaration(mElements, out, count);
 }
 
 RecordingShader::RecordingShader(RecordingDevice* device, GfxShaderKind kind, GfxShaderVersion version,

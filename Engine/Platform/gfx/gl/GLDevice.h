@@ -1,0 +1,253 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "Platform/gfx/GfxDevice.h"
+#include "Platform/gfx/GfxDisplayMode.h"
+#include "Platform/gfx/GfxRef.h"
+#include "Platform/gfx/gl/GLFormatTable.h"
+
+class GLResource;
+class GLSurface;
+class GLQuery;
+class Image;
+struct SDL_Window;
+
+// What a GLDevice did since its statistics were last reset (benches read them).
+struct GLDeviceStats {
+    uint64_t mDraws = 0;
+    uint64_t mStateChanges = 0; // render, sampler and stage states that changed a value
+    uint64_t mUniformBytes = 0; // constant and device-state bytes sent to GL
+    uint64_t mProgramLinks = 0;
+};
+
+// The device interface drawn for real through OpenGL 3.3 core or newer with
+// clip control (4.5 where the driver has it), on an SDL window. The engine's
+// back buffer is a texture (or multisampled renderbuffer) of exactly the
+// back-buffer size that Present copies, scaled, into the window; screenshots,
+// copies and read-back therefore behave alike windowed, full screen and
+// headless. Depth runs 0..1, row 0 is the top one and pixel centres lie on
+// whole coordinates, as GfxDevice.h says. OpenGL never loses its device:
+// TestCooperativeLevel always answers eResultOk.
+//
+// Make one with GLSystem::CreateDevice (for a window of the game), or with
+// CreateHeadless for tests and tools.
+class GLDevice : public GfxDevice {
+public:
+    // A device on `window` (an SDL window made with SDL_WINDOW_OPENGL), with
+    // a context of its own. eResultNotAvailable when no suitable context can
+    // be made; `params` as for GfxSystem::CreateDevice.
+    static GfxResult Create(SDL_Window* window, uint32_t createFlags, GfxPresentParams& params, GLDevice** out);
+    // A device on a hidden window of its own with an A8R8G8B8 back buffer of
+    // this size and a D24S8 depth buffer. Starts SDL's video on its offscreen
+    // driver when video is not running yet (nothing shows, no display is
+    // needed). Null, with `error` saying why, when it cannot.
+    static GfxRef<GLDevice> CreateHeadless(uint32_t width, uint32_t height, std::string* error = nullptr);
+
+    // Copies a colour surface (the back buffer, a render target or a
+    // texture level) into `out` as a one-level image of its format;
+    // multisampled surfaces are resolved first. False for depth buffers and
+    // formats that cannot be read back (8-bit colour and the float formats can).
+    bool ReadSurface(GfxSurface* surface, Image& out);
+    // The GL errors reported since the last call (and clears them): tests
+    // expect none.
+    uint32_t TakeGLErrors();
+    const GLDeviceStats& GetStats() const { return mStats; }
+    void ResetStats() { mStats = GLDeviceStats(); }
+    // "llvmpipe (LLVM 15.0.6, 256 bits)", ...
+    const std::string& GetRendererName() const { return mRendererName; }
+    SDL_Window* GetWindow() const { return mpWindow; }
+
+    // ---- GfxDevice ----
+    GfxResult TestCooperativeLevel() override;
+    GfxResult Reset(GfxPresentParams& params) override;
+    GfxResult Present(void* window) override;
+    GfxResult GetPresentParameters(GfxPresentParams& out) override;
+    GfxResult GetDeviceCaps(GfxCaps& out) override;
+    GfxResult SetSoftwareVertexProcessing(bool software) override;
+    GfxResult EvictManagedResources() override;
+    GfxResult BeginScene() override;
+    GfxResult EndScene() override;
+
+    GfxResult CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, SurfaceFormat format,
+                            GfxPool pool, GfxTexture** out) override;
+    GfxResult CreateVertexBuffer(uint32_t bytes, uint32_t usage, GfxPool pool, GfxVertexBuffer** out) override;
+    GfxResult CreateIndexBuffer(uint32_t bytes, uint32_t usage, SurfaceFormat format, GfxPool pool,
+                                GfxIndexBuffer** out) override;
+    GfxResult CreateDepthStencilSurface(uint32_t width, uint32_t height, SurfaceFormat format, uint32_t multiSampleType,
+                                        uint32_t multiSampleQuality, bool discard, GfxSurface** out) override;
+    GfxResult CreateOffscreenPlainSurface(uint32_t width, uint32_t height, SurfaceFormat format, GfxPool pool,
+                                          GfxSurface** out) override;
+    GfxResult CreateVertexDeclaration(const GfxVertexElement* elements, GfxVertexDeclaration** out) override;
+    GfxResult CreateVertexShader(const GfxShaderCode& code, GfxShader** out) override;
+    GfxResult CreatePixelShader(const GfxShaderCode& code, GfxShader** out) override;
+    GfxResult CreateQuery(GfxQueryType type, GfxQuery** out) override;
+
+    GfxResult GetBackBuffer(GfxSurface** out) override;
+    GfxResult SetRenderTarget(uint32_t index, GfxSurface* surface) override;
+    GfxResult GetRenderTarget(uint32_t index, GfxSurface** out) override;
+    GfxResult SetDepthStencilSurface(GfxSurface* surface) override;
+    GfxResult GetDepthStencilSurface(GfxSurface** out) override;
+    GfxResult StretchRect(GfxSurface* source, const GfxRect* sourceRect, GfxSurface* target, const GfxRect* targetRect,
+                          uint32_t filter) override;
+    GfxResult GetFrontBufferData(GfxSurface* target) override;
+
+    GfxResult SetRenderState(GfxRenderState state, uint32_t value) override;
+    GfxResult GetRenderState(GfxRenderState state, uint32_t& value) override;
+    GfxResult SetSamplerState(uint32_t stage, GfxSamplerState state, uint32_t value) override;
+    GfxResult SetTextureStageState(uint32_t stage, GfxTextureStageState state, uint32_t value) override;
+    GfxResult SetTransform(GfxTransformState state, const float* matrix) override;
+
+    GfxResult SetViewport(const GfxViewport& viewport) override;
+    GfxResult GetViewport(GfxViewport& out) override;
+    GfxResult SetScissorRect(const GfxRect& rect) override;
+    GfxResult GetScissorRect(GfxRect& out) override;
+    GfxResult Clear(uint32_t rectCount, const GfxRect* rects, uint32_t flags, uint32_t color, float z,
+                    uint32_t stencil) override;
+
+    GfxResult SetVertexShader(GfxShader* shader) override;
+    GfxResult SetPixelShader(GfxShader* shader) override;
+    GfxResult SetVertexShaderConstantF(uint32_t start, const float* data, uint32_t count) override;
+    GfxResult SetPixelShaderConstantF(uint32_t start, const float* data, uint32_t count) override;
+
+    GfxResult SetVertexDeclaration(GfxVertexDeclaration* declaration) override;
+    GfxResult SetFVF(uint32_t vertexFormat) override;
+    GfxResult SetStreamSource(uint32_t stream, GfxVertexBuffer* buffer, uint32_t offset, uint32_t stride) override;
+    GfxResult SetIndices(GfxIndexBuffer* buffer) override;
+    GfxResult SetTexture(uint32_t stage, GfxTexture* texture) override;
+
+    GfxResult DrawPrimitive(GfxPrimitiveType type, uint32_t startVertex, uint32_t primitiveCount) override;
+    GfxResult DrawIndexedPrimitive(GfxPrimitiveType type, int32_t baseVertex, uint32_t minIndex, uint32_t vertexCount,
+                                   uint32_t startIndex, uint32_t primitiveCount) override;
+    GfxResult DrawPrimitiveUP(GfxPrimitiveType type, uint32_t primitiveCount, const void* vertices,
+                              uint32_t stride) override;
+
+    // ---- for the device's resources ----
+    void Register(GLResource* resource);
+    void Unregister(GLResource* resource);
+    bool MakeCurrent();
+    // Binds `texture` on the unit the device keeps for uploads.
+    void BindForUpload(uint32_t texture);
+    void ForgetPrograms(uint32_t shaderSerial);
+    bool BeginOcclusion(GLQuery* query);
+    void EndOcclusion(GLQuery* query);
+    const GLFormatSupport& FormatSupport() const { return mFormatSupport; }
+    // The sample counts multisampled surfaces may have, ascending.
+    const std::vector<uint32_t>& GetSampleCounts() const { return mSampleCounts; }
+
+private:
+    struct Stream {
+        GfxRef<GfxVertexBuffer> mBuffer;
+        uint32_t mOffset = 0;
+        uint32_t mStride = 0;
+    };
+    struct ConstantFile {
+        float mRegisters[kGfxShaderConstantRegisters][4] = {};
+        uint32_t mDirtyFirst = UINT32_MAX; // registers mDirtyFirst .. mDirtyEnd - 1 wait for upload
+        uint32_t mDirtyEnd = 0;
+        uint32_t mBuffer = 0;
+    };
+    static constexpr uint32_t kSamplerSlots = kGfxSamplerStages + kGfxVertexSamplers;
+    static constexpr uint32_t kUploadUnit = kSamplerSlots;
+    static constexpr uint32_t kMaxRenderTargets = 4;
+
+    GLDevice(SDL_Window* window, uint32_t createFlags);
+    ~GLDevice() override;
+
+    template <class R, class T>
+    R* Mine(T* resource)
+    {
+        return resource != nullptr && resource->GetDevice() == this ? static_cast<R*>(resource) : nullptr;
+    }
+    GfxResult Initialise(GfxPresentParams& params);
+    GfxResult BuildBackBuffers(GfxPresentParams& params);
+    void ApplyWindowMode(const GfxPresentParams& params);
+    void ResetState();
+    void ReleaseBindings();
+    static int SamplerSlot(uint32_t stage);
+    GLSurface* CurrentTarget() const;
+    uint32_t SamplesOf(uint32_t type, uint32_t quality) const;
+    bool FitsCaps(uint32_t width, uint32_t height) const;
+    GfxDisplayMode CurrentDisplayMode() const;
+    uint32_t CompileShader(GfxShaderKind kind, const std::string& source, std::string* log);
+    GfxResult CreateShader(GfxShaderKind wanted, const GfxShaderCode& code, GfxShader** out);
+    GfxResult BindShader(GfxShaderKind wanted, GfxShader* shader, GfxRef<GfxShader>& slot);
+    GfxResult UploadConstants(ConstantFile& file, uint32_t start, const float* data, uint32_t count);
+    // Attaches a surface to the bound framebuffer of `target`.
+    void Attach(uint32_t target, uint32_t attachment, GLSurface* surface);
+    void BindDrawFramebuffer();
+    void ApplyViewport();
+    void ApplyRenderStates();
+    void ApplySampler(uint32_t slot);
+    bool PrepareDraw(uint64_t firstVertex, uint64_t vertexCount, const uint8_t* userVertices, uint32_t userStride);
+    bool UseProgram();
+    void SetupAttributes(const std::vector<GfxVertexElement>& elements, uint32_t userBuffer, uint32_t userStride,
+                         int64_t baseVertex);
+    void UploadDeviceBlock();
+    void CopyToFront();
+    bool CheckVertexInput(uint64_t first, uint64_t count) const;
+
+    SDL_Window* mpWindow;
+    void* mpContext = nullptr;
+    bool mbOwnsWindow = false;
+    bool mbStartedVideo = false;
+    uint32_t mCreateFlags;
+    GfxPresentParams mParams;
+    GfxCaps mCaps;
+    GLFormatSupport mFormatSupport;
+    std::string mRendererName;
+    std::vector<uint32_t> mSampleCounts; // multisample counts the context supports, ascending
+    std::vector<GLResource*> mResources;
+    GLDeviceStats mStats;
+    uint32_t mGLErrors = 0;
+    bool mbAnisotropy = false;
+    bool mbSoftwareVertexProcessing = false;
+    bool mbInScene = false;
+    GLQuery* mpActiveQuery = nullptr;
+
+    // GL objects of the device itself.
+    uint32_t mDrawFramebuffer = 0;
+    uint32_t mBlitFramebuffers[2] = {};
+    uint32_t mFrontTexture = 0;
+    uint32_t mFrontWidth = 0;
+    uint32_t mFrontHeight = 0;
+    bool mbFrontValid = false;
+    uint32_t mVertexArray = 0;
+    uint32_t mUserBuffer = 0; // vertices of DrawPrimitiveUP
+    uint32_t mDeviceBuffer = 0;
+    uint32_t mSamplers[kSamplerSlots] = {};
+    uint32_t mFixedVertexShader = 0;
+    uint32_t mFixedPixelShader = 0;
+    uint32_t mNextShaderSerial = 3;                   // 1 and 2: the fixed-function stages
+    std::unordered_map<uint64_t, uint32_t> mPrograms; // (vertex serial << 32 | pixel serial) -> program
+    uint64_t mCurrentProgramKey = 0;
+
+    // Device state.
+    GfxRef<GfxSurface> mBackBuffer;
+    GfxRef<GfxSurface> mAutoDepth;
+    GfxRef<GfxSurface> mRenderTargets[kMaxRenderTargets];
+    GfxRef<GfxSurface> mDepthStencil;
+    bool mbFramebufferDirty = true;
+    uint32_t mRenderStates[eRenderStateCount];
+    bool mbRenderStatesDirty = true;
+    uint32_t mSamplerStates[kSamplerSlots][eSamplerStateCount];
+    uint32_t mSamplerDirty = 0; // bit per slot
+    uint32_t mStageStates[kGfxSamplerStages][eStageStateCount];
+    float mTransforms[eTransformStateCount][16];
+    bool mbDeviceBlockDirty = true;
+    uint32_t mFixedInputs = 0; // bits: texture at stage 0, at stage 1, a vertex colour
+    ConstantFile mVertexConstants;
+    ConstantFile mPixelConstants;
+    GfxRef<GfxTexture> mTextures[kSamplerSlots];
+    GfxRef<GfxShader> mVertexShader;
+    GfxRef<GfxShader> mPixelShader;
+    GfxRef<GfxVertexDeclaration> mDeclaration;
+    uint32_t mVertexFormat = 0;
+    Stream mStreams[kGfxMaxStreams];
+    GfxRef<GfxIndexBuffer> mIndices;
+    GfxViewport mViewport;
+    GfxRect mScissor;
+};
