@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/thread/Thread.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaStreamMemory.h"
 #include "Platform/gfx/recording/RecordingDevice.h"
@@ -27,6 +28,7 @@ struct Fixture {
 
     Fixture()
     {
+        Thread::RecordMainThread();
         MetaClassDescription::RegisterAll();
         mDevice->GetTrace().SetEnabled(false);
         RenderDevice::sDevice = mDevice.Get();

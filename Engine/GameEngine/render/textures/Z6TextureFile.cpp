@@ -328,20 +328,41 @@ bool Z6Texture::CreateFromImageBytes(const uint8_t* data, size_t size, int skip)
     request.mHeight = mHeight ? std::max(mHeight >> shift, 1u) : 0;
     request.mLevels = mbIsMipMapped ? 0 : 1;
     request.mFormat = SurfaceFormat(mD3DFormat);
+    // The common case needs no conversion: the file holds the levels asked
+    // for in the format asked for, and they go to the device as they are.
+    DdsFile::Contents contents;
+    const ConstSurfaceView* levels = nullptr;
+    uint32_t levelCount = 0;
+    if (DdsFile::Read(data, size, contents, nullptr) &&
+        (request.mFormat == eFormatUnknown || request.mFormat == contents.mFormat)) {
+        const uint32_t width = request.mWidth ? request.mWidth : contents.mWidth;
+        const uint32_t height = request.mHeight ? request.mHeight : contents.mHeight;
+        const uint32_t wanted = mbIsMipMapped ? GetFullMipLevelCount(width, height) : 1;
+        for (uint32_t k = 0; k < contents.mLevelCount; ++k)
+            if (contents.mLevels[k].mWidth == width && contents.mLevels[k].mHeight == height &&
+                contents.mLevelCount - k >= wanted) {
+                levels = &contents.mLevels[k];
+                levelCount = wanted;
+                break;
+            }
+    }
     Image image;
-    if (!CreateImageFromDds(data, size, request, image, mName.c_str()))
+    if (!levels) {
+        if (!CreateImageFromDds(data, size, request, image, mName.c_str()))
+            return false;
+        levelCount = image.GetLevelCount();
+    }
+    if (levelCount > kMaxTrackedLevels)
         return false;
-    if (image.GetLevelCount() > kMaxTrackedLevels)
-        return false;
-    GfxRef<GfxTexture> texture = CreateDeviceTexture(image.GetWidth(), image.GetHeight(), image.GetLevelCount(), 0,
-                                                     image.GetFormat(), ePoolManaged);
+    const ConstSurfaceView top = levels ? levels[0] : ConstSurfaceView(image.GetLevel(0));
+    GfxRef<GfxTexture> texture = CreateDeviceTexture(top.mWidth, top.mHeight, levelCount, 0, top.mFormat, ePoolManaged);
     if (!texture)
         return false;
-    for (uint32_t level = 0; level < image.GetLevelCount(); ++level) {
+    for (uint32_t level = 0; level < levelCount; ++level) {
         GfxLockedRect rect;
         if (GfxFailed(texture->LockRect(level, rect, nullptr, 0)))
             return false;
-        const ConstSurfaceView source = image.GetLevel(level);
+        const ConstSurfaceView source = levels ? levels[level] : ConstSurfaceView(image.GetLevel(level));
         uint64_t rowBytes = 0;
         uint32_t rows = 0;
         GetSurfaceSize(source.mWidth, source.mHeight, source.mFormat, nullptr, &rowBytes, &rows);
@@ -351,7 +372,7 @@ bool Z6Texture::CreateFromImageBytes(const uint8_t* data, size_t size, int skip)
         texture->UnlockRect(level);
     }
     SetDeviceTexture(std::move(texture));
-    mNumMipLevels = image.GetLevelCount();
+    mNumMipLevels = levelCount;
     MarkAllLevelsLoaded();
     return true;
 }
