@@ -10,6 +10,8 @@
 #include "core/thread/Thread.h"
 #include "filesys/FileMemory.h"
 #include "meta/MetaClassDescription.h"
+#include "meta/MetaOperations.h"
+#include "meta/MetaSerialize.h"
 #include "meta/MetaStream.h"
 #include "meta/MetaStreamMemory.h"
 #include "Platform/gfx/recording/RecordingDevice.h"

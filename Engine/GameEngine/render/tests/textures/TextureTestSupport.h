@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -94,6 +95,18 @@ inline void FillPattern(Z6Texture& texture, uint32_t seed)
             for (int b = 0; b < 4; ++b)
                 t[b] = uint8_t(value >> (8 * b));
         }
+    texture.UnlockRect(0);
+}
+
+// A one-level A8R8G8B8 texture of `width` x 1 whose level 0 holds `bytes`.
+inline void MakeRow(Z6Texture& texture, const char* name, uint32_t width, const std::vector<uint8_t>& bytes)
+{
+    texture.mName = name;
+    texture.Create(width, 1, true, false);
+    void* data = nullptr;
+    int32_t pitch = 0;
+    ASSERT_TRUE(texture.LockRect(0, &data, &pitch));
+    std::copy(bytes.begin(), bytes.end(), static_cast<uint8_t*>(data));
     texture.UnlockRect(0);
 }
 

@@ -173,14 +173,7 @@ TEST_F(Z6TextureCreateTest, AlphaToHdrRunsOnceUntilReleaseAll)
 TEST_F(Z6TextureCreateTest, ADetailMapStretchesTheChannelsFromTheDarkestAndIsKeptByBrightness)
 {
     Z6Texture texture;
-    texture.mName = "rock";
-    texture.Create(2, 1, true, false);
-    void* data;
-    int32_t pitch;
-    ASSERT_TRUE(texture.LockRect(0, &data, &pitch));
-    const uint8_t texels[8] = {20, 40, 60, 9, 100, 127, 200, 10};
-    std::copy(texels, texels + 8, static_cast<uint8_t*>(data));
-    texture.UnlockRect(0);
+    MakeRow(texture, "rock", 2, {20, 40, 60, 9, 100, 127, 200, 10});
 
     Z6Texture* detail = texture.GetDetailMap(0.5f);
     ASSERT_NE(detail, nullptr);
@@ -197,15 +190,8 @@ TEST_F(Z6TextureCreateTest, ABumpMapTakesWrappedLuminanceDifferences)
 {
     TextureDeviceLink::sBumpMapFormatStandIn = eFormatX8L8V8U8;
     Z6Texture texture;
-    texture.mName = "wall";
-    texture.Create(3, 1, true, false);
-    void* data;
-    int32_t pitch;
-    ASSERT_TRUE(texture.LockRect(0, &data, &pitch));
     // Grey levels 0, 100, 200 (luminance follows the grey), alpha 40.
-    const uint8_t texels[12] = {0, 0, 0, 40, 100, 100, 100, 40, 200, 200, 200, 40};
-    std::copy(texels, texels + 12, static_cast<uint8_t*>(data));
-    texture.UnlockRect(0);
+    MakeRow(texture, "wall", 3, {0, 0, 0, 40, 100, 100, 100, 40, 200, 200, 200, 40});
 
     Z6Texture* bump = texture.GetBumpMap();
     ASSERT_NE(bump, nullptr);
