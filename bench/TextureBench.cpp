@@ -1,12 +1,15 @@
 // Loading a 2048 x 2048 DXT5 texture file with its full chain: the whole read
-// (members, image section, upload into the recording device) beside the
-// floor it cannot beat (copying the file's bytes and the levels into a device
-// texture), and the same file with its top level skipped.
+// (members, image section, upload into the recording device) beside reading
+// the file's bytes and copying the levels into a device texture, and the same
+// file with its top level skipped. The file is in memory before each timed
+// load, as a file read would leave it; the counter "uploadMB" is what reached
+// the device per load.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "core/thread/Thread.h"
@@ -14,8 +17,8 @@
 #include "meta/MetaStreamMemory.h"
 #include "Platform/gfx/recording/RecordingDevice.h"
 #include "Platform/image/dds/DdsFile.h"
+#include "Platform/image/FormatHelpers.h"
 #include "render/device/RenderDevice.h"
-#include "render/textures/TextureDeviceLink.h"
 #include "render/textures/Z6Texture.h"
 #include "TimeRecordingReporter.h"
 
@@ -70,17 +73,41 @@ void BM_TextureFileReadPlusUpload(benchmark::State& state)
 }
 BENCHMARK(BM_TextureFileReadPlusUpload)->Unit(benchmark::kMillisecond);
 
+// The bytes of every level of the texture's device texture.
+double UploadedBytes(Z6Texture& texture)
+{
+    GfxTexture* device = texture.GetD3DTexture();
+    uint64_t total = 0;
+    for (uint32_t level = 0; device && level < device->GetLevelCount(); ++level) {
+        GfxSurfaceDesc desc;
+        device->GetLevelDesc(level, desc);
+        uint64_t bytes = 0;
+        GetSurfaceSize(desc.mWidth, desc.mHeight, desc.mFormat, &bytes, nullptr, nullptr);
+        total += bytes;
+    }
+    return double(total);
+}
+
 void LoadTexture(benchmark::State& state, int quality)
 {
     Fixture& f = Get();
-    TextureDeviceLink::sTextureQualityStandIn = quality;
+    RenderDevice::sTextureQuality = quality;
+    double uploaded = 0;
     for (auto _ : state) {
-        MetaStreamMemory stream(f.mFile.data(), f.mFile.size());
-        Z6Texture texture;
-        Z6Texture::MetaOperation_Serialize(&texture, GetMetaClassDescription<Z6Texture>(), nullptr, &stream);
-        benchmark::DoNotOptimize(texture.GetD3DTexture());
+        state.PauseTiming();
+        auto stream = std::make_unique<MetaStreamMemory>(f.mFile.data(), f.mFile.size());
+        auto texture = std::make_unique<Z6Texture>();
+        state.ResumeTiming();
+        Z6Texture::MetaOperation_Serialize(texture.get(), GetMetaClassDescription<Z6Texture>(), nullptr, stream.get());
+        benchmark::DoNotOptimize(texture->GetD3DTexture());
+        state.PauseTiming();
+        uploaded = UploadedBytes(*texture);
+        texture.reset();
+        stream.reset();
+        state.ResumeTiming();
     }
-    TextureDeviceLink::sTextureQualityStandIn = 0;
+    RenderDevice::sTextureQuality = 0;
+    state.counters["uploadMB"] = uploaded / (1024.0 * 1024.0);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.mFile.size()));
 }
 

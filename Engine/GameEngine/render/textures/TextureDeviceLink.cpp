@@ -1,8 +1,8 @@
 #include "render/textures/TextureDeviceLink.h"
 
-#include "core/console/ConsoleBase.h"
+#include "Platform/gfx/GfxSystem.h"
 #include "render/device/RenderDevice.h"
-#include "render/resources/Z6RenderResource.h"
+#include "render/device/ReportD3DAllocFailure.h"
 
 namespace TextureDeviceLink {
 
@@ -11,26 +11,38 @@ GfxDevice* GetDevice()
     return RenderDevice::sDevice;
 }
 
-// Stand-ins until the render device's display set-up owns these settings.
 int GetTextureQuality()
 {
-    return sTextureQualityStandIn;
+    return RenderDevice::sTextureQuality;
 }
 
 SurfaceFormat GetBumpMapFormat()
 {
-    return sBumpMapFormatStandIn;
+    return RenderDevice::sBumpMapFormat;
+}
+
+bool GetDisplayMode(GfxDisplayMode& out)
+{
+    if (RenderDevice::sD3D && GfxSucceeded(RenderDevice::sD3D->GetAdapterDisplayMode(RenderDevice::sAdapter, out)))
+        return true;
+    // Without the graphics system, the mode the device was created in.
+    out = RenderDevice::sDisplayMode;
+    return out.mWidth != 0 && out.mHeight != 0;
+}
+
+bool IsWindowed()
+{
+    return RenderDevice::sWindowed;
+}
+
+void GetGameWindowRect(Rect& out)
+{
+    RenderDevice::GetGameWindowRect(out);
 }
 
 bool ReportAllocFailure(GfxResult result, int64_t bytes)
 {
-    if (result != eResultOutOfMemory && result != eResultOutOfVideoMemory)
-        return false;
-    ConsolePrintf(0, "Render", "*** D3D allocation of %lld bytes failed.  This is NOT a fatal error.\n",
-                  static_cast<long long>(bytes));
-    ConsolePrintf(0, "Render", "    Vram usage is currently at %lld bytes\n",
-                  static_cast<long long>(Z6RenderResource::GetVramTotal()));
-    return true;
+    return ReportD3DAllocFailure(result, bytes);
 }
 
 } // namespace TextureDeviceLink

@@ -25,9 +25,8 @@ Z6Texture::Z6Texture(const Z6Texture& other)
       mTplTextureData(other.mTplTextureData), mTplAlphaData(other.mTplAlphaData),
       mJPEGTextureData(other.mJPEGTextureData), mOpaqueData{other.mOpaqueData[0], other.mOpaqueData[1]},
       mpCacheInfo(other.mpCacheInfo), mpD3DTexture(other.mpD3DTexture), mpBackBufferSurface(other.mpBackBufferSurface),
-      mLoadedWidth(other.mLoadedWidth), mLoadedHeight(other.mLoadedHeight), mStoredImage(other.mStoredImage),
-      mCollisionWidth(other.mCollisionWidth), mCollisionHeight(other.mCollisionHeight),
-      mCollisionTexels(other.mCollisionTexels)
+      mLoadedWidth(other.mLoadedWidth), mLoadedHeight(other.mLoadedHeight), mCollisionWidth(other.mCollisionWidth),
+      mCollisionHeight(other.mCollisionHeight), mCollisionTexels(other.mCollisionTexels)
 {
     if (other.mpBumpMap)
         mpBumpMap = std::make_unique<Z6Texture>(*other.mpBumpMap);
@@ -35,7 +34,10 @@ Z6Texture::Z6Texture(const Z6Texture& other)
         mpCompanionTexture = std::make_unique<Z6Texture>(*other.mpCompanionTexture);
     for (const auto& [brightness, detail] : other.mDetailMaps)
         mDetailMaps[brightness] = detail ? std::make_unique<Z6Texture>(*detail) : nullptr;
-    std::copy(std::begin(other.mLevelStates), std::end(other.mLevelStates), std::begin(mLevelStates));
+    // The copy shares the device texture but not the source's streaming: its
+    // requests and held levels stay the source's, so only loaded levels count.
+    for (uint32_t level = 0; level < kMaxTrackedLevels; ++level)
+        mLevels[level].mState = other.mLevels[level].mState == eLevelLoaded ? eLevelLoaded : eLevelNotLoaded;
 }
 
 Z6Texture::~Z6Texture()
@@ -50,8 +52,9 @@ void Z6Texture::ReleaseAll()
     // Callbacks may ask the texture about itself: call them before anything goes.
     mLoadCallbacks.Call(this, GetMetaClassDescription<Z6Texture>());
     mLoadCallbacks.Clear();
-    std::fill(std::begin(mLevelStates), std::end(mLevelStates), eLevelNotLoaded);
     _ReleaseD3DTexture();
+    for (LevelRecord& record : mLevels)
+        record.mState = eLevelNotLoaded;
     mTplTextureData.clear();
     mTplAlphaData.clear();
     mJPEGTextureData.clear();
@@ -74,7 +77,8 @@ void Z6Texture::ReleaseAll()
 
 void Z6Texture::_ReleaseD3DTexture()
 {
-    mStoredImage.clear();
+    // No request may go on reading into levels of a texture about to go.
+    StopStreaming();
     mbLocked = false;
     if (GfxTexture* texture = mpD3DTexture.Detach()) {
         if (texture->Release() == 0)
@@ -142,12 +146,12 @@ bool Z6Texture::LockRect(uint32_t level, void** outData, int32_t* outPitch)
 {
     if (!mpD3DTexture)
         return false;
-    LoadLevel(level);
+    // `level` is a device level; streaming counts the file's levels.
+    if (IsStreamed())
+        LoadLevel(level + mStreamFirstLevel);
     GfxLockedRect locked;
     if (GfxFailed(mpD3DTexture->LockRect(level, locked, nullptr, 0)))
         return false;
-    // The caller may change the texels: a kept file image no longer matches.
-    mStoredImage.clear();
     mbLocked = true;
     if (outData)
         *outData = locked.mpBits;
@@ -179,38 +183,6 @@ Z6Texture* Z6Texture::GetCompanionTexture(int) const
 
 void Z6Texture::MarkAllLevelsLoaded()
 {
-    std::fill(std::begin(mLevelStates), std::end(mLevelStates), eLevelNotLoaded);
-    for (uint32_t level = 0; level < std::min(mNumMipLevels, kMaxTrackedLevels); ++level)
-        mLevelStates[level] = eLevelLoaded;
-}
-
-bool Z6Texture::IsLevelLoaded(uint32_t level) const
-{
-    return level < kMaxTrackedLevels && mLevelStates[level] == eLevelLoaded;
-}
-
-// The streaming bounds stay empty until a streamed load sets them, so for
-// textures filled whole (from files or by the engine) these find nothing to do.
-bool Z6Texture::AreAllLevelsLoaded() const
-{
-    for (uint32_t level = mStreamFirstLevel; level < mStreamLevelCount; ++level)
-        if (mLevelStates[level] != eLevelLoaded)
-            return false;
-    return true;
-}
-
-void Z6Texture::EnsureMipLevelsLoaded()
-{
-    if (mStreamOffset < 0 || AreAllLevelsLoaded())
-        return;
-    for (uint32_t level = mStreamFirstLevel; level < mStreamLevelCount; ++level)
-        LoadLevel(level);
-}
-
-bool Z6Texture::LoadLevel(uint32_t level)
-{
-    if (mStreamOffset < 0 || level < mStreamFirstLevel || level >= mStreamLevelCount)
-        return false;
-    // Streamed loads are not built yet: nothing is ever streamed.
-    return mLevelStates[level] == eLevelLoaded;
+    for (uint32_t level = 0; level < kMaxTrackedLevels; ++level)
+        mLevels[level].mState = level < mNumMipLevels ? eLevelLoaded : eLevelNotLoaded;
 }

@@ -18,9 +18,16 @@
 #include "render/resources/Z6RenderResource.h"
 #include "render/states/Z6SamplerStateBlock.h"
 
+class AsyncFileRequest;
+class FileInterface;
 class GfxSurface;
 class HandleObjectInfo;
 class MetaStream;
+struct AsyncFileResult;
+struct ImageSectionReader;
+namespace DdsFile {
+struct Layout;
+}
 
 // The engine's texture: a "d3dtx" resource and a device resource owning one
 // device texture. Besides textures read from files it serves the textures the
@@ -145,10 +152,31 @@ public:
                              const Vector2& posB, const Vector2& sizeB);
     static int TestCollision2(const Z6Texture& a, const Z6Texture& b, const Vector2& pos, float scale);
 
-    // ---- level states (all resident for file and engine textures) ----
+    // ---- per-level streaming ----
+    // Textures read from files and made by the engine have every level
+    // resident; a streamed one fills its levels from a DDS file through
+    // asynchronous file requests, and samples only the loaded tail of its chain.
+    //
+    // Reads the DDS header at the file's position and makes an empty device
+    // texture for levels `firstLevel` on (the whole chain when mip-mapped).
+    // False, the texture unchanged, for a file that is not a DDS image the
+    // engine reads.
+    bool BeginStreamedLoad(FileInterface& file, bool mipmapped, uint32_t firstLevel);
+    bool IsStreamed() const { return mStreamOffset >= 0; }
+    // `level` counts the file's levels. False outside the streamed range, or
+    // when the file system takes no request for the file.
+    bool RequestLevel(uint32_t level);
+    // The completion of a level's request (the level in the result's first user byte).
+    void OnLevelLoaded(const AsyncFileResult& result);
+    void UpdateLod();
+    // The smallest trunc(count + 1.5) levels of this texture and of each
+    // companion in turn, smallest first.
+    void RequestLevels(float count);
     bool IsLevelLoaded(uint32_t level) const;
     bool AreAllLevelsLoaded() const;
     void EnsureMipLevelsLoaded();
+    // Requests the level and completes the request at once; false outside the
+    // streamed range, or when the level could not be read.
     bool LoadLevel(uint32_t level);
 
     // ---- the file ----
@@ -208,6 +236,23 @@ public:
 
 private:
     enum LevelState : uint8_t { eLevelNotLoaded = 0, eLevelRequested = 1, eLevelLoaded = 2 };
+    struct LevelRecord {
+        LevelState mState = eLevelNotLoaded;
+        // Pending until its completion runs, which every request gets (read or cancelled).
+        AsyncFileRequest* mpRequest = nullptr;
+        // A level held locked while its request reads into it (direct copy).
+        uint8_t* mpLockedBits = nullptr;
+        int32_t mLockedPitch = 0;
+    };
+    struct StreamedLevel {
+        uint32_t mDeviceLevel;
+        uint32_t mWidth;
+        uint32_t mHeight;
+        uint64_t mFileOffset;
+        uint64_t mBytes;
+        uint64_t mRowBytes;
+        uint32_t mRows;
+    };
 
     // Creates a texture the way the image helpers did: the format asked for,
     // or the nearest the device has when it refuses that one. Retries after
@@ -220,6 +265,16 @@ private:
     bool SerializeBlocks(MetaStream& stream, int depth);
     bool SerializeNested(MetaStream& stream, std::unique_ptr<Z6Texture>& slot, int32_t type, int depth);
     bool CreateFromImageBytes(const uint8_t* data, size_t size, int skip);
+    bool CreateFromImageSection(ImageSectionReader& reader, int skip);
+    // Reads file levels first .. first + count - 1 straight into a new device
+    // texture: 1 done, 0 failed, -1 the device cannot take them as they are.
+    int ReadLevelsIntoDevice(ImageSectionReader& reader, const DdsFile::Layout& layout, uint32_t first, uint32_t count);
+    StreamedLevel GetStreamedLevel(uint32_t level) const;
+    // Converts a level's bytes from the file into the device level.
+    bool LoadStreamedLevel(const StreamedLevel& geometry, const void* data);
+    // Cancels the pending level requests (their completions run) and forgets
+    // the streaming bounds: they belong to the device texture.
+    void StopStreaming();
 
     GfxRef<GfxTexture> mpD3DTexture;
     GfxSurface* mpBackBufferSurface = nullptr; // not owned
@@ -227,18 +282,21 @@ private:
     bool mbLocked = false;
     uint32_t mLoadedWidth = 0;
     uint32_t mLoadedHeight = 0;
-    uint32_t mLoadedLevels = 0;
-    // The stored image of a texture loaded with its top levels skipped: the
-    // device holds less than the file did, and a save must not lose the rest.
-    std::vector<uint8_t> mStoredImage;
     uint32_t mCollisionWidth = 0;
     uint32_t mCollisionHeight = 0;
     std::vector<uint32_t> mCollisionTexels;
-    LevelState mLevelStates[kMaxTrackedLevels] = {};
+    LevelRecord mLevels[kMaxTrackedLevels];
     // Streaming bounds: -1 while the texture is not streamed.
     int64_t mStreamOffset = -1;
     uint32_t mStreamFirstLevel = 0;
     uint32_t mStreamLevelCount = 0;
+    String mStreamFileName;
+    uint32_t mStreamWidth = 0;
+    uint32_t mStreamHeight = 0;
+    SurfaceFormat mStreamFormat = eFormatUnknown;
+    // The device texture has the file's size, level count and format, so
+    // level bytes go to it unconverted.
+    bool mbStreamDirectCopy = false;
 
     friend struct Z6TextureFileAccess;
 };

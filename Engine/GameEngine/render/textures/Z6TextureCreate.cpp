@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "core/console/ConsoleBase.h"
+#include "core/math/Rect.h"
 #include "Platform/gfx/GfxDevice.h"
+#include "Platform/gfx/GfxDisplayMode.h"
 #include "Platform/gfx/GfxSurface.h"
 #include "Platform/image/FormatHelpers.h"
 #include "Platform/image/SurfaceLoad.h"
@@ -238,15 +240,12 @@ void Z6Texture::CopyFrom(const Z6Texture& source, SurfaceFormat format)
 void Z6Texture::CaptureScreenImage()
 {
     GfxDevice* device = TextureDeviceLink::GetDevice();
-    if (!device)
+    GfxDisplayMode mode;
+    if (!device || !TextureDeviceLink::GetDisplayMode(mode))
         return;
-    // The front buffer is the game window's last image; its size is the back buffer's.
-    GfxPresentParams params;
-    if (GfxFailed(device->GetPresentParameters(params)))
-        return;
+    // The front buffer is as large as the display, whatever the window's size.
     GfxRef<GfxSurface> screen;
-    if (GfxFailed(device->CreateOffscreenPlainSurface(params.mBackBufferWidth, params.mBackBufferHeight,
-                                                      eFormatA8R8G8B8, ePoolSystemMem,
+    if (GfxFailed(device->CreateOffscreenPlainSurface(mode.mWidth, mode.mHeight, eFormatA8R8G8B8, ePoolSystemMem,
                                                       screen.ReleaseAndGetAddressOf())) ||
         GfxFailed(device->GetFrontBufferData(screen.Get())))
         return;
@@ -256,9 +255,19 @@ void Z6Texture::CaptureScreenImage()
     GfxSurfaceDesc screenDesc, targetDesc;
     screen->GetDesc(screenDesc);
     mpD3DTexture->GetLevelDesc(0, targetDesc);
-    // The centre cropped to 4:3.
     int32_t left = 0, top = 0, right = int32_t(screenDesc.mWidth), bottom = int32_t(screenDesc.mHeight);
-    const int32_t d = 3 * right - 4 * bottom;
+    if (TextureDeviceLink::IsWindowed()) {
+        // The window's part of the screen, kept inside the screen: a window
+        // partly off the display captures what is on it.
+        Rect client;
+        TextureDeviceLink::GetGameWindowRect(client);
+        left = std::clamp(client.left, 0, right);
+        top = std::clamp(client.top, 0, bottom);
+        right = std::clamp(client.right, left, right);
+        bottom = std::clamp(client.bottom, top, bottom);
+    }
+    // The centre cropped to 4:3.
+    const int32_t d = 3 * (right - left) - 4 * (bottom - top);
     if (d > 0) {
         left += d / 6;
         right -= d / 6;
@@ -267,7 +276,7 @@ void Z6Texture::CaptureScreenImage()
         bottom -= (-d / 4) / 2;
     }
     GfxLockedRect screenRect, targetRect;
-    if (GfxFailed(screen->LockRect(screenRect, nullptr, eLockReadOnly)))
+    if (right <= left || bottom <= top || GfxFailed(screen->LockRect(screenRect, nullptr, eLockReadOnly)))
         return;
     if (GfxSucceeded(mpD3DTexture->LockRect(0, targetRect, nullptr, 0))) {
         const ImageRect crop{uint32_t(left), uint32_t(top), uint32_t(right), uint32_t(bottom)};

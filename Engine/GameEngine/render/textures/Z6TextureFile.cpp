@@ -11,6 +11,7 @@
 #include "Platform/image/dds/DdsHeader.h"
 #include "Platform/image/FormatHelpers.h"
 #include "Platform/image/ImageFromDds.h"
+#include "Platform/image/SurfaceLoad.h"
 #include "render/textures/TextureDeviceLink.h"
 #include "render/textures/Z6Texture.h"
 
@@ -86,6 +87,98 @@ void SerializeOpaqueBuffer(MetaStream& stream, Z6Texture& texture, std::vector<u
 
 } // namespace
 
+// The image section of a file, read front to back without holding it whole:
+// the head (deciphered when the file enciphered it) from memory, the rest
+// straight from the stream into wherever the caller wants it.
+struct ImageSectionReader {
+    ImageSectionReader(MetaStream& stream, uint32_t size) : mStream(stream), mSize(size) {}
+
+    // False when a read fails, or the head is enciphered and there is no key.
+    bool ReadHead(bool enciphered)
+    {
+        const size_t headSize = std::min<size_t>(mSize, enciphered ? 2048 : kDdsDataOffset);
+        mHead.assign(headSize, 0);
+        if (mStream.ReadData(mHead.data(), int(headSize)) != int(headSize))
+            return false;
+        // Written enciphered, read deciphered; an image that already reads as
+        // a DDS file was stored plain despite its flag and is taken as it is.
+        if (enciphered && !StartsWithDdsMagic(mHead.data(), mHead.size())) {
+            Blowfish cipher;
+            if (!cipher.Initialize())
+                return false;
+            cipher.DecryptBuffer(mHead.data(), EncipheredHeadSize(mSize));
+        }
+        return true;
+    }
+
+    const uint8_t* Head() const { return mHead.data(); }
+    size_t HeadSize() const { return mHead.size(); }
+    uint64_t Size() const { return mSize; }
+
+    bool Read(uint8_t* out, uint64_t bytes)
+    {
+        if (bytes > mSize - mPosition)
+            return false;
+        if (mPosition < mHead.size()) {
+            const uint64_t fromHead = std::min<uint64_t>(bytes, mHead.size() - mPosition);
+            std::memcpy(out, mHead.data() + mPosition, size_t(fromHead));
+            out += fromHead;
+            bytes -= fromHead;
+            mPosition += fromHead;
+        }
+        if (bytes == 0)
+            return true;
+        if (mStream.ReadData(out, int(bytes)) != int(bytes))
+            return false;
+        mPosition += bytes;
+        return true;
+    }
+
+    // Moves forward to `position` (counted from the start of the image)
+    // without copying what lies between, where the stream can seek.
+    bool SkipTo(uint64_t position)
+    {
+        if (position < mPosition || position > mSize)
+            return false;
+        // The stream stands after the head, or where reading left it.
+        const uint64_t streamAt = std::max<uint64_t>(mPosition, mHead.size());
+        mPosition = position;
+        if (position <= streamAt)
+            return true;
+        uint64_t bytes = position - streamAt;
+        if (!mStream.IsEncrypted()) {
+            const int64_t target = int64_t(mStream.Tell()) + int64_t(bytes);
+            if (target <= INT32_MAX && mStream.Seek(int(target), 0) == target)
+                return true;
+        }
+        uint8_t sink[4096];
+        while (bytes > 0) {
+            const int take = int(std::min<uint64_t>(bytes, sizeof sink));
+            if (mStream.ReadData(sink, take) != take)
+                return false;
+            bytes -= uint64_t(take);
+        }
+        return true;
+    }
+
+    // The whole image into `out`; only before anything was read.
+    bool ReadAll(std::vector<uint8_t>& out)
+    {
+        if (mPosition != 0)
+            return false;
+        out.resize(mSize);
+        return Read(out.data(), mSize);
+    }
+
+    // Past whatever of the image is left unread.
+    bool Finish() { return SkipTo(mSize); }
+
+    MetaStream& mStream;
+    uint64_t mSize;
+    uint64_t mPosition = 0;
+    std::vector<uint8_t> mHead;
+};
+
 struct Z6TextureFileAccess {
     static bool SerializeCollision(MetaStream& stream, Z6Texture& t)
     {
@@ -148,22 +241,18 @@ bool Z6Texture::SerializePayload(MetaStream& stream, int depth)
         mTplAlphaDataSize = int32_t(mTplAlphaData.size());
         mJPEGTextureDataSize = int32_t(mJPEGTextureData.size());
     }
-    if (stream.IsWriting() && !mStoredImage.empty()) {
-        // The stored image is written, so the members describe it, not the
-        // reduced texture the device holds.
-        const uint32_t width = mWidth, height = mHeight, levels = mNumMipLevels, flags = mFlags.mFlags;
-        mWidth = mLoadedWidth;
-        mHeight = mLoadedHeight;
-        mNumMipLevels = mLoadedLevels;
-        mFlags.Clear(eFlagLevelsSkipped);
-        ::MetaOperation_Serialize(this, GetMetaClassDescription<Z6Texture>(), nullptr, &stream);
-        mWidth = width;
-        mHeight = height;
-        mNumMipLevels = levels;
-        mFlags.mFlags = flags;
-    } else {
-        ::MetaOperation_Serialize(this, GetMetaClassDescription<Z6Texture>(), nullptr, &stream);
+    if (stream.IsWriting() && mbHasTextureData && mTextureDataFormats.Test(eDataImage) &&
+        mFlags.Test(eFlagLevelsSkipped) && IsResolutionReduced()) {
+        // The skipped levels were never read, and writing the reduced image
+        // would lose them for good: such a texture is not written.
+        ConsolePrintf(0, "Render",
+                      "Texture \"%s\": its top levels were skipped at load; it cannot be written at this texture "
+                      "quality.\n",
+                      mName.c_str());
+        stream.SetFailed();
+        return false;
     }
+    ::MetaOperation_Serialize(this, GetMetaClassDescription<Z6Texture>(), nullptr, &stream);
     if (stream.HasFailed())
         return false;
     if (mbHasTextureData) {
@@ -224,10 +313,6 @@ bool Z6Texture::SerializeNested(MetaStream& stream, std::unique_ptr<Z6Texture>& 
 bool Z6Texture::SaveImage(std::vector<uint8_t>& out)
 {
     out.clear();
-    if (!mStoredImage.empty()) {
-        out = mStoredImage;
-        return true;
-    }
     if (!mpD3DTexture)
         return false;
     EnsureMipLevelsLoaded();
@@ -289,7 +374,6 @@ bool Z6Texture::ReadTextureData(MetaStream& stream)
         return false;
     mLoadedWidth = mWidth;
     mLoadedHeight = mHeight;
-    mLoadedLevels = mNumMipLevels;
     int skip = (mbIsMipMapped && mFlags.Test(eFlagMaySkipLevels)) ? GetMipSkipCount() : 0;
     mFlags.Set(eFlagLevelsSkipped, skip > 0);
     if (size > 0) {
@@ -297,27 +381,85 @@ bool Z6Texture::ReadTextureData(MetaStream& stream)
             ReportBadFile(stream, *this, "the image is larger than the file");
             return false;
         }
-        std::vector<uint8_t> data(static_cast<size_t>(size));
-        if (stream.ReadData(data.data(), size) != size)
-            return false;
-        // Written enciphered, read deciphered; an image that already reads as
-        // a DDS file was stored plain despite its flag and is taken as it is.
-        if (mbEncrypted && !StartsWithDdsMagic(data.data(), data.size())) {
-            Blowfish cipher;
-            if (!cipher.Initialize()) {
+        ImageSectionReader reader(stream, uint32_t(size));
+        if (!reader.ReadHead(mbEncrypted)) {
+            if (!stream.HasFailed())
                 ReportBadFile(stream, *this, "no cipher key to read its enciphered image");
-                return false;
-            }
-            cipher.DecryptBuffer(data.data(), EncipheredHeadSize(data.size()));
+            return false;
         }
-        if (CreateFromImageBytes(data.data(), data.size(), skip)) {
-            if (skip > 0 && mpD3DTexture)
-                mStoredImage = std::move(data);
+        const bool created = CreateFromImageSection(reader, skip);
+        if (!reader.Finish())
+            return false;
+        if (created)
             SetVramSize(size);
-        }
     }
     RefreshDescription();
     return true;
+}
+
+bool Z6Texture::CreateFromImageSection(ImageSectionReader& reader, int skip)
+{
+    const int shift = mbIsMipMapped ? std::min(skip, 31) : 0;
+    DdsFile::Layout layout;
+    const SurfaceFormat wantedFormat = SurfaceFormat(mD3DFormat);
+    if (DdsFile::ReadLayout(reader.Head(), reader.HeadSize(), reader.Size(), layout, nullptr) &&
+        (wantedFormat == eFormatUnknown || wantedFormat == layout.mFormat)) {
+        const uint32_t width = mWidth ? std::max(mWidth >> shift, 1u) : layout.mWidth;
+        const uint32_t height = mHeight ? std::max(mHeight >> shift, 1u) : layout.mHeight;
+        const uint32_t wanted = mbIsMipMapped ? GetFullMipLevelCount(width, height) : 1;
+        for (uint32_t k = 0; k < layout.mLevelCount; ++k)
+            if (GetMipLevelSide(layout.mWidth, k) == width && GetMipLevelSide(layout.mHeight, k) == height &&
+                layout.mLevelCount - k >= wanted && wanted <= kMaxTrackedLevels) {
+                const int direct = ReadLevelsIntoDevice(reader, layout, k, wanted);
+                if (direct >= 0)
+                    return direct > 0;
+                break;
+            }
+    }
+    // Anything else (another size or format, a chain to make) is decoded and
+    // converted from the whole image.
+    std::vector<uint8_t> data;
+    if (!reader.ReadAll(data))
+        return false;
+    return CreateFromImageBytes(data.data(), data.size(), skip);
+}
+
+int Z6Texture::ReadLevelsIntoDevice(ImageSectionReader& reader, const DdsFile::Layout& layout, uint32_t first,
+                                    uint32_t count)
+{
+    const uint32_t width = GetMipLevelSide(layout.mWidth, first), height = GetMipLevelSide(layout.mHeight, first);
+    GfxRef<GfxTexture> texture = CreateDeviceTexture(width, height, count, 0, layout.mFormat, ePoolManaged);
+    if (!texture)
+        return 0;
+    GfxSurfaceDesc desc;
+    // A device that gave another format or size takes the converting road;
+    // nothing of the image has been read yet.
+    if (GfxFailed(texture->GetLevelDesc(0, desc)) || desc.mFormat != layout.mFormat || desc.mWidth != width ||
+        desc.mHeight != height || texture->GetLevelCount() != count)
+        return -1;
+    for (uint32_t level = 0; level < count; ++level) {
+        const uint32_t k = first + level;
+        GfxLockedRect rect;
+        if (!reader.SkipTo(layout.mLevelOffset[k]) || GfxFailed(texture->LockRect(level, rect, nullptr, 0)))
+            return 0;
+        auto* bits = static_cast<uint8_t*>(rect.mpBits);
+        const uint64_t rowBytes = layout.mLevelRowBytes[k];
+        bool ok = true;
+        if (uint64_t(rect.mPitch) == rowBytes) {
+            ok = reader.Read(bits, layout.mLevelBytes[k]);
+        } else {
+            const uint64_t rows = rowBytes ? layout.mLevelBytes[k] / rowBytes : 0;
+            for (uint64_t row = 0; ok && row < rows; ++row)
+                ok = reader.Read(bits + row * uint64_t(rect.mPitch), rowBytes);
+        }
+        texture->UnlockRect(level);
+        if (!ok)
+            return 0;
+    }
+    SetDeviceTexture(std::move(texture));
+    mNumMipLevels = count;
+    MarkAllLevelsLoaded();
+    return 1;
 }
 
 bool Z6Texture::CreateFromImageBytes(const uint8_t* data, size_t size, int skip)
@@ -366,10 +508,22 @@ bool Z6Texture::CreateFromImageBytes(const uint8_t* data, size_t size, int skip)
         uint64_t rowBytes = 0;
         uint32_t rows = 0;
         GetSurfaceSize(source.mWidth, source.mHeight, source.mFormat, nullptr, &rowBytes, &rows);
-        for (uint32_t row = 0; row < rows; ++row)
-            std::memcpy(static_cast<uint8_t*>(rect.mpBits) + size_t(row) * rect.mPitch,
-                        source.mpData + row * source.mPitch, rowBytes);
+        GfxSurfaceDesc desc;
+        texture->GetLevelDesc(level, desc);
+        bool ok = true;
+        if (desc.mFormat == source.mFormat) {
+            for (uint32_t row = 0; row < rows; ++row)
+                std::memcpy(static_cast<uint8_t*>(rect.mpBits) + size_t(row) * rect.mPitch,
+                            source.mpData + row * source.mPitch, rowBytes);
+        } else {
+            // The device gave the nearest format it has (24-bit texels as 32-bit).
+            const SurfaceView target{desc.mFormat, desc.mWidth, desc.mHeight, static_cast<uint8_t*>(rect.mpBits),
+                                     size_t(rect.mPitch)};
+            ok = LoadSurface(target, nullptr, source, nullptr, eImageFilterNone);
+        }
         texture->UnlockRect(level);
+        if (!ok)
+            return false;
     }
     SetDeviceTexture(std::move(texture));
     mNumMipLevels = levelCount;

@@ -30,13 +30,13 @@ protected:
         mDevice->GetTrace().SetEnabled(false);
         mPreviousDevice = RenderDevice::sDevice;
         RenderDevice::sDevice = mDevice.Get();
-        TextureDeviceLink::sTextureQualityStandIn = 0;
-        TextureDeviceLink::sBumpMapFormatStandIn = eFormatX8R8G8B8;
+        RenderDevice::sTextureQuality = 0;
+        RenderDevice::sBumpMapFormat = eFormatX8R8G8B8;
     }
     void TearDown() override
     {
         RenderDevice::sDevice = mPreviousDevice;
-        TextureDeviceLink::sTextureQualityStandIn = 0;
+        RenderDevice::sTextureQuality = 0;
     }
 
     GfxRef<RecordingDevice> mDevice;

@@ -267,7 +267,7 @@ Bytes MipMappedFile(uint32_t flags)
 
 TEST_F(Z6TextureFileTest, TextureQualitySkipsTopLevelsOfFilesThatAllowIt)
 {
-    TextureDeviceLink::sTextureQualityStandIn = 2;
+    RenderDevice::sTextureQuality = 2;
     const Bytes file = MipMappedFile(Z6Texture::eFlagMaySkipLevels);
     Z6Texture read;
     ASSERT_TRUE(Read(read, file));
@@ -277,15 +277,16 @@ TEST_F(Z6TextureFileTest, TextureQualitySkipsTopLevelsOfFilesThatAllowIt)
     EXPECT_TRUE(read.IsResolutionReduced());
     // Level 0 now holds what the file's level 2 held.
     EXPECT_EQ(Texels(read)[0], 0x21212121u);
-    // Saving keeps what the file held, not the reduced image.
-    Z6Texture again;
-    TextureDeviceLink::sTextureQualityStandIn = 0;
-    const Bytes rewritten = Write(read);
-    ASSERT_TRUE(Read(again, rewritten));
-    EXPECT_EQ(again.mWidth, 512u);
-    EXPECT_FALSE(again.mFlags.Test(Z6Texture::eFlagLevelsSkipped));
+    // The skipped levels were never read: writing the reduced image would
+    // lose them, so the texture is not written at all.
+    mCapture.Clear();
+    MetaStreamMemory out;
+    EXPECT_EQ(Z6Texture::MetaOperation_Serialize(&read, GetMetaClassDescription<Z6Texture>(), nullptr, &out),
+              eMetaOp_Fail);
+    EXPECT_TRUE(out.HasFailed());
+    EXPECT_NE(mCapture.Text().find("its top levels were skipped at load"), std::string::npos);
 
-    TextureDeviceLink::sTextureQualityStandIn = 2;
+    RenderDevice::sTextureQuality = 2;
     struct Case {
         uint32_t flags;
         const char* why;
@@ -302,7 +303,7 @@ TEST_F(Z6TextureFileTest, TextureQualitySkipsTopLevelsOfFilesThatAllowIt)
 
 TEST_F(Z6TextureFileTest, AQualityBeyondTheChainStopsAtOneTexel)
 {
-    TextureDeviceLink::sTextureQualityStandIn = 40;
+    RenderDevice::sTextureQuality = 40;
     Z6Texture read;
     ASSERT_TRUE(Read(read, MipMappedFile(Z6Texture::eFlagMaySkipLevels)));
     EXPECT_EQ(read.mWidth, 1u);
