@@ -122,7 +122,8 @@ bool Z6Texture::BeginStreamedLoad(FileInterface& file, bool mipmapped, uint32_t 
     mbIsMipMapped = mipmapped;
     for (LevelRecord& record : mLevels)
         record = LevelRecord{};
-    mStreamFileName = file.GetName();
+    // Requests find files by resource name in the search list, as the cache does.
+    mStreamFileName = file.GetName().FileName();
     mStreamOffset = int64_t(start) + int64_t(kDdsDataOffset);
     mStreamWidth = layout.mWidth;
     mStreamHeight = layout.mHeight;

@@ -20,10 +20,9 @@ namespace texture_test {
 
 using Bytes = std::vector<uint8_t>;
 
-// A recording device installed as the render device for the test's length.
-class TextureTest : public ::testing::Test {
-protected:
-    void SetUp() override
+// A recording device installed as the render device while the scope lives.
+struct RecordingDeviceScope {
+    RecordingDeviceScope()
     {
         MetaClassDescription::RegisterAll();
         mDevice = RecordingDevice::Create(64, 48);
@@ -33,14 +32,30 @@ protected:
         RenderDevice::sTextureQuality = 0;
         RenderDevice::sBumpMapFormat = eFormatX8R8G8B8;
     }
-    void TearDown() override
+    ~RecordingDeviceScope()
     {
         RenderDevice::sDevice = mPreviousDevice;
         RenderDevice::sTextureQuality = 0;
     }
+    RecordingDeviceScope(const RecordingDeviceScope&) = delete;
+    RecordingDeviceScope& operator=(const RecordingDeviceScope&) = delete;
 
     GfxRef<RecordingDevice> mDevice;
     GfxDevice* mPreviousDevice = nullptr;
+};
+
+// A recording device installed as the render device for the test's length.
+class TextureTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        mScope = std::make_unique<RecordingDeviceScope>();
+        mDevice = mScope->mDevice.Get();
+    }
+    void TearDown() override { mScope.reset(); }
+
+    std::unique_ptr<RecordingDeviceScope> mScope;
+    RecordingDevice* mDevice = nullptr;
     velmora_test::ConsoleCapture mCapture;
 };
 
