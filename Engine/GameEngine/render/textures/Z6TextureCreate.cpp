@@ -256,11 +256,13 @@ void Z6Texture::CaptureScreenImage()
     screen->GetDesc(screenDesc);
     mpD3DTexture->GetLevelDesc(0, targetDesc);
     int32_t left = 0, top = 0, right = int32_t(screenDesc.mWidth), bottom = int32_t(screenDesc.mHeight);
-    if (TextureDeviceLink::IsWindowed()) {
-        // The window's part of the screen, kept inside the screen: a window
-        // partly off the display captures what is on it.
-        Rect client;
+    Rect client;
+    if (TextureDeviceLink::IsWindowed())
         TextureDeviceLink::GetGameWindowRect(client);
+    // Windowed: the window's part of the screen, kept inside the screen (a
+    // window partly off the display captures what is on it). Without a
+    // window, the whole screen.
+    if (client.Width() > 0 && client.Height() > 0) {
         left = std::clamp(client.left, 0, right);
         top = std::clamp(client.top, 0, bottom);
         right = std::clamp(client.right, left, right);
