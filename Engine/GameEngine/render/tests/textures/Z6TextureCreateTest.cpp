@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "containers/Callbacks.h"
 #include "core/object/FunctionBase.h"
 #include "TextureTestSupport.h"
@@ -103,6 +106,41 @@ TEST_F(Z6TextureCreateTest, TheBumpLookupTableHoldsTheClampedAngleFirstThenTheRi
     EXPECT_EQ(texture.mSamplerState.GetSamplerState(Z6SamplerStateBlock::eSSAddressU), Z6SamplerStateBlock::eSSClamp);
     EXPECT_EQ(mCapture.Lines(), (std::vector<ConsoleLine>{{2, "Render", "Setup Bumpmap Lookup: \"lookup\""}}));
     EXPECT_EQ(texture.GetVramSize(), 0);
+}
+
+TEST_F(Z6TextureCreateTest, TheDiffuseEnvironmentMapIsAGreyDiscRisingToItsCentre)
+{
+    // 5 x 5 puts texels at x, y in -1, -0.5, 0, 0.5, 1: the border lies on or
+    // outside the circle, the centre at its top.
+    struct Case {
+        int intensity;
+        uint8_t outside, diagonal, edgeMiddle, centre;
+    };
+    for (const Case& c : {Case{127, 0, 127, 190, 254}, Case{40, 87, 127, 147, 167}}) {
+        SCOPED_TRACE(c.intensity);
+        std::unique_ptr<Z6Texture> disc = RenderDevice::MakeDiffuseEnvMap(5, c.intensity);
+        ASSERT_NE(disc->GetD3DTexture(), nullptr);
+        EXPECT_EQ(disc->mD3DFormat, eFormatA8R8G8B8);
+        EXPECT_EQ(disc->mNumMipLevels, 1u);
+        const std::vector<uint32_t> texels = Texels(*disc);
+        ASSERT_EQ(texels.size(), 25u);
+        const auto grey = [](uint8_t v) { return uint32_t(v) * 0x010101u; }; // alpha 0
+        const uint8_t expected[5][5] = {
+            {c.outside, c.outside, c.outside, c.outside, c.outside},
+            {c.outside, c.diagonal, c.edgeMiddle, c.diagonal, c.outside},
+            {c.outside, c.edgeMiddle, c.centre, c.edgeMiddle, c.outside},
+            {c.outside, c.diagonal, c.edgeMiddle, c.diagonal, c.outside},
+            {c.outside, c.outside, c.outside, c.outside, c.outside},
+        };
+        for (uint32_t j = 0; j < 5; ++j)
+            for (uint32_t i = 0; i < 5; ++i)
+                EXPECT_EQ(texels[j * 5 + i], grey(expected[j][i])) << i << "," << j;
+    }
+    // Intensities past a byte's half keep every grey inside a byte.
+    const std::vector<uint32_t> bright = Texels(*RenderDevice::MakeDiffuseEnvMap(5, 400));
+    ASSERT_EQ(bright.size(), 25u);
+    EXPECT_EQ(bright[0], 0u);
+    EXPECT_EQ(bright[12], 0x00FEFEFEu);
 }
 
 TEST_F(Z6TextureCreateTest, RenderTargetsCountTheirKindsBytesPerTexel)
