@@ -103,8 +103,9 @@ public:
     bool CreateRenderTarget(uint32_t width, uint32_t height, int formatCode);
     void AdoptD3DTexture(GfxTexture* texture);
     bool ShareBackBufferSurface();
-    // `format` eFormatUnknown: the source's.
-    void CopyFrom(const Z6Texture& source, SurfaceFormat format = eFormatUnknown);
+    // `format` eFormatUnknown: the source's. A streamed source loads its
+    // missing levels first.
+    void CopyFrom(Z6Texture& source, SurfaceFormat format = eFormatUnknown);
     void CaptureScreenImage();
     // Both sizes are ignored: the table is always 256 x 1.
     void CreateBumpLookup(uint32_t width, uint32_t height);

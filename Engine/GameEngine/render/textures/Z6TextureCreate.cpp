@@ -215,9 +215,10 @@ bool Z6Texture::ShareBackBufferSurface()
     return true;
 }
 
-void Z6Texture::CopyFrom(const Z6Texture& source, SurfaceFormat format)
+void Z6Texture::CopyFrom(Z6Texture& source, SurfaceFormat format)
 {
     ReleaseAll();
+    source.EnsureMipLevelsLoaded();
     GfxTexture* sourceTexture = source.mpD3DTexture.Get();
     if (!sourceTexture)
         return;
