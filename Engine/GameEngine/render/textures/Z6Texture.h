@@ -14,6 +14,7 @@
 #include "meta/Long32.h"
 #include "meta/ToolProps.h"
 #include "Platform/gfx/GfxRef.h"
+#include "Platform/gfx/GfxResourceDesc.h"
 #include "Platform/gfx/GfxTexture.h"
 #include "render/resources/Z6RenderResource.h"
 #include "render/states/Z6SamplerStateBlock.h"
@@ -261,6 +262,8 @@ private:
     static GfxRef<GfxTexture> CreateDeviceTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
                                                   SurfaceFormat format, GfxPool pool);
     void SetDeviceTexture(GfxRef<GfxTexture> texture);
+    // Converts to A8R8G8B8 and locks level 0 (the caller unlocks it).
+    bool LockTopLevelAsA8R8G8B8(GfxSurfaceDesc& desc, GfxLockedRect& rect);
     void MarkAllLevelsLoaded();
     bool SerializePayload(MetaStream& stream, int depth);
     bool SerializeBlocks(MetaStream& stream, int depth);

@@ -29,16 +29,20 @@ bool Z6Texture::ConvertFormat(SurfaceFormat format)
     return true;
 }
 
+bool Z6Texture::LockTopLevelAsA8R8G8B8(GfxSurfaceDesc& desc, GfxLockedRect& rect)
+{
+    return ConvertFormat(eFormatA8R8G8B8) && GfxSucceeded(mpD3DTexture->GetLevelDesc(0, desc)) &&
+           GfxSucceeded(mpD3DTexture->LockRect(0, rect, nullptr, 0));
+}
+
 void Z6Texture::ConvertAlphaToHdr()
 {
     if (mbAlphaHDR)
         return;
     mbAlphaHDR = true;
-    if (!ConvertFormat(eFormatA8R8G8B8))
-        return;
     GfxSurfaceDesc desc;
     GfxLockedRect rect;
-    if (GfxFailed(mpD3DTexture->GetLevelDesc(0, desc)) || GfxFailed(mpD3DTexture->LockRect(0, rect, nullptr, 0)))
+    if (!LockTopLevelAsA8R8G8B8(desc, rect))
         return;
     for (uint32_t y = 0; y < desc.mHeight; ++y) {
         uint8_t* texel = static_cast<uint8_t*>(rect.mpBits) + size_t(y) * rect.mPitch;
@@ -146,11 +150,9 @@ void Z6Texture::SetupBumpmap()
 
 void Z6Texture::SetupDetailmap(float brightness)
 {
-    if (!ConvertFormat(eFormatA8R8G8B8))
-        return;
     GfxSurfaceDesc desc;
     GfxLockedRect rect;
-    if (GfxFailed(mpD3DTexture->GetLevelDesc(0, desc)) || GfxFailed(mpD3DTexture->LockRect(0, rect, nullptr, 0)))
+    if (!LockTopLevelAsA8R8G8B8(desc, rect))
         return;
     auto texelAt = [&](uint32_t x, uint32_t y) {
         return static_cast<uint8_t*>(rect.mpBits) + size_t(y) * rect.mPitch + size_t(x) * 4;
