@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "Platform/gfx/recording/RecordingAdapter.h"
 #include "Platform/image/dds/DdsFile.h"
 #include "TextureTestSupport.h"
 
@@ -329,6 +332,77 @@ TEST_F(Z6TextureFileTest, AFailedCreationIsReportedRetriedAndLeavesNoTextureWhen
     EXPECT_EQ(failed.GetD3DTexture(), nullptr);
     EXPECT_FALSE(failed.mbHasTextureData);
     EXPECT_EQ(mCapture.Lines().size(), 6u);
+}
+
+} // namespace
+
+namespace {
+
+// The texels of every level of a texture.
+std::vector<std::vector<uint32_t>> AllTexels(Z6Texture& texture)
+{
+    std::vector<std::vector<uint32_t>> levels;
+    for (uint32_t level = 0; texture.GetD3DTexture() && level < texture.mNumMipLevels; ++level)
+        levels.push_back(Texels(texture, level));
+    return levels;
+}
+
+TEST_F(Z6TextureFileTest, LevelsReadIntoRowsTheDeviceLaysOutWiderStayTheSame)
+{
+    Z6Texture texture;
+    texture.Create(8, 8, true, true);
+    for (uint32_t level = 0; level < texture.mNumMipLevels; ++level) {
+        void* data;
+        int32_t pitch;
+        ASSERT_TRUE(texture.LockRect(level, &data, &pitch));
+        for (uint32_t y = 0; y < std::max(8u >> level, 1u); ++y)
+            for (int32_t b = 0; b < pitch; ++b)
+                static_cast<uint8_t*>(data)[size_t(y) * pitch + b] = uint8_t(level * 40 + y * 7 + b);
+        texture.UnlockRect(level);
+    }
+    const std::vector<std::vector<uint32_t>> expected = AllTexels(texture);
+    const Bytes file = Write(texture);
+
+    // A device whose rows start every 64 bytes.
+    RecordingAdapter adapter;
+    adapter.mPitchAlignment = 64;
+    GfxPresentParams params;
+    params.mBackBufferWidth = 16;
+    params.mBackBufferHeight = 16;
+    RecordingDevice* padded = nullptr;
+    ASSERT_EQ(RecordingDevice::Create(adapter, 0, params, &padded), eResultOk);
+    GfxRef<RecordingDevice> device = GfxRef<RecordingDevice>::Adopt(padded);
+    RenderDevice::sDevice = device.Get();
+    Z6Texture read;
+    ASSERT_TRUE(Read(read, file));
+    EXPECT_EQ(read.mNumMipLevels, 4u);
+    EXPECT_EQ(AllTexels(read), expected);
+    read.ReleaseAll();
+    RenderDevice::sDevice = mDevice;
+}
+
+TEST_F(Z6TextureFileTest, AnImageOfAnotherSizeOrFormatThanTheMembersSayIsConverted)
+{
+    Z6Texture texture;
+    texture.Create(8, 8, true, false);
+    FillPattern(texture, 0x10);
+    struct Case {
+        SurfaceFormat format;
+        uint32_t width;
+        const char* what;
+    };
+    for (const Case& c : {Case{eFormatX8R8G8B8, 8, "another format"}, Case{eFormatA8R8G8B8, 4, "smaller"}}) {
+        SCOPED_TRACE(c.what);
+        texture.mD3DFormat = c.format;
+        texture.mWidth = texture.mHeight = c.width;
+        const Bytes file = Write(texture);
+        Z6Texture read;
+        ASSERT_TRUE(Read(read, file));
+        ASSERT_NE(read.GetD3DTexture(), nullptr);
+        EXPECT_EQ(read.mD3DFormat, c.format);
+        EXPECT_EQ(read.mWidth, c.width);
+        EXPECT_EQ(read.mNumMipLevels, 1u);
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "filesys/AsyncFileRequest.h"
 #include "filesys/FileInterface.h"
 #include "filesys/tests/MountedFolderTest.h"
+#include "Platform/gfx/recording/RecordingAdapter.h"
 #include "Platform/image/dds/DdsFile.h"
 #include "Platform/image/Image.h"
 #include "TextureTestSupport.h"
@@ -202,6 +203,30 @@ TEST_F(Z6TextureStreamingTest, LockingALevelLoadsItAtOnce)
     EXPECT_TRUE(texture.IsLevelLoaded(1));
     EXPECT_FALSE(texture.IsLevelLoaded(2));
     EXPECT_TRUE(Files().GetPendingRequests().empty());
+}
+
+TEST_F(Z6TextureStreamingTest, LevelsWhoseDeviceRowsAreWiderAreCopiedRowByRow)
+{
+    RecordingAdapter adapter;
+    adapter.mPitchAlignment = 512;
+    GfxPresentParams params;
+    params.mBackBufferWidth = params.mBackBufferHeight = 16;
+    RecordingDevice* padded = nullptr;
+    ASSERT_EQ(RecordingDevice::Create(adapter, 0, params, &padded), eResultOk);
+    GfxRef<RecordingDevice> device = GfxRef<RecordingDevice>::Adopt(padded);
+    RenderDevice::sDevice = device.Get();
+    {
+        Z6Texture texture;
+        ASSERT_TRUE(Begin(texture, true, 0));
+        EXPECT_TRUE(texture.LoadLevel(0));
+        EXPECT_TRUE(texture.LoadLevel(3));
+        const std::vector<uint32_t> top = Texels(texture, 0);
+        ASSERT_EQ(top.size(), kWidth * kHeight);
+        EXPECT_EQ(top.front(), LevelWord(0));
+        EXPECT_EQ(top.back(), LevelWord(0));
+        EXPECT_EQ(LevelTexel(texture, 3), LevelWord(3));
+    }
+    RenderDevice::sDevice = mDeviceScope.mDevice.Get();
 }
 
 TEST_F(Z6TextureStreamingTest, LevelsTheDeviceCannotTakeAsStoredAreConverted)
