@@ -125,8 +125,8 @@ bool Z6Texture::BeginStreamedLoad(FileInterface& file, bool mipmapped, uint32_t 
     // Requests find files by resource name in the search list, as the cache does.
     mStreamFileName = file.GetName().FileName();
     mStreamOffset = int64_t(start) + int64_t(kDdsDataOffset);
-    mStreamWidth = layout.mWidth;
-    mStreamHeight = layout.mHeight;
+    mStreamWidth = mLoadedWidth = layout.mWidth;
+    mStreamHeight = mLoadedHeight = layout.mHeight;
     mStreamFormat = layout.mFormat;
     mStreamLevelCount = levelCount;
     mStreamFirstLevel = first;

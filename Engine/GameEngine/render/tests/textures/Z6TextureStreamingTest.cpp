@@ -103,6 +103,7 @@ TEST_F(Z6TextureStreamingTest, BeginMakesAnEmptyTextureForTheStreamedLevels)
     EXPECT_EQ(texture.mHeight, 8u);
     EXPECT_EQ(texture.mNumMipLevels, 5u);
     EXPECT_EQ(texture.mD3DFormat, eFormatA8R8G8B8);
+    EXPECT_TRUE(texture.IsResolutionReduced());
     EXPECT_FALSE(texture.AreAllLevelsLoaded());
     for (uint32_t level = 0; level < kLevels; ++level)
         EXPECT_FALSE(texture.IsLevelLoaded(level)) << level;
@@ -120,6 +121,7 @@ TEST_F(Z6TextureStreamingTest, BeginMakesAnEmptyTextureForTheStreamedLevels)
         EXPECT_EQ(other.mWidth, c.width);
         EXPECT_EQ(other.mHeight, c.height);
         EXPECT_EQ(other.mNumMipLevels, c.levels);
+        EXPECT_EQ(other.IsResolutionReduced(), c.width != kWidth);
     }
 }
 
