@@ -9,10 +9,11 @@
 
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaStreamMemory.h"
+#include "Platform/gfx/GfxPresentParams.h"
 #include "Platform/gfx/GfxSurface.h"
+#include "Platform/gfx/recording/RecordingAdapter.h"
 #include "Platform/gfx/recording/RecordingDevice.h"
 #include "render/device/RenderDevice.h"
-#include "render/textures/TextureDeviceLink.h"
 #include "render/textures/Z6Texture.h"
 #include "support/ConsoleCapture.h"
 
@@ -58,6 +59,21 @@ protected:
     RecordingDevice* mDevice = nullptr;
     velmora_test::ConsoleCapture mCapture;
 };
+
+// A recording device of `adapter`'s answers with an X8R8G8B8 back buffer of
+// the size, its trace off; null when the adapter refuses it.
+inline GfxRef<RecordingDevice> MakeDevice(const RecordingAdapter& adapter, uint32_t width = 16, uint32_t height = 16)
+{
+    GfxPresentParams params;
+    params.mBackBufferWidth = width;
+    params.mBackBufferHeight = height;
+    params.mBackBufferFormat = eFormatX8R8G8B8;
+    RecordingDevice* device = nullptr;
+    if (GfxFailed(RecordingDevice::Create(adapter, 0, params, &device)))
+        return GfxRef<RecordingDevice>();
+    device->GetTrace().SetEnabled(false);
+    return GfxRef<RecordingDevice>::Adopt(device);
+}
 
 inline Bytes Write(Z6Texture& texture)
 {

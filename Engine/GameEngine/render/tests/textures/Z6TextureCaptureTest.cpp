@@ -32,14 +32,8 @@ protected:
         mSystem = GfxRef<RecordingSystem>::Adopt(new RecordingSystem);
         RecordingAdapter& adapter = mSystem->mAdapters.at(0);
         adapter.mDisplayMode = {displayWidth, displayHeight, 60, eFormatX8R8G8B8};
-        GfxPresentParams params;
-        params.mBackBufferWidth = backWidth;
-        params.mBackBufferHeight = backHeight;
-        params.mBackBufferFormat = eFormatX8R8G8B8;
-        RecordingDevice* device = nullptr;
-        ASSERT_EQ(RecordingDevice::Create(adapter, 0, params, &device), eResultOk);
-        mDevice = GfxRef<RecordingDevice>::Adopt(device);
-        mDevice->GetTrace().SetEnabled(false);
+        mDevice = texture_test::MakeDevice(adapter, backWidth, backHeight);
+        ASSERT_TRUE(mDevice);
         mPreviousDevice = RenderDevice::sDevice;
         mPreviousSystem = RenderDevice::sD3D;
         RenderDevice::sDevice = mDevice.Get();

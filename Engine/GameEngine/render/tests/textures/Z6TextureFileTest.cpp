@@ -366,12 +366,8 @@ TEST_F(Z6TextureFileTest, LevelsReadIntoRowsTheDeviceLaysOutWiderStayTheSame)
     // A device whose rows start every 64 bytes.
     RecordingAdapter adapter;
     adapter.mPitchAlignment = 64;
-    GfxPresentParams params;
-    params.mBackBufferWidth = 16;
-    params.mBackBufferHeight = 16;
-    RecordingDevice* padded = nullptr;
-    ASSERT_EQ(RecordingDevice::Create(adapter, 0, params, &padded), eResultOk);
-    GfxRef<RecordingDevice> device = GfxRef<RecordingDevice>::Adopt(padded);
+    GfxRef<RecordingDevice> device = MakeDevice(adapter);
+    ASSERT_TRUE(device);
     RenderDevice::sDevice = device.Get();
     Z6Texture read;
     ASSERT_TRUE(Read(read, file));

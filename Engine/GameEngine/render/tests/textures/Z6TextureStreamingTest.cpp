@@ -211,11 +211,8 @@ TEST_F(Z6TextureStreamingTest, LevelsWhoseDeviceRowsAreWiderAreCopiedRowByRow)
 {
     RecordingAdapter adapter;
     adapter.mPitchAlignment = 512;
-    GfxPresentParams params;
-    params.mBackBufferWidth = params.mBackBufferHeight = 16;
-    RecordingDevice* padded = nullptr;
-    ASSERT_EQ(RecordingDevice::Create(adapter, 0, params, &padded), eResultOk);
-    GfxRef<RecordingDevice> device = GfxRef<RecordingDevice>::Adopt(padded);
+    GfxRef<RecordingDevice> device = MakeDevice(adapter);
+    ASSERT_TRUE(device);
     RenderDevice::sDevice = device.Get();
     {
         Z6Texture texture;
