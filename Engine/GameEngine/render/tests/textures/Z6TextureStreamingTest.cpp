@@ -205,6 +205,14 @@ TEST_F(Z6TextureStreamingTest, LockingALevelLoadsItAtOnce)
     EXPECT_TRUE(texture.IsLevelLoaded(1));
     EXPECT_FALSE(texture.IsLevelLoaded(2));
     EXPECT_TRUE(Files().GetPendingRequests().empty());
+
+    // A level whose request is pending (and which is held for it) is finished first.
+    ASSERT_TRUE(texture.RequestLevel(2));
+    ASSERT_TRUE(texture.LockRect(1, &data, &pitch));
+    std::memcpy(&word, data, 4);
+    texture.UnlockRect(1);
+    EXPECT_EQ(word, LevelWord(2));
+    EXPECT_TRUE(Files().GetPendingRequests().empty());
 }
 
 TEST_F(Z6TextureStreamingTest, LevelsWhoseDeviceRowsAreWiderAreCopiedRowByRow)
