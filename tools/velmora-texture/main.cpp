@@ -1,5 +1,5 @@
-// velmora-texture: turns PNG images into DDS textures in a chosen format with
-// their mips, converts and resizes DDS textures the way the engine loads them,
+// velmora-texture: turns PNG images into DDS textures and texture files
+// (".d3dtx") in a chosen format with their mips, converts and resizes DDS textures the way the engine loads them,
 // writes a texture's top level back to PNG, and prints DDS headers. Errors: one
 // line on stderr naming the cause, exit status 1, the output file untouched.
 #include <charconv>
@@ -8,11 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "common/ToolFolderEngine.h"
 #include "common/ToolSupport.h"
 #include "core/console/ConsoleBase.h"
 #include "core/text/TextBuffer.h"
 #include "core/thread/Thread.h"
 #include "DdsHeaderText.h"
+#include "meta/MetaStream.h"
+#include "Platform/gfx/recording/RecordingDevice.h"
 #include "Platform/image/dds/DdsFile.h"
 #include "Platform/image/FormatHelpers.h"
 #include "Platform/image/ImageFromDds.h"
@@ -21,6 +24,9 @@
 #include "Platform/image/SurfaceFormatName.h"
 #include "Platform/image/texels/TexelCodec.h"
 #include "Platform/os/DiskFile.h"
+#include "Platform/os/PosixError.h"
+#include "render/device/RenderDevice.h"
+#include "render/textures/Z6Texture.h"
 
 namespace {
 
@@ -35,8 +41,10 @@ int Fail(const std::string& message)
 
 int Usage()
 {
-    return Fail("usage: velmora-texture convert [--format NAME] [--levels N] [--size WxH] IN.png|IN.dds OUT.dds|OUT.png"
-                " | print FILE.dds");
+    return Fail(
+        "usage: velmora-texture convert [--format NAME] [--levels N] [--size WxH] [--encrypt] [--may-skip-levels]"
+        " IN.png|IN.dds OUT.dds|OUT.png|OUT.d3dtx"
+        " | print FILE.dds");
 }
 
 // The engine's console lines (a DDS the loader refuses) become the tool's errors.
@@ -119,6 +127,9 @@ struct ConvertOptions {
     uint32_t mLevels = 0;
     uint32_t mWidth = 0;
     uint32_t mHeight = 0;
+    // Texture files only.
+    bool mbEncrypted = false;
+    bool mbMaySkipLevels = false;
 };
 
 bool FromPng(const std::vector<uint8_t>& bytes, const std::string& path, const ConvertOptions& options, Image& image,
@@ -174,6 +185,41 @@ bool FromDds(const std::vector<uint8_t>& bytes, const std::string& path, const C
     return true;
 }
 
+// A texture file holding the DDS image, written by the engine's own writer
+// (which reads it back before it replaces anything). Images live on a device
+// of CPU memory: the tool has no GPU.
+int WriteTextureFile(const std::string& in, const std::string& out, const std::vector<uint8_t>& dds,
+                     const ConvertOptions& options)
+{
+    const std::string keyProblem = tool_support::CipherKeyProblem();
+    if (!keyProblem.empty())
+        return Fail("cannot write \"" + out + "\" without the cipher key: " + keyProblem);
+    tool_support::ToolFolderEngine engine(out);
+    GfxRef<RecordingDevice> device = RecordingDevice::Create(16, 16);
+    device->GetTrace().SetEnabled(false);
+    RenderDevice::sDevice = device.Get();
+    bool made = false, written = false;
+    {
+        Z6Texture texture;
+        texture.mName = engine.mName.c_str();
+        const size_t slash = in.rfind('/');
+        texture.mImportName = (slash == std::string::npos ? in : in.substr(slash + 1)).c_str();
+        made = texture.CreateFromDdsImage(dds.data(), dds.size());
+        if (made) {
+            texture.mbEncrypted = options.mbEncrypted;
+            texture.mFlags.Set(Z6Texture::eFlagMaySkipLevels, options.mbMaySkipLevels);
+            PosixError::SetLast(0);
+            written = MetaStream::WriteObjectFile(engine.EnginePath(), &texture, GetMetaClassDescription<Z6Texture>());
+        }
+    }
+    RenderDevice::sDevice = nullptr;
+    if (!made)
+        return Fail("\"" + in + "\" makes no texture: a device takes block-compressed sizes in whole blocks only");
+    if (!written)
+        return Fail("cannot write \"" + out + "\": " + tool_support::LastFileErrorCause() + "; the file is unchanged");
+    return 0;
+}
+
 int Convert(int argc, char** argv)
 {
     ConvertOptions options;
@@ -181,6 +227,11 @@ int Convert(int argc, char** argv)
     for (; at + 1 < argc && std::strncmp(argv[at], "--", 2) == 0; at += 2) {
         const std::string option = argv[at];
         const char* value = argv[at + 1];
+        if (option == "--encrypt" || option == "--may-skip-levels") {
+            (option == "--encrypt" ? options.mbEncrypted : options.mbMaySkipLevels) = true;
+            --at; // a switch takes no value
+            continue;
+        }
         if (option == "--format") {
             options.mFormat = FindSurfaceFormat(value);
             if (!options.mFormat)
@@ -214,6 +265,11 @@ int Convert(int argc, char** argv)
         return error.empty() ? 1 : Fail(error);
 
     std::vector<uint8_t> written;
+    if (EndsWith(out, ".d3dtx")) {
+        if (!DdsFile::Write(image, written))
+            return Fail(std::string("a DDS file cannot hold ") + GetSurfaceFormatName(image.GetFormat()));
+        return WriteTextureFile(in, out, written, options);
+    }
     if (EndsWith(out, ".png")) {
         if (!PngFile::Write(image.GetLevel(0), written, &error))
             return Fail("cannot make a PNG of \"" + in + "\": " + error);

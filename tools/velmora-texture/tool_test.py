@@ -204,5 +204,22 @@ with tempfile.TemporaryDirectory() as tmp:
     r = run("convert", source, kept)
     check("replace", r.returncode == 0 and read(kept)[:4] == b"DDS ")
 
+    # Texture files: written through the engine's writer, enciphered head on
+    # request; no key, no file.
+    texture = os.path.join(tmp, "tex.d3dtx")
+    r = run("convert", "--format", "DXT5", source, texture)
+    check("d3dtx of partial blocks", r.returncode == 1 and "whole blocks" in r.stderr.decode(), r.stderr)
+    r = run("convert", "--format", "DXT5", "--size", "36x20", source, texture)
+    check("d3dtx", r.returncode == 0 and os.path.getsize(texture) > 36 * 20, r.stderr)
+    plain = read(texture) if os.path.exists(texture) else b""
+    r = run("convert", "--format", "DXT5", "--size", "36x20", "--encrypt", "--may-skip-levels", source, texture)
+    check("d3dtx enciphered", r.returncode == 0 and len(read(texture)) == len(plain) and read(texture) != plain,
+          r.stderr)
+    with open(kept, "wb") as f:
+        f.write(b"old")
+    r = run("convert", source, kept.replace(".dds", ".d3dtx"), env={"VELMORA_KEY_FILE": "/nonexistent"})
+    check("d3dtx without key", r.returncode == 1 and "without the cipher key" in r.stderr.decode() and
+          not os.path.exists(kept.replace(".dds", ".d3dtx")), r.stderr)
+
 print("%d passed, %d failed" % (passed, failed))
 sys.exit(1 if failed else 0)

@@ -7,6 +7,9 @@
 #include "render/device/RenderDevice.h"
 #include "render/resources/Z6RenderResource.h"
 #include "render/states/Z6SamplerStateBlock.h"
+#include "render/textures/TextureRegistrations.h"
+#include "render/textures/Z6Texture.h"
+#include "resource/Handle.h"
 #include "resource/seams/RenderSeam.h"
 
 namespace {
@@ -49,6 +52,11 @@ public:
     // Light colours are converted to linear space while the device renders gamma-correct.
     bool SupportsSRGBTextureReads() override { return RenderDevice::sGammaCorrect; }
 
+    MetaClassDescription* GetZ6TextureHandleDescription() override
+    {
+        return GetMetaClassDescription<Handle<Z6Texture>>();
+    }
+
     bool GetAdapterDescription(String& name, uint64_t& videoMemory, uint64_t& dedicatedMemory) override
     {
         GfxAdapterIdentifier identifier;
@@ -69,6 +77,7 @@ LibraryInstall sInstalled;
 
 void InstallRender()
 {
+    RegisterTextureTypes();
     sInstalled.Install(sDevice);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "containers/DCArray.h"
@@ -23,6 +24,7 @@ class GfxDevice;
 class GfxSurface;
 class GfxSystem;
 class GfxTexture;
+class Z6Texture;
 
 // The engine's one render device and the state that belongs to it: a set of
 // statics, no instances. Main thread only. Creation runs again on the
@@ -232,6 +234,13 @@ public:
     // The display gamma scripts read back; nothing reaches the device.
     static void SetGamma(float gamma) { sGamma = gamma; }
     static float GetGamma() { return sGamma; }
+
+    // ---- static textures ----
+    // A `size` x `size` one-level A8R8G8B8 disc: grey 127 - `intensity` outside
+    // the inscribed circle, rising to 127 + `intensity` at its centre, alpha 0
+    // (the diffuse environment maps of the static textures). `intensity` is
+    // kept within 0..127 so that every grey fits a byte.
+    static std::unique_ptr<Z6Texture> MakeDiffuseEnvMap(uint32_t size, int intensity);
 
     // ---- what later parts of the renderer provide ----
     static void InitStaticResources();

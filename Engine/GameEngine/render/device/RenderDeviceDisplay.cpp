@@ -7,6 +7,8 @@
 #include "propertyset/PropertySet.h"
 #include "render/device/RenderDevice.h"
 #include "render/device/RenderPrefKeys.h"
+#include "render/textures/Z6Texture.h"
+#include "resource/ObjCacheMgr.h"
 #include "shell/GameEngine.h"
 #include "shell/window/GameWindow_SDL.h"
 
@@ -128,9 +130,12 @@ void RenderDevice::SetScreenSize(const Vector2& size)
 
 void RenderDevice::SetTextureQuality(int quality)
 {
-    // Unloading the cached textures, so that they load again at the new
-    // quality, comes with the texture type.
+    if (quality == sTextureQuality)
+        return;
     sTextureQuality = quality;
+    // Cached textures load again, at the new quality, when next used.
+    if (ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache)
+        cache->UnloadAllOfType(GetMetaClassDescription<Z6Texture>());
 }
 
 float RenderDevice::GetAspectRatio()

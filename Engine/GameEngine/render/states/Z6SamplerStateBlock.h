@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "meta/GetMetaClassDescription.h"
+
 // How a texture is sampled, packed into one word (a texture's `mSamplerState`;
 // effect files store blocks and masks of it).
 class Z6SamplerStateBlock {
@@ -62,6 +64,10 @@ public:
     // Engine start-up, before any texture exists: puts the default block in
     // place (the layout is fixed at compile time).
     static void InitFieldTable() { sDefaultBlock = MakeDefault(); }
+
+    // Stored as its one word, "mData" ("unsigned long"), in a size block.
+    static const char* GetMetaTypeName() { return "Z6SamplerStateBlock"; }
+    static MetaClassDescription* DescribeMetaClass(MetaClassDescription* description);
 };
 
 inline Z6SamplerStateBlock Z6SamplerStateBlock::sDefaultBlock = Z6SamplerStateBlock::MakeDefault();

@@ -58,21 +58,21 @@ bool PixelFormatOf(SurfaceFormat format, DdsPixelFormat& pf)
     return false;
 }
 
-bool Read(const uint8_t* data, size_t size, Contents& contents, const char** reason)
+bool ReadLayout(const uint8_t* head, size_t headSize, uint64_t imageSize, Layout& layout, const char** reason)
 {
     const char* why = nullptr;
-    contents = Contents{};
-    DdsHeader& header = contents.mHeader;
-    if (size < kDdsDataOffset)
+    layout = Layout{};
+    DdsHeader& header = layout.mHeader;
+    if (headSize < kDdsDataOffset || imageSize < kDdsDataOffset)
         why = "it is shorter than a DDS header";
-    else if (!header.Read(data, size))
+    else if (!header.Read(head, headSize))
         why = "it does not start with \"DDS \"";
     else if (header.mSize != kDdsHeaderSize)
         why = "its header size is not 124";
     else if ((header.mCaps2 & (kDdsCaps2CubeMap | kDdsCaps2Volume)) ||
              ((header.mFlags & kDdsDepth) && header.mDepth > 1))
         why = "it is a cube map or a volume, not a 2D texture";
-    else if (!(contents.mFormat = FormatOf(header.mPixelFormat)))
+    else if (!(layout.mFormat = FormatOf(header.mPixelFormat)))
         why = "its pixel format is not one the engine reads";
     else if (header.mWidth == 0 || header.mHeight == 0)
         why = "its width or height is 0";
@@ -82,33 +82,50 @@ bool Read(const uint8_t* data, size_t size, Contents& contents, const char** rea
         why = "it has more than 16 mip levels";
     else if (header.mMipMapCount > GetFullMipLevelCount(header.mWidth, header.mHeight))
         why = "it has more mip levels than its size allows";
+    if (!why) {
+        layout.mWidth = header.mWidth;
+        layout.mHeight = header.mHeight;
+        layout.mLevelCount = header.mMipMapCount ? header.mMipMapCount : 1;
+        uint64_t at = kDdsDataOffset;
+        for (uint32_t i = 0; i < layout.mLevelCount; ++i) {
+            const uint32_t width = GetMipLevelSide(header.mWidth, i), height = GetMipLevelSide(header.mHeight, i);
+            uint64_t bytes = 0, pitch = 0;
+            GetSurfaceSize(width, height, layout.mFormat, &bytes, &pitch, nullptr);
+            if (bytes > imageSize - at) {
+                why = "its levels need more bytes than it holds";
+                break;
+            }
+            layout.mLevelOffset[i] = at;
+            layout.mLevelBytes[i] = bytes;
+            layout.mLevelRowBytes[i] = pitch;
+            at += bytes;
+            layout.mDataSize += bytes;
+        }
+    }
     if (why) {
         if (reason)
             *reason = why;
-        contents = Contents{};
+        layout = Layout{};
         return false;
     }
+    return true;
+}
 
-    contents.mWidth = header.mWidth;
-    contents.mHeight = header.mHeight;
-    contents.mLevelCount = header.mMipMapCount ? header.mMipMapCount : 1;
-    const uint8_t* at = data + kDdsDataOffset;
-    uint64_t left = size - kDdsDataOffset;
-    for (uint32_t i = 0; i < contents.mLevelCount; ++i) {
-        const uint32_t width = GetMipLevelSide(header.mWidth, i), height = GetMipLevelSide(header.mHeight, i);
-        uint64_t bytes = 0, pitch = 0;
-        GetSurfaceSize(width, height, contents.mFormat, &bytes, &pitch, nullptr);
-        if (bytes > left) {
-            if (reason)
-                *reason = "its levels need more bytes than it holds";
-            contents = Contents{};
-            return false;
-        }
-        contents.mLevels[i] = {contents.mFormat, width, height, at, size_t(pitch)};
-        at += bytes;
-        left -= bytes;
-        contents.mDataSize += size_t(bytes);
-    }
+bool Read(const uint8_t* data, size_t size, Contents& contents, const char** reason)
+{
+    contents = Contents{};
+    Layout layout;
+    if (!ReadLayout(data, size, size, layout, reason))
+        return false;
+    contents.mHeader = layout.mHeader;
+    contents.mFormat = layout.mFormat;
+    contents.mWidth = layout.mWidth;
+    contents.mHeight = layout.mHeight;
+    contents.mLevelCount = layout.mLevelCount;
+    contents.mDataSize = size_t(layout.mDataSize);
+    for (uint32_t i = 0; i < layout.mLevelCount; ++i)
+        contents.mLevels[i] = {layout.mFormat, GetMipLevelSide(layout.mWidth, i), GetMipLevelSide(layout.mHeight, i),
+                               data + layout.mLevelOffset[i], size_t(layout.mLevelRowBytes[i])};
     return true;
 }
 

@@ -27,6 +27,26 @@ struct Contents {
     size_t mDataSize = 0;
 };
 
+// Where each level of a DDS image lies, from its header alone: offsets count
+// from the start of the image (the magic).
+struct Layout {
+    DdsHeader mHeader;
+    SurfaceFormat mFormat = eFormatUnknown;
+    uint32_t mWidth = 0;
+    uint32_t mHeight = 0;
+    uint32_t mLevelCount = 0;
+    uint64_t mLevelOffset[Image::kMaxLevels] = {};
+    uint64_t mLevelBytes[Image::kMaxLevels] = {};
+    uint64_t mLevelRowBytes[Image::kMaxLevels] = {};
+    // Bytes of all levels.
+    uint64_t mDataSize = 0;
+};
+
+// Reads the header from the first kDdsDataOffset bytes of `head` and lays the
+// levels out in an image of `imageSize` bytes, checking them as Read does,
+// so that levels can be read one by one without the whole image in memory.
+bool ReadLayout(const uint8_t* head, size_t headSize, uint64_t imageSize, Layout& layout, const char** reason);
+
 // Finds the header and every level in `data`. False when it is not a DDS image
 // this layer reads, with `reason` (when given) set to a phrase for a console
 // line, such as "it has more than 16 mip levels".

@@ -40,6 +40,32 @@ TEST(DdsFileTest, AHandLaidHeaderFindsEveryLevel)
     EXPECT_EQ(dds.mLevels[2].mPitch, 4u);
 }
 
+TEST(DdsFileTest, TheLayoutComesFromTheHeaderAloneAndIsCheckedAgainstTheImageSize)
+{
+    HandDds hand;
+    hand.width = 4;
+    hand.height = 2;
+    hand.mipCount = 3;
+    hand.dataBytes = 44;
+    const std::vector<uint8_t> bytes = hand.Bytes();
+    // Only the header is at hand; the image is said to be complete.
+    DdsFile::Layout layout;
+    const char* reason = nullptr;
+    ASSERT_TRUE(DdsFile::ReadLayout(bytes.data(), kDdsDataOffset, bytes.size(), layout, &reason)) << reason;
+    ASSERT_EQ(layout.mLevelCount, 3u);
+    EXPECT_EQ(layout.mLevelOffset[0], 128u);
+    EXPECT_EQ(layout.mLevelOffset[1], 160u);
+    EXPECT_EQ(layout.mLevelOffset[2], 168u);
+    EXPECT_EQ(layout.mLevelBytes[1], 8u);
+    EXPECT_EQ(layout.mLevelRowBytes[0], 16u);
+    EXPECT_EQ(layout.mDataSize, 44u);
+    // An image said to be one byte short of its levels is refused.
+    EXPECT_FALSE(DdsFile::ReadLayout(bytes.data(), kDdsDataOffset, bytes.size() - 1, layout, &reason));
+    EXPECT_STREQ(reason, "its levels need more bytes than it holds");
+    EXPECT_EQ(layout.mLevelCount, 0u);
+    EXPECT_FALSE(DdsFile::ReadLayout(bytes.data(), kDdsDataOffset - 1, bytes.size(), layout, &reason));
+}
+
 TEST(DdsFileTest, AMipCountOfZeroIsOneLevel)
 {
     HandDds hand;

@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "TextureTestSupport.h"
+
+using namespace texture_test;
+
+namespace {
+
+class Z6TextureMutationTest : public TextureTest {};
+
+void Put32At(Bytes& bytes, size_t at, uint32_t value)
+{
+    std::memcpy(&bytes[at], &value, 4);
+}
+
+// A file with an image, byte blocks, buffers, a nested texture and a collision image.
+Bytes SampleFile()
+{
+    Z6Texture texture;
+    texture.mName = "sample";
+    texture.Create(4, 4, true, true);
+    FillPattern(texture, 7);
+    texture.mTplTextureData = {1, 2, 3};
+    texture.mOpaqueData[0] = {4, 5};
+    texture.SetCollisionImage(2, 1, {0xFF000000, 0});
+    texture.mpCompanionTexture = std::make_unique<Z6Texture>();
+    texture.mpCompanionTexture->SetCollisionImage(1, 1, {0xFF00FF00});
+    texture.mpCompanionTexture->mTextureDataFormats.mFlags = 0x800;
+    texture.mTextureDataFormats.Set(0x2 | 0x200 | 0x800 | 0x20);
+    return Write(texture);
+}
+
+TEST_F(Z6TextureMutationTest, EveryTruncationFailsWithoutHarm)
+{
+    const Bytes file = SampleFile();
+    Z6Texture whole;
+    ASSERT_TRUE(Read(whole, file));
+    for (size_t length = 0; length < file.size(); ++length) {
+        Z6Texture texture;
+        EXPECT_FALSE(Read(texture, Bytes(file.begin(), file.begin() + length))) << length << " bytes";
+    }
+}
+
+// Offsets of the size fields in a file without an image: the three block
+// sizes follow mType and mTextureDataFormats.
+TEST_F(Z6TextureMutationTest, HugeSizesAreRefusedBeforeAnythingIsAllocated)
+{
+    Z6Texture texture;
+    texture.mTextureDataFormats.mFlags = 0x2 | 0x200 | 0x800;
+    texture.mTplTextureData = {1};
+    texture.mOpaqueData[0] = {2};
+    texture.SetCollisionImage(1, 1, {3});
+    const Bytes file = Write(texture);
+    // From the end: collision w, h, texel (12); buffer length and byte (5); block byte (1).
+    const size_t collision = file.size() - 12;
+    const size_t buffer = collision - 5;
+    // Sampler block, two empty strings, tool props, two bools, four words,
+    // flags, the Wii words and byte, mType, mTextureDataFormats.
+    const size_t blockSize = 8 + 8 + 8 + 1 + 2 + 16 + 4 + 9 + 4 + 4;
+    struct Case {
+        size_t at;
+        uint32_t value;
+        const char* line;
+    };
+    for (const Case& c : {Case{blockSize, 0x7FFFFFFF, "a data block is larger than the file"},
+                          Case{buffer, 0xFFFFFFF0, "a data buffer is larger than the file"},
+                          Case{collision, 0xFFFFFFFF, "the collision image is larger than the file"},
+                          Case{collision + 4, 0x40000000, "the collision image is larger than the file"}}) {
+        Bytes bad = file;
+        Put32At(bad, c.at, c.value);
+        mCapture.Clear();
+        Z6Texture read;
+        EXPECT_FALSE(Read(read, bad)) << c.line;
+        const auto lines = mCapture.Lines();
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const velmora_test::ConsoleLine& line) {
+            return line.channel == "Render" && line.text.find(c.line) != std::string::npos;
+        })) << c.line;
+    }
+}
+
+TEST_F(Z6TextureMutationTest, NestingDeeperThanTheLimitIsRefused)
+{
+    // A texture announcing a bump map, then an empty bump map: the prefix
+    // repeated makes a chain as deep as wanted.
+    Z6Texture outer;
+    outer.mTextureDataFormats.mFlags = 0;
+    const Bytes leaf = Write(outer);
+    outer.mpBumpMap = std::make_unique<Z6Texture>();
+    outer.mpBumpMap->mTextureDataFormats.mFlags = 0;
+    outer.mTextureDataFormats.mFlags = 0x8;
+    const Bytes pair = Write(outer);
+    const Bytes prefix(pair.begin(), pair.end() - leaf.size());
+
+    auto chain = [&](int depth) {
+        Bytes bytes;
+        for (int i = 0; i < depth; ++i)
+            bytes.insert(bytes.end(), prefix.begin(), prefix.end());
+        bytes.insert(bytes.end(), leaf.begin(), leaf.end());
+        return bytes;
+    };
+    Z6Texture allowed;
+    EXPECT_TRUE(Read(allowed, chain(Z6Texture::kMaxNestingDepth)));
+    mCapture.Clear();
+    Z6Texture refused;
+    EXPECT_FALSE(Read(refused, chain(10000)));
+    ASSERT_EQ(mCapture.Lines().size(), 1u);
+    EXPECT_NE(mCapture.Lines()[0].text.find("textures are nested too deep"), std::string::npos);
+}
+
+TEST_F(Z6TextureMutationTest, FlippedBytesNeverCrash)
+{
+    const Bytes file = SampleFile();
+    for (size_t at = 0; at < file.size(); ++at)
+        for (uint8_t value : {uint8_t(0x00), uint8_t(0xFF), uint8_t(0x80), uint8_t(file[at] ^ 0x01)}) {
+            Bytes bad = file;
+            bad[at] = value;
+            Z6Texture texture;
+            Read(texture, bad);
+        }
+}
+
+} // namespace
