@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <memory>
 #include <string>
 
@@ -19,6 +20,14 @@
 #include "support/ConsoleCapture.h"
 
 namespace {
+
+// The cache keeps resource names lowered.
+std::string Lowered(std::string text)
+{
+    for (char& c : text)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
 
 // An effect that only counts its instances.
 class CountedEffect : public Z6Effect {
@@ -92,7 +101,7 @@ TEST_F(Z6EffectManagerTest, MissingBinaryIsReported)
 {
     Handle<Z6EffectBinary> handle;
     Z6EffectManagerImpl::Get().LoadEffect(handle, eEffect_FX_Glow, 0, 0);
-    EXPECT_EQ(std::string(handle.GetObjectName()), "FX_Glow_Q4.z6fxb");
+    EXPECT_EQ(Lowered(std::string(handle.GetObjectName())), "fx_glow_q4.z6fxb");
     EXPECT_NE(mCapture.Text().find("Failed to load effect FX_Glow_Q4.z6fxb\n"), std::string::npos) << mCapture.Text();
     EXPECT_EQ(handle.GetObject(), nullptr);
     EXPECT_FALSE(Z6EffectManagerImpl::Get().IsEffectValid(handle, 0));
@@ -108,7 +117,7 @@ TEST_F(Z6EffectManagerTest, LoadsBinariesAndMakesEffectsOnceUntilAReset)
     ASSERT_NE(binary, nullptr);
     EXPECT_EQ(binary->GetResourceRecord(), handle.GetHandleObjectInfo());
     ASSERT_EQ(binary->GetVariants().GetCount(), 3);
-    EXPECT_NE(mCapture.Text().find("FX_Glow_Q4.z6fxb...\n"), std::string::npos);
+    EXPECT_NE(Lowered(mCapture.Text()).find("fx_glow_q4.z6fxb...\n"), std::string::npos) << mCapture.Text();
 
     // Duplicated keys: the first variant in file order makes the effect, once.
     Z6Effect* effect = binary->GetEffect(0x0);
@@ -116,7 +125,9 @@ TEST_F(Z6EffectManagerTest, LoadsBinariesAndMakesEffectsOnceUntilAReset)
     EXPECT_EQ(binary->GetEffect(0x0), effect);
     EXPECT_EQ(binary->GetEffectCount(), 1);
     EXPECT_TRUE(Z6EffectManagerImpl::Get().IsEffectValid(handle, 0x0));
-    EXPECT_EQ(binary->GetEffect(0x4), nullptr); // not a variance the type honours, and no such variant
+    // A key the type does not honour validates to 0: the same effect.
+    EXPECT_EQ(binary->GetEffect(0x4), effect);
+    EXPECT_EQ(binary->GetEffectCount(), 1);
 
     // A device reset destroys the effects and keeps the variants.
     Z6RenderResource::ReleaseAllDeviceObjects();
