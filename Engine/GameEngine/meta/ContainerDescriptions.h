@@ -186,7 +186,7 @@ struct MetaClassDescriber<SArray<T, N>> {
 
     static void Describe(MetaClassDescription* description)
     {
-        description->mLifecycle = &MetaLifecycle<SArray<T, N>>::kTable;
+        description->mLifecycle = MetaLifecyclePlainOrRecord<SArray<T, N>>();
         description->InstallSpecializedOperation(&sOperations[0], eMetaOpSerialize,
                                                  &SArray<T, N>::MetaOperation_Serialize);
     }

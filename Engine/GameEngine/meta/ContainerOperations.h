@@ -40,7 +40,12 @@ MetaOpResult ReadArray(A* array, MetaClassDescription* arrayType, MetaStream* st
         stream->SetFailed();
         return eMetaOp_Fail;
     }
-    int64_t reserve = int64_t(array->mCapacity) + std::min(count, kMaxReserveAhead);
+    // Every element that puts bytes on the wire takes at least one, so the
+    // bytes left bound the first reservation too.
+    int64_t ahead = std::min(count, kMaxReserveAhead);
+    if (!WritesNoBytes(type))
+        ahead = std::min<int64_t>(ahead, stream->GetBytesLeftInBlock());
+    int64_t reserve = int64_t(array->mCapacity) + ahead;
     if (!array->SetCapacity(static_cast<int>(std::min<int64_t>(reserve, A::kMaxCapacity))))
         return eMetaOp_Fail;
     bool ok = true;

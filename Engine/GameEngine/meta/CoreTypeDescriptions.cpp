@@ -8,6 +8,7 @@
 #include "core/text/TextBuffer.h"
 #include "meta/ContainerDescriptions.h"
 #include "meta/GetMetaClassDescription.h"
+#include "meta/MetaLifecycle.h"
 #include "meta/MetaOperationRequests.h"
 #include "meta/MetaScalarOperations.h"
 #include "meta/MetaStream.h"
@@ -147,7 +148,7 @@ void MetaClassDescriber<Symbol>::Describe(MetaClassDescription* description)
     static MetaMemberDescription sCrc64;
 
     description->mFlags |= eMetaClass_NoSizeBlock | 0x400000;
-    description->mLifecycle = &MetaLifecycle<Symbol>::kTable;
+    description->mLifecycle = MetaLifecyclePlainOrRecord<Symbol>();
     description->InstallSpecializedOperation(&sEquivalence, eMetaOpEquivalence, Symbol_Equivalence);
     description->InstallSpecializedOperation(&sToString, eMetaOpToString, Symbol_ToString);
     description->InstallSpecializedOperation(&sFromString, eMetaOpFromString, Symbol_FromString);

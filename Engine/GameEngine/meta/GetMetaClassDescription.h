@@ -71,11 +71,15 @@ MetaClassDescription* GetMetaClassDescription()
     return description;
 }
 
-// Scalars and String: flags preset by the getter, lifecycle table, nothing
-// else; their operations are installed by the scalar registrations.
+// Scalars and String: flags preset by the getter, lifecycle table (plain
+// values for the numbers, a record for String), nothing else; their
+// operations are installed by the scalar registrations.
 template <class T>
 struct MetaScalarDescriber {
-    static void Describe(MetaClassDescription* description) { description->mLifecycle = &MetaLifecycle<T>::kTable; }
+    static void Describe(MetaClassDescription* description)
+    {
+        description->mLifecycle = MetaLifecyclePlainOrRecord<T>();
+    }
 };
 
 #define VELMORA_META_SCALAR(TYPE, FLAGS) \

@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "core/text/String.h"
+#include "meta/MetaLifecycle.h"
 #include "meta/MetaOperationRequests.h"
 #include "meta/MetaStream.h"
 
@@ -80,7 +81,7 @@ void MetaClassDescriber<Vector3>::Describe(MetaClassDescription* d)
     static const char* const kNames[] = {"x", "y", "z"};
     static const size_t kOffsets[] = {offsetof(Vector3, x), offsetof(Vector3, y), offsetof(Vector3, z)};
     d->mFlags |= 0x6;
-    d->mLifecycle = &MetaLifecycle<Vector3>::kTable;
+    d->mLifecycle = MetaLifecyclePlainOrRecord<Vector3>();
     d->InstallSpecializedOperation(&sSerialize, eMetaOpSerialize, SerializeComponents<Vector3>);
     d->InstallSpecializedOperation(&sToString, eMetaOpToString, ToText<Vector3>);
     d->InstallSpecializedOperation(&sFromString, eMetaOpFromString, FromText<Vector3>);
@@ -96,7 +97,7 @@ void MetaClassDescriber<Quaternion>::Describe(MetaClassDescription* d)
     static const size_t kOffsets[] = {offsetof(Quaternion, x), offsetof(Quaternion, y), offsetof(Quaternion, z),
                                       offsetof(Quaternion, w)};
     d->mFlags |= 0x6;
-    d->mLifecycle = &MetaLifecycle<Quaternion>::kTable; // new values are the identity
+    d->mLifecycle = MetaLifecyclePlainOrRecord<Quaternion>(); // new values are the identity
     d->InstallSpecializedOperation(&sSerialize, eMetaOpSerialize, SerializeComponents<Quaternion>);
     d->InstallSpecializedOperation(&sToString, eMetaOpToString, ToText<Quaternion>);
     d->InstallSpecializedOperation(&sFromString, eMetaOpFromString, FromText<Quaternion>);
@@ -145,7 +146,7 @@ void MetaClassDescriber<BoundingBox>::Describe(MetaClassDescription* d)
 {
     static MetaMemberDescription sMin, sMax;
     d->mFlags |= 0x4;
-    d->mLifecycle = &MetaLifecycle<BoundingBox>::kTable;
+    d->mLifecycle = MetaLifecyclePlainOrRecord<BoundingBox>();
     d->AddMember(&sMin, "mMin", offsetof(BoundingBox, mMin), 0, &GetMetaClassDescription<Vector3>);
     d->AddMember(&sMax, "mMax", offsetof(BoundingBox, mMax), 0, &GetMetaClassDescription<Vector3>);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "core/text/String.h"
@@ -74,6 +75,14 @@ struct MetaMemberDescription {
     void AddFlagValue(MetaFlagDescription* record, const char* name, uint32_t mask);
 };
 
+// One row of a member table, for classes that list many members at once.
+struct MetaMemberRow {
+    const char* mName;
+    uint32_t mOffset;
+    uint32_t mFlags;
+    MetaClassDescriptionGetter mType;
+};
+
 // One installed operation; static, owned by the code that installs it.
 struct MetaOperationDescription {
     int32_t mId;
@@ -134,6 +143,14 @@ public:
     // Appends a static member record; `getter` is the member type's getter.
     MetaMemberDescription* AddMember(MetaMemberDescription* member, const char* name, uint32_t offset, uint32_t flags,
                                      MetaClassDescriptionGetter getter);
+    // Appends the rows in order, each into its static record of `records`
+    // (as many as there are rows).
+    template <size_t N>
+    void AddMembers(MetaMemberDescription (&records)[N], const MetaMemberRow (&rows)[N])
+    {
+        for (size_t i = 0; i < N; ++i)
+            AddMember(&records[i], rows[i].mName, rows[i].mOffset, rows[i].mFlags, rows[i].mType);
+    }
 
     // Lifecycle dispatch; each tolerates a missing table or entry.
     void* New() const;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstring>
 #include <new>
 #include <type_traits>
 
@@ -10,9 +11,90 @@
 // The lifecycle tables a type description points to. Objects created through
 // a description come from the tracked heap (or the class's own block pool), so
 // Delete gives the memory back to where New took it.
+//
+// Every description takes one of five shapes:
+//   plain value        MetaLifecyclePlain<T> (MetaLifecycleZeroWord for the
+//                      four-byte types whose default is 0): a default value,
+//                      byte copies, nothing to destroy
+//   record             MetaLifecycle<T>: constructor, copy constructor, destructor
+//   virtual destructor MetaLifecycle<T> too: Delete finds the most-derived block
+//                      (MetaLifecyclePolymorphic<T> also names the dynamic type)
+//   not creatable      MetaLifecycleAbstract<T>: no New, deleted through the
+//                      virtual destructor
+//   owned elsewhere    MetaLifecycleOwned<T>: no New, and Delete leaves the
+//                      object to its owner
 
-// Most types: New and Delete on the tracked heap, placement construction,
-// destruction in place. Scalars are value-initialized (zero).
+// Every plain value shares this Delete: there is no destructor to run.
+inline void MetaLifecyclePlainDelete(void* object)
+{
+    Heap::Free(object);
+}
+
+// Plain values (math values, ranges, fixed arrays of them): New and Construct
+// give T's default value, a copy is the bytes, and nothing is destroyed.
+template <class T>
+struct MetaLifecyclePlain {
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>,
+                  "a plain value owns nothing: use MetaLifecycle<T> for records");
+
+    static void* New()
+    {
+        void* memory = Heap::Alloc(sizeof(T));
+        return memory ? new (memory) T() : nullptr;
+    }
+    static void Construct(void* address)
+    {
+        if (address)
+            new (address) T();
+    }
+    static void CopyConstruct(void* address, const void* source)
+    {
+        if (address && source)
+            std::memcpy(address, source, sizeof(T));
+    }
+    static void Destroy(void*) {}
+
+    static constexpr MetaLifecycleTable kTable = {
+        &New, &MetaLifecyclePlainDelete, &Construct, &CopyConstruct, &Destroy, nullptr};
+};
+
+// The four-byte plain values whose default is 0 (enumerations and the like)
+// share one table.
+struct MetaLifecycleZeroWord {
+    static void* New()
+    {
+        void* memory = Heap::Alloc(4);
+        if (memory)
+            std::memset(memory, 0, 4);
+        return memory;
+    }
+    static void Construct(void* address)
+    {
+        if (address)
+            std::memset(address, 0, 4);
+    }
+    static void CopyConstruct(void* address, const void* source)
+    {
+        if (address && source)
+            std::memcpy(address, source, 4);
+    }
+    static void Destroy(void*) {}
+
+    static constexpr MetaLifecycleTable kTable = {
+        &New, &MetaLifecyclePlainDelete, &Construct, &CopyConstruct, &Destroy, nullptr};
+
+    // The table for T, which must be such a four-byte value.
+    template <class T>
+    static constexpr const MetaLifecycleTable* For()
+    {
+        static_assert(sizeof(T) == 4 && std::is_trivially_copyable_v<T>, "not a four-byte plain value");
+        return &kTable;
+    }
+};
+
+// Records and classes with a virtual destructor: New and Delete on the
+// tracked heap, placement construction, destruction in place. Scalars are
+// value-initialized (zero). Delete of a null object does nothing.
 template <class T>
 struct MetaLifecycle {
     static void* New()
@@ -118,8 +200,10 @@ struct MetaLifecycleAbstract {
     static constexpr MetaLifecycleTable kTable = {&New, &Delete, &Construct, &CopyConstruct, &Destroy, nullptr};
 };
 
-// Types whose objects only their owners' code creates: New gives null and
-// Delete leaves the object alone; copies and destruction in place still work.
+// Types whose objects only their owners' code creates (cache records): New
+// gives null and Delete leaves the object alone. Construction, copies and
+// destruction in place still work where the type allows them, so a value slot
+// of the type is never left as raw bytes.
 template <class T>
 struct MetaLifecycleOwned {
     static void* New() { return nullptr; }
@@ -147,3 +231,14 @@ struct MetaLifecyclePooled {
                                                   &MetaLifecycle<T>::Destroy,
                                                   nullptr};
 };
+
+// For templates that hold either kind of element (fixed arrays, ranges): the
+// plain table when T owns nothing, the record table otherwise.
+template <class T>
+constexpr const MetaLifecycleTable* MetaLifecyclePlainOrRecord()
+{
+    if constexpr (std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>)
+        return &MetaLifecyclePlain<T>::kTable;
+    else
+        return &MetaLifecycle<T>::kTable;
+}

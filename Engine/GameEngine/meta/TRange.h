@@ -25,7 +25,7 @@ struct TRange {
     {
         static MetaMemberDescription sMembers[2];
         d->mFlags |= eMetaClass_NoSizeBlock | eMetaClass_BuiltInValue;
-        d->mLifecycle = &MetaLifecycle<TRange>::kTable;
+        d->mLifecycle = MetaLifecyclePlainOrRecord<TRange>();
         d->AddMember(&sMembers[0], "min", offsetof(TRange, min), 0, &GetMetaClassDescription<T>);
         d->AddMember(&sMembers[1], "max", offsetof(TRange, max), 0, &GetMetaClassDescription<T>);
         return d;

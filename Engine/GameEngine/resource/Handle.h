@@ -38,7 +38,9 @@ public:
     }
 
     // A String names the resource; another handle converts through its name,
-    // so the result is bound to T whatever the source was bound to.
+    // so the result is bound to T whatever the source was bound to. Nothing
+    // else converts to a handle: the containers' element-wise conversion, the
+    // general fallback, would take the handle for a container.
     static MetaOpResult MetaOperation_ConvertFrom(void* pObj, MetaClassDescription*, MetaMemberDescription*,
                                                   void* pUserData)
     {
@@ -61,7 +63,7 @@ public:
     static MetaClassDescription* DescribeMetaClass(MetaClassDescription* d)
     {
         static MetaMemberDescription sBase;
-        static MetaOperationDescription sOperations[7];
+        static MetaOperationDescription sOperations[8];
         d->mFlags |= eMetaClass_BuiltInValue | eMetaClass_Handle;
         d->mLifecycle = &MetaLifecycle<Handle>::kTable;
         d->AddMember(&sBase, "Baseclass_HandleBase", 0, eMetaMember_BaseClass, &GetMetaClassDescription<HandleBase>);
@@ -73,6 +75,7 @@ public:
                                        &HandleBase::MetaOperation_LoadDependentResources);
         d->InstallSpecializedOperation(&sOperations[5], eMetaOpGetObjectName, &HandleBase::MetaOperation_GetObjectName);
         d->InstallSpecializedOperation(&sOperations[6], eMetaOpFromString, &HandleBase::MetaOperation_FromString);
+        d->InstallSpecializedOperation(&sOperations[7], eMetaOpPreloadAtTime, &HandleBase::MetaOperation_PreloadAtTime);
         return d;
     }
 };

@@ -163,6 +163,14 @@ MetaOpResult HandleBase::MetaOperation_FromString(void* pObj, MetaClassDescripti
     return eMetaOp_Succeed;
 }
 
+MetaOpResult HandleBase::MetaOperation_PreloadAtTime(void* pObj, MetaClassDescription*, MetaMemberDescription*,
+                                                     void* pUserData)
+{
+    HandleObjectInfo* record = static_cast<HandleBase*>(pObj)->mpHandleObjectInfo;
+    const float time = pUserData ? *static_cast<const float*>(pUserData) : 0.0f;
+    return record && record->PreloadAsync(time) ? eMetaOp_Succeed : eMetaOp_Fail;
+}
+
 MetaClassDescription* HandleBase::DescribeMetaClass(MetaClassDescription* d)
 {
     static MetaOperationDescription sOperations[7];

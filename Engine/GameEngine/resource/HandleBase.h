@@ -117,6 +117,10 @@ public:
                                                   MetaMemberDescription* pContextDescription, void* pUserData);
     static MetaOpResult MetaOperation_FromString(void* pObj, MetaClassDescription* pClassDescription,
                                                  MetaMemberDescription* pContextDescription, void* pUserData);
+    // userData float*: the time. 1 when the handle refers to a record whose
+    // asynchronous preload at that time was accepted, else 0.
+    static MetaOpResult MetaOperation_PreloadAtTime(void* pObj, MetaClassDescription* pClassDescription,
+                                                    MetaMemberDescription* pContextDescription, void* pUserData);
 
     // The text FromString reads as "no resource".
     static constexpr std::string_view kEmptyText = " (empty)";

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <string_view>
+
 #include "core/text/String.h"
 #include "meta/GetMetaClassDescription.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaLifecycle.h"
+#include "meta/MetaOperationRequests.h"
 #include "meta/MetaStream.h"
 #include "meta/MetaTypeName.h"
 #include "resource/Handle.h"
@@ -74,17 +77,44 @@ public:
         return eMetaOp_Succeed;
     }
 
+    // The text names the resource; the lock ends up on that record alone.
+    // " (empty)", the text an empty handle is given, empties the lock too.
     static MetaOpResult MetaOperation_FromString(void* pObj, MetaClassDescription*, MetaMemberDescription*,
                                                  void* pUserData)
     {
-        const Handle<T> named(*static_cast<const String*>(pUserData));
-        static_cast<HandleLock*>(pObj)->SetLocked(named.mpHandleObjectInfo);
+        const String& text = *static_cast<const String*>(pUserData);
+        auto* lock = static_cast<HandleLock*>(pObj);
+        if (std::string_view(text) == HandleBase::kEmptyText)
+            lock->Clear();
+        else
+            lock->SetLocked(Handle<T>(text).mpHandleObjectInfo);
         return eMetaOp_Succeed;
+    }
+
+    // From a String (a resource name) or from a handle to T: the lock moves
+    // to that record. Anything else has no conversion to a lock.
+    static MetaOpResult MetaOperation_ConvertFrom(void* pObj, MetaClassDescription*, MetaMemberDescription*,
+                                                  void* pUserData)
+    {
+        auto* lock = static_cast<HandleLock*>(pObj);
+        auto* info = static_cast<ConvertFromInfo*>(pUserData);
+        if (!info || !info->mpFromObjDescription || !info->mpFromObject)
+            return eMetaOp_NotImplemented;
+        MetaClassDescription* from = info->mpFromObjDescription;
+        if (from == GetMetaClassDescription<String>()) {
+            lock->SetLocked(Handle<T>(*static_cast<const String*>(info->mpFromObject)).mpHandleObjectInfo);
+            return eMetaOp_Succeed;
+        }
+        if (from == GetMetaClassDescription<Handle<T>>() || from == GetMetaClassDescription<HandleLock>()) {
+            lock->SetLocked(static_cast<const HandleBase*>(info->mpFromObject)->mpHandleObjectInfo);
+            return eMetaOp_Succeed;
+        }
+        return eMetaOp_NotImplemented;
     }
 
     static MetaClassDescription* DescribeMetaClass(MetaClassDescription* d)
     {
-        static MetaOperationDescription sOperations[5];
+        static MetaOperationDescription sOperations[6];
         d->mFlags |= eMetaClass_BuiltInValue;
         d->mLifecycle = &MetaLifecycle<HandleLock>::kTable;
         d->InstallSpecializedOperation(&sOperations[0], eMetaOpSerialize, &MetaOperation_Serialize);
@@ -92,6 +122,7 @@ public:
         d->InstallSpecializedOperation(&sOperations[2], eMetaOpToString, &MetaOperation_ToString);
         d->InstallSpecializedOperation(&sOperations[3], eMetaOpFromString, &MetaOperation_FromString);
         d->InstallSpecializedOperation(&sOperations[4], eMetaOpEquivalence, &HandleBase::MetaOperation_Equivalence);
+        d->InstallSpecializedOperation(&sOperations[5], eMetaOpConvertFrom, &MetaOperation_ConvertFrom);
         return d;
     }
 };

@@ -12,6 +12,7 @@
 #include "filesys/FileSys_Directory.h"
 #include "meta/MetaSerialize.h"
 #include "resource/HandleBase.h"
+#include "resource/ResourceName.h"
 
 ObjCacheMgr* ObjCacheMgr::spGlobalObjCache = nullptr;
 HandleObjectInfo* ObjCacheMgr::spNullHandleObjectInfo = nullptr;
@@ -179,6 +180,13 @@ HandleObjectInfo* ObjCacheMgr::GetOrCreateObject(const String& name, MetaClassDe
         return nullptr;
     if (HandleObjectInfo* record = FindObject(name))
         return (type && type != record->mpObjectDescription) ? nullptr : record;
+    // Names the engine entered itself were found above; a new record is made
+    // only for a plain file name, since its load opens that name.
+    if (!IsResourceName(name)) {
+        ConsolePrintf(0, "Cache", "%s: \"%s\" is not a resource name.\n", "ObjCacheMgr::GetOrCreateObject",
+                      PrintableResourceName(name).c_str());
+        return nullptr;
+    }
     if (!type) {
         type = MetaClassDescription::FindByExtension(name.Extension().c_str());
         if (!type)

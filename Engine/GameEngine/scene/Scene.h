@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include <boost/intrusive/set.hpp>
 
@@ -323,6 +325,13 @@ public:
     // first in). A chain that runs into itself is reported and cut there.
     static void UnlinkReferenceParents(AgentInfo* record);
     static void ApplyReferenceChain(AgentInfo* record);
+    // Writing a borrowed record names only its own parents: the write takes
+    // the borrowed links off the whole chain and then puts back exactly the
+    // parent lists it found (same sets, same order), so saving never changes
+    // what the sets inherit.
+    using SavedParentLists = std::vector<std::pair<PropertySet*, std::vector<Handle<PropertySet>>>>;
+    static SavedParentLists DetachReferenceParentsForWrite(AgentInfo* record);
+    static void RestoreParentLists(const SavedParentLists& saved);
 
     // ---- camera layers and the active camera (scene/cameras/) ----
 

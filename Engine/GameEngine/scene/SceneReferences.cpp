@@ -264,3 +264,42 @@ void Scene::ApplyReferenceChain(AgentInfo* record)
         chain[i - 1]->mAgentSceneProps.AddParent(chain[i]->mAgentSceneProps.GetHandle(), false);
     }
 }
+
+Scene::SavedParentLists Scene::DetachReferenceParentsForWrite(AgentInfo* record)
+{
+    const std::vector<AgentInfo*> chain = ReferenceChain(record, "Scene::UnlinkReferenceParents");
+    SavedParentLists saved;
+    for (AgentInfo* level : chain) {
+        const PropertySet::ParentList& parents = level->mAgentSceneProps.GetParentList();
+        saved.emplace_back(&level->mAgentSceneProps, std::vector<Handle<PropertySet>>(parents.begin(), parents.end()));
+    }
+    for (auto level = chain.rbegin(); level != chain.rend(); ++level)
+        UnlinkRecordSets(**level);
+    return saved;
+}
+
+void Scene::RestoreParentLists(const SavedParentLists& saved)
+{
+    auto listed = [](const std::vector<Handle<PropertySet>>& list, const Handle<PropertySet>& handle) {
+        for (const Handle<PropertySet>& entry : list)
+            if (entry.GetHandleObjectInfo() == handle.GetHandleObjectInfo())
+                return true;
+        return false;
+    };
+    for (const auto& [set, parents] : saved) {
+        const std::vector<Handle<PropertySet>> now(set->GetParentList().begin(), set->GetParentList().end());
+        // Parents the set has now but did not have are let go of, the ones it
+        // lost are linked again, and the list takes its old order back.
+        for (const Handle<PropertySet>& parent : now)
+            if (!listed(parents, parent))
+                set->RemoveParent(parent, PropertySet::eRemoveParentOnly);
+        PropertySet::ParentList restored;
+        for (const Handle<PropertySet>& parent : parents)
+            restored.PushBack(parent);
+        set->mParentList = restored;
+        for (const Handle<PropertySet>& parent : parents)
+            if (!listed(now, parent))
+                if (PropertySet* object = parent.GetObject())
+                    object->AddChild(set, parent);
+    }
+}

@@ -1,6 +1,8 @@
 #include <new>
+#include <type_traits>
 
 #include "core/console/ConsoleBase.h"
+#include "core/memory/Heap.h"
 #include "meta/ContainerDescriptions.h"
 #include "meta/MathTypeDescriptions.h"
 #include "meta/MetaClassDescription.h"
@@ -101,12 +103,12 @@ MetaOpResult SerializeAgentInfo(void* pObj, MetaClassDescription* pClassDescript
     // Only the record's own values are written: the sets it draws from in
     // the scenes it references are taken off for the write and put back.
     const bool borrowed = stream->IsWriting() && record->mhReferenceScene.GetObject();
+    Scene::SavedParentLists saved;
     if (borrowed)
-        Scene::UnlinkReferenceParents(record);
+        saved = Scene::DetachReferenceParentsForWrite(record);
     const MetaOpResult result = MetaOperation_Serialize(pObj, pClassDescription, pContextDescription, pUserData);
     record->mAgentNameSymbol = Symbol(record->mAgentName);
-    if (borrowed)
-        Scene::ApplyReferenceChain(record);
+    Scene::RestoreParentLists(saved);
     return result;
 }
 
@@ -148,12 +150,41 @@ struct AgentInfoLifecycle {
     static constexpr MetaLifecycleTable kTable = {&New, &Delete, &Construct, &CopyConstruct, &Destroy, nullptr};
 };
 
+// The record list's head is a plain value that owns none of its records (the
+// scene deletes them). A copy is an empty head: two heads over the same
+// records would break both lists.
+struct AgentInfoListLifecycle {
+    static void* New()
+    {
+        void* memory = Heap::Alloc(sizeof(Scene::AgentInfoList));
+        return memory ? new (memory) Scene::AgentInfoList() : nullptr;
+    }
+    static void Construct(void* address)
+    {
+        if (address)
+            new (address) Scene::AgentInfoList();
+    }
+    static void CopyConstruct(void* address, const void*) { Construct(address); }
+    static void Destroy(void*) {}
+    static constexpr MetaLifecycleTable kTable = {
+        &New, &MetaLifecyclePlainDelete, &Construct, &CopyConstruct, &Destroy, nullptr};
+};
+
+// A scene is never copied: a copy made through the description is a new,
+// empty scene, as Construct makes.
+struct SceneLifecycle : MetaLifecycle<Scene> {
+    static void CopyConstruct(void* address, const void*) { Construct(address); }
+    static constexpr MetaLifecycleTable kTable = {&New, &Delete, &Construct, &CopyConstruct, &Destroy, nullptr};
+};
+
 } // namespace
 
 void MetaClassDescriber<Scene::AgentInfoList>::Describe(MetaClassDescription* d)
 {
     static MetaOperationDescription sObjectState;
+    static_assert(std::is_trivially_destructible_v<Scene::AgentInfoList>);
     d->mFlags |= eMetaClass_NotSerialized;
+    d->mLifecycle = &AgentInfoListLifecycle::kTable;
     d->InstallSpecializedOperation(&sObjectState, eMetaOpObjectState, &AgentInfoListObjectState);
 }
 
@@ -252,13 +283,7 @@ MetaOpResult Scene::MetaOperation_GetObjectName(void* pObj, MetaClassDescription
 
 MetaClassDescription* Scene::DescribeMetaClass(MetaClassDescription* d)
 {
-    struct Member {
-        const char* mName;
-        uint32_t mOffset;
-        uint32_t mFlags;
-        MetaClassDescriptionGetter mType;
-    };
-    const Member members[] = {
+    const MetaMemberRow members[] = {
         {"mTimeScale", SceneMemberOffset(&Scene::mTimeScale), eMetaMember_NotSerialized,
          &GetMetaClassDescription<float>},
         {"mbActive", SceneMemberOffset(&Scene::mbActive), eMetaMember_NotSerialized, &GetMetaClassDescription<bool>},
@@ -287,9 +312,8 @@ MetaClassDescription* Scene::DescribeMetaClass(MetaClassDescription* d)
     static MetaMemberDescription sMembers[std::size(members)];
     static MetaOperationDescription sOperations[7];
     d->mExtension = "scene";
-    d->mLifecycle = &MetaLifecycle<Scene>::kTable;
-    for (size_t i = 0; i < std::size(members); ++i)
-        d->AddMember(&sMembers[i], members[i].mName, members[i].mOffset, members[i].mFlags, members[i].mType);
+    d->mLifecycle = &SceneLifecycle::kTable;
+    d->AddMembers(sMembers, members);
     d->InstallSpecializedOperation(&sOperations[0], eMetaOpSerialize, &MetaOperation_Serialize);
     d->InstallSpecializedOperation(&sOperations[1], eMetaOpGetLength, &MetaOperation_GetLength);
     d->InstallSpecializedOperation(&sOperations[2], eMetaOpSetObjectName, &MetaOperation_SetObjectName);

@@ -2,7 +2,9 @@
 
 #include "core/memory/Heap.h"
 #include "core/memory/TypeBlockPool.h"
+#include "meta/CoreTypeDescriptions.h"
 #include "meta/GetMetaClassDescription.h"
+#include "meta/MathTypeDescriptions.h"
 #include "meta/MetaLifecycle.h"
 
 namespace {
@@ -126,3 +128,59 @@ TEST(MetaLifecycleTest, DynamicDescriptionComesFromTheObject)
 }
 
 } // namespace
+
+namespace {
+
+struct Range2 {
+    float mMin = -1.0f;
+    float mMax = 1.0f;
+};
+
+enum class Facing : int32_t { eNone = 0, eFront = 3 };
+
+} // namespace
+
+// Plain values are bytes with a default: copies copy the bytes, destruction
+// does nothing, and every plain table shares its Delete.
+TEST(MetaLifecycleTest, PlainValuesAndTheZeroWordTable)
+{
+    const MetaLifecycleTable& plain = MetaLifecyclePlain<Range2>::kTable;
+    auto* made = static_cast<Range2*>(plain.New());
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->mMin, -1.0f);
+    EXPECT_EQ(made->mMax, 1.0f);
+    Range2 source{2.0f, 3.0f};
+    plain.Destroy(made);
+    plain.CopyConstruct(made, &source);
+    EXPECT_EQ(made->mMin, 2.0f);
+    plain.Construct(made);
+    EXPECT_EQ(made->mMax, 1.0f);
+    plain.Delete(made);
+
+    const MetaLifecycleTable* word = MetaLifecycleZeroWord::For<Facing>();
+    EXPECT_EQ(word->Delete, plain.Delete);
+    auto* facing = static_cast<Facing*>(word->New());
+    ASSERT_NE(facing, nullptr);
+    EXPECT_EQ(*facing, Facing::eNone);
+    const Facing front = Facing::eFront;
+    word->CopyConstruct(facing, &front);
+    EXPECT_EQ(*facing, Facing::eFront);
+    word->Construct(facing);
+    EXPECT_EQ(*facing, Facing::eNone);
+    word->Delete(facing);
+
+    EXPECT_EQ(MetaLifecyclePlainOrRecord<Range2>(), &plain);
+    EXPECT_EQ(MetaLifecyclePlainOrRecord<Pooled>(), &MetaLifecycle<Pooled>::kTable);
+
+    // The engine's numbers, vectors and keys are plain values; String owns
+    // its text and is a record.
+    for (MetaClassDescription* value : {GetMetaClassDescription<float>(), GetMetaClassDescription<int>(),
+                                        GetMetaClassDescription<Vector3>(), GetMetaClassDescription<Quaternion>(),
+                                        GetMetaClassDescription<BoundingBox>(), GetMetaClassDescription<Symbol>()})
+        EXPECT_EQ(value->mLifecycle->Delete, &MetaLifecyclePlainDelete) << value->mTypeName;
+    EXPECT_EQ(GetMetaClassDescription<String>()->mLifecycle, &MetaLifecycle<String>::kTable);
+    auto* identity = static_cast<Quaternion*>(GetMetaClassDescription<Quaternion>()->New());
+    ASSERT_NE(identity, nullptr);
+    EXPECT_EQ(identity->w, 1.0f);
+    GetMetaClassDescription<Quaternion>()->Delete(identity);
+}

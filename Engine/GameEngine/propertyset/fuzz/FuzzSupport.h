@@ -8,8 +8,11 @@
 
 #include "core/thread/Thread.h"
 #include "filesys/FileInterface_MemBuffer.h"
+#include "meta/GetMetaClassDescription.h"
 #include "meta/MetaClassDescription.h"
+#include "meta/MetaSerialize.h"
 #include "meta/MetaStream.h"
+#include "meta/MetaStreamMemory.h"
 #include "propertyset/PropertySet.h"
 #include "resource/ObjCacheMgr.h"
 #include "resource/ResourceRegistrations.h"
@@ -44,6 +47,30 @@ void ReadAsFile(const uint8_t* data, size_t size, const char* name, Read read)
         read(stream);
         stream.Close();
     }
+}
+
+// Runs `read` on the bytes as a payload alone, then as the whole file `name`.
+template <class Read>
+void ReadAsPayloadAndAsFile(const uint8_t* data, size_t size, const char* name, Read read)
+{
+    {
+        MetaStreamMemory payload(data, size);
+        read(payload);
+    }
+    ReadAsFile(data, size, name, read);
+}
+
+// Reads a T from the stream through its description and, unless the read
+// failed outright, writes what it read (partly read objects included).
+template <class T>
+void ReadAndWriteBack(MetaStream& in)
+{
+    T object;
+    MetaClassDescription* type = GetMetaClassDescription<T>();
+    if (PerformMetaOperation(&object, type, nullptr, eMetaOpSerialize, &MetaOperation_Serialize, &in) == eMetaOp_Fail)
+        return;
+    MetaStreamMemory out;
+    PerformMetaOperation(&object, type, nullptr, eMetaOpSerialize, &MetaOperation_Serialize, &out);
 }
 
 } // namespace fuzz_support

@@ -19,14 +19,14 @@ using Cache = ResourceTest;
 
 TEST_F(Cache, NamesDifferingOnlyInCaseShareOneRecordTypedByExtension)
 {
-    HandleObjectInfo* a = mpCache->GetOrCreateObject(String("Props\\Door.TRES"), nullptr);
+    HandleObjectInfo* a = mpCache->GetOrCreateObject(String("Props_Door.TRES"), nullptr);
     ASSERT_NE(a, nullptr);
-    EXPECT_EQ(mpCache->GetOrCreateObject(String("props\\door.tres"), nullptr), a);
-    EXPECT_EQ(mpCache->FindObject("PROPS\\DOOR.tres"), a);
-    EXPECT_EQ(a->mObjectName, "props\\door.tres");
+    EXPECT_EQ(mpCache->GetOrCreateObject(String("props_door.tres"), nullptr), a);
+    EXPECT_EQ(mpCache->FindObject("PROPS_DOOR.tres"), a);
+    EXPECT_EQ(a->mObjectName, "props_door.tres");
     EXPECT_EQ(a->mpObjectDescription, GetMetaClassDescription<Item>());
     EXPECT_EQ(a->mFlags & 0xFFFFFF, HandleObjectInfo::eLoadable | HandleObjectInfo::eUnloaded);
-    EXPECT_EQ(a->GetBucketIndex(), HandleObjectInfo::GetBucketIndex("props\\door.tres"));
+    EXPECT_EQ(a->GetBucketIndex(), HandleObjectInfo::GetBucketIndex("props_door.tres"));
     EXPECT_EQ(a->mHandleCount, 1); // the bucket's reference
     EXPECT_EQ(mpCache->GetObjectCount(), 1);
 }

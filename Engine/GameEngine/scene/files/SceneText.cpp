@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "core/text/TextStatements.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperations.h"
 #include "meta/MetaSerialize.h"
@@ -43,57 +44,52 @@ bool SetKey(Scene::AgentInfo& record, const std::string& typeName, const std::st
 
 bool BuildSceneFromText(const std::string& text, Scene& scene, std::string& error)
 {
-    std::istringstream lines(text);
-    std::string line;
     Scene::AgentInfo* record = nullptr;
-    for (int number = 1; std::getline(lines, line); ++number) {
-        std::istringstream words(line);
-        std::string verb;
-        if (!(words >> verb) || verb[0] == '#')
-            continue;
-        std::string argument;
-        words >> argument;
-        std::string rest;
-        std::getline(words >> std::ws, rest);
-        bool ok = true;
-        if (verb == "name" && !argument.empty()) {
-            scene.mName = String(argument.c_str());
-        } else if (verb == "hidden") {
-            ok = ParseBool(argument, scene.mbHidden);
-        } else if (verb == "aftereffects") {
-            ok = ParseBool(argument, scene.mbAfterEffectEnabled);
-        } else if (verb == "reference" && !argument.empty()) {
-            ok = scene.mReferencedScenes.Add(HandleLock<Scene>(Handle<Scene>(String(argument.c_str()))));
-        } else if (verb == "agent" && !argument.empty()) {
-            const std::string name = rest.empty() ? argument : argument + " " + rest;
-            record = Scene::AgentInfo::Create();
-            ok = record != nullptr;
-            if (ok) {
+    return ReadTextStatements(
+        text,
+        [&](const std::string& verb, std::istringstream& words) {
+            std::string argument;
+            words >> argument;
+            std::string rest;
+            std::getline(words >> std::ws, rest);
+            if (verb == "name" && !argument.empty()) {
+                scene.mName = String(argument.c_str());
+                return true;
+            }
+            if (verb == "hidden")
+                return ParseBool(argument, scene.mbHidden);
+            if (verb == "aftereffects")
+                return ParseBool(argument, scene.mbAfterEffectEnabled);
+            if (verb == "reference" && !argument.empty())
+                return scene.mReferencedScenes.Add(HandleLock<Scene>(Handle<Scene>(String(argument.c_str()))));
+            if (verb == "agent" && !argument.empty()) {
+                const std::string name = rest.empty() ? argument : argument + " " + rest;
+                record = Scene::AgentInfo::Create();
+                if (!record)
+                    return false;
                 record->mAgentName = String(name.c_str());
                 record->mAgentNameSymbol = Symbol(record->mAgentName);
                 scene.mAgentList.PushBack(record);
                 scene.mAgentInfoSet.insert_unique(*record);
+                return true;
             }
-        } else if (verb == "transient" && record) {
-            record->mAgentSceneProps.SetKeyValue<bool>(AgentKeys::kSceneTransient, true, true);
-        } else if (verb == "parent" && record && !argument.empty()) {
-            ok = record->mAgentSceneProps.AddParent(Handle<PropertySet>(String(argument.c_str())), false);
-        } else if (verb == "key" && record && !rest.empty()) {
-            std::istringstream tail(rest);
-            std::string valueText;
-            std::string keyName;
-            tail >> valueText;
-            std::getline(tail >> std::ws, keyName);
-            ok = !keyName.empty() && SetKey(*record, argument, valueText, keyName);
-        } else {
-            ok = false;
-        }
-        if (!ok) {
-            error = "line " + std::to_string(number) + ": cannot use \"" + line + "\"";
+            if (verb == "transient" && record) {
+                record->mAgentSceneProps.SetKeyValue<bool>(AgentKeys::kSceneTransient, true, true);
+                return true;
+            }
+            if (verb == "parent" && record && !argument.empty())
+                return record->mAgentSceneProps.AddParent(Handle<PropertySet>(String(argument.c_str())), false);
+            if (verb == "key" && record && !rest.empty()) {
+                std::istringstream tail(rest);
+                std::string valueText;
+                std::string keyName;
+                tail >> valueText;
+                std::getline(tail >> std::ws, keyName);
+                return !keyName.empty() && SetKey(*record, argument, valueText, keyName);
+            }
             return false;
-        }
-    }
-    return true;
+        },
+        error);
 }
 
 bool WriteSceneFile(Scene& scene, const String& path)

@@ -1,10 +1,12 @@
+#include <algorithm>
 #include <cstring>
 
 #include "meta/MetaOperations.h"
-#include "meta/MetaSerialize.h"
 #include "meta/MetaStreamMemory.h"
+#include "meta/tests/SerializeThroughDescription.h"
 #include "scene/agents/AgentKeys.h"
 #include "scene/files/SceneText.h"
+#include "scene/SceneDescriptions.h"
 #include "SceneTestSupport.h"
 
 using scene_test::Line;
@@ -30,17 +32,9 @@ protected:
 
     static MetaOpResult Serialize(Scene& scene, MetaStream& stream)
     {
-        return PerformMetaOperation(&scene, GetMetaClassDescription<Scene>(), nullptr, eMetaOpSerialize,
-                                    &MetaOperation_Serialize, &stream);
+        return velmora_test::SerializeThroughDescription(scene, stream);
     }
-
-    // The payload of the scene alone (no header, not enciphered).
-    static Bytes Payload(Scene& scene)
-    {
-        MetaStreamMemory out;
-        EXPECT_EQ(Serialize(scene, out), eMetaOp_Succeed);
-        return out.GetBytes();
-    }
+    static Bytes Payload(Scene& scene) { return velmora_test::PayloadOf(scene); }
 
     static float KeyOf(Scene::AgentInfo& record, Symbol key)
     {
@@ -236,6 +230,90 @@ TEST_F(SceneFileTest, WritingAReferencingSceneWritesOnlyTheRecordsOwnKeys)
     EXPECT_FALSE(readLamp->mAgentSceneProps.ExistKey(kColour, true));
     EXPECT_FALSE(readLamp->mAgentSceneProps.ExistKey(kWeight, true));
     EXPECT_EQ(KeyOf(*readLamp, Symbol("Height")), 4.0f);
+}
+
+// A record imported from a base scene names only its own parents in the file.
+// The write takes the borrowed links off both levels and puts back exactly
+// the lists it found, the flagged parent outside the chain included.
+TEST_F(SceneFileTest, SavingImportedRecordsWritesTheirOwnParentsAndKeepsTheListsInMemory)
+{
+    PropertySet& module = NewSet("Module.prop");
+    PropertySet& style = NewSet("Style.prop");
+    PropertySet& trim = NewSet("Trim.prop");
+    PropertySet& flagged = NewSet("Flagged.prop");
+    flagged.mPropertyFlags.Set(Scene::kRecordSceneSet, true);
+    PropertySet& baseFlagged = NewSet("BaseFlagged.prop");
+    baseFlagged.mPropertyFlags.Set(Scene::kRecordSceneSet, true);
+
+    Scene& base = NewScene("Base.scene");
+    Scene::AgentInfo* baseLamp = base.AddAgent("Lamp", Handle<PropertySet>());
+    baseLamp->mAgentSceneProps.mPropertyFlags.Set(Scene::kRecordSceneSet, true);
+    ASSERT_TRUE(baseLamp->mAgentSceneProps.AddParent(baseFlagged.GetHandle(), false));
+    ASSERT_TRUE(baseLamp->mAgentSceneProps.AddParent(style.GetHandle(), false));
+
+    Scene street;
+    street.mName = "Street.scene";
+    ReferenceAsLoaded(street, base);
+    Scene::AgentInfo* lamp = street.AddAgent("Lamp", Handle<PropertySet>());
+    lamp->mhReferenceScene = base.GetHandle();
+    PropertySet& props = lamp->mAgentSceneProps;
+    for (PropertySet* parent : {&module, &baseLamp->mAgentSceneProps, &flagged, &trim})
+        ASSERT_TRUE(props.AddParent(parent->GetHandle(), false));
+
+    auto parentsOf = [](const PropertySet& set) {
+        std::vector<const void*> objects;
+        for (const Handle<PropertySet>& parent : set.GetParentList())
+            objects.push_back(parent.GetObject());
+        return objects;
+    };
+    const std::vector<const void*> lampBefore = parentsOf(props);
+    const std::vector<const void*> baseBefore = parentsOf(baseLamp->mAgentSceneProps);
+
+    const Bytes bytes = Payload(street);
+
+    EXPECT_EQ(parentsOf(props), lampBefore);
+    EXPECT_EQ(parentsOf(baseLamp->mAgentSceneProps), baseBefore);
+    // The parents know their children again too.
+    auto childOf = [](const PropertySet& parent, PropertySet* child) {
+        const List<PropertySet*>& children = parent.GetChildList();
+        return std::find(children.begin(), children.end(), child) != children.end();
+    };
+    EXPECT_TRUE(childOf(flagged, &props));
+    EXPECT_TRUE(childOf(baseLamp->mAgentSceneProps, &props));
+    EXPECT_TRUE(childOf(baseFlagged, &baseLamp->mAgentSceneProps));
+
+    Scene read;
+    MetaStreamMemory in(bytes.data(), bytes.size());
+    ASSERT_EQ(Serialize(read, in), eMetaOp_Succeed);
+    Scene::AgentInfo* readLamp = read.FindAgentInfo(Symbol("Lamp"));
+    ASSERT_NE(readLamp, nullptr);
+    Names written;
+    for (const Handle<PropertySet>& parent : readLamp->mAgentSceneProps.GetParentList())
+        written.push_back(parent.GetObjectName().ToStdString());
+    EXPECT_EQ(written, (Names{"module.prop", "trim.prop"}));
+}
+
+// Copies made through the descriptions never share what a scene owns.
+TEST_F(SceneFileTest, ACopyThroughTheDescriptionIsAnEmptyScene)
+{
+    Scene scene;
+    scene.mName = "Original.scene";
+    scene.AddAgent("Lamp", Handle<PropertySet>());
+    MetaClassDescription* type = GetMetaClassDescription<Scene>();
+    void* copy = type->New();
+    ASSERT_NE(copy, nullptr);
+    type->Destroy(copy);
+    type->CopyConstruct(copy, &scene);
+    EXPECT_TRUE(static_cast<Scene*>(copy)->mName.empty());
+    EXPECT_TRUE(static_cast<Scene*>(copy)->GetAgentList().IsEmpty());
+    type->Delete(copy);
+
+    MetaClassDescription* list = GetMetaClassDescription<Scene::AgentInfoList>();
+    void* head = list->New();
+    ASSERT_NE(head, nullptr);
+    list->CopyConstruct(head, &scene.GetAgentList());
+    EXPECT_TRUE(static_cast<Scene::AgentInfoList*>(head)->IsEmpty());
+    list->Delete(head);
 }
 
 TEST_F(SceneFileTest, TheTextDescriptionRefusesWhatItCannotUse)

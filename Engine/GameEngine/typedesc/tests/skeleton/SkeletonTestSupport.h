@@ -1,0 +1,143 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "filesys/tests/MountedFolderTest.h"
+#include "meta/MetaClassDescription.h"
+#include "meta/MetaStream.h"
+#include "meta/MetaStreamMemory.h"
+#include "meta/tests/SerializeThroughDescription.h"
+#include "resource/ObjCacheMgr.h"
+#include "resource/ResourceRegistrations.h"
+#include "support/ConsoleCapture.h"
+#include "typedesc/skeleton/Skeleton.h"
+#include "typedesc/skeleton/SkeletonText.h"
+
+namespace skeleton_test {
+
+using Bytes = std::vector<uint8_t>;
+
+// A cache over a mounted temporary folder, with the skeleton types registered.
+class SkeletonTest : public MountedFolderTest {
+protected:
+    void SetUp() override
+    {
+        MetaClassDescription::RegisterAll();
+        RegisterResourceTypes();
+        RegisterSkeletonTypes();
+        MountFolder();
+        mpCache = std::make_unique<ObjCacheMgr>();
+        mCapture.Clear();
+    }
+
+    void TearDown() override
+    {
+        mpCache.reset();
+        UnmountFolder();
+    }
+
+    static Skeleton FromText(const std::string& text)
+    {
+        Skeleton skeleton;
+        std::string error;
+        EXPECT_TRUE(BuildSkeletonFromText(text, skeleton, error)) << error;
+        return skeleton;
+    }
+
+    static MetaOpResult Serialize(Skeleton& skeleton, MetaStream& stream)
+    {
+        return velmora_test::SerializeThroughDescription(skeleton, stream);
+    }
+    static Bytes Payload(Skeleton& skeleton) { return velmora_test::PayloadOf(skeleton); }
+
+    // Writes the skeleton as a ".skl" file into the mounted folder.
+    void WriteFile(const std::string& name, Skeleton& skeleton)
+    {
+        ASSERT_TRUE(MetaStream::WriteObjectFile(FolderFile(name), &skeleton, GetMetaClassDescription<Skeleton>()));
+    }
+
+    // A file whose header lists the types a skeleton's write lists and whose
+    // payload is `payload` as given, damaged or not.
+    void WriteRawFile(const std::string& name, const Bytes& payload)
+    {
+        Skeleton sample = FromText("joint a\n");
+        MetaStreamMemory types;
+        Serialize(sample, types);
+        MetaStream stream;
+        ASSERT_TRUE(stream.Open(FolderFile(name), MetaStream::eMetaStream_Write, 0));
+        for (const MetaVersionEntry& entry : types.GetVersionList())
+            stream.AddVersionInfo(
+                MetaClassDescription::GetSerializedVersionInfo(MetaClassDescription::FindBySymbol(entry.mTypeSymbol)));
+        stream.WriteData(payload.data(), int(payload.size()));
+        ASSERT_TRUE(stream.Close());
+    }
+
+    Bytes FileBytes(const std::string& name) const
+    {
+        std::ifstream in(mDir.path() + "/" + name, std::ios::binary);
+        return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    velmora_test::ConsoleCapture mCapture;
+    std::unique_ptr<ObjCacheMgr> mpCache;
+};
+
+// Builds bytes the way the stored layout is written down: little-endian
+// values and size blocks whose 4-byte size counts itself.
+class ByteWriter {
+public:
+    ByteWriter& U32(uint32_t v) { return Raw(&v, 4); }
+    ByteWriter& I32(int32_t v) { return Raw(&v, 4); }
+    ByteWriter& F32(float v) { return Raw(&v, 4); }
+    ByteWriter& Floats(std::initializer_list<float> values)
+    {
+        for (float v : values)
+            F32(v);
+        return *this;
+    }
+    // A Symbol: its key, then a debug string (empty unless given).
+    ByteWriter& Sym(uint64_t crc, const std::string& debug = std::string())
+    {
+        Raw(&crc, 8);
+        return Str(debug);
+    }
+    ByteWriter& Str(const std::string& text)
+    {
+        U32(uint32_t(text.size()));
+        return Raw(text.data(), text.size());
+    }
+    ByteWriter& Begin()
+    {
+        mOpen.push_back(mBytes.size());
+        return U32(0);
+    }
+    ByteWriter& End()
+    {
+        const size_t start = mOpen.back();
+        mOpen.pop_back();
+        const uint32_t size = uint32_t(mBytes.size() - start);
+        std::memcpy(&mBytes[start], &size, 4);
+        return *this;
+    }
+    const Bytes& Get() const { return mBytes; }
+
+private:
+    ByteWriter& Raw(const void* data, size_t n)
+    {
+        const auto* p = static_cast<const uint8_t*>(data);
+        mBytes.insert(mBytes.end(), p, p + n);
+        return *this;
+    }
+    Bytes mBytes;
+    std::vector<size_t> mOpen;
+};
+
+} // namespace skeleton_test

@@ -1,0 +1,56 @@
+#pragma once
+
+// What the tools share that write a resource file from a small text
+// description and print one back:
+//     NAME write DESCRIPTION OUT | print FILE
+// A failure is one line on stderr naming the tool, and exit status 1.
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "core/console/PlatformDebugOutput.h"
+#include "core/thread/Thread.h"
+
+namespace tool_support {
+
+struct DescriptionTool {
+    const char* mName;      // "velmora-scene"
+    const char* mExtension; // of the files it writes, for the usage line
+    // Writes what `text` (read from `descriptionPath`) describes to `outPath`;
+    // the empty text, or what went wrong.
+    std::string (*mWrite)(const std::string& descriptionPath, const std::string& text, const std::string& outPath);
+    // Prints the file; the empty text, or what went wrong.
+    std::string (*mPrint)(const std::string& path);
+
+    int Fail(const std::string& message) const
+    {
+        std::fprintf(stderr, "%s: %s\n", mName, message.c_str());
+        return 1;
+    }
+
+    int Run(int argc, char** argv) const
+    {
+        // Engine traces stay off the tool's output.
+        SetPlatformDebugSink([](const char*) {});
+        Thread::RecordMainThread();
+        std::string error;
+        if (argc == 4 && std::strcmp(argv[1], "write") == 0) {
+            std::ifstream in(argv[2]);
+            if (!in)
+                return Fail(std::string("cannot open \"") + argv[2] + "\"");
+            std::stringstream text;
+            text << in.rdbuf();
+            error = mWrite(argv[2], text.str(), argv[3]);
+        } else if (argc == 3 && std::strcmp(argv[1], "print") == 0) {
+            error = mPrint(argv[2]);
+        } else {
+            error =
+                std::string("usage: ") + mName + " write DESCRIPTION OUT." + mExtension + " | print FILE." + mExtension;
+        }
+        return error.empty() ? 0 : Fail(error);
+    }
+};
+
+} // namespace tool_support
