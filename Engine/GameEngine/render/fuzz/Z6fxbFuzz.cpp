@@ -9,8 +9,8 @@
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaStream.h"
 #include "meta/MetaStreamMemory.h"
-#include "render/effects/EffectVariantValidation.h"
 #include "render/effects/Z6EffectBinary.h"
+#include "render/fuzz/EffectBinaryExercise.h"
 
 namespace {
 
@@ -19,12 +19,7 @@ void ReadAndUse(MetaStream& in)
     Z6EffectBinary binary;
     if (!binary.Serialize(in))
         return;
-    for (Z6EffectBinaryData* variant = binary.GetVariants().GetHead(); variant;
-         variant = LinkedList<Z6EffectBinaryData, 0>::Next(variant)) {
-        if (auto* cg = dynamic_cast<Z6EffectBinaryDataCg*>(variant))
-            ValidateEffectVariant(binary, *cg);
-        binary.GetEffect(variant->mVariance);
-    }
+    ExerciseEffectBinary(binary);
     MetaStreamMemory out;
     binary.Serialize(out);
 }

@@ -8,6 +8,7 @@
 #include "render/effects/EffectTypes.h"
 #include "render/effects/EffectVariantValidation.h"
 #include "render/effects/Z6EffectBinary.h"
+#include "render/fuzz/EffectBinaryExercise.h"
 #include "support/ConsoleCapture.h"
 #include "Z6fxbTestWriter.h"
 
@@ -32,20 +33,12 @@ Z6fxbTestWriter MakeWriter()
     return writer;
 }
 
-// Reads the bytes, then asks for every variant's effect and validates it: any
-// index that escapes its table shows up under the sanitizers.
 void ReadAndUse(const std::vector<uint8_t>& bytes)
 {
     Z6EffectBinary binary;
     MetaStreamMemory stream(bytes.data(), bytes.size());
-    if (!binary.Serialize(stream))
-        return;
-    for (Z6EffectBinaryData* variant = binary.GetVariants().GetHead(); variant;
-         variant = LinkedList<Z6EffectBinaryData, 0>::Next(variant)) {
-        if (auto* cg = dynamic_cast<Z6EffectBinaryDataCg*>(variant))
-            ValidateEffectVariant(binary, *cg);
-        binary.GetEffect(variant->mVariance);
-    }
+    if (binary.Serialize(stream))
+        ExerciseEffectBinary(binary);
 }
 
 class Z6EffectBinaryMutationTest : public ::testing::Test {
