@@ -3,6 +3,7 @@
 
 #include "Platform/gfx/GfxSystem.h"
 #include "render/device/RenderDevice.h"
+#include "render/effects/Z6EffectManagerImpl.h"
 #include "render/resources/Z6RenderResource.h"
 #include "render/states/Z6SamplerStateBlock.h"
 #include "resource/ObjCacheMgr.h"
@@ -34,6 +35,7 @@ public:
     void ClearFrame() override { RenderDevice::ClearFrame(); }
     void BeginScene() override { RenderDevice::BeginScene(); }
     void EndScene() override { RenderDevice::EndScene(); }
+    void EffectManagerFrameUpdate() override { ::EffectManagerFrameUpdate(); }
     bool BeginViewport(int /*index*/) override { return RenderDevice::BeginViewport(); }
     void EndViewport() override { RenderDevice::EndViewport(); }
     void SetOverlayRenderStateBlock() override

@@ -2,8 +2,11 @@
 
 #include "core/console/ConsoleBase.h"
 #include "meta/MetaStream.h"
+#include "Platform/gfx/GfxDevice.h"
+#include "render/device/RenderDevice.h"
 #include "render/effects/EffectVariantValidation.h"
 #include "render/effects/Z6EffectBinary.h"
+#include "render/effects/Z6HlslEffect_D3D.h"
 
 namespace {
 
@@ -191,11 +194,20 @@ bool Z6EffectBinaryDataHlsl_D3D::Serialize(MetaStream& stream)
 
 Z6Effect* Z6EffectBinaryDataHlsl_D3D::CreateEffect(Z6EffectBinary& binary)
 {
+    // An index outside its table would reach the effect's arrays: the
+    // variant makes an effect with no pass, which is not valid and draws nothing.
     if (!ValidateEffectVariant(binary, *this)) {
         ConsolePrintf(0, "Render", "Shader compile failed\n");
+        return Z6HlslEffect_D3D::CreateFailed(binary, *this);
+    }
+    // The original bytecode is not translated; only a device that takes it
+    // as it is (the recording device) makes these shaders.
+    GfxCaps caps;
+    if (!RenderDevice::sDevice || GfxFailed(RenderDevice::sDevice->GetDeviceCaps(caps)) ||
+        !(caps.mShaderLanguages & (1u << eShaderBytecode))) {
+        ConsolePrintf(0, "Render", "In Effect %s, variant %08x holds shader bytecode this device does not run\n",
+                      binary.GetEffectTypeName(), mVariance);
         return nullptr;
     }
-    ConsolePrintf(0, "Render", "In Effect %s, variant %08x holds shader bytecode this device does not run\n",
-                  binary.GetEffectTypeName(), mVariance);
-    return nullptr;
+    return Z6HlslEffect_D3D::Create(binary, *this, eShaderBytecode);
 }

@@ -35,6 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return true;
     }();
     (void)started;
+    ExerciseDevice device;
     {
         MetaStreamMemory in(data, size);
         ReadAndUse(in);

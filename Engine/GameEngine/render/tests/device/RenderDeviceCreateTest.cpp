@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "render/effects/Z6EffectManagerImpl.h"
 #include "render/tests/device/RenderDeviceTestSupport.h"
 
 namespace {
@@ -385,13 +386,13 @@ TEST_F(CreateTest, ShutdownReleasesTheDeviceAndTheSystem)
 {
     CreateWindowed();
     GetDebugFont("Arial", 12);
-    ASSERT_TRUE(Z6EffectManagerImplExists());
+    ASSERT_TRUE(!Z6EffectManagerImpl::IsStandIn());
     EXPECT_TRUE(RenderDevice::Shutdown());
     EXPECT_EQ(RenderDevice::sDevice, nullptr);
     EXPECT_EQ(RenderDevice::sD3D, nullptr);
     EXPECT_EQ(RenderDevice::sBackBufferSurface, nullptr);
     EXPECT_EQ(GetDebugFontCount(), 0);
-    EXPECT_FALSE(Z6EffectManagerImplExists());
+    EXPECT_FALSE(!Z6EffectManagerImpl::IsStandIn());
 }
 
 } // namespace

@@ -45,6 +45,7 @@ class Z6EffectBinaryMutationTest : public ::testing::Test {
 protected:
     void SetUp() override { MetaClassDescription::RegisterAll(); }
     velmora_test::ConsoleCapture mCapture;
+    ExerciseDevice mDevice;
 };
 
 } // namespace
@@ -59,6 +60,11 @@ TEST_F(Z6EffectBinaryMutationTest, TheWellFormedVariantIsValid)
     auto* variant = dynamic_cast<Z6EffectBinaryDataCg*>(binary.GetVariants().GetHead());
     ASSERT_NE(variant, nullptr);
     EXPECT_TRUE(ValidateEffectVariant(binary, *variant)) << mCapture.Text();
+    Z6Effect* effect = binary.GetEffect(variant->mVariance);
+    ASSERT_NE(effect, nullptr);
+    EXPECT_TRUE(effect->IsValid());
+    EXPECT_EQ(effect->GetPassCount(), 2);
+    ExerciseEffect(*effect);
 }
 
 TEST_F(Z6EffectBinaryMutationTest, EveryStoredIndexIsRangeChecked)
@@ -83,7 +89,11 @@ TEST_F(Z6EffectBinaryMutationTest, EveryStoredIndexIsRangeChecked)
             auto* variant = dynamic_cast<Z6EffectBinaryDataCg*>(binary.GetVariants().GetHead());
             ASSERT_NE(variant, nullptr);
             EXPECT_FALSE(ValidateEffectVariant(binary, *variant)) << "offset " << field.mOffset << " value " << value;
-            EXPECT_EQ(binary.GetEffect(variant->mVariance), nullptr);
+            // The effect exists, keeps no pass and is not valid.
+            Z6Effect* effect = binary.GetEffect(variant->mVariance);
+            ASSERT_NE(effect, nullptr);
+            EXPECT_FALSE(effect->IsValid());
+            EXPECT_EQ(effect->GetPassCount(), 0);
         }
 }
 
