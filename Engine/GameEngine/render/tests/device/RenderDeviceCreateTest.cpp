@@ -384,7 +384,12 @@ TEST_F(CreateTest, AntiAliasingPreferenceRequestsAResetWithoutCallingItselfForev
 
 TEST_F(CreateTest, ShutdownReleasesTheDeviceAndTheSystem)
 {
-    CreateWindowed();
+    mpPrefs->SetKeyValue<bool>("Windowed", true, true);
+    ASSERT_TRUE(Create());
+    // The effect manager started and answered the quality probe: no file here.
+    EXPECT_NE(mCapture.Text().find("Failed to load effect NormalMap3Lights_SKN_BMP_SCM_DTL_DBMP_Q2.z6fxb\n"),
+              std::string::npos)
+        << mCapture.Text();
     GetDebugFont("Arial", 12);
     ASSERT_TRUE(!Z6EffectManagerImpl::IsStandIn());
     EXPECT_TRUE(RenderDevice::Shutdown());
