@@ -4,6 +4,8 @@
 
 #include "core/list/ListNode.h"
 
+struct Color;
+struct Vector3;
 class Z6Texture;
 
 // An effect that draws: the compiled passes of one variant of an effect binary.
@@ -35,6 +37,13 @@ public:
     virtual bool IsValid() = 0;
     virtual void OnCreated() {}
     virtual void Preload() {}
+
+    // A colour as a vector, converted from gamma to linear space first while
+    // rendering is gamma-correct, unless it is linear already.
+    bool SetColor(int id, const Color& colour, bool alreadyLinear);
+    bool SetVector3(int id, const Vector3& vector, float w);
+    // False, and nothing bound, for no texture.
+    bool SetTextureIfAny(int id, Z6Texture* texture) { return texture ? SetTexture(id, texture) : false; }
 
     int GetEffectType() const { return mEffectType; }
     uint32_t GetVariance() const { return mVariance; }

@@ -1,9 +1,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <utility>
 #include <vector>
 
+#include "core/math/Color.h"
+#include "core/math/Vector3.h"
 #include "Platform/gfx/GfxShader.h"
 #include "Platform/gfx/GfxTexture.h"
 #include "Platform/gfx/recording/RecordingAdapter.h"
@@ -409,6 +412,37 @@ TEST_F(HlslEffectTest, FogFallsBackToTheFixedFunctionStage)
     EXPECT_TRUE(own->SetVector(eShaderParam_sFogColor, colour));
     own->EndPass();
     EXPECT_TRUE(Lines(eCallState).empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(HlslEffectTest, ColoursGoLinearOnlyWhileRenderingIsGammaCorrect)
+{
+    auto variant = MakeVariant();
+    AddLocation(variant->mPasses[0].mFragmentParameters, kMaterialVector, 0);
+    Z6HlslEffect_D3D* effect = Make(*variant);
+    effect->BeginPass(0);
+    const Color half(0.5f, 0.25f, 1.0f, 0.5f);
+    const float* written = EffectLayerState::Get().mPixelFile[0];
+    struct Case {
+        bool gamma, linear;
+        float r;
+    };
+    for (const Case& c : {Case{false, false, 0.5f}, Case{true, true, 0.5f}, Case{true, false, std::pow(0.5f, 2.2f)}}) {
+        RenderDevice::sGammaCorrect = c.gamma;
+        EXPECT_TRUE(effect->SetColor(kMaterialVector, half, c.linear));
+        EXPECT_FLOAT_EQ(written[0], c.r);
+        EXPECT_EQ(written[3], 0.5f); // alpha as given
+    }
+    RenderDevice::sGammaCorrect = false;
+    EXPECT_TRUE(effect->SetVector3(kMaterialVector, Vector3(1, 2, 3), 4));
+    EXPECT_EQ(written[1], 2.0f);
+    EXPECT_EQ(written[3], 4.0f);
+    EXPECT_FALSE(effect->SetTextureIfAny(eShaderParam_sDiffuseMap, nullptr));
+    effect->EndPass();
+    effect->End();
 }
 
 } // namespace
