@@ -1,0 +1,7 @@
+#include "renderobjects/lists/RenderInstParameterBlock.h"
+
+RenderInstParameterBlock& RenderInstParameterBlock::GetEmpty()
+{
+    static RenderInstParameterBlock sEmpty;
+    return sEmpty;
+}
