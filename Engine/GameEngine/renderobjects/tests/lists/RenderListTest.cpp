@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
+#include "core/memory/Heap.h"
 #include "core/memory/LinearHeap.h"
 #include "Platform/gfx/recording/RecordingDevice.h"
 #include "render/device/RenderDevice.h"
@@ -166,6 +169,50 @@ TEST_F(RenderListTest, AnUnsortedOrEmptyLayerDrawsNothing)
     File(5, 0, &a);
     mList.DrawLayers(RenderList::kAllLayers);
     EXPECT_TRUE(trace.empty());
+}
+
+} // namespace
+
+namespace {
+
+// One frame of 1000 instances over three effects, as the frame driver runs it.
+void RunFrame(LinearHeap& heap, RenderList& list, std::array<RenderInstEffect*, 3> effects)
+{
+    for (int i = 0; i < 1000; ++i) {
+        Z6RenderInst* instance = heap.New<Z6RenderInst>();
+        ASSERT_NE(instance, nullptr);
+        instance->SetSortKey(3, i % 7, i, float(i % 100), false);
+        instance->mpEffect = effects[size_t(i % 3)];
+        instance->PushDrawEntry(heap, 4, 0, 12);
+        instance->ResolveDefaults();
+        list.AddInstance(i % 2 ? 3 : 14, instance);
+    }
+    list.SortLayers(heap, 1u << 3 | 1u << 14);
+    list.DrawLayers(1u << 3 | 1u << 14);
+    list.Clear();
+    heap.Reset();
+}
+
+TEST(RenderListFrameTest, ASteadyFrameTakesNothingFromTheGeneralHeap)
+{
+    std::vector<std::string> trace;
+    trace.reserve(100000);
+    TraceEffect a("A", 1, trace), b("B", 2, trace), c("C", 1, trace);
+    LinearHeap heap(256 * 1024);
+    RenderList list;
+    RunFrame(heap, list, {&a, &b, &c});
+    const int pages = heap.GetPageCount();
+    const int64_t bytes = Heap::GetAllocatedBytes();
+    for (int frame = 0; frame < 3; ++frame) {
+        trace.clear();
+        RunFrame(heap, list, {&a, &b, &c});
+    }
+    EXPECT_EQ(heap.GetPageCount(), pages);
+    EXPECT_EQ(Heap::GetAllocatedBytes(), bytes);
+    // Every instance drawn once per pass of its effect (B, every third, twice).
+    EXPECT_EQ(std::count_if(trace.begin(), trace.end(),
+                            [](const std::string& line) { return line.find(".Draw(") != std::string::npos; }),
+              1333);
 }
 
 } // namespace
