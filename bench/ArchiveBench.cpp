@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -23,11 +25,32 @@ namespace {
 
 constexpr int kMemberBytes = 64 << 20;
 
+// Folders made by the run, removed when it ends.
+std::vector<std::string>& TempDirs()
+{
+    static auto* dirs = new std::vector<std::string>();
+    return *dirs;
+}
+
 std::string MakeTempDir()
 {
     char path[] = "/tmp/archive-bench-XXXXXX";
     const char* made = ::mkdtemp(path);
-    return made ? made : "/tmp";
+    if (!made) {
+        std::perror("ArchiveBench: a temporary folder");
+        std::exit(1);
+    }
+    TempDirs().push_back(made);
+    return made;
+}
+
+void RemoveTempDirs()
+{
+    for (const std::string& dir : TempDirs()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
+    TempDirs().clear();
 }
 
 // Compressible bytes: words from a small vocabulary with random numbers.
@@ -185,5 +208,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    // The archives stay open; their files go with the folders all the same.
+    RemoveTempDirs();
     return 0;
 }

@@ -4,8 +4,10 @@
 // each allocator's time over malloc's.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -150,6 +152,37 @@ void BM_Malloc_Contended40(benchmark::State& state)
     }
 }
 
+// A pool of one chunk made, its first block taken and the pool deleted: the
+// blocks are linked as they come into use, so a chunk of 65 536 blocks costs
+// about what one of 256 does.
+void BM_PoolMade_FirstBlock(benchmark::State& state)
+{
+    const auto blocks = static_cast<uint32_t>(state.range(0));
+    for (auto _ : state) {
+        BlockPool pool(false, "MemoryBench", 64, blocks, 0);
+        benchmark::DoNotOptimize(pool.Alloc());
+    }
+}
+
+// The reference: the same storage with every block linked when it is made
+// (the next block's offset and the free marker written into each), as pools
+// were made before.
+void BM_PoolLinkedAtOnce(benchmark::State& state)
+{
+    const auto blocks = static_cast<size_t>(state.range(0));
+    for (auto _ : state) {
+        auto* storage = static_cast<char*>(std::malloc(blocks * 64));
+        for (size_t i = 0; i < blocks; ++i) {
+            const uint32_t words[2] = {static_cast<uint32_t>((i + 1) * 64), BlockPool::kFreeMarker};
+            std::memcpy(storage + i * 64, words, sizeof words);
+        }
+        benchmark::DoNotOptimize(storage);
+        std::free(storage);
+    }
+}
+
+BENCHMARK(BM_PoolMade_FirstBlock)->Arg(256)->Arg(65536);
+BENCHMARK(BM_PoolLinkedAtOnce)->Arg(65536);
 BENCHMARK(BM_Malloc_AllocFree)->Apply(SizeArgs);
 BENCHMARK(BM_Pool_AllocFree)->Apply(SizeArgs);
 BENCHMARK(BM_Tlsf_AllocFree)->Apply(SizeArgs);
@@ -175,6 +208,12 @@ void PrintRatios(const TimeRecordingReporter& reporter)
                 std::printf("  %-34s %6.2f\n", name.c_str(), ratio);
         }
     }
+    const double made = reporter.Ratio("BM_PoolMade_FirstBlock/65536", "BM_PoolMade_FirstBlock/256");
+    if (made >= 0)
+        std::printf("A pool made and its first block taken, 65 536 blocks over 256: %.2f\n", made);
+    const double atOnce = reporter.Ratio("BM_PoolLinkedAtOnce/65536", "BM_PoolMade_FirstBlock/65536");
+    if (atOnce >= 0)
+        std::printf("Every block linked at once over as they come into use, 65 536 blocks: %.0f\n", atOnce);
 }
 
 } // namespace

@@ -7,44 +7,21 @@
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
-#include <sys/stat.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
 
 #include "core/memory/Heap.h"
-#include "core/thread/Thread.h"
 #include "filesys/FileSysBase.h"
-#include "scene/SceneSeams.h"
-#include "script/ScriptRuntimeSeams.h"
+#include "SampleGameHome.h"
 #include "shell/GameEngine.h"
-#include "shell/platform/Platform_Linux.h"
 #include "shell/seams/ScriptRuntimeSeam.h"
 #include "shell/startup/StartupNames.h"
 #include "TimeRecordingReporter.h"
 
 namespace {
-
-// The sample game's data tree, and a home of its own for the user's files;
-// answers that home, for the caller to remove ("" when none could be made).
-std::string UseSampleGame()
-{
-    char pattern[] = "/tmp/velmora-startup-bench-XXXXXX";
-    if (!::mkdtemp(pattern))
-        return {};
-    const std::string home = pattern;
-    for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"}) {
-        const std::string folder = home + "/" + name;
-        ::mkdir(folder.c_str(), 0700);
-        setenv(name, folder.c_str(), 1);
-    }
-    Platform_Linux::SetWorkingDirectoryOverride(String(VELMORA_SAMPLE_GAME_DIR));
-    GameEngine::SetExecutablePath((std::string(VELMORA_SAMPLE_GAME_DIR) + "/Velmora").c_str());
-    return home;
-}
 
 // As the process entry does: the boot script is queued for the first frame.
 bool StartToFirstFrame()
@@ -122,13 +99,7 @@ HeapUse HeapInUse()
 
 int main(int argc, char** argv)
 {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    setenv("VELMORA_KEY_FILE", VELMORA_SOURCE_DIR "/tests/data/test.key", 0);
-    Thread::RecordMainThread();
-    InstallScriptRuntimeSeams();
-    InstallSceneSeams();
-    const std::string home = UseSampleGame();
+    const std::string home = UseSampleGame("velmora-startup-bench");
     if (home.empty()) {
         std::perror("StartupBench: a temporary home");
         return 1;

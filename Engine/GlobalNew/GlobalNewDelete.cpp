@@ -2,6 +2,7 @@
 #include <new>
 
 #include "core/memory/Heap.h"
+#include "core/memory/HeapCount.h"
 
 // Every form of the global operator new and delete, through the tracked heap.
 // Failure follows the standard: the new-handler is called until it gives up,
@@ -35,13 +36,18 @@ void* AllocateNoThrow(std::size_t size, std::size_t alignment) noexcept
 
 } // namespace
 
+// The plain forms take the heap's inline path: they are most of the calls.
 void* operator new(std::size_t size)
 {
+    if (void* p = heap_count::Alloc(size, Heap::kMaxRequest)) [[likely]]
+        return p;
     return Allocate(size, kPlain);
 }
 
 void* operator new[](std::size_t size)
 {
+    if (void* p = heap_count::Alloc(size, Heap::kMaxRequest)) [[likely]]
+        return p;
     return Allocate(size, kPlain);
 }
 
@@ -77,22 +83,22 @@ void* operator new[](std::size_t size, std::align_val_t alignment, const std::no
 
 void operator delete(void* p) noexcept
 {
-    Heap::Free(p);
+    heap_count::Free(p);
 }
 
 void operator delete[](void* p) noexcept
 {
-    Heap::Free(p);
+    heap_count::Free(p);
 }
 
 void operator delete(void* p, std::size_t) noexcept
 {
-    Heap::Free(p);
+    heap_count::Free(p);
 }
 
 void operator delete[](void* p, std::size_t) noexcept
 {
-    Heap::Free(p);
+    heap_count::Free(p);
 }
 
 void operator delete(void* p, const std::nothrow_t&) noexcept

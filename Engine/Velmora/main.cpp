@@ -6,6 +6,7 @@
 #include "Platform/InstanceLock.h"
 #include "Platform/SystemFiles.h"
 #include "Platform/SystemMessageBox.h"
+#include "render/RenderInstall.h"
 #include "scene/SceneSeams.h"
 #include "script/ScriptRuntimeSeams.h"
 #include "shell/GameEngine.h"
@@ -44,6 +45,7 @@ int main(int argc, char** argv)
     GameEngine::SetExecutablePath(path.c_str());
     InstallScriptRuntimeSeams();
     InstallSceneSeams();
+    InstallRender();
     // The command line is not acted on: the main routine clears it before
     // the first run.
     std::string commandLine;

@@ -21,6 +21,9 @@ set -e
 cat "$tmp/out"
 [ "$code" -eq 0 ] || fail "exit code $code, expected 0"
 grep -qx "Creating preferences!" "$tmp/out" || fail "no \"Creating preferences!\" line"
+# The render device says which device draws, and makes its back buffer.
+grep -q "^Render device: " "$tmp/out" || fail "the console does not say which render device draws"
+grep -q "^sBackbufferWidth=[0-9]*,sBackbufferHeight=[0-9]*,$" "$tmp/out" || fail "no back buffer was made"
 # The boot script, the hall's own function once the scene is open, the
 # garden's callback once it is added, and the hall's thread after its wait.
 expected="Sample game: the boot script runs.

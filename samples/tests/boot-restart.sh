@@ -24,8 +24,7 @@ cp -r "$game" "$tmp/game"
 start_window_watch "$tmp/windows"
 cd "$tmp/game"
 start_game "$tmp/out" "$velmora"
-finish_game 60
-stop_window_watch
+finish_game 240
 cat "$tmp/out"
 [ "$code" -eq 0 ] || fail "exit code $code, expected 0"
 
@@ -36,7 +35,13 @@ Restart fixture: second boot in process $pid, reset code 1."
 [ "$(grep '^Restart fixture:' "$tmp/out")" = "$expected" ] || fail "the boots are not the expected ones"
 
 # One window, made and shown once and kept through the restart: no window is
-# made after it, and it goes only at the end.
+# made after it, and it goes only at the end. The game's end takes its window
+# with it; the recorder is read once it has seen that.
+sync_window_watch
+window=$(window_events "$tmp/windows" | awk '$1 == "MapNotify" { print $2; exit }')
+[ -n "$window" ] || fail "no window was shown"
+wait_for_window_event "DestroyNotify $window" 240 || fail "the game window was never destroyed"
+stop_window_watch sync
 window_events "$tmp/windows" >"$tmp/events"
 cat "$tmp/events"
 [ "$(grep -c '^MapNotify' "$tmp/events")" -eq 1 ] || fail "not exactly one window was shown"

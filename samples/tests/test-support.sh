@@ -22,21 +22,48 @@ key_line() {
 # Records the creation, mapping and destruction of every top-level window of
 # $DISPLAY into FILE until the test ends; returns once the recorder listens.
 watcher=""
+watch_log=""
 start_window_watch() {
-  local log="$1"
+  watch_log="$1"
   [ -n "${DISPLAY:-}" ] || fail "no X display"
-  xev -root -event substructure -event property >"$log" 2>&1 &
+  xev -root -event substructure -event property >"$watch_log" 2>&1 &
   watcher=$!
-  for _ in $(seq 100); do
+  for _ in $(seq 600); do
     xprop -root -f _VELMORA_TEST 8s -set _VELMORA_TEST listening
-    grep -q PropertyNotify "$log" && return 0
+    grep -q PropertyNotify "$watch_log" && return 0
     sleep 0.1
   done
   fail "the window recorder did not start"
 }
 
+# Returns once the recorder has written every event the X server made so far:
+# a property set now comes after them all, so its own event closes the file.
+sync_window_watch() {
+  local before
+  before=$(grep -c '(_VELMORA_TEST)' "$watch_log" || true)
+  xprop -root -f _VELMORA_TEST 8s -set _VELMORA_TEST synced
+  for _ in $(seq 600); do
+    [ "$(grep -c '(_VELMORA_TEST)' "$watch_log" || true)" -gt "$before" ] && return 0
+    sleep 0.1
+  done
+  fail "the window recorder fell behind"
+}
+
+# Waits until the recorder shows LINE (as window_events prints it), at most
+# SECONDS; false if it never does.
+wait_for_window_event() {
+  local line="$1" seconds="$2"
+  for _ in $(seq $((seconds * 10))); do
+    window_events "$watch_log" | grep -qxF "$line" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# Stops the recorder; with "sync", only once it has written everything so far.
 stop_window_watch() {
   [ -z "$watcher" ] && return 0
+  [ "${1:-}" = sync ] && sync_window_watch
   kill "$watcher" 2>/dev/null || true
   wait "$watcher" 2>/dev/null || true
   watcher=""
@@ -68,6 +95,20 @@ wait_for_line() {
   for _ in $(seq $((seconds * 10))); do
     grep -qxF "$line" "$file" && return 0
     kill -0 "$pid" 2>/dev/null || { grep -qxF "$line" "$file"; return; }
+    sleep 0.1
+  done
+  return 1
+}
+
+# Waits until the game started last shows a window titled TITLE on $DISPLAY,
+# at most SECONDS; sets `info` to what xwininfo says of it. False if the game
+# ends first or the window never shows.
+wait_for_window() {
+  local title="$1" seconds="$2"
+  for _ in $(seq $((seconds * 10))); do
+    info=$(xwininfo -name "$title" 2>&1 || true)
+    grep -q "Map State: IsViewable" <<<"$info" && return 0
+    kill -0 "$pid" 2>/dev/null || return 1
     sleep 0.1
   done
   return 1

@@ -10,6 +10,7 @@
 #include "lauxlib.h"
 #include "lua.h"
 #include "Platform/SystemFiles.h"
+#include "render/RenderInstall.h"
 #include "scene/SceneSeams.h"
 #include "script/ScriptBindingGroups.h"
 #include "script/ScriptManager.h"
@@ -173,6 +174,7 @@ int RunScriptTest(const ScriptTestOptions& options)
     GameEngine::SetExecutablePath(SystemFiles::ExecutablePath().c_str());
     InstallScriptRuntimeSeams();
     InstallSceneSeams();
+    InstallRender();
 
     ScriptManager::SetLuaMemoryBudget(int64_t(options.mLuaBudgetMiB) << 20);
     FixedFrameClock clock;

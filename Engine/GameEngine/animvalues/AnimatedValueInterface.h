@@ -1,5 +1,6 @@
 #pragma once
 
+#include "animvalues/AnimatedValueType.h"
 #include "animvalues/AnimationValueInterfaceBase.h"
 #include "meta/GetMetaClassDescription.h"
 #include "meta/MetaLifecycle.h"
@@ -13,7 +14,7 @@ class AnimatedValueInterface : public AnimationValueInterfaceBase {
 public:
     using ValueType = T;
 
-    MetaClassDescription* GetValueType() override { return ::GetMetaClassDescription<T>(); }
+    MetaClassDescription* GetValueType() override { return AnimatedValueType<T>::Get(); }
     void ComputeValue(void*, float, const float*) override {}
     MetaClassDescription* GetMetaClassDescription() override
     {

@@ -6,6 +6,7 @@
 #include "containers/Set.h"
 #include "core/text/Symbol.h"
 #include "meta/GetMetaClassDescription.h"
+#include "meta/MetaLifecycle.h"
 
 class AnimationMixerInterface;
 struct AnimationValueSerializeContext;
@@ -97,4 +98,15 @@ public:
     // The dynamic-description entry of the family: the value's own description
     // and its complete object, asked of the value itself.
     static void GetDynamicClassDescription(void** object, MetaClassDescription** description);
+};
+
+// The lifecycle table of a concrete animated value class C: objects on the
+// tracked heap, and the family's dynamic-description entry.
+template <class C>
+struct AnimatedValueLifecycle {
+    static constexpr MetaLifecycleTable kTable = {
+        &MetaLifecycle<C>::New,       &MetaLifecycle<C>::Delete,
+        &MetaLifecycle<C>::Construct, &MetaLifecycle<C>::CopyConstruct,
+        &MetaLifecycle<C>::Destroy,   &AnimationValueInterfaceBase::GetDynamicClassDescription,
+    };
 };

@@ -4,12 +4,15 @@
 
 // The record ComputeValue fills and the mixers read: the sample goes to
 // mValue, or to mAdditiveValue for an additive value, and mContribution
-// weights it. ComputeValue writes exactly one of the two values.
+// weights it. ComputeValue writes exactly one of the two values. Mixers also
+// report in mPassThroughFactor the share of lower-priority animation that
+// still shows under their result (1.0 all of it); values leave it alone.
 template <class T>
 struct ComputedValue {
     T mValue{};
     T mAdditiveValue{};
     float mContribution = 0.0f;
+    float mPassThroughFactor = 1.0f;
 
     void SetContribution(float contribution) { mContribution = contribution; }
 };
@@ -22,6 +25,7 @@ struct ComputedValue<Transform> {
     Transform mAdditiveValue;
     float mContribution = 0.0f;
     float mRotationContribution = 0.0f;
+    float mPassThroughFactor = 1.0f;
 
     void SetContribution(float contribution)
     {

@@ -6,6 +6,7 @@
 #include "core/console/ConsoleBase.h"
 #include "filesys/FilePosix.h"
 #include "filesys/FileSysBase.h"
+#include "filesys/SystemPath.h"
 #include "Platform/PosixError.h"
 
 namespace fs = PosixFileSystem;
@@ -231,7 +232,7 @@ bool DirectoryPosix::Transfer(const String& name, const String& newName, FileSys
     const char* failure = move ? "Failed to move file: " : "Failed to copy file: ";
     DirectoryPosix* destination = target ? dynamic_cast<DirectoryPosix*>(target) : this;
     if (!destination) {
-        ConsolePrintf(0, "FileSystem", "%s%s (Invalid type of target directory)\n", failure, name.c_str());
+        ConsolePrintf(0, "FileSystem", "%s%s (Invalid type of target directory)\n", failure, SystemPath(name).c_str());
         return false;
     }
     const std::string source = ResolveName(name);
@@ -239,7 +240,7 @@ bool DirectoryPosix::Transfer(const String& name, const String& newName, FileSys
     const bool ok =
         !source.empty() && !dest.empty() && (move ? fs::MoveFile(source, dest) : fs::CopyFile(source, dest));
     if (!ok)
-        ConsolePrintf(0, "FileSystem", "%s%s\n", failure, name.c_str());
+        ConsolePrintf(0, "FileSystem", "%s%s\n", failure, SystemPath(name).c_str());
     return ok;
 }
 
@@ -250,7 +251,7 @@ bool DirectoryPosix::DeleteFile(const String& name)
         return true;
     if (path.empty())
         PosixError::SetLast(87);
-    ConsolePrintf(0, "FileSystem", "Unable to delete file: %s\n", (mPath + name).c_str());
+    ConsolePrintf(0, "FileSystem", "Unable to delete file: %s\n", SystemPath(mPath + name).c_str());
     FormatWindowsError();
     return false;
 }

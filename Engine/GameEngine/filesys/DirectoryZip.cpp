@@ -4,6 +4,7 @@
 
 #include "core/console/ConsoleBase.h"
 #include "filesys/FileZip.h"
+#include "filesys/SystemPath.h"
 #include "filesys/ZipReadPool.h"
 
 namespace {
@@ -53,13 +54,14 @@ bool DirectoryZip::Open(const String& zipName)
 
     mScanHandle = ZipReadPool::OpenZip(zipName, mpHolder);
     if (!mScanHandle) {
-        ConsolePrintf(0, "FileSystem", "Cannot read zip file \"%s\"\n", zipName.c_str());
+        ConsolePrintf(0, "FileSystem", "Cannot read zip file \"%s\"\n", SystemPath(zipName).c_str());
         return false;
     }
     if (!Scan(zipName)) {
         mEntries.clear();
         mFolders.clear();
-        ConsolePrintf(0, "FileSystem", "Zip file \"%s\" is damaged: its entry list cannot be read\n", zipName.c_str());
+        ConsolePrintf(0, "FileSystem", "Zip file \"%s\" is damaged: its entry list cannot be read\n",
+                      SystemPath(zipName).c_str());
         return false;
     }
     return true;
@@ -114,7 +116,8 @@ FileInterface* DirectoryZip::OpenFile(const String& name, int mode)
     file->SetName(name);
     file->SetDirectory(this);
     if (!file->OpenEntry()) {
-        ConsolePrintf(0, "FileSystem", "Cannot open \"%s\" in zip file \"%s\"\n", name.c_str(), mPath.c_str());
+        ConsolePrintf(0, "FileSystem", "Cannot open \"%s\" in zip file \"%s\"\n", SystemPath(name).c_str(),
+                      SystemPath(mPath).c_str());
         delete file;
         return nullptr;
     }

@@ -5,6 +5,7 @@
 #include "core/console/ConsoleBase.h"
 #include "core/thread/Thread.h"
 #include "filesys/FileSysBase.h"
+#include "filesys/SystemPath.h"
 #include "Platform/PosixError.h"
 #include "Platform/PosixFileSystem.h"
 
@@ -87,7 +88,7 @@ bool FilePosix::Open(const String& name, int mode, uint32_t flags)
     if (!opened) {
         ConsolePrintf(0, nullptr, "FileWin32::Open\n");
         FormatWindowsError();
-        ConsolePrintf(0, "FileSystem", "FileWin32::Open:Failed to open \"%s\"\n", name.c_str());
+        ConsolePrintf(0, "FileSystem", "FileWin32::Open:Failed to open \"%s\"\n", SystemPath(name).c_str());
         return false;
     }
     if (mode == eModeAppend)
@@ -105,7 +106,8 @@ bool FilePosix::OpenScratch(const String& folder)
     const std::string posix = PosixFileSystem::ToPosix(std::string_view(folder.data(), folder.size()));
     if (mFile.OpenScratch(posix.empty() ? std::string(".") : posix))
         return true;
-    ConsolePrintf(0, "FileSystem", "FilePosix::OpenScratch: cannot make a scratch file in \"%s\"\n", folder.c_str());
+    ConsolePrintf(0, "FileSystem", "FilePosix::OpenScratch: cannot make a scratch file in \"%s\"\n",
+                  SystemPath(folder).c_str());
     return false;
 }
 

@@ -5,6 +5,7 @@
 #include "core/console/ConsoleBase.h"
 #include "filesys/FileInterface.h"
 #include "filesys/FileSys_Directory.h"
+#include "filesys/SystemPath.h"
 #include "Platform/PosixError.h"
 
 FileSysBase* gpFileSysBase = nullptr;
@@ -109,7 +110,8 @@ void FileSysBase::RemoveDirectory(FileSys_Directory* directory)
 {
     if (!directory || !IsInSearchList(directory))
         return;
-    ConsolePrintf(1, "FileSystem", "FileSysBase::RemoveDirectoryA: Removing -: %s\n", directory->GetPath().c_str());
+    ConsolePrintf(1, "FileSystem", "FileSysBase::RemoveDirectoryA: Removing -: %s\n",
+                  SystemPath(directory->GetPath()).c_str());
     mSearchList.Remove(directory);
 }
 
@@ -119,7 +121,7 @@ bool FileSysBase::SetLocation(int index, FileSys_Directory* directory)
         return false;
     mLocations[index] = directory;
     if (directory && index <= eToolLocation)
-        ConsolePrintf(1, nullptr, "%s%s\n", kLocationLabels[index], directory->GetPath().c_str());
+        ConsolePrintf(1, nullptr, "%s%s\n", kLocationLabels[index], SystemPath(directory->GetPath()).c_str());
     return true;
 }
 
@@ -227,7 +229,7 @@ FileInterface* FileSysBase::OpenFile(const String& name, int mode, int)
             return file;
         }
     }
-    ConsolePrintf(0, nullptr, "Failed to open \"%s\"\n", name.c_str());
+    ConsolePrintf(0, nullptr, "Failed to open \"%s\"\n", SystemPath(name).c_str());
     return nullptr;
 }
 

@@ -5,6 +5,7 @@
 #include "core/codec/HuffmanTree.h"
 #include "core/console/ConsoleBase.h"
 #include "filesys/FileInterface.h"
+#include "filesys/SystemPath.h"
 
 namespace {
 constexpr uint32_t kEntryBytes = 12;
@@ -30,7 +31,7 @@ bool ReadHuffmanTree(HuffmanTree& tree, FileInterface* file)
         return false;
     unsigned char header[4];
     if (file->Read(header, 4) != 4) {
-        ConsolePrintf(0, "FileSystem", "Symbol table of \"%s\" is truncated\n", file->GetName().c_str());
+        ConsolePrintf(0, "FileSystem", "Symbol table of \"%s\" is truncated\n", SystemPath(file->GetName()).c_str());
         return false;
     }
     const uint32_t count = LoadU32(header);
@@ -39,14 +40,15 @@ bool ReadHuffmanTree(HuffmanTree& tree, FileInterface* file)
     const int64_t left = (size > 0 && position >= 0 && position <= size) ? int64_t(size) - position : -1;
     if (count > kMaxEntries || (left >= 0 && int64_t(count) * kEntryBytes > left)) {
         ConsolePrintf(0, "FileSystem", "Symbol table of \"%s\" claims %u entries, more than the file holds\n",
-                      file->GetName().c_str(), count);
+                      SystemPath(file->GetName()).c_str(), count);
         return false;
     }
     unsigned char entry[kEntryBytes];
     for (uint32_t i = 0; i < count; ++i) {
         if (file->Read(entry, kEntryBytes) != int(kEntryBytes)) {
             tree.Clear();
-            ConsolePrintf(0, "FileSystem", "Symbol table of \"%s\" is truncated\n", file->GetName().c_str());
+            ConsolePrintf(0, "FileSystem", "Symbol table of \"%s\" is truncated\n",
+                          SystemPath(file->GetName()).c_str());
             return false;
         }
         const uint64_t symbol = uint64_t(LoadU32(entry)) | uint64_t(LoadU32(entry + 4)) << 32;

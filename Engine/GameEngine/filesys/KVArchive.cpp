@@ -15,6 +15,7 @@
 #include "filesys/FileSysBase.h"
 #include "filesys/HuffmanTreeFile.h"
 #include "filesys/KVArchive_File.h"
+#include "filesys/SystemPath.h"
 
 namespace {
 
@@ -172,7 +173,7 @@ bool KVArchive::OpenArchiveFile(bool report)
             return true;
     }
     if (report)
-        ConsolePrintf(0, nullptr, "Failed to open archive: \"%s\".\n", mName.c_str());
+        ConsolePrintf(0, nullptr, "Failed to open archive: \"%s\".\n", SystemPath(mName).c_str());
     return false;
 }
 
@@ -195,7 +196,7 @@ void KVArchive::Open(const String& path)
         const bool ok = size >= 0 && mpFile->Read(copy.data(), size) == size;
         CloseArchiveFile();
         if (!ok) {
-            ConsolePrintf(0, nullptr, "Failed to open archive: \"%s\".\n", mName.c_str());
+            ConsolePrintf(0, nullptr, "Failed to open archive: \"%s\".\n", SystemPath(mName).c_str());
             return;
         }
         mMemoryCopy = std::move(copy);
@@ -214,11 +215,12 @@ void KVArchive::Reject(const char* why, RejectCause cause)
     mRejectCause = cause;
     mRejectReason = why;
     if (cause == eRejectedCrc)
-        ConsolePrintf(0, nullptr, "KVArchive '%s' failed CRC test, check your encryption key!\n", mName.c_str());
+        ConsolePrintf(0, nullptr, "KVArchive '%s' failed CRC test, check your encryption key!\n",
+                      SystemPath(mName).c_str());
     else if (cause == eRejectedNoKey)
-        ConsolePrintf(0, nullptr, "KVArchive '%s' cannot be read without the cipher key.\n", mName.c_str());
+        ConsolePrintf(0, nullptr, "KVArchive '%s' cannot be read without the cipher key.\n", SystemPath(mName).c_str());
     else
-        ConsolePrintf(0, nullptr, "KVArchive '%s' is damaged: %s\n", mName.c_str(), why);
+        ConsolePrintf(0, nullptr, "KVArchive '%s' is damaged: %s\n", SystemPath(mName).c_str(), why);
 }
 
 bool KVArchive::ReadHeader(FileInterface* file)
@@ -521,7 +523,7 @@ void KVArchive::ComputeChunkStarts()
 
 void KVArchive::FindParent()
 {
-    ConsolePrintf(2, nullptr, "Looking for globals for %s\n", mName.c_str());
+    ConsolePrintf(2, nullptr, "Looking for globals for %s\n", SystemPath(mName).c_str());
     const String bare = BareName();
     std::vector<KVArchive*> all;
     {

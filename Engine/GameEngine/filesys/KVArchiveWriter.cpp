@@ -13,6 +13,7 @@
 #include "filesys/FileSysBase.h"
 #include "filesys/HuffmanTreeFile.h"
 #include "filesys/KVArchive.h"
+#include "filesys/SystemPath.h"
 #include "Platform/PosixError.h"
 
 namespace {
@@ -219,7 +220,8 @@ bool KVArchive::ReplaceArchive(FileInterface* data, const FileTable& table, cons
         // The replacing write never touched the old file: mount it again.
         if (!mpFile)
             OpenArchiveFile(false);
-        ConsolePrintf(0, nullptr, "KVArchive '%s': could not rewrite the archive (%s).\n", mName.c_str(), why);
+        ConsolePrintf(0, nullptr, "KVArchive '%s': could not rewrite the archive (%s).\n", SystemPath(mName).c_str(),
+                      why);
         return false;
     };
     mFiles = table;
@@ -331,7 +333,7 @@ bool KVArchive::ReadsBackAsWritten(FileInterface& written, FileInterface* data, 
            SameBytes(written, *data, dataBytes) && AllZero(written, fileSize - back.mDataBase - dataBytes);
     if (!same)
         ConsolePrintf(0, nullptr, "KVArchive '%s': the rewritten archive did not read back as written.\n",
-                      mName.c_str());
+                      SystemPath(mName).c_str());
     return same;
 }
 
@@ -351,8 +353,8 @@ bool KVArchive::RemoveFile(const String& name)
     if (it == mFiles.end())
         return false;
     if (mDataMode == 2) {
-        ConsolePrintf(0, nullptr, "KVArchive '%s': cannot remove \"%s\" from a chunked archive.\n", mName.c_str(),
-                      name.c_str());
+        ConsolePrintf(0, nullptr, "KVArchive '%s': cannot remove \"%s\" from a chunked archive.\n",
+                      SystemPath(mName).c_str(), name.c_str());
         return false;
     }
     if (!mpFile)
@@ -375,7 +377,8 @@ bool KVArchive::RemoveFile(const String& name)
                 entry.second.mOffset -= removed.mSize;
         ok = temp->Seek(0, 0) == 0 && ReplaceArchive(temp, table, mChunkSizes, nullptr);
     } else {
-        ConsolePrintf(0, nullptr, "KVArchive '%s': could not rewrite the archive (temporary data).\n", mName.c_str());
+        ConsolePrintf(0, nullptr, "KVArchive '%s': could not rewrite the archive (temporary data).\n",
+                      SystemPath(mName).c_str());
     }
     CloseAndDelete(temp);
     SetDisabled(false, true, String());
@@ -386,7 +389,8 @@ bool KVArchive::CommitQueuedChanges(std::map<String, String> changes)
 {
     std::lock_guard<std::recursive_mutex> lock(mLock);
     if (mDataMode == 2) {
-        ConsolePrintf(0, nullptr, "KVArchive '%s': cannot commit changes into a chunked archive.\n", mName.c_str());
+        ConsolePrintf(0, nullptr, "KVArchive '%s': cannot commit changes into a chunked archive.\n",
+                      SystemPath(mName).c_str());
         return false;
     }
     struct Replacement {
@@ -475,7 +479,8 @@ bool KVArchive::CommitQueuedChanges(std::map<String, String> changes)
     if (!why) {
         ok = temp->Seek(0, 0) == 0 && ReplaceArchive(temp, table, mChunkSizes, nullptr);
     } else {
-        ConsolePrintf(0, nullptr, "KVArchive '%s': could not rewrite the archive (%s).\n", mName.c_str(), why);
+        ConsolePrintf(0, nullptr, "KVArchive '%s': could not rewrite the archive (%s).\n", SystemPath(mName).c_str(),
+                      why);
     }
     CloseAndDelete(temp);
     SetDisabled(false, true, String());
@@ -538,7 +543,7 @@ bool KVArchive::AddQueuedFile(QueuedFile& q, FileInterface* dataOut, FileTable& 
         FileSys_Directory* owner = gpFileSysBase ? gpFileSysBase->FindDirectoryByPath(folder) : nullptr;
         if (!owner) {
             ConsolePrintf(0, nullptr, "%s: Unable to find directory \"%s\"\n", "KVArchive::AddQueuedFile",
-                          folder.c_str());
+                          SystemPath(folder).c_str());
             return false;
         }
         src = owner->OpenFile(q.mPath.FileName(), FileInterface::eModeRead);
@@ -617,7 +622,7 @@ bool KVArchive::ReplaceFromRawData(bool ok, FileInterface* raw, const FileTable&
     if (ok)
         ok = ReplaceArchive(data, table, chunkSizes, progress);
     else
-        ConsolePrintf(0, nullptr, "KVArchive '%s': %s\n", mName.c_str(), failure);
+        ConsolePrintf(0, nullptr, "KVArchive '%s': %s\n", SystemPath(mName).c_str(), failure);
     CloseAndDelete(chunks);
     CloseAndDelete(raw);
     return ok;
@@ -648,7 +653,8 @@ bool KVArchive::RebuildWithout(const std::set<String>& excluded)
     std::lock_guard<std::recursive_mutex> lock(mLock);
     FileInterface* raw = OpenScratch();
     if (!raw) {
-        ConsolePrintf(0, nullptr, "KVArchive '%s': could not rewrite the archive (temporary data).\n", mName.c_str());
+        ConsolePrintf(0, nullptr, "KVArchive '%s': could not rewrite the archive (temporary data).\n",
+                      SystemPath(mName).c_str());
         return false;
     }
     SetDisabled(true, true, String());

@@ -6,6 +6,7 @@
 #include "core/thread/JobManager.h"
 #include "filesys/FileInterface.h"
 #include "filesys/KVArchive.h"
+#include "filesys/SystemPath.h"
 
 // The stored chunks of every archive pass through one buffer (defined with the archive).
 extern std::mutex KVArchive_SharedBufferLock;
@@ -91,7 +92,7 @@ int KVArchive::ReadChunked(void* buffer, int count)
     const int64_t rel = int64_t(mDataPosition) - mDataBase;
     const int64_t chunks = int64_t(mChunkSizes.size());
     if (rel < 0 || rel + count > chunks * C || !mpJobSet) {
-        ConsolePrintf(0, nullptr, "KVArchive '%s': read past the data area.\n", mName.c_str());
+        ConsolePrintf(0, nullptr, "KVArchive '%s': read past the data area.\n", SystemPath(mName).c_str());
         return 0;
     }
     std::lock_guard<std::mutex> bufferLock(KVArchive_SharedBufferLock);
@@ -99,7 +100,7 @@ int KVArchive::ReadChunked(void* buffer, int count)
     if (!shared)
         return 0;
     if (mbEnciphered && !mCipher.Initialize()) {
-        ConsolePrintf(0, nullptr, "KVArchive '%s': no cipher key.\n", mName.c_str());
+        ConsolePrintf(0, nullptr, "KVArchive '%s': no cipher key.\n", SystemPath(mName).c_str());
         return 0;
     }
 
@@ -129,7 +130,7 @@ int KVArchive::ReadChunked(void* buffer, int count)
         jobs->Wait();
         DropCache();
         if (badData)
-            ConsolePrintf(0, nullptr, "KVArchive '%s': a data chunk is damaged.\n", mName.c_str());
+            ConsolePrintf(0, nullptr, "KVArchive '%s': a data chunk is damaged.\n", SystemPath(mName).c_str());
         return 0;
     };
 
@@ -160,7 +161,7 @@ int KVArchive::ReadChunked(void* buffer, int count)
             if (got != stored) {
                 PlatformDebugPrintf("Failed to read from archive data file. Expecting %d bytes, got %d bytes", stored,
                                     got);
-                ConsolePrintf(0, nullptr, "KVArchive '%s': a data chunk is truncated.\n", mName.c_str());
+                ConsolePrintf(0, nullptr, "KVArchive '%s': a data chunk is truncated.\n", SystemPath(mName).c_str());
                 return fail(false);
             }
             used += stored;

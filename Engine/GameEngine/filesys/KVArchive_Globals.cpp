@@ -2,6 +2,7 @@
 #include "filesys/DirectoryPosix.h"
 #include "filesys/FileSysBase.h"
 #include "filesys/KVArchive.h"
+#include "filesys/SystemPath.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ int InitGlobalArchives(const String& path, void (*owner)(FileSys_Directory* dire
 {
     auto* dir = new DirectoryPosix;
     dir->Init(path + "global\\", false, 2);
-    ConsolePrintf(1, nullptr, "InitGlobalArchives: path is %s\n", dir->GetPath().c_str());
+    ConsolePrintf(1, nullptr, "InitGlobalArchives: path is %s\n", SystemPath(dir->GetPath()).c_str());
     if (gpFileSysBase)
         gpFileSysBase->AddDirectory(dir, true);
     int found = 0;

@@ -111,7 +111,6 @@ void MetaClassDescriber<Polar>::Describe(MetaClassDescription* d)
     static MetaMemberDescription sMembers[3];
     static const char* const kNames[] = {"mR", "mTheta", "mPhi"};
     static const size_t kOffsets[] = {offsetof(Polar, mR), offsetof(Polar, mTheta), offsetof(Polar, mPhi)};
-    d->mFlags |= 0x4;
     d->mLifecycle = &MetaLifecycle<Polar>::kTable;
     d->InstallSpecializedOperation(&sToString, eMetaOpToString, ToText<Polar>);
     d->InstallSpecializedOperation(&sFromString, eMetaOpFromString, FromText<Polar>);
@@ -125,7 +124,8 @@ void MetaClassDescriber<Color>::Describe(MetaClassDescription* d)
     static MetaMemberDescription sMembers[4];
     static const char* const kNames[] = {"r", "g", "b", "a"};
     static const size_t kOffsets[] = {offsetof(Color, r), offsetof(Color, g), offsetof(Color, b), offsetof(Color, a)};
-    d->mFlags |= 0x4;
+    // Framed like Vector3: a member colour is four bare floats.
+    d->mFlags |= 0x6;
     d->mLifecycle = &MetaLifecycle<Color>::kTable;
     d->InstallSpecializedOperation(&sToString, eMetaOpToString, ToText<Color>);
     d->InstallSpecializedOperation(&sFromString, eMetaOpFromString, FromText<Color>);
@@ -136,7 +136,6 @@ void MetaClassDescriber<Color>::Describe(MetaClassDescription* d)
 void MetaClassDescriber<Transform>::Describe(MetaClassDescription* d)
 {
     static MetaMemberDescription sRot, sTrans;
-    d->mFlags |= 0x4;
     d->mLifecycle = &MetaLifecycle<Transform>::kTable;
     d->AddMember(&sRot, "mRot", offsetof(Transform, mRot), 0, &GetMetaClassDescription<Quaternion>);
     d->AddMember(&sTrans, "mTrans", offsetof(Transform, mTrans), 0, &GetMetaClassDescription<Vector3>);

@@ -3,6 +3,7 @@
 #include "core/console/ConsoleBase.h"
 #include "filesys/FileInterface.h"
 #include "filesys/FileInterface_MemBuffer.h"
+#include "filesys/SystemPath.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaSerializePlan.h"
 #include "meta/MetaStream.h"
@@ -77,7 +78,7 @@ MetaOpResult MetaOperation_Serialize(void* pObj, MetaClassDescription* pClassDes
             return eMetaOp_Fail;
         }
         if (!info || entry->mVersionCrc != info->mVersionCrc) {
-            ConsolePrintf(0, nullptr, "Need to remap %s\n", stream->GetPath().c_str());
+            ConsolePrintf(0, nullptr, "Need to remap %s\n", SystemPath(stream->GetPath()).c_str());
             stream->SetFailed();
             return eMetaOp_Fail;
         }

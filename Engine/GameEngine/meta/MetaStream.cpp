@@ -8,6 +8,7 @@
 #include "filesys/FileMemory.h"
 #include "filesys/FileSys_Directory.h"
 #include "filesys/FileSysBase.h"
+#include "filesys/SystemPath.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/SerializedVersionInfo.h"
 
@@ -117,8 +118,8 @@ bool MetaStream::Open(const String& name, int mode, int startOffset)
     }
     const String directory = DirectoryPart(name);
     if (!root->SetCurrentDirectoryByPath(directory)) {
-        ConsolePrintf(0, nullptr, "Can't write to \"%s\", writing to \"%s\" instead.\n", directory.c_str(),
-                      root->GetLocationPath(FileSysBase::eGameDataLocation).c_str());
+        ConsolePrintf(0, nullptr, "Can't write to \"%s\", writing to \"%s\" instead.\n", SystemPath(directory).c_str(),
+                      SystemPath(root->GetLocationPath(FileSysBase::eGameDataLocation)).c_str());
         root->SetCurrentLocation(FileSysBase::eGameDataLocation);
     }
     mPath = root->GetCurrentDirectoryPath() + mFileName;
@@ -135,7 +136,8 @@ bool MetaStream::Open(const String& name, int mode, int startOffset)
     String pathDirectory = DirectoryPart(mPath);
     std::replace(pathDirectory.begin(), pathDirectory.end(), '/', '\\');
     if (!root->SetCurrentDirectoryByPath(pathDirectory)) {
-        ConsolePrintf(0, nullptr, "%s: Unable to find directory \"%s\"\n", "MetaStream::Open", pathDirectory.c_str());
+        ConsolePrintf(0, nullptr, "%s: Unable to find directory \"%s\"\n", "MetaStream::Open",
+                      SystemPath(pathDirectory).c_str());
         root->SetCurrentLocation(FileSysBase::eGameDataLocation);
     }
     mDirectoryPath = root->GetCurrentDirectoryPath();
@@ -195,7 +197,8 @@ bool MetaStream::ReadHeader()
     if (mpFile->Read(&magic, 4) == 4)
         info = FindMagic(magic);
     if (!info) {
-        ConsolePrintf(0, "FileSystem", "%s: \"%s\" is not a meta stream file.\n", "MetaStream::Open", mPath.c_str());
+        ConsolePrintf(0, "FileSystem", "%s: \"%s\" is not a meta stream file.\n", "MetaStream::Open",
+                      SystemPath(mPath).c_str());
         DropFile();
         SetFailed();
         return false;
@@ -507,7 +510,7 @@ void MetaStream::SerializeString(String& text)
         // A payload stream in memory has no file to name; its caller reports.
         if (!mPath.empty())
             ConsolePrintf(0, "FileSystem", "%s: string length %u runs past the end of \"%s\".\n", "MetaStream", length,
-                          mPath.c_str());
+                          SystemPath(mPath).c_str());
         SetFailed();
         return;
     }
@@ -544,7 +547,8 @@ void MetaStream::BeginBlock()
         end = int64_t(start) + size;
         // A block must hold its own size word and lie within the file.
         if (size < 4 || end > int64_t(start) + 4 + GetBytesRemaining()) {
-            ConsolePrintf(0, "FileSystem", "%s: bad block size %u in \"%s\".\n", "MetaStream", size, mPath.c_str());
+            ConsolePrintf(0, "FileSystem", "%s: bad block size %u in \"%s\".\n", "MetaStream", size,
+                          SystemPath(mPath).c_str());
             SetFailed();
             end = int64_t(start) + 4 + GetBytesRemaining();
         }

@@ -1,5 +1,6 @@
 #include "meta/ScriptEnum.h"
 
+#include "meta/GetMetaClassDescription.h"
 #include "meta/MetaLifecycle.h"
 #include "meta/MetaOperationRequests.h"
 
@@ -41,4 +42,14 @@ void ScriptEnum::InstallOperations(MetaClassDescription* description, MetaOperat
 const MetaLifecycleTable& ScriptEnum::GetLifecycle()
 {
     return MetaLifecycle<ScriptEnum>::kTable;
+}
+
+MetaClassDescription* ScriptEnum::DescribeMetaClass(MetaClassDescription* d)
+{
+    static MetaOperationDescription sOperations[kOperationCount];
+    static MetaMemberDescription sCurValue;
+    d->mLifecycle = &GetLifecycle();
+    InstallOperations(d, sOperations);
+    d->AddMember(&sCurValue, "mCurValue", 0, 0, &GetMetaClassDescription<String>);
+    return d;
 }

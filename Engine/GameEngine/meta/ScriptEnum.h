@@ -18,4 +18,9 @@ struct ScriptEnum {
     static void InstallOperations(MetaClassDescription* description, MetaOperationDescription* records);
     // The lifecycle every ScriptEnum type uses.
     static const MetaLifecycleTable& GetLifecycle();
+
+    // "ScriptEnum" itself, the value type of animated enumerations: the one
+    // member "mCurValue" and the shared operations, no names listed.
+    static const char* GetMetaTypeName() { return "ScriptEnum"; }
+    static MetaClassDescription* DescribeMetaClass(MetaClassDescription* description);
 };

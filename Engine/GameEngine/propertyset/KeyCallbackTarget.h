@@ -7,7 +7,9 @@ class PropertySet;
 
 // A key callback that calls into an object (its guard). When the guard dies,
 // every such callback still registered anywhere is removed from its set, so a
-// dead object is never called from a flush.
+// dead object is never called from a flush. The callbacks of one guard are
+// chained through their own links, so joining and leaving the registry are
+// constant-time and a guard's death costs one step per callback.
 class GuardedKeyCallback : public FunctionBase {
 public:
     explicit GuardedKeyCallback(const void* guard);
@@ -32,9 +34,13 @@ protected:
     void Rebind(const void* guard);
 
 private:
+    friend struct GuardRegistry;
+
     const void* mpGuard = nullptr;
     PropertySet* mpOwnerSet = nullptr;
     Symbol mOwnerKey;
+    GuardedKeyCallback* mpPrevOfGuard = nullptr;
+    GuardedKeyCallback* mpNextOfGuard = nullptr;
 };
 
 // Base of objects that register member-function key callbacks (Method1): its

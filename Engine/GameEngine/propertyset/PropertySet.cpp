@@ -109,8 +109,20 @@ void PropertySet::GetKeyInfo(Symbol key, KeyInfo** keyOut, PropertySet** ownerOu
     }
     if (!(mode & eLookupParents) || mParentList.empty())
         return;
-    ForEachAvailableParent(*this, [&](PropertySet& parent, Handle<PropertySet>&) {
-        parent.GetKeyInfo(key, keyOut, ownerOut, eLookupParents);
+    PropertySetLookup lookup;
+    lookup.FirstVisit(*this);
+    FindKeyInfo(key, keyOut, ownerOut, lookup);
+}
+
+void PropertySet::FindKeyInfo(Symbol key, KeyInfo** keyOut, PropertySet** ownerOut, PropertySetLookup& lookup)
+{
+    if (KeyInfo* local = FindLocalKey(key)) {
+        *keyOut = local;
+        *ownerOut = this;
+        return;
+    }
+    ForEachAvailableParent(*this, lookup, [&](PropertySet& parent, Handle<PropertySet>&) {
+        parent.FindKeyInfo(key, keyOut, ownerOut, lookup);
         return *ownerOut != nullptr;
     });
 }
@@ -124,8 +136,18 @@ bool PropertySet::ExistKey(Symbol key, bool searchParents)
 
 bool PropertySet::ExistKeyInParents(Symbol key)
 {
+    PropertySetLookup lookup;
+    lookup.FirstVisit(*this);
     return ForEachAvailableParent(
-        *this, [&](PropertySet& parent, Handle<PropertySet>&) { return parent.ExistKey(key, true); });
+        *this, lookup, [&](PropertySet& parent, Handle<PropertySet>&) { return parent.FindKey(key, lookup); });
+}
+
+bool PropertySet::FindKey(Symbol key, PropertySetLookup& lookup)
+{
+    if (FindLocalKey(key))
+        return true;
+    return ForEachAvailableParent(
+        *this, lookup, [&](PropertySet& parent, Handle<PropertySet>&) { return parent.FindKey(key, lookup); });
 }
 
 bool PropertySet::CheckLocalKey(Symbol key)
@@ -143,9 +165,18 @@ void* PropertySet::GetBlindKeyValue(Symbol key, bool searchParents)
         return local->mValue.GetValue();
     if (!searchParents)
         return nullptr;
+    PropertySetLookup lookup;
+    lookup.FirstVisit(*this);
+    return FindBlindKeyValue(key, lookup);
+}
+
+void* PropertySet::FindBlindKeyValue(Symbol key, PropertySetLookup& lookup)
+{
+    if (KeyInfo* local = FindLocalKey(key))
+        return local->mValue.GetValue();
     void* value = nullptr;
-    ForEachAvailableParent(*this, [&](PropertySet& parent, Handle<PropertySet>&) {
-        value = parent.GetBlindKeyValue(key, true);
+    ForEachAvailableParent(*this, lookup, [&](PropertySet& parent, Handle<PropertySet>&) {
+        value = parent.FindBlindKeyValue(key, lookup);
         return value != nullptr;
     });
     return value;
@@ -163,9 +194,18 @@ PropertySet* PropertySet::FindKeyOwner(Symbol key)
 {
     if (FindLocalKey(key))
         return this;
+    PropertySetLookup lookup;
+    lookup.FirstVisit(*this);
+    return FindKeyOwner(key, lookup);
+}
+
+PropertySet* PropertySet::FindKeyOwner(Symbol key, PropertySetLookup& lookup)
+{
+    if (FindLocalKey(key))
+        return this;
     PropertySet* owner = nullptr;
-    ForEachAvailableParent(*this, [&](PropertySet& parent, Handle<PropertySet>&) {
-        owner = parent.FindKeyOwner(key);
+    ForEachAvailableParent(*this, lookup, [&](PropertySet& parent, Handle<PropertySet>&) {
+        owner = parent.FindKeyOwner(key, lookup);
         return owner != nullptr;
     });
     return owner;
@@ -195,23 +235,32 @@ Handle<PropertySet> PropertySet::GetParentHoldingKey(Symbol key)
 
 void PropertySet::GetKeys(Set<Symbol>& out, bool recursive)
 {
+    if (!recursive) {
+        for (KeyInfo& key : mKeyMap)
+            out.insert(key.mKeyName);
+        return;
+    }
+    PropertySetLookup lookup;
+    lookup.FirstVisit(*this);
+    CollectKeys(out, lookup);
+}
+
+void PropertySet::CollectKeys(Set<Symbol>& out, PropertySetLookup& lookup)
+{
     for (KeyInfo& key : mKeyMap)
         out.insert(key.mKeyName);
-    if (!recursive)
-        return;
-    ForEachAvailableParent(*this, [&](PropertySet& parent, Handle<PropertySet>&) {
-        parent.GetKeys(out, true);
+    ForEachAvailableParent(*this, lookup, [&](PropertySet& parent, Handle<PropertySet>&) {
+        parent.CollectKeys(out, lookup);
         return false;
     });
 }
 
-void PropertySet::CollectAncestors(std::vector<PropertySet*>& out)
+// Depth first, each ancestor once, in the order first met.
+void PropertySet::CollectAncestors(std::vector<PropertySet*>& out, PropertySetLookup& lookup)
 {
-    ForEachAvailableParent(*this, [&](PropertySet& parent, Handle<PropertySet>&) {
-        if (std::find(out.begin(), out.end(), &parent) == out.end()) {
-            out.push_back(&parent);
-            parent.CollectAncestors(out);
-        }
+    ForEachAvailableParent(*this, lookup, [&](PropertySet& parent, Handle<PropertySet>&) {
+        out.push_back(&parent);
+        parent.CollectAncestors(out, lookup);
         return false;
     });
 }
@@ -223,7 +272,9 @@ int PropertySet::GetNumKeys(bool recursive)
     if (!recursive)
         return count;
     std::vector<PropertySet*> ancestors;
-    CollectAncestors(ancestors);
+    PropertySetLookup lookup;
+    lookup.FirstVisit(*this);
+    CollectAncestors(ancestors, lookup);
     for (PropertySet* set : ancestors)
         if (set != this)
             count += int(set->mKeyMap.size());
@@ -371,13 +422,34 @@ bool PropertySet::IsMyParent(const Handle<PropertySet>& handle, bool recursive)
     for (Handle<PropertySet>& parent : mParentList)
         if (parent == handle)
             return true;
-    return recursive && ForEachAvailableParent(*this, [&](PropertySet& parent, Handle<PropertySet>&) {
-               return parent.IsMyParent(handle, true);
-           });
+    if (!recursive)
+        return false;
+    PropertySetLookup lookup;
+    lookup.FirstVisit(*this);
+    return ForEachAvailableParent(
+        *this, lookup, [&](PropertySet& parent, Handle<PropertySet>&) { return parent.IsMyParent(handle, lookup); });
+}
+
+bool PropertySet::IsMyParent(const Handle<PropertySet>& handle, PropertySetLookup& lookup)
+{
+    if (IsHandleTo(handle, this))
+        return true;
+    for (Handle<PropertySet>& parent : mParentList)
+        if (parent == handle)
+            return true;
+    return ForEachAvailableParent(
+        *this, lookup, [&](PropertySet& parent, Handle<PropertySet>&) { return parent.IsMyParent(handle, lookup); });
 }
 
 // Whether `set` is this set or one of its ancestors, by object or by record.
 bool PropertySet::HasAncestor(const PropertySet* set)
+{
+    PropertySetLookup lookup;
+    lookup.FirstVisit(*this);
+    return HasAncestor(set, lookup);
+}
+
+bool PropertySet::HasAncestor(const PropertySet* set, PropertySetLookup& lookup)
 {
     if (set == this)
         return true;
@@ -385,8 +457,8 @@ bool PropertySet::HasAncestor(const PropertySet* set)
     for (Handle<PropertySet>& parent : mParentList)
         if (IsHandleTo(parent, set))
             return true;
-    return ForEachAvailableParent(*this,
-                                  [&](PropertySet& parent, Handle<PropertySet>&) { return parent.HasAncestor(set); });
+    return ForEachAvailableParent(
+        *this, lookup, [&](PropertySet& parent, Handle<PropertySet>&) { return parent.HasAncestor(set, lookup); });
 }
 
 bool PropertySet::AddParent(const Handle<PropertySet>& handle, bool notifyKeys)
@@ -482,7 +554,7 @@ void PropertySet::DetachFromChildren()
     if (mChildList.empty())
         return;
     Handle<PropertySet> self = GetHandle();
-    const List<PropertySet*> children = mChildList;
+    const std::vector<PropertySet*> children(mChildList.begin(), mChildList.end());
     for (PropertySet* child : children)
         child->RemoveParent(self, eRemoveParentOnly);
     // Children whose handle no longer reaches this set still drop it.
@@ -503,24 +575,19 @@ void PropertySet::DetachFromChildren()
 
 void PropertySet::AddChild(PropertySet* child, const Handle<PropertySet>& handleToThis)
 {
-    for (PropertySet* listed : mChildList)
-        if (listed == child)
-            return;
+    if (mChildList.Contains(child))
+        return;
     SetHandleObjectInfo(handleToThis.GetHandleObjectInfo());
     // A parent with linked children stays loaded.
     if (mChildList.empty() && mpHandleObjectInfo)
         mpHandleObjectInfo->ModifyLockCount(1);
-    mChildList.PushBack(child);
+    mChildList.Add(child);
 }
 
 void PropertySet::RemoveChild(PropertySet* child)
 {
-    bool listed = false;
-    for (PropertySet* c : mChildList)
-        listed = listed || c == child;
-    if (!listed)
+    if (!mChildList.Remove(child))
         return;
-    mChildList.Remove(child);
     if (mChildList.empty() && mpHandleObjectInfo)
         mpHandleObjectInfo->ModifyLockCount(-1);
 }

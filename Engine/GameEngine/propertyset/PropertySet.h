@@ -17,6 +17,8 @@
 #include "meta/Flags.h"
 #include "meta/GetMetaClassDescription.h"
 #include "propertyset/KeyCallbackFunctions.h"
+#include "propertyset/PropertySetChildren.h"
+#include "propertyset/PropertySetLookup.h"
 #include "propertyset/PropertyValue.h"
 #include "resource/Handle.h"
 #include "resource/HandleLock.h"
@@ -198,7 +200,7 @@ public:
     void AddChild(PropertySet* child, const Handle<PropertySet>& handleToThis);
     void RemoveChild(PropertySet* child);
     const ParentList& GetParentList() const { return mParentList; }
-    const List<PropertySet*>& GetChildList() const { return mChildList; }
+    const PropertySetChildren& GetChildList() const { return mChildList; }
 
     // ---- bulk ----
     void ImportKeysFrom(PropertySet& source, bool throughParents, bool adoptParents, const Handle<PropertySet>& filter);
@@ -229,7 +231,13 @@ public:
     void NotifyKeyChanged(int event, PropertySet* source, KeyInfo* key);
     int ProcessPendingCallbacks();
     int CallKeyCallbacks(Symbol key, KeyCallbacks* entry);
-    void CallAllCallbacks(const void* object);
+    // Which values CallAllCallbacks hands out. By default a key held by a
+    // run-time set is passed over; an object that takes an agent's state when
+    // it is set up (the agent itself, its modules) must take every value, or
+    // a key a script changed reverts in the object while the key still reads
+    // the changed value.
+    enum CallAllValues { eSkipRunTimeValues, eWithRunTimeValues };
+    void CallAllCallbacks(const void* object, CallAllValues values = eSkipRunTimeValues);
     static void UpdateAllPendingCallbacks();
     static int GetPendingSetCount();
 
@@ -261,13 +269,14 @@ public:
     uint32_t mCallbackFlags = 0;
     LinkedList<KeyCallbacks, 0> mKeyCallbacks;
     ParentList mParentList;
-    List<PropertySet*> mChildList;
+    PropertySetChildren mChildList;
     KeyMap mKeyMap;
     HandleObjectInfo* mpHandleObjectInfo = nullptr;
     HandleLock<PropertySet> mhRedirectTarget;
 
 private:
     friend class PropertySetWalk;
+    friend class PropertySetLookup;
     friend class PropertySetRedirect;
     friend class PropertySetDestroyWatch;
 
@@ -277,8 +286,18 @@ private:
     void Unqueue();
     void DeleteKey(KeyInfo* key);
     PropertySet* FindKeyOwner(Symbol key);
+    // The searches through the parents, each ancestor met once.
+    void FindKeyInfo(Symbol key, KeyInfo** keyOut, PropertySet** ownerOut, PropertySetLookup& lookup);
+    bool FindKey(Symbol key, PropertySetLookup& lookup);
+    void* FindBlindKeyValue(Symbol key, PropertySetLookup& lookup);
+    PropertySet* FindKeyOwner(Symbol key, PropertySetLookup& lookup);
+    template <class T>
+    T* FindKeyValuePtr(Symbol key, PropertySetLookup& lookup);
+    void CollectKeys(Set<Symbol>& out, PropertySetLookup& lookup);
+    bool IsMyParent(const Handle<PropertySet>& handle, PropertySetLookup& lookup);
     bool HasAncestor(const PropertySet* set);
-    void CollectAncestors(std::vector<PropertySet*>& out);
+    bool HasAncestor(const PropertySet* set, PropertySetLookup& lookup);
+    void CollectAncestors(std::vector<PropertySet*>& out, PropertySetLookup& lookup);
     bool IsHandleTo(const Handle<PropertySet>& handle, const PropertySet* set) const;
     template <class Visit>
     bool WalkEntry(KeyCallbacks* entry, Visit&& visit);
@@ -295,6 +314,8 @@ private:
     bool mbNotifying = false;
     bool mbIncomplete = false;
     int mCallbackWalkDepth = 0;
+    // The last search through the parents that met this set.
+    uint64_t mLookupStamp = 0;
     // Set by the destructor when callbacks of this set are running.
     bool* mpDestroyed = nullptr;
 };
@@ -305,19 +326,41 @@ inline PropertySet::KeyInfo* PropertySet::FindLocalKey(Symbol key) const
     return it == mKeyMap.end() ? nullptr : const_cast<KeyInfo*>(&*it);
 }
 
+inline bool PropertySetLookup::FirstVisit(PropertySet& set)
+{
+    if (set.mLookupStamp == mStamp)
+        return false;
+    set.mLookupStamp = mStamp;
+    return true;
+}
+
 template <class T>
 T* PropertySet::GetKeyValuePtr(Symbol key, bool searchParents)
 {
     if (KeyInfo* local = FindLocalKey(key))
         return local->mValue.GetType() == GetMetaClassDescription<T>() ? static_cast<T*>(local->mValue.GetValue())
                                                                        : nullptr;
-    if (!searchParents || mParentList.empty() || mbVisiting)
+    if (!searchParents || mParentList.empty())
+        return nullptr;
+    PropertySetLookup lookup;
+    lookup.FirstVisit(*this);
+    return FindKeyValuePtr<T>(key, lookup);
+}
+
+template <class T>
+T* PropertySet::FindKeyValuePtr(Symbol key, PropertySetLookup& lookup)
+{
+    if (KeyInfo* local = FindLocalKey(key))
+        return local->mValue.GetType() == GetMetaClassDescription<T>() ? static_cast<T*>(local->mValue.GetValue())
+                                                                       : nullptr;
+    if (mParentList.empty() || mbVisiting)
         return nullptr;
     mbVisiting = true;
     T* found = nullptr;
     for (Handle<PropertySet>& parent : mParentList) {
-        if (PropertySet* set = parent.GetObject()) {
-            found = set->GetKeyValuePtr<T>(key, true);
+        PropertySet* set = parent.GetObject();
+        if (set && lookup.FirstVisit(*set)) {
+            found = set->FindKeyValuePtr<T>(key, lookup);
             if (found)
                 break;
         }

@@ -298,7 +298,7 @@ int PropertySet::GetPendingSetCount()
     return int(PendingSets().size());
 }
 
-void PropertySet::CallAllCallbacks(const void* object)
+void PropertySet::CallAllCallbacks(const void* object, CallAllValues values)
 {
     ++mCallbackWalkDepth;
     int calls = 1;
@@ -313,7 +313,7 @@ void PropertySet::CallAllCallbacks(const void* object)
                 KeyInfo* record = nullptr;
                 PropertySet* owner = nullptr;
                 GetKeyInfo(entry->mKey, &record, &owner, eLookupParents);
-                if (!record || owner->IsRunTime())
+                if (!record || (owner->IsRunTime() && values == eSkipRunTimeValues))
                     return;
                 callback->Call(record->mValue.GetValue(), record->mValue.GetType());
                 entry->mbPending = false;

@@ -46,3 +46,16 @@ bool ForEachAvailableParent(PropertySet& set, Visit&& visit)
             return true;
     return false;
 }
+
+// The same within one search: a parent the search has met already is passed over.
+template <class Visit>
+bool ForEachAvailableParent(PropertySet& set, PropertySetLookup& lookup, Visit&& visit)
+{
+    PropertySetWalk walk(set);
+    if (!walk.Entered())
+        return false;
+    for (Handle<PropertySet>& parent : set.mParentList)
+        if (PropertySet* p = parent.GetObject(); p && lookup.FirstVisit(*p) && visit(*p, parent))
+            return true;
+    return false;
+}

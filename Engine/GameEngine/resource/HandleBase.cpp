@@ -173,7 +173,7 @@ MetaOpResult HandleBase::MetaOperation_PreloadAtTime(void* pObj, MetaClassDescri
 
 MetaClassDescription* HandleBase::DescribeMetaClass(MetaClassDescription* d)
 {
-    static MetaOperationDescription sOperations[7];
+    static MetaOperationDescription sOperations[8];
     d->mLifecycle = &MetaLifecycle<HandleBase>::kTable;
     d->InstallSpecializedOperation(&sOperations[0], eMetaOpSerialize, &MetaOperation_Serialize);
     d->InstallSpecializedOperation(&sOperations[1], eMetaOpConvertFrom, &MetaOperation_ConvertFrom);
@@ -183,5 +183,6 @@ MetaClassDescription* HandleBase::DescribeMetaClass(MetaClassDescription* d)
     d->InstallSpecializedOperation(&sOperations[4], eMetaOpGetObjectName, &MetaOperation_GetObjectName);
     d->InstallSpecializedOperation(&sOperations[5], eMetaOpEquivalence, &MetaOperation_Equivalence);
     d->InstallSpecializedOperation(&sOperations[6], eMetaOpFromString, &MetaOperation_FromString);
+    d->InstallSpecializedOperation(&sOperations[7], eMetaOpPreloadAtTime, &MetaOperation_PreloadAtTime);
     return d;
 }

@@ -7,6 +7,7 @@
 #include "core/console/ConsoleBase.h"
 #include "core/memory/TypeBlockPool.h"
 #include "filesys/FileSysBase.h"
+#include "filesys/SystemPath.h"
 #include "meta/Flags.h"
 #include "meta/GetMetaClassDescription.h"
 #include "meta/MetaClassDescription.h"
@@ -208,10 +209,11 @@ bool HandleObjectInfo::QuickSave()
         // Told only once it is true.
         const bool saved = !hooks.mpSavePreferences || hooks.mpSavePreferences(&path);
         if (saved)
-            ConsolePrintf(0, "FileSystem", "%s: Saved to \"%s\".\n", "HandleObjectInfo::QuickSave", path.c_str());
+            ConsolePrintf(0, "FileSystem", "%s: Saved to \"%s\".\n", "HandleObjectInfo::QuickSave",
+                          SystemPath(path).c_str());
         else
             ConsolePrintf(0, "FileSystem", "%s: \"%s\" could not be saved.\n", "HandleObjectInfo::QuickSave",
-                          path.c_str());
+                          SystemPath(path).c_str());
         return saved;
     }
 

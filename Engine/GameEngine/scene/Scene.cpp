@@ -1,5 +1,7 @@
 #include "scene/Scene.h"
 
+#include "script/ScriptManager.h"
+
 Scene::Scene()
 {
     if (sRenderHooks.mpCreateShadowManager)
@@ -8,6 +10,9 @@ Scene::Scene()
 
 Scene::~Scene()
 {
+    // Scripts may hold the scene (SceneGetReferencedScene) after the cache
+    // unloads it: their table must lead nowhere from now on.
+    ScriptManager::ReleaseScriptObject(this);
     Shutdown();
     DeleteLightGroups();
     DeleteAllAgentInfos();

@@ -311,9 +311,10 @@ public:
     // agents borrowed from it. Nothing when it is not referenced.
     void RemoveReferenceScene(const Handle<Scene>& scene);
     const DCArray<HandleLock<Scene>>& GetReferencedScenes() const { return mReferencedScenes; }
-    // One more lock (or one less) on every scene reachable through the
-    // references, once per path; a cycle met in loaded data is reported and
-    // not followed again.
+    // One more lock on every scene reachable through the references, once per
+    // path; a cycle met in loaded data is reported and not followed again.
+    // The unlock gives back exactly the locks taken (those of references added
+    // or removed meanwhile included), however the references below changed.
     void LockReferencedScenes();
     void UnlockReferencedScenes();
     // Copies the records of another scene whose name contains `filter` (all
@@ -479,6 +480,13 @@ public:
     LinkedList<AgentInfo, 0> mAgentList;
     AgentInfoSet mAgentInfoSet;
     DCArray<HandleLock<Scene>> mReferencedScenes;
+    // The locks of the live scene on what it references, each with the entry
+    // of mReferencedScenes whose walk took it.
+    struct ReferenceLock {
+        HandleObjectInfo* mpEntry;
+        HandleLock<Scene> mLock;
+    };
+    std::vector<ReferenceLock> mReferenceLocks;
     Flags mSceneFlags;
     Color mAmbientColor{0.0f, 0.0f, 0.0f, 1.0f};
     Color mShadowColor{0.0f, 0.0f, 0.0f, 1.0f};
@@ -543,6 +551,9 @@ private:
     void PrepareRenderObjects();
     // Whether `target` is reachable from this scene through references.
     bool ReachesThroughReferences(const Scene* target) const;
+    // Locks the entry's scene and everything below it, once per path, noting
+    // each lock under the entry.
+    void LockThroughReference(const HandleLock<Scene>& entry);
     void DeleteCameraLayers();
     // Inserts at the priority's place (after equal priorities); the scene must
     // not be linked.

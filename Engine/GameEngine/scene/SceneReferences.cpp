@@ -21,9 +21,10 @@ void ReportCycle(const char* walk, const Scene& from, const Scene& to)
                   walk, from.mName.c_str(), to.mName.c_str());
 }
 
-// One lock more (delta 1) or less (-1) on every scene reachable from
-// `scene`, once per path.
-void ModifyReferenceLocks(const Scene& scene, int delta, ScenePath& path, const char* walk)
+// Calls `lock` with every scene record reachable from `scene` through its
+// references, once per path.
+template <class Lock>
+void WalkReferences(const Scene& scene, ScenePath& path, const Lock& lock)
 {
     path.push_back(&scene);
     for (const HandleLock<Scene>& entry : scene.mReferencedScenes) {
@@ -31,11 +32,11 @@ void ModifyReferenceLocks(const Scene& scene, int delta, ScenePath& path, const 
         if (!referenced)
             continue;
         if (OnPath(path, referenced)) {
-            ReportCycle(walk, scene, *referenced);
+            ReportCycle("Scene::LockReferencedScenes", scene, *referenced);
             continue;
         }
-        entry.GetHandleObjectInfo()->ModifyLockCount(delta);
-        ModifyReferenceLocks(*referenced, delta, path, walk);
+        lock(entry.GetHandleObjectInfo());
+        WalkReferences(*referenced, path, lock);
     }
     path.pop_back();
 }
@@ -159,16 +160,34 @@ void Scene::UnlinkAllReferenceParents()
             UnlinkReferenceParents(record);
 }
 
-void Scene::LockReferencedScenes()
+void Scene::LockThroughReference(const HandleLock<Scene>& entry)
 {
-    ScenePath path;
-    ModifyReferenceLocks(*this, 1, path, "Scene::LockReferencedScenes");
+    Scene* referenced = entry.GetObject();
+    if (!referenced)
+        return;
+    HandleObjectInfo* via = entry.GetHandleObjectInfo();
+    auto lock = [this, via](HandleObjectInfo* record) { mReferenceLocks.push_back({via, HandleLock<Scene>(record)}); };
+    lock(via);
+    ScenePath path{this};
+    WalkReferences(*referenced, path, lock);
 }
 
+void Scene::LockReferencedScenes()
+{
+    for (const HandleLock<Scene>& entry : mReferencedScenes) {
+        if (entry.GetObject() == this) {
+            ReportCycle("Scene::LockReferencedScenes", *this, *this);
+            continue;
+        }
+        LockThroughReference(entry);
+    }
+}
+
+// A walk again at shutdown would give back locks never taken (and take none
+// of those taken) whenever a scene below changed its references meanwhile.
 void Scene::UnlockReferencedScenes()
 {
-    ScenePath path;
-    ModifyReferenceLocks(*this, -1, path, "Scene::UnlockReferencedScenes");
+    mReferenceLocks.clear();
 }
 
 bool Scene::ReachesThroughReferences(const Scene* target) const
@@ -201,8 +220,10 @@ void Scene::AddReferenceScene(const Handle<Scene>& handle)
     }
     if (!mReferencedScenes.Add(HandleLock<Scene>(handle)))
         return;
+    // A live scene locks the new scene and what it references, as its start
+    // did for the others, so its shutdown gives back what it took.
     if (mbActive)
-        handle.GetHandleObjectInfo()->ModifyLockCount(1);
+        LockThroughReference(mReferencedScenes[mReferencedScenes.GetSize() - 1]);
     CreateReferencedAgents();
 }
 
@@ -215,8 +236,7 @@ void Scene::RemoveReferenceScene(const Handle<Scene>& handle)
     if (index < 0)
         return;
     mReferencedScenes.RemoveElement(index);
-    if (mbActive)
-        record->ModifyLockCount(-1);
+    std::erase_if(mReferenceLocks, [record](const ReferenceLock& lock) { return lock.mpEntry == record; });
     for (AgentInfo* info = mAgentList.GetHead(); info; info = AgentInfoList::Next(info))
         if (info->mhReferenceScene.GetHandleObjectInfo() == record && info->mpAgent)
             DestroyAgent(info->mpAgent);

@@ -2,10 +2,12 @@
 
 #include "containers/DCArray.h"
 #include "core/list/LinkedList.h"
+#include "core/object/WeakPointer.h"
 #include "core/text/String.h"
 
 struct lua_State;
 class MetaClassDescription;
+class ScriptObject;
 
 // A call of a global Lua function with copies of its arguments, made on any
 // thread and posted to ScriptCallbackQueue, which owns and deletes it.
@@ -21,7 +23,9 @@ public:
     // main-heap block; the caller keeps its value. Ignored for a null value
     // or type.
     void AddArgument(const void* value, MetaClassDescription* type);
-    // Pushes every argument in order as the value bridge converts it.
+    // Pushes every argument in order as the value bridge converts it. A
+    // script object made for a copy (or a part of it) stands for nothing once
+    // the callback is deleted: a script that kept it holds no object.
     void PushArguments(lua_State* L);
 
     const String& GetFunctionName() const { return mFunctionName; }
@@ -35,4 +39,6 @@ private:
 
     String mFunctionName;
     DCArray<Argument> mArguments;
+    // The twins the push bound to the copies: unbound before the copies go.
+    DCArray<WeakPointer<ScriptObject>> mArgumentTwins;
 };

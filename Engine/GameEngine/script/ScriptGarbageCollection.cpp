@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -9,6 +10,8 @@
 #include "script/ScriptManager.h"
 #include "shell/clock/ClockSources.h"
 #include "shell/clock/CpuClock.h"
+#include "shell/clock/FrameTimer.h"
+#include "shell/GameEngine.h"
 
 namespace {
 
@@ -26,6 +29,29 @@ ScriptManager::Clock sClock = {&ReadTimeStamp, &CpuSecondsPerTick};
 
 constexpr double kCollectSpacing = 1.0 / 3.0; // seconds between partial collections
 constexpr double kCollectSlice = 1.0 / 30.0;  // seconds one partial collection may take
+
+// A partial collection under way: its slice is spent over as many frames as
+// the frame budget needs, so no frame stalls for the whole slice.
+struct PartialCollection {
+    bool mbActive = false;
+    double mSpent = 0.0; // of the slice
+    int mFrame = -1;
+    double mFrameSpent = 0.0;
+    // The longest step of the collector's current cycle and of the one
+    // before: a step that might not fit what is left of the frame's budget
+    // waits for the next frame. Kept for whole cycles, since the longest
+    // step (the end of the marking, which goes over every live thread) comes
+    // once per cycle, after thousands of short ones.
+    double mCycleLongest = 0.0;
+    double mPreviousCycleLongest = 0.0;
+    double LongestStep() const { return std::max(mCycleLongest, mPreviousCycleLongest); }
+};
+PartialCollection sPartial;
+
+int CurrentFrame()
+{
+    return GameEngine::GetFrameTimer().GetFrameNumber();
+}
 
 // Free blocks of the "ScriptObject" pool, for the diagnostics only.
 int LuaGetRemainingPoolObjects()
@@ -197,31 +223,77 @@ bool ScriptManager::IsLuaMemoryLow()
     return IsLuaMemoryLow(sLuaInMainHeap, sLuaHeap.GetPercentUsed());
 }
 
+double ScriptManager::GetFrameCollectionSeconds()
+{
+    return sPartial.mFrame == CurrentFrame() ? sPartial.mFrameSpent : 0.0;
+}
+
 void ScriptManager::StepGarbageCollection(bool evenWhenSuspended)
 {
     lua_State* L = GetState();
-    if ((sbGCSuspended && !evenWhenSuspended) || !L)
+    if ((sbGCSuspended && !evenWhenSuspended) || !L) {
+        sPartial.mbActive = false;
         return;
-    if (!IsLuaMemoryLow())
-        return;
-    if (SecondsSince(sLastPartialCollect) <= kCollectSpacing)
-        return;
-
-    std::ostringstream text; // the classic locale: never "0,8"
-    text << "Lua memory is low, running partial collection...\n"
-         << "  sLuaInMainHeap() " << sLuaInMainHeap << "\n"
-         << "  sLuaHeap.GetPercentUsed()    " << sLuaHeap.GetPercentUsed() << "\n"
-         << "  LuaGetRemainingPoolObjects() " << LuaGetRemainingPoolObjects() << "\n";
-    ScriptConsoleWrite(1, nullptr, text.str());
-
-    const uint64_t start = ReadTicks();
-    while (SecondsSince(start) < kCollectSlice) {
-        if (ProtectedGc(L, LUA_GCSTEP, 1) == 1)
-            break; // a cycle finished
-        if (!IsLuaMemoryLow())
-            break;
     }
-    sLastPartialCollect = ReadTicks();
+    if (!IsLuaMemoryLow()) {
+        if (sPartial.mbActive) {
+            sPartial.mbActive = false;
+            sLastPartialCollect = ReadTicks();
+        }
+        return;
+    }
+    if (!sPartial.mbActive) {
+        if (SecondsSince(sLastPartialCollect) <= kCollectSpacing)
+            return;
+        std::ostringstream text; // the classic locale: never "0,8"
+        text << "Lua memory is low, running partial collection...\n"
+             << "  sLuaInMainHeap() " << sLuaInMainHeap << "\n"
+             << "  sLuaHeap.GetPercentUsed()    " << sLuaHeap.GetPercentUsed() << "\n"
+             << "  LuaGetRemainingPoolObjects() " << LuaGetRemainingPoolObjects() << "\n";
+        ScriptConsoleWrite(1, nullptr, text.str());
+        sPartial.mbActive = true;
+        sPartial.mSpent = 0.0;
+    }
+    if (const int frame = CurrentFrame(); frame != sPartial.mFrame) {
+        sPartial.mFrame = frame;
+        sPartial.mFrameSpent = 0.0;
+    }
+
+    bool finished = false;
+    for (;;) {
+        const double room = std::min(kFrameCollectBudget - sPartial.mFrameSpent, kCollectSlice - sPartial.mSpent);
+        if (kCollectSlice - sPartial.mSpent <= 0.0) {
+            finished = true;
+            break;
+        }
+        // The first step of a frame always runs, so the collection moves on.
+        if (room <= 0.0 || (sPartial.mFrameSpent > 0.0 && sPartial.LongestStep() > room))
+            break;
+        const uint64_t start = ReadTicks();
+        const bool cycleDone = ProtectedGc(L, LUA_GCSTEP, 1) == 1;
+        const double took = SecondsSince(start);
+        sPartial.mFrameSpent += took;
+        sPartial.mSpent += took;
+        // A step longer than the whole budget overruns the frame wherever it
+        // runs (or the thread lost the processor in it): left out, it cannot
+        // hold every later frame to a single step.
+        if (took <= kFrameCollectBudget)
+            sPartial.mCycleLongest = std::max(sPartial.mCycleLongest, took);
+        if (cycleDone) {
+            // A step stretched by the thread losing the processor is
+            // forgotten after two cycles.
+            sPartial.mPreviousCycleLongest = sPartial.mCycleLongest;
+            sPartial.mCycleLongest = 0.0;
+        }
+        if (cycleDone || !IsLuaMemoryLow()) {
+            finished = true;
+            break;
+        }
+    }
+    if (finished) {
+        sPartial.mbActive = false;
+        sLastPartialCollect = ReadTicks();
+    }
 }
 
 void ScriptManager::CollectGarbage(int command)

@@ -152,9 +152,15 @@ public:
     // 200 and 300 act.
     static void CollectGarbage(int command);
     // The bounded partial collection: while memory is low, at most one slice
-    // of under 1/30 s every 1/3 s, with the diagnostic lines. Nothing while
-    // suspended (unless told) or without a state.
+    // of under 1/30 s every 1/3 s, with the diagnostic lines. The slice is
+    // spread over frames: one frame spends at most kFrameCollectBudget in it
+    // (a step that would not fit waits for the next frame; the first step of
+    // a frame always runs). Nothing while suspended (unless told) or without
+    // a state.
     static void StepGarbageCollection(bool evenWhenSuspended = false);
+    static constexpr double kFrameCollectBudget = 0.002; // seconds
+    // Seconds the partial collection has spent in the current frame.
+    static double GetFrameCollectionSeconds();
 
     // The clock of the collection slices: CPU time-stamp ticks and the CPU
     // clock's seconds per tick. Tests install their own; null entries
@@ -210,6 +216,11 @@ public:
     static Ptr<ScriptObject> FindScriptObject(void* object);
     // The address map itself: the twin bound to the address, or null.
     static ScriptObject* LookupScriptObject(void* object);
+    // For the owner of an object scripts may hold, as the object goes: its
+    // twin is unbound (a script still holding the table holds no object any
+    // more) and left to the Lua collector, or deleted when it has no table.
+    static void ReleaseScriptObject(void* object);
+    static void ReleaseScriptObject(ScriptObject* twin);
     static Ptr<ScriptObject> GetAgentScriptObject(Agent* agent);
     static Ptr<ScriptObject> GetContainerScriptObject(ContainerInterface* container);
     // The twin of the handle's cache record (scripts hold handles as records,
@@ -339,7 +350,8 @@ public:
     // until it first yields or ends. What the first run returned (or its error
     // text) is left on L from f; callers that do not want it restore their
     // top. Empty, with the function and arguments consumed and nothing run,
-    // when the value is not a Lua function.
+    // when the value is not a Lua function, or (with a "ScriptError" line)
+    // when L has no room left for the call.
     static Ptr<ScriptObject> StartThread(lua_State* L, int f);
     // Resumes the thread with the valueCount values on top of the main state,
     // which are consumed. A thread that returns or fails ends dead; its error

@@ -19,6 +19,7 @@ class FileSysBase;
 class FrameTimer;
 class KVArchive;
 class LinearHeap;
+class PerfCounter;
 
 // The engine. One object exists while the engine is started (its constructor
 // sets the engine pointer, its destructor clears it): the console, the
@@ -315,6 +316,9 @@ public:
     void DeleteOwnedObjects();
     static bool IsUserDirectoryRedirected() { return false; }
     static int GetProcessorCount();
+    // The root of the profiling counters, named "top", made when the program
+    // loads; nothing records calls into it.
+    static PerfCounter& GetRootPerfCounter();
     // Set by the network services, read and emptied by scripts.
     static const String& GetNetworkErrorText() { return sNetworkErrorText; }
     static void SetNetworkErrorText(const String& text) { sNetworkErrorText = text; }

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "meta/PerfCounter.h"
 #include "resource/ObjCacheMgr.h"
 #include "shell/clock/CpuClock.h"
 #include "shell/GameEngine.h"
@@ -8,6 +9,19 @@
 #include "shell/seams/AnimationSeam.h"
 #include "shell/seams/MovieSeam.h"
 #include "shell/seams/SoundSeam.h"
+
+namespace {
+
+// Made at static initialization and never deleted: counters stay in their
+// list until the process ends, whatever order static objects go in.
+PerfCounter* const sRootPerfCounter = new PerfCounter("top");
+
+} // namespace
+
+PerfCounter& GameEngine::GetRootPerfCounter()
+{
+    return *sRootPerfCounter;
+}
 
 void GameEngine::SetResetCode(uint32_t bits, bool replace)
 {

@@ -5,9 +5,11 @@
 
 #include "Platform/gfx/GfxCaps.h"
 #include "Platform/gfx/GfxFormatLayout.h"
+#include "Platform/gfx/GfxRef.h"
 #include "Platform/gfx/GfxResourceDesc.h"
 #include "Platform/gfx/GfxResult.h"
 #include "Platform/gfx/GfxShaderCode.h"
+#include "Platform/gfx/GfxSurface.h"
 #include "Platform/gfx/GfxVertexElement.h"
 
 // The argument checks every device makes, in one place so that every backend
@@ -49,3 +51,13 @@ bool GfxClearArea(const GfxViewport& viewport, const GfxRect* rect, GfxRect& out
 // `wanted`; its model in `version`.
 bool GfxAcceptsShaderCode(const GfxCaps& caps, GfxShaderKind wanted, const GfxShaderCode& code,
                           GfxShaderVersion& version);
+
+// Hands out a surface the device holds, with a reference of its own for the
+// caller; `missing` is the answer when the device holds none.
+inline GfxResult GfxHandOutSurface(const GfxRef<GfxSurface>& held, GfxSurface** out, GfxResult missing)
+{
+    if (out == nullptr)
+        return eResultInvalidCall;
+    *out = GfxRef<GfxSurface>(held).Detach();
+    return *out ? eResultOk : missing;
+}

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "animvalues/AnimatedValueInterface.h"
+#include "animvalues/AnimatedValueType.h"
 #include "animvalues/keyframes/EnumeTangentModes.h"
 #include "animvalues/keyframes/KeyframeDefaultValue.h"
 #include "animvalues/keyframes/KeyframedValueInterface.h"
@@ -60,7 +61,7 @@ public:
     // ---- animated value
     float GetMinTime() const override { return mSamples.IsEmpty() ? kNoKeysMinTime : mSamples[0].mTime; }
     float GetMaxTime() const override { return mSamples.IsEmpty() ? 0.0f : mSamples[mSamples.GetSize() - 1].mTime; }
-    MetaClassDescription* GetValueType() override { return ::GetMetaClassDescription<T>(); }
+    MetaClassDescription* GetValueType() override { return AnimatedValueType<T>::Get(); }
     // output: a ComputedValue<T>.
     void ComputeValue(void* output, float time, const float* contribution) override
     {

@@ -19,29 +19,84 @@
 //       const T& Value(int i) const;
 //   };
 //
+// Bit-packed curves find their keys their own way and share the interval
+// step (Interpolate) and the output step. Rules is KeyframeSampling<T> unless
+// a key form words a rule differently.
+//
 // No allocation, no state: a binary search (no cached position), one
 // multiplication for the fraction and the type's rules on local values.
 namespace KeyframeSampler {
 
-// The value at `time`; false for a curve without keys (out holds the type's
-// empty value).
-template <class T, class Keys>
-bool Sample(const Keys& keys, float time, T& out)
+template <class T, class Rules>
+const T* ControlPointBeyond(const T& from, const T& through, T& storage)
 {
-    using Rules = KeyframeSampling<T>;
+    if constexpr (Rules::kSelects) {
+        (void)storage;
+        return &Rules::Select(from, through, 2.0f);
+    } else {
+        Rules::Extrapolate(storage, from, through);
+        return &storage;
+    }
+}
+
+// The value between a left key (p1, mode leftMode) and a right key (p2) at
+// the fraction s: a key's own value where the curve holds one, else `scratch`
+// filled by the rules. before and after are the keys beyond them, null at the
+// ends of the curve (the end key stands in).
+template <class T, class Rules = KeyframeSampling<T>>
+const T* Interpolate(int leftMode, int rightMode, const T* before, const T& p1, const T& p2, const T* after, float s,
+                     T& scratch)
+{
+    if (leftMode == eTangentKnot && rightMode == eTangentKnot) {
+        if constexpr (Rules::kSelects) {
+            return &Rules::Select(p1, p2, s);
+        } else {
+            Rules::TwoKey(scratch, p1, p2, s);
+            return &scratch;
+        }
+    }
+    if (leftMode == eTangentStepped)
+        return &p1;
+
+    T beyond0{}, beyond3{};
+    const T* p0 = &p1;
+    const T* p3 = &p2;
+    if constexpr (Rules::kFourPointReadsP0) {
+        if (leftMode == eTangentFlat)
+            p0 = &p2;
+        else if (leftMode == eTangentSmooth)
+            p0 = before ? before : &p1;
+        else
+            p0 = ControlPointBeyond<T, Rules>(p2, p1, beyond0);
+    }
+    if constexpr (Rules::kFourPointReadsP3) {
+        if (rightMode == eTangentFlat)
+            p3 = &p1;
+        else if (rightMode == eTangentSmooth)
+            p3 = after ? after : &p2;
+        else
+            p3 = ControlPointBeyond<T, Rules>(p1, p2, beyond3);
+    }
+    if constexpr (Rules::kSelects) {
+        return &Rules::SelectFourPoint(*p0, p1, p2, *p3, s);
+    } else {
+        Rules::FourPoint(scratch, *p0, p1, p2, *p3, s);
+        return &scratch;
+    }
+}
+
+// The value at `time`: a key's own value where the curve takes one over, else
+// `scratch` computed by the rules. Null for a curve without keys.
+template <class T, class Rules = KeyframeSampling<T>, class Keys>
+const T* Pick(const Keys& keys, float time, T& scratch)
+{
     const int n = keys.Count();
-    if (n <= 0) {
-        Rules::Empty(out);
-        return false;
-    }
-    if (keys.Time(0) > time || n == 1) {
-        out = keys.Value(0);
-        return true;
-    }
-    if (time >= keys.Time(n - 1)) {
-        out = keys.Value(n - 1);
-        return true;
-    }
+    if (n <= 0)
+        return nullptr;
+    if (keys.Time(0) > time || n == 1)
+        return &keys.Value(0);
+    if (time >= keys.Time(n - 1))
+        return &keys.Value(n - 1);
 
     // Ends on Time(lo) <= time < Time(hi), hi = lo + 1; among equal times lo
     // is the last, so a key that repeats a time takes over from that time.
@@ -57,36 +112,8 @@ bool Sample(const Keys& keys, float time, T& out)
     // Not clamped: the two-key rule extrapolates when the stored reciprocal
     // does not match the interval.
     const float s = (time - keys.Time(lo)) * keys.Recip(lo);
-    const int leftMode = keys.Mode(lo);
-    const int rightMode = keys.Mode(hi);
-    const T& p1 = keys.Value(lo);
-    const T& p2 = keys.Value(hi);
-    if (leftMode == eTangentKnot && rightMode == eTangentKnot) {
-        Rules::TwoKey(out, p1, p2, s);
-        return true;
-    }
-    if (leftMode == eTangentStepped) {
-        out = p1;
-        return true;
-    }
-
-    T extrapolated0{}, extrapolated3{};
-    const T* p0 = &extrapolated0;
-    const T* p3 = &extrapolated3;
-    if (leftMode == eTangentFlat)
-        p0 = &p2;
-    else if (leftMode == eTangentSmooth)
-        p0 = lo > 0 ? &keys.Value(lo - 1) : &p1;
-    else
-        Rules::Extrapolate(extrapolated0, p2, p1);
-    if (rightMode == eTangentFlat)
-        p3 = &p1;
-    else if (rightMode == eTangentSmooth)
-        p3 = hi < n - 1 ? &keys.Value(hi + 1) : &p2;
-    else
-        Rules::Extrapolate(extrapolated3, p1, p2);
-    Rules::FourPoint(out, *p0, p1, p2, *p3, s);
-    return true;
+    return Interpolate<T, Rules>(keys.Mode(lo), keys.Mode(hi), lo > 0 ? &keys.Value(lo - 1) : nullptr, keys.Value(lo),
+                                 keys.Value(hi), hi < n - 1 ? &keys.Value(hi + 1) : nullptr, s, scratch);
 }
 
 // The output step: the dirty refresh of a mixer, then the sample into mValue
@@ -94,7 +121,7 @@ bool Sample(const Keys& keys, float time, T& out)
 // a contribution below 0.99999, with contribution 0. A curve without keys
 // contributes 0 and does not read the contribution. A null contribution
 // counts as full weight.
-template <class T>
+template <class T, class Rules = KeyframeSampling<T>>
 void Output(AnimationValueInterfaceBase& value, ComputedValue<T>& out, const T& sample, bool hasKeys,
             const float* contribution)
 {
@@ -107,20 +134,24 @@ void Output(AnimationValueInterfaceBase& value, ComputedValue<T>& out, const T& 
     }
     out.mAdditiveValue = sample;
     if (weight < 0.99999f)
-        KeyframeSampling<T>::ScaleAdditive(out.mAdditiveValue, weight);
+        Rules::ScaleAdditive(out.mAdditiveValue, weight);
     out.SetContribution(0.0f);
 }
 
-// Sample and Output together: the body of ComputeValue of every key form.
-template <class T, class Keys>
+// Pick and Output together: the body of ComputeValue of every key form.
+template <class T, class Rules = KeyframeSampling<T>, class Keys>
 void Compute(AnimationValueInterfaceBase& value, const Keys& keys, void* output, float time, const float* contribution)
 {
     auto* out = static_cast<ComputedValue<T>*>(output);
     if (!out)
         return;
-    T sample{};
-    const bool hasKeys = Sample<T>(keys, time, sample);
-    Output(value, *out, sample, hasKeys, contribution);
+    T scratch{};
+    if (const T* sample = Pick<T, Rules>(keys, time, scratch)) {
+        Output<T, Rules>(value, *out, *sample, true, contribution);
+        return;
+    }
+    Rules::Empty(scratch);
+    Output<T, Rules>(value, *out, scratch, false, contribution);
 }
 
 } // namespace KeyframeSampler

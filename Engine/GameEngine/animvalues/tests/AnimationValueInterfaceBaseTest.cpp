@@ -5,8 +5,8 @@
 
 #include "animvalues/AnimationValueSerializeContext.h"
 #include "animvalues/PhonemeKey.h"
-#include "KeyframeTestCurves.h"
 #include "meta/MetaStreamMemory.h"
+#include "support/KeyframeTestCurves.h"
 
 using namespace animvalues_test;
 

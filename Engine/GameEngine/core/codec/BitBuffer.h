@@ -29,6 +29,16 @@ public:
     uint32_t ReadBits(uint32_t position, uint32_t n) const;
     // The bit at the buffer's position; the position advances by one.
     uint32_t ReadBit();
+    // n bits (0 to 32; 0 reads nothing and gives 0) at the buffer's position,
+    // which advances by n.
+    uint32_t Read(uint32_t n)
+    {
+        const uint32_t value = ReadBits(mPosition, n);
+        mPosition += n;
+        return value;
+    }
+    // True once a read has gone past the last bit (those bits read as 0).
+    bool IsPastEnd() const { return mPosition > mSize; }
     // 32 bits at the position as an IEEE single; the position advances by 32.
     float ReadFloat();
     // count fields of widths[k] bits (0 to 32; 0 stores 0) from a position;

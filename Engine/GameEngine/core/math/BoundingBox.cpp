@@ -41,19 +41,18 @@ bool CrossingInsideFace(const BoundingBox& box, const OutcodePlane& plane, const
     return true;
 }
 
-// A radius that holds every corner of the box about its own origin.
-float OriginRadius(const BoundingBox& box)
+} // namespace
+
+float BoundingBox::GetOriginRadius() const
 {
     float sum = 0.0f;
     for (int axis = 0; axis < 3; ++axis) {
-        float lo = box.mMin[axis] * box.mMin[axis];
-        float hi = box.mMax[axis] * box.mMax[axis];
+        float lo = mMin[axis] * mMin[axis];
+        float hi = mMax[axis] * mMax[axis];
         sum += std::max(lo, hi);
     }
     return std::sqrt(sum);
 }
-
-} // namespace
 
 void BoundingBox::Extend(const Vector3& p)
 {
@@ -268,8 +267,14 @@ int BoundingBox::IntersectRay(const Vector3& start, const Vector3& direction, Ve
 bool BoundingBox::CollideOriented(const BoundingBox& A, const Transform& placeA, const BoundingBox& B,
                                   const Transform& placeB)
 {
+    return CollideOriented(A, placeA, A.GetOriginRadius(), B, placeB, B.GetOriginRadius());
+}
+
+bool BoundingBox::CollideOriented(const BoundingBox& A, const Transform& placeA, float radiusA, const BoundingBox& B,
+                                  const Transform& placeB, float radiusB)
+{
     // Quick reject on spheres about each box's origin that hold all its corners.
-    if ((placeA.mTrans - placeB.mTrans).Length() >= OriginRadius(A) + OriginRadius(B))
+    if ((placeA.mTrans - placeB.mTrans).Length() >= radiusA + radiusB)
         return false;
 
     Matrix4 ma, mb;

@@ -46,9 +46,17 @@ struct BoundingBox {
     // is its own hit.
     int IntersectRay(const Vector3& start, const Vector3& direction, Vector3* hit) const;
 
+    // A radius about the box's own origin (not its centre) that holds every
+    // corner: the quick reject of CollideOriented.
+    float GetOriginRadius() const;
+
     // Oriented boxes and spheres placed in the world.
     static bool CollideOriented(const BoundingBox& a, const Transform& placeA, const BoundingBox& b,
                                 const Transform& placeB);
+    // The same with each box's GetOriginRadius() given, for callers that keep
+    // it between tests: the same answer, without two square roots per pair.
+    static bool CollideOriented(const BoundingBox& a, const Transform& placeA, float radiusA, const BoundingBox& b,
+                                const Transform& placeB, float radiusB);
     // b inside a; exact when b stays axis-aligned in a's frame.
     static bool ContainsOriented(const BoundingBox& a, const Transform& placeA, const BoundingBox& b,
                                  const Transform& placeB);

@@ -75,6 +75,11 @@ inline bool IsMultiple(uint32_t n, uint64_t check)
 
 } // namespace
 
+// A new chunk's blocks are linked into its free list a batch at a time, when
+// the list runs empty, so the storage is touched as it comes into use: the
+// blocks after mFresh, never handed out, come after everything the list
+// holds, in address order, exactly as a list made whole at once would give
+// them.
 struct BlockPool::Chunk {
     Chunk* mpPrev;
     Chunk* mpNext;
@@ -83,10 +88,31 @@ struct BlockPool::Chunk {
     uint32_t mBlockSize;
     bool mbOwnsStorage;
     uint32_t mBlockCount;
-    uint32_t mFreeCount; // blocks in the chunk's own list; cached blocks are not among them
+    uint32_t mFreeCount; // blocks in the chunk's own list and fresh ones; cached blocks are not among them
     char* mpStorage;
+    uint32_t mFresh;      // offset of the first block never linked
+    uint32_t mFreshBatch; // blocks linked at a time
 
     uint32_t Span() const { return mBlockCount * mBlockSize; }
+
+    uint32_t FreshCount() const { return (Span() - mFresh) / mBlockSize; }
+    // Free blocks the list holds now.
+    uint32_t LinkedCount() const { return mFreeCount - FreshCount(); }
+
+    // Links the next batch of fresh blocks as the list, which must be empty.
+    void LinkFresh()
+    {
+        const uint32_t count = std::min(mFreshBatch, FreshCount());
+        if (count == 0)
+            return;
+        const uint32_t first = mFresh;
+        for (uint32_t i = 0; i < count; ++i) {
+            char* block = mpStorage + mFresh;
+            mFresh += mBlockSize;
+            MarkFree(block, i + 1 < count ? mFresh : kNoBlock);
+        }
+        mFreeHead = first;
+    }
 
     bool Holds(const void* block) const
     {
@@ -104,6 +130,8 @@ struct BlockPool::Chunk {
 
     void* Pop()
     {
+        if (mFreeHead == kNoBlock)
+            LinkFresh();
         --mFreeCount;
         return TakeFirst(mpStorage, mFreeHead);
     }
@@ -261,15 +289,11 @@ BlockPool::Chunk* BlockPool::NewChunk(uint32_t blockCount)
             Heap::Free(record);
             return nullptr;
         }
-        // The free list starts in address order.
-        for (uint32_t i = 0; i < blockCount; ++i) {
-            char* block = storage + static_cast<size_t>(i) * mBlockSize;
-            MarkFree(block, i + 1 < blockCount ? static_cast<uint32_t>((i + 1) * mBlockSize) : kNoBlock);
-        }
     }
-    Chunk* chunk = new (record)
-        Chunk{nullptr,    nullptr,    0,      blockCount > 0 ? 0 : kNoBlock, static_cast<uint32_t>(mBlockSize), true,
-              blockCount, blockCount, storage};
+    // No block is linked yet: the first allocation links the first batch.
+    Chunk* chunk =
+        new (record) Chunk{nullptr,    nullptr, 0, kNoBlock,       static_cast<uint32_t>(mBlockSize), true, blockCount,
+                           blockCount, storage, 0, 2 * mCacheBatch};
     return chunk;
 }
 void BlockPool::DeleteChunk(Chunk* chunk)
@@ -526,7 +550,9 @@ void BlockPool::FillCache(PoolCacheEntry& entry, Chunk* chunk)
 {
     if (chunk->mFreeCount == 0)
         return;
-    const uint32_t take = std::min(mCacheBatch, std::max<uint32_t>(1, chunk->mFreeCount / 2));
+    if (chunk->mFreeHead == kNoBlock)
+        chunk->LinkFresh();
+    const uint32_t take = std::min({mCacheBatch, std::max<uint32_t>(1, chunk->mFreeCount / 2), chunk->LinkedCount()});
     const uint32_t tail = NthBlock(chunk->mpStorage, chunk->mFreeHead, take);
     BindCache(entry, chunk);
     entry.mHead = chunk->mFreeHead;

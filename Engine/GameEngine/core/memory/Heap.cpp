@@ -9,10 +9,10 @@
 #include <cstdlib>
 #include <limits>
 
+#include "core/memory/HeapCount.h"
+
 namespace {
 
-// Constant-initialized, so the heap works before any static constructor runs.
-std::atomic<int64_t> sAllocatedBytes{0};
 // 0 until computed; a computed budget is never 0 (at least 512 MiB).
 std::atomic<uint32_t> sHeapBudget{0};
 
@@ -40,25 +40,19 @@ const struct HeapBudgetInit {
 
 void* Heap::Alloc(size_t size)
 {
-    InitHeapBudget();
-    if (size > kMaxRequest)
-        return nullptr;
-    void* p = std::malloc(size != 0 ? size : 1);
-    if (!p)
-        return nullptr;
-    sAllocatedBytes.fetch_add(static_cast<int64_t>(malloc_usable_size(p)), std::memory_order_relaxed);
-    return p;
+    return heap_count::Alloc(size, kMaxRequest);
 }
 
 void* Heap::AllocAligned(size_t size, size_t alignment)
 {
-    InitHeapBudget();
+    if (heap_count::gState.load(std::memory_order_relaxed) == heap_count::eUnknown)
+        heap_count::Prepare();
     if (size > kMaxRequest || alignment == 0 || (alignment & (alignment - 1)) != 0)
         return nullptr;
     void* p = nullptr;
     if (posix_memalign(&p, alignment < sizeof(void*) ? sizeof(void*) : alignment, size != 0 ? size : 1) != 0)
         return nullptr;
-    sAllocatedBytes.fetch_add(static_cast<int64_t>(malloc_usable_size(p)), std::memory_order_relaxed);
+    heap_count::CountTaken(static_cast<int64_t>(heap_count::UsableSize(p)));
     return p;
 }
 
@@ -66,35 +60,32 @@ void* Heap::Realloc(void* p, size_t size)
 {
     if (!p)
         return Alloc(size);
-    InitHeapBudget();
     if (size > kMaxRequest)
         return nullptr;
-    const size_t before = malloc_usable_size(p);
+    const size_t before = heap_count::UsableSize(p);
     void* q = std::realloc(p, size != 0 ? size : 1);
     if (!q)
         return nullptr;
-    sAllocatedBytes.fetch_add(static_cast<int64_t>(malloc_usable_size(q)) - static_cast<int64_t>(before),
-                              std::memory_order_relaxed);
+    heap_count::CountGiven(static_cast<int64_t>(before));
+    heap_count::CountTaken(static_cast<int64_t>(heap_count::UsableSize(q)));
     return q;
 }
 
 void Heap::Free(void* p)
 {
-    InitHeapBudget();
-    if (!p)
-        return;
-    sAllocatedBytes.fetch_sub(static_cast<int64_t>(malloc_usable_size(p)), std::memory_order_relaxed);
-    std::free(p);
+    if (heap_count::gState.load(std::memory_order_relaxed) == heap_count::eUnknown)
+        heap_count::Prepare();
+    heap_count::Free(p);
 }
 
 size_t Heap::GetBlockSize(const void* p)
 {
-    return p ? malloc_usable_size(const_cast<void*>(p)) : 0;
+    return p ? heap_count::UsableSize(const_cast<void*>(p)) : 0;
 }
 
 int64_t Heap::GetAllocatedBytes(AllocType)
 {
-    return sAllocatedBytes.load(std::memory_order_relaxed);
+    return heap_count::Total();
 }
 
 int32_t Heap::GetAllocatedBytes32(AllocType type)

@@ -30,6 +30,9 @@ public:
     // Usable size of a live block (may exceed the size asked for); 0 for null.
     static size_t GetBlockSize(const void* p);
     // Bytes in use. Kept in 64 bits so the count cannot wrap past 2 GiB.
+    // Each thread counts its own blocks without touching shared memory; this
+    // adds the threads' counts up under a lock, so call it once a frame, not
+    // per block. Exact whenever the other threads are between operations.
     static int64_t GetAllocatedBytes(AllocType type = eMiscAlloc);
     // The same count clamped to the 32-bit signed range, for 32-bit consumers.
     static int32_t GetAllocatedBytes32(AllocType type = eMiscAlloc);

@@ -13,6 +13,7 @@
 #include "filesys/DirectoryPosix.h"
 #include "filesys/FilePosix.h"
 #include "filesys/FileSysBase.h"
+#include "filesys/SystemPath.h"
 #include "support/ConsoleCapture.h"
 #include "support/TempDir.h"
 
@@ -180,7 +181,7 @@ TEST_F(DirectoryPosixTest, DeleteReportsFailure)
     EXPECT_FALSE(PosixFileSystem::Exists(mTemp / "gone.txt"));
     mCapture.Clear();
     EXPECT_FALSE(mDir.DeleteFile("gone.txt"));
-    const std::string full = (mDir.GetPath() + "gone.txt").ToStdString();
+    const std::string full = SystemPath(mDir.GetPath() + "gone.txt").ToStdString();
     EXPECT_EQ(mCapture.Lines(),
               (std::vector<ConsoleLine>{{0, "FileSystem", "Unable to delete file: " + full},
                                         {0, "", "WINDOWS ERROR: (2)The system cannot find the file specified."}}));

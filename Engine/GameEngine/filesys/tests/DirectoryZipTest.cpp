@@ -380,5 +380,5 @@ TEST_F(DirectoryZipTest, DamagedLocalHeaderRefusesTheEntry)
     mCapture.Clear();
     EXPECT_EQ(zip->OpenFile("lost.txt", FileInterface::eModeRead), nullptr);
     EXPECT_EQ(mCapture.Lines(),
-              (std::vector<ConsoleLine>{{0, "FileSystem", "Cannot open \"lost.txt\" in zip file \"badlocal.zip\\\""}}));
+              (std::vector<ConsoleLine>{{0, "FileSystem", "Cannot open \"lost.txt\" in zip file \"badlocal.zip/\""}}));
 }

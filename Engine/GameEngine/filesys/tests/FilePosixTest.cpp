@@ -45,11 +45,11 @@ TEST(FilePosixTest, MissingFilePrintsThreeLines)
     FilePosix f;
     const String name = Engine(dir / "absent.txt");
     EXPECT_FALSE(f.Open(name, 2, 0));
-    EXPECT_EQ(
-        capture.Lines(),
-        (std::vector<ConsoleLine>{{0, "", "FileWin32::Open"},
-                                  {0, "", "WINDOWS ERROR: (2)The system cannot find the file specified."},
-                                  {0, "FileSystem", "FileWin32::Open:Failed to open \"" + name.ToStdString() + "\""}}));
+    EXPECT_EQ(capture.Lines(),
+              (std::vector<ConsoleLine>{
+                  {0, "", "FileWin32::Open"},
+                  {0, "", "WINDOWS ERROR: (2)The system cannot find the file specified."},
+                  {0, "FileSystem", "FileWin32::Open:Failed to open \"" + (dir / "absent.txt") + "\""}}));
     char buffer[4];
     EXPECT_EQ(f.Read(buffer, 4), 0);
     EXPECT_EQ(f.GetPosition(), 0);

@@ -12,6 +12,7 @@
 #include "filesys/FileMemory.h"
 #include "filesys/FilePosix.h"
 #include "filesys/FileSysBase.h"
+#include "filesys/SystemPath.h"
 #include "Platform/PosixFaults.h"
 #include "support/ConsoleCapture.h"
 #include "support/TempDir.h"
@@ -220,7 +221,7 @@ TEST_F(FileSysBaseTest, LocationsPrintTheirLabels)
     mFs.SetLocation(FileSysBase::eToolLocation, d);
     mFs.SetLocation(5, d);
     mFs.SetLocation(FileSysBase::eProjectLocation, nullptr);
-    const std::string p = d->GetPath().ToStdString();
+    const std::string p = SystemPath(d->GetPath()).ToStdString();
     EXPECT_EQ(mCapture.Lines(),
               (std::vector<ConsoleLine>{{1, "", "User directory is: " + p}, {1, "", "Tool directory is: " + p}}));
     EXPECT_EQ(mFs.GetLocation(5), d);
@@ -269,7 +270,7 @@ TEST_F(FileSysBaseTest, RemovingAListedDirectoryPrintsAndUnlinks)
     delete d;
     EXPECT_EQ(mCapture.Lines(), (std::vector<ConsoleLine>{{1, "FileSystem",
                                                            "FileSysBase::RemoveDirectoryA: Removing -: " +
-                                                               EnginePath(dir.path()).ToStdString()}}));
+                                                               SystemPath(EnginePath(dir.path())).ToStdString()}}));
     EXPECT_EQ(mFs.GetFirstDirectory(), nullptr);
     EXPECT_EQ(mFs.GetLocation(FileSysBase::eGameDataLocation), nullptr);
     EXPECT_EQ(mFs.GetThreadDirectory(), nullptr);

@@ -3,13 +3,17 @@
 #include <string>
 #include <vector>
 
+#include "core/checksum/CRC32.h"
+#include "core/text/DebugString.h"
 #include "core/text/String.h"
+#include "core/text/Symbol.h"
 #include "meta/MathTypeDescriptions.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperationRequests.h"
 #include "meta/MetaOperations.h"
 #include "meta/MetaStreamMemory.h"
 #include "meta/SerializedVersionInfo.h"
+#include "meta/TRange.h"
 
 namespace {
 
@@ -38,9 +42,9 @@ TEST_F(MathTypeDescriptionsTest, NamesFlagsAndMembers)
         {GetMetaClassDescription<Vector2>(), "Vector2", 0x6, {"x:float", "y:float"}},
         {GetMetaClassDescription<Vector3>(), "Vector3", 0x6, {"x:float", "y:float", "z:float"}},
         {GetMetaClassDescription<Quaternion>(), "Quaternion", 0x6, {"x:float", "y:float", "z:float", "w:float"}},
-        {GetMetaClassDescription<Polar>(), "Polar", 0x4, {"mR:float", "mTheta:float", "mPhi:float"}},
-        {GetMetaClassDescription<Color>(), "Color", 0x4, {"r:float", "g:float", "b:float", "a:float"}},
-        {GetMetaClassDescription<Transform>(), "Transform", 0x4, {"mRot:Quaternion", "mTrans:Vector3"}},
+        {GetMetaClassDescription<Polar>(), "Polar", 0x0, {"mR:float", "mTheta:float", "mPhi:float"}},
+        {GetMetaClassDescription<Color>(), "Color", 0x6, {"r:float", "g:float", "b:float", "a:float"}},
+        {GetMetaClassDescription<Transform>(), "Transform", 0x0, {"mRot:Quaternion", "mTrans:Vector3"}},
         {GetMetaClassDescription<Rect>(), "Rect", 0x2, {"left:long", "right:long", "top:long", "bottom:long"}},
         {GetMetaClassDescription<TRect<float>>(),
          "TRect<float>",
@@ -56,6 +60,39 @@ TEST_F(MathTypeDescriptionsTest, NamesFlagsAndMembers)
     // The vector fingerprint over "x", "y", "z" of float.
     EXPECT_EQ(MetaClassDescription::GetSerializedVersionInfo(GetMetaClassDescription<Vector3>())->mVersionCrc,
               0xB1586DABu);
+}
+
+// The scalars and small values carry the flags the registration gives them:
+// 0x2 (no size block) is what decides a member's framing and its fingerprint.
+TEST_F(MathTypeDescriptionsTest, ScalarAndValueClassFlags)
+{
+    const struct {
+        MetaClassDescription* d;
+        uint32_t flags;
+    } rows[] = {
+        {GetMetaClassDescription<float>(), 0x6},         {GetMetaClassDescription<double>(), 0x6},
+        {GetMetaClassDescription<int>(), 0x6},           {GetMetaClassDescription<unsigned int>(), 0x6},
+        {GetMetaClassDescription<Long32>(), 0x6},        {GetMetaClassDescription<ULong32>(), 0x6},
+        {GetMetaClassDescription<short>(), 0x6},         {GetMetaClassDescription<unsigned short>(), 0x6},
+        {GetMetaClassDescription<bool>(), 0x6},          {GetMetaClassDescription<char>(), 0x6},
+        {GetMetaClassDescription<unsigned char>(), 0x6}, {GetMetaClassDescription<uint64_t>(), 0x6},
+        {GetMetaClassDescription<Vector3>(), 0x6},       {GetMetaClassDescription<Quaternion>(), 0x6},
+        {GetMetaClassDescription<Color>(), 0x6},         {GetMetaClassDescription<String>(), 0x4},
+        {GetMetaClassDescription<DebugString>(), 0x0},   {GetMetaClassDescription<Transform>(), 0x0},
+        {GetMetaClassDescription<Polar>(), 0x0},         {GetMetaClassDescription<Rect>(), 0x2},
+        {GetMetaClassDescription<Symbol>(), 0x400002},   {GetMetaClassDescription<TRange<float>>(), 0x6},
+        {GetMetaClassDescription<Vector2>(), 0x6},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(row.d->mFlags & ~eMetaClass_Initialized, row.flags) << row.d->GetTypeName().c_str();
+
+    // Colour: 00 00 00 00 (no block), then "r", "g", "b", "a", each with the
+    // float fingerprint 1C DF 44 21.
+    std::string bytes(4, '\0');
+    for (const char* name : {"r", "g", "b", "a"})
+        bytes += std::string(name) + std::string("\x1C\xDF\x44\x21", 4);
+    EXPECT_EQ(MetaClassDescription::GetSerializedVersionInfo(GetMetaClassDescription<Color>())->mVersionCrc,
+              CRC32(0, bytes.data(), bytes.size()));
 }
 
 TEST_F(MathTypeDescriptionsTest, VectorOperationsGoThroughTheMathTypes)

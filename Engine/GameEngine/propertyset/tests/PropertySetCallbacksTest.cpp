@@ -1,6 +1,7 @@
 #include "PropertySetTestSupport.h"
 
 #include <memory>
+#include <vector>
 
 #include "propertyset/PropertyKeyFunction.h"
 
@@ -207,6 +208,48 @@ TEST_F(PropertySetTest, ADeadTargetIsNeverCalled)
     set.SetKeyValue(kK, 2, true);
     PropertySet::UpdateAllPendingCallbacks();
     EXPECT_EQ(victim, nullptr);
+}
+
+// Guards whose callbacks interleave in sets and keys: a dying guard takes
+// exactly its own, wherever they stand in the registry.
+TEST_F(PropertySetTest, ADyingGuardTakesItsOwnCallbacksAndNoOthers)
+{
+    PropertySet& first = NewSet();
+    PropertySet& second = NewSet();
+    std::vector<std::unique_ptr<Watcher>> watchers;
+    for (int i = 0; i < 4; ++i)
+        watchers.push_back(std::make_unique<Watcher>());
+    for (int round = 0; round < 30; ++round)
+        for (auto& w : watchers) {
+            first.AddKeyCallback(round % 2 ? kK : kL, w.get(), &Watcher::OnInt);
+            second.AddKeyCallback(kK, w.get(), &Watcher::OnInt);
+        }
+    struct Case {
+        int dies;
+        size_t survivors;
+    };
+    for (const Case& c : {Case{1, 3}, Case{3, 2}, Case{0, 1}}) {
+        const void* guard = static_cast<KeyCallbackTarget*>(watchers[size_t(c.dies)].get());
+        EXPECT_TRUE(GuardedKeyCallback::HasCallbacksGuardedBy(guard));
+        watchers[size_t(c.dies)].reset();
+        EXPECT_FALSE(GuardedKeyCallback::HasCallbacksGuardedBy(guard));
+        first.SetKeyValue(kK, 7, true);
+        second.SetKeyValue(kK, 8, true);
+        PropertySet::UpdateAllPendingCallbacks(); // ASan reports any call into a dead one
+        size_t alive = 0;
+        for (auto& w : watchers) {
+            if (!w)
+                continue;
+            ++alive;
+            EXPECT_EQ(w->mSeen.size(), 45u); // 15 from the first set's k, 30 from the second's
+            w->mSeen.clear();
+        }
+        EXPECT_EQ(alive, c.survivors);
+    }
+    watchers[2].reset();
+    EXPECT_FALSE(first.HasKeyCallback(kK, nullptr));
+    EXPECT_FALSE(second.HasKeyCallback(kK, nullptr));
+    EXPECT_FALSE(first.HasKeyCallback(kL, nullptr));
 }
 
 TEST_F(PropertySetTest, ACallbackMayDestroyTheSetItWatches)

@@ -1,6 +1,7 @@
 #include "PropertySetTestSupport.h"
 
 #include <cstring>
+#include <vector>
 
 #include "core/memory/Heap.h"
 #include "meta/MathTypeDescriptions.h"
@@ -167,6 +168,106 @@ TEST_F(ChainTest, RemovingAParentWithItsKeysDropsTheLocalOverrides)
     EXPECT_TRUE(c->ExistKey(kX, false));
     EXPECT_TRUE(c->ExistKey(kA, false));
     EXPECT_EQ(CountLines("SLOW!"), 1);
+}
+
+// Levels of diamonds above C: each level's set has two parents (left, then
+// right) which share one parent, the next level's set. Every answer is the
+// one of a depth-first walk that takes the left parent first.
+TEST_F(ChainTest, ADiamondOfSharedParentsGivesTheDepthFirstAnswers)
+{
+    constexpr int kLevels = 16; // 2^16 paths to the top
+    std::vector<PropertySet*> lefts, rights, tops;
+    PropertySet* at = g;
+    for (int i = 0; i < kLevels; ++i) {
+        PropertySet& left = NewSet();
+        PropertySet& right = NewSet();
+        PropertySet& top = NewSet();
+        ASSERT_TRUE(at->AddParent(left.GetHandle(), false));
+        ASSERT_TRUE(at->AddParent(right.GetHandle(), false));
+        ASSERT_TRUE(left.AddParent(top.GetHandle(), false));
+        ASSERT_TRUE(right.AddParent(top.GetHandle(), false));
+        lefts.push_back(&left);
+        rights.push_back(&right);
+        tops.push_back(&top);
+        at = &top;
+    }
+    const Symbol kTop("top"), kRight("right"), kBoth("both");
+    tops.back()->SetKeyValue(kTop, 1, true);
+    tops.back()->SetKeyValue(kBoth, 1, true);
+    rights[kLevels / 2]->SetKeyValue(kRight, 2, true);
+    // Above the right set, on the left path: the walk meets it first.
+    tops[kLevels / 2]->SetKeyValue(kBoth, 3, true);
+    rights[kLevels / 2]->SetKeyValue(kBoth, 4, true);
+
+    struct Case {
+        const char* name;
+        Symbol key;
+        PropertySet* owner; // null: a miss
+        int value;
+    };
+    const Case cases[] = {
+        {"top", kTop, tops.back(), 1},
+        {"right", kRight, rights[kLevels / 2], 2},
+        {"both", kBoth, tops[kLevels / 2], 3},
+        {"x", kX, nullptr, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        int value = 0;
+        EXPECT_EQ(c->GetKeyValue(k.key, value, 1), k.owner != nullptr);
+        EXPECT_EQ(value, k.value);
+        EXPECT_EQ(c->GetKeyOwner(k.key).GetObject(), k.owner);
+        EXPECT_EQ(c->ExistKeyInParents(k.key), k.owner != nullptr);
+    }
+    EXPECT_TRUE(c->IsMyParent(tops.back()->GetHandle(), true));
+    EXPECT_FALSE(tops.back()->IsMyParent(c->GetHandle(), true));
+    EXPECT_FALSE(tops.back()->AddParent(c->GetHandle(), false)); // a cycle
+    Set<Symbol> keys;
+    c->GetKeys(keys, true);
+    EXPECT_EQ(keys.size(), 3u);
+    EXPECT_EQ(c->GetNumKeys(true), 5); // each holder counted once
+}
+
+TEST_F(PropertySetTest, ManyChildrenKeepTheirLinkOrderAndTheParentsLock)
+{
+    PropertySet& parent = NewSet();
+    const Handle<PropertySet> handle = parent.GetHandle(); // gives the set its record
+    HandleObjectInfo* record = parent.GetHandleObjectInfo();
+    ASSERT_NE(record, nullptr);
+    std::vector<PropertySet*> children;
+    for (int i = 0; i < 40; ++i) {
+        children.push_back(&NewSet());
+        ASSERT_TRUE(children.back()->AddParent(parent.GetHandle(), false));
+    }
+    EXPECT_EQ(record->mLockCount, 1);
+    const auto listed = [&parent] {
+        return std::vector<PropertySet*>(parent.GetChildList().begin(), parent.GetChildList().end());
+    };
+    EXPECT_EQ(listed(), children);
+    // Unlinked from the middle, the ends and twice; linked again at the end.
+    for (int i : {0, 39, 17, 18, 17, 5}) {
+        children[size_t(i)]->RemoveParent(parent.GetHandle(), PropertySet::eRemoveParentOnly);
+        EXPECT_FALSE(parent.GetChildList().Contains(children[size_t(i)]));
+    }
+    std::vector<PropertySet*> expected;
+    for (int i = 0; i < 40; ++i)
+        if (i != 0 && i != 39 && i != 17 && i != 18 && i != 5)
+            expected.push_back(children[size_t(i)]);
+    ASSERT_TRUE(children[17]->AddParent(parent.GetHandle(), false));
+    expected.push_back(children[17]);
+    EXPECT_EQ(listed(), expected);
+    EXPECT_EQ(parent.GetChildList().size(), 36u);
+    // A change reaches every child once.
+    parent.SetKeyValue(kK, 5, true);
+    for (PropertySet* child : expected) {
+        int value = 0;
+        EXPECT_TRUE(child->GetKeyValue(kK, value, 1));
+        EXPECT_EQ(value, 5);
+    }
+    for (PropertySet* child : expected)
+        child->RemoveParent(parent.GetHandle(), PropertySet::eRemoveParentOnly);
+    EXPECT_TRUE(parent.GetChildList().empty());
+    EXPECT_EQ(record->mLockCount, 0);
 }
 
 TEST_F(PropertySetTest, ValuesUpToTwentyEightBytesStayInline)

@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/checksum/CRC32.h"
+#include "core/math/Color.h"
+#include "meta/MathTypeDescriptions.h"
+#include "meta/SerializedVersionInfo.h"
 #include "support/TempDir.h"
 #include "support/WriteFaults.h"
 
@@ -65,6 +69,53 @@ TEST_F(PropertySetWriteTest, FlagsWrittenDescribeWhatIsWritten)
     String name;
     EXPECT_TRUE(back.GetKeyValue(kName, name, false));
     EXPECT_EQ(name, String("Bo"));
+}
+
+// A colour value is four bare floats and its header entry the fingerprint of
+// that layout; a file whose entry says colours are framed is refused whole.
+TEST_F(PropertySetWriteTest, ColourKeysReadOnlyInTheirUnframedForm)
+{
+    const Symbol kTint("tint");
+    PropertySet& set = NewSet();
+    set.SetKeyValue(kTint, Color(0.25f, 0.5f, 0.75f, 1.0f), true);
+    const Bytes payload = Payload(set);
+    // Right after the key's Symbol (its 64 bits and an empty debug name), with
+    // no size block in between.
+    const uint64_t tintSymbol = kTint.mCrc64;
+    const auto* symbolBytes = reinterpret_cast<const uint8_t*>(&tintSymbol);
+    const auto at = std::search(payload.begin(), payload.end(), symbolBytes, symbolBytes + 8);
+    ASSERT_EQ(payload.end() - at, 8 + 4 + 16);
+    const float floats[] = {0.25f, 0.5f, 0.75f, 1.0f};
+    EXPECT_EQ(std::memcmp(&*(at + 12), floats, sizeof(floats)), 0);
+
+    WriteFile("tint.prop", set);
+    PropertySet* loaded = Load("tint.prop");
+    ASSERT_NE(loaded, nullptr);
+    Color tint;
+    EXPECT_TRUE(loaded->GetKeyValue(kTint, tint, false));
+    EXPECT_EQ(tint, Color(0.25f, 0.5f, 0.75f, 1.0f));
+
+    // The same payload under the fingerprint of framed colours.
+    SerializedVersionInfo framed = *MetaClassDescription::GetSerializedVersionInfo(GetMetaClassDescription<Color>());
+    std::string marked("\xFF\xFF\xFF\xFF", 4);
+    for (const char* member : {"r", "g", "b", "a"})
+        marked += std::string(member) + std::string("\x1C\xDF\x44\x21", 4);
+    framed.mVersionCrc = CRC32(0, marked.data(), marked.size());
+    ASSERT_NE(framed.mVersionCrc,
+              MetaClassDescription::GetSerializedVersionInfo(GetMetaClassDescription<Color>())->mVersionCrc);
+    {
+        // The first entry of a type is the one the header keeps.
+        MetaStream stream;
+        ASSERT_TRUE(stream.Open(FolderFile("framed.prop"), MetaStream::eMetaStream_Write, 0));
+        stream.AddVersionInfo(&framed);
+        PerformMetaOperation(&set, GetMetaClassDescription<PropertySet>(), nullptr, eMetaOpSerialize,
+                             &MetaOperation_Serialize, &stream);
+        ASSERT_TRUE(stream.Close());
+    }
+    mCapture.Clear();
+    EXPECT_EQ(Load("framed.prop"), nullptr);
+    const std::string text = mCapture.Text();
+    EXPECT_NE(text.find("Need to remap "), std::string::npos) << text;
 }
 
 TEST_F(PropertySetWriteTest, EveryFailingStepKeepsTheOldFile)

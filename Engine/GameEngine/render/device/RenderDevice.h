@@ -1,15 +1,33 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
+#include "containers/DCArray.h"
+#include "core/math/Color.h"
+#include "core/math/Rect.h"
+#include "core/math/Vector2.h"
+#include "Platform/gfx/GfxCaps.h"
+#include "Platform/gfx/GfxDisplayMode.h"
+#include "Platform/gfx/GfxPresentParams.h"
+#include "Platform/gfx/GfxPrimitiveType.h"
+#include "Platform/gfx/GfxResult.h"
+#include "Platform/gfx/GfxSamplerState.h"
+#include "Platform/image/SurfaceFormat.h"
+#include "render/device/RenderTargetBinding.h"
+#include "render/device/ViewportRect.h"
 #include "render/effects/RenderQualityLevels.h"
 #include "render/states/Z6RenderStateBlock.h"
 
 class GfxDevice;
+class GfxSurface;
+class GfxSystem;
+class GfxTexture;
 
 // The engine's one render device and the state that belongs to it: a set of
-// statics, no instances. Main thread only. Device creation, reset and present
-// fill this in later; what is here is what the state blocks need.
+// statics, no instances. Main thread only. Creation runs again on the
+// existing device to reset it (after a loss, or when a mode, size or
+// multisample change asks for it); the reset happens inside Present.
 class RenderDevice {
 public:
     // Blend modes of materials and render objects (Z6RenderStateBlock::SetBlendMode).
@@ -27,10 +45,195 @@ public:
         kBlendModeCount
     };
 
-    // The device, holding one reference (taken at creation, dropped at
-    // shutdown); null before creation. Tests put a device of theirs here.
-    static inline GfxDevice* sDevice = nullptr;
+    // Encodings of the quantisable vertex components (sVertexComponentEncoding).
+    static constexpr int kVertexComponentEncodings = 7;
 
+    // ---- the device ----
+    // The graphics system and the device, each holding one reference (taken
+    // at creation, dropped at shutdown); null before creation. Tests put a
+    // system or a device of theirs here before they create or draw.
+    static inline GfxSystem* sD3D = nullptr;
+    static inline GfxDevice* sDevice = nullptr;
+    static inline void* sDeviceWindow = nullptr;
+    static inline int sBackbufferWidth = 0;
+    static inline int sBackbufferHeight = 0;
+    static inline GfxPresentParams sPresentParams;
+    static inline uint32_t sAdapter = 0;
+    static inline GfxDisplayMode sDisplayMode;
+    static inline GfxCaps sCaps;
+    // False from a Present that found the device lost until it can be reset.
+    static inline bool sDeviceOk = true;
+    // A reset (a full run of creation) is due at the next Present.
+    static inline bool sResetRequested = false;
+    static inline bool sDeviceCreated = false;
+    // Set by each creation or reset; the effects' stage cache clears it.
+    static inline bool sDeviceReady = false;
+    static inline bool sSoftwareVertexProcessing = false;
+    static inline bool sGammaCorrect = false;
+    static inline int sPixelShaderLevel = 0;
+    static inline int sVertexShaderLevel = 0;
+    static inline bool sNoHardwareVertexShaders = false;
+    // Multisample quality levels in use; 0 when the back buffer is not multisampled.
+    static inline int sMultisampleQuality = 0;
+    static inline SurfaceFormat sBumpMapFormat = eFormatX8R8G8B8;
+    static inline GfxTextureFilter sMinFilter = eFilterLinear;
+    static inline GfxTextureFilter sMagFilter = eFilterLinear;
+    static inline GfxTextureFilter sMipFilter = eFilterLinear;
+    static inline int sVertexComponentEncoding[kVertexComponentEncodings] = {};
+    // The quality level is chosen by the first creation only.
+    static inline bool sQualityLevelSet = false;
+    // 0 high, 1 low, 2 off.
+    static inline int sShadowRenderingMode = 1;
+    // Render target 0 of the device, read again after each creation.
+    static inline GfxSurface* sBackBufferSurface = nullptr;
+    // Frame clears; alpha stays 0.
+    static inline Color sClearColor = Color(0.0f, 0.0f, 0.0f, 0.0f);
+
+    // ---- preference mirrors ----
+    static inline bool sWindowed = false;
+    static inline Vector2 sWindowSize = Vector2(800.0f, 450.0f);
+    static inline Vector2 sFullscreenSize = Vector2(1024.0f, 768.0f);
+    static inline bool sFXAntiAliasing = false;
+    static inline int sFXAntiAliasingType = 0;
+    static inline int sTextureQuality = 0;
+
+    // ---- render settings ("rendering_system.prop") ----
+    static inline bool sForcedAlphaEnablesZWrites = false;
+    static inline bool sLegacyLightLimits = true;
+    static inline bool sAutomaticAlphaSort = false;
+    static inline bool sExtendedSpecular = false;
+
+    // ---- display aspect ----
+    // Set once by scripts, never cleared: the picture keeps sForcedAspectRatio.
+    static inline bool sForceAspect = false;
+    static inline float sForcedAspectRatio = 16.0f / 9.0f;
+
+    // ---- creation, present, shutdown ----
+    // Creates the device for `window` (null: the one of the last creation),
+    // or resets the existing one with fresh present parameters. False when
+    // there is no graphics system, the shaders are below pixel model 1.2, the
+    // display mode cannot be read or the device cannot be made.
+    static bool CreateDevice(void* window);
+    // Presents the back buffer; finds a lost device and resets it as soon as
+    // it can be reset, within the same call.
+    static void Present();
+    // Releases everything; always true.
+    static bool Shutdown();
+    // The shader levels from the capabilities; false (with a console line)
+    // below pixel shader 1.2.
+    static bool CheckShaderCaps(const GfxCaps& caps);
+    // Stores the multisample request (at least -1) in the preferences and
+    // asks for a reset. Also the key callback of that preference.
+    static void SetQualityLevel(int quality);
+    static void EvictManagedResources();
+    static bool AcquireBackBufferSurface();
+    // The "Fullscreen anti-aliasing quality" preference: -1 reads as 1,
+    // absent or below -1 as 0, and no more than kMaxAntialiasingQuality.
+    static int GetAntialiasingQuality();
+    static constexpr int kMaxAntialiasingQuality = 16;
+    // The graphics system this build draws with; the console says which.
+    static GfxSystem* CreateGfxSystem();
+
+    // ---- display modes and window modes ----
+    // Adapter 0 lists a X8R8G8B8 mode of exactly this size.
+    static bool IsResolutionSupported(int width, int height);
+    // Appends adapter 0's X8R8G8B8 mode sizes in its order, skipping repeats.
+    static void GetDisplayResolutions(DCArray<Vector2>& out);
+    // The listed mode nearest to the size, closest width first.
+    static void FindNearestDisplayMode(float& width, float& height);
+    static void ToggleWindowed(bool store);
+    static void SetWindowed(bool windowed);
+    // Store a new size and ask for a reset, unless it is the same size.
+    static void SetWindowSize(const Vector2& size);
+    static void SetScreenSize(const Vector2& size);
+    static void SetTextureQuality(int quality);
+    static float GetAspectRatio();
+    // The picture's rectangle inside a target of the size while the aspect
+    // is forced: bars above and below, or at the sides.
+    static void LetterboxRect(int width, int height, int& x, int& y, int& contentWidth, int& contentHeight);
+
+    // ---- resolution and viewport ----
+    static void GetResolution(int& width, int& height)
+    {
+        width = sBackbufferWidth;
+        height = sBackbufferHeight;
+    }
+    static void GetViewport(ViewportRect& out);
+    static void SetViewport(const ViewportRect& viewport);
+    // Opens the bracket every drawing path runs in (letterboxed while the
+    // aspect is forced); false without a device or when one is open already.
+    static bool BeginViewport();
+    static void EndViewport() { sInViewport = false; }
+    static bool IsInViewport() { return sInViewport; }
+    // The device viewport while the aspect is forced, else the game window's
+    // client rectangle (left, top, right, bottom).
+    static void GetCurrentViewportRect(Rect& out);
+    static void GetViewportRect(Rect& out) { GetCurrentViewportRect(out); }
+    static void GetGameWindowRect(Rect& out);
+
+    // ---- clears (colours truncated to bytes; depth to 1, stencil to 0) ----
+    // The whole window, bars included, in the clear colour.
+    static void ClearFrame();
+    static void ClearDepthStencilFrame();
+    static void ClearDepthStencil();
+    static void ClearDepthStencilRect(int x, int y, int width, int height);
+    static void ClearColor(bool useClearColor, float r, float g, float b, float a);
+    static void ClearRect(int x, int y, int width, int height, bool useClearColor, float r, float g, float b, float a);
+    // 0xAARRGGBB of a colour, each channel int(channel * 255) masked to a byte.
+    static uint32_t ToDeviceColor(float r, float g, float b, float a);
+
+    // ---- targets ----
+    static void SetRenderTarget(const RenderTargetBinding& target, bool detachDepth, bool clear, float r, float g,
+                                float b, float a, uint32_t index);
+    static bool SetAndClearDepthStencil(GfxSurface* zbuffer, bool clear);
+    static GfxResult CopyBackBufferToTarget(const RenderTargetBinding& target);
+    // A new reference to the back buffer; the caller releases it.
+    static GfxSurface* GetBackBufferSurface();
+    static void PushRenderTarget();
+    static void PopRenderTarget();
+    static void PushDepthStencil();
+    static void PopDepthStencil();
+
+    // ---- draws ----
+    static void DrawIndexedPrimitive(GfxPrimitiveType type, uint32_t minIndex, uint32_t numVertices,
+                                     uint32_t startIndex, uint32_t primitiveCount);
+    static void DrawPrimitive(GfxPrimitiveType type, uint32_t startVertex, uint32_t primitiveCount);
+    // Position, diffuse colour and one texture coordinate, 24 bytes a vertex.
+    static void DrawUserPrimitives(GfxPrimitiveType type, uint32_t vertexCount, const void* vertices);
+    // Primitives that `count` vertices or indices make; 0 for an unknown type.
+    static int PrimitiveCount(int type, int count);
+
+    // ---- scene bracket, stages, transforms ----
+    static bool BeginScene();
+    static void EndScene();
+    static bool IsInScene() { return sInScene; }
+    // Stages above 15 are ignored; a null texture binds nothing.
+    static void SetBaseTexture(uint32_t stage, GfxTexture* texture);
+    static GfxTexture* GetBoundTexture(uint32_t stage)
+    {
+        return stage < kGfxSamplerStages ? sBoundTextures[stage] : nullptr;
+    }
+    static void SetWorldTransform(const float* matrix);
+    static void SetViewTransform(const float* matrix);
+    static void SetProjectionTransform(const float* matrix);
+    static void SetCachedMatrix(const float* matrix);
+    static const float* GetWorldTransform() { return sWorldMatrix; }
+    static const float* GetViewTransform() { return sViewMatrix; }
+    static const float* GetProjectionTransform() { return sProjectionMatrix; }
+    static const float* GetCachedMatrix() { return sCachedMatrix; }
+    // The display gamma scripts read back; nothing reaches the device.
+    static void SetGamma(float gamma) { sGamma = gamma; }
+    static float GetGamma() { return sGamma; }
+
+    // ---- what later parts of the renderer provide ----
+    static void InitStaticResources();
+    static void ReleaseRenderGlobals();
+    static void BuildConfigurationTable();
+    static void ClearConfigurationTable();
+    static void ResetResolutionState();
+    static void ReleaseResolutionTargets();
+
+    // ---- render-state blocks ----
     // The block every render instance starts from, and the block that stands
     // for "unknown": the device-state cache holds it after a device creation
     // or reset, so that the next block applied sets every state.
@@ -66,4 +269,32 @@ public:
 
 private:
     static void ApplyRenderStateBlock(const Z6RenderStateBlock& block);
+    static void InstallPreferenceCallbacks();
+    static void ReadPreferences(bool& forceSoftware);
+    static void ReadRenderSettings(bool& gammaRequest);
+    static void ReleaseRenderSettings();
+    static void SaneBackBufferSizes();
+    static void CheckFullscreenSize();
+    static void FillPresentParams();
+    static void ChooseMultisampling(bool hardwareVertexProcessing);
+    static bool CheckGamma(bool gammaRequest);
+    static void ChooseBumpMapFormat();
+    static void ChooseFilters();
+    static void ChooseVertexEncodings();
+    static void ChooseQualityLevel();
+    static void FinishWindow();
+    static void ReleaseBackBufferSurface();
+    // Clears the whole client area while the aspect is forced.
+    static void ClearWholeWindow(uint32_t flags);
+
+    static inline bool sInViewport = false;
+    static inline std::vector<GfxSurface*> sRenderTargetStack;
+    static inline std::vector<GfxSurface*> sDepthStencilStack;
+    static inline bool sInScene = false;
+    static inline GfxTexture* sBoundTextures[kGfxSamplerStages] = {};
+    static inline float sWorldMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    static inline float sViewMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    static inline float sProjectionMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    static inline float sCachedMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    static inline float sGamma = 1.0f;
 };

@@ -265,6 +265,13 @@ TEST_F(Handles, NameStateAndConversionOperations)
     RunOp(&empty, type, eMetaOpObjectState, &state);
     EXPECT_EQ(state.mCrc, before);
 
+    // Both have the preload step; no preload starts in this engine.
+    float time = 1.5f;
+    ASSERT_NE(type->GetOperation(eMetaOpPreloadAtTime), nullptr);
+    ASSERT_NE(GetMetaClassDescription<HandleBase>()->GetOperation(eMetaOpPreloadAtTime), nullptr);
+    EXPECT_EQ(RunOp(&handle, type, eMetaOpPreloadAtTime, &time), eMetaOp_Fail);
+    EXPECT_EQ(RunOp(&empty, type, eMetaOpPreloadAtTime, &time), eMetaOp_Fail);
+
     // A String or another handle type converts through the name, bound to Item.
     Handle<Other> other(String("conv.tres"));
     EXPECT_EQ(other.GetTypeDescription(), GetMetaClassDescription<Other>());

@@ -95,7 +95,9 @@ public:
     // the agent set's redirect target.
     void SetProps(const Handle<PropertySet>& agentProps, const Handle<PropertySet>& runtimeProps);
     // The agent property set of the name: found or made in the cache, emptied,
-    // flagged and kept from purging. Empty only when no set can be made.
+    // flagged and kept from purging. A set a live agent holds is never taken:
+    // a second live agent of the name gets a set of its own. Empty only when
+    // no set can be made.
     static Handle<PropertySet> CreateAgentProperties(const String& name);
     // Empties the set, lets its redirect target go, makes its record purgeable
     // again and, when nothing else holds it, unloads and forgets it.

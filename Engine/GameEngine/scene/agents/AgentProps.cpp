@@ -20,6 +20,31 @@ void StoreLocked(Handle<PropertySet>& store, const Handle<PropertySet>& value)
         record->ModifyLockCount(1);
 }
 
+// True while a live agent reads the record's set as its agent property set.
+bool HeldByLiveAgent(const HandleObjectInfo* record)
+{
+    for (Agent* agent = Agent::GetAgentList().GetHead(); agent; agent = Agent::AgentList::Next(agent))
+        if (agent->GetAgentProps().GetHandleObjectInfo() == record)
+            return true;
+    return false;
+}
+
+// The set's name is the agent's name twice, so two live agents of one name
+// (scenes with a shared agent open together) would share one set, and making
+// the second empties the first's keys, parents and callbacks: the second
+// takes the first name of "... Agent Properties #N" that no live agent holds.
+String AgentPropsName(ObjCacheMgr& cache, const String& name)
+{
+    const String base = String("\"") + name + ":" + name + "\" Agent Properties";
+    String candidate = base;
+    for (int n = 2;; ++n) {
+        HandleObjectInfo* record = cache.FindObject(candidate);
+        if (!record || !record->mpObject || !HeldByLiveAgent(record))
+            return candidate;
+        candidate = base + " #" + String(n);
+    }
+}
+
 } // namespace
 
 Handle<PropertySet> Agent::GetTransientProps()
@@ -40,7 +65,7 @@ Handle<PropertySet> Agent::CreateAgentProperties(const String& name)
     ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache;
     if (!cache)
         return Handle<PropertySet>();
-    const String resourceName = String("\"") + name + ":" + name + "\" Agent Properties";
+    const String resourceName = AgentPropsName(*cache, name);
     HandleObjectInfo* record = cache->FindObject(resourceName);
     if (!record || !record->mpObject) {
         auto* set = static_cast<PropertySet*>(GetMetaClassDescription<PropertySet>()->New());

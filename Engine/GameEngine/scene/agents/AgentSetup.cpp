@@ -19,13 +19,8 @@ void Agent::SetupAgent()
             delete callback;
         else
             props->AddKeyCallback(AgentKeys::kRuntimeVisible, callback);
-        props->CallAllCallbacks(this);
-        // The call above passes over keys held by run-time sets, which is
-        // where the visibility lives: take it here, or a hidden agent would
-        // show until its key next changes.
-        bool visible = true;
-        if (props->GetKeyValue<bool>(AgentKeys::kRuntimeVisible, visible, 1))
-            SetVisible(visible);
+        // The visibility lives in the run-time set.
+        props->CallAllCallbacks(this, PropertySet::eWithRunTimeValues);
     }
     WeakPointer<Agent> alive(this);
     AgentModules::AttachModules(Ptr<Agent>(this));

@@ -45,8 +45,10 @@ void SceneAgentInfo::ReleaseRuntimeProps(Scene& scene)
     if (transient)
         set->ClearKeys(false);
 
-    // The keep-or-release decision compares the set with what it inherits,
-    // so it is made before the set leaves its parents.
+    // The keep-or-release decision compares the set with what it inherits
+    // (the pruning, the start visibility), so it is made before the set
+    // leaves its parents, not after: unlinked first, nothing would be pruned
+    // and a set holding only the start visibility would never be released.
     bool release = false;
     if (mhAgentRuntimeProps.GetHandleObjectInfo()->mLockCount == 0) {
         if (transient || scene.IsExcludedFromSaveGames()) {

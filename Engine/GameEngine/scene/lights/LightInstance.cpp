@@ -60,7 +60,7 @@ void LightInstance::SetAgent(const Ptr<Agent>& agent)
         bind("Light Spot Texture Rotate", &LightInstance::SetSpotTextureRotate);
         bind("Light Spot Texture Rotate Origin", &LightInstance::SetSpotTextureRotateOrigin);
         bind("Light Ambient Occlusion", &LightInstance::SetAmbientOcclusion);
-        props->CallAllCallbacks(this);
+        props->CallAllCallbacks(this, PropertySet::eWithRunTimeValues);
     }
     if (Scene* scene = agent->GetScene())
         scene->AddLightInstance(this);

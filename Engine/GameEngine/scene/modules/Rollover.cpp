@@ -23,7 +23,7 @@ void Rollover::SetAgent(const Ptr<Agent>& agent)
     mpAgent = agent;
     if (PropertySet* props = agent ? agent->GetAgentProps().GetObject() : nullptr) {
         props->AddKeyCallback(kCursorProps, this, &Rollover::SetCursorProps);
-        props->CallAllCallbacks(this);
+        props->CallAllCallbacks(this, PropertySet::eWithRunTimeValues);
     }
     // Loaded now so that the first roll-on never waits.
     if (mhCursorProps.GetHandleObjectInfo() && !mhCursorProps.IsLoaded() && !mhCursorProps.HasLoadFailed())

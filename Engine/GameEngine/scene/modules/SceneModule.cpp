@@ -57,7 +57,7 @@ void SceneInstData::SetAgent(const Ptr<Agent>& agent)
     const SceneKey* keys = SceneKeys::GetTable();
     for (int i = 0; i < SceneKeys::GetCount(); ++i)
         props->AddKeyCallback(Symbol(keys[i].mpName), new SceneKeyCallback(this, mpScene, keys[i]));
-    props->CallAllCallbacks(mpScene);
+    props->CallAllCallbacks(mpScene, PropertySet::eWithRunTimeValues);
 }
 
 SceneInstData::~SceneInstData()

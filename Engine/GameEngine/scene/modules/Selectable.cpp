@@ -7,6 +7,7 @@
 #include "scene/agents/Agent.h"
 #include "scene/cameras/Camera.h"
 #include "scene/modules/AgentModules.h"
+#include "scene/modules/SelectableGrid.h"
 #include "scene/modules/Trigger.h"
 #include "scene/Scene.h"
 
@@ -60,15 +61,51 @@ bool HitInAgentFrame(const Selectable& selectable, const CameraRay& ray, float& 
 
 Selectable::Selectable()
 {
-    sList.Insert(sList.GetHead(), this);
+    LinkAtHead();
 }
 
 Selectable::~Selectable()
 {
-    if (sWalkNext == this)
-        sWalkNext = List::Next(this);
+    SelectableGrid::Untrack(this);
     Trigger::RemoveSelectableFromAll(this);
     sList.Remove(this);
+}
+
+void Selectable::LinkAtHead()
+{
+    sList.Insert(sList.GetHead(), this);
+    mListOrder = --sHeadOrder;
+}
+
+void Selectable::LinkAtTail()
+{
+    sList.PushBack(this);
+    mListOrder = ++sTailOrder;
+}
+
+void Selectable::OnNodeInvalidated()
+{
+    if (mpGrid)
+        mpGrid->MarkMoved(this);
+}
+
+float Selectable::GetOriginRadius()
+{
+    if (!(mBoundingBox.mMin == mTrackedBox.mMin && mBoundingBox.mMax == mTrackedBox.mMax))
+        SelectableGrid::Track(this);
+    return mOriginRadius;
+}
+
+void Selectable::SetExtentsMin(const Vector3& corner)
+{
+    mBoundingBox.mMin = corner;
+    SelectableGrid::Track(this);
+}
+
+void Selectable::SetExtentsMax(const Vector3& corner)
+{
+    mBoundingBox.mMax = corner;
+    SelectableGrid::Track(this);
 }
 
 void Selectable::AttachToAgent(const Ptr<Agent>& agent, const Handle<PropertySet>& module)
@@ -83,11 +120,12 @@ void Selectable::SetAgent(const Ptr<Agent>& agent)
         props->AddKeyCallback(kExtentsMin, this, &Selectable::SetExtentsMin);
         props->AddKeyCallback(kExtentsMax, this, &Selectable::SetExtentsMax);
         props->AddKeyCallback(kGameSelectable, this, &Selectable::SetGameSelectable);
-        props->CallAllCallbacks(this);
+        props->CallAllCallbacks(this, PropertySet::eWithRunTimeValues);
     }
     for (int axis = 0; axis < 3; ++axis)
         if (mBoundingBox.mMax[axis] < mBoundingBox.mMin[axis] + kMinThickness)
             mBoundingBox.mMax[axis] = mBoundingBox.mMin[axis] + kMinThickness;
+    SelectableGrid::Track(this);
 }
 
 void Selectable::SetGameSelectable(bool selectable)
@@ -97,9 +135,9 @@ void Selectable::SetGameSelectable(bool selectable)
     mbGameSelectable = selectable;
     sList.Remove(this);
     if (selectable)
-        sList.Insert(sList.GetHead(), this);
+        LinkAtHead();
     else
-        sList.PushBack(this);
+        LinkAtTail();
 }
 
 bool Selectable::SegmentHitsBox(const BoundingBox& box, const Vector3& o, const Vector3& e, float& t)

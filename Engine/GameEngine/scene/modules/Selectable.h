@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/list/LinkedList.h"
 #include "core/list/ListNode.h"
@@ -11,9 +12,12 @@
 #include "propertyset/PropertySet.h"
 #include "resource/Handle.h"
 #include "resource/Ptr.h"
+#include "scene/NodeListener.h"
 
 class Agent;
 class Scene;
+class SelectableGrid;
+class Trigger;
 
 // The selectable module: an agent's pick box, an axis-aligned box in the
 // local frame of the agent's root node. Every selectable stands in one global
@@ -21,9 +25,11 @@ class Scene;
 // one goes to the head; changing the flag moves it to the head or the tail).
 // Picking casts a segment of kPickLength units from each agent's scene camera
 // through a window position; the scene of the highest render priority wins,
-// then the nearest box. Triggers use the same boxes as their volumes.
-// Objects come from the "Selectable" pool. Main thread only; no lock.
-class Selectable : public ListNode<Selectable, 0>, public KeyCallbackTarget {
+// then the nearest box. Triggers use the same boxes as their volumes,
+// through the grid of their scene (SelectableGrid), which each selectable
+// joins with its agent and keeps up to date by listening to the agent's root
+// node. Objects come from the "Selectable" pool. Main thread only; no lock.
+class Selectable : public ListNode<Selectable, 0>, public KeyCallbackTarget, public NodeListener {
 public:
     static constexpr TypePoolCounts kBlockPool = {"Selectable", 256, 128};
     static constexpr float kPickLength = 10000.0f;
@@ -34,9 +40,9 @@ public:
 
     // Linked at the head of the global list, game-selectable.
     Selectable();
-    // Leaves the global list and every trigger's inside list (no exit call);
-    // its key callbacks go with it.
-    ~Selectable();
+    // Leaves the global list, its scene's grid and every trigger's inside
+    // list (no exit call); its key callbacks go with it.
+    ~Selectable() override;
     Selectable(const Selectable&) = delete;
     Selectable& operator=(const Selectable&) = delete;
 
@@ -49,8 +55,8 @@ public:
     // later key changes are stored as they come).
     void SetAgent(const Ptr<Agent>& agent);
 
-    void SetExtentsMin(const Vector3& corner) { mBoundingBox.mMin = corner; }
-    void SetExtentsMax(const Vector3& corner) { mBoundingBox.mMax = corner; }
+    void SetExtentsMin(const Vector3& corner);
+    void SetExtentsMax(const Vector3& corner);
     // A new value moves the selectable to the head (true) or tail (false).
     void SetGameSelectable(bool selectable);
 
@@ -74,6 +80,14 @@ public:
 
     static List& GetList() { return sList; }
     Agent* GetAgent() const { return mpAgent.get(); }
+    // Ascending from the head of the global list to its tail: a selectable
+    // linked at the head gets a key below every other, one at the tail a key
+    // above every other.
+    int64_t GetListOrder() const { return mListOrder; }
+    // mBoundingBox.GetOriginRadius(), kept while the box stays as it is.
+    float GetOriginRadius();
+    // The grid of the scene the selectable is filed in, or null.
+    SelectableGrid* GetGrid() const { return mpGrid; }
 
     static const char* GetMetaTypeName() { return "Selectable"; }
     static MetaClassDescription* DescribeMetaClass(MetaClassDescription* description);
@@ -83,10 +97,28 @@ public:
     int32_t mSelectionOrder = 0;
     bool mbGameSelectable = true;
 
-    // A walk over the list that calls out (the triggers' test) keeps its next
-    // entry here; a selectable destroyed meanwhile moves it on.
-    static inline Selectable* sWalkNext = nullptr;
-
 private:
+    friend class SelectableGrid;
+    friend class Trigger;
+
+    void OnNodeInvalidated() override;
+    void LinkAtHead();
+    void LinkAtTail();
+
+    int64_t mListOrder = 0;
+    // What the grid last took from the selectable: a direct change of either
+    // is caught by SelectableGrid::SyncAll.
+    Agent* mpTrackedAgent = nullptr;
+    BoundingBox mTrackedBox;
+    float mOriginRadius = 0.0f;
+    SelectableGrid* mpGrid = nullptr;
+    int32_t mGridSlot = -1;
+    bool mbMoved = false;
+    // The triggers whose inside list names this selectable, so that its
+    // death or its agent's visits those alone.
+    std::vector<Trigger*> mInsideOf;
+
     static List sList;
+    static inline int64_t sHeadOrder = 0;
+    static inline int64_t sTailOrder = 0;
 };

@@ -1,5 +1,9 @@
 #include "scene/modules/Trigger.h"
 
+#include <algorithm>
+#include <climits>
+#include <vector>
+
 #include "core/math/BoundingBox.h"
 #include "core/math/Color.h"
 #include "core/math/Vector3.h"
@@ -9,6 +13,7 @@
 #include "scene/agents/Agent.h"
 #include "scene/modules/AgentModules.h"
 #include "scene/modules/Selectable.h"
+#include "scene/modules/SelectableGrid.h"
 #include "scene/requests/SceneScriptCalls.h"
 #include "scene/Scene.h"
 
@@ -48,6 +53,8 @@ Trigger::~Trigger()
         sWalk.mpNext = List::Next(this);
     if (sWalk.mpCurrent == this)
         sWalk.mpCurrent = nullptr;
+    for (Selectable* inside : mAgentsInside)
+        std::erase(inside->mInsideOf, this);
     sList.Remove(this);
 }
 
@@ -66,7 +73,7 @@ void Trigger::SetAgent(const Ptr<Agent>& agent)
     props->AddKeyCallback(kExitedCallback, this, &Trigger::SetExitedCallback);
     props->AddKeyCallback(kTargetName, this, &Trigger::SetTargetName);
     props->AddKeyCallback(kEnabled, this, &Trigger::SetEnabled);
-    props->CallAllCallbacks(this);
+    props->CallAllCallbacks(this, PropertySet::eWithRunTimeValues);
 }
 
 void Trigger::UpdateAll()
@@ -74,6 +81,8 @@ void Trigger::UpdateAll()
     if (sWalk.mbRunning)
         return;
     WalkScope scope(sWalk.mbRunning);
+    if (sList.GetHead())
+        SelectableGrid::SyncAll();
     for (Trigger* trigger = sList.GetHead(); trigger; trigger = sWalk.mpNext) {
         sWalk.mpNext = List::Next(trigger);
         trigger->RunTests();
@@ -86,6 +95,7 @@ void Trigger::Update()
     if (sWalk.mbRunning)
         return;
     WalkScope scope(sWalk.mbRunning);
+    SelectableGrid::SyncAll();
     RunTests();
     sWalk = Walk();
 }
@@ -107,20 +117,54 @@ void Trigger::RunTests()
         if (target)
             TestSelectable(own, target);
     } else {
-        // Each test may call out: the next entry is kept where a destroyed
-        // selectable moves it on, and the walk ends when this trigger or its
+        // The selectables of the scene in global list order, as a walk of
+        // that list would meet them, but only those that may touch the box
+        // or are inside it: any other would test false and stay outside.
+        // Each test may call out, and a script can move, hide, make or
+        // destroy anything: after a call the candidates after the last one
+        // tested are gathered again. The walk ends when this trigger or its
         // box dies.
-        for (Selectable* other = Selectable::GetList().GetHead(); other; other = Selectable::sWalkNext) {
-            Selectable::sWalkNext = Selectable::List::Next(other);
-            if (other != own && other->mpAgent && other->mpAgent->GetScene() == scene)
+        std::vector<Selectable*>& candidates = sCandidates;
+        int64_t last = INT64_MIN;
+        GatherCandidates(own, scene, last, candidates);
+        for (size_t i = 0; i < candidates.size();) {
+            Selectable* other = candidates[i++];
+            last = other->GetListOrder();
+            sWalk.mbCalledOut = false;
+            if (other->mpAgent && other->mpAgent->GetScene() == scene)
                 TestSelectable(own, other);
             if (sWalk.mpCurrent != this || sWalk.mpOwn != own)
                 break;
+            if (sWalk.mbCalledOut) {
+                GatherCandidates(own, scene, last, candidates);
+                i = 0;
+            }
         }
-        Selectable::sWalkNext = nullptr;
+        candidates.clear();
     }
     sWalk.mpCurrent = nullptr;
     sWalk.mpOwn = nullptr;
+}
+
+void Trigger::GatherCandidates(Selectable* own, Scene* scene, int64_t after, std::vector<Selectable*>& out)
+{
+    out.clear();
+    SelectableGrid* grid = SelectableGrid::For(scene);
+    if (!grid)
+        return;
+    // A box where the trigger's agent has no node meets nothing: only the
+    // selectables inside can change (they leave).
+    if (Node* node = mpAgent->GetNode())
+        grid->Query(node->GetWorldTransform().mTrans, own->GetOriginRadius(), own, out);
+    for (Selectable* inside : mAgentsInside)
+        if (inside != own && inside->GetGrid() == grid)
+            out.push_back(inside);
+    out.erase(
+        std::remove_if(out.begin(), out.end(), [after](const Selectable* s) { return s->GetListOrder() <= after; }),
+        out.end());
+    std::sort(out.begin(), out.end(),
+              [](const Selectable* a, const Selectable* b) { return a->GetListOrder() < b->GetListOrder(); });
+    out.erase(std::unique(out.begin(), out.end()), out.end());
 }
 
 bool Trigger::IsInside(const Selectable* selectable) const
@@ -140,9 +184,10 @@ void Trigger::TestSelectable(Selectable* own, Selectable* other)
     Agent* otherAgent = other->mpAgent.get();
     if (!otherAgent->IsHidden() && mpAgent->GetNode() && otherAgent->GetNode())
         colliding = BoundingBox::CollideOriented(own->mBoundingBox, mpAgent->GetNode()->GetWorldTransform(),
-                                                 other->mBoundingBox, otherAgent->GetNode()->GetWorldTransform());
+                                                 own->GetOriginRadius(), other->mBoundingBox,
+                                                 otherAgent->GetNode()->GetWorldTransform(), other->GetOriginRadius());
     if (colliding && !wasInside) {
-        mAgentsInside.Add(other);
+        AddInside(other);
         CallEnterExitCallbacks(other, true);
     } else if (!colliding && wasInside) {
         RemoveSelectable(other);
@@ -156,6 +201,7 @@ void Trigger::CallEnterExitCallbacks(Selectable* other, bool entered)
     Agent* ownAgent = mpAgent.get();
     if (!otherAgent || !ownAgent)
         return;
+    sWalk.mbCalledOut = true;
     SceneScriptCalls& scripts = SceneScriptCalls::Get();
     // Everything is read before the call: it may destroy this trigger and
     // both agents.
@@ -174,11 +220,18 @@ void Trigger::CallEnterExitCallbacks(Selectable* other, bool entered)
         scripts.ExecuteFunction(defaultName);
 }
 
+void Trigger::AddInside(Selectable* selectable)
+{
+    mAgentsInside.Add(selectable);
+    selectable->mInsideOf.push_back(this);
+}
+
 void Trigger::RemoveSelectable(Selectable* selectable)
 {
     for (int i = 0; i < mAgentsInside.GetSize(); ++i) {
         if (mAgentsInside[i] == selectable) {
             mAgentsInside.RemoveElement(i);
+            std::erase(selectable->mInsideOf, this);
             return;
         }
     }
@@ -188,8 +241,8 @@ void Trigger::RemoveSelectableFromAll(Selectable* selectable)
 {
     if (sWalk.mpOwn == selectable)
         sWalk.mpOwn = nullptr;
-    for (Trigger* trigger = sList.GetHead(); trigger; trigger = List::Next(trigger))
-        trigger->RemoveSelectable(selectable);
+    while (!selectable->mInsideOf.empty())
+        selectable->mInsideOf.back()->RemoveSelectable(selectable);
 }
 
 void Trigger::RemoveAgentFromAll(const Ptr<Agent>& agent)
@@ -197,15 +250,19 @@ void Trigger::RemoveAgentFromAll(const Ptr<Agent>& agent)
     Selectable* selectable = SelectableOf(agent.get());
     if (!selectable)
         return;
-    for (Trigger* trigger = sList.GetHead(); trigger; trigger = List::Next(trigger))
+    const std::vector<Trigger*> holders = selectable->mInsideOf;
+    for (Trigger* trigger : holders)
         if (trigger->mpAgent != agent)
             trigger->RemoveSelectable(selectable);
 }
 
 void Trigger::ClearAllInsideLists()
 {
-    for (Trigger* trigger = sList.GetHead(); trigger; trigger = List::Next(trigger))
+    for (Trigger* trigger = sList.GetHead(); trigger; trigger = List::Next(trigger)) {
+        for (Selectable* inside : trigger->mAgentsInside)
+            inside->mInsideOf.clear();
         trigger->mAgentsInside.Clear();
+    }
 }
 
 void Trigger::CreateModuleProps()

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "containers/DCArray.h"
 #include "core/list/LinkedList.h"
 #include "core/list/ListNode.h"
@@ -10,12 +13,15 @@
 #include "resource/Ptr.h"
 
 class Agent;
+class Scene;
 class Selectable;
 
 // Trigger volumes: agents whose pick box (their Selectable) reports, once a
 // frame, the selectables of its scene (or one named target agent) that enter
 // and leave it, by calling a script function for each move. Every trigger
-// stands in one global list (new ones at the tail).
+// stands in one global list (new ones at the tail). The selectables of the
+// scene are met in the order of the global selectable list; the scene's grid
+// (SelectableGrid) leaves out those too far to touch the box.
 //
 // The script functions run inside the walk and may create or destroy agents,
 // triggers and whole scenes: the walk keeps its next trigger and selectable
@@ -28,7 +34,8 @@ public:
 
     // Appended to the global list, enabled, with no names.
     Trigger();
-    // Leaves the global list (no exit calls); its key callbacks go with it.
+    // Leaves the global list (no exit calls) and the links back of the
+    // selectables inside; its key callbacks go with it.
     ~Trigger();
     Trigger(const Trigger&) = delete;
     Trigger& operator=(const Trigger&) = delete;
@@ -73,9 +80,10 @@ public:
     static const char* GetMetaTypeName() { return "Trigger"; }
     static MetaClassDescription* DescribeMetaClass(MetaClassDescription* description);
 
-    Ptr<Agent> mpAgent;
     // In order of entry; compared as identities only.
-    DCArray<Selectable*> mAgentsInside;
+    const DCArray<Selectable*>& GetAgentsInside() const { return mAgentsInside; }
+
+    Ptr<Agent> mpAgent;
     String mEnteredCallback;
     String mExitedCallback;
     // Empty: every selectable of the trigger's scene.
@@ -83,16 +91,27 @@ public:
     bool mbEnabled = true;
 
 private:
+    // Written here only: each selectable named keeps a link back.
+    DCArray<Selectable*> mAgentsInside;
+
+    void AddInside(Selectable* selectable);
     // The tests of Update, inside a walk.
     void RunTests();
+    // The selectables of the scene after `after` in list order that may
+    // touch the box or are inside it, sorted by list order.
+    void GatherCandidates(Selectable* own, Scene* scene, int64_t after, std::vector<Selectable*>& out);
 
     // The walk's state, moved on or cleared by the destructors.
     struct Walk {
         bool mbRunning = false;
+        // An enter or exit was reported (a script may have run).
+        bool mbCalledOut = false;
         Trigger* mpNext = nullptr;
         Trigger* mpCurrent = nullptr;
         Selectable* mpOwn = nullptr;
     };
     static Walk sWalk;
     static List sList;
+    // The walk's candidates, kept between frames for their capacity.
+    static inline std::vector<Selectable*> sCandidates;
 };

@@ -11,8 +11,10 @@ class Agent;
 // operations (each applies the attach rule of AgentModules::HasModule and
 // hangs its object on the agent's root node), their schema writers (each
 // writes its "module_*.prop" file through AgentModules::WriteModuleProps) and
-// the calls agents make into them. The stand-in knows no such module: no
-// agent gets one and no file is written. Main thread only.
+// the calls agents make into them. A module object takes its first values
+// with CallAllCallbacks(object, PropertySet::eWithRunTimeValues), so a key a
+// script changed holds again when the agent is made anew. The stand-in knows
+// no such module: no agent gets one and no file is written. Main thread only.
 class AgentModuleSeam : public Seam<AgentModuleSeam> {
 public:
     using Module = Handle<PropertySet>;

@@ -110,3 +110,47 @@ TEST_F(AgentModulesTest, MissingFilesAndEmptyHandlesAttachNothing)
 
 } // namespace
 } // namespace scene_test
+
+namespace scene_test {
+namespace {
+
+// What a script changed lives in the agents' run-time sets, which outlive
+// the scene's shutdown: when the scene opens again, the new agents' modules
+// and visibility start from those values, not from the files'.
+TEST_F(AgentModulesTest, AReopenedSceneGivesItsModulesTheValuesAScriptChanged)
+{
+    Scene& scene = NewScene("Yard.scene");
+    scene.AddAgent("Lamp", ModuleFile(AgentModules::eSelectable));
+    scene.AddAgent("Gate", ModuleFile(AgentModules::eTrigger));
+    scene.Initialize();
+    Ptr<Agent> lamp = Agent::FindAgent(Symbol("Lamp"));
+    Ptr<Agent> gate = Agent::FindAgent(Symbol("Gate"));
+    ASSERT_TRUE(lamp && gate);
+    ASSERT_NE(ModuleOf<Selectable>(*lamp), nullptr);
+    ASSERT_NE(ModuleOf<Trigger>(*gate), nullptr);
+    EXPECT_TRUE(ModuleOf<Selectable>(*lamp)->mbGameSelectable);
+    EXPECT_TRUE(ModuleOf<Trigger>(*gate)->mbEnabled);
+
+    SetKey(*lamp, "Game Selectable", false);
+    SetKey(*lamp, "Runtime: Visible", false);
+    SetKey(*gate, "Trigger Enabled", false);
+    EXPECT_FALSE(ModuleOf<Selectable>(*lamp)->mbGameSelectable);
+    EXPECT_FALSE(ModuleOf<Trigger>(*gate)->mbEnabled);
+
+    scene.Shutdown();
+    scene.Initialize();
+    lamp = Agent::FindAgent(Symbol("Lamp"));
+    gate = Agent::FindAgent(Symbol("Gate"));
+    ASSERT_TRUE(lamp && gate);
+    bool value = true;
+    ASSERT_TRUE(lamp->GetAgentProps()->GetKeyValue<bool>(Symbol("Game Selectable"), value, 1));
+    EXPECT_FALSE(value);
+    EXPECT_FALSE(ModuleOf<Selectable>(*lamp)->mbGameSelectable);
+    EXPECT_TRUE(lamp->mbHidden);
+    ASSERT_TRUE(gate->GetAgentProps()->GetKeyValue<bool>(Symbol("Trigger Enabled"), value, 1));
+    EXPECT_FALSE(value);
+    EXPECT_FALSE(ModuleOf<Trigger>(*gate)->mbEnabled);
+}
+
+} // namespace
+} // namespace scene_test

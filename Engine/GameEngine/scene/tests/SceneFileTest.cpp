@@ -1,8 +1,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/checksum/CRC32.h"
+#include "meta/ContainerDescriptions.h"
+#include "meta/MathTypeDescriptions.h"
 #include "meta/MetaOperations.h"
 #include "meta/MetaStreamMemory.h"
+#include "meta/SerializedVersionInfo.h"
 #include "meta/tests/SerializeThroughDescription.h"
 #include "scene/agents/AgentKeys.h"
 #include "scene/files/SceneText.h"
@@ -126,6 +130,88 @@ TEST_F(SceneFileTest, MembersAndReferencesComeBackAsWritten)
     EXPECT_TRUE(read.mReferencedScenes[0].GetObjectName().IsEqualNoCase(String("Shared.scene")));
     // The reference read holds its lock, as the written one does.
     EXPECT_EQ(read.mReferencedScenes[0].GetHandleObjectInfo()->mLockCount, locks + 1);
+}
+
+// A scene laid out byte by byte as the format has it: colours stand as four
+// bare floats like the other plain values, only the text, the reference list
+// and the record list are blocks.
+TEST_F(SceneFileTest, AHandWrittenSceneWithBareColoursReads)
+{
+    Bytes bytes;
+    auto u32 = [&bytes](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(uint8_t(v >> (8 * i)));
+    };
+    auto f32 = [&u32](float v) {
+        uint32_t bits;
+        std::memcpy(&bits, &v, 4);
+        u32(bits);
+    };
+    auto flag = [&bytes](bool v) { bytes.push_back(v ? '1' : '0'); };
+    const std::string name = "Pier.scene";
+    flag(false);                    // mbHidden
+    u32(uint32_t(8 + name.size())); // mName, a block
+    u32(uint32_t(name.size()));
+    bytes.insert(bytes.end(), name.begin(), name.end());
+    u32(8); // mReferencedScenes: a block holding the count 0
+    u32(0);
+    flag(true);                              // mbAfterEffectEnabled
+    for (float c : {0.1f, 0.2f, 0.3f, 0.4f}) // mGlowClearColor
+        f32(c);
+    flag(true); // mb2DShadowEnabled
+    for (float v : {2.0f, 0.5f, 0.25f, -1.0f, 9.0f})
+        f32(v);
+    flag(true);                              // mFXColorActive
+    for (float c : {0.6f, 0.7f, 0.8f, 0.9f}) // mFXColor
+        f32(c);
+    f32(0.75f);  // mFXColorOpacity
+    flag(false); // mFXLevelsActive
+    for (float v : {0.05f, 0.95f, 1.5f})
+        f32(v);
+    u32(8); // the record list: a block holding the count 0
+    u32(0);
+
+    Scene read;
+    MetaStreamMemory in(bytes.data(), bytes.size());
+    ASSERT_EQ(Serialize(read, in), eMetaOp_Succeed);
+    EXPECT_FALSE(in.HasFailed());
+    EXPECT_EQ(in.GetRemaining(), 0u);
+    EXPECT_TRUE(CapturedLines().empty());
+    EXPECT_EQ(read.mName, String("Pier.scene"));
+    EXPECT_EQ(read.mGlowClearColor, Color(0.1f, 0.2f, 0.3f, 0.4f));
+    EXPECT_EQ(read.m2DShadowZMax, 9.0f);
+    EXPECT_EQ(read.mFXColor, Color(0.6f, 0.7f, 0.8f, 0.9f));
+    EXPECT_EQ(read.mFXColorOpacity, 0.75f);
+    EXPECT_EQ(read.mFXLevelsIntensity, 1.5f);
+    // Written back, the same bytes.
+    EXPECT_EQ(Payload(read), bytes);
+
+    // The fingerprint follows the same layout: each serialized member's name
+    // and its type's fingerprint after the blocked marker.
+    auto fingerprint = [](MetaClassDescription* d) {
+        return MetaClassDescription::GetSerializedVersionInfo(d)->mVersionCrc;
+    };
+    std::string crcBytes("\xFF\xFF\xFF\xFF", 4);
+    auto member = [&crcBytes](const char* memberName, uint32_t fp) {
+        crcBytes += memberName;
+        for (int i = 0; i < 4; ++i)
+            crcBytes += char(fp >> (8 * i));
+    };
+    const uint32_t plain = 0x2144DF1Cu;
+    const uint32_t color = fingerprint(GetMetaClassDescription<Color>());
+    member("mbHidden", plain);
+    member("mName", fingerprint(GetMetaClassDescription<String>()));
+    member("mReferencedScenes", fingerprint(GetMetaClassDescription<DCArray<HandleLock<Scene>>>()));
+    member("mbAfterEffectEnabled", plain);
+    member("mGlowClearColor", color);
+    for (const char* m : {"mb2DShadowEnabled", "m2DShadowSize", "m2DShadowCIntensity", "m2DShadowBIntensity",
+                          "m2DShadowZMin", "m2DShadowZMax", "mFXColorActive"})
+        member(m, plain);
+    member("mFXColor", color);
+    for (const char* m :
+         {"mFXColorOpacity", "mFXLevelsActive", "mFXLevelsBlack", "mFXLevelsWhite", "mFXLevelsIntensity"})
+        member(m, plain);
+    EXPECT_EQ(fingerprint(GetMetaClassDescription<Scene>()), CRC32(0, crcBytes.data(), crcBytes.size()));
 }
 
 TEST_F(SceneFileTest, AnEmptyRecordListIsABlockHoldingOnlyTheCountZero)
@@ -275,7 +361,7 @@ TEST_F(SceneFileTest, SavingImportedRecordsWritesTheirOwnParentsAndKeepsTheLists
     EXPECT_EQ(parentsOf(baseLamp->mAgentSceneProps), baseBefore);
     // The parents know their children again too.
     auto childOf = [](const PropertySet& parent, PropertySet* child) {
-        const List<PropertySet*>& children = parent.GetChildList();
+        const auto& children = parent.GetChildList();
         return std::find(children.begin(), children.end(), child) != children.end();
     };
     EXPECT_TRUE(childOf(flagged, &props));

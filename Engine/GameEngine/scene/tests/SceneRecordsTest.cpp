@@ -453,4 +453,46 @@ TEST_F(SceneRecordsTest, RecordOrderOperationsMoveOneRecord)
     }
 }
 
+// Two open scenes may each hold a live agent of one name (a scene whose
+// agents another scene references, open beside it): each agent keeps its
+// own agent set, whichever is made or destroyed second.
+TEST_F(SceneRecordsTest, SameNamedAgentsOfTwoOpenScenesKeepTheirOwnSets)
+{
+    Scene& hall = NewScene("Hall.scene");
+    FileRecord(hall, "Guard")->mAgentSceneProps.SetKeyValue<float>(Symbol("Weight"), 1.0f, true);
+    Scene& yard = NewScene("Yard.scene");
+    FileRecord(yard, "Guard")->mAgentSceneProps.SetKeyValue<float>(Symbol("Weight"), 2.0f, true);
+    hall.Initialize();
+    const Ptr<Agent> first = hall.FindAgentInfo(Symbol("Guard"))->mpAgent;
+    ASSERT_TRUE(first);
+    PropertySet* firstSet = first->GetAgentProps().GetObject();
+    first->GetAgentProps()->SetKeyValue<float>(Symbol("Speed"), 3.0f, true);
+
+    yard.Initialize();
+    const Ptr<Agent> second = yard.FindAgentInfo(Symbol("Guard"))->mpAgent;
+    ASSERT_TRUE(second);
+    ASSERT_NE(second.get(), first.get());
+    EXPECT_NE(second->GetAgentProps().GetObject(), firstSet);
+    // The first agent's set is as it was: parents, keys and callbacks.
+    EXPECT_EQ(first->GetAgentProps().GetObject(), firstSet);
+    EXPECT_EQ(Parents(*firstSet), (std::vector<PropertySet*>{&first->mAgentTransientProps}));
+    EXPECT_EQ(ValueOf(*first, "Weight"), 1.0f);
+    EXPECT_EQ(ValueOf(*first, "Speed"), 3.0f);
+    EXPECT_EQ(ValueOf(*second, "Weight"), 2.0f);
+    EXPECT_EQ(ValueOf(*second, "Speed"), -1.0f);
+    first->GetAgentProps()->SetKeyValue<bool>(AgentKeys::kRuntimeVisible, false, true);
+    PropertySet::UpdateAllPendingCallbacks();
+    EXPECT_TRUE(first->mbHidden);
+    EXPECT_FALSE(second->mbHidden);
+
+    // Destroying the second leaves the first's set alone.
+    yard.Shutdown();
+    EXPECT_EQ(first->GetAgentProps().GetObject(), firstSet);
+    EXPECT_EQ(Parents(*firstSet), (std::vector<PropertySet*>{&first->mAgentTransientProps}));
+    EXPECT_EQ(ValueOf(*first, "Weight"), 1.0f);
+    first->GetAgentProps()->SetKeyValue<bool>(AgentKeys::kRuntimeVisible, true, true);
+    PropertySet::UpdateAllPendingCallbacks();
+    EXPECT_FALSE(first->mbHidden);
+}
+
 } // namespace

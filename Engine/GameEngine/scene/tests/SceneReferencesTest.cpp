@@ -64,6 +64,44 @@ TEST_F(SceneReferencesTest, AChainOfReferencesIsLockedOnEveryLevel)
     EXPECT_TRUE(CapturedLines().empty());
 }
 
+// A reference added to a live scene is locked through to its bottom, as the
+// scene's start locks the others, and the shutdown gives back what was
+// taken: no more (a scene below that gained a reference meanwhile keeps its
+// locks) and no less.
+TEST_F(SceneReferencesTest, LocksThroughAReferenceTwoLevelsDeepComeBackWhole)
+{
+    Scene& h = NewScene("H.scene");
+    Scene& g = NewScene("G.scene");
+    Scene& f = NewScene("F.scene");
+    Scene& s = NewScene("S.scene");
+    f.AddReferenceScene(g.GetHandle());
+    const int32_t fBefore = Locks(f);
+    const int32_t gBefore = Locks(g);
+    s.Initialize();
+    s.AddReferenceScene(f.GetHandle());
+    EXPECT_EQ(Locks(f), fBefore + 2); // the entry and the live scene's
+    EXPECT_EQ(Locks(g), gBefore + 1);
+    const int32_t hBefore = Locks(h);
+    g.AddReferenceScene(h.GetHandle());
+    EXPECT_EQ(Locks(h), hBefore + 1); // the entry of G
+    s.Shutdown();
+    EXPECT_EQ(Locks(f), fBefore + 1);
+    EXPECT_EQ(Locks(g), gBefore);
+    EXPECT_EQ(Locks(h), hBefore + 1);
+
+    // Removed from a live scene: the locks taken through it go with it.
+    s.Initialize();
+    EXPECT_EQ(Locks(h), hBefore + 2);
+    s.RemoveReferenceScene(f.GetHandle());
+    EXPECT_EQ(Locks(f), fBefore);
+    EXPECT_EQ(Locks(g), gBefore);
+    EXPECT_EQ(Locks(h), hBefore + 1);
+    s.Shutdown();
+    EXPECT_EQ(Locks(f), fBefore);
+    EXPECT_EQ(Locks(h), hBefore + 1);
+    EXPECT_TRUE(CapturedLines().empty());
+}
+
 TEST_F(SceneReferencesTest, AReferenceThatWouldCloseACycleIsRefused)
 {
     Scene& g = NewScene("G.scene");
@@ -100,13 +138,11 @@ TEST_F(SceneReferencesTest, ACycleInLoadedReferencesIsReportedAndNotFollowed)
     s.Shutdown();
     EXPECT_EQ(Locks(s), sBefore);
     EXPECT_EQ(Locks(f), fBefore);
+    // The shutdown gives back the locks the start took: no second walk.
     EXPECT_EQ(CapturedLines(),
               (Lines{Line{0, "",
                           "Scene::LockReferencedScenes: the references of \"F.scene\" lead back to \"S.scene\"; that "
-                          "reference is not followed."},
-                     Line{0, "",
-                          "Scene::UnlockReferencedScenes: the references of \"F.scene\" lead back to \"S.scene\"; "
-                          "that reference is not followed."}}));
+                          "reference is not followed."}}));
 }
 
 TEST_F(SceneReferencesTest, RemovingAReferenceQueuesTheAgentsBorrowedFromIt)

@@ -217,7 +217,18 @@ TEST_F(TriggerTest, DestructionAndRemovalGiveNoExit)
 
     (void)guard;
     Kill("Guard");
-    EXPECT_EQ(TriggerOf(gate).mAgentsInside.GetSize(), 1);
+    EXPECT_EQ(TriggerOf(gate).GetAgentsInside().GetSize(), 1);
+    EXPECT_EQ(Frame(), Calls{});
+
+    // A trigger that dies with the cook inside is forgotten by the cook's box
+    // (ASan reports a dead trigger reached when that box goes below).
+    Ptr<Agent> porch(&MakeTrigger(scene, "Porch", "OnEnter", "OnExit"));
+    Calls porchCalls = Frame();
+    std::sort(porchCalls.begin(), porchCalls.end());
+    EXPECT_EQ(porchCalls, (Calls{Enter("Cook", "Porch"), Enter("Gate", "Porch"), Enter("Porch", "Gate")}));
+    Agent::DestroyAgent(porch);
+    porch.reset();
+    EXPECT_EQ(TriggerOf(gate).GetAgentsInside().GetSize(), 1);
     EXPECT_EQ(Frame(), Calls{});
 
     // A reset of the cook's modules drops its old box from the list; the new
@@ -225,7 +236,7 @@ TEST_F(TriggerTest, DestructionAndRemovalGiveNoExit)
     Selectable* old = ModuleOf<Selectable>(cook);
     cook.ResetModules();
     EXPECT_FALSE(TriggerOf(gate).IsInside(old));
-    EXPECT_EQ(TriggerOf(gate).mAgentsInside.GetSize(), 0);
+    EXPECT_EQ(TriggerOf(gate).GetAgentsInside().GetSize(), 0);
     EXPECT_EQ(Frame(), Calls{Enter("Cook", "Gate")});
 
     Scene::RemoveAll();

@@ -3,12 +3,15 @@
 #include "core/memory/Heap.h"
 #include "lua.h"
 #include "meta/MetaClassDescription.h"
+#include "script/objects/ScriptObject.h"
 #include "script/ScriptManager.h"
 
 QueuedScriptCallback::QueuedScriptCallback(const String& functionName) : mFunctionName(functionName) {}
 
 QueuedScriptCallback::~QueuedScriptCallback()
 {
+    for (const WeakPointer<ScriptObject>& twin : mArgumentTwins)
+        ScriptManager::ReleaseScriptObject(twin.get());
     for (Argument& argument : mArguments) {
         if (!argument.mpValue)
             continue;
@@ -39,9 +42,15 @@ void QueuedScriptCallback::PushArguments(lua_State* L)
 {
     lua_checkstack(L, mArguments.GetSize() + 1);
     for (Argument& argument : mArguments) {
-        if (argument.mpValue)
-            ScriptManager::PushMetaValue(L, argument.mpValue, argument.mpType);
-        else
+        if (!argument.mpValue) {
             lua_pushnil(L);
+            continue;
+        }
+        const Ptr<ScriptObject> twin = ScriptManager::PushMetaValue(L, argument.mpValue, argument.mpType);
+        // Handles stand for their cache record, which is not the copy's.
+        const auto* bound = static_cast<const char*>(twin ? twin->GetObject() : nullptr);
+        const auto* copy = static_cast<const char*>(argument.mpValue);
+        if (bound && bound >= copy && bound < copy + argument.mpType->mSize)
+            mArgumentTwins.Add(WeakPointer<ScriptObject>(twin.get()));
     }
 }

@@ -16,6 +16,8 @@ namespace {
 ScriptObject::List sObjects;
 ScriptObject::List sThreads;
 ScriptObject::List sDeadObjects;
+ScriptObject::DeadThreadList sDeadThreads;
+uint64_t sThreadsListSerial = 0;
 
 ScriptObject::List& ListFor(uint32_t listFlag)
 {
@@ -50,6 +52,29 @@ ScriptObject::List& ScriptObject::GetThreadsList()
 ScriptObject::List& ScriptObject::GetDeadList()
 {
     return sDeadObjects;
+}
+
+ScriptObject::DeadThreadList& ScriptObject::GetDeadThreadsList()
+{
+    return sDeadThreads;
+}
+
+void ScriptObject::UpdateDeadThreadEntry()
+{
+    using DeadLinks = ListNode<ScriptObject, 1>;
+    const bool listed = sDeadThreads.GetHead() == this || static_cast<DeadLinks*>(this)->mpPrev;
+    const bool belongs = (mFlags & eOnThreadsList) && GetRunState() == eDead;
+    if (listed == belongs)
+        return;
+    if (!belongs) {
+        sDeadThreads.Remove(this);
+        return;
+    }
+    // Threads die in about the order they were made: the place is near the tail.
+    ScriptObject* after = sDeadThreads.GetTail();
+    while (after && after->mThreadsListSerial > mThreadsListSerial)
+        after = DeadThreadList::Prev(after);
+    sDeadThreads.Insert(after ? DeadThreadList::Next(after) : sDeadThreads.GetHead(), this);
 }
 
 ScriptObject::ScriptObject()
@@ -130,7 +155,10 @@ void ScriptObject::MoveToList(uint32_t listFlag)
     if (listFlag) {
         ListFor(listFlag).PushBack(this);
         mFlags |= listFlag;
+        if (listFlag == eOnThreadsList)
+            mThreadsListSerial = ++sThreadsListSerial;
     }
+    UpdateDeadThreadEntry();
 }
 
 void ScriptObject::UpdateLists()

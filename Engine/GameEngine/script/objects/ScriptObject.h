@@ -28,7 +28,7 @@ class ScriptSleepHandler;
 // "ScriptObject" pool). The reference count is kept by Ptr<ScriptObject> and
 // reaching 0 deletes nothing: the owner (the runtime, the Lua collector or the
 // engine object's subsystem) decides when an object goes.
-class ScriptObject : public ListNode<ScriptObject, 0>, public WeakPointerID {
+class ScriptObject : public ListNode<ScriptObject, 0>, public ListNode<ScriptObject, 1>, public WeakPointerID {
 public:
     static constexpr TypePoolCounts kBlockPool = {"ScriptObject", 8192, 2048};
 
@@ -61,6 +61,9 @@ public:
     static constexpr uint32_t kLeaveToLuaCollector = 0x800;
 
     using List = LinkedList<ScriptObject, 0>;
+    // The dead threads of the threads list, in that list's order: what
+    // reaping walks, so that it never walks the living.
+    using DeadThreadList = LinkedList<ScriptObject, 1>;
 
     // A new kind-1 object on the objects list; null when the pool is exhausted.
     static ScriptObject* New();
@@ -149,6 +152,7 @@ public:
     static List& GetObjectsList();
     static List& GetThreadsList();
     static List& GetDeadList();
+    static DeadThreadList& GetDeadThreadsList();
 
 private:
     friend class ScriptManager;
@@ -157,6 +161,8 @@ private:
 
     ScriptObject();
     void MoveToList(uint32_t listFlag);
+    // Keeps the dead-thread list in step with the run state and the list.
+    void UpdateDeadThreadEntry();
     void ReleaseCoroutineRef();
 
     // The address map (one twin per bound address).
@@ -199,6 +205,8 @@ public:
     HandleLock<PropertySet> mOwnerLock;
     Symbol mSymbol;
 
+    // Grows with each entry into the threads list: that list's order.
+    uint64_t mThreadsListSerial = 0;
     // The thread record: run state and wait kind, then what is waited for.
     uint32_t mWaitFlags = 0;
     int32_t mSleepCount = 0;

@@ -43,6 +43,24 @@ ScriptObject* ScriptManager::LookupScriptObject(void* object)
     return twin ? *twin : nullptr;
 }
 
+void ScriptManager::ReleaseScriptObject(void* object)
+{
+    if (ScriptObject* twin = LookupScriptObject(object))
+        ReleaseScriptObject(twin);
+}
+
+void ScriptManager::ReleaseScriptObject(ScriptObject* twin)
+{
+    if (!twin || twin->GetKind() != ScriptObject::eKindObject)
+        return;
+    twin->SetObject(nullptr, nullptr);
+    if (twin->GetTableRef() == -1 && !twin->IsDetached()) {
+        delete twin;
+        return;
+    }
+    twin->DetachFromLua(GetState(), false);
+}
+
 Ptr<ScriptObject> ScriptManager::FindScriptObject(void* object)
 {
     return Ptr<ScriptObject>(LookupScriptObject(object));

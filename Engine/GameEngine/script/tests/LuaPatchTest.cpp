@@ -15,15 +15,30 @@ struct Case {
     const char* mpExpected;
 };
 
-// Numbers are floats, printed as the shortest text that reads back the same.
+// Numbers are floats, printed with the fewest digits that read back the
+// same, laid out as "%.14g" lays them out: plain digits unless the decimal
+// exponent is below -4 or at least 14.
 const Case kNumberText[] = {
     {"16777217", "16777216"},
     {"0.1", "0.1"},
     {"1/3", "0.33333334"},
     {"100", "100"},
+    {"100000", "100000"},
+    {"\"score \" .. 200000", "score 200000"},
+    {"123456789", "123456790"}, // the float is 123456792: nine digits are enough
+    {"1.5e10", "15000000000"},
+    {"1e13", "10000000000000"},
+    {"1e14", "1e+14"},
+    {"-1234.5", "-1234.5"},
     {"-0.5", "-0.5"},
+    {"0.0001", "0.0001"},
+    {"-0.00025", "-0.00025"},
+    {"0.00001", "1e-05"},
     {"1e20", "1e+20"},
+    {"3.4028235e38", "3.4028235e+38"},
     {"2^-20", "9.536743e-07"},
+    {"0", "0"},
+    {"-1/0", "-inf"},
     {"1/0", "inf"},
     {"3.4028235e38 * 10", "inf"},
     {"tonumber(\"0.1\") == 0.1", "true"},
@@ -38,7 +53,7 @@ const Case kNumberText[] = {
     {"string.format(\"%.14g\", 0.1)", "0.10000000149012"},
 };
 
-TEST_F(LuaPatchTest, NumbersAreFloatsWithShortestText)
+TEST_F(LuaPatchTest, NumbersAreFloatsWithFewestDigitsInTheirPlainLayout)
 {
     for (const Case& c : kNumberText)
         EXPECT_EQ(Eval(c.mpExpression), c.mpExpected) << c.mpExpression;

@@ -72,12 +72,14 @@ protected:
 
     PropertySet* mpSet = nullptr;
     PropertySet* mpOther = nullptr;
+    // Held by the fixture, so it outlives the twin scripts get of it: the
+    // script objects go at tear-down, before the fixture's members.
+    Named mNamed;
 };
 
 TEST_F(PropertyValueTest, WritesConvertToTheKeysType)
 {
-    Named named;
-    ScriptManager::GetOrCreateScriptObject(&named, GetMetaClassDescription<Named>())->PushToLua(L(), false);
+    ScriptManager::GetOrCreateScriptObject(&mNamed, GetMetaClassDescription<Named>())->PushToLua(L(), false);
     SetGlobal("named");
     ScriptManager::PushHandle(L(), mpOther->GetHandle());
     SetGlobal("other");

@@ -129,6 +129,23 @@ TEST_F(ScriptCallbackQueueTest, ArgumentsKeepTheirPlaces)
     EXPECT_EQ(CountedValue::sLive, 1);
 }
 
+// The copies travel with the callback and go with it: a script that kept an
+// argument keeps a script object that stands for nothing.
+TEST_F(ScriptCallbackQueueTest, AKeptArgumentOutlivesItsCopyUnbound)
+{
+    ASSERT_EQ(Run("function Keep(value) kept = value end"), "");
+    ScriptCallbackQueue::Post(Make("Keep", 1));
+    ScriptCallbackQueue::RunPending(L());
+    EXPECT_EQ(CountedValue::sLive, 0);
+    lua_getglobal(L(), "kept");
+    const Ptr<ScriptObject> kept = ScriptManager::GetScriptObjectParam(L(), -1, true);
+    lua_pop(L(), 1);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->GetObject(), nullptr);
+    EXPECT_EQ(kept->GetObjectDescription(), nullptr);
+    EXPECT_TRUE(kept->IsDetached());
+}
+
 TEST_F(ScriptCallbackQueueTest, CallbacksThatCannotRunAreDeletedUncalled)
 {
     ScriptCallbackQueue::Post(Make("", 1));

@@ -9,6 +9,8 @@
 #include "resource/ObjCacheMgr.h"
 #include "script/ScriptRuntimeSeams.h"
 #include "script/tests/ScriptTestSupport.h"
+#include "shell/clock/FrameTimer.h"
+#include "shell/GameEngine.h"
 #include "shell/seams/ScriptRuntimeSeam.h"
 
 namespace script_test {
@@ -246,6 +248,46 @@ TEST_F(ScriptCollectionTest, TheCollectorCommands)
     EXPECT_LT(used(), beforeFull);
     EXPECT_EQ(mCapture.Lines(), (Lines{{2, "", "Forcing full Lua garbage collection..."}}));
     EXPECT_EQ(ScriptManager::sLastPartialCollect, sNowMs);
+}
+
+// Every read of this clock moves it on: by 0.2 ms, and by 1.5 ms one read in
+// 37, so that a step of the collector now and then takes most of a frame's
+// budget, as the end of a marking does over many threads.
+uint64_t sReads = 0;
+uint64_t ReadSteppingClock()
+{
+    sNowMs += ++sReads % 37 == 0 ? 15 : 2;
+    return sNowMs;
+}
+
+// Only the first long step can find a frame's budget nearly spent: from then
+// on a step as long waits for a frame of its own.
+TEST_F(ScriptCollectionTest, NoFrameSpendsMoreThanItsBudgetAndTheCollectionStillEnds)
+{
+    // Ticks of 0.1 ms.
+    ScriptManager::SetClock({&ReadSteppingClock, [] { return 0.0001; }});
+    EXPECT_EQ(Run("collectgarbage(\"stop\") local t = {} for i = 1, 30000 do t[i] = {i} end t = nil"), "");
+    const auto used = [this] { return lua_gc(L(), LUA_GCCOUNT, 0); };
+    const int before = used();
+    MakeMemoryLow();
+    FrameTimer& timer = GameEngine::GetFrameTimer();
+    int overruns = 0;
+    int fullFrames = 0;
+    for (int frame = 0; frame < 2000 && DiagnosticCount() < 3; ++frame) {
+        timer.Update();
+        // A second call in the same frame stays within what is left.
+        for (int call = 0; call < 2; ++call) {
+            ScriptManager::StepGarbageCollection();
+            const double spent = ScriptManager::GetFrameCollectionSeconds();
+            overruns += call == 1 && spent > ScriptManager::kFrameCollectBudget + 1e-9;
+            fullFrames += call == 1 && spent > ScriptManager::kFrameCollectBudget / 2;
+        }
+        sNowMs += 20; // the rest of the frame
+    }
+    EXPECT_LE(overruns, 1);
+    EXPECT_GT(fullFrames, 0) << "frames use their budget";
+    EXPECT_EQ(DiagnosticCount(), 3) << "the partial collections go on, one every third of a second";
+    EXPECT_LT(used(), before / 2) << "cycles of the collector finished";
 }
 
 TEST_F(ScriptCollectionTest, CommandsWithoutAStateOnlySetTheFlag)

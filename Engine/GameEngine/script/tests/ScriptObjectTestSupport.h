@@ -22,9 +22,16 @@
 namespace script_test {
 
 // An engine object scripts can hold: counts its script locks and names itself.
+// Like every such object it lets its twin go when it goes, so no twin is left
+// bound to a test's stack.
 struct TestObject {
     std::string mName = "thing";
     int mScriptLocks = 0;
+
+    TestObject() = default;
+    TestObject(const TestObject& other) = default;
+    TestObject& operator=(const TestObject& other) = default;
+    ~TestObject() { ScriptManager::ReleaseScriptObject(this); }
 
     static const char* GetMetaTypeName() { return "ScriptTest::TestObject"; }
     static MetaOpResult Lock(void* object, MetaClassDescription*, MetaMemberDescription*, void*)

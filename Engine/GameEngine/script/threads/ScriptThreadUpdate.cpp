@@ -83,9 +83,10 @@ void ScriptManager::UpdateThreads(float frameDelta)
 
 void ScriptManager::ReapDeadThreads()
 {
-    ScriptObject* object = ScriptObject::GetThreadsList().GetHead();
+    // Only the dead threads, in the threads list's order.
+    ScriptObject* object = ScriptObject::GetDeadThreadsList().GetHead();
     while (object) {
-        ScriptObject* next = ScriptObject::List::Next(object);
+        ScriptObject* next = ScriptObject::DeadThreadList::Next(object);
         if (object->GetKind() == ScriptObject::eKindThread && object->GetRunState() == ScriptObject::eDead) {
             if (object->GetRefCount() != 0) {
                 String line = "Dead thread still referenced! Refs: ";

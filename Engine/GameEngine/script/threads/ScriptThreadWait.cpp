@@ -42,6 +42,7 @@ void ScriptObject::SetRunState(uint32_t state)
     if (state == eReady || state == eDead)
         ClearWait();
     mWaitFlags = (mWaitFlags & ~eRunStateMask) | state;
+    UpdateDeadThreadEntry();
 }
 
 void ScriptObject::WakeFromController(PlaybackController*)

@@ -68,7 +68,13 @@ Ptr<ScriptObject> ScriptManager::StartThread(lua_State* L, int f)
     const int argCount = top - f;
     CurrentThreadScope scope;
 
-    lua_checkstack(L, argCount + 4);
+    // The arguments stay where they are and the call is built around them,
+    // so however many there are, a few slots above them are all it needs.
+    if (!lua_checkstack(L, 4)) {
+        lua_settop(L, f - 1);
+        ScriptConsoleWrite(0, "ScriptError", "A thread cannot start with so many arguments.\n");
+        return {};
+    }
     if (!PushReferenceOfType(L, GetCreateCoroutineRef(), LUA_TFUNCTION, "kvCreateCoroutine")) {
         lua_settop(L, f - 1);
         return {};
@@ -103,14 +109,12 @@ Ptr<ScriptObject> ScriptManager::StartThread(lua_State* L, int f)
         lua_settop(L, f - 1);
         return thread;
     }
-    lua_pushvalue(L, coroutine);
+    // From f: coroutine.resume (in the function's place; the coroutine holds
+    // the function), the coroutine, the arguments.
+    lua_replace(L, f);
+    lua_insert(L, f + 1);
     sCurrentThread = thread;
     sCurrentThreadState = object->mpCoroutineState;
-    for (int i = 1; i <= argCount; ++i)
-        lua_pushvalue(L, f + i);
-    // From f: coroutine.resume, the coroutine, the arguments.
-    for (int i = 0; i < argCount + 2; ++i)
-        lua_remove(L, f);
 
     object->mbRunning = true;
     lua_pcall(L, argCount + 1, LUA_MULTRET, 0);

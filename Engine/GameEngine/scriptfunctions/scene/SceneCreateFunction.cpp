@@ -3,6 +3,7 @@
 #include "filesys/FileInterface.h"
 #include "filesys/FileSys_Directory.h"
 #include "filesys/FileSysBase.h"
+#include "filesys/SystemPath.h"
 #include "meta/MetaOperations.h"
 #include "meta/MetaStream.h"
 #include "propertyset/PropertySet.h"
@@ -101,7 +102,7 @@ bool CreateSceneFile(const String& fileName, const Handle<PropertySet>& agentPro
     String written;
     if (!WriteScene(scene, fileName, written))
         return false;
-    ScriptConsoleWrite(0, "FileSystem", "Created \"" + written + "\".\n");
+    ScriptConsoleWrite(0, "FileSystem", "Created \"" + SystemPath(written) + "\".\n");
     return true;
 }
 

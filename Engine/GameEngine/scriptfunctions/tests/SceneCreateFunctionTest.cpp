@@ -1,5 +1,6 @@
 #include <filesystem>
 
+#include "filesys/SystemPath.h"
 #include "scene/agents/AgentKeys.h"
 #include "SceneFunctionTestSupport.h"
 #include "support/TempDir.h"
@@ -38,7 +39,7 @@ TEST_F(SceneCreateFunctionTest, WritesASceneWithItsOwnAgent)
         SCOPED_TRACE(c.call);
         mCapture.Clear();
         EXPECT_EQ(Noted(std::string("Note(") + c.call + ")"), Names{"true"});
-        const std::string created = "Created \"" + FolderFile(c.file).ToStdString() + "\".";
+        const std::string created = "Created \"" + SystemPath(FolderFile(c.file)).ToStdString() + "\".";
         EXPECT_EQ(LinesOn("FileSystem"), (Lines{{0, "FileSystem", created}}));
         EXPECT_TRUE(LinesOn("ScriptError").empty());
         EXPECT_TRUE(LiveSceneNames().empty());
@@ -92,7 +93,7 @@ TEST_F(SceneCreateFunctionTest, AnUnmountedFolderIsNotWritten)
     EXPECT_TRUE(FileExists("away.scene"));
     ASSERT_NE(LoadScene("away.scene"), nullptr);
     // The line names the file written, not the one asked for.
-    const std::string created = "Created \"" + FolderFile("away.scene").ToStdString() + "\".";
+    const std::string created = "Created \"" + SystemPath(FolderFile("away.scene")).ToStdString() + "\".";
     EXPECT_EQ(LinesOn("FileSystem").back(), (Line{0, "FileSystem", created}));
 }
 

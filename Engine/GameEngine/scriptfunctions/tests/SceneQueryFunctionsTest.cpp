@@ -2,6 +2,7 @@
 #include "resource/Handle.h"
 #include "scene/modules/AgentModules.h"
 #include "SceneFunctionTestSupport.h"
+#include "script/ScriptManager.h"
 
 using scenefn_test::Line;
 using scenefn_test::Lines;
@@ -93,6 +94,27 @@ TEST_F(SceneFunctionTest, ReferencedScenesByIndex)
     EXPECT_EQ(Noted("Note(SceneGetReferencedScene('street', 1) == SceneFind('lights'),\n"
                     "     SceneGetReferencedScene('street', 1) == SceneGetReferencedScene('street', 1))"),
               Names{"false true"});
+}
+
+// A script may keep the scene object after the cache has unloaded the
+// scene: the object then stands for nothing, and a scene made later at the
+// same address is not taken for it.
+TEST_F(SceneFunctionTest, AnUnloadedReferencedSceneLeavesItsScriptObjectEmpty)
+{
+    Scene& street = NewScene("street.scene");
+    Scene& props = NewScene("props.scene");
+    street.Initialize();
+    ASSERT_EQ(Run("SceneAddReference('street', 'props') held = SceneGetReferencedScene('street', 0)"), "");
+    EXPECT_EQ(Noted("Note(TypeName(held))"), Names{"Scene"});
+    void* const address = &props;
+    ASSERT_NE(ScriptManager::LookupScriptObject(address), nullptr);
+
+    street.RemoveReferenceScene(props.GetHandle());
+    Cache().FlushCachedObject(props.GetCacheInfo());
+    EXPECT_EQ(ScriptManager::LookupScriptObject(address), nullptr);
+    EXPECT_EQ(Noted("Note(TypeName(held), SceneIsHidden(held))"), Names{" nil"});
+    ASSERT_EQ(Run("held = nil"), "");
+    ScriptManager::CollectGarbage(1);
 }
 
 TEST_F(SceneFunctionTest, CameraChangeCallbacksAreAppended)

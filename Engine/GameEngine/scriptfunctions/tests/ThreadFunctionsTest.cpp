@@ -24,6 +24,23 @@ TEST_F(ThreadFunctionsTest, ThreadStartRunsTheFunctionAtOnce)
     EXPECT_EQ(mCapture.Lines(), (Lines{{0, "ScriptError", "Parameter is not a function!"}}));
 }
 
+// The arguments are handed on where they stand: thousands of them start a
+// thread as a few do, and a start the stack has no room left for is refused.
+TEST_F(ThreadFunctionsTest, ThreadStartTakesThousandsOfArguments)
+{
+    ASSERT_TRUE(Start("function many(n) local t = {} for i = 1, n do t[i] = i end return unpack(t) end\n"
+                      "function took(...) count = select('#', ...) last = select(count, ...) end\n"
+                      "ThreadStart(took, many(5000))"));
+    EXPECT_EQ(Global("count"), "5000");
+    EXPECT_EQ(Global("last"), "5000");
+    EXPECT_EQ(mCapture.Lines(), Lines{});
+
+    ASSERT_TRUE(Start("count = nil started = ThreadStart(took, many(7997))"));
+    EXPECT_EQ(Global("count"), "nil");
+    EXPECT_EQ(Global("started"), "nil");
+    EXPECT_EQ(mCapture.Lines(), (Lines{{0, "ScriptError", "A thread cannot start with so many arguments."}}));
+}
+
 TEST_F(ThreadFunctionsTest, SleepResumesAfterItsTimeInFrames)
 {
     ASSERT_TRUE(Start("woke = false; Sleep(1); woke = true"));

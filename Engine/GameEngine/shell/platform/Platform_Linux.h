@@ -59,8 +59,8 @@ public:
     // with a console line.
     void OpenURL(const String& url) override;
     void RequestRestart() override;
-    // The CRC-32 chain over the board and product serials (when readable) and
-    // /etc/machine-id with the company name before it: "0" with none of them.
+    // The CRC-32 of /etc/machine-id (or D-Bus's copy) with the company name
+    // before it, read as every user can: "0" without one.
     String GetMachineID() override;
     String GetVersionString() override;
     // Shows the code's box, then the common second box, and exits with 1.

@@ -91,15 +91,11 @@ bool Platform_Linux::IsConnectedToInternet()
 
 String Platform_Linux::GetMachineID()
 {
-    // The board and system serials stand for the original's two hardware
-    // serials; the machine id is mixed with the company name, so the value
-    // sent out is of no use to anyone who knows the raw id.
+    // Only what every user can read: the hardware serials are root's alone,
+    // and one machine must have one id whoever runs the game. The machine id
+    // is mixed with the company name, so the value sent out is of no use to
+    // anyone who knows the raw id.
     uint32_t crc = 0;
-    for (const char* path : {"/sys/class/dmi/id/board_serial", "/sys/class/dmi/id/product_serial"}) {
-        const std::string serial = ReadTrimmed(path);
-        if (!serial.empty())
-            crc = ChainWide(crc, serial);
-    }
     std::string machine = ReadTrimmed("/etc/machine-id");
     if (machine.empty())
         machine = ReadTrimmed("/var/lib/dbus/machine-id");

@@ -178,7 +178,7 @@ bool GameEngine::Initialize(const char* commandLine)
 
 void GameEngine::CreateGameWindow()
 {
-    GameWindow* window = GameWindow::GetInstance();
+    GameWindow* window = GameWindow::GetWindowObject();
     RenderSeam& render = RenderSeam::Get();
     if (window && window->GetHWND()) {
         render.ClearConfigurationTable();

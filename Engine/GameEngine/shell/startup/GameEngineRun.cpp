@@ -76,8 +76,9 @@ int GameEngine::Run()
         return 1;
     MainLoop();
     SceneSeam::Get().RemoveAll();
+    // Also a window the player closed: the close took only its singleton.
     if (!IsRestarting()) {
-        if (GameWindow* window = GameWindow::GetInstance())
+        if (GameWindow* window = GameWindow::GetWindowObject())
             window->Destroy();
     }
     if (spEngine)

@@ -128,7 +128,7 @@ void GameEngine::Shutdown()
     StopModule();
     KVArchive::ReleaseAll();
     if (!restarting) {
-        if (GameWindow* window = GameWindow::GetInstance())
+        if (GameWindow* window = GameWindow::GetWindowObject())
             window->Destroy();
         ThreadPool::DestroyDefault();
     }

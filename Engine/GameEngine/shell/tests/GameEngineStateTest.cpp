@@ -1,8 +1,11 @@
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "filesys/KVArchive.h"
+#include "meta/PerfCounter.h"
+#include "shell/IsInRange.h"
 #include "shell/seams/RecordingSeams.h"
 #include "ShellTestSupport.h"
 
@@ -38,6 +41,31 @@ TEST(GameEngineFlagsTest, ResetCodeAndUserBitsShareTheWordThatSurvivesRestarts)
     GameEngine::SetResetUserBit(3, false);
     GameEngine::SetResetCode(0x10, true);
     EXPECT_EQ(GameEngine::GetResetFlags(), 0x10u);
+}
+
+// The root profiling counter exists from the program's load, before any
+// engine, and stays in the counter list.
+TEST(GameEngineValuesTest, TheRootCounterIsTopFromTheStart)
+{
+    PerfCounter& root = GameEngine::GetRootPerfCounter();
+    EXPECT_EQ(root.mName, String("top"));
+    EXPECT_EQ(&GameEngine::GetRootPerfCounter(), &root);
+    EXPECT_GE(PerfCounter::GetCounterCount(), 1);
+    EXPECT_TRUE(root.mChildren.empty());
+}
+
+TEST(GameEngineValuesTest, IsInRangeIncludesBothEnds)
+{
+    const struct {
+        float value, low, high;
+        bool in;
+    } cases[] = {
+        {1.0f, 1.0f, 2.0f, true},   {2.0f, 1.0f, 2.0f, true},           {1.5f, 1.0f, 2.0f, true},
+        {0.99f, 1.0f, 2.0f, false}, {2.01f, 1.0f, 2.0f, false},         {1.5f, 2.0f, 1.0f, false},
+        {-0.0f, 0.0f, 0.0f, true},  {std::nanf(""), 0.0f, 1.0f, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsInRange(c.value, c.low, c.high), c.in) << c.value << " in " << c.low << ".." << c.high;
 }
 
 TEST(GameEngineBusyTest, NestedBusyPeriodsReachThePlatformOnceEachWay)

@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,19 @@ protected:
 
     SDL_Window* Sdl() { return static_cast<SDL_Window*>(mpWindow->GetHWND()); }
     Uint32 Id() { return SDL_GetWindowID(Sdl()); }
+    // A user's move of the window to (x, y), as SDL reports it once it lands;
+    // answers the position then stored, or none.
+    std::optional<Rect> UserMovesTo(int x, int y)
+    {
+        SDL_SetWindowPosition(Sdl(), x, y);
+        FlushEvents();
+        PushWindowEvent(Id(), SDL_WINDOWEVENT_MOVED, x, y);
+        GameWindow::PumpMessages();
+        Rect position;
+        if (!mpPrefs->GetKeyValue<Rect>("Game Window Position", position, 0))
+            return std::nullopt;
+        return position;
+    }
     WindowPoint ClientSize()
     {
         Rect rect;
@@ -350,13 +364,7 @@ TEST_F(GameWindowSdlTest, TheEndOfAMoveOrResizeStoresThePositionAndSize)
     GameWindow::PumpMessages();
     EXPECT_FALSE(mpPrefs->ExistKey("Game Window Position", true));
 
-    SDL_SetWindowPosition(Sdl(), 200, 120);
-    FlushEvents();
-    PushWindowEvent(Id(), SDL_WINDOWEVENT_MOVED, 200, 120);
-    GameWindow::PumpMessages();
-    Rect position;
-    ASSERT_TRUE(mpPrefs->GetKeyValue<Rect>("Game Window Position", position, 0));
-    EXPECT_EQ(position, (Rect{200, 120, 0, 0}));
+    EXPECT_EQ(UserMovesTo(200, 120), (Rect{200, 120, 0, 0}));
     // A move without a size change leaves the device alone.
     EXPECT_TRUE(seams.Calls().empty()) << seams.Calls().front();
 
@@ -367,6 +375,29 @@ TEST_F(GameWindowSdlTest, TheEndOfAMoveOrResizeStoresThePositionAndSize)
     EXPECT_EQ(seams.Calls(),
               (std::vector<std::string>{"Camera::UpdateAllProjections", "RenderDevice::SetWindowSize((640, 360))"}));
     EXPECT_EQ(ClientSize(), (WindowPoint{640, 360}));
+}
+
+// SDL reports the engine's own sizing like the user's: the start-up's
+// resize to "Window Size" and later programmatic sizes and moves store no
+// position and touch no device; a user's move after them still does.
+TEST_F(GameWindowSdlTest, TheEnginesOwnSizingIsNoMoveOfTheUsers)
+{
+    RecordingSeams seams;
+    mpPrefs->SetKeyValue<Vector2>("Window Size", Vector2(640.0f, 360.0f), true);
+    // Made here, not by MakeWindow: the events of the start-up stay waiting.
+    mpWindow = std::make_unique<GameWindow_SDL>();
+    ASSERT_NE(mpWindow->GetHWND(), nullptr);
+    GameWindow::PumpMessages();
+    mpWindow->SetClientSize(700, 400);
+    mpWindow->SetWindowPosition(120, 80);
+    mpWindow->LoadWindowPosition();
+    GameWindow::PumpMessages();
+    EXPECT_FALSE(mpPrefs->ExistKey("Game Window Position", true));
+    for (const std::string& call : seams.Calls())
+        EXPECT_EQ(call.find("RenderDevice::SetWindowSize"), std::string::npos) << call;
+    EXPECT_EQ(ClientSize(), (WindowPoint{700, 400}));
+
+    EXPECT_EQ(UserMovesTo(200, 120), (Rect{200, 120, 0, 0}));
 }
 
 TEST_F(GameWindowSdlTest, WithoutADeviceTheNewSizeIsStoredAndFullScreenMovesAreNot)

@@ -393,7 +393,7 @@ TEST_F(PlatformLinuxTest, LanguageFromTheLocaleAndTheInstallersChoice)
     EXPECT_EQ(platform->GetLanguageSetting(), "french");
 }
 
-TEST_F(PlatformLinuxTest, TheMachineIdChainsWhatIsReadable)
+TEST_F(PlatformLinuxTest, TheMachineIdComesFromWhatEveryUserCanRead)
 {
     auto platform = MakePlatform("Title");
     TempDir root;
@@ -414,12 +414,11 @@ TEST_F(PlatformLinuxTest, TheMachineIdChainsWhatIsReadable)
     EXPECT_EQ(platform->GetMachineID(), String(fromId));
     EXPECT_EQ(platform->GetMachineID(), String(fromId));
 
+    // The hardware serials, which only root can read, play no part: one
+    // machine has one id whoever asks.
     root.WriteFile("sys/class/dmi/id/board_serial", "BOARD-1\n");
     root.WriteFile("sys/class/dmi/id/product_serial", "SYS-2\n");
-    uint32_t crc = CRC32(0, wide("BOARD-1").data(), 14);
-    crc = CRC32(crc, wide("SYS-2").data(), 10);
-    crc = CRC32(crc, salted.data(), salted.size());
-    EXPECT_EQ(platform->GetMachineID(), String(crc));
+    EXPECT_EQ(platform->GetMachineID(), String(fromId));
     // The raw id never appears in what is sent out.
     EXPECT_EQ(platform->GetMachineID().find("4c1f"), String::npos);
 }

@@ -43,6 +43,7 @@ int32_t GameWindow::TruncateToPixel(float value)
 GameWindow::GameWindow()
 {
     spInstance = this;
+    spWindowObject = this;
     mpRootMode = new GameWindow_GameMode;
     mpCurrentMode = mpRootMode;
     mpCurrentMode->OnActivate();
@@ -51,6 +52,8 @@ GameWindow::GameWindow()
 GameWindow::~GameWindow()
 {
     DestroyModes();
+    if (spWindowObject == this)
+        spWindowObject = nullptr;
 }
 
 void GameWindow::DestroyModes()

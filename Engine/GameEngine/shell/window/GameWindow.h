@@ -130,6 +130,10 @@ public:
 
     // Null while no window exists, and after the window's modes are destroyed.
     static GameWindow* GetInstance() { return spInstance; }
+    // The window object itself, also after a close has taken the singleton
+    // away (the player closed the window): whoever ends the run deletes it
+    // through Destroy. Null once it is deleted.
+    static GameWindow* GetWindowObject() { return spWindowObject; }
 
 protected:
     // The frame stores the client rectangle on every size message.
@@ -142,4 +146,5 @@ private:
     bool mbSystemCursorWanted = true;
 
     static inline GameWindow* spInstance = nullptr;
+    static inline GameWindow* spWindowObject = nullptr;
 };

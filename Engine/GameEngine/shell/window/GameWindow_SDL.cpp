@@ -80,6 +80,7 @@ GameWindow_SDL::GameWindow_SDL()
         prefs->GetKeyValue<Vector2>(kWindowSizeKey, size, 1);
         SetClientSize(TruncateToPixel(size.x), TruncateToPixel(size.y));
     }
+    NoteOwnGeometry();
     // Found through the mounted folders and archives, and read through them.
     // Linux executables carry no icon: without the file the window has the
     // desktop's default one.
@@ -260,6 +261,7 @@ void GameWindow_SDL::SetClientSize(int width, int height)
     if (!mpWindow || width <= 0 || height <= 0)
         return;
     SDL_SetWindowSize(mpWindow, width, height);
+    NoteOwnGeometry();
     SendSize();
 }
 
@@ -275,6 +277,7 @@ void GameWindow_SDL::SetWindowPosition(int x, int y)
         return;
     const Borders borders = GetBorders(mpWindow);
     SDL_SetWindowPosition(mpWindow, x + borders.mLeft, y + borders.mTop);
+    NoteOwnGeometry();
 }
 
 void GameWindow_SDL::SetWindowName()
@@ -312,6 +315,7 @@ void GameWindow_SDL::ApplyWindowStyle()
     if (flags & SDL_WINDOW_BORDERLESS)
         SDL_SetWindowBordered(mpWindow, SDL_TRUE);
     SDL_SetCursor(SDL_GetDefaultCursor());
+    NoteOwnGeometry();
     SendSize();
 }
 

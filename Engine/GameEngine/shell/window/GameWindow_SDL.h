@@ -107,6 +107,13 @@ private:
     void OnExitSizeMove();
     // The client rectangle from the window's current size, as a size message.
     void SendSize();
+    // Notes where and how large the engine itself just made the window. SDL
+    // reports the engine's own moves and sizes like the user's; only an
+    // event that lands elsewhere is the user's, and only the user's end in
+    // the exit-size-move message that stores the position.
+    void NoteOwnGeometry();
+    // True for a move (or size, `isSize`) to what the engine last made.
+    bool IsOwnGeometry(bool isSize, int x, int y) const;
     void Dispatch(const WindowMessage& message);
     void DestroySystemWindow();
     bool IsFullscreen() const;
@@ -119,6 +126,10 @@ private:
     bool mbActive = false;
     bool mbMouseLeaveWanted = false;
     bool mbSizeMoveEnding = false;
+    // What NoteOwnGeometry saw; forgotten at the user's first change.
+    bool mbOwnGeometryKnown = false;
+    WindowPoint mOwnPosition;
+    WindowPoint mOwnSize;
     WindowPoint mIconSize;
     // The client size before the last switch to full screen.
     WindowPoint mWindowedSize;

@@ -174,9 +174,13 @@ void GameWindow_SDL::HandleEvent(const SDL_Event& event)
             }
             Dispatch(message);
             // SDL tells no end of a move: it ends with the events waiting.
-            // Full screen moves the window but is no move of the user's.
-            if (!IsFullscreen())
+            // Full screen moves the window but is no move of the user's, and
+            // neither is a size or place the engine gave the window itself.
+            const bool isSize = event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED;
+            if (!IsFullscreen() && !IsOwnGeometry(isSize, event.window.data1, event.window.data2)) {
                 mbSizeMoveEnding = true;
+                mbOwnGeometryKnown = false;
+            }
             break;
         }
         case SDL_WINDOWEVENT_FOCUS_GAINED: {
@@ -262,6 +266,20 @@ void GameWindow_SDL::HandleEvent(const SDL_Event& event)
     }
     default: break;
     }
+}
+
+void GameWindow_SDL::NoteOwnGeometry()
+{
+    if (!mpWindow)
+        return;
+    SDL_GetWindowPosition(mpWindow, &mOwnPosition.x, &mOwnPosition.y);
+    SDL_GetWindowSize(mpWindow, &mOwnSize.x, &mOwnSize.y);
+    mbOwnGeometryKnown = true;
+}
+
+bool GameWindow_SDL::IsOwnGeometry(bool isSize, int x, int y) const
+{
+    return mbOwnGeometryKnown && (isSize ? mOwnSize : mOwnPosition) == WindowPoint{x, y};
 }
 
 void GameWindow_SDL::FinishEvents()

@@ -937,10 +937,7 @@ GfxResult GLDevice::CreateQuery(GfxQueryType type, GfxQuery** out)
 
 GfxResult GLDevice::GetBackBuffer(GfxSurface** out)
 {
-    if (out == nullptr)
-        return eResultInvalidCall;
-    *out = GfxRef<GfxSurface>(mBackBuffer).Detach();
-    return *out ? eResultOk : eResultInvalidCall;
+    return GfxHandOutSurface(mBackBuffer, out, eResultInvalidCall);
 }
 
 GfxResult GLDevice::SetRenderTarget(uint32_t index, GfxSurface* surface)
@@ -962,13 +959,12 @@ GfxResult GLDevice::SetRenderTarget(uint32_t index, GfxSurface* surface)
 
 GfxResult GLDevice::GetRenderTarget(uint32_t index, GfxSurface** out)
 {
-    if (out == nullptr)
+    if (index >= kMaxRenderTargets) {
+        if (out != nullptr)
+            *out = nullptr;
         return eResultInvalidCall;
-    *out = nullptr;
-    if (index >= kMaxRenderTargets)
-        return eResultInvalidCall;
-    *out = GfxRef<GfxSurface>(mRenderTargets[index]).Detach();
-    return *out ? eResultOk : eResultNotAvailable;
+    }
+    return GfxHandOutSurface(mRenderTargets[index], out, eResultNotAvailable);
 }
 
 GfxResult GLDevice::SetDepthStencilSurface(GfxSurface* surface)
@@ -984,10 +980,7 @@ GfxResult GLDevice::SetDepthStencilSurface(GfxSurface* surface)
 
 GfxResult GLDevice::GetDepthStencilSurface(GfxSurface** out)
 {
-    if (out == nullptr)
-        return eResultInvalidCall;
-    *out = GfxRef<GfxSurface>(mDepthStencil).Detach();
-    return *out ? eResultOk : eResultNotAvailable;
+    return GfxHandOutSurface(mDepthStencil, out, eResultNotAvailable);
 }
 
 void GLDevice::Attach(uint32_t target, uint32_t attachment, GLSurface* surface)

@@ -677,10 +677,7 @@ GfxResult RecordingDevice::CreateQuery(GfxQueryType type, GfxQuery** out)
 
 GfxResult RecordingDevice::GetBackBuffer(GfxSurface** out)
 {
-    if (out == nullptr)
-        return eResultInvalidCall;
-    *out = GfxRef<GfxSurface>(mBackBuffer).Detach();
-    return *out ? eResultOk : eResultInvalidCall;
+    return GfxHandOutSurface(mBackBuffer, out, eResultInvalidCall);
 }
 
 GfxResult RecordingDevice::SetRenderTarget(uint32_t index, GfxSurface* surface)
@@ -705,13 +702,12 @@ GfxResult RecordingDevice::SetRenderTarget(uint32_t index, GfxSurface* surface)
 
 GfxResult RecordingDevice::GetRenderTarget(uint32_t index, GfxSurface** out)
 {
-    if (out == nullptr)
+    if (index >= kMaxRenderTargets) {
+        if (out != nullptr)
+            *out = nullptr;
         return eResultInvalidCall;
-    *out = nullptr;
-    if (index >= kMaxRenderTargets)
-        return eResultInvalidCall;
-    *out = GfxRef<GfxSurface>(mRenderTargets[index]).Detach();
-    return *out ? eResultOk : eResultNotAvailable;
+    }
+    return GfxHandOutSurface(mRenderTargets[index], out, eResultNotAvailable);
 }
 
 GfxResult RecordingDevice::SetDepthStencilSurface(GfxSurface* surface)
@@ -729,10 +725,7 @@ GfxResult RecordingDevice::SetDepthStencilSurface(GfxSurface* surface)
 
 GfxResult RecordingDevice::GetDepthStencilSurface(GfxSurface** out)
 {
-    if (out == nullptr)
-        return eResultInvalidCall;
-    *out = GfxRef<GfxSurface>(mDepthStencil).Detach();
-    return *out ? eResultOk : eResultNotAvailable;
+    return GfxHandOutSurface(mDepthStencil, out, eResultNotAvailable);
 }
 
 GfxResult RecordingDevice::StretchRect(GfxSurface* source, const GfxRect* sourceRect, GfxSurface* target,

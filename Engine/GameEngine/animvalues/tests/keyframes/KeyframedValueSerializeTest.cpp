@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "../KeyframeTestCurves.h"
+#include "../support/KeyframeTestCurves.h"
 #include "animvalues/PhonemeKey.h"
 #include "filesys/FileInterface_MemBuffer.h"
 #include "filesys/FileMemory.h"

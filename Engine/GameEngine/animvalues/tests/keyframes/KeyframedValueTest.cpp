@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "../KeyframeTestCurves.h"
+#include "../support/KeyframeTestCurves.h"
 
 using namespace animvalues_test;
 

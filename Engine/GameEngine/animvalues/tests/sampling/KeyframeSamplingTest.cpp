@@ -4,19 +4,13 @@
 #include <cstring>
 #include <vector>
 
-#include "../KeyframeTestCurves.h"
+#include "../support/KeyframeTestCurves.h"
 #include "animvalues/AnimationMixerInterface.h"
 #include "animvalues/PhonemeKey.h"
 
 using namespace animvalues_test;
 
 namespace {
-
-constexpr int U = eTangentUnknown;
-constexpr int S = eTangentStepped;
-constexpr int K = eTangentKnot;
-constexpr int M = eTangentSmooth; // sMooth
-constexpr int F = eTangentFlat;
 
 struct FloatCase {
     const char* what;

@@ -97,3 +97,21 @@ TEST(BitBufferTest, AllocateOwnsZeroedBytesAndKeepsThePosition)
     ASSERT_TRUE(bb.AllocateBytes(3));
     EXPECT_EQ(bb.GetSize(), 24u);
 }
+
+// Fields read one after the other at the buffer's position; a read that runs
+// past the last bit is told apart from one that ends on it.
+TEST(BitBufferTest, ReadAdvancesThePositionAndNotesAnOverrun)
+{
+    uint8_t bytes[2] = {0x2D, 0x01};
+    BitBuffer bb;
+    bb.SetBuffer(bytes, 2);
+    EXPECT_EQ(bb.Read(3), 5u);
+    EXPECT_EQ(bb.Read(4), 5u);
+    EXPECT_EQ(bb.Read(0), 0u);
+    EXPECT_EQ(bb.Read(2), 2u);
+    EXPECT_EQ(bb.GetPosition(), 9u);
+    EXPECT_EQ(bb.Read(7), 0u);
+    EXPECT_FALSE(bb.IsPastEnd());
+    EXPECT_EQ(bb.Read(1), 0u);
+    EXPECT_TRUE(bb.IsPastEnd());
+}

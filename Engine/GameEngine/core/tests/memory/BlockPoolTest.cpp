@@ -200,7 +200,7 @@ TEST(BlockPoolTest, MarkerWordOfFreeAndHandedOutBlocks)
     char* b = static_cast<char*>(pool.Alloc());
     EXPECT_EQ(Word(a, 1), 0u);
     EXPECT_EQ(Word(b, 1), 0u);
-    // Untouched free blocks carry the marker from chunk creation.
+    // Free blocks not yet handed out carry the marker too (once their batch is linked).
     EXPECT_EQ(Word(b + 8, 1), BlockPool::kFreeMarker);
     std::memset(a, 0xCD, 8);
     EXPECT_TRUE(pool.Free(a));
@@ -452,11 +452,12 @@ private:
 // A long random run of allocations, releases and trims on one thread hands
 // out exactly the blocks the plain algorithm does, with exact totals, while
 // the thread's cache serves most of the calls.
-TEST(BlockPoolTest, OneThreadFollowsThePlainOrderThroughItsCache)
+void RunAgainstTheModel(uint32_t initial, uint32_t growth)
 {
+    SCOPED_TRACE("chunks of " + std::to_string(initial) + " then " + std::to_string(growth));
     constexpr size_t kSize = 24;
-    BlockPool pool(false, "Model", kSize, 8, 4);
-    ReferencePool model(8, 4);
+    BlockPool pool(false, "Model", kSize, initial, growth);
+    ReferencePool model(initial, growth);
     std::map<int, char*> chunkStart; // model chunk id -> storage
     struct Live {
         char* block;
@@ -502,6 +503,14 @@ TEST(BlockPoolTest, OneThreadFollowsThePlainOrderThroughItsCache)
     BlockPool::TrimAll();
     EXPECT_EQ(pool.GetUsedBytes(), 0u);
     EXPECT_EQ(pool.GetChunkCount(), 1);
+}
+
+// Small chunks, and chunks whose blocks are linked a batch at a time as the
+// list runs empty: either way the order of a list made whole at once.
+TEST(BlockPoolTest, OneThreadFollowsThePlainOrderThroughItsCache)
+{
+    for (const auto& [initial, growth] : {std::pair<uint32_t, uint32_t>{8, 4}, {300, 150}})
+        RunAgainstTheModel(initial, growth);
 }
 
 // Blocks that wait in a live thread's cache are free for the totals, and

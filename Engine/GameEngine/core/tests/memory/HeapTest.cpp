@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include <cstdint>
@@ -181,6 +183,55 @@ TEST(HeapTest, CountStaysExactAcrossThreads)
     }
     for (std::thread& thread : threads)
         thread.join();
+    EXPECT_EQ(Heap::GetAllocatedBytes(), before);
+}
+
+// Each thread counts in a share of its own: a block taken by one thread and
+// given back by another, by a thread that has exited meanwhile, or read while
+// the threads still live, is still counted once.
+TEST(HeapTest, BlocksCrossingThreadsAreCountedOnce)
+{
+    const int64_t before = Heap::GetAllocatedBytes();
+    std::vector<void*> made(400);
+    std::thread maker([&made] {
+        for (size_t i = 0; i < made.size(); ++i)
+            made[i] = Heap::Alloc(16 + i % 500);
+    });
+    maker.join(); // its share is folded in at its exit
+    int64_t expected = before;
+    for (void* p : made)
+        expected += static_cast<int64_t>(Heap::GetBlockSize(p));
+    EXPECT_EQ(Heap::GetAllocatedBytes(), expected);
+
+    std::mutex lock;
+    std::condition_variable changed;
+    bool freed = false;
+    bool done = false;
+    std::thread freer([&] {
+        for (size_t i = 0; i < made.size(); i += 2)
+            Heap::Free(made[i]);
+        std::unique_lock<std::mutex> guard(lock);
+        freed = true;
+        changed.notify_all();
+        changed.wait(guard, [&] { return done; }); // still alive while the main thread reads
+    });
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        changed.wait(guard, [&] { return freed; });
+    }
+    int64_t stillHeld = before;
+    for (size_t i = 1; i < made.size(); i += 2)
+        stillHeld += static_cast<int64_t>(Heap::GetBlockSize(made[i]));
+    EXPECT_EQ(Heap::GetAllocatedBytes(), stillHeld);
+    for (size_t i = 1; i < made.size(); i += 2)
+        Heap::Free(made[i]);
+    EXPECT_EQ(Heap::GetAllocatedBytes(), before);
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        done = true;
+    }
+    changed.notify_all();
+    freer.join();
     EXPECT_EQ(Heap::GetAllocatedBytes(), before);
 }
 

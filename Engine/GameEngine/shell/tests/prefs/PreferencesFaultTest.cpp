@@ -123,11 +123,7 @@ TEST_F(PrefsFaultTest, APartlyReadFileIsKeptAsTheBackupAndSavedAfresh)
     mCapture.Clear();
     ASSERT_TRUE(mpEngine->mhPrefs.QuickSave());
     EXPECT_EQ(FileValue(UserFile(), kVolumeVoice), 0.5f);
-    EXPECT_EQ(CountLines("HandleObjectInfo::QuickSave: Saved to \"" +
-                         (gpFileSysBase->GetLocationPath(FileSysBase::eUserLocation) + "prefs.prop").ToStdString() +
-                         "\"."),
-              1)
-        << mCapture.Text();
+    EXPECT_EQ(CountLines("HandleObjectInfo::QuickSave: Saved to \"" + UserFile() + "\"."), 1) << mCapture.Text();
 }
 
 TEST_F(PrefsFaultTest, AFileLeftElsewhereBecomesTheUsersOwnOnce)

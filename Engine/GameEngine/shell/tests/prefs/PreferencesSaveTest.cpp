@@ -100,10 +100,10 @@ TEST_F(PrefsSaveTest, TheCacheQuickSaveOfTheEngineSetSavesThePreferences)
     Prefs().SetKeyValue<float>(kVolumeVoice, 0.9f, true);
     ASSERT_TRUE(mpEngine->mhPrefs.QuickSave());
     EXPECT_EQ(FileValue(kVolumeVoice), 0.9f);
-    const String path = gpFileSysBase->GetLocationPath(FileSysBase::eUserLocation) + "prefs.prop";
     // Saved the engine's way: the run-time set itself is never serialized.
-    EXPECT_EQ(CountLines("HandleObjectInfo::QuickSave: Saved to \"" + path.ToStdString() + "\"."), 1)
-        << mCapture.Text();
+    // The line names the file as the system spells its path.
+    EXPECT_EQ(CountLines("HandleObjectInfo::QuickSave: Saved to \"" + UserFile() + "\"."), 1) << mCapture.Text();
+    EXPECT_EQ(UserFile().find('\\'), std::string::npos);
     EXPECT_EQ(CountLines("Cannot serialize \"prefs.prop\"."), 0);
 }
 

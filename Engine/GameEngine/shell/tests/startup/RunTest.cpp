@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,8 @@ public:
     bool VerifyGameAccess() override { return mbAccess; }
     void PerFrameUpdate() override
     {
+        if (mOnPass)
+            mOnPass();
         if (++mPasses >= mQuitAfter)
             GameEngine::SetQuitFlag(true);
     }
@@ -60,6 +63,7 @@ public:
     bool mbAccess = true;
     int mPasses = 0;
     int mQuitAfter = 1;
+    std::function<void()> mOnPass;
 };
 
 class RunTest : public shell_test::EngineTest {
@@ -76,7 +80,7 @@ protected:
 
     void TearDown() override
     {
-        delete GameWindow::GetInstance();
+        delete GameWindow::GetWindowObject();
         GameEngine::StopModule();
         GameEngine::ClearRestart();
         GameEngine::SetSuspended(false);
@@ -117,6 +121,24 @@ TEST_F(RunTest, APlainRunShowsTheWindowLoopsThenRemovesScenesAndDestroysTheWindo
     EXPECT_TRUE(Called("Scene::RemoveAll"));
     EXPECT_FALSE(mpEngine->mbCommandRunning);
     EXPECT_TRUE(gBoxes.empty());
+}
+
+// A close takes the window's modes and its singleton away at once; the
+// object itself is still deleted when the run ends.
+TEST_F(RunTest, AWindowThePlayerClosedIsDeletedWhenTheRunEnds)
+{
+    GameWindow* window = new RunWindow;
+    mPlatform.mQuitAfter = 1000;
+    mPlatform.mOnPass = [window] {
+        // What the window's close message does.
+        window->DestroyModes();
+        GameEngine::SetQuitFlag(true);
+    };
+    EXPECT_EQ(GameEngine::Run(), 0);
+    EXPECT_EQ(mPlatform.mPasses, 1);
+    EXPECT_EQ(RunWindow::sEvents, (std::vector<std::string>{"shown", "destroyed"}));
+    EXPECT_EQ(GameWindow::GetInstance(), nullptr);
+    EXPECT_EQ(GameWindow::GetWindowObject(), nullptr);
 }
 
 TEST_F(RunTest, APendingRestartEndsTheLoopAfterOneFrameAndKeepsTheWindow)
@@ -185,7 +207,7 @@ TEST_F(RunTest, TheCommandTextDecidesBetweenShowingTheWindowAndRunningACommand)
         for (const Box& box : gBoxes)
             boxes.push_back(box.caption + ": " + box.text);
         EXPECT_EQ(boxes, c.boxes) << (c.text ? c.text : "null");
-        delete GameWindow::GetInstance();
+        delete GameWindow::GetWindowObject();
     }
     CommandBuilder::DeleteAll();
 }

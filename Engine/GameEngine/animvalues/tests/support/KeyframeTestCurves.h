@@ -9,6 +9,13 @@
 // Curves and samples for the animated-value tests.
 namespace animvalues_test {
 
+// Tangent modes in tables of keys.
+constexpr int U = eTangentUnknown;
+constexpr int S = eTangentStepped;
+constexpr int K = eTangentKnot;
+constexpr int M = eTangentSmooth; // sMooth
+constexpr int F = eTangentFlat;
+
 template <class T>
 struct Key {
     float mTime;

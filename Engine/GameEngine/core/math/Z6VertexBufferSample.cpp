@@ -1,0 +1,43 @@
+#include "core/math/Z6VertexBufferSample.h"
+
+#include <cmath>
+
+bool Z6PositionSampleData::Blend(Z6VertexSampleDataBase& destination, const Z6VertexSampleDataBase& source,
+                                 float weight, int32_t firstVertex)
+{
+    const int32_t n = source.mNumVerts;
+    if (n < 1 || firstVertex < 0 || !source.GetData())
+        return true;
+    if (source.mVertSize < Z6VertexSampleDataBase::kPointSize ||
+        destination.mVertSize < Z6VertexSampleDataBase::kPointSize)
+        return true;
+    // Callers that start past vertex 0 size the destination beforehand; one
+    // that did not still never writes past its end.
+    const int64_t needed = int64_t(firstVertex) + n;
+    if (needed > INT32_MAX)
+        return false;
+    if (destination.mNumVerts < needed && !destination.Resize(int32_t(needed)))
+        return false;
+    for (int32_t k = 0; k < n; ++k) {
+        float* d = destination.GetVertex(firstVertex + k);
+        const float* s = source.GetVertex(k);
+        for (int c = 0; c < 3; ++c)
+            d[c] = d[c] + weight * (s[c] - d[c]);
+    }
+    return true;
+}
+
+void Z6NormalSampleData::Normalize(Z6VertexSampleDataBase& data)
+{
+    if (data.mVertSize < Z6VertexSampleDataBase::kPointSize || !data.GetData())
+        return;
+    for (int32_t i = 0; i < data.mNumVerts; ++i) {
+        float* v = data.GetVertex(i);
+        const float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+        if (length < 1e-20f)
+            continue;
+        v[0] = v[0] / length;
+        v[1] = v[1] / length;
+        v[2] = v[2] / length;
+    }
+}

@@ -1,0 +1,93 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "render/RenderInstall.h"
+#include "render/resources/Z6RenderResource.h"
+#include "render/tests/device/RenderDeviceTestSupport.h"
+#include "resource/ObjCacheMgr.h"
+#include "scene/lights/LightInstance.h"
+#include "shell/seams/RenderSeam.h"
+
+namespace {
+
+using testing::ElementsAre;
+
+class RenderInstallTest : public render_test::RenderDeviceTest {
+protected:
+    void SetUp() override
+    {
+        RenderDeviceTest::SetUp();
+        InstallRender();
+    }
+    void TearDown() override
+    {
+        UninstallRender();
+        RenderDeviceTest::TearDown();
+    }
+};
+
+TEST_F(RenderInstallTest, TheShellCreatesPresentsAndShutsDownThroughTheSeam)
+{
+    ASSERT_FALSE(RenderSeam::IsStandIn());
+    RenderSeam& render = RenderSeam::Get();
+    mpPrefs->SetKeyValue<bool>("Windowed", true, true);
+    ASSERT_TRUE(render.CreateDevice(nullptr));
+    EXPECT_TRUE(ObjCacheMgr::sbRenderDeviceExists);
+    EXPECT_TRUE(render.IsWindowed());
+    int width = 0, height = 0;
+    render.GetResolution(width, height);
+    EXPECT_EQ(width, 800);
+    EXPECT_EQ(height, 450);
+    String name;
+    uint64_t memory = 0, dedicated = 0;
+    EXPECT_TRUE(render.GetAdapterDescription(name, memory, dedicated));
+    EXPECT_EQ(name, "Recording Adapter");
+
+    // One frame as the shell draws it.
+    shell_test::StubWindow window;
+    Device()->GetTrace().Clear();
+    EXPECT_TRUE(GameEngine::RenderFrame());
+    const std::vector<std::string> frame = Device()->GetTrace().GetLines();
+    EXPECT_THAT(frame, testing::Contains("Clear(0, null, Target|ZBuffer|Stencil, 0x00000000, 1, 0)"));
+    EXPECT_THAT(Device()->GetTrace().GetLines(eCallScene), ElementsAre("BeginScene()", "EndScene()"));
+    EXPECT_EQ(Device()->GetPresentCount(), 1u);
+    EXPECT_FALSE(RenderDevice::IsInScene());
+    EXPECT_FALSE(RenderDevice::IsInViewport());
+
+    // While a reset is due the frame only presents, which resets.
+    render.SetWindowSize(Vector2(640.0f, 360.0f));
+    EXPECT_TRUE(render.IsDeviceLost());
+    EXPECT_TRUE(GameEngine::RenderFrame());
+    EXPECT_FALSE(render.IsDeviceLost());
+    EXPECT_EQ(Device()->GetResetCount(), 1u);
+    render.GetResolution(width, height);
+    EXPECT_EQ(width, 640);
+
+    render.Shutdown();
+    EXPECT_EQ(RenderDevice::sDevice, nullptr);
+    EXPECT_FALSE(ObjCacheMgr::sbRenderDeviceExists);
+    EXPECT_FALSE(render.GetAdapterDescription(name, memory, dedicated));
+}
+
+TEST_F(RenderInstallTest, VideoMemoryAndGammaReachTheCacheAndTheLights)
+{
+    ASSERT_NE(ObjCacheMgr::sHooks.mpVideoMemoryInUse, nullptr);
+    Z6RenderResource resource;
+    resource.SetVramSize(4096);
+    EXPECT_EQ(ObjCacheMgr::sHooks.mpVideoMemoryInUse(), 4096);
+    ASSERT_NE(LightInstance::sHooks.mpSupportsSRGBTextureReads, nullptr);
+    RenderDevice::sGammaCorrect = true;
+    EXPECT_TRUE(LightInstance::sHooks.mpSupportsSRGBTextureReads());
+    RenderDevice::sGammaCorrect = false;
+
+    UninstallRender();
+    EXPECT_TRUE(RenderSeam::IsStandIn());
+    EXPECT_EQ(ObjCacheMgr::sHooks.mpVideoMemoryInUse, nullptr);
+    EXPECT_EQ(LightInstance::sHooks.mpSupportsSRGBTextureReads, nullptr);
+    InstallRender();
+}
+
+} // namespace

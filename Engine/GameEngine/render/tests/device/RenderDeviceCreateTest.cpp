@@ -1,0 +1,397 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "render/tests/device/RenderDeviceTestSupport.h"
+
+namespace {
+
+using render_test::RenderDeviceTest;
+using testing::Contains;
+using testing::ElementsAre;
+using testing::IsEmpty;
+using testing::Not;
+
+using CreateTest = RenderDeviceTest;
+
+TEST_F(CreateTest, WindowedDeviceFollowsThePreferences)
+{
+    mpPrefs->SetKeyValue<bool>("Windowed", true, true);
+    mpPrefs->SetKeyValue<Vector2>("Window Size", Vector2(640.0f, 360.0f), true);
+    ASSERT_TRUE(Create());
+
+    EXPECT_TRUE(RenderDevice::sDeviceCreated);
+    EXPECT_FALSE(RenderDevice::sResetRequested);
+    EXPECT_TRUE(RenderDevice::sDeviceReady);
+    EXPECT_EQ(RenderDevice::sBackbufferWidth, 640);
+    EXPECT_EQ(RenderDevice::sBackbufferHeight, 360);
+    const GfxPresentParams& params = RenderDevice::sPresentParams;
+    EXPECT_EQ(params.mBackBufferFormat, eFormatA8R8G8B8);
+    EXPECT_TRUE(params.mbWindowed);
+    EXPECT_TRUE(params.mbEnableAutoDepthStencil);
+    EXPECT_EQ(params.mAutoDepthStencilFormat, eFormatD24S8);
+    EXPECT_EQ(params.mPresentationInterval, ePresentIntervalImmediate);
+    EXPECT_EQ(params.mFlags, uint32_t(ePresentDiscardDepthStencil));
+    EXPECT_EQ(params.mMultiSampleType, 0u);
+    EXPECT_NE(RenderDevice::sBackBufferSurface, nullptr);
+    EXPECT_THAT(ConsoleTexts(), ElementsAre("sBackbufferWidth=640,sBackbufferHeight=360,"));
+    // The next state block sends every state.
+    EXPECT_EQ(RenderDevice::sRenderStateCache, RenderDevice::sUnknownRenderStateBlock);
+    EXPECT_EQ(Device()->GetRenderStateValue(eRenderLighting), 0u);
+}
+
+TEST_F(CreateTest, FullScreenPresentsOncePerRefreshAndTakesTheDisplayFormat)
+{
+    mpPrefs->SetKeyValue<Vector2>("Fullscreen Size", Vector2(1024.0f, 768.0f), true);
+    Adapter().mDisplayMode.mFormat = eFormatR5G6B5;
+    Adapter().mModes.push_back({1024, 768, 60, eFormatR5G6B5});
+    ASSERT_TRUE(Create());
+    // Asked for as unknown, the device took the display's.
+    EXPECT_EQ(RenderDevice::sPresentParams.mBackBufferFormat, eFormatR5G6B5);
+    EXPECT_FALSE(RenderDevice::sPresentParams.mbWindowed);
+    EXPECT_EQ(RenderDevice::sPresentParams.mPresentationInterval, ePresentIntervalOne);
+}
+
+TEST_F(CreateTest, ShaderLevelsFromTheCapabilities)
+{
+    struct Case {
+        GfxShaderVersion vs, ps;
+        bool ok;
+        int vertexLevel, pixelLevel;
+        bool noHardwareVertexShaders;
+    };
+    const Case cases[] = {
+        {MakeShaderVersion(3, 0), MakeShaderVersion(3, 0), true, 3, 3, false},
+        {MakeShaderVersion(3, 0), MakeShaderVersion(2, 0), true, 2, 2, false},
+        {MakeShaderVersion(1, 1), MakeShaderVersion(3, 0), true, 1, 1, false},
+        {0, MakeShaderVersion(2, 0), true, 2, 2, true},
+        {MakeShaderVersion(2, 0), MakeShaderVersion(1, 4), true, 1, 1, false},
+        {MakeShaderVersion(3, 0), MakeShaderVersion(1, 2), true, 1, 1, false},
+        {MakeShaderVersion(3, 0), MakeShaderVersion(1, 1), false, 3, 0, false},
+    };
+    for (const Case& c : cases) {
+        GfxCaps caps;
+        caps.mVertexShaderVersion = c.vs;
+        caps.mPixelShaderVersion = c.ps;
+        RenderDevice::sNoHardwareVertexShaders = false;
+        EXPECT_EQ(RenderDevice::CheckShaderCaps(caps), c.ok);
+        EXPECT_EQ(RenderDevice::sVertexShaderLevel, c.vertexLevel) << c.vs << " " << c.ps;
+        EXPECT_EQ(RenderDevice::sPixelShaderLevel, c.pixelLevel) << c.vs << " " << c.ps;
+        EXPECT_EQ(RenderDevice::sNoHardwareVertexShaders, c.noHardwareVertexShaders);
+    }
+}
+
+TEST_F(CreateTest, PixelShadersBelowOnePointTwoRefuseCreation)
+{
+    Adapter().mCaps.mPixelShaderVersion = MakeShaderVersion(1, 1);
+    mpPrefs->SetKeyValue<bool>("Windowed", true, true);
+    EXPECT_FALSE(Create());
+    EXPECT_EQ(RenderDevice::sD3D, nullptr);
+    EXPECT_EQ(RenderDevice::sDevice, nullptr);
+    EXPECT_FALSE(RenderDevice::sDeviceCreated);
+    EXPECT_THAT(mCapture.Lines(), ElementsAre(velmora_test::ConsoleLine{
+                                      0, "Render", "WARNING: Can't use new renderign system -  PS version < 1.2 "}));
+}
+
+TEST_F(CreateTest, DeviceCreationFailureNamesTheErrorAndKeepsTheSystem)
+{
+    struct Case {
+        GfxResult result;
+        const char* line;
+    };
+    const Case cases[] = {
+        {eResultDeviceLost, "Failed to create D3D device! (D3DERR_DEVICELOST)"},
+        {eResultOutOfVideoMemory, "Failed to create D3D device! (D3DERR_OUTOFVIDEOMEMORY)"},
+        {eResultNotAvailable, "Failed to create D3D device! (D3DERR_NOTAVAILABLE)"},
+        {eResultInvalidCall, "Failed to create D3D device! (D3DERR_INVALIDCALL)"},
+        {eResultOutOfMemory, "Failed to create D3D device! (Unknown error)"},
+    };
+    mpPrefs->SetKeyValue<bool>("Windowed", true, true);
+    for (const Case& c : cases) {
+        mSystem->mCreateDeviceResult = c.result;
+        mCapture.Clear();
+        EXPECT_FALSE(Create());
+        EXPECT_EQ(RenderDevice::sD3D, mSystem.Get());
+        EXPECT_EQ(RenderDevice::sDevice, nullptr);
+        EXPECT_THAT(ConsoleTexts(), Contains(c.line));
+    }
+}
+
+TEST_F(CreateTest, SoftwareVertexProcessingGivesNoMultisampling)
+{
+    Adapter().mMultisampleLevels[1] = 4;
+    mpPrefs->SetKeyValue<int>("Fullscreen anti-aliasing quality", 2, true);
+    mpPrefs->SetKeyValue<bool>("Windowed", true, true);
+    mpPrefs->SetKeyValue<bool>("Force software vertex processing", true, true);
+    ASSERT_TRUE(Create());
+    EXPECT_TRUE(RenderDevice::sSoftwareVertexProcessing);
+    EXPECT_TRUE(Device()->IsSoftwareVertexProcessing());
+    EXPECT_EQ(RenderDevice::sMultisampleQuality, 0);
+    EXPECT_EQ(RenderDevice::sPresentParams.mMultiSampleType, 0u);
+    EXPECT_THAT(ConsoleTexts(),
+                Contains("Display adapter does not support vertex shaders. Using software processing."));
+    RenderDevice::Shutdown();
+
+    // Without vertex shaders 1.1 the same line and the same result.
+    UseSystem();
+    mpPrefs->SetKeyValue<bool>("Force software vertex processing", false, true);
+    Adapter().mCaps.mVertexShaderVersion = MakeShaderVersion(1, 0);
+    mCapture.Clear();
+    ASSERT_TRUE(Create());
+    EXPECT_TRUE(RenderDevice::sSoftwareVertexProcessing);
+    EXPECT_EQ(RenderDevice::sMultisampleQuality, 0);
+    EXPECT_THAT(ConsoleTexts(),
+                Contains("Display adapter does not support vertex shaders. Using software processing."));
+}
+
+TEST_F(CreateTest, MultisampleTypeAndQuality)
+{
+    struct Case {
+        int preference;                                    // 99: no key
+        std::vector<std::pair<uint32_t, uint32_t>> levels; // type, quality levels
+        uint32_t type, quality;
+        int multisampleQuality;
+    };
+    const Case cases[] = {
+        {99, {{1, 4}}, 0, 0, 0},
+        {0, {{1, 4}}, 0, 0, 0},
+        {-1, {{1, 4}}, 1, 0, 1},
+        {2, {{1, 4}}, 1, 1, 2},
+        {8, {{1, 4}}, 1, 3, 4},
+        // Without the non-maskable type: each success is counted, and the
+        // search stops once N earlier successes were seen.
+        {1, {{2, 1}, {4, 1}, {8, 1}}, 4, 0, 1},
+        {2, {{2, 1}, {4, 1}, {8, 1}}, 8, 0, 1},
+        {5, {{2, 1}, {4, 1}}, 4, 0, 1},
+        // A stored -5 asks for nothing; a huge count is clamped.
+        {-5, {{1, 4}}, 0, 0, 0},
+        {1000000, {{1, 3}}, 1, 2, 3},
+    };
+    mpPrefs->SetKeyValue<bool>("Windowed", true, true);
+    for (const Case& c : cases) {
+        RenderDevice::Shutdown();
+        UseSystem();
+        std::fill(std::begin(Adapter().mMultisampleLevels), std::end(Adapter().mMultisampleLevels), 0u);
+        Adapter().mMultisampleLevels[0] = 1;
+        for (auto [type, levels] : c.levels)
+            Adapter().mMultisampleLevels[type] = levels;
+        if (c.preference == 99)
+            mpPrefs->RemoveKey("Fullscreen anti-aliasing quality");
+        else
+            mpPrefs->SetKeyValue<int>("Fullscreen anti-aliasing quality", c.preference, true);
+        ASSERT_TRUE(Create()) << c.preference;
+        EXPECT_EQ(RenderDevice::sPresentParams.mMultiSampleType, c.type) << c.preference;
+        EXPECT_EQ(RenderDevice::sPresentParams.mMultiSampleQuality, c.quality) << c.preference;
+        EXPECT_EQ(RenderDevice::sMultisampleQuality, c.multisampleQuality) << c.preference;
+    }
+}
+
+TEST_F(CreateTest, GammaNeedsSRGBWritesAndEveryReadFormat)
+{
+    mpSettings->SetKeyValue<bool>("Gamma Correct", true, true);
+    mpPrefs->SetKeyValue<bool>("Windowed", true, true);
+    ASSERT_TRUE(Create());
+    EXPECT_TRUE(RenderDevice::sGammaCorrect);
+    EXPECT_EQ(Device()->GetRenderStateValue(eRenderSRGBWriteEnable), 1u);
+    RenderDevice::Shutdown();
+
+    UseSystem();
+    Adapter().RefuseFormat(eFormatDXT3, eUsageQuerySRGBRead);
+    ASSERT_TRUE(Create());
+    EXPECT_FALSE(RenderDevice::sGammaCorrect);
+    EXPECT_EQ(Device()->GetRenderStateValue(eRenderSRGBWriteEnable), 0u);
+}
+
+TEST_F(CreateTest, RenderSettingsAreReadOnlyWhenPresent)
+{
+    RenderDevice::sLegacyLightLimits = false;
+    RenderDevice::sExtendedSpecular = true;
+    mpPrefs->SetKeyValue<bool>("Windowed", true, true);
+    mpSettings->SetKeyValue<bool>("Automatic Alpha Sort", true, true);
+    ASSERT_TRUE(Create());
+    // Legacy limits are on again at every creation; the others keep their value.
+    EXPECT_TRUE(RenderDevice::sLegacyLightLimits);
+    EXPECT_TRUE(RenderDevice::sExtendedSpecular);
+    EXPECT_TRUE(RenderDevice::sAutomaticAlphaSort);
+    RenderDevice::sAutomaticAlphaSort = false;
+}
+
+TEST_F(CreateTest, BumpFormatFiltersAndVertexEncodingsFromTheCapabilities)
+{
+    mpPrefs->SetKeyValue<bool>("Windowed", true, true);
+    ASSERT_TRUE(Create());
+    EXPECT_EQ(RenderDevice::sBumpMapFormat, eFormatX8L8V8U8);
+    EXPECT_EQ(RenderDevice::sMinFilter, eFilterAnisotropic);
+    EXPECT_EQ(RenderDevice::sMagFilter, eFilterAnisotropic);
+    EXPECT_EQ(RenderDevice::sMipFilter, eFilterLinear);
+    EXPECT_EQ(Device()->GetSamplerStateValue(15, eSamplerMaxAnisotropy), 4u);
+    EXPECT_THAT(std::vector<int>(std::begin(RenderDevice::sVertexComponentEncoding),
+                                 std::end(RenderDevice::sVertexComponentEncoding)),
+                ElementsAre(0, 1, 4, 3, 4, 5, 1));
+    EXPECT_THAT(ConsoleTexts(), Not(Contains("Forcing low quality render mode because of the video hardware caps")));
+    RenderDevice::Shutdown();
+
+    UseSystem();
+    GfxCaps& caps = Adapter().mCaps;
+    caps.mTextureOpCaps = eTextureOpCapBumpEnvMap;
+    caps.mTextureFilterCaps = eFilterCapMinLinear | eFilterCapMagLinear | eFilterCapMipPoint;
+    caps.mDeclTypes = eDeclCapShort2N | eDeclCapUShort2N | eDeclCapUShort4N;
+    caps.mPixelShaderVersion = MakeShaderVersion(2, 0);
+    mCapture.Clear();
+    ASSERT_TRUE(Create());
+    EXPECT_EQ(RenderDevice::sBumpMapFormat, eFormatV8U8);
+    EXPECT_EQ(RenderDevice::sMinFilter, eFilterLinear);
+    EXPECT_EQ(RenderDevice::sMipFilter, eFilterPoint);
+    EXPECT_EQ(Device()->GetSamplerStateValue(0, eSamplerMaxAnisotropy), 1u);
+    EXPECT_THAT(std::vector<int>(std::begin(RenderDevice::sVertexComponentEncoding),
+                                 std::end(RenderDevice::sVertexComponentEncoding)),
+                ElementsAre(0, 1, 1, 3, 1, 5, 1));
+    EXPECT_THAT(ConsoleTexts(), Contains("Forcing low quality render mode because of the video hardware caps"));
+    RenderDevice::Shutdown();
+
+    UseSystem();
+    caps.mTextureOpCaps = eTextureOpCapBumpEnvMapLuminance;
+    Adapter().RefuseFormat(eFormatX8L8V8U8);
+    ASSERT_TRUE(Create());
+    EXPECT_EQ(RenderDevice::sBumpMapFormat, eFormatL6V5U5);
+    RenderDevice::Shutdown();
+
+    UseSystem();
+    caps.mTextureOpCaps = 0;
+    ASSERT_TRUE(Create());
+    EXPECT_EQ(RenderDevice::sBumpMapFormat, eFormatX8R8G8B8);
+}
+
+TEST_F(CreateTest, UnsupportedFullScreenSizeSwitchesToTheNearestMode)
+{
+    Adapter().mModes = {
+        {1024, 768, 60, eFormatX8R8G8B8}, {1024, 600, 60, eFormatX8R8G8B8}, {800, 600, 60, eFormatX8R8G8B8}};
+    mpPrefs->SetKeyValue<Vector2>("Fullscreen Size", Vector2(1000.0f, 700.0f), true);
+    mpPrefs->SetKeyValue<Vector2>("Window Size", Vector2(640.0f, 480.0f), true);
+    ASSERT_TRUE(Create());
+    EXPECT_THAT(ConsoleTexts(), ElementsAre("Display does not support 1000x700 in fullscreen.",
+                                            "Switching to 1024x768.", "sBackbufferWidth=1024,sBackbufferHeight=768,"));
+    Vector2 fullscreen, window;
+    ASSERT_TRUE(mpPrefs->GetKeyValue<Vector2>("Fullscreen Size", fullscreen, 1));
+    ASSERT_TRUE(mpPrefs->GetKeyValue<Vector2>("Window Size", window, 1));
+    EXPECT_EQ(fullscreen.x, 1024.0f);
+    EXPECT_EQ(fullscreen.y, 768.0f);
+    EXPECT_EQ(window.x, 800.0f);
+    EXPECT_EQ(window.y, 450.0f);
+}
+
+TEST_F(CreateTest, BadWindowSizesAreClampedBeforeTheDeviceIsMade)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        Vector2 size;
+        int width, height;
+    };
+    const Case cases[] = {
+        {Vector2(0.0f, 0.0f), 800, 450},   {Vector2(-640.0f, 480.0f), 800, 450}, {Vector2(nan, 480.0f), 800, 450},
+        {Vector2(640.0f, inf), 800, 450},  {Vector2(1e9f, 1e9f), 1024, 512},     {Vector2(640.9f, 480.2f), 640, 480},
+        {Vector2(0.5f, 300.0f), 800, 450},
+    };
+    mpPrefs->SetKeyValue<bool>("Windowed", true, true);
+    // Sizes beyond the largest texture are clamped to it.
+    Adapter().mCaps.mMaxTextureWidth = 1024;
+    Adapter().mCaps.mMaxTextureHeight = 512;
+    for (const Case& c : cases) {
+        RenderDevice::Shutdown();
+        UseSystem();
+        mpPrefs->SetKeyValue<Vector2>("Window Size", c.size, true);
+        ASSERT_TRUE(Create()) << c.width;
+        EXPECT_EQ(RenderDevice::sBackbufferWidth, c.width);
+        EXPECT_EQ(RenderDevice::sBackbufferHeight, c.height);
+    }
+
+    // In full screen a bad size never reaches the mode search as a NaN.
+    RenderDevice::Shutdown();
+    UseSystem();
+    Adapter().mCaps.mMaxTextureWidth = 8192;
+    Adapter().mCaps.mMaxTextureHeight = 8192;
+    mpPrefs->SetKeyValue<bool>("Windowed", false, true);
+    mpPrefs->SetKeyValue<Vector2>("Fullscreen Size", Vector2(nan, -3.0f), true);
+    ASSERT_TRUE(Create());
+    EXPECT_EQ(RenderDevice::sBackbufferWidth, 1024);
+    EXPECT_EQ(RenderDevice::sBackbufferHeight, 768);
+}
+
+TEST_F(CreateTest, QualityLevelIsChosenOnce)
+{
+    mpPrefs->SetKeyValue<bool>("Windowed", true, true);
+    ASSERT_TRUE(Create());
+    EXPECT_TRUE(RenderDevice::sQualityLevelSet);
+    EXPECT_EQ(RenderDevice::sShadowRenderingMode, 2);
+    RenderDevice::sShadowRenderingMode = 0;
+    RenderDevice::sResetRequested = true;
+    RenderDevice::Present();
+    EXPECT_EQ(Device()->GetResetCount(), 1u);
+    EXPECT_EQ(RenderDevice::sShadowRenderingMode, 0);
+}
+
+TEST_F(CreateTest, PreferenceCallbacksAreInstalledOnceAndSeeTheCurrentValues)
+{
+    mpPrefs->SetKeyValue<bool>("FX anti-aliasing", true, true);
+    mpPrefs->SetKeyValue<int>("FX anti-aliasing Type", 1, true);
+    mpPrefs->SetKeyValue<Color>("Background Color", Color(0.25f, 0.5f, 0.75f, 1.0f), true);
+    mpPrefs->SetKeyValue<int>("Fullscreen anti-aliasing quality", 0, true);
+    mpPrefs->SetKeyValue<Vector2>("Fullscreen Size", Vector2(1024.0f, 768.0f), true);
+    mpPrefs->SetKeyValue<int>("Texture Quality", 0, true);
+    PropertySet::UpdateAllPendingCallbacks();
+    CreateWindowed();
+    EXPECT_TRUE(RenderDevice::sFXAntiAliasing);
+    EXPECT_EQ(RenderDevice::sFXAntiAliasingType, 1);
+    EXPECT_EQ(RenderDevice::sClearColor.r, 0.25f);
+    EXPECT_EQ(RenderDevice::sClearColor.b, 0.75f);
+    EXPECT_EQ(RenderDevice::sClearColor.a, 0.0f);
+    // The three later callbacks were not called by the creation.
+    EXPECT_FALSE(RenderDevice::sResetRequested);
+
+    // A reset runs creation again.
+    RenderDevice::SetQualityLevel(0);
+    RenderDevice::Present();
+    ASSERT_EQ(Device()->GetResetCount(), 1u);
+    for (const char* key : {"FX anti-aliasing", "FX anti-aliasing Type", "Background Color", "Texture Quality",
+                            "Windowed", "Fullscreen anti-aliasing quality", "Fullscreen Size"})
+        EXPECT_EQ(mpPrefs->CallKeyCallbacks(Symbol(key), nullptr), 1) << key;
+}
+
+TEST_F(CreateTest, AntiAliasingPreferenceRequestsAResetWithoutCallingItselfForever)
+{
+    CreateWindowed();
+    mpPrefs->SetKeyValue<int>("Fullscreen anti-aliasing quality", 2, true);
+    PropertySet::UpdateAllPendingCallbacks();
+    EXPECT_TRUE(RenderDevice::sResetRequested);
+    RenderDevice::Present();
+    EXPECT_FALSE(RenderDevice::sResetRequested);
+    // Its own write does not queue it again.
+    PropertySet::UpdateAllPendingCallbacks();
+    EXPECT_FALSE(RenderDevice::sResetRequested);
+
+    RenderDevice::SetQualityLevel(-7);
+    int stored = 0;
+    ASSERT_TRUE(mpPrefs->GetKeyValue<int>("Fullscreen anti-aliasing quality", stored, 1));
+    EXPECT_EQ(stored, -1);
+    EXPECT_TRUE(RenderDevice::sResetRequested);
+}
+
+TEST_F(CreateTest, ShutdownReleasesTheDeviceAndTheSystem)
+{
+    CreateWindowed();
+    GetDebugFont("Arial", 12);
+    ASSERT_TRUE(Z6EffectManagerImplExists());
+    EXPECT_TRUE(RenderDevice::Shutdown());
+    EXPECT_EQ(RenderDevice::sDevice, nullptr);
+    EXPECT_EQ(RenderDevice::sD3D, nullptr);
+    EXPECT_EQ(RenderDevice::sBackBufferSurface, nullptr);
+    EXPECT_EQ(GetDebugFontCount(), 0);
+    EXPECT_FALSE(Z6EffectManagerImplExists());
+}
+
+} // namespace

@@ -1,0 +1,120 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "Platform/gfx/GfxTexture.h"
+#include "render/tests/device/RenderDeviceTestSupport.h"
+
+namespace {
+
+using render_test::RenderDeviceTest;
+using testing::ElementsAre;
+
+using PresentTest = RenderDeviceTest;
+
+TEST_F(PresentTest, WithoutADeviceNothingHappens)
+{
+    RenderDevice::Present();
+    EXPECT_EQ(RenderDevice::sDevice, nullptr);
+}
+
+TEST_F(PresentTest, ALostDeviceIsResetInsideThePresentThatFindsItResettable)
+{
+    CreateWindowed();
+    Device()->LoseDeviceAtPresent(1);
+    RenderDevice::Present();
+    EXPECT_FALSE(RenderDevice::sDeviceOk);
+    EXPECT_EQ(Device()->GetResetCount(), 0u);
+
+    // The device can be reset now: this Present resets it.
+    RenderDevice::Present();
+    EXPECT_TRUE(RenderDevice::sDeviceOk);
+    EXPECT_FALSE(RenderDevice::sResetRequested);
+    EXPECT_TRUE(RenderDevice::sDeviceCreated);
+    EXPECT_EQ(Device()->GetResetCount(), 1u);
+    EXPECT_FALSE(Device()->IsLost());
+    EXPECT_THAT(Device()->GetTrace().GetLines(eCallPresent),
+                ElementsAre("Present() -> DeviceLost", "TestCooperativeLevel() -> DeviceNotReset",
+                            "TestCooperativeLevel() -> DeviceNotReset"));
+
+    // Presents go on as before.
+    Device()->GetTrace().Clear();
+    RenderDevice::Present();
+    EXPECT_THAT(Device()->GetTrace().GetLines(eCallPresent), ElementsAre("Present()"));
+}
+
+TEST_F(PresentTest, ADeviceThatStaysLostIsPolledUntilItCanBeReset)
+{
+    CreateWindowed();
+    Device()->SetLostPolls(2);
+    Device()->LoseDeviceAtPresent(1);
+    RenderDevice::Present();
+    RenderDevice::Present();
+    RenderDevice::Present();
+    EXPECT_FALSE(RenderDevice::sDeviceOk);
+    EXPECT_EQ(Device()->GetResetCount(), 0u);
+    RenderDevice::Present();
+    EXPECT_TRUE(RenderDevice::sDeviceOk);
+    EXPECT_EQ(Device()->GetResetCount(), 1u);
+}
+
+TEST_F(PresentTest, AResetReleasesDeviceObjectsAndTheBackBufferReference)
+{
+    CreateWindowed();
+    // A default-pool texture the registry does not know would keep Reset from succeeding.
+    GfxTexture* target = nullptr;
+    ASSERT_EQ(Device()->CreateTexture(64, 64, 1, eUsageRenderTarget, eFormatA8R8G8B8, ePoolDefault, &target),
+              eResultOk);
+    RenderDevice::sResetRequested = true;
+    RenderDevice::Present();
+    EXPECT_THAT(Device()->GetTrace().GetLines(eCallReset), ElementsAre(testing::EndsWith("-> InvalidCall")));
+    target->Release();
+
+    Device()->GetTrace().Clear();
+    RenderDevice::sResetRequested = true;
+    RenderDevice::Present();
+    EXPECT_THAT(Device()->GetTrace().GetLines(eCallReset), ElementsAre(testing::Not(testing::HasSubstr("->"))));
+    EXPECT_NE(RenderDevice::sBackBufferSurface, nullptr);
+}
+
+TEST_F(PresentTest, ModeAndSizeChangesTakeEffectAtTheNextReset)
+{
+    CreateWindowed();
+    RenderDevice::SetWindowSize(Vector2(640.0f, 360.0f));
+    EXPECT_TRUE(RenderDevice::sResetRequested);
+    Vector2 stored;
+    ASSERT_TRUE(mpPrefs->GetKeyValue<Vector2>("Window Size", stored, 1));
+    EXPECT_EQ(stored.x, 640.0f);
+    RenderDevice::Present();
+    EXPECT_EQ(RenderDevice::sBackbufferWidth, 640);
+    EXPECT_EQ(RenderDevice::sBackbufferHeight, 360);
+
+    // Within a thousandth of the size in use, or not a number: nothing.
+    RenderDevice::SetWindowSize(Vector2(640.0005f, 360.0f));
+    EXPECT_FALSE(RenderDevice::sResetRequested);
+    RenderDevice::SetScreenSize(Vector2(std::numeric_limits<float>::quiet_NaN(), 360.0f));
+    RenderDevice::SetWindowSize(Vector2(640.0f, std::numeric_limits<float>::infinity()));
+    EXPECT_FALSE(RenderDevice::sResetRequested);
+    EXPECT_EQ(RenderDevice::sWindowSize.y, 360.0f);
+    EXPECT_EQ(RenderDevice::sFullscreenSize.x, 1024.0f);
+
+    // A size no device takes is clamped when the reset makes the back buffer.
+    RenderDevice::SetWindowSize(Vector2(-5.0f, 0.0f));
+    RenderDevice::Present();
+    EXPECT_EQ(RenderDevice::sBackbufferWidth, 800);
+    EXPECT_EQ(RenderDevice::sBackbufferHeight, 450);
+
+    RenderDevice::SetWindowed(true);
+    EXPECT_FALSE(RenderDevice::sResetRequested);
+    RenderDevice::SetWindowed(false);
+    EXPECT_TRUE(RenderDevice::sResetRequested);
+    bool windowed = true;
+    ASSERT_TRUE(mpPrefs->GetKeyValue<bool>("Windowed", windowed, 1));
+    EXPECT_FALSE(windowed);
+    RenderDevice::Present();
+    EXPECT_FALSE(RenderDevice::sPresentParams.mbWindowed);
+    EXPECT_EQ(RenderDevice::sBackbufferWidth, 1024);
+}
+
+} // namespace

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "meta/MathTypeDescriptions.h"
+#include "Platform/gfx/recording/RecordingDevice.h"
+#include "Platform/gfx/recording/RecordingSystem.h"
+#include "render/device/DebugFonts.h"
+#include "render/device/RenderDevice.h"
+#include "render/device/RenderDeviceStandIns.h"
+#include "shell/tests/ShellTestSupport.h"
+
+namespace render_test {
+
+// The device globals as a process starts with them.
+inline void ResetDeviceGlobals()
+{
+    RenderDevice::sDeviceWindow = nullptr;
+    RenderDevice::sBackbufferWidth = 0;
+    RenderDevice::sBackbufferHeight = 0;
+    RenderDevice::sDeviceOk = true;
+    RenderDevice::sResetRequested = false;
+    RenderDevice::sDeviceCreated = false;
+    RenderDevice::sDeviceReady = false;
+    RenderDevice::sGammaCorrect = false;
+    RenderDevice::sMultisampleQuality = 0;
+    RenderDevice::sQualityLevelSet = false;
+    RenderDevice::sShadowRenderingMode = 1;
+    RenderDevice::sClearColor = Color(0.0f, 0.0f, 0.0f, 0.0f);
+    RenderDevice::sWindowed = false;
+    RenderDevice::sWindowSize = Vector2(800.0f, 450.0f);
+    RenderDevice::sFullscreenSize = Vector2(1024.0f, 768.0f);
+    RenderDevice::sFXAntiAliasing = false;
+    RenderDevice::sFXAntiAliasingType = 0;
+    RenderDevice::sForceAspect = false;
+    RenderDevice::sForcedAspectRatio = 16.0f / 9.0f;
+    RenderDevice::InvalidateRenderStateCache();
+}
+
+// An engine with an empty preference set and a recording graphics system
+// in RenderDevice::sD3D; the device is shut down after each test.
+class RenderDeviceTest : public shell_test::EngineTest {
+protected:
+    void SetUp() override
+    {
+        shell_test::EngineTest::SetUp();
+        ResetDeviceGlobals();
+        mSystem = GfxRef<RecordingSystem>::Adopt(new RecordingSystem);
+        UseSystem();
+        mpSettings = &NewSet("rendering_system.prop");
+    }
+
+    void TearDown() override
+    {
+        RenderDevice::Shutdown();
+        ResetDeviceGlobals();
+        shell_test::EngineTest::TearDown();
+    }
+
+    // sD3D takes a reference of its own: creation may release it.
+    void UseSystem()
+    {
+        mSystem->AddRef();
+        RenderDevice::sD3D = mSystem.Get();
+    }
+
+    RecordingAdapter& Adapter() { return mSystem->mAdapters.at(0); }
+    RecordingDevice* Device() const { return static_cast<RecordingDevice*>(RenderDevice::sDevice); }
+
+    // Creation with only its own console lines captured.
+    bool Create()
+    {
+        mCapture.Clear();
+        return RenderDevice::CreateDevice(nullptr);
+    }
+
+    // A windowed device of the preference's size (800 x 450 by default).
+    void CreateWindowed()
+    {
+        mpPrefs->SetKeyValue<bool>("Windowed", true, true);
+        ASSERT_TRUE(Create());
+        mCapture.Clear();
+        Device()->GetTrace().Clear();
+    }
+
+    std::vector<std::string> ConsoleTexts() const
+    {
+        std::vector<std::string> texts;
+        for (const velmora_test::ConsoleLine& line : mCapture.Lines())
+            texts.push_back(line.text);
+        return texts;
+    }
+
+    GfxRef<RecordingSystem> mSystem;
+    // "rendering_system.prop", empty.
+    PropertySet* mpSettings = nullptr;
+};
+
+} // namespace render_test

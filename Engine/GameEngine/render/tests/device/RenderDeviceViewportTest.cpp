@@ -1,0 +1,238 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "Platform/gfx/GfxSurface.h"
+#include "Platform/gfx/GfxTexture.h"
+#include "render/tests/device/RenderDeviceTestSupport.h"
+
+namespace {
+
+using render_test::RenderDeviceTest;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+// A game window whose client area the test sets.
+class SizedWindow : public shell_test::StubWindow {
+public:
+    SizedWindow(int width, int height) { SetClientRect(Rect{0, 0, width, height}); }
+};
+
+class ViewportTest : public RenderDeviceTest {
+protected:
+    void SetUp() override
+    {
+        RenderDeviceTest::SetUp();
+        mpPrefs->SetKeyValue<Vector2>("Window Size", Vector2(1024.0f, 768.0f), true);
+        CreateWindowed();
+    }
+
+    std::vector<std::string> Take() { return Device()->GetTrace().TakeLines(); }
+};
+
+TEST_F(ViewportTest, ColoursAreTruncatedToBytes)
+{
+    struct Case {
+        float r, g, b, a;
+        uint32_t color;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        {1.0f, 0.5f, 0.0f, 0.0f, 0x00FF7F00},  {0.999f, 0.0f, 0.0f, 1.0f, 0xFFFE0000},
+        {0.0f, 0.0f, 1.0f, 0.5f, 0x7F0000FF},  {2.0f, 0.0f, 0.0f, 0.0f, 0x00FE0000},
+        {-0.5f, 0.0f, 0.0f, 0.0f, 0x00810000}, {nan, 1e30f, 0.0f, 0.0f, 0x00000000},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RenderDevice::ToDeviceColor(c.r, c.g, c.b, c.a), c.color) << c.r << " " << c.g;
+
+    RenderDevice::sClearColor = Color(1.0f, 0.5f, 0.0f, 0.0f);
+    RenderDevice::ClearFrame();
+    RenderDevice::ClearColor(false, 0.0f, 0.0f, 1.0f, 1.0f);
+    RenderDevice::ClearColor(true, 0.0f, 0.0f, 1.0f, 1.0f);
+    RenderDevice::ClearRect(10, 20, 30, 40, false, 1.0f, 1.0f, 1.0f, 1.0f);
+    RenderDevice::ClearDepthStencilRect(1, 2, 3, 4);
+    RenderDevice::ClearDepthStencil();
+    EXPECT_THAT(Take(),
+                ElementsAre("Clear(0, null, Target|ZBuffer|Stencil, 0x00FF7F00, 1, 0)",
+                            "Clear(0, null, Target, 0xFF0000FF, 1, 0)", "Clear(0, null, Target, 0x00FF7F00, 1, 0)",
+                            "Clear(1, 10 20 40 60, Target, 0xFFFFFFFF, 1, 0)",
+                            "Clear(1, 1 2 4 6, ZBuffer|Stencil, 0x00000000, 1, 0)",
+                            "Clear(0, null, ZBuffer|Stencil, 0x00000000, 1, 0)"));
+}
+
+TEST_F(ViewportTest, TheViewportBracketDoesNotNest)
+{
+    EXPECT_TRUE(RenderDevice::BeginViewport());
+    EXPECT_FALSE(RenderDevice::BeginViewport());
+    EXPECT_TRUE(RenderDevice::IsInViewport());
+    RenderDevice::EndViewport();
+    EXPECT_FALSE(RenderDevice::IsInViewport());
+    EXPECT_TRUE(RenderDevice::BeginViewport());
+    RenderDevice::EndViewport();
+    // Without the forced aspect the bracket leaves the viewport alone.
+    EXPECT_THAT(Take(), IsEmpty());
+
+    RenderDevice::Shutdown();
+    EXPECT_FALSE(RenderDevice::BeginViewport());
+}
+
+TEST_F(ViewportTest, LetterboxedBracketAndFrameClearOfTheBars)
+{
+    SizedWindow window(1024, 768);
+    RenderDevice::sForceAspect = true;
+    ASSERT_TRUE(RenderDevice::BeginViewport());
+    ViewportRect viewport;
+    RenderDevice::GetViewport(viewport);
+    EXPECT_EQ(viewport, (ViewportRect{1024, 575, 0, 96, 0.0f, 1.0f}));
+    Rect rect;
+    RenderDevice::GetViewportRect(rect);
+    EXPECT_EQ(rect, (Rect{0, 96, 1024, 671}));
+
+    Take();
+    RenderDevice::ClearFrame();
+    EXPECT_THAT(Take(), ElementsAre("SetViewport(0, 0, 1024, 768, 0, 1)",
+                                    "Clear(0, null, Target|ZBuffer|Stencil, 0x00000000, 1, 0)",
+                                    "SetViewport(0, 96, 1024, 575, 0, 1)"));
+    RenderDevice::ClearDepthStencilFrame();
+    EXPECT_THAT(Take(),
+                ElementsAre("SetViewport(0, 0, 1024, 768, 0, 1)", "Clear(0, null, ZBuffer|Stencil, 0x00000000, 1, 0)",
+                            "SetViewport(0, 96, 1024, 575, 0, 1)"));
+    RenderDevice::GetViewport(viewport);
+    EXPECT_EQ(viewport.y, 96);
+    RenderDevice::EndViewport();
+
+    // Without the forced aspect the viewport rectangle is the window's client area.
+    RenderDevice::sForceAspect = false;
+    RenderDevice::GetViewportRect(rect);
+    EXPECT_EQ(rect, (Rect{0, 0, 1024, 768}));
+}
+
+TEST_F(ViewportTest, LetterboxAndPillarbox)
+{
+    struct Case {
+        int width, height;
+        int x, y, contentWidth, contentHeight;
+    };
+    const Case cases[] = {
+        {1024, 768, 0, 96, 1024, 575},
+        {2560, 1080, 320, 0, 1920, 1080},
+        {1280, 720, 0, 0, 1280, 719},
+    };
+    RenderDevice::sForceAspect = true;
+    for (const Case& c : cases) {
+        int x = -1, y = -1, w = -1, h = -1;
+        RenderDevice::LetterboxRect(c.width, c.height, x, y, w, h);
+        EXPECT_EQ(x, c.x) << c.width;
+        EXPECT_EQ(y, c.y) << c.width;
+        EXPECT_EQ(w, c.contentWidth) << c.width;
+        EXPECT_EQ(h, c.contentHeight) << c.width;
+    }
+}
+
+TEST_F(ViewportTest, TargetsAndTheirStacks)
+{
+    GfxTexture* texture = nullptr;
+    ASSERT_EQ(Device()->CreateTexture(256, 256, 1, eUsageRenderTarget, eFormatA8R8G8B8, ePoolDefault, &texture),
+              eResultOk);
+    RenderDevice::sGammaCorrect = true;
+    RenderDevice::PushRenderTarget();
+    RenderDevice::PushDepthStencil();
+    Take();
+
+    RenderTargetBinding target;
+    target.mpTexture = texture;
+    target.mbSRGB = true;
+    RenderDevice::SetRenderTarget(target, true, true, 1.0f, 0.0f, 0.0f, 1.0f, 0);
+    const std::string level = RecordingDevice::LabelOf(texture) + ".0";
+    EXPECT_THAT(Take(), ElementsAre("SetRenderTarget(0, " + level + ")", "SetRenderState(SRGBWriteEnable, 1)",
+                                    "SetDepthStencilSurface(null)", "Clear(0, null, Target, 0xFFFF0000, 0, 0)"));
+
+    target.mbSRGB = false;
+    RenderDevice::SetRenderTarget(target, false, false, 0.0f, 0.0f, 0.0f, 0.0f, 0);
+    EXPECT_THAT(Take(), ElementsAre("SetRenderTarget(0, " + level + ")", "SetRenderState(SRGBWriteEnable, 0)"));
+
+    // Back onto the back buffer sRGB writes are on again.
+    RenderDevice::PopDepthStencil();
+    RenderDevice::PopRenderTarget();
+    const std::vector<std::string> lines = Take();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_THAT(lines[0], testing::StartsWith("SetDepthStencilSurface("));
+    EXPECT_THAT(lines[1], testing::StartsWith("SetRenderTarget(0, "));
+    EXPECT_EQ(lines[2], "SetRenderState(SRGBWriteEnable, 1)");
+    // Popping an empty stack does nothing.
+    RenderDevice::PopRenderTarget();
+    RenderDevice::PopDepthStencil();
+    EXPECT_THAT(Take(), IsEmpty());
+
+    // Onto any other surface they are off.
+    GfxSurface* surface = nullptr;
+    ASSERT_EQ(texture->GetSurfaceLevel(0, &surface), eResultOk);
+    Device()->SetRenderTarget(0, surface);
+    RenderDevice::PushRenderTarget();
+    RenderDevice::PopRenderTarget();
+    EXPECT_EQ(Take().back(), "SetRenderState(SRGBWriteEnable, 0)");
+    surface->Release();
+    RenderDevice::PushRenderTarget();
+    Device()->SetRenderTarget(0, RenderDevice::sBackBufferSurface);
+    RenderDevice::PopRenderTarget();
+
+    EXPECT_FALSE(RenderDevice::SetAndClearDepthStencil(nullptr, true));
+    texture->Release();
+}
+
+TEST_F(ViewportTest, BackBufferCopies)
+{
+    struct Case {
+        uint32_t width, height;
+        const char* copy;
+    };
+    GfxTexture* same = nullptr;
+    GfxTexture* smaller = nullptr;
+    ASSERT_EQ(Device()->CreateTexture(1024, 768, 1, eUsageRenderTarget, eFormatA8R8G8B8, ePoolDefault, &same),
+              eResultOk);
+    ASSERT_EQ(Device()->CreateTexture(512, 256, 1, eUsageRenderTarget, eFormatA8R8G8B8, ePoolDefault, &smaller),
+              eResultOk);
+    Take();
+    RenderTargetBinding target;
+    target.mpTexture = same;
+    EXPECT_EQ(RenderDevice::CopyBackBufferToTarget(target), eResultOk);
+    target.mpTexture = smaller;
+    EXPECT_EQ(RenderDevice::CopyBackBufferToTarget(target), eResultOk);
+    const std::vector<std::string> lines = Device()->GetTrace().GetLines(eCallTarget);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_THAT(lines[0], testing::HasSubstr("null, " + RecordingDevice::LabelOf(same)));
+    EXPECT_THAT(lines[1], testing::HasSubstr("0 0 512 256, " + RecordingDevice::LabelOf(smaller)));
+    same->Release();
+    smaller->Release();
+}
+
+TEST_F(ViewportTest, DrawsPassTheirArguments)
+{
+    EXPECT_EQ(RenderDevice::PrimitiveCount(1, 7), 7);
+    EXPECT_EQ(RenderDevice::PrimitiveCount(2, 7), 3);
+    EXPECT_EQ(RenderDevice::PrimitiveCount(3, 7), 6);
+    EXPECT_EQ(RenderDevice::PrimitiveCount(4, 7), 2);
+    EXPECT_EQ(RenderDevice::PrimitiveCount(5, 7), 5);
+    EXPECT_EQ(RenderDevice::PrimitiveCount(6, 7), 5);
+    EXPECT_EQ(RenderDevice::PrimitiveCount(7, 7), 0);
+    EXPECT_EQ(RenderDevice::PrimitiveCount(5, 1), 0);
+
+    struct Vertex {
+        float x, y, z;
+        uint32_t color;
+        float u, v;
+    };
+    static_assert(sizeof(Vertex) == 24);
+    const Vertex vertices[4] = {};
+    ASSERT_TRUE(RenderDevice::BeginScene());
+    Take();
+    RenderDevice::DrawUserPrimitives(ePrimitiveTriangleStrip, 4, vertices);
+    RenderDevice::EndScene();
+    EXPECT_THAT(Take(), ElementsAre("SetFVF(7)", "DrawPrimitiveUP(TriangleStrip, 2, 24)", "EndScene()"));
+}
+
+} // namespace
