@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/list/ListNode.h"
+
+class Z6Texture;
+
+// An effect that draws: the compiled passes of one variant of an effect binary.
+// The binary that made it owns it (its effect list) and destroys it on device
+// loss; the render lists drive it with GetPassCount, then per pass BeginPass,
+// the instances, EndPass, and End once. Main thread only.
+class Z6Effect : public ListNode<Z6Effect, 0> {
+public:
+    Z6Effect(int effectType, uint32_t variance) : mEffectType(effectType), mVariance(variance) {}
+    Z6Effect(const Z6Effect&) = delete;
+    Z6Effect& operator=(const Z6Effect&) = delete;
+    virtual ~Z6Effect() = default;
+
+    // Parameter writes; true when the current pass uses the id in one of its shaders.
+    virtual bool SetFloat(int /*id*/, float /*value*/) { return false; }
+    virtual bool SetVector(int /*id*/, const float* /*xyzw*/) { return false; }
+    virtual bool SetVectorArray(int /*id*/, int /*count*/, const float* /*xyzw*/) { return false; }
+    virtual bool SetMatrix(int /*id*/, const float* /*m16*/) { return false; }
+    virtual bool SetMatrixArray(int /*id*/, int /*count*/, const float* /*m16*/) { return false; }
+    virtual bool SetTexture(int /*id*/, Z6Texture* /*texture*/) { return false; }
+
+    virtual int PassCount() = 0;
+    virtual int GetPassCount() = 0;
+    virtual void End() = 0;
+    virtual void BeginPass(int index) = 0;
+    virtual void EndPass() = 0;
+    virtual void BeginParameterGroup(int /*group*/) {}
+    virtual void CommitParameterGroup(int /*group*/) {}
+    virtual bool IsValid() = 0;
+    virtual void OnCreated() {}
+    virtual void Preload() {}
+
+    int GetEffectType() const { return mEffectType; }
+    uint32_t GetVariance() const { return mVariance; }
+
+private:
+    int mEffectType;
+    uint32_t mVariance;
+};
