@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/memory/LinearHeap.h"
+#include "render/instances/RenderSortKey.h"
 #include "renderobjects/lists/RenderList.h"
-#include "renderobjects/lists/RenderSortKey.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "render/device/RenderDevice.h"
 #include "render/device/RenderDeviceStandIns.h"
 #include "render/device/RenderPrefKeys.h"
+#include "render/effects/Z6EffectManagerImpl.h"
 #include "resource/ObjCacheMgr.h"
 #include "shell/GameEngine.h"
 

@@ -3,27 +3,16 @@
 #include "render/device/RenderDeviceStandIns.h"
 
 #include "render/device/RenderDevice.h"
-
-namespace {
-
-bool sEffectManagerExists = false;
-
-} // namespace
+#include "render/effects/Z6EffectManagerImpl.h"
 
 bool Z6EffectManagerImplExists()
 {
-    return sEffectManagerExists;
+    return !Z6EffectManagerImpl::IsStandIn();
 }
 
 bool Z6EffectManagerImplInitialize()
 {
-    sEffectManagerExists = true;
-    return true;
-}
-
-void ShutdownEffectManager()
-{
-    sEffectManagerExists = false;
+    return Z6EffectManagerImpl::Initialize();
 }
 
 void RenderTargetPoolReleaseAll() {}

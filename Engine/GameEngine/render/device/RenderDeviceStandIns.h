@@ -1,14 +1,14 @@
 #pragma once
 
 // What device creation and shutdown call of renderer parts not built yet:
-// the effect manager, the render-target pool and the vertex-declaration
-// cache. Each does nothing (the effect manager only remembers that it was
-// initialised); the part that builds the real one replaces its body here.
+// the render-target pool and the vertex-declaration cache, each doing
+// nothing (the part that builds the real one replaces its body here); and
+// the effect manager's start-up and whether it runs, over the manager itself.
 
+// A manager is installed.
 bool Z6EffectManagerImplExists();
-// The effect manager's start-up; true.
+// Z6EffectManagerImpl::Initialize.
 bool Z6EffectManagerImplInitialize();
-void ShutdownEffectManager();
 // `RenderTargetPool::ReleaseAll`: every pooled target and depth buffer.
 void RenderTargetPoolReleaseAll();
 // Every cached vertex declaration, and the cache emptied.

@@ -4,7 +4,7 @@
 
 #include "core/memory/LinearHeap.h"
 #include "render/device/RenderDevice.h"
-#include "renderobjects/lists/RenderInstEffect.h"
+#include "render/effects/Z6Effect.h"
 #include "shell/GameEngine.h"
 
 RenderList::RenderList() = default;
@@ -78,7 +78,7 @@ void RenderList::DrawLayer(int layer)
     // The walk ends at the count; the end marker only keeps the array's shape.
     int index = 0;
     while (index < count) {
-        RenderInstEffect* effect = sorted[index]->mpEffect;
+        Z6Effect* effect = sorted[index]->mpEffect;
         int runEnd = index + 1;
         while (runEnd < count && sorted[runEnd]->mpEffect == effect)
             ++runEnd;

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "renderobjects/lists/Z6RenderInst.h"
+#include "render/instances/Z6RenderInst.h"
 
 class LinearHeap;
 

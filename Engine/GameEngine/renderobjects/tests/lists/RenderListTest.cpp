@@ -9,20 +9,22 @@
 #include "core/memory/LinearHeap.h"
 #include "Platform/gfx/recording/RecordingDevice.h"
 #include "render/device/RenderDevice.h"
-#include "renderobjects/lists/RenderInstEffect.h"
+#include "render/effects/Z6Effect.h"
 #include "renderobjects/lists/RenderList.h"
 
 namespace {
 
 // Logs what the list asks of it: "A.Begin(0)", "A.Draw(3)" (the instance's
 // sequence), "A.EndPass", "A.End".
-class TraceEffect : public RenderInstEffect {
+class TraceEffect : public Z6Effect {
 public:
     TraceEffect(std::string name, int passes, std::vector<std::string>& trace)
-        : mName(std::move(name)), mPasses(passes), mTrace(trace)
+        : Z6Effect(0, 0), mName(std::move(name)), mPasses(passes), mTrace(trace)
     {
     }
+    int PassCount() override { return mPasses; }
     int GetPassCount() override { return mPasses; }
+    bool IsValid() override { return true; }
     void BeginPass(int pass) override { mTrace.push_back(mName + ".Begin(" + std::to_string(pass) + ")"); }
     void RenderInstance(const Z6RenderInst& instance, int layer) override
     {
@@ -43,7 +45,7 @@ class RenderListTest : public testing::Test {
 protected:
     void TearDown() override { RenderList::sAutomaticAlphaSort = false; }
 
-    Z6RenderInst* File(int layer, uint64_t key, RenderInstEffect* effect = nullptr)
+    Z6RenderInst* File(int layer, uint64_t key, Z6Effect* effect = nullptr)
     {
         Z6RenderInst* instance = mHeap.New<Z6RenderInst>();
         instance->mKey = key;
@@ -176,7 +178,7 @@ TEST_F(RenderListTest, AnUnsortedOrEmptyLayerDrawsNothing)
 namespace {
 
 // One frame of 1000 instances over three effects, as the frame driver runs it.
-void RunFrame(LinearHeap& heap, RenderList& list, std::array<RenderInstEffect*, 3> effects)
+void RunFrame(LinearHeap& heap, RenderList& list, std::array<Z6Effect*, 3> effects)
 {
     for (int i = 0; i < 1000; ++i) {
         Z6RenderInst* instance = heap.New<Z6RenderInst>();

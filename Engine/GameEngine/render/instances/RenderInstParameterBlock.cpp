@@ -1,4 +1,4 @@
-#include "renderobjects/lists/RenderInstParameterBlock.h"
+#include "render/instances/RenderInstParameterBlock.h"
 
 RenderInstParameterBlock& RenderInstParameterBlock::GetEmpty()
 {

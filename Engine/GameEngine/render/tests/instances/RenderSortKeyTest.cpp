@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "renderobjects/lists/RenderSortKey.h"
+#include "render/instances/RenderSortKey.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "renderobjects/lists/RenderSortKey.h"
+#include "render/instances/RenderSortKey.h"
 
 #include <algorithm>
 

@@ -1,13 +1,13 @@
-#include "renderobjects/lists/Z6RenderInst.h"
+#include "render/instances/Z6RenderInst.h"
 
 #include <functional>
 #include <new>
 
 #include "core/memory/LinearHeap.h"
 #include "render/device/RenderDevice.h"
-#include "renderobjects/lists/RenderInstEffect.h"
-#include "renderobjects/lists/RenderInstParameterBlock.h"
-#include "renderobjects/lists/RenderSortKey.h"
+#include "render/effects/Z6Effect.h"
+#include "render/instances/RenderInstParameterBlock.h"
+#include "render/instances/RenderSortKey.h"
 #include "shell/GameEngine.h"
 
 Z6RenderInst::Z6RenderInst() : mState(RenderDevice::sDefaultRenderStateBlock) {}

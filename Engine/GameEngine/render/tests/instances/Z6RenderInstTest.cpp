@@ -2,8 +2,8 @@
 
 #include "core/memory/LinearHeap.h"
 #include "render/device/RenderDevice.h"
-#include "renderobjects/lists/RenderInstParameterBlock.h"
-#include "renderobjects/lists/Z6RenderInst.h"
+#include "render/instances/RenderInstParameterBlock.h"
+#include "render/instances/Z6RenderInst.h"
 
 namespace {
 

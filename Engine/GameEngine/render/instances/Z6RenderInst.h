@@ -4,11 +4,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "render/instances/RenderInstDrawEntry.h"
 #include "render/states/Z6RenderStateBlock.h"
-#include "renderobjects/lists/RenderInstDrawEntry.h"
 
 class LinearHeap;
-class RenderInstEffect;
+class Z6Effect;
 class RenderInstParameterBlock;
 class Z6VertexArray;
 
@@ -47,7 +47,7 @@ public:
     uint32_t ResolveDefaults();
 
     uint64_t mKey = 0;
-    RenderInstEffect* mpEffect = nullptr;
+    Z6Effect* mpEffect = nullptr;
     std::array<RenderInstParameterBlock*, eParamCount> mpParams{};
     Z6RenderStateBlock mState;
     RenderInstDrawEntry* mpDrawEntries = nullptr;
