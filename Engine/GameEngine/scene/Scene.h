@@ -27,9 +27,9 @@
 #include "resource/Ptr.h"
 #include "scene/agents/Agent.h"
 #include "scene/agents/SceneAgentInfo.h"
-#include "scene/render/RenderList.h"
 #include "scene/render/RenderObjectInterface.h"
 #include "scene/render/SceneRenderHooks.h"
+#include "scene/render/SceneRenderList.h"
 
 class Camera;
 class LightGroup;
@@ -421,7 +421,7 @@ public:
     // The shadow manager's update; false without one.
     bool UpdateShadows();
     void FinishShadowFrame();
-    RenderList& GetRenderList() { return mRenderList; }
+    SceneRenderList& GetRenderList() { return mRenderList; }
 
     // ---- reflection ----
 
@@ -541,7 +541,7 @@ public:
     bool mbFrameBufferScaleOverride = false;
     float mFrameBufferScaleFactor = 1.0f;
     uint32_t mRenderDirtyMask = 0;
-    RenderList mRenderList;
+    SceneRenderList mRenderList;
     RenderObjectList mRenderObjects;
     ViewportList mViewports;
 

@@ -6,7 +6,7 @@
 #include "render/states/Z6SamplerStateBlock.h"
 
 class GfxTexture;
-class EffectParameterBlock;
+class RenderInstParameterBlock;
 
 // What every effect shares on the device (one instance, main thread): the
 // two shadow constant files that parameter writes land in until a group
@@ -27,7 +27,7 @@ public:
     struct BlockCache {
         bool mbValid = false; // false: the next block of the slot applies whatever its hash
         uint32_t mHash = 0;
-        const EffectParameterBlock* mpBlock = nullptr;
+        const RenderInstParameterBlock* mpBlock = nullptr;
     };
 
     static EffectLayerState& Get();

@@ -8,12 +8,14 @@
 #include "Platform/gfx/GfxDevice.h"
 #include "Platform/gfx/GfxShaderCode.h"
 #include "render/device/RenderDevice.h"
-#include "render/effects/EffectParameterBlock.h"
 #include "render/effects/EffectStandIns.h"
 #include "render/effects/EffectVertexSource.h"
 #include "render/effects/Z6EffectBinary.h"
 #include "render/effects/Z6EffectBinaryData.h"
 #include "render/effects/Z6VertexArrayEffectData.h"
+#include "render/instances/RenderInstDrawEntry.h"
+#include "render/instances/RenderInstParameterBlock.h"
+#include "render/instances/Z6RenderInst.h"
 
 namespace {
 
@@ -251,20 +253,20 @@ void Z6HlslEffect_D3D::CommitParameterGroup(int /*group*/)
     mpCurrentVertexRange = mpCurrentPixelRange = nullptr;
 }
 
-bool Z6HlslEffect_D3D::ApplyParameterBlocks(const EffectParameterBlock* const* blocks,
+bool Z6HlslEffect_D3D::ApplyParameterBlocks(const RenderInstParameterBlock* const* blocks,
                                             const Z6EffectParameters& parameters, uint32_t neededGroups)
 {
     EffectLayerState& state = EffectLayerState::Get();
     bool applied = false;
     for (int slot = 0; slot < EffectLayerState::kParameterSlots; ++slot) {
-        const EffectParameterBlock* block = blocks[slot];
+        const RenderInstParameterBlock* block = blocks[slot];
         if (!(neededGroups & (1u << slot)) || !block)
             continue;
         EffectLayerState::BlockCache& cache = state.mBlocks[slot];
         // Equal hashes mean equal values, whichever object holds them.
         if (cache.mbValid && cache.mHash == block->mHash)
             continue;
-        const EffectParameterBlock* previous = cache.mbValid ? cache.mpBlock : nullptr;
+        const RenderInstParameterBlock* previous = cache.mbValid ? cache.mpBlock : nullptr;
         cache = {true, block->mHash, block};
         BeginParameterGroup(slot);
         block->Apply(*this, parameters, previous);
@@ -417,4 +419,37 @@ void Z6HlslEffect_D3D::BindVertexSource(EffectVertexSource& source)
     Z6VertexArrayEffectData_D3D::Get(source, flags).Bind();
     state.mLastVertexSource = source.GetSerial();
     state.mLastStreamFlags = flags;
+}
+
+void Z6HlslEffect_D3D::DrawEntries(const EffectVertexSource& source, const RenderInstDrawEntry* entries,
+                                   uint32_t minIndex, uint32_t maxIndex) const
+{
+    // An indexed array whose device indices are gone (or an empty index
+    // range) has nothing the device could draw.
+    const bool indexed = source.IsIndexed();
+    if (indexed && (!source.GetDeviceIndexBuffer() || maxIndex < minIndex))
+        return;
+    for (const RenderInstDrawEntry* entry = entries; entry; entry = entry->mpNext) {
+        const auto type = GfxPrimitiveType(entry->mPrimitiveType);
+        if (indexed)
+            RenderDevice::DrawIndexedPrimitive(type, minIndex, maxIndex - minIndex + 1, entry->mStart, entry->mCount);
+        else
+            RenderDevice::DrawPrimitive(type, entry->mStart, entry->mCount);
+    }
+}
+
+void Z6HlslEffect_D3D::RenderInstance(const Z6RenderInst& instance, int /*layer*/)
+{
+    if (!mpCurrentPass)
+        return;
+    const Pass& pass = *mpCurrentPass;
+    ApplyParameterBlocks(instance.mpParams.data(), pass.mParameters, pass.mNeededGroups);
+    Z6RenderStateBlock merged;
+    instance.mState.Merge(merged, pass.mStateBlock, pass.mStateMask);
+    RenderDevice::SetRenderStateBlock(merged);
+    EffectVertexSource* vertices = GetEffectVertexSource(instance.mpVertices);
+    if (!vertices)
+        return;
+    BindVertexSource(*vertices);
+    DrawEntries(*vertices, instance.mpDrawEntries, instance.mMinIndex, instance.mMaxIndex);
 }

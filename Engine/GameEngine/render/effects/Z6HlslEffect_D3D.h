@@ -14,8 +14,9 @@
 #include "render/states/Z6RenderStateBlock.h"
 #include "render/states/Z6SamplerStateBlock.h"
 
-class EffectParameterBlock;
 class EffectVertexSource;
+class RenderInstParameterBlock;
+struct RenderInstDrawEntry;
 class GfxTexture;
 class Z6EffectBinary;
 class Z6EffectBinaryDataCg;
@@ -77,17 +78,24 @@ public:
     void BeginParameterGroup(int group) override;
     void CommitParameterGroup(int group) override;
     bool IsValid() override;
+    // In the current pass: the instance's blocks, its state block under the
+    // pass's mask, its vertices, then its draw entries in list order.
+    void RenderInstance(const Z6RenderInst& instance, int layer) override;
 
     // A device texture with its sampler block at the id's stages; what
     // SetTexture does once the texture is resolved.
     bool SetDeviceTexture(int id, GfxTexture* texture, const Z6SamplerStateBlock& textureBlock);
     // The blocks of the slots the groups name whose hash differs from the
     // block last applied in that slot during this pass; true when any ran.
-    bool ApplyParameterBlocks(const EffectParameterBlock* const* blocks, const Z6EffectParameters& parameters,
+    bool ApplyParameterBlocks(const RenderInstParameterBlock* const* blocks, const Z6EffectParameters& parameters,
                               uint32_t neededGroups);
     // Binds the source's declaration and streams for the current pass unless
     // they are bound already.
     void BindVertexSource(EffectVertexSource& source);
+    // The entries as draws of the bound source: indexed over the instance's
+    // index range when the source indexes, else from their start vertex.
+    void DrawEntries(const EffectVertexSource& source, const RenderInstDrawEntry* entries, uint32_t minIndex,
+                     uint32_t maxIndex) const;
 
     uint32_t GetEffectFeatures() const { return mEffectFeatures; }
     const Pass* GetCurrentPass() const { return mpCurrentPass; }

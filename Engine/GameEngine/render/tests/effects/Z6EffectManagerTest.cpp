@@ -39,6 +39,7 @@ public:
     int GetPassCount() override { return 1; }
     void End() override {}
     void BeginPass(int) override {}
+    void RenderInstance(const Z6RenderInst&, int) override {}
     void EndPass() override {}
     bool IsValid() override { return true; }
 };

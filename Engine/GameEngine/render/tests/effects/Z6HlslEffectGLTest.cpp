@@ -8,11 +8,11 @@
 #include "Platform/gfx/gl/tests/GLTestDevice.h"
 #include "render/device/RenderDevice.h"
 #include "render/effects/EffectLayerState.h"
-#include "render/effects/EffectParameterBlock.h"
 #include "render/effects/EffectVertexSource.h"
 #include "render/effects/Z6EffectBinary.h"
 #include "render/effects/Z6EffectBinaryData.h"
 #include "render/effects/Z6HlslEffect_D3D.h"
+#include "render/instances/RenderInstParameterBlock.h"
 
 namespace {
 
@@ -46,10 +46,10 @@ public:
     GfxVertexBuffer* mpBuffer;
 };
 
-class ColourBlock : public EffectParameterBlock {
+class ColourBlock : public RenderInstParameterBlock {
 public:
     ColourBlock(int id, const float* colour) : mId(id) { std::memcpy(mColour, colour, sizeof(mColour)); }
-    void Apply(Z6Effect& effect, const Z6EffectParameters&, const EffectParameterBlock*) const override
+    void Apply(Z6Effect& effect, const Z6EffectParameters&, const RenderInstParameterBlock*) const override
     {
         effect.SetVector(mId, mColour);
     }
@@ -103,7 +103,7 @@ TEST_F(HlslEffectGLTest, AnEffectDrawsItsMaterialColour)
 
     const float green[4] = {0, 1, 0, 1};
     ColourBlock block(material, green);
-    const EffectParameterBlock* blocks[8] = {nullptr, nullptr, &block};
+    const RenderInstParameterBlock* blocks[8] = {nullptr, nullptr, &block};
     mDevice->Clear(0, nullptr, eClearTarget | eClearZBuffer, 0xFF000000, 1.0f, 0);
     ASSERT_EQ(mDevice->BeginScene(), eResultOk);
     ASSERT_EQ(effect->GetPassCount(), 1);

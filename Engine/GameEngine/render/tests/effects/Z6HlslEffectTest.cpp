@@ -10,7 +10,8 @@
 #include "Platform/gfx/GfxShader.h"
 #include "Platform/gfx/GfxTexture.h"
 #include "Platform/gfx/recording/RecordingAdapter.h"
-#include "render/effects/EffectParameterBlock.h"
+#include "render/instances/RenderInstParameterBlock.h"
+#include "render/instances/Z6RenderInst.h"
 #include "render/tests/effects/HlslEffectTestSupport.h"
 
 namespace {
@@ -23,13 +24,13 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
 // A parameter block that writes fixed floats and counts its applications.
-class WritingBlock : public EffectParameterBlock {
+class WritingBlock : public RenderInstParameterBlock {
 public:
     WritingBlock(uint32_t hash, std::vector<std::pair<int, float>> writes) : mWrites(std::move(writes))
     {
         mHash = hash;
     }
-    void Apply(Z6Effect& effect, const Z6EffectParameters&, const EffectParameterBlock* previous) const override
+    void Apply(Z6Effect& effect, const Z6EffectParameters&, const RenderInstParameterBlock* previous) const override
     {
         ++mApplied;
         mpPrevious = previous;
@@ -38,7 +39,7 @@ public:
     }
     std::vector<std::pair<int, float>> mWrites;
     mutable int mApplied = 0;
-    mutable const EffectParameterBlock* mpPrevious = nullptr;
+    mutable const RenderInstParameterBlock* mpPrevious = nullptr;
 };
 
 const int kMatrix = FirstConstant(eParameterGroupMatrices, eShaderFloat4x4);
@@ -195,7 +196,7 @@ TEST_F(HlslEffectTest, OneConstantUploadPerGroupRange)
     // no matrices range, so that write waits for the material group.
     WritingBlock matrices(11, {{kMatrixVector, 1.0f}, {kMatrix, 2.0f}, {kMaterialVector, 3.0f}});
     WritingBlock material(22, {});
-    const EffectParameterBlock* blocks[8] = {&matrices, nullptr, &material};
+    const RenderInstParameterBlock* blocks[8] = {&matrices, nullptr, &material};
     EXPECT_TRUE(effect->ApplyParameterBlocks(blocks, pass.mParameters, pass.mNeededInterface));
     EXPECT_THAT(
         Lines(eCallConstants),
@@ -220,9 +221,9 @@ TEST_F(HlslEffectTest, EqualHashesAreSkippedWithinAPass)
     WritingBlock first(7, {{kMaterialVector, 1.0f}});
     WritingBlock equal(7, {{kMaterialVector, 1.0f}});
     WritingBlock other(8, {{kMaterialVector, 2.0f}});
-    const EffectParameterBlock* a[8] = {nullptr, nullptr, &first};
-    const EffectParameterBlock* b[8] = {nullptr, nullptr, &equal};
-    const EffectParameterBlock* c[8] = {nullptr, nullptr, &other};
+    const RenderInstParameterBlock* a[8] = {nullptr, nullptr, &first};
+    const RenderInstParameterBlock* b[8] = {nullptr, nullptr, &equal};
+    const RenderInstParameterBlock* c[8] = {nullptr, nullptr, &other};
     const Z6EffectParameters& parameters = variant->mPasses[0].mParameters;
     const uint32_t needed = 1u << eParameterGroupMaterial;
 
@@ -256,7 +257,7 @@ TEST_F(HlslEffectTest, AZeroHashIsAppliedAfterTheCacheEmpties)
     AddLocation(variant->mPasses[0].mVertexParameters, kMatrixVector, 0);
     Z6HlslEffect_D3D* effect = Make(*variant);
     WritingBlock zero(0, {{kMatrixVector, 5.0f}});
-    const EffectParameterBlock* blocks[8] = {&zero};
+    const RenderInstParameterBlock* blocks[8] = {&zero};
     effect->BeginPass(0);
     EXPECT_TRUE(effect->ApplyParameterBlocks(blocks, variant->mPasses[0].mParameters, 1));
     EXPECT_EQ(zero.mApplied, 1);
@@ -443,6 +444,50 @@ TEST_F(HlslEffectTest, ColoursGoLinearOnlyWhileRenderingIsGammaCorrect)
     EXPECT_FALSE(effect->SetTextureIfAny(eShaderParam_sDiffuseMap, nullptr));
     effect->EndPass();
     effect->End();
+}
+
+} // namespace
+
+namespace {
+
+// Two instances whose material blocks hash alike: the block runs for the
+// first only, in each pass; the pass's forced states override the instance's.
+TEST_F(HlslEffectTest, RenderInstanceAppliesBlocksAndStatesPassByPass)
+{
+    auto variant = MakeVariant(0, 2);
+    for (int i = 0; i < 2; ++i) {
+        AddLocation(variant->mPasses[i].mFragmentParameters, kMaterialVector, 1);
+        variant->mPasses[i].mNeededInterface = 1u << eParameterGroupMaterial;
+        variant->mPasses[i].mStateMask = Z6RenderStateBlock();
+        variant->mPasses[i].mStateMask.MarkField(Z6RenderStateBlock::eRSCullMode);
+        variant->mPasses[i].mStateBlock.SetRenderState(Z6RenderStateBlock::eRSCullMode, i == 0 ? 1 : 3);
+    }
+    Z6HlslEffect_D3D* effect = Make(*variant);
+    ASSERT_TRUE(effect && effect->IsValid());
+    RenderDevice::InvalidateRenderStateCache();
+    WritingBlock first(9, {{kMaterialVector, 1.0f}});
+    WritingBlock equal(9, {{kMaterialVector, 1.0f}});
+    Z6RenderInst a, b;
+    a.mpParams[Z6RenderInst::eParamMaterial] = &first;
+    b.mpParams[Z6RenderInst::eParamMaterial] = &equal;
+    b.mState.SetRenderState(Z6RenderStateBlock::eRSZEnable, 0);
+
+    ClearTrace();
+    const int passes = effect->GetPassCount();
+    for (int pass = 0; pass < passes; ++pass) {
+        effect->BeginPass(pass);
+        effect->RenderInstance(a, 0);
+        EXPECT_EQ(RenderDevice::sRenderStateCache.GetRenderState(Z6RenderStateBlock::eRSCullMode), pass == 0 ? 1u : 3u);
+        effect->RenderInstance(b, 0);
+        EXPECT_EQ(RenderDevice::sRenderStateCache.GetRenderState(Z6RenderStateBlock::eRSZEnable), 0u);
+        effect->EndPass();
+    }
+    effect->End();
+    EXPECT_EQ(first.mApplied, 2);
+    EXPECT_EQ(equal.mApplied, 0);
+    EXPECT_EQ(Lines(eCallConstants), std::vector<std::string>(2, "SetPixelShaderConstantF(1, 1 1 1 1)"));
+    // No vertex array binds yet: nothing is drawn.
+    EXPECT_EQ(mDevice->GetTrace().Count(eCallDraw), 0);
 }
 
 } // namespace

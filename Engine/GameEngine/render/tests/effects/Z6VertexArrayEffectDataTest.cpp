@@ -6,6 +6,7 @@
 #include "render/effects/EffectVertexSource.h"
 #include "render/effects/VertexDeclarationCache.h"
 #include "render/effects/Z6VertexArrayEffectData.h"
+#include "render/instances/RenderInstDrawEntry.h"
 #include "render/tests/effects/HlslEffectTestSupport.h"
 
 namespace {
@@ -149,6 +150,37 @@ TEST_F(VertexArrayEffectDataTest, UnchangedVerticesAreNotBoundAgain)
     EXPECT_EQ(Lines(eCallBinding).size(), 6u);
     effect->EndPass();
     effect->End();
+}
+
+// Draw entries in list order: over the instance's index range when the
+// array indexes, from their start vertex otherwise; nothing without indices.
+TEST_F(VertexArrayEffectDataTest, DrawEntriesFollowTheArraysIndexing)
+{
+    auto variant = MakeVariant();
+    variant->mPasses[0].mVertexDecl.mStreamFlags = 0x7;
+    Z6HlslEffect_D3D* effect = Make(*variant);
+    ASSERT_TRUE(effect && effect->IsValid());
+    TestVertices vertices;
+    Fill(vertices, 0);
+    RenderInstDrawEntry second{6, 2, ePrimitiveTriangleStrip, nullptr};
+    RenderInstDrawEntry first{0, 2, ePrimitiveTriangleList, &second};
+
+    mDevice->BeginScene();
+    effect->BeginPass(0);
+    effect->BindVertexSource(vertices);
+    ClearTrace();
+    effect->DrawEntries(vertices, &first, 0, 7);
+    EXPECT_THAT(Lines(eCallDraw), ElementsAre("DrawIndexedPrimitive(TriangleList, 0, 0, 8, 0, 2)",
+                                              "DrawIndexedPrimitive(TriangleStrip, 0, 0, 8, 6, 2)"));
+    ClearTrace();
+    effect->DrawEntries(vertices, &first, 7, 0); // an empty range
+    vertices.mIndices = nullptr;
+    effect->DrawEntries(vertices, &first, 0, 7);
+    EXPECT_THAT(Lines(eCallDraw),
+                ElementsAre("DrawPrimitive(TriangleList, 0, 2)", "DrawPrimitive(TriangleStrip, 6, 2)"));
+    effect->EndPass();
+    effect->End();
+    mDevice->EndScene();
 }
 
 } // namespace
