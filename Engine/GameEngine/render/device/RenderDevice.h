@@ -23,6 +23,7 @@ class GfxDevice;
 class GfxSurface;
 class GfxSystem;
 class GfxTexture;
+class Z6EffectBinary;
 
 // The engine's one render device and the state that belongs to it: a set of
 // statics, no instances. Main thread only. Creation runs again on the
@@ -224,6 +225,11 @@ public:
     // The display gamma scripts read back; nothing reaches the device.
     static void SetGamma(float gamma) { sGamma = gamma; }
     static float GetGamma() { return sGamma; }
+
+    // ---- effects ----
+    // Makes (and keeps) the binary's effect for the variance ahead of its
+    // first draw, and lets it preload; nothing for no binary.
+    static void PreloadShader(Z6EffectBinary* binary, uint32_t variance);
 
     // ---- what later parts of the renderer provide ----
     static void InitStaticResources();

@@ -8,6 +8,7 @@
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaSerialize.h"
 #include "meta/MetaStream.h"
+#include "render/device/RenderDevice.h"
 #include "render/effects/EffectBinaryName.h"
 #include "render/effects/EffectTypes.h"
 #include "render/effects/EffectVariantClasses.h"
@@ -33,7 +34,9 @@ std::string Lowered(std::string text)
 class CountedEffect : public Z6Effect {
 public:
     static inline int sLive = 0;
+    static inline int sPreloads = 0;
     CountedEffect(int type, uint32_t variance) : Z6Effect(type, variance) { ++sLive; }
+    void Preload() override { ++sPreloads; }
     ~CountedEffect() override { --sLive; }
     int PassCount() override { return 1; }
     int GetPassCount() override { return 1; }
@@ -128,6 +131,14 @@ TEST_F(Z6EffectManagerTest, LoadsBinariesAndMakesEffectsOnceUntilAReset)
     EXPECT_TRUE(Z6EffectManagerImpl::Get().IsEffectValid(handle, 0x0));
     // A key the type does not honour validates to 0: the same effect.
     EXPECT_EQ(binary->GetEffect(0x4), effect);
+    EXPECT_EQ(binary->GetEffectCount(), 1);
+
+    // Preloading asks the binary for the key's effect (kept) and lets it preload.
+    CountedEffect::sPreloads = 0;
+    RenderDevice::PreloadShader(binary, 0x0);
+    RenderDevice::PreloadShader(binary, 0x0);
+    RenderDevice::PreloadShader(nullptr, 0x0);
+    EXPECT_EQ(CountedEffect::sPreloads, 2);
     EXPECT_EQ(binary->GetEffectCount(), 1);
 
     // A device reset destroys the effects and keeps the variants.
