@@ -5,6 +5,7 @@
 #include "Install/EngineInstall.h"
 #include "Platform/gfx/GfxSystem.h"
 #include "render/device/RenderDevice.h"
+#include "render/effects/Z6EffectManagerImpl.h"
 #include "render/resources/Z6RenderResource.h"
 #include "render/states/Z6SamplerStateBlock.h"
 #include "render/textures/TextureRegistrations.h"
@@ -37,6 +38,7 @@ public:
     void ClearFrame() override { RenderDevice::ClearFrame(); }
     void BeginScene() override { RenderDevice::BeginScene(); }
     void EndScene() override { RenderDevice::EndScene(); }
+    void EffectManagerFrameUpdate() override { ::EffectManagerFrameUpdate(); }
     bool BeginViewport(int /*index*/) override { return RenderDevice::BeginViewport(); }
     void EndViewport() override { RenderDevice::EndViewport(); }
     void SetOverlayRenderStateBlock() override

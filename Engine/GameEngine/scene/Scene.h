@@ -27,9 +27,9 @@
 #include "resource/Ptr.h"
 #include "scene/agents/Agent.h"
 #include "scene/agents/SceneAgentInfo.h"
-#include "scene/render/RenderList.h"
 #include "scene/render/RenderObjectInterface.h"
 #include "scene/render/SceneAfterEffects.h"
+#include "scene/render/SceneRenderList.h"
 
 class Camera;
 class LightGroup;
@@ -428,7 +428,7 @@ public:
     // The shadow manager's update; false without one.
     bool UpdateShadows();
     void FinishShadowFrame();
-    RenderList& GetRenderList() { return mRenderList; }
+    SceneRenderList& GetRenderList() { return mRenderList; }
 
     // ---- reflection ----
     // (in SceneSerialize.cpp)
@@ -549,7 +549,7 @@ public:
     bool mbFrameBufferScaleOverride = false;
     float mFrameBufferScaleFactor = 1.0f;
     uint32_t mRenderDirtyMask = 0;
-    RenderList mRenderList;
+    SceneRenderList mRenderList;
     RenderObjectList mRenderObjects;
     ViewportList mViewports;
 

@@ -25,6 +25,7 @@ class GfxSurface;
 class GfxSystem;
 class GfxTexture;
 class Z6Texture;
+class Z6EffectBinary;
 
 // The engine's one render device and the state that belongs to it: a set of
 // statics, no instances. Main thread only. Creation runs again on the
@@ -241,6 +242,10 @@ public:
     // (the diffuse environment maps of the static textures). `intensity` is
     // kept within 0..127 so that every grey fits a byte.
     static std::unique_ptr<Z6Texture> MakeDiffuseEnvMap(uint32_t size, int intensity);
+    // ---- effects ----
+    // Makes (and keeps) the binary's effect for the variance ahead of its
+    // first draw, and lets it preload; nothing for no binary.
+    static void PreloadShader(Z6EffectBinary* binary, uint32_t variance);
 
     // ---- what later parts of the renderer provide ----
     static void InitStaticResources();

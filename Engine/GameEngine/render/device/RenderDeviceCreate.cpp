@@ -13,6 +13,7 @@
 #include "render/device/RenderDevice.h"
 #include "render/device/RenderDeviceStandIns.h"
 #include "render/device/RenderPrefKeys.h"
+#include "render/effects/Z6EffectManagerImpl.h"
 #include "render/resources/Z6RenderResource.h"
 #include "resource/Handle.h"
 #include "shell/GameEngine.h"
@@ -357,7 +358,7 @@ bool RenderDevice::CreateDevice(void* window)
 
     ReleaseAllDebugFonts();
     ReleaseBackBufferSurface();
-    if (Z6EffectManagerImplExists()) {
+    if (!Z6EffectManagerImpl::IsStandIn()) {
         ReleaseResolutionTargets();
         ClearConfigurationTable();
         RenderTargetPoolReleaseAll();
@@ -400,7 +401,7 @@ bool RenderDevice::CreateDevice(void* window)
     ChooseBumpMapFormat();
     ChooseFilters();
     ChooseVertexEncodings();
-    Z6EffectManagerImplInitialize();
+    Z6EffectManagerImpl::Initialize();
     sDeviceReady = true;
     ChooseQualityLevel();
     BuildConfigurationTable();

@@ -12,6 +12,8 @@
 #include "render/device/RenderDevice.h"
 #include "render/device/RenderDeviceStandIns.h"
 #include "render/device/RenderPrefKeys.h"
+#include "render/effects/Z6EffectManagerImpl.h"
+#include "resource/ObjCacheMgr.h"
 #include "shell/GameEngine.h"
 
 namespace {
@@ -151,7 +153,7 @@ bool RenderDevice::Shutdown()
     ReleaseRenderGlobals();
     ReleaseBackBufferSurface();
     ReleaseAllDebugFonts();
-    if (Z6EffectManagerImplExists()) {
+    if (!Z6EffectManagerImpl::IsStandIn()) {
         ShutdownEffectManager();
         ReleaseResolutionTargets();
         ClearConfigurationTable();

@@ -6,28 +6,6 @@
 #include "render/buffers/VertexDeclarationCache.h"
 #include "render/device/RenderDevice.h"
 
-namespace {
-
-bool sEffectManagerExists = false;
-
-} // namespace
-
-bool Z6EffectManagerImplExists()
-{
-    return sEffectManagerExists;
-}
-
-bool Z6EffectManagerImplInitialize()
-{
-    sEffectManagerExists = true;
-    return true;
-}
-
-void ShutdownEffectManager()
-{
-    sEffectManagerExists = false;
-}
-
 void RenderTargetPoolReleaseAll() {}
 
 void ReleaseVertexDeclarations()

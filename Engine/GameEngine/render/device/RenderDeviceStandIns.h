@@ -1,15 +1,10 @@
 #pragma once
 
-// What device creation and shutdown call of renderer parts, some not built
-// yet: the effect manager and the render-target pool do nothing (the effect
-// manager only remembers that it was initialised); the part that builds the
-// real one replaces its body here.
+// What device creation and shutdown call of renderer parts not built yet:
+// the render-target pool. Each does nothing; the part that builds the real
+// one replaces its body here.
 
-bool Z6EffectManagerImplExists();
-// The effect manager's start-up; true.
-bool Z6EffectManagerImplInitialize();
-void ShutdownEffectManager();
 // `RenderTargetPool::ReleaseAll`: every pooled target and depth buffer.
 void RenderTargetPoolReleaseAll();
-// Every cached vertex declaration, and the cache emptied.
+// Every vertex declaration of the buffers' declaration map, and the map emptied.
 void ReleaseVertexDeclarations();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Install/EngineInstall.h"
+#include "render/effects/Z6EffectManagerImpl.h"
 #include "render/resources/Z6RenderResource.h"
 #include "render/tests/device/RenderDeviceTestSupport.h"
 #include "resource/seams/RenderSeam.h"
@@ -26,6 +27,29 @@ protected:
         RenderDeviceTest::TearDown();
     }
 };
+
+// An effect manager that counts the frames it is called in.
+class FrameCountingManager : public Z6EffectManagerImpl {
+public:
+    void FrameUpdate() override { ++mFrames; }
+    int mFrames = 0;
+};
+
+TEST_F(RenderInstallTest, EveryDrawnFrameCallsTheEffectManager)
+{
+    FrameCountingManager manager;
+    Z6EffectManagerImpl* previous = Z6EffectManagerImpl::Install(&manager);
+    mpPrefs->SetKeyValue<bool>("Windowed", true, true);
+    // Creation keeps a manager that is already there.
+    ASSERT_TRUE(RenderSeam::Get().CreateDevice(nullptr));
+    EXPECT_EQ(&Z6EffectManagerImpl::Get(), &manager);
+    shell_test::StubWindow window;
+    EXPECT_TRUE(GameEngine::RenderFrame());
+    EXPECT_TRUE(GameEngine::RenderFrame());
+    EXPECT_EQ(manager.mFrames, 2);
+    RenderSeam::Get().Shutdown();
+    Z6EffectManagerImpl::Install(previous);
+}
 
 TEST_F(RenderInstallTest, TheShellCreatesPresentsAndShutsDownThroughTheSeam)
 {

@@ -6,11 +6,11 @@
 
 class Agent;
 class Camera;
-class RenderList;
+class SceneRenderList;
 
 // What a render object is handed when it submits its instances.
 struct RenderSubmitContext {
-    RenderList* mpRenderList = nullptr;
+    SceneRenderList* mpRenderList = nullptr;
     uint32_t mLayerMask = 0;
     Camera* mpCamera = nullptr;
     int mCullingMode = 0;

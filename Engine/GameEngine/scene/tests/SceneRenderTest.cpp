@@ -245,11 +245,11 @@ TEST_F(SceneRenderTest, EndFrameClearsEveryLayerOfHiddenScenesToo)
     Scene& scene = NewScene("Dock.scene");
     LoggingViewport v(mLog, "v");
     v.Join(scene);
-    for (int layer = 0; layer < RenderList::kLayerCount; ++layer)
+    for (int layer = 0; layer < SceneRenderList::kLayerCount; ++layer)
         scene.GetRenderList().Add(layer, &scene);
     scene.SetHidden(true);
     scene.EndFrame();
-    for (int layer = 0; layer < RenderList::kLayerCount; ++layer)
+    for (int layer = 0; layer < SceneRenderList::kLayerCount; ++layer)
         EXPECT_EQ(scene.GetRenderList().GetInstanceCount(layer), 0u) << layer;
     EXPECT_EQ(mLog, (std::vector<std::string>{"end v"}));
     scene.RemoveViewportObject(&v);

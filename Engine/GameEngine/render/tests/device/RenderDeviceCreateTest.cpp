@@ -6,7 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "render/effects/EffectTypes.h"
+#include "render/effects/Z6EffectBinary.h"
+#include "render/effects/Z6EffectManagerImpl.h"
 #include "render/tests/device/RenderDeviceTestSupport.h"
+#include "render/tests/effects/HlslEffectTestSupport.h"
+#include "resource/HandleObjectInfo.h"
 
 namespace {
 
@@ -383,15 +388,56 @@ TEST_F(CreateTest, AntiAliasingPreferenceRequestsAResetWithoutCallingItselfForev
 
 TEST_F(CreateTest, ShutdownReleasesTheDeviceAndTheSystem)
 {
-    CreateWindowed();
+    mpPrefs->SetKeyValue<bool>("Windowed", true, true);
+    ASSERT_TRUE(Create());
+    // The effect manager started and answered the quality probe: no file here.
+    EXPECT_NE(mCapture.Text().find("Failed to load effect NormalMap3Lights_SKN_BMP_SCM_DTL_DBMP_Q2.z6fxb\n"),
+              std::string::npos)
+        << mCapture.Text();
     GetDebugFont("Arial", 12);
-    ASSERT_TRUE(Z6EffectManagerImplExists());
+    ASSERT_TRUE(!Z6EffectManagerImpl::IsStandIn());
     EXPECT_TRUE(RenderDevice::Shutdown());
     EXPECT_EQ(RenderDevice::sDevice, nullptr);
     EXPECT_EQ(RenderDevice::sD3D, nullptr);
     EXPECT_EQ(RenderDevice::sBackBufferSurface, nullptr);
     EXPECT_EQ(GetDebugFontCount(), 0);
-    EXPECT_FALSE(Z6EffectManagerImplExists());
+    EXPECT_FALSE(!Z6EffectManagerImpl::IsStandIn());
+}
+
+} // namespace
+
+namespace {
+
+// A reset releases every effect of a loaded binary with its shaders; the
+// variants stay and the next request makes the effect again.
+TEST_F(CreateTest, AResetDestroysEffectsAndUseMakesThemAgain)
+{
+    CreateWindowed();
+    HandleObjectInfo record(String("fx_glow_q4.z6fxb"), GetMetaClassDescription<Z6EffectBinary>());
+    record.SetLoadable(true);
+    Z6EffectBinary binary;
+    binary.mEffectType = eEffect_FX_Glow;
+    auto* variant = new Z6EffectBinaryDataHlsl_D3D;
+    Z6EffectBinaryDataCg::Pass& pass = *variant->mPasses.AddDefault();
+    effect_test::SetProgram(pass.mVertexProgram, true, 3, 0);
+    effect_test::SetProgram(pass.mFragmentProgram, false, 3, 0);
+    binary.AddVariant(variant);
+    record.SetObject(&binary);
+    ASSERT_EQ(binary.GetResourceRecord(), &record);
+    Z6Effect* effect = binary.GetEffect(0);
+    ASSERT_TRUE(effect && effect->IsValid());
+    const uint32_t live = Device()->GetLiveResourceCount();
+
+    RenderDevice::sResetRequested = true;
+    RenderDevice::Present();
+    EXPECT_EQ(Device()->GetResetCount(), 1u);
+    EXPECT_EQ(binary.GetEffectCount(), 0);
+    EXPECT_EQ(Device()->GetLiveResourceCount(), live - 2);
+    EXPECT_EQ(binary.GetVariants().GetCount(), 1);
+    Z6Effect* again = binary.GetEffect(0);
+    ASSERT_TRUE(again && again->IsValid());
+    EXPECT_EQ(Device()->GetLiveResourceCount(), live);
+    record.SetObject(nullptr);
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 // The render instances one scene submits for the current camera, in 27
 // layers. The render objects fill it, the renderer sorts and draws the layers
 // a mask selects, and the scene clears it after every frame. Main thread only.
-class RenderList {
+class SceneRenderList {
 public:
     static constexpr int kLayerCount = 27;
 

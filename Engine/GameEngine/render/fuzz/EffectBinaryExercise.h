@@ -1,0 +1,70 @@
+#pragma once
+
+#include "Platform/gfx/recording/RecordingDevice.h"
+#include "render/device/RenderDevice.h"
+#include "render/effects/EffectLayerState.h"
+#include "render/effects/EffectVariantValidation.h"
+#include "render/effects/Z6EffectBinary.h"
+#include "render/effects/Z6HlslEffect_D3D.h"
+
+// A recording device as the render device while it lives, every shader
+// model allowed, so that variants read from files make their effects.
+class ExerciseDevice {
+public:
+    ExerciseDevice() : mDevice(RecordingDevice::Create(64, 64))
+    {
+        mDevice->GetTrace().SetEnabled(false);
+        RenderDevice::sDevice = mDevice.Get();
+        RenderDevice::sVertexShaderLevel = RenderDevice::sPixelShaderLevel = 3;
+        RenderDevice::sDeviceReady = true;
+    }
+    ~ExerciseDevice()
+    {
+        EffectLayerState::Get().Reset();
+        RenderDevice::sDevice = nullptr;
+    }
+    ExerciseDevice(const ExerciseDevice&) = delete;
+    ExerciseDevice& operator=(const ExerciseDevice&) = delete;
+
+private:
+    GfxRef<RecordingDevice> mDevice;
+};
+
+// Every write an effect takes, at every id, in every pass: where a stored
+// location escaped its table, the sanitizers see it here.
+inline void ExerciseEffect(Z6Effect& effect)
+{
+    static float data[EffectLayerState::kRegisters * 4] = {};
+    const int passes = effect.GetPassCount();
+    auto* hlsl = dynamic_cast<Z6HlslEffect_D3D*>(&effect);
+    for (int pass = 0; pass < passes; ++pass) {
+        effect.BeginPass(pass);
+        for (int id = -1; id <= kShaderParameterCount; ++id) {
+            effect.SetVectorArray(id, EffectLayerState::kRegisters, data);
+            effect.SetMatrixArray(id, EffectLayerState::kRegisters, data);
+            effect.SetVector(id, data);
+            if (hlsl)
+                hlsl->SetDeviceTexture(id, nullptr, Z6SamplerStateBlock::MakeDefault());
+        }
+        for (int group = -1; group <= kParameterGroupCount; ++group) {
+            effect.BeginParameterGroup(group);
+            effect.CommitParameterGroup(group);
+        }
+        effect.EndPass();
+    }
+    effect.End();
+    effect.IsValid();
+}
+
+// What the fuzz target and the mutation tests do with a binary that read:
+// validate every variant, ask for its effect and drive the effect made.
+inline void ExerciseEffectBinary(Z6EffectBinary& binary)
+{
+    for (Z6EffectBinaryData* variant = binary.GetVariants().GetHead(); variant;
+         variant = LinkedList<Z6EffectBinaryData, 0>::Next(variant)) {
+        if (auto* cg = dynamic_cast<Z6EffectBinaryDataCg*>(variant))
+            ValidateEffectVariant(binary, *cg);
+        if (Z6Effect* effect = binary.GetEffect(variant->mVariance))
+            ExerciseEffect(*effect);
+    }
+}

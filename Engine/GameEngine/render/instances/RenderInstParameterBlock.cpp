@@ -1,0 +1,7 @@
+#include "render/instances/RenderInstParameterBlock.h"
+
+RenderInstParameterBlock& RenderInstParameterBlock::GetEmpty()
+{
+    static RenderInstParameterBlock sEmpty;
+    return sEmpty;
+}
