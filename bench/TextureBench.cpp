@@ -34,7 +34,7 @@ struct Fixture {
         Thread::RecordMainThread();
         MetaClassDescription::RegisterAll();
         mDevice->GetTrace().SetEnabled(false);
-        RenderDevice::sDevice = mDevice.Get();
+        RenderDevice::LendDevice(mDevice.Get());
         mImage.Allocate(eFormatDXT5, 2048, 2048, 0);
         std::vector<uint8_t> dds;
         DdsFile::Write(mImage, dds);
@@ -91,7 +91,7 @@ double UploadedBytes(Z6Texture& texture)
 void LoadTexture(benchmark::State& state, int quality)
 {
     Fixture& f = Get();
-    RenderDevice::sTextureQuality = quality;
+    RenderDevice::SetTextureQuality(quality);
     double uploaded = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -106,7 +106,7 @@ void LoadTexture(benchmark::State& state, int quality)
         stream.reset();
         state.ResumeTiming();
     }
-    RenderDevice::sTextureQuality = 0;
+    RenderDevice::SetTextureQuality(0);
     state.counters["uploadMB"] = uploaded / (1024.0 * 1024.0);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.mFile.size()));
 }

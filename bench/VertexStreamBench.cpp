@@ -27,9 +27,9 @@ public:
     DeviceScope()
     {
         mDevice->GetTrace().SetEnabled(false);
-        RenderDevice::sDevice = mDevice.Get();
+        RenderDevice::LendDevice(mDevice.Get());
     }
-    ~DeviceScope() { RenderDevice::sDevice = nullptr; }
+    ~DeviceScope() { RenderDevice::LendDevice(nullptr); }
 
 private:
     GfxRef<RecordingDevice> mDevice = RecordingDevice::Create();

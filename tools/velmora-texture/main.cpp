@@ -197,7 +197,7 @@ int WriteTextureFile(const std::string& in, const std::string& out, const std::v
     tool_support::ToolFolderEngine engine(out);
     GfxRef<RecordingDevice> device = RecordingDevice::Create(16, 16);
     device->GetTrace().SetEnabled(false);
-    RenderDevice::sDevice = device.Get();
+    RenderDevice::LendDevice(device.Get());
     bool made = false, written = false;
     {
         Z6Texture texture;
@@ -212,7 +212,7 @@ int WriteTextureFile(const std::string& in, const std::string& out, const std::v
             written = MetaStream::WriteObjectFile(engine.EnginePath(), &texture, GetMetaClassDescription<Z6Texture>());
         }
     }
-    RenderDevice::sDevice = nullptr;
+    RenderDevice::LendDevice(nullptr);
     if (!made)
         return Fail("\"" + in + "\" makes no texture: a device takes block-compressed sizes in whole blocks only");
     if (!written)

@@ -126,7 +126,7 @@ TEST_F(RenderListTest, EqualKeysSortInFilingOrder)
 TEST_F(RenderListTest, DrawsEachEffectRunPassMajorThenTheDefaultBlock)
 {
     GfxRef<RecordingDevice> device = RecordingDevice::Create();
-    RenderDevice::sDevice = device.Get();
+    RenderDevice::LendDevice(device.Get());
     std::vector<std::string> trace;
     TraceEffect a("A", 2, trace), b("B", 1, trace);
     // Layer 14 keeps filing order: A, A, B, none, A.
@@ -145,7 +145,7 @@ TEST_F(RenderListTest, DrawsEachEffectRunPassMajorThenTheDefaultBlock)
                                                "B.End",      "A.Begin(0)",    "A.Draw(5, 14)", "A.EndPass",
                                                "A.Begin(1)", "A.Draw(5, 14)", "A.EndPass",     "A.End"}));
     EXPECT_EQ(RenderDevice::sRenderStateCache, RenderDevice::sDefaultRenderStateBlock);
-    RenderDevice::sDevice = nullptr;
+    RenderDevice::LendDevice(nullptr);
     RenderDevice::InvalidateRenderStateCache();
 }
 
