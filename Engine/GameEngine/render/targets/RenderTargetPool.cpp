@@ -7,6 +7,24 @@
 #include "render/targets/Z6RenderTarget.h"
 #include "render/targets/Z6ZBuffer.h"
 
+namespace {
+
+// A new object (it links itself into its list), created and handed out; a
+// failed creation deletes it again.
+template <class T, class... Args>
+T* MakeInUse(Args... args)
+{
+    auto* object = new T();
+    if (!object->Create(args...)) {
+        delete object;
+        return nullptr;
+    }
+    object->MarkInUse();
+    return object;
+}
+
+} // namespace
+
 bool RenderTargetPool::CheckSize(int32_t width, int32_t height, const char* what)
 {
     GfxCaps caps;
@@ -27,20 +45,12 @@ bool RenderTargetPool::CheckSize(int32_t width, int32_t height, const char* what
 Z6RenderTarget* RenderTargetPool::Acquire(int32_t width, int32_t height, int32_t kind)
 {
     for (Z6RenderTarget* target = sTargets.GetHead(); target; target = TargetList::Next(target))
-        if (!target->mbInUse && target->mKind != 0 && target->mKind == kind && target->GetWidth() == width &&
+        if (!target->IsInUse() && target->mKind != 0 && target->mKind == kind && target->GetWidth() == width &&
             target->GetHeight() == height) {
             target->MarkInUse();
             return target;
         }
-    if (!CheckSize(width, height, "render target"))
-        return nullptr;
-    auto* target = new Z6RenderTarget();
-    if (!target->Create(width, height, kind)) {
-        delete target;
-        return nullptr;
-    }
-    target->MarkInUse();
-    return target;
+    return CheckSize(width, height, "render target") ? MakeInUse<Z6RenderTarget>(width, height, kind) : nullptr;
 }
 
 Z6ZBuffer* RenderTargetPool::AcquireDepthBuffer(int32_t width, int32_t height, bool multisampled)
@@ -51,15 +61,12 @@ Z6ZBuffer* RenderTargetPool::AcquireDepthBuffer(int32_t width, int32_t height, b
             buffer->MarkInUse();
             return buffer;
         }
-    if (!CheckSize(width, height, "depth buffer"))
-        return nullptr;
-    auto* buffer = new Z6ZBuffer();
-    if (!buffer->Create(width, height, multisampled)) {
-        delete buffer;
-        return nullptr;
-    }
-    buffer->MarkInUse();
-    return buffer;
+    return CheckSize(width, height, "depth buffer") ? MakeInUse<Z6ZBuffer>(width, height, multisampled) : nullptr;
+}
+
+Z6RenderTarget* RenderTargetPool::GetNextTarget(Z6RenderTarget* target)
+{
+    return TargetList::Next(target);
 }
 
 bool RenderTargetPool::ReleaseTarget(Z6RenderTarget* target)

@@ -40,7 +40,7 @@ public:
     static int GetTargetCount() { return sTargets.GetCount(); }
     static int GetDepthBufferCount() { return sDepthBuffers.GetCount(); }
     static Z6RenderTarget* GetFirstTarget() { return sTargets.GetHead(); }
-    static Z6RenderTarget* GetNextTarget(Z6RenderTarget* target) { return TargetList::Next(target); }
+    static Z6RenderTarget* GetNextTarget(Z6RenderTarget* target);
 
     // Whether the device can make a width x height surface; the console says
     // why not (`what` names the request).

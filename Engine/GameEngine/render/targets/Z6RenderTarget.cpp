@@ -66,20 +66,3 @@ bool Z6RenderTarget::Create(int32_t width, int32_t height, int32_t kind)
     mKind = kind;
     return made;
 }
-
-bool Z6RenderTarget::MarkInUse()
-{
-    if (mbInUse)
-        return false;
-    mbInUse = true;
-    mLastUse = GameEngine::GetFrameTimer().GetFrameNumber();
-    return true;
-}
-
-bool Z6RenderTarget::MarkFree()
-{
-    if (!mbInUse)
-        return false;
-    mbInUse = false;
-    return true;
-}

@@ -5,12 +5,13 @@
 #include "core/list/ListNode.h"
 #include "core/object/WeakPointer.h"
 #include "render/states/Z6SamplerStateBlock.h"
+#include "render/targets/PoolUse.h"
 #include "render/textures/Z6Texture.h"
 
 // A texture the renderer draws into (scene passes, after effects, shadow
 // maps), or the view of the back buffer. Made and kept by RenderTargetPool:
 // users acquire one of a kind and size and give it back when done.
-class Z6RenderTarget : public WeakPointerID, public ListNode<Z6RenderTarget, 0> {
+class Z6RenderTarget : public WeakPointerID, public ListNode<Z6RenderTarget, 0>, public PoolUse {
 public:
     // Pool kinds: what the target holds, hence its texture format and how it is sampled.
     enum Kind : int32_t {
@@ -38,14 +39,7 @@ public:
     static int TextureFormatCodeOf(int32_t kind);
     static Z6SamplerStateBlock SamplerStateOf(int32_t kind);
 
-    // False when already in use; stamps the frame counter.
-    bool MarkInUse();
-    // False when not in use.
-    bool MarkFree();
-
-    bool IsInUse() const { return mbInUse; }
     int32_t GetKind() const { return mKind; }
-    int32_t GetLastUse() const { return mLastUse; }
     Z6Texture& GetTexture() { return mTexture; }
     const Z6Texture& GetTexture() const { return mTexture; }
     // The size the device really made.
@@ -58,6 +52,4 @@ private:
 
     Z6Texture mTexture;
     int32_t mKind = -1;
-    bool mbInUse = false;
-    int32_t mLastUse = 0;
 };

@@ -36,20 +36,3 @@ bool Z6ZBuffer::Create(int32_t width, int32_t height, bool multisampled)
                                                           quality, false, mpSurface.ReleaseAndGetAddressOf())) &&
            mpSurface;
 }
-
-bool Z6ZBuffer::MarkInUse()
-{
-    if (mbInUse)
-        return false;
-    mbInUse = true;
-    mLastUse = GameEngine::GetFrameTimer().GetFrameNumber();
-    return true;
-}
-
-bool Z6ZBuffer::MarkFree()
-{
-    if (!mbInUse)
-        return false;
-    mbInUse = false;
-    return true;
-}

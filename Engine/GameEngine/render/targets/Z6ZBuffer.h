@@ -7,10 +7,11 @@
 #include "Platform/gfx/GfxRef.h"
 #include "Platform/gfx/GfxSurface.h"
 #include "render/resources/Z6RenderResource.h"
+#include "render/targets/PoolUse.h"
 
 // A depth-stencil surface (D24S8) for off-screen passes, kept by
 // RenderTargetPool like the render targets.
-class Z6ZBuffer : public WeakPointerID, public Z6RenderResource, public ListNode<Z6ZBuffer, 0> {
+class Z6ZBuffer : public WeakPointerID, public Z6RenderResource, public ListNode<Z6ZBuffer, 0>, public PoolUse {
 public:
     // Empty; registered as a device resource and linked at the tail of the
     // pool's depth list.
@@ -24,21 +25,15 @@ public:
 
     // Multisampled: with the back buffer's multisample type and quality.
     bool Create(int32_t width, int32_t height, bool multisampled);
-    bool MarkInUse();
-    bool MarkFree();
 
     GfxSurface* GetSurface() const { return mpSurface.Get(); }
     int32_t GetWidth() const { return mWidth; }
     int32_t GetHeight() const { return mHeight; }
     bool IsMultisampled() const { return mbMultisampled; }
-    bool IsInUse() const { return mbInUse; }
-    int32_t GetLastUse() const { return mLastUse; }
 
 private:
     GfxRef<GfxSurface> mpSurface;
     int32_t mWidth = 0;
     int32_t mHeight = 0;
     bool mbMultisampled = false;
-    bool mbInUse = false;
-    int32_t mLastUse = 0;
 };
