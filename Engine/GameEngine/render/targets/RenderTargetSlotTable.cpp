@@ -72,6 +72,7 @@ int32_t Shift(int32_t size, int bits)
 
 } // namespace
 
+// By the longer side, so 800 x 450 gets 256.
 int32_t ShadowSlotSize(int32_t backBufferWidth, int32_t backBufferHeight)
 {
     const int32_t longer = std::max(backBufferWidth, backBufferHeight);

@@ -180,7 +180,8 @@ TEST_F(ViewportTest, TargetsAndTheirStacks)
     RenderDevice::PopRenderTarget();
 
     EXPECT_FALSE(RenderDevice::SetAndClearDepthStencil(nullptr, true));
-    // No target, or one without a texture, binds nothing.
+    // No target binds nothing.
+    Take();
     RenderDevice::SetRenderTarget(nullptr, true, true, 0.0f, 0.0f, 0.0f, 0.0f, 0);
     EXPECT_THAT(Take(), IsEmpty());
     RenderTargetPool::ReleaseTarget(target);

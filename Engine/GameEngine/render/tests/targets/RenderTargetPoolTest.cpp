@@ -159,7 +159,8 @@ TEST_F(RenderTargetPoolTest, DepthBuffersMatchSizeAndMultisampling)
     ASSERT_NE(a->GetSurface(), nullptr);
     const std::vector<std::string> made = Device()->GetTrace().GetLines(eCallCreate);
     ASSERT_EQ(made.size(), 1u);
-    EXPECT_THAT(made[0], testing::HasSubstr("CreateDepthStencilSurface(128, 128, D24S8, 0, 0)"));
+    // Format 75: D24S8.
+    EXPECT_THAT(made[0], testing::HasSubstr("CreateDepthStencilSurface(128, 128, 75, 0, 0)"));
     Z6ZBuffer* ms = RenderTargetPool::AcquireDepthBuffer(128, 128, true);
     EXPECT_NE(ms, a);
     EXPECT_TRUE(ms->IsMultisampled());

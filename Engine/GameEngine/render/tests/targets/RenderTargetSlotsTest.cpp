@@ -42,7 +42,7 @@ TEST_F(RenderTargetSlotsTest, SlotSizesFollowTheBackBuffer)
         int half[2]; // slots 24 and 31
     };
     const Case cases[] = {
-        {1024, 768, 256, {512, 384}}, {1280, 720, 512, {640, 360}}, {800, 450, 128, {400, 225}},
+        {1024, 768, 256, {512, 384}}, {1280, 720, 512, {640, 360}}, {800, 450, 256, {400, 225}},
         {1365, 768, 512, {682, 384}}, {1027, 600, 256, {513, 300}}, {1028, 600, 512, {514, 300}},
         {515, 300, 128, {257, 150}},  {300, 516, 256, {150, 258}},
     };
@@ -99,8 +99,9 @@ TEST_F(RenderTargetSlotsTest, KindsAndLifetimes)
     }
     RenderDevice::EndSceneTarget();
     EXPECT_TRUE(RenderTargetPool::AllFree());
-    // The next frame finds the same targets in the pool.
-    EXPECT_EQ(RenderDevice::GetSlotRenderTarget(7), targets[7]);
+    // The next frame takes the first free target of the kind and size.
+    EXPECT_EQ(RenderDevice::GetSlotRenderTarget(7), targets[0]);
+    EXPECT_EQ(RenderDevice::GetSlotRenderTarget(28), targets[28]);
 
     RenderDevice::sSoftShadows = true;
     Z6RenderTarget* soft = RenderDevice::GetSlotRenderTarget(11);
@@ -258,7 +259,7 @@ TEST_F(RenderTargetSlotsTest, TexelSizesOfTheCurrentTarget)
         float u, v;
     };
     const Case cases[] = {
-        {0, 1.0f / 800, 1.0f / 450},    {2, 1.0f / 64, 1.0f / 64},    {4, 1.0f / 16, 1.0f / 16},
+        {0, 1.0f / 800, 1.0f / 450},    {2, 1.0f / 128, 1.0f / 128},  {4, 1.0f / 32, 1.0f / 32},
         {11, 1.0f / 1024, 1.0f / 1024}, {24, 1.0f / 400, 1.0f / 225}, {31, 1.0f / 400, 1.0f / 225},
     };
     for (const Case& c : cases) {
