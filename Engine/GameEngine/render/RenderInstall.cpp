@@ -8,6 +8,7 @@
 #include "render/effects/Z6EffectManagerImpl.h"
 #include "render/resources/Z6RenderResource.h"
 #include "render/states/Z6SamplerStateBlock.h"
+#include "render/targets/RenderTargetPool.h"
 #include "render/textures/TextureRegistrations.h"
 #include "render/textures/Z6Texture.h"
 #include "resource/Handle.h"
@@ -51,6 +52,7 @@ public:
 
     bool RenderDeviceExists() override { return RenderDevice::sDevice != nullptr; }
     int64_t GetVideoMemoryInUse() override { return Z6RenderResource::GetVramTotal(); }
+    void RenderTargetPoolReleaseUnused(int64_t /*bytes*/) override { RenderTargetPool::ReleaseUnused(); }
     // Light colours are converted to linear space while the device renders gamma-correct.
     bool SupportsSRGBTextureReads() override { return RenderDevice::sGammaCorrect; }
 

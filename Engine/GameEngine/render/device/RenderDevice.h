@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -15,16 +16,17 @@
 #include "Platform/gfx/GfxResult.h"
 #include "Platform/gfx/GfxSamplerState.h"
 #include "Platform/image/SurfaceFormat.h"
-#include "render/device/RenderTargetBinding.h"
 #include "render/device/ViewportRect.h"
 #include "render/effects/RenderQualityLevels.h"
 #include "render/states/Z6RenderStateBlock.h"
+#include "render/targets/RenderTargetSlot.h"
 
 class GfxDevice;
 class GfxSurface;
 class GfxSystem;
 class GfxTexture;
 class Z6Texture;
+class Z6RenderTarget;
 class Z6EffectBinary;
 
 // The engine's one render device and the state that belongs to it: a set of
@@ -194,10 +196,12 @@ public:
     static uint32_t ToDeviceColor(float r, float g, float b, float a);
 
     // ---- targets ----
-    static void SetRenderTarget(const RenderTargetBinding& target, bool detachDepth, bool clear, float r, float g,
-                                float b, float a, uint32_t index);
+    // Draws into the target's texture (or the back buffer it views); sRGB
+    // writes follow its sampler block. Nothing for a target without either.
+    static void SetRenderTarget(const Z6RenderTarget* target, bool detachDepth, bool clear, float r, float g, float b,
+                                float a, uint32_t index);
     static bool SetAndClearDepthStencil(GfxSurface* zbuffer, bool clear);
-    static GfxResult CopyBackBufferToTarget(const RenderTargetBinding& target);
+    static GfxResult CopyBackBufferToTarget(const Z6RenderTarget* target);
     // A new reference to the back buffer; the caller releases it.
     static GfxSurface* GetBackBufferSurface();
     static void PushRenderTarget();
@@ -252,8 +256,56 @@ public:
     static void ReleaseRenderGlobals();
     static void BuildConfigurationTable();
     static void ClearConfigurationTable();
+
+    // ---- render-target slots (render/targets) ----
+    // The slot records and their sizes for the back buffer of this creation
+    // or reset; released with their targets and the pool.
     static void ResetResolutionState();
     static void ReleaseResolutionTargets();
+    // The record of `id`; an unknown id gets an empty record (id 34).
+    static RenderTargetSlot& GetSlot(int id);
+    // The slot's primary target from the pool when it has none; false when
+    // the pool gives none.
+    static bool AcquireSlotTarget(int id);
+    static void ReleaseAllSlotTargets();
+    static void ReleaseTransientSlots();
+    static void EndAfterEffectStep(bool swapSlot0);
+    // What a pass draws into; null above the last slot or when the pool gives none.
+    static Z6RenderTarget* GetSlotRenderTarget(int id);
+    // What a pass reads: slot 0 through its redirections first, then the
+    // other target of the pair, else the current one (nothing acquired).
+    static Z6RenderTarget* GetSlotInput(int id);
+    // Publishes the texel size of the slot's current target (sTexelSize).
+    static void SetTexelSizeFromSlot(int id);
+    static void AllocateSlotSecondTarget(int id, uint32_t flags);
+    static void ReleaseSlotSecondTarget(int id);
+    // The frame's scene target, slot 0: drawn into its second target, then
+    // swapped so that after effects read the drawn scene.
+    static bool BeginSceneTarget();
+    static void SwapSceneTarget(bool afterEffectsQueued);
+    static void EndSceneTarget();
+    // The size of the shadow slots 1 to 4 for the back buffer: 128, 256 or 512.
+    static void GetShadowMapSize(int& width, int& height);
+    // The k-th shadow map of the first visible scene that has more than k.
+    static Z6RenderTarget* GetShadowLightMap(int k);
+    // The target standing for the back buffer, made on first use; never
+    // handed out by the pool.
+    static Z6RenderTarget* GetBackBufferTarget();
+    // Index 0 or 1: keeps a placeholder and answers null, since no
+    // placeholder binds to a device surface.
+    static Z6RenderTarget* GetDisplayTarget(int index);
+
+    // Slot 0's input redirections, set by the after-effect runner while it
+    // runs a pass: 0 reads slot 6, 1 slot 7, 2 to 9 shadow maps 0 to 7; the
+    // lowest set wins.
+    static constexpr int kSlotInputRedirections = 10;
+    static inline bool sSlotInputRedirect[kSlotInputRedirections] = {};
+    // The texel size the screen-space parameters read (1/width, 1/height).
+    static inline Vector2 sTexelSize = Vector2(0.0f, 0.0f);
+    // Shadow slots 11 to 18 take kind 3 instead of 2 while set; nothing sets it yet.
+    static inline bool sSoftShadows = false;
+    // A plain map: it outlives the engine's heaps at process exit.
+    static inline std::map<int, RenderTargetSlot> sRenderTargetSlots;
 
     // ---- render-state blocks ----
     // The block every render instance starts from, and the block that stands

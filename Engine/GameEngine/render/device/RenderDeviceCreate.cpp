@@ -15,6 +15,7 @@
 #include "render/device/RenderPrefKeys.h"
 #include "render/effects/Z6EffectManagerImpl.h"
 #include "render/resources/Z6RenderResource.h"
+#include "render/targets/RenderTargetPool.h"
 #include "resource/Handle.h"
 #include "shell/GameEngine.h"
 #include "shell/platform/Platform.h"
@@ -361,7 +362,7 @@ bool RenderDevice::CreateDevice(void* window)
     if (!Z6EffectManagerImpl::IsStandIn()) {
         ReleaseResolutionTargets();
         ClearConfigurationTable();
-        RenderTargetPoolReleaseAll();
+        RenderTargetPool::ReleaseAll();
     }
 
     FillPresentParams();

@@ -13,6 +13,7 @@
 #include "render/device/RenderDeviceStandIns.h"
 #include "render/device/RenderPrefKeys.h"
 #include "render/effects/Z6EffectManagerImpl.h"
+#include "render/targets/RenderTargetPool.h"
 #include "resource/ObjCacheMgr.h"
 #include "shell/GameEngine.h"
 
@@ -157,7 +158,7 @@ bool RenderDevice::Shutdown()
         ShutdownEffectManager();
         ReleaseResolutionTargets();
         ClearConfigurationTable();
-        RenderTargetPoolReleaseAll();
+        RenderTargetPool::ReleaseAll();
     }
     ReleaseVertexDeclarations();
     for (std::vector<GfxSurface*>* stack : {&sRenderTargetStack, &sDepthStencilStack}) {

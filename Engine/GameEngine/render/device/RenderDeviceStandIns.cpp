@@ -1,12 +1,12 @@
-// Stand-ins for the renderer parts that device creation and shutdown call
-// before those parts exist (listed in docs/stand-ins.md).
+// Stand-ins for the renderer parts that the device layer calls before those
+// parts exist (listed in docs/stand-ins.md).
 #include "render/device/RenderDeviceStandIns.h"
 
 #include "render/buffers/FullscreenQuads.h"
 #include "render/buffers/VertexDeclarationCache.h"
 #include "render/device/RenderDevice.h"
 
-void RenderTargetPoolReleaseAll() {}
+void CollectSceneShadowTargets(Scene& /*scene*/, std::vector<Z6RenderTarget*>& /*out*/) {}
 
 void ReleaseVertexDeclarations()
 {
@@ -25,11 +25,7 @@ void RenderDevice::ReleaseRenderGlobals()
     FullscreenQuads::Release();
 }
 
-// The after-effect table and the resolution-dependent target slots.
+// The after-effect table.
 void RenderDevice::BuildConfigurationTable() {}
 
 void RenderDevice::ClearConfigurationTable() {}
-
-void RenderDevice::ResetResolutionState() {}
-
-void RenderDevice::ReleaseResolutionTargets() {}

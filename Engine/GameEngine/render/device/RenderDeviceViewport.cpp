@@ -7,6 +7,7 @@
 #include "Platform/gfx/GfxSurface.h"
 #include "Platform/gfx/GfxTexture.h"
 #include "render/device/RenderDevice.h"
+#include "render/targets/Z6RenderTarget.h"
 #include "shell/window/GameWindow.h"
 
 namespace {
@@ -54,16 +55,23 @@ GfxRect ClearRectOf(int x, int y, int width, int height)
     return GfxRect{x, y, x + width, y + height};
 }
 
-// The target's own surface, or a new reference to level 0 of its texture
-// (`obtained` then holds it for the caller to release).
-GfxSurface* TargetSurface(const RenderTargetBinding& target, GfxSurface*& obtained)
+// The back-buffer surface a target views, or a new reference to level 0 of
+// its texture (`obtained` then holds it for the caller to release).
+GfxSurface* TargetSurface(const Z6RenderTarget* target, GfxSurface*& obtained)
 {
     obtained = nullptr;
-    if (target.mpSurface)
-        return target.mpSurface;
-    if (target.mpTexture)
-        target.mpTexture->GetSurfaceLevel(0, &obtained);
+    if (!target)
+        return nullptr;
+    if (GfxSurface* view = target->GetTexture().GetBackBufferSurface())
+        return view;
+    if (GfxTexture* texture = target->GetTexture().GetD3DTexture())
+        texture->GetSurfaceLevel(0, &obtained);
     return obtained;
+}
+
+bool HoldsSRGB(const Z6RenderTarget* target)
+{
+    return target->GetTexture().mSamplerState.GetSamplerState(Z6SamplerStateBlock::eSSSRGB) != 0;
 }
 
 } // namespace
@@ -180,7 +188,7 @@ void RenderDevice::ClearRect(int x, int y, int width, int height, bool useClearC
     ClearTarget(&area, useClearColor, r, g, b, a);
 }
 
-void RenderDevice::SetRenderTarget(const RenderTargetBinding& target, bool detachDepth, bool clear, float r, float g,
+void RenderDevice::SetRenderTarget(const Z6RenderTarget* target, bool detachDepth, bool clear, float r, float g,
                                    float b, float a, uint32_t index)
 {
     if (!sDevice)
@@ -190,7 +198,7 @@ void RenderDevice::SetRenderTarget(const RenderTargetBinding& target, bool detac
     if (!surface)
         return;
     sDevice->SetRenderTarget(index, surface);
-    sDevice->SetRenderState(eRenderSRGBWriteEnable, sGammaCorrect && target.mbSRGB ? 1 : 0);
+    sDevice->SetRenderState(eRenderSRGBWriteEnable, sGammaCorrect && HoldsSRGB(target) ? 1 : 0);
     if (detachDepth)
         sDevice->SetDepthStencilSurface(nullptr);
     if (clear)
@@ -209,7 +217,7 @@ bool RenderDevice::SetAndClearDepthStencil(GfxSurface* zbuffer, bool clear)
     return true;
 }
 
-GfxResult RenderDevice::CopyBackBufferToTarget(const RenderTargetBinding& target)
+GfxResult RenderDevice::CopyBackBufferToTarget(const Z6RenderTarget* target)
 {
     if (!sDevice)
         return eResultInvalidCall;

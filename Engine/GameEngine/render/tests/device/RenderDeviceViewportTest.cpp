@@ -8,6 +8,8 @@
 
 #include "Platform/gfx/GfxSurface.h"
 #include "Platform/gfx/GfxTexture.h"
+#include "render/targets/RenderTargetPool.h"
+#include "render/targets/Z6RenderTarget.h"
 #include "render/tests/device/RenderDeviceTestSupport.h"
 
 namespace {
@@ -135,23 +137,20 @@ TEST_F(ViewportTest, LetterboxAndPillarbox)
 
 TEST_F(ViewportTest, TargetsAndTheirStacks)
 {
-    GfxTexture* texture = nullptr;
-    ASSERT_EQ(Device()->CreateTexture(256, 256, 1, eUsageRenderTarget, eFormatA8R8G8B8, ePoolDefault, &texture),
-              eResultOk);
+    Z6RenderTarget* target = RenderTargetPool::Acquire(256, 256, Z6RenderTarget::eKindColorSRGB);
+    ASSERT_NE(target, nullptr);
+    GfxTexture* texture = target->GetTexture().GetD3DTexture();
     RenderDevice::sGammaCorrect = true;
     RenderDevice::PushRenderTarget();
     RenderDevice::PushDepthStencil();
     Take();
 
-    RenderTargetBinding target;
-    target.mpTexture = texture;
-    target.mbSRGB = true;
     RenderDevice::SetRenderTarget(target, true, true, 1.0f, 0.0f, 0.0f, 1.0f, 0);
     const std::string level = RecordingDevice::LabelOf(texture) + ".0";
     EXPECT_THAT(Take(), ElementsAre("SetRenderTarget(0, " + level + ")", "SetRenderState(SRGBWriteEnable, 1)",
                                     "SetDepthStencilSurface(null)", "Clear(0, null, Target, 0xFFFF0000, 0, 0)"));
 
-    target.mbSRGB = false;
+    target->GetTexture().mSamplerState.SetSamplerState(Z6SamplerStateBlock::eSSSRGB, 0);
     RenderDevice::SetRenderTarget(target, false, false, 0.0f, 0.0f, 0.0f, 0.0f, 0);
     EXPECT_THAT(Take(), ElementsAre("SetRenderTarget(0, " + level + ")", "SetRenderState(SRGBWriteEnable, 0)"));
 
@@ -181,33 +180,27 @@ TEST_F(ViewportTest, TargetsAndTheirStacks)
     RenderDevice::PopRenderTarget();
 
     EXPECT_FALSE(RenderDevice::SetAndClearDepthStencil(nullptr, true));
-    texture->Release();
+    // No target binds nothing.
+    Take();
+    RenderDevice::SetRenderTarget(nullptr, true, true, 0.0f, 0.0f, 0.0f, 0.0f, 0);
+    EXPECT_THAT(Take(), IsEmpty());
+    RenderTargetPool::ReleaseTarget(target);
 }
 
 TEST_F(ViewportTest, BackBufferCopies)
 {
-    struct Case {
-        uint32_t width, height;
-        const char* copy;
-    };
-    GfxTexture* same = nullptr;
-    GfxTexture* smaller = nullptr;
-    ASSERT_EQ(Device()->CreateTexture(1024, 768, 1, eUsageRenderTarget, eFormatA8R8G8B8, ePoolDefault, &same),
-              eResultOk);
-    ASSERT_EQ(Device()->CreateTexture(512, 256, 1, eUsageRenderTarget, eFormatA8R8G8B8, ePoolDefault, &smaller),
-              eResultOk);
+    Z6RenderTarget* same = RenderTargetPool::Acquire(1024, 768, Z6RenderTarget::eKindColor);
+    Z6RenderTarget* smaller = RenderTargetPool::Acquire(512, 256, Z6RenderTarget::eKindColor);
+    ASSERT_TRUE(same && smaller);
     Take();
-    RenderTargetBinding target;
-    target.mpTexture = same;
-    EXPECT_EQ(RenderDevice::CopyBackBufferToTarget(target), eResultOk);
-    target.mpTexture = smaller;
-    EXPECT_EQ(RenderDevice::CopyBackBufferToTarget(target), eResultOk);
+    EXPECT_EQ(RenderDevice::CopyBackBufferToTarget(same), eResultOk);
+    EXPECT_EQ(RenderDevice::CopyBackBufferToTarget(smaller), eResultOk);
+    EXPECT_EQ(RenderDevice::CopyBackBufferToTarget(nullptr), eResultInvalidCall);
     const std::vector<std::string> lines = Device()->GetTrace().GetLines(eCallTarget);
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_THAT(lines[0], testing::HasSubstr("null, " + RecordingDevice::LabelOf(same)));
-    EXPECT_THAT(lines[1], testing::HasSubstr("0 0 512 256, " + RecordingDevice::LabelOf(smaller)));
-    same->Release();
-    smaller->Release();
+    EXPECT_THAT(lines[0], testing::HasSubstr("null, " + RecordingDevice::LabelOf(same->GetTexture().GetD3DTexture())));
+    EXPECT_THAT(lines[1],
+                testing::HasSubstr("0 0 512 256, " + RecordingDevice::LabelOf(smaller->GetTexture().GetD3DTexture())));
 }
 
 TEST_F(ViewportTest, DrawsPassTheirArguments)
