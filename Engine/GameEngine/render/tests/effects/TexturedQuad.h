@@ -5,10 +5,26 @@
 #include "render/buffers/Z6IndexBuffer.h"
 #include "render/buffers/Z6VertexArray.h"
 #include "render/buffers/Z6VertexBuffer.h"
+#include "render/effects/ShaderParameters.h"
+#include "render/effects/Z6Effect.h"
+#include "render/instances/RenderInstDrawEntry.h"
+#include "render/instances/RenderInstParameterBlock.h"
+#include "render/instances/Z6RenderInst.h"
 #include "render/states/Z6SamplerStateBlock.h"
 #include "render/textures/Z6Texture.h"
 
 namespace effect_test {
+
+// The textures block of an instance: the diffuse map.
+class DiffuseBlock : public RenderInstParameterBlock {
+public:
+    explicit DiffuseBlock(Z6Texture* texture) : mpTexture(texture) {}
+    void Apply(Z6Effect& effect, const Z6EffectParameters&, const RenderInstParameterBlock*) const override
+    {
+        effect.SetTexture(eShaderParam_sDiffuseMap, mpTexture);
+    }
+    Z6Texture* mpTexture;
+};
 
 // The whole screen as a real vertex array on the render device: clip-space
 // positions and texture coordinates in buffers of their own, six 16-bit
@@ -22,7 +38,8 @@ struct TexturedQuad {
     {
         const float positions[4][3] = {{-1, 1, 0.5f}, {1, 1, 0.5f}, {-1, -1, 0.5f}, {1, -1, 0.5f}};
         const float texCoords[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
-        const uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
+        // Counter-clockwise on screen: the default state block culls clockwise.
+        const uint16_t indices[6] = {0, 2, 1, 2, 3, 1};
         mPositions.SetVertexComponent(eSlotPosition, 0, 3, eVTypeFloat);
         mTexCoords.SetVertexComponent(eSlotTexCoord0, 0, 2, eVTypeFloat);
         if (!mPositions.Create(4, 12, 1, 0) || !mTexCoords.Create(4, 8, 3, 0) || !mIndices.Create(6, 101, 0))
@@ -53,6 +70,16 @@ struct TexturedQuad {
         mTexture.mSamplerState.SetSamplerState(Z6SamplerStateBlock::eSSAddressV, Z6SamplerStateBlock::eSSClamp);
         mTexture.mSamplerState.SetSamplerState(Z6SamplerStateBlock::eSSFiltered, 0);
         return mTexture.GetD3DTexture() != nullptr;
+    }
+
+    // `instance` draws the quad as two indexed triangles, with `block`.
+    void Fill(Z6RenderInst& instance, RenderInstParameterBlock& block, RenderInstDrawEntry& entry)
+    {
+        instance.mpParams[Z6RenderInst::eParamTextures] = &block;
+        instance.mpVertices = &mArray;
+        instance.SetIndexRange(0, 3);
+        entry = {0, 2, ePrimitiveTriangleList, nullptr};
+        instance.mpDrawEntries = &entry;
     }
 
     Z6VertexBuffer mPositions;

@@ -11,12 +11,12 @@
 #include "render/effects/Z6EffectBinary.h"
 #include "render/effects/Z6EffectBinaryData.h"
 #include "render/effects/Z6HlslEffect_D3D.h"
-#include "render/instances/RenderInstParameterBlock.h"
 #include "render/instances/Z6RenderInst.h"
 #include "render/tests/effects/TexturedQuad.h"
 
 namespace {
 
+using effect_test::DiffuseBlock;
 using effect_test::TexturedQuad;
 
 const char* kVertexProgram = R"(#version 330 core
@@ -39,16 +39,6 @@ void SetText(BinaryBuffer& buffer, const char* text)
 {
     buffer.SetData(int(std::strlen(text)), text);
 }
-
-class DiffuseBlock : public RenderInstParameterBlock {
-public:
-    explicit DiffuseBlock(Z6Texture* texture) : mpTexture(texture) {}
-    void Apply(Z6Effect& effect, const Z6EffectParameters&, const RenderInstParameterBlock*) const override
-    {
-        effect.SetTexture(eShaderParam_sDiffuseMap, mpTexture);
-    }
-    Z6Texture* mpTexture;
-};
 
 class HlslEffectVertexArrayGLTest : public gl_test::GLDeviceTest {
 protected:
@@ -87,11 +77,8 @@ TEST_F(HlslEffectVertexArrayGLTest, AnInstanceDrawsItsArrayWithItsTexture)
     ASSERT_TRUE(quad.Make());
     DiffuseBlock block(&quad.mTexture);
     Z6RenderInst instance;
-    instance.mpParams[Z6RenderInst::eParamTextures] = &block;
-    instance.mpVertices = &quad.mArray;
-    instance.SetIndexRange(0, 3);
-    RenderInstDrawEntry entry{0, 2, ePrimitiveTriangleList, nullptr};
-    instance.mpDrawEntries = &entry;
+    RenderInstDrawEntry entry;
+    quad.Fill(instance, block, entry);
 
     mDevice->Clear(0, nullptr, eClearTarget | eClearZBuffer, 0xFF000000, 1.0f, 0);
     ASSERT_EQ(mDevice->BeginScene(), eResultOk);

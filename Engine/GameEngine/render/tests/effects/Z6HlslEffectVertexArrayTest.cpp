@@ -7,28 +7,16 @@
 #include <vector>
 
 #include "render/effects/Z6VertexArrayEffectData_D3D.h"
-#include "render/instances/RenderInstParameterBlock.h"
 #include "render/instances/Z6RenderInst.h"
 #include "render/tests/effects/HlslEffectTestSupport.h"
 #include "render/tests/effects/TexturedQuad.h"
 
 namespace {
 
+using effect_test::DiffuseBlock;
 using effect_test::HlslEffectTest;
 using effect_test::TexturedQuad;
 using ::testing::ElementsAre;
-using ::testing::ElementsAreArray;
-
-// The textures block of an instance: the diffuse map.
-class DiffuseBlock : public RenderInstParameterBlock {
-public:
-    explicit DiffuseBlock(Z6Texture* texture) : mpTexture(texture) {}
-    void Apply(Z6Effect& effect, const Z6EffectParameters&, const RenderInstParameterBlock*) const override
-    {
-        effect.SetTexture(eShaderParam_sDiffuseMap, mpTexture);
-    }
-    Z6Texture* mpTexture;
-};
 
 class HlslEffectVertexArrayTest : public HlslEffectTest {
 protected:
@@ -41,16 +29,6 @@ protected:
         pass.mNeededInterface = 1u << Z6RenderInst::eParamTextures;
         effect_test::AddLocation(pass.mFragmentParameters, eShaderParam_sDiffuseMap, 2);
         pass.mParameters.Add(eShaderParam_sDiffuseMap);
-    }
-
-    // The instance drawing `quad` with its texture as two indexed triangles.
-    static void Fill(Z6RenderInst& instance, TexturedQuad& quad, DiffuseBlock& block, RenderInstDrawEntry& entry)
-    {
-        instance.mpParams[Z6RenderInst::eParamTextures] = &block;
-        instance.mpVertices = &quad.mArray;
-        instance.SetIndexRange(0, 3);
-        entry = {0, 2, ePrimitiveTriangleList, nullptr};
-        instance.mpDrawEntries = &entry;
     }
 
     // The trace without the render states of the instance's block (the
@@ -76,7 +54,7 @@ TEST_F(HlslEffectVertexArrayTest, AnInstanceBindsItsArrayAndTextureAndDraws)
     DiffuseBlock block(&quad.mTexture);
     Z6RenderInst instance;
     RenderInstDrawEntry entry;
-    Fill(instance, quad, block, entry);
+    quad.Fill(instance, block, entry);
     const auto label = [](auto* resource) { return RecordingDevice::LabelOf(resource); };
 
     ASSERT_EQ(mDevice->BeginScene(), eResultOk);
@@ -88,12 +66,15 @@ TEST_F(HlslEffectVertexArrayTest, AnInstanceBindsItsArrayAndTextureAndDraws)
         quad.mArray.FindEffectData(0x3, Z6VertexArrayEffectData_D3D::GetKindTag()));
     ASSERT_NE(data, nullptr);
     const std::string declaration = label(data->GetDeclaration());
+    // The block binds the texture first; the declaration lists (stream, offset,
+    // type, usage, index): FLOAT3 positions on stream 0, FLOAT2 texture
+    // coordinates on stream 1.
     EXPECT_THAT(TakeCalls(),
-                ElementsAre("CreateVertexDeclaration(" + declaration + ")",
-                            "SetTexture(2, " + label(quad.mTexture.GetD3DTexture()) + ")",
+                ElementsAre("SetTexture(2, " + label(quad.mTexture.GetD3DTexture()) + ")",
                             "SetSamplerState(2, AddressU, 3)", "SetSamplerState(2, AddressV, 3)",
                             "SetSamplerState(2, BorderColor, 0x00000000)", "SetSamplerState(2, MinFilter, 1)",
                             "SetSamplerState(2, MipFilter, 1)", "SetSamplerState(2, MagFilter, 1)",
+                            declaration + " = CreateVertexDeclaration(0 0 2 0 0, 1 0 1 4 0)",
                             "SetVertexDeclaration(" + declaration + ")",
                             "SetStreamSource(0, " + label(quad.mPositions.GetDeviceBuffer()) + ", 0, 12)",
                             "SetStreamSource(1, " + label(quad.mTexCoords.GetDeviceBuffer()) + ", 0, 8)",
@@ -120,8 +101,8 @@ TEST_F(HlslEffectVertexArrayTest, ArraysRebindAfterTheirRecordsAreDropped)
     DiffuseBlock block(&quad.mTexture);
     Z6RenderInst instance, second;
     RenderInstDrawEntry entry, secondEntry;
-    Fill(instance, quad, block, entry);
-    Fill(second, other, block, secondEntry);
+    quad.Fill(instance, block, entry);
+    other.Fill(second, block, secondEntry);
     const auto bindings = [&] { return mDevice->GetTrace().GetLines(eCallBinding).size(); };
 
     ASSERT_EQ(mDevice->BeginScene(), eResultOk);
