@@ -1,7 +1,6 @@
 #include "render/buffers/Z6VertexArray.h"
 
-#include <cstring>
-
+#include "render/buffers/Z6IndexBuffer.h"
 #include "render/buffers/Z6VertexBuffer.h"
 
 Z6VertexArray::Z6VertexArray() = default;
@@ -42,19 +41,15 @@ Z6VertexBuffer* Z6VertexArray::GetVertexBuffer(int slot) const
     return slot >= 0 && slot < kVertexSlotCount ? mpVertexBuffers[size_t(slot)] : nullptr;
 }
 
-Z6VertexArrayEffectData* Z6VertexArray::FindEffectData(uint32_t key, const uint8_t identity[8]) const
+EffectVertexComponent Z6VertexArray::GetEffectComponent(int slot) const
 {
-    const auto [first, last] = mEffectData.equal_range(key);
-    for (auto it = first; it != last; ++it)
-        if (std::memcmp(it->second->mIdentity, identity, sizeof(it->second->mIdentity)) == 0)
-            return it->second.get();
-    return nullptr;
+    Z6VertexBuffer* buffer = GetVertexBuffer(slot);
+    if (!buffer)
+        return {};
+    return {buffer->GetDeviceBuffer(), uint32_t(buffer->mVertSize), buffer->GetVertexComponent(slot)};
 }
 
-void Z6VertexArray::AddEffectData(std::unique_ptr<Z6VertexArrayEffectData> data)
+GfxIndexBuffer* Z6VertexArray::GetDeviceIndexBuffer() const
 {
-    if (data) {
-        const uint32_t key = data->mKey;
-        mEffectData.emplace(key, std::move(data));
-    }
+    return mpIndexBuffer ? mpIndexBuffer->GetDeviceBuffer() : nullptr;
 }

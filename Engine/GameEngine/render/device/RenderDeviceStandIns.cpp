@@ -3,14 +3,14 @@
 #include "render/device/RenderDeviceStandIns.h"
 
 #include "render/buffers/FullscreenQuads.h"
-#include "render/buffers/VertexDeclarationCache.h"
+#include "render/buffers/StaticDeclarationCache.h"
 #include "render/device/RenderDevice.h"
 
 void CollectSceneShadowTargets(Scene& /*scene*/, std::vector<Z6RenderTarget*>& /*out*/) {}
 
 void ReleaseVertexDeclarations()
 {
-    VertexDeclarationCache::ReleaseAll();
+    StaticDeclarationCache::ReleaseAll();
 }
 
 // Of the static resources only the full-screen quads are made yet: no static

@@ -16,16 +16,27 @@ EffectVertexSource::~EffectVertexSource()
     ClearEffectData();
 }
 
-Z6VertexArrayEffectData* EffectVertexSource::FindEffectData(uint32_t streamFlags) const
+Z6VertexArrayEffectData* EffectVertexSource::FindEffectData(uint32_t key, const Symbol& kindTag) const
 {
-    auto found = mEffectData.find(streamFlags);
-    return found == mEffectData.end() ? nullptr : found->second.get();
+    const auto [first, last] = mEffectData.equal_range(key);
+    for (auto it = first; it != last; ++it)
+        if (it->second->GetKindTag() == kindTag)
+            return it->second.get();
+    return nullptr;
 }
 
-void EffectVertexSource::InsertEffectData(std::unique_ptr<Z6VertexArrayEffectData> data)
+void EffectVertexSource::AddEffectData(std::unique_ptr<Z6VertexArrayEffectData> data)
 {
-    const uint32_t flags = data->GetStreamFlags();
-    mEffectData[flags] = std::move(data);
+    if (!data)
+        return;
+    const uint32_t key = data->GetKey();
+    const auto [first, last] = mEffectData.equal_range(key);
+    for (auto it = first; it != last; ++it)
+        if (it->second->GetKindTag() == data->GetKindTag()) {
+            it->second = std::move(data);
+            return;
+        }
+    mEffectData.emplace(key, std::move(data));
 }
 
 void EffectVertexSource::ClearEffectData()

@@ -7,15 +7,16 @@
 #include "core/console/ConsoleBase.h"
 #include "Platform/gfx/GfxDevice.h"
 #include "Platform/gfx/GfxShaderCode.h"
+#include "render/buffers/Z6VertexArray.h"
 #include "render/device/RenderDevice.h"
-#include "render/effects/EffectStandIns.h"
 #include "render/effects/EffectVertexSource.h"
 #include "render/effects/Z6EffectBinary.h"
 #include "render/effects/Z6EffectBinaryData.h"
-#include "render/effects/Z6VertexArrayEffectData.h"
+#include "render/effects/Z6VertexArrayEffectData_D3D.h"
 #include "render/instances/RenderInstDrawEntry.h"
 #include "render/instances/RenderInstParameterBlock.h"
 #include "render/instances/Z6RenderInst.h"
+#include "render/textures/Z6Texture.h"
 
 namespace {
 
@@ -280,9 +281,9 @@ bool Z6HlslEffect_D3D::ApplyParameterBlocks(const RenderInstParameterBlock* cons
 
 bool Z6HlslEffect_D3D::SetTexture(int id, Z6Texture* texture)
 {
-    Z6SamplerStateBlock textureBlock;
-    GfxTexture* deviceTexture = texture ? GetEffectTexture(texture, textureBlock) : nullptr;
-    return SetDeviceTexture(id, deviceTexture, textureBlock);
+    if (!texture)
+        return SetDeviceTexture(id, nullptr, Z6SamplerStateBlock::sDefaultBlock);
+    return SetDeviceTexture(id, texture->GetD3DTexture(), texture->mSamplerState);
 }
 
 bool Z6HlslEffect_D3D::SetDeviceTexture(int id, GfxTexture* texture, const Z6SamplerStateBlock& textureBlock)
@@ -447,9 +448,8 @@ void Z6HlslEffect_D3D::RenderInstance(const Z6RenderInst& instance, int /*layer*
     Z6RenderStateBlock merged;
     instance.mState.Merge(merged, pass.mStateBlock, pass.mStateMask);
     RenderDevice::SetRenderStateBlock(merged);
-    EffectVertexSource* vertices = GetEffectVertexSource(instance.mpVertices);
-    if (!vertices)
+    if (!instance.mpVertices)
         return;
-    BindVertexSource(*vertices);
-    DrawEntries(*vertices, instance.mpDrawEntries, instance.mMinIndex, instance.mMaxIndex);
+    BindVertexSource(*instance.mpVertices);
+    DrawEntries(*instance.mpVertices, instance.mpDrawEntries, instance.mMinIndex, instance.mMaxIndex);
 }

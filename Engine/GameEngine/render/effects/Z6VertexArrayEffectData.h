@@ -3,54 +3,22 @@
 #include <cstdint>
 
 #include "core/text/Symbol.h"
-#include "Platform/gfx/GfxIndexBuffer.h"
-#include "Platform/gfx/GfxRef.h"
-#include "Platform/gfx/GfxVertexBuffer.h"
-#include "Platform/gfx/GfxVertexDeclaration.h"
-#include "render/effects/EffectVertexSource.h"
 
-// What one kind of effect keeps for a vertex array and one stream-flags value.
+// What one kind of effect keeps for one vertex array: filed in the array
+// under a 32-bit key (the stream flags it was made for) and told apart from
+// the records other effect kinds filed under that key by the kind's tag. The
+// array owns and deletes its records; the effect kind makes them.
 class Z6VertexArrayEffectData {
 public:
-    explicit Z6VertexArrayEffectData(uint32_t streamFlags) : mStreamFlags(streamFlags) {}
+    Z6VertexArrayEffectData(uint32_t key, const Symbol& kindTag) : mKey(key), mKindTag(kindTag) {}
     Z6VertexArrayEffectData(const Z6VertexArrayEffectData&) = delete;
     Z6VertexArrayEffectData& operator=(const Z6VertexArrayEffectData&) = delete;
     virtual ~Z6VertexArrayEffectData() = default;
 
-    uint32_t GetStreamFlags() const { return mStreamFlags; }
+    uint32_t GetKey() const { return mKey; }
+    const Symbol& GetKindTag() const { return mKindTag; }
 
 private:
-    uint32_t mStreamFlags;
-};
-
-// The declaration and streams the effects bind for a vertex array: the
-// declaration shared by content through the declaration cache, the index
-// buffer and one stream per device buffer the flags read.
-class Z6VertexArrayEffectData_D3D : public Z6VertexArrayEffectData {
-public:
-    // Built from the array's components named by `streamFlags`.
-    Z6VertexArrayEffectData_D3D(const EffectVertexSource& source, uint32_t streamFlags);
-    ~Z6VertexArrayEffectData_D3D() override;
-
-    // The record of `source` for the flags, made and kept there when missing.
-    static Z6VertexArrayEffectData_D3D& Get(EffectVertexSource& source, uint32_t streamFlags);
-    static const Symbol& GetKindTag();
-
-    // Declaration, streams and indices to the device.
-    void Bind() const;
-
-    uint32_t GetDeclarationKey() const { return mDeclarationKey; }
-    GfxVertexDeclaration* GetDeclaration() const { return mDeclaration.Get(); }
-    int GetStreamCount() const { return mStreamCount; }
-    GfxVertexBuffer* GetStream(int i) const { return mStreams[i].Get(); }
-    uint32_t GetStride(int i) const { return mStrides[i]; }
-
-private:
+    uint32_t mKey;
     Symbol mKindTag;
-    uint32_t mDeclarationKey = 0;
-    GfxRef<GfxVertexDeclaration> mDeclaration;
-    GfxRef<GfxIndexBuffer> mIndexBuffer;
-    GfxRef<GfxVertexBuffer> mStreams[kVertexComponentSlots];
-    uint32_t mStrides[kVertexComponentSlots] = {};
-    int mStreamCount = 0;
 };

@@ -6,10 +6,11 @@
 
 #include "Platform/gfx/GfxVertexDeclaration.h"
 #include "render/buffers/FullscreenQuads.h"
-#include "render/buffers/VertexDeclarationCache.h"
+#include "render/buffers/StaticDeclarationCache.h"
 #include "render/buffers/Z6IndexBuffer.h"
 #include "render/buffers/Z6VertexArray.h"
 #include "render/buffers/Z6VertexBuffer.h"
+#include "render/effects/Z6VertexArrayEffectData.h"
 #include "render/tests/buffers/BufferTestDevice.h"
 
 using namespace render_test;
@@ -17,10 +18,9 @@ using namespace render_test;
 namespace {
 
 struct Record : Z6VertexArrayEffectData {
-    Record(uint32_t key, uint8_t first, int* deleted) : mpDeleted(deleted)
+    Record(uint32_t key, const char* kind, int* deleted)
+        : Z6VertexArrayEffectData(key, Symbol(kind)), mpDeleted(deleted)
     {
-        mKey = key;
-        mIdentity[0] = first;
     }
     ~Record() override { ++*mpDeleted; }
     int* mpDeleted;
@@ -46,32 +46,39 @@ TEST(Z6VertexArrayTest, SlotsFollowTheBuffersThatDescribeThem)
     EXPECT_EQ(array.GetVertexBuffer(13), nullptr);
 
     int deleted = 0;
-    array.AddEffectData(std::make_unique<Record>(5, 1, &deleted));
-    array.AddEffectData(std::make_unique<Record>(5, 2, &deleted));
-    array.AddEffectData(std::make_unique<Record>(6, 1, &deleted));
-    const uint8_t two[8] = {2};
-    const uint8_t three[8] = {3};
-    ASSERT_NE(array.FindEffectData(5, two), nullptr);
-    EXPECT_EQ(array.FindEffectData(5, two)->mIdentity[0], 2);
-    EXPECT_EQ(array.FindEffectData(5, three), nullptr);
-    EXPECT_EQ(array.FindEffectData(7, two), nullptr);
-    // Attaching a buffer drops the declarations made for the old set.
+    array.AddEffectData(std::make_unique<Record>(5, "one", &deleted));
+    array.AddEffectData(std::make_unique<Record>(5, "two", &deleted));
+    array.AddEffectData(std::make_unique<Record>(6, "one", &deleted));
+    ASSERT_NE(array.FindEffectData(5, Symbol("two")), nullptr);
+    EXPECT_EQ(array.FindEffectData(5, Symbol("two"))->GetKindTag(), Symbol("two"));
+    EXPECT_EQ(array.FindEffectData(5, Symbol("three")), nullptr);
+    EXPECT_EQ(array.FindEffectData(7, Symbol("two")), nullptr);
+    // A record of the same key and kind replaces the one kept.
+    array.AddEffectData(std::make_unique<Record>(5, "two", &deleted));
+    EXPECT_EQ(deleted, 1);
+    EXPECT_EQ(array.GetEffectDataCount(), 3);
+    // Attaching a buffer drops the records made for the old set.
     array.SetVertexBuffer(&positions);
-    EXPECT_EQ(deleted, 3);
-    array.AddEffectData(std::make_unique<Record>(1, 1, &deleted));
-    array.ReleaseDeviceObjects();
     EXPECT_EQ(deleted, 4);
+    array.AddEffectData(std::make_unique<Record>(1, "one", &deleted));
+    array.SetIndexBuffer(nullptr);
+    EXPECT_EQ(deleted, 5);
+    array.AddEffectData(std::make_unique<Record>(1, "one", &deleted));
+    array.ReleaseDeviceObjects();
+    EXPECT_EQ(deleted, 6);
+    array.AddEffectData(std::make_unique<Record>(1, "one", &deleted));
     array.Clear();
+    EXPECT_EQ(deleted, 7);
     EXPECT_EQ(array.GetVertexBuffer(eSlotPosition), nullptr);
     EXPECT_EQ(array.GetIndexBuffer(), nullptr);
 }
 
 TEST_P(BufferDeviceTest, DeclarationsAreMadeOncePerMask)
 {
-    ASSERT_TRUE(VertexDeclarationCache::SetVertexDeclarationForMask(0x1 | 0x2 | 0x10 | 0x400));
-    ASSERT_TRUE(VertexDeclarationCache::SetVertexDeclarationForMask(0x1 | 0x2 | 0x10));
-    ASSERT_TRUE(VertexDeclarationCache::SetVertexDeclarationForMask(0x1 | 0x2 | 0x10 | 0x400));
-    EXPECT_EQ(VertexDeclarationCache::GetCount(), 2u);
+    ASSERT_TRUE(StaticDeclarationCache::SetVertexDeclarationForMask(0x1 | 0x2 | 0x10 | 0x400));
+    ASSERT_TRUE(StaticDeclarationCache::SetVertexDeclarationForMask(0x1 | 0x2 | 0x10));
+    ASSERT_TRUE(StaticDeclarationCache::SetVertexDeclarationForMask(0x1 | 0x2 | 0x10 | 0x400));
+    EXPECT_EQ(StaticDeclarationCache::GetCount(), 2u);
     if (GetParam() == BufferDevice::eRecording) {
         const std::vector<std::string> lines = mScope.mRecording->GetTrace().GetLines();
         int created = 0;
@@ -79,14 +86,14 @@ TEST_P(BufferDeviceTest, DeclarationsAreMadeOncePerMask)
             created += line.find("CreateVertexDeclaration") != std::string::npos;
         EXPECT_EQ(created, 2);
     }
-    VertexDeclarationCache::ReleaseAll();
-    EXPECT_EQ(VertexDeclarationCache::GetCount(), 0u);
+    StaticDeclarationCache::ReleaseAll();
+    EXPECT_EQ(StaticDeclarationCache::GetCount(), 0u);
 }
 
 TEST_F(RecordingBufferTest, DeclarationElementsFollowTheSlotTable)
 {
-    ASSERT_TRUE(VertexDeclarationCache::SetVertexDeclarationForMask(0x1 | 0x10 | 0x20 | 0x100));
-    GfxVertexDeclaration* declaration = VertexDeclarationCache::Find(0x1 | 0x10 | 0x20 | 0x100);
+    ASSERT_TRUE(StaticDeclarationCache::SetVertexDeclarationForMask(0x1 | 0x10 | 0x20 | 0x100));
+    GfxVertexDeclaration* declaration = StaticDeclarationCache::Find(0x1 | 0x10 | 0x20 | 0x100);
     ASSERT_NE(declaration, nullptr);
     GfxVertexElement elements[8];
     uint32_t count = 8;
@@ -97,7 +104,7 @@ TEST_F(RecordingBufferTest, DeclarationElementsFollowTheSlotTable)
     EXPECT_EQ(elements[2], (GfxVertexElement{5, 0, eDeclFloat1, 0, eDeclUsageTexCoord, 1}));
     EXPECT_EQ(elements[3], (GfxVertexElement{8, 0, eDeclFloat3, 0, eDeclUsageNormal, 1}));
     EXPECT_EQ(elements[4], kGfxVertexElementEnd);
-    VertexDeclarationCache::ReleaseAll();
+    StaticDeclarationCache::ReleaseAll();
 }
 
 TEST_P(BufferDeviceTest, FullscreenQuadsShiftClipSpaceByHalfAPixel)

@@ -39,7 +39,7 @@ public:
     explicit Positions(GfxVertexBuffer* buffer) : mpBuffer(buffer) {}
     EffectVertexComponent GetEffectComponent(int slot) const override
     {
-        return slot == 0 ? EffectVertexComponent{mpBuffer, 12, 0, 3, 1} : EffectVertexComponent{};
+        return slot == 0 ? EffectVertexComponent{mpBuffer, 12, {0, 3, eVTypeFloat}} : EffectVertexComponent{};
     }
     bool IsIndexed() const override { return false; }
     GfxIndexBuffer* GetDeviceIndexBuffer() const override { return nullptr; }

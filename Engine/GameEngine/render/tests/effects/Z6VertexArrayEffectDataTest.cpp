@@ -3,9 +3,9 @@
 
 #include "Platform/gfx/GfxIndexBuffer.h"
 #include "Platform/gfx/GfxVertexBuffer.h"
+#include "render/effects/EffectDeclarationCache.h"
 #include "render/effects/EffectVertexSource.h"
-#include "render/effects/VertexDeclarationCache.h"
-#include "render/effects/Z6VertexArrayEffectData.h"
+#include "render/effects/Z6VertexArrayEffectData_D3D.h"
 #include "render/instances/RenderInstDrawEntry.h"
 #include "render/tests/effects/HlslEffectTestSupport.h"
 
@@ -23,10 +23,10 @@ public:
 
     void Set(int slot, GfxVertexBuffer* buffer, uint32_t stride, uint32_t offset, uint32_t count, int32_t type)
     {
-        mComponents[slot] = {buffer, stride, offset, count, type};
+        mComponents[slot] = {buffer, stride, {offset, count, type}};
     }
 
-    EffectVertexComponent mComponents[kVertexComponentSlots];
+    EffectVertexComponent mComponents[kVertexSlotCount];
     GfxIndexBuffer* mIndices = nullptr;
 };
 
@@ -89,7 +89,7 @@ TEST_F(VertexArrayEffectDataTest, ElementsStreamsAndKey)
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(held[i], expected[i]) << i;
     EXPECT_EQ(held[4], kGfxVertexElementEnd);
-    EXPECT_EQ(data.GetDeclarationKey(), VertexDeclarationCache::KeyOf(expected, 4));
+    EXPECT_EQ(data.GetDeclarationKey(), EffectDeclarationCache::KeyOf(expected, 4));
 }
 
 // Equal layouts share one declaration, found by key and compared by content;
@@ -109,11 +109,11 @@ TEST_F(VertexArrayEffectDataTest, EqualLayoutsShareOneDeclaration)
         EXPECT_EQ(da.GetDeclaration(), db.GetDeclaration());
         EXPECT_NE(da.GetDeclaration(), dc.GetDeclaration());
         EXPECT_EQ(mDevice->GetTrace().Count(eCallCreate), 2);
-        EXPECT_EQ(VertexDeclarationCache::GetSize(), 2u);
+        EXPECT_EQ(EffectDeclarationCache::GetSize(), 2u);
         a.ClearEffectData();
-        EXPECT_EQ(VertexDeclarationCache::GetSize(), 2u);
+        EXPECT_EQ(EffectDeclarationCache::GetSize(), 2u);
     }
-    EXPECT_EQ(VertexDeclarationCache::GetSize(), 0u);
+    EXPECT_EQ(EffectDeclarationCache::GetSize(), 0u);
     EXPECT_EQ(mDevice->GetLiveResourceCount(), 5u); // the buffers
 }
 

@@ -7,7 +7,7 @@ class GfxVertexDeclaration;
 
 // Declarations of the fixed component slots 0 to 9, each on the stream of
 // its slot number, made once per component mask and shared by the process.
-namespace VertexDeclarationCache {
+namespace StaticDeclarationCache {
 
 // Makes (on first use) and sets on the device the declaration of the set
 // bits 0 to 9 of `mask`, in bit order. False without a device or when the
@@ -19,4 +19,4 @@ void ReleaseAll();
 size_t GetCount();
 GfxVertexDeclaration* Find(uint32_t mask);
 
-} // namespace VertexDeclarationCache
+} // namespace StaticDeclarationCache

@@ -11,7 +11,7 @@
 // CRC-32 of their elements (end marker excluded), compared element by element
 // on a key match. A declaration leaves the cache when the last user gives
 // its reference back through Release. Main thread only.
-namespace VertexDeclarationCache {
+namespace EffectDeclarationCache {
 
 // The CRC-32 (start 0) of `count` elements as bytes.
 uint32_t KeyOf(const GfxVertexElement* elements, size_t count);
@@ -22,4 +22,4 @@ GfxRef<GfxVertexDeclaration> Acquire(const GfxVertexElement* elements, size_t co
 void Release(GfxRef<GfxVertexDeclaration>& declaration);
 size_t GetSize();
 
-} // namespace VertexDeclarationCache
+} // namespace EffectDeclarationCache

@@ -1,4 +1,4 @@
-#include "render/effects/VertexDeclarationCache.h"
+#include "render/effects/EffectDeclarationCache.h"
 
 #include <algorithm>
 #include <map>
@@ -37,7 +37,7 @@ bool Holds(GfxVertexDeclaration* declaration, const GfxVertexElement* elements, 
 
 } // namespace
 
-namespace VertexDeclarationCache {
+namespace EffectDeclarationCache {
 
 uint32_t KeyOf(const GfxVertexElement* elements, size_t count)
 {
@@ -86,4 +86,4 @@ size_t GetSize()
     return Entries().size();
 }
 
-} // namespace VertexDeclarationCache
+} // namespace EffectDeclarationCache

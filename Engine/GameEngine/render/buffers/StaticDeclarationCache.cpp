@@ -1,4 +1,4 @@
-#include "render/buffers/VertexDeclarationCache.h"
+#include "render/buffers/StaticDeclarationCache.h"
 
 #include <map>
 #include <vector>
@@ -7,7 +7,7 @@
 #include "Platform/gfx/GfxVertexDeclaration.h"
 #include "render/device/RenderDevice.h"
 
-namespace VertexDeclarationCache {
+namespace StaticDeclarationCache {
 
 namespace {
 
@@ -64,4 +64,4 @@ GfxVertexDeclaration* Find(uint32_t mask)
     return found == sDeclarations.end() ? nullptr : found->second;
 }
 
-} // namespace VertexDeclarationCache
+} // namespace StaticDeclarationCache

@@ -1,10 +1,10 @@
-#include "render/effects/Z6VertexArrayEffectData.h"
+#include "render/effects/Z6VertexArrayEffectData_D3D.h"
 
 #include <algorithm>
 
 #include "Platform/gfx/GfxDevice.h"
 #include "render/device/RenderDevice.h"
-#include "render/effects/VertexDeclarationCache.h"
+#include "render/effects/EffectDeclarationCache.h"
 
 namespace {
 
@@ -12,7 +12,7 @@ struct SlotUsage {
     uint8_t mUsage;
     uint8_t mIndex;
 };
-constexpr SlotUsage kSlotUsages[kVertexComponentSlots] = {
+constexpr SlotUsage kSlotUsages[kVertexSlotCount] = {
     {eDeclUsagePosition, 0},     {eDeclUsageTexCoord, 0}, {eDeclUsageNormal, 0},   {eDeclUsageBlendWeight, 0},
     {eDeclUsageBlendIndices, 0}, {eDeclUsageTexCoord, 1}, {eDeclUsageColor, 0},    {eDeclUsageTangent, 0},
     {eDeclUsageNormal, 1},       {eDeclUsageTexCoord, 2}, {eDeclUsageTexCoord, 3}, {eDeclUsagePosition, 0},
@@ -24,10 +24,10 @@ constexpr SlotUsage kSlotUsages[kVertexComponentSlots] = {
 uint8_t DeclType(int32_t type, uint32_t count)
 {
     switch (type) {
-    case 1: return count >= 1 && count <= 4 ? uint8_t(eDeclFloat1 + (count - 1)) : uint8_t(eDeclUnused);
-    case 3: return eDeclColor;
-    case 4: return count <= 2 ? eDeclShort2N : eDeclShort4N;
-    case 5: return count <= 2 ? eDeclUShort2N : eDeclUShort4N;
+    case eVTypeFloat: return count >= 1 && count <= 4 ? uint8_t(eDeclFloat1 + (count - 1)) : uint8_t(eDeclUnused);
+    case eVTypeU8: return eDeclColor;
+    case eVTypeS16: return count <= 2 ? eDeclShort2N : eDeclShort4N;
+    case eVTypeU16: return count <= 2 ? eDeclUShort2N : eDeclUShort4N;
     default: return eDeclUnused;
     }
 }
@@ -41,20 +41,20 @@ const Symbol& Z6VertexArrayEffectData_D3D::GetKindTag()
 }
 
 Z6VertexArrayEffectData_D3D::Z6VertexArrayEffectData_D3D(const EffectVertexSource& source, uint32_t streamFlags)
-    : Z6VertexArrayEffectData(streamFlags), mKindTag(GetKindTag())
+    : Z6VertexArrayEffectData(streamFlags, GetKindTag())
 {
     if (source.IsIndexed())
         mIndexBuffer = GfxRef<GfxIndexBuffer>::Share(source.GetDeviceIndexBuffer());
-    GfxVertexElement elements[kVertexComponentSlots];
+    GfxVertexElement elements[kVertexSlotCount];
     size_t count = 0;
-    for (int slot = 0; slot < kVertexComponentSlots; ++slot) {
+    for (int slot = 0; slot < kVertexSlotCount; ++slot) {
         if (!(streamFlags & (1u << slot)))
             continue;
         const EffectVertexComponent component = source.GetEffectComponent(slot);
         // A component no declaration type describes is left out rather than
         // making the whole declaration fail on the device.
-        const uint8_t type = DeclType(component.mType, component.mCount);
-        if (component.mType == 0 || !component.mpBuffer || type == eDeclUnused)
+        const uint8_t type = DeclType(component.mComponent.mType, component.mComponent.mCount);
+        if (component.mComponent.mType == eVTypeNone || !component.mpBuffer || type == eDeclUnused)
             continue;
         int stream = 0;
         while (stream < mStreamCount && mStreams[stream].Get() != component.mpBuffer)
@@ -64,28 +64,30 @@ Z6VertexArrayEffectData_D3D::Z6VertexArrayEffectData_D3D(const EffectVertexSourc
             mStrides[stream] = component.mStride;
             ++mStreamCount;
         }
-        elements[count++] = GfxVertexElement{uint16_t(stream),         uint16_t(component.mOffset), type, 0,
-                                             kSlotUsages[slot].mUsage, kSlotUsages[slot].mIndex};
+        elements[count++] = GfxVertexElement{
+            uint16_t(stream),        uint16_t(component.mComponent.mOffset), type, 0, kSlotUsages[slot].mUsage,
+            kSlotUsages[slot].mIndex};
     }
     std::sort(elements, elements + count, [](const GfxVertexElement& a, const GfxVertexElement& b) {
         return a.mStream != b.mStream ? a.mStream < b.mStream : a.mOffset < b.mOffset;
     });
-    mDeclarationKey = VertexDeclarationCache::KeyOf(elements, count);
-    mDeclaration = VertexDeclarationCache::Acquire(elements, count);
+    mDeclarationKey = EffectDeclarationCache::KeyOf(elements, count);
+    mDeclaration = EffectDeclarationCache::Acquire(elements, count);
 }
 
 Z6VertexArrayEffectData_D3D::~Z6VertexArrayEffectData_D3D()
 {
-    VertexDeclarationCache::Release(mDeclaration);
+    EffectDeclarationCache::Release(mDeclaration);
 }
 
 Z6VertexArrayEffectData_D3D& Z6VertexArrayEffectData_D3D::Get(EffectVertexSource& source, uint32_t streamFlags)
 {
-    if (auto* found = dynamic_cast<Z6VertexArrayEffectData_D3D*>(source.FindEffectData(streamFlags)))
-        return *found;
+    // The kind tag says which class filed the record.
+    if (auto* found = source.FindEffectData(streamFlags, GetKindTag()))
+        return static_cast<Z6VertexArrayEffectData_D3D&>(*found);
     auto made = std::make_unique<Z6VertexArrayEffectData_D3D>(source, streamFlags);
     Z6VertexArrayEffectData_D3D& data = *made;
-    source.InsertEffectData(std::move(made));
+    source.AddEffectData(std::move(made));
     return data;
 }
 
