@@ -79,7 +79,12 @@ function(velmora_subsystem NAME)
     foreach(f ${fuzzers})
       get_filename_component(fname ${f} NAME_WE)
       add_executable(${fname} ${f})
-      target_link_libraries(${fname} PRIVATE ${lib} ${test_libs})
+      # Fuzz builds leave the tests out, and with them the test-only
+      # support libraries: link the test libraries that exist.
+      foreach(test_lib ${test_libs})
+        target_link_libraries(${fname} PRIVATE $<TARGET_NAME_IF_EXISTS:${test_lib}>)
+      endforeach()
+      target_link_libraries(${fname} PRIVATE ${lib})
       target_link_options(${fname} PRIVATE -fsanitize=fuzzer)
     endforeach()
   endif()

@@ -128,6 +128,14 @@ bool Z6VertexBuffer::SerializeData(MetaStream& stream)
         mVertSize += delta;
         convert = true;
     }
+    // Components that overlap in the file can be pushed past the vertex by
+    // the new layout; such a file is refused rather than written past.
+    for (const Z6VertexComponent& component : mVertexComponents) {
+        if (!ComponentFits(component, mVertSize) || int64_t(mNumVerts) * mVertSize > kMaxBytes) {
+            stream.SetFailed();
+            return false;
+        }
+    }
     Create(mNumVerts, mVertSize, mType, mUsage);
     if (!Lock() || !mpData) {
         stream.SetFailed();

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "core/console/PlatformDebugOutput.h"
+#include "core/seams/ShellSeamRelay.h"
 #include "core/thread/Thread.h"
 #include "filesys/FileMemory.h"
 #include "meta/MetaClassDescription.h"
@@ -18,15 +18,26 @@
 #include "render/device/RenderDevice.h"
 #include "render/textures/Z6Texture.h"
 
+namespace {
+
+// Engine traces stay off the fuzzer's output.
+class QuietTraces : public ShellSeamRelay {
+public:
+    void PlatformDebugPrint(const char*) override {}
+};
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static GfxRef<RecordingDevice> sFuzzDevice = [] {
-        SetPlatformDebugSink([](const char*) {});
+        static QuietTraces sQuiet;
+        ShellSeam::Install(&sQuiet);
         Thread::RecordMainThread();
         MetaClassDescription::RegisterAll();
         GfxRef<RecordingDevice> device = RecordingDevice::Create(16, 16);
         device->GetTrace().SetEnabled(false);
-        RenderDevice::sDevice = device.Get();
+        RenderDevice::LendDevice(device.Get());
         return device;
     }();
     MetaClassDescription* type = GetMetaClassDescription<Z6Texture>();
