@@ -6,6 +6,7 @@
 #include "Platform/InstanceLock.h"
 #include "Platform/SystemFiles.h"
 #include "Platform/SystemMessageBox.h"
+#include "animvalues/AnimValuesInstall.h"
 #include "render/RenderInstall.h"
 #include "scene/SceneSeams.h"
 #include "script/ScriptRuntimeSeams.h"
@@ -46,6 +47,7 @@ int main(int argc, char** argv)
     InstallScriptRuntimeSeams();
     InstallSceneSeams();
     InstallRender();
+    InstallAnimValues();
     // The command line is not acted on: the main routine clears it before
     // the first run.
     std::string commandLine;

@@ -10,6 +10,7 @@
 #include "lauxlib.h"
 #include "lua.h"
 #include "Platform/SystemFiles.h"
+#include "animvalues/AnimValuesInstall.h"
 #include "render/RenderInstall.h"
 #include "scene/SceneSeams.h"
 #include "script/ScriptBindingGroups.h"
@@ -175,6 +176,7 @@ int RunScriptTest(const ScriptTestOptions& options)
     InstallScriptRuntimeSeams();
     InstallSceneSeams();
     InstallRender();
+    InstallAnimValues();
 
     ScriptManager::SetLuaMemoryBudget(int64_t(options.mLuaBudgetMiB) << 20);
     FixedFrameClock clock;

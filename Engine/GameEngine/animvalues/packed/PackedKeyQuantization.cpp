@@ -28,9 +28,7 @@ float Unit(uint32_t v, uint32_t n, float range)
 
 float Symmetric(uint32_t v, uint32_t n, float scale)
 {
-    if (n == 0)
-        return 0.0f;
-    return -scale + 2.0f * scale * static_cast<float>(v) / Mask(n);
+    return DequantizeSymmetric(v, n, scale);
 }
 
 float SymmetricByReciprocal(uint32_t v, uint32_t n, float scale, float reciprocal)

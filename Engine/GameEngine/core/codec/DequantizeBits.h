@@ -7,3 +7,7 @@
 // between min + (max - min) x value / (2^bits - 1), clamped. Packed vertex
 // streams and bit-packed key curves quantise their ranges and scales this way.
 float DequantizeBits(uint32_t value, uint32_t bits, float min, float max);
+
+// A signed delta from a field of `bits` bits: -scale + 2 scale x value /
+// (2^bits - 1); a field of no bits gives 0.
+float DequantizeSymmetric(uint32_t value, uint32_t bits, float scale);

@@ -4,6 +4,8 @@
 
 #include "shell/seams/Seam.h"
 
+class MetaClassDescription;
+
 // Playback controllers, chores and animation managers.
 class AnimationSeam : public Seam<AnimationSeam> {
 public:
@@ -22,4 +24,7 @@ public:
     virtual void AnimationManagerUpdateAll(int /*mode*/) {}
     // Start-up: every entry of the mixing-weight table back to 1.0.
     virtual void ResetUnitWeights() {}
+    // Operation 7 of a handle type: a new mixer of handle values for the
+    // handle type's description, owned by the caller; null when there is none.
+    virtual void* CreateHandleMixer(MetaClassDescription* /*handleType*/) { return nullptr; }
 };
