@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <string>
 
+#include "animvalues/AnimValuesInstall.h"
 #include "Platform/InstanceLock.h"
 #include "Platform/SystemFiles.h"
 #include "Platform/SystemMessageBox.h"
-#include "animvalues/AnimValuesInstall.h"
 #include "render/RenderInstall.h"
 #include "scene/SceneSeams.h"
 #include "script/ScriptRuntimeSeams.h"

@@ -5,12 +5,12 @@
 #include <sstream>
 #include <string>
 
+#include "animvalues/AnimValuesInstall.h"
 #include "core/console/ConsoleBase.h"
 #include "FixedFrameClock.h"
 #include "lauxlib.h"
 #include "lua.h"
 #include "Platform/SystemFiles.h"
-#include "animvalues/AnimValuesInstall.h"
 #include "render/RenderInstall.h"
 #include "scene/SceneSeams.h"
 #include "script/ScriptBindingGroups.h"

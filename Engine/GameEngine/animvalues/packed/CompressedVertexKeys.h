@@ -157,9 +157,10 @@ MetaOpResult CompressedVertexKeys<S>::Serialize(AnimationValueSerializeContext* 
     uint8_t* values = nullptr;
     if (valueBytes > 0) {
         if (int64_t(valueBytes) > stream.GetBytesRemaining()) {
-            context->Refuse(name, String::Format("%u bytes of vertex keys do not fit in the %lld bytes left",
-                                                 unsigned(valueBytes), static_cast<long long>(stream.GetBytesRemaining()))
-                                      .c_str());
+            context->Refuse(name,
+                            String::Format("%u bytes of vertex keys do not fit in the %lld bytes left",
+                                           unsigned(valueBytes), static_cast<long long>(stream.GetBytesRemaining()))
+                                .c_str());
             return eMetaOp_Fail;
         }
         if (!context->mpArena) {
@@ -169,9 +170,10 @@ MetaOpResult CompressedVertexKeys<S>::Serialize(AnimationValueSerializeContext* 
         }
         values = context->ArenaAlloc(valueBytes);
         if (!values) {
-            context->Refuse(name, String::Format("%u bytes of vertex keys do not fit in the arena (%d of %d bytes used)",
-                                                 unsigned(valueBytes), context->mArenaUsed, context->mArenaSize)
-                                      .c_str());
+            context->Refuse(name,
+                            String::Format("%u bytes of vertex keys do not fit in the arena (%d of %d bytes used)",
+                                           unsigned(valueBytes), context->mArenaUsed, context->mArenaSize)
+                                .c_str());
             return eMetaOp_Fail;
         }
         if (stream.ReadData(values, valueBytes) != valueBytes)

@@ -37,8 +37,7 @@ void RegisterAnimatedValueMetaClass()
 
 } // namespace
 
-MetaOpResult MetaOperation_CreateHandleMixer(void*, MetaClassDescription* type, MetaMemberDescription*,
-                                             void* pUserData)
+MetaOpResult MetaOperation_CreateHandleMixer(void*, MetaClassDescription* type, MetaMemberDescription*, void* pUserData)
 {
     auto* request = static_cast<AnimationMixerRequest*>(pUserData);
     if (!request)

@@ -147,7 +147,7 @@ TEST_F(VertexKeysTest, LaterPositionKeysShareOneDeltaBetweenCoincidingVertices)
     // before) read nothing.
     WriteKeyHeader(w, h);
     WriteRun(w, h, 0.5f, widths, 4);
-    w.Write(5, 4), w.Write(6, 4), w.Write(7, 4); // vertex 1
+    w.Write(5, 4), w.Write(6, 4), w.Write(7, 4);  // vertex 1
     w.Write(8, 4), w.Write(9, 4), w.Write(10, 4); // vertex 3
     const uint32_t key1Bits = w.GetBitCount() - key1Start;
     EXPECT_EQ(key1Bits, 17u + 64u + 1u + 32u + 3u * 3u + 4u + 2u * 12u);
@@ -205,9 +205,9 @@ TEST_F(VertexKeysTest, NormalKeys)
     const float root = std::sqrt(2.0f);
     const Vector3 back(bent.x - 1.0f, bent.y, bent.z);
     const float length = std::sqrt(back.x * back.x + back.y * back.y + back.z * back.z);
-    ExpectVertices(Vertices(loaded.mCurve, 1.0f),
-                   {Vector3(1.0f / root, 0.0f, 1.0f / root), Vector3(back.x / length, back.y / length, back.z / length)},
-                   false);
+    ExpectVertices(
+        Vertices(loaded.mCurve, 1.0f),
+        {Vector3(1.0f / root, 0.0f, 1.0f / root), Vector3(back.x / length, back.y / length, back.z / length)}, false);
 }
 
 TEST_F(VertexKeysTest, SamplingBeforeBetweenAfterAndBackwards)

@@ -197,8 +197,8 @@ TEST_F(SkeletonPoseValueTest, TangentModesOfTheOtherBones)
                 p0 = cc;
                 p3 = a;
             } else if (c.modeA == eTangentSmooth) {
-                p0 = a;                   // no key before the first
-                p3 = At(4, 0, 0, r2);     // the key after the next
+                p0 = a;               // no key before the first
+                p3 = At(4, 0, 0, r2); // the key after the next
             } else {
                 Quaternion::Slerp(p0.mRot, r1, r0, 2.0f);
                 p0.mTrans = Vector3(-1.0f, 0.0f, 0.0f);

@@ -103,9 +103,9 @@ protected:
 
 TEST_F(AnimatedValueRegistrationTest, LookupsFindEveryRegisteredClassAndNotTheLazyOnes)
 {
-    const std::vector<std::string> lazy = {
-        "KeyframedValue<float>::Sample", "DCArray<KeyframedValue<float>::Sample>", "AnimatedValueInterface<float>",
-        "KeyframedValue<Color>::Sample", "AnimatedValueInterface<Handle<PropertySet>>"};
+    const std::vector<std::string> lazy = {"KeyframedValue<float>::Sample", "DCArray<KeyframedValue<float>::Sample>",
+                                           "AnimatedValueInterface<float>", "KeyframedValue<Color>::Sample",
+                                           "AnimatedValueInterface<Handle<PropertySet>>"};
     RegisterAnimatedValueTypes();
     for (const std::string& name : RegisteredNames()) {
         MetaClassDescription* byName = MetaClassDescription::FindByTypeName(String(name.c_str()));
@@ -161,8 +161,7 @@ TEST_F(AnimatedValueRegistrationTest, AHandleBuiltBeforeKeepsItsDescriptionAndGe
     EXPECT_EQ(handle->GetOperation(eMetaOpCreateAnimationMixer)(nullptr, handle, nullptr, &request), eMetaOp_Fail);
     EXPECT_EQ(request.mpMixer, nullptr);
     request.mFirstWord = 1;
-    EXPECT_EQ(handle->GetOperation(eMetaOpCreateAnimationMixer)(nullptr, handle, nullptr, &request),
-              eMetaOp_Succeed);
+    EXPECT_EQ(handle->GetOperation(eMetaOpCreateAnimationMixer)(nullptr, handle, nullptr, &request), eMetaOp_Succeed);
 }
 
 TEST_F(AnimatedValueRegistrationTest, DescriptionsOfTheValueClasses)
@@ -173,9 +172,9 @@ TEST_F(AnimatedValueRegistrationTest, DescriptionsOfTheValueClasses)
         std::set<int> operations;
         uint32_t flags;
     };
-    const std::vector<std::string> keyframed = {
-        "Baseclass_AnimatedValueInterface<T> 16", "Baseclass_KeyframedValueInterface 16", "mMinVal 0", "mMaxVal 0",
-        "mSamples 0"};
+    const std::vector<std::string> keyframed = {"Baseclass_AnimatedValueInterface<T> 16",
+                                                "Baseclass_KeyframedValueInterface 16", "mMinVal 0", "mMaxVal 0",
+                                                "mSamples 0"};
     const std::vector<std::string> sample = {"mTime 0", "mbInterpolateToNextKey 0", "mTangentMode 64", "mValue 0",
                                              "mRecipTimeToNextSample 33"};
     const std::vector<std::string> valueBase = {"Baseclass_AnimationValueInterfaceBase 16"};
@@ -193,7 +192,10 @@ TEST_F(AnimatedValueRegistrationTest, DescriptionsOfTheValueClasses)
         {GetMetaClassDescription<SingleValue<bool>>(), valueBase, {eMetaOpSerialize}, 0},
         {GetMetaClassDescription<CompressedKeys<Transform>>(), valueBase, {}, 0},
         // Its text operations come with the enumeration types.
-        {GetMetaClassDescription<ScriptEnum>(), {"mCurValue 0"}, {eMetaOpEquivalence, eMetaOpFromString, eMetaOpToString}, 0},
+        {GetMetaClassDescription<ScriptEnum>(),
+         {"mCurValue 0"},
+         {eMetaOpEquivalence, eMetaOpFromString, eMetaOpToString},
+         0},
         {GetMetaClassDescription<CompressedVertexPositionKeys>(), valueBase, {}, 0},
         {GetMetaClassDescription<CompressedVertexNormalKeys>(), valueBase, {}, 0},
         {GetMetaClassDescription<SkeletonPoseValue>(),
@@ -215,14 +217,16 @@ TEST_F(AnimatedValueRegistrationTest, DescriptionsOfTheValueClasses)
     }
 
     // The tangent modes' names in list order.
-    MetaMemberDescription* mode = GetMetaClassDescription<KeyframedValue<int>::Sample>()->FindMember(String("mTangentMode"));
+    MetaMemberDescription* mode =
+        GetMetaClassDescription<KeyframedValue<int>::Sample>()->FindMember(String("mTangentMode"));
     ASSERT_NE(mode, nullptr);
     std::vector<std::string> names;
     for (MetaEnumDescription* e = mode->GetEnumValues(); e; e = e->mNext)
         names.push_back(std::string(e->mName) + "=" + std::to_string(e->mValue));
     EXPECT_EQ(names, (std::vector<std::string>{"eTangentFlat=4", "eTangentSmooth=3", "eTangentKnot=2",
                                                "eTangentStepped=1", "eTangentUnknown=0"}));
-    MetaMemberDescription* flags = GetMetaClassDescription<SkeletonPoseValue::BoneEntry>()->FindMember(String("mFlags"));
+    MetaMemberDescription* flags =
+        GetMetaClassDescription<SkeletonPoseValue::BoneEntry>()->FindMember(String("mFlags"));
     EXPECT_STREQ(flags->GetMemberTypeDescription()->mTypeName, "unsigned long");
 }
 

@@ -21,3 +21,12 @@ TEST(DequantizeBitsTest, EndsAreExactAndTheRestIsAFractionOfTheRange)
     for (const Case& c : cases)
         EXPECT_EQ(DequantizeBits(c.value, c.bits, c.min, c.max), c.expected) << c.value << "/" << c.bits;
 }
+
+TEST(DequantizeBitsTest, SymmetricDeltasSpanMinusToPlusTheScale)
+{
+    EXPECT_EQ(DequantizeSymmetric(0, 4, 2.0f), -2.0f);
+    EXPECT_EQ(DequantizeSymmetric(15, 4, 2.0f), 2.0f);
+    EXPECT_EQ(DequantizeSymmetric(1, 2, 3.0f), -3.0f + 6.0f / 3.0f);
+    EXPECT_EQ(DequantizeSymmetric(5, 0, 3.0f), 0.0f);
+    EXPECT_EQ(DequantizeSymmetric(0xFFFFFFFFu, 32, 1.0f), 1.0f);
+}
