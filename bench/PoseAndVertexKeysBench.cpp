@@ -3,9 +3,11 @@
 // keys sampled into a pose at random times, in µs per call, with the mallocs
 // counted while sampling (want 0: scratch comes from the scratch heap);
 // beside it the reference of 100 Transform key curves of 200 keys sampled at
-// the same times. Then 5000-vertex position keys played forward at 60 Hz, in
-// µs per sample, beside the reference of copying and blending the same 60 KB
-// of vertices by hand. After the run the ratios are printed.
+// the same times. Then 5000-vertex position keys (as many keys as a curve's
+// 64 KB stream holds: a first key of 8-bit fields, later keys of 3-bit
+// deltas) played forward at 60 Hz, per sample, beside the reference of
+// copying and blending the same 60 KB of vertices by hand. After the run the
+// ratios are printed.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -21,6 +23,7 @@
 #include "animvalues/tests/support/VertexKeyEncoder.h"
 #include "BenchRandom.h"
 #include "core/memory/TempHeap.h"
+#include "core/thread/Thread.h"
 #include "MallocCounter.h"
 #include "meta/MathTypeDescriptions.h"
 #include "meta/MetaStreamMemory.h"
@@ -36,7 +39,7 @@ constexpr int kFastBones = 50;
 constexpr int kKeys = 200;
 constexpr int kTimes = 1 << 12;
 constexpr int kVertices = 5000;
-constexpr int kVertexKeys = 30;
+constexpr int kVertexKeys = 9;
 
 Transform RandomTransform(uint32_t& state)
 {
@@ -48,6 +51,8 @@ Transform RandomTransform(uint32_t& state)
 struct PoseFixture {
     PoseFixture()
     {
+        // Scratch memory and the console belong to the main thread.
+        Thread::RecordMainThread();
         MetaClassDescription::RegisterAll();
         uint32_t state = 77u;
         const int modes[4] = {eTangentKnot, eTangentSmooth, eTangentFlat, eTangentStepped};
@@ -107,8 +112,8 @@ void BM_SkeletonPoseValue(benchmark::State& state)
         benchmark::DoNotOptimize(pose.mpTransforms[7]);
         TempHeap::SetMark(mark);
     }
-    state.counters["us_per_call"] = benchmark::Counter(double(state.iterations()) * 1e-6,
-                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_call"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["mallocs"] = kCountsMallocs ? double(mallocs) : -1.0;
 }
 
@@ -129,20 +134,21 @@ void BM_TransformCurves(benchmark::State& state)
 struct VertexFixture {
     VertexFixture()
     {
+        Thread::RecordMainThread();
         MetaClassDescription::RegisterAll();
         std::vector<std::vector<Vector3>> keys;
         std::vector<float> times;
         for (int k = 0; k < kVertexKeys; ++k) {
-            times.push_back(float(k) * 0.1f);
+            times.push_back(float(k) * 0.25f);
             std::vector<Vector3> key;
             for (int v = 0; v < kVertices; ++v)
-                key.push_back(Vector3(std::sin(float(v) * 0.01f + float(k) * 0.1f), float(v) * 1e-3f,
+                key.push_back(Vector3(std::sin(float(v) * 0.01f + float(k) * 0.05f), float(v % 100) * 0.01f,
                                       std::cos(float(v) * 0.02f) * 0.5f));
             keys.push_back(key);
         }
-        mBytes =
-            animvalues_test::VertexKeyValueBytes(animvalues_test::EncodePositionKeys(keys, 12), kVertexKeys, kVertices,
-                                                 animvalues_test::EncodeTimes(times, {{kVertexKeys, false, 8, 0.2f}}));
+        mBytes = animvalues_test::VertexKeyValueBytes(
+            animvalues_test::EncodePositionKeys(keys, 8, 2.0f, 3, 0.08f), kVertexKeys, kVertices,
+            animvalues_test::EncodeTimes(times, {{kVertexKeys, false, 8, 0.5f}}));
         mDuration = times.back();
     }
     animvalues_test::Bytes mBytes;
@@ -177,8 +183,8 @@ void BM_VertexKeysAt60Hz(benchmark::State& state)
             curve.ComputeValue(&out, t, &contribution);
         benchmark::DoNotOptimize(out.mValue.GetData());
     }
-    state.counters["us_per_sample"] =
-        benchmark::Counter(double(samples) * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_sample"] =
+        benchmark::Counter(double(samples), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // What a sample must do at least: copy one key's vertices and blend the next in.
@@ -196,8 +202,8 @@ void BM_CopyAndBlendReference(benchmark::State& state)
             benchmark::DoNotOptimize(out.data());
         }
     }
-    state.counters["us_per_sample"] =
-        benchmark::Counter(double(samples) * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_sample"] =
+        benchmark::Counter(double(samples), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 } // namespace

@@ -9,14 +9,10 @@
 
 namespace {
 
-// The operand type as a number: the reflected 32-bit longs as their words.
+// The operand type as a number: an unsigned long as its 32-bit word.
 template <class T>
 struct Number {
     using Type = T;
-};
-template <>
-struct Number<Long32> {
-    using Type = int32_t;
 };
 template <>
 struct Number<ULong32> {
@@ -54,11 +50,12 @@ MetaOpResult Arithmetic(void* object, MetaClassDescription*, MetaMemberDescripti
     return eMetaOp_Succeed;
 }
 
+// One static entry per type; `function` works on T's bytes.
 template <class T>
-void Install()
+void Install(MetaOperation function = &Arithmetic<T>)
 {
     static MetaOperationDescription sEntry;
-    GetMetaClassDescription<T>()->InstallSpecializedOperation(&sEntry, eMetaOpArithmetic, &Arithmetic<T>);
+    GetMetaClassDescription<T>()->InstallSpecializedOperation(&sEntry, eMetaOpArithmetic, function);
 }
 
 } // namespace
@@ -70,7 +67,8 @@ void RegisterArithmeticOperations()
     Install<short>();
     Install<unsigned short>();
     Install<int>();
-    Install<Long32>();
+    // A long is a 32-bit int here: one routine for both.
+    Install<Long32>(&Arithmetic<int>);
     Install<ULong32>();
     Install<float>();
     Install<double>();

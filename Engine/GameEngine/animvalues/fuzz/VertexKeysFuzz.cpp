@@ -13,26 +13,18 @@
 #include <string>
 #include <vector>
 
-#include "animvalues/AnimationValueSerializeContext.h"
+#include "animvalues/fuzz/FuzzValueBlock.h"
 #include "animvalues/packed/CompressedVertexNormalKeys.h"
 #include "animvalues/packed/CompressedVertexPositionKeys.h"
 #include "animvalues/tests/support/VertexKeyEncoder.h"
-#include "meta/MetaClassDescription.h"
-#include "meta/MetaStreamMemory.h"
 
 namespace {
 
 template <class C>
-void ReadAndSample(const uint8_t* data, size_t size, bool withArena, int32_t arenaSize)
+void ReadAndSample(fuzz_value_block::Block& block)
 {
-    MetaStreamMemory stream(data, size);
-    std::vector<uint8_t> arena(static_cast<size_t>(arenaSize));
-    AnimationValueSerializeContext context;
-    context.mpStream = &stream;
-    context.mpArena = withArena ? arena.data() : nullptr;
-    context.mArenaSize = withArena ? arenaSize : 0;
     C curve;
-    curve.Serialize(&context, 0);
+    curve.Serialize(&block.mContext, 0);
     ComputedValue<typename C::Value> out;
     const float contribution = 0.5f;
     for (float time : {0.0f, 0.1f, 0.5f, 2.0f, 1e6f, 0.05f, -1.0f, 0.7f, 0.3f})
@@ -43,12 +35,7 @@ void ReadAndSample(const uint8_t* data, size_t size, bool withArena, int32_t are
 
 void WriteSeed(const std::string& folder, const char* name, uint8_t type, const animvalues_test::Bytes& stored)
 {
-    const uint16_t arena = uint16_t(0x8000 | (stored.size() + 8));
-    std::ofstream file(folder + "/" + name, std::ios::binary);
-    file.put(char(type));
-    file.put(char(arena & 0xFF));
-    file.put(char(arena >> 8));
-    file.write(reinterpret_cast<const char*>(stored.data()), std::streamsize(stored.size()));
+    fuzz_value_block::WriteSeed(folder, name, type, uint16_t(0x8000 | (stored.size() + 8)), stored);
 }
 
 void WriteSeeds(const std::string& folder)
@@ -88,24 +75,21 @@ void WriteSeeds(const std::string& folder)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    MetaClassDescription::RegisterAll();
-    if (const char* folder = std::getenv("VELMORA_FUZZ_SEEDS")) {
-        WriteSeeds(folder);
-        std::exit(0);
-    }
+    fuzz_value_block::Initialize(&WriteSeeds);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size < 3 || size > (1u << 20))
+    uint8_t type = 0;
+    bool withArena = false;
+    int32_t arenaSize = 0;
+    if (!fuzz_value_block::Split(data, size, type, withArena, arenaSize))
         return 0;
-    const uint16_t declared = uint16_t(data[1] | (data[2] << 8));
-    const bool withArena = (declared & 0x8000) != 0;
-    const int32_t arenaSize = declared & 0x7FFF;
-    if (data[0] % 2 == 0)
-        ReadAndSample<CompressedVertexPositionKeys>(data + 3, size - 3, withArena, arenaSize);
+    fuzz_value_block::Block block(data + 3, size - 3, withArena, arenaSize);
+    if (type % 2 == 0)
+        ReadAndSample<CompressedVertexPositionKeys>(block);
     else
-        ReadAndSample<CompressedVertexNormalKeys>(data + 3, size - 3, withArena, arenaSize);
+        ReadAndSample<CompressedVertexNormalKeys>(block);
     return 0;
 }

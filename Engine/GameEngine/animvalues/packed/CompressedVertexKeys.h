@@ -27,6 +27,9 @@ class CompressedVertexKeys : public AnimationValueInterfaceBase {
 public:
     using Value = Z6VertexBufferSample<S, Z6HeapAllocator>;
 
+    // Keys x vertices of the largest curve loaded.
+    static constexpr uint64_t kMaxDecodedVertices = uint64_t(1) << 26;
+
     MetaClassDescription* GetValueType() override { return ::GetMetaClassDescription<Value>(); }
 
     // output: a ComputedValue<Value>; always mValue, with the caller's contribution.
@@ -45,15 +48,6 @@ protected:
     CompressedVertexKeys(DecodeFirst first, DecodeNext next) : mpDecodeFirst(first), mpDecodeNext(next) {}
     CompressedVertexKeys(const CompressedVertexKeys& other);
     CompressedVertexKeys& operator=(const CompressedVertexKeys&) = delete;
-
-    static MetaClassDescription* DescribeBase(MetaClassDescription* d, const MetaLifecycleTable* lifecycle,
-                                              MetaMemberDescription* base)
-    {
-        d->mLifecycle = lifecycle;
-        d->AddMember(base, "Baseclass_AnimationValueInterfaceBase", 0, eMetaMember_BaseClass,
-                     &::GetMetaClassDescription<AnimationValueInterfaceBase>);
-        return d;
-    }
 
 private:
     // Key 0 into the current sample and key 1 (or key 0 again) into the next.
@@ -187,6 +181,14 @@ MetaOpResult CompressedVertexKeys<S>::Serialize(AnimationValueSerializeContext* 
     if (!PackedKeyStreams::Read(*context, name, times, timeBytes))
         return eMetaOp_Fail;
 
+    // Keys whose vertices read no bits cost no stream: bound the work the
+    // load's check and a full playback may take.
+    if (uint64_t(keys) * vertices > kMaxDecodedVertices) {
+        context->Refuse(name, String::Format("%u keys of %u vertices are more than a curve may hold", unsigned(keys),
+                                             unsigned(vertices))
+                                  .c_str());
+        return eMetaOp_Fail;
+    }
     mValueBits.SetBuffer(values, valueBytes);
     mTimes.SetBuffer(times, timeBytes);
     mKeyCount = keys;

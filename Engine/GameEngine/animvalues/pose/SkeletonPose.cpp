@@ -14,33 +14,32 @@ SkeletonPose::SkeletonPose(const Skeleton* skeleton)
 
 bool SkeletonPose::Allocate()
 {
-    const size_t n = mBoneCount > 0 ? size_t(mBoneCount) : 0;
-    void* block = TempHeap::Alloc(n * (sizeof(Transform) + sizeof(float)));
-    if (!block && n > 0)
-        return false;
-    mpTransforms = static_cast<Transform*>(block);
-    for (size_t i = 0; i < n; ++i)
-        new (&mpTransforms[i]) Transform(Quaternion(0.0f, 0.0f, 0.0f, 0.0f), Vector3(0.0f, 0.0f, 0.0f));
-    mpContributions = reinterpret_cast<float*>(mpTransforms + n);
-    for (size_t i = 0; i < n; ++i)
-        mpContributions[i] = 0.0f;
-    return true;
+    return AllocateBlock(false);
 }
 
 bool SkeletonPose::AllocateWithAdditive()
 {
+    return AllocateBlock(true);
+}
+
+bool SkeletonPose::AllocateBlock(bool withAdditive)
+{
     const size_t n = mBoneCount > 0 ? size_t(mBoneCount) : 0;
-    void* block = TempHeap::Alloc(n * 2 * (sizeof(Transform) + sizeof(float)));
+    const size_t perBone = (withAdditive ? 2 : 1) * (sizeof(Transform) + sizeof(float));
+    void* block = TempHeap::Alloc(n * perBone);
     if (!block && n > 0)
         return false;
     mpTransforms = static_cast<Transform*>(block);
-    for (size_t i = 0; i < n; ++i)
-        new (&mpTransforms[i]) Transform(Quaternion(0.0f, 0.0f, 0.0f, 0.0f), Vector3(0.0f, 0.0f, 0.0f));
     mpContributions = reinterpret_cast<float*>(mpTransforms + n);
+    for (size_t i = 0; i < n; ++i) {
+        new (&mpTransforms[i]) Transform(Quaternion(0.0f, 0.0f, 0.0f, 0.0f), Vector3(0.0f, 0.0f, 0.0f));
+        mpContributions[i] = 0.0f;
+    }
+    if (!withAdditive)
+        return true;
     mpAdditiveTransforms = reinterpret_cast<Transform*>(mpContributions + n);
     mpPassThrough = reinterpret_cast<float*>(mpAdditiveTransforms + n);
     for (size_t i = 0; i < n; ++i) {
-        mpContributions[i] = 0.0f;
         new (&mpAdditiveTransforms[i]) Transform(Quaternion(0.0f, 0.0f, 0.0f, 1.0f), Vector3(0.0f, 0.0f, 0.0f));
         mpPassThrough[i] = 1.0f;
     }

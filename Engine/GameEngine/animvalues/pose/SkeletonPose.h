@@ -46,4 +46,7 @@ public:
     // The description only names the type: a word-sized value.
     static const char* GetMetaTypeName() { return "SkeletonPose"; }
     static MetaClassDescription* DescribeMetaClass(MetaClassDescription* description);
+
+private:
+    bool AllocateBlock(bool withAdditive);
 };

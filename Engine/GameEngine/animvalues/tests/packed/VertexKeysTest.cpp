@@ -38,18 +38,6 @@ Bytes WholeSecondTimes(int keys)
 }
 
 template <class C>
-struct Loaded {
-    explicit Loaded(const Bytes& stored, int32_t arenaSize = -1, bool withArena = true)
-        : mReader(stored, arenaSize < 0 ? int32_t(stored.size()) + 8 : arenaSize, withArena)
-    {
-        mResult = mReader.Read(mCurve);
-    }
-    ValueBlockReader mReader;
-    C mCurve;
-    MetaOpResult mResult;
-};
-
-template <class C>
 std::vector<Vector3> Vertices(C& curve, float time)
 {
     ComputedValue<typename C::Value> out;
@@ -317,6 +305,8 @@ TEST_F(VertexKeysTest, BadStreamsAreRefused)
          "CompressedVertexPositionKeys: vertex keys need the animation's key-data arena, which this animation "
          "format does not have\n"},
         {"arena too small", stored, 8, true, nullptr},
+        {"keys x vertices too many", VertexKeyValueBytes(good, 40000, 2000, times), -1, true,
+         "CompressedVertexPositionKeys: 40000 keys of 2000 vertices are more than a curve may hold\n"},
         {"stream truncated", Bytes(stored.begin(), stored.begin() + 5), -1, true, nullptr},
     };
     for (const Case& c : cases) {

@@ -72,20 +72,24 @@ inline Bytes VertexKeyValueBytes(const Bytes& keys, uint16_t keyCount, uint16_t 
     return out;
 }
 
-// Whole position keys (each the same vertex count): every field `width` bits
-// with one raw scale per key, one run per key. Key 0 codes each vertex from
-// the one before, later keys each vertex from the same vertex of the key the
-// reader rebuilt; vertices that coincide there take the reader's shortcut.
-inline Bytes EncodePositionKeys(const std::vector<std::vector<Vector3>>& keys, uint32_t width = 16, float scale = 4.0f)
+// Whole position keys (each the same vertex count), one run per key with a
+// raw scale: key 0 codes each vertex from the one before in fields of
+// `firstWidth` bits within +-firstScale, later keys each vertex from the same
+// vertex of the key the reader rebuilt in fields of `laterWidth` bits within
+// +-laterScale; vertices that coincide there take the reader's shortcut.
+inline Bytes EncodePositionKeys(const std::vector<std::vector<Vector3>>& keys, uint32_t firstWidth = 16,
+                                float firstScale = 4.0f, uint32_t laterWidth = 16, float laterScale = 4.0f)
 {
     BitWriter w;
     VertexKeyHeader h;
     h.widthBits[0] = h.widthBits[1] = h.widthBits[2] = 5;
     h.runBits = 15;
-    const uint32_t widths[3] = {width, width, width};
     std::vector<Vector3> previous;
     for (size_t k = 0; k < keys.size(); ++k) {
         const std::vector<Vector3>& key = keys[k];
+        const uint32_t width = k == 0 ? firstWidth : laterWidth;
+        const float scale = k == 0 ? firstScale : laterScale;
+        const uint32_t widths[3] = {width, width, width};
         WriteKeyHeader(w, h);
         WriteRun(w, h, scale, widths, uint32_t(key.size()));
         std::vector<Vector3> rebuilt(key.size());
