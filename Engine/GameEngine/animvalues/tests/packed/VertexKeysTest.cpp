@@ -313,8 +313,9 @@ TEST_F(VertexKeysTest, BadStreamsAreRefused)
         mCapture.Clear();
         Loaded<CompressedVertexPositionKeys> loaded(c.stored, c.arena, c.withArena);
         EXPECT_NE(loaded.mResult, eMetaOp_Succeed) << c.name;
-        if (c.line)
+        if (c.line) {
             EXPECT_EQ(mCapture.Text(), c.line) << c.name;
+        }
         EXPECT_TRUE(loaded.mReader.GuardIntact()) << c.name;
         // A refused curve samples as empty.
         EXPECT_TRUE(Vertices(loaded.mCurve, 1.0f).empty()) << c.name;
