@@ -31,17 +31,28 @@ struct Block {
     AnimationValueSerializeContext mContext;
 };
 
-// The input's block after its three leading bytes; false when it has none
-// or is too large to be worth reading.
-inline bool Split(const uint8_t* data, size_t size, uint8_t& type, bool& withArena, int32_t& arenaSize)
+// One input: its class byte and the block after its three leading bytes.
+struct Input {
+    uint8_t mType = 0;
+    const uint8_t* mpData = nullptr;
+    size_t mSize = 0;
+    bool mbWithArena = false;
+    int32_t mArenaSize = 0;
+
+    // A fresh block over the input's bytes.
+    Block MakeBlock() const { return Block(mpData, mSize, mbWithArena, mArenaSize); }
+};
+
+// Runs read(input) on an input that holds a block and is not too large to be
+// worth reading; the fuzz entry's answer.
+template <class Read>
+int ReadInput(const uint8_t* data, size_t size, Read read)
 {
     if (size < 3 || size > (1u << 20))
-        return false;
-    type = data[0];
+        return 0;
     const uint16_t declared = uint16_t(data[1] | (data[2] << 8));
-    withArena = (declared & 0x8000) != 0;
-    arenaSize = declared & 0x7FFF;
-    return true;
+    read(Input{data[0], data + 3, size - 3, (declared & 0x8000) != 0, declared & 0x7FFF});
+    return 0;
 }
 
 inline void WriteSeed(const std::string& folder, const char* name, uint8_t type, uint16_t arena,

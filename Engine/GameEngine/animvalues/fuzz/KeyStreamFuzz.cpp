@@ -89,27 +89,14 @@ void WriteSeeds(const std::string& folder)
               PackedValueBytes(EncodePhonemes(phonemes, {{5, {8, 8, 8, 8}, 1.0f}, {7, {0, 4, 0, 4}, 0.5f}}), timeBits));
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+void ReadOne(const fuzz_value_block::Input& input)
 {
-    fuzz_value_block::Initialize(&WriteSeeds);
-    return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
-    uint8_t type = 0;
-    bool withArena = false;
-    int32_t arenaSize = 0;
-    if (!fuzz_value_block::Split(data, size, type, withArena, arenaSize))
-        return 0;
-    Block block(data + 3, size - 3, withArena, arenaSize);
-    if (type % 16 == 15) {
-        Block again(data + 3, size - 3, withArena, arenaSize);
+    Block block = input.MakeBlock();
+    if (input.mType % 16 == 15) {
+        Block again = input.MakeBlock();
         ReadPhonemes(again);
     }
-    switch (type % 16) {
+    switch (input.mType % 16) {
     case 0: ReadAndSample<CompressedKeys<float>, float>(block); break;
     case 1: ReadAndSample<CompressedKeys<int>, int>(block); break;
     case 2: ReadAndSample<CompressedKeys<bool>, bool>(block); break;
@@ -127,5 +114,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     case 14: ReadAndSample<CompressedTransformKeys, Transform>(block); break;
     default: ReadAndSample<CompressedPhonemeKeys, PhonemeKey>(block); break;
     }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzz_value_block::Initialize(&WriteSeeds);
     return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    return fuzz_value_block::ReadInput(data, size, [](const fuzz_value_block::Input& input) { ReadOne(input); });
 }

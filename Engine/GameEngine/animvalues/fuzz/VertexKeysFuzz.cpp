@@ -81,15 +81,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    uint8_t type = 0;
-    bool withArena = false;
-    int32_t arenaSize = 0;
-    if (!fuzz_value_block::Split(data, size, type, withArena, arenaSize))
-        return 0;
-    fuzz_value_block::Block block(data + 3, size - 3, withArena, arenaSize);
-    if (type % 2 == 0)
-        ReadAndSample<CompressedVertexPositionKeys>(block);
-    else
-        ReadAndSample<CompressedVertexNormalKeys>(block);
-    return 0;
+    return fuzz_value_block::ReadInput(data, size, [](const fuzz_value_block::Input& input) {
+        fuzz_value_block::Block block = input.MakeBlock();
+        if (input.mType % 2 == 0)
+            ReadAndSample<CompressedVertexPositionKeys>(block);
+        else
+            ReadAndSample<CompressedVertexNormalKeys>(block);
+    });
 }
