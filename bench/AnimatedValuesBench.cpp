@@ -18,51 +18,9 @@
 #include "animvalues/ComputedValue.h"
 #include "animvalues/keyframes/KeyframedValue.h"
 #include "BenchRandom.h"
+#include "MallocCounter.h"
 #include "meta/MathTypeDescriptions.h"
 #include "TimeRecordingReporter.h"
-
-namespace {
-
-std::atomic<uint64_t> gMallocs{0};
-
-} // namespace
-
-// The sanitizers bring allocators of their own, which must stay the process's:
-// there the count is not taken (it reads -1).
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kCountsMallocs = false;
-#else
-constexpr bool kCountsMallocs = true;
-extern "C" {
-void* __libc_malloc(size_t size);
-void* __libc_calloc(size_t count, size_t size);
-void* __libc_realloc(void* p, size_t size);
-void __libc_free(void* p);
-
-void* malloc(size_t size)
-{
-    gMallocs.fetch_add(1, std::memory_order_relaxed);
-    return __libc_malloc(size);
-}
-
-void* calloc(size_t count, size_t size)
-{
-    gMallocs.fetch_add(1, std::memory_order_relaxed);
-    return __libc_calloc(count, size);
-}
-
-void* realloc(void* p, size_t size)
-{
-    gMallocs.fetch_add(1, std::memory_order_relaxed);
-    return __libc_realloc(p, size);
-}
-
-void free(void* p)
-{
-    __libc_free(p);
-}
-}
-#endif
 
 namespace {
 

@@ -74,6 +74,16 @@ int AnimationValueInterfaceBase::GetKeys(float*, int*, void*)
     return 0;
 }
 
+MetaClassDescription* AnimationValueInterfaceBase::DescribeBase(MetaClassDescription* d,
+                                                                const MetaLifecycleTable* lifecycle,
+                                                                MetaMemberDescription* base)
+{
+    d->mLifecycle = lifecycle;
+    d->AddMember(base, "Baseclass_AnimationValueInterfaceBase", 0, eMetaMember_BaseClass,
+                 &::GetMetaClassDescription<AnimationValueInterfaceBase>);
+    return d;
+}
+
 MetaClassDescription* AnimationValueInterfaceBase::GetMetaClassDescription()
 {
     return ::GetMetaClassDescription<AnimationValueInterfaceBase>();

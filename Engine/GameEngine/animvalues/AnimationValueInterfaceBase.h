@@ -95,6 +95,14 @@ public:
 
     static const char* GetMetaTypeName() { return "AnimationValueInterfaceBase"; }
     static MetaClassDescription* DescribeMetaClass(MetaClassDescription* description);
+
+protected:
+    // The description of a value class whose only member is this base part,
+    // linked into `base` (a static record of the class).
+    static MetaClassDescription* DescribeBase(MetaClassDescription* d, const MetaLifecycleTable* lifecycle,
+                                              MetaMemberDescription* base);
+
+public:
     // The dynamic-description entry of the family: the value's own description
     // and its complete object, asked of the value itself.
     static void GetDynamicClassDescription(void** object, MetaClassDescription** description);

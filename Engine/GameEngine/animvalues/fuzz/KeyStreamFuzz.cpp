@@ -15,6 +15,7 @@
 
 #include "animvalues/AnimationValueSerializeContext.h"
 #include "animvalues/compressed/CompressedKeys.h"
+#include "animvalues/fuzz/FuzzValueBlock.h"
 #include "animvalues/packed/CompressedPhonemeKeys.h"
 #include "animvalues/packed/CompressedQuaternionKeys2.h"
 #include "animvalues/packed/CompressedTransformKeys.h"
@@ -30,19 +31,8 @@ namespace {
 
 using PositionSample = Z6VertexBufferSample<Z6PositionSampleData, Z6HeapAllocator>;
 
-// The value block of one animation: the stream and its arena.
-struct Block {
-    Block(const uint8_t* data, size_t size, bool withArena, int32_t arenaSize)
-        : mStream(data, size), mArena(size_t(arenaSize))
-    {
-        mContext.mpStream = &mStream;
-        mContext.mpArena = withArena ? mArena.data() : nullptr;
-        mContext.mArenaSize = withArena ? arenaSize : 0;
-    }
-    MetaStreamMemory mStream;
-    std::vector<uint8_t> mArena;
-    AnimationValueSerializeContext mContext;
-};
+using fuzz_value_block::Block;
+using fuzz_value_block::WriteSeed;
 
 template <class V, class T>
 void ReadAndSample(Block& block)
@@ -68,16 +58,6 @@ void ReadPhonemes(Block& block)
     std::vector<int> modes(static_cast<size_t>(keys));
     std::vector<PhonemeKey> values(static_cast<size_t>(keys));
     value.GetKeys(times.data(), modes.data(), values.data());
-}
-
-void WriteSeed(const std::string& folder, const char* name, uint8_t type, uint16_t arena,
-               const animvalues_test::Bytes& stream)
-{
-    std::ofstream file(folder + "/" + name, std::ios::binary);
-    file.put(char(type));
-    file.put(char(arena & 0xFF));
-    file.put(char(arena >> 8));
-    file.write(reinterpret_cast<const char*>(stream.data()), std::streamsize(stream.size()));
 }
 
 void WriteSeeds(const std::string& folder)
@@ -109,29 +89,14 @@ void WriteSeeds(const std::string& folder)
               PackedValueBytes(EncodePhonemes(phonemes, {{5, {8, 8, 8, 8}, 1.0f}, {7, {0, 4, 0, 4}, 0.5f}}), timeBits));
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+void ReadOne(const fuzz_value_block::Input& input)
 {
-    MetaClassDescription::RegisterAll();
-    if (const char* folder = std::getenv("VELMORA_FUZZ_SEEDS")) {
-        WriteSeeds(folder);
-        std::exit(0);
-    }
-    return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
-    if (size < 3 || size > (1u << 20))
-        return 0;
-    const uint16_t declared = uint16_t(data[1] | (data[2] << 8));
-    Block block(data + 3, size - 3, (declared & 0x8000) != 0, declared & 0x7FFF);
-    if (data[0] % 16 == 15) {
-        Block again(data + 3, size - 3, (declared & 0x8000) != 0, declared & 0x7FFF);
+    Block block = input.MakeBlock();
+    if (input.mType % 16 == 15) {
+        Block again = input.MakeBlock();
         ReadPhonemes(again);
     }
-    switch (data[0] % 16) {
+    switch (input.mType % 16) {
     case 0: ReadAndSample<CompressedKeys<float>, float>(block); break;
     case 1: ReadAndSample<CompressedKeys<int>, int>(block); break;
     case 2: ReadAndSample<CompressedKeys<bool>, bool>(block); break;
@@ -149,5 +114,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     case 14: ReadAndSample<CompressedTransformKeys, Transform>(block); break;
     default: ReadAndSample<CompressedPhonemeKeys, PhonemeKey>(block); break;
     }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzz_value_block::Initialize(&WriteSeeds);
     return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    return fuzz_value_block::ReadInput(data, size, [](const fuzz_value_block::Input& input) { ReadOne(input); });
 }

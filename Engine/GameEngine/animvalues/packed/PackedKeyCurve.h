@@ -97,16 +97,6 @@ protected:
     PackedKeyCurve(const PackedKeyCurve&) = default;
     PackedKeyCurve& operator=(const PackedKeyCurve&) = default;
 
-    // The one member every packed curve class describes, in `base`.
-    static MetaClassDescription* DescribeBase(MetaClassDescription* d, const MetaLifecycleTable* lifecycle,
-                                              MetaMemberDescription* base)
-    {
-        d->mLifecycle = lifecycle;
-        d->AddMember(base, "Baseclass_AnimationValueInterfaceBase", 0, eMetaMember_BaseClass,
-                     &::GetMetaClassDescription<AnimationValueInterfaceBase>);
-        return d;
-    }
-
 private:
     KeyTimeStream mTimes;
     PackedValueDecoder<Layout> mValues;

@@ -15,6 +15,7 @@ class BitBuffer;
 // run's widths) added to it. The running value starts at 0.
 //
 // Writes `vertexCount` vertices of three floats, `outStride` bytes apart
-// (unaligned is fine). False when the stream ends early, a width exceeds 32
-// bits or a run goes past the last vertex; what was written so far stays.
+// (unaligned is fine); a run longer than the vertices left stops at the last
+// one. False when the stream ends early or a width exceeds 32 bits; what was
+// written so far stays, the vertices not reached are left as they were.
 bool DecodeVertexKeys(void* out, uint32_t vertexCount, uint32_t outStride, BitBuffer& bits);

@@ -83,4 +83,9 @@ public:
     // `SkeletonInstance::FindNodeData` on the skeleton of the agent's root
     // node: false when the agent has no skeleton or no bone of that name.
     virtual bool SkeletonInstanceFindNodeData(Agent&, Symbol /*bone*/, Bone& /*out*/) { return false; }
+
+    // ---- mixers of handle values ----
+    // Operation 7 of a handle type: a new mixer of handle values for the
+    // handle type's description, owned by the caller; null when there is none.
+    virtual void* CreateHandleMixer(MetaClassDescription* /*handleType*/) { return nullptr; }
 };

@@ -24,20 +24,6 @@ protected:
     velmora_test::ConsoleCapture mCapture;
 };
 
-// A curve loaded from its stored bytes; the arena (and so the bits) lives
-// as long as the curve.
-template <class C>
-struct Loaded {
-    explicit Loaded(const Bytes& stored, int32_t arenaSize = -1, bool withArena = true)
-        : mReader(stored, arenaSize < 0 ? int32_t(stored.size()) + 8 : arenaSize, withArena)
-    {
-        mResult = mReader.Read(mCurve);
-    }
-    ValueBlockReader mReader;
-    C mCurve;
-    MetaOpResult mResult;
-};
-
 template <class C, class T = typename C::Value>
 ComputedValue<T> Sample(C& curve, float time, float contribution = 1.0f)
 {

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstring>
 #include <vector>
 
 #include "core/codec/BitBuffer.h"
 #include "core/codec/DecodeVertexKeys.h"
-#include "core/codec/DequantizeBits.h"
 
 namespace {
 
@@ -27,6 +27,37 @@ std::vector<float> Decode(const uint32_t* words, uint32_t wordCount, uint32_t ve
     return out;
 }
 
+// Fields least significant bit first.
+struct Bits {
+    std::vector<uint8_t> bytes;
+    uint32_t count = 0;
+    void Write(uint32_t value, uint32_t n)
+    {
+        for (uint32_t i = 0; i < n; ++i, ++count) {
+            if (count % 8 == 0)
+                bytes.push_back(0);
+            if (i < 32 && ((value >> i) & 1u))
+                bytes.back() |= uint8_t(1u << (count % 8));
+        }
+    }
+    void Float(float f) { Write(std::bit_cast<uint32_t>(f), 32); }
+    // Scale size 0, width sizes 6, run size 8, range [0, 1].
+    void Header()
+    {
+        Write(0, 4);
+        Write(6, 3), Write(6, 3), Write(6, 3);
+        Write(8, 4);
+        Float(0.0f), Float(1.0f);
+    }
+    void Run(float scale, uint32_t wx, uint32_t wy, uint32_t wz, uint32_t length)
+    {
+        Write(0, 1);
+        Float(scale);
+        Write(wx, 6), Write(wy, 6), Write(wz, 6);
+        Write(length, 8);
+    }
+};
+
 } // namespace
 
 TEST(DecodeVertexKeysTest, ReadsHandWrittenBits)
@@ -45,14 +76,21 @@ TEST(DecodeVertexKeysTest, WritesAtTheStrideAndLeavesTheGaps)
     EXPECT_EQ(out, (std::vector<float>{2.0f, -2.0f, 0.0f, -7.0f, 2.0f, -2.0f, 0.0f, -7.0f}));
 }
 
-TEST(DecodeVertexKeysTest, RefusesShortStreamsAndRunsPastTheLastVertex)
+// Stored streams whose last run overshoots still load; nothing past the
+// vertex count is written.
+TEST(DecodeVertexKeysTest, StopsARunAtTheLastVertex)
+{
+    bool ok = false;
+    const std::vector<float> out = Decode(kTwoVertices, 4, 1, ok);
+    ASSERT_TRUE(ok) << "a run of 2 for 1 vertex";
+    EXPECT_EQ(out, (std::vector<float>{2.0f, -2.0f, 0.0f}));
+}
+
+TEST(DecodeVertexKeysTest, RefusesShortStreams)
 {
     bool ok = true;
     Decode(kTwoVertices, 3, 2, ok);
     EXPECT_FALSE(ok) << "truncated";
-    ok = true;
-    Decode(kTwoVertices, 4, 1, ok);
-    EXPECT_FALSE(ok) << "a run of 2 for 1 vertex";
     ok = true;
     Decode(kTwoVertices, 4, 3, ok);
     EXPECT_FALSE(ok) << "a third vertex the bits do not hold";
@@ -62,12 +100,57 @@ TEST(DecodeVertexKeysTest, RefusesShortStreamsAndRunsPastTheLastVertex)
     EXPECT_FALSE(ok) << "no bits at all";
 }
 
-TEST(DequantizeSymmetricTest, SpansTheScale)
+TEST(DecodeVertexKeysTest, StopsALongRunAtTheVertexCountAndReadsNoFurther)
 {
-    EXPECT_EQ(DequantizeSymmetric(0, 0, 5.0f), 0.0f);
-    EXPECT_EQ(DequantizeSymmetric(0, 3, 2.0f), -2.0f);
-    EXPECT_EQ(DequantizeSymmetric(7, 3, 2.0f), 2.0f);
-    EXPECT_FLOAT_EQ(DequantizeSymmetric(3, 2, 1.5f), 1.5f);
-    EXPECT_FLOAT_EQ(DequantizeSymmetric(1, 2, 3.0f), -1.0f);
-    EXPECT_EQ(DequantizeSymmetric(0xFFFFFFFFu, 32, 1.0f), 1.0f);
+    Bits b;
+    b.Header();
+    b.Run(1.0f, 1, 1, 1, 9);                                    // longer than the two vertices
+    b.Write(0, 1), b.Write(1, 1), b.Write(0, 1), b.Write(1, 1); // (1, -1, 1)
+    b.Write(0, 1), b.Write(1, 1), b.Write(1, 1), b.Write(1, 1); // + (1, 1, 1)
+    BitBuffer bits;
+    bits.SetBuffer(b.bytes.data(), uint32_t(b.bytes.size()));
+    float out[2][5] = {};
+    ASSERT_TRUE(DecodeVertexKeys(&out[0][0], 2, 20, bits));
+    EXPECT_EQ(bits.GetPosition(), b.count);
+    const float want[2][5] = {{1, -1, 1, 0, 0}, {2, 0, 2, 0, 0}};
+    for (int i = 0; i < 2; ++i)
+        for (int k = 0; k < 5; ++k)
+            EXPECT_EQ(out[i][k], want[i][k]) << i << "/" << k;
+}
+
+TEST(DecodeVertexKeysTest, RefusesStreamsOutsideTheFormat)
+{
+    struct Case {
+        const char* name;
+        Bits bits;
+    };
+    Bits wide;
+    wide.Header();
+    wide.Run(1.0f, 33, 1, 1, 1);
+    wide.Write(0, 1);
+    for (int i = 0; i < 4; ++i)
+        wide.Write(0, 32);
+    Bits shortRun;
+    shortRun.Header();
+    shortRun.Run(1.0f, 8, 8, 8, 2);
+    shortRun.Write(0, 1), shortRun.Write(3, 8);
+    Bits headerOnly;
+    headerOnly.Header();
+    Bits emptyRuns;
+    emptyRuns.Header();
+    for (int i = 0; i < 20; ++i)
+        emptyRuns.Run(1.0f, 0, 0, 0, 0);
+    const Case cases[] = {{"width 33", wide},
+                          {"cut inside a vertex", shortRun},
+                          {"no runs", headerOnly},
+                          {"only empty runs", emptyRuns},
+                          {"nothing", Bits{}}};
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes = c.bits.bytes;
+        BitBuffer bits;
+        bits.SetBuffer(bytes.data(), uint32_t(bytes.size()));
+        float out[2][3] = {{5, 5, 5}, {5, 5, 5}};
+        EXPECT_FALSE(DecodeVertexKeys(&out[0][0], 2, 12, bits)) << c.name;
+        EXPECT_EQ(out[1][0], 5.0f) << c.name;
+    }
 }

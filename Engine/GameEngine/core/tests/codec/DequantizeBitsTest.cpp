@@ -21,3 +21,21 @@ TEST(DequantizeBitsTest, EndsAreExactAndTheRestIsAFractionOfTheRange)
     for (const Case& c : cases)
         EXPECT_EQ(DequantizeBits(c.value, c.bits, c.min, c.max), c.expected) << c.value << "/" << c.bits;
 }
+
+TEST(DequantizeBitsTest, SymmetricDeltasSpanMinusToPlusTheScale)
+{
+    struct Case {
+        uint32_t value, bits;
+        float scale, expected;
+    };
+    const Case cases[] = {
+        {0, 4, 2.0f, -2.0f}, // zero: minus the scale
+        {15, 4, 2.0f, 2.0f}, // all ones: the scale
+        {0, 3, 2.0f, -2.0f}, {7, 3, 2.0f, 2.0f},
+        {1, 2, 3.0f, -1.0f},                     // -3 + 6 x 1 / 3
+        {3, 2, 1.5f, 1.5f},  {5, 0, 3.0f, 0.0f}, // no bits: no delta
+        {0, 0, 5.0f, 0.0f},  {0xFFFFFFFFu, 32, 1.0f, 1.0f},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DequantizeSymmetric(c.value, c.bits, c.scale), c.expected) << c.value << "/" << c.bits;
+}

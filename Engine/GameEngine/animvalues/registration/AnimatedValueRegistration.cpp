@@ -1,0 +1,89 @@
+#include "animvalues/registration/AnimatedValueRegistration.h"
+
+#include "animvalues/arithmetic/ArithmeticOperations.h"
+#include "animvalues/compressed/CompressedKeys.h"
+#include "animvalues/computed/ComputedValueOperations.h"
+#include "animvalues/keyframes/KeyframedValue.h"
+#include "animvalues/PhonemeKey.h"
+#include "animvalues/singles/SingleValue.h"
+#include "meta/MathTypeDescriptions.h"
+#include "meta/ScriptEnum.h"
+#include "meta/VertexSampleDescriptions.h"
+#include "propertyset/PropertySet.h"
+#include "resource/Handle.h"
+#include "shell/seams/AnimationSeam.h"
+#include "typedesc/skeleton/Skeleton.h"
+
+namespace {
+
+using PositionSample = Z6VertexBufferSample<Z6PositionSampleData, Z6HeapAllocator>;
+using NormalSample = Z6VertexBufferSample<Z6NormalSampleData, Z6HeapAllocator>;
+
+template <class R>
+void RegisterHandleMixerMetaClass()
+{
+    GetMetaClassDescription<R>();
+    GetMetaClassDescription<Handle<R>>();
+    InstallHandleMixerOperation<Handle<R>>();
+}
+
+template <class T>
+void RegisterAnimatedValueMetaClass()
+{
+    GetMetaClassDescription<KeyframedValue<T>>();
+    GetMetaClassDescription<CompressedKeys<T>>();
+    GetMetaClassDescription<SingleValue<T>>();
+}
+
+} // namespace
+
+MetaOpResult MetaOperation_CreateHandleMixer(void*, MetaClassDescription* type, MetaMemberDescription*, void* pUserData)
+{
+    auto* request = static_cast<AnimationMixerRequest*>(pUserData);
+    if (!request)
+        return eMetaOp_Fail;
+    request->mpMixer = request->mFirstWord != 0 ? nullptr : AnimationSeam::Get().CreateHandleMixer(type);
+    return request->mpMixer || request->mFirstWord != 0 ? eMetaOp_Succeed : eMetaOp_Fail;
+}
+
+// The resource types that exist so far, in the pass's order; each later
+// resource type adds its row where the order puts it (ActorAgentMapper,
+// Animation, AnimOrChore, AudioData, BlendMode, SoundData, Chore, D3DMesh,
+// DialogResource, Dlg, Font, InputMapper, LanguageDatabase, LanguageResource,
+// PhonemeTable, PropertySet, Rule, Rules, SaveGame, Scene, Skeleton,
+// StyleGuide, StyleGuideRef, Z6EffectBinary, Z6Texture, VoiceData, WalkBoxes).
+void RegisterHandleMixerMetaClasses()
+{
+    RegisterHandleMixerMetaClass<PropertySet>();
+    RegisterHandleMixerMetaClass<Skeleton>();
+}
+
+// The value types that exist so far, in the pass's order; the others join
+// with their types (AnimOrChore first, then Handle<D3DMesh>, Handle<Dlg>,
+// Handle<Font>, Handle<PhonemeTable> before Handle<PropertySet>, and
+// Handle<SoundData>, Handle<Z6Texture> after it).
+void RegisterAnimatedValueMetaClasses()
+{
+    RegisterAnimatedValueMetaClass<bool>();
+    RegisterAnimatedValueMetaClass<Color>();
+    RegisterAnimatedValueMetaClass<float>();
+    RegisterAnimatedValueMetaClass<Handle<PropertySet>>();
+    RegisterAnimatedValueMetaClass<int>();
+    RegisterAnimatedValueMetaClass<PhonemeKey>();
+    RegisterAnimatedValueMetaClass<Quaternion>();
+    RegisterAnimatedValueMetaClass<ScriptEnum>();
+    RegisterAnimatedValueMetaClass<String>();
+    RegisterAnimatedValueMetaClass<PositionSample>();
+    RegisterAnimatedValueMetaClass<NormalSample>();
+    RegisterAnimatedValueMetaClass<Transform>();
+    RegisterAnimatedValueMetaClass<Vector3>();
+    RegisterAnimatedValueMetaClass<Polar>();
+}
+
+void RegisterAnimatedValueTypes()
+{
+    RegisterArithmeticOperations();
+    RegisterComputedValueOperations();
+    RegisterHandleMixerMetaClasses();
+    RegisterAnimatedValueMetaClasses();
+}
