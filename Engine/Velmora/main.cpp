@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "navigation/NavigationInstall.h"
 #include "Platform/InstanceLock.h"
 #include "Platform/SystemFiles.h"
 #include "Platform/SystemMessageBox.h"
@@ -46,6 +47,7 @@ int main(int argc, char** argv)
     InstallScriptRuntimeSeams();
     InstallSceneSeams();
     InstallRender();
+    InstallNavigation();
     // The command line is not acted on: the main routine clears it before
     // the first run.
     std::string commandLine;

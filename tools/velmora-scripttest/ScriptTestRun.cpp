@@ -9,6 +9,7 @@
 #include "FixedFrameClock.h"
 #include "lauxlib.h"
 #include "lua.h"
+#include "navigation/NavigationInstall.h"
 #include "Platform/SystemFiles.h"
 #include "render/RenderInstall.h"
 #include "scene/SceneSeams.h"
@@ -175,6 +176,7 @@ int RunScriptTest(const ScriptTestOptions& options)
     InstallScriptRuntimeSeams();
     InstallSceneSeams();
     InstallRender();
+    InstallNavigation();
 
     ScriptManager::SetLuaMemoryBudget(int64_t(options.mLuaBudgetMiB) << 20);
     FixedFrameClock clock;

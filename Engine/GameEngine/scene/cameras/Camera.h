@@ -4,6 +4,8 @@
 #include <new>
 
 #include "core/math/BoundingBox.h"
+#include "core/math/Matrix4.h"
+#include "core/math/Sphere.h"
 #include "core/math/Transform.h"
 #include "core/math/Vector2.h"
 #include "core/math/Vector3.h"
@@ -54,6 +56,29 @@ public:
     // Whether the box placed by the transform and scale lies in the view
     // (always true with frustum culling off).
     virtual bool IsBoundingBoxVisible(const BoundingBox& box, const Transform& place, const Vector3& scale) = 0;
+
+    // ---- what the renderer asks ----
+    // World to view (right-handed: the camera looks down view -z) and view to
+    // clip space (depth 0..1); each is rebuilt when first asked after a change.
+    virtual const Matrix4& GetViewMatrix() = 0;
+    virtual const Matrix4& GetProjectionMatrix() = 0;
+    // The sphere placed by the transform, its radius scaled by the largest
+    // scale component, is not wholly outside one frustum side. Culling off
+    // does not matter here.
+    virtual bool IsSphereVisible(const Sphere& sphere, const Transform& place, const Vector3& scale) = 0;
+    // Every corner of the scaled, placed box inside every frustum side.
+    virtual bool IsBoxInside(const BoundingBox& box, const Transform& place, const Vector3& scale) = 0;
+    // Keeps the frustum in the space of one object, so that the two tests
+    // below take the object's own boxes (an octree's nodes) untransformed.
+    // They answer for the object given last; both are true with culling off.
+    virtual void SetLocalFrustum(const Transform& place) = 0;
+    virtual bool IsLocalBoxVisible(const BoundingBox& box, const Vector3& scale) = 0;
+    virtual bool IsLocalBoxInside(const BoundingBox& box, const Vector3& scale) = 0;
+    // (x, y) from 0 at the viewport's left (top) edge to 1 at the right
+    // (bottom) edge, and the depth in front of the camera (negative behind it).
+    virtual Vector3 WorldToScreen(const Vector3& world) = 0;
+    // World size of a unit of screen detail at the point's depth, for levels of detail.
+    virtual float GetPixelScale(const Vector3& world) = 0;
 
     // The camera object data of the agent's root node (empty name, never
     // created); null without one.

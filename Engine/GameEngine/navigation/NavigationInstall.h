@@ -1,0 +1,10 @@
+#pragma once
+
+// Installs the cameras: the camera module's attach operation and schema
+// writer (AgentModuleSeam), and the projection calls of the shell
+// (NavigationSeam: the projection cache cleared at shutdown, every camera's
+// planes after a window resize). The executable's entry and test runners
+// call it before start-up; main thread. UninstallNavigation puts back what
+// was there before.
+void InstallNavigation();
+void UninstallNavigation();
