@@ -34,6 +34,7 @@ void InstallNavigation()
 {
     if (sInstalls++ > 0)
         return;
+    navigation::Camera::RegisterDescription();
     sPreviousModules = AgentModuleSeam::Install(&sCameraModule);
     sPreviousNavigation = NavigationSeam::Install(&sNavigation);
 }

@@ -142,6 +142,14 @@ public:
     // is set; the flag follows when the key callbacks run.
     void ResetDelayMotionBlur();
 
+    // Completes the "Camera" type (the scenes' camera) with the reflected
+    // members and a lifecycle that makes cameras of this class. Once.
+    static void RegisterDescription();
+    // Every setting, the matrices and the planes of the source, and its
+    // agent; the copy joins neither the agent's node, nor its keys, nor its
+    // scene's cameras.
+    void CopySettingsFrom(const Camera& source);
+
     static CameraList& GetCameraList();
     static ProjectionCache& GetProjectionCache();
 
