@@ -46,11 +46,11 @@ Camera::Camera()
 
 Camera::~Camera()
 {
-    if (mbPushed) {
-        mbPushed = false;
-        if (Scene* scene = mpAgent ? mpAgent->GetScene() : nullptr)
-            scene->PopCamera(this);
-    }
+    // Also when it was made active by name rather than pushed: the scene
+    // must hear at once that its camera is gone.
+    mbPushed = false;
+    if (Scene* scene = mpAgent ? mpAgent->GetScene() : nullptr)
+        scene->PopCamera(this);
     if (mpAgent)
         if (PropertySet* props = mpAgent->GetAgentProps().GetObject())
             props->RemoveAllCallbacks(this);

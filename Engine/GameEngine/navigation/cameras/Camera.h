@@ -41,7 +41,7 @@ public:
 
     // Appends the camera to the camera list.
     Camera();
-    // Pops a pushed camera from its scene, drops its key callbacks and
+    // Leaves its scene's base camera layer, drops its key callbacks and
     // leaves the camera list (and the cache, if it is in it).
     ~Camera() override;
 

@@ -120,6 +120,21 @@ TEST_F(CameraTest, APushedCameraIsActiveUntilItIsPoppedOrDestroyed)
     EXPECT_EQ(scene.GetActiveCamera(), nullptr);
 }
 
+TEST_F(CameraTest, ACameraMadeActiveWithoutAPushTellsItsSceneWhenItIsDestroyed)
+{
+    Scene& scene = NewScene("A.scene");
+    Ptr<Agent> agent = MakeCameraAgent(scene, "cam");
+    scene.Initialize();
+    scene.ActivateCamera(CameraOf(*agent));
+    ASSERT_EQ(scene.GetActiveCamera(), CameraOf(*agent));
+    scene_test::DirtyCounter counter(scene);
+    scene.mRenderDirtyMask = 0;
+    Agent::DestroyAgent(agent);
+    // The camera change reached the scene's render objects at once.
+    EXPECT_EQ(counter.mBits, std::vector<uint32_t>({1}));
+    EXPECT_EQ(scene.GetActiveCamera(), nullptr);
+}
+
 TEST_F(CameraTest, ProjectionOnlyCamerasAreSharedByTheirExactMatrix)
 {
     Matrix4 projection;
