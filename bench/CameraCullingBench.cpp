@@ -140,9 +140,9 @@ void BM_PlainBoxVisible(benchmark::State& state)
             const BoundingBox& box = scene.mBoxes[i];
             Vector3 corners[8];
             for (int c = 0; c < 8; ++c)
-                corners[c] = world.TransformPoint(Vector3((c & 1) ? box.mMax.x : box.mMin.x,
-                                                          (c & 2) ? box.mMax.y : box.mMin.y,
-                                                          (c & 4) ? box.mMax.z : box.mMin.z));
+                corners[c] =
+                    world.TransformPoint(Vector3((c & 1) ? box.mMax.x : box.mMin.x, (c & 2) ? box.mMax.y : box.mMin.y,
+                                                 (c & 4) ? box.mMax.z : box.mMin.z));
             bool in = true;
             for (int p = 0; p < 5 && in; ++p) {
                 bool any = false;

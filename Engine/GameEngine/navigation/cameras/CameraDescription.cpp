@@ -35,9 +35,9 @@ void CopyConstructCamera(void* address, const void* source)
         copy->CopySettingsFrom(*static_cast<const Camera*>(static_cast<const ::Camera*>(source)));
 }
 
-constexpr MetaLifecycleTable kCameraLifecycle = {&NewCamera,           &MetaLifecycleAbstract<::Camera>::Delete,
-                                                 &ConstructCamera,     &CopyConstructCamera,
-                                                 &MetaLifecycleAbstract<::Camera>::Destroy, nullptr};
+constexpr MetaLifecycleTable kCameraLifecycle = {
+    &NewCamera,           &MetaLifecycleAbstract<::Camera>::Delete,  &ConstructCamera,
+    &CopyConstructCamera, &MetaLifecycleAbstract<::Camera>::Destroy, nullptr};
 
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "CameraTestSupport.h"
 #include "meta/MathTypeDescriptions.h"
 #include "navigation/cameras/CameraDistanceCompare.h"
+#include "scene/lights/LightInstance.h"
 #include "scene/modules/Selectable.h"
 #include "scene/tests/CameraTestSupport.h"
 
@@ -183,6 +184,34 @@ TEST_F(CameraTest, AShadowFitPlacesTheNodeBehindTheSphere)
     EXPECT_EQ(camera->GetAgent()->GetWorldPosition(), Vector3(-1.1f * 0.005f, 0, 0));
     // The view follows the moved node.
     EXPECT_NEAR(camera->GetViewMatrix().m[3][0], -1.1f * 0.005f, 1e-7);
+}
+
+// A shadow-casting light makes its shadow cameras as camera agents, turns
+// them orthographic and fits them to what they must see.
+TEST_F(CameraTest, ALightsShadowCamerasAreOrthographicCamerasThatFit)
+{
+    Scene& scene = NewScene("A.scene");
+    scene.Initialize();
+    Ptr<Agent> lamp = MakeAgent(scene, "Lamp", &NewSceneSet("Lamp", {AgentModules::GetHandle(AgentModules::eLight)}));
+    lamp->GetSceneProperties()->SetKeyValue(Symbol("Light Type"), LightType(LightType::eDirectionalShadows), true);
+    Agent::SetupPendingAgents();
+    auto* light = lamp->GetNode()->GetObjData<LightInstance>(Symbol(), false);
+    ASSERT_NE(light, nullptr);
+    ASSERT_TRUE(light->UpdateShadowCameras(1));
+    auto* camera = dynamic_cast<Camera*>(light->GetShadowCamera(0));
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera->GetAgent()->GetName().ToStdString(), "LampLIGHT_CAM_0");
+    EXPECT_TRUE(camera->mbCustomProjection);
+    EXPECT_EQ(camera->mHFOV, 180.0f);
+    EXPECT_EQ(camera->mLocalPlanes[eFrustumA].mNormal, Vector3(-1, 0, 0));
+    ASSERT_TRUE(camera->FitOrthoToSphere(Sphere(Vector3(0, 0, 20), 2.0f), Vector3(0, 0, 1)));
+    // The fitted box holds the sphere and nothing beside it.
+    const Transform none;
+    EXPECT_TRUE(camera->IsSphereVisible(Sphere(Vector3(0, 0, 20), 2.0f), none, Camera::kUnitScale));
+    EXPECT_FALSE(camera->IsSphereVisible(Sphere(Vector3(10, 0, 20), 2.0f), none, Camera::kUnitScale));
+    const Matrix4& projection = camera->GetProjectionMatrix();
+    EXPECT_EQ(projection.m[0][0], 2.0f / 4.0f);
+    EXPECT_EQ(projection.m[2][3], 0.0f);
 }
 
 TEST_F(CameraTest, CamerasSortNearestFirst)
