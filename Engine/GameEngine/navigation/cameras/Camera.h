@@ -260,6 +260,8 @@ private:
     // without an agent or node.
     Transform GetAgentWorldTransform() const;
     void MarkSceneDirty();
+    // Pixels from the eye to a screen of the viewport's height.
+    float GetFocalLength(float viewportHeight) const;
 };
 
 } // namespace navigation

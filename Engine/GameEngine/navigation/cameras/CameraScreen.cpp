@@ -32,6 +32,14 @@ Rect Viewport()
 
 } // namespace
 
+float Camera::GetFocalLength(float viewportHeight) const
+{
+    float horizontal = 0.0f;
+    float vertical = 0.0f;
+    GetAspectAndFOV(horizontal, vertical);
+    return (viewportHeight * 0.5f) / std::tan(vertical * 0.5f);
+}
+
 Vector3& Camera::WorldToScreen(Vector3& out, const Vector3& world)
 {
     out = Vector3(0.0f, 0.0f, 0.0f);
@@ -44,10 +52,7 @@ Vector3& Camera::WorldToScreen(Vector3& out, const Vector3& world)
     const Rect viewport = Viewport();
     const float width = float(viewport.Width());
     const float height = float(viewport.Height());
-    float horizontal = 0.0f;
-    float vertical = 0.0f;
-    GetAspectAndFOV(horizontal, vertical);
-    const float focal = (height * 0.5f) / std::tan(vertical * 0.5f);
+    const float focal = GetFocalLength(height);
     // An empty viewport or a camera without a field of view maps nothing.
     if (width == 0.0f || height == 0.0f || !std::isfinite(focal))
         return out;
@@ -71,10 +76,7 @@ Vector3& Camera::ScreenToWorld(Vector3& out, int px, int py)
     }
     if (width == 0 || height == 0)
         return out;
-    float horizontal = 0.0f;
-    float vertical = 0.0f;
-    GetAspectAndFOV(horizontal, vertical);
-    const float focal = (float(height) * 0.5f) / std::tan(vertical * 0.5f);
+    const float focal = GetFocalLength(float(height));
     if (!std::isfinite(focal))
         return out;
     Vector3 direction(float(width) * 0.5f - float(px), float(height) * 0.5f - float(py), focal);
@@ -105,10 +107,7 @@ Vector3& Camera::ScreenToWorldPoint(Vector3& out, int x, int y, float depth, boo
         out = Vector3(0.0f, 0.0f, 1.0f);
         return out;
     }
-    float horizontal = 0.0f;
-    float vertical = 0.0f;
-    GetAspectAndFOV(horizontal, vertical);
-    const float focal = (float(height) * 0.5f) / std::tan(vertical * 0.5f);
+    const float focal = GetFocalLength(float(height));
     if (!std::isfinite(focal) || focal == 0.0f)
         return out;
     const float k = depth / focal;

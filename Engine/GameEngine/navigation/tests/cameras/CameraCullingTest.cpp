@@ -11,18 +11,6 @@ namespace {
 
 using navigation::Camera;
 
-struct Placement {
-    Vector3 position;
-    Quaternion rotation;
-};
-
-const Placement kPlacements[] = {
-    {Vector3(0, 0, 0), Quaternion()},
-    {Vector3(1, 2, 3), Quaternion(Vector3(0, 1, 0), 1.5707964f)},
-    {Vector3(-4, 0.5f, 10), Quaternion(Vector3(0.70710677f, 0.70710677f, 0), 0.5235988f)},
-    {Vector3(0, 5, -2), Quaternion(Vector3(1, 0, 0), -0.7853982f)},
-};
-
 // Spheres and boxes on a grid around the camera, in its own frame.
 std::vector<Vector3> LocalOffsets()
 {
@@ -50,26 +38,14 @@ bool SphereInside(const DPlane (&planes)[5], const D3& centre, double radius, do
     return visible;
 }
 
-class CameraCullingTest : public CameraTest {
+class CameraCullingTest : public OneCameraTest {
 protected:
-    void SetUp() override
-    {
-        CameraTest::SetUp();
-        Scene& scene = NewScene("A.scene");
-        mAgent = MakeCameraAgent(scene, "cam");
-        scene.Initialize();
-        mpCamera = CameraOf(*mAgent);
-    }
-
     // The test's planes of the camera as the 800 x 600 window shapes them.
-    void Planes(DPlane (&planes)[5]) const
+    static void Planes(DPlane (&planes)[5])
     {
         const double vertical = VerticalAngle(60.0);
         PerspectivePlanes(0.01, vertical * 800.0 / 600.0, vertical, planes);
     }
-
-    Ptr<Agent> mAgent;
-    Camera* mpCamera = nullptr;
 };
 
 TEST_F(CameraCullingTest, SpheresAgreeWithAnIndependentFrustumForEveryPlacement)

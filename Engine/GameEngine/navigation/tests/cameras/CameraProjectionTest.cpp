@@ -104,21 +104,11 @@ TEST_F(CameraTest, ProjectionMatricesMatchTheRightHandedPerspective)
 
 TEST_F(CameraTest, ViewMatricesLookDownTheNodesForwardAxis)
 {
-    struct Placement {
-        Vector3 position;
-        Quaternion rotation;
-    };
-    const Placement placements[] = {
-        {Vector3(0, 0, 0), Quaternion()},
-        {Vector3(1, 2, 3), Quaternion(Vector3(0, 1, 0), 1.5707964f)},
-        {Vector3(-4, 0.5f, 10), Quaternion(Vector3(0.70710677f, 0.70710677f, 0), 0.5235988f)},
-        {Vector3(0, 5, -2), Quaternion(Vector3(1, 0, 0), -0.7853982f)},
-    };
     const Vector3 points[] = {Vector3(0, 0, 5), Vector3(1, -2, 3), Vector3(-7, 4, -1), Vector3(10, 10, 10)};
     Scene& scene = NewScene("A.scene");
     Ptr<Agent> agent = MakeCameraAgent(scene, "cam");
     scene.Initialize();
-    for (const Placement& place : placements) {
+    for (const Placement& place : kPlacements) {
         Camera* camera = Place(*agent, place.position, place.rotation);
         const Matrix4& view = camera->GetViewMatrix();
         for (const Vector3& point : points) {

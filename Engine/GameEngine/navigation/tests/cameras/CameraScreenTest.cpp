@@ -11,22 +11,16 @@ namespace {
 
 using navigation::Camera;
 
-class CameraScreenTest : public CameraTest {
+class CameraScreenTest : public OneCameraTest {
 protected:
     void SetUp() override
     {
-        CameraTest::SetUp();
-        Scene& scene = NewScene("A.scene");
-        mAgent = MakeCameraAgent(scene, "cam");
-        scene.Initialize();
-        mpCamera = Place(*mAgent, kEye, kTurn);
+        OneCameraTest::SetUp();
+        Place(*mAgent, kEye, kTurn);
     }
 
     static constexpr Vector3 kEye{1.0f, 2.0f, -3.0f};
     inline static const Quaternion kTurn{Vector3(0.6f, 0.8f, 0.0f), 0.7f};
-
-    Ptr<Agent> mAgent;
-    Camera* mpCamera = nullptr;
 };
 
 TEST_F(CameraScreenTest, StraightAheadIsTheCentreAndTheViewersLeftIsLeftOfIt)

@@ -121,4 +121,33 @@ protected:
     GfxRef<RecordingDevice> mDevice;
 };
 
+// One camera agent of a set-up scene, at the origin looking down +z.
+class OneCameraTest : public CameraTest {
+protected:
+    void SetUp() override
+    {
+        CameraTest::SetUp();
+        Scene& scene = NewScene("A.scene");
+        mAgent = MakeCameraAgent(scene, "cam");
+        scene.Initialize();
+        mpCamera = CameraOf(*mAgent);
+    }
+
+    Ptr<Agent> mAgent;
+    navigation::Camera* mpCamera = nullptr;
+};
+
+// Camera placements the tables run through.
+struct Placement {
+    Vector3 position;
+    Quaternion rotation;
+};
+
+inline const Placement kPlacements[] = {
+    {Vector3(0, 0, 0), Quaternion()},
+    {Vector3(1, 2, 3), Quaternion(Vector3(0, 1, 0), 1.5707964f)},
+    {Vector3(-4, 0.5f, 10), Quaternion(Vector3(0.70710677f, 0.70710677f, 0), 0.5235988f)},
+    {Vector3(0, 5, -2), Quaternion(Vector3(1, 0, 0), -0.7853982f)},
+};
+
 } // namespace camera_test
