@@ -2,6 +2,8 @@
 #include "navigation/NavigationInstall.h"
 
 #include "navigation/cameras/Camera.h"
+#include "scene/render/SceneRenderHooks.h"
+#include "scene/Scene.h"
 #include "scene/seams/AgentModuleSeam.h"
 #include "shell/seams/NavigationSeam.h"
 
@@ -22,11 +24,19 @@ public:
     void CameraUpdateAllProjections() override { navigation::Camera::UpdateAllProjections(); }
 };
 
+// The scenes ask any camera; only this library's have effects of their own.
+bool GetCameraAfterEffects(::Camera* camera, CameraAfterEffects& out)
+{
+    auto* own = dynamic_cast<navigation::Camera*>(camera);
+    return own && own->GetAfterEffects(out);
+}
+
 CameraModule sCameraModule;
 Navigation sNavigation;
 int sInstalls = 0;
 AgentModuleSeam* sPreviousModules = nullptr;
 NavigationSeam* sPreviousNavigation = nullptr;
+bool (*sPreviousAfterEffects)(::Camera*, CameraAfterEffects&) = nullptr;
 
 } // namespace
 
@@ -37,6 +47,8 @@ void InstallNavigation()
     navigation::Camera::RegisterDescription();
     sPreviousModules = AgentModuleSeam::Install(&sCameraModule);
     sPreviousNavigation = NavigationSeam::Install(&sNavigation);
+    sPreviousAfterEffects = Scene::sRenderHooks.mpGetCameraAfterEffects;
+    Scene::sRenderHooks.mpGetCameraAfterEffects = &GetCameraAfterEffects;
 }
 
 void UninstallNavigation()
@@ -45,4 +57,5 @@ void UninstallNavigation()
         return;
     AgentModuleSeam::Install(sPreviousModules);
     NavigationSeam::Install(sPreviousNavigation);
+    Scene::sRenderHooks.mpGetCameraAfterEffects = sPreviousAfterEffects;
 }

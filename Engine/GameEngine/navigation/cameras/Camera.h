@@ -18,6 +18,7 @@
 
 class Agent;
 class Scene;
+struct CameraAfterEffects;
 
 namespace navigation {
 
@@ -136,6 +137,8 @@ public:
     float GetMoveThreshold() const { return mFXMotionBlurMoveThreshold; }
     bool GetUseRotateThreshold() const { return mbFXMotionBlurRotateThresholdActive; }
     float GetRotateThreshold() const { return mFXMotionBlurRotateThreshold; }
+    // Every effect group with its switch, for the scene's render lists.
+    bool GetAfterEffects(CameraAfterEffects& out) const;
     void GetDOF(float& farDistance, float& nearDistance, float& farRamp, float& nearRamp) const;
     void SetDOF(float farDistance, float nearDistance, float farRamp, float nearRamp);
     // Writes false into the agent's "FX Delay Motion Blur" key when the delay

@@ -9,6 +9,7 @@
 #include "navigation/cameras/CameraDistanceCompare.h"
 #include "scene/lights/LightInstance.h"
 #include "scene/modules/Selectable.h"
+#include "scene/render/SceneRenderHooks.h"
 #include "scene/tests/CameraTestSupport.h"
 
 namespace camera_test {
@@ -87,6 +88,37 @@ TEST_F(CameraTest, ColourTintKeysMarkTheScenesRenderObjectsOnlyWhenTheyChange)
     EXPECT_EQ(counter.mBits, std::vector<uint32_t>({1, 1, 1}));
     EXPECT_TRUE(camera->mFXColorActive);
     EXPECT_EQ(camera->mFXColor, Color(0.0f, 1.0f, 0.0f, 1.0f));
+}
+
+// What the renderer is told of the scene's effects while it builds its lists.
+SceneAfterEffects gToldEffects;
+
+TEST_F(CameraTest, TheActiveCamerasOwnEffectsWinOverTheScenesWhereEnabled)
+{
+    Scene& scene = NewScene("A.scene");
+    Ptr<Agent> agent = MakeCameraAgent(scene, "cam");
+    agent->GetAgentProps()->SetKeyValue(Symbol("Camera Push"), true, true);
+    scene.Initialize();
+    scene.mbAfterEffectEnabled = true;
+    scene.mFXColor = Color(0.0f, 0.0f, 1.0f, 1.0f);
+    scene.mFXColorOpacity = 0.75f;
+    SetKey(*agent, "FX Radial Blur Enabled", true);
+    SetKey(*agent, "FX Radial Blur Intensity", 1.5f);
+    SetKey(*agent, "FX Radial Blur Out Radius", 0.5f);
+    SetKey(*agent, "FX Motion Blur Enabled", true);
+    SetKey(*agent, "FX Motion Blur Intensity", 0.25f);
+    const auto previous = Scene::sRenderHooks.mpSetAfterEffects;
+    Scene::sRenderHooks.mpSetAfterEffects = [](const SceneAfterEffects& effects) { gToldEffects = effects; };
+    uint32_t layers = 0;
+    scene.BuildRenderLists(scene.GetActiveCamera(), 0, layers);
+    Scene::sRenderHooks.mpSetAfterEffects = previous;
+    EXPECT_EQ(gToldEffects.mRadialBlur.mIntensity, 1.5f);
+    EXPECT_EQ(gToldEffects.mRadialBlur.mOuterRadius, 0.5f);
+    EXPECT_EQ(gToldEffects.mRadialBlur.mTint, Color(1.0f, 0.0f, 0.0f, 1.0f));
+    EXPECT_EQ(gToldEffects.mCameraEffectValue, 0.25f);
+    // The camera's colour effect is off: the scene's holds.
+    EXPECT_EQ(gToldEffects.mColorTint, Color(0.0f, 0.0f, 1.0f, 1.0f));
+    EXPECT_EQ(gToldEffects.mColorOpacity, 0.75f);
 }
 
 TEST_F(CameraTest, TheDelayedMotionBlurIsResetThroughItsKey)
