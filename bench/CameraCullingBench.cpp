@@ -1,6 +1,6 @@
 // Frustum culling, asked of the camera by every render object each frame:
 // 10 000 placed spheres and 10 000 placed boxes tested against one camera,
-// in ns per test, about half of them in view. Beside them, references
+// in ns per test, about a third of them in view. Beside them, references
 // written here: the same sphere and box tests as plain loops over five
 // planes kept in an array (the box corners transformed by the same
 // composed matrix). After the run the ratios (camera / plain loop) are printed.

@@ -8,12 +8,18 @@ namespace {
 
 constexpr int kCorners = 8;
 
+// Corner i of the box: bit 0 picks x, bit 1 y, bit 2 z from max over min.
+Vector3 Corner(const BoundingBox& box, int i)
+{
+    return Vector3((i & 1) ? box.mMax.x : box.mMin.x, (i & 2) ? box.mMax.y : box.mMin.y,
+                   (i & 4) ? box.mMax.z : box.mMin.z);
+}
+
 // The box's corners, each multiplied per axis by the scale.
 void ScaledCorners(const BoundingBox& box, const Vector3& scale, Vector3 (&out)[kCorners])
 {
     for (int i = 0; i < kCorners; ++i) {
-        const Vector3 corner((i & 1) ? box.mMax.x : box.mMin.x, (i & 2) ? box.mMax.y : box.mMin.y,
-                             (i & 4) ? box.mMax.z : box.mMin.z);
+        const Vector3 corner = Corner(box, i);
         out[i] = Vector3(corner.x * scale.x, corner.y * scale.y, corner.z * scale.z);
     }
 }
@@ -74,9 +80,8 @@ bool Camera::IsBoundingBoxVisible(const BoundingBox& box, const Transform& place
     Matrix4 world;
     Matrix4::Compose(world, scale, place.mRot, place.mTrans);
     Vector3 corners[kCorners];
-    ScaledCorners(box, kUnitScale, corners);
-    for (Vector3& corner : corners)
-        corner = world.TransformPoint(corner);
+    for (int i = 0; i < kCorners; ++i)
+        corners[i] = world.TransformPoint(Corner(box, i));
     return SomeCornerInsideEach(mWorldPlanes, corners);
 }
 
