@@ -46,8 +46,8 @@ public:
     virtual Ptr<Agent> GetAgent() const = 0;
     // A game-window position relative to the camera's viewport, in pixels.
     virtual Vector2 WindowToViewport(float x, float y) = 0;
-    // The unit world direction from the camera through a viewport position;
-    // the zero vector without a render target or with an empty viewport.
+    // The unit world direction from the camera through a viewport position
+    // (whole pixels); (0, 0, 1) without a game window or with an empty viewport.
     virtual Vector3 ScreenToWorld(float x, float y) = 0;
     // Both recompute the projection when the value changes (a locked camera
     // keeps its projection kind).
