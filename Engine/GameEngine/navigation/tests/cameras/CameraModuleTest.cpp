@@ -11,6 +11,7 @@
 #include "scene/modules/Selectable.h"
 #include "scene/render/SceneRenderHooks.h"
 #include "scene/tests/CameraTestSupport.h"
+#include "shell/seams/NavigationSeam.h"
 
 namespace camera_test {
 namespace {
@@ -192,8 +193,9 @@ TEST_F(CameraTest, ProjectionOnlyCamerasAreSharedByTheirExactMatrix)
     EXPECT_NE(second, first);
     EXPECT_EQ(Camera::GetProjectionCache().GetCount(), 2);
 
+    // The engine's shutdown releases them.
     const int cameras = Camera::GetCameraList().GetCount();
-    Camera::ClearProjectionCache();
+    NavigationSeam::Get().CameraClearProjectionCache();
     EXPECT_EQ(Camera::GetProjectionCache().GetCount(), 0);
     EXPECT_EQ(Camera::GetCameraList().GetCount(), cameras - 2);
 }

@@ -6,6 +6,7 @@
 
 #include "CameraMath.h"
 #include "CameraTestSupport.h"
+#include "shell/seams/NavigationSeam.h"
 
 namespace camera_test {
 namespace {
@@ -173,7 +174,8 @@ TEST_F(CameraTest, AResizedWindowGivesEveryCameraPlanesOfTheNewAspect)
     Scene& scene = NewScene("A.scene");
     Camera* camera = MakeCamera(scene, "cam");
     mWindow->Resize(1600, 600);
-    Camera::UpdateAllProjections();
+    // As the window's size message asks it.
+    NavigationSeam::Get().CameraUpdateAllProjections();
     const double horizontal = VerticalAngle(60.0) * 1600.0 / 600.0;
     EXPECT_NEAR(camera->mLocalPlanes[eFrustumA].mNormal.x, -std::cos(horizontal / 2.0), 1e-6);
     EXPECT_NEAR(camera->mLocalPlanes[eFrustumB].mNormal.z, std::sin(horizontal / 2.0), 1e-6);
