@@ -13,13 +13,14 @@
 #include "scene/modules/Selectable.h"
 #include "scene/modules/Trigger.h"
 #include "scene/Scene.h"
+#include "scene/tests/NeutralCamera.h"
 #include "TimeRecordingReporter.h"
 
 namespace {
 
 // A camera looking along +Z through the window, one pixel a thousandth of a
 // radian.
-class BenchCamera : public Camera {
+class BenchCamera : public scene_test::NeutralCamera {
 public:
     explicit BenchCamera(Agent* agent) : mpAgent(agent) {}
     Ptr<Agent> GetAgent() const override { return Ptr<Agent>(mpAgent); }

@@ -18,7 +18,8 @@
     X(Script) \
     X(Scene) \
     X(Render) \
-    X(AnimValues)
+    X(AnimValues) \
+    X(Navigation)
 
 #define VELMORA_DECLARE_INSTALL(name) \
     void Install##name(); \

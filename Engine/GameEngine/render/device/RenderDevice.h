@@ -62,6 +62,13 @@ public:
     // Tests and benchmarks lend a device of theirs (no reference taken; null
     // takes it back).
     static void LendDevice(GfxDevice* device) { sDevice = device; }
+    // The same with the back buffer size the lent device stands for.
+    static void LendDevice(GfxDevice* device, int backbufferWidth, int backbufferHeight)
+    {
+        sDevice = device;
+        sBackbufferWidth = backbufferWidth;
+        sBackbufferHeight = backbufferHeight;
+    }
     static inline void* sDeviceWindow = nullptr;
     static inline int sBackbufferWidth = 0;
     static inline int sBackbufferHeight = 0;
@@ -115,6 +122,8 @@ public:
     // Set once by scripts, never cleared: the picture keeps sForcedAspectRatio.
     static inline bool sForceAspect = false;
     static inline float sForcedAspectRatio = 16.0f / 9.0f;
+    // Tests also turn it off again.
+    static void SetForceAspect(bool force) { sForceAspect = force; }
 
     // ---- creation, present, shutdown ----
     // Creates the device for `window` (null: the one of the last creation),

@@ -4,6 +4,8 @@
 #include <new>
 
 #include "core/math/BoundingBox.h"
+#include "core/math/Matrix4.h"
+#include "core/math/Sphere.h"
 #include "core/math/Transform.h"
 #include "core/math/Vector2.h"
 #include "core/math/Vector3.h"
@@ -45,8 +47,8 @@ public:
     virtual Ptr<Agent> GetAgent() const = 0;
     // A game-window position relative to the camera's viewport, in pixels.
     virtual Vector2 WindowToViewport(float x, float y) = 0;
-    // The unit world direction from the camera through a viewport position;
-    // the zero vector without a render target or with an empty viewport.
+    // The unit world direction from the camera through a viewport position
+    // (whole pixels); (0, 0, 1) without a game window or with an empty viewport.
     virtual Vector3 ScreenToWorld(float x, float y) = 0;
     // Both recompute the projection when the value changes (a locked camera
     // keeps its projection kind).
@@ -58,6 +60,29 @@ public:
     // The camera's own after effects (`Camera::GetFX...`), which win over the
     // scene's where enabled; false when the camera has none.
     virtual bool GetAfterEffects(CameraAfterEffects& /*out*/) { return false; }
+
+    // ---- what the renderer asks ----
+    // World to view (right-handed: the camera looks down view -z) and view to
+    // clip space (depth 0..1); each is rebuilt when first asked after a change.
+    virtual const Matrix4& GetViewMatrix() = 0;
+    virtual const Matrix4& GetProjectionMatrix() = 0;
+    // The sphere placed by the transform, its radius scaled by the largest
+    // scale component, is not wholly outside one frustum side. Culling off
+    // does not matter here.
+    virtual bool IsSphereVisible(const Sphere& sphere, const Transform& place, const Vector3& scale) = 0;
+    // Every corner of the scaled, placed box inside every frustum side.
+    virtual bool IsBoxInside(const BoundingBox& box, const Transform& place, const Vector3& scale) = 0;
+    // Keeps the frustum in the space of one object, so that the two tests
+    // below take the object's own boxes (an octree's nodes) untransformed.
+    // They answer for the object given last; both are true with culling off.
+    virtual void SetLocalFrustum(const Transform& place) = 0;
+    virtual bool IsLocalBoxVisible(const BoundingBox& box, const Vector3& scale) = 0;
+    virtual bool IsLocalBoxInside(const BoundingBox& box, const Vector3& scale) = 0;
+    // (x, y) from 0 at the viewport's left (top) edge to 1 at the right
+    // (bottom) edge, and the depth in front of the camera (negative behind it).
+    virtual Vector3 WorldToScreen(const Vector3& world) = 0;
+    // World size of a unit of screen detail at the point's depth, for levels of detail.
+    virtual float GetPixelScale(const Vector3& world) = 0;
 
     // The camera object data of the agent's root node (empty name, never
     // created); null without one.

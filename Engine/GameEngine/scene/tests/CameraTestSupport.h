@@ -12,12 +12,13 @@
 #include "scene/requests/SceneScriptCalls.h"
 #include "scene/Scene.h"
 #include "scene/seams/RenderObjectsSeam.h"
+#include "scene/tests/NeutralCamera.h"
 
 namespace scene_test {
 
 // A camera as the cameras' subsystem will hang it on an agent: it knows its
 // agent, and its view holds what the test says.
-class LayerCamera : public Camera {
+class LayerCamera : public NeutralCamera {
 public:
     explicit LayerCamera(Agent* agent) : mAgent(agent) {}
 

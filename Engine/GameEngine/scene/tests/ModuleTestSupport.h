@@ -8,6 +8,7 @@
 #include "filesys/DirectoryPosix.h"
 #include "meta/MathTypeDescriptions.h"
 #include "scene/cameras/Camera.h"
+#include "scene/tests/NeutralCamera.h"
 
 namespace scene_test {
 
@@ -15,7 +16,7 @@ namespace scene_test {
 // starts at mViewportOrigin and a direction from the camera's agent's
 // rotation (+Z turned by mPerPixel per viewport pixel). Remembers the last
 // position it was asked to turn into a direction.
-class FakeCamera : public Camera {
+class FakeCamera : public NeutralCamera {
 public:
     explicit FakeCamera(Agent* agent) : mpAgent(agent) {}
 

@@ -1,5 +1,6 @@
 #include "resource/seams/RenderSeam.h"
 #include "scene/cameras/Camera.h"
+#include "scene/tests/NeutralCamera.h"
 #include "SceneTestSupport.h"
 #include "shell/seams/SceneSeam.h"
 
@@ -101,7 +102,7 @@ public:
 };
 
 // A camera whose own after effects are the log's.
-class EffectsCamera : public Camera {
+class EffectsCamera : public scene_test::NeutralCamera {
 public:
     Ptr<Agent> GetAgent() const override { return {}; }
     Vector2 WindowToViewport(float x, float y) override { return Vector2(x, y); }

@@ -1,0 +1,42 @@
+// The navigation library's part of the composition root
+// (Install/EngineInstall.h): the camera's description, the camera module's row
+// (attach operation and schema writer), and the shell's projection calls
+// through NavigationSeam (the projection cache cleared at shutdown, every
+// camera's planes after a window resize). The cameras' own screen effects
+// reach the scenes through the abstract camera's GetAfterEffects.
+#include "core/seams/LibraryInstall.h"
+#include "Install/EngineInstall.h"
+#include "navigation/cameras/Camera.h"
+#include "scene/modules/AgentModuleEntry.h"
+#include "scene/modules/AgentModules.h"
+#include "shell/seams/NavigationSeam.h"
+
+namespace {
+
+class Navigation : public NavigationSeam {
+public:
+    void CameraClearProjectionCache() override { navigation::Camera::ClearProjectionCache(); }
+    void CameraUpdateAllProjections() override { navigation::Camera::UpdateAllProjections(); }
+};
+
+const AgentModuleEntry kModules[] = {
+    {AgentModules::eAttachCamera, AgentModules::eSchemaCamera, &navigation::Camera::AttachToAgent,
+     &navigation::Camera::CreateModuleProps},
+};
+
+LibraryInstall sInstalled;
+
+} // namespace
+
+void InstallNavigation()
+{
+    static Navigation sNavigation;
+    navigation::Camera::RegisterDescription();
+    sInstalled.Install(sNavigation);
+    AgentModules::Register(sInstalled, kModules);
+}
+
+void UninstallNavigation()
+{
+    sInstalled.Uninstall();
+}

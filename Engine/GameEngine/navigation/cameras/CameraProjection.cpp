@@ -1,0 +1,279 @@
+// The projection, the view and the frustum planes of a camera.
+#include <charconv>
+#include <cmath>
+
+#include "core/console/ConsoleBase.h"
+#include "navigation/cameras/Camera.h"
+#include "navigation/cameras/FrustumPlaneTransforms.h"
+#include "render/device/RenderDevice.h"
+#include "scene/agents/Agent.h"
+#include "scene/nodes/Node.h"
+#include "shell/clock/FrameTimer.h"
+#include "shell/GameEngine.h"
+#include "shell/window/GameWindow.h"
+
+namespace navigation {
+
+namespace {
+
+// Both as float constants, widened for the arithmetic.
+constexpr float kFourThirds = 4.0f / 3.0f;
+constexpr float kRadiansPerDegree = 3.14159265358979323846f / 180.0f;
+// Above this the 4:3 rule makes the vertical angle reach half a turn.
+constexpr float kMaxFieldOfView = 240.0f;
+
+const Vector3 kForward{0.0f, 0.0f, 1.0f};
+const Vector3 kUp{0.0f, 1.0f, 0.0f};
+
+// The value as the shortest text that reads back the same, in any locale.
+struct FloatText {
+    explicit FloatText(float value)
+    {
+        const auto result = std::to_chars(mText, mText + sizeof(mText) - 1, value);
+        *result.ptr = '\0';
+    }
+    char mText[32];
+};
+
+void Refuse(const char* what, float value, const char* reason)
+{
+    ConsolePrintf(0, nullptr, "Camera: %s %s refused (%s); the camera keeps its value\n", what, FloatText(value).mText,
+                  reason);
+}
+
+// axis0 turned about `axis` by `angle` through a normalised quaternion.
+Vector3 RotatedAxis(const Vector3& axis0, const Vector3& axis, float angle)
+{
+    return Quaternion(axis, angle).Rotate(axis0);
+}
+
+} // namespace
+
+Transform Camera::GetAgentWorldTransform() const
+{
+    Node* node = mpAgent ? mpAgent->GetNode() : nullptr;
+    return node ? node->GetWorldTransform() : Transform();
+}
+
+void Camera::GetAspectAndFOV(float& horizontal, float& vertical) const
+{
+    GameWindow* window = GameWindow::GetInstance();
+    if (!window)
+        return;
+    vertical = float(double(mHFOV) / double(kFourThirds) * double(kRadiansPerDegree));
+    float aspect = 0.0f;
+    if (RenderDevice::sForceAspect) {
+        aspect = RenderDevice::GetAspectRatio();
+    } else {
+        Rect client;
+        window->GetClientRect(client);
+        // A window without area (minimised) has no aspect; 0 rather than a division by zero.
+        if (client.Height() != 0)
+            aspect = float(client.Width()) / float(client.Height());
+    }
+    horizontal = vertical * aspect;
+}
+
+void Camera::UpdateProjection()
+{
+    const int frame = GameEngine::GetFrameTimer().GetFrameNumber();
+    if (frame == mProjectionFrame)
+        return;
+    GameWindow* window = GameWindow::GetInstance();
+    if (!window)
+        return;
+    // A camera whose clip keys never arrived (or were refused) keeps the
+    // matrix it has: these values would divide by zero.
+    if (!(mNearClip > 0.0f) || !(mFarClip > mNearClip))
+        return;
+    float horizontal = 0.0f;
+    float vertical = 0.0f;
+    GetAspectAndFOV(horizontal, vertical);
+    if (RenderDevice::sForceAspect) {
+        Matrix4::PerspectiveFovRH(mProjection, vertical, RenderDevice::GetAspectRatio(), mNearClip, mFarClip);
+    } else {
+        Rect client;
+        window->GetClientRect(client);
+        if (client.Height() == 0)
+            return;
+        const float height = 2.0f * mNearClip * std::tan(vertical / 2.0f);
+        const float width = height * float(client.Width()) / float(client.Height());
+        Matrix4::PerspectiveRH(mProjection, width, height, mNearClip, mFarClip);
+    }
+    mProjectionFrame = frame;
+}
+
+const Matrix4& Camera::GetProjectionMatrix()
+{
+    if (!mbCustomProjection)
+        UpdateProjection();
+    return mProjection;
+}
+
+void Camera::UpdateView()
+{
+    if (!mbViewDirty)
+        return;
+    const Transform world = GetAgentWorldTransform();
+    for (int side = 0; side < eFrustumSideCount; ++side)
+        mWorldPlanes[side] = TransformPlane(mLocalPlanes[side], world);
+    Node* node = mpAgent ? mpAgent->GetNode() : nullptr;
+    if (node) {
+        const Vector3& eye = world.mTrans;
+        Matrix4::LookAt(mView, eye, eye + world.mRot.Rotate(kForward), world.mRot.Rotate(kUp));
+    } else {
+        mView.Identity();
+    }
+    mbViewDirty = false;
+}
+
+const Matrix4& Camera::GetViewMatrix()
+{
+    if (mbCustomProjection && !mpAgent) {
+        mView.Identity();
+        return mView;
+    }
+    UpdateView();
+    return mView;
+}
+
+void Camera::BuildFrustumPlanes(bool custom, float horizontal, float vertical)
+{
+    if (!GameWindow::GetInstance())
+        return;
+    if (custom) {
+        mLocalPlanes[eFrustumA].mNormal = Vector3(-1.0f, 0.0f, 0.0f);
+        mLocalPlanes[eFrustumB].mNormal = Vector3(1.0f, 0.0f, 0.0f);
+        mLocalPlanes[eFrustumC].mNormal = Vector3(0.0f, -1.0f, 0.0f);
+        mLocalPlanes[eFrustumD].mNormal = Vector3(0.0f, 1.0f, 0.0f);
+    } else {
+        const Vector3 up(0.0f, 1.0f, 0.0f);
+        const Vector3 left(-1.0f, 0.0f, 0.0f);
+        mLocalPlanes[eFrustumA].mNormal = RotatedAxis(Vector3(-1.0f, 0.0f, 0.0f), up, horizontal / 2.0f);
+        mLocalPlanes[eFrustumB].mNormal = RotatedAxis(Vector3(1.0f, 0.0f, 0.0f), up, -horizontal / 2.0f);
+        mLocalPlanes[eFrustumC].mNormal = RotatedAxis(Vector3(0.0f, -1.0f, 0.0f), left, vertical / 2.0f);
+        mLocalPlanes[eFrustumD].mNormal = RotatedAxis(Vector3(0.0f, 1.0f, 0.0f), left, -vertical / 2.0f);
+    }
+    for (int side = eFrustumA; side <= eFrustumD; ++side)
+        mLocalPlanes[side].mDistance = 0.0f;
+    mbViewDirty = true;
+}
+
+void Camera::RebuildSidePlanes()
+{
+    float horizontal = 0.0f;
+    float vertical = 0.0f;
+    if (!mbCustomProjection)
+        GetAspectAndFOV(horizontal, vertical);
+    BuildFrustumPlanes(mbCustomProjection, horizontal, vertical);
+}
+
+void Camera::SetFOV(float degrees)
+{
+    if (degrees == mHFOV)
+        return;
+    if (!(degrees > 0.0f && degrees < kMaxFieldOfView)) {
+        Refuse("field of view", degrees, "above 0 and below 240 degrees");
+        return;
+    }
+    mHFOV = degrees;
+    RebuildSidePlanes();
+}
+
+void Camera::SetNearClip(float nearClip)
+{
+    if (nearClip == mNearClip)
+        return;
+    if (!(nearClip > 0.0f) || !std::isfinite(nearClip) || (mFarClip > 0.0f && !(nearClip < mFarClip))) {
+        Refuse("near clip", nearClip, "above 0 and below the far clip");
+        return;
+    }
+    mNearClip = nearClip;
+    mLocalPlanes[eFrustumNear] = FrustumPlane{Vector3(0.0f, 0.0f, 1.0f), -nearClip};
+    mbViewDirty = true;
+}
+
+void Camera::SetFarClip(float farClip)
+{
+    if (farClip == mFarClip)
+        return;
+    if (!std::isfinite(farClip) || !(farClip > 0.0f) || (mNearClip > 0.0f && !(farClip > mNearClip))) {
+        Refuse("far clip", farClip, "above the near clip");
+        return;
+    }
+    mFarClip = farClip;
+    mbViewDirty = true;
+}
+
+void Camera::UpdateAllProjections()
+{
+    for (Camera* camera = GetCameraList().GetHead(); camera; camera = CameraList::Next(camera))
+        camera->RebuildSidePlanes();
+}
+
+void Camera::SetOrthographic(bool orthographic)
+{
+    if (mbProjectionLocked)
+        return;
+    mbCustomProjection = orthographic;
+    RefreshOrthoProjection();
+}
+
+void Camera::SetOrthoParams(float left, float right, float top, float bottom, float nearClip, float farClip)
+{
+    if (mbProjectionLocked)
+        return;
+    mOrthoLeft = left;
+    mOrthoRight = right;
+    mOrthoTop = top;
+    mOrthoBottom = bottom;
+    mOrthoNear = nearClip;
+    mOrthoFar = farClip;
+    RefreshOrthoProjection();
+    mLocalPlanes[eFrustumA].mDistance = std::fabs(left);
+    mLocalPlanes[eFrustumB].mDistance = std::fabs(right);
+    mLocalPlanes[eFrustumC].mDistance = std::fabs(top);
+    mLocalPlanes[eFrustumD].mDistance = std::fabs(bottom);
+    mLocalPlanes[eFrustumNear].mDistance = nearClip;
+}
+
+void Camera::RefreshOrthoProjection()
+{
+    if (!mbCustomProjection)
+        return;
+    if (mpAgent)
+        Matrix4::OrthographicOffCenterRH(mProjection, mOrthoLeft, mOrthoRight, mOrthoBottom, mOrthoTop, mOrthoNear,
+                                         mOrthoFar);
+    else
+        Matrix4::OrthographicOffCenterLH(mProjection, mOrthoLeft, mOrthoRight, mOrthoBottom, mOrthoTop, mOrthoNear,
+                                         mOrthoFar);
+    mView.Identity();
+    // The identity view and the new extents hold only until the view is
+    // rebuilt from the node: make sure it is.
+    mbViewDirty = true;
+}
+
+bool Camera::FitOrthoToSphere(const Sphere& bounds, const Vector3& direction)
+{
+    Node* node = mpAgent ? mpAgent->GetNode() : nullptr;
+    if (!node || !mbCustomProjection)
+        return false;
+    // Not a number counts as too small.
+    const float radius = bounds.mRadius > 0.005f ? bounds.mRadius : 0.005f;
+    const Vector3 eye = bounds.mCenter - direction * (1.1f * radius);
+    float farClip = 6.0f * radius;
+    if (farClip < 50.0f)
+        farClip = 50.0f;
+    SetOrthoParams(-radius, radius, radius, -radius, 0.1f, farClip);
+    SetNearClip(0.1f);
+    SetFarClip(farClip);
+    if (Node* parent = node->GetParent()) {
+        const Transform& place = parent->GetWorldTransform();
+        node->SetLocalPosition(place.mRot.Conjugate().Rotate(eye - place.mTrans));
+    } else {
+        node->SetLocalPosition(eye);
+    }
+    return true;
+}
+
+} // namespace navigation
