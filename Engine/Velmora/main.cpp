@@ -7,6 +7,7 @@
 #include "Platform/SystemFiles.h"
 #include "Platform/SystemMessageBox.h"
 #include "render/RenderInstall.h"
+#include "renderobjects/RenderObjectsInstall.h"
 #include "scene/SceneSeams.h"
 #include "script/ScriptRuntimeSeams.h"
 #include "shell/GameEngine.h"
@@ -46,6 +47,7 @@ int main(int argc, char** argv)
     InstallScriptRuntimeSeams();
     InstallSceneSeams();
     InstallRender();
+    InstallRenderObjects();
     // The command line is not acted on: the main routine clears it before
     // the first run.
     std::string commandLine;

@@ -11,6 +11,7 @@
 #include "lua.h"
 #include "Platform/SystemFiles.h"
 #include "render/RenderInstall.h"
+#include "renderobjects/RenderObjectsInstall.h"
 #include "scene/SceneSeams.h"
 #include "script/ScriptBindingGroups.h"
 #include "script/ScriptManager.h"
@@ -175,6 +176,7 @@ int RunScriptTest(const ScriptTestOptions& options)
     InstallScriptRuntimeSeams();
     InstallSceneSeams();
     InstallRender();
+    InstallRenderObjects();
 
     ScriptManager::SetLuaMemoryBudget(int64_t(options.mLuaBudgetMiB) << 20);
     FixedFrameClock clock;

@@ -1,8 +1,9 @@
 #include "scene/Scene.h"
 
+#include "scene/seams/RenderListSeam.h"
 #include "script/ScriptManager.h"
 
-Scene::Scene()
+Scene::Scene() : mpRenderList(RenderListSeam::Get().CreateRenderList())
 {
     if (sRenderHooks.mpCreateShadowManager)
         mpShadowManager = sRenderHooks.mpCreateShadowManager(this);
@@ -30,6 +31,6 @@ Scene::~Scene()
     // links into its lists.
     while (RenderObjectInterface* object = mRenderObjects.GetHead())
         mRenderObjects.Remove(object);
-    while (RenderObject_Viewport* viewport = mViewports.GetHead())
+    while (SceneViewportObject* viewport = mViewports.GetHead())
         mViewports.Remove(viewport);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -30,6 +31,7 @@
 #include "scene/render/RenderObjectInterface.h"
 #include "scene/render/SceneRenderHooks.h"
 #include "scene/render/SceneRenderList.h"
+#include "scene/render/SceneViewportObject.h"
 
 class Camera;
 class LightGroup;
@@ -111,7 +113,7 @@ public:
     using SceneList = LinkedList<Scene, 0>;
     using AgentInfoList = LinkedList<AgentInfo, 0>;
     using RenderObjectList = LinkedList<RenderObjectInterface, 0>;
-    using ViewportList = LinkedList<RenderObject_Viewport, 0>;
+    using ViewportList = LinkedList<SceneViewportObject, 0>;
 
     using RenderHooks = SceneRenderHooks;
     static inline RenderHooks sRenderHooks;
@@ -395,8 +397,8 @@ public:
     void AddRenderObject(RenderObjectInterface* object);
     // Nothing when the object is not in the list.
     void RemoveRenderObject(RenderObjectInterface* object);
-    void AddViewportObject(RenderObject_Viewport* viewport);
-    void RemoveViewportObject(RenderObject_Viewport* viewport);
+    void AddViewportObject(SceneViewportObject* viewport);
+    void RemoveViewportObject(SceneViewportObject* viewport);
     int32_t CountVisibleViewports() const;
     const RenderObjectList& GetRenderObjects() const { return mRenderObjects; }
     const ViewportList& GetViewports() const { return mViewports; }
@@ -421,7 +423,8 @@ public:
     // The shadow manager's update; false without one.
     bool UpdateShadows();
     void FinishShadowFrame();
-    SceneRenderList& GetRenderList() { return mRenderList; }
+    // Made through RenderListSeam with the scene.
+    SceneRenderList& GetRenderList() { return *mpRenderList; }
 
     // ---- reflection ----
 
@@ -541,7 +544,7 @@ public:
     bool mbFrameBufferScaleOverride = false;
     float mFrameBufferScaleFactor = 1.0f;
     uint32_t mRenderDirtyMask = 0;
-    SceneRenderList mRenderList;
+    std::unique_ptr<SceneRenderList> mpRenderList;
     RenderObjectList mRenderObjects;
     ViewportList mViewports;
 

@@ -12,6 +12,16 @@
 
 Z6RenderInst::Z6RenderInst() : mState(RenderDevice::sDefaultRenderStateBlock) {}
 
+Z6RenderInst* Z6RenderInst::Create()
+{
+    return Create(GameEngine::GetFrameHeap());
+}
+
+Z6RenderInst* Z6RenderInst::Create(LinearHeap& heap)
+{
+    return heap.New<Z6RenderInst>();
+}
+
 uint64_t Z6RenderInst::SetSortKey(int group, int renderLayer, int sequence, float depth, bool farFirst)
 {
     mKey = MakeRenderSortKey(group, renderLayer, sequence, depth, farFirst);
