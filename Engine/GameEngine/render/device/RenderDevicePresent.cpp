@@ -12,7 +12,6 @@
 #include "render/device/RenderDevice.h"
 #include "render/device/RenderDeviceStandIns.h"
 #include "render/device/RenderPrefKeys.h"
-#include "render/effects/Z6EffectManagerImpl.h"
 #include "resource/ObjCacheMgr.h"
 #include "shell/GameEngine.h"
 
@@ -154,7 +153,7 @@ bool RenderDevice::Shutdown()
     ReleaseBackBufferSurface();
     ReleaseAllDebugFonts();
     if (Z6EffectManagerImplExists()) {
-        ShutdownEffectManager();
+        Z6EffectManagerImplShutdown();
         ReleaseResolutionTargets();
         ClearConfigurationTable();
         RenderTargetPoolReleaseAll();

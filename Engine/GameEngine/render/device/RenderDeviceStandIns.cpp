@@ -5,14 +5,27 @@
 #include "render/device/RenderDevice.h"
 #include "render/effects/Z6EffectManagerImpl.h"
 
+namespace {
+
+bool sEffectManagerExists = false;
+
+} // namespace
+
 bool Z6EffectManagerImplExists()
 {
-    return !Z6EffectManagerImpl::IsStandIn();
+    return sEffectManagerExists;
 }
 
 bool Z6EffectManagerImplInitialize()
 {
-    return Z6EffectManagerImpl::Initialize();
+    sEffectManagerExists = true;
+    return true;
+}
+
+void Z6EffectManagerImplShutdown()
+{
+    ShutdownEffectManager();
+    sEffectManagerExists = false;
 }
 
 void RenderTargetPoolReleaseAll() {}

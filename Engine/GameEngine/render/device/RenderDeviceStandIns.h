@@ -1,14 +1,16 @@
 #pragma once
 
 // What device creation and shutdown call of renderer parts not built yet:
-// the render-target pool and the vertex-declaration cache, each doing
-// nothing (the part that builds the real one replaces its body here); and
-// the effect manager's start-up and whether it runs, over the manager itself.
+// the effect manager, the render-target pool and the vertex-declaration
+// cache. Each does nothing (the effect manager only remembers that it was
+// initialised, and its shutdown runs ShutdownEffectManager, which leaves a
+// manager the device did not start alone); the part that builds the real one
+// replaces its body here.
 
-// A manager is installed.
 bool Z6EffectManagerImplExists();
-// Z6EffectManagerImpl::Initialize.
+// The effect manager's start-up; true.
 bool Z6EffectManagerImplInitialize();
+void Z6EffectManagerImplShutdown();
 // `RenderTargetPool::ReleaseAll`: every pooled target and depth buffer.
 void RenderTargetPoolReleaseAll();
 // Every cached vertex declaration, and the cache emptied.

@@ -86,14 +86,11 @@ protected:
         Device()->GetTrace().Clear();
     }
 
-    // Without the effect manager's reports of the effect files the quality
-    // probe at creation looks for (a test folder has none).
     std::vector<std::string> ConsoleTexts() const
     {
         std::vector<std::string> texts;
         for (const velmora_test::ConsoleLine& line : mCapture.Lines())
-            if (line.text.rfind("Failed to load effect ", 0) != 0)
-                texts.push_back(line.text);
+            texts.push_back(line.text);
         return texts;
     }
 
