@@ -14,7 +14,6 @@
 
 class Agent;
 class MetaClassDescription;
-class Scene;
 
 // The agent module "viewport": the agent's scene drawn a second time, from
 // the camera of the agent named by "Viewport Camera", into a rectangle of the
@@ -56,7 +55,6 @@ public:
     static MetaClassDescription* DescribeMetaClass(MetaClassDescription* description);
 
     RenderList mRenderList;
-    Scene* mpScene = nullptr;
     Vector2 mViewportOrigin;
     Vector2 mViewportSize;
     bool mbViewportRelative = true;

@@ -53,6 +53,7 @@ public:
     // An object without an agent counts as visible.
     bool IsAgentHidden() const;
 
+    // Cleared if the scene goes first.
     Scene* mpScene = nullptr;
     Ptr<Agent> mpAgent;
     int32_t mRenderLayer = 0;

@@ -6,6 +6,7 @@
 #include "resource/Ptr.h"
 
 class Agent;
+class Scene;
 
 // A viewport module object as its scene sees it: it draws the scene a second
 // time, from another camera, into a rectangle of the screen, from a render
@@ -26,5 +27,7 @@ public:
 
     bool IsAgentHidden() const;
 
+    // The scene whose list it is in; cleared if the scene goes first.
+    Scene* mpScene = nullptr;
     Ptr<Agent> mpAgent;
 };

@@ -183,6 +183,27 @@ TEST_F(SceneRenderTest, AnObjectMadeForASceneJoinsMovesAndLeavesIt)
     EXPECT_EQ(low.mRenderDirty, 0u);
 }
 
+// An object that outlives its scene by mistake no longer points at it.
+TEST_F(SceneRenderTest, ASceneThatGoesFirstLetsGoOfItsObjects)
+{
+    struct Member : RenderObjectInterface {
+        using RenderObjectInterface::RenderObjectInterface;
+        void SubmitToRenderLists(const RenderSubmitContext&) override {}
+    };
+    struct View : SceneViewportObject {
+        void BuildRenderList(uint32_t) override {}
+        void ClearRenderList() override {}
+    };
+    auto* scene = new Scene;
+    Member member(scene);
+    View view;
+    view.mpScene = scene;
+    scene->AddViewportObject(&view);
+    delete scene;
+    EXPECT_EQ(member.mpScene, nullptr);
+    EXPECT_EQ(view.mpScene, nullptr);
+}
+
 TEST_F(SceneRenderTest, ChangeBitsAreSentOnceBetweenTwoBuilds)
 {
     Scene& scene = NewScene("Dock.scene");
