@@ -17,7 +17,8 @@
     X(Shell) \
     X(Script) \
     X(Scene) \
-    X(Render)
+    X(Render) \
+    X(RenderObjects)
 
 #define VELMORA_DECLARE_INSTALL(name) \
     void Install##name(); \

@@ -61,6 +61,14 @@ public:
     // takes it back).
     static void LendDevice(GfxDevice* device) { sDevice = device; }
     static inline void* sDeviceWindow = nullptr;
+    // What creation would have set, for tests of the libraries above that
+    // draw without creating a device.
+    static void SetBackBufferSize(int width, int height)
+    {
+        sBackbufferWidth = width;
+        sBackbufferHeight = height;
+    }
+    static void SetMultisampleQuality(int quality) { sMultisampleQuality = quality; }
     static inline int sBackbufferWidth = 0;
     static inline int sBackbufferHeight = 0;
     static inline GfxPresentParams sPresentParams;
@@ -113,6 +121,11 @@ public:
     // Set once by scripts, never cleared: the picture keeps sForcedAspectRatio.
     static inline bool sForceAspect = false;
     static inline float sForcedAspectRatio = 16.0f / 9.0f;
+    static void SetForcedAspect(bool force, float ratio)
+    {
+        sForceAspect = force;
+        sForcedAspectRatio = ratio;
+    }
 
     // ---- creation, present, shutdown ----
     // Creates the device for `window` (null: the one of the last creation),

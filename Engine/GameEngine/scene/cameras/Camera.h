@@ -4,6 +4,7 @@
 #include <new>
 
 #include "core/math/BoundingBox.h"
+#include "core/math/Sphere.h"
 #include "core/math/Transform.h"
 #include "core/math/Vector2.h"
 #include "core/math/Vector3.h"
@@ -58,6 +59,10 @@ public:
     // The camera's own after effects (`Camera::GetFX...`), which win over the
     // scene's where enabled; false when the camera has none.
     virtual bool GetAfterEffects(CameraAfterEffects& /*out*/) { return false; }
+    // Whether the sphere placed by the transform lies in the view, its radius
+    // scaled by the largest scale component (always true with frustum
+    // culling off).
+    virtual bool IsSphereVisible(const Sphere& sphere, const Transform& place, const Vector3& scale) = 0;
 
     // The camera object data of the agent's root node (empty name, never
     // created); null without one.
