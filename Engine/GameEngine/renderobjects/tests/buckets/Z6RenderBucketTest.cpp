@@ -68,8 +68,9 @@ TEST_F(RenderBucketTest, AMultisampledPassDrawsInTheBackBufferAndCopiesOnResolve
         const std::vector<std::string> targets = Lines(eCallTarget);
         EXPECT_EQ(Count(targets, "SetRenderTarget(0, " + backBuffer), 1);
         EXPECT_EQ(Count(targets, "StretchRect"), resolve ? 1 : 0);
-        if (resolve)
+        if (resolve) {
             EXPECT_EQ(Count(targets, "0 0 512 512, " + RecordingDevice::LabelOf(mpSurface)), 1);
+        }
         EXPECT_EQ(bucket.GetManagerPassCount(), 0);
     }
 
