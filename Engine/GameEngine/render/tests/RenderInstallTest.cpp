@@ -105,9 +105,10 @@ TEST_F(RenderInstallTest, VideoMemoryAndGammaReachTheCacheAndTheLights)
     RenderDevice::sGammaCorrect = false;
     EXPECT_FALSE(render.SupportsSRGBTextureReads());
 
+    // What was installed before (the shell's stand-in) answers again.
     UninstallRender();
-    EXPECT_TRUE(RenderSeam::IsStandIn());
     EXPECT_EQ(RenderSeam::Get().GetVideoMemoryInUse(), 0);
+    EXPECT_FALSE(RenderSeam::Get().RenderDeviceExists());
     InstallRender();
 }
 
