@@ -50,6 +50,8 @@ double CpuClock::GetSecondsPerTick()
 
 void CpuClock::Initialize()
 {
+    // A clock source installed since the last start may count at another rate.
+    ReadFrequency();
     CpuClock& clock = ProcessClock();
     clock = CpuClock();
     clock.Calibrate();
