@@ -29,6 +29,7 @@ public:
     void SetFOV(float) override {}
     void SetOrthographic(bool) override {}
     bool IsBoundingBoxVisible(const BoundingBox&, const Transform&, const Vector3&) override { return true; }
+    bool IsSphereVisible(const Sphere&, const Transform&, const Vector3&) override { return true; }
 
 private:
     Agent* mpAgent;

@@ -18,6 +18,7 @@
     X(Script) \
     X(Scene) \
     X(Render) \
+    X(RenderObjects) \
     X(AnimValues) \
     X(Navigation)
 

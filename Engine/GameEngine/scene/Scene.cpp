@@ -1,9 +1,10 @@
 #include "scene/Scene.h"
 
 #include "resource/seams/RenderSeam.h"
+#include "scene/seams/RenderListSeam.h"
 #include "script/ScriptManager.h"
 
-Scene::Scene()
+Scene::Scene() : mpRenderList(RenderListSeam::Get().CreateRenderList())
 {
     mpShadowManager = RenderSeam::Get().ShadowManagerCreate(this);
 }
@@ -28,8 +29,14 @@ Scene::~Scene()
     mReferencedScenes.SetCapacity(0);
     // Render objects outlive a scene only by mistake; they must not keep
     // links into its lists.
-    while (RenderObjectInterface* object = mRenderObjects.GetHead())
+    while (RenderObjectInterface* object = mRenderObjects.GetHead()) {
         mRenderObjects.Remove(object);
-    while (RenderObject_Viewport* viewport = mViewports.GetHead())
+        if (object->mpScene == this)
+            object->mpScene = nullptr;
+    }
+    while (SceneViewportObject* viewport = mViewports.GetHead()) {
         mViewports.Remove(viewport);
+        if (viewport->mpScene == this)
+            viewport->mpScene = nullptr;
+    }
 }

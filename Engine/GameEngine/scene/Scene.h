@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -30,6 +31,7 @@
 #include "scene/render/RenderObjectInterface.h"
 #include "scene/render/SceneAfterEffects.h"
 #include "scene/render/SceneRenderList.h"
+#include "scene/render/SceneViewportObject.h"
 
 class Camera;
 class LightGroup;
@@ -111,7 +113,7 @@ public:
     using SceneList = LinkedList<Scene, 0>;
     using AgentInfoList = LinkedList<AgentInfo, 0>;
     using RenderObjectList = LinkedList<RenderObjectInterface, 0>;
-    using ViewportList = LinkedList<RenderObject_Viewport, 0>;
+    using ViewportList = LinkedList<SceneViewportObject, 0>;
 
     Scene();
     // Shuts the scene down first (safe on a scene that is not live), then
@@ -402,8 +404,8 @@ public:
     void AddRenderObject(RenderObjectInterface* object);
     // Nothing when the object is not in the list.
     void RemoveRenderObject(RenderObjectInterface* object);
-    void AddViewportObject(RenderObject_Viewport* viewport);
-    void RemoveViewportObject(RenderObject_Viewport* viewport);
+    void AddViewportObject(SceneViewportObject* viewport);
+    void RemoveViewportObject(SceneViewportObject* viewport);
     int32_t CountVisibleViewports() const;
     const RenderObjectList& GetRenderObjects() const { return mRenderObjects; }
     const ViewportList& GetViewports() const { return mViewports; }
@@ -428,7 +430,8 @@ public:
     // The shadow manager's update; false without one.
     bool UpdateShadows();
     void FinishShadowFrame();
-    SceneRenderList& GetRenderList() { return mRenderList; }
+    // Made through RenderListSeam with the scene.
+    SceneRenderList& GetRenderList() { return *mpRenderList; }
 
     // ---- reflection ----
     // (in SceneSerialize.cpp)
@@ -549,7 +552,7 @@ public:
     bool mbFrameBufferScaleOverride = false;
     float mFrameBufferScaleFactor = 1.0f;
     uint32_t mRenderDirtyMask = 0;
-    SceneRenderList mRenderList;
+    std::unique_ptr<SceneRenderList> mpRenderList;
     RenderObjectList mRenderObjects;
     ViewportList mViewports;
 

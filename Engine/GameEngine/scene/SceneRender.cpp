@@ -10,20 +10,41 @@ bool RenderObjectInterface::IsAgentHidden() const
     return mpAgent && mpAgent->mbHidden;
 }
 
-bool RenderObject_Viewport::IsAgentHidden() const
+bool SceneViewportObject::IsAgentHidden() const
 {
     return mpAgent && mpAgent->mbHidden;
+}
+
+RenderObjectInterface::RenderObjectInterface(Scene* scene) : mpScene(scene)
+{
+    if (mpScene)
+        mpScene->AddRenderObject(this);
+}
+
+RenderObjectInterface::~RenderObjectInterface()
+{
+    if (mpScene)
+        mpScene->RemoveRenderObject(this);
+}
+
+void RenderObjectInterface::SetRenderLayer(int32_t layer)
+{
+    if (layer == mRenderLayer)
+        return;
+    mRenderLayer = layer;
+    if (mpScene)
+        mpScene->AddRenderObject(this);
 }
 
 void Scene::AddRenderObject(RenderObjectInterface* object)
 {
     if (!object)
         return;
-    // A priority change comes back here: the object moves.
+    // A layer change comes back here: the object moves.
     if (mRenderObjects.Contains(object))
         mRenderObjects.Remove(object);
     RenderObjectInterface* position = mRenderObjects.GetHead();
-    while (position && position->mRenderPriority <= object->mRenderPriority)
+    while (position && position->mRenderLayer <= object->mRenderLayer)
         position = RenderObjectList::Next(position);
     mRenderObjects.Insert(position, object);
 }
@@ -33,13 +54,13 @@ void Scene::RemoveRenderObject(RenderObjectInterface* object)
     mRenderObjects.Remove(object);
 }
 
-void Scene::AddViewportObject(RenderObject_Viewport* viewport)
+void Scene::AddViewportObject(SceneViewportObject* viewport)
 {
     if (viewport)
         mViewports.PushBack(viewport);
 }
 
-void Scene::RemoveViewportObject(RenderObject_Viewport* viewport)
+void Scene::RemoveViewportObject(SceneViewportObject* viewport)
 {
     mViewports.Remove(viewport);
 }
@@ -47,7 +68,7 @@ void Scene::RemoveViewportObject(RenderObject_Viewport* viewport)
 int32_t Scene::CountVisibleViewports() const
 {
     int32_t count = 0;
-    for (RenderObject_Viewport* viewport = mViewports.GetHead(); viewport; viewport = ViewportList::Next(viewport))
+    for (SceneViewportObject* viewport = mViewports.GetHead(); viewport; viewport = ViewportList::Next(viewport))
         if (!viewport->IsAgentHidden())
             ++count;
     return count;
@@ -122,15 +143,14 @@ void Scene::BuildRenderLists(Camera* camera, int cullingMode, uint32_t& layerMas
     if (mbAfterEffectEnabled)
         SetAfterEffects(*this, camera);
     if (camera) {
-        const RenderSubmitContext context{&mRenderList, layerMask, camera, cullingMode, false};
         for (RenderObjectInterface* object = mRenderObjects.GetHead(); object; object = RenderObjectList::Next(object))
             if (!object->IsAgentHidden())
-                object->SubmitToRenderLists(context);
-        mRenderList.SortLayers(layerMask);
+                mpRenderList->Submit(*object, camera, cullingMode, layerMask, false);
+        mpRenderList->SortLayers(layerMask);
     }
-    for (RenderObject_Viewport* viewport = mViewports.GetHead(); viewport; viewport = ViewportList::Next(viewport))
+    for (SceneViewportObject* viewport = mViewports.GetHead(); viewport; viewport = ViewportList::Next(viewport))
         if (!viewport->IsAgentHidden())
-            viewport->SubmitToRenderLists(layerMask);
+            viewport->BuildRenderList(layerMask);
     mRenderDirtyMask = 0;
 }
 
@@ -141,8 +161,8 @@ void Scene::SubmitRenderObject(RenderObjectInterface* object, Camera* camera, in
     Set2DShadow(*this);
     if (!camera || !object)
         return;
-    object->SubmitToRenderLists(RenderSubmitContext{&mRenderList, layerMask, camera, cullingMode, false});
-    mRenderList.SortLayers(layerMask);
+    mpRenderList->Submit(*object, camera, cullingMode, layerMask, false);
+    mpRenderList->SortLayers(layerMask);
 }
 
 void Scene::SubmitRenderObjectSet(const Set<RenderObjectInterface*>& objects, Camera* camera, int cullingMode,
@@ -153,18 +173,17 @@ void Scene::SubmitRenderObjectSet(const Set<RenderObjectInterface*>& objects, Ca
     Set2DShadow(*this);
     if (!camera)
         return;
-    const RenderSubmitContext context{&mRenderList, layerMask, camera, cullingMode, false};
     for (RenderObjectInterface* object : objects)
         if (object && !object->IsAgentHidden())
-            object->SubmitToRenderLists(context);
-    mRenderList.SortLayers(layerMask);
+            mpRenderList->Submit(*object, camera, cullingMode, layerMask, false);
+    mpRenderList->SortLayers(layerMask);
 }
 
 void Scene::EndFrame()
 {
-    mRenderList.Clear();
-    for (RenderObject_Viewport* viewport = mViewports.GetHead(); viewport; viewport = ViewportList::Next(viewport))
-        viewport->EndFrame();
+    mpRenderList->Clear();
+    for (SceneViewportObject* viewport = mViewports.GetHead(); viewport; viewport = ViewportList::Next(viewport))
+        viewport->ClearRenderList();
 }
 
 bool Scene::UpdateShadows()

@@ -62,14 +62,15 @@ public:
     // Tests and benchmarks lend a device of theirs (no reference taken; null
     // takes it back).
     static void LendDevice(GfxDevice* device) { sDevice = device; }
-    // The same with the back buffer size the lent device stands for.
-    static void LendDevice(GfxDevice* device, int backbufferWidth, int backbufferHeight)
-    {
-        sDevice = device;
-        sBackbufferWidth = backbufferWidth;
-        sBackbufferHeight = backbufferHeight;
-    }
     static inline void* sDeviceWindow = nullptr;
+    // What creation would have set, for tests of the libraries above that
+    // draw without creating a device.
+    static void SetBackBufferSize(int width, int height)
+    {
+        sBackbufferWidth = width;
+        sBackbufferHeight = height;
+    }
+    static void SetMultisampleQuality(int quality) { sMultisampleQuality = quality; }
     static inline int sBackbufferWidth = 0;
     static inline int sBackbufferHeight = 0;
     static inline GfxPresentParams sPresentParams;
@@ -122,8 +123,12 @@ public:
     // Set once by scripts, never cleared: the picture keeps sForcedAspectRatio.
     static inline bool sForceAspect = false;
     static inline float sForcedAspectRatio = 16.0f / 9.0f;
-    // Tests also turn it off again.
-    static void SetForceAspect(bool force) { sForceAspect = force; }
+    // Tests set it and turn it off again.
+    static void SetForcedAspect(bool force, float ratio)
+    {
+        sForceAspect = force;
+        sForcedAspectRatio = ratio;
+    }
 
     // ---- creation, present, shutdown ----
     // Creates the device for `window` (null: the one of the last creation),

@@ -12,6 +12,16 @@
 
 Z6RenderInst::Z6RenderInst() : mState(RenderDevice::sDefaultRenderStateBlock) {}
 
+Z6RenderInst* Z6RenderInst::Create()
+{
+    return Create(GameEngine::GetFrameHeap());
+}
+
+Z6RenderInst* Z6RenderInst::Create(LinearHeap& heap)
+{
+    return heap.New<Z6RenderInst>();
+}
+
 uint64_t Z6RenderInst::SetSortKey(int group, int renderLayer, int sequence, float depth, bool farFirst)
 {
     mKey = MakeRenderSortKey(group, renderLayer, sequence, depth, farFirst);
@@ -58,6 +68,7 @@ bool RenderInstLess(const Z6RenderInst& a, const Z6RenderInst& b)
     for (int i = 0; i < 3; ++i)
         if (a.mState.mData[i] != b.mState.mData[i])
             return a.mState.mData[i] < b.mState.mData[i];
+    // By address until vertex arrays exist and carry a serial like effects.
     if (a.mpVertices != b.mpVertices)
         return std::less<const Z6VertexArray*>()(a.mpVertices, b.mpVertices);
     for (int slot = Z6RenderInst::eParamMatrices; slot <= Z6RenderInst::eParamLights; ++slot) {

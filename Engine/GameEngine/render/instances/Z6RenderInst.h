@@ -32,6 +32,11 @@ public:
 
     Z6RenderInst();
 
+    // A new instance in the frame heap (or the given heap), whose destructor
+    // runs at the heap's rewind; null when the heap has no room.
+    static Z6RenderInst* Create();
+    static Z6RenderInst* Create(LinearHeap& heap);
+
     uint64_t SetSortKey(int group, int renderLayer, int sequence, float depth, bool farFirst);
     void SetIndexRange(uint16_t minIndex, uint16_t maxIndex)
     {

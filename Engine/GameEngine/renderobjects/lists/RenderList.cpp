@@ -5,9 +5,20 @@
 #include "core/memory/LinearHeap.h"
 #include "render/device/RenderDevice.h"
 #include "render/effects/Z6Effect.h"
+#include "renderobjects/culling/Z6CullingModeInterface.h"
+#include "renderobjects/lists/RenderSubmitContext.h"
+#include "scene/render/RenderObjectInterface.h"
 #include "shell/GameEngine.h"
 
 RenderList::RenderList() = default;
+
+void RenderList::Submit(RenderObjectInterface& object, Camera* camera, int cullingMode, uint32_t layerMask,
+                        bool viewport)
+{
+    const RenderSubmitContext context{this, layerMask, camera, Z6CullingModeInterface::GetCullingMode(cullingMode),
+                                      viewport};
+    object.SubmitToRenderLists(context);
+}
 
 bool RenderList::AddInstance(int layer, Z6RenderInst* instance)
 {

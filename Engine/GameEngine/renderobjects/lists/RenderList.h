@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "render/instances/Z6RenderInst.h"
+#include "scene/render/SceneRenderList.h"
 
 class LinearHeap;
 
@@ -12,10 +13,10 @@ class LinearHeap;
 // frame, in 27 layers; a layer is a drawing role the frame passes enable by
 // mask, not a depth slice. Instances and sorted arrays live in the frame
 // heap: the list owns no memory and is cleared at the end of each frame.
-// Main thread only.
-class RenderList {
+// Each scene has one (made through RenderListSeam), each viewport module
+// another. Main thread only.
+class RenderList : public SceneRenderList {
 public:
-    static constexpr int kLayerCount = 27;
     static constexpr uint32_t kAllLayers = (1u << kLayerCount) - 1;
     // Sorted by key alone (depth pre-pass).
     static constexpr int kLayerPreZ = 0;
@@ -26,8 +27,11 @@ public:
     static inline bool sAutomaticAlphaSort = false;
 
     RenderList();
-    RenderList(const RenderList&) = delete;
-    RenderList& operator=(const RenderList&) = delete;
+
+    // Builds the submit context (the culling mode of the kind, none for an
+    // unknown kind) and lets the object file its instances.
+    void Submit(RenderObjectInterface& object, Camera* camera, int cullingMode, uint32_t layerMask,
+                bool viewport) override;
 
     // Pushes the instance at the head of the layer; false for a layer
     // outside 0..26 or no instance.
@@ -37,7 +41,7 @@ public:
     // the array it had (none after Clear).
     void SortLayer(int layer);
     void SortLayer(LinearHeap& heap, int layer);
-    void SortLayers(uint32_t layerMask);
+    void SortLayers(uint32_t layerMask) override;
     void SortLayers(LinearHeap& heap, uint32_t layerMask);
 
     // Draws the layer's sorted array: each run of instances sharing an
@@ -45,8 +49,8 @@ public:
     void DrawLayer(int layer);
     void DrawLayers(uint32_t layerMask);
 
-    int CountInstances(uint32_t layerMask) const;
-    void Clear();
+    int CountInstances(uint32_t layerMask) const override;
+    void Clear() override;
 
     Z6RenderInst* GetLayerHead(int layer) const { return mpLayerHeads[size_t(layer)]; }
     // count + 1 elements, the last the end marker; null when not sorted.

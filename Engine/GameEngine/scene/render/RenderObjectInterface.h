@@ -3,55 +3,59 @@
 #include <cstdint>
 
 #include "core/list/ListNode.h"
+#include "core/math/Vector3.h"
+#include "resource/Ptr.h"
 
 class Agent;
-class Camera;
-class SceneRenderList;
+class Scene;
+struct BoundingBox;
+// What a render list hands an object that files its instances; defined by the
+// render objects' library, which builds it (SceneRenderList::Submit).
+struct RenderSubmitContext;
 
-// What a render object is handed when it submits its instances.
-struct RenderSubmitContext {
-    SceneRenderList* mpRenderList = nullptr;
-    uint32_t mLayerMask = 0;
-    Camera* mpCamera = nullptr;
-    int mCullingMode = 0;
-    bool mbShadowPass = false;
-};
-
-// A renderable module object of an agent (a mesh, a text) as its scene sees
-// it: its place in the scene's list, ordered by mRenderPriority, and the
-// three steps the scene runs on it. The object joins its scene with
-// Scene::AddRenderObject (again whenever its priority changes) and leaves it
-// with Scene::RemoveRenderObject before it is destroyed. Main thread only.
-class RenderObjectInterface : public ListNode<RenderObjectInterface, 0> {
+// The base of everything a scene draws (meshes, texts): its place in the
+// scene's render-object list, ordered by render layer, the change bits that
+// scene-wide changes set, and the steps the scene runs on it. The render
+// objects' library derives the objects. Main thread only.
+class RenderObjectInterface : public ListNode<RenderObjectInterface, 0>,
+                              public ListNode<RenderObjectInterface, 1>,
+                              public ListNode<RenderObjectInterface, 2> {
 public:
-    virtual ~RenderObjectInterface() = default;
+    // Joins the scene's list (after every object of a lower or equal layer)
+    // when there is a scene.
+    explicit RenderObjectInterface(Scene* scene = nullptr);
+    // Leaves the scene's list.
+    virtual ~RenderObjectInterface();
+    RenderObjectInterface(const RenderObjectInterface&) = delete;
+    RenderObjectInterface& operator=(const RenderObjectInterface&) = delete;
 
+    // The object that embeds this interface; none.
+    virtual void* GetOwnerObject() { return nullptr; }
     // Once per initialization of the scene, before its first frame.
-    virtual void PrepareToRender() = 0;
-    // Adds the object's instances for the context's camera to its list.
+    virtual void PrepareToRender() {}
+    // Files the object's instances for the context's camera into its list.
     virtual void SubmitToRenderLists(const RenderSubmitContext& context) = 0;
-    // Change bits (camera or scene settings that alter how it is drawn).
-    virtual void SetDirty(uint32_t bits) = 0;
+    // Draws the selection-dimming rectangle; whether it drew.
+    virtual bool GetScreenExtents() { return false; }
+    virtual void SetAgent(const Ptr<Agent>& agent) { mpAgent = agent; }
+    // The local bounding box the default culling mode tests; none.
+    virtual const BoundingBox* GetLocalBoundingBox() { return nullptr; }
+    virtual float GetScale() { return 1.0f; }
+    virtual void GetAxisScale(Vector3& out) { out = Vector3(1.0f, 1.0f, 1.0f); }
+    // A new layer moves the object behind every object of a lower or equal
+    // layer in its scene's list; the same layer leaves it where it is.
+    virtual void SetRenderLayer(int32_t layer);
+
+    // Virtual so that a test double can watch the scene's calls.
+    virtual uint32_t SetDirty(uint32_t bits) { return mRenderDirty |= bits; }
+    void ClearDirty() { mRenderDirty = 0; }
 
     // An object without an agent counts as visible.
     bool IsAgentHidden() const;
 
-    Agent* mpAgent = nullptr;
-    int32_t mRenderPriority = 0;
-};
-
-// A viewport module object: draws a scene into a region of the screen.
-// Joins its scene with Scene::AddViewportObject and leaves it before it is
-// destroyed.
-class RenderObject_Viewport : public ListNode<RenderObject_Viewport, 0> {
-public:
-    virtual ~RenderObject_Viewport() = default;
-
-    virtual void SubmitToRenderLists(uint32_t& layerMask) = 0;
-    // After the frame has been presented.
-    virtual void EndFrame() = 0;
-
-    bool IsAgentHidden() const;
-
-    Agent* mpAgent = nullptr;
+    // Cleared if the scene goes first.
+    Scene* mpScene = nullptr;
+    Ptr<Agent> mpAgent;
+    int32_t mRenderLayer = 0;
+    uint32_t mRenderDirty = 7;
 };

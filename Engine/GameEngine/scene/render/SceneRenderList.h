@@ -1,39 +1,32 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <vector>
 
-// The render instances one scene submits for the current camera, in 27
-// layers. The render objects fill it, the renderer sorts and draws the layers
-// a mask selects, and the scene clears it after every frame. Main thread only.
+class Camera;
+class RenderObjectInterface;
+
+// A scene's render list as the scene sees it: the render instances of one
+// frame in 27 layers. The render objects' library makes the real one
+// (`RenderList`) through RenderListSeam; the scene hands it its objects, has
+// it sort the layers a frame draws and clears it after every frame. Main
+// thread only.
 class SceneRenderList {
 public:
     static constexpr int kLayerCount = 27;
 
-    void Add(int layer, const void* instance)
-    {
-        if (layer >= 0 && layer < kLayerCount)
-            mLayers[size_t(layer)].push_back(instance);
-    }
-    // Sorts the layers whose bit is set in `layerMask`.
-    void SortLayers(uint32_t layerMask)
-    {
-        for (int layer = 0; layer < kLayerCount; ++layer)
-            if (layerMask & (1u << layer))
-                ++mSortCounts[size_t(layer)];
-    }
+    SceneRenderList() = default;
+    SceneRenderList(const SceneRenderList&) = delete;
+    SceneRenderList& operator=(const SceneRenderList&) = delete;
+    virtual ~SceneRenderList() = default;
+
+    // Lets the object file its instances into this list for the camera:
+    // culling mode 0 default, 1 none, 2 shadows; `viewport` for a viewport
+    // module's list.
+    virtual void Submit(RenderObjectInterface& object, Camera* camera, int cullingMode, uint32_t layerMask,
+                        bool viewport) = 0;
+    // Sorts the layers whose bit is set.
+    virtual void SortLayers(uint32_t layerMask) = 0;
+    virtual int CountInstances(uint32_t layerMask) const = 0;
     // Empties every layer.
-    void Clear()
-    {
-        for (std::vector<const void*>& layer : mLayers)
-            layer.clear();
-    }
-
-    size_t GetInstanceCount(int layer) const { return mLayers[size_t(layer)].size(); }
-    int GetSortCount(int layer) const { return mSortCounts[size_t(layer)]; }
-
-private:
-    std::array<std::vector<const void*>, kLayerCount> mLayers;
-    std::array<int, kLayerCount> mSortCounts{};
+    virtual void Clear() = 0;
 };

@@ -27,6 +27,7 @@ public:
     Vector3 ScreenToWorld(float, float) override { return Vector3(0.0f, 0.0f, 1.0f); }
     void SetFOV(float) override {}
     void SetOrthographic(bool) override {}
+    bool IsSphereVisible(const Sphere&, const Transform&, const Vector3&) override { return true; }
     bool IsBoundingBoxVisible(const BoundingBox& box, const Transform&, const Vector3&) override
     {
         mAskedBoxes.push_back(box);
@@ -92,9 +93,12 @@ class DirtyCounter : public RenderObjectInterface {
 public:
     explicit DirtyCounter(Scene& scene) : mScene(scene) { scene.AddRenderObject(this); }
     ~DirtyCounter() override { mScene.RemoveRenderObject(this); }
-    void PrepareToRender() override {}
     void SubmitToRenderLists(const RenderSubmitContext&) override {}
-    void SetDirty(uint32_t bits) override { mBits.push_back(bits); }
+    uint32_t SetDirty(uint32_t bits) override
+    {
+        mBits.push_back(bits);
+        return RenderObjectInterface::SetDirty(bits);
+    }
 
     std::vector<uint32_t> mBits;
 

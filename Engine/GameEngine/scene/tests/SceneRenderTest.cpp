@@ -1,6 +1,7 @@
 #include "resource/seams/RenderSeam.h"
 #include "scene/cameras/Camera.h"
 #include "scene/tests/NeutralCamera.h"
+#include "scene/render/SceneRenderListStandIn.h"
 #include "SceneTestSupport.h"
 #include "shell/seams/SceneSeam.h"
 
@@ -15,17 +16,17 @@ public:
     LoggingObject(std::vector<std::string>& log, std::string name, int32_t priority, Agent* agent = nullptr)
         : mLog(log), mName(std::move(name))
     {
-        mRenderPriority = priority;
+        mRenderLayer = priority;
         mpAgent = agent;
     }
     void PrepareToRender() override { mLog.push_back("prepare " + mName); }
-    void SubmitToRenderLists(const RenderSubmitContext& context) override
+    // The stand-in list never calls it: it has no context to give.
+    void SubmitToRenderLists(const RenderSubmitContext&) override { mLog.push_back("submit " + mName); }
+    uint32_t SetDirty(uint32_t bits) override
     {
-        mLog.push_back("submit " + mName + " mask " + std::to_string(context.mLayerMask) + " culling " +
-                       std::to_string(context.mCullingMode));
-        context.mpRenderList->Add(0, this);
+        mLog.push_back("dirty " + mName + " " + std::to_string(bits));
+        return RenderObjectInterface::SetDirty(bits);
     }
-    void SetDirty(uint32_t bits) override { mLog.push_back("dirty " + mName + " " + std::to_string(bits)); }
     // Leaves its scene as a real render object does when it is destroyed.
     ~LoggingObject() override
     {
@@ -44,18 +45,18 @@ public:
     std::string mName;
 };
 
-class LoggingViewport : public RenderObject_Viewport {
+class LoggingViewport : public SceneViewportObject {
 public:
     LoggingViewport(std::vector<std::string>& log, std::string name, Agent* agent = nullptr)
         : mLog(log), mName(std::move(name))
     {
         mpAgent = agent;
     }
-    void SubmitToRenderLists(uint32_t& layerMask) override
+    void BuildRenderList(uint32_t layerMask) override
     {
         mLog.push_back("viewport " + mName + " mask " + std::to_string(layerMask));
     }
-    void EndFrame() override { mLog.push_back("end " + mName); }
+    void ClearRenderList() override { mLog.push_back("end " + mName); }
     ~LoggingViewport() override
     {
         if (mpJoined)
@@ -110,12 +111,19 @@ public:
     void SetFOV(float) override {}
     void SetOrthographic(bool) override {}
     bool IsBoundingBoxVisible(const BoundingBox&, const Transform&, const Vector3&) override { return true; }
+    bool IsSphereVisible(const Sphere&, const Transform&, const Vector3&) override { return true; }
     bool GetAfterEffects(CameraAfterEffects& out) override
     {
         out = RenderHookLog::sCamera;
         return true;
     }
 };
+
+// The list a scene makes while no render-object library is installed.
+SceneRenderListStandIn& ListOf(Scene& scene)
+{
+    return static_cast<SceneRenderListStandIn&>(scene.GetRenderList());
+}
 
 class SceneRenderTest : public SceneTest {
 protected:
@@ -167,13 +175,64 @@ TEST_F(SceneRenderTest, RenderObjectsAreOrderedByPriorityAndKeepTheirOrderWithin
     EXPECT_EQ(order(), (std::vector<std::string>{"0", "1", "2a", "2b"}));
 
     // A priority change moves the object behind those of its new priority.
-    a.mRenderPriority = 0;
+    a.mRenderLayer = 0;
     scene.AddRenderObject(&a);
     EXPECT_EQ(order(), (std::vector<std::string>{"0", "2a", "1", "2b"}));
     scene.RemoveRenderObject(&b);
     scene.RemoveRenderObject(&b);
     EXPECT_EQ(order(), (std::vector<std::string>{"0", "2a", "2b"}));
     EXPECT_EQ(scene.GetRenderObjects().GetCount(), 3);
+}
+
+// An object made for a scene joins it, moves when its layer changes and
+// leaves it when destroyed.
+TEST_F(SceneRenderTest, AnObjectMadeForASceneJoinsMovesAndLeavesIt)
+{
+    struct Member : RenderObjectInterface {
+        using RenderObjectInterface::RenderObjectInterface;
+        void SubmitToRenderLists(const RenderSubmitContext&) override {}
+    };
+    Scene& scene = NewScene("Dock.scene");
+    Member low(&scene), high(&scene);
+    high.SetRenderLayer(2);
+    EXPECT_EQ(high.mRenderDirty, 7u);
+    auto first = [&] { return scene.GetRenderObjects().GetHead(); };
+    {
+        Member third(&scene);
+        EXPECT_EQ(Scene::RenderObjectList::Next(first()), &third);
+        // The same layer leaves it where it is; a new one moves it behind its equals.
+        third.SetRenderLayer(0);
+        EXPECT_EQ(Scene::RenderObjectList::Next(first()), &third);
+        low.SetRenderLayer(1);
+        EXPECT_EQ(first(), &third);
+        EXPECT_EQ(scene.GetRenderObjects().GetCount(), 3);
+    }
+    EXPECT_EQ(scene.GetRenderObjects().GetCount(), 2);
+    EXPECT_EQ(first(), &low);
+    EXPECT_EQ(low.SetDirty(8), 15u);
+    low.ClearDirty();
+    EXPECT_EQ(low.mRenderDirty, 0u);
+}
+
+// An object that outlives its scene by mistake no longer points at it.
+TEST_F(SceneRenderTest, ASceneThatGoesFirstLetsGoOfItsObjects)
+{
+    struct Member : RenderObjectInterface {
+        using RenderObjectInterface::RenderObjectInterface;
+        void SubmitToRenderLists(const RenderSubmitContext&) override {}
+    };
+    struct View : SceneViewportObject {
+        void BuildRenderList(uint32_t) override {}
+        void ClearRenderList() override {}
+    };
+    auto* scene = new Scene;
+    Member member(scene);
+    View view;
+    view.mpScene = scene;
+    scene->AddViewportObject(&view);
+    delete scene;
+    EXPECT_EQ(member.mpScene, nullptr);
+    EXPECT_EQ(view.mpScene, nullptr);
 }
 
 TEST_F(SceneRenderTest, ChangeBitsAreSentOnceBetweenTwoBuilds)
@@ -218,12 +277,19 @@ TEST_F(SceneRenderTest, BuildingSubmitsVisibleObjectsForTheCameraThenTheViewport
     scene.MarkRenderObjectsDirty(2);
     mLog.clear();
     scene.BuildRenderLists(TheCamera(), 3, mask);
-    EXPECT_EQ(mLog, (std::vector<std::string>{"submit a mask 6 culling 3", "submit c mask 6 culling 3",
-                                              "viewport v mask 6"}));
+    EXPECT_EQ(mLog, (std::vector<std::string>{"viewport v mask 6"}));
     EXPECT_EQ(scene.mRenderDirtyMask, 0u);
-    EXPECT_EQ(scene.GetRenderList().GetInstanceCount(0), 2u);
-    EXPECT_EQ(scene.GetRenderList().GetSortCount(1), 1);
-    EXPECT_EQ(scene.GetRenderList().GetSortCount(0), 0);
+    const std::vector<SceneRenderListStandIn::Submission>& sent = ListOf(scene).mSubmissions;
+    ASSERT_EQ(sent.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(sent[i].mpObject, i == 0 ? static_cast<RenderObjectInterface*>(&a) : &c);
+        EXPECT_EQ(sent[i].mpCamera, TheCamera());
+        EXPECT_EQ(sent[i].mCullingMode, 3);
+        EXPECT_EQ(sent[i].mLayerMask, 6u);
+        EXPECT_FALSE(sent[i].mbViewport);
+    }
+    EXPECT_EQ(ListOf(scene).mSortCounts[1], 1);
+    EXPECT_EQ(ListOf(scene).mSortCounts[0], 0);
 
     // Without a camera only the viewports run, and the bits are still cleared.
     scene.MarkRenderObjectsDirty(2);
@@ -246,12 +312,9 @@ TEST_F(SceneRenderTest, EndFrameClearsEveryLayerOfHiddenScenesToo)
     Scene& scene = NewScene("Dock.scene");
     LoggingViewport v(mLog, "v");
     v.Join(scene);
-    for (int layer = 0; layer < SceneRenderList::kLayerCount; ++layer)
-        scene.GetRenderList().Add(layer, &scene);
     scene.SetHidden(true);
     scene.EndFrame();
-    for (int layer = 0; layer < SceneRenderList::kLayerCount; ++layer)
-        EXPECT_EQ(scene.GetRenderList().GetInstanceCount(layer), 0u) << layer;
+    EXPECT_EQ(ListOf(scene).mClearCount, 1);
     EXPECT_EQ(mLog, (std::vector<std::string>{"end v"}));
     scene.RemoveViewportObject(&v);
     scene.RemoveViewportObject(&v);
@@ -352,7 +415,6 @@ TEST_F(SceneRenderTest, TheFrameRenderPreparesVisibleScenesAndEndsEveryScenesFra
     for (Scene* scene : {&front, &back, &hidden})
         scene->Initialize();
     hidden.SetHidden(true);
-    hidden.GetRenderList().Add(0, &hidden);
 
     ScopedSceneSeams seams;
     SceneSeam::Get().PrepareToRenderVisibleScenes();
@@ -361,7 +423,7 @@ TEST_F(SceneRenderTest, TheFrameRenderPreparesVisibleScenesAndEndsEveryScenesFra
     mLog.clear();
     SceneSeam::Get().EndFrameAllScenes();
     EXPECT_EQ(mLog, (std::vector<std::string>{"end back view", "end hidden view", "end front view"}));
-    EXPECT_EQ(hidden.GetRenderList().GetInstanceCount(0), 0u);
+    EXPECT_EQ(ListOf(hidden).mClearCount, 1);
     for (Scene* scene : {&front, &back, &hidden})
         scene->Shutdown();
 }

@@ -48,8 +48,9 @@ protected:
         UninstallNavigation();
         mFileSys.RemoveDirectory(mpModules);
         delete mpModules;
-        RenderDevice::SetForceAspect(false);
-        RenderDevice::LendDevice(nullptr, 0, 0);
+        RenderDevice::SetForcedAspect(false, 16.0f / 9.0f);
+        RenderDevice::LendDevice(nullptr);
+        RenderDevice::SetBackBufferSize(0, 0);
     }
 
     // A set-up camera agent of the scene at the position and rotation, with
@@ -86,8 +87,9 @@ protected:
     void ForceAspect(int width, int height)
     {
         mDevice = RecordingDevice::Create(uint32_t(width), uint32_t(height));
-        RenderDevice::LendDevice(mDevice.Get(), width, height);
-        RenderDevice::SetForceAspect(true);
+        RenderDevice::LendDevice(mDevice.Get());
+        RenderDevice::SetBackBufferSize(width, height);
+        RenderDevice::SetForcedAspect(true, 16.0f / 9.0f);
         mWindow->Resize(width, height);
         ViewportRect letterbox;
         RenderDevice::LetterboxRect(width, height, letterbox.x, letterbox.y, letterbox.width, letterbox.height);

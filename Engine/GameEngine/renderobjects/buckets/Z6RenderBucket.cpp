@@ -1,0 +1,206 @@
+#include "renderobjects/buckets/Z6RenderBucket.h"
+
+#include "core/memory/LinearHeap.h"
+#include "render/device/RenderDevice.h"
+#include "renderobjects/buckets/MakeViewport.h"
+#include "renderobjects/lists/RenderList.h"
+#include "scene/Scene.h"
+#include "shell/GameEngine.h"
+
+Z6RenderBucket::Z6RenderBucket(const RenderBucketTarget* target, GfxSurface* depthBuffer,
+                               const ViewportRect* viewportOverride)
+    : Z6RenderBucket(GameEngine::GetFrameHeap(), target, true, viewportOverride)
+{
+    mpDepthBuffer = depthBuffer;
+}
+
+Z6RenderBucket::Z6RenderBucket(const RenderBucketTarget* target, bool renderDirect,
+                               const ViewportRect* viewportOverride)
+    : Z6RenderBucket(GameEngine::GetFrameHeap(), target, renderDirect, viewportOverride)
+{
+}
+
+Z6RenderBucket::Z6RenderBucket(LinearHeap& heap, const RenderBucketTarget* target, bool renderDirect,
+                               const ViewportRect* viewportOverride)
+    : mbRenderDirect(renderDirect), mpViewportOverride(viewportOverride), mHeap(heap)
+{
+    if (target)
+        mTarget = *target;
+    else
+        UseBackBuffer();
+}
+
+Z6RenderBucket& Z6RenderBucket::AddRenderList(RenderList& list)
+{
+    if (ManagerPass* pass = mHeap.New<ManagerPass>()) {
+        pass->mpRenderList = &list;
+        mManagerPasses.PushBack(pass);
+    }
+    return *this;
+}
+
+Z6RenderBucket& Z6RenderBucket::AddSceneRenderList(Scene& scene)
+{
+    // A scene without the render objects installed has a list that files nothing.
+    if (auto* list = dynamic_cast<RenderList*>(&scene.GetRenderList()))
+        AddRenderList(*list);
+    return *this;
+}
+
+Z6RenderBucket& Z6RenderBucket::EnableLayer(int layer)
+{
+    ManagerPass* last = mManagerPasses.GetTail();
+    if (last && layer >= 0 && layer < RenderList::kLayerCount)
+        last->mLayerMask |= 1u << layer;
+    return *this;
+}
+
+Z6RenderBucket& Z6RenderBucket::AddQuadPass(const Handle<Z6EffectBinary>& effectBinary, Camera* camera, int pass,
+                                            Z6RenderInst* templateInstance)
+{
+    if (QuadPass* quad = mHeap.New<QuadPass>()) {
+        quad->mhEffectBinary = effectBinary;
+        quad->mpCamera = camera;
+        quad->mPass = pass;
+        quad->mpTemplate = templateInstance;
+        mQuadPasses.PushBack(quad);
+    }
+    return *this;
+}
+
+bool Z6RenderBucket::Render(bool resolve)
+{
+    if (mManagerPasses.IsEmpty() && mQuadPasses.IsEmpty()) {
+        ForgetEntries();
+        return false;
+    }
+    const bool hasTarget = mTarget.IsValid();
+    if (hasTarget && !SetupTarget()) {
+        ForgetEntries();
+        return false;
+    }
+    if (!RenderQuadPasses()) {
+        ForgetEntries();
+        return false;
+    }
+    ForgetEntries();
+    if (hasTarget && resolve && !ResolveTarget())
+        return false;
+    return true;
+}
+
+void Z6RenderBucket::ClearColor(const Color& color)
+{
+    if (!mbClearTarget)
+        return;
+    if (const ViewportRect* area = mpViewportOverride)
+        RenderDevice::ClearRect(area->x, area->y, area->width, area->height, false, color.r, color.g, color.b, color.a);
+    else
+        RenderDevice::ClearColor(false, color.r, color.g, color.b, color.a);
+}
+
+void Z6RenderBucket::ClearDepth()
+{
+    if (!mbClearDepth)
+        return;
+    if (const ViewportRect* area = mpViewportOverride)
+        RenderDevice::ClearDepthStencilRect(area->x, area->y, area->width, area->height);
+    else
+        RenderDevice::ClearDepthStencil();
+}
+
+bool Z6RenderBucket::SetupTarget()
+{
+    if (!mTarget.IsValid())
+        return false;
+    ViewportRect saved;
+    RenderDevice::GetViewport(saved);
+    ViewportRect full;
+    full.width = mTarget.mWidth;
+    full.height = mTarget.mHeight;
+    RenderDevice::SetViewport(full);
+    const Color color = mbUseDefaultClearColor ? RenderDevice::sClearColor : mClearColor;
+    if (!mbRenderDirect && RenderDevice::sMultisampleQuality != 0 && !mTarget.mbBackBuffer) {
+        // Multisampled: drawn in the back buffer, copied into the target on resolve.
+        RenderDevice::SetRenderTarget(RenderBucketTarget::BackBuffer().mBinding, false, false, 0.0f, 0.0f, 0.0f, 0.0f,
+                                      0);
+        ClearColor(color);
+        ClearDepth();
+        mbResolvePending = true;
+    } else {
+        RenderDevice::SetRenderTarget(mTarget.mBinding, false, false, 0.0f, 0.0f, 0.0f, 0.0f, 0);
+        ClearColor(color);
+        if (mpDepthBuffer && !mTarget.mbBackBuffer)
+            RenderDevice::SetAndClearDepthStencil(mpDepthBuffer, false);
+        ClearDepth();
+        mbResolvePending = false;
+    }
+    RenderDevice::SetViewport(saved);
+    return true;
+}
+
+bool Z6RenderBucket::ResolveTarget()
+{
+    if (mbResolvePending && !mTarget.mbBackBuffer)
+        RenderDevice::CopyBackBufferToTarget(mTarget.mBinding);
+    return true;
+}
+
+ViewportRect Z6RenderBucket::ChooseViewport(const ViewportRect* own) const
+{
+    if (own)
+        return *own;
+    if (mpViewportOverride)
+        return *mpViewportOverride;
+    return MakeViewport(mTarget.mWidth, mTarget.mHeight);
+}
+
+bool Z6RenderBucket::RenderQuadPasses()
+{
+    for (QuadPass* quad = mQuadPasses.GetHead(); quad; quad = LinkedList<QuadPass, 0>::Next(quad)) {
+        const ViewportRect viewport = ChooseViewport(quad->mpViewport);
+        PushViewport(&viewport);
+        // The screen-space pass draws nothing yet (no full-screen quads).
+        PopViewport();
+    }
+    for (ManagerPass* pass = mManagerPasses.GetHead(); pass; pass = LinkedList<ManagerPass, 0>::Next(pass)) {
+        const ViewportRect viewport = ChooseViewport(pass->mpViewport);
+        PushViewport(&viewport);
+        pass->mpRenderList->DrawLayers(pass->mLayerMask);
+        PopViewport();
+    }
+    return true;
+}
+
+void Z6RenderBucket::UseBackBuffer()
+{
+    mTarget = RenderBucketTarget::BackBuffer();
+}
+
+void Z6RenderBucket::PushViewport(const ViewportRect* viewport)
+{
+    if (!viewport) {
+        mbViewportPushed = false;
+        return;
+    }
+    RenderDevice::GetViewport(mSavedViewport);
+    RenderDevice::SetViewport(*viewport);
+    mbViewportPushed = true;
+}
+
+void Z6RenderBucket::PopViewport()
+{
+    if (!mbViewportPushed)
+        return;
+    mbViewportPushed = false;
+    RenderDevice::SetViewport(mSavedViewport);
+}
+
+void Z6RenderBucket::ForgetEntries()
+{
+    // The entries belong to the heap; only the links go.
+    while (ManagerPass* pass = mManagerPasses.GetHead())
+        mManagerPasses.Remove(pass);
+    while (QuadPass* quad = mQuadPasses.GetHead())
+        mQuadPasses.Remove(quad);
+}

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/list/LinkedList.h"
+#include "core/list/ListNode.h"
+#include "core/math/Color.h"
+#include "render/device/ViewportRect.h"
+#include "render/effects/Z6EffectBinary.h"
+#include "renderobjects/buckets/RenderBucketTarget.h"
+#include "resource/Handle.h"
+
+class Camera;
+class GfxSurface;
+class LinearHeap;
+class RenderList;
+class Scene;
+class Z6RenderInst;
+
+// One render pass into one target, made on the stack of the pass code: the
+// target bound with a full-target viewport and cleared, then the quad passes
+// and the list layers drawn, each inside its own viewport, then, when asked,
+// a pass drawn into the back buffer under multisampling copied into the
+// target. Entries come from the frame heap and are forgotten by each Render.
+// Main thread only.
+class Z6RenderBucket {
+public:
+    struct ManagerPass : ListNode<ManagerPass, 0> {
+        RenderList* mpRenderList = nullptr;
+        const ViewportRect* mpViewport = nullptr;
+        uint32_t mLayerMask = 0;
+    };
+    // Holds its effect binary until the frame heap is rewound.
+    struct QuadPass : ListNode<QuadPass, 0> {
+        Handle<Z6EffectBinary> mhEffectBinary;
+        Camera* mpCamera = nullptr;
+        Z6RenderInst* mpTemplate = nullptr;
+        const ViewportRect* mpViewport = nullptr;
+        int mPass = -1;
+    };
+
+    // Null target: the back buffer. The depth buffer is bound with any other
+    // target, without a clear.
+    Z6RenderBucket(const RenderBucketTarget* target, GfxSurface* depthBuffer, const ViewportRect* viewportOverride);
+    Z6RenderBucket(const RenderBucketTarget* target, bool renderDirect, const ViewportRect* viewportOverride);
+    // Entries from the given heap instead of the frame heap.
+    Z6RenderBucket(LinearHeap& heap, const RenderBucketTarget* target, bool renderDirect,
+                   const ViewportRect* viewportOverride);
+    Z6RenderBucket(const Z6RenderBucket&) = delete;
+    Z6RenderBucket& operator=(const Z6RenderBucket&) = delete;
+    virtual ~Z6RenderBucket() { ForgetEntries(); }
+
+    void SetClearColor(const Color& color)
+    {
+        mClearColor = color;
+        mbUseDefaultClearColor = false;
+    }
+    Z6RenderBucket& AddRenderList(RenderList& list);
+    // The scene's own list, when it is a render list.
+    Z6RenderBucket& AddSceneRenderList(Scene& scene);
+    // Sets the layer in the most recently added list pass; nothing without one.
+    Z6RenderBucket& EnableLayer(int layer);
+    Z6RenderBucket& AddQuadPass(const Handle<Z6EffectBinary>& effectBinary, Camera* camera, int pass,
+                                Z6RenderInst* templateInstance);
+
+    // False, drawing nothing, with no entries or no target.
+    virtual bool Render(bool resolve);
+    virtual bool SetupTarget();
+    // Copies the back buffer's top-left into the target when the pass went
+    // to the back buffer; never fails.
+    virtual bool ResolveTarget();
+    virtual bool RenderQuadPasses();
+    virtual void UseBackBuffer();
+    // Null: only forgets a pushed viewport.
+    virtual void PushViewport(const ViewportRect* viewport);
+    virtual void PopViewport();
+
+    int GetManagerPassCount() const { return mManagerPasses.GetCount(); }
+    int GetQuadPassCount() const { return mQuadPasses.GetCount(); }
+    bool IsResolvePending() const { return mbResolvePending; }
+
+    RenderBucketTarget mTarget;
+    GfxSurface* mpDepthBuffer = nullptr;
+    bool mbRenderDirect = true;
+    bool mbClearTarget = true;
+    bool mbClearDepth = false;
+    bool mbUseDefaultClearColor = true;
+    Color mClearColor = Color(0.0f, 0.0f, 0.0f, 0.0f);
+    bool mbResolvePending = false;
+    const ViewportRect* mpViewportOverride = nullptr;
+
+private:
+    void ForgetEntries();
+    // Each only when the bucket asks for it, inside the override when set.
+    void ClearColor(const Color& color);
+    void ClearDepth();
+    // Its own, else the bucket's, else the target's letterboxed viewport.
+    ViewportRect ChooseViewport(const ViewportRect* own) const;
+
+    LinearHeap& mHeap;
+    LinkedList<ManagerPass, 0> mManagerPasses;
+    LinkedList<QuadPass, 0> mQuadPasses;
+    bool mbViewportPushed = false;
+    ViewportRect mSavedViewport;
+};

@@ -1,0 +1,157 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/memory/LinearHeap.h"
+#include "Platform/gfx/GfxSurface.h"
+#include "Platform/gfx/GfxTexture.h"
+#include "render/tests/device/RenderDeviceTestSupport.h"
+#include "renderobjects/buckets/Z6RenderBucket.h"
+#include "renderobjects/lists/RenderList.h"
+
+namespace {
+
+using testing::HasSubstr;
+
+class RenderBucketTest : public render_test::RenderDeviceTest {
+protected:
+    void SetUp() override
+    {
+        RenderDeviceTest::SetUp();
+        mpPrefs->SetKeyValue<Vector2>("Window Size", Vector2(1024.0f, 768.0f), true);
+        CreateWindowed();
+        ASSERT_EQ(Device()->CreateTexture(512, 512, 1, eUsageRenderTarget, eFormatA8R8G8B8, ePoolDefault, &mpTexture),
+                  eResultOk);
+        mpTexture->GetSurfaceLevel(0, &mpSurface);
+        mTarget.mBinding.mpTexture = mpTexture;
+        mTarget.mWidth = 512;
+        mTarget.mHeight = 512;
+        Device()->GetTrace().Clear();
+    }
+    void TearDown() override
+    {
+        mpSurface->Release();
+        mpTexture->Release();
+        RenderDeviceTest::TearDown();
+    }
+
+    std::vector<std::string> Lines(RecordedCallKind kind) { return Device()->GetTrace().GetLines(kind); }
+    static int Count(const std::vector<std::string>& lines, const std::string& part)
+    {
+        int n = 0;
+        for (const std::string& line : lines)
+            n += line.find(part) != std::string::npos;
+        return n;
+    }
+
+    LinearHeap mHeap{16 * 1024};
+    RenderList mList;
+    GfxTexture* mpTexture = nullptr;
+    GfxSurface* mpSurface = nullptr;
+    RenderBucketTarget mTarget;
+};
+
+// Under multisampling a pass into a target that does not render direct goes
+// to the back buffer and reaches the target only on resolve.
+TEST_F(RenderBucketTest, AMultisampledPassDrawsInTheBackBufferAndCopiesOnResolveOnly)
+{
+    RenderDevice::SetMultisampleQuality(1);
+    const std::string backBuffer = RecordingDevice::LabelOf(RenderDevice::sBackBufferSurface);
+    for (bool resolve : {false, true}) {
+        SCOPED_TRACE(resolve);
+        Device()->GetTrace().Clear();
+        Z6RenderBucket bucket(mHeap, &mTarget, false, nullptr);
+        bucket.AddRenderList(mList).EnableLayer(3);
+        EXPECT_TRUE(bucket.Render(resolve));
+        const std::vector<std::string> targets = Lines(eCallTarget);
+        EXPECT_EQ(Count(targets, "SetRenderTarget(0, " + backBuffer), 1);
+        EXPECT_EQ(Count(targets, "StretchRect"), resolve ? 1 : 0);
+        if (resolve) {
+            EXPECT_EQ(Count(targets, "0 0 512 512, " + RecordingDevice::LabelOf(mpSurface)), 1);
+        }
+        EXPECT_EQ(bucket.GetManagerPassCount(), 0);
+    }
+
+    // Rendering direct, or without multisampling, binds the target itself.
+    for (int quality : {1, 0}) {
+        RenderDevice::SetMultisampleQuality(quality);
+        Device()->GetTrace().Clear();
+        Z6RenderBucket bucket(mHeap, &mTarget, quality == 1, nullptr);
+        bucket.AddRenderList(mList);
+        EXPECT_TRUE(bucket.Render(true));
+        EXPECT_FALSE(bucket.IsResolvePending());
+        EXPECT_EQ(Count(Lines(eCallTarget), "SetRenderTarget(0, " + RecordingDevice::LabelOf(mpSurface)), 1);
+        EXPECT_EQ(Count(Lines(eCallTarget), "StretchRect"), 0);
+    }
+}
+
+TEST_F(RenderBucketTest, ClearsWhatItIsAskedToInTheOverrideWhenSet)
+{
+    struct Case {
+        bool target, depth, override;
+        std::vector<std::string> clears;
+    };
+    const Case cases[] = {
+        {true, false, false, {"Clear(0, null, Target, 0x00000000, 1, 0)"}},
+        {false, true, false, {"Clear(0, null, ZBuffer|Stencil, 0x00000000, 1, 0)"}},
+        {true,
+         true,
+         true,
+         {"Clear(1, 10 20 110 70, Target, 0xFF0000FF, 1, 0)",
+          "Clear(1, 10 20 110 70, ZBuffer|Stencil, 0x00000000, 1, 0)"}},
+    };
+    ViewportRect area;
+    area.x = 10;
+    area.y = 20;
+    area.width = 100;
+    area.height = 50;
+    for (const Case& c : cases) {
+        Device()->GetTrace().Clear();
+        Z6RenderBucket bucket(mHeap, &mTarget, true, c.override ? &area : nullptr);
+        bucket.mbClearTarget = c.target;
+        bucket.mbClearDepth = c.depth;
+        if (c.override)
+            bucket.SetClearColor(Color(0.0f, 0.0f, 1.0f, 1.0f));
+        bucket.AddRenderList(mList);
+        EXPECT_TRUE(bucket.Render(false));
+        std::vector<std::string> clears;
+        for (const std::string& line : Device()->GetTrace().GetLines())
+            if (line.rfind("Clear(", 0) == 0)
+                clears.push_back(line);
+        EXPECT_EQ(clears, c.clears) << c.target << c.depth;
+    }
+}
+
+// Each pass runs in its own viewport, pushed and popped, even with no layer
+// enabled; a layer before any list is lost; an empty bucket draws nothing.
+TEST_F(RenderBucketTest, EveryPassPushesAndPopsItsViewport)
+{
+    Z6RenderBucket empty(mHeap, &mTarget, true, nullptr);
+    empty.EnableLayer(3);
+    EXPECT_FALSE(empty.Render(true));
+    EXPECT_TRUE(Device()->GetTrace().GetLines().empty());
+
+    ViewportRect area;
+    area.x = 10;
+    area.y = 20;
+    area.width = 100;
+    area.height = 50;
+    Z6RenderBucket bucket(mHeap, &mTarget, true, &area);
+    bucket.AddQuadPass(Handle<Z6EffectBinary>(), nullptr, -1, nullptr);
+    bucket.AddRenderList(mList);
+    EXPECT_EQ(bucket.GetQuadPassCount(), 1);
+    EXPECT_TRUE(bucket.Render(false));
+    // Set-up's full target and back (the bound target's own viewport, the
+    // old one being too large for it); then each pass's viewport and back.
+    const std::vector<std::string> viewports = Lines(eCallViewport);
+    ASSERT_EQ(viewports.size(), 6u);
+    EXPECT_THAT(viewports[0], HasSubstr("(0, 0, 512, 512"));
+    for (size_t pass : {2u, 4u}) {
+        EXPECT_THAT(viewports[pass], HasSubstr("(10, 20, 100, 50")) << pass;
+        EXPECT_THAT(viewports[pass + 1], HasSubstr("(0, 0, 512, 512")) << pass;
+    }
+}
+
+} // namespace
