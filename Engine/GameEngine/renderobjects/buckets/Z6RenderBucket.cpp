@@ -2,30 +2,30 @@
 
 #include "core/memory/LinearHeap.h"
 #include "render/device/RenderDevice.h"
+#include "render/targets/Z6RenderTarget.h"
+#include "render/targets/Z6ZBuffer.h"
 #include "renderobjects/buckets/MakeViewport.h"
 #include "renderobjects/lists/RenderList.h"
 #include "scene/Scene.h"
 #include "shell/GameEngine.h"
 
-Z6RenderBucket::Z6RenderBucket(const RenderBucketTarget* target, GfxSurface* depthBuffer,
-                               const ViewportRect* viewportOverride)
+Z6RenderBucket::Z6RenderBucket(Z6RenderTarget* target, Z6ZBuffer* depthBuffer, const ViewportRect* viewportOverride)
     : Z6RenderBucket(GameEngine::GetFrameHeap(), target, true, viewportOverride)
 {
     mpDepthBuffer = depthBuffer;
 }
 
-Z6RenderBucket::Z6RenderBucket(const RenderBucketTarget* target, bool renderDirect,
-                               const ViewportRect* viewportOverride)
+Z6RenderBucket::Z6RenderBucket(Z6RenderTarget* target, bool renderDirect, const ViewportRect* viewportOverride)
     : Z6RenderBucket(GameEngine::GetFrameHeap(), target, renderDirect, viewportOverride)
 {
 }
 
-Z6RenderBucket::Z6RenderBucket(LinearHeap& heap, const RenderBucketTarget* target, bool renderDirect,
+Z6RenderBucket::Z6RenderBucket(LinearHeap& heap, Z6RenderTarget* target, bool renderDirect,
                                const ViewportRect* viewportOverride)
     : mbRenderDirect(renderDirect), mpViewportOverride(viewportOverride), mHeap(heap)
 {
     if (target)
-        mTarget = *target;
+        mpTarget = target;
     else
         UseBackBuffer();
 }
@@ -74,7 +74,7 @@ bool Z6RenderBucket::Render(bool resolve)
         ForgetEntries();
         return false;
     }
-    const bool hasTarget = mTarget.IsValid();
+    const bool hasTarget = mpTarget != nullptr;
     if (hasTarget && !SetupTarget()) {
         ForgetEntries();
         return false;
@@ -111,27 +111,26 @@ void Z6RenderBucket::ClearDepth()
 
 bool Z6RenderBucket::SetupTarget()
 {
-    if (!mTarget.IsValid())
+    if (!mpTarget)
         return false;
     ViewportRect saved;
     RenderDevice::GetViewport(saved);
     ViewportRect full;
-    full.width = mTarget.mWidth;
-    full.height = mTarget.mHeight;
+    full.width = mpTarget->GetWidth();
+    full.height = mpTarget->GetHeight();
     RenderDevice::SetViewport(full);
     const Color color = mbUseDefaultClearColor ? RenderDevice::sClearColor : mClearColor;
-    if (!mbRenderDirect && RenderDevice::sMultisampleQuality != 0 && !mTarget.mbBackBuffer) {
+    if (!mbRenderDirect && RenderDevice::sMultisampleQuality != 0 && !mbTargetIsBackBuffer) {
         // Multisampled: drawn in the back buffer, copied into the target on resolve.
-        RenderDevice::SetRenderTarget(RenderBucketTarget::BackBuffer().mBinding, false, false, 0.0f, 0.0f, 0.0f, 0.0f,
-                                      0);
+        RenderDevice::SetRenderTarget(RenderDevice::GetBackBufferTarget(), false, false, 0.0f, 0.0f, 0.0f, 0.0f, 0);
         ClearColor(color);
         ClearDepth();
         mbResolvePending = true;
     } else {
-        RenderDevice::SetRenderTarget(mTarget.mBinding, false, false, 0.0f, 0.0f, 0.0f, 0.0f, 0);
+        RenderDevice::SetRenderTarget(mpTarget, false, false, 0.0f, 0.0f, 0.0f, 0.0f, 0);
         ClearColor(color);
-        if (mpDepthBuffer && !mTarget.mbBackBuffer)
-            RenderDevice::SetAndClearDepthStencil(mpDepthBuffer, false);
+        if (mpDepthBuffer && !mbTargetIsBackBuffer)
+            RenderDevice::SetAndClearDepthStencil(mpDepthBuffer->GetSurface(), false);
         ClearDepth();
         mbResolvePending = false;
     }
@@ -141,8 +140,8 @@ bool Z6RenderBucket::SetupTarget()
 
 bool Z6RenderBucket::ResolveTarget()
 {
-    if (mbResolvePending && !mTarget.mbBackBuffer)
-        RenderDevice::CopyBackBufferToTarget(mTarget.mBinding);
+    if (mbResolvePending && mpTarget && !mbTargetIsBackBuffer)
+        RenderDevice::CopyBackBufferToTarget(mpTarget);
     return true;
 }
 
@@ -152,7 +151,9 @@ ViewportRect Z6RenderBucket::ChooseViewport(const ViewportRect* own) const
         return *own;
     if (mpViewportOverride)
         return *mpViewportOverride;
-    return MakeViewport(mTarget.mWidth, mTarget.mHeight);
+    if (!mpTarget)
+        return MakeViewport(0, 0);
+    return MakeViewport(mpTarget->GetWidth(), mpTarget->GetHeight());
 }
 
 bool Z6RenderBucket::RenderQuadPasses()
@@ -174,7 +175,8 @@ bool Z6RenderBucket::RenderQuadPasses()
 
 void Z6RenderBucket::UseBackBuffer()
 {
-    mTarget = RenderBucketTarget::BackBuffer();
+    mpTarget = RenderDevice::GetBackBufferTarget();
+    mbTargetIsBackBuffer = true;
 }
 
 void Z6RenderBucket::PushViewport(const ViewportRect* viewport)

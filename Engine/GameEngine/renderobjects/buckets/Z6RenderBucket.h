@@ -7,7 +7,6 @@
 #include "core/math/Color.h"
 #include "render/device/ViewportRect.h"
 #include "render/effects/Z6EffectBinary.h"
-#include "renderobjects/buckets/RenderBucketTarget.h"
 #include "resource/Handle.h"
 
 class Camera;
@@ -15,6 +14,8 @@ class GfxSurface;
 class LinearHeap;
 class RenderList;
 class Scene;
+class Z6RenderTarget;
+class Z6ZBuffer;
 class Z6RenderInst;
 
 // One render pass into one target, made on the stack of the pass code: the
@@ -39,13 +40,12 @@ public:
         int mPass = -1;
     };
 
-    // Null target: the back buffer. The depth buffer is bound with any other
-    // target, without a clear.
-    Z6RenderBucket(const RenderBucketTarget* target, GfxSurface* depthBuffer, const ViewportRect* viewportOverride);
-    Z6RenderBucket(const RenderBucketTarget* target, bool renderDirect, const ViewportRect* viewportOverride);
+    // Null target: the back buffer (none without a device). The depth buffer
+    // is bound with any other target, without a clear.
+    Z6RenderBucket(Z6RenderTarget* target, Z6ZBuffer* depthBuffer, const ViewportRect* viewportOverride);
+    Z6RenderBucket(Z6RenderTarget* target, bool renderDirect, const ViewportRect* viewportOverride);
     // Entries from the given heap instead of the frame heap.
-    Z6RenderBucket(LinearHeap& heap, const RenderBucketTarget* target, bool renderDirect,
-                   const ViewportRect* viewportOverride);
+    Z6RenderBucket(LinearHeap& heap, Z6RenderTarget* target, bool renderDirect, const ViewportRect* viewportOverride);
     Z6RenderBucket(const Z6RenderBucket&) = delete;
     Z6RenderBucket& operator=(const Z6RenderBucket&) = delete;
     virtual ~Z6RenderBucket() { ForgetEntries(); }
@@ -79,14 +79,15 @@ public:
     int GetQuadPassCount() const { return mQuadPasses.GetCount(); }
     bool IsResolvePending() const { return mbResolvePending; }
 
-    RenderBucketTarget mTarget;
-    GfxSurface* mpDepthBuffer = nullptr;
+    Z6RenderTarget* mpTarget = nullptr;
+    Z6ZBuffer* mpDepthBuffer = nullptr;
     bool mbRenderDirect = true;
     bool mbClearTarget = true;
     bool mbClearDepth = false;
     bool mbUseDefaultClearColor = true;
     Color mClearColor = Color(0.0f, 0.0f, 0.0f, 0.0f);
     bool mbResolvePending = false;
+    bool mbTargetIsBackBuffer = false;
     const ViewportRect* mpViewportOverride = nullptr;
 
 private:

@@ -60,10 +60,6 @@ public:
     // The camera's own after effects (`Camera::GetFX...`), which win over the
     // scene's where enabled; false when the camera has none.
     virtual bool GetAfterEffects(CameraAfterEffects& /*out*/) { return false; }
-    // Whether the sphere placed by the transform lies in the view, its radius
-    // scaled by the largest scale component (always true with frustum
-    // culling off).
-    virtual bool IsSphereVisible(const Sphere& sphere, const Transform& place, const Vector3& scale) = 0;
 
     // ---- what the renderer asks ----
     // World to view (right-handed: the camera looks down view -z) and view to

@@ -27,7 +27,6 @@ public:
     Vector3 ScreenToWorld(float, float) override { return Vector3(0.0f, 0.0f, 1.0f); }
     void SetFOV(float) override {}
     void SetOrthographic(bool) override {}
-    bool IsSphereVisible(const Sphere&, const Transform&, const Vector3&) override { return true; }
     bool IsBoundingBoxVisible(const BoundingBox& box, const Transform&, const Vector3&) override
     {
         mAskedBoxes.push_back(box);

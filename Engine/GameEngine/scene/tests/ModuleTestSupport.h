@@ -32,7 +32,6 @@ public:
     void SetFOV(float degrees) override { mFOV = degrees; }
     void SetOrthographic(bool orthographic) override { mbOrthographic = orthographic; }
     bool IsBoundingBoxVisible(const BoundingBox&, const Transform&, const Vector3&) override { return true; }
-    bool IsSphereVisible(const Sphere&, const Transform&, const Vector3&) override { return true; }
 
     WeakPointer<Agent> mpAgent;
     Vector2 mViewportOrigin;

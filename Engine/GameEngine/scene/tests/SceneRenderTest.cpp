@@ -1,7 +1,7 @@
 #include "resource/seams/RenderSeam.h"
 #include "scene/cameras/Camera.h"
-#include "scene/tests/NeutralCamera.h"
 #include "scene/render/SceneRenderListStandIn.h"
+#include "scene/tests/NeutralCamera.h"
 #include "SceneTestSupport.h"
 #include "shell/seams/SceneSeam.h"
 
@@ -111,7 +111,6 @@ public:
     void SetFOV(float) override {}
     void SetOrthographic(bool) override {}
     bool IsBoundingBoxVisible(const BoundingBox&, const Transform&, const Vector3&) override { return true; }
-    bool IsSphereVisible(const Sphere&, const Transform&, const Vector3&) override { return true; }
     bool GetAfterEffects(CameraAfterEffects& out) override
     {
         out = RenderHookLog::sCamera;

@@ -7,6 +7,8 @@
 #include "core/memory/LinearHeap.h"
 #include "Platform/gfx/GfxSurface.h"
 #include "Platform/gfx/GfxTexture.h"
+#include "render/targets/RenderTargetPool.h"
+#include "render/targets/Z6RenderTarget.h"
 #include "render/tests/device/RenderDeviceTestSupport.h"
 #include "renderobjects/buckets/Z6RenderBucket.h"
 #include "renderobjects/lists/RenderList.h"
@@ -22,18 +24,16 @@ protected:
         RenderDeviceTest::SetUp();
         mpPrefs->SetKeyValue<Vector2>("Window Size", Vector2(1024.0f, 768.0f), true);
         CreateWindowed();
-        ASSERT_EQ(Device()->CreateTexture(512, 512, 1, eUsageRenderTarget, eFormatA8R8G8B8, ePoolDefault, &mpTexture),
-                  eResultOk);
-        mpTexture->GetSurfaceLevel(0, &mpSurface);
-        mTarget.mBinding.mpTexture = mpTexture;
-        mTarget.mWidth = 512;
-        mTarget.mHeight = 512;
+        mpTarget = RenderTargetPool::Acquire(512, 512, Z6RenderTarget::eKindColor);
+        ASSERT_NE(mpTarget, nullptr);
+        ASSERT_NE(mpTarget->GetTexture().GetD3DTexture(), nullptr);
+        mpTarget->GetTexture().GetD3DTexture()->GetSurfaceLevel(0, &mpSurface);
         Device()->GetTrace().Clear();
     }
     void TearDown() override
     {
         mpSurface->Release();
-        mpTexture->Release();
+        RenderTargetPool::ReleaseTarget(mpTarget);
         RenderDeviceTest::TearDown();
     }
 
@@ -48,9 +48,8 @@ protected:
 
     LinearHeap mHeap{16 * 1024};
     RenderList mList;
-    GfxTexture* mpTexture = nullptr;
+    Z6RenderTarget* mpTarget = nullptr;
     GfxSurface* mpSurface = nullptr;
-    RenderBucketTarget mTarget;
 };
 
 // Under multisampling a pass into a target that does not render direct goes
@@ -62,7 +61,7 @@ TEST_F(RenderBucketTest, AMultisampledPassDrawsInTheBackBufferAndCopiesOnResolve
     for (bool resolve : {false, true}) {
         SCOPED_TRACE(resolve);
         Device()->GetTrace().Clear();
-        Z6RenderBucket bucket(mHeap, &mTarget, false, nullptr);
+        Z6RenderBucket bucket(mHeap, mpTarget, false, nullptr);
         bucket.AddRenderList(mList).EnableLayer(3);
         EXPECT_TRUE(bucket.Render(resolve));
         const std::vector<std::string> targets = Lines(eCallTarget);
@@ -78,7 +77,7 @@ TEST_F(RenderBucketTest, AMultisampledPassDrawsInTheBackBufferAndCopiesOnResolve
     for (int quality : {1, 0}) {
         RenderDevice::SetMultisampleQuality(quality);
         Device()->GetTrace().Clear();
-        Z6RenderBucket bucket(mHeap, &mTarget, quality == 1, nullptr);
+        Z6RenderBucket bucket(mHeap, mpTarget, quality == 1, nullptr);
         bucket.AddRenderList(mList);
         EXPECT_TRUE(bucket.Render(true));
         EXPECT_FALSE(bucket.IsResolvePending());
@@ -109,7 +108,7 @@ TEST_F(RenderBucketTest, ClearsWhatItIsAskedToInTheOverrideWhenSet)
     area.height = 50;
     for (const Case& c : cases) {
         Device()->GetTrace().Clear();
-        Z6RenderBucket bucket(mHeap, &mTarget, true, c.override ? &area : nullptr);
+        Z6RenderBucket bucket(mHeap, mpTarget, true, c.override ? &area : nullptr);
         bucket.mbClearTarget = c.target;
         bucket.mbClearDepth = c.depth;
         if (c.override)
@@ -128,7 +127,7 @@ TEST_F(RenderBucketTest, ClearsWhatItIsAskedToInTheOverrideWhenSet)
 // enabled; a layer before any list is lost; an empty bucket draws nothing.
 TEST_F(RenderBucketTest, EveryPassPushesAndPopsItsViewport)
 {
-    Z6RenderBucket empty(mHeap, &mTarget, true, nullptr);
+    Z6RenderBucket empty(mHeap, mpTarget, true, nullptr);
     empty.EnableLayer(3);
     EXPECT_FALSE(empty.Render(true));
     EXPECT_TRUE(Device()->GetTrace().GetLines().empty());
@@ -138,7 +137,7 @@ TEST_F(RenderBucketTest, EveryPassPushesAndPopsItsViewport)
     area.y = 20;
     area.width = 100;
     area.height = 50;
-    Z6RenderBucket bucket(mHeap, &mTarget, true, &area);
+    Z6RenderBucket bucket(mHeap, mpTarget, true, &area);
     bucket.AddQuadPass(Handle<Z6EffectBinary>(), nullptr, -1, nullptr);
     bucket.AddRenderList(mList);
     EXPECT_EQ(bucket.GetQuadPassCount(), 1);

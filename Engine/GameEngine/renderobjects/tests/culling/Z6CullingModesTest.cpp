@@ -13,7 +13,7 @@
 namespace {
 
 // Remembers what it was asked to test and answers mbVisible.
-class ProbeCamera : public Camera {
+class ProbeCamera : public scene_test::NeutralCamera {
 public:
     Ptr<Agent> GetAgent() const override { return Ptr<Agent>(); }
     Vector2 WindowToViewport(float x, float y) override { return Vector2(x, y); }

@@ -15,7 +15,6 @@ namespace {
 class HalfSpaceCamera : public scene_test::LayerCamera {
 public:
     using LayerCamera::LayerCamera;
-    bool IsSphereVisible(const Sphere&, const Transform&, const Vector3&) override { return true; }
     bool IsBoundingBoxVisible(const BoundingBox&, const Transform& place, const Vector3& scale) override
     {
         mLastScale = scale;
