@@ -8,10 +8,9 @@
 
 namespace {
 
-// Nodes the builder makes below the root: the minimum size stops a sound
-// mesh after two or three levels; a flat or degenerate one (zero extents)
-// would split for ever without this.
-constexpr int kMaxBuildDepth = 8;
+// Levels the builder makes below the root: the minimum size stops a sound
+// mesh after two or three.
+constexpr int kMaxBuildDepth = 4;
 // A node of this many triangles has more indices than a buffer holds.
 constexpr int32_t kMaxTrianglesPerNode = 21846;
 
@@ -147,7 +146,9 @@ bool Octree_Triangles::Subdivide(OTNode& node, float minimumSize, bool store)
     }
     Vector3 half;
     OctantBox(node.mBoundingBox, 0).GetHalfExtents(half);
-    if ((minimumSize > half.x && minimumSize > half.y && minimumSize > half.z) || !(minimumSize >= 0.0f) ||
+    // A source without extent (every vertex at one point) has a minimum size
+    // of 0 and would split for ever.
+    if ((minimumSize > half.x && minimumSize > half.y && minimumSize > half.z) || !(minimumSize > 0.0f) ||
         mSubdivideDepth >= kMaxBuildDepth) {
         node.mbHasChildren = false;
         node.mTriangles.clear();
