@@ -49,6 +49,9 @@ bool EndsWith(const std::string& text, const char* tail)
 
 std::string Write(const std::string& descriptionPath, const std::string& text, const std::string& outPath)
 {
+    const std::string keyProblem = tool_support::CipherKeyProblem();
+    if (!keyProblem.empty())
+        return "cannot write \"" + outPath + "\" without the cipher key: " + keyProblem;
     Engine engine(outPath, &RegisterTypes);
     LentDevice device;
     std::string error;
@@ -85,8 +88,8 @@ std::string Print(const std::string& path)
     const D3DMesh* mesh = handle.GetObject();
     if (!mesh)
         return "\"" + path + "\" is not a readable mesh";
-    std::printf("name\t%s\nversion\t%d\nflags\t0x%x\nvertices\t%d\nindices\t%d\n", mesh->mName.c_str(),
-                mesh->mVersion, mesh->mFlags.mFlags, mesh->GetVertexCount(),
+    std::printf("name\t%s\nversion\t%d\nflags\t0x%x\nvertices\t%d\nindices\t%d\n", mesh->mName.c_str(), mesh->mVersion,
+                mesh->mFlags.mFlags, mesh->GetVertexCount(),
                 mesh->mpIndexBuffer ? mesh->mpIndexBuffer->mNumIndicies : 0);
     const BoundingBox& box = mesh->mBoundingBox;
     std::printf("box\t%g %g %g\t%g %g %g\nsphere\t%g %g %g\t%g\n", box.mMin.x, box.mMin.y, box.mMin.z, box.mMax.x,

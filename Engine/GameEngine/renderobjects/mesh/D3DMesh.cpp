@@ -7,11 +7,11 @@
 #include "meta/GetMetaClassDescription.h"
 
 const D3DMesh::SlotInfo D3DMesh::kSlots[eVertexBufferSlots] = {
-    {eFlagPosition, 1, 0, 3, eVTypeFloat},    {eFlagNormal, 2, 2, 3, eVTypeFloat},
-    {eFlagBlendWeight, 4, 3, 3, eVTypeFloat}, {eFlagBlendIndex, 5, 4, 4, eVTypeU8},
-    {eFlagUV0, 3, 1, 2, eVTypeFloat},         {eFlagUV1, 3, 9, 2, eVTypeFloat},
-    {eFlagUV2, 3, 10, 2, eVTypeFloat},        {eFlagUV3, 3, -1, 0, eVTypeNone},
-    {eFlagTangent, 2, 7, 3, eVTypeFloat},     {eFlagVertexAlpha, 6, 5, 1, eVTypeFloat},
+    {eFlagPosition, 1, 0, 3, eVTypeFloat},     {eFlagNormal, 2, 2, 3, eVTypeFloat},
+    {eFlagBlendWeight, 4, 3, 3, eVTypeFloat},  {eFlagBlendIndex, 5, 4, 4, eVTypeU8},
+    {eFlagUV0, 3, 1, 2, eVTypeFloat},          {eFlagUV1, 3, 9, 2, eVTypeFloat},
+    {eFlagUV2, 3, 10, 2, eVTypeFloat},         {eFlagUV3, 3, -1, 0, eVTypeNone},
+    {eFlagTangent, 2, 7, 3, eVTypeFloat},      {eFlagVertexAlpha, 6, 5, 1, eVTypeFloat},
     {eFlagSmoothNormal, 2, 8, 3, eVTypeFloat}, {eFlagCombined, -1, -1, 0, eVTypeNone},
     {eFlagCombinedSys, -1, -1, 0, eVTypeNone},
 };
@@ -19,10 +19,17 @@ const D3DMesh::SlotInfo D3DMesh::kSlots[eVertexBufferSlots] = {
 namespace {
 
 // The dedicated buffer of each vertex component (0 to 10; -1: none).
-constexpr int kComponentSlot[11] = {D3DMesh::ePosition,   D3DMesh::eUV0,        D3DMesh::eNormal,
-                                    D3DMesh::eBlendWeight, D3DMesh::eBlendIndex, D3DMesh::eVertexAlpha,
-                                    -1,                   D3DMesh::eTangent,    D3DMesh::eSmoothNormal,
-                                    D3DMesh::eUV1,        D3DMesh::eUV2};
+constexpr int kComponentSlot[11] = {D3DMesh::ePosition,
+                                    D3DMesh::eUV0,
+                                    D3DMesh::eNormal,
+                                    D3DMesh::eBlendWeight,
+                                    D3DMesh::eBlendIndex,
+                                    D3DMesh::eVertexAlpha,
+                                    -1,
+                                    D3DMesh::eTangent,
+                                    D3DMesh::eSmoothNormal,
+                                    D3DMesh::eUV1,
+                                    D3DMesh::eUV2};
 
 bool Declares(const Z6VertexBuffer* buffer, int component)
 {
@@ -65,12 +72,11 @@ D3DMesh::D3DMesh(const D3DMesh& other)
       mbVertexAlphaSupport(other.mbVertexAlphaSupport), mbMeshHasVertexAlpha(other.mbMeshHasVertexAlpha),
       mTriangleStripState(other.mTriangleStripState),
       mbMeshHasSmoothNormalsSupport(other.mbMeshHasSmoothNormalsSupport),
-      mAnimatedVertexCount(other.mAnimatedVertexCount), mFlags(other.mFlags),
-      mDiffuseTextures(other.mDiffuseTextures), mDetailTextures(other.mDetailTextures),
-      mDetailBumpTextures(other.mDetailBumpTextures), mLightmapTextures(other.mLightmapTextures),
-      mBumpmapTextures(other.mBumpmapTextures), mEnvironmentTextures(other.mEnvironmentTextures),
-      mSpecularTextures(other.mSpecularTextures), mSSSTextures(other.mSSSTextures),
-      mbToonRendering(other.mbToonRendering), mbToonLighting(other.mbToonLighting),
+      mAnimatedVertexCount(other.mAnimatedVertexCount), mFlags(other.mFlags), mDiffuseTextures(other.mDiffuseTextures),
+      mDetailTextures(other.mDetailTextures), mDetailBumpTextures(other.mDetailBumpTextures),
+      mLightmapTextures(other.mLightmapTextures), mBumpmapTextures(other.mBumpmapTextures),
+      mEnvironmentTextures(other.mEnvironmentTextures), mSpecularTextures(other.mSpecularTextures),
+      mSSSTextures(other.mSSSTextures), mbToonRendering(other.mbToonRendering), mbToonLighting(other.mbToonLighting),
       mToonOutlineSize(other.mToonOutlineSize), mToonMaxZConstOutlineSize(other.mToonMaxZConstOutlineSize),
       mToonMinZConstOutlineSize(other.mToonMinZConstOutlineSize), mDiffuseScale(other.mDiffuseScale),
       mLightMapScale(other.mLightMapScale), mDetailScale(other.mDetailScale),

@@ -216,8 +216,7 @@ public:
     static MetaOpResult MetaOperation_Serialize(void* pObj, MetaClassDescription* pClassDescription,
                                                 MetaMemberDescription* pContextDescription, void* pUserData);
     static MetaOpResult MetaOperation_SetHandleObjectInfo(void* pObj, MetaClassDescription* pClassDescription,
-                                                          MetaMemberDescription* pContextDescription,
-                                                          void* pUserData);
+                                                          MetaMemberDescription* pContextDescription, void* pUserData);
     static MetaOpResult MetaOperation_Lock(void* pObj, MetaClassDescription* pClassDescription,
                                            MetaMemberDescription* pContextDescription, void* pUserData);
     static MetaOpResult MetaOperation_Unlock(void* pObj, MetaClassDescription* pClassDescription,

@@ -14,7 +14,10 @@
 #include "resource/HandleLock.h"
 #include "resource/HandleObjectInfo.h"
 
-#define VELMORA_ROW(T, member, type, flags) {#member, MetaMemberOffset(&T::member), flags, &GetMetaClassDescription<type>}
+#define VELMORA_ROW(T, member, type, flags) \
+    { \
+#member, MetaMemberOffset(&T::member), flags, &GetMetaClassDescription < type> \
+    }
 
 namespace {
 
@@ -44,12 +47,9 @@ MetaClassDescription* D3DMeshTexture::DescribeMetaClass(MetaClassDescription* d)
 {
     using T = D3DMeshTexture;
     const MetaMemberRow members[] = {
-        VELMORA_ROW(T, mName, TextureHandle, 0),
-        VELMORA_ROW(T, mBoundingBox, BoundingBox, kBoxFlags),
-        VELMORA_ROW(T, mBoundingSphere, Sphere, 0),
-        VELMORA_ROW(T, mMaxObjAreaPerUVArea, float, 0),
-        VELMORA_ROW(T, mbHasLightmap, bool, 0),
-        VELMORA_ROW(T, mbHasNonLightmap, bool, 0),
+        VELMORA_ROW(T, mName, TextureHandle, 0),    VELMORA_ROW(T, mBoundingBox, BoundingBox, kBoxFlags),
+        VELMORA_ROW(T, mBoundingSphere, Sphere, 0), VELMORA_ROW(T, mMaxObjAreaPerUVArea, float, 0),
+        VELMORA_ROW(T, mbHasLightmap, bool, 0),     VELMORA_ROW(T, mbHasNonLightmap, bool, 0),
     };
     static MetaMemberDescription sMembers[std::size(members)];
     static MetaOperationDescription sSerialize;
@@ -123,10 +123,8 @@ MetaClassDescription* D3DMeshAnimatedVertexEntry::DescribeMetaClass(MetaClassDes
     using T = D3DMeshAnimatedVertexEntry;
     using Membership = Map<Symbol, float>;
     const MetaMemberRow members[] = {
-        VELMORA_ROW(T, mGroupName, Symbol, 0),
-        VELMORA_ROW(T, mSubGroupName, Symbol, 0),
-        VELMORA_ROW(T, mBufferIndices, DArray<int>, 0),
-        VELMORA_ROW(T, mResourceGroupMembership, Membership, 0),
+        VELMORA_ROW(T, mGroupName, Symbol, 0),          VELMORA_ROW(T, mSubGroupName, Symbol, 0),
+        VELMORA_ROW(T, mBufferIndices, DArray<int>, 0), VELMORA_ROW(T, mResourceGroupMembership, Membership, 0),
         VELMORA_ROW(T, mBufferOffset, int, 0),
     };
     static MetaMemberDescription sMembers[std::size(members)];
@@ -226,10 +224,9 @@ MetaOpResult D3DMesh::MetaOperation_WalkHandles(void* pObj, MetaClassDescription
     if (!mesh)
         return eMetaOp_Succeed;
     // The triangle sets' effect references join the walk with the effects.
-    const DCArray<Texture>* tables[] = {&mesh->mDiffuseTextures,  &mesh->mBumpmapTextures,
-                                        &mesh->mEnvironmentTextures, &mesh->mLightmapTextures,
-                                        &mesh->mSpecularTextures, &mesh->mSSSTextures,
-                                        &mesh->mDetailTextures,   &mesh->mDetailBumpTextures};
+    const DCArray<Texture>* tables[] = {
+        &mesh->mDiffuseTextures,  &mesh->mBumpmapTextures, &mesh->mEnvironmentTextures, &mesh->mLightmapTextures,
+        &mesh->mSpecularTextures, &mesh->mSSSTextures,     &mesh->mDetailTextures,      &mesh->mDetailBumpTextures};
     for (const DCArray<Texture>* table : tables)
         for (int i = 0; i < table->GetSize(); ++i)
             VisitHandle((*table)[i].mName);

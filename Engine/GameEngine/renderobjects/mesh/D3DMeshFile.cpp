@@ -114,32 +114,24 @@ bool D3DMesh::SerializeVertexSection(MetaStream& stream, VertexBufferSlot slot, 
                                     GetVertexBuffer(eNormal)->mNumVerts >= count &&
                                     GetVertexBuffer(eUV0)->mNumVerts >= count;
                 if (usable)
-                    ComputeTangentFrames(position.Data(), position.Stride(), normal.Data(), normal.Stride(),
-                                         uv.Data(), uv.Stride(), indices, indexCount, angles.data());
+                    ComputeTangentFrames(position.Data(), position.Stride(), normal.Data(), normal.Stride(), uv.Data(),
+                                         uv.Stride(), indices, indexCount, angles.data());
             }
         }
         ok = buffer.SerializeNormalData(stream, slot == eNormal ? this : nullptr, angles,
                                         slot == eNormal ? &normals : nullptr);
         break;
     }
-    case eBlendWeight:
-        ok = buffer.SerializeWeightData(stream);
-        break;
-    case eUV0:
-        ok = buffer.SerializeTexCoordData(stream, 0, &texCoords);
-        break;
+    case eBlendWeight: ok = buffer.SerializeWeightData(stream); break;
+    case eUV0: ok = buffer.SerializeTexCoordData(stream, 0, &texCoords); break;
     case eUV1:
     case eUV2:
-    case eUV3:
-        ok = buffer.SerializeTexCoordData(stream, 0, nullptr);
-        break;
-    default:
-        ok = buffer.SerializeData(stream);
-        break;
+    case eUV3: ok = buffer.SerializeTexCoordData(stream, 0, nullptr); break;
+    default: ok = buffer.SerializeData(stream); break;
     }
     if (!ok || stream.HasFailed())
-        return ReadFailed(stream, reading ? "its vertex data is cut short or damaged"
-                                          : "its vertex data cannot be written");
+        return ReadFailed(stream,
+                          reading ? "its vertex data is cut short or damaged" : "its vertex data cannot be written");
     return true;
 }
 
@@ -226,7 +218,8 @@ bool D3DMesh::Serialize(MetaStream& stream)
         if (!mFlags.Test(kSlots[slot].mFlag))
             continue;
         // Sections whose support is off are neither read nor written.
-        if ((slot == eVertexAlpha && !mbVertexAlphaSupport) || (slot == eSmoothNormal && !mbMeshHasSmoothNormalsSupport))
+        if ((slot == eVertexAlpha && !mbVertexAlphaSupport) ||
+            (slot == eSmoothNormal && !mbMeshHasSmoothNormalsSupport))
             continue;
         ok = SerializeVertexSection(stream, VertexBufferSlot(slot), positions, normals, texCoords);
     }

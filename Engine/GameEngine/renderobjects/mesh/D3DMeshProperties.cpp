@@ -33,9 +33,9 @@ void D3DMeshTexture::CreateProperties(PropertySet& set, int kind) const
         const struct {
             const char* mName;
             float mValue;
-        } uvKeys[] = {{"Move U", 0.0f},         {"Move V", 0.0f},         {"Scale U", 1.0f},
-                      {"Scale V", 1.0f},        {"Scale Origin U", 0.0f}, {"Scale Origin V", 0.0f},
-                      {"Shear U", 0.0f},        {"Shear V", 0.0f},        {"Shear Origin U", 0.0f},
+        } uvKeys[] = {{"Move U", 0.0f},         {"Move V", 0.0f},          {"Scale U", 1.0f},
+                      {"Scale V", 1.0f},        {"Scale Origin U", 0.0f},  {"Scale Origin V", 0.0f},
+                      {"Shear U", 0.0f},        {"Shear V", 0.0f},         {"Shear Origin U", 0.0f},
                       {"Shear Origin V", 0.0f}, {"Rotate Origin U", 0.0f}, {"Rotate Origin V", 0.0f},
                       {"Rotate", 0.0f}};
         for (const auto& key : uvKeys)

@@ -56,7 +56,10 @@ MetaClassDescription* D3DMeshTriangleSet::DescribeMetaClass(MetaClassDescription
 {
     using T = D3DMeshTriangleSet;
     using TextureHandle = Handle<Z6Texture>;
-#define VELMORA_ROW(member, type, flags) {#member, MetaMemberOffset(&T::member), flags, &GetMetaClassDescription<type>}
+#define VELMORA_ROW(member, type, flags) \
+    { \
+#member, MetaMemberOffset(&T::member), flags, &GetMetaClassDescription < type> \
+    }
     const MetaMemberRow members[] = {
         VELMORA_ROW(mVertexShaderName, Symbol, 0),
         VELMORA_ROW(mPixelShaderName, Symbol, 0),
@@ -144,14 +147,14 @@ MetaClassDescription* D3DMeshTriangleSet::DescribeMetaClass(MetaClassDescription
     d->AddMembers(sMembers, members);
 
     static const char* const kAlphaModes[] = {
-        "RenderDevice::kBlendNormal",       "RenderDevice::kBlendAlpha",          "RenderDevice::kBlendAlphaAlphaTest",
-        "RenderDevice::kBlendAlphaTest",    "RenderDevice::kBlendInvAlphaTest",   "RenderDevice::kBlendAdd",
-        "RenderDevice::kBlendMultiply",     "RenderDevice::kBlendInvMultiply",    "RenderDevice::kBlendAlphaAdd",
+        "RenderDevice::kBlendNormal",       "RenderDevice::kBlendAlpha",        "RenderDevice::kBlendAlphaAlphaTest",
+        "RenderDevice::kBlendAlphaTest",    "RenderDevice::kBlendInvAlphaTest", "RenderDevice::kBlendAdd",
+        "RenderDevice::kBlendMultiply",     "RenderDevice::kBlendInvMultiply",  "RenderDevice::kBlendAlphaAdd",
         "RenderDevice::kBlendAlphaSubtract"};
-    static const char* const kToonShades[] = {
-        "TriangleSet::kNumToonShades7", "TriangleSet::kNumToonShades6", "TriangleSet::kNumToonShades5",
-        "TriangleSet::kNumToonShades4", "TriangleSet::kNumToonShades3", "TriangleSet::kNumToonShades2",
-        "TriangleSet::kNumToonShadesUseTexture"};
+    static const char* const kToonShades[] = {"TriangleSet::kNumToonShades7",         "TriangleSet::kNumToonShades6",
+                                              "TriangleSet::kNumToonShades5",         "TriangleSet::kNumToonShades4",
+                                              "TriangleSet::kNumToonShades3",         "TriangleSet::kNumToonShades2",
+                                              "TriangleSet::kNumToonShadesUseTexture"};
     static const char* const kUVGenModes[] = {"TriangleSet::eUVGENDefault", "TriangleSet::eUVGENPositionCameraSpace"};
     static MetaEnumDescription sAlphaModes[std::size(kAlphaModes)];
     static MetaEnumDescription sToonShades[std::size(kToonShades)];

@@ -105,13 +105,15 @@ bool Octree_Triangles::Build()
             continue;
         for (int k = 0; k < 3; ++k) {
             const Vector3& p = mpSourcePositions[tri[k]];
-            bounds.mMin = Vector3(std::min(bounds.mMin.x, p.x), std::min(bounds.mMin.y, p.y), std::min(bounds.mMin.z, p.z));
-            bounds.mMax = Vector3(std::max(bounds.mMax.x, p.x), std::max(bounds.mMax.y, p.y), std::max(bounds.mMax.z, p.z));
+            bounds.mMin =
+                Vector3(std::min(bounds.mMin.x, p.x), std::min(bounds.mMin.y, p.y), std::min(bounds.mMin.z, p.z));
+            bounds.mMax =
+                Vector3(std::max(bounds.mMax.x, p.x), std::max(bounds.mMax.y, p.y), std::max(bounds.mMax.z, p.z));
             mpRoot->mTriangles.push_back(tri[k]);
         }
     }
-    const float largest = std::max({bounds.mMax.x - bounds.mMin.x, bounds.mMax.y - bounds.mMin.y,
-                                    bounds.mMax.z - bounds.mMin.z});
+    const float largest =
+        std::max({bounds.mMax.x - bounds.mMin.x, bounds.mMax.y - bounds.mMin.y, bounds.mMax.z - bounds.mMin.z});
     const float minimumSize = largest * 0.5f * 0.25f;
     mpRoot->mBoundingBox = bounds;
     mSubdivideDepth = 0;
@@ -165,7 +167,7 @@ bool Octree_Triangles::Subdivide(OTNode& node, float minimumSize, bool store)
         for (size_t t = 0; t + 2 < node.mTriangles.size(); t += 3) {
             const uint16_t* tri = &node.mTriangles[t];
             if (child->mBoundingBox.IntersectsTriangle(mpSourcePositions[tri[0]], mpSourcePositions[tri[1]],
-                                                      mpSourcePositions[tri[2]]))
+                                                       mpSourcePositions[tri[2]]))
                 child->mTriangles.insert(child->mTriangles.end(), tri, tri + 3);
         }
         childTriangles += child->GetTriangleCount();
@@ -187,8 +189,7 @@ bool Octree_Triangles::Subdivide(OTNode& node, float minimumSize, bool store)
 }
 
 void Octree_Triangles::Query(Camera& camera, std::vector<DrawRange>& ranges, std::vector<BoundingBox>& boxes,
-                             int& culledNodes, int& culledTriangles, const Transform& place,
-                             const Vector3& scale) const
+                             int& culledNodes, int& culledTriangles, const Transform& place, const Vector3& scale) const
 {
     const Vector3 off = scale - Vector3(1.0f, 1.0f, 1.0f);
     const bool scaled = off.x * off.x + off.y * off.y + off.z * off.z >= 0.00000001f;

@@ -84,7 +84,10 @@ public:
                int& culledTriangles, const Transform& place, const Vector3& scale) const;
 
     const OTNode* GetRoot() const { return mpRoot.get(); }
-    const SWIndexBuffer* GetIndexBuffer(int i) const { return i >= 0 && i < mNumIndexBuffers ? mIndexBuffers[size_t(i)].get() : nullptr; }
+    const SWIndexBuffer* GetIndexBuffer(int i) const
+    {
+        return i >= 0 && i < mNumIndexBuffers ? mIndexBuffers[size_t(i)].get() : nullptr;
+    }
 
     // The stored form: the buffer count, the nodes depth first, the buffers.
     // Reading checks counts, nesting, buffer ids and ranges; false with the

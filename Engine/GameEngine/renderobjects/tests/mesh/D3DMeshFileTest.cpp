@@ -140,9 +140,9 @@ TEST_F(D3DMeshFileTest, AnimatedVerticesCopyExactlyTheirCount)
         EXPECT_EQ(std::memcmp(back->GetAnimatedPositions().GetData()->GetData(), positions->GetLockedData(),
                               size_t(count) * 12),
                   0);
-        EXPECT_EQ(std::memcmp(back->GetAnimatedNormals().GetData()->GetData(), normals->GetLockedData(),
-                              size_t(count) * 12),
-                  0);
+        EXPECT_EQ(
+            std::memcmp(back->GetAnimatedNormals().GetData()->GetData(), normals->GetLockedData(), size_t(count) * 12),
+            0);
         positions->Unlock();
         normals->Unlock();
     }
