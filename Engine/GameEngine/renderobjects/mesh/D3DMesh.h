@@ -152,6 +152,10 @@ public:
     PositionSample mAnimatedPositions;
     NormalSample mAnimatedNormals;
     Symbol mPropertyKeyPrefix;
+    // The box's least and greatest coordinates, widened to at least
+    // [-0.5, 0.5]; set on every serialize.
+    float mLowExtent = -0.5f;
+    float mHighExtent = 0.5f;
     Handle<PropertySet> mhMeshProperties;
     int32_t mEffectQualityLevel = kNoQualityLevel;
     // Told (with the mesh and its description) when the mesh goes away.

@@ -1,5 +1,6 @@
 // The mesh file: the members, then the index and vertex buffer sections the
 // flags announce.
+#include <algorithm>
 #include <cstring>
 
 #include "core/console/ConsoleBase.h"
@@ -207,6 +208,9 @@ bool D3DMesh::Serialize(MetaStream& stream)
     ::MetaOperation_Serialize(this, GetMetaClassDescription<D3DMesh>(), nullptr, &stream);
     if (stream.HasFailed())
         return ReadFailed(stream, reading ? "its members are cut short or damaged" : "its members cannot be written");
+    const BoundingBox& box = mBoundingBox;
+    mLowExtent = std::min({box.mMin.x, box.mMin.y, box.mMin.z, -0.5f});
+    mHighExtent = std::max({box.mMax.x, box.mMax.y, box.mMax.z, 0.5f});
     if (mFlags.Test(eFlagBlendWeight))
         mbDeformable = true;
 

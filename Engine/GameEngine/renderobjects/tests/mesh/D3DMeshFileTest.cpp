@@ -80,6 +80,23 @@ TEST_F(D3DMeshFileTest, AMeshWithoutBuffersEndsAfterItsMembers)
     EXPECT_EQ(back->GetVertexCount(), 0);
 }
 
+TEST_F(D3DMeshFileTest, TheExtentsCoverTheBoxAndAtLeastHalfAUnit)
+{
+    const struct {
+        Vector3 mMin, mMax;
+        float mLow, mHigh;
+    } cases[] = {{Vector3(-0.25f, 0.0f, -0.1f), Vector3(0.1f, 0.25f, 0.5f), -0.5f, 0.5f},
+                 {Vector3(-3.0f, 1.0f, 0.0f), Vector3(1.0f, 7.0f, 2.0f), -3.0f, 7.0f}};
+    for (const auto& c : cases) {
+        D3DMesh mesh;
+        mesh.mBoundingBox = BoundingBox(c.mMin, c.mMax);
+        auto back = ReadPayload(PayloadOf(mesh));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->mLowExtent, c.mLow);
+        EXPECT_EQ(back->mHighExtent, c.mHigh);
+    }
+}
+
 TEST_F(D3DMeshFileTest, BlendWeightsMakeTheMeshDeformable)
 {
     auto mesh = FromText(SeedText("plain.txt"));
