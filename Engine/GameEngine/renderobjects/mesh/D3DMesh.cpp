@@ -84,9 +84,8 @@ D3DMesh::D3DMesh(const D3DMesh& other)
       mToolAnimatedVertexGroupEntries(other.mToolAnimatedVertexGroupEntries), mToolProps(other.mToolProps),
       mpIndexBuffer(other.mpIndexBuffer), mAnimatedPositions(other.mAnimatedPositions),
       mAnimatedNormals(other.mAnimatedNormals), mPropertyKeyPrefix(other.mPropertyKeyPrefix),
-      mLowExtent(other.mLowExtent), mHighExtent(other.mHighExtent),
-      mhMeshProperties(other.mhMeshProperties), mEffectQualityLevel(other.mEffectQualityLevel),
-      mbPalettesBound(other.mbPalettesBound)
+      mLowExtent(other.mLowExtent), mHighExtent(other.mHighExtent), mhMeshProperties(other.mhMeshProperties),
+      mEffectQualityLevel(other.mEffectQualityLevel), mbPalettesBound(other.mbPalettesBound)
 {
     // The buffers are counted: each is released once, with the last mesh
     // that holds it.

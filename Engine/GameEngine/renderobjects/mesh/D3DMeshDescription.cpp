@@ -32,8 +32,7 @@ MetaOpResult SerializeTexture(void* pObj, MetaClassDescription* d, MetaMemberDes
     const MetaOpResult result = ::MetaOperation_Serialize(texture, d, nullptr, stream);
     if (stream->IsReading()) {
         String name = texture->mName.GetObjectName();
-        const size_t dot = name.rfind('.');
-        texture->mBaseNameSymbol = Symbol(dot == String::npos ? name : name.substr(0, dot));
+        texture->mBaseNameSymbol = Symbol(name.RemoveExtension());
     }
     return result;
 }

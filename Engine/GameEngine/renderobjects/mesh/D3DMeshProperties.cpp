@@ -7,16 +7,6 @@
 #include "renderobjects/mesh/D3DMesh.h"
 #include "resource/ObjCacheMgr.h"
 
-namespace {
-
-String WithoutExtension(const String& name)
-{
-    const size_t dot = name.rfind('.');
-    return dot == String::npos ? name : name.substr(0, dot);
-}
-
-} // namespace
-
 Symbol D3DMeshTexture::MakeKey(const char* keyText) const
 {
     Symbol key = mBaseNameSymbol;
@@ -62,7 +52,8 @@ String D3DMesh::MeshPropertiesName(const String& meshName)
 
 Symbol D3DMesh::KeyPrefixFor(const String& meshName)
 {
-    return Symbol(String("Mesh ") + WithoutExtension(meshName));
+    String base = meshName;
+    return Symbol(String("Mesh ") + base.RemoveExtension());
 }
 
 void D3DMesh::CreateMeshProperties()
