@@ -150,6 +150,15 @@ void MetaClassDescriber<BoundingBox>::Describe(MetaClassDescription* d)
     d->AddMember(&sMax, "mMax", offsetof(BoundingBox, mMax), 0, &GetMetaClassDescription<Vector3>);
 }
 
+// Framed in a block as a member: the centre's three floats, then the radius.
+void MetaClassDescriber<Sphere>::Describe(MetaClassDescription* d)
+{
+    static MetaMemberDescription sCenter, sRadius;
+    d->mLifecycle = MetaLifecyclePlainOrRecord<Sphere>();
+    d->AddMember(&sCenter, "mCenter", offsetof(Sphere, mCenter), 0, &GetMetaClassDescription<Vector3>);
+    d->AddMember(&sRadius, "mRadius", offsetof(Sphere, mRadius), 0, &GetMetaClassDescription<float>);
+}
+
 // Reflected in the order left, right, top, bottom (not the memory order), each
 // a 32-bit "long".
 void MetaClassDescriber<Rect>::Describe(MetaClassDescription* d)

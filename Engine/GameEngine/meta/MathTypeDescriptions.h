@@ -5,6 +5,7 @@
 #include "core/math/Polar.h"
 #include "core/math/Quaternion.h"
 #include "core/math/Rect.h"
+#include "core/math/Sphere.h"
 #include "core/math/Transform.h"
 #include "core/math/Vector2.h"
 #include "core/math/Vector3.h"
@@ -22,3 +23,4 @@ VELMORA_META_DESCRIBED_ELSEWHERE(Transform, "Transform");
 VELMORA_META_DESCRIBED_ELSEWHERE(Rect, "Rect");
 VELMORA_META_DESCRIBED_ELSEWHERE(TRect<float>, "TRect<float>");
 VELMORA_META_DESCRIBED_ELSEWHERE(BoundingBox, "BoundingBox");
+VELMORA_META_DESCRIBED_ELSEWHERE(Sphere, "Sphere");

@@ -54,6 +54,7 @@ void MetaClassDescription::RegisterAll()
     GetMetaClassDescription<Polar>();
     GetMetaClassDescription<Color>();
     GetMetaClassDescription<Transform>();
+    GetMetaClassDescription<Sphere>();
     GetMetaClassDescription<Rect>();
     GetMetaClassDescription<TRect<float>>();
     GetMetaClassDescription<UID::Generator>();

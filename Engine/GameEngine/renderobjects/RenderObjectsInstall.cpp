@@ -6,6 +6,7 @@
 #include "core/seams/LibraryInstall.h"
 #include "Install/EngineInstall.h"
 #include "renderobjects/lists/RenderList.h"
+#include "renderobjects/mesh/D3DMesh.h"
 #include "renderobjects/objects/RenderObject_Viewport.h"
 #include "scene/modules/AgentModuleEntry.h"
 #include "scene/modules/AgentModules.h"
@@ -29,6 +30,7 @@ LibraryInstall sInstalled;
 
 void InstallRenderObjects()
 {
+    RegisterMeshTypes();
     static Lists sLists;
     sInstalled.Install(sLists);
     AgentModules::Register(sInstalled, kModules);

@@ -1,0 +1,91 @@
+#!/usr/bin/env python3
+"""Runs velmora-mesh on the descriptions of the mesh fuzz seeds: each writes,
+prints back what it described, and writes the same bytes twice; bad input is
+one line on stderr and leaves the output as it was.
+usage: tool_test.py TOOL"""
+import os
+import subprocess
+import sys
+import tempfile
+
+tool = sys.argv[1]
+root = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+seeds = os.path.join(root, "Engine", "GameEngine", "renderobjects", "fuzz", "seeds")
+key = os.path.join(root, "tests", "data", "test.key")
+passed = failed = 0
+
+
+def run(*args, env=None):
+    full = dict(os.environ)
+    full["VELMORA_KEY_FILE"] = key
+    full.update(env or {})
+    return subprocess.run([tool] + list(args), capture_output=True, env=full)
+
+
+def check(name, ok, detail=""):
+    global passed, failed
+    if ok:
+        passed += 1
+    else:
+        failed += 1
+        print("FAIL %s %s" % (name, detail))
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def one_line_error(name, result):
+    err = result.stderr.decode()
+    check(name + " fails", result.returncode == 1, err)
+    check(name + " says one line", err.count("\n") == 1 and err.startswith("velmora-mesh: "), err)
+
+
+with tempfile.TemporaryDirectory() as work:
+    cube = os.path.join(work, "cube.d3dmesh")
+    first = run("write", os.path.join(seeds, "cube.txt"), cube)
+    check("cube writes", first.returncode == 0, first.stderr.decode())
+    bytes_one = read(cube)
+    run("write", os.path.join(seeds, "cube.txt"), cube)
+    check("a second write gives the same bytes", read(cube) == bytes_one)
+    shown = run("print", cube)
+    out = shown.stdout.decode()
+    check("cube prints", shown.returncode == 0, shown.stderr.decode())
+    for line in ["name\tcube.d3dmesh", "version\t2", "flags\t0x47", "vertices\t24", "indices\t36",
+                 "texture\t0\tcrate.d3dtx", "texture\t1\tlid.d3dtx", "set\t0\tstart\t0\ttriangles\t8\ttexture\t0\toctree\tyes",
+                 "set\t1\tstart\t24\ttriangles\t4\ttexture\t1\toctree\tno", "  buffers\t1"]:
+        check("cube prints " + repr(line), line + "\n" in out, out)
+
+    quad = os.path.join(work, "quad.d3dmesh")
+    made = run("write", os.path.join(seeds, "quad.obj"), quad)
+    check("an OBJ file writes", made.returncode == 0, made.stderr.decode())
+    out = run("print", quad).stdout.decode()
+    for line in ["vertices\t5", "indices\t9", "texture\t1\troof.d3dtx", "buffer\t0x4\tvertices\t5\tsize\t12"]:
+        check("quad prints " + repr(line), line + "\n" in out, out)
+
+    plain = os.path.join(work, "plain.d3dmesh")
+    run("write", os.path.join(seeds, "plain.txt"), plain)
+    out = run("print", plain).stdout.decode()
+    check("vertex alpha is written", "flags\t0x803\n" in out and "buffer\t0x800" in out, out)
+
+    bad = os.path.join(work, "bad.txt")
+    with open(bad, "w") as f:
+        f.write("v 0 0 0\ntri 0 1 2\n")
+    result = run("write", bad, cube)
+    one_line_error("a triangle past the vertices", result)
+    check("names the line", b"line 2" in result.stderr, result.stderr.decode())
+    check("the old file stays", read(cube) == bytes_one)
+
+    one_line_error("no key", run("write", os.path.join(seeds, "cube.txt"), cube,
+                                 env={"VELMORA_KEY_FILE": os.path.join(work, "none.key")}))
+    check("the old file stays without a key", read(cube) == bytes_one)
+
+    junk = os.path.join(work, "junk.d3dmesh")
+    with open(junk, "wb") as f:
+        f.write(bytes_one[: len(bytes_one) // 2])
+    one_line_error("a cut file", run("print", junk))
+    one_line_error("no arguments", run())
+
+print("%d passed, %d failed" % (passed, failed))
+sys.exit(1 if failed else 0)
