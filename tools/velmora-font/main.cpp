@@ -99,6 +99,10 @@ int Make(int argc, char** argv)
         return Usage();
     const std::string in = argv[at], out = argv[at + 1];
 
+    // Meta streams encipher their blocks with the engine's key.
+    const std::string keyProblem = tool_support::CipherKeyProblem();
+    if (!keyProblem.empty())
+        return Fail("cannot write \"" + out + "\" without the cipher key: " + keyProblem);
     RasterFont raster;
     std::string error;
     if (!RasterizeFont(in, options, raster, error))

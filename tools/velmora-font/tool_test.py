@@ -14,8 +14,10 @@ ttf = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
 passed = failed = 0
 
 
-def run(*args):
-    return subprocess.run([tool] + list(args), capture_output=True)
+def run(*args, env=None):
+    full = dict(os.environ)
+    full.update(env or {})
+    return subprocess.run([tool] + list(args), capture_output=True, env=full)
 
 
 def check(name, ok, detail=""):
@@ -63,14 +65,15 @@ with tempfile.TemporaryDirectory() as work:
     check("glyphs on later pages", any(int(g[3]) > 0 for g in glyphs.values()))
 
     before = open(out, "rb").read()
-    for name, args in [
-        ("not a font", ("make", out, out)),
-        ("bad size", ("make", "--size", "0", ttf, out)),
-        ("bad page", ("make", "--page", "100", ttf, out)),
-        ("unknown option", ("make", "--bold", "1", ttf, out)),
-        ("missing file", ("print", os.path.join(work, "none.font"))),
+    for name, args, env in [
+        ("not a font", ("make", out, out), None),
+        ("bad size", ("make", "--size", "0", ttf, out), None),
+        ("bad page", ("make", "--page", "100", ttf, out), None),
+        ("unknown option", ("make", "--bold", "1", ttf, out), None),
+        ("missing file", ("print", os.path.join(work, "none.font")), None),
+        ("no cipher key", ("make", ttf, out), {"VELMORA_KEY_FILE": "/nonexistent"}),
     ]:
-        result = run(*args)
+        result = run(*args, env=env)
         lines = result.stderr.decode().splitlines()
         check(name, result.returncode == 1 and len(lines) == 1 and lines[0].startswith("velmora-font: "),
               result.stderr)
