@@ -52,7 +52,7 @@ public:
     DCArray<Z6Texture> mTexturePages;
 
     // Set once the pages beyond the drawn ones have been reported; never stored.
-    bool mbReportedExtraPages = false;
+    mutable bool mbReportedExtraPages = false;
 };
 
 // Builds the descriptions of the font, its glyph records, their containers

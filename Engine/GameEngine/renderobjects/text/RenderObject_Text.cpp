@@ -369,6 +369,9 @@ int RenderObject_Text::GetDisplayedPage()
     if (mPageStarts.IsEmpty())
         ComputePages();
     const int pages = mPageStarts.GetSize() - 1;
+    // An empty text has its one page; no share of it to compare.
+    if (mText.empty())
+        return 0;
     const float fraction = GetDisplayFraction();
     const float length = float(mText.length());
     int found = pages + 1;

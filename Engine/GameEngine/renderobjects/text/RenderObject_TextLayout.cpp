@@ -265,7 +265,7 @@ void RenderObject_Text::BuildGlyphGeometry(const Font& font, Bounds& bounds)
     if (font.mTexturePages.GetSize() > Font::kMaxDrawnPages && !font.mbReportedExtraPages) {
         ConsolePrintf(0, "Render", "Font \"%s\": only the first %d of its %d texture pages are drawn.\n",
                       font.mName.c_str(), Font::kMaxDrawnPages, font.mTexturePages.GetSize());
-        const_cast<Font&>(font).mbReportedExtraPages = true;
+        font.mbReportedExtraPages = true;
     }
     int quad = 0;
     int n = 0;
