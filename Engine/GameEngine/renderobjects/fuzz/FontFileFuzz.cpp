@@ -7,26 +7,18 @@
 #include <string>
 #include <vector>
 
-#include "core/seams/ShellSeamRelay.h"
-#include "core/thread/Thread.h"
 #include "filesys/FileMemory.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperations.h"
 #include "meta/MetaSerialize.h"
 #include "meta/MetaStream.h"
-#include "Platform/gfx/recording/RecordingDevice.h"
-#include "render/device/RenderDevice.h"
 #include "renderobjects/font/Font.h"
+#include "renderobjects/fuzz/TextFuzzSupport.h"
 #include "renderobjects/tests/text/PointCamera.h"
 #include "renderobjects/text/RenderObject_Text.h"
 #include "resource/ObjCacheMgr.h"
 
 namespace {
-
-class QuietTraces : public ShellSeamRelay {
-public:
-    void PlatformDebugPrint(const char*) override {}
-};
 
 String EveryByte()
 {
@@ -41,14 +33,7 @@ String EveryByte()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static ObjCacheMgr* sCache = [] {
-        static QuietTraces sQuiet;
-        ShellSeam::Install(&sQuiet);
-        Thread::RecordMainThread();
-        MetaClassDescription::RegisterAll();
-        RegisterFontTypes();
-        static GfxRef<RecordingDevice> sDevice = RecordingDevice::Create(16, 16);
-        sDevice->GetTrace().SetEnabled(false);
-        RenderDevice::LendDevice(sDevice.Get());
+        text_fuzz::StartTextFuzzing();
         return new ObjCacheMgr;
     }();
     FileMemory file;

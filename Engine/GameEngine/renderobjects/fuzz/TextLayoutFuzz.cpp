@@ -5,22 +5,14 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/seams/ShellSeamRelay.h"
-#include "core/thread/Thread.h"
 #include "meta/MetaClassDescription.h"
-#include "Platform/gfx/recording/RecordingDevice.h"
-#include "render/device/RenderDevice.h"
 #include "renderobjects/font/Font.h"
+#include "renderobjects/fuzz/TextFuzzSupport.h"
 #include "renderobjects/tests/text/PointCamera.h"
 #include "renderobjects/text/RenderObject_Text.h"
 #include "resource/ObjCacheMgr.h"
 
 namespace {
-
-class QuietTraces : public ShellSeamRelay {
-public:
-    void PlatformDebugPrint(const char*) override {}
-};
 
 // Letters of varied widths on two pages, an empty-image byte range, a
 // zero-width byte and a negative one.
@@ -47,14 +39,7 @@ Font* MakeFont()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static Handle<Font>* sFont = [] {
-        static QuietTraces sQuiet;
-        ShellSeam::Install(&sQuiet);
-        Thread::RecordMainThread();
-        MetaClassDescription::RegisterAll();
-        RegisterFontTypes();
-        static GfxRef<RecordingDevice> sDevice = RecordingDevice::Create(16, 16);
-        sDevice->GetTrace().SetEnabled(false);
-        RenderDevice::LendDevice(sDevice.Get());
+        text_fuzz::StartTextFuzzing();
         static ObjCacheMgr sCache;
         return new Handle<Font>(sCache.AddObject(String("fuzz.font"), MakeFont()));
     }();

@@ -176,9 +176,7 @@ void RenderObject_Text::SetAgent(const Ptr<Agent>& agent)
 
 void RenderObject_Text::SetColor(const Color& color)
 {
-    if (!(color == mColor))
-        mbDirty = true;
-    mColor = color;
+    AssignMarkingDirty(mColor, color);
 }
 
 void RenderObject_Text::SetFont(const Handle<Font>& font)
@@ -190,20 +188,17 @@ void RenderObject_Text::SetFont(const Handle<Font>& font)
 
 void RenderObject_Text::SetKerning(float kerning)
 {
-    mbDirty |= kerning != mKerning;
-    mKerning = kerning;
+    AssignMarkingDirty(mKerning, kerning);
 }
 
 void RenderObject_Text::SetLeading(float leading)
 {
-    mbDirty |= leading != mLeading;
-    mLeading = leading;
+    AssignMarkingDirty(mLeading, leading);
 }
 
 void RenderObject_Text::SetSkew(float skew)
 {
-    mbDirty |= skew != mSkew;
-    mSkew = skew;
+    AssignMarkingDirty(mSkew, skew);
 }
 
 void RenderObject_Text::SetText(const String& text)
@@ -240,9 +235,7 @@ void RenderObject_Text::SetAlignmentVertical(const TextAlignmentType& alignment)
 
 void RenderObject_Text::SetShadowColor(const Color& color)
 {
-    if (!(color == mShadowColor))
-        mbDirty = true;
-    mShadowColor = color;
+    AssignMarkingDirty(mShadowColor, color);
 }
 
 void RenderObject_Text::SetShadowHeight(float height)
@@ -253,9 +246,7 @@ void RenderObject_Text::SetShadowHeight(float height)
 
 void RenderObject_Text::SetBackgroundColor(const Color& color)
 {
-    if (!(color == mBackgroundColor))
-        mbDirty = true;
-    mBackgroundColor = color;
+    AssignMarkingDirty(mBackgroundColor, color);
 }
 
 void RenderObject_Text::SetWrapWidth(float width)
@@ -279,16 +270,12 @@ void RenderObject_Text::SetMinHeight(float height)
 
 void RenderObject_Text::SetExtrudeX(float extrude)
 {
-    const float value = extrude < 0.0f ? 0.0f : extrude;
-    mbDirty |= value != mExtrudeX;
-    mExtrudeX = value;
+    AssignMarkingDirty(mExtrudeX, extrude < 0.0f ? 0.0f : extrude);
 }
 
 void RenderObject_Text::SetExtrudeY(float extrude)
 {
-    const float value = extrude < 0.0f ? 0.0f : extrude;
-    mbDirty |= value != mExtrudeY;
-    mExtrudeY = value;
+    AssignMarkingDirty(mExtrudeY, extrude < 0.0f ? 0.0f : extrude);
 }
 
 void RenderObject_Text::SetMaxLinesToDisplay(int32_t lines)
@@ -299,26 +286,22 @@ void RenderObject_Text::SetMaxLinesToDisplay(int32_t lines)
 
 void RenderObject_Text::SetDialogFile(const String& file)
 {
-    mbDirty |= !(file == mDialogFile);
-    mDialogFile = file;
+    AssignMarkingDirty(mDialogFile, file);
 }
 
 void RenderObject_Text::SetDialogTextName(const String& name)
 {
-    mbDirty |= !(name == mDialogTextName);
-    mDialogTextName = name;
+    AssignMarkingDirty(mDialogTextName, name);
 }
 
 void RenderObject_Text::SetDlgFile(const String& file)
 {
-    mbDirty |= !(file == mDlgFile);
-    mDlgFile = file;
+    AssignMarkingDirty(mDlgFile, file);
 }
 
 void RenderObject_Text::SetDlgNodeName(const String& name)
 {
-    mbDirty |= !(name == mDlgNodeName);
-    mDlgNodeName = name;
+    AssignMarkingDirty(mDlgNodeName, name);
 }
 
 // ---- pages and reveal ----

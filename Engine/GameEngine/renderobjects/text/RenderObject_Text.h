@@ -42,12 +42,12 @@ class RenderObject_Text : public RenderObjectInterface, public KeyCallbackTarget
 public:
     // mFlags bits.
     enum : uint32_t {
-        eLeftJustified = 0x1,
-        eCentered = 0x2,
-        eRightJustified = 0x4,
-        eTop = 0x8,
-        eMiddle = 0x10,
-        eBottom = 0x20,
+        eLeftJustified = TextAlignmentType::eLeftJustified,
+        eCentered = TextAlignmentType::eCentered,
+        eRightJustified = TextAlignmentType::eRightJustified,
+        eTop = TextAlignmentType::eTop,
+        eMiddle = TextAlignmentType::eMiddle,
+        eBottom = TextAlignmentType::eBottom,
         eHorizontalMask = 0x7,
         eVerticalMask = 0x38,
         eShadow = 0x40,
@@ -232,6 +232,17 @@ private:
     };
 
     bool IsWrapping() const { return mFlags.Test(eWordWrap); }
+    // Stores the value; a different one means the layout must run again.
+    template <class T>
+    void AssignMarkingDirty(T& field, const T& value)
+    {
+        if (!(field == value))
+            mbDirty = true;
+        field = value;
+    }
+    // The wrap test of the layout and the line walk at a whitespace byte:
+    // centred lines test twice the pen, right-justified ones a width of 0.
+    bool WrapsAt(int position, float penX, float wrapWidth) const;
     // The byte's advance in measurements (a tab counts twice its own glyph).
     float MeasureAdvance(const Font& font, char c) const;
     void RefreshTextFromDialog();

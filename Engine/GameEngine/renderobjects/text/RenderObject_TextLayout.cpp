@@ -38,6 +38,17 @@ float RenderObject_Text::MeasureAdvance(const Font& font, char c) const
     return c == '\t' ? 2.0f * width : width;
 }
 
+bool RenderObject_Text::WrapsAt(int position, float penX, float wrapWidth) const
+{
+    float x = penX;
+    float width = wrapWidth;
+    if (mFlags.Test(eCentered))
+        x = 2.0f * penX;
+    else if (mFlags.Test(eRightJustified))
+        width = 0.0f;
+    return width < GetWordWidth(position) + x;
+}
+
 float RenderObject_Text::GetWrapWidth() const
 {
     const Font* font = GetFont();
@@ -279,13 +290,7 @@ void RenderObject_Text::BuildGlyphGeometry(const Font& font, Bounds& bounds)
             const char c = text[start + j];
             const Font::GlyphInfo& glyph = font.GetGlyph(c);
             if (wrap && IsWhitespace(c)) {
-                float x = penX;
-                float width = wrapWidth;
-                if (mFlags.Test(eCentered))
-                    x = 2.0f * penX;
-                else if (mFlags.Test(eRightJustified))
-                    width = 0.0f;
-                if (width < GetWordWidth(start + j) + x) {
+                if (WrapsAt(start + j, penX, wrapWidth)) {
                     lastWrap = j;
                     bool skipped = false;
                     while (j < count - 1 && text[start + j] == ' ') {
@@ -461,13 +466,7 @@ int RenderObject_Text::GetLines(DCArray<String>* lines, const String* replacemen
             if (lines)
                 line.push_back(c);
             if (wrap && IsWhitespace(c) && p != brokeAt) {
-                float x = penX;
-                float width = wrapWidth;
-                if (mFlags.Test(eCentered))
-                    x = 2.0f * penX;
-                else if (mFlags.Test(eRightJustified))
-                    width = 0.0f;
-                if (width < GetWordWidth(p) + x) {
+                if (WrapsAt(p, penX, wrapWidth)) {
                     while (p < length && text[p] == ' ')
                         ++p;
                     if (p >= length || count == mMaxLinesToDisplay)
