@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "core/thread/Thread.h"
 #include "meta/MetaClassDescription.h"
 #include "Platform/gfx/recording/RecordingDevice.h"
 #include "render/device/RenderDevice.h"
@@ -40,6 +41,7 @@ struct TextSetup {
 
     TextSetup()
     {
+        Thread::RecordMainThread();
         MetaClassDescription::RegisterAll();
         RegisterFontTypes();
         mDevice = RecordingDevice::Create(64, 64);
