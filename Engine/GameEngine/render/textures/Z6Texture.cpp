@@ -1,6 +1,7 @@
 #include "render/textures/Z6Texture.h"
 
 #include <algorithm>
+#include <new>
 #include <utility>
 
 #include "core/console/ConsoleBase.h"
@@ -9,6 +10,17 @@
 #include "render/textures/TextureDeviceLink.h"
 
 Z6Texture::Z6Texture() = default;
+
+Z6Texture& Z6Texture::operator=(const Z6Texture& other)
+{
+    if (this != &other) {
+        // The device links and the registry entry belong to the object, so a
+        // fresh copy in place keeps them sound; the class has no subclasses.
+        this->~Z6Texture();
+        new (this) Z6Texture(other);
+    }
+    return *this;
+}
 
 Z6Texture::Z6Texture(const Z6Texture& other)
     : Z6RenderResource(other), mSamplerState(other.mSamplerState), mName(other.mName), mImportName(other.mImportName),

@@ -89,7 +89,9 @@ public:
     // own reference on the device texture and deep-copies the nested textures,
     // so that neither texture releases what the other still uses.
     Z6Texture(const Z6Texture& other);
-    Z6Texture& operator=(const Z6Texture&) = delete;
+    // Releases what this texture holds, then copies as the copy constructor
+    // does (arrays of textures held by value move their elements this way).
+    Z6Texture& operator=(const Z6Texture& other);
     ~Z6Texture() override;
 
     // ---- creation (each replaces the device texture; see the .cpp for which release first) ----

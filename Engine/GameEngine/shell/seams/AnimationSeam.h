@@ -56,6 +56,15 @@ public:
     // Removes and deletes the first end callback that IsEqual to `callback`;
     // nothing when none is.
     virtual void PlaybackControllerRemoveEndCallback(PlaybackController*, const FunctionBase& /*callback*/) {}
+    // The controller's length and current time in seconds (`mLength`,
+    // `GetTime`); the stand-in's are 0.
+    virtual float PlaybackControllerGetLength(PlaybackController*) { return 0.0f; }
+    virtual float PlaybackControllerGetTime(PlaybackController*) { return 0.0f; }
+    // The top of the controller's chain of parents (itself when it has none).
+    virtual PlaybackController* PlaybackControllerGetRoot(PlaybackController* controller) { return controller; }
+    virtual void PlaybackControllerSetTime(PlaybackController*, float /*time*/) {}
+    // ORs the flags into the controller's.
+    virtual void PlaybackControllerSetFlags(PlaybackController*, uint32_t /*flags*/) {}
     // Sets the flags on every playback controller whose scene
     // (`PlaybackController::GetScene`) is the given one ("Scene Time Scale").
     virtual void PlaybackControllerSetFlagsOfScene(Scene&, uint32_t /*flags*/) {}

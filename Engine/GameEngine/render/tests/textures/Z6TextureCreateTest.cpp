@@ -184,6 +184,25 @@ TEST_F(Z6TextureCreateTest, ACopyInAnotherFormatKeepsTheTexelsTypeAndSamplerStat
     EXPECT_EQ(Texels(copy), expected);
 }
 
+// Arrays of textures held by value (a font's pages) assign when they move
+// elements: the target lets its own texture go and holds the source's.
+TEST_F(Z6TextureCreateTest, AssignmentReleasesTheOldTextureAndCopiesTheSource)
+{
+    Z6Texture source;
+    source.Create(4, 4, true, false);
+    FillPattern(source, 0x30);
+    source.mName = "page.d3dtx";
+    Z6Texture target;
+    target.Create(8, 8, true, false);
+    target = source;
+    EXPECT_EQ(target.mName, String("page.d3dtx"));
+    EXPECT_EQ(target.mWidth, 4u);
+    EXPECT_EQ(target.GetD3DTexture(), source.GetD3DTexture());
+    EXPECT_EQ(Texels(target), Texels(source));
+    source.ReleaseAll();
+    EXPECT_NE(target.GetD3DTexture(), nullptr);
+}
+
 TEST_F(Z6TextureCreateTest, AlphaToHdrRunsOnceUntilReleaseAll)
 {
     Z6Texture texture;

@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "core/memory/LinearHeap.h"
+#include "render/instances/RenderSortKey.h"
+#include "render/instances/Z6RenderInst.h"
+#include "renderobjects/lists/RenderList.h"
+#include "renderobjects/tests/text/PointCamera.h"
+#include "renderobjects/tests/text/TextTestSupport.h"
+
+namespace {
+
+using RO = RenderObject_Text;
+using Kind = TextDrawItem::Kind;
+
+constexpr Rect k43{0, 0, 800, 600};
+constexpr Rect k169{0, 0, 1280, 720};
+
+class TextDrawTest : public text_test::TextTest {
+protected:
+    std::vector<TextDrawItem> Items(const Rect& viewport = k43)
+    {
+        std::vector<TextDrawItem> items;
+        mpText->BuildDrawItems(mCamera, viewport, items);
+        return items;
+    }
+
+    text_test::PointCamera mCamera;
+};
+
+TEST_F(TextDrawTest, ThePanelComesFirstThenShadowsThenTextPageByPage)
+{
+    mpText->mReferenceScreenSize = Vector2(800.0f, 600.0f);
+    mpText->SetShadowHeight(3.0f);
+    mpText->mShadowColor = Color(0.0f, 0.0f, 0.0f, 0.5f);
+    mpText->mColor = Color(1.0f, 1.0f, 0.0f, 0.8f);
+    mpText->mTextAlphaScale = 0.5f;
+    mpText->mBackgroundAlphaScale = 0.25f;
+    mpText->mScale = 2.0f;
+    mpText->mPercentToDisplay = 1.0f;
+    LaidOut("ab\nXY", RO::eCentered | RO::eShadow | RO::eBackground);
+    mCamera.mScreen = Vector3(0.25f, 0.75f, 1.0f);
+    const std::vector<TextDrawItem> items = Items();
+    ASSERT_EQ(items.size(), 5u);
+    const Kind kinds[] = {TextDrawItem::ePanel, TextDrawItem::eShadow, TextDrawItem::eShadow, TextDrawItem::eText,
+                          TextDrawItem::eText};
+    const int pages[] = {-1, 0, 1, 0, 1};
+    const uint32_t starts[] = {0, 0, 12, 0, 12};
+    for (size_t i = 0; i < items.size(); ++i) {
+        EXPECT_EQ(items[i].mKind, kinds[i]) << i;
+        EXPECT_EQ(items[i].mSequence, int(i)) << i;
+        EXPECT_EQ(items[i].mPage, pages[i]) << i;
+        EXPECT_EQ(items[i].mStartIndex, starts[i]) << i;
+    }
+    EXPECT_EQ(items[0].mTriangleCount, 14u);
+    EXPECT_EQ(items[1].mTriangleCount, 4u);
+    // The anchor: (0.25, 1 - 0.75) of an 800 x 600 frame; the shadow 3 units right and down.
+    for (size_t i : {size_t(0), size_t(3)}) {
+        EXPECT_FLOAT_EQ(items[i].mPosition.x, 200.0f);
+        EXPECT_FLOAT_EQ(items[i].mPosition.y, 150.0f);
+        EXPECT_EQ(items[i].mPosition.z, 0.0f);
+    }
+    EXPECT_FLOAT_EQ(items[1].mPosition.x, 203.0f);
+    EXPECT_FLOAT_EQ(items[1].mPosition.y, 147.0f);
+    EXPECT_EQ(items[0].mScale, Vector3(2.0f, 2.0f, 2.0f));
+    EXPECT_EQ(items[0].mColor.a, 0.25f);
+    EXPECT_FLOAT_EQ(items[1].mColor.a, 0.5f * 0.8f * 0.5f);
+    EXPECT_FLOAT_EQ(items[3].mColor.a, 0.8f * 0.5f);
+    EXPECT_EQ(items[3].mColor.g, 1.0f);
+}
+
+TEST_F(TextDrawTest, TheFrameHasTheReferenceHeightAndTheScreensAspect)
+{
+    mpText->mReferenceScreenSize = Vector2(800.0f, 600.0f);
+    LaidOut("a", RO::eLeftJustified);
+    mCamera.mScreen = Vector3(1.0f, 0.0f, 1.0f);
+    struct Case {
+        Rect mViewport;
+        float mWidth;
+    };
+    for (const Case& c : {Case{k43, 800.0f}, Case{k169, 1066.6667f}}) {
+        const std::vector<TextDrawItem> items = Items(c.mViewport);
+        ASSERT_EQ(items.size(), 1u);
+        EXPECT_FLOAT_EQ(items[0].mPosition.x, c.mWidth);
+        EXPECT_EQ(items[0].mPosition.y, 600.0f);
+        EXPECT_FLOAT_EQ(items[0].mProjection.m[0][0], 2.0f / c.mWidth);
+        EXPECT_FLOAT_EQ(items[0].mProjection.m[1][1], 2.0f / 600.0f);
+    }
+}
+
+TEST_F(TextDrawTest, ConfineKeepsALeftJustifiedTextOfNoWidthOnTheScreen)
+{
+    LaidOut("", RO::eLeftJustified | RO::eConfine | RO::eBackground);
+    mpText->mMinWidth = 10.0f;
+    for (float x : {-1.0f, 0.5f, 2.0f}) {
+        mCamera.mScreen = Vector3(x, 0.5f, 1.0f);
+        const std::vector<TextDrawItem> items = Items();
+        ASSERT_EQ(items.size(), 1u);
+        // The constructor's reference screen is 800 x 450: a 600-unit-wide frame at 4:3.
+        const float sx = items[0].mPosition.x / 600.0f;
+        EXPECT_GE(sx, 0.025f) << x;
+        EXPECT_LE(sx, 0.975f + 1e-6f) << x;
+    }
+}
+
+TEST_F(TextDrawTest, NothingIsDrawnForAnEmptyTextWithoutPanelSizesOrWithoutRevealedGlyphs)
+{
+    LaidOut("", RO::eBackground);
+    EXPECT_TRUE(Items().empty());
+    mpText->mPlaybackSpeed = 0.0f;
+    mpText->mPercentToDisplay = 0.5f;
+    LaidOut("ab");
+    EXPECT_TRUE(Items().empty());
+    mpText->SetFont(Handle<Font>());
+    mpText->mPercentToDisplay = 1.0f;
+    EXPECT_TRUE(Items().empty());
+}
+
+TEST_F(TextDrawTest, DrawFilesOneInstancePerItemIntoTheTextLayer)
+{
+    RenderList list;
+    LinearHeap heap(1 << 16);
+    mpText->mRenderLayer = 3;
+    mpText->SetShadowHeight(2.0f);
+    mpText->mFlags.Set(RO::eShadow);
+    mpText->SetText(String("aX"));
+    mpText->mFlags.Set(RO::eLeftJustified);
+    mpText->Draw(list, mCamera, k43, heap);
+    EXPECT_FALSE(mpText->mbDirty);
+    ASSERT_EQ(list.GetInstanceCount(RenderList::kLayerAlpha), 4);
+    std::vector<Z6RenderInst*> instances;
+    for (Z6RenderInst* i = list.GetLayerHead(RenderList::kLayerAlpha); i; i = i->mpNext)
+        instances.push_back(i);
+    std::sort(instances.begin(), instances.end(), [](auto* a, auto* b) { return a->mKey < b->mKey; });
+    for (size_t i = 0; i < instances.size(); ++i) {
+        const Z6RenderInst& instance = *instances[i];
+        // Without a panel the sequence starts at 0.
+        EXPECT_EQ(instance.mKey, MakeRenderSortKey(1, 3, int(i), 0.0f, true)) << i;
+        EXPECT_EQ(instance.mpVertices, &mpText->GetGlyphVertexArray());
+        ASSERT_NE(instance.mpDrawEntries, nullptr);
+        EXPECT_EQ(instance.mpDrawEntries->mPrimitiveType, 4);
+        EXPECT_EQ(instance.mpDrawEntries->mCount, 2);
+        EXPECT_EQ(instance.mpDrawEntries->mStart, i % 2 ? 6 : 0);
+        EXPECT_EQ(instance.mMaxIndex, 7);
+        EXPECT_EQ(instance.mState.GetRenderState(Z6RenderStateBlock::eRSZWrite), 0u);
+        EXPECT_EQ(instance.mState.GetRenderState(Z6RenderStateBlock::eRSColorWriteMask), 7u);
+        EXPECT_EQ(instance.mState.GetRenderState(Z6RenderStateBlock::eRSCullMode), 1u);
+        auto* parameters = dynamic_cast<TextInstanceParameters*>(instance.mpParams[Z6RenderInst::eParamMaterial]);
+        ASSERT_NE(parameters, nullptr);
+        EXPECT_EQ(parameters->mpTexture, &mFont->mTexturePages[int(i % 2)]);
+        EXPECT_EQ(parameters->mItem.mKind, i < 2 ? TextDrawItem::eShadow : TextDrawItem::eText);
+    }
+    EXPECT_NE(instances[0]->mpParams[Z6RenderInst::eParamMaterial]->mHash,
+              instances[2]->mpParams[Z6RenderInst::eParamMaterial]->mHash);
+    heap.Reset();
+}
+
+} // namespace

@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include "Install/EngineInstall.h"
+#include "meta/MetaOperations.h"
+#include "renderobjects/font/Font.h"
+#include "renderobjects/tests/objects/RenderObjectTestSupport.h"
+#include "renderobjects/text/RenderObject_Text.h"
+#include "scene/tests/ModuleTestSupport.h"
+#include "support/ConsoleCapture.h"
+
+namespace {
+
+using velmora_test::ConsoleLine;
+
+class TextModuleTest : public scene_test::ModuleAgentTest {
+protected:
+    void SetUp() override
+    {
+        RegisterFontTypes();
+        GetMetaClassDescription<TextAlignmentType>();
+        ModuleAgentTest::SetUp();
+        RenderObject_Text::CreateModuleProps();
+    }
+
+    RenderObject_Text* AttachText(const Ptr<Agent>& agent)
+    {
+        RenderObject_Text::AttachToAgent(agent, ModuleFile(AgentModules::eText));
+        return ModuleOf<RenderObject_Text>(*agent);
+    }
+
+    RenderObject_Text& NewText()
+    {
+        Scene& scene = NewScene("Title.scene");
+        Ptr<Agent> agent = MakeModuleAgent(scene, "caption", {AgentModules::eText});
+        mAgent = agent;
+        RenderObject_Text* text = AttachText(agent);
+        EXPECT_NE(text, nullptr);
+        return *text;
+    }
+
+    renderobjects_test::RealRenderLists mLists;
+    Ptr<Agent> mAgent;
+};
+
+TEST_F(TextModuleTest, TheModuleFileDefaultsApplyAtOnceWhileTheConstructorKeepsItsOwn)
+{
+    RenderObject_Text& text = NewText();
+    EXPECT_EQ(text.mReferenceScreenSize, Vector2(800.0f, 600.0f));
+    EXPECT_EQ(text.mExtrudeX, 2.0f);
+    EXPECT_EQ(text.mShadowHeight, 1.0f);
+    EXPECT_EQ(text.mMaxLinesToDisplay, 0);
+    EXPECT_EQ(text.mPlaybackSpeed, 5.0f);
+    EXPECT_EQ(text.mBackgroundColor, Color(70.0f / 255.0f, 114.0f / 255.0f, 215.0f / 255.0f, 1.0f));
+    // Centred, shadow on (height 1), nothing else.
+    EXPECT_EQ(text.mFlags.mFlags, uint32_t(RenderObject_Text::eCentered | RenderObject_Text::eShadow));
+    EXPECT_EQ(text.mpScene, mAgent->GetScene());
+
+    // Made without the module file, an object keeps the constructor's values.
+    RenderObject_Text* bare = mAgent->GetNode()->GetObjData<RenderObject_Text>(Symbol("bare"), true);
+    ASSERT_NE(bare, nullptr);
+    EXPECT_EQ(bare->mReferenceScreenSize, Vector2(800.0f, 450.0f));
+    EXPECT_EQ(bare->mExtrudeX, 20.0f);
+    EXPECT_EQ(bare->mShadowHeight, 2.0f);
+    EXPECT_EQ(bare->mMaxLinesToDisplay, 2);
+    EXPECT_EQ(bare->mPlaybackSpeed, 0.0f);
+    EXPECT_EQ(bare->mBackgroundColor, Color(0.5f, 0.0f, 0.0f, 1.0f));
+    EXPECT_EQ(bare->mFlags.mFlags, 0u);
+
+    // Attaching again keeps the one object.
+    EXPECT_EQ(AttachText(mAgent), &text);
+}
+
+TEST_F(TextModuleTest, KeysSetTheirFieldsFlagsAndDirtiness)
+{
+    RenderObject_Text& text = NewText();
+    struct Case {
+        const char* mName;
+        std::function<void()> mSet;
+        std::function<bool()> mExpect;
+        bool mDirty;
+    };
+    const Case cases[] = {
+        {"width 0.1 is exactly 10: no wrap", [&] { SetKey(*mAgent, "Text Width", 0.1f); },
+         [&] { return !text.mFlags.Test(RenderObject_Text::eWordWrap) && text.mWrapWidth == 10.0f; }, true},
+        {"width 0.11 wraps", [&] { SetKey(*mAgent, "Text Width", 0.11f); },
+         [&] { return text.mFlags.Test(RenderObject_Text::eWordWrap); }, true},
+        {"shadow height 0.1 is on", [&] { SetKey(*mAgent, "Text Shadow Height", 0.1f); },
+         [&] { return text.mFlags.Test(RenderObject_Text::eShadow) && text.mShadowHeight == 0.1f; }, false},
+        {"shadow height 0.09 is off", [&] { SetKey(*mAgent, "Text Shadow Height", 0.09f); },
+         [&] { return !text.mFlags.Test(RenderObject_Text::eShadow) && text.mShadowHeight == 0.09f; }, false},
+        {"a negative extrusion is 0", [&] { SetKey(*mAgent, "Text Extrude X", -3.0f); },
+         [&] { return text.mExtrudeX == 0.0f; }, true},
+        {"the same extrusion again", [&] { SetKey(*mAgent, "Text Extrude X", -1.0f); },
+         [&] { return text.mExtrudeX == 0.0f; }, false},
+        {"min width in hundreds", [&] { SetKey(*mAgent, "Text Min Width", 1.5f); },
+         [&] { return text.mMinWidth == 150.0f; }, true},
+        {"background", [&] { SetKey(*mAgent, "Text Background", true); },
+         [&] { return text.mFlags.Test(RenderObject_Text::eBackground); }, true},
+        {"confine does not lay out again", [&] { SetKey(*mAgent, "Text Confine", true); },
+         [&] { return text.mFlags.Test(RenderObject_Text::eConfine); }, false},
+        {"horizontal None", [&] { SetKey(*mAgent, "Text Alignment Horizontal", TextAlignmentType{0}); },
+         [&] { return (text.mFlags.mFlags & RenderObject_Text::eHorizontalMask) == 0; }, true},
+        {"vertical bottom", [&] { SetKey(*mAgent, "Text Alignment Vertical", TextAlignmentType{0x20}); },
+         [&] { return (text.mFlags.mFlags & RenderObject_Text::eVerticalMask) == 0x20; }, true},
+        {"scale", [&] { SetKey(*mAgent, "Text Scale", 3.0f); }, [&] { return text.mScale == 3.0f; }, false},
+        {"render layer", [&] { SetKey(*mAgent, "Text Render Layer", int32_t(4)); },
+         [&] { return text.mRenderLayer == 4; }, false},
+        {"kerning", [&] { SetKey(*mAgent, "Text Kerning", 2.0f); }, [&] { return text.mKerning == 2.0f; }, true},
+    };
+    for (const Case& c : cases) {
+        text.mbDirty = false;
+        c.mSet();
+        EXPECT_TRUE(c.mExpect()) << c.mName;
+        EXPECT_EQ(text.mbDirty, c.mDirty) << c.mName;
+    }
+}
+
+TEST_F(TextModuleTest, ANewStringResetsThePageAndTheSameStringDoesNot)
+{
+    RenderObject_Text& text = NewText();
+    SetKey(*mAgent, "Text String", String("one"));
+    text.mCurPage = 3;
+    text.mbDirty = false;
+    SetKey(*mAgent, "Text String", String("one"));
+    EXPECT_EQ(text.mCurPage, 3);
+    EXPECT_FALSE(text.mbDirty);
+    SetKey(*mAgent, "Text String", String("two"));
+    EXPECT_EQ(text.mCurPage, 0);
+    EXPECT_TRUE(text.mbDirty);
+    EXPECT_EQ(text.mText, String("two"));
+}
+
+TEST_F(TextModuleTest, AlignmentNamesConvertAndAnUnknownOneKeepsTheValueWithOneLine)
+{
+    velmora_test::ConsoleCapture capture;
+    struct Case {
+        const char* mText;
+        int32_t mExpected;
+    };
+    const Case cases[] = {{"Centered", 2}, {"Left Justified", 1}, {"Right Justified", 4}, {"Top", 8}, {"Middle", 16},
+                          {"Bottom", 32},  {"None", 0},           {"centered", 0}};
+    for (const Case& c : cases) {
+        TextAlignmentType value;
+        String name(c.mText);
+        EXPECT_EQ(PerformMetaOperation(&value, GetMetaClassDescription<TextAlignmentType>(), nullptr, eMetaOpFromString,
+                                       nullptr, &name),
+                  eMetaOp_Succeed)
+            << c.mText;
+        EXPECT_EQ(value.mAlignmentType, c.mExpected) << c.mText;
+    }
+    TextAlignmentType kept{TextAlignmentType::eBottom};
+    EXPECT_FALSE(kept.FromString("Sideways"));
+    EXPECT_EQ(kept.mAlignmentType, TextAlignmentType::eBottom);
+    const std::vector<ConsoleLine> expected = {
+        {0, "", "Attempt to set unknown text alignment type \"centered\""},
+        {0, "", "Attempt to set unknown text alignment type \"Sideways\""},
+    };
+    EXPECT_EQ(capture.Lines(), expected);
+}
+
+TEST_F(TextModuleTest, TheInstalledRowAttachesTheModuleAndDestructionDropsTheCallbacks)
+{
+    Scene& scene = NewScene("Title.scene");
+    InstallRenderObjects();
+    Ptr<Agent> agent = MakeModuleAgent(scene, "caption", {AgentModules::eText});
+    AgentModules::AttachModules(agent);
+    UninstallRenderObjects();
+    RenderObject_Text* text = ModuleOf<RenderObject_Text>(*agent);
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(scene.GetRenderObjects().Contains(text));
+    EXPECT_TRUE(GuardedKeyCallback::HasCallbacksGuardedBy(static_cast<KeyCallbackTarget*>(text)));
+    const void* guard = static_cast<KeyCallbackTarget*>(text);
+    agent->GetNode()->RemoveObjData<RenderObject_Text>(Symbol());
+    EXPECT_FALSE(GuardedKeyCallback::HasCallbacksGuardedBy(guard));
+    SetKey(*agent, "Text String", String("after"));
+}
+
+} // namespace

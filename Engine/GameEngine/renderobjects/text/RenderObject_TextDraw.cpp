@@ -1,0 +1,275 @@
+// Text drawing: the anchor on screen, the frame of the reference height, and
+// one render instance for the panel and per texture page for shadow and text.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "core/math/Rect.h"
+#include "core/memory/LinearHeap.h"
+#include "render/device/RenderDevice.h"
+#include "render/effects/EffectSelection.h"
+#include "render/effects/EffectTypes.h"
+#include "render/effects/Fnv1.h"
+#include "render/effects/Z6EffectBinary.h"
+#include "render/instances/Z6RenderInst.h"
+#include "renderobjects/lists/RenderList.h"
+#include "renderobjects/lists/RenderSubmitContext.h"
+#include "renderobjects/text/RenderObject_Text.h"
+#include "scene/agents/Agent.h"
+#include "scene/cameras/Camera.h"
+#include "scene/modules/Selectable.h"
+#include "scene/Scene.h"
+#include "shell/GameEngine.h"
+#include "shell/window/GameWindow.h"
+
+namespace {
+
+// Below this the text counts as invisible.
+constexpr float kMinVisibleAlpha = 0.000001f;
+// Confined text keeps this far from the screen's edges (fractions of it).
+constexpr float kScreenMargin = 0.025f;
+// Quads a draw entry can address: its start index and count are 16-bit.
+constexpr uint32_t kMaxDrawIndex = 65535;
+
+uint32_t FloatBits(float value)
+{
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof(bits));
+    return bits;
+}
+
+} // namespace
+
+void TextInstanceParameters::ComputeHash()
+{
+    uint32_t hash = kFnv1OffsetBasis;
+    const TextDrawItem& item = mItem;
+    for (float value : {item.mPosition.x, item.mPosition.y, item.mPosition.z, item.mScale.x, item.mScale.y,
+                        item.mScale.z, item.mColor.r, item.mColor.g, item.mColor.b, item.mColor.a})
+        Fnv1Fold(hash, FloatBits(value));
+    Fnv1Fold(hash, uint32_t(item.mPage + 1));
+    const uint64_t texture = reinterpret_cast<uintptr_t>(mpTexture);
+    Fnv1Fold(hash, uint32_t(texture));
+    Fnv1Fold(hash, uint32_t(texture >> 32));
+    mHash = hash;
+}
+
+void RenderObject_Text::PrepareToRender()
+{
+    if (mbDirty || GetDisplayedPage() != mCurPage)
+        Layout();
+}
+
+int RenderObject_Text::CountVisibleGlyphs(int page) const
+{
+    if (mPageStarts.GetSize() < mCurPage + 2 || mCurPage < 0)
+        return 0;
+    const int start = mPageStarts[mCurPage];
+    const int end = mPageStarts[mCurPage + 1];
+    const int length = int(mText.length());
+    int count = std::min(end, length) - start;
+    if (count <= 0)
+        return 0;
+    const float fraction = GetDisplayFraction();
+    if (fraction < 1.0f) {
+        const float s0 = float(start) / float(length);
+        const float s1 = float(end) / float(length);
+        const float shown = (fraction - s0) / (s1 - s0) * mPlaybackSpeed * float(count);
+        // Not a number, or below zero: nothing yet.
+        const int n = shown >= 0.0f ? int(std::min(shown, float(count))) : 0;
+        count = std::min(count, n);
+    }
+    const Font* font = GetFont();
+    if (!font)
+        return 0;
+    const char* text = mText.c_str() + start;
+    int visible = 0;
+    for (int i = 0; i < count; ++i) {
+        const char c = text[i];
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r' && font->GetGlyph(c).mTexturePage == page)
+            ++visible;
+    }
+    return visible;
+}
+
+void RenderObject_Text::SubmitToRenderLists(const RenderSubmitContext& context)
+{
+    Font* font = GetFont();
+    if (!mbDraw || !font || !context.mpRenderList)
+        return;
+    if (mTextAlphaScale * mColor.a < kMinVisibleAlpha && !mFlags.Test(eBackground))
+        return;
+    if (!(context.mLayerMask & (1u << kTextLayer)) || !GameWindow::GetInstance())
+        return;
+    Camera* camera = mpScene ? mpScene->GetActiveCamera() : nullptr;
+    if (!camera)
+        return;
+    Rect viewport;
+    RenderDevice::GetCurrentViewportRect(viewport);
+    Draw(*context.mpRenderList, *camera, viewport, GameEngine::GetFrameHeap());
+}
+
+void RenderObject_Text::Draw(RenderList& list, Camera& camera, const Rect& viewport, LinearHeap& heap)
+{
+    if (IsLayoutDue())
+        Layout();
+    std::vector<TextDrawItem> items;
+    BuildDrawItems(camera, viewport, items);
+    if (items.empty())
+        return;
+    Z6Effect* effect = nullptr;
+    const Handle<Z6EffectBinary> binary = GetEffectBinary(eEffect_Text, 0);
+    if (Z6EffectBinary* object = binary.GetObject())
+        effect = object->GetEffect(0);
+    const Font* font = GetFont();
+    for (const TextDrawItem& item : items) {
+        Z6RenderInst* instance = Z6RenderInst::Create(heap);
+        auto* parameters = heap.New<TextInstanceParameters>();
+        if (!instance || !parameters)
+            return;
+        const bool panel = item.mKind == TextDrawItem::ePanel;
+        instance->SetSortKey(1, mRenderLayer, item.mSequence, item.mDepth, true);
+        instance->mpEffect = effect;
+        parameters->mItem = item;
+        parameters->mpTexture = panel ? nullptr : &font->mTexturePages[item.mPage];
+        parameters->ComputeHash();
+        instance->mpParams[Z6RenderInst::eParamMaterial] = parameters;
+        Z6RenderStateBlock& state = instance->mState;
+        state.SetBlendMode(RenderDevice::kBlendAlpha, false);
+        state.SetRenderState(Z6RenderStateBlock::eRSZFunc, 4);
+        state.SetRenderState(Z6RenderStateBlock::eRSCullMode, 1);
+        state.SetRenderState(Z6RenderStateBlock::eRSZWrite, 0);
+        state.SetRenderState(Z6RenderStateBlock::eRSColorWriteMask, 7);
+        state.SetRenderState(Z6RenderStateBlock::eRSZEnable, 1);
+        instance->mpVertices = panel ? &mBackgroundArray : &mGlyphArray;
+        instance->SetIndexRange(0, panel ? 11 : uint16_t(std::min<int32_t>(mVertexCount - 1, kMaxDrawIndex)));
+        instance->PushDrawEntry(heap, 4, uint16_t(item.mStartIndex), uint16_t(item.mTriangleCount));
+        instance->ResolveDefaults();
+        list.AddInstance(kTextLayer, instance);
+    }
+}
+
+void RenderObject_Text::BuildDrawItems(Camera& camera, const Rect& viewport, std::vector<TextDrawItem>& out)
+{
+    out.clear();
+    const Font* font = GetFont();
+    if (!font)
+        return;
+    const bool background = mFlags.Test(eBackground);
+    if (mText.empty() && !(background && (mMinWidth >= kMinVisibleAlpha || mMinHeight >= kMinVisibleAlpha)))
+        return;
+
+    // The anchor, moved to the agent's selection box when aligned to it.
+    Vector3 offset = mTextOffset;
+    Node* node = mpAgent ? mpAgent->GetNode() : nullptr;
+    if (Selectable* selectable = node ? node->GetObjData<Selectable>(Symbol(), false) : nullptr) {
+        const BoundingBox& box = selectable->mBoundingBox;
+        const Vector3 half = (box.mMax - box.mMin) * 0.5f;
+        if (mFlags.Test(eVerticalMask)) {
+            offset.y += (box.mMin.y + box.mMax.y) * 0.5f;
+            offset.y += mFlags.Test(eTop) ? half.y : -half.y;
+        }
+        if (mFlags.Test(eConfine)) {
+            offset.x += (box.mMin.x + box.mMax.x) * 0.5f;
+            offset.z += (box.mMin.z + box.mMax.z) * 0.5f;
+            offset.x += mFlags.Test(eLeftJustified) ? -half.x : half.x;
+        }
+    }
+    const Vector3 world = node ? node->GetWorldTransform().TransformPoint(offset) : offset;
+    const Vector3 screen = camera.WorldToScreen(world);
+    float sx = screen.x;
+    float sy = 1.0f - screen.y;
+    if (mFlags.Test(eConfine)) {
+        const float a = GetWidth() * 0.001f;
+        const float v = GetHeight() * 0.001f * 0.5f;
+        if (mFlags.Test(eLeftJustified))
+            sx = std::clamp(sx, kScreenMargin, std::max(kScreenMargin, 1.0f - kScreenMargin - a));
+        else if (mFlags.Test(eCentered))
+            sx = std::clamp(sx, kScreenMargin + a * 0.5f,
+                            std::max(kScreenMargin + a * 0.5f, 1.0f - kScreenMargin - a * 0.5f));
+        else
+            sx = std::clamp(sx, kScreenMargin + a, std::max(kScreenMargin + a, 1.0f - kScreenMargin));
+        sy = std::min(1.0f - kScreenMargin - v, std::max(sy, v + kScreenMargin));
+    }
+
+    // A frame of the reference height with the screen's aspect.
+    const float refWidth = mReferenceScreenSize.x;
+    const float refHeight = mReferenceScreenSize.y;
+    const float frameHeight = refHeight;
+    const float pixelsHigh = float(viewport.bottom - viewport.top);
+    const float screenAspect = pixelsHigh != 0.0f ? float(viewport.right - viewport.left) / pixelsHigh : 1.0f;
+    const float frameWidth = refHeight != 0.0f ? refWidth * screenAspect / (refWidth / refHeight) : refWidth;
+    Matrix4 projection;
+    Matrix4::OrthographicOffCenterLH(projection, 0.0f, frameWidth, 0.0f, frameHeight, 0.0f, 100.0f);
+    float depth = 0.0f, distance = 0.0f;
+    if (mbWorldSpaceZ) {
+        // Depth passes through: the anchor's own projected depth is in P.z.
+        projection.m[2][2] = 1.0f;
+        projection.m[3][2] = 0.0f;
+        const Matrix4 viewProjection = camera.GetViewMatrix() * camera.GetProjectionMatrix();
+        const float(*m)[4] = viewProjection.m;
+        const float z = world.x * m[0][2] + world.y * m[1][2] + world.z * m[2][2] + m[3][2];
+        const float w = world.x * m[0][3] + world.y * m[1][3] + world.z * m[2][3] + m[3][3];
+        depth = w != 0.0f ? z / w : 0.0f;
+        distance = std::fabs(camera.GetViewMatrix().TransformPoint(world).z);
+    }
+    const float anchorZ = mbWorldSpaceZ ? depth - 1.0f : 0.0f;
+    Vector3 panelScale = mScaleNonProportional * mScale;
+    Vector3 glyphScale = mScaleNonProportional * (font->mFontScale * mScale);
+    if (mbWorldSpaceZ)
+        panelScale.z = glyphScale.z = 1.0f;
+
+    int sequence = 0;
+    if (background) {
+        TextDrawItem panel;
+        panel.mKind = TextDrawItem::ePanel;
+        panel.mSequence = sequence++;
+        panel.mPosition = Vector3(frameWidth * sx, frameHeight * sy, anchorZ);
+        panel.mScale = panelScale;
+        panel.mColor = mBackgroundColor;
+        panel.mColor.a = mBackgroundColor.a * mBackgroundAlphaScale;
+        panel.mTriangleCount = 14;
+        panel.mDepth = distance;
+        panel.mProjection = projection;
+        out.push_back(panel);
+    }
+    if (mText.empty())
+        return;
+    const bool shadow = mFlags.Test(eShadow);
+    const int passes = shadow ? 2 : 1;
+    const int pages = std::min(font->mTexturePages.GetSize(), int(Font::kMaxDrawnPages));
+    for (int pass = 0; pass < passes; ++pass) {
+        const bool shadowPass = shadow && pass == 0;
+        int start = 0;
+        for (int page = 0; page < pages; ++page) {
+            const int end = mTexturePageIndexEnds[size_t(page)];
+            // Never more quads than the layout built for the page.
+            const int glyphs = std::min(CountVisibleGlyphs(page), (end - start) / 6);
+            if (start < end && glyphs > 0 && uint32_t(start) <= kMaxDrawIndex) {
+                TextDrawItem item;
+                item.mKind = shadowPass ? TextDrawItem::eShadow : TextDrawItem::eText;
+                item.mPage = page;
+                item.mSequence = sequence++;
+                float ax = sx, ay = sy;
+                if (shadowPass) {
+                    item.mColor = mShadowColor;
+                    item.mColor.a = mShadowColor.a * mColor.a;
+                    ax += frameWidth != 0.0f ? mShadowHeight / frameWidth : 0.0f;
+                    ay -= frameHeight != 0.0f ? mShadowHeight / frameHeight : 0.0f;
+                } else {
+                    item.mColor = mColor;
+                }
+                item.mColor.a *= mTextAlphaScale;
+                item.mPosition = Vector3(frameWidth * ax, frameHeight * ay, anchorZ);
+                item.mScale = glyphScale;
+                item.mStartIndex = uint32_t(start);
+                item.mTriangleCount = std::min(uint32_t(glyphs) * 2u, kMaxDrawIndex);
+                item.mDepth = distance;
+                item.mProjection = projection;
+                out.push_back(item);
+            }
+            start = end;
+        }
+    }
+}
