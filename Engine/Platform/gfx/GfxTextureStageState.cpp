@@ -21,7 +21,8 @@ bool GfxIsValidTextureStageValue(GfxTextureStageState state, uint32_t value)
     case eStageColorOp:
     case eStageAlphaOp:
         return value == eTextureOpDisable || value == eTextureOpSelectArg1 || value == eTextureOpSelectArg2 ||
-               value == eTextureOpModulate || value == eTextureOpModulate2X || value == eTextureOpAdd;
+               value == eTextureOpModulate || value == eTextureOpModulate2X || value == eTextureOpAdd ||
+               value == eTextureOpModulateAlphaAddColor;
     case eStageColorArg1:
     case eStageColorArg2:
     case eStageAlphaArg1:

@@ -23,6 +23,7 @@ enum GfxTextureOp : uint32_t {
     eTextureOpModulate = 4,
     eTextureOpModulate2X = 5,
     eTextureOpAdd = 7,
+    eTextureOpModulateAlphaAddColor = 17, // arg1 + arg1.alpha * arg2, arg1's alpha
 };
 
 enum GfxTextureArg : uint32_t {

@@ -3,7 +3,7 @@
 #include <typeinfo>
 #include <vector>
 
-#include "render/effects/Z6EffectBinaryData.h"
+#include "render/effects/Z6EffectBinaryDataGlsl.h"
 
 namespace {
 
@@ -24,6 +24,7 @@ std::vector<Entry>& Entries()
     static std::vector<Entry> entries = {
         {Symbol("Z6EffectBinaryDataCg"), &Make<Z6EffectBinaryDataCg>, &typeid(Z6EffectBinaryDataCg)},
         {Symbol("Z6EffectBinaryDataHlsl_D3D"), &Make<Z6EffectBinaryDataHlsl_D3D>, &typeid(Z6EffectBinaryDataHlsl_D3D)},
+        {Symbol("Z6EffectBinaryDataGlsl"), &Make<Z6EffectBinaryDataGlsl>, &typeid(Z6EffectBinaryDataGlsl)},
     };
     return entries;
 }

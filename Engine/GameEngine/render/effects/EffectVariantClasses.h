@@ -7,8 +7,8 @@
 class Z6EffectBinaryData;
 
 // The variant kinds an effect binary file may name, by the Symbol of the class
-// name it stores. The bytecode kinds are known from the start; a later kind
-// (our own shader text) adds itself with Register. Main thread only.
+// name it stores. The bytecode kinds and our GLSL kind are known from the
+// start; another kind adds itself with Register. Main thread only.
 namespace EffectVariantClasses {
 
 using Factory = std::unique_ptr<Z6EffectBinaryData> (*)();

@@ -6,6 +6,7 @@
 #include "render/device/RenderDevice.h"
 #include "render/effects/EffectVariantValidation.h"
 #include "render/effects/Z6EffectBinary.h"
+#include "render/effects/Z6EffectBinaryDataGlsl.h"
 #include "render/effects/Z6HlslEffect_D3D.h"
 
 namespace {
@@ -192,7 +193,7 @@ bool Z6EffectBinaryDataHlsl_D3D::Serialize(MetaStream& stream)
     return Blocked(stream, [&] { return Z6EffectBinaryDataCg::Serialize(stream); });
 }
 
-Z6Effect* Z6EffectBinaryDataHlsl_D3D::CreateEffect(Z6EffectBinary& binary)
+Z6Effect* Z6EffectBinaryDataCg::CreateEffectIn(Z6EffectBinary& binary, GfxShaderLanguage language)
 {
     // An index outside its table would reach the effect's arrays: the
     // variant makes an effect with no pass, which is not valid and draws nothing.
@@ -200,14 +201,29 @@ Z6Effect* Z6EffectBinaryDataHlsl_D3D::CreateEffect(Z6EffectBinary& binary)
         ConsolePrintf(0, "Render", "Shader compile failed\n");
         return Z6HlslEffect_D3D::CreateFailed(binary, *this);
     }
-    // The original bytecode is not translated; only a device that takes it
-    // as it is (the recording device) makes these shaders.
     GfxCaps caps;
     if (!RenderDevice::sDevice || GfxFailed(RenderDevice::sDevice->GetDeviceCaps(caps)) ||
-        !(caps.mShaderLanguages & (1u << eShaderBytecode))) {
-        ConsolePrintf(0, "Render", "In Effect %s, variant %08x holds shader bytecode this device does not run\n",
-                      binary.GetEffectTypeName(), mVariance);
+        !(caps.mShaderLanguages & (1u << language))) {
+        ConsolePrintf(0, "Render", "In Effect %s, variant %08x holds %s this device does not run\n",
+                      binary.GetEffectTypeName(), mVariance, language == eShaderBytecode ? "shader bytecode" : "GLSL");
         return nullptr;
     }
-    return Z6HlslEffect_D3D::Create(binary, *this, eShaderBytecode);
+    return Z6HlslEffect_D3D::Create(binary, *this, language);
+}
+
+Z6Effect* Z6EffectBinaryDataHlsl_D3D::CreateEffect(Z6EffectBinary& binary)
+{
+    // The original bytecode is not translated; only a device that takes it
+    // as it is (the recording device) makes these shaders.
+    return CreateEffectIn(binary, eShaderBytecode);
+}
+
+bool Z6EffectBinaryDataGlsl::Serialize(MetaStream& stream)
+{
+    return Blocked(stream, [&] { return Z6EffectBinaryDataCg::Serialize(stream); });
+}
+
+Z6Effect* Z6EffectBinaryDataGlsl::CreateEffect(Z6EffectBinary& binary)
+{
+    return CreateEffectIn(binary, eShaderGlsl);
 }

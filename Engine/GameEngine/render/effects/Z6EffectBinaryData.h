@@ -6,6 +6,7 @@
 #include "containers/DCArray.h"
 #include "core/list/ListNode.h"
 #include "meta/BinaryBuffer.h"
+#include "Platform/gfx/GfxShaderCode.h"
 #include "render/effects/Z6EffectParameters.h"
 #include "render/states/Z6RenderStateBlock.h"
 #include "render/states/Z6SamplerStateBlock.h"
@@ -79,6 +80,9 @@ public:
 protected:
     // The members of this class, without the base.
     bool SerializeOwn(MetaStream& stream);
+    // The effect of this variant with programs in `language`, when the
+    // device runs it; one "Render" line and null otherwise.
+    Z6Effect* CreateEffectIn(Z6EffectBinary& binary, GfxShaderLanguage language);
 };
 
 // The variant the original effect files hold for the Direct3D 9 device.

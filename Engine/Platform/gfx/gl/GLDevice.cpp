@@ -28,7 +28,7 @@ struct DeviceBlock {
     float mFogState[4];
     float mFogColor[4];
     float mWorldViewProj[16];
-    float mStages[4][4];
+    float mStages[8][4];
     float mFixedFlags[4];
 };
 
@@ -341,10 +341,10 @@ GfxResult GLDevice::Initialise(GfxPresentParams& params)
     mCaps.mVertexShaderVersion = MakeShaderVersion(3, 0);
     mCaps.mPixelShaderVersion = MakeShaderVersion(3, 0);
     mCaps.mShaderLanguages = 1u << eShaderGlsl;
-    // The fixed-function path combines two stages.
-    mCaps.mMaxTextureBlendStages = 2;
-    mCaps.mMaxSimultaneousTextures = 2;
-    mCaps.mTextureOpCaps = eTextureOpCapModulate2X;
+    // The fixed-function path combines four stages.
+    mCaps.mMaxTextureBlendStages = kFixedStages;
+    mCaps.mMaxSimultaneousTextures = kFixedStages;
+    mCaps.mTextureOpCaps = eTextureOpCapModulate2X | eTextureOpCapModulateAlphaAddColor;
     mCaps.mTextureFilterCaps = eFilterCapMinPoint | eFilterCapMinLinear | eFilterCapMipPoint | eFilterCapMipLinear |
                                eFilterCapMagPoint | eFilterCapMagLinear;
     if (mbAnisotropy)
@@ -1579,7 +1579,7 @@ void GLDevice::UploadDeviceBlock()
     float worldView[16];
     Multiply(mTransforms[eTransformWorld], mTransforms[eTransformView], worldView);
     Multiply(worldView, mTransforms[eTransformProjection], block.mWorldViewProj);
-    for (uint32_t stage = 0; stage < 2; ++stage) {
+    for (uint32_t stage = 0; stage < kFixedStages; ++stage) {
         const uint32_t* st = mStageStates[stage];
         float* ops = block.mStages[stage * 2];
         float* alpha = block.mStages[stage * 2 + 1];
@@ -1591,7 +1591,7 @@ void GLDevice::UploadDeviceBlock()
         alpha[1] = float(st[eStageAlphaArg2]);
         alpha[2] = (mFixedInputs & (1u << stage)) ? 1.0f : 0.0f;
     }
-    block.mFixedFlags[0] = (mFixedInputs & 4) ? 1.0f : 0.0f;
+    block.mFixedFlags[0] = (mFixedInputs & kFixedColourInput) ? 1.0f : 0.0f;
     glBindBuffer(GL_UNIFORM_BUFFER, mDeviceBuffer);
     glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(block), &block);
     mStats.mUniformBytes += sizeof(block);
@@ -1622,12 +1622,14 @@ bool GLDevice::PrepareDraw(uint64_t firstVertex, uint64_t /*vertexCount*/, const
         file->mDirtyFirst = UINT32_MAX;
         file->mDirtyEnd = 0;
     }
-    // What the fixed-function stages read: textures of stages 0 and 1, a vertex colour.
+    // What the fixed-function stages read: their textures, a vertex colour.
     bool colour = (mVertexFormat & eVertexFormatDiffuse) != 0;
     if (mDeclaration)
         for (const GfxVertexElement& e : static_cast<GLVertexDeclaration*>(mDeclaration.Get())->Elements())
             colour |= e.mUsage == eDeclUsageColor && e.mUsageIndex == 0;
-    uint32_t inputs = (mTextures[0] ? 1u : 0u) | (mTextures[1] ? 2u : 0u) | (colour ? 4u : 0u);
+    uint32_t inputs = colour ? kFixedColourInput : 0u;
+    for (uint32_t stage = 0; stage < kFixedStages; ++stage)
+        inputs |= mTextures[stage] ? 1u << stage : 0u;
     if (inputs != mFixedInputs) {
         mFixedInputs = inputs;
         mbDeviceBlockDirty = true;

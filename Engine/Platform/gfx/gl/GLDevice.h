@@ -238,7 +238,10 @@ private:
     uint32_t mStageStates[kGfxSamplerStages][eStageStateCount];
     float mTransforms[eTransformStateCount][16];
     bool mbDeviceBlockDirty = true;
-    uint32_t mFixedInputs = 0; // bits: texture at stage 0, at stage 1, a vertex colour
+    // The texture stages the fixed-function pixel stage combines.
+    static constexpr uint32_t kFixedStages = 4;
+    static constexpr uint32_t kFixedColourInput = 1u << kFixedStages;
+    uint32_t mFixedInputs = 0; // bits: a texture at each fixed stage, then a vertex colour
     ConstantFile mVertexConstants;
     ConstantFile mPixelConstants;
     GfxRef<GfxTexture> mTextures[kSamplerSlots];

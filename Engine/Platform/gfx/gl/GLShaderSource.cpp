@@ -10,7 +10,7 @@ constexpr const char* kDeviceBlock = R"(layout(std140) uniform VelmoraDevice {
     vec4 velmora_FogState;    // x: on
     vec4 velmora_FogColor;
     mat4 velmora_WorldViewProj;
-    vec4 velmora_Stages[4];   // per stage: (colour op, arg1, arg2, alpha op), (alpha arg1, arg2, texture bound, -)
+    vec4 velmora_Stages[8];   // per stage: (colour op, arg1, arg2, alpha op), (alpha arg1, arg2, texture bound, -)
     vec4 velmora_FixedFlags;  // x: the vertices carry a colour
 };
 )";
@@ -135,6 +135,8 @@ in vec4 oD0;
 in vec4 oT0;
 uniform sampler2D s0;
 uniform sampler2D s1;
+uniform sampler2D s2;
+uniform sampler2D s3;
 vec4 Arg(float which, vec4 current, vec4 texel)
 {
     return which == 0.0 ? oD0 : which == 1.0 ? current : texel;
@@ -146,12 +148,13 @@ vec4 Combine(float op, vec4 a, vec4 b)
     if (op == 4.0) return a * b;
     if (op == 5.0) return clamp(a * b * 2.0, 0.0, 1.0);
     if (op == 7.0) return clamp(a + b, 0.0, 1.0);
+    if (op == 17.0) return clamp(vec4(a.rgb + a.a * b.rgb, a.a), 0.0, 1.0);
     return a;
 }
 void main()
 {
     vec4 current = oD0;
-    for (int stage = 0; stage < 2; ++stage) {
+    for (int stage = 0; stage < 4; ++stage) {
         vec4 ops = velmora_Stages[stage * 2];
         vec4 alphaArgs = velmora_Stages[stage * 2 + 1];
         if (ops.x == 1.0)
@@ -159,7 +162,10 @@ void main()
         // A stage without a texture reads opaque white.
         vec4 texel = vec4(1.0);
         if (alphaArgs.z != 0.0)
-            texel = stage == 0 ? texture(s0, oT0.xy) : texture(s1, oT0.xy);
+            texel = stage == 0   ? texture(s0, oT0.xy)
+                    : stage == 1 ? texture(s1, oT0.xy)
+                    : stage == 2 ? texture(s2, oT0.xy)
+                                 : texture(s3, oT0.xy);
         vec4 colour = Combine(ops.x, Arg(ops.y, current, texel), Arg(ops.z, current, texel));
         vec4 alpha = ops.w == 1.0 ? current : Combine(ops.w, Arg(alphaArgs.x, current, texel), Arg(alphaArgs.y, current, texel));
         current = vec4(colour.rgb, alpha.a);

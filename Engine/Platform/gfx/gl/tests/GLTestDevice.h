@@ -19,7 +19,7 @@
 #include "Platform/gfx/gl/GLDevice.h"
 #include "Platform/image/Image.h"
 #include "support/GLDriverPin.h"
-#include "support/ImageCompare.h"
+#include "support/GLImageTest.h"
 
 namespace gl_test {
 
@@ -84,26 +84,14 @@ inline GfxShaderCode Glsl(const char* text)
     return {eShaderGlsl, text, uint32_t(std::strlen(text))};
 }
 
-// A headless device of `width` x `height` per test; no GL error may be left
+// A headless device of kWidth x kHeight per test; no GL error may be left
 // when the test ends.
-class GLDeviceTest : public ::testing::Test {
+class GLDeviceTest : public velmora_test::GLImageTest {
 protected:
     static constexpr uint32_t kWidth = 16;
     static constexpr uint32_t kHeight = 16;
 
-    void SetUp() override
-    {
-        std::string error;
-        mDevice = GLDevice::CreateHeadless(kWidth, kHeight, &error);
-        ASSERT_TRUE(mDevice) << error;
-        velmora_test::PinGLDriver();
-    }
-    void TearDown() override
-    {
-        if (mDevice) {
-            EXPECT_EQ(mDevice->TakeGLErrors(), 0u);
-        }
-    }
+    GLDeviceTest() : GLImageTest(kWidth, kHeight) {}
 
     GfxRef<GfxSurface> BackBuffer()
     {
@@ -112,13 +100,7 @@ protected:
         return surface;
     }
     // The back buffer (or `surface`) as it is now.
-    Image Read(GfxSurface* surface = nullptr)
-    {
-        Image image;
-        GfxRef<GfxSurface> back = BackBuffer();
-        EXPECT_TRUE(mDevice->ReadSurface(surface ? surface : back.Get(), image));
-        return image;
-    }
+    Image Read(GfxSurface* surface = nullptr) { return ReadBack(surface); }
     static uint32_t Pixel(const Image& image, uint32_t x, uint32_t y)
     {
         return velmora_test::PixelAt(image.GetLevel(0), x, y);
@@ -173,8 +155,6 @@ protected:
             }
         return ::testing::AssertionSuccess();
     }
-
-    GfxRef<GLDevice> mDevice;
 };
 
 } // namespace gl_test

@@ -1,0 +1,554 @@
+// The effects the project builds from Engine/Effects with velmora-fxc, loaded
+// by the effect manager from the sample game's data and drawn on the headless
+// OpenGL device.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <dirent.h>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "filesys/DirectoryPosix.h"
+#include "filesys/FileSysBase.h"
+#include "meta/MetaClassDescription.h"
+#include "Platform/os/PosixFileSystem.h"
+#include "render/buffers/Z6IndexBuffer.h"
+#include "render/buffers/Z6VertexArray.h"
+#include "render/buffers/Z6VertexBuffer.h"
+#include "render/device/RenderDevice.h"
+#include "render/effects/EffectFeatures.h"
+#include "render/effects/EffectLayerState.h"
+#include "render/effects/EffectSelection.h"
+#include "render/effects/EffectTypes.h"
+#include "render/effects/ShaderParameterGroups.h"
+#include "render/effects/ShaderParameters.h"
+#include "render/effects/Z6EffectBinary.h"
+#include "render/effects/Z6EffectBinaryDataGlsl.h"
+#include "render/effects/Z6EffectManagerImpl.h"
+#include "render/instances/RenderInstDrawEntry.h"
+#include "render/instances/RenderInstParameterBlock.h"
+#include "render/instances/Z6RenderInst.h"
+#include "render/textures/Z6Texture.h"
+#include "resource/ObjCacheMgr.h"
+#include "resource/ResourceRegistrations.h"
+#include "support/ConsoleCapture.h"
+#include "support/GLImageTest.h"
+
+namespace {
+
+std::string ReferencePath(const char* name)
+{
+    return std::string(VELMORA_SOURCE_DIR) + "/Engine/GameEngine/render/tests/effects/images/" + name;
+}
+
+// The values of one parameter group for a draw: constants and textures,
+// written when the effect applies the instance's block of that slot.
+class ValuesBlock : public RenderInstParameterBlock {
+public:
+    void Apply(Z6Effect& effect, const Z6EffectParameters&, const RenderInstParameterBlock*) const override
+    {
+        for (const Value& v : mValues) {
+            if (v.mpTexture)
+                effect.SetTexture(v.mId, v.mpTexture);
+            else if (GetShaderParameterType(v.mId) == eShaderFloat4x4)
+                effect.SetMatrix(v.mId, v.mFloats);
+            else
+                effect.SetVector(v.mId, v.mFloats);
+        }
+    }
+    struct Value {
+        int mId;
+        float mFloats[16];
+        Z6Texture* mpTexture;
+    };
+    std::vector<Value> mValues;
+};
+
+// One block per parameter group, each value filed under its group's slot.
+struct DrawValues {
+    ValuesBlock mBlocks[kParameterGroupCount];
+
+    void Set(int id, const std::vector<float>& floats, Z6Texture* texture = nullptr)
+    {
+        ValuesBlock::Value value = {id, {}, texture};
+        std::copy(floats.begin(), floats.end(), value.mFloats);
+        for (int group = 0; group < kParameterGroupCount; ++group)
+            if (GetParameterGroup(group).Contains(id)) {
+                mBlocks[group].mValues.push_back(value);
+                // Distinct hashes: no block is skipped as the one applied last.
+                mBlocks[group].mHash = uint32_t(group + 1);
+                return;
+            }
+        ADD_FAILURE() << "parameter " << id << " is in no group";
+    }
+    void File(Z6RenderInst& instance)
+    {
+        for (int group = 0; group < kParameterGroupCount; ++group)
+            instance.mpParams[size_t(group)] = &mBlocks[group];
+    }
+};
+
+// A mesh in real device buffers: positions, normals, texture coordinates,
+// vertex colours (each when given) and 16-bit indices of a triangle list.
+struct Mesh {
+    bool Make(const std::vector<float>& positions, const std::vector<float>& normals, const std::vector<float>& uvs,
+              const std::vector<uint32_t>& colours, const std::vector<uint16_t>& indices)
+    {
+        const int count = int(positions.size() / 3);
+        if (!Stream(mPositions, eSlotPosition, 3, positions, count) ||
+            !Stream(mNormals, eSlotNormal, 3, normals, count) || !Stream(mTexCoords, eSlotTexCoord0, 2, uvs, count))
+            return false;
+        if (!colours.empty()) {
+            mColours.SetVertexComponent(eSlotColor, 0, 4, eVTypeU8);
+            if (!mColours.Create(count, 4, 3, 0) || !mColours.Lock())
+                return false;
+            for (int i = 0; i < count; ++i)
+                mColours.SetVertex(i, &colours[size_t(i)]);
+            if (!mColours.Unlock())
+                return false;
+            mArray.SetVertexBuffer(&mColours);
+        }
+        if (!mIndices.Create(int(indices.size()), 101, 0) || !mIndices.Lock())
+            return false;
+        for (size_t i = 0; i < indices.size(); ++i)
+            mIndices.SetIndex(int(i), indices[i]);
+        if (!mIndices.Unlock())
+            return false;
+        mArray.SetIndexBuffer(&mIndices);
+        mEntry = {0, uint16_t(indices.size() / 3), ePrimitiveTriangleList, nullptr};
+        mMaxIndex = uint16_t(count - 1);
+        return true;
+    }
+    void Fill(Z6RenderInst& instance)
+    {
+        instance.mpVertices = &mArray;
+        instance.SetIndexRange(0, mMaxIndex);
+        instance.mpDrawEntries = &mEntry;
+    }
+
+    Z6VertexBuffer mPositions, mNormals, mTexCoords, mColours;
+    Z6IndexBuffer mIndices;
+    Z6VertexArray mArray;
+    RenderInstDrawEntry mEntry;
+    uint16_t mMaxIndex = 0;
+
+private:
+    bool Stream(Z6VertexBuffer& buffer, int slot, int elements, const std::vector<float>& values, int count)
+    {
+        if (values.empty())
+            return true;
+        buffer.SetVertexComponent(slot, 0, elements, eVTypeFloat);
+        if (!buffer.Create(count, elements * 4, 3, 0) || !buffer.Lock())
+            return false;
+        for (int i = 0; i < count; ++i)
+            buffer.SetVertex(i, &values[size_t(i * elements)]);
+        if (!buffer.Unlock())
+            return false;
+        mArray.SetVertexBuffer(&buffer);
+        return true;
+    }
+};
+
+// An A8R8G8B8 texture of `width` x `height` from `texels`, unfiltered and clamped.
+bool MakeTexture(Z6Texture& texture, int width, int height, const std::vector<uint32_t>& texels)
+{
+    texture.Create(width, height, true, false);
+    void* data = nullptr;
+    int32_t pitch = 0;
+    if (!texture.LockRect(0, &data, &pitch))
+        return false;
+    for (int y = 0; y < height; ++y)
+        std::memcpy(static_cast<uint8_t*>(data) + y * pitch, &texels[size_t(y * width)], size_t(width) * 4);
+    texture.UnlockRect(0);
+    texture.mSamplerState.SetSamplerState(Z6SamplerStateBlock::eSSAddressU, Z6SamplerStateBlock::eSSClamp);
+    texture.mSamplerState.SetSamplerState(Z6SamplerStateBlock::eSSAddressV, Z6SamplerStateBlock::eSSClamp);
+    texture.mSamplerState.SetSamplerState(Z6SamplerStateBlock::eSSFiltered, 0);
+    return texture.GetD3DTexture() != nullptr;
+}
+
+class ShippedEffectsGLTest : public velmora_test::GLImageTest {
+protected:
+    static constexpr uint32_t kSize = 32;
+    ShippedEffectsGLTest() : GLImageTest(kSize, kSize) {}
+
+    void SetUp() override
+    {
+        GLImageTest::SetUp();
+        if (!mDevice)
+            return;
+        RenderDevice::sDevice = mDevice.Get();
+        RenderDevice::sVertexShaderLevel = RenderDevice::sPixelShaderLevel = 3;
+        RenderDevice::sDeviceReady = true;
+        // The block last applied belongs to another test's device.
+        RenderDevice::InvalidateRenderStateCache();
+        EffectLayerState::Get().Reset();
+        MetaClassDescription::RegisterAll();
+        RegisterResourceTypes();
+        GetMetaClassDescription<Z6EffectBinary>();
+        mpFolder = new DirectoryPosix;
+        mpFolder->Init(PosixFileSystem::ToEngineFolder(VELMORA_EFFECTS_DIR), false, 0);
+        mFileSys.AddDirectory(mpFolder, false);
+        mFileSys.SetLocation(FileSysBase::eGameDataLocation, mpFolder);
+        mpCache = std::make_unique<ObjCacheMgr>();
+        ASSERT_TRUE(Z6EffectManagerImpl::Initialize());
+    }
+    void TearDown() override
+    {
+        if (mpFolder) {
+            ShutdownEffectManager();
+            mpCache.reset();
+            mFileSys.RemoveDirectory(mpFolder);
+            delete mpFolder;
+        }
+        EffectLayerState::Get().Reset();
+        RenderDevice::sDevice = nullptr;
+        RenderDevice::sDeviceReady = false;
+        GLImageTest::TearDown();
+    }
+
+    // The loaded binary of a type and features at a level; null when it does not load.
+    Z6EffectBinary* Binary(int type, uint32_t features, int quality)
+    {
+        mHandles.push_back(GetEffectBinaryForQuality(type, features, quality));
+        return mHandles.back().GetObject();
+    }
+
+    void Draw(Z6Effect& effect, Z6RenderInst& instance)
+    {
+        ASSERT_EQ(mDevice->BeginScene(), eResultOk);
+        ASSERT_EQ(effect.GetPassCount(), 1);
+        effect.BeginPass(0);
+        effect.RenderInstance(instance, 0);
+        effect.EndPass();
+        effect.End();
+        ASSERT_EQ(mDevice->EndScene(), eResultOk);
+    }
+
+    velmora_test::ConsoleCapture mCapture;
+    FileSysBase mFileSys;
+    DirectoryPosix* mpFolder = nullptr;
+    std::unique_ptr<ObjCacheMgr> mpCache;
+    std::vector<Handle<Z6EffectBinary>> mHandles;
+};
+
+// The variance sets of `type` (of the bits in `handled`) that validation keeps as they are.
+std::set<uint32_t> KeptVariances(int type, int quality, uint32_t features, uint32_t handled)
+{
+    std::set<uint32_t> kept;
+    const uint32_t free = GetEffectTypeInfo(type)->mAllowedVariance & handled;
+    // Every subset of the free bits.
+    for (uint32_t subset = free;; subset = (subset - 1) & free) {
+        uint32_t a = features, b = subset;
+        ValidateEffectFeatures(type, quality, a, b);
+        if (b == subset && IsEffectVarianceValid(type, quality, a, b))
+            kept.insert(subset);
+        if (subset == 0)
+            break;
+    }
+    return kept;
+}
+
+TEST_F(ShippedEffectsGLTest, TheFilesHoldTheirVariantsAndInterfaces)
+{
+    constexpr uint32_t kLit = 0x1F001F; // every variance bit the lit mesh source handles
+    struct Case {
+        int mType;
+        uint32_t mFeatures;
+        int mQuality;
+        uint32_t mHandled;
+        uint32_t mInterface; // parameter groups of the variant without variance, 0: not checked
+    } cases[] = {
+        {eEffect_Text, 0, 0, 0, 1u << eParameterGroupMatrices | 1u << eParameterGroupTextures},
+        {eEffect_Text, 0, 3, 0, 1u << eParameterGroupMatrices | 1u << eParameterGroupTextures},
+        {eEffect_FX_Simple, 0, 0, 0, 1u << eParameterGroupScreenSpace},
+        {eEffect_Movie, 0, 1, 0, 1u << eParameterGroupMatrices | 1u << eParameterGroupTextures},
+        {eEffect_NormalMap3Lights, 0, 0, kLit,
+         1u << eParameterGroupMatrices | 1u << eParameterGroupMaterial | 1u << eParameterGroupTextures |
+             1u << eParameterGroupLights},
+        {eEffect_NormalMap3Lights, eEffectFeature_SKN, 2, kLit, 0},
+        {eEffect_NormalMap3Lights, eEffectFeature_BMP, 3, kLit, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(GetEffectTypeInfo(c.mType)->mName + std::string(" level ") + std::to_string(c.mQuality));
+        Z6EffectBinary* binary = Binary(c.mType, c.mFeatures, c.mQuality);
+        ASSERT_NE(binary, nullptr);
+        EXPECT_EQ(binary->mEffectType, c.mType);
+        EXPECT_EQ(binary->mEffectFeatures, c.mFeatures);
+        EXPECT_EQ(binary->mEffectTechnique, c.mQuality);
+        std::set<uint32_t> variances;
+        for (Z6EffectBinaryData* data = binary->GetVariants().GetHead(); data;
+             data = LinkedList<Z6EffectBinaryData, 0>::Next(data)) {
+            auto* variant = dynamic_cast<const Z6EffectBinaryDataGlsl*>(data);
+            ASSERT_NE(variant, nullptr);
+            EXPECT_TRUE(variances.insert(variant->mVariance).second) << std::hex << variant->mVariance;
+            ASSERT_EQ(variant->mPasses.GetSize(), 1);
+            const Z6EffectBinaryDataCg::Pass& pass = variant->mPasses[0];
+            EXPECT_EQ(pass.mNeededInterface, GroupsUsed(pass.mParameters));
+            EXPECT_TRUE(variant->mParameters == pass.mParameters);
+            EXPECT_NE(pass.mVertexDecl.mStreamFlags & (1u << eSlotPosition), 0u);
+            if (variant->mVariance == 0 && c.mInterface) {
+                EXPECT_EQ(pass.mNeededInterface, c.mInterface);
+            }
+        }
+        EXPECT_EQ(variances, KeptVariances(c.mType, c.mQuality, c.mFeatures, c.mHandled));
+    }
+    // Fog reaches the lit mesh through its own colour: no fixed-function fallback.
+    Z6EffectBinary* lit = Binary(eEffect_NormalMap3Lights, 0, 0);
+    ASSERT_NE(lit, nullptr);
+    for (Z6EffectBinaryData* data = lit->GetVariants().GetHead(); data;
+         data = LinkedList<Z6EffectBinaryData, 0>::Next(data)) {
+        if (data->mVariance & eEffectVariance_FOG) {
+            EXPECT_TRUE(static_cast<const Z6EffectBinaryDataCg*>(data)->mPasses[0].mParameters.Contains(
+                eShaderParam_sFogColor));
+        }
+    }
+}
+
+TEST_F(ShippedEffectsGLTest, QualitySelectionTakesTheLevelItStartsAt)
+{
+    // What device creation asks for on this machine's caps, and the other starts.
+    const int expected[][2] = {{9, 0}, {7, 0}, {5, 1}, {4, 2}, {3, 3}};
+    for (const auto& [requested, level] : expected) {
+        EXPECT_EQ(RenderDevice::SetCurQualityLevel(requested), level) << requested;
+        EXPECT_EQ(GetEffectQualityLevel(), level) << requested;
+    }
+    RenderDevice::SetCurQualityLevel(9);
+}
+
+// Each conditional section of every source on the device: for every shipped
+// file, the variant without variance, each variance bit on its own (as
+// validation keeps it) and every bit at once.
+TEST_F(ShippedEffectsGLTest, EveryShippedProgramCompilesOnTheDevice)
+{
+    std::vector<std::string> names;
+    if (DIR* folder = ::opendir(VELMORA_EFFECTS_DIR)) {
+        while (dirent* entry = ::readdir(folder)) {
+            const std::string name = entry->d_name;
+            if (name.size() > 6 && name.substr(name.size() - 6) == ".z6fxb")
+                names.push_back(name);
+        }
+        ::closedir(folder);
+    }
+    ASSERT_FALSE(names.empty());
+    int made = 0;
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        mHandles.emplace_back(String(name.c_str()));
+        Z6EffectBinary* binary = mHandles.back().GetObject();
+        ASSERT_NE(binary, nullptr);
+        const uint32_t allowed = GetEffectTypeInfo(binary->mEffectType)->mAllowedVariance;
+        std::vector<uint32_t> requests = {0, allowed};
+        for (uint32_t bit = 1; bit; bit <<= 1)
+            if (allowed & bit)
+                requests.push_back(bit | (bit == eEffectVariance_VNDL ? uint32_t(eEffectVariance_VNSH) : 0u) |
+                                   (bit == eEffectVariance_VNSL ? uint32_t(eEffectVariance_VNSSH) : 0u));
+        for (uint32_t variance : requests) {
+            Z6Effect* effect = binary->GetEffect(variance);
+            ASSERT_NE(effect, nullptr) << std::hex << variance;
+            EXPECT_TRUE(effect->IsValid()) << std::hex << variance;
+            ++made;
+        }
+        binary->ReleaseDeviceObjects();
+    }
+    EXPECT_GT(made, 0);
+}
+
+TEST_F(ShippedEffectsGLTest, BytecodeVariantsMakeNoEffectOnTheDevice)
+{
+    velmora_test::ConsoleCapture capture;
+    Z6EffectBinary binary;
+    binary.mEffectType = eEffect_Text;
+    Z6EffectBinaryDataHlsl_D3D variant;
+    variant.mPasses.AddDefault();
+    EXPECT_EQ(variant.CreateEffect(binary), nullptr);
+    EXPECT_EQ(capture.Lines(),
+              (std::vector<velmora_test::ConsoleLine>{
+                  {0, "Render", "In Effect Text, variant 00000000 holds shader bytecode this device does not run"}}));
+}
+
+// Row-vector transforms, as the engine's matrices are laid out.
+using Matrix = std::array<float, 16>;
+
+Matrix Multiply(const Matrix& a, const Matrix& b)
+{
+    Matrix out{};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            for (int k = 0; k < 4; ++k)
+                out[size_t(r * 4 + c)] += a[size_t(r * 4 + k)] * b[size_t(k * 4 + c)];
+    return out;
+}
+
+std::vector<float> AsList(const Matrix& m)
+{
+    return std::vector<float>(m.begin(), m.end());
+}
+
+TEST_F(ShippedEffectsGLTest, FullScreenPassDrawsATexturedQuad)
+{
+    Z6EffectBinary* binary = Binary(eEffect_FX_Simple, 0, 0);
+    ASSERT_NE(binary, nullptr);
+    Z6Effect* effect = binary->GetEffect(0);
+    ASSERT_TRUE(effect && effect->IsValid());
+    // A 4 x 4 texture of colours, point-sampled over the 32 x 32 screen.
+    std::vector<uint32_t> texels(16);
+    for (uint32_t i = 0; i < 16; ++i)
+        texels[i] = 0xFF000000u | ((i & 3) * 85u) << 16 | ((i >> 2) * 85u) << 8 | (i & 1 ? 0xC0u : 0x40u);
+    Z6Texture texture;
+    ASSERT_TRUE(MakeTexture(texture, 4, 4, texels));
+    Mesh quad;
+    ASSERT_TRUE(quad.Make({-1, 1, 0.5f, 1, 1, 0.5f, -1, -1, 0.5f, 1, -1, 0.5f}, {}, {0, 0, 1, 0, 0, 1, 1, 1}, {},
+                          {0, 2, 1, 2, 3, 1}));
+    DrawValues values;
+    values.Set(eShaderParam_sRenderTargetMap, {}, &texture);
+    Z6RenderInst instance;
+    instance.mState = Z6RenderStateBlock::MakeDefault();
+    quad.Fill(instance);
+    values.File(instance);
+    mDevice->Clear(0, nullptr, eClearTarget | eClearZBuffer, 0xFF000000, 1.0f, 0);
+    Draw(*effect, instance);
+    EXPECT_TRUE(MatchesReference(ReferencePath("fx-simple-quad.png")));
+    // Each texel covers 8 x 8 pixels exactly: the texel centres are probed.
+    const Image image = ReadBack();
+    for (uint32_t i = 0; i < 16; ++i)
+        EXPECT_EQ(velmora_test::PixelAt(image.GetLevel(0), (i & 3) * 8 + 4, (i >> 2) * 8 + 4), texels[i]) << i;
+}
+
+// Three glyphs from a glyph texture made here ("V", "M", "L" on 5 x 7 cells,
+// coverage in alpha), as the text object lays out quads: one per glyph, each
+// with its vertex colour, blended over the background.
+TEST_F(ShippedEffectsGLTest, TextDrawsGlyphQuadsFromItsGlyphTexture)
+{
+    Z6EffectBinary* binary = Binary(eEffect_Text, 0, 0);
+    ASSERT_NE(binary, nullptr);
+    Z6Effect* effect = binary->GetEffect(0);
+    ASSERT_TRUE(effect && effect->IsValid());
+    static const char* kGlyphs[7] = {
+        "X...X X...X X....", "X...X XX.XX X....", "X...X X.X.X X....", "X...X X...X X....",
+        ".X.X. X...X X....", ".X.X. X...X X....", "..X.. X...X XXXXX",
+    };
+    constexpr int kWidth = 18, kHeight = 7;
+    std::vector<uint32_t> texels(kWidth * kHeight, 0x00FFFFFFu);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < 17; ++x)
+            if (kGlyphs[y][x] == 'X')
+                texels[size_t(y * kWidth + x)] = 0xFFFFFFFFu;
+    Z6Texture glyphs;
+    ASSERT_TRUE(MakeTexture(glyphs, kWidth, kHeight, texels));
+    // Glyph i: cell 6i..6i+5 of the texture, on screen 10 pixels wide from x = 1 + 10i, rows 8 to 22.
+    std::vector<float> positions, uvs;
+    std::vector<uint32_t> colours;
+    std::vector<uint16_t> indices;
+    const uint32_t tints[3] = {0xFFFFFFFFu, 0xFFFFD040u, 0xFF60C0FFu};
+    for (int i = 0; i < 3; ++i) {
+        const float x0 = -1 + (1 + 10 * i) / 16.0f, x1 = x0 + 10 / 16.0f, y0 = 1 - 8 / 16.0f, y1 = y0 - 14 / 16.0f;
+        const float u0 = 6.0f * float(i) / kWidth, u1 = (6.0f * float(i) + 5) / kWidth;
+        positions.insert(positions.end(), {x0, y0, 0.5f, x1, y0, 0.5f, x0, y1, 0.5f, x1, y1, 0.5f});
+        uvs.insert(uvs.end(), {u0, 0, u1, 0, u0, 1, u1, 1});
+        colours.insert(colours.end(), 4, tints[i]);
+        const uint16_t b = uint16_t(4 * i);
+        indices.insert(indices.end(),
+                       {b, uint16_t(b + 2), uint16_t(b + 1), uint16_t(b + 2), uint16_t(b + 3), uint16_t(b + 1)});
+    }
+    Mesh text;
+    ASSERT_TRUE(text.Make(positions, {}, uvs, colours, indices));
+    DrawValues values;
+    values.Set(eShaderParam_sWorldViewProjectionMatrix, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+    values.Set(eShaderParam_sDiffuseMap, {}, &glyphs);
+    Z6RenderInst instance;
+    instance.mState = Z6RenderStateBlock::MakeDefault();
+    text.Fill(instance);
+    values.File(instance);
+    instance.mState.SetBlendMode(RenderDevice::kBlendAlpha, false);
+    mDevice->Clear(0, nullptr, eClearTarget | eClearZBuffer, 0xFF303040, 1.0f, 0);
+    Draw(*effect, instance);
+    EXPECT_TRUE(MatchesReference(ReferencePath("text-glyphs.png")));
+}
+
+// A cube turned towards the camera, lit per pixel by one point light in
+// slot 0 (diffuse and specular, no harmonic terms) over a dim ambient.
+TEST_F(ShippedEffectsGLTest, LitCubeWithOneLight)
+{
+    constexpr uint32_t kOneLight = eEffectVariance_VNSH | eEffectVariance_VNSSH;
+    Z6EffectBinary* binary = Binary(eEffect_NormalMap3Lights, 0, 0);
+    ASSERT_NE(binary, nullptr);
+    Z6Effect* effect = binary->GetEffect(kOneLight);
+    ASSERT_TRUE(effect && effect->IsValid());
+    std::vector<float> positions, normals, uvs;
+    std::vector<uint16_t> indices;
+    for (int axis = 0; axis < 3; ++axis)
+        for (float side : {-1.0f, 1.0f}) {
+            const uint16_t base = uint16_t(positions.size() / 3);
+            const int u = (axis + 1) % 3, v = (axis + 2) % 3;
+            for (int corner = 0; corner < 4; ++corner) {
+                float p[3], n[3] = {0, 0, 0};
+                p[axis] = side;
+                p[u] = corner & 1 ? 1.0f : -1.0f;
+                p[v] = corner & 2 ? 1.0f : -1.0f;
+                n[axis] = side;
+                positions.insert(positions.end(), p, p + 3);
+                normals.insert(normals.end(), n, n + 3);
+                uvs.insert(uvs.end(), {float(corner & 1), float(corner >> 1)});
+            }
+            // Both windings: culling is off for this draw.
+            indices.insert(indices.end(), {base, uint16_t(base + 1), uint16_t(base + 2), uint16_t(base + 2),
+                                           uint16_t(base + 1), uint16_t(base + 3)});
+        }
+    Mesh cube;
+    ASSERT_TRUE(cube.Make(positions, normals, uvs, {}, indices));
+    Z6Texture white;
+    ASSERT_TRUE(MakeTexture(white, 1, 1, {0xFFFFFFFFu}));
+
+    // World: turned 35 degrees about y and 25 about x; view: the camera 6 units back along -z, looking at +z.
+    const float a = 35 * 3.14159265f / 180, b = -25 * 3.14159265f / 180;
+    const Matrix turnY = {std::cos(a), 0, -std::sin(a), 0, 0, 1, 0, 0, std::sin(a), 0, std::cos(a), 0, 0, 0, 0, 1};
+    const Matrix turnX = {1, 0, 0, 0, 0, std::cos(b), std::sin(b), 0, 0, -std::sin(b), std::cos(b), 0, 0, 0, 0, 1};
+    const Matrix view = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 6, 1};
+    // Left-handed perspective, 45 degree field of view, near 1, far 20.
+    const float f = 1 / std::tan(22.5f * 3.14159265f / 180), q = 20.0f / 19.0f;
+    const Matrix projection = {f, 0, 0, 0, 0, f, 0, 0, 0, 0, q, 1, 0, 0, -q, 0};
+    const Matrix world = Multiply(turnY, turnX);
+    const Matrix wvp = Multiply(Multiply(world, view), projection);
+    // The light and the camera in the cube's own space (world is a rotation: its inverse is its transpose).
+    auto toObject = [&](const float p[3], float out[3]) {
+        for (int i = 0; i < 3; ++i)
+            out[i] = p[0] * world[size_t(i * 4)] + p[1] * world[size_t(i * 4 + 1)] + p[2] * world[size_t(i * 4 + 2)];
+    };
+    const float lightWorld[3] = {-3, 3, -4}, cameraWorld[3] = {0, 0, -6};
+    float light[3], camera[3];
+    toObject(lightWorld, light);
+    toObject(cameraWorld, camera);
+
+    DrawValues values;
+    values.Set(eShaderParam_sWorldViewProjectionMatrix, AsList(wvp));
+    values.Set(eShaderParam_sCameraPosition, {camera[0], camera[1], camera[2], 1});
+    values.Set(eShaderParam_sLightPositionX, {0, 0, 0, light[0]});
+    values.Set(eShaderParam_sLightPositionY, {0, 0, 0, light[1]});
+    values.Set(eShaderParam_sLightPositionZ, {0, 0, 0, light[2]});
+    values.Set(eShaderParam_sLightMinDistance, {0, 0, 0, 2});
+    values.Set(eShaderParam_sLightInvDeltaDistance, {1, 1, 1, 1 / 10.0f});
+    values.Set(eShaderParam_sLightWrapAroundA, {1, 1, 1, 1});
+    values.Set(eShaderParam_sLightWrapAroundB, {0, 0, 0, 0});
+    values.Set(eShaderParam_sLight0Color, {1.0f, 0.85f, 0.6f, 1});
+    values.Set(eShaderParam_sLight0SpecularColor, {0.6f, 0.6f, 0.6f, 1});
+    values.Set(eShaderParam_sSHParam0, {0.12f, 0.12f, 0.18f, 1});
+    values.Set(eShaderParam_sMaterialDiffuseColor, {0.9f, 0.3f, 0.25f, 1});
+    values.Set(eShaderParam_sMaterialSpecularParams0, {24, 1, 0, 0});
+    values.Set(eShaderParam_sDiffuseMap, {}, &white);
+    Z6RenderInst instance;
+    instance.mState = Z6RenderStateBlock::MakeDefault();
+    cube.Fill(instance);
+    values.File(instance);
+    instance.mState.SetRenderState(Z6RenderStateBlock::eRSCullMode, 1); // none
+    instance.mState.SetRenderState(Z6RenderStateBlock::eRSZWrite, 1);
+    mDevice->Clear(0, nullptr, eClearTarget | eClearZBuffer, 0xFF000000, 1.0f, 0);
+    Draw(*effect, instance);
+    EXPECT_TRUE(MatchesReference(ReferencePath("lit-cube.png"), {6, 4}));
+}
+
+} // namespace

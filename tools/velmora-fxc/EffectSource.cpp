@@ -1,0 +1,259 @@
+#include "EffectSource.h"
+
+#include <cctype>
+#include <sstream>
+
+#include "render/effects/EffectFeatures.h"
+#include "render/effects/EffectTypes.h"
+
+namespace {
+
+std::vector<std::string> Words(const std::string& line)
+{
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string word; in >> word;)
+        words.push_back(word);
+    return words;
+}
+
+// The bit of a tag in `tags`, 0 when it names none. "_LQ" names both of its bits.
+uint32_t TagBits(std::span<const EffectTag> tags, const std::string& tag)
+{
+    uint32_t bits = 0;
+    for (const EffectTag& t : tags)
+        if (tag == t.mTag)
+            bits |= t.mBit;
+    return bits;
+}
+
+// A recursive-descent reader of one #if expression.
+class Expression {
+public:
+    Expression(const std::string& text, const std::set<std::string>& defined) : mText(text), mDefined(defined) {}
+
+    bool Evaluate(long& value)
+    {
+        value = Or();
+        Skip();
+        return mOk && mAt == mText.size();
+    }
+
+private:
+    void Skip()
+    {
+        while (mAt < mText.size() && std::isspace(static_cast<unsigned char>(mText[mAt])))
+            ++mAt;
+    }
+    bool Take(const char* token)
+    {
+        Skip();
+        const std::string t(token);
+        if (mText.compare(mAt, t.size(), t) != 0)
+            return false;
+        mAt += t.size();
+        return true;
+    }
+    std::string Name()
+    {
+        Skip();
+        size_t start = mAt;
+        while (mAt < mText.size() && (std::isalnum(static_cast<unsigned char>(mText[mAt])) || mText[mAt] == '_'))
+            ++mAt;
+        return mText.substr(start, mAt - start);
+    }
+    long Or()
+    {
+        long value = And();
+        while (Take("||"))
+            value = (And() != 0) || value != 0;
+        return value;
+    }
+    long And()
+    {
+        long value = Unary();
+        while (Take("&&"))
+            value = (Unary() != 0) && value != 0;
+        return value;
+    }
+    long Unary()
+    {
+        if (Take("!"))
+            return Unary() == 0;
+        if (Take("(")) {
+            long value = Or();
+            if (!Take(")"))
+                mOk = false;
+            return value;
+        }
+        std::string name = Name();
+        if (name.empty()) {
+            mOk = false;
+            return 0;
+        }
+        if (std::isdigit(static_cast<unsigned char>(name[0])))
+            return std::strtol(name.c_str(), nullptr, 0);
+        if (name == "defined") {
+            const bool open = Take("(");
+            std::string macro = Name();
+            if (macro.empty() || (open && !Take(")")))
+                mOk = false;
+            return mDefined.count(macro) ? 1 : 0;
+        }
+        return mDefined.count(name) ? 1 : 0;
+    }
+
+    const std::string& mText;
+    const std::set<std::string>& mDefined;
+    size_t mAt = 0;
+    bool mOk = true;
+};
+
+} // namespace
+
+bool ParseEffectSource(const std::string& text, EffectSource& source, std::string& error)
+{
+    source = EffectSource();
+    source.mText = text;
+    std::istringstream in(text);
+    int number = 0;
+    bool qualitySet = false;
+    for (std::string line; std::getline(in, line);) {
+        ++number;
+        std::vector<std::string> words = Words(line);
+        if (words.size() < 2 || words[0] != "#pragma" || words[1].rfind("velmora_", 0) != 0 ||
+            words[1] == "velmora_shader")
+            continue;
+        const std::string& what = words[1];
+        auto fail = [&](const std::string& cause) {
+            error = std::to_string(number) + ": " + cause;
+            return false;
+        };
+        if (what == "velmora_effect") {
+            if (words.size() != 3)
+                return fail("velmora_effect takes one effect type name");
+            for (int type = 0; type < kEffectTypeCount; ++type)
+                if (words[2] == GetEffectTypeInfo(type)->mName)
+                    source.mType = type;
+            if (source.mType < 0)
+                return fail("\"" + words[2] + "\" is no effect type");
+            source.mName = words[2];
+        } else if (what == "velmora_ship") {
+            uint32_t features = 0;
+            for (size_t i = 2; i < words.size(); ++i) {
+                const uint32_t bits = TagBits(GetEffectFeatureTags(), words[i]);
+                if (!bits)
+                    return fail("\"" + words[i] + "\" is no effect feature tag");
+                features |= bits;
+            }
+            source.mShippedFeatures.push_back(features);
+        } else if (what == "velmora_quality") {
+            qualitySet = true;
+            for (size_t i = 2; i < words.size(); ++i) {
+                if (words[i].size() != 1 || words[i][0] < '0' || words[i][0] >= '0' + kEffectQualityLevelCount)
+                    return fail("\"" + words[i] + "\" is no effect quality level");
+                source.mQualityLevels.push_back(words[i][0] - '0');
+            }
+        } else if (what == "velmora_variance") {
+            for (size_t i = 2; i < words.size(); ++i) {
+                const uint32_t bits = TagBits(GetEffectVarianceTags(), words[i]);
+                if (!bits)
+                    return fail("\"" + words[i] + "\" is no variance tag");
+                source.mHandledVariance |= bits;
+            }
+        } else {
+            return fail("unknown line \"#pragma " + what + "\"");
+        }
+    }
+    if (source.mType < 0) {
+        error = "no \"#pragma velmora_effect NAME\" line";
+        return false;
+    }
+    if (source.mShippedFeatures.empty()) {
+        error = "no \"#pragma velmora_ship\" line";
+        return false;
+    }
+    if (!qualitySet)
+        for (int level = 0; level <= GetEffectTypeInfo(source.mType)->mLowestQuality; ++level)
+            source.mQualityLevels.push_back(level);
+    return true;
+}
+
+bool ResolveConditionals(const std::string& text, const std::set<std::string>& defined, std::string& out,
+                         std::string& error)
+{
+    struct Section {
+        bool mParentActive;
+        bool mTaken; // a branch of this #if was already taken
+        bool mActive;
+    };
+    std::vector<Section> stack;
+    std::istringstream in(text);
+    out.clear();
+    int number = 0;
+    auto active = [&] { return stack.empty() || stack.back().mActive; };
+    auto fail = [&](const std::string& cause) {
+        error = std::to_string(number) + ": " + cause;
+        return false;
+    };
+    for (std::string line; std::getline(in, line);) {
+        ++number;
+        size_t first = line.find_first_not_of(" \t");
+        std::string directive, rest;
+        if (first != std::string::npos && line[first] == '#') {
+            size_t start = line.find_first_not_of(" \t", first + 1);
+            size_t end = start == std::string::npos ? start : line.find_first_of(" \t(", start);
+            if (start != std::string::npos)
+                directive = line.substr(start, end == std::string::npos ? std::string::npos : end - start);
+            if (end != std::string::npos)
+                rest = line.substr(end);
+        }
+        auto evaluate = [&](bool& value) {
+            long result = 0;
+            Expression expression(rest, defined);
+            if (!expression.Evaluate(result))
+                return fail("cannot read the condition \"" + rest + "\"");
+            value = result != 0;
+            return true;
+        };
+        bool value = false;
+        if (directive == "if" || directive == "ifdef" || directive == "ifndef") {
+            if (directive == "if") {
+                if (!evaluate(value))
+                    return false;
+            } else {
+                std::vector<std::string> words = Words(rest);
+                if (words.size() != 1)
+                    return fail("#" + directive + " takes one name");
+                value = (defined.count(words[0]) != 0) == (directive == "ifdef");
+            }
+            const bool parent = active();
+            stack.push_back({parent, value, parent && value});
+        } else if (directive == "elif") {
+            if (stack.empty())
+                return fail("#elif without #if");
+            if (!evaluate(value))
+                return false;
+            Section& s = stack.back();
+            s.mActive = s.mParentActive && !s.mTaken && value;
+            s.mTaken = s.mTaken || value;
+        } else if (directive == "else") {
+            if (stack.empty())
+                return fail("#else without #if");
+            Section& s = stack.back();
+            s.mActive = s.mParentActive && !s.mTaken;
+            s.mTaken = true;
+        } else if (directive == "endif") {
+            if (stack.empty())
+                return fail("#endif without #if");
+            stack.pop_back();
+        } else {
+            if (active())
+                out += line;
+        }
+        out += '\n';
+    }
+    if (!stack.empty())
+        return fail("#if without #endif");
+    return true;
+}

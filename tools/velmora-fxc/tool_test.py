@@ -1,0 +1,83 @@
+#!/usr/bin/env python3
+"""Runs velmora-fxc on effect sources written here: a good source makes one
+file per shipped feature set and level, named as the engine looks them up;
+every fault (a header line, an unknown parameter, a program glslang refuses,
+an unbalanced #if, a missing source or glslang) is named on stderr with exit
+status 1 and no file written.
+usage: tool_test.py TOOL GLSLANG"""
+import os
+import subprocess
+import sys
+import tempfile
+
+tool, glslang = sys.argv[1], sys.argv[2]
+passed = failed = 0
+
+GOOD = """// A test effect.
+#pragma velmora_effect Text
+#pragma velmora_ship
+#pragma velmora_quality 0 3
+#if defined(VERTEX)
+uniform mat4 sWorldViewProjectionMatrix;
+layout(location = VELMORA_LOC_POSITION) in vec3 aPosition;
+void main() { gl_Position = sWorldViewProjectionMatrix * vec4(aPosition, 1.0); }
+#endif
+#if defined(PIXEL)
+uniform sampler2D sDiffuseMap;
+void main() { oC0 = texture(sDiffuseMap, vec2(0.5)); }
+#endif
+"""
+
+
+def check(name, ok, detail=""):
+    global passed, failed
+    if ok:
+        passed += 1
+    else:
+        failed += 1
+        print("FAIL %s %s" % (name, detail))
+
+
+def run(folder, source, extra=()):
+    path = os.path.join(folder, "effect.glsl")
+    with open(path, "w") as f:
+        f.write(source)
+    out = os.path.join(folder, "out")
+    os.makedirs(out, exist_ok=True)
+    for name in os.listdir(out):
+        os.remove(os.path.join(out, name))
+    result = subprocess.run([tool, "--glslang", glslang] + list(extra) + [path, out], capture_output=True)
+    return result, sorted(os.listdir(out))
+
+
+with tempfile.TemporaryDirectory() as folder:
+    stamp = os.path.join(folder, "effect.stamp")
+    result, files = run(folder, GOOD, ["--stamp", stamp])
+    check("good source", result.returncode == 0, result.stderr)
+    check("good files", files == ["Text_Q1.z6fxb", "Text_Q4.z6fxb"], files)
+    check("stamp", os.path.exists(stamp))
+
+    faults = [
+        ("no effect line", GOOD.replace("#pragma velmora_effect Text\n", ""), "velmora_effect"),
+        ("unknown type", GOOD.replace("effect Text", "effect Texts"), "\"Texts\" is no effect type"),
+        ("unknown feature", GOOD.replace("velmora_ship", "velmora_ship _XYZ"), "\"_XYZ\" is no effect feature tag"),
+        ("unknown variance", GOOD + "#pragma velmora_variance _NOPE\n", "\"_NOPE\" is no variance tag"),
+        ("unknown parameter", GOOD.replace("sDiffuseMap", "sDiffuseMapp"), "\"sDiffuseMapp\" is no shader parameter"),
+        ("wrong type", GOOD.replace("mat4 sWorld", "vec4 sWorld"), "is not a vec4"),
+        ("unbalanced if", GOOD + "#if defined(PIXEL)\n", "#if without #endif"),
+        ("glslang refuses", GOOD.replace("vec4(aPosition, 1.0); }", "vec4(aPosition, 1.0) }"), "glslang refused"),
+    ]
+    for name, source, message in faults:
+        result, files = run(folder, source)
+        err = result.stderr.decode(errors="replace")
+        check(name + " fails", result.returncode == 1, err)
+        check(name + " says why", message in err and err.startswith("velmora-fxc: "), err)
+        check(name + " writes nothing", files == [], files)
+
+    result, files = run(folder, GOOD, ["--glslang", os.path.join(folder, "no-such-glslang")])
+    check("no glslang", result.returncode == 1 and b"cannot run" in result.stderr, result.stderr)
+    result = subprocess.run([tool, os.path.join(folder, "missing.glsl"), folder], capture_output=True)
+    check("missing source", result.returncode == 1 and b"cannot read" in result.stderr, result.stderr)
+
+print("%d passed, %d failed" % (passed, failed))
+sys.exit(1 if failed else 0)
