@@ -47,6 +47,22 @@ public:
         RenderDevice::SetRenderStateBlock(RenderDevice::sDefaultRenderStateBlock);
     }
 
+    // The splash: loaded as a texture, drawn as a 16:9 image (the shell's
+    // 1 and 0 are keepAspect and flipVertical).
+    bool LoadTexture(const String& name, HandleBase& out) override
+    {
+        out.SetObject(name, GetMetaClassDescription<Z6Texture>());
+        return out.GetObject() != nullptr;
+    }
+    void RenderFullscreenTexture(const HandleBase& texture, const Color& colour, float keepAspect,
+                                 float flipVertical) override
+    {
+        if (texture.GetTypeDescription() != GetMetaClassDescription<Z6Texture>())
+            return;
+        RenderDevice::RenderFullscreenTexture(static_cast<Z6Texture*>(texture.GetObject()), colour, keepAspect != 0.0f,
+                                              flipVertical != 0.0f);
+    }
+
     void Shutdown() override { RenderDevice::Shutdown(); }
     void ReleaseResolutionTargets() override { RenderDevice::ReleaseResolutionTargets(); }
 

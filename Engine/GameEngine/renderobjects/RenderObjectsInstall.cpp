@@ -1,10 +1,13 @@
 // The render objects' part of the composition root (Install/EngineInstall.h):
-// the render list every new scene makes (RenderListSeam) and the viewport
+// the render list every new scene makes (RenderListSeam), the bucket an
+// after effect's pass draws through (AfterEffectPassSeam) and the viewport
 // module's row of the agent modules.
 #include <memory>
 
 #include "core/seams/LibraryInstall.h"
 #include "Install/EngineInstall.h"
+#include "render/aftereffects/AfterEffectPassSeam.h"
+#include "renderobjects/buckets/Z6RenderBucket.h"
 #include "renderobjects/lists/RenderList.h"
 #include "renderobjects/objects/RenderObject_Viewport.h"
 #include "scene/modules/AgentModuleEntry.h"
@@ -16,6 +19,19 @@ namespace {
 class Lists : public RenderListSeam {
 public:
     std::unique_ptr<SceneRenderList> CreateRenderList() override { return std::make_unique<RenderList>(); }
+};
+
+// An after effect's pass: one bucket holding one quad pass.
+class AfterEffectPasses : public AfterEffectPassSeam {
+public:
+    void RenderQuadPass(Z6RenderTarget* target, bool clearTarget, const Handle<Z6EffectBinary>& effectBinary,
+                        Camera* camera, int pass) override
+    {
+        Z6RenderBucket bucket(target, true, nullptr);
+        bucket.mbClearTarget = clearTarget;
+        bucket.AddQuadPass(effectBinary, camera, pass, nullptr);
+        bucket.Render(true);
+    }
 };
 
 const AgentModuleEntry kModules[] = {
@@ -30,7 +46,9 @@ LibraryInstall sInstalled;
 void InstallRenderObjects()
 {
     static Lists sLists;
+    static AfterEffectPasses sPasses;
     sInstalled.Install(sLists);
+    sInstalled.Install(sPasses);
     AgentModules::Register(sInstalled, kModules);
 }
 

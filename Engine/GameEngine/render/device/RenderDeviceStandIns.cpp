@@ -24,8 +24,3 @@ void RenderDevice::ReleaseRenderGlobals()
 {
     FullscreenQuads::Release();
 }
-
-// The after-effect table.
-void RenderDevice::BuildConfigurationTable() {}
-
-void RenderDevice::ClearConfigurationTable() {}
