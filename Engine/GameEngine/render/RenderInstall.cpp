@@ -1,9 +1,10 @@
 // The render library's part of the composition root (Install/EngineInstall.h):
 // the render device as the RenderSeam the shell, the resource cache and the
-// scenes call.
+// scenes call, and the after-effect module's row of the agent modules.
 #include "core/seams/LibraryInstall.h"
 #include "Install/EngineInstall.h"
 #include "Platform/gfx/GfxSystem.h"
+#include "render/aftereffects/AfterEffect.h"
 #include "render/device/RenderDevice.h"
 #include "render/effects/Z6EffectManagerImpl.h"
 #include "render/resources/Z6RenderResource.h"
@@ -13,6 +14,8 @@
 #include "render/textures/Z6Texture.h"
 #include "resource/Handle.h"
 #include "resource/seams/RenderSeam.h"
+#include "scene/modules/AgentModuleEntry.h"
+#include "scene/modules/AgentModules.h"
 
 namespace {
 
@@ -32,6 +35,7 @@ public:
     void GetResolution(int& width, int& height) override { RenderDevice::GetResolution(width, height); }
     bool GetForceAspect() override { return RenderDevice::sForceAspect; }
     void GetViewportRect(Rect& out) override { RenderDevice::GetViewportRect(out); }
+    void RenderCursor() override { RenderDevice::RenderCursor(); }
 
     // While a reset is due the frame only presents, which resets.
     bool IsDeviceLost() override { return RenderDevice::sResetRequested; }
@@ -93,12 +97,18 @@ public:
 Device sDevice;
 LibraryInstall sInstalled;
 
+const AgentModuleEntry kModules[] = {
+    {AgentModules::eAttachAfterEffect, AgentModules::eSchemaAfterEffect, &AfterEffect::AttachToAgent,
+     &AfterEffect::CreateModuleProps},
+};
+
 } // namespace
 
 void InstallRender()
 {
     RegisterTextureTypes();
     sInstalled.Install(sDevice);
+    AgentModules::Register(sInstalled, kModules);
 }
 
 void UninstallRender()

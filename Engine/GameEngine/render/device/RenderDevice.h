@@ -294,6 +294,9 @@ public:
     // The texture over the viewport as a 16:9 image when `keepAspect`: a
     // narrower viewport crops its sides, a wider one leaves bands.
     static void RenderFullscreenTexture(Z6Texture* texture, const Color& colour, bool keepAspect, bool flipVertical);
+    // The engine-drawn cursors, and which agent each rolls over; nothing
+    // while the game window shows the system cursor.
+    static void RenderCursor();
     // The projection range that draw spans (0 to 1 at 16:9).
     static void GetFullscreenTextureSpan(bool keepAspect, bool flipVertical, float& left, float& right, float& bottom,
                                          float& top);
@@ -306,6 +309,19 @@ public:
     // ---- what later parts of the renderer provide ----
     static void InitStaticResources();
     static void ReleaseRenderGlobals();
+
+    // ---- toon and lookup textures (render/display) ----
+    // Ramps of 2 to 7 bands, "ToonTexture_2" to "ToonTexture_7", made again
+    // at every creation; the loop stops when one cannot be allocated.
+    static constexpr int kToonTextureCount = 6;
+    static inline Z6Texture* sToonTextures[kToonTextureCount] = {};
+    static void CreateToonTextures();
+    static void ReleaseToonTextures();
+    // "beckmann_lookup.d3dtx" and "mlaa_lookup.d3dtx", loaded on first
+    // request; null when they do not load.
+    static Z6Texture* GetBeckmannLookupTexture();
+    static Z6Texture* GetMlaaLookupTexture();
+    static void ReleaseLookupTextures();
 
     // ---- after effects (render/aftereffects) ----
     // The fixed table of after-effect entries, made at every device creation;
