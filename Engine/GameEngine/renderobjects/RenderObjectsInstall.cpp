@@ -47,8 +47,7 @@ void InstallRenderObjects()
 {
     static Lists sLists;
     static AfterEffectPasses sPasses;
-    sInstalled.Install(sLists);
-    sInstalled.Install(sPasses);
+    sInstalled.Install(sLists, sPasses);
     AgentModules::Register(sInstalled, kModules);
 }
 
