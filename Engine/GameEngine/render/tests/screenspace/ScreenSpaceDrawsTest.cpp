@@ -21,10 +21,7 @@ using aftereffect_test::PassEffectManager;
 using testing::ElementsAre;
 using testing::IsEmpty;
 
-class SizedWindow : public shell_test::StubWindow {
-public:
-    SizedWindow(int width, int height) { SetClientRect(Rect{0, 0, width, height}); }
-};
+using render_test::SizedWindow;
 
 class ScreenSpaceTest : public render_test::RenderDeviceTest {
 protected:
