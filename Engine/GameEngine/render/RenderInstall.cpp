@@ -1,9 +1,10 @@
 // The render library's part of the composition root (Install/EngineInstall.h):
 // the render device as the RenderSeam the shell, the resource cache and the
-// scenes call.
+// scenes call, and the after-effect module's row of the agent modules.
 #include "core/seams/LibraryInstall.h"
 #include "Install/EngineInstall.h"
 #include "Platform/gfx/GfxSystem.h"
+#include "render/aftereffects/AfterEffect.h"
 #include "render/device/RenderDevice.h"
 #include "render/effects/Z6EffectManagerImpl.h"
 #include "render/resources/Z6RenderResource.h"
@@ -13,6 +14,8 @@
 #include "render/textures/Z6Texture.h"
 #include "resource/Handle.h"
 #include "resource/seams/RenderSeam.h"
+#include "scene/modules/AgentModuleEntry.h"
+#include "scene/modules/AgentModules.h"
 
 namespace {
 
@@ -32,6 +35,7 @@ public:
     void GetResolution(int& width, int& height) override { RenderDevice::GetResolution(width, height); }
     bool GetForceAspect() override { return RenderDevice::sForceAspect; }
     void GetViewportRect(Rect& out) override { RenderDevice::GetViewportRect(out); }
+    void RenderCursor() override { RenderDevice::RenderCursor(); }
 
     // While a reset is due the frame only presents, which resets.
     bool IsDeviceLost() override { return RenderDevice::sResetRequested; }
@@ -45,6 +49,22 @@ public:
     void SetOverlayRenderStateBlock() override
     {
         RenderDevice::SetRenderStateBlock(RenderDevice::sDefaultRenderStateBlock);
+    }
+
+    // The splash: loaded as a texture, drawn as a 16:9 image (the shell's
+    // 1 and 0 are keepAspect and flipVertical).
+    bool LoadTexture(const String& name, HandleBase& out) override
+    {
+        out.SetObject(name, GetMetaClassDescription<Z6Texture>());
+        return out.GetObject() != nullptr;
+    }
+    void RenderFullscreenTexture(const HandleBase& texture, const Color& colour, float keepAspect,
+                                 float flipVertical) override
+    {
+        if (texture.GetTypeDescription() != GetMetaClassDescription<Z6Texture>())
+            return;
+        RenderDevice::RenderFullscreenTexture(static_cast<Z6Texture*>(texture.GetObject()), colour, keepAspect != 0.0f,
+                                              flipVertical != 0.0f);
     }
 
     void Shutdown() override { RenderDevice::Shutdown(); }
@@ -77,12 +97,18 @@ public:
 Device sDevice;
 LibraryInstall sInstalled;
 
+const AgentModuleEntry kModules[] = {
+    {AgentModules::eAttachAfterEffect, AgentModules::eSchemaAfterEffect, &AfterEffect::AttachToAgent,
+     &AfterEffect::CreateModuleProps},
+};
+
 } // namespace
 
 void InstallRender()
 {
     RegisterTextureTypes();
     sInstalled.Install(sDevice);
+    AgentModules::Register(sInstalled, kModules);
 }
 
 void UninstallRender()

@@ -1,11 +1,14 @@
 // The render objects' part of the composition root (Install/EngineInstall.h):
-// the render list every new scene makes (RenderListSeam), the font types, and
-// the rows of the text and viewport modules among the agent modules.
+// the render list every new scene makes (RenderListSeam), the bucket an
+// after effect's pass draws through (AfterEffectPassSeam), the font and mesh
+// types, and the rows of the text and viewport modules among the agent modules.
 #include <memory>
 
 #include "core/seams/LibraryInstall.h"
 #include "Install/EngineInstall.h"
 #include "renderobjects/font/Font.h"
+#include "render/aftereffects/AfterEffectPassSeam.h"
+#include "renderobjects/buckets/Z6RenderBucket.h"
 #include "renderobjects/lists/RenderList.h"
 #include "renderobjects/mesh/D3DMesh.h"
 #include "renderobjects/objects/RenderObject_Viewport.h"
@@ -20,6 +23,19 @@ namespace {
 class Lists : public RenderListSeam {
 public:
     std::unique_ptr<SceneRenderList> CreateRenderList() override { return std::make_unique<RenderList>(); }
+};
+
+// An after effect's pass: one bucket holding one quad pass.
+class AfterEffectPasses : public AfterEffectPassSeam {
+public:
+    void RenderQuadPass(Z6RenderTarget* target, bool clearTarget, const Handle<Z6EffectBinary>& effectBinary,
+                        Camera* camera, int pass) override
+    {
+        Z6RenderBucket bucket(target, true, nullptr);
+        bucket.mbClearTarget = clearTarget;
+        bucket.AddQuadPass(effectBinary, camera, pass, nullptr);
+        bucket.Render(true);
+    }
 };
 
 const AgentModuleEntry kModules[] = {
@@ -37,10 +53,11 @@ void InstallRenderObjects()
 {
     RegisterMeshTypes();
     static Lists sLists;
+    static AfterEffectPasses sPasses;
     RegisterFontTypes();
     GetMetaClassDescription<TextAlignmentType>();
     GetMetaClassDescription<RenderObject_Text>();
-    sInstalled.Install(sLists);
+    sInstalled.Install(sLists, sPasses);
     AgentModules::Register(sInstalled, kModules);
 }
 

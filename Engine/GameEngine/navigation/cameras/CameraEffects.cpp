@@ -24,6 +24,7 @@ bool Camera::GetAfterEffects(CameraAfterEffects& out)
     // The camera's effect switch and value are its motion blur.
     out.mbFXEnabled = mbFXMotionBlurActive;
     out.mFXExtraValue = mFXMotionBlurIntensity;
+    out.mbDOFEnabled = mbDOFEnabled;
     return true;
 }
 

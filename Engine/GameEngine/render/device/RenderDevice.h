@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "core/math/Color.h"
 #include "core/math/Rect.h"
 #include "core/math/Vector2.h"
+#include "core/math/Vector3.h"
 #include "Platform/gfx/GfxCaps.h"
 #include "Platform/gfx/GfxDisplayMode.h"
 #include "Platform/gfx/GfxPresentParams.h"
@@ -28,6 +30,11 @@ class GfxTexture;
 class Z6Texture;
 class Z6RenderTarget;
 class Z6EffectBinary;
+class Z6AfterEffect;
+class AfterEffectNode;
+class Camera;
+class Scene;
+struct AfterEffectSwitches;
 
 // The engine's one render device and the state that belongs to it: a set of
 // statics, no instances. Main thread only. Creation runs again on the
@@ -129,6 +136,24 @@ public:
         sForceAspect = force;
         sForcedAspectRatio = ratio;
     }
+    // MakeViewport letterboxes only while this is on; the frame driver turns
+    // it off around the shadow and post-effect steps.
+    static inline bool sLetterboxActive = false;
+    static void SetAspectRatio(float ratio) { sForcedAspectRatio = ratio; }
+    // Width / height of the back buffer, forced aspect or not.
+    static float GetBackBufferAspectRatio();
+    static float Get16By9AspectRatio() { return 16.0f / 9.0f; }
+    // Depth 0 to 1; the letterboxed rectangle while the aspect is forced and
+    // the letterbox is on, else the whole size.
+    static void MakeViewport(int width, int height, ViewportRect& out);
+    // The bars above and below the picture; false when the picture is
+    // pillarboxed or the bars are narrower than 2 rows.
+    static bool TopBarRect(int width, int height, int& x, int& y, int& barWidth, int& barHeight);
+    static bool BottomBarRect(int width, int height, int& x, int& y, int& barWidth, int& barHeight);
+    // Clears both bars of the back buffer to black (the top one `extraRows`
+    // taller, the bottom one as much shorter) while the aspect is forced.
+    static void ClearLetterboxBars(int extraRows);
+    static void SetFullBackBufferViewport();
 
     // ---- creation, present, shutdown ----
     // Creates the device for `window` (null: the one of the last creation),
@@ -260,6 +285,22 @@ public:
     // (the diffuse environment maps of the static textures). `intensity` is
     // kept within 0..127 so that every grey fits a byte.
     static std::unique_ptr<Z6Texture> MakeDiffuseEnvMap(uint32_t size, int intensity);
+    // ---- screen-space draws (render/screenspace) ----
+    // The texture as a rectangle of `scale` pixels whose bottom-left corner
+    // is at `position`, y growing upwards, drawn with the text effect, tinted.
+    // No texture draws nothing.
+    static void DrawTexturedQuad(Z6Texture* texture, float screenWidth, float screenHeight, const Vector3& position,
+                                 const Vector3& scale, const Color& colour, int blendMode);
+    // The texture over the viewport as a 16:9 image when `keepAspect`: a
+    // narrower viewport crops its sides, a wider one leaves bands.
+    static void RenderFullscreenTexture(Z6Texture* texture, const Color& colour, bool keepAspect, bool flipVertical);
+    // The engine-drawn cursors, and which agent each rolls over; nothing
+    // while the game window shows the system cursor.
+    static void RenderCursor();
+    // The projection range that draw spans (0 to 1 at 16:9).
+    static void GetFullscreenTextureSpan(bool keepAspect, bool flipVertical, float& left, float& right, float& bottom,
+                                         float& top);
+
     // ---- effects ----
     // Makes (and keeps) the binary's effect for the variance ahead of its
     // first draw, and lets it preload; nothing for no binary.
@@ -268,8 +309,77 @@ public:
     // ---- what later parts of the renderer provide ----
     static void InitStaticResources();
     static void ReleaseRenderGlobals();
-    static void BuildConfigurationTable();
+
+    // ---- toon and lookup textures (render/display) ----
+    // Ramps of 2 to 7 bands, "ToonTexture_2" to "ToonTexture_7", made again
+    // at every creation; the loop stops when one cannot be allocated.
+    static constexpr int kToonTextureCount = 6;
+    static inline Z6Texture* sToonTextures[kToonTextureCount] = {};
+    static void CreateToonTextures();
+    static void ReleaseToonTextures();
+    // "beckmann_lookup.d3dtx" and "mlaa_lookup.d3dtx", loaded on first
+    // request; null when they do not load.
+    static Z6Texture* GetBeckmannLookupTexture();
+    static Z6Texture* GetMlaaLookupTexture();
+    static void ReleaseLookupTextures();
+
+    // ---- after effects (render/aftereffects) ----
+    // The fixed table of after-effect entries, made at every device creation;
+    // false when an entry cannot be made.
+    static bool BuildConfigurationTable();
     static void ClearConfigurationTable();
+    // Replaces the entry of the id.
+    static Z6AfterEffect* CreateAfterEffect(int id);
+    static Z6AfterEffect* FindAfterEffectProducing(int slot);
+    // False when no entry has the id. Immediate passes run by id from inside
+    // the scene passes; the others form the post chain.
+    static bool QueueAfterEffect(int id, bool immediate);
+    // Queues the scene's passes and raises the feature flags, once a frame
+    // for every scene with after effects.
+    static void SelectAfterEffects(Scene& scene);
+    // The same for the scene's values and its active camera (may be null).
+    static void SelectAfterEffects(const AfterEffectSwitches& scene, Camera* camera);
+    // Turns both queues into run instances (at most kMaxAfterEffectInstances
+    // each); false when one cannot be built.
+    static bool BuildAfterEffectInstances();
+    static bool RunAfterEffect(int index, bool isLast, bool& swapSlot0);
+    static bool RunAfterEffectById(int id, bool lastInChain);
+    static void ClearAfterEffectQueues();
+    static void SetRenderFeature(uint32_t mask, bool on);
+    static bool HasRenderFeature(uint32_t mask) { return (sRenderFeatures & mask) != 0; }
+    static void SetSelectDimAmount(float amount) { sSelectDimAmount = amount; }
+    static float GetAmbientOcclusionRadius() { return sAmbientOcclusionRadius; }
+    // The slot the pass being run draws into (-1: the back buffer); also
+    // publishes that target's texel size.
+    static void SetCurrentTargetSlot(int id);
+
+    enum RenderFeature : uint32_t {
+        eFeatureGlow = 2,
+        eFeatureSelectDim = 4,
+        eFeature2DShadow = 8,
+        eFeatureSortedAlpha = 64,
+        eFeatureCameraFX = 512,
+    };
+    static constexpr int kMaxAfterEffectInstances = 10;
+    static inline std::deque<Z6AfterEffect*> sAfterEffectQueue;
+    static inline std::deque<Z6AfterEffect*> sImmediateAfterEffectQueue;
+    static inline AfterEffectNode* sAfterEffectInstances[kMaxAfterEffectInstances] = {};
+    static inline int sAfterEffectInstanceCount = 0;
+    static inline AfterEffectNode* sImmediateAfterEffectInstances[kMaxAfterEffectInstances] = {};
+    static inline int sImmediateAfterEffectInstanceCount = 0;
+    static inline int sRunningAfterEffectId = 0;
+    static inline uint32_t sRenderFeatures = 0;
+    static inline float sSelectDimAmount = 0.0f;
+    static inline bool sAfterEffectsOn = true;
+    // The camera of the scene last selected for; valid for the frame.
+    static inline Camera* sAfterEffectCamera = nullptr;
+    static inline float sAmbientOcclusionRadius = 0.0f;
+    // "FX Cartoon Enabled" of the scene whose lists were built last.
+    static inline bool sFXCartoonEnabled = false;
+    // The first output slot of the entry being run, and the slot its pass
+    // draws into (-1: none, the back buffer).
+    static inline int sCurrentOutputSlot = -1;
+    static inline int sCurrentTargetSlot = -1;
 
     // ---- render-target slots (render/targets) ----
     // The slot records and their sizes for the back buffer of this creation

@@ -161,3 +161,60 @@ void RenderDevice::LetterboxRect(int width, int height, int& x, int& y, int& con
         y = (height - contentHeight) / 2;
     }
 }
+
+float RenderDevice::GetBackBufferAspectRatio()
+{
+    return sBackbufferHeight != 0 ? float(sBackbufferWidth) / float(sBackbufferHeight) : 0.0f;
+}
+
+void RenderDevice::MakeViewport(int width, int height, ViewportRect& out)
+{
+    out = ViewportRect{width, height, 0, 0, 0.0f, 1.0f};
+    if (sForceAspect && sLetterboxActive)
+        LetterboxRect(width, height, out.x, out.y, out.width, out.height);
+}
+
+bool RenderDevice::TopBarRect(int width, int height, int& x, int& y, int& barWidth, int& barHeight)
+{
+    const float aspect = GetAspectRatio();
+    if (height == 0 || aspect == 0.0f || aspect < float(width) / float(height))
+        return false;
+    const int bar = (height - int(double(width) * (1.0 / double(aspect)))) / 2;
+    if (bar < 2)
+        return false;
+    x = 0;
+    y = 0;
+    barWidth = width;
+    barHeight = bar;
+    return true;
+}
+
+bool RenderDevice::BottomBarRect(int width, int height, int& x, int& y, int& barWidth, int& barHeight)
+{
+    if (!TopBarRect(width, height, x, y, barWidth, barHeight))
+        return false;
+    y = height - barHeight;
+    return true;
+}
+
+void RenderDevice::ClearLetterboxBars(int extraRows)
+{
+    if (!sForceAspect)
+        return;
+    ViewportRect saved;
+    GetViewport(saved);
+    int tx, ty, tw, th, bx, by, bw, bh;
+    if (!TopBarRect(sBackbufferWidth, sBackbufferHeight, tx, ty, tw, th) ||
+        !BottomBarRect(sBackbufferWidth, sBackbufferHeight, bx, by, bw, bh))
+        return;
+    SetViewport(ViewportRect{sBackbufferWidth, th + extraRows, 0, 0, 0.0f, 1.0f});
+    ClearColor(false, 0.0f, 0.0f, 0.0f, 0.0f);
+    SetViewport(ViewportRect{sBackbufferWidth, bh - extraRows, 0, by + extraRows, 0.0f, 1.0f});
+    ClearColor(false, 0.0f, 0.0f, 0.0f, 0.0f);
+    SetViewport(saved);
+}
+
+void RenderDevice::SetFullBackBufferViewport()
+{
+    SetViewport(ViewportRect{sBackbufferWidth, sBackbufferHeight, 0, 0, 0.0f, 1.0f});
+}

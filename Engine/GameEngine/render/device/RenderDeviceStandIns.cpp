@@ -5,6 +5,7 @@
 #include "render/buffers/FullscreenQuads.h"
 #include "render/buffers/StaticDeclarationCache.h"
 #include "render/device/RenderDevice.h"
+#include "shell/seams/InputSeam.h"
 
 void CollectSceneShadowTargets(Scene& /*scene*/, std::vector<Z6RenderTarget*>& /*out*/) {}
 
@@ -13,19 +14,19 @@ void ReleaseVertexDeclarations()
     StaticDeclarationCache::ReleaseAll();
 }
 
-// Of the static resources only the full-screen quads are made yet: no static
-// textures, bump lookup, disc or toon textures, constant-one stream.
+// Of the static resources only the full-screen quads and the toon textures
+// are made yet: no static textures, bump lookup, disc textures, constant-one
+// stream.
 void RenderDevice::InitStaticResources()
 {
     FullscreenQuads::Init();
+    CreateToonTextures();
 }
 
 void RenderDevice::ReleaseRenderGlobals()
 {
+    InputSeam::Get().CursorReleaseAll();
     FullscreenQuads::Release();
+    ReleaseToonTextures();
+    ReleaseLookupTextures();
 }
-
-// The after-effect table.
-void RenderDevice::BuildConfigurationTable() {}
-
-void RenderDevice::ClearConfigurationTable() {}

@@ -2,9 +2,9 @@
 
 #include "core/memory/LinearHeap.h"
 #include "render/device/RenderDevice.h"
+#include "render/screenspace/ScreenSpaceDraws.h"
 #include "render/targets/Z6RenderTarget.h"
 #include "render/targets/Z6ZBuffer.h"
-#include "renderobjects/buckets/MakeViewport.h"
 #include "renderobjects/lists/RenderList.h"
 #include "scene/Scene.h"
 #include "shell/GameEngine.h"
@@ -151,9 +151,12 @@ ViewportRect Z6RenderBucket::ChooseViewport(const ViewportRect* own) const
         return *own;
     if (mpViewportOverride)
         return *mpViewportOverride;
-    if (!mpTarget)
-        return MakeViewport(0, 0);
-    return MakeViewport(mpTarget->GetWidth(), mpTarget->GetHeight());
+    ViewportRect viewport;
+    if (mpTarget)
+        RenderDevice::MakeViewport(mpTarget->GetWidth(), mpTarget->GetHeight(), viewport);
+    else
+        RenderDevice::MakeViewport(0, 0, viewport);
+    return viewport;
 }
 
 bool Z6RenderBucket::RenderQuadPasses()
@@ -161,7 +164,7 @@ bool Z6RenderBucket::RenderQuadPasses()
     for (QuadPass* quad = mQuadPasses.GetHead(); quad; quad = LinkedList<QuadPass, 0>::Next(quad)) {
         const ViewportRect viewport = ChooseViewport(quad->mpViewport);
         PushViewport(&viewport);
-        // The screen-space pass draws nothing yet (no full-screen quads).
+        RenderScreenSpacePass(quad->mhEffectBinary, quad->mpCamera, quad->mPass, quad->mpTemplate);
         PopViewport();
     }
     for (ManagerPass* pass = mManagerPasses.GetHead(); pass; pass = LinkedList<ManagerPass, 0>::Next(pass)) {

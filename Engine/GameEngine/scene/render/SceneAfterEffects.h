@@ -37,4 +37,5 @@ struct CameraAfterEffects {
     RadialBlurEffect mRadialBlur;
     bool mbFXEnabled = false;
     float mFXExtraValue = 0.0f;
+    bool mbDOFEnabled = false;
 };

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/math/Color.h"
 #include "core/seams/Seam.h"
+#include "resource/HandleBase.h"
 
 class Agent;
 
@@ -44,6 +46,27 @@ public:
     }
     // One cursor per mouse, each driven by the raw input of its mouse.
     virtual bool CursorIsMultipleEnabled() { return false; }
+
+    // ---- what the renderer draws of the cursors (RenderDevice::RenderCursor) ----
+    virtual int CursorGetCursorCount() { return 0; }
+    virtual bool CursorIsHidden(int /*index*/) { return true; }
+    // The drawn square's side in pixels, the image's offset (x right, y up)
+    // and its tint.
+    virtual float CursorGetSize(int /*index*/) { return 0.0f; }
+    virtual void CursorGetOffset(int /*index*/, float& x, float& y)
+    {
+        x = 0.0f;
+        y = 0.0f;
+    }
+    virtual Color CursorGetColor(int /*index*/) { return Color(1.0f, 1.0f, 1.0f, 1.0f); }
+    // The cursor's texture handle (a `Handle<Z6Texture>`); false when it has none.
+    virtual bool CursorGetTexture(int /*index*/, HandleBase& /*out*/) { return false; }
+    // The index of the primary cursor, the first of the list.
+    virtual int CursorGetPrimaryCursor() { return 0; }
+    // The agent the cursor rolls over (null: none), and moving onto or off one.
+    virtual Agent* CursorGetRolloverAgent(int /*index*/) { return nullptr; }
+    virtual void CursorRollOnAgent(int /*index*/, Agent* /*agent*/) {}
+    virtual void CursorRollOffAgent(int /*index*/) {}
 
     virtual bool DirectInputIsJoystickEnabled() { return false; }
 

@@ -40,6 +40,12 @@ inline void ResetDeviceGlobals()
     RenderDevice::InvalidateRenderStateCache();
 }
 
+// A game window whose client area the test sets.
+class SizedWindow : public shell_test::StubWindow {
+public:
+    SizedWindow(int width, int height) { SetClientRect(Rect{0, 0, width, height}); }
+};
+
 // An engine with an empty preference set and a recording graphics system
 // in RenderDevice::sD3D; the device is shut down after each test.
 class RenderDeviceTest : public shell_test::EngineTest {

@@ -18,11 +18,7 @@ using render_test::RenderDeviceTest;
 using testing::ElementsAre;
 using testing::IsEmpty;
 
-// A game window whose client area the test sets.
-class SizedWindow : public shell_test::StubWindow {
-public:
-    SizedWindow(int width, int height) { SetClientRect(Rect{0, 0, width, height}); }
-};
+using render_test::SizedWindow;
 
 class ViewportTest : public RenderDeviceTest {
 protected:

@@ -1,0 +1,133 @@
+#include "render/aftereffects/AfterEffectNode.h"
+
+#include "render/aftereffects/AfterEffectPassSeam.h"
+#include "render/aftereffects/Z6AfterEffect.h"
+#include "render/device/RenderDevice.h"
+
+namespace {
+
+// Entries made by hand could read what they write through others; the
+// fixed table nests four deep.
+constexpr int kMaxTreeDepth = 16;
+
+constexpr int kGlowEffect = 29;
+constexpr int k2DShadowEffect = 28;
+constexpr int kBlurXEffect = 32;
+constexpr int kFirstShadowBlur = 19;
+constexpr int kLastShadowBlur = 26;
+
+void ClearPassRouting()
+{
+    for (bool& flag : RenderDevice::sSlotInputRedirect)
+        flag = false;
+}
+
+// Which input the first pass of `effectId` reads as slot 0. All flags are
+// cleared first, so that one left by an earlier effect redirects nothing.
+void SetPassRouting(int effectId)
+{
+    ClearPassRouting();
+    if (effectId == kBlurXEffect && RenderDevice::sRunningAfterEffectId == kGlowEffect)
+        RenderDevice::sSlotInputRedirect[0] = true;
+    else if (effectId == kBlurXEffect && RenderDevice::sRunningAfterEffectId == k2DShadowEffect)
+        RenderDevice::sSlotInputRedirect[1] = true;
+    else if (effectId >= kFirstShadowBlur && effectId <= kLastShadowBlur)
+        RenderDevice::sSlotInputRedirect[2 + effectId - kFirstShadowBlur] = true;
+}
+
+bool IsSlotId(int slot)
+{
+    return slot >= 0 && slot < RenderTargetSlot::kSlotCount;
+}
+
+} // namespace
+
+bool AfterEffectNode::IsScenePassSlot(int slot)
+{
+    switch (slot) {
+    case 0:
+    case 6:
+    case 7:
+    case 19:
+    case 20:
+    case 21:
+    case 22:
+    case 23:
+    case 28:
+    case 35: return true;
+    default: return false;
+    }
+}
+
+bool AfterEffectNode::WritesBackBuffer() const
+{
+    return mpEntry && mpEntry->mbWritesBackBuffer;
+}
+
+bool AfterEffectNode::BuildTree()
+{
+    return BuildTreeAt(0);
+}
+
+bool AfterEffectNode::BuildTreeAt(int depth)
+{
+    if (!mpEntry || depth > kMaxTreeDepth)
+        return false;
+    for (int slot : mpEntry->GetInputSlots()) {
+        if (IsScenePassSlot(slot))
+            continue;
+        Z6AfterEffect* writer = Z6AfterEffect::FindProducing(slot);
+        if (!writer)
+            return false;
+        auto child = std::make_unique<AfterEffectNode>(writer);
+        if (!child->BuildTreeAt(depth + 1))
+            return false;
+        mChildren.push_back(std::move(child));
+    }
+    return true;
+}
+
+bool AfterEffectNode::Run(bool lastInChain)
+{
+    if (!mpEntry || mpEntry->GetOutputSlots().empty())
+        return false;
+    for (auto& child : mChildren) {
+        if (child->mpEntry->HasRenderedOutput())
+            continue;
+        if (!child->Run(false))
+            return false;
+    }
+    const int n = mpEntry->GetPassCount();
+    const bool ping = mpEntry->mbPingPong;
+    const int out = mpEntry->GetOutputSlots().front();
+    const bool pairs = n > 1 && ping && out != 0 && IsSlotId(out);
+    if (pairs)
+        RenderDevice::AllocateSlotSecondTarget(out, uint32_t(n));
+    RenderDevice::sCurrentOutputSlot = out;
+    for (int p = 0; p < n; ++p) {
+        if (n == 1)
+            RenderDevice::SetFullBackBufferViewport();
+        const bool last = p == n - 1;
+        if (p == 0)
+            SetPassRouting(mpEntry->GetEffectId());
+        else
+            ClearPassRouting();
+        Z6RenderTarget* target = nullptr;
+        if (lastInChain && (last || !ping)) {
+            RenderDevice::SetCurrentTargetSlot(-1);
+        } else {
+            target = RenderDevice::GetSlotRenderTarget(out);
+            RenderDevice::SetCurrentTargetSlot(out);
+        }
+        const bool clear = ping || p == 0;
+        AfterEffectPassSeam::Get().RenderQuadPass(target, clear, mpEntry->GetEffectBinary(),
+                                                  RenderDevice::sAfterEffectCamera, p);
+        if (n > 1 && !last && ping && IsSlotId(out))
+            RenderDevice::GetSlot(out).Swap();
+    }
+    if (IsSlotId(out))
+        RenderDevice::GetSlot(out).mbRendered = true;
+    if (pairs)
+        RenderDevice::ReleaseSlotSecondTarget(out);
+    return true;
+}

@@ -1,0 +1,262 @@
+// RenderDevice: the after-effect table, the per-scene selection, the queues
+// and the run instances the frame driver runs.
+#include "core/console/ConsoleBase.h"
+#include "render/aftereffects/AfterEffectNode.h"
+#include "render/aftereffects/AfterEffectSwitches.h"
+#include "render/aftereffects/Z6AfterEffect.h"
+#include "render/device/RenderDevice.h"
+#include "render/effects/EffectSelection.h"
+#include "scene/cameras/Camera.h"
+#include "scene/render/SceneAfterEffects.h"
+#include "scene/Scene.h"
+
+namespace {
+
+struct TableRow {
+    int id;
+    int inputs[4];
+    int inputCount;
+    int output;
+};
+
+// In creation order; every entry writes one slot. Input 35 names no slot.
+constexpr TableRow kTable[] = {
+    {36, {0}, 1, 0},           {32, {0, 35}, 2, 1},   {33, {1, 35}, 2, 2},   {34, {2, 35}, 2, 3},  {35, {3, 35}, 2, 4},
+    {30, {23, 0, 2, 1}, 4, 0}, {29, {0, 4}, 2, 0},    {31, {6, 0}, 2, 0},    {27, {7, 3}, 2, 8},   {28, {0, 8}, 2, 0},
+    {19, {0, 35}, 2, 11},      {20, {0, 35}, 2, 12},  {21, {0, 35}, 2, 13},  {22, {0, 35}, 2, 14}, {23, {0, 35}, 2, 15},
+    {24, {0, 35}, 2, 16},      {25, {0, 35}, 2, 17},  {26, {0, 35}, 2, 18},  {38, {0}, 1, 0},      {39, {0}, 1, 0},
+    {45, {0, 21}, 2, 20},      {47, {20, 35}, 2, 20}, {46, {0, 20}, 2, 0},   {56, {0, 22}, 2, 0},  {58, {0, 23}, 2, 26},
+    {59, {26}, 1, 27},         {57, {0, 27}, 2, 0},   {66, {0}, 1, 0},       {60, {0}, 1, 0},      {61, {0}, 1, 0},
+    {64, {23, 35}, 2, 25},     {65, {24, 35}, 2, 31}, {68, {31, 23}, 2, 30}, {67, {23}, 1, 24},
+};
+constexpr int kAntiAliasingEffect = 57;
+constexpr int kCameraFXEffect = 61;
+
+void DestroyInstances(AfterEffectNode** instances, int& count)
+{
+    for (int i = 0; i < RenderDevice::kMaxAfterEffectInstances; ++i) {
+        delete instances[i];
+        instances[i] = nullptr;
+    }
+    count = 0;
+}
+
+// The first kMaxAfterEffectInstances definitions in queue order become
+// instances; later ones are dropped with one console line per run, since
+// several scenes with after effects can queue more.
+bool BuildInstances(std::deque<Z6AfterEffect*>& queue, AfterEffectNode** instances, int& count)
+{
+    DestroyInstances(instances, count);
+    static bool sWarned = false;
+    while (!queue.empty()) {
+        Z6AfterEffect* entry = queue.front();
+        queue.pop_front();
+        if (!entry)
+            continue;
+        if (count == RenderDevice::kMaxAfterEffectInstances) {
+            if (!sWarned) {
+                sWarned = true;
+                ConsolePrintf(0, "Render", "Too many after effects queued; only the first %d run\n",
+                              RenderDevice::kMaxAfterEffectInstances);
+            }
+            continue;
+        }
+        auto* node = new AfterEffectNode(entry);
+        if (!node->BuildTree()) {
+            delete node;
+            return false;
+        }
+        instances[count++] = node;
+    }
+    return true;
+}
+
+} // namespace
+
+bool RenderDevice::BuildConfigurationTable()
+{
+    ClearConfigurationTable();
+    for (const TableRow& row : kTable) {
+        Z6AfterEffect* entry = CreateAfterEffect(row.id);
+        if (!entry)
+            return false;
+        for (int i = 0; i < row.inputCount; ++i)
+            entry->AddInputSlot(row.inputs[i]);
+        entry->AddOutputSlot(row.output);
+        if (row.id == kAntiAliasingEffect)
+            entry->mbPingPong = false;
+    }
+    DestroyInstances(sAfterEffectInstances, sAfterEffectInstanceCount);
+    DestroyInstances(sImmediateAfterEffectInstances, sImmediateAfterEffectInstanceCount);
+    sRenderFeatures = 0;
+    return true;
+}
+
+void RenderDevice::ClearConfigurationTable()
+{
+    // Queued pointers would outlive their entries.
+    sAfterEffectQueue.clear();
+    sImmediateAfterEffectQueue.clear();
+    DestroyInstances(sAfterEffectInstances, sAfterEffectInstanceCount);
+    DestroyInstances(sImmediateAfterEffectInstances, sImmediateAfterEffectInstanceCount);
+    Z6AfterEffect::DeleteAll();
+}
+
+Z6AfterEffect* RenderDevice::CreateAfterEffect(int id)
+{
+    delete Z6AfterEffect::Find(id);
+    return new (std::nothrow) Z6AfterEffect(id);
+}
+
+Z6AfterEffect* RenderDevice::FindAfterEffectProducing(int slot)
+{
+    return Z6AfterEffect::FindProducing(slot);
+}
+
+bool RenderDevice::QueueAfterEffect(int id, bool immediate)
+{
+    Z6AfterEffect* entry = Z6AfterEffect::Find(id);
+    if (!entry)
+        return false;
+    entry->mbQueued = true;
+    (immediate ? sImmediateAfterEffectQueue : sAfterEffectQueue).push_back(entry);
+    return true;
+}
+
+void RenderDevice::SetRenderFeature(uint32_t mask, bool on)
+{
+    if (on)
+        sRenderFeatures |= mask;
+    else if (sRenderFeatures & mask)
+        sRenderFeatures &= ~mask;
+}
+
+void RenderDevice::SelectAfterEffects(Scene& scene)
+{
+    AfterEffectSwitches switches;
+    switches.mbSortedAlpha = scene.mbSortedAlphaEnabled;
+    switches.mb2DShadow = scene.mb2DShadowEnabled;
+    switches.mbColor = scene.mFXColorActive;
+    switches.mbLevels = scene.mFXLevelsActive;
+    switches.mbAmbientOcclusion = scene.mbFXAmbientOcclusionEnabled;
+    switches.mAmbientOcclusionRadius = scene.mFXAmbientOcclusionRadius;
+    SelectAfterEffects(switches, scene.GetActiveCamera());
+}
+
+void RenderDevice::SelectAfterEffects(const AfterEffectSwitches& scene, Camera* camera)
+{
+    CameraAfterEffects fx;
+    if (camera)
+        camera->GetAfterEffects(fx);
+    const int level = GetEffectQualityLevel();
+    const bool full = level == 0;
+    const bool lowest = level == 3;
+    const bool on = sAfterEffectsOn;
+
+    sAfterEffectCamera = camera;
+    sAmbientOcclusionRadius = scene.mAmbientOcclusionRadius;
+    sRenderFeatures = 0;
+    if (scene.mbSortedAlpha) {
+        sRenderFeatures = eFeatureSortedAlpha;
+        QueueAfterEffect(56, false);
+    }
+    const bool dim = sSelectDimAmount > 0.0f && full && on;
+    if (dim)
+        QueueAfterEffect(31, false);
+    SetRenderFeature(eFeatureSelectDim, dim);
+    const bool shadow2D = scene.mb2DShadow && full && on;
+    if (shadow2D)
+        QueueAfterEffect(28, false);
+    SetRenderFeature(eFeature2DShadow, shadow2D);
+    const bool glow = !HasRenderFeature(eFeatureSelectDim) && full && on;
+    if (glow)
+        QueueAfterEffect(29, false);
+    SetRenderFeature(eFeatureGlow, glow);
+    if (full && camera && fx.mbDOFEnabled && on)
+        QueueAfterEffect(30, false);
+    const bool colour = (camera && fx.mbColorEnabled) || scene.mbColor;
+    bool levels = false;
+    bool radialBlur = false;
+    if (lowest) {
+        if (colour)
+            QueueAfterEffect(38, false);
+    } else {
+        levels = (camera && fx.mbLevelsEnabled) || scene.mbLevels;
+        radialBlur = camera && fx.mbRadialBlurEnabled;
+    }
+    if (full && scene.mbAmbientOcclusion)
+        QueueAfterEffect(68, true);
+    if (levels)
+        QueueAfterEffect(39, false);
+    if (full && radialBlur && on)
+        QueueAfterEffect(60, false);
+    const bool cameraFX = full && camera && fx.mbFXEnabled && on;
+    if (cameraFX)
+        QueueAfterEffect(kCameraFXEffect, false);
+    SetRenderFeature(eFeatureCameraFX, cameraFX);
+    if (!lowest && sFXCartoonEnabled && sPostProcessingQuality != ePostProcessingOff) {
+        QueueAfterEffect(45, false);
+        QueueAfterEffect(46, false);
+    }
+    if (sFXAntiAliasing) {
+        if (full && sFXAntiAliasingType == 0)
+            QueueAfterEffect(kAntiAliasingEffect, false);
+        else if (!lowest)
+            QueueAfterEffect(66, false);
+    }
+}
+
+bool RenderDevice::BuildAfterEffectInstances()
+{
+    if (!BuildInstances(sAfterEffectQueue, sAfterEffectInstances, sAfterEffectInstanceCount))
+        return false;
+    return BuildInstances(sImmediateAfterEffectQueue, sImmediateAfterEffectInstances,
+                          sImmediateAfterEffectInstanceCount);
+}
+
+bool RenderDevice::RunAfterEffect(int index, bool isLast, bool& swapSlot0)
+{
+    AfterEffectNode* node = index >= 0 && index < kMaxAfterEffectInstances ? sAfterEffectInstances[index] : nullptr;
+    if (!node) {
+        swapSlot0 = false;
+        return false;
+    }
+    sRunningAfterEffectId = node->GetEntry()->GetEffectId();
+    swapSlot0 = node->GetEntry()->mbWritesBackBuffer;
+    if (sRunningAfterEffectId == kCameraFXEffect)
+        ClearLetterboxBars(0);
+    node->Run(isLast);
+    return true;
+}
+
+bool RenderDevice::RunAfterEffectById(int id, bool lastInChain)
+{
+    for (int i = 0; i < sImmediateAfterEffectInstanceCount; ++i) {
+        AfterEffectNode* node = sImmediateAfterEffectInstances[i];
+        if (!node || node->GetEntry()->GetEffectId() != id)
+            continue;
+        const bool letterbox = sLetterboxActive;
+        sLetterboxActive = false;
+        sRunningAfterEffectId = id;
+        node->Run(lastInChain);
+        sLetterboxActive = letterbox;
+        return true;
+    }
+    return false;
+}
+
+void RenderDevice::ClearAfterEffectQueues()
+{
+    sAfterEffectCamera = nullptr;
+    sAfterEffectQueue.clear();
+    sImmediateAfterEffectQueue.clear();
+    DestroyInstances(sAfterEffectInstances, sAfterEffectInstanceCount);
+    DestroyInstances(sImmediateAfterEffectInstances, sImmediateAfterEffectInstanceCount);
+}
+
+void RenderDevice::SetCurrentTargetSlot(int id)
+{
+    sCurrentTargetSlot = id;
+    if (id >= 0)
+        SetTexelSizeFromSlot(id);
+}

@@ -1,0 +1,329 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "render/aftereffects/AfterEffectNode.h"
+#include "render/aftereffects/AfterEffectPassSeam.h"
+#include "render/aftereffects/AfterEffectSwitches.h"
+#include "render/aftereffects/Z6AfterEffect.h"
+#include "render/effects/EffectSelection.h"
+#include "render/targets/Z6RenderTarget.h"
+#include "render/tests/aftereffects/PassEffectManager.h"
+#include "render/tests/device/RenderDeviceTestSupport.h"
+#include "scene/render/SceneAfterEffects.h"
+#include "scene/tests/NeutralCamera.h"
+
+namespace {
+
+using aftereffect_test::PassEffectManager;
+using testing::ElementsAre;
+using testing::ElementsAreArray;
+
+// A camera whose own after effects the test sets.
+class EffectsCamera : public scene_test::NeutralCamera {
+public:
+    Ptr<Agent> GetAgent() const override { return {}; }
+    Vector2 WindowToViewport(float x, float y) override { return Vector2(x, y); }
+    Vector3 ScreenToWorld(float, float) override { return Vector3(0.0f, 0.0f, 1.0f); }
+    void SetFOV(float) override {}
+    void SetOrthographic(bool) override {}
+    bool IsBoundingBoxVisible(const BoundingBox&, const Transform&, const Vector3&) override { return true; }
+    bool GetAfterEffects(CameraAfterEffects& out) override
+    {
+        out = mEffects;
+        return true;
+    }
+    CameraAfterEffects mEffects;
+};
+
+// Logs every pass an after effect draws: "slot:target:clear:pass", the
+// target named "primary", "second" or "back" (the back buffer).
+class PassRecorder : public AfterEffectPassSeam {
+public:
+    void RenderQuadPass(Z6RenderTarget* target, bool clearTarget, const Handle<Z6EffectBinary>& binary, Camera*,
+                        int pass) override
+    {
+        std::string name = "back";
+        if (target) {
+            const RenderTargetSlot& slot = RenderDevice::GetSlot(RenderDevice::sCurrentOutputSlot);
+            name = target == slot.mTarget ? "primary" : target == slot.mSecondTarget ? "second" : "other";
+        }
+        mPasses.push_back(std::string(binary.GetObjectName()) + ":" + name + ":" + (clearTarget ? "clear" : "keep") +
+                          ":" + std::to_string(pass));
+    }
+    std::vector<std::string> mPasses;
+    ScopedSeam<AfterEffectPassSeam> mInstall{this};
+};
+
+class AfterEffectsTest : public render_test::RenderDeviceTest {
+protected:
+    void SetUp() override
+    {
+        RenderDeviceTest::SetUp();
+        mpManager = std::make_unique<PassEffectManager>();
+        CreateWindowed();
+        SelectEffectQualityLevel(0);
+    }
+
+    void TearDown() override
+    {
+        RenderDevice::ClearAfterEffectQueues();
+        RenderDevice::ClearConfigurationTable();
+        RenderDevice::sSelectDimAmount = 0.0f;
+        RenderDevice::sAfterEffectsOn = true;
+        RenderDevice::sFXCartoonEnabled = false;
+        RenderDevice::sPostProcessingQuality = ePostProcessingHigh;
+        SelectEffectQualityLevel(0);
+        RenderDeviceTest::TearDown();
+        mpManager.reset();
+    }
+
+    static std::vector<int> Queued(const std::deque<Z6AfterEffect*>& queue)
+    {
+        std::vector<int> ids;
+        for (Z6AfterEffect* entry : queue)
+            ids.push_back(entry->GetEffectId());
+        return ids;
+    }
+
+    std::unique_ptr<PassEffectManager> mpManager;
+};
+
+TEST_F(AfterEffectsTest, TableEntriesAndTheirWriters)
+{
+    ASSERT_TRUE(RenderDevice::BuildConfigurationTable());
+    EXPECT_EQ(Z6AfterEffect::GetList().GetCount(), 34);
+    Z6AfterEffect* aa = Z6AfterEffect::Find(57);
+    ASSERT_NE(aa, nullptr);
+    EXPECT_FALSE(aa->mbPingPong);
+    EXPECT_TRUE(aa->mbWritesBackBuffer);
+    EXPECT_THAT(Z6AfterEffect::Find(30)->GetInputSlots(), ElementsAre(23, 0, 2, 1));
+    EXPECT_FALSE(Z6AfterEffect::Find(32)->mbWritesBackBuffer);
+    // Slot 20 has two writers: the older one is found.
+    EXPECT_EQ(RenderDevice::FindAfterEffectProducing(20)->GetEffectId(), 45);
+    EXPECT_EQ(RenderDevice::FindAfterEffectProducing(15)->GetEffectId(), 23);
+    EXPECT_EQ(RenderDevice::FindAfterEffectProducing(5), nullptr);
+
+    // Replacing an id keeps one entry of it.
+    RenderDevice::CreateAfterEffect(57)->AddOutputSlot(9);
+    EXPECT_EQ(Z6AfterEffect::GetList().GetCount(), 34);
+    EXPECT_EQ(RenderDevice::FindAfterEffectProducing(9)->GetEffectId(), 57);
+    EXPECT_FALSE(RenderDevice::QueueAfterEffect(99, false));
+}
+
+TEST_F(AfterEffectsTest, QueuedSetsPerEffectLevel)
+{
+    EffectsCamera camera;
+    camera.mEffects.mbDOFEnabled = true;
+    camera.mEffects.mbColorEnabled = true;
+    camera.mEffects.mbLevelsEnabled = true;
+    camera.mEffects.mbRadialBlurEnabled = true;
+    camera.mEffects.mbFXEnabled = true;
+    AfterEffectSwitches scene;
+    scene.mbSortedAlpha = true;
+    scene.mb2DShadow = true;
+    scene.mbAmbientOcclusion = true;
+    scene.mAmbientOcclusionRadius = 2.5f;
+    RenderDevice::sFXCartoonEnabled = true;
+    RenderDevice::sFXAntiAliasing = true;
+    RenderDevice::sFXAntiAliasingType = 1;
+    struct Case {
+        int level;
+        std::vector<int> queued;
+        std::vector<int> immediate;
+        uint32_t features;
+    };
+    const Case cases[] = {
+        {0, {56, 28, 29, 30, 39, 60, 61, 45, 46, 66}, {68}, 64 | 8 | 2 | 512},
+        {1, {56, 39, 45, 46, 66}, {}, 64},
+        {2, {56, 39, 45, 46, 66}, {}, 64},
+        {3, {56, 38}, {}, 64},
+    };
+    for (const Case& c : cases) {
+        SelectEffectQualityLevel(c.level);
+        ASSERT_EQ(GetEffectQualityLevel(), c.level);
+        RenderDevice::ClearAfterEffectQueues();
+        RenderDevice::SelectAfterEffects(scene, &camera);
+        EXPECT_THAT(Queued(RenderDevice::sAfterEffectQueue), ElementsAreArray(c.queued)) << c.level;
+        EXPECT_THAT(Queued(RenderDevice::sImmediateAfterEffectQueue), ElementsAreArray(c.immediate)) << c.level;
+        EXPECT_EQ(RenderDevice::sRenderFeatures, c.features) << c.level;
+        EXPECT_EQ(RenderDevice::sAfterEffectCamera, &camera);
+        EXPECT_EQ(RenderDevice::GetAmbientOcclusionRadius(), 2.5f);
+    }
+
+    // Anti-aliasing type 0 at full effects queues 57 instead of 66; with the
+    // post mode off no cartoon passes.
+    SelectEffectQualityLevel(0);
+    RenderDevice::sFXAntiAliasingType = 0;
+    RenderDevice::sPostProcessingQuality = ePostProcessingOff;
+    RenderDevice::ClearAfterEffectQueues();
+    RenderDevice::SelectAfterEffects(AfterEffectSwitches(), nullptr);
+    EXPECT_THAT(Queued(RenderDevice::sAfterEffectQueue), ElementsAre(29, 57));
+    EXPECT_EQ(RenderDevice::sAfterEffectCamera, nullptr);
+}
+
+TEST_F(AfterEffectsTest, DimmingAndGlowAreNeverQueuedTogether)
+{
+    AfterEffectSwitches scene;
+    for (float dim : {0.0f, 0.5f}) {
+        for (bool on : {true, false}) {
+            RenderDevice::sSelectDimAmount = dim;
+            RenderDevice::sAfterEffectsOn = on;
+            RenderDevice::ClearAfterEffectQueues();
+            RenderDevice::SelectAfterEffects(scene, nullptr);
+            const std::vector<int> ids = Queued(RenderDevice::sAfterEffectQueue);
+            const bool dims = std::count(ids.begin(), ids.end(), 31) != 0;
+            const bool glows = std::count(ids.begin(), ids.end(), 29) != 0;
+            EXPECT_FALSE(dims && glows);
+            EXPECT_EQ(dims, dim > 0.0f && on);
+            EXPECT_EQ(glows, dim == 0.0f && on);
+            EXPECT_EQ(RenderDevice::HasRenderFeature(RenderDevice::eFeatureSelectDim), dims);
+            EXPECT_EQ(RenderDevice::HasRenderFeature(RenderDevice::eFeatureGlow), glows);
+        }
+    }
+}
+
+TEST_F(AfterEffectsTest, TwoScenesQueueInSceneOrderAndOnlyTenRun)
+{
+    AfterEffectSwitches first;
+    first.mbSortedAlpha = true;
+    RenderDevice::SelectAfterEffects(first, nullptr);
+    RenderDevice::SelectAfterEffects(AfterEffectSwitches(), nullptr);
+    EXPECT_THAT(Queued(RenderDevice::sAfterEffectQueue), ElementsAre(56, 29, 29));
+
+    for (int i = 0; i < 9; ++i)
+        RenderDevice::QueueAfterEffect(36, false);
+    ASSERT_TRUE(RenderDevice::BuildAfterEffectInstances());
+    EXPECT_EQ(RenderDevice::sAfterEffectInstanceCount, RenderDevice::kMaxAfterEffectInstances);
+    EXPECT_TRUE(RenderDevice::sAfterEffectQueue.empty());
+    EXPECT_EQ(RenderDevice::sAfterEffectInstances[0]->GetEntry()->GetEffectId(), 56);
+    EXPECT_EQ(RenderDevice::sAfterEffectInstances[9]->GetEntry()->GetEffectId(), 36);
+    EXPECT_THAT(ConsoleTexts(), ElementsAre("Too many after effects queued; only the first 10 run"));
+    RenderDevice::ClearAfterEffectQueues();
+    EXPECT_EQ(RenderDevice::sAfterEffectInstanceCount, 0);
+    EXPECT_EQ(RenderDevice::sAfterEffectInstances[0], nullptr);
+}
+
+TEST_F(AfterEffectsTest, TreesSkipScenePassSlotsAndFailWithoutAWriter)
+{
+    AfterEffectNode glow(Z6AfterEffect::Find(29));
+    ASSERT_TRUE(glow.BuildTree());
+    // 29 reads 0 and 4; 4 is written by 35, which reads 3 (34), 2 (33), 1 (32).
+    ASSERT_EQ(glow.GetChildCount(), 1);
+    AfterEffectNode* node = &glow.GetChild(0);
+    for (int id : {35, 34, 33, 32}) {
+        EXPECT_EQ(node->GetEntry()->GetEffectId(), id);
+        node = node->GetChildCount() ? &node->GetChild(0) : nullptr;
+    }
+    EXPECT_EQ(node, nullptr);
+
+    AfterEffectNode dim(Z6AfterEffect::Find(31));
+    ASSERT_TRUE(dim.BuildTree());
+    EXPECT_EQ(dim.GetChildCount(), 0); // slot 6 comes from the glow scene pass
+
+    Z6AfterEffect* orphan = RenderDevice::CreateAfterEffect(43);
+    orphan->AddInputSlot(5);
+    orphan->AddOutputSlot(9);
+    AfterEffectNode broken(orphan);
+    EXPECT_FALSE(broken.BuildTree());
+    RenderDevice::QueueAfterEffect(43, false);
+    EXPECT_FALSE(RenderDevice::BuildAfterEffectInstances());
+    EXPECT_FALSE(AfterEffectNode(nullptr).BuildTree());
+}
+
+TEST_F(AfterEffectsTest, PingPongTargetsForTwoAndThreePasses)
+{
+    PassRecorder recorder;
+    // Entries of the effect 40 writing slot 2.
+    struct Case {
+        int passes;
+        bool pingPong;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {3, true, {"40:primary:clear:0", "40:second:clear:1", "40:primary:clear:2"}},
+        {2, true, {"40:second:clear:0", "40:primary:clear:1"}},
+        {3, false, {"40:primary:clear:0", "40:primary:keep:1", "40:primary:keep:2"}},
+        {1, true, {"40:primary:clear:0"}},
+    };
+    for (const Case& c : cases) {
+        // The old entry lets go of the old binary first.
+        Z6AfterEffect* entry = RenderDevice::CreateAfterEffect(40);
+        mpManager->SetPasses(40, c.passes);
+        entry->AddInputSlot(0);
+        entry->AddOutputSlot(2);
+        entry->mbPingPong = c.pingPong;
+        RenderDevice::GetSlot(2).mbRendered = false;
+        recorder.mPasses.clear();
+        AfterEffectNode node(entry);
+        ASSERT_TRUE(node.BuildTree());
+        ASSERT_TRUE(node.Run(false));
+        EXPECT_EQ(recorder.mPasses, c.expected) << c.passes << c.pingPong;
+        EXPECT_TRUE(RenderDevice::GetSlot(2).mbRendered);
+        // The second target went back; the primary holds the result.
+        EXPECT_EQ(RenderDevice::GetSlot(2).mSecondTarget, nullptr);
+        EXPECT_EQ(RenderDevice::sCurrentTargetSlot, 2);
+    }
+    RenderDevice::ReleaseAllSlotTargets();
+}
+
+TEST_F(AfterEffectsTest, ASlotReadByTwoIsWrittenOnceAndTheChainEndsInTheBackBuffer)
+{
+    PassRecorder recorder;
+    mpManager->SetPasses(32, 2);
+    mpManager->SetPasses(41, 1);
+    mpManager->SetPasses(42, 2);
+    // 42 reads slot 1 through two children (41 and 32's slot); 41 reads slot 1 too.
+    Z6AfterEffect* reader = RenderDevice::CreateAfterEffect(41);
+    reader->AddInputSlot(1);
+    reader->AddOutputSlot(9);
+    Z6AfterEffect* top = RenderDevice::CreateAfterEffect(42);
+    top->AddInputSlot(1);
+    top->AddInputSlot(9);
+    top->AddOutputSlot(0);
+    AfterEffectNode node(top);
+    ASSERT_TRUE(node.BuildTree());
+    ASSERT_EQ(node.GetChildCount(), 2);
+    ASSERT_TRUE(node.Run(true));
+    // 32 runs once (for the first child), 41 finds slot 1 drawn; 42's last
+    // pass goes to the back buffer.
+    EXPECT_THAT(recorder.mPasses, ElementsAre("32:second:clear:0", "32:primary:clear:1", "41:primary:clear:0",
+                                              "42:primary:clear:0", "42:back:clear:1"));
+    EXPECT_EQ(RenderDevice::sCurrentTargetSlot, -1);
+    RenderDevice::ReleaseAllSlotTargets();
+}
+
+TEST_F(AfterEffectsTest, RunsByIndexAndByIdWithTheirSwitches)
+{
+    PassRecorder recorder;
+    mpManager->SetPasses(61, 1);
+    mpManager->SetPasses(68, 1);
+    mpManager->SetPasses(67, 1);
+    mpManager->SetPasses(65, 1);
+    RenderDevice::QueueAfterEffect(61, false);
+    RenderDevice::QueueAfterEffect(68, true);
+    ASSERT_TRUE(RenderDevice::BuildAfterEffectInstances());
+    bool swap = true;
+    EXPECT_FALSE(RenderDevice::RunAfterEffect(1, false, swap));
+    EXPECT_FALSE(swap);
+    ASSERT_TRUE(RenderDevice::RunAfterEffect(0, true, swap));
+    EXPECT_TRUE(swap);
+    EXPECT_EQ(RenderDevice::sRunningAfterEffectId, 61);
+    EXPECT_THAT(recorder.mPasses, ElementsAre("61:back:clear:0"));
+
+    recorder.mPasses.clear();
+    RenderDevice::sLetterboxActive = true;
+    EXPECT_FALSE(RenderDevice::RunAfterEffectById(61, false));
+    ASSERT_TRUE(RenderDevice::RunAfterEffectById(68, false));
+    EXPECT_TRUE(RenderDevice::sLetterboxActive);
+    EXPECT_EQ(RenderDevice::sRunningAfterEffectId, 68);
+    EXPECT_THAT(recorder.mPasses, ElementsAre("67:primary:clear:0", "65:primary:clear:0", "68:primary:clear:0"));
+    RenderDevice::sLetterboxActive = false;
+    RenderDevice::ReleaseAllSlotTargets();
+}
+
+} // namespace
