@@ -14,32 +14,23 @@
 #include "render/effects/params/Z6EffectMatricesInterface.h"
 #include "render/effects/ShaderParameterGroups.h"
 #include "render/effects/ShaderParameters.h"
-#include "render/effects/Z6Effect.h"
 #include "render/effects/Z6EffectParameters.h"
 #include "render/effects/Z6HlslEffect_D3D.h"
 #include "render/instances/RenderInstParameterBlock.h"
+#include "render/tests/effects/PasslessEffect.h"
 
 namespace {
 
 constexpr int kInstances = 10000;
 
 // Takes every write as used and folds it into a sum, so nothing is optimised away.
-class SummingEffect : public Z6Effect {
+class SummingEffect : public PasslessEffect {
 public:
-    SummingEffect() : Z6Effect(0, 0) {}
     bool SetFloat(int, float value) override { return Add(&value, 1); }
     bool SetVector(int, const float* xyzw) override { return Add(xyzw, 4); }
     bool SetVectorArray(int, int count, const float* xyzw) override { return Add(xyzw, count * 4); }
     bool SetMatrix(int, const float* m16) override { return Add(m16, 16); }
     bool SetMatrixArray(int, int count, const float* m16) override { return Add(m16, count * 16); }
-    int PassCount() override { return 1; }
-    int GetPassCount() override { return 1; }
-    void End() override {}
-    void BeginPass(int) override {}
-    void RenderInstance(const Z6RenderInst&, int) override {}
-    void EndPass() override {}
-    bool IsValid() override { return true; }
-
     float mSum = 0.0f;
 
 private:

@@ -1,18 +1,15 @@
 #pragma once
 
 #include <map>
-#include <set>
 #include <vector>
 
-#include "render/effects/Z6Effect.h"
+#include "render/tests/effects/PasslessEffect.h"
 
 // An effect that keeps the last value written to each parameter id, as
 // floats (a matrix as its sixteen in row order), and the textures bound.
 // Every write counts as used.
-class RecordingEffect : public Z6Effect {
+class RecordingEffect : public PasslessEffect {
 public:
-    RecordingEffect() : Z6Effect(0, 0) {}
-
     bool SetFloat(int id, float value) override { return Store(id, &value, 1); }
     bool SetVector(int id, const float* xyzw) override { return Store(id, xyzw, 4); }
     bool SetVectorArray(int id, int count, const float* xyzw) override { return Store(id, xyzw, count * 4); }
@@ -23,14 +20,6 @@ public:
         mTextures[id] = texture;
         return true;
     }
-
-    int PassCount() override { return 1; }
-    int GetPassCount() override { return 1; }
-    void End() override {}
-    void BeginPass(int) override {}
-    void RenderInstance(const Z6RenderInst&, int) override {}
-    void EndPass() override {}
-    bool IsValid() override { return true; }
 
     bool Has(int id) const { return mValues.count(id) != 0; }
     const std::vector<float>& Get(int id) { return mValues[id]; }
