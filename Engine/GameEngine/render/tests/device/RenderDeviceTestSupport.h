@@ -86,11 +86,15 @@ protected:
         Device()->GetTrace().Clear();
     }
 
+    // The lines, without the effect manager's reports of missing effect
+    // files: creation probes the effect quality level, and these tests have
+    // no effect files.
     std::vector<std::string> ConsoleTexts() const
     {
         std::vector<std::string> texts;
         for (const velmora_test::ConsoleLine& line : mCapture.Lines())
-            texts.push_back(line.text);
+            if (line.text.rfind("Failed to load effect ", 0) != 0)
+                texts.push_back(line.text);
         return texts;
     }
 
