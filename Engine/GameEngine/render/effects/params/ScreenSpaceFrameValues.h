@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/math/Color.h"
-#include "core/math/Vector2.h"
+#include "scene/render/SceneAfterEffects.h"
 
 // The render globals the screen-space block writes: copied from the scene and
 // its camera by the render-list build and set by the after-effect runner each
@@ -20,17 +20,9 @@ struct ScreenSpaceFrameValues {
     float mOutlineAlpha = 0.0f;
     float mCartoonNearZ = 0.0f;
     float mCartoonFarZ = 0.0f;
-    Color mFXColor{1.0f, 0.0f, 0.0f, 1.0f};
-    float mFXOpacity = 0.5f;
-    float mLevelsWhite = 1.0f;
-    float mLevelsBlack = 0.0f;
-    float mLevelsIntensity = 1.0f;
-    float mRadialBlurIntensity = 1.0f;
-    float mRadialBlurInnerRadius = 0.0f;
-    float mRadialBlurOuterRadius = 1.0f;
-    Color mRadialBlurTint{0.0f, 0.0f, 0.0f, 1.0f};
-    float mRadialBlurTintIntensity = 0.0f;
-    float mRadialBlurScale = 1.0f;
+    // FX colour and opacity, levels (black, white, intensity, saturations)
+    // and radial blur, as the scene hands them over.
+    SceneAfterEffects mAfterEffects = StartAfterEffects();
     // Depth of field of the after-effect camera: far, near, far ramp, near ramp.
     float mDepthOfField[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     // Horizontal and vertical angles of the after-effect camera, radians.
@@ -40,4 +32,17 @@ struct ScreenSpaceFrameValues {
     float mMotionBlurIntensity = 0.0f;
 
     static ScreenSpaceFrameValues& Get();
+
+private:
+    static constexpr SceneAfterEffects StartAfterEffects()
+    {
+        SceneAfterEffects effects;
+        effects.mColorTint = Color(1.0f, 0.0f, 0.0f, 1.0f);
+        effects.mColorOpacity = 0.5f;
+        effects.mLevels[1] = 1.0f; // white
+        effects.mLevels[2] = 1.0f; // intensity
+        effects.mRadialBlur.mIntensity = 1.0f;
+        effects.mRadialBlur.mScale = 1.0f;
+        return effects;
+    }
 };

@@ -116,11 +116,12 @@ void Z6EffectAEScreenSpaceInterface::Apply(Z6Effect& effect, const Z6EffectParam
     if (parameters.Contains(eShaderParam_sMLAALookup))
         effect.SetTexture(eShaderParam_sMLAALookup, EffectStaticTextures::Get().mpMlaaLookup);
 
-    const Color& fx = values.mFXColor;
-    effect.SetColor(eShaderParam_sFXColorPlaneColor, Color(fx.r, fx.g, fx.b, values.mFXOpacity), false);
-    effect.SetFloat(eShaderParam_levelsWhite, values.mLevelsWhite);
-    effect.SetFloat(eShaderParam_levelsBlack, values.mLevelsBlack);
-    effect.SetFloat(eShaderParam_levelsIntensity, values.mLevelsIntensity);
+    const SceneAfterEffects& fx = values.mAfterEffects;
+    const Color& tint = fx.mColorTint;
+    effect.SetColor(eShaderParam_sFXColorPlaneColor, Color(tint.r, tint.g, tint.b, fx.mColorOpacity), false);
+    effect.SetFloat(eShaderParam_levelsBlack, fx.mLevels[0]);
+    effect.SetFloat(eShaderParam_levelsWhite, fx.mLevels[1]);
+    effect.SetFloat(eShaderParam_levelsIntensity, fx.mLevels[2]);
 
     if (parameters.Intersects(GetParameterSubGroup(eSubGroupDepthOfField))) {
         const float* dof = values.mDepthOfField;
@@ -130,12 +131,13 @@ void Z6EffectAEScreenSpaceInterface::Apply(Z6Effect& effect, const Z6EffectParam
         effect.SetFloat(eShaderParam_sDepthOfFieldNearRamp, InverseRamp(dof[3]));
     }
 
-    effect.SetFloat(eShaderParam_sRadialBlurIntensity, values.mRadialBlurIntensity);
-    effect.SetFloat(eShaderParam_sRadialBlurInRadius, values.mRadialBlurInnerRadius);
-    effect.SetFloat(eShaderParam_sRadialBlurOutRadius, values.mRadialBlurOuterRadius);
-    effect.SetColor(eShaderParam_sRadialBlurTint, values.mRadialBlurTint, false);
-    effect.SetFloat(eShaderParam_sRadialBlurTintIntensity, values.mRadialBlurTintIntensity);
-    effect.SetFloat(eShaderParam_sRadialBlurScale, values.mRadialBlurScale);
+    const RadialBlurEffect& blur = fx.mRadialBlur;
+    effect.SetFloat(eShaderParam_sRadialBlurIntensity, blur.mIntensity);
+    effect.SetFloat(eShaderParam_sRadialBlurInRadius, blur.mInnerRadius);
+    effect.SetFloat(eShaderParam_sRadialBlurOutRadius, blur.mOuterRadius);
+    effect.SetColor(eShaderParam_sRadialBlurTint, blur.mTint, false);
+    effect.SetFloat(eShaderParam_sRadialBlurTintIntensity, blur.mTintIntensity);
+    effect.SetFloat(eShaderParam_sRadialBlurScale, blur.mScale);
 
     // A frame of no length (the first, or a paused clock) would divide by zero.
     const float frames = values.mFrameSeconds * 60.0f;
