@@ -6,6 +6,7 @@
 #include "Platform/gfx/GfxSystem.h"
 #include "render/aftereffects/AfterEffect.h"
 #include "render/device/RenderDevice.h"
+#include "render/effects/params/Z6EffectSkinningInterface.h"
 #include "render/effects/Z6EffectManagerImpl.h"
 #include "render/resources/Z6RenderResource.h"
 #include "render/states/Z6SamplerStateBlock.h"
@@ -44,6 +45,8 @@ public:
     void BeginScene() override { RenderDevice::BeginScene(); }
     void EndScene() override { RenderDevice::EndScene(); }
     void EffectManagerFrameUpdate() override { ::EffectManagerFrameUpdate(); }
+    void Z6EffectSkinningInterfaceResetMatrixCache() override { Z6EffectSkinningInterface::ResetMatrixCache(); }
+    void Z6EffectSkinningInterfaceShutdownCache() override { Z6EffectSkinningInterface::ShutdownCache(); }
     bool BeginViewport(int /*index*/) override { return RenderDevice::BeginViewport(); }
     void EndViewport() override { RenderDevice::EndViewport(); }
     void SetOverlayRenderStateBlock() override

@@ -61,7 +61,8 @@ public:
     // ---- projection and view ----
     // The vertical (v) and horizontal (h) fields of view in radians; both
     // left as they are without a game window.
-    void GetAspectAndFOV(float& horizontal, float& vertical) const;
+    void GetAspectAndFOV(float& horizontal, float& vertical) const override;
+    float GetFarClip() const override { return mFarClip; }
     const Matrix4& GetProjectionMatrix() override;
     const Matrix4& GetViewMatrix() override;
     // Degrees. A value outside (0, 240) or not a number is refused with a
@@ -122,7 +123,7 @@ public:
     }
     Vector2& NormalizedToViewport(Vector2& out, const Vector2& normalised) const;
     float GetPixelScale(const Vector3& world) override;
-    float GetPixelScaleClamped(const Vector3& world, float maxDepth, float minDepth);
+    float GetPixelScaleClamped(const Vector3& world, float maxDepth, float minDepth) override;
 
     // ---- screen effects ----
     float GetFXRadialBlurInnerRadius() const { return mFXRadialBlurInnerRadius; }

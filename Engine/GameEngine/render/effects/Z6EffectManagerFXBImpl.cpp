@@ -4,6 +4,7 @@
 
 #include "core/console/ConsoleBase.h"
 #include "render/effects/EffectBinaryName.h"
+#include "render/effects/params/Z6EffectSkinningInterface.h"
 #include "render/effects/Z6Effect.h"
 #include "render/effects/Z6EffectBinary.h"
 #include "resource/HandleObjectInfo.h"
@@ -54,6 +55,7 @@ bool Z6EffectManagerImpl::Initialize()
 
 void ShutdownEffectManager()
 {
+    Z6EffectSkinningInterface::ShutdownCache();
     if (Z6EffectManagerImpl::IsStandIn())
         return;
     if (ObjCacheMgr::spGlobalObjCache)

@@ -141,6 +141,10 @@ public:
     int32_t GetColorMode() const { return mColorMode; }
     bool IsResolutionReduced() const { return mWidth != mLoadedWidth || mHeight != mLoadedHeight; }
     int GetMipSkipCount() const;
+    // Set once at construction (a copy gets its own): parameter-block hashes
+    // fold it, so two textures never hash equal the way addresses cut to 32
+    // bits can, and frames hash the same in every run.
+    uint32_t GetSerial() const { return mSerial; }
     // Load callbacks: called once with this texture when its data is released.
     Callbacks& GetLoadCallbacks() { return mLoadCallbacks; }
 
@@ -195,6 +199,9 @@ public:
     static MetaClassDescription* DescribeMetaClass(MetaClassDescription* description);
     static MetaOpResult MetaOperation_Serialize(void* pObj, MetaClassDescription* pClassDescription,
                                                 MetaMemberDescription* pContextDescription, void* pUserData);
+
+    uint32_t mSerial = ++sLastSerial;
+    static inline uint32_t sLastSerial = 0;
 
     // ---- reflected members, in file order ----
     Z6SamplerStateBlock mSamplerState = Z6SamplerStateBlock::sDefaultBlock;

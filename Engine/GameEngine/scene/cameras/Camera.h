@@ -83,6 +83,15 @@ public:
     virtual Vector3 WorldToScreen(const Vector3& world) = 0;
     // World size of a unit of screen detail at the point's depth, for levels of detail.
     virtual float GetPixelScale(const Vector3& world) = 0;
+    // The same with the depth kept within [minDepth, maxDepth] where either is not 0.
+    virtual float GetPixelScaleClamped(const Vector3& world, float /*maxDepth*/, float /*minDepth*/)
+    {
+        return GetPixelScale(world);
+    }
+    // The horizontal and vertical fields of view in radians; both left as
+    // they are when the camera cannot tell (no game window).
+    virtual void GetAspectAndFOV(float& /*horizontal*/, float& /*vertical*/) const {}
+    virtual float GetFarClip() const { return 0.0f; }
 
     // The camera object data of the agent's root node (empty name, never
     // created); null without one.

@@ -15,6 +15,7 @@
 #include "render/effects/Z6Effect.h"
 #include "render/effects/Z6EffectBinary.h"
 #include "render/effects/Z6EffectManagerImpl.h"
+#include "render/tests/effects/PasslessEffect.h"
 #include "resource/HandleObjectInfo.h"
 #include "resource/ObjCacheMgr.h"
 #include "resource/ResourceRegistrations.h"
@@ -31,20 +32,13 @@ std::string Lowered(std::string text)
 }
 
 // An effect that only counts its instances.
-class CountedEffect : public Z6Effect {
+class CountedEffect : public PasslessEffect {
 public:
     static inline int sLive = 0;
     static inline int sPreloads = 0;
-    CountedEffect(int type, uint32_t variance) : Z6Effect(type, variance) { ++sLive; }
+    CountedEffect(int type, uint32_t variance) : PasslessEffect(type, variance) { ++sLive; }
     void Preload() override { ++sPreloads; }
     ~CountedEffect() override { --sLive; }
-    int PassCount() override { return 1; }
-    int GetPassCount() override { return 1; }
-    void End() override {}
-    void BeginPass(int) override {}
-    void RenderInstance(const Z6RenderInst&, int) override {}
-    void EndPass() override {}
-    bool IsValid() override { return true; }
 };
 
 // A variant kind registered the way a later kind adds itself.

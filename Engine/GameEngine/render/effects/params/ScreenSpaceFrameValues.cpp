@@ -1,0 +1,7 @@
+#include "render/effects/params/ScreenSpaceFrameValues.h"
+
+ScreenSpaceFrameValues& ScreenSpaceFrameValues::Get()
+{
+    static ScreenSpaceFrameValues values;
+    return values;
+}
