@@ -6,9 +6,9 @@
 
 #include "core/seams/LibraryInstall.h"
 #include "Install/EngineInstall.h"
-#include "renderobjects/font/Font.h"
 #include "render/aftereffects/AfterEffectPassSeam.h"
 #include "renderobjects/buckets/Z6RenderBucket.h"
+#include "renderobjects/font/Font.h"
 #include "renderobjects/lists/RenderList.h"
 #include "renderobjects/mesh/D3DMesh.h"
 #include "renderobjects/objects/RenderObject_Viewport.h"
