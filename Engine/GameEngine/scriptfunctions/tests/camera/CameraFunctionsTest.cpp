@@ -40,14 +40,10 @@ struct TestNavMode : EnumBase {
     static const char* GetMetaTypeName() { return "TestNavMode"; }
     static MetaClassDescription* DescribeMetaClass(MetaClassDescription* d)
     {
-        static constexpr const char* kNames[] = {"eNone",
-                                                 "eLookAt",
-                                                 "eOrbit",
-                                                 "eAnimation_Track",
-                                                 "eAnimation_Time",
-                                                 "eAnimation_Pos_ProceduralLookAt",
-                                                 "eScenePosition",
-                                                 "eDynamicConversationCamera"};
+        static constexpr const char* kNames[] = {"eNone",           "eLookAt",
+                                                 "eOrbit",          "eAnimation_Track",
+                                                 "eAnimation_Time", "eAnimation_Pos_ProceduralLookAt",
+                                                 "eScenePosition",  "eDynamicConversationCamera"};
         static constexpr int32_t kValues[] = {1, 2, 3, 4, 5, 6, 7, 8};
         static MetaEnumDescription sRecords[8];
         EnumWrapperDescriber<TestNavMode>::Describe(d, sRecords, kNames, kValues, 8);
