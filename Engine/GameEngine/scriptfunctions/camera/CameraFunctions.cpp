@@ -4,6 +4,7 @@
 // camera hears of them through its key callbacks.
 
 #include "core/math/Vector3.h"
+#include "meta/MathTypeDescriptions.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperations.h"
 #include "propertyset/PropertySet.h"

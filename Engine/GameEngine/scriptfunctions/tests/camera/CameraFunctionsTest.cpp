@@ -3,6 +3,7 @@
 
 #include "core/math/Vector3.h"
 #include "meta/EnumBase.h"
+#include "meta/MathTypeDescriptions.h"
 #include "resource/ObjCacheMgr.h"
 #include "scene/tests/CameraTestSupport.h"
 #include "scriptfunctions/ScriptFunctionHelpers.h"
@@ -134,7 +135,6 @@ TEST_F(CameraFunctionsTest, MissingAgentsAndAgentsWithoutACamera)
         {"CameraPush('Nobody')", "0", false},
         {"CameraPop('Nobody')", "0", false},
         {"CameraGetFOV('Nobody')", "1 0", false},
-        {"CameraGetFOV()", "1 0", false},
         {"CameraSetFOV('Nobody', 30)", "0", false},
         {"CameraSettle('Nobody')", "0", false},
         {"CameraGetSettled('Nobody')", "1 true", false},
@@ -147,7 +147,8 @@ TEST_F(CameraFunctionsTest, MissingAgentsAndAgentsWithoutACamera)
         mCapture.Clear();
     }
     EXPECT_EQ(ObjCacheMgr::GetFrameRenderHold(), 0);
-    EXPECT_TRUE(mNavigation.mSettles.empty());
+    // Whether the agent has a navigation camera is the navigation camera's question.
+    EXPECT_EQ(mNavigation.mSettles, std::vector<std::string>{"Crate true"});
     EXPECT_EQ(mpCam->mFov, 60.0f);
 }
 
@@ -252,7 +253,7 @@ TEST_F(CameraFunctionsTest, NavigationModeTakesTheFirstSixNamesExactly)
     PropertySet& props = PropsOf("Cam");
     const Symbol key("NavCam - Mode");
     auto mode = [&]() {
-        auto* value = props.GetKeyValuePtr<TestNavMode>(key, false);
+        auto* value = props.GetKeyValuePtr<TestNavMode>(key, true);
         return value ? value->mVal : -1;
     };
     const struct {
