@@ -1,7 +1,9 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "Install/EngineInstall.h"
@@ -9,6 +11,7 @@
 #include "Platform/os/SystemFiles.h"
 #include "Platform/os/SystemMessageBox.h"
 #include "render/device/RenderDevice.h"
+#include "render/device/RenderScreenshot.h"
 #include "shell/GameEngine.h"
 #include "shell/startup/StartupNames.h"
 
@@ -45,11 +48,26 @@ int main(int argc, char** argv)
     GameEngine::SetExecutablePath(path.c_str());
     EngineInstall<> engine;
     // The command line is not acted on, but for the choice of the recording
-    // device: the main routine clears it before the first run.
+    // device and a screenshot: the main routine clears it before the first run.
     std::string commandLine;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--recording-device") == 0) {
             RenderDevice::sForceRecordingDevice = true;
+            continue;
+        }
+        if (std::strcmp(argv[i], "--screenshot") == 0) {
+            char* end = nullptr;
+            const long frame = i + 2 < argc ? std::strtol(argv[i + 1], &end, 10) : -1;
+            if (i + 2 >= argc || end == argv[i + 1] || *end != '\0' || frame < 0 || frame > 1000000000 ||
+                argv[i + 2][0] == '\0') {
+                std::fprintf(stderr, "--screenshot takes a frame number (0 or more) and a PNG file name.\n");
+                return 2;
+            }
+            // The engine changes its working folder: the file is named from ours.
+            std::error_code error;
+            const std::filesystem::path file = std::filesystem::absolute(argv[i + 2], error);
+            RenderScreenshot::Request(int(frame), error ? std::string(argv[i + 2]) : file.string());
+            i += 2;
             continue;
         }
         if (!commandLine.empty())

@@ -6,7 +6,8 @@
 # end at once with 0 and its box, and one with another copy holding the
 # instance lock, which must end at once with 0 and say so; then starts on the
 # dummy driver, which makes no OpenGL context, and with --recording-device,
-# which must both draw with the recording device and say why.
+# which must both draw with the recording device and say why; then a
+# screenshot run.
 #   boot-headless.sh VELMORA GAME_DIR VELMORA_PROP KEY_FILE
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -97,4 +98,17 @@ run forced 60 "$velmora" --recording-device
 grep -qx "Sample game: quitting." "$tmp/forced" || { cat "$tmp/forced"; fail "--recording-device: the game did not run"; }
 grep -qx "Render device: the recording device (asked for with --recording-device)" "$tmp/forced" ||
   { cat "$tmp/forced"; fail "--recording-device: not the recording device"; }
+# A screenshot run writes the picture of the frame it names at the back
+# buffer's size, then ends by itself; a bad frame number is refused at once.
+run shot 60 "$velmora" --screenshot 2 "$tmp/shot.png"
+[ "$code" -eq 0 ] || { cat "$tmp/shot"; fail "--screenshot: exit code $code"; }
+grep -qx "Screenshot of frame [0-9]* written to \"$tmp/shot.png\"" "$tmp/shot" ||
+  { cat "$tmp/shot"; fail "--screenshot: no line says the picture was written"; }
+[ "$(head -c 8 "$tmp/shot.png" | od -An -tx1 | tr -d ' ')" = "89504e470d0a1a0a" ] || fail "--screenshot: not a PNG"
+size=$(od -An -tu1 -j16 -N8 "$tmp/shot.png" | awk '{print $1*16777216+$2*65536+$3*256+$4 "x" $5*16777216+$6*65536+$7*256+$8}')
+backbuffer=$(sed -n 's/^sBackbufferWidth=\([0-9]*\),sBackbufferHeight=\([0-9]*\),$/\1x\2/p' "$tmp/shot" | tail -1)
+[ "$size" = "$backbuffer" ] || fail "--screenshot: the picture is $size, the back buffer $backbuffer"
+run badshot 20 "$velmora" --screenshot soon "$tmp/bad.png"
+[ "$code" -eq 2 ] && grep -q "^--screenshot takes a frame number" "$tmp/badshot" ||
+  { cat "$tmp/badshot"; fail "--screenshot with a bad frame: exit code $code"; }
 echo "boot-headless: ok"

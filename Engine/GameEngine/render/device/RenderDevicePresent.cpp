@@ -12,9 +12,11 @@
 #include "render/device/RenderDevice.h"
 #include "render/device/RenderDeviceStandIns.h"
 #include "render/device/RenderPrefKeys.h"
+#include "render/device/RenderScreenshot.h"
 #include "render/effects/Z6EffectManagerImpl.h"
 #include "render/targets/RenderTargetPool.h"
 #include "resource/ObjCacheMgr.h"
+#include "shell/clock/FrameTimer.h"
 #include "shell/GameEngine.h"
 
 namespace {
@@ -147,10 +149,14 @@ void RenderDevice::Present()
         if (state == eResultDeviceNotReset || state == eResultOk)
             CreateDevice(sDeviceWindow);
     }
+    if (RenderScreenshot::IsRequested() && sDeviceOk)
+        RenderScreenshot::AfterPresent(GameEngine::GetFrameTimer().GetFrameNumber());
 }
 
 bool RenderDevice::Shutdown()
 {
+    if (RenderScreenshot::IsRequested())
+        RenderScreenshot::ReportMissed(GameEngine::GetFrameTimer().GetFrameNumber());
     ReleaseRenderGlobals();
     ReleaseBackBufferSurface();
     ReleaseAllDebugFonts();

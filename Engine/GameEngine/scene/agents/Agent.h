@@ -25,7 +25,7 @@
 
 class Camera;
 class MetaClassDescription;
-class MetaMemberDescription;
+struct MetaMemberDescription;
 class Scene;
 
 struct TagAgentSet;

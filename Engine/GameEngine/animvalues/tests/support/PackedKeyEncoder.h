@@ -7,7 +7,6 @@
 // errors do not add up along a curve.
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -16,31 +15,13 @@
 #include "core/math/Quaternion.h"
 #include "core/math/Transform.h"
 #include "core/math/Vector3.h"
+#include "core/tests/support/BitWriter.h"
 
 namespace animvalues_test {
 
 using Bytes = std::vector<uint8_t>;
 
-// Fields least significant bit first, bit i of the stream in byte i / 8.
-class BitWriter {
-public:
-    void Write(uint32_t value, uint32_t bits)
-    {
-        for (uint32_t i = 0; i < bits; ++i, ++mBits) {
-            if (mBits % 8 == 0)
-                mBytes.push_back(0);
-            if (i < 32 && ((value >> i) & 1u))
-                mBytes.back() |= uint8_t(1u << (mBits % 8));
-        }
-    }
-    void WriteFloat(float f) { Write(std::bit_cast<uint32_t>(f), 32); }
-    const Bytes& GetBytes() const { return mBytes; }
-    uint32_t GetBitCount() const { return mBits; }
-
-private:
-    Bytes mBytes;
-    uint32_t mBits = 0;
-};
+using core_test::BitWriter;
 
 inline double FieldMask(uint32_t bits)
 {

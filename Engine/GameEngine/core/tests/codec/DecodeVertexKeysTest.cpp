@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cstring>
 #include <vector>
 
 #include "core/codec/BitBuffer.h"
 #include "core/codec/DecodeVertexKeys.h"
+#include "core/tests/support/BitWriter.h"
 
 namespace {
 
@@ -27,32 +27,19 @@ std::vector<float> Decode(const uint32_t* words, uint32_t wordCount, uint32_t ve
     return out;
 }
 
-// Fields least significant bit first.
-struct Bits {
-    std::vector<uint8_t> bytes;
-    uint32_t count = 0;
-    void Write(uint32_t value, uint32_t n)
-    {
-        for (uint32_t i = 0; i < n; ++i, ++count) {
-            if (count % 8 == 0)
-                bytes.push_back(0);
-            if (i < 32 && ((value >> i) & 1u))
-                bytes.back() |= uint8_t(1u << (count % 8));
-        }
-    }
-    void Float(float f) { Write(std::bit_cast<uint32_t>(f), 32); }
+struct Bits : core_test::BitWriter {
     // Scale size 0, width sizes 6, run size 8, range [0, 1].
     void Header()
     {
         Write(0, 4);
         Write(6, 3), Write(6, 3), Write(6, 3);
         Write(8, 4);
-        Float(0.0f), Float(1.0f);
+        WriteFloat(0.0f), WriteFloat(1.0f);
     }
     void Run(float scale, uint32_t wx, uint32_t wy, uint32_t wz, uint32_t length)
     {
         Write(0, 1);
-        Float(scale);
+        WriteFloat(scale);
         Write(wx, 6), Write(wy, 6), Write(wz, 6);
         Write(length, 8);
     }
@@ -107,11 +94,12 @@ TEST(DecodeVertexKeysTest, StopsALongRunAtTheVertexCountAndReadsNoFurther)
     b.Run(1.0f, 1, 1, 1, 9);                                    // longer than the two vertices
     b.Write(0, 1), b.Write(1, 1), b.Write(0, 1), b.Write(1, 1); // (1, -1, 1)
     b.Write(0, 1), b.Write(1, 1), b.Write(1, 1), b.Write(1, 1); // + (1, 1, 1)
+    std::vector<uint8_t> bytes = b.GetBytes();
     BitBuffer bits;
-    bits.SetBuffer(b.bytes.data(), uint32_t(b.bytes.size()));
+    bits.SetBuffer(bytes.data(), uint32_t(bytes.size()));
     float out[2][5] = {};
     ASSERT_TRUE(DecodeVertexKeys(&out[0][0], 2, 20, bits));
-    EXPECT_EQ(bits.GetPosition(), b.count);
+    EXPECT_EQ(bits.GetPosition(), b.GetBitCount());
     const float want[2][5] = {{1, -1, 1, 0, 0}, {2, 0, 2, 0, 0}};
     for (int i = 0; i < 2; ++i)
         for (int k = 0; k < 5; ++k)
@@ -146,7 +134,7 @@ TEST(DecodeVertexKeysTest, RefusesStreamsOutsideTheFormat)
                           {"only empty runs", emptyRuns},
                           {"nothing", Bits{}}};
     for (const Case& c : cases) {
-        std::vector<uint8_t> bytes = c.bits.bytes;
+        std::vector<uint8_t> bytes = c.bits.GetBytes();
         BitBuffer bits;
         bits.SetBuffer(bytes.data(), uint32_t(bytes.size()));
         float out[2][3] = {{5, 5, 5}, {5, 5, 5}};

@@ -6,55 +6,24 @@
 #include <utility>
 #include <vector>
 
+#include "core/tests/support/BitWriter.h"
 #include "render/buffers/Z6VertexComponent.h"
 
 // Test-only writers of the compressed vertex and index streams, from the
-// stored layout: an LSB-first bit writer, and the blocks around its bits.
+// stored layout: the blocks around their bits.
 namespace render_test {
 
-class BitWriter {
-public:
-    // The low n bits of value (bits past 32 are zeros): bit k goes to stream
-    // bit p + k, which is bit (p + k) mod 32 of little-endian word (p + k) / 32.
-    void Write(uint32_t value, uint32_t n)
-    {
-        for (uint32_t k = 0; k < n; ++k, ++mBits) {
-            if (mBits % 32 == 0)
-                mWords.push_back(0);
-            const uint32_t bit = k < 32 ? (value >> k) & 1u : 0u;
-            mWords.back() |= bit << (mBits % 32);
-        }
-    }
-    void WriteFloat(float value)
-    {
-        uint32_t bits;
-        std::memcpy(&bits, &value, 4);
-        Write(bits, 32);
-    }
-    // A run's scale: a set bit and the quantised field, or a clear bit and the float.
-    void WriteScale(bool quantised, uint32_t field, uint32_t fieldBits, float scale)
-    {
-        Write(quantised ? 1 : 0, 1);
-        if (quantised)
-            Write(field, fieldBits);
-        else
-            WriteFloat(scale);
-    }
-    uint32_t BitCount() const { return mBits; }
-    // Whole words, as the streams store them.
-    std::vector<uint8_t> Bytes() const
-    {
-        std::vector<uint8_t> bytes(mWords.size() * 4);
-        for (size_t i = 0; i < mWords.size(); ++i)
-            for (int b = 0; b < 4; ++b)
-                bytes[i * 4 + size_t(b)] = uint8_t(mWords[i] >> (8 * b));
-        return bytes;
-    }
+using core_test::BitWriter;
 
-private:
-    std::vector<uint32_t> mWords;
-    uint32_t mBits = 0;
-};
+// A run's scale: a set bit and the quantised field, or a clear bit and the float.
+inline void WriteScale(BitWriter& bits, bool quantised, uint32_t field, uint32_t fieldBits, float scale)
+{
+    bits.Write(quantised ? 1 : 0, 1);
+    if (quantised)
+        bits.Write(field, fieldBits);
+    else
+        bits.WriteFloat(scale);
+}
 
 class ByteWriter {
 public:
@@ -135,7 +104,7 @@ inline std::vector<uint8_t> DeltaBits(DeltaKind kind, const DeltaStreamHeader& h
 {
     BitWriter bits;
     for (const DeltaRun& run : runs) {
-        bits.WriteScale(run.mbQuantised, run.mQuantisedScale, header.mRangeBits, run.mScale);
+        WriteScale(bits, run.mbQuantised, run.mQuantisedScale, header.mRangeBits, run.mScale);
         bits.Write(run.mXWidth, header.mXWidthBits);
         bits.Write(run.mYWidth, header.mYWidthBits);
         bits.Write(length >= 0 ? uint32_t(length) : uint32_t(run.mEntries.size()), header.mRunBits);
@@ -148,7 +117,7 @@ inline std::vector<uint8_t> DeltaBits(DeltaKind kind, const DeltaStreamHeader& h
             bits.Write(entry.mY, run.mYWidth);
         }
     }
-    return bits.Bytes();
+    return bits.GetWordBytes();
 }
 
 // The whole block as a file holds it.
@@ -199,7 +168,7 @@ inline std::vector<uint8_t> PositionBits(const PositionHeader& header, const std
     bits.WriteFloat(header.mMin);
     bits.WriteFloat(header.mMax);
     for (const PositionRun& run : runs) {
-        bits.WriteScale(run.mbQuantised, run.mQuantisedScale, header.mScaleBits, run.mScale);
+        WriteScale(bits, run.mbQuantised, run.mQuantisedScale, header.mScaleBits, run.mScale);
         for (int axis = 0; axis < 3; ++axis)
             bits.Write(run.mWidths[axis], header.mWidthBits[axis]);
         bits.Write(uint32_t(run.mVertices.size()), header.mRunBits);
@@ -210,7 +179,7 @@ inline std::vector<uint8_t> PositionBits(const PositionHeader& header, const std
                     bits.Write(vertex.mFields[axis], run.mWidths[axis]);
         }
     }
-    return bits.Bytes();
+    return bits.GetWordBytes();
 }
 
 // Compressed indices from their deltas: runs of up to 127 entries, each run
@@ -238,7 +207,7 @@ inline std::vector<uint8_t> IndexBlock(const std::vector<uint16_t>& indices)
             bits.Write(uint32_t(delta < 0 ? -delta : delta), width);
         }
     }
-    out.PutBlock(bits.Bytes());
+    out.PutBlock(bits.GetWordBytes());
     return out.mBytes;
 }
 
