@@ -88,7 +88,9 @@ int CameraGetScreenPosFromWorldPos(lua_State* L)
     return frame.Return();
 }
 
-int CameraPush(lua_State* L)
+// Push or pop: the camera on its agent's own scene.
+template <void (Scene::*kStackOperation)(Camera*)>
+int StackCamera(lua_State* L)
 {
     ScriptFunctionFrame frame(L);
     const Ptr<Agent> agent = GetAgentFromLuaArg(L, 1);
@@ -96,19 +98,7 @@ int CameraPush(lua_State* L)
     if (agent)
         if (Camera* camera = CameraOf(*agent))
             if (Scene* scene = agent->GetScene())
-                scene->PushCamera(camera);
-    return frame.Return();
-}
-
-int CameraPop(lua_State* L)
-{
-    ScriptFunctionFrame frame(L);
-    const Ptr<Agent> agent = GetAgentFromLuaArg(L, 1);
-    frame.Clear();
-    if (agent)
-        if (Camera* camera = CameraOf(*agent))
-            if (Scene* scene = agent->GetScene())
-                scene->PopCamera(camera);
+                (scene->*kStackOperation)(camera);
     return frame.Return();
 }
 
@@ -270,8 +260,8 @@ ScriptBindingGroup& sGroup = GetScriptBindingGroup(eScriptGroupCamera);
 ScriptBindingEntry sCameraActivate(sGroup, &CameraActivate, "CameraActivate");
 ScriptBindingEntry sCameraGetScreenPosFromWorldPos(sGroup, &CameraGetScreenPosFromWorldPos,
                                                    "CameraGetScreenPosFromWorldPos");
-ScriptBindingEntry sCameraPush(sGroup, &CameraPush, "CameraPush");
-ScriptBindingEntry sCameraPop(sGroup, &CameraPop, "CameraPop");
+ScriptBindingEntry sCameraPush(sGroup, &StackCamera<&Scene::PushCamera>, "CameraPush");
+ScriptBindingEntry sCameraPop(sGroup, &StackCamera<&Scene::PopCamera>, "CameraPop");
 ScriptBindingEntry sCameraSettle(sGroup, &CameraSettle, "CameraSettle");
 ScriptBindingEntry sCameraGetFOV(sGroup, &CameraGetFOV, "CameraGetFOV");
 ScriptBindingEntry sCameraSetFOV(sGroup, &CameraSetFOV, "CameraSetFOV");
