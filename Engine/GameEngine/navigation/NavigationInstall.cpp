@@ -3,10 +3,12 @@
 // (attach operation and schema writer), and the shell's projection calls
 // through NavigationSeam (the projection cache cleared at shutdown, every
 // camera's planes after a window resize). The cameras' own screen effects
-// reach the scenes through the abstract camera's GetAfterEffects.
+// reach the scenes through the abstract camera's GetAfterEffects. The
+// navigation camera's mode type is here already, so that scripts can set it.
 #include "core/seams/LibraryInstall.h"
 #include "Install/EngineInstall.h"
 #include "navigation/cameras/Camera.h"
+#include "navigation/cameras/NavCamEnumMode.h"
 #include "scene/modules/AgentModuleEntry.h"
 #include "scene/modules/AgentModules.h"
 #include "shell/seams/NavigationSeam.h"
@@ -17,6 +19,7 @@ class Navigation : public NavigationSeam {
 public:
     void CameraClearProjectionCache() override { navigation::Camera::ClearProjectionCache(); }
     void CameraUpdateAllProjections() override { navigation::Camera::UpdateAllProjections(); }
+    MetaClassDescription* GetNavCamModeDescription() override { return GetMetaClassDescription<NavCamEnumMode>(); }
 };
 
 const AgentModuleEntry kModules[] = {

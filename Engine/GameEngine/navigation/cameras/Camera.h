@@ -65,6 +65,7 @@ public:
     float GetFarClip() const override { return mFarClip; }
     const Matrix4& GetProjectionMatrix() override;
     const Matrix4& GetViewMatrix() override;
+    float GetFOV() const override { return mHFOV; }
     // Degrees. A value outside (0, 240) or not a number is refused with a
     // console line: the camera keeps the angle it has.
     void SetFOV(float degrees) override;

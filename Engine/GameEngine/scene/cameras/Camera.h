@@ -50,6 +50,9 @@ public:
     // The unit world direction from the camera through a viewport position
     // (whole pixels); (0, 0, 1) without a game window or with an empty viewport.
     virtual Vector3 ScreenToWorld(float x, float y) = 0;
+    // The field of view in degrees (the "Field of View" setting); 0 for a
+    // camera that has none.
+    virtual float GetFOV() const { return 0.0f; }
     // Both recompute the projection when the value changes (a locked camera
     // keeps its projection kind).
     virtual void SetFOV(float degrees) = 0;

@@ -9,6 +9,23 @@ namespace {
 
 class ScriptFunctionNamesTest : public ScriptFunctionTest {
 protected:
+    static std::vector<std::string> CameraNames()
+    {
+        return {"CameraActivate",
+                "CameraGetScreenPosFromWorldPos",
+                "CameraPush",
+                "CameraPop",
+                "CameraSettle",
+                "CameraGetFOV",
+                "CameraSetFOV",
+                "CameraSetNavTarget",
+                "CameraSetNavTargetOffset",
+                "CameraSetNavHome",
+                "CameraSetNavMode",
+                "CameraSetNavResetOnActivate",
+                "CameraSetNavChore",
+                "CameraGetSettled"};
+    }
     // Every entry of the group with that name (to catch one listed twice).
     static std::vector<const ScriptBindingEntry*> EntriesNamed(ScriptBindingGroupId group, const std::string& name)
     {
@@ -93,6 +110,10 @@ TEST_F(ScriptFunctionNamesTest, EachFunctionIsPublishedUnderItsNameFromItsGroup)
           "SceneGetAgents",
           "SceneGetSelectableAgents",
           "SceneGetSelectableAgentsInCamera"}},
+        {eScriptGroupCamera, CameraNames()},
+        {eScriptGroupAgent,
+         {"AgentAtScreenPos", "AgentGetScreenPos", "AgentGetSelectionScreenPos", "AgentIsOnScreen",
+          "AgentGetPixelScale", "AgentGetSelectionCenter", "AgentGetCorner", "AgentCollide", "AgentContaining"}},
     };
     for (const auto& group : groups) {
         for (const std::string& name : group.mNames) {
@@ -103,6 +124,16 @@ TEST_F(ScriptFunctionNamesTest, EachFunctionIsPublishedUnderItsNameFromItsGroup)
             lua_pop(L(), 1);
         }
     }
+}
+
+// The camera group is one file, so its entries keep the order they are
+// registered in (each new entry goes to the head of the list).
+TEST_F(ScriptFunctionNamesTest, CameraFunctionsAreRegisteredInTheirOrder)
+{
+    std::vector<std::string> names;
+    for (const ScriptBindingEntry* e = GetScriptBindingGroup(eScriptGroupCamera).mpHead; e; e = e->mpNext)
+        names.insert(names.begin(), e->mpName);
+    EXPECT_EQ(names, CameraNames());
 }
 
 TEST_F(ScriptFunctionNamesTest, TheSwitchesKeptForOtherBuildsDoNothing)

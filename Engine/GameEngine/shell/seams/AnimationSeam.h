@@ -70,6 +70,9 @@ public:
     virtual void PlaybackControllerSetFlagsOfScene(Scene&, uint32_t /*flags*/) {}
 
     // ---- `AnimOrChore` values as scripts see them ----
+    // The description of the `Chore` resource; null while no such type exists
+    // (no argument then names a chore).
+    virtual MetaClassDescription* GetChoreDescription() { return nullptr; }
     // The description of `AnimOrChore`; null while no such type exists (such
     // values are then pushed and stored like any other engine object).
     virtual MetaClassDescription* GetAnimOrChoreDescription() { return nullptr; }

@@ -2,6 +2,7 @@
 
 #include "core/seams/Seam.h"
 
+class Agent;
 class MetaClassDescription;
 
 // Walk boxes, paths, cameras, the navigation camera and movers (subsystem
@@ -11,6 +12,16 @@ class MetaClassDescription;
 class NavigationSeam : public Seam<NavigationSeam> {
 public:
     virtual void NavCamPeriodicCall() {}
+    // The agent's navigation camera (`NavCam::Settle`): the flag becomes its
+    // pending reset, and true runs its update at once. Nothing for an agent
+    // without one.
+    virtual void NavCamSettle(Agent&, bool /*settle*/) {}
+    // Whether the agent's navigation camera is still travelling to its goal
+    // (`mbMoving`); false without one.
+    virtual bool NavCamIsMoving(Agent&) { return false; }
+    // The description of `NavCam::EnumMode` (the key "NavCam - Mode"); null
+    // while none exists.
+    virtual MetaClassDescription* GetNavCamModeDescription() { return nullptr; }
     // Seconds.
     virtual void MoverUpdateAll(float /*delta*/) {}
     virtual void CameraClearProjectionCache() {}
