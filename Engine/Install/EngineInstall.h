@@ -19,6 +19,7 @@
     X(Scene) \
     X(Render) \
     X(RenderObjects) \
+    X(TypeDesc) \
     X(AnimValues) \
     X(Navigation)
 

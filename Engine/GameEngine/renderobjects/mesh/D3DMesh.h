@@ -21,6 +21,7 @@
 #include "render/buffers/AnimatedVertexOwner.h"
 #include "render/buffers/Z6IndexBuffer.h"
 #include "render/buffers/Z6VertexBuffer.h"
+#include "render/effects/params/SkinningSource.h"
 #include "renderobjects/mesh/D3DMeshRecords.h"
 #include "renderobjects/mesh/D3DMeshTriangleSet.h"
 #include "resource/Handle.h"
@@ -33,7 +34,7 @@ class MetaStream;
 // tables, bone palettes, skinning data and vertex-animation tables. Loading
 // creates the device buffers and a property set of keys for the mesh and
 // its textures. Copies share the buffers; main thread only.
-class D3DMesh : public AnimatedVertexOwner {
+class D3DMesh : public AnimatedVertexOwner, public SkinningMesh {
 public:
     using TriangleSet = D3DMeshTriangleSet;
     using Texture = D3DMeshTexture;
@@ -169,6 +170,15 @@ public:
 
     // mNumVerts of the combined buffer, else of the position buffer, else 0.
     int GetVertexCount() const;
+    // Binds every palette entry to the index of the skeleton's bone of the
+    // same name (-1 when it has none) and, for rigid skinning, each triangle
+    // set's matrix index through its palette; once per mesh. A handle that
+    // yields no skeleton binds nothing and leaves the mesh to bind later.
+    void BindBonePalettes(HandleBase skeleton);
+    // The skinning block's view: binds through the instance's skeleton.
+    void BindBonePalettes(SkinningSkeleton& skeleton) override;
+    int GetPaletteEntryCount(int palette) const override;
+    int GetPaletteBone(int palette, int entry) const override;
     bool HasVertexComponent(int component) const;
     Z6VertexBuffer* GetVertexComponentBuffer(int component) const;
     // The buffer of the texture coordinates a texture of `kind` reads.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/math/Transform.h"
+#include "resource/HandleBase.h"
 
 // What skinning reads of an agent's skeleton instance. Skeletons are built
 // above the renderer, which installs nothing of them: their owner derives
@@ -18,6 +19,9 @@ public:
     virtual Transform GetBoneWorldTransform(int bone) = 0;
     // The bone's rest pose.
     virtual Transform GetBoneReferenceTransform(int bone) = 0;
+    // The skeleton resource whose joint names meshes bind their palettes to;
+    // empty while the instance has none.
+    virtual HandleBase GetSkeletonHandle() { return HandleBase(); }
 };
 
 // What skinning reads of a mesh: its bone palettes, each a list of skeleton
