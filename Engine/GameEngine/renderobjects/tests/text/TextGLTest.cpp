@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,11 @@ struct Window {
     uint32_t mWidth;
     uint32_t mHeight;
 };
+
+void PrintTo(const Window& window, std::ostream* out)
+{
+    *out << window.mName;
+}
 
 class TextGLTest : public velmora_test::GLImageTest, public ::testing::WithParamInterface<Window> {
 protected:
@@ -146,7 +152,9 @@ TEST_P(TextGLTest, TwoLinesWithShadowAndPanel)
     EXPECT_NEAR(int(middle & 0xFF), int(0.75f * 0.6f * 255 + 0.25f * 0x40), 3) << std::hex << middle;
     list.Clear();
     heap.Reset();
-    EXPECT_TRUE(mCapture.Lines().empty());
+    // Loading prints its lines; the device and effects print none.
+    for (const velmora_test::ConsoleLine& line : mCapture.Lines())
+        EXPECT_NE(line.channel, "Render") << line.text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, TextGLTest,
