@@ -1,4 +1,6 @@
-// Glyph quads: each glyph's texels (coverage in alpha) tinted by the vertex colour.
+// Glyph quads and the text's panel: each texel (glyph coverage in alpha, or
+// the white texture) tinted by the draw's colour. The text's vertices carry
+// no colour.
 #pragma velmora_effect Text
 #pragma velmora_ship
 
@@ -6,23 +8,20 @@
 uniform mat4 sWorldViewProjectionMatrix;
 layout(location = VELMORA_LOC_POSITION) in vec3 aPosition;
 layout(location = VELMORA_LOC_TEXCOORD0) in vec2 aTexCoord;
-layout(location = VELMORA_LOC_COLOR0) in vec4 aColor;
 out vec2 vTexCoord;
-out vec4 vColor;
 void main()
 {
     gl_Position = sWorldViewProjectionMatrix * vec4(aPosition, 1.0);
     vTexCoord = aTexCoord;
-    vColor = aColor;
 }
 #endif
 
 #if defined(PIXEL)
+uniform vec4 sMaterialDiffuseColor;
 uniform sampler2D sDiffuseMap;
 in vec2 vTexCoord;
-in vec4 vColor;
 void main()
 {
-    oC0 = texture(sDiffuseMap, vTexCoord) * vColor;
+    oC0 = texture(sDiffuseMap, vTexCoord) * sMaterialDiffuseColor;
 }
 #endif

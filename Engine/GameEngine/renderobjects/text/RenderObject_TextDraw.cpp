@@ -3,14 +3,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 #include "core/math/Rect.h"
 #include "core/memory/LinearHeap.h"
 #include "render/device/RenderDevice.h"
 #include "render/effects/EffectSelection.h"
 #include "render/effects/EffectTypes.h"
-#include "render/effects/Fnv1.h"
+#include "render/effects/params/EffectStaticTextures.h"
+#include "render/effects/params/Z6EffectMaterialInterface.h"
+#include "render/effects/params/Z6EffectMatricesInterface.h"
+#include "render/effects/params/Z6EffectTexturesInterface.h"
 #include "render/effects/Z6EffectBinary.h"
 #include "render/instances/Z6RenderInst.h"
 #include "renderobjects/lists/RenderList.h"
@@ -32,28 +34,7 @@ constexpr float kScreenMargin = 0.025f;
 // Quads a draw entry can address: its start index and count are 16-bit.
 constexpr uint32_t kMaxDrawIndex = 65535;
 
-uint32_t FloatBits(float value)
-{
-    uint32_t bits = 0;
-    std::memcpy(&bits, &value, sizeof(bits));
-    return bits;
-}
-
 } // namespace
-
-void TextInstanceParameters::ComputeHash()
-{
-    uint32_t hash = kFnv1OffsetBasis;
-    const TextDrawItem& item = mItem;
-    for (float value : {item.mPosition.x, item.mPosition.y, item.mPosition.z, item.mScale.x, item.mScale.y,
-                        item.mScale.z, item.mColor.r, item.mColor.g, item.mColor.b, item.mColor.a})
-        Fnv1Fold(hash, FloatBits(value));
-    Fnv1Fold(hash, uint32_t(item.mPage + 1));
-    const uint64_t texture = reinterpret_cast<uintptr_t>(mpTexture);
-    Fnv1Fold(hash, uint32_t(texture));
-    Fnv1Fold(hash, uint32_t(texture >> 32));
-    mHash = hash;
-}
 
 void RenderObject_Text::PrepareToRender()
 {
@@ -122,19 +103,27 @@ void RenderObject_Text::Draw(RenderList& list, Camera& camera, const Rect& viewp
     const Handle<Z6EffectBinary> binary = GetEffectBinary(eEffect_Text, 0);
     if (Z6EffectBinary* object = binary.GetObject())
         effect = object->GetEffect(0);
-    const Font* font = GetFont();
+    Font* font = GetFont();
     for (const TextDrawItem& item : items) {
         Z6RenderInst* instance = Z6RenderInst::Create(heap);
-        auto* parameters = heap.New<TextInstanceParameters>();
-        if (!instance || !parameters)
+        Z6EffectMatricesInterface* matrices = Z6EffectMatricesInterface::New(heap);
+        Z6EffectMaterialInterface* material = Z6EffectMaterialInterface::New(heap);
+        Z6EffectTexturesInterface* textures = Z6EffectTexturesInterface::New(heap);
+        if (!instance || !matrices || !material || !textures)
             return;
         const bool panel = item.mKind == TextDrawItem::ePanel;
         instance->SetSortKey(1, mRenderLayer, item.mSequence, item.mDepth, true);
         instance->mpEffect = effect;
-        parameters->mItem = item;
-        parameters->mpTexture = panel ? nullptr : &font->mTexturePages[item.mPage];
-        parameters->ComputeHash();
-        instance->mpParams[Z6RenderInst::eParamMaterial] = parameters;
+        matrices->SetWorldTransform(item.mPosition, Quaternion::Identity, item.mScale);
+        matrices->SetProjection(item.mProjection);
+        matrices->ComputeHash();
+        material->mDiffuseColor = item.mColor;
+        material->ComputeHash();
+        textures->SetDiffuseMap(panel ? EffectStaticTextures::Get().mpWhite : &font->mTexturePages[item.mPage]);
+        textures->ComputeHash();
+        instance->mpParams[Z6RenderInst::eParamMatrices] = matrices;
+        instance->mpParams[Z6RenderInst::eParamMaterial] = material;
+        instance->mpParams[Z6RenderInst::eParamTextures] = textures;
         Z6RenderStateBlock& state = instance->mState;
         state.SetBlendMode(RenderDevice::kBlendAlpha, false);
         state.SetRenderState(Z6RenderStateBlock::eRSZFunc, 4);

@@ -5,9 +5,6 @@
 #include "core/math/Color.h"
 #include "core/math/Matrix4.h"
 #include "core/math/Vector3.h"
-#include "render/instances/RenderInstParameterBlock.h"
-
-class Z6Texture;
 
 // One render instance of a text: the background panel, or one texture page's
 // glyphs of the shadow or the text pass. Positions are in the draw's frame
@@ -30,15 +27,4 @@ struct TextDrawItem {
     float mDepth = 0.0f;
     // The orthographic projection of the frame.
     Matrix4 mProjection;
-};
-
-// The values a text instance is drawn with, filed in its material slot and
-// hashed so that equal instances sort together. The effect parameter blocks
-// (matrices, material, textures) take these values once they exist.
-class TextInstanceParameters : public RenderInstParameterBlock {
-public:
-    TextDrawItem mItem;
-    const Z6Texture* mpTexture = nullptr;
-
-    void ComputeHash();
 };

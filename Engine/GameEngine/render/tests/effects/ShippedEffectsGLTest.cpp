@@ -263,8 +263,10 @@ TEST_F(ShippedEffectsGLTest, TheFilesHoldTheirVariantsAndInterfaces)
         uint32_t mHandled;
         uint32_t mInterface; // parameter groups of the variant without variance, 0: not checked
     } cases[] = {
-        {eEffect_Text, 0, 0, 0, 1u << eParameterGroupMatrices | 1u << eParameterGroupTextures},
-        {eEffect_Text, 0, 3, 0, 1u << eParameterGroupMatrices | 1u << eParameterGroupTextures},
+        {eEffect_Text, 0, 0, 0,
+         1u << eParameterGroupMatrices | 1u << eParameterGroupMaterial | 1u << eParameterGroupTextures},
+        {eEffect_Text, 0, 3, 0,
+         1u << eParameterGroupMatrices | 1u << eParameterGroupMaterial | 1u << eParameterGroupTextures},
         {eEffect_FX_Simple, 0, 0, 0, 1u << eParameterGroupScreenSpace},
         {eEffect_Movie, 0, 1, 0, 1u << eParameterGroupMatrices | 1u << eParameterGroupTextures},
         {eEffect_NormalMap3Lights, 0, 0, kLit,
@@ -420,8 +422,8 @@ TEST_F(ShippedEffectsGLTest, FullScreenPassDrawsATexturedQuad)
 }
 
 // Three glyphs from a glyph texture made here ("V", "M", "L" on 5 x 7 cells,
-// coverage in alpha), as the text object lays out quads: one per glyph, each
-// with its vertex colour, blended over the background.
+// coverage in alpha), as the text object lays out quads: one per glyph,
+// tinted by the material colour, blended over the background.
 TEST_F(ShippedEffectsGLTest, TextDrawsGlyphQuadsFromItsGlyphTexture)
 {
     Z6EffectBinary* binary = Binary(eEffect_Text, 0, 0);
@@ -442,24 +444,22 @@ TEST_F(ShippedEffectsGLTest, TextDrawsGlyphQuadsFromItsGlyphTexture)
     ASSERT_TRUE(MakeTexture(glyphs, kWidth, kHeight, texels));
     // Glyph i: cell 6i..6i+5 of the texture, on screen 10 pixels wide from x = 1 + 10i, rows 8 to 22.
     std::vector<float> positions, uvs;
-    std::vector<uint32_t> colours;
     std::vector<uint16_t> indices;
-    const uint32_t tints[3] = {0xFFFFFFFFu, 0xFFFFD040u, 0xFF60C0FFu};
     for (int i = 0; i < 3; ++i) {
         const float x0 = -1 + (1 + 10 * i) / 16.0f, x1 = x0 + 10 / 16.0f, y0 = 1 - 8 / 16.0f, y1 = y0 - 14 / 16.0f;
         const float u0 = 6.0f * float(i) / kWidth, u1 = (6.0f * float(i) + 5) / kWidth;
         positions.insert(positions.end(), {x0, y0, 0.5f, x1, y0, 0.5f, x0, y1, 0.5f, x1, y1, 0.5f});
         uvs.insert(uvs.end(), {u0, 0, u1, 0, u0, 1, u1, 1});
-        colours.insert(colours.end(), 4, tints[i]);
         const uint16_t b = uint16_t(4 * i);
         indices.insert(indices.end(),
                        {b, uint16_t(b + 2), uint16_t(b + 1), uint16_t(b + 2), uint16_t(b + 3), uint16_t(b + 1)});
     }
     Mesh text;
-    ASSERT_TRUE(text.Make(positions, {}, uvs, colours, indices));
+    ASSERT_TRUE(text.Make(positions, {}, uvs, {}, indices));
     DrawValues values;
     values.Set(eShaderParam_sWorldViewProjectionMatrix, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
     values.Set(eShaderParam_sDiffuseMap, {}, &glyphs);
+    values.Set(eShaderParam_sMaterialDiffuseColor, {1.0f, 0.8f, 0.25f, 1.0f});
     Z6RenderInst instance;
     instance.mState = Z6RenderStateBlock::MakeDefault();
     text.Fill(instance);

@@ -4,6 +4,9 @@
 #include <vector>
 
 #include "core/memory/LinearHeap.h"
+#include "render/effects/params/Z6EffectMaterialInterface.h"
+#include "render/effects/params/Z6EffectMatricesInterface.h"
+#include "render/effects/params/Z6EffectTexturesInterface.h"
 #include "render/instances/RenderSortKey.h"
 #include "render/instances/Z6RenderInst.h"
 #include "renderobjects/lists/RenderList.h"
@@ -147,13 +150,34 @@ TEST_F(TextDrawTest, DrawFilesOneInstancePerItemIntoTheTextLayer)
         EXPECT_EQ(instance.mState.GetRenderState(Z6RenderStateBlock::eRSZWrite), 0u);
         EXPECT_EQ(instance.mState.GetRenderState(Z6RenderStateBlock::eRSColorWriteMask), 7u);
         EXPECT_EQ(instance.mState.GetRenderState(Z6RenderStateBlock::eRSCullMode), 1u);
-        auto* parameters = dynamic_cast<TextInstanceParameters*>(instance.mpParams[Z6RenderInst::eParamMaterial]);
-        ASSERT_NE(parameters, nullptr);
-        EXPECT_EQ(parameters->mpTexture, &mFont->mTexturePages[int(i % 2)]);
-        EXPECT_EQ(parameters->mItem.mKind, i < 2 ? TextDrawItem::eShadow : TextDrawItem::eText);
+        auto* matrices = dynamic_cast<Z6EffectMatricesInterface*>(instance.mpParams[Z6RenderInst::eParamMatrices]);
+        auto* material = dynamic_cast<Z6EffectMaterialInterface*>(instance.mpParams[Z6RenderInst::eParamMaterial]);
+        auto* textures = dynamic_cast<Z6EffectTexturesInterface*>(instance.mpParams[Z6RenderInst::eParamTextures]);
+        ASSERT_TRUE(matrices && material && textures);
+        EXPECT_EQ(textures->mpDiffuseMap, &mFont->mTexturePages[int(i % 2)]);
+        // The shadow is black, the text keeps its white.
+        EXPECT_EQ(material->mDiffuseColor.r, i < 2 ? 0.0f : 1.0f) << i;
+        // The frame projection with no camera; the world places the anchor.
+        EXPECT_EQ(matrices->mpCamera, nullptr);
+        EXPECT_TRUE(matrices->mbOwnProjection);
+        EXPECT_FLOAT_EQ(matrices->mProjection.m[1][1], 2.0f / 450.0f);
+        EXPECT_FLOAT_EQ(matrices->mWorld.m[3][0], i < 2 ? 302.0f : 300.0f) << i;
+        // Each block's hash is computed once it is filled.
+        auto rehashed = [](auto block) {
+            block.ComputeHash();
+            return block.mHash;
+        };
+        EXPECT_EQ(rehashed(*matrices), matrices->mHash) << i;
+        EXPECT_EQ(rehashed(*material), material->mHash) << i;
+        EXPECT_EQ(rehashed(*textures), textures->mHash) << i;
     }
+    // Shadow and text differ in colour and place, the two pages in texture.
     EXPECT_NE(instances[0]->mpParams[Z6RenderInst::eParamMaterial]->mHash,
               instances[2]->mpParams[Z6RenderInst::eParamMaterial]->mHash);
+    EXPECT_NE(instances[0]->mpParams[Z6RenderInst::eParamMatrices]->mHash,
+              instances[2]->mpParams[Z6RenderInst::eParamMatrices]->mHash);
+    EXPECT_NE(instances[2]->mpParams[Z6RenderInst::eParamTextures]->mHash,
+              instances[3]->mpParams[Z6RenderInst::eParamTextures]->mHash);
     heap.Reset();
 }
 
