@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 constexpr uint32_t kFixedVertexSerial = 1;
 constexpr uint32_t kFixedPixelSerial = 2;
 
@@ -493,33 +492,14 @@ GfxResult GLDevice::BuildBackBuffers(GfxPresentParams& params)
 
 void GLDevice::ReleaseBindings()
 {
-    for (auto& target : mRenderTargets)
-        target.Reset();
-    mDepthStencil.Reset();
-    for (auto& texture : mTextures)
-        texture.Reset();
-    mVertexShader.Reset();
-    mPixelShader.Reset();
-    mDeclaration.Reset();
-    for (Stream& stream : mStreams)
-        stream = Stream();
-    mIndices.Reset();
+    ReleaseBoundObjects();
     mbFramebufferDirty = true;
 }
 
 void GLDevice::ResetState()
 {
-    ReleaseBindings();
-    for (uint32_t s = 0; s < eRenderStateCount; ++s)
-        mRenderStates[s] = GfxDefaultRenderStateValue(GfxRenderState(s));
-    for (auto& slot : mSamplerStates)
-        for (uint32_t s = 0; s < eSamplerStateCount; ++s)
-            slot[s] = GfxDefaultSamplerStateValue(GfxSamplerState(s));
-    for (uint32_t stage = 0; stage < kGfxSamplerStages; ++stage)
-        for (uint32_t s = 0; s < eStageStateCount; ++s)
-            mStageStates[stage][s] = GfxDefaultTextureStageValue(stage, GfxTextureStageState(s));
-    for (auto& matrix : mTransforms)
-        std::memcpy(matrix, kIdentity, sizeof(kIdentity));
+    ResetBoundState(mBackBuffer, mAutoDepth, mParams.mBackBufferWidth, mParams.mBackBufferHeight);
+    mbFramebufferDirty = true;
     for (ConstantFile* file : {&mVertexConstants, &mPixelConstants}) {
         std::memset(file->mRegisters, 0, sizeof(file->mRegisters));
         file->mDirtyFirst = 0;
@@ -529,11 +509,6 @@ void GLDevice::ResetState()
         glActiveTexture(GL_TEXTURE0 + slot);
         glBindTexture(GL_TEXTURE_2D, 0);
     }
-    mVertexFormat = 0;
-    mRenderTargets[0] = mBackBuffer;
-    mDepthStencil = mAutoDepth;
-    mViewport = {0, 0, mParams.mBackBufferWidth, mParams.mBackBufferHeight, 0.0f, 1.0f};
-    mScissor = {0, 0, int32_t(mParams.mBackBufferWidth), int32_t(mParams.mBackBufferHeight)};
     mbInScene = false;
     mbRenderStatesDirty = true;
     mbDeviceBlockDirty = true;
@@ -603,15 +578,6 @@ uint32_t GLDevice::TakeGLErrors()
         while (glGetError() != GL_NO_ERROR)
             ++mGLErrors;
     return std::exchange(mGLErrors, 0);
-}
-
-int GLDevice::SamplerSlot(uint32_t stage)
-{
-    if (stage < kGfxSamplerStages)
-        return int(stage);
-    if (stage >= kGfxVertexSampler0 && stage < kGfxVertexSampler0 + kGfxVertexSamplers)
-        return int(kGfxSamplerStages + stage - kGfxVertexSampler0);
-    return -1;
 }
 
 GLSurface* GLDevice::CurrentTarget() const

@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Platform/gfx/GfxBoundState.h"
 #include "Platform/gfx/GfxDevice.h"
 #include "Platform/gfx/GfxDisplayMode.h"
 #include "Platform/gfx/GfxRef.h"
@@ -35,7 +36,7 @@ struct GLDeviceStats {
 //
 // Make one with GLSystem::CreateDevice (for a window of the game), or with
 // CreateHeadless for tests and tools.
-class GLDevice : public GfxDevice {
+class GLDevice : public GfxDevice, private GfxBoundState {
 public:
     // A device on `window` (an SDL window made with SDL_WINDOW_OPENGL), with
     // a context of its own. eResultNotAvailable when no suitable context can
@@ -139,20 +140,13 @@ public:
     const std::vector<uint32_t>& GetSampleCounts() const { return mSampleCounts; }
 
 private:
-    struct Stream {
-        GfxRef<GfxVertexBuffer> mBuffer;
-        uint32_t mOffset = 0;
-        uint32_t mStride = 0;
-    };
     struct ConstantFile {
         float mRegisters[kGfxShaderConstantRegisters][4] = {};
         uint32_t mDirtyFirst = UINT32_MAX; // registers mDirtyFirst .. mDirtyEnd - 1 wait for upload
         uint32_t mDirtyEnd = 0;
         uint32_t mBuffer = 0;
     };
-    static constexpr uint32_t kSamplerSlots = kGfxSamplerStages + kGfxVertexSamplers;
     static constexpr uint32_t kUploadUnit = kSamplerSlots;
-    static constexpr uint32_t kMaxRenderTargets = 4;
 
     GLDevice(SDL_Window* window, uint32_t createFlags);
     ~GLDevice() override;
@@ -167,7 +161,6 @@ private:
     void ApplyWindowMode(const GfxPresentParams& params);
     void ResetState();
     void ReleaseBindings();
-    static int SamplerSlot(uint32_t stage);
     GLSurface* CurrentTarget() const;
     uint32_t SamplesOf(uint32_t type, uint32_t quality) const;
     bool FitsCaps(uint32_t width, uint32_t height) const;
@@ -228,15 +221,9 @@ private:
     // Device state.
     GfxRef<GfxSurface> mBackBuffer;
     GfxRef<GfxSurface> mAutoDepth;
-    GfxRef<GfxSurface> mRenderTargets[kMaxRenderTargets];
-    GfxRef<GfxSurface> mDepthStencil;
     bool mbFramebufferDirty = true;
-    uint32_t mRenderStates[eRenderStateCount];
     bool mbRenderStatesDirty = true;
-    uint32_t mSamplerStates[kSamplerSlots][eSamplerStateCount];
     uint32_t mSamplerDirty = 0; // bit per slot
-    uint32_t mStageStates[kGfxSamplerStages][eStageStateCount];
-    float mTransforms[eTransformStateCount][16];
     bool mbDeviceBlockDirty = true;
     // The texture stages the fixed-function pixel stage combines.
     static constexpr uint32_t kFixedStages = 4;
@@ -244,13 +231,4 @@ private:
     uint32_t mFixedInputs = 0; // bits: a texture at each fixed stage, then a vertex colour
     ConstantFile mVertexConstants;
     ConstantFile mPixelConstants;
-    GfxRef<GfxTexture> mTextures[kSamplerSlots];
-    GfxRef<GfxShader> mVertexShader;
-    GfxRef<GfxShader> mPixelShader;
-    GfxRef<GfxVertexDeclaration> mDeclaration;
-    uint32_t mVertexFormat = 0;
-    Stream mStreams[kGfxMaxStreams];
-    GfxRef<GfxIndexBuffer> mIndices;
-    GfxViewport mViewport;
-    GfxRect mScissor;
 };

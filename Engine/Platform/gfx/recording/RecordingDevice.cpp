@@ -72,8 +72,6 @@ bool HeldByCaller(GfxSurface* surface)
     return count > 2;
 }
 
-constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-
 } // namespace
 
 // ---- creation and scripting ----
@@ -86,7 +84,7 @@ RecordingDevice::RecordingDevice(const RecordingAdapter& adapter, uint32_t creat
 
 RecordingDevice::~RecordingDevice()
 {
-    ReleaseBindings();
+    ReleaseBoundObjects();
     mBackBuffer.Reset();
     mAutoDepth.Reset();
     // What callers still hold outlives the device and answers nothing.
@@ -214,51 +212,12 @@ GfxResult RecordingDevice::BuildBackBuffers(GfxPresentParams& params)
     return eResultOk;
 }
 
-void RecordingDevice::ReleaseBindings()
-{
-    for (auto& target : mRenderTargets)
-        target.Reset();
-    mDepthStencil.Reset();
-    for (auto& texture : mTextures)
-        texture.Reset();
-    mVertexShader.Reset();
-    mPixelShader.Reset();
-    mDeclaration.Reset();
-    for (Stream& stream : mStreams)
-        stream = Stream();
-    mIndices.Reset();
-}
-
 void RecordingDevice::ResetState()
 {
-    ReleaseBindings();
-    for (uint32_t s = 0; s < eRenderStateCount; ++s)
-        mRenderStates[s] = GfxDefaultRenderStateValue(GfxRenderState(s));
-    for (auto& slot : mSamplerStates)
-        for (uint32_t s = 0; s < eSamplerStateCount; ++s)
-            slot[s] = GfxDefaultSamplerStateValue(GfxSamplerState(s));
-    for (uint32_t stage = 0; stage < kGfxSamplerStages; ++stage)
-        for (uint32_t s = 0; s < eStageStateCount; ++s)
-            mStageStates[stage][s] = GfxDefaultTextureStageValue(stage, GfxTextureStageState(s));
-    for (auto& matrix : mTransforms)
-        std::memcpy(matrix, kIdentity, sizeof(kIdentity));
+    ResetBoundState(mBackBuffer, mAutoDepth, mParams.mBackBufferWidth, mParams.mBackBufferHeight);
     std::memset(mVertexConstants, 0, sizeof(mVertexConstants));
     std::memset(mPixelConstants, 0, sizeof(mPixelConstants));
-    mVertexFormat = 0;
-    mRenderTargets[0] = mBackBuffer;
-    mDepthStencil = mAutoDepth;
-    mViewport = {0, 0, mParams.mBackBufferWidth, mParams.mBackBufferHeight, 0.0f, 1.0f};
-    mScissor = {0, 0, int32_t(mParams.mBackBufferWidth), int32_t(mParams.mBackBufferHeight)};
     mbInScene = false;
-}
-
-int RecordingDevice::SamplerSlot(uint32_t stage)
-{
-    if (stage < kGfxSamplerStages)
-        return int(stage);
-    if (stage >= kGfxVertexSampler0 && stage < kGfxVertexSampler0 + kGfxVertexSamplers)
-        return int(kGfxSamplerStages + stage - kGfxVertexSampler0);
-    return -1;
 }
 
 RecordingSurface* RecordingDevice::CurrentTarget() const
@@ -357,7 +316,7 @@ GfxResult RecordingDevice::Reset(GfxPresentParams& params)
     } else {
         // The device's own references go first; whatever the caller still
         // holds in the default pool blocks the reset and leaves it to be retried.
-        ReleaseBindings();
+        ReleaseBoundObjects();
         if (GetLiveDefaultPoolCount() > 0 || HeldByCaller(mBackBuffer.Get()) || HeldByCaller(mAutoDepth.Get())) {
             result = eResultInvalidCall;
         } else {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/list/LinkedList.h"
+#include "Platform/gfx/GfxBoundState.h"
 #include "Platform/gfx/GfxDevice.h"
 #include "Platform/gfx/GfxRef.h"
 #include "Platform/gfx/recording/RecordingAdapter.h"
@@ -27,7 +28,7 @@ class RecordingShader;
 // to a trace that tests read (switched off for benchmarks). Calls are checked
 // as the GfxDevice contracts say; a refused call is traced with its result.
 // What the adapter answers, allocation failures and device loss are scripted.
-class RecordingDevice : public GfxDevice {
+class RecordingDevice : public GfxDevice, private GfxBoundState {
 public:
     // Made by RecordingSystem::CreateDevice, or directly by tests with the
     // default adapter's answers.
@@ -142,14 +143,6 @@ public:
 
 private:
     friend class RecordingResource;
-    struct Stream {
-        GfxRef<GfxVertexBuffer> mBuffer;
-        uint32_t mOffset = 0;
-        uint32_t mStride = 0;
-    };
-    static constexpr uint32_t kSamplerSlots = kGfxSamplerStages + kGfxVertexSamplers;
-    static constexpr uint32_t kMaxRenderTargets = 4;
-
     RecordingDevice(const RecordingAdapter& adapter, uint32_t createFlags);
     ~RecordingDevice() override;
 
@@ -169,8 +162,6 @@ private:
     static std::string CreatedName(const RecordingResource* made, const char* call);
     GfxResult BuildBackBuffers(GfxPresentParams& params);
     void ResetState();
-    void ReleaseBindings();
-    static int SamplerSlot(uint32_t stage);
     RecordingSurface* CurrentTarget() const;
     GfxResult CreateShader(GfxShaderKind wanted, const GfxShaderCode& code, GfxShader** out);
     GfxResult BindShader(GfxShaderKind wanted, GfxShader* shader, GfxRef<GfxShader>& slot);
@@ -216,21 +207,6 @@ private:
     std::vector<uint8_t> mFrontImage; // A8R8G8B8 rows of the last present
     uint32_t mFrontWidth = 0;
     uint32_t mFrontHeight = 0;
-    GfxRef<GfxSurface> mRenderTargets[kMaxRenderTargets];
-    GfxRef<GfxSurface> mDepthStencil;
-    uint32_t mRenderStates[eRenderStateCount];
-    uint32_t mSamplerStates[kSamplerSlots][eSamplerStateCount];
-    uint32_t mStageStates[kGfxSamplerStages][eStageStateCount];
-    float mTransforms[eTransformStateCount][16];
     float mVertexConstants[kGfxShaderConstantRegisters][4];
     float mPixelConstants[kGfxShaderConstantRegisters][4];
-    GfxRef<GfxTexture> mTextures[kSamplerSlots];
-    GfxRef<GfxShader> mVertexShader;
-    GfxRef<GfxShader> mPixelShader;
-    GfxRef<GfxVertexDeclaration> mDeclaration;
-    uint32_t mVertexFormat = 0;
-    Stream mStreams[kGfxMaxStreams];
-    GfxRef<GfxIndexBuffer> mIndices;
-    GfxViewport mViewport;
-    GfxRect mScissor;
 };
