@@ -28,12 +28,6 @@ private:
     class ProjectionCamera : public scene_test::NeutralCamera {
     public:
         const Matrix4& GetProjectionMatrix() override { return mProjection; }
-        Ptr<Agent> GetAgent() const override { return {}; }
-        Vector2 WindowToViewport(float x, float y) override { return Vector2(x, y); }
-        Vector3 ScreenToWorld(float, float) override { return Vector3(0.0f, 0.0f, 1.0f); }
-        void SetFOV(float) override {}
-        void SetOrthographic(bool) override {}
-        bool IsBoundingBoxVisible(const BoundingBox&, const Transform&, const Vector3&) override { return true; }
         Matrix4 mProjection;
     };
 
