@@ -1,7 +1,8 @@
 // The navigation library's part of the composition root
 // (Install/EngineInstall.h): the camera's description, the camera module's row
 // (attach operation and schema writer), and the shell's projection calls
-// through NavigationSeam (the projection cache cleared at shutdown, every
+// through NavigationSeam (projection-only cameras for the screen draws, the
+// projection cache cleared at shutdown, every
 // camera's planes after a window resize). The cameras' own screen effects
 // reach the scenes through the abstract camera's GetAfterEffects. The
 // navigation camera's mode type is here already, so that scripts can set it.
@@ -18,6 +19,10 @@ namespace {
 class Navigation : public NavigationSeam {
 public:
     void CameraClearProjectionCache() override { navigation::Camera::ClearProjectionCache(); }
+    ::Camera* CameraGetForProjection(const Matrix4& projection) override
+    {
+        return navigation::Camera::GetForProjection(projection);
+    }
     void CameraUpdateAllProjections() override { navigation::Camera::UpdateAllProjections(); }
     MetaClassDescription* GetNavCamModeDescription() override { return GetMetaClassDescription<NavCamEnumMode>(); }
 };

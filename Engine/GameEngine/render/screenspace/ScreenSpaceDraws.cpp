@@ -11,11 +11,15 @@
 #include "render/device/RenderDevice.h"
 #include "render/effects/EffectSelection.h"
 #include "render/effects/EffectTypes.h"
+#include "render/effects/params/Z6EffectAEScreenSpaceInterface.h"
+#include "render/effects/params/Z6EffectMaterialInterface.h"
+#include "render/effects/params/Z6EffectMatricesInterface.h"
+#include "render/effects/params/Z6EffectTexturesInterface.h"
 #include "render/effects/Z6Effect.h"
 #include "render/instances/Z6RenderInst.h"
-#include "render/screenspace/ScreenSpaceParameterBlocks.h"
 #include "render/textures/Z6Texture.h"
 #include "scene/cameras/Camera.h"
+#include "shell/seams/NavigationSeam.h"
 
 namespace {
 
@@ -50,6 +54,13 @@ bool IsEmptySlot(const RenderInstParameterBlock* block)
     return !block || block == &RenderInstParameterBlock::GetEmpty();
 }
 
+// The cameras live above the renderer; the navigation library hands out one
+// shared camera per projection.
+Camera* CameraForProjection(const Matrix4& projection)
+{
+    return NavigationSeam::Get().CameraGetForProjection(projection);
+}
+
 // The unit quad drawn with the text effect through `projection`, the world
 // placing its corners.
 void DrawUnitQuad(Z6Texture* texture, const Matrix4& projection, const Matrix4& world, const Color& colour,
@@ -62,10 +73,21 @@ void DrawUnitQuad(Z6Texture* texture, const Matrix4& projection, const Matrix4& 
     Z6EffectBinary* effectBinary = binary.GetObject();
     if (!effectBinary)
         return;
+    // Without a camera the quad has no place on screen.
+    Camera* camera = CameraForProjection(projection);
+    if (!camera)
+        return;
     Z6RenderInst instance;
-    QuadTexturesBlock textures(texture);
-    QuadMatricesBlock matrices(world, projection);
-    QuadMaterialBlock material(colour);
+    Z6EffectTexturesInterface textures;
+    textures.SetDiffuseMap(texture);
+    textures.ComputeHash();
+    Z6EffectMatricesInterface matrices;
+    matrices.mpCamera = camera;
+    matrices.mWorld = world;
+    matrices.ComputeHash();
+    Z6EffectMaterialInterface material;
+    material.mDiffuseColor = colour;
+    material.ComputeHash();
     instance.mpParams[Z6RenderInst::eParamTextures] = &textures;
     instance.mpParams[Z6RenderInst::eParamMatrices] = &matrices;
     instance.mpParams[Z6RenderInst::eParamMaterial] = &material;
@@ -90,14 +112,17 @@ Z6Effect* RenderScreenSpacePass(const Handle<Z6EffectBinary>& effectBinary, Came
     Z6RenderInst instance;
     if (templateInstance)
         instance = *templateInstance;
-    ScreenSpaceBlock screenSpace;
+    Z6EffectAEScreenSpaceInterface screenSpace;
+    screenSpace.ComputeHash();
     instance.mpParams[Z6RenderInst::eParamScreenSpace] = &screenSpace;
-    Matrix4 viewProjection;
-    if (camera)
-        viewProjection = camera->GetViewMatrix() * camera->GetProjectionMatrix();
-    QuadMatricesBlock matrices(Matrix4(), viewProjection);
-    if (IsEmptySlot(instance.mpParams[Z6RenderInst::eParamMatrices]))
+    Z6EffectMatricesInterface matrices;
+    if (IsEmptySlot(instance.mpParams[Z6RenderInst::eParamMatrices])) {
+        // The screen quad is in clip space already: without a camera, the
+        // identity projection's (a null camera reads as identity as well).
+        matrices.mpCamera = camera ? camera : CameraForProjection(Matrix4());
+        matrices.ComputeHash();
         instance.mpParams[Z6RenderInst::eParamMatrices] = &matrices;
+    }
     const uint32_t variance = instance.ResolveDefaults();
     Z6EffectBinary* binary = effectBinary.GetObject();
     Z6Effect* effect = binary ? binary->GetEffect(variance) : nullptr;

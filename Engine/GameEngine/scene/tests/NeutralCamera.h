@@ -4,11 +4,17 @@
 
 namespace scene_test {
 
-// The renderer's side of a test camera: identity matrices, everything in
-// view, every point at the screen's centre. Test cameras derive from it and
+// A test camera: no agent, identity matrices, everything in view, every
+// point at the screen's centre. Test cameras derive from it and
 // answer what their test watches.
 class NeutralCamera : public Camera {
 public:
+    Ptr<Agent> GetAgent() const override { return {}; }
+    Vector2 WindowToViewport(float x, float y) override { return Vector2(x, y); }
+    Vector3 ScreenToWorld(float, float) override { return Vector3(0.0f, 0.0f, 1.0f); }
+    void SetFOV(float) override {}
+    void SetOrthographic(bool) override {}
+    bool IsBoundingBoxVisible(const BoundingBox&, const Transform&, const Vector3&) override { return true; }
     const Matrix4& GetViewMatrix() override { return mIdentity; }
     const Matrix4& GetProjectionMatrix() override { return mIdentity; }
     bool IsSphereVisible(const Sphere&, const Transform&, const Vector3&) override { return true; }

@@ -3,6 +3,8 @@
 #include "core/seams/Seam.h"
 
 class Agent;
+class Camera;
+class Matrix4;
 class MetaClassDescription;
 
 // Walk boxes, paths, cameras, the navigation camera and movers (subsystem
@@ -25,6 +27,9 @@ public:
     // Seconds.
     virtual void MoverUpdateAll(float /*delta*/) {}
     virtual void CameraClearProjectionCache() {}
+    // The shared projection-only camera of the matrix (identity view), owned
+    // by the projection cache until it is cleared; null without cameras.
+    virtual Camera* CameraGetForProjection(const Matrix4& /*projection*/) { return nullptr; }
     // Every camera recomputes its projection for a new window size.
     virtual void CameraUpdateAllProjections() {}
     // Stops every physics mover; scene removal keeps their targets (false).

@@ -1468,6 +1468,11 @@ void GLDevice::SetupAttributes(const std::vector<GfxVertexElement>& elements, ui
     for (GLuint location = 0; location < 16; ++location)
         if (!(used & (1u << location)))
             glDisableVertexAttribArray(location);
+    // A vertex colour no stream feeds reads as opaque white, as the default
+    // diffuse of the fixed pipeline does, not GL's (0, 0, 0, 1).
+    const int colour = GLAttributeLocation(eDeclUsageColor, 0);
+    if (!(used & (1u << colour)))
+        glVertexAttrib4f(GLuint(colour), 1.0f, 1.0f, 1.0f, 1.0f);
 }
 
 bool GLDevice::UseProgram()

@@ -199,6 +199,8 @@ TEST_F(CameraTest, ProjectionOnlyCamerasAreSharedByTheirExactMatrix)
     std::memcpy(&nextBit.m[2][2], &bits, sizeof(bits));
     Camera* second = Camera::GetForProjection(nextBit);
     EXPECT_NE(second, first);
+    // The screen-space draws ask through the seam for the same cameras.
+    EXPECT_EQ(NavigationSeam::Get().CameraGetForProjection(nextBit), second);
     EXPECT_EQ(Camera::GetProjectionCache().GetCount(), 2);
 
     // The engine's shutdown releases them.

@@ -26,12 +26,6 @@ using testing::ElementsAreArray;
 // A camera whose own after effects the test sets.
 class EffectsCamera : public scene_test::NeutralCamera {
 public:
-    Ptr<Agent> GetAgent() const override { return {}; }
-    Vector2 WindowToViewport(float x, float y) override { return Vector2(x, y); }
-    Vector3 ScreenToWorld(float, float) override { return Vector3(0.0f, 0.0f, 1.0f); }
-    void SetFOV(float) override {}
-    void SetOrthographic(bool) override {}
-    bool IsBoundingBoxVisible(const BoundingBox&, const Transform&, const Vector3&) override { return true; }
     bool GetAfterEffects(CameraAfterEffects& out) override
     {
         out = mEffects;

@@ -33,7 +33,11 @@ struct PassLog {
 // instance's blocks as a real effect would.
 class PassEffect : public Z6Effect {
 public:
-    PassEffect(int type, int passes, PassLog& log) : Z6Effect(type, 0), mPasses(passes), mLog(log) {}
+    PassEffect(int type, int passes, PassLog& log) : Z6Effect(type, 0), mPasses(passes), mLog(log)
+    {
+        // Blocks derive the matrix only for passes that read it.
+        mParameters.Add(eShaderParam_sWorldViewProjectionMatrix);
+    }
     int PassCount() override { return mPasses; }
     int GetPassCount() override { return mPasses; }
     bool IsValid() override { return true; }

@@ -8,10 +8,12 @@
 #include "render/buffers/FullscreenQuads.h"
 #include "render/effects/EffectSelection.h"
 #include "render/effects/EffectTypes.h"
+#include "render/effects/params/Z6EffectMaterialInterface.h"
+#include "render/effects/params/Z6EffectMatricesInterface.h"
 #include "render/screenspace/ScreenSpaceDraws.h"
-#include "render/screenspace/ScreenSpaceParameterBlocks.h"
 #include "render/tests/aftereffects/PassEffectManager.h"
 #include "render/tests/device/RenderDeviceTestSupport.h"
+#include "render/tests/screenspace/ProjectionCameras.h"
 #include "render/textures/Z6Texture.h"
 #include "shell/seams/InputSeam.h"
 
@@ -53,6 +55,7 @@ protected:
     }
 
     std::unique_ptr<PassEffectManager> mpManager;
+    screenspace_test::ProjectionCameras mCameras;
 };
 
 TEST_F(ScreenSpaceTest, FullscreenTextureSpans)
@@ -145,8 +148,8 @@ TEST_F(ScreenSpaceTest, ScreenSpacePassDrawsOneOrEveryPass)
                                      "29.EndPass", "29.Begin(2)", "29.Draw(3)", "29.EndPass", "29.End"));
 
     // A template's matrices block stays; its screen-space block is replaced.
-    QuadMatricesBlock own{Matrix4(), Matrix4()};
-    QuadMaterialBlock stale(Color(1.0f, 0.0f, 0.0f, 1.0f));
+    Z6EffectMatricesInterface own;
+    Z6EffectMaterialInterface stale;
     Z6RenderInst templ;
     templ.mpParams[Z6RenderInst::eParamMatrices] = &own;
     templ.mpParams[Z6RenderInst::eParamScreenSpace] = &stale;
