@@ -8,23 +8,18 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+from tool_check import check, finish, read, run_tool  # noqa: E402
+
 tool, generator = sys.argv[1], sys.argv[2]
-passed = failed = 0
 
 
 def run(*args, env=None):
-    full = dict(os.environ)
-    full.update(env or {})
-    return subprocess.run([tool] + list(args), capture_output=True, env=full)
+    return run_tool(tool, *args, env=env)
 
 
 def one_line(r):
     return len(r.stderr.decode().strip().splitlines()) == 1 and r.stdout == b""
-
-
-def read(path):
-    with open(path, "rb") as f:
-        return f.read()
 
 
 def write(path, data):
@@ -35,15 +30,6 @@ def write(path, data):
 
 FAULTS = ["open", "short-write:%d", "write-error:0", "write-error:%d", "no-space:0", "no-space:%d", "fsync",
           "read-back", "rename"]
-
-
-def check(name, ok, detail=""):
-    global passed, failed
-    if ok:
-        passed += 1
-    else:
-        failed += 1
-        print("FAIL %s %s" % (name, detail))
 
 
 with tempfile.TemporaryDirectory() as tmp:
@@ -201,5 +187,4 @@ with tempfile.TemporaryDirectory() as tmp:
         step += 1
     check("create completes when not killed", completed and step > 3)
 
-print("%d passed, %d failed" % (passed, failed))
-sys.exit(1 if failed else 0)
+finish()

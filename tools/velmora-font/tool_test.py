@@ -5,28 +5,18 @@ smaller page size spreads the glyphs over more pages; errors are one line and
 leave the output as it was.
 usage: tool_test.py TOOL"""
 import os
-import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+from tool_check import check, finish, read, run_tool  # noqa: E402
+
 tool = sys.argv[1]
 ttf = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
-passed = failed = 0
 
 
 def run(*args, env=None):
-    full = dict(os.environ)
-    full.update(env or {})
-    return subprocess.run([tool] + list(args), capture_output=True, env=full)
-
-
-def check(name, ok, detail=""):
-    global passed, failed
-    if ok:
-        passed += 1
-    else:
-        failed += 1
-        print("FAIL %s %s" % (name, detail))
+    return run_tool(tool, *args, env=env)
 
 
 def fields(text):
@@ -79,5 +69,4 @@ with tempfile.TemporaryDirectory() as work:
               result.stderr)
     check("output untouched", open(out, "rb").read() == before)
 
-print("%d passed, %d failed" % (passed, failed))
-sys.exit(1 if failed else 0)
+finish()

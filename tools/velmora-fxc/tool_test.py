@@ -10,8 +10,10 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+from tool_check import check, finish  # noqa: E402
+
 tool, glslang = sys.argv[1], sys.argv[2]
-passed = failed = 0
 
 GOOD = """// A test effect.
 #pragma velmora_effect Text
@@ -27,15 +29,6 @@ uniform sampler2D sDiffuseMap;
 void main() { oC0 = texture(sDiffuseMap, vec2(0.5)); }
 #endif
 """
-
-
-def check(name, ok, detail=""):
-    global passed, failed
-    if ok:
-        passed += 1
-    else:
-        failed += 1
-        print("FAIL %s %s" % (name, detail))
 
 
 def run(folder, source, extra=()):
@@ -79,5 +72,4 @@ with tempfile.TemporaryDirectory() as folder:
     result = subprocess.run([tool, os.path.join(folder, "missing.glsl"), folder], capture_output=True)
     check("missing source", result.returncode == 1 and b"cannot read" in result.stderr, result.stderr)
 
-print("%d passed, %d failed" % (passed, failed))
-sys.exit(1 if failed else 0)
+finish()

@@ -4,36 +4,20 @@ prints back what it described, and writes the same bytes twice; bad input is
 one line on stderr and leaves the output as it was.
 usage: tool_test.py TOOL"""
 import os
-import subprocess
 import sys
 import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+from tool_check import check, finish, read, run_tool  # noqa: E402
 
 tool = sys.argv[1]
 root = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 seeds = os.path.join(root, "Engine", "GameEngine", "renderobjects", "fuzz", "seeds")
 key = os.path.join(root, "tests", "data", "test.key")
-passed = failed = 0
 
 
 def run(*args, env=None):
-    full = dict(os.environ)
-    full["VELMORA_KEY_FILE"] = key
-    full.update(env or {})
-    return subprocess.run([tool] + list(args), capture_output=True, env=full)
-
-
-def check(name, ok, detail=""):
-    global passed, failed
-    if ok:
-        passed += 1
-    else:
-        failed += 1
-        print("FAIL %s %s" % (name, detail))
-
-
-def read(path):
-    with open(path, "rb") as f:
-        return f.read()
+    return run_tool(tool, *args, env={"VELMORA_KEY_FILE": key, **(env or {})})
 
 
 def one_line_error(name, result):
@@ -87,5 +71,4 @@ with tempfile.TemporaryDirectory() as work:
     one_line_error("a cut file", run("print", junk))
     one_line_error("no arguments", run())
 
-print("%d passed, %d failed" % (passed, failed))
-sys.exit(1 if failed else 0)
+finish()

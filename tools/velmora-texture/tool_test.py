@@ -5,35 +5,19 @@ back the picture within what the format keeps; errors are one line and leave
 the output as it was.
 usage: tool_test.py TOOL"""
 import os
-import subprocess
 import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import make_png  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+from tool_check import check, finish, read, run_tool  # noqa: E402
 
 tool = sys.argv[1]
-passed = failed = 0
 
 
 def run(*args, env=None):
-    full = dict(os.environ)
-    full.update(env or {})
-    return subprocess.run([tool] + list(args), capture_output=True, env=full)
-
-
-def check(name, ok, detail=""):
-    global passed, failed
-    if ok:
-        passed += 1
-    else:
-        failed += 1
-        print("FAIL %s %s" % (name, detail))
-
-
-def read(path):
-    with open(path, "rb") as f:
-        return f.read()
+    return run_tool(tool, *args, env=env)
 
 
 def lum(p):
@@ -221,5 +205,4 @@ with tempfile.TemporaryDirectory() as tmp:
     check("d3dtx without key", r.returncode == 1 and "without the cipher key" in r.stderr.decode() and
           not os.path.exists(kept.replace(".dds", ".d3dtx")), r.stderr)
 
-print("%d passed, %d failed" % (passed, failed))
-sys.exit(1 if failed else 0)
+finish()
