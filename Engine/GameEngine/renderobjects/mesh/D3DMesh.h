@@ -211,6 +211,9 @@ public:
     // Reselects every set's effects when the effect quality level is no
     // longer the one they were chosen at; the draw calls it first.
     void RefreshEffects();
+    // The same two under the names the type descriptions use.
+    void SetupTriangleSetDevice(TriangleSet& set) { SelectTriangleSetEffects(set); }
+    void RefreshTriangleSets() { RefreshEffects(); }
 
     // mPropertyKeyPrefix continued with " - " and the key text.
     Symbol MakeKey(const char* keyText) const;

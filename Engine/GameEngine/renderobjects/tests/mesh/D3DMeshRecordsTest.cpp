@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "meta/ContainerDescriptions.h"
+#include "meta/MathTypeDescriptions.h"
 #include "meta/MetaSerialize.h"
 #include "meta/MetaStreamMemory.h"
 #include "render/textures/Z6Texture.h"
@@ -99,6 +100,29 @@ TEST_F(D3DMeshRecordsTest, ATextureReadGetsTheNameKeyWithoutItsExtension)
     EXPECT_TRUE(read.mbHasLightmap);
     EXPECT_FALSE(read.mbHasNonLightmap);
     EXPECT_EQ(D3DMesh::Texture().mMaxObjAreaPerUVArea, -1.0f);
+
+    // The keys of each kind carry their start values under that name.
+    PropertySet diffuse;
+    read.CreateProperties(diffuse, 0);
+    BlendMode mode;
+    ASSERT_TRUE(diffuse.GetKeyValue<BlendMode>(Symbol("rock - Alpha Mode"), mode, 1));
+    EXPECT_EQ(mode.mVal, -1);
+    float value = 0.0f;
+    ASSERT_TRUE(diffuse.GetKeyValue<float>(Symbol("rock - Scale V"), value, 1));
+    EXPECT_EQ(value, 1.0f);
+    ASSERT_TRUE(diffuse.GetKeyValue<float>(Symbol("rock - Alpha Ref"), value, 1));
+    EXPECT_EQ(value, -1.0f);
+    Color colour;
+    ASSERT_TRUE(diffuse.GetKeyValue<Color>(Symbol("rock - Light Color Diffuse"), colour, 1));
+    EXPECT_EQ(colour, Color(1.0f, 1.0f, 1.0f, 1.0f));
+    Handle<Z6Texture> handle("other.d3dtx");
+    ASSERT_TRUE(diffuse.GetKeyValue<Handle<Z6Texture>>(Symbol("rock - Texture"), handle, 1));
+    EXPECT_EQ(handle.GetHandleObjectInfo(), nullptr);
+    PropertySet bump;
+    read.CreateProperties(bump, 2);
+    ASSERT_TRUE(bump.GetKeyValue<float>(Symbol("rock - Bump Scale"), value, 1));
+    EXPECT_EQ(value, 1.0f);
+    EXPECT_FALSE(bump.ExistKey(Symbol("rock - Alpha"), false));
 }
 
 TEST_F(D3DMeshRecordsTest, RecordsStoreTheirContainersInTheirOwnForms)
