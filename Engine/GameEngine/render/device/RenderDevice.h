@@ -426,7 +426,9 @@ public:
     static inline bool sSlotInputRedirect[kSlotInputRedirections] = {};
     // The texel size the screen-space parameters read (1/width, 1/height).
     static inline Vector2 sTexelSize = Vector2(0.0f, 0.0f);
-    // Shadow slots 11 to 18 take kind 3 instead of 2 while set; nothing sets it yet.
+    // Shadow slots 11 to 18 take kind 3 instead of 2 while set, and meshes
+    // choose the soft shadow effects; nothing in the engine sets it yet.
+    static void SetSoftShadows(bool on) { sSoftShadows = on; }
     static inline bool sSoftShadows = false;
     // A plain map: it outlives the engine's heaps at process exit.
     static inline std::map<int, RenderTargetSlot> sRenderTargetSlots;

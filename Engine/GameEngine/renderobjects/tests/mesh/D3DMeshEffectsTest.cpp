@@ -104,10 +104,10 @@ TEST_F(D3DMeshEffectsTest, AlphaModesChooseThePreZAndGlowEffects)
 
 TEST_F(D3DMeshEffectsTest, TheSoftShadowSwitchChoosesTheSoftShadowEffects)
 {
-    RenderDevice::sSoftShadows = true;
+    RenderDevice::SetSoftShadows(true);
     TriangleSet set;
     mMesh.SelectTriangleSetEffects(set);
-    RenderDevice::sSoftShadows = false;
+    RenderDevice::SetSoftShadows(false);
     EXPECT_EQ(TypeOf(set, 10), "SceneSoftShadowMap");
     EXPECT_EQ(TypeOf(set, 11), "SceneSoftShadowBuffer");
 }

@@ -93,6 +93,28 @@ TEST_F(D3DMeshTriangleSetTest, ThePixelShaderFlagConsumesTwoStringsAndKeepsNeith
     }
 }
 
+TEST_F(D3DMeshTriangleSetTest, EnumerationsOutsideTheirListsAndOctreesReadBack)
+{
+    auto cube = FromText(mesh_test::SeedText("cube.txt"));
+    ASSERT_GT(cube->mTriangleSets.GetSize(), 0);
+    TriangleSet source = cube->mTriangleSets[0];
+    ASSERT_TRUE(source.mbHasOctree && source.mpOctree);
+    source.mAlphaMode = 42;
+    source.mToonNumShades = -3;
+    const std::vector<uint8_t> bytes = BytesOf(source);
+    TriangleSet read;
+    const std::shared_ptr<Octree_Triangles> held = std::make_shared<Octree_Triangles>();
+    read.mpOctree = held;
+    MetaStreamMemory in(bytes.data(), bytes.size());
+    ASSERT_TRUE(read.Serialize(in));
+    EXPECT_EQ(in.GetRemaining(), 0u);
+    EXPECT_EQ(read.mAlphaMode, 42);
+    EXPECT_EQ(read.mToonNumShades, -3);
+    ASSERT_TRUE(read.mpOctree);
+    EXPECT_NE(read.mpOctree, held);
+    EXPECT_EQ(held.use_count(), 1);
+}
+
 TEST_F(D3DMeshTriangleSetTest, AFreshSetAnswersFromItsDefaults)
 {
     TriangleSet set;
