@@ -10,17 +10,6 @@ namespace {
 // Deeper nesting than this is a mistake, not a design.
 constexpr int kMaxDepth = 16;
 
-bool ReadFile(const std::string& path, std::string& text)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream out;
-    out << in.rdbuf();
-    text = out.str();
-    return true;
-}
-
 std::string RealPath(const std::string& path)
 {
     char resolved[PATH_MAX];
@@ -63,7 +52,7 @@ struct Expander {
     bool Add(const std::string& real, const std::string& shown, std::string& error)
     {
         std::string text;
-        if (!ReadFile(real, text)) {
+        if (!ReadTextFile(real, text)) {
             error = "cannot read \"" + shown + "\"";
             return false;
         }
@@ -124,6 +113,17 @@ struct Expander {
 };
 
 } // namespace
+
+bool ReadTextFile(const std::string& path, std::string& text)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::ostringstream out;
+    out << in.rdbuf();
+    text = out.str();
+    return bool(in) || in.eof();
+}
 
 std::string ExpandedSource::Locate(const std::string& error) const
 {

@@ -19,3 +19,6 @@ struct ExpandedSource {
 
 // False with `error` naming the file, its line and the cause.
 bool ExpandIncludes(const std::string& path, ExpandedSource& out, std::string& error);
+
+// The whole file; false when it cannot be read.
+bool ReadTextFile(const std::string& path, std::string& text);

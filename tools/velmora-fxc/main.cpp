@@ -53,17 +53,6 @@ int Fail(const std::string& message)
     return 1;
 }
 
-bool ReadText(const std::string& path, std::string& text)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream out;
-    out << in.rdbuf();
-    text = out.str();
-    return bool(in) || in.eof();
-}
-
 struct Binary {
     std::string mName;
     std::unique_ptr<Z6EffectBinary> mpBinary;
@@ -211,7 +200,7 @@ bool CheckWithGlslang(const std::string& glslang, const Checks& checks, std::str
     if (spawned)
         ::waitpid(pid, &status, 0);
     std::string report;
-    ReadText(log, report);
+    ReadTextFile(log, report);
     for (const std::string& file : files)
         std::remove(file.c_str());
     std::remove(log.c_str());
