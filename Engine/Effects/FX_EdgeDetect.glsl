@@ -1,6 +1,6 @@
 // Anti-aliasing, first step: marks the pixels whose left (red) or upper
-// (green) neighbour differs in brightness or linear depth enough to be an
-// edge.
+// (green) neighbour differs in brightness, or in linear depth by a tenth of
+// its own, enough to be an edge.
 #pragma velmora_effect FX_EdgeDetect
 #pragma velmora_ship
 
@@ -21,7 +21,7 @@ void main()
     float depth = texture(sLinearDepthMap, vTexCoord).r;
     vec2 lumaStep = abs(vec2(Luma(texture(sRenderTargetMap, left).rgb), Luma(texture(sRenderTargetMap, up).rgb)) - luma);
     vec2 depthStep = abs(vec2(texture(sLinearDepthMap, left).r, texture(sLinearDepthMap, up).r) - depth);
-    vec2 edges = step(vec2(0.1), lumaStep) + step(vec2(0.01) * max(depth, 1.0), depthStep);
+    vec2 edges = step(vec2(0.1), lumaStep) + step(vec2(0.1) * max(depth, 0.01), depthStep);
     oC0 = vec4(min(edges, vec2(1.0)), 0.0, 1.0);
 }
 #endif

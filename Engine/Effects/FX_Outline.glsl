@@ -1,7 +1,8 @@
 // Cartoon outlines from the depth target: a pixel is on a contour where its
-// neighbours lie much nearer or farther. Quality picks how many neighbours
-// are compared (_HQ eight, _MQ four, _LQ two). Contours fade between the
-// cartoon near and far depths; the result is the outline's coverage in alpha.
+// depth steps against its neighbours'. Quality picks how many neighbours
+// are compared (_HQ eight, _MQ four, _LQ the two beside it). Contours fade
+// between the cartoon near and far depths; the result is the outline's
+// coverage in alpha.
 #pragma velmora_effect FX_Outline
 #pragma velmora_ship
 #pragma velmora_variance _HQ _MQ _LQ
@@ -23,18 +24,20 @@ float Depth(vec2 offset)
 }
 void main()
 {
+    // A second difference: flat and evenly sloping surfaces give nothing,
+    // a step in depth (an object's edge against what lies behind) a lot.
     float centre = Depth(vec2(0.0));
-    float edge = abs(Depth(vec2(1.0, 0.0)) - centre) + abs(Depth(vec2(0.0, 1.0)) - centre);
+    float edge = abs(Depth(vec2(-1.0, 0.0)) + Depth(vec2(1.0, 0.0)) - 2.0 * centre);
 #if defined(_HQ) || defined(_MQ)
-    edge += abs(Depth(vec2(-1.0, 0.0)) - centre) + abs(Depth(vec2(0.0, -1.0)) - centre);
+    edge += abs(Depth(vec2(0.0, -1.0)) + Depth(vec2(0.0, 1.0)) - 2.0 * centre);
 #endif
 #if defined(_HQ)
-    edge += 0.7071 * (abs(Depth(vec2(1.0, 1.0)) - centre) + abs(Depth(vec2(-1.0, -1.0)) - centre) +
-                      abs(Depth(vec2(1.0, -1.0)) - centre) + abs(Depth(vec2(-1.0, 1.0)) - centre));
+    edge += 0.5 * (abs(Depth(vec2(-1.0, -1.0)) + Depth(vec2(1.0, 1.0)) - 2.0 * centre) +
+                   abs(Depth(vec2(1.0, -1.0)) + Depth(vec2(-1.0, 1.0)) - 2.0 * centre));
 #endif
     float span = max(sCartoonFarZ - sCartoonNearZ, 0.0001);
     float fade = 1.0 - clamp((centre - sCartoonNearZ) / span, 0.0, 1.0) * clamp(sOutlineDistFader, 0.0, 1.0);
-    float coverage = clamp(edge * max(sContourStrenght, 0.0) * 100.0, 0.0, 1.0) * fade;
+    float coverage = clamp(edge / max(centre, 0.01) * max(sContourStrenght, 0.0), 0.0, 1.0) * fade;
     oC0 = vec4(0.0, 0.0, 0.0, coverage);
 }
 #endif

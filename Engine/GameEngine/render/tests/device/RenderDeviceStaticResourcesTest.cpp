@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/gfx/GfxTexture.h"
 #include "render/buffers/Z6VertexBuffer.h"
 #include "render/effects/params/EffectStaticTextures.h"
 #include "render/tests/device/RenderDeviceTestSupport.h"
@@ -14,14 +15,17 @@ namespace {
 using render_test::RenderDeviceTest;
 using StaticResourcesTest = RenderDeviceTest;
 
-// Bytes 0..3 of the top-left texel of level 0.
-std::vector<uint8_t> FirstTexel(Z6Texture& texture)
+// Bytes 0..2 of texel (x, y) of level 0.
+std::vector<uint8_t> Texel(Z6Texture& texture, uint32_t x = 0, uint32_t y = 0)
 {
     void* data = nullptr;
     int32_t pitch = 0;
     if (!texture.LockRect(0, &data, &pitch))
         return {};
-    const auto* bytes = static_cast<const uint8_t*>(data);
+    GfxSurfaceDesc desc;
+    texture.GetD3DTexture()->GetLevelDesc(0, desc);
+    const uint32_t size = desc.mFormat == eFormatR8G8B8 ? 3 : 4;
+    const auto* bytes = static_cast<const uint8_t*>(data) + size_t(y) * pitch + x * size;
     std::vector<uint8_t> texel(bytes, bytes + 3);
     texture.UnlockRect(0);
     return texel;
@@ -51,11 +55,11 @@ TEST_F(StaticResourcesTest, CreationMakesAndNamesEveryStaticResource)
         EXPECT_EQ(c.mpTexture->mHeight, c.mHeight);
     }
     // Solid colours are made at 254 a channel.
-    EXPECT_EQ(FirstTexel(*RenderDevice::sWhiteTexture), (std::vector<uint8_t>{254, 254, 254}));
-    EXPECT_EQ(FirstTexel(*RenderDevice::sBlackTexture), (std::vector<uint8_t>{0, 0, 0}));
-    // The disc's centre and its corner: 127 +- intensity.
-    EXPECT_EQ(RenderDevice::sDiffuseEnvMap->GetPixel(0.5f, 0.5f) & 0xFF, 253u);
-    EXPECT_EQ(RenderDevice::sDiffuseBumpLightmapEnvMap->GetPixel(0.0f, 0.0f) & 0xFF, 87u);
+    EXPECT_EQ(Texel(*RenderDevice::sWhiteTexture), (std::vector<uint8_t>{254, 254, 254}));
+    EXPECT_EQ(Texel(*RenderDevice::sBlackTexture), (std::vector<uint8_t>{0, 0, 0}));
+    // Near the disc's centre and at its corner: up to 127 + intensity, 127 - intensity outside.
+    EXPECT_EQ(Texel(*RenderDevice::sDiffuseEnvMap, 64, 64), (std::vector<uint8_t>{253, 253, 253}));
+    EXPECT_EQ(Texel(*RenderDevice::sDiffuseBumpLightmapEnvMap, 0, 0), (std::vector<uint8_t>{87, 87, 87}));
 
     // Spot light: border addressing with a transparent border, point sampled.
     const Z6SamplerStateBlock& spot = RenderDevice::sSpotLightWhiteTexture->mSamplerState;

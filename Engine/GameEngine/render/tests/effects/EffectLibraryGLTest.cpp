@@ -150,15 +150,17 @@ std::vector<uint32_t> DepthTexels()
     return texels;
 }
 
-// A soft-edged disc: tinted colour, coverage in alpha (glow, masks, layers).
+// A soft-edged disc on black: a sky-blue colour fading with its coverage,
+// which alpha holds (glow, masks, layers, occlusion).
 std::vector<uint32_t> DiscTexels()
 {
     std::vector<uint32_t> texels;
     for (int y = 0; y < kSide; ++y)
         for (int x = 0; x < kSide; ++x) {
             const float d = std::sqrt(float((x - 20) * (x - 20) + (y - 18) * (y - 18)));
-            const uint32_t a = uint32_t(std::clamp((10.0f - d) * 64.0f, 0.0f, 255.0f));
-            texels.push_back(a << 24 | 0x40u << 16 | 0xA0u << 8 | 0xF0u);
+            const float a = std::clamp((10.0f - d) / 4.0f, 0.0f, 1.0f);
+            const auto channel = [&](float c) { return uint32_t(c * a); };
+            texels.push_back(uint32_t(a * 255.0f) << 24 | channel(0x40) << 16 | channel(0xA0) << 8 | channel(0xF0));
         }
     return texels;
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <dirent.h>
@@ -123,7 +124,7 @@ TEST_F(ShippedEffectsGLTest, QualitySelectionTakesTheLevelItStartsAt)
 
 // Each conditional section of every source on the device: for every shipped
 // file, the variant without variance, each variance bit on its own (as
-// validation keeps it) and every bit at once.
+// validation keeps it) and the largest set validation keeps.
 TEST_F(ShippedEffectsGLTest, EveryShippedProgramCompilesOnTheDevice)
 {
     std::vector<std::string> names;
@@ -143,7 +144,13 @@ TEST_F(ShippedEffectsGLTest, EveryShippedProgramCompilesOnTheDevice)
         Z6EffectBinary* binary = mHandles.back().GetObject();
         ASSERT_NE(binary, nullptr);
         const uint32_t allowed = GetEffectTypeInfo(binary->mEffectType)->mAllowedVariance;
-        std::vector<uint32_t> requests = {0, allowed};
+        // The kept set with the most bits stands for every bit at once.
+        uint32_t most = 0;
+        for (uint32_t kept :
+             KeptVariances(binary->mEffectType, binary->mEffectTechnique, binary->mEffectFeatures, allowed))
+            if (std::popcount(kept) > std::popcount(most))
+                most = kept;
+        std::vector<uint32_t> requests = {0, most};
         for (uint32_t bit = 1; bit; bit <<= 1)
             if (allowed & bit)
                 requests.push_back(bit | (bit == eEffectVariance_VNDL ? uint32_t(eEffectVariance_VNSH) : 0u) |
