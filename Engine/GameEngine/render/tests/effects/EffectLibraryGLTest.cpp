@@ -95,8 +95,7 @@ TEST_F(ShippedEffectsGLTest, StaticTexturesSampleAsTheirColours)
     Z6Effect* effect = binary->GetEffect(0);
     ASSERT_TRUE(effect && effect->IsValid());
     Mesh quad;
-    ASSERT_TRUE(quad.Make({-1, 1, 0.5f, 1, 1, 0.5f, -1, -1, 0.5f, 1, -1, 0.5f}, {}, {0, 0, 1, 0, 0, 1, 1, 1}, {},
-                          {0, 2, 1, 2, 3, 1}));
+    ASSERT_TRUE(quad.MakeScreenQuad());
     const struct {
         Z6Texture* mpTexture;
         uint32_t mPixel;
@@ -197,8 +196,7 @@ protected:
         // Blurred inputs sample between texels.
         for (Z6Texture* texture : {&mFrame, &mDisc})
             texture->mSamplerState.SetSamplerState(Z6SamplerStateBlock::eSSFiltered, 1);
-        ASSERT_TRUE(mQuad.Make({-1, 1, 0.5f, 1, 1, 0.5f, -1, -1, 0.5f, 1, -1, 0.5f}, {}, {0, 0, 1, 0, 0, 1, 1, 1}, {},
-                               {0, 2, 1, 2, 3, 1}));
+        ASSERT_TRUE(mQuad.MakeScreenQuad());
     }
 
     static constexpr int kInputs[] = {

@@ -141,6 +141,12 @@ struct Mesh {
         mMaxIndex = uint16_t(count - 1);
         return true;
     }
+    // The full screen in clip space, texture rows running downwards.
+    bool MakeScreenQuad()
+    {
+        return Make({-1, 1, 0.5f, 1, 1, 0.5f, -1, -1, 0.5f, 1, -1, 0.5f}, {}, {0, 0, 1, 0, 0, 1, 1, 1}, {},
+                    {0, 2, 1, 2, 3, 1});
+    }
     void Fill(Z6RenderInst& instance)
     {
         instance.mpVertices = &mArray;

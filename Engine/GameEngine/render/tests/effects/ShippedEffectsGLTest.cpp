@@ -192,8 +192,7 @@ TEST_F(ShippedEffectsGLTest, FullScreenPassDrawsATexturedQuad)
     Z6Texture texture;
     ASSERT_TRUE(MakeTexture(texture, 4, 4, texels));
     Mesh quad;
-    ASSERT_TRUE(quad.Make({-1, 1, 0.5f, 1, 1, 0.5f, -1, -1, 0.5f, 1, -1, 0.5f}, {}, {0, 0, 1, 0, 0, 1, 1, 1}, {},
-                          {0, 2, 1, 2, 3, 1}));
+    ASSERT_TRUE(quad.MakeScreenQuad());
     DrawValues values;
     values.Set(eShaderParam_sRenderTargetMap, {}, &texture);
     Z6RenderInst instance;
