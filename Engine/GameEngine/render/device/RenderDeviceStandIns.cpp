@@ -7,8 +7,6 @@
 #include "render/device/RenderDevice.h"
 #include "shell/seams/InputSeam.h"
 
-void CollectSceneShadowTargets(Scene& /*scene*/, std::vector<Z6RenderTarget*>& /*out*/) {}
-
 void ReleaseVertexDeclarations()
 {
     StaticDeclarationCache::ReleaseAll();
