@@ -1,6 +1,6 @@
 // The render library's part of the composition root (Install/EngineInstall.h):
 // the render device as the RenderSeam the shell, the resource cache and the
-// scenes call, and the after-effect module's row of the agent modules.
+// scenes call (with the scenes' shadow managers), and the after-effect module's row of the agent modules.
 #include "core/seams/LibraryInstall.h"
 #include "Install/EngineInstall.h"
 #include "Platform/gfx/GfxSystem.h"
@@ -9,6 +9,7 @@
 #include "render/effects/params/Z6EffectSkinningInterface.h"
 #include "render/effects/Z6EffectManagerImpl.h"
 #include "render/resources/Z6RenderResource.h"
+#include "render/shadows/ShadowManager.h"
 #include "render/states/Z6SamplerStateBlock.h"
 #include "render/targets/RenderTargetPool.h"
 #include "render/textures/TextureRegistrations.h"
@@ -76,6 +77,11 @@ public:
     bool RenderDeviceExists() override { return RenderDevice::sDevice != nullptr; }
     int64_t GetVideoMemoryInUse() override { return Z6RenderResource::GetVramTotal(); }
     void RenderTargetPoolReleaseUnused(int64_t /*bytes*/) override { RenderTargetPool::ReleaseUnused(); }
+    ShadowManager* ShadowManagerCreate(Scene* scene) override { return new ShadowManager(scene); }
+    void ShadowManagerDelete(ShadowManager* manager) override { delete manager; }
+    bool ShadowManagerUpdate(ShadowManager* manager) override { return manager->Update(); }
+    void ShadowManagerEndFrame(ShadowManager* manager) override { manager->ReleaseShadowTargets(); }
+
     // Light colours are converted to linear space while the device renders gamma-correct.
     bool SupportsSRGBTextureReads() override { return RenderDevice::sGammaCorrect; }
 

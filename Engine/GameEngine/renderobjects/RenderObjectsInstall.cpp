@@ -1,6 +1,7 @@
 // The render objects' part of the composition root (Install/EngineInstall.h):
 // the render list every new scene makes (RenderListSeam), the bucket an
-// after effect's pass draws through (AfterEffectPassSeam), the font and mesh
+// after effect's pass draws through (AfterEffectPassSeam), the list and
+// bucket that draw one shadow map (ShadowMapSeam), the font and mesh
 // types, and the rows of the text and viewport modules among the agent modules.
 #include <memory>
 
@@ -12,6 +13,7 @@
 #include "renderobjects/lists/RenderList.h"
 #include "renderobjects/mesh/D3DMesh.h"
 #include "renderobjects/objects/RenderObject_Viewport.h"
+#include "renderobjects/shadows/ShadowMapDraw.h"
 #include "renderobjects/text/RenderObject_Text.h"
 #include "renderobjects/text/TextAlignmentType.h"
 #include "scene/modules/AgentModuleEntry.h"
@@ -54,10 +56,11 @@ void InstallRenderObjects()
     RegisterMeshTypes();
     static Lists sLists;
     static AfterEffectPasses sPasses;
+    static ShadowMapDraw sShadowMaps;
     RegisterFontTypes();
     GetMetaClassDescription<TextAlignmentType>();
     GetMetaClassDescription<RenderObject_Text>();
-    sInstalled.Install(sLists, sPasses);
+    sInstalled.Install(sLists, sPasses, sShadowMaps);
     AgentModules::Register(sInstalled, kModules);
 }
 

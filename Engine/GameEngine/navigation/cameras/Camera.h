@@ -82,7 +82,7 @@ public:
     void RefreshOrthoProjection();
     // Places a shadow camera to see the sphere along the direction; false
     // without an agent or a custom projection.
-    bool FitOrthoToSphere(const Sphere& bounds, const Vector3& direction);
+    bool FitOrthoToSphere(const Sphere& bounds, const Vector3& direction) override;
     // The shared projection-only camera of the matrix (bit for bit), made on
     // first request; the cache owns it.
     static Camera* GetForProjection(const Matrix4& projection);

@@ -95,6 +95,13 @@ public:
     // they are when the camera cannot tell (no game window).
     virtual void GetAspectAndFOV(float& /*horizontal*/, float& /*vertical*/) const {}
     virtual float GetFarClip() const { return 0.0f; }
+    // Places a shadow camera to see the whole sphere along the direction;
+    // false when the camera cannot be placed (no agent, not orthographic).
+    virtual bool FitOrthoToSphere(const Sphere& /*bounds*/, const Vector3& /*direction*/) { return false; }
+    // How strongly the caster this shadow camera frames darkens its map
+    // (its constant alpha; 1 for an opaque caster).
+    float GetShadowFactor() const { return mShadowFactor; }
+    void SetShadowFactor(float factor) { mShadowFactor = factor; }
 
     // The camera object data of the agent's root node (empty name, never
     // created); null without one.
@@ -102,4 +109,7 @@ public:
 
     static const char* GetMetaTypeName() { return "Camera"; }
     static MetaClassDescription* DescribeMetaClass(MetaClassDescription* description);
+
+private:
+    float mShadowFactor = 1.0f;
 };
