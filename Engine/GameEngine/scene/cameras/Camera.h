@@ -95,6 +95,16 @@ public:
     // they are when the camera cannot tell (no game window).
     virtual void GetAspectAndFOV(float& /*horizontal*/, float& /*vertical*/) const {}
     virtual float GetFarClip() const { return 0.0f; }
+    // What the frame's camera-motion detector allows before it calls the
+    // camera moving: a distance in world units and an angle in degrees,
+    // each only while its switch is on. None by default.
+    virtual bool GetUseMoveThreshold() const { return false; }
+    virtual float GetMoveThreshold() const { return 0.0f; }
+    virtual bool GetUseRotateThreshold() const { return false; }
+    virtual float GetRotateThreshold() const { return 0.0f; }
+    // A request to start the next motion measure afresh, and its clearing.
+    virtual bool GetDelayMotionBlur() const { return false; }
+    virtual void ResetDelayMotionBlur() {}
 
     // The camera object data of the agent's root node (empty name, never
     // created); null without one.
