@@ -1,6 +1,16 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
+
+// One bit per layer number.
+constexpr uint32_t FrameLayers(std::initializer_list<int> layers)
+{
+    uint32_t mask = 0;
+    for (int layer : layers)
+        mask |= 1u << layer;
+    return mask;
+}
 
 // What decides which render layers the scenes collect in a frame.
 struct FrameLayerInputs {

@@ -7,6 +7,7 @@
 #include "render/effects/EffectSelection.h"
 #include "render/effects/RenderQualityLevels.h"
 #include "renderobjects/buckets/Z6RenderBucket.h"
+#include "renderobjects/frame/FrameLayerMask.h"
 #include "renderobjects/lists/RenderList.h"
 #include "scene/Scene.h"
 
@@ -41,23 +42,18 @@ void DrawPass(const PassSetup& setup, RenderList& list, std::initializer_list<ui
     bucket.Render(isLast);
 }
 
-constexpr uint32_t Layers(std::initializer_list<int> layers)
+// A pass into the slot's target that clears it (with `clear`, else the
+// device colour) and marks the slot drawn; a slot the pool gives no target
+// draws into the back buffer and is not marked, so nothing reads it as drawn.
+void DrawSlotPass(int slot, const ViewportRect* rect, const Color* clear, RenderList& list,
+                  std::initializer_list<uint32_t> additions, bool isLast)
 {
-    uint32_t mask = 0;
-    for (int layer : layers)
-        mask |= 1u << layer;
-    return mask;
-}
-
-// The slot's target; marked drawn only when there is one to read back.
-Z6RenderTarget* SlotTarget(int slot)
-{
-    return RenderDevice::GetSlotRenderTarget(slot);
-}
-
-void MarkRendered(int slot, const Z6RenderTarget* target)
-{
-    if (target)
+    PassSetup setup;
+    setup.mpTarget = RenderDevice::GetSlotRenderTarget(slot);
+    setup.mpRect = rect;
+    setup.mpClearColor = clear;
+    DrawPass(setup, list, additions, isLast);
+    if (setup.mpTarget)
         RenderDevice::MarkSlotRendered(slot);
 }
 
@@ -66,7 +62,7 @@ bool PostLow()
     return RenderDevice::sPostProcessingQuality == ePostProcessingLow;
 }
 
-Color Opaque(const Color& color, float alpha)
+Color WithAlpha(const Color& color, float alpha)
 {
     return Color(color.r, color.g, color.b, alpha);
 }
@@ -77,23 +73,18 @@ const Color kTransparentBlack(0.0f, 0.0f, 0.0f, 0.0f);
 
 void FramePasses::RenderNormalTargetPass(Scene& /*scene*/, RenderList& list, const ViewportRect* rect, bool isLast)
 {
-    const Color clear = Opaque(RenderDevice::sClearColor, PostLow() ? 0.0f : 0.5f);
-    PassSetup setup;
-    setup.mpTarget = SlotTarget(eSlotNormal);
-    setup.mpRect = rect;
-    setup.mpClearColor = &clear;
-    DrawPass(setup, list, {Layers({PostLow() ? 25 : 23})}, isLast);
-    MarkRendered(eSlotNormal, setup.mpTarget);
+    const Color clear = WithAlpha(RenderDevice::sClearColor, PostLow() ? 0.0f : 0.5f);
+    DrawSlotPass(eSlotNormal, rect, &clear, list, {FrameLayers({PostLow() ? 25 : 23})}, isLast);
 }
 
 void FramePasses::RenderNormalTargetOverlayPass(Scene& /*scene*/, RenderList& list, const ViewportRect* rect,
                                                 bool isLast)
 {
     PassSetup setup;
-    setup.mpTarget = SlotTarget(eSlotNormal);
+    setup.mpTarget = RenderDevice::GetSlotRenderTarget(eSlotNormal);
     setup.mpRect = rect;
     setup.mbClearTarget = false;
-    DrawPass(setup, list, {Layers({26})}, isLast);
+    DrawPass(setup, list, {FrameLayers({26})}, isLast);
 }
 
 void FramePasses::RenderOpaquePass(Scene& /*scene*/, RenderList& list, const ViewportRect* rect,
@@ -104,68 +95,55 @@ void FramePasses::RenderOpaquePass(Scene& /*scene*/, RenderList& list, const Vie
     const bool sceneTarget = RenderDevice::sMultisampleQuality != 0 || GetEffectQualityLevel() != 0;
     PassSetup setup;
     if (sceneTarget)
-        setup.mpTarget = afterEffectsQueued ? SlotTarget(eSlotScene) : nullptr;
+        setup.mpTarget = afterEffectsQueued ? RenderDevice::GetSlotRenderTarget(eSlotScene) : nullptr;
     else
-        setup.mpTarget = SlotTarget(eSlotLinearDepth);
+        setup.mpTarget = RenderDevice::GetSlotRenderTarget(eSlotLinearDepth);
     setup.mpRect = rect;
     setup.mbClearDepth = true;
-    DrawPass(setup, list, {Layers({0})}, isLast);
-    if (!sceneTarget)
-        MarkRendered(eSlotLinearDepth, setup.mpTarget);
+    DrawPass(setup, list, {FrameLayers({0})}, isLast);
+    if (!sceneTarget && setup.mpTarget)
+        RenderDevice::MarkSlotRendered(eSlotLinearDepth);
 }
 
 void FramePasses::RenderVelocityPass(Scene& /*scene*/, RenderList& list, const ViewportRect* rect, bool isLast)
 {
-    PassSetup setup;
-    setup.mpTarget = SlotTarget(eSlotVelocity);
-    setup.mpRect = rect;
-    setup.mpClearColor = &kTransparentBlack;
-    DrawPass(setup, list, {Layers({4}), Layers({5})}, isLast);
-    MarkRendered(eSlotVelocity, setup.mpTarget);
+    DrawSlotPass(eSlotVelocity, rect, &kTransparentBlack, list, {FrameLayers({4}), FrameLayers({5})}, isLast);
 }
 
 void FramePasses::RenderDynamicLightMapPass(Scene& /*scene*/, RenderList& list, const ViewportRect* rect,
                                             bool shadowsUpdated, bool isLast)
 {
-    const uint32_t layers = shadowsUpdated ? Layers({1, 2}) : Layers({1});
-    if (list.CountInstances(layers) == 0)
-        return;
-    PassSetup setup;
-    setup.mpTarget = SlotTarget(eSlotDynamicLight);
-    setup.mpRect = rect;
-    setup.mpClearColor = &kTransparentBlack;
-    DrawPass(setup, list, {layers}, isLast);
-    MarkRendered(eSlotDynamicLight, setup.mpTarget);
+    const uint32_t layers = shadowsUpdated ? FrameLayers({1, 2}) : FrameLayers({1});
+    if (list.CountInstances(layers) != 0)
+        DrawSlotPass(eSlotDynamicLight, rect, &kTransparentBlack, list, {layers}, isLast);
 }
 
 void FramePasses::RenderMainPass(Scene& /*scene*/, RenderList& list, const ViewportRect* rect, bool afterEffectsQueued,
                                  bool shadowsUpdated, bool cartoonValue, bool isLast)
 {
-    const Color clear = Opaque(RenderDevice::sClearColor, 1.0f);
-    PassSetup setup;
-    setup.mpTarget = afterEffectsQueued ? SlotTarget(eSlotScene) : nullptr;
-    setup.mpRect = rect;
-    setup.mpClearColor = &clear;
-    const uint32_t lit = shadowsUpdated ? Layers({3, 11, 12, 14, 15}) : Layers({3, 14});
-    if (cartoonValue)
-        DrawPass(setup, list, {lit, Layers({9}), Layers({24})}, isLast);
-    else
-        DrawPass(setup, list, {lit, Layers({9})}, isLast);
-    if (afterEffectsQueued)
-        MarkRendered(eSlotScene, setup.mpTarget);
+    const Color clear = WithAlpha(RenderDevice::sClearColor, 1.0f);
+    const uint32_t lit = shadowsUpdated ? FrameLayers({3, 11, 12, 14, 15}) : FrameLayers({3, 14});
+    if (!afterEffectsQueued) {
+        PassSetup setup;
+        setup.mpRect = rect;
+        setup.mpClearColor = &clear;
+        if (cartoonValue)
+            DrawPass(setup, list, {lit, FrameLayers({9}), FrameLayers({24})}, isLast);
+        else
+            DrawPass(setup, list, {lit, FrameLayers({9})}, isLast);
+    } else if (cartoonValue) {
+        DrawSlotPass(eSlotScene, rect, &clear, list, {lit, FrameLayers({9}), FrameLayers({24})}, isLast);
+    } else {
+        DrawSlotPass(eSlotScene, rect, &clear, list, {lit, FrameLayers({9})}, isLast);
+    }
 }
 
 void FramePasses::RenderSortedAlphaPass(Scene& scene, RenderList& list, const ViewportRect* rect, bool isLast)
 {
     if (!scene.mbSortedAlphaEnabled)
         return;
-    const Color clear = Opaque(scene.mFogColor, 0.0f);
-    PassSetup setup;
-    setup.mpTarget = SlotTarget(eSlotSortedAlpha);
-    setup.mpRect = rect;
-    setup.mpClearColor = &clear;
-    DrawPass(setup, list, {Layers({6, 7})}, isLast);
-    MarkRendered(eSlotSortedAlpha, setup.mpTarget);
+    const Color clear = WithAlpha(scene.mFogColor, 0.0f);
+    DrawSlotPass(eSlotSortedAlpha, rect, &clear, list, {FrameLayers({6, 7})}, isLast);
 }
 
 void FramePasses::Render2DShadowPass(Scene& /*scene*/, RenderList& list, const ViewportRect* rect, bool isLast)
@@ -173,52 +151,41 @@ void FramePasses::Render2DShadowPass(Scene& /*scene*/, RenderList& list, const V
     if (!RenderDevice::HasRenderFeature(RenderDevice::eFeature2DShadow))
         return;
     const Color clear(1.0f, 1.0f, 1.0f, 0.0f);
-    PassSetup setup;
-    setup.mpTarget = SlotTarget(eSlot2DShadow);
-    setup.mpRect = rect;
-    setup.mpClearColor = &clear;
-    DrawPass(setup, list, {Layers({19})}, isLast);
-    MarkRendered(eSlot2DShadow, setup.mpTarget);
+    DrawSlotPass(eSlot2DShadow, rect, &clear, list, {FrameLayers({19})}, isLast);
 }
 
 void FramePasses::RenderGlowPass(Scene& scene, RenderList& list, const ViewportRect* rect, bool isLast)
 {
-    PassSetup setup;
-    setup.mpRect = rect;
     if (RenderDevice::HasRenderFeature(RenderDevice::eFeatureSelectDim)) {
-        setup.mpTarget = SlotTarget(eSlotGlow);
-        DrawPass(setup, list, {Layers({18})}, isLast);
-    } else if (RenderDevice::HasRenderFeature(RenderDevice::eFeatureGlow)) {
-        // The glow layers come from the scene's own list, in a viewport's pass too.
-        auto* sceneList = dynamic_cast<RenderList*>(&scene.GetRenderList());
-        if (!sceneList)
-            return;
-        const Color clear = Opaque(scene.mGlowClearColor, 0.0f);
-        setup.mpTarget = SlotTarget(eSlotGlow);
-        setup.mpClearColor = &clear;
-        DrawPass(setup, *sceneList, {Layers({8, 16, 17})}, isLast);
-    } else {
+        DrawSlotPass(eSlotGlow, rect, nullptr, list, {FrameLayers({18})}, isLast);
         return;
     }
-    MarkRendered(eSlotGlow, setup.mpTarget);
+    if (!RenderDevice::HasRenderFeature(RenderDevice::eFeatureGlow))
+        return;
+    // The glow layers come from the scene's own list, in a viewport's pass too.
+    if (auto* sceneList = dynamic_cast<RenderList*>(&scene.GetRenderList())) {
+        const Color clear = WithAlpha(scene.mGlowClearColor, 0.0f);
+        DrawSlotPass(eSlotGlow, rect, &clear, *sceneList, {FrameLayers({8, 16, 17})}, isLast);
+    }
 }
 
 void FramePasses::RenderDepthTargetPrepass(Scene& /*scene*/, RenderList& list, const ViewportRect* rect, bool isLast)
 {
     PassSetup setup;
-    setup.mpTarget = SlotTarget(eSlotDepth);
+    setup.mpTarget = RenderDevice::GetSlotRenderTarget(eSlotDepth);
     setup.mpRect = rect;
     setup.mpClearColor = &kTransparentBlack;
-    DrawPass(setup, list, {Layers({22})}, isLast);
+    DrawPass(setup, list, {FrameLayers({22})}, isLast);
 }
 
 void FramePasses::RenderDepthTargetPass(Scene& /*scene*/, RenderList& list, const ViewportRect* rect, bool isLast)
 {
     PassSetup setup;
-    setup.mpTarget = SlotTarget(eSlotDepth);
+    setup.mpTarget = RenderDevice::GetSlotRenderTarget(eSlotDepth);
     setup.mpRect = rect;
     setup.mbClearTarget = false;
     setup.mbClearDepth = true;
-    DrawPass(setup, list, {Layers({21})}, isLast);
-    MarkRendered(eSlotDepth, setup.mpTarget);
+    DrawPass(setup, list, {FrameLayers({21})}, isLast);
+    if (setup.mpTarget)
+        RenderDevice::MarkSlotRendered(eSlotDepth);
 }
