@@ -2,8 +2,11 @@
 // (every render instance filed, sorted and drawn through the ten passes, the
 // after-effect queue built and run) on the recording device with its trace
 // off, beside the floor of the same instances filed, sorted and drawn once
-// per layer into the back buffer. Counters: device draws and device calls
-// per frame, and general-heap allocations per frame after warm-up.
+// per layer into the back buffer. Counters per frame: instance draws (one
+// device draw call each), device calls of every kind (counted on one traced
+// frame), and general-heap allocations after warm-up. The argument is the
+// back buffer's height (16:9): the recording device fills the pixels a clear
+// covers, which at 720 lines costs more than everything else in the frame.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -35,6 +38,8 @@ constexpr int kLayers[] = {0, 3, 9, 14};
 constexpr int kLayerCount = int(sizeof kLayers / sizeof kLayers[0]);
 constexpr int kEffects = 8;
 
+uint64_t gInstanceDraws = 0;
+
 // One pass, one device draw per instance.
 class BenchEffect : public Z6Effect {
 public:
@@ -45,6 +50,7 @@ public:
     void BeginPass(int) override {}
     void RenderInstance(const Z6RenderInst&, int) override
     {
+        ++gInstanceDraws;
         RenderDevice::DrawPrimitive(ePrimitiveTriangleList, 0, 2);
     }
     void EndPass() override {}
@@ -91,20 +97,24 @@ private:
     int mIndex;
 };
 
-// A 1280 x 720 recording device without a trace, the render objects
-// installed, and one visible scene with after effects and its objects.
+// A 16:9 recording device of the given height without a trace, the render
+// objects installed, and one visible scene with after effects and its objects.
 struct FrameWorld {
+    explicit FrameWorld(int height) : mWidth(height * 16 / 9), mHeight(height) { Build(); }
+
+    int mWidth;
+    int mHeight;
     EngineInstall<EngineLibrary::eRenderObjects> mEngine;
-    GfxRef<RecordingDevice> mDevice = RecordingDevice::Create(1280, 720);
+    GfxRef<RecordingDevice> mDevice = RecordingDevice::Create(uint32_t(mWidth), uint32_t(mHeight));
     std::unique_ptr<Scene> mpScene;
     scene_test::NeutralCamera mCamera;
     std::vector<std::unique_ptr<BenchObject>> mObjects;
 
-    FrameWorld()
+    void Build()
     {
         mDevice->GetTrace().SetEnabled(false);
         RenderDevice::LendDevice(mDevice.Get());
-        RenderDevice::SetBackBufferSize(1280, 720);
+        RenderDevice::SetBackBufferSize(mWidth, mHeight);
         RenderDevice::AcquireBackBufferSurface();
         RenderDevice::ResetResolutionState();
         RenderDevice::BuildConfigurationTable();
@@ -140,7 +150,7 @@ struct FrameWorld {
 
 void BM_FrameDriverAfterEffects(benchmark::State& state)
 {
-    FrameWorld world;
+    FrameWorld world(int(state.range(0)));
     for (int i = 0; i < 20; ++i)
         world.Frame();
     // One traced frame counts the device calls.
@@ -151,28 +161,28 @@ void BM_FrameDriverAfterEffects(benchmark::State& state)
     world.mDevice->GetTrace().SetEnabled(false);
     world.mDevice->GetTrace().Clear();
 
-    const uint32_t draws = world.mDevice->GetDrawCount();
+    const uint64_t draws = gInstanceDraws;
     const uint64_t before = gMallocs.load();
     for (auto _ : state)
         world.Frame();
     const double frames = double(state.iterations());
-    state.counters["draws"] = double(world.mDevice->GetDrawCount() - draws) / frames;
+    state.counters["draws"] = double(gInstanceDraws - draws) / frames;
     state.counters["calls"] = calls;
     state.counters["allocs"] = kCountsMallocs ? double(gMallocs.load() - before) / frames : -1.0;
     state.SetItemsProcessed(state.iterations() * kObjects * kLayerCount);
 }
-BENCHMARK(BM_FrameDriverAfterEffects)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameDriverAfterEffects)->Arg(90)->Arg(720)->Unit(benchmark::kMicrosecond);
 
 // The floor: the same instances filed, sorted and drawn once per layer into
 // the back buffer, no passes, slots or after effects.
 void BM_FileSortDrawOnce(benchmark::State& state)
 {
-    FrameWorld world;
+    FrameWorld world(int(state.range(0)));
     RenderList list;
     uint32_t mask = 0;
     for (int layer : kLayers)
         mask |= 1u << layer;
-    const uint32_t draws = world.mDevice->GetDrawCount();
+    const uint64_t draws = gInstanceDraws;
     for (auto _ : state) {
         RenderDevice::BeginScene();
         for (int i = 0; i < kObjects; ++i)
@@ -189,15 +199,18 @@ void BM_FileSortDrawOnce(benchmark::State& state)
         list.Clear();
         GameEngine::GetFrameHeap().Reset();
     }
-    state.counters["draws"] = double(world.mDevice->GetDrawCount() - draws) / double(state.iterations());
+    state.counters["draws"] = double(gInstanceDraws - draws) / double(state.iterations());
     state.SetItemsProcessed(state.iterations() * kObjects * kLayerCount);
 }
-BENCHMARK(BM_FileSortDrawOnce)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FileSortDrawOnce)->Arg(90)->Arg(720)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     return TimeRecordingReporter::RunAndPrintRatios(
-        argc, argv, {{"BM_FrameDriverAfterEffects", "BM_FileSortDrawOnce", "frame driver / file, sort, draw once"}});
+        argc, argv,
+        {{"BM_FrameDriverAfterEffects/90", "BM_FileSortDrawOnce/90", "frame driver / file, sort, draw once (160 x 90)"},
+         {"BM_FrameDriverAfterEffects/720", "BM_FileSortDrawOnce/720",
+          "frame driver / file, sort, draw once (1280 x 720)"}});
 }
