@@ -165,10 +165,12 @@ void BM_FrameDriverAfterEffects(benchmark::State& state)
     const uint64_t before = gMallocs.load();
     for (auto _ : state)
         world.Frame();
+    // Read before the counters below allocate their entries.
+    const uint64_t allocs = gMallocs.load() - before;
     const double frames = double(state.iterations());
     state.counters["draws"] = double(gInstanceDraws - draws) / frames;
     state.counters["calls"] = calls;
-    state.counters["allocs"] = kCountsMallocs ? double(gMallocs.load() - before) / frames : -1.0;
+    state.counters["allocs"] = kCountsMallocs ? double(allocs) / frames : -1.0;
     state.SetItemsProcessed(state.iterations() * kObjects * kLayerCount);
 }
 BENCHMARK(BM_FrameDriverAfterEffects)->Arg(90)->Arg(720)->Unit(benchmark::kMicrosecond);
