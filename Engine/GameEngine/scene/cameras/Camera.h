@@ -102,6 +102,16 @@ public:
     // (its constant alpha; 1 for an opaque caster).
     float GetShadowFactor() const { return mShadowFactor; }
     void SetShadowFactor(float factor) { mShadowFactor = factor; }
+    // What the frame's camera-motion detector allows before it calls the
+    // camera moving: a distance in world units and an angle in degrees,
+    // each only while its switch is on. None by default.
+    virtual bool GetUseMoveThreshold() const { return false; }
+    virtual float GetMoveThreshold() const { return 0.0f; }
+    virtual bool GetUseRotateThreshold() const { return false; }
+    virtual float GetRotateThreshold() const { return 0.0f; }
+    // A request to start the next motion measure afresh, and its clearing.
+    virtual bool GetDelayMotionBlur() const { return false; }
+    virtual void ResetDelayMotionBlur() {}
 
     // The camera object data of the agent's root node (empty name, never
     // created); null without one.
