@@ -1288,6 +1288,13 @@ GfxResult GLDevice::Clear(uint32_t rectCount, const GfxRect* rects, uint32_t fla
         !MakeCurrent())
         return eResultInvalidCall;
     BindDrawFramebuffer();
+    // A colour clear covers the whole target: with a smaller depth buffer
+    // attached, GL would cut it to the depth buffer's size.
+    if ((flags & (eClearZBuffer | eClearStencil)) == 0 && depth) {
+        Attach(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, nullptr);
+        Attach(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, nullptr);
+        mbFramebufferDirty = true;
+    }
     // Clears write the colour's bytes as they are: no sRGB encoding, no masks.
     glDisable(GL_FRAMEBUFFER_SRGB);
     glEnable(GL_SCISSOR_TEST);

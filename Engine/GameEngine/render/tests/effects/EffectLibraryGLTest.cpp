@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 #include "render/device/RenderDevice.h"
@@ -52,20 +51,11 @@ std::vector<uint32_t> RequestedFeatures(int type)
     }
 }
 
-bool SourceExists(const char* name)
-{
-    struct stat info;
-    return ::stat((std::string(VELMORA_SOURCE_DIR) + "/Engine/Effects/" + name + ".glsl").c_str(), &info) == 0;
-}
-
 TEST_F(ShippedEffectsGLTest, EveryRequestedEffectLoadsWithEveryKeptVariant)
 {
     int checked = 0;
     for (int type = 0; type < kEffectTypeCount; ++type) {
         const EffectTypeInfo& info = *GetEffectTypeInfo(type);
-        // The plain shadow map and buffer are the shadows' own sources.
-        if ((type == eEffect_SceneShadowMap || type == eEffect_SceneShadowBuffer) && !SourceExists(info.mName))
-            continue;
         for (int quality = 0; quality <= info.mLowestQuality && quality < kEffectQualityLevelCount; ++quality)
             for (uint32_t features : RequestedFeatures(type)) {
                 SCOPED_TRACE(std::string(info.mName) + " features " + std::to_string(features) + " level " +

@@ -47,3 +47,24 @@ TEST_F(GLDeviceTest, ClearRefusesWhatItCannotDo)
     ASSERT_EQ(mDevice->SetDepthStencilSurface(nullptr), eResultOk);
     EXPECT_EQ(mDevice->Clear(0, nullptr, eClearZBuffer, 0, 1.0f, 0), eResultInvalidCall);
 }
+
+TEST_F(GLDeviceTest, AColourClearCoversTheTargetPastASmallerDepthBuffer)
+{
+    GfxRef<GfxTexture> target;
+    ASSERT_EQ(mDevice->CreateTexture(kWidth, kHeight, 1, eUsageRenderTarget, eFormatA8R8G8B8, ePoolDefault,
+                                     target.ReleaseAndGetAddressOf()),
+              eResultOk);
+    GfxRef<GfxSurface> surface;
+    ASSERT_EQ(target->GetSurfaceLevel(0, surface.ReleaseAndGetAddressOf()), eResultOk);
+    GfxRef<GfxSurface> depth;
+    ASSERT_EQ(mDevice->CreateDepthStencilSurface(kWidth / 2, kHeight / 2, eFormatD24S8, 0, 0, false,
+                                                 depth.ReleaseAndGetAddressOf()),
+              eResultOk);
+    ASSERT_EQ(mDevice->SetRenderTarget(0, surface.Get()), eResultOk);
+    ASSERT_EQ(mDevice->SetDepthStencilSurface(depth.Get()), eResultOk);
+    ASSERT_EQ(mDevice->SetViewport({0, 0, kWidth, kHeight, 0.0f, 1.0f}), eResultOk);
+    ASSERT_EQ(mDevice->Clear(0, nullptr, eClearTarget, 0xFFFF0000, 1.0f, 0), eResultOk);
+    EXPECT_TRUE(Filled(Read(surface.Get()), 0, 0, kWidth, kHeight, 0xFFFF0000, 0xFFFF0000));
+    // The depth buffer is attached again for what follows.
+    EXPECT_EQ(mDevice->Clear(0, nullptr, eClearZBuffer, 0, 1.0f, 0), eResultOk);
+}

@@ -1,0 +1,19 @@
+// The shadow buffer: one tap into each map, the plain quality.
+#pragma velmora_effect SceneShadowBuffer
+#pragma velmora_ship
+#pragma velmora_ship _SKN
+#pragma velmora_variance _1SL _2SL _3SL _4SL _5SL _6SL _7SL _LQ _FOG
+
+#if defined(PIXEL)
+const int kFilterSize = 1;
+const float kFilterSpread = 1.0;
+#endif
+
+#include "include/ShadowBuffer.glsl"
+
+#if defined(PIXEL)
+float Coverage()
+{
+    return 1.0;
+}
+#endif
