@@ -11,6 +11,7 @@
 #include "renderobjects/font/Font.h"
 #include "renderobjects/lists/RenderList.h"
 #include "renderobjects/mesh/D3DMesh.h"
+#include "renderobjects/meshobject/RenderObject_Mesh.h"
 #include "renderobjects/objects/RenderObject_Viewport.h"
 #include "renderobjects/text/RenderObject_Text.h"
 #include "renderobjects/text/TextAlignmentType.h"
@@ -39,6 +40,8 @@ public:
 };
 
 const AgentModuleEntry kModules[] = {
+    {AgentModules::eAttachRenderable, AgentModules::eSchemaRenderable, &RenderObject_Mesh::AttachToAgent,
+     &RenderObject_Mesh::CreateModuleProps},
     {AgentModules::eAttachText, AgentModules::eSchemaText, &RenderObject_Text::AttachToAgent,
      &RenderObject_Text::CreateModuleProps},
     {AgentModules::eAttachViewport, AgentModules::eSchemaViewport, &RenderObject_Viewport::AttachToAgent,
@@ -57,6 +60,7 @@ void InstallRenderObjects()
     RegisterFontTypes();
     GetMetaClassDescription<TextAlignmentType>();
     GetMetaClassDescription<RenderObject_Text>();
+    GetMetaClassDescription<RenderObject_Mesh>();
     sInstalled.Install(sLists, sPasses);
     AgentModules::Register(sInstalled, kModules);
 }

@@ -7,6 +7,7 @@
 #include "resource/Ptr.h"
 
 class Agent;
+class MetaClassDescription;
 class Scene;
 struct BoundingBox;
 // What a render list hands an object that files its instances; defined by the
@@ -52,6 +53,9 @@ public:
 
     // An object without an agent counts as visible.
     bool IsAgentHidden() const;
+
+    static const char* GetMetaTypeName() { return "RenderObjectInterface"; }
+    static MetaClassDescription* DescribeMetaClass(MetaClassDescription* description);
 
     // Cleared if the scene goes first.
     Scene* mpScene = nullptr;
