@@ -88,17 +88,18 @@ void RenderObject_Mesh::SetD3DMeshList(const DCArray<Handle<D3DMesh>>& meshes)
     for (const Handle<D3DMesh>& mesh : meshes)
         if (IsUsableMesh(mesh))
             ++usable;
-    if (usable == meshes.GetSize()) {
-        bool same = usable == mMeshInstanceList.GetSize();
-        for (int i = 0; same && i < mMeshInstanceList.GetSize(); ++i) {
-            bool found = false;
-            for (const Handle<D3DMesh>& mesh : meshes)
-                found = found || mesh == mMeshInstanceList[i].mhD3DMesh;
-            same = found;
-        }
-        if (same)
-            return;
+    // Compared with the usable meshes only: a list naming a missing mesh would
+    // otherwise be rebuilt by every preparation (which applies the key again)
+    // and never show the meshes it has.
+    bool same = usable == mMeshInstanceList.GetSize();
+    for (int i = 0; same && i < mMeshInstanceList.GetSize(); ++i) {
+        bool found = false;
+        for (const Handle<D3DMesh>& mesh : meshes)
+            found = found || (mesh == mMeshInstanceList[i].mhD3DMesh && IsUsableMesh(mesh));
+        same = found;
     }
+    if (same)
+        return;
     for (MeshInstance& instance : mMeshInstanceList)
         ReleaseMeshInstance(instance);
     // Released instances hold nothing, so the list can be rebuilt from scratch.
