@@ -99,7 +99,7 @@ void RenderObject_Mesh::CreateModuleProps()
     props.SetKeyValue(kFXCartoon, false, true);
     props.SetKeyValue(kSortedAlpha, false, true);
     props.SetKeyValue(kSortedAlphaRef, 0.5f, true);
-    props.SetKeyValue(kSpecularFresnel, 1.0f / 36.0f, true);
+    props.SetKeyValue(kSpecularFresnel, 0.0277777798f, true);
     props.SetKeyValue(kFXColorEnabled, true, true);
     props.SetKeyValue(kEmissionColor, Color(0.0f, 0.0f, 0.0f, 0.0f), true);
     props.SetKeyValue(kColorCorrection, 0.0f, true);
