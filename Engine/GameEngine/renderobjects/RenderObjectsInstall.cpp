@@ -1,7 +1,8 @@
 // The render objects' part of the composition root (Install/EngineInstall.h):
 // the render list every new scene makes (RenderListSeam), the bucket an
-// after effect's pass draws through (AfterEffectPassSeam), the font and mesh
-// types, and the rows of the text and viewport modules among the agent modules.
+// after effect's pass draws through (AfterEffectPassSeam), the mesh box the
+// scenes ask for (RenderObjectsSeam), the font and mesh types, and the rows of
+// the renderable, text and viewport modules among the agent modules.
 #include <memory>
 
 #include "core/seams/LibraryInstall.h"
@@ -17,7 +18,9 @@
 #include "renderobjects/text/TextAlignmentType.h"
 #include "scene/modules/AgentModuleEntry.h"
 #include "scene/modules/AgentModules.h"
+#include "scene/nodes/Node.h"
 #include "scene/seams/RenderListSeam.h"
+#include "scene/seams/RenderObjectsSeam.h"
 
 namespace {
 
@@ -39,6 +42,22 @@ public:
     }
 };
 
+// What the scenes ask of an agent's mesh object; light groups are told of
+// nothing until the light group instances exist.
+class MeshObjects : public RenderObjectsSeam {
+public:
+    bool RenderObject_MeshGetMeshBoundingBox(Agent& agent, BoundingBox& out) override
+    {
+        RenderObject_Mesh* object =
+            agent.GetNode() ? agent.GetNode()->GetObjData<RenderObject_Mesh>(Symbol(), false) : nullptr;
+        D3DMesh* mesh = object ? object->GetD3DMesh().GetObject() : nullptr;
+        if (!mesh)
+            return false;
+        out = mesh->mBoundingBox;
+        return true;
+    }
+};
+
 const AgentModuleEntry kModules[] = {
     {AgentModules::eAttachRenderable, AgentModules::eSchemaRenderable, &RenderObject_Mesh::AttachToAgent,
      &RenderObject_Mesh::CreateModuleProps},
@@ -57,11 +76,12 @@ void InstallRenderObjects()
     RegisterMeshTypes();
     static Lists sLists;
     static AfterEffectPasses sPasses;
+    static MeshObjects sMeshObjects;
     RegisterFontTypes();
     GetMetaClassDescription<TextAlignmentType>();
     GetMetaClassDescription<RenderObject_Text>();
     GetMetaClassDescription<RenderObject_Mesh>();
-    sInstalled.Install(sLists, sPasses);
+    sInstalled.Install(sLists, sPasses, sMeshObjects);
     AgentModules::Register(sInstalled, kModules);
 }
 

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "Install/EngineInstall.h"
 #include "renderobjects/tests/meshobject/MeshObjectTestSupport.h"
 #include "resource/HandleObjectInfo.h"
 #include "scene/lights/LightGroup.h"
+#include "scene/seams/RenderObjectsSeam.h"
 
 namespace {
 
@@ -151,6 +153,26 @@ TEST_F(RenderObjectMeshTest, TheMeshesKeysReachTheirInstancesButNotTheLightMaps)
     EXPECT_EQ(object.GetTextureInstanceCount(), 0);
     EXPECT_FALSE(mAgent->GetAgentProps()->HasKeyCallback(Symbol("Mesh panel - Visible"), nullptr));
     EXPECT_FALSE(mAgent->GetAgentProps()->HasKeyCallback(Symbol("red - Move U"), nullptr));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RenderObjectMeshTest, TheInstalledSeamAnswersTheBoxOfTheAgentsMesh)
+{
+    Handle<D3DMesh> mesh = AddMesh(Triangles({"red"}), "box.d3dmesh");
+    mesh->mBoundingBox = BoundingBox(Vector3(-1.0f, 0.0f, -2.0f), Vector3(1.0f, 3.0f, 2.0f));
+    NewMeshObject();
+    InstallRenderObjects();
+    BoundingBox box;
+    EXPECT_FALSE(RenderObjectsSeam::Get().RenderObject_MeshGetMeshBoundingBox(*mAgent, box));
+    SetKey(*mAgent, "D3D Mesh", mesh);
+    EXPECT_TRUE(RenderObjectsSeam::Get().RenderObject_MeshGetMeshBoundingBox(*mAgent, box));
+    UninstallRenderObjects();
+    EXPECT_EQ(box.mMin, Vector3(-1.0f, 0.0f, -2.0f));
+    EXPECT_EQ(box.mMax, Vector3(1.0f, 3.0f, 2.0f));
+    EXPECT_FALSE(RenderObjectsSeam::Get().RenderObject_MeshGetMeshBoundingBox(*mAgent, box));
 }
 
 } // namespace
