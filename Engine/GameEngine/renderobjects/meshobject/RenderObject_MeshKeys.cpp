@@ -114,14 +114,7 @@ void RenderObject_Mesh::CreateModuleProps()
 void RenderObject_Mesh::SetAgent(const Ptr<Agent>& agent)
 {
     mpAgent = agent;
-    Scene* scene = agent ? agent->GetScene() : nullptr;
-    if (scene != mpScene) {
-        if (mpScene)
-            mpScene->RemoveRenderObject(this);
-        mpScene = scene;
-        if (mpScene)
-            mpScene->AddRenderObject(this);
-    }
+    JoinScene(agent ? agent->GetScene() : nullptr);
     if (Node* node = agent ? agent->GetNode() : nullptr)
         node->AddListener(this);
     PropertySet* props = GetAgentPropertySet();
@@ -237,6 +230,26 @@ void RenderObject_Mesh::SetDiffuseColor(const Color& color)
 
 // ---- overrides ----
 
+namespace {
+
+// An entry of an override map: an empty value hides the texture, another
+// swaps it when its texture loads. Either way the map, not a script, chose it.
+void ApplyOverride(RenderObject_Mesh::TextureInstance& texture, const String& value)
+{
+    if (value.empty()) {
+        texture.mbHidden = true;
+        texture.mbOverridden = false;
+        return;
+    }
+    Handle<Z6Texture> replacement(value);
+    if (replacement.GetObject()) {
+        texture.SetTexture(replacement);
+        texture.mbOverridden = false;
+    }
+}
+
+} // namespace
+
 void RenderObject_Mesh::ApplyTextureOverrides(const Map<String, String>& overrides)
 {
     if (!mbPreparedToDraw)
@@ -252,18 +265,8 @@ void RenderObject_Mesh::ApplyTextureOverrides(const Map<String, String>& overrid
             const Symbol key(name.c_str());
             auto match = std::find_if(textures.begin(), textures.end(),
                                       [&](const TextureInstance& texture) { return texture.mName == key; });
-            if (match == textures.end())
-                continue;
-            if (value.empty()) {
-                match->mbHidden = true;
-                match->mbOverridden = false;
-                continue;
-            }
-            Handle<Z6Texture> replacement(value);
-            if (replacement.GetObject()) {
-                match->SetTexture(replacement);
-                match->mbOverridden = false;
-            }
+            if (match != textures.end())
+                ApplyOverride(*match, value);
         }
     }
 }
@@ -288,18 +291,8 @@ void RenderObject_Mesh::ApplyLightMapOverrides(const Map<String, String>& overri
             auto match = std::find_if(lightMaps.begin(), lightMaps.end(), [&](const TextureInstance& texture) {
                 return texture.mhCurrentTexture.GetObjectName().IsEqualNoCase(std::string_view(name));
             });
-            if (match == lightMaps.end())
-                continue;
-            if (value.empty()) {
-                match->mbHidden = true;
-                match->mbOverridden = false;
-                continue;
-            }
-            Handle<Z6Texture> replacement(value);
-            if (replacement.GetObject()) {
-                match->SetTexture(replacement);
-                match->mbOverridden = false;
-            }
+            if (match != lightMaps.end())
+                ApplyOverride(*match, value);
         }
     }
 }

@@ -51,6 +51,9 @@ public:
     virtual uint32_t SetDirty(uint32_t bits) { return mRenderDirty |= bits; }
     void ClearDirty() { mRenderDirty = 0; }
 
+    // Leaves its scene's list for the other scene's (null: none).
+    void JoinScene(Scene* scene);
+
     // An object without an agent counts as visible.
     bool IsAgentHidden() const;
 

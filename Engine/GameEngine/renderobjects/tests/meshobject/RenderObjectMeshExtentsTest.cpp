@@ -28,7 +28,7 @@ protected:
     void SetUp() override
     {
         MeshObjectTest::SetUp();
-        RenderDevice::sForceAspect = true;
+        RenderDevice::SetForcedAspect(true, 16.0f / 9.0f);
         ViewportRect viewport;
         viewport.width = 640;
         viewport.height = 320;
@@ -37,7 +37,7 @@ protected:
     }
     void TearDown() override
     {
-        RenderDevice::sForceAspect = false;
+        RenderDevice::SetForcedAspect(false, 16.0f / 9.0f);
         MeshObjectTest::TearDown();
     }
 
