@@ -1,10 +1,11 @@
 // The render objects' part of the composition root (Install/EngineInstall.h):
 // the render list every new scene makes (RenderListSeam), the bucket an
 // after effect's pass draws through (AfterEffectPassSeam), the list and
-// bucket that draw one shadow map (ShadowMapSeam), the frame's drawing of
-// every scene (the render device's RenderSeam with its frame operation), the
-// font and mesh types, and the rows of the text and viewport modules among
-// the agent modules.
+// bucket that draw one shadow map (ShadowMapSeam), the mesh box the scenes
+// ask for (RenderObjectsSeam), the frame's drawing of every scene (the render
+// device's RenderSeam with its frame operation), the font and mesh types, and
+// the rows of the renderable, text and viewport modules among the agent
+// modules.
 #include <memory>
 
 #include "core/seams/LibraryInstall.h"
@@ -16,13 +17,16 @@
 #include "renderobjects/frame/FrameRenderDriver.h"
 #include "renderobjects/lists/RenderList.h"
 #include "renderobjects/mesh/D3DMesh.h"
+#include "renderobjects/meshobject/RenderObject_Mesh.h"
 #include "renderobjects/objects/RenderObject_Viewport.h"
 #include "renderobjects/shadows/ShadowMapDraw.h"
 #include "renderobjects/text/RenderObject_Text.h"
 #include "renderobjects/text/TextAlignmentType.h"
 #include "scene/modules/AgentModuleEntry.h"
 #include "scene/modules/AgentModules.h"
+#include "scene/nodes/Node.h"
 #include "scene/seams/RenderListSeam.h"
+#include "scene/seams/RenderObjectsSeam.h"
 
 namespace {
 
@@ -51,7 +55,25 @@ public:
     void RenderScenesForFrame() override { FrameRenderDriver::RenderScenesForFrame(); }
 };
 
+// What the scenes ask of an agent's mesh object; light groups are told of
+// nothing until the light group instances exist.
+class MeshObjects : public RenderObjectsSeam {
+public:
+    bool RenderObject_MeshGetMeshBoundingBox(Agent& agent, BoundingBox& out) override
+    {
+        RenderObject_Mesh* object =
+            agent.GetNode() ? agent.GetNode()->GetObjData<RenderObject_Mesh>(Symbol(), false) : nullptr;
+        D3DMesh* mesh = object ? object->GetD3DMesh().GetObject() : nullptr;
+        if (!mesh)
+            return false;
+        out = mesh->mBoundingBox;
+        return true;
+    }
+};
+
 const AgentModuleEntry kModules[] = {
+    {AgentModules::eAttachRenderable, AgentModules::eSchemaRenderable, &RenderObject_Mesh::AttachToAgent,
+     &RenderObject_Mesh::CreateModuleProps},
     {AgentModules::eAttachText, AgentModules::eSchemaText, &RenderObject_Text::AttachToAgent,
      &RenderObject_Text::CreateModuleProps},
     {AgentModules::eAttachViewport, AgentModules::eSchemaViewport, &RenderObject_Viewport::AttachToAgent,
@@ -69,10 +91,12 @@ void InstallRenderObjects()
     static AfterEffectPasses sPasses;
     static ShadowMapDraw sShadowMaps;
     static FrameRender sFrame;
+    static MeshObjects sMeshObjects;
     RegisterFontTypes();
     GetMetaClassDescription<TextAlignmentType>();
     GetMetaClassDescription<RenderObject_Text>();
-    sInstalled.Install(sLists, sPasses, sShadowMaps);
+    GetMetaClassDescription<RenderObject_Mesh>();
+    sInstalled.Install(sLists, sPasses, sShadowMaps, sMeshObjects);
     sInstalled.Seam<RenderSeam>(sFrame);
     AgentModules::Register(sInstalled, kModules);
 }

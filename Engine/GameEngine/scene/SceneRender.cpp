@@ -27,6 +27,17 @@ RenderObjectInterface::~RenderObjectInterface()
         mpScene->RemoveRenderObject(this);
 }
 
+void RenderObjectInterface::JoinScene(Scene* scene)
+{
+    if (scene == mpScene)
+        return;
+    if (mpScene)
+        mpScene->RemoveRenderObject(this);
+    mpScene = scene;
+    if (mpScene)
+        mpScene->AddRenderObject(this);
+}
+
 void RenderObjectInterface::SetRenderLayer(int32_t layer)
 {
     if (layer == mRenderLayer)

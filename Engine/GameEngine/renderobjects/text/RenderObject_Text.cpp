@@ -126,14 +126,7 @@ void RenderObject_Text::CreateModuleProps()
 void RenderObject_Text::SetAgent(const Ptr<Agent>& agent)
 {
     mpAgent = agent;
-    Scene* scene = agent ? agent->GetScene() : nullptr;
-    if (scene != mpScene) {
-        if (mpScene)
-            mpScene->RemoveRenderObject(this);
-        mpScene = scene;
-        if (mpScene)
-            mpScene->AddRenderObject(this);
-    }
+    JoinScene(agent ? agent->GetScene() : nullptr);
     PropertySet* props = agent ? agent->GetAgentProps().GetObject() : nullptr;
     if (!props)
         return;

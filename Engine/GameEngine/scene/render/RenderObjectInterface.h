@@ -7,6 +7,7 @@
 #include "resource/Ptr.h"
 
 class Agent;
+class MetaClassDescription;
 class Scene;
 class ShadowCaster;
 struct BoundingBox;
@@ -54,8 +55,14 @@ public:
     virtual uint32_t SetDirty(uint32_t bits) { return mRenderDirty |= bits; }
     void ClearDirty() { mRenderDirty = 0; }
 
+    // Leaves its scene's list for the other scene's (null: none).
+    void JoinScene(Scene* scene);
+
     // An object without an agent counts as visible.
     bool IsAgentHidden() const;
+
+    static const char* GetMetaTypeName() { return "RenderObjectInterface"; }
+    static MetaClassDescription* DescribeMetaClass(MetaClassDescription* description);
 
     // Cleared if the scene goes first.
     Scene* mpScene = nullptr;

@@ -1,0 +1,152 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "meta/MetaSerialize.h"
+#include "meta/MetaStreamMemory.h"
+#include "Platform/gfx/recording/RecordingDevice.h"
+#include "render/device/RenderDevice.h"
+#include "render/textures/TextureRegistrations.h"
+#include "render/textures/Z6Texture.h"
+#include "renderobjects/mesh/D3DMesh.h"
+#include "renderobjects/mesh/MeshText.h"
+#include "renderobjects/meshobject/RenderObject_Mesh.h"
+#include "renderobjects/tests/objects/RenderObjectTestSupport.h"
+#include "scene/tests/ModuleTestSupport.h"
+
+namespace meshobject_test {
+
+// A mixer whose result the test sets, counting what is bound to it.
+class TestMixer : public MeshAnimationMixer {
+public:
+    void AddValue(const MeshAnimatedValue& value, PlaybackController*) override { mValues.push_back(value.mpValue); }
+    bool RemoveValue(const void* value) override
+    {
+        for (auto it = mValues.begin(); it != mValues.end(); ++it)
+            if (*it == value) {
+                mValues.erase(it);
+                return true;
+            }
+        return false;
+    }
+    void ComputeFloat(float& value, float& additive, float& contribution) override
+    {
+        value = mValue;
+        additive = mAdditive;
+        contribution = mContribution;
+    }
+    void ComputeString(String& value, float& contribution) override
+    {
+        value = mText;
+        contribution = mContribution;
+    }
+    void ComputeBool(bool& value, float& contribution) override
+    {
+        value = mTruth;
+        contribution = mContribution;
+    }
+
+    std::vector<const void*> mValues;
+    float mValue = 0.0f;
+    float mAdditive = 0.0f;
+    float mContribution = 0.0f;
+    String mText;
+    bool mTruth = false;
+};
+
+// Playback's part for the tests: every value type gets a TestMixer, and the
+// mixers made are kept (counted) so the test can drive them.
+class TestMixers : public MeshAnimationSeam {
+public:
+    Ptr<MeshAnimationMixer> CreateMixer(MetaClassDescription*) override { return Made(); }
+    Ptr<MeshAnimationMixer> CreatePositionMixer() override { return Made(); }
+    Ptr<MeshAnimationMixer> CreateNormalMixer() override { return Made(); }
+
+    std::vector<Ptr<MeshAnimationMixer>> mMade;
+
+private:
+    Ptr<MeshAnimationMixer> Made()
+    {
+        mMade.emplace_back(new TestMixer);
+        return mMade.back();
+    }
+    ScopedSeam<MeshAnimationSeam> mInstall{this};
+};
+
+// Scenes with agents of the renderable module, meshes built from text in the
+// cache, and textures that load.
+class MeshObjectTest : public scene_test::ModuleAgentTest {
+protected:
+    void SetUp() override
+    {
+        RegisterTextureTypes();
+        RegisterMeshTypes();
+        mDevice = RecordingDevice::Create(64, 32);
+        mDevice->GetTrace().SetEnabled(false);
+        RenderDevice::LendDevice(mDevice.Get());
+        ModuleAgentTest::SetUp();
+        RenderObject_Mesh::CreateModuleProps();
+    }
+    void TearDown() override
+    {
+        mAgent = Ptr<Agent>();
+        ModuleAgentTest::TearDown();
+        RenderDevice::LendDevice(nullptr);
+        mDevice.Reset();
+    }
+
+    // A loaded mesh of the description, in the cache under `name` (with its
+    // property set, as a load makes it).
+    Handle<D3DMesh> AddMesh(const std::string& text, const char* name)
+    {
+        D3DMesh built;
+        std::string error;
+        EXPECT_TRUE(BuildMeshFromText(text, name, built, error)) << error;
+        MetaStreamMemory out;
+        EXPECT_NE(D3DMesh::MetaOperation_Serialize(&built, GetMetaClassDescription<D3DMesh>(), nullptr, &out),
+                  eMetaOp_Fail);
+        const std::vector<uint8_t> bytes = out.GetBytes();
+        auto* mesh = static_cast<D3DMesh*>(GetMetaClassDescription<D3DMesh>()->New());
+        MetaStreamMemory in(bytes.data(), bytes.size());
+        EXPECT_NE(D3DMesh::MetaOperation_Serialize(mesh, GetMetaClassDescription<D3DMesh>(), nullptr, &in),
+                  eMetaOp_Fail);
+        return Handle<D3DMesh>(Cache().AddObject<D3DMesh>(String(name), mesh));
+    }
+
+    // A texture in the cache, so that a handle of its name loads.
+    Handle<Z6Texture> AddTexture(const char* name)
+    {
+        auto* texture = static_cast<Z6Texture*>(GetMetaClassDescription<Z6Texture>()->New());
+        return Handle<Z6Texture>(Cache().AddObject<Z6Texture>(String(name), texture));
+    }
+
+    // A mesh of one triangle per diffuse texture name given.
+    static std::string Triangles(const std::vector<std::string>& textures)
+    {
+        std::string text = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+        for (const std::string& texture : textures)
+            text += "set " + texture + "\ntri 0 1 2\n";
+        return text;
+    }
+
+    // An agent of a new scene with the renderable module and its mesh object.
+    RenderObject_Mesh& NewMeshObject(const char* agentName = "crate")
+    {
+        Scene& scene = NewScene("Room.scene");
+        mAgent = MakeModuleAgent(scene, agentName, {AgentModules::eRenderable});
+        RenderObject_Mesh::AttachToAgent(mAgent, ModuleFile(AgentModules::eRenderable));
+        RenderObject_Mesh* object = ModuleOf<RenderObject_Mesh>(*mAgent);
+        EXPECT_NE(object, nullptr);
+        return *object;
+    }
+
+    GfxRef<RecordingDevice> mDevice;
+    renderobjects_test::RealRenderLists mLists;
+    Ptr<Agent> mAgent;
+};
+
+} // namespace meshobject_test
