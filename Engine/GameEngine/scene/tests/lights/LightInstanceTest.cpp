@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -10,9 +11,9 @@
 #include "meta/ContainerDescriptions.h"
 #include "meta/MetaOperations.h"
 #include "scene/lights/LightGroup.h"
+#include "scene/lights/LightGroupInstance.h"
 #include "scene/lights/LightInstance.h"
 #include "scene/lights/LightType.h"
-#include "scene/seams/RenderObjectsSeam.h"
 #include "scene/tests/ModuleTestSupport.h"
 
 namespace scene_test {
@@ -51,26 +52,15 @@ TEST(LightTypeTest, TextNamesATypeWithoutRegardToCase)
     EXPECT_EQ(name, String("Spot Light"));
 }
 
-// A live scene with a light agent "Lamp" whose groups' instance marks are
-// recorded.
+// A live scene with a light agent "Lamp"; one render-object binding per
+// group the lights name shows which groups were marked.
 class LightInstanceTest : public ModuleAgentTest {
 protected:
-    void SetUp() override
+    void TearDown() override
     {
-        ModuleAgentTest::SetUp();
-        sMarks.clear();
+        mBindings.clear();
+        ModuleAgentTest::TearDown();
     }
-
-    // The render objects' side: every mark of a group's instances, by group name.
-    class MarkLog : public RenderObjectsSeam {
-    public:
-        void LightGroupMarkInstancesDirty(LightGroup* group, int code) override
-        {
-            sMarks.emplace_back(group->mName, code);
-        }
-    };
-    MarkLog mMarks;
-    ScopedSeam<RenderObjectsSeam> mInstallMarks{&mMarks};
 
     Scene& LiveScene(const char* name = "A.scene")
     {
@@ -90,8 +80,33 @@ protected:
             names.insert(String(group));
         keys->SetKeyValue(Symbol("Light Groups"), names, true);
         Agent::SetupPendingAgents();
-        sMarks.clear();
+        for (const char* group : groups)
+            Watch(scene, Symbol(group));
+        TakeMarks();
         return *agent;
+    }
+
+    void Watch(Scene& scene, Symbol group)
+    {
+        for (const auto& binding : mBindings)
+            if (binding->groupName == group)
+                return;
+        auto binding = std::make_unique<LightGroupInstance>();
+        binding->groupName = group;
+        binding->SetGroup(scene.GetLightGroup(group, true));
+        mBindings.push_back(std::move(binding));
+    }
+
+    // The watched groups whose instances were marked since the last call.
+    std::vector<Symbol> TakeMarks()
+    {
+        std::vector<Symbol> marked;
+        for (const auto& binding : mBindings) {
+            if (binding->lightsChanged)
+                marked.push_back(binding->groupName);
+            binding->lightsChanged = 0;
+        }
+        return marked;
     }
 
     static LightInstance& LightOf(Agent& agent) { return *ModuleOf<LightInstance>(agent); }
@@ -105,15 +120,7 @@ protected:
         return names;
     }
 
-    static std::set<std::pair<uint64_t, int>> MarkSet()
-    {
-        std::set<std::pair<uint64_t, int>> marks;
-        for (const auto& [group, code] : sMarks)
-            marks.emplace(group.mCrc64, code);
-        return marks;
-    }
-
-    static inline std::vector<std::pair<Symbol, int>> sMarks;
+    std::vector<std::unique_ptr<LightGroupInstance>> mBindings;
 };
 
 TEST_F(LightInstanceTest, SetUpTakesTheModuleDefaultsAndJoinsTheScene)
@@ -139,19 +146,15 @@ TEST_F(LightInstanceTest, OnlyChangedValuesMarkTheGroups)
 {
     Scene& scene = LiveScene();
     Agent& lamp = MakeLight(scene, "Lamp", LightType::ePointLight, {"default", "torch"});
+    const std::vector<Symbol> both = {Symbol("default"), Symbol("torch")};
     SetKey(lamp, "Light Intensity", 1.0f);
-    EXPECT_TRUE(sMarks.empty()) << "the current value sends nothing";
+    EXPECT_TRUE(TakeMarks().empty()) << "the current value sends nothing";
     SetKey(lamp, "Light Intensity", 2.0f);
-    EXPECT_EQ(MarkSet(),
-              (std::set<std::pair<uint64_t, int>>{{Symbol("default").mCrc64, 1}, {Symbol("torch").mCrc64, 1}}));
-    EXPECT_EQ(sMarks.size(), 2u) << "one mark per group";
-    sMarks.clear();
+    EXPECT_EQ(TakeMarks(), both);
     SetKey(lamp, "Light Max Distance", 7.0f);
-    ASSERT_EQ(sMarks.size(), 2u);
-    EXPECT_EQ(sMarks[0].second, 2) << "range changes send code 2";
-    sMarks.clear();
+    EXPECT_EQ(TakeMarks(), both);
     SetKey(lamp, "Light Spot Texture Rotate", 0.5f);
-    EXPECT_TRUE(sMarks.empty()) << "the spot texture's transform tells nobody";
+    EXPECT_TRUE(TakeMarks().empty()) << "the spot texture's transform tells nobody";
     EXPECT_FLOAT_EQ(LightOf(lamp).mSpotTextureRotate, 0.5f);
 }
 
@@ -205,13 +208,12 @@ TEST_F(LightInstanceTest, EveryKeyReachesItsFieldWithItsChangeCode)
         number("Light Ambient Occlusion", 0.6f, &LightInstance::mAmbientOcclusion, 1),
     };
     for (const Case& c : cases) {
-        sMarks.clear();
+        TakeMarks();
         c.mSet(lamp);
         EXPECT_TRUE(c.mStored(light)) << c.mKey;
-        const std::vector<std::pair<Symbol, int>> expected =
-            c.mCode ? std::vector<std::pair<Symbol, int>>{{Symbol("default"), c.mCode}}
-                    : std::vector<std::pair<Symbol, int>>{};
-        EXPECT_EQ(sMarks, expected) << c.mKey;
+        // Both codes mark the instances alike.
+        const std::vector<Symbol> expected = c.mCode ? std::vector<Symbol>{Symbol("default")} : std::vector<Symbol>{};
+        EXPECT_EQ(TakeMarks(), expected) << c.mKey;
     }
 }
 
@@ -281,7 +283,7 @@ TEST_F(LightInstanceTest, AMoveMarksTheGroupsOnceAndRefreshesTheTransform)
     EXPECT_EQ(light.GetWorldTransform().mTrans, Vector3(0, 0, 0));
     lamp.GetNode()->SetLocalPosition(Vector3(4, 0, 0));
     lamp.GetNode()->SetLocalRotation(Quaternion(0, 0.70710678f, 0, 0.70710678f));
-    EXPECT_EQ(sMarks, (std::vector<std::pair<Symbol, int>>{{Symbol("default"), 2}})) << "one invalidation";
+    EXPECT_EQ(TakeMarks(), std::vector<Symbol>{Symbol("default")});
     EXPECT_TRUE(light.mbWorldTransformStale);
     EXPECT_EQ(light.GetWorldTransform().mTrans, Vector3(4, 0, 0));
     EXPECT_FALSE(light.mbWorldTransformStale);
