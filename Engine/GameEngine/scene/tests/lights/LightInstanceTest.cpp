@@ -72,14 +72,7 @@ protected:
     Agent& MakeLight(Scene& scene, const char* name, int32_t type = LightType::ePointLight,
                      std::vector<const char*> groups = {"default"})
     {
-        Ptr<Agent> agent = MakeModuleAgent(scene, name, {AgentModules::eLight});
-        PropertySet* keys = agent->GetSceneProperties().GetObject();
-        keys->SetKeyValue(Symbol("Light Type"), LightType(type), true);
-        Set<String> names;
-        for (const char* group : groups)
-            names.insert(String(group));
-        keys->SetKeyValue(Symbol("Light Groups"), names, true);
-        Agent::SetupPendingAgents();
+        Ptr<Agent> agent = MakeLightAgent(scene, name, type, groups);
         for (const char* group : groups)
             Watch(scene, Symbol(group));
         TakeMarks();

@@ -1,6 +1,6 @@
 #include "scene/lights/LightGroup.h"
-#include "scene/lights/LightInstance.h"
 #include "scene/lights/LightGroupInstance.h"
+#include "scene/lights/LightInstance.h"
 #include "scene/tests/SceneTestSupport.h"
 
 using scene_test::SceneTest;
