@@ -10,12 +10,6 @@ bool IsShadowCasting(const LightInstance* light)
     return light->CastsShadows();
 }
 
-bool IsSpot(const LightInstance* light)
-{
-    const int32_t type = light->mLightType.mLightType;
-    return type == LightType::eSpotLight || type == LightType::eSpotLightMultiply;
-}
-
 } // namespace
 
 LightGroup::~LightGroup()
@@ -101,7 +95,7 @@ void LightGroup::CollectSpotLights(DCArray<LightInstance*>& list) const
 {
     list.Clear();
     for (LightInstance* light : mLights)
-        if (IsSpot(light))
+        if (IsSpotLight(light))
             list.Add(light);
 }
 
@@ -113,10 +107,16 @@ bool LightGroup::HasShadowCastingLight() const
     return false;
 }
 
+bool LightGroup::IsSpotLight(const LightInstance* light)
+{
+    const int32_t type = light->mLightType.mLightType;
+    return type == LightType::eSpotLight || type == LightType::eSpotLightMultiply;
+}
+
 bool LightGroup::HasSpotLight() const
 {
     for (const LightInstance* light : mLights)
-        if (IsSpot(light))
+        if (IsSpotLight(light))
             return true;
     return false;
 }

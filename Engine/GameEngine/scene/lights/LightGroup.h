@@ -55,6 +55,8 @@ public:
     // Both ignore whether the light is turned on.
     bool HasShadowCastingLight() const;
     bool HasSpotLight() const;
+    // Spot and multiplying spot lights: what CollectSpotLights takes.
+    static bool IsSpotLight(const LightInstance* light);
 
     Symbol mName;
     // In joining order.

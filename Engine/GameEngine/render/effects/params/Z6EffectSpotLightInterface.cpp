@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "containers/DCArray.h"
 #include "core/memory/LinearHeap.h"
 #include "render/effects/EffectFeatures.h"
 #include "render/effects/params/EffectStaticTextures.h"
@@ -54,18 +53,20 @@ bool Z6EffectSpotLightInterface::SetupSpotLights(const LightGroup* group)
 {
     if (!group)
         return false;
-    DCArray<LightInstance*> spots;
-    group->CollectSpotLights(spots);
     for (LightInstance*& light : spotLights)
         light = nullptr;
     spotCount = 0;
     multiply = false;
-    if (spots.IsEmpty())
+    if (!group->HasSpotLight())
         return false;
 
-    for (LightInstance* light : spots) {
+    // The group's spot lights in list order, as CollectSpotLights gives
+    // them, walked in place so that a draw allocates nothing.
+    for (LightInstance* light : group->mLights) {
         if (spotCount >= kSpotCount)
             break;
+        if (!LightGroup::IsSpotLight(light))
+            continue;
         Ptr<Agent> agent = light->GetAgent();
         Node* node = agent ? agent->GetNode() : nullptr;
         if (!node || !(light->mSpotOuterRadius > 0.0f))
