@@ -23,6 +23,7 @@
 #include "scene/modules/Selectable.h"
 #include "scene/Scene.h"
 #include "shell/GameEngine.h"
+#include "shell/seams/NavigationSeam.h"
 #include "shell/window/GameWindow.h"
 
 namespace {
@@ -105,6 +106,12 @@ void RenderObject_Text::Draw(RenderList& list, Camera& camera, const Rect& viewp
         effect = object->GetEffect(0);
     Font* font = GetFont();
     for (const TextDrawItem& item : items) {
+        // The cameras live above the renderer; the navigation library hands
+        // out one shared camera per projection. Without one the text has no
+        // place on screen.
+        Camera* projectionCamera = NavigationSeam::Get().CameraGetForProjection(item.mProjection);
+        if (!projectionCamera)
+            return;
         Z6RenderInst* instance = Z6RenderInst::Create(heap);
         Z6EffectMatricesInterface* matrices = Z6EffectMatricesInterface::New(heap);
         Z6EffectMaterialInterface* material = Z6EffectMaterialInterface::New(heap);
@@ -115,7 +122,7 @@ void RenderObject_Text::Draw(RenderList& list, Camera& camera, const Rect& viewp
         instance->SetSortKey(1, mRenderLayer, item.mSequence, item.mDepth, true);
         instance->mpEffect = effect;
         matrices->SetWorldTransform(item.mPosition, Quaternion::Identity, item.mScale);
-        matrices->SetProjection(item.mProjection);
+        matrices->mpCamera = projectionCamera;
         matrices->ComputeHash();
         material->mDiffuseColor = item.mColor;
         material->ComputeHash();

@@ -33,8 +33,6 @@ void Z6EffectMatricesInterface::ComputeHash()
     EffectParameterHash hash;
     hash.FoldMatrix(mWorld);
     hash.FoldAddress(mpCamera);
-    if (mbOwnProjection && !mpCamera)
-        hash.FoldMatrix(mProjection);
     hash.FoldVector(mEnvAxisX);
     hash.FoldVector(mEnvAxisY);
     hash.FoldFloat(m2DShadowNear);
@@ -55,7 +53,7 @@ void Z6EffectMatricesInterface::Apply(Z6Effect& effect, const Z6EffectParameters
 {
     static const Matrix4 kIdentity;
     const Matrix4& view = mpCamera ? mpCamera->GetViewMatrix() : kIdentity;
-    const Matrix4& projection = mpCamera ? mpCamera->GetProjectionMatrix() : mbOwnProjection ? mProjection : kIdentity;
+    const Matrix4& projection = mpCamera ? mpCamera->GetProjectionMatrix() : kIdentity;
     const Matrix4& world = mWorld;
 
     if (UsesAny(parameters, {eShaderParam_sWorldViewMatrix, eShaderParam_sWorldViewProjectionMatrix,
@@ -151,12 +149,6 @@ void Z6EffectMatricesInterface::SetFog(float fogNear, float fogFar, const Color&
     mFogNear = fogNear;
     mFogFar = fogFar;
     mFogColor = colour;
-}
-
-void Z6EffectMatricesInterface::SetProjection(const Matrix4& projection)
-{
-    mbOwnProjection = true;
-    mProjection = projection;
 }
 
 void Z6EffectMatricesInterface::CopyFog(const Z6EffectMatricesInterface& other)

@@ -20,19 +20,12 @@ public:
     void SetWorldTransform(const Vector3& position, const Quaternion& rotation, const Vector3& scale);
     void SetFog(float fogNear, float fogFar, const Color& colour);
     void CopyFog(const Z6EffectMatricesInterface& other);
-    // A screen-space draw's own projection, with an identity view, for a
-    // block without a camera: the projection-only cameras live above the
-    // renderer.
-    void SetProjection(const Matrix4& projection);
 
     // In the frame heap, gone at its rewind; null when the heap is full.
     static Z6EffectMatricesInterface* New(LinearHeap& heap);
 
     Matrix4 mWorld;
     Camera* mpCamera = nullptr;
-    // Read only without a camera.
-    bool mbOwnProjection = false;
-    Matrix4 mProjection;
     Vector3 mEnvAxisX;
     Vector3 mEnvAxisY;
     float m2DShadowNear = 0.0f;

@@ -13,7 +13,7 @@
 #include "render/screenspace/ScreenSpaceDraws.h"
 #include "render/tests/aftereffects/PassEffectManager.h"
 #include "render/tests/device/RenderDeviceTestSupport.h"
-#include "render/tests/screenspace/ProjectionCameras.h"
+#include "render/tests/ProjectionCameras.h"
 #include "render/textures/Z6Texture.h"
 #include "shell/seams/InputSeam.h"
 
@@ -55,7 +55,7 @@ protected:
     }
 
     std::unique_ptr<PassEffectManager> mpManager;
-    screenspace_test::ProjectionCameras mCameras;
+    render_test::ProjectionCameras mCameras;
 };
 
 TEST_F(ScreenSpaceTest, FullscreenTextureSpans)

@@ -9,9 +9,11 @@
 #include "render/effects/params/Z6EffectTexturesInterface.h"
 #include "render/instances/RenderSortKey.h"
 #include "render/instances/Z6RenderInst.h"
+#include "render/tests/ProjectionCameras.h"
 #include "renderobjects/lists/RenderList.h"
 #include "renderobjects/tests/text/PointCamera.h"
 #include "renderobjects/tests/text/TextTestSupport.h"
+#include "shell/seams/NavigationSeam.h"
 
 namespace {
 
@@ -31,6 +33,7 @@ protected:
     }
 
     text_test::PointCamera mCamera;
+    render_test::ProjectionCameras mProjectionCameras;
 };
 
 TEST_F(TextDrawTest, ThePanelComesFirstThenShadowsThenTextPageByPage)
@@ -121,6 +124,17 @@ TEST_F(TextDrawTest, NothingIsDrawnForAnEmptyTextWithoutPanelSizesOrWithoutRevea
     EXPECT_TRUE(Items().empty());
 }
 
+TEST_F(TextDrawTest, WithoutAProjectionCameraNothingIsFiled)
+{
+    NavigationSeam noCameras;
+    ScopedSeam<NavigationSeam> install(&noCameras);
+    RenderList list;
+    LinearHeap heap(1 << 16);
+    mpText->SetText(String("aX"));
+    mpText->Draw(list, mCamera, k43, heap);
+    EXPECT_EQ(list.GetInstanceCount(RenderList::kLayerAlpha), 0);
+}
+
 TEST_F(TextDrawTest, DrawFilesOneInstancePerItemIntoTheTextLayer)
 {
     RenderList list;
@@ -157,10 +171,9 @@ TEST_F(TextDrawTest, DrawFilesOneInstancePerItemIntoTheTextLayer)
         EXPECT_EQ(textures->mpDiffuseMap, &mFont->mTexturePages[int(i % 2)]);
         // The shadow is black, the text keeps its white.
         EXPECT_EQ(material->mDiffuseColor.r, i < 2 ? 0.0f : 1.0f) << i;
-        // The frame projection with no camera; the world places the anchor.
-        EXPECT_EQ(matrices->mpCamera, nullptr);
-        EXPECT_TRUE(matrices->mbOwnProjection);
-        EXPECT_FLOAT_EQ(matrices->mProjection.m[1][1], 2.0f / 450.0f);
+        // The frame projection's shared camera; the world places the anchor.
+        ASSERT_NE(matrices->mpCamera, nullptr);
+        EXPECT_FLOAT_EQ(matrices->mpCamera->GetProjectionMatrix().m[1][1], 2.0f / 450.0f);
         EXPECT_FLOAT_EQ(matrices->mWorld.m[3][0], i < 2 ? 302.0f : 300.0f) << i;
         // Each block's hash is computed once it is filled.
         auto rehashed = [](auto block) {

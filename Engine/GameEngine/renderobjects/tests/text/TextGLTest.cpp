@@ -19,6 +19,7 @@
 #include "render/effects/params/EffectStaticTextures.h"
 #include "render/effects/Z6EffectBinary.h"
 #include "render/effects/Z6EffectManagerImpl.h"
+#include "render/tests/ProjectionCameras.h"
 #include "render/textures/Z6Texture.h"
 #include "renderobjects/font/Font.h"
 #include "renderobjects/lists/RenderList.h"
@@ -103,6 +104,7 @@ protected:
     FileSysBase mFileSys;
     std::vector<DirectoryPosix*> mFolders;
     std::unique_ptr<ObjCacheMgr> mpCache;
+    render_test::ProjectionCameras mProjectionCameras;
     std::unique_ptr<Z6Texture> mpWhite;
     Handle<Font> mFont;
     std::unique_ptr<RenderObject_Text> mpText;

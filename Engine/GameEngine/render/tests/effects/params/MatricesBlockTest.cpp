@@ -194,39 +194,4 @@ TEST_F(MatricesBlock, HashFollowsEveryFieldAndFogSetsItsVariance)
     EXPECT_EQ(copied.mHash, fogged.mHash);
 }
 
-TEST_F(MatricesBlock, WithoutACameraItsOwnProjectionFollowsAnIdentityView)
-{
-    Matrix4 projection;
-    Matrix4::OrthographicOffCenterLH(projection, 0.0f, 640.0f, 0.0f, 360.0f, 0.0f, 100.0f);
-    mBlock.mpCamera = nullptr;
-    mBlock.ComputeHash();
-    const uint32_t unprojected = mBlock.mHash;
-    mBlock.SetProjection(projection);
-    mBlock.ComputeHash();
-    EXPECT_NE(mBlock.mHash, unprojected);
-    mBlock.Apply(mEffect, Uses({eShaderParam_sWorldViewProjectionMatrix}), nullptr);
-    Rows expected;
-    Product(mBlock.mWorld.m, projection.m, expected);
-    ExpectMatrix(mEffect.Get(eShaderParam_sWorldViewProjectionMatrix), expected, "world projection");
-    ExpectMatrix(mEffect.Get(eShaderParam_sProjectionMatrix),
-                 {{projection.m[0][0], 0, 0, 0},
-                  {0, projection.m[1][1], 0, 0},
-                  {0, 0, projection.m[2][2], 0},
-                  {projection.m[3][0], projection.m[3][1], projection.m[3][2], 1}},
-                 "projection");
-
-    // A camera wins: its matrices are applied and the own projection leaves the hash.
-    mBlock.mpCamera = &mCamera;
-    mBlock.ComputeHash();
-    const uint32_t withCamera = mBlock.mHash;
-    mBlock.mProjection.m[0][0] *= 2.0f;
-    mBlock.ComputeHash();
-    EXPECT_EQ(mBlock.mHash, withCamera);
-    mBlock.Apply(mEffect, Uses({eShaderParam_sWorldViewProjectionMatrix}), nullptr);
-    Rows cameraProjection;
-    for (int i = 0; i < 16; ++i)
-        cameraProjection[i / 4][i % 4] = mCamera.mProjection.m[i / 4][i % 4];
-    ExpectMatrix(mEffect.Get(eShaderParam_sProjectionMatrix), cameraProjection, "camera projection");
-}
-
 } // namespace

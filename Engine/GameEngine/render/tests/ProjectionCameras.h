@@ -8,7 +8,7 @@
 #include "scene/tests/NeutralCamera.h"
 #include "shell/seams/NavigationSeam.h"
 
-namespace screenspace_test {
+namespace render_test {
 
 // The navigation library's projection cache as the screen draws see it: one
 // camera per projection (bit for bit), identity view, kept for the
@@ -35,4 +35,4 @@ private:
     ScopedSeam<NavigationSeam> mInstall{this};
 };
 
-} // namespace screenspace_test
+} // namespace render_test
