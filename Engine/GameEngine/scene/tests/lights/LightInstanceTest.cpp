@@ -10,6 +10,8 @@
 
 #include "meta/ContainerDescriptions.h"
 #include "meta/MetaOperations.h"
+#include "meta/MetaStreamMemory.h"
+#include "meta/tests/SerializeThroughDescription.h"
 #include "scene/lights/LightGroup.h"
 #include "scene/lights/LightGroupInstance.h"
 #include "scene/lights/LightInstance.h"
@@ -115,6 +117,47 @@ protected:
 
     std::vector<std::unique_ptr<LightGroupInstance>> mBindings;
 };
+
+TEST_F(LightInstanceTest, ElevenMembersInOrderAndTheAgentIsNotWritten)
+{
+    std::vector<std::string> members;
+    for (MetaMemberDescription* m = GetMetaClassDescription<LightInstance>()->mFirstMember; m; m = m->mNext)
+        members.emplace_back(m->mName);
+    EXPECT_EQ(members, (std::vector<std::string>{"mpAgent", "mColor", "mIntensity", "mDiffuseIntensity",
+                                                 "mSpecularIntensity", "mMaxDistance", "mDimmer", "mColorCorrection",
+                                                 "mLightType", "mGroups", "mbDynamicOnLightMap"}));
+
+    LightInstance light;
+    light.mColor = Color(0.5f, 0.25f, 1.0f, 1.0f);
+    light.mIntensity = 3.0f;
+    light.mDiffuseIntensity = 0.5f;
+    light.mSpecularIntensity = 0.25f;
+    light.mMaxDistance = 9.0f;
+    light.mDimmer = 0.75f;
+    light.mColorCorrection = 0.125f;
+    light.mLightType = LightType(LightType::eSpotLightMultiply);
+    light.mGroups = {Symbol("torch"), Symbol("default")};
+    light.mbDynamicOnLightMap = true;
+    light.mMinDistance = 4.0f; // not a member: stays behind
+    const std::vector<uint8_t> bytes = velmora_test::PayloadOf(light);
+
+    LightInstance read;
+    MetaStreamMemory in(bytes.data(), bytes.size());
+    ASSERT_EQ(velmora_test::SerializeThroughDescription(read, in), eMetaOp_Succeed);
+    EXPECT_EQ(in.GetRemaining(), 0u);
+    EXPECT_EQ(read.mColor, light.mColor);
+    EXPECT_EQ(read.mIntensity, 3.0f);
+    EXPECT_EQ(read.mDiffuseIntensity, 0.5f);
+    EXPECT_EQ(read.mSpecularIntensity, 0.25f);
+    EXPECT_EQ(read.mMaxDistance, 9.0f);
+    EXPECT_EQ(read.mDimmer, 0.75f);
+    EXPECT_EQ(read.mColorCorrection, 0.125f);
+    EXPECT_EQ(read.mLightType.mLightType, LightType::eSpotLightMultiply);
+    EXPECT_EQ(read.mGroups, light.mGroups);
+    EXPECT_TRUE(read.mbDynamicOnLightMap);
+    EXPECT_EQ(read.mMinDistance, 1.0f);
+    EXPECT_FALSE(read.GetAgent());
+}
 
 TEST_F(LightInstanceTest, SetUpTakesTheModuleDefaultsAndJoinsTheScene)
 {
