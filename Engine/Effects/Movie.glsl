@@ -4,17 +4,7 @@
 #pragma velmora_effect Movie
 #pragma velmora_ship
 
-#if defined(VERTEX)
-uniform mat4 sWorldViewProjectionMatrix;
-layout(location = VELMORA_LOC_POSITION) in vec3 aPosition;
-layout(location = VELMORA_LOC_TEXCOORD0) in vec2 aTexCoord;
-out vec2 vTexCoord;
-void main()
-{
-    gl_Position = sWorldViewProjectionMatrix * vec4(aPosition, 1.0);
-    vTexCoord = aTexCoord;
-}
-#endif
+#include "include/WorldQuadVertex.glsl"
 
 #if defined(PIXEL)
 uniform sampler2D sMovieTex0;

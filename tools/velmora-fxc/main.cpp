@@ -35,6 +35,7 @@
 #include "render/effects/ShaderParameterGroups.h"
 #include "render/effects/Z6EffectBinary.h"
 #include "render/effects/Z6EffectBinaryDataGlsl.h"
+#include "SourceIncludes.h"
 #include "StageProgram.h"
 
 extern char** environ;
@@ -50,17 +51,6 @@ int Fail(const std::string& message)
 {
     std::fprintf(stderr, "velmora-fxc: %s\n", message.c_str());
     return 1;
-}
-
-bool ReadText(const std::string& path, std::string& text)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream out;
-    out << in.rdbuf();
-    text = out.str();
-    return bool(in) || in.eof();
 }
 
 struct Binary {
@@ -91,8 +81,8 @@ struct Checks {
     }
 };
 
-bool BuildVariant(const EffectSource& source, int quality, uint32_t features, uint32_t variance, Binary& binary,
-                  Checks& checks, std::string& error)
+bool BuildVariant(const EffectSource& source, const ExpandedSource& expanded, int quality, uint32_t features,
+                  uint32_t variance, Binary& binary, Checks& checks, std::string& error)
 {
     auto variant = std::make_unique<Z6EffectBinaryDataGlsl>();
     variant->mPlatform = kPlatform;
@@ -108,7 +98,7 @@ bool BuildVariant(const EffectSource& source, int quality, uint32_t features, ui
         StageProgram program;
         if (!ResolveConditionals(source.mText, Macros(stage, quality, features, variance), resolved, error) ||
             !MakeStageProgram(kind, resolved, kPlatform, program, error)) {
-            error = binary.mName + label + " (" + stage + "), line " + error;
+            error = binary.mName + label + " (" + stage + "), " + expanded.Locate(error);
             return false;
         }
         BinaryBuffer& text = kind == eShaderVertex ? pass.mVertexProgram : pass.mFragmentProgram;
@@ -130,7 +120,8 @@ bool BuildVariant(const EffectSource& source, int quality, uint32_t features, ui
 
 // The binaries of one shipped feature set at one level; none when the
 // validated features name a binary made already.
-bool BuildBinaries(const EffectSource& source, std::vector<Binary>& binaries, Checks& checks, std::string& error)
+bool BuildBinaries(const EffectSource& source, const ExpandedSource& expanded, std::vector<Binary>& binaries,
+                   Checks& checks, std::string& error)
 {
     const EffectTypeInfo& info = *GetEffectTypeInfo(source.mType);
     const uint32_t free = info.mAllowedVariance & source.mHandledVariance;
@@ -166,7 +157,7 @@ bool BuildBinaries(const EffectSource& source, std::vector<Binary>& binaries, Ch
                 ValidateEffectFeatures(source.mType, quality, a, b);
                 if (b != variance || !IsEffectVarianceValid(source.mType, quality, a, b))
                     continue;
-                if (!BuildVariant(source, quality, a, b, binary, checks, error))
+                if (!BuildVariant(source, expanded, quality, a, b, binary, checks, error))
                     return false;
             }
             binaries.push_back(std::move(binary));
@@ -209,7 +200,7 @@ bool CheckWithGlslang(const std::string& glslang, const Checks& checks, std::str
     if (spawned)
         ::waitpid(pid, &status, 0);
     std::string report;
-    ReadText(log, report);
+    ReadTextFile(log, report);
     for (const std::string& file : files)
         std::remove(file.c_str());
     std::remove(log.c_str());
@@ -254,15 +245,16 @@ int main(int argc, char** argv)
     if (argc - at != 2)
         return Fail("usage: velmora-fxc [--glslang PATH] [--stamp FILE] SOURCE.glsl OUT_FOLDER");
     const std::string in = argv[at], out = argv[at + 1];
-    std::string text, error;
-    if (!ReadText(in, text))
-        return Fail("cannot read \"" + in + "\"");
+    std::string error;
+    ExpandedSource expanded;
+    if (!ExpandIncludes(in, expanded, error))
+        return Fail(error);
     EffectSource source;
-    if (!ParseEffectSource(text, source, error))
-        return Fail(in + ":" + error);
+    if (!ParseEffectSource(expanded.mText, source, error))
+        return Fail(expanded.Locate(error));
     std::vector<Binary> binaries;
     Checks checks;
-    if (!BuildBinaries(source, binaries, checks, error))
+    if (!BuildBinaries(source, expanded, binaries, checks, error))
         return Fail(in + ": " + error);
     if (!CheckWithGlslang(glslang, checks, error))
         return Fail(in + ": " + error);

@@ -67,6 +67,46 @@ with tempfile.TemporaryDirectory() as folder:
         check(name + " says why", message in err and err.startswith("velmora-fxc: "), err)
         check(name + " writes nothing", files == [], files)
 
+    # Includes: read from the source's folder, once each, never from outside it.
+    os.makedirs(os.path.join(folder, "inc"), exist_ok=True)
+
+    def write(name, text):
+        with open(os.path.join(folder, name), "w") as f:
+            f.write(text)
+
+    vertex_start = GOOD.index("#if defined(VERTEX)")
+    vertex_end = GOOD.index("#endif", vertex_start) + len("#endif\n")
+    write("inc/vertex.glsl", "#include \"inc/empty.glsl\"\n" + GOOD[vertex_start:vertex_end])
+    write("inc/empty.glsl", "// nothing\n")
+    shared = GOOD[:vertex_start] + "#include \"inc/vertex.glsl\"\n#include \"inc/vertex.glsl\"\n" + GOOD[vertex_end:]
+    result, files = run(folder, shared)
+    check("include", result.returncode == 0, result.stderr)
+    check("include files", files == ["Text_Q1.z6fxb", "Text_Q4.z6fxb"], files)
+
+    write("inc/loop.glsl", "#include \"inc/loop2.glsl\"\n")
+    write("inc/loop2.glsl", "#include \"inc/loop.glsl\"\n")
+    write("inc/bad.glsl", "uniform vec4 sNotAParameter;\n")
+    outside = os.path.join(os.path.dirname(folder), os.path.basename(folder) + "-outside.glsl")
+    include_faults = [
+        ("include loop", "#include \"inc/loop.glsl\"\n", "\"inc/loop.glsl\" includes itself"),
+        ("include outside", "#include \"../" + os.path.basename(outside) + "\"\n", "is outside the source folder"),
+        ("include absolute", "#include \"/etc/hostname\"\n", "is not a name inside the source folder"),
+        ("include missing", "#include \"inc/none.glsl\"\n", "cannot read \"inc/none.glsl\""),
+        ("include unquoted", "#include <inc/empty.glsl>\n", "#include takes one name in double quotes"),
+        ("fault in an include", "#if defined(PIXEL)\n#include \"inc/bad.glsl\"\n#endif\n", "inc/bad.glsl:1:"),
+    ]
+    with open(outside, "w") as f:
+        f.write("// outside\n")
+    try:
+        for name, lines, message in include_faults:
+            result, files = run(folder, GOOD + lines)
+            err = result.stderr.decode(errors="replace")
+            check(name + " fails", result.returncode == 1, err)
+            check(name + " says why", message in err, err)
+            check(name + " writes nothing", files == [], files)
+    finally:
+        os.remove(outside)
+
     result, files = run(folder, GOOD, ["--glslang", os.path.join(folder, "no-such-glslang")])
     check("no glslang", result.returncode == 1 and b"cannot run" in result.stderr, result.stderr)
     result = subprocess.run([tool, os.path.join(folder, "missing.glsl"), folder], capture_output=True)

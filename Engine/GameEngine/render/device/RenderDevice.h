@@ -28,6 +28,7 @@ class GfxSurface;
 class GfxSystem;
 class GfxTexture;
 class Z6Texture;
+class Z6VertexBuffer;
 class Z6RenderTarget;
 class Z6EffectBinary;
 class Z6AfterEffect;
@@ -263,8 +264,11 @@ public:
     static bool BeginScene();
     static void EndScene();
     static bool IsInScene() { return sInScene; }
-    // Stages above 15 are ignored; a null texture binds nothing.
+    // Stages above 15 are ignored; a null texture binds the static black
+    // texture, or nothing while there is none.
     static void SetBaseTexture(uint32_t stage, GfxTexture* texture);
+    // The texture's device texture; black for none or one without it.
+    static void SetTexture(uint32_t stage, Z6Texture* texture);
     static GfxTexture* GetBoundTexture(uint32_t stage)
     {
         return stage < kGfxSamplerStages ? sBoundTextures[stage] : nullptr;
@@ -287,6 +291,18 @@ public:
     // (the diffuse environment maps of the static textures). `intensity` is
     // kept within 0..127 so that every grey fits a byte.
     static std::unique_ptr<Z6Texture> MakeDiffuseEnvMap(uint32_t size, int intensity);
+    // Made again by every creation (InitStaticResources), deleted by
+    // ReleaseRenderGlobals; null before and after.
+    static inline Z6Texture* sWhiteTexture = nullptr;
+    static inline Z6Texture* sBlackTexture = nullptr;
+    static inline Z6Texture* sSpotLightWhiteTexture = nullptr;
+    static inline Z6Texture* sBumpLookupTexture = nullptr;
+    static inline Z6Texture* sDiffuseEnvMap = nullptr;
+    static inline Z6Texture* sDiffuseBumpLightmapEnvMap = nullptr;
+    // 65535 floats of 1.0 as the vertex-alpha component of meshes without
+    // one; made once, it survives resets.
+    static constexpr int32_t kConstantOneVertices = 65535;
+    static inline Z6VertexBuffer* sConstantOneStream = nullptr;
     // ---- screen-space draws (render/screenspace) ----
     // The texture as a rectangle of `scale` pixels whose bottom-left corner
     // is at `position`, y growing upwards, drawn with the text effect, tinted.
@@ -308,8 +324,11 @@ public:
     // first draw, and lets it preload; nothing for no binary.
     static void PreloadShader(Z6EffectBinary* binary, uint32_t variance);
 
-    // ---- what later parts of the renderer provide ----
+    // ---- static resources (RenderDeviceStaticTextures.cpp) ----
+    // The full-screen quads, the static textures, the constant-one stream and
+    // the toon ramps, published to EffectStaticTextures for the blocks.
     static void InitStaticResources();
+    // Deletes them (the stream too) with the cursors and lookup textures.
     static void ReleaseRenderGlobals();
 
     // ---- toon and lookup textures (render/display) ----
@@ -428,7 +447,9 @@ public:
     static inline bool sSlotInputRedirect[kSlotInputRedirections] = {};
     // The texel size the screen-space parameters read (1/width, 1/height).
     static inline Vector2 sTexelSize = Vector2(0.0f, 0.0f);
-    // Shadow slots 11 to 18 take kind 3 instead of 2 while set; nothing sets it yet.
+    // Shadow slots 11 to 18 take kind 3 instead of 2 while set, and meshes
+    // choose the soft shadow effects; nothing in the engine sets it yet.
+    static void SetSoftShadows(bool on) { sSoftShadows = on; }
     static inline bool sSoftShadows = false;
     // A plain map: it outlives the engine's heaps at process exit.
     static inline std::map<int, RenderTargetSlot> sRenderTargetSlots;

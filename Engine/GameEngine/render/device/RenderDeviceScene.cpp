@@ -4,6 +4,7 @@
 
 #include "Platform/gfx/GfxDevice.h"
 #include "render/device/RenderDevice.h"
+#include "render/textures/Z6Texture.h"
 
 namespace {
 
@@ -44,10 +45,16 @@ void RenderDevice::SetBaseTexture(uint32_t stage, GfxTexture* texture)
 {
     if (stage >= kGfxSamplerStages)
         return;
-    // A missing texture samples the static black texture once there is one.
+    if (!texture && sBlackTexture)
+        texture = sBlackTexture->GetD3DTexture();
     sBoundTextures[stage] = texture;
     if (sDevice)
         sDevice->SetTexture(stage, texture);
+}
+
+void RenderDevice::SetTexture(uint32_t stage, Z6Texture* texture)
+{
+    SetBaseTexture(stage, texture ? texture->GetD3DTexture() : nullptr);
 }
 
 void RenderDevice::SetWorldTransform(const float* matrix)

@@ -1,7 +1,115 @@
 #include <algorithm>
+#include <new>
 
+#include "render/buffers/FullscreenQuads.h"
+#include "render/buffers/Z6VertexBuffer.h"
 #include "render/device/RenderDevice.h"
+#include "render/effects/params/EffectStaticTextures.h"
 #include "render/textures/Z6Texture.h"
+#include "shell/seams/InputSeam.h"
+
+namespace {
+
+// What the buffer holds, for its owner's tag: vertex alpha.
+constexpr int32_t kTagVertexAlpha = 6;
+
+void Delete(Z6Texture*& texture)
+{
+    delete texture;
+    texture = nullptr;
+}
+
+Z6Texture* MakeSolid(const Vector3& colour, const char* name)
+{
+    auto* texture = new (std::nothrow) Z6Texture();
+    if (!texture)
+        return nullptr;
+    texture->CreateSolidColor(colour);
+    texture->mName = String(name);
+    return texture;
+}
+
+Z6Texture* Named(std::unique_ptr<Z6Texture> texture, const char* name)
+{
+    texture->mName = String(name);
+    return texture.release();
+}
+
+void MakeConstantOneStream()
+{
+    if (RenderDevice::sConstantOneStream)
+        return;
+    auto* stream = new (std::nothrow) Z6VertexBuffer();
+    if (!stream)
+        return;
+    stream->Create(RenderDevice::kConstantOneVertices, 4, kTagVertexAlpha, 0);
+    if (stream->Lock()) {
+        const float one = 1.0f;
+        for (int32_t i = 0; i < RenderDevice::kConstantOneVertices; ++i)
+            stream->SetVertex(i, &one);
+        stream->Unlock();
+    }
+    stream->SetVertexComponent(eSlotVertexAlpha, 0, 1, eVTypeFloat);
+    RenderDevice::sConstantOneStream = stream;
+}
+
+// The blocks bind the device's textures through this table; the ramps run
+// from 7 shades down to 2, the device's from 2 up.
+void PublishStaticTextures()
+{
+    EffectStaticTextures& statics = EffectStaticTextures::Get();
+    statics.mpBlack = RenderDevice::sBlackTexture;
+    statics.mpWhite = RenderDevice::sWhiteTexture;
+    statics.mpBumpLightmapLookup = RenderDevice::sBumpLookupTexture;
+    for (int i = 0; i < RenderDevice::kToonTextureCount; ++i)
+        statics.mpToonRamps[i] = RenderDevice::sToonTextures[RenderDevice::kToonTextureCount - 1 - i];
+}
+
+} // namespace
+
+void RenderDevice::InitStaticResources()
+{
+    FullscreenQuads::Init();
+    Delete(sWhiteTexture);
+    sWhiteTexture = MakeSolid(Vector3(1.0f, 1.0f, 1.0f), "Static White Texture");
+    Delete(sBlackTexture);
+    sBlackTexture = MakeSolid(Vector3(0.0f, 0.0f, 0.0f), "Static Black Texture");
+    Delete(sSpotLightWhiteTexture);
+    sSpotLightWhiteTexture = MakeSolid(Vector3(1.0f, 1.0f, 1.0f), "Static Spot Light White Texture");
+    if (sSpotLightWhiteTexture) {
+        Z6SamplerStateBlock& sampler = sSpotLightWhiteTexture->mSamplerState;
+        sampler = Z6SamplerStateBlock::sDefaultBlock;
+        sampler.SetSamplerState(Z6SamplerStateBlock::eSSAddressU, Z6SamplerStateBlock::eSSBorder);
+        sampler.SetSamplerState(Z6SamplerStateBlock::eSSAddressV, Z6SamplerStateBlock::eSSBorder);
+        sampler.SetSamplerState(Z6SamplerStateBlock::eSSFiltered, 0);
+        sampler.SetSamplerState(Z6SamplerStateBlock::eSSBorderColor, 0);
+    }
+    Delete(sBumpLookupTexture);
+    sBumpLookupTexture = new (std::nothrow) Z6Texture();
+    if (sBumpLookupTexture)
+        sBumpLookupTexture->CreateBumpLookup(256, 256);
+    Delete(sDiffuseEnvMap);
+    sDiffuseEnvMap = Named(MakeDiffuseEnvMap(128, 127), "Static Diffuse Env Map");
+    Delete(sDiffuseBumpLightmapEnvMap);
+    sDiffuseBumpLightmapEnvMap = Named(MakeDiffuseEnvMap(128, 40), "Static Diffuse Bump Lightmap Env Map");
+    MakeConstantOneStream();
+    CreateToonTextures();
+    PublishStaticTextures();
+}
+
+void RenderDevice::ReleaseRenderGlobals()
+{
+    InputSeam::Get().CursorReleaseAll();
+    FullscreenQuads::Release();
+    EffectStaticTextures::Get() = EffectStaticTextures();
+    for (Z6Texture** texture : {&sWhiteTexture, &sBlackTexture, &sSpotLightWhiteTexture, &sBumpLookupTexture,
+                                &sDiffuseEnvMap, &sDiffuseBumpLightmapEnvMap})
+        Delete(*texture);
+    delete sConstantOneStream;
+    sConstantOneStream = nullptr;
+    ReleaseToonTextures();
+    ReleaseLookupTextures();
+}
 
 std::unique_ptr<Z6Texture> RenderDevice::MakeDiffuseEnvMap(uint32_t size, int intensity)
 {

@@ -7,8 +7,8 @@ struct ArrayCounts {
     int32_t mSkinningMatrices;
 };
 
-// Per platform kind. Skinning takes 3 float4 registers per bone times the
-// kind's bone limit: 28 bones for kind 7, 22 for every other kind.
+// Per platform kind. Skinning takes 3 float4 registers per bone of
+// GetShaderParameterCount.
 constexpr ArrayCounts kArrayCounts[kShaderPlatformKindCount] = {
     {8, 66}, // 0
     {8, 66}, // 1
@@ -33,6 +33,11 @@ uint32_t ElementSize(ShaderParameterType type)
 }
 
 } // namespace
+
+int GetShaderParameterCount(int platformKind)
+{
+    return platformKind == 7 ? 28 : 22;
+}
 
 int GetShaderParameterArrayCount(int id, int platformKind)
 {

@@ -50,6 +50,9 @@ const char* GetShaderParameterName(int id);
 // The element type of an id; eShaderUnknown for an id outside the table.
 ShaderParameterType GetShaderParameterType(int id);
 
+// The bones a platform kind's skinning matrices hold: 28 for kind 7, 22 for
+// every other kind (unknown kinds included).
+int GetShaderParameterCount(int platformKind);
 // Elements of an id for a platform kind: sSHParam 8 (kind 8: 1),
 // sSkinningMatrices 66 (kind 7: 84), every other id 1. Ids and kinds come from
 // effect files, so either outside its table gives 0.

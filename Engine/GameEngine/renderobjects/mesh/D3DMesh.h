@@ -203,6 +203,18 @@ public:
                               uint32_t normalStride, const uint8_t* texCoords, uint32_t texCoordStride,
                               const uint16_t* indices, int32_t indexCount, Vector2* out) const;
 
+    // Chooses the set's effect features and its 27 effect references at the
+    // current effect quality level. Drops the light map of a skinned mesh
+    // (or one that is not usable) and turns toon rendering on for a usable
+    // toon light texture; both changes stay in the set.
+    void SelectTriangleSetEffects(TriangleSet& set);
+    // Reselects every set's effects when the effect quality level is no
+    // longer the one they were chosen at; the draw calls it first.
+    void RefreshEffects();
+    // The same two under the names the type descriptions use.
+    void SetupTriangleSetDevice(TriangleSet& set) { SelectTriangleSetEffects(set); }
+    void RefreshTriangleSets() { RefreshEffects(); }
+
     // mPropertyKeyPrefix continued with " - " and the key text.
     Symbol MakeKey(const char* keyText) const;
     // Finds the cached "Mesh Properties" set of the mesh's name, or makes it

@@ -239,6 +239,10 @@ bool D3DMesh::Serialize(MetaStream& stream)
         return false;
     if (ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache)
         cache->UpdateLoadProgress();
+    // At the load's quality level of "none", so the first RefreshEffects
+    // chooses again at the real level.
+    for (TriangleSet& set : mTriangleSets)
+        SelectTriangleSetEffects(set);
     CreateMeshProperties();
     return true;
 }

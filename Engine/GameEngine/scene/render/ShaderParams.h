@@ -75,6 +75,18 @@ public:
     virtual bool IsBumpAsNormalMap() { return false; }
     virtual float GetSpecularOnAlpha() { return 0.0f; }
 
+    // The renderer's names for the same slots; they forward, so overriding
+    // the slot is enough.
+    Vector3 GetVectorParamA() { return GetOnesVector(); }
+    Vector3 GetVectorParamB() { return GetZeroVector(); }
+    Color GetColorParam() { return GetWhiteColor(); }
+    const Matrix4* GetProjectionMatrix() { return GetMatrixA(); }
+    const Matrix4* GetViewMatrix() { return GetMatrixB(); }
+    const Matrix4* GetWorldMatrix() { return GetMatrixC(); }
+    bool HasToonSphericalNormals() { return IsToonSphericalNormals(); }
+    Vector3 GetVectorParamC() { return GetToonSphericalNormalVector(); }
+    Z6Texture* GetToonLightQuantizedMap() { return GetToonLightQuantized(); }
+
     // Providers created alone live on the tracked heap.
     static void* operator new(size_t size);
     static void operator delete(void* block);

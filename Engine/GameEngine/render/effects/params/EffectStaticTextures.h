@@ -8,8 +8,6 @@ class Z6Texture;
 struct EffectStaticTextures {
     Z6Texture* mpBlack = nullptr;
     Z6Texture* mpWhite = nullptr;
-    // What the spot lights' mask samples.
-    Z6Texture* mpSpotLightWhite = nullptr;
     Z6Texture* mpBumpLightmapLookup = nullptr;
     Z6Texture* mpBeckmannLookup = nullptr;
     Z6Texture* mpMlaaLookup = nullptr;

@@ -6,6 +6,7 @@
 #include "core/math/Color.h"
 #include "core/math/Matrix4.h"
 #include "core/math/Quaternion.h"
+#include "core/math/Transform.h"
 #include "core/math/Vector3.h"
 #include "render/effects/Fnv1.h"
 #include "render/instances/RenderInstParameterBlock.h"
@@ -55,6 +56,14 @@ public:
         FoldFloat(q.y);
         FoldFloat(q.z);
         FoldFloat(q.w);
+    }
+    // A byte goes in as a word of its value.
+    void FoldByte(uint8_t value) { Fold(value); }
+    // Rotation x, y, z, w, then translation x, y, z.
+    void FoldTransform(const Transform& t)
+    {
+        FoldQuaternion(t.mRot);
+        FoldVector(t.mTrans);
     }
     void FoldMatrix(const Matrix4& m) { FoldFloats(&m.m[0][0], 16); }
     void FoldAddress(const void* object) { FoldSerial(reinterpret_cast<uintptr_t>(object)); }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/memory/LinearHeap.h"
+#include "render/device/RenderDevice.h"
 #include "render/effects/EffectFeatures.h"
 #include "render/effects/params/EffectStaticTextures.h"
 #include "render/effects/ShaderParameters.h"
@@ -149,7 +150,7 @@ void Z6EffectSpotLightInterface::Apply(Z6Effect& effect, const Z6EffectParameter
             effect.SetTextureIfAny(kMapIds[n], statics.mpWhite);
         }
     }
-    effect.SetTextureIfAny(eShaderParam_sSpotMaskTexture, statics.mpSpotLightWhite);
+    effect.SetTextureIfAny(eShaderParam_sSpotMaskTexture, RenderDevice::sSpotLightWhiteTexture);
 }
 
 Z6EffectSpotLightInterface* Z6EffectSpotLightInterface::New(LinearHeap& heap)

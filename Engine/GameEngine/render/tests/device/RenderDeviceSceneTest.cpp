@@ -10,6 +10,7 @@
 #include "render/device/Z6OcclusionQuery.h"
 #include "render/resources/Z6RenderResource.h"
 #include "render/tests/device/RenderDeviceTestSupport.h"
+#include "render/textures/Z6Texture.h"
 
 namespace {
 
@@ -74,8 +75,9 @@ TEST_F(SceneTest, TheStageCacheIgnoresStagesPastFifteen)
     RenderDevice::SetBaseTexture(15, texture);
     EXPECT_EQ(RenderDevice::GetBoundTexture(15), texture);
     EXPECT_EQ(Device()->GetBoundTexture(15), texture);
+    // No texture samples the static black one.
     RenderDevice::SetBaseTexture(15, nullptr);
-    EXPECT_EQ(Device()->GetBoundTexture(15), nullptr);
+    EXPECT_EQ(Device()->GetBoundTexture(15), RenderDevice::sBlackTexture->GetD3DTexture());
     // A reset unbinds the stages, and the cache follows.
     RenderDevice::SetBaseTexture(3, texture);
     RenderDevice::sResetRequested = true;

@@ -93,13 +93,13 @@ protected:
     }
 
     // The lines, without the effect manager's reports of missing effect
-    // files: creation probes the effect quality level, and these tests have
-    // no effect files.
+    // files (creation probes the effect quality level, and these tests have
+    // no effect files) and the bump lookup's, which every creation makes.
     std::vector<std::string> ConsoleTexts() const
     {
         std::vector<std::string> texts;
         for (const velmora_test::ConsoleLine& line : mCapture.Lines())
-            if (line.text.rfind("Failed to load effect ", 0) != 0)
+            if (line.text.rfind("Failed to load effect ", 0) != 0 && line.text.rfind("Setup Bumpmap Lookup: ", 0) != 0)
                 texts.push_back(line.text);
         return texts;
     }

@@ -167,7 +167,11 @@ TEST(ShaderParametersTest, RegisterCountsPerPlatformKind)
     for (int kind = 0; kind < kShaderPlatformKindCount; ++kind) {
         EXPECT_EQ(GetShaderParameterArrayCount(eShaderParam_sSHParam, kind), kind == 8 ? 1 : 8);
         EXPECT_EQ(GetShaderParameterArrayCount(eShaderParam_sSkinningMatrices, kind), kind == 7 ? 84 : 66);
+        EXPECT_EQ(GetShaderParameterArrayCount(eShaderParam_sSkinningMatrices, kind),
+                  3 * GetShaderParameterCount(kind));
     }
+    for (int kind : {-1, 0, 6, 7, 8, 9})
+        EXPECT_EQ(GetShaderParameterCount(kind), kind == 7 ? 28 : 22) << kind;
 }
 
 TEST(ShaderParametersTest, ParameterSetOperations)

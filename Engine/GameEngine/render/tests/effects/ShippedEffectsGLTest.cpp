@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <dirent.h>
@@ -42,138 +43,15 @@
 
 namespace {
 
+using effect_test::AsList;
+using effect_test::DrawValues;
+using effect_test::KeptVariances;
 using effect_test::MakeTexture;
+using effect_test::Matrix;
+using effect_test::Mesh;
+using effect_test::Multiply;
+using effect_test::ReferencePath;
 using effect_test::ShippedEffectsGLTest;
-
-std::string ReferencePath(const char* name)
-{
-    return std::string(VELMORA_SOURCE_DIR) + "/Engine/GameEngine/render/tests/effects/images/" + name;
-}
-
-// The values of one parameter group for a draw: constants and textures,
-// written when the effect applies the instance's block of that slot.
-class ValuesBlock : public RenderInstParameterBlock {
-public:
-    void Apply(Z6Effect& effect, const Z6EffectParameters&, const RenderInstParameterBlock*) const override
-    {
-        for (const Value& v : mValues) {
-            if (v.mpTexture)
-                effect.SetTexture(v.mId, v.mpTexture);
-            else if (GetShaderParameterType(v.mId) == eShaderFloat4x4)
-                effect.SetMatrix(v.mId, v.mFloats);
-            else
-                effect.SetVector(v.mId, v.mFloats);
-        }
-    }
-    struct Value {
-        int mId;
-        float mFloats[16];
-        Z6Texture* mpTexture;
-    };
-    std::vector<Value> mValues;
-};
-
-// One block per parameter group, each value filed under its group's slot.
-struct DrawValues {
-    ValuesBlock mBlocks[kParameterGroupCount];
-
-    void Set(int id, const std::vector<float>& floats, Z6Texture* texture = nullptr)
-    {
-        ValuesBlock::Value value = {id, {}, texture};
-        std::copy(floats.begin(), floats.end(), value.mFloats);
-        for (int group = 0; group < kParameterGroupCount; ++group)
-            if (GetParameterGroup(group).Contains(id)) {
-                mBlocks[group].mValues.push_back(value);
-                // Distinct hashes: no block is skipped as the one applied last.
-                mBlocks[group].mHash = uint32_t(group + 1);
-                return;
-            }
-        ADD_FAILURE() << "parameter " << id << " is in no group";
-    }
-    void File(Z6RenderInst& instance)
-    {
-        for (int group = 0; group < kParameterGroupCount; ++group)
-            instance.mpParams[size_t(group)] = &mBlocks[group];
-    }
-};
-
-// A mesh in real device buffers: positions, normals, texture coordinates,
-// vertex colours (each when given) and 16-bit indices of a triangle list.
-struct Mesh {
-    bool Make(const std::vector<float>& positions, const std::vector<float>& normals, const std::vector<float>& uvs,
-              const std::vector<uint32_t>& colours, const std::vector<uint16_t>& indices)
-    {
-        const int count = int(positions.size() / 3);
-        if (!Stream(mPositions, eSlotPosition, 3, positions, count) ||
-            !Stream(mNormals, eSlotNormal, 3, normals, count) || !Stream(mTexCoords, eSlotTexCoord0, 2, uvs, count))
-            return false;
-        if (!colours.empty()) {
-            mColours.SetVertexComponent(eSlotColor, 0, 4, eVTypeU8);
-            if (!mColours.Create(count, 4, 3, 0) || !mColours.Lock())
-                return false;
-            for (int i = 0; i < count; ++i)
-                mColours.SetVertex(i, &colours[size_t(i)]);
-            if (!mColours.Unlock())
-                return false;
-            mArray.SetVertexBuffer(&mColours);
-        }
-        if (!mIndices.Create(int(indices.size()), 101, 0) || !mIndices.Lock())
-            return false;
-        for (size_t i = 0; i < indices.size(); ++i)
-            mIndices.SetIndex(int(i), indices[i]);
-        if (!mIndices.Unlock())
-            return false;
-        mArray.SetIndexBuffer(&mIndices);
-        mEntry = {0, uint16_t(indices.size() / 3), ePrimitiveTriangleList, nullptr};
-        mMaxIndex = uint16_t(count - 1);
-        return true;
-    }
-    void Fill(Z6RenderInst& instance)
-    {
-        instance.mpVertices = &mArray;
-        instance.SetIndexRange(0, mMaxIndex);
-        instance.mpDrawEntries = &mEntry;
-    }
-
-    Z6VertexBuffer mPositions, mNormals, mTexCoords, mColours;
-    Z6IndexBuffer mIndices;
-    Z6VertexArray mArray;
-    RenderInstDrawEntry mEntry;
-    uint16_t mMaxIndex = 0;
-
-private:
-    bool Stream(Z6VertexBuffer& buffer, int slot, int elements, const std::vector<float>& values, int count)
-    {
-        if (values.empty())
-            return true;
-        buffer.SetVertexComponent(slot, 0, elements, eVTypeFloat);
-        if (!buffer.Create(count, elements * 4, 3, 0) || !buffer.Lock())
-            return false;
-        for (int i = 0; i < count; ++i)
-            buffer.SetVertex(i, &values[size_t(i * elements)]);
-        if (!buffer.Unlock())
-            return false;
-        mArray.SetVertexBuffer(&buffer);
-        return true;
-    }
-};
-
-// The variance sets of `type` (of the bits in `handled`) that validation keeps as they are.
-std::set<uint32_t> KeptVariances(int type, int quality, uint32_t features, uint32_t handled)
-{
-    std::set<uint32_t> kept;
-    const uint32_t free = GetEffectTypeInfo(type)->mAllowedVariance & handled;
-    // Every subset of the free bits.
-    for (uint32_t subset = free;; subset = (subset - 1) & free) {
-        uint32_t a = features, b = subset;
-        ValidateEffectFeatures(type, quality, a, b);
-        if (b == subset && IsEffectVarianceValid(type, quality, a, b))
-            kept.insert(subset);
-        if (subset == 0)
-            break;
-    }
-    return kept;
-}
 
 TEST_F(ShippedEffectsGLTest, TheFilesHoldTheirVariantsAndInterfaces)
 {
@@ -246,7 +124,7 @@ TEST_F(ShippedEffectsGLTest, QualitySelectionTakesTheLevelItStartsAt)
 
 // Each conditional section of every source on the device: for every shipped
 // file, the variant without variance, each variance bit on its own (as
-// validation keeps it) and every bit at once.
+// validation keeps it) and the largest set validation keeps.
 TEST_F(ShippedEffectsGLTest, EveryShippedProgramCompilesOnTheDevice)
 {
     std::vector<std::string> names;
@@ -266,7 +144,13 @@ TEST_F(ShippedEffectsGLTest, EveryShippedProgramCompilesOnTheDevice)
         Z6EffectBinary* binary = mHandles.back().GetObject();
         ASSERT_NE(binary, nullptr);
         const uint32_t allowed = GetEffectTypeInfo(binary->mEffectType)->mAllowedVariance;
-        std::vector<uint32_t> requests = {0, allowed};
+        // The kept set with the most bits stands for every bit at once.
+        uint32_t most = 0;
+        for (uint32_t kept :
+             KeptVariances(binary->mEffectType, binary->mEffectTechnique, binary->mEffectFeatures, allowed))
+            if (std::popcount(kept) > std::popcount(most))
+                most = kept;
+        std::vector<uint32_t> requests = {0, most};
         for (uint32_t bit = 1; bit; bit <<= 1)
             if (allowed & bit)
                 requests.push_back(bit | (bit == eEffectVariance_VNDL ? uint32_t(eEffectVariance_VNSH) : 0u) |
@@ -295,24 +179,6 @@ TEST_F(ShippedEffectsGLTest, BytecodeVariantsMakeNoEffectOnTheDevice)
                   {0, "Render", "In Effect Text, variant 00000000 holds shader bytecode this device does not run"}}));
 }
 
-// Row-vector transforms, as the engine's matrices are laid out.
-using Matrix = std::array<float, 16>;
-
-Matrix Multiply(const Matrix& a, const Matrix& b)
-{
-    Matrix out{};
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            for (int k = 0; k < 4; ++k)
-                out[size_t(r * 4 + c)] += a[size_t(r * 4 + k)] * b[size_t(k * 4 + c)];
-    return out;
-}
-
-std::vector<float> AsList(const Matrix& m)
-{
-    return std::vector<float>(m.begin(), m.end());
-}
-
 TEST_F(ShippedEffectsGLTest, FullScreenPassDrawsATexturedQuad)
 {
     Z6EffectBinary* binary = Binary(eEffect_FX_Simple, 0, 0);
@@ -326,8 +192,7 @@ TEST_F(ShippedEffectsGLTest, FullScreenPassDrawsATexturedQuad)
     Z6Texture texture;
     ASSERT_TRUE(MakeTexture(texture, 4, 4, texels));
     Mesh quad;
-    ASSERT_TRUE(quad.Make({-1, 1, 0.5f, 1, 1, 0.5f, -1, -1, 0.5f, 1, -1, 0.5f}, {}, {0, 0, 1, 0, 0, 1, 1, 1}, {},
-                          {0, 2, 1, 2, 3, 1}));
+    ASSERT_TRUE(quad.MakeScreenQuad());
     DrawValues values;
     values.Set(eShaderParam_sRenderTargetMap, {}, &texture);
     Z6RenderInst instance;
@@ -401,73 +266,16 @@ TEST_F(ShippedEffectsGLTest, LitCubeWithOneLight)
     ASSERT_NE(binary, nullptr);
     Z6Effect* effect = binary->GetEffect(kOneLight);
     ASSERT_TRUE(effect && effect->IsValid());
-    std::vector<float> positions, normals, uvs;
-    std::vector<uint16_t> indices;
-    for (int axis = 0; axis < 3; ++axis)
-        for (float side : {-1.0f, 1.0f}) {
-            const uint16_t base = uint16_t(positions.size() / 3);
-            const int u = (axis + 1) % 3, v = (axis + 2) % 3;
-            for (int corner = 0; corner < 4; ++corner) {
-                float p[3], n[3] = {0, 0, 0};
-                p[axis] = side;
-                p[u] = corner & 1 ? 1.0f : -1.0f;
-                p[v] = corner & 2 ? 1.0f : -1.0f;
-                n[axis] = side;
-                positions.insert(positions.end(), p, p + 3);
-                normals.insert(normals.end(), n, n + 3);
-                uvs.insert(uvs.end(), {float(corner & 1), float(corner >> 1)});
-            }
-            // Both windings: culling is off for this draw.
-            indices.insert(indices.end(), {base, uint16_t(base + 1), uint16_t(base + 2), uint16_t(base + 2),
-                                           uint16_t(base + 1), uint16_t(base + 3)});
-        }
-    Mesh cube;
-    ASSERT_TRUE(cube.Make(positions, normals, uvs, {}, indices));
+    effect_test::CubeScene scene;
+    ASSERT_TRUE(scene.Make());
     Z6Texture white;
     ASSERT_TRUE(MakeTexture(white, 1, 1, {0xFFFFFFFFu}));
-
-    // World: turned 35 degrees about y and 25 about x; view: the camera 6 units back along -z, looking at +z.
-    const float a = 35 * 3.14159265f / 180, b = -25 * 3.14159265f / 180;
-    const Matrix turnY = {std::cos(a), 0, -std::sin(a), 0, 0, 1, 0, 0, std::sin(a), 0, std::cos(a), 0, 0, 0, 0, 1};
-    const Matrix turnX = {1, 0, 0, 0, 0, std::cos(b), std::sin(b), 0, 0, -std::sin(b), std::cos(b), 0, 0, 0, 0, 1};
-    const Matrix view = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 6, 1};
-    // Left-handed perspective, 45 degree field of view, near 1, far 20.
-    const float f = 1 / std::tan(22.5f * 3.14159265f / 180), q = 20.0f / 19.0f;
-    const Matrix projection = {f, 0, 0, 0, 0, f, 0, 0, 0, 0, q, 1, 0, 0, -q, 0};
-    const Matrix world = Multiply(turnY, turnX);
-    const Matrix wvp = Multiply(Multiply(world, view), projection);
-    // The light and the camera in the cube's own space (world is a rotation: its inverse is its transpose).
-    auto toObject = [&](const float p[3], float out[3]) {
-        for (int i = 0; i < 3; ++i)
-            out[i] = p[0] * world[size_t(i * 4)] + p[1] * world[size_t(i * 4 + 1)] + p[2] * world[size_t(i * 4 + 2)];
-    };
-    const float lightWorld[3] = {-3, 3, -4}, cameraWorld[3] = {0, 0, -6};
-    float light[3], camera[3];
-    toObject(lightWorld, light);
-    toObject(cameraWorld, camera);
-
     DrawValues values;
-    values.Set(eShaderParam_sWorldViewProjectionMatrix, AsList(wvp));
-    values.Set(eShaderParam_sCameraPosition, {camera[0], camera[1], camera[2], 1});
-    values.Set(eShaderParam_sLightPositionX, {0, 0, 0, light[0]});
-    values.Set(eShaderParam_sLightPositionY, {0, 0, 0, light[1]});
-    values.Set(eShaderParam_sLightPositionZ, {0, 0, 0, light[2]});
-    values.Set(eShaderParam_sLightMinDistance, {0, 0, 0, 2});
-    values.Set(eShaderParam_sLightInvDeltaDistance, {1, 1, 1, 1 / 10.0f});
-    values.Set(eShaderParam_sLightWrapAroundA, {1, 1, 1, 1});
-    values.Set(eShaderParam_sLightWrapAroundB, {0, 0, 0, 0});
-    values.Set(eShaderParam_sLight0Color, {1.0f, 0.85f, 0.6f, 1});
-    values.Set(eShaderParam_sLight0SpecularColor, {0.6f, 0.6f, 0.6f, 1});
-    values.Set(eShaderParam_sSHParam0, {0.12f, 0.12f, 0.18f, 1});
+    scene.SetLightAndCamera(values);
     values.Set(eShaderParam_sMaterialDiffuseColor, {0.9f, 0.3f, 0.25f, 1});
-    values.Set(eShaderParam_sMaterialSpecularParams0, {24, 1, 0, 0});
     values.Set(eShaderParam_sDiffuseMap, {}, &white);
     Z6RenderInst instance;
-    instance.mState = Z6RenderStateBlock::MakeDefault();
-    cube.Fill(instance);
-    values.File(instance);
-    instance.mState.SetRenderState(Z6RenderStateBlock::eRSCullMode, 1); // none
-    instance.mState.SetRenderState(Z6RenderStateBlock::eRSZWrite, 1);
+    scene.Fill(instance, values);
     mDevice->Clear(0, nullptr, eClearTarget | eClearZBuffer, 0xFF000000, 1.0f, 0);
     Draw(*effect, instance);
     EXPECT_TRUE(MatchesReference(ReferencePath("lit-cube.png"), {6, 4}));

@@ -78,3 +78,39 @@ TEST(ShaderParamsTest, OverridingOnlyTheLightMapChangesHasLightMap)
     EXPECT_EQ(p->GetLightMap(), FakeTexture());
     EXPECT_EQ(p->GetDiffuseMap(), nullptr);
 }
+
+namespace {
+
+class SlotOverrides : public ShaderParams {
+public:
+    Vector3 GetOnesVector() override { return Vector3(2, 2, 2); }
+    const Matrix4* GetMatrixA() override { return &mProjection; }
+    const Matrix4* GetMatrixC() override { return &mWorld; }
+    bool IsToonSphericalNormals() override { return true; }
+    Vector3 GetToonSphericalNormalVector() override { return Vector3(0, 0, 9); }
+    Z6Texture* GetToonLightQuantized() override { return FakeTexture(); }
+    Matrix4 mProjection;
+    Matrix4 mWorld;
+};
+
+} // namespace
+
+TEST(ShaderParamsTest, TheRenderersNamesAnswerWhatTheSlotsAnswer)
+{
+    std::unique_ptr<ShaderParams> base(new ShaderParams);
+    EXPECT_EQ(base->GetVectorParamA(), Vector3(1, 1, 1));
+    EXPECT_EQ(base->GetVectorParamB(), Vector3(0, 0, 0));
+    EXPECT_EQ(base->GetColorParam(), Color(1, 1, 1, 1));
+    EXPECT_EQ(base->GetProjectionMatrix(), nullptr);
+    EXPECT_EQ(base->GetToonLightQuantizedMap(), nullptr);
+
+    SlotOverrides overrides;
+    ShaderParams& p = overrides;
+    EXPECT_EQ(p.GetVectorParamA(), Vector3(2, 2, 2));
+    EXPECT_EQ(p.GetProjectionMatrix(), &overrides.mProjection);
+    EXPECT_EQ(p.GetViewMatrix(), nullptr);
+    EXPECT_EQ(p.GetWorldMatrix(), &overrides.mWorld);
+    EXPECT_TRUE(p.HasToonSphericalNormals());
+    EXPECT_EQ(p.GetVectorParamC(), Vector3(0, 0, 9));
+    EXPECT_EQ(p.GetToonLightQuantizedMap(), FakeTexture());
+}

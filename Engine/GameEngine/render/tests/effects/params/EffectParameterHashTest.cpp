@@ -42,6 +42,25 @@ TEST(EffectParameterHash, FoldsAVectorAsItsFloatsInOrder)
     EXPECT_NE(swapped.GetValue(), expected);
 }
 
+TEST(EffectParameterHash, BytesAreWordsAndTransformsFoldRotationThenTranslation)
+{
+    EffectParameterHash byte;
+    byte.FoldByte(0xABu);
+    EXPECT_EQ(byte.GetValue(), Step(0x811C9DC5u, 0xABu));
+
+    Transform t;
+    t.mRot = Quaternion(0.5f, -0.5f, 0.25f, 0.75f);
+    t.mTrans = Vector3(3.0f, 4.0f, -5.0f);
+    EffectParameterHash hash;
+    hash.FoldTransform(t);
+    uint32_t expected = 0x811C9DC5u;
+    for (float f : {0.5f, -0.5f, 0.25f, 0.75f, 3.0f, 4.0f, -5.0f}) {
+        const uint32_t bits = std::bit_cast<uint32_t>(f);
+        expected = Step(Step(expected, bits >> 16), bits & 0xFFFFu);
+    }
+    EXPECT_EQ(hash.GetValue(), expected);
+}
+
 TEST(EffectParameterHash, AddressesThatShareTheirLow32BitsHashApart)
 {
     EffectParameterHash a;

@@ -1,0 +1,22 @@
+// Shadows on alpha-tested geometry: the shadow buffer with a 2 x 2 filter,
+// the texture's alpha going to the device's alpha test so holes take no
+// shadow.
+#pragma velmora_effect SceneShadowBufferAlpha
+#pragma velmora_ship
+#pragma velmora_ship _SKN
+#pragma velmora_variance _1SL _2SL _3SL _4SL _5SL _6SL _7SL _LQ _FOG
+
+#if defined(PIXEL)
+const int kFilterSize = 2;
+const float kFilterSpread = 1.0;
+#endif
+
+#include "include/ShadowBuffer.glsl"
+
+#if defined(PIXEL)
+#include "include/MaterialAlpha.glsl"
+float Coverage()
+{
+    return MaterialAlpha();
+}
+#endif

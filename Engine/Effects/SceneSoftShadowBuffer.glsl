@@ -1,0 +1,19 @@
+// Soft shadows: the shadow buffer with a wide 4 x 4 filter over each map.
+#pragma velmora_effect SceneSoftShadowBuffer
+#pragma velmora_ship
+#pragma velmora_ship _SKN
+#pragma velmora_variance _1SL _2SL _3SL _4SL _5SL _6SL _7SL _LQ
+
+#if defined(PIXEL)
+const int kFilterSize = 4;
+const float kFilterSpread = 1.5;
+#endif
+
+#include "include/ShadowBuffer.glsl"
+
+#if defined(PIXEL)
+float Coverage()
+{
+    return 1.0;
+}
+#endif

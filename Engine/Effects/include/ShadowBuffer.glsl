@@ -1,0 +1,126 @@
+// The body of the shadow-buffer passes: how much light reaches each pixel
+// of the drawn geometry past the shadowed lights (_1SL to _7SL give their
+// count; none, no shadow). Each light's map holds its casters' depth in red,
+// 1 where nothing is; a pixel farther from the light than the map's depth is
+// in that light's shadow, and loses the light's intensity. Each map is read
+// through a square filter of kFilterSize taps a side, kFilterSpread texels
+// apart (one tap at low shadow quality, _LQ): the source defines both
+// constants in its pixel stage before including this, and after it
+// `float Coverage()` (the alpha for the device's test).
+#if defined(VERTEX)
+uniform mat4 sWorldViewProjectionMatrix;
+uniform mat4 sWorldViewMatrix;
+layout(location = VELMORA_LOC_POSITION) in vec3 aPosition;
+layout(location = VELMORA_LOC_TEXCOORD0) in vec2 aTexCoord;
+out vec3 vViewPosition;
+out vec2 vTexCoord;
+#include "include/MeshSkinning.glsl"
+#include "include/VertexFog.glsl"
+void main()
+{
+    vec4 position = vec4(SkinPoint(aPosition), 1.0);
+    gl_Position = sWorldViewProjectionMatrix * position;
+    vViewPosition = (sWorldViewMatrix * position).xyz;
+    vTexCoord = aTexCoord;
+    ComputeFog(gl_Position.w);
+}
+#endif
+
+#if defined(PIXEL)
+in vec3 vViewPosition;
+float Coverage();
+// 1 when the point at `depth` is nearer the light than the map's caster.
+float Tap(sampler2D map, vec2 at, float depth)
+{
+    // A small bias keeps surfaces from shadowing themselves.
+    return depth <= texture(map, at).r + 0.002 ? 1.0 : 0.0;
+}
+// The share of the filter's taps that are lit; p: map coordinates and depth.
+float ShadowTaps(sampler2D map, vec3 p)
+{
+#if defined(_LQ)
+    return Tap(map, p.xy, p.z);
+#else
+    vec2 texel = kFilterSpread / vec2(textureSize(map, 0));
+    float lit = 0.0;
+    for (int y = 0; y < kFilterSize; ++y)
+        for (int x = 0; x < kFilterSize; ++x)
+            lit += Tap(map, p.xy + (vec2(float(x), float(y)) - 0.5 * float(kFilterSize - 1)) * texel, p.z);
+    return lit / float(kFilterSize * kFilterSize);
+#endif
+}
+#if defined(_1SL) || defined(_2SL) || defined(_3SL) || defined(_4SL) || defined(_5SL) || defined(_6SL) || defined(_7SL)
+uniform mat4 sLightDirShadow0Matrix;
+uniform float sLightDirShadow0Intensity;
+uniform sampler2D sShadowMap;
+#endif
+#if defined(_2SL) || defined(_3SL) || defined(_4SL) || defined(_5SL) || defined(_6SL) || defined(_7SL)
+uniform mat4 sLightDirShadow1Matrix;
+uniform float sLightDirShadow1Intensity;
+uniform sampler2D sShadowMap1;
+#endif
+#if defined(_3SL) || defined(_4SL) || defined(_5SL) || defined(_6SL) || defined(_7SL)
+uniform mat4 sLightDirShadow2Matrix;
+uniform float sLightDirShadow2Intensity;
+uniform sampler2D sShadowMap2;
+#endif
+#if defined(_4SL) || defined(_5SL) || defined(_6SL) || defined(_7SL)
+uniform mat4 sLightDirShadow3Matrix;
+uniform float sLightDirShadow3Intensity;
+uniform sampler2D sShadowMap3;
+#endif
+#if defined(_5SL) || defined(_6SL) || defined(_7SL)
+uniform mat4 sLightDirShadow4Matrix;
+uniform float sLightDirShadow4Intensity;
+uniform sampler2D sShadowMap4;
+#endif
+#if defined(_6SL) || defined(_7SL)
+uniform mat4 sLightDirShadow5Matrix;
+uniform float sLightDirShadow5Intensity;
+uniform sampler2D sShadowMap5;
+#endif
+#if defined(_7SL)
+uniform mat4 sLightDirShadow6Matrix;
+uniform float sLightDirShadow6Intensity;
+uniform sampler2D sShadowMap6;
+#endif
+float Light(sampler2D map, mat4 toMap, float intensity)
+{
+    vec4 p = toMap * vec4(vViewPosition, 1.0);
+    vec3 q = p.xyz / max(abs(p.w), 1e-6);
+    vec3 coords = vec3(q.x * 0.5 + 0.5, 0.5 - q.y * 0.5, q.z);
+    if (any(lessThan(coords.xy, vec2(0.0))) || any(greaterThan(coords.xy, vec2(1.0))))
+        return 1.0;
+    return 1.0 - clamp(intensity, 0.0, 1.0) * (1.0 - ShadowTaps(map, coords));
+}
+void main()
+{
+    float lit = 1.0;
+#if defined(_1SL) || defined(_2SL) || defined(_3SL) || defined(_4SL) || defined(_5SL) || defined(_6SL) || defined(_7SL)
+    lit *= Light(sShadowMap, sLightDirShadow0Matrix, sLightDirShadow0Intensity);
+#endif
+#if defined(_2SL) || defined(_3SL) || defined(_4SL) || defined(_5SL) || defined(_6SL) || defined(_7SL)
+    lit *= Light(sShadowMap1, sLightDirShadow1Matrix, sLightDirShadow1Intensity);
+#endif
+#if defined(_3SL) || defined(_4SL) || defined(_5SL) || defined(_6SL) || defined(_7SL)
+    lit *= Light(sShadowMap2, sLightDirShadow2Matrix, sLightDirShadow2Intensity);
+#endif
+#if defined(_4SL) || defined(_5SL) || defined(_6SL) || defined(_7SL)
+    lit *= Light(sShadowMap3, sLightDirShadow3Matrix, sLightDirShadow3Intensity);
+#endif
+#if defined(_5SL) || defined(_6SL) || defined(_7SL)
+    lit *= Light(sShadowMap4, sLightDirShadow4Matrix, sLightDirShadow4Intensity);
+#endif
+#if defined(_6SL) || defined(_7SL)
+    lit *= Light(sShadowMap5, sLightDirShadow5Matrix, sLightDirShadow5Intensity);
+#endif
+#if defined(_7SL)
+    lit *= Light(sShadowMap6, sLightDirShadow6Matrix, sLightDirShadow6Intensity);
+#endif
+#if defined(_FOG)
+    // Fog hides shadows with what lies in it; the device fog stays off here.
+    lit = mix(1.0, lit, clamp(velmora_FogFactor, 0.0, 1.0));
+#endif
+    oC0 = vec4(lit, lit, lit, Coverage());
+}
+#endif

@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Platform/gfx/GfxTexture.h"
+#include "render/buffers/Z6VertexBuffer.h"
+#include "render/effects/params/EffectStaticTextures.h"
+#include "render/tests/device/RenderDeviceTestSupport.h"
+#include "render/textures/Z6Texture.h"
+
+namespace {
+
+using render_test::RenderDeviceTest;
+using StaticResourcesTest = RenderDeviceTest;
+
+// Bytes 0..2 of texel (x, y) of level 0.
+std::vector<uint8_t> Texel(Z6Texture& texture, uint32_t x = 0, uint32_t y = 0)
+{
+    void* data = nullptr;
+    int32_t pitch = 0;
+    if (!texture.LockRect(0, &data, &pitch))
+        return {};
+    GfxSurfaceDesc desc;
+    texture.GetD3DTexture()->GetLevelDesc(0, desc);
+    const uint32_t size = desc.mFormat == eFormatR8G8B8 ? 3 : 4;
+    const auto* bytes = static_cast<const uint8_t*>(data) + size_t(y) * pitch + x * size;
+    std::vector<uint8_t> texel(bytes, bytes + 3);
+    texture.UnlockRect(0);
+    return texel;
+}
+
+TEST_F(StaticResourcesTest, CreationMakesAndNamesEveryStaticResource)
+{
+    CreateWindowed();
+    struct Case {
+        Z6Texture* mpTexture;
+        const char* mName;
+        uint32_t mWidth, mHeight;
+    } cases[] = {
+        {RenderDevice::sWhiteTexture, "Static White Texture", 4, 4},
+        {RenderDevice::sBlackTexture, "Static Black Texture", 4, 4},
+        {RenderDevice::sSpotLightWhiteTexture, "Static Spot Light White Texture", 4, 4},
+        {RenderDevice::sBumpLookupTexture, "", 256, 1},
+        {RenderDevice::sDiffuseEnvMap, "Static Diffuse Env Map", 128, 128},
+        {RenderDevice::sDiffuseBumpLightmapEnvMap, "Static Diffuse Bump Lightmap Env Map", 128, 128},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mName);
+        ASSERT_NE(c.mpTexture, nullptr);
+        EXPECT_STREQ(c.mpTexture->mName.c_str(), c.mName);
+        EXPECT_NE(c.mpTexture->GetD3DTexture(), nullptr);
+        EXPECT_EQ(c.mpTexture->mWidth, c.mWidth);
+        EXPECT_EQ(c.mpTexture->mHeight, c.mHeight);
+    }
+    // Solid colours are made at 254 a channel.
+    EXPECT_EQ(Texel(*RenderDevice::sWhiteTexture), (std::vector<uint8_t>{254, 254, 254}));
+    EXPECT_EQ(Texel(*RenderDevice::sBlackTexture), (std::vector<uint8_t>{0, 0, 0}));
+    // Near the disc's centre and at its corner: up to 127 + intensity, 127 - intensity outside.
+    EXPECT_EQ(Texel(*RenderDevice::sDiffuseEnvMap, 64, 64), (std::vector<uint8_t>{253, 253, 253}));
+    EXPECT_EQ(Texel(*RenderDevice::sDiffuseBumpLightmapEnvMap, 0, 0), (std::vector<uint8_t>{87, 87, 87}));
+
+    // Spot light: border addressing with a transparent border, point sampled.
+    const Z6SamplerStateBlock& spot = RenderDevice::sSpotLightWhiteTexture->mSamplerState;
+    EXPECT_EQ(spot.GetSamplerState(Z6SamplerStateBlock::eSSAddressU), Z6SamplerStateBlock::eSSBorder);
+    EXPECT_EQ(spot.GetSamplerState(Z6SamplerStateBlock::eSSAddressV), Z6SamplerStateBlock::eSSBorder);
+    EXPECT_EQ(spot.GetSamplerState(Z6SamplerStateBlock::eSSFiltered), 0u);
+    EXPECT_EQ(spot.GetSamplerState(Z6SamplerStateBlock::eSSBorderColor), 0u);
+    EXPECT_EQ(RenderDevice::sWhiteTexture->mSamplerState.GetSamplerState(Z6SamplerStateBlock::eSSAddressU),
+              Z6SamplerStateBlock::eSSWrap);
+
+    Z6VertexBuffer* ones = RenderDevice::sConstantOneStream;
+    ASSERT_NE(ones, nullptr);
+    EXPECT_EQ(ones->mNumVerts, 65535);
+    EXPECT_EQ(ones->mVertSize, 4);
+    EXPECT_EQ(ones->mType, 6);
+    EXPECT_EQ(ones->mUsage, 0);
+    EXPECT_EQ(ones->GetVertexComponent(eSlotVertexAlpha).mCount, 1u);
+    std::vector<float> values;
+    uint32_t stride = 0;
+    ASSERT_TRUE(ones->ReadComponent(values, stride, 65535, eSlotVertexAlpha));
+    ASSERT_EQ(values.size(), 65535u);
+    EXPECT_EQ(values.front(), 1.0f);
+    EXPECT_EQ(values.back(), 1.0f);
+
+    // What the parameter blocks bind.
+    const EffectStaticTextures& statics = EffectStaticTextures::Get();
+    EXPECT_EQ(statics.mpWhite, RenderDevice::sWhiteTexture);
+    EXPECT_EQ(statics.mpBlack, RenderDevice::sBlackTexture);
+    EXPECT_EQ(statics.mpBumpLightmapLookup, RenderDevice::sBumpLookupTexture);
+    EXPECT_EQ(statics.mpToonRamps[0], RenderDevice::sToonTextures[5]);
+    EXPECT_EQ(statics.mpToonRamps[5], RenderDevice::sToonTextures[0]);
+    EXPECT_STREQ(statics.mpToonRamps[0]->mName.c_str(), "ToonTexture_7");
+}
+
+TEST_F(StaticResourcesTest, AResetRemakesTheTexturesAndKeepsTheStream)
+{
+    CreateWindowed();
+    Z6VertexBuffer* ones = RenderDevice::sConstantOneStream;
+    GfxVertexBuffer* onesBuffer = ones->GetDeviceBuffer();
+    const uint32_t live = Device()->GetLiveResourceCount();
+    std::vector<uint32_t> serials;
+    for (Z6Texture* texture : {RenderDevice::sWhiteTexture, RenderDevice::sBlackTexture,
+                               RenderDevice::sBumpLookupTexture, RenderDevice::sDiffuseEnvMap})
+        serials.push_back(texture->GetSerial());
+
+    RenderDevice::sResetRequested = true;
+    RenderDevice::Present();
+    ASSERT_EQ(Device()->GetResetCount(), 1u);
+    EXPECT_EQ(RenderDevice::sConstantOneStream, ones);
+    EXPECT_EQ(ones->GetDeviceBuffer(), onesBuffer);
+    size_t i = 0;
+    for (Z6Texture* texture : {RenderDevice::sWhiteTexture, RenderDevice::sBlackTexture,
+                               RenderDevice::sBumpLookupTexture, RenderDevice::sDiffuseEnvMap}) {
+        ASSERT_NE(texture, nullptr);
+        EXPECT_NE(texture->GetSerial(), serials[i++]);
+        EXPECT_NE(texture->GetD3DTexture(), nullptr);
+    }
+    EXPECT_EQ(EffectStaticTextures::Get().mpWhite, RenderDevice::sWhiteTexture);
+    // The old textures went with their device textures: nothing piles up.
+    EXPECT_EQ(Device()->GetLiveResourceCount(), live);
+}
+
+TEST_F(StaticResourcesTest, ShutdownReleasesThemAndTheBlocksBindNothing)
+{
+    CreateWindowed();
+    RenderDevice::Shutdown();
+    for (Z6Texture* texture :
+         {RenderDevice::sWhiteTexture, RenderDevice::sBlackTexture, RenderDevice::sSpotLightWhiteTexture,
+          RenderDevice::sBumpLookupTexture, RenderDevice::sDiffuseEnvMap, RenderDevice::sDiffuseBumpLightmapEnvMap})
+        EXPECT_EQ(texture, nullptr);
+    EXPECT_EQ(RenderDevice::sConstantOneStream, nullptr);
+    const EffectStaticTextures& statics = EffectStaticTextures::Get();
+    EXPECT_EQ(statics.mpWhite, nullptr);
+    EXPECT_EQ(statics.mpBlack, nullptr);
+    EXPECT_EQ(statics.mpBumpLightmapLookup, nullptr);
+    EXPECT_EQ(statics.mpToonRamps[3], nullptr);
+}
+
+TEST_F(StaticResourcesTest, MissingTexturesBindTheStaticBlack)
+{
+    CreateWindowed();
+    GfxTexture* black = RenderDevice::sBlackTexture->GetD3DTexture();
+    RenderDevice::SetBaseTexture(2, nullptr);
+    EXPECT_EQ(Device()->GetBoundTexture(2), black);
+    Z6Texture empty;
+    RenderDevice::SetTexture(4, &empty);
+    EXPECT_EQ(Device()->GetBoundTexture(4), black);
+    RenderDevice::SetTexture(5, RenderDevice::sWhiteTexture);
+    EXPECT_EQ(RenderDevice::GetBoundTexture(5), RenderDevice::sWhiteTexture->GetD3DTexture());
+    RenderDevice::SetTexture(16, RenderDevice::sWhiteTexture);
+    EXPECT_EQ(RenderDevice::GetBoundTexture(16), nullptr);
+}
+
+} // namespace
