@@ -1,17 +1,23 @@
 // The render objects' part of the composition root (Install/EngineInstall.h):
 // the render list every new scene makes (RenderListSeam), the bucket an
-// after effect's pass draws through (AfterEffectPassSeam), the font and mesh
-// types, and the rows of the text and viewport modules among the agent modules.
+// after effect's pass draws through (AfterEffectPassSeam), the list and
+// bucket that draw one shadow map (ShadowMapSeam), the frame's drawing of
+// every scene (the render device's RenderSeam with its frame operation), the
+// font and mesh types, and the rows of the text and viewport modules among
+// the agent modules.
 #include <memory>
 
 #include "core/seams/LibraryInstall.h"
 #include "Install/EngineInstall.h"
 #include "render/aftereffects/AfterEffectPassSeam.h"
+#include "render/RenderDeviceSeam.h"
 #include "renderobjects/buckets/Z6RenderBucket.h"
 #include "renderobjects/font/Font.h"
+#include "renderobjects/frame/FrameRenderDriver.h"
 #include "renderobjects/lists/RenderList.h"
 #include "renderobjects/mesh/D3DMesh.h"
 #include "renderobjects/objects/RenderObject_Viewport.h"
+#include "renderobjects/shadows/ShadowMapDraw.h"
 #include "renderobjects/text/RenderObject_Text.h"
 #include "renderobjects/text/TextAlignmentType.h"
 #include "scene/modules/AgentModuleEntry.h"
@@ -38,6 +44,13 @@ public:
     }
 };
 
+// The render library's device, whose frame now draws the scenes: the
+// driver walks render lists and buckets, which live here.
+class FrameRender : public RenderDeviceSeam {
+public:
+    void RenderScenesForFrame() override { FrameRenderDriver::RenderScenesForFrame(); }
+};
+
 const AgentModuleEntry kModules[] = {
     {AgentModules::eAttachText, AgentModules::eSchemaText, &RenderObject_Text::AttachToAgent,
      &RenderObject_Text::CreateModuleProps},
@@ -54,10 +67,13 @@ void InstallRenderObjects()
     RegisterMeshTypes();
     static Lists sLists;
     static AfterEffectPasses sPasses;
+    static ShadowMapDraw sShadowMaps;
+    static FrameRender sFrame;
     RegisterFontTypes();
     GetMetaClassDescription<TextAlignmentType>();
     GetMetaClassDescription<RenderObject_Text>();
-    sInstalled.Install(sLists, sPasses);
+    sInstalled.Install(sLists, sPasses, sShadowMaps);
+    sInstalled.Seam<RenderSeam>(sFrame);
     AgentModules::Register(sInstalled, kModules);
 }
 

@@ -82,7 +82,7 @@ public:
     void RefreshOrthoProjection();
     // Places a shadow camera to see the sphere along the direction; false
     // without an agent or a custom projection.
-    bool FitOrthoToSphere(const Sphere& bounds, const Vector3& direction);
+    bool FitOrthoToSphere(const Sphere& bounds, const Vector3& direction) override;
     // The shared projection-only camera of the matrix (bit for bit), made on
     // first request; the cache owns it.
     static Camera* GetForProjection(const Matrix4& projection);
@@ -135,17 +135,18 @@ public:
     float GetFXRadialBlurScale() const { return mFXRadialBlurScale; }
     bool GetMotionBlurEnabled() const { return mbFXMotionBlurActive; }
     float GetMotionBlurIntensity() const { return mFXMotionBlurIntensity; }
-    bool GetUseMoveThreshold() const { return mbFXMotionBlurMoveThresholdActive; }
-    float GetMoveThreshold() const { return mFXMotionBlurMoveThreshold; }
-    bool GetUseRotateThreshold() const { return mbFXMotionBlurRotateThresholdActive; }
-    float GetRotateThreshold() const { return mFXMotionBlurRotateThreshold; }
+    bool GetUseMoveThreshold() const override { return mbFXMotionBlurMoveThresholdActive; }
+    float GetMoveThreshold() const override { return mFXMotionBlurMoveThreshold; }
+    bool GetUseRotateThreshold() const override { return mbFXMotionBlurRotateThresholdActive; }
+    float GetRotateThreshold() const override { return mFXMotionBlurRotateThreshold; }
     // Every effect group with its switch, for the scene's render lists.
     bool GetAfterEffects(CameraAfterEffects& out) override;
     void GetDOF(float& farDistance, float& nearDistance, float& farRamp, float& nearRamp) const;
     void SetDOF(float farDistance, float nearDistance, float farRamp, float nearRamp);
     // Writes false into the agent's "FX Delay Motion Blur" key when the delay
     // is set; the flag follows when the key callbacks run.
-    void ResetDelayMotionBlur();
+    bool GetDelayMotionBlur() const override { return mbFXDelayMotionBlur; }
+    void ResetDelayMotionBlur() override;
 
     // Completes the "Camera" type (the scenes' camera) with the reflected
     // members and a lifecycle that makes cameras of this class. Once.

@@ -1,8 +1,13 @@
 #include "render/aftereffects/AfterEffectNode.h"
 
+#include <new>
+#include <type_traits>
+
+#include "core/memory/LinearHeap.h"
 #include "render/aftereffects/AfterEffectPassSeam.h"
 #include "render/aftereffects/Z6AfterEffect.h"
 #include "render/device/RenderDevice.h"
+#include "shell/GameEngine.h"
 
 namespace {
 
@@ -64,8 +69,24 @@ bool AfterEffectNode::WritesBackBuffer() const
     return mpEntry && mpEntry->mbWritesBackBuffer;
 }
 
+AfterEffectNode* AfterEffectNode::Create(Z6AfterEffect* entry)
+{
+    static_assert(std::is_trivially_destructible_v<AfterEffectNode>, "the heap's rewind runs no destructor");
+    void* memory = GameEngine::GetFrameHeap().Allocate(sizeof(AfterEffectNode), alignof(AfterEffectNode));
+    return memory ? new (memory) AfterEffectNode(entry) : nullptr;
+}
+
+AfterEffectNode& AfterEffectNode::GetChild(int index)
+{
+    AfterEffectNode* child = mpFirstChild;
+    while (index-- > 0)
+        child = child->mpNextSibling;
+    return *child;
+}
+
 bool AfterEffectNode::BuildTree()
 {
+    Destroy();
     return BuildTreeAt(0);
 }
 
@@ -73,16 +94,19 @@ bool AfterEffectNode::BuildTreeAt(int depth)
 {
     if (!mpEntry || depth > kMaxTreeDepth)
         return false;
+    AfterEffectNode** link = &mpFirstChild;
     for (int slot : mpEntry->GetInputSlots()) {
         if (IsScenePassSlot(slot))
             continue;
         Z6AfterEffect* writer = Z6AfterEffect::FindProducing(slot);
         if (!writer)
             return false;
-        auto child = std::make_unique<AfterEffectNode>(writer);
-        if (!child->BuildTreeAt(depth + 1))
+        AfterEffectNode* child = Create(writer);
+        if (!child || !child->BuildTreeAt(depth + 1))
             return false;
-        mChildren.push_back(std::move(child));
+        *link = child;
+        link = &child->mpNextSibling;
+        ++mChildCount;
     }
     return true;
 }
@@ -91,7 +115,7 @@ bool AfterEffectNode::Run(bool lastInChain)
 {
     if (!mpEntry || mpEntry->GetOutputSlots().empty())
         return false;
-    for (auto& child : mChildren) {
+    for (AfterEffectNode* child = mpFirstChild; child; child = child->mpNextSibling) {
         if (child->mpEntry->HasRenderedOutput())
             continue;
         if (!child->Run(false))

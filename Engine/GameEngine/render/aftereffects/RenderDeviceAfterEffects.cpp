@@ -6,6 +6,7 @@
 #include "render/aftereffects/Z6AfterEffect.h"
 #include "render/device/RenderDevice.h"
 #include "render/effects/EffectSelection.h"
+#include "render/effects/params/ScreenSpaceFrameValues.h"
 #include "scene/cameras/Camera.h"
 #include "scene/render/SceneAfterEffects.h"
 #include "scene/Scene.h"
@@ -32,12 +33,11 @@ constexpr TableRow kTable[] = {
 constexpr int kAntiAliasingEffect = 57;
 constexpr int kCameraFXEffect = 61;
 
+// The nodes live in the frame heap: only the pointers go.
 void DestroyInstances(AfterEffectNode** instances, int& count)
 {
-    for (int i = 0; i < RenderDevice::kMaxAfterEffectInstances; ++i) {
-        delete instances[i];
+    for (int i = 0; i < RenderDevice::kMaxAfterEffectInstances; ++i)
         instances[i] = nullptr;
-    }
     count = 0;
 }
 
@@ -61,11 +61,9 @@ bool BuildInstances(std::deque<Z6AfterEffect*>& queue, AfterEffectNode** instanc
             }
             continue;
         }
-        auto* node = new AfterEffectNode(entry);
-        if (!node->BuildTree()) {
-            delete node;
+        AfterEffectNode* node = AfterEffectNode::Create(entry);
+        if (!node || !node->BuildTree())
             return false;
-        }
         instances[count++] = node;
     }
     return true;
@@ -222,6 +220,7 @@ bool RenderDevice::RunAfterEffect(int index, bool isLast, bool& swapSlot0)
         return false;
     }
     sRunningAfterEffectId = node->GetEntry()->GetEffectId();
+    ScreenSpaceFrameValues::Get().mRunningAfterEffectId = sRunningAfterEffectId;
     swapSlot0 = node->GetEntry()->mbWritesBackBuffer;
     if (sRunningAfterEffectId == kCameraFXEffect)
         ClearLetterboxBars(0);
@@ -238,6 +237,7 @@ bool RenderDevice::RunAfterEffectById(int id, bool lastInChain)
         const bool letterbox = sLetterboxActive;
         sLetterboxActive = false;
         sRunningAfterEffectId = id;
+        ScreenSpaceFrameValues::Get().mRunningAfterEffectId = id;
         node->Run(lastInChain);
         sLetterboxActive = letterbox;
         return true;

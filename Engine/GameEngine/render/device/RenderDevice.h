@@ -11,6 +11,7 @@
 #include "core/math/Rect.h"
 #include "core/math/Vector2.h"
 #include "core/math/Vector3.h"
+#include "core/object/WeakPointer.h"
 #include "Platform/gfx/GfxCaps.h"
 #include "Platform/gfx/GfxDisplayMode.h"
 #include "Platform/gfx/GfxPresentParams.h"
@@ -142,6 +143,8 @@ public:
     // MakeViewport letterboxes only while this is on; the frame driver turns
     // it off around the shadow and post-effect steps.
     static inline bool sLetterboxActive = false;
+    // The frame driver letterboxes the scenes' passes and not its own steps.
+    static void SetLetterboxActive(bool active) { sLetterboxActive = active; }
     static void SetAspectRatio(float ratio) { sForcedAspectRatio = ratio; }
     // Width / height of the back buffer, forced aspect or not.
     static float GetBackBufferAspectRatio();
@@ -402,6 +405,28 @@ public:
     static inline int sCurrentOutputSlot = -1;
     static inline int sCurrentTargetSlot = -1;
 
+    // ---- camera motion (render/device/RenderDeviceCameraStill.cpp) ----
+    // Whether the first visible scene's camera stayed within its move and
+    // rotate thresholds since the last call; false for a new camera or one
+    // that asked for a fresh start. Updates the last position and forward axis.
+    static bool IsCameraStill();
+    // Frames the camera must still stay still before its FX layers draw:
+    // 10 after a moving frame, counting down to 0 (the frame driver's).
+    static constexpr int kCameraStillFrames = 10;
+    static inline int sCameraStillCountdown = 0;
+    // Once a frame: counts a still frame down, or starts again from
+    // kCameraStillFrames when the camera moved; the countdown after.
+    static int UpdateCameraStillCountdown();
+    // Forgets the camera and the count, as a process starts.
+    static void ResetCameraStill()
+    {
+        sCameraStillCountdown = 0;
+        sLastCamera.reset();
+    }
+    static inline WeakPointer<Camera> sLastCamera;
+    static inline Vector3 sLastCameraPosition = Vector3(0.0f, 0.0f, 0.0f);
+    static inline Vector3 sLastCameraForward = Vector3(0.0f, 0.0f, 0.0f);
+
     // ---- render-target slots (render/targets) ----
     // The slot records and their sizes for the back buffer of this creation
     // or reset; released with their targets and the pool.
@@ -417,6 +442,14 @@ public:
     static void EndAfterEffectStep(bool swapSlot0);
     // What a pass draws into; null above the last slot or when the pool gives none.
     static Z6RenderTarget* GetSlotRenderTarget(int id);
+    // A pass drew the slot this frame, so after effects read it.
+    static void MarkSlotRendered(int id) { GetSlot(id).mbRendered = true; }
+    // At the start of a frame: no slot holds this frame's drawing yet.
+    static void ForgetRenderedSlots()
+    {
+        for (auto& entry : sRenderTargetSlots)
+            entry.second.mbRendered = false;
+    }
     // What a pass reads: slot 0 through its redirections first, then the
     // other target of the pair, else the current one (nothing acquired).
     static Z6RenderTarget* GetSlotInput(int id);

@@ -4,8 +4,6 @@
 
 #include "render/buffers/StaticDeclarationCache.h"
 
-void CollectSceneShadowTargets(Scene& /*scene*/, std::vector<Z6RenderTarget*>& /*out*/) {}
-
 void ReleaseVertexDeclarations()
 {
     StaticDeclarationCache::ReleaseAll();

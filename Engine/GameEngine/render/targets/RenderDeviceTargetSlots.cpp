@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "render/device/RenderDevice.h"
-#include "render/device/RenderDeviceStandIns.h"
+#include "render/shadows/ShadowManager.h"
 #include "render/targets/RenderTargetPool.h"
 #include "render/targets/RenderTargetSlotTable.h"
 #include "render/targets/Z6RenderTarget.h"
@@ -198,10 +198,10 @@ Z6RenderTarget* RenderDevice::GetShadowLightMap(int k)
         return nullptr;
     std::vector<Z6RenderTarget*> maps;
     for (Scene* scene = gSceneList.GetHead(); scene; scene = Scene::SceneList::Next(scene)) {
-        if (scene->IsHidden())
+        if (scene->IsHidden() || !scene->mpShadowManager)
             continue;
         maps.clear();
-        CollectSceneShadowTargets(*scene, maps);
+        scene->mpShadowManager->GetShadowTargets(maps);
         if (int(maps.size()) > k)
             return maps[size_t(k)];
     }

@@ -7,6 +7,7 @@
 #include "Install/EngineInstall.h"
 #include "render/effects/Z6EffectManagerImpl.h"
 #include "render/resources/Z6RenderResource.h"
+#include "render/shadows/ShadowManager.h"
 #include "render/tests/device/RenderDeviceTestSupport.h"
 #include "resource/seams/RenderSeam.h"
 
@@ -110,6 +111,22 @@ TEST_F(RenderInstallTest, VideoMemoryAndGammaReachTheCacheAndTheLights)
     EXPECT_EQ(RenderSeam::Get().GetVideoMemoryInUse(), 0);
     EXPECT_FALSE(RenderSeam::Get().RenderDeviceExists());
     InstallRender();
+}
+
+// Each scene gets its shadow manager through the seam, which runs its frame
+// step and its end of frame and deletes it with the scene.
+TEST_F(RenderInstallTest, ScenesGetAShadowManager)
+{
+    RenderSeam& render = RenderSeam::Get();
+    ShadowManager* manager = render.ShadowManagerCreate(nullptr);
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager->shadowMapSize, 512);
+    EXPECT_EQ(manager->depthBuffer, nullptr);
+    // Without a scene there is nothing to cast or light.
+    EXPECT_FALSE(render.ShadowManagerUpdate(manager));
+    render.ShadowManagerEndFrame(manager);
+    EXPECT_TRUE(manager->targetPool.empty());
+    render.ShadowManagerDelete(manager);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "render/shadows/ShadowManager.h"
 #include "renderobjects/culling/RenderObjectPart.h"
 #include "scene/cameras/Camera.h"
 #include "scene/lights/LightInstance.h"
@@ -42,16 +43,16 @@ Sphere PartSphere(const RenderObjectPart& part, const Vector3& scale)
     return sphere;
 }
 
-// The lights whose shadows the scene draws.
+// The lights whose shadows the scene draws (ShadowManager::GetShadowLights,
+// walked in place: this runs per part of every receiver).
 template <class Visit>
 void ForEachShadowLight(RenderObjectInterface& object, Visit visit)
 {
     Scene* scene = object.mpScene ? object.mpScene : (object.mpAgent ? object.mpAgent->GetScene() : nullptr);
-    if (!scene)
+    if (!scene || !scene->mpShadowManager)
         return;
-    for (LightInstance* light = scene->GetLightInstances().GetHead(); light;
-         light = LinkedList<LightInstance, 0>::Next(light))
-        if (light->CastsShadows())
+    for (const Z6ShadowLight& entry : scene->mpShadowManager->shadowLights)
+        if (LightInstance* light = entry.light.get())
             visit(*light);
 }
 

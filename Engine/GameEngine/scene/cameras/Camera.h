@@ -95,6 +95,23 @@ public:
     // they are when the camera cannot tell (no game window).
     virtual void GetAspectAndFOV(float& /*horizontal*/, float& /*vertical*/) const {}
     virtual float GetFarClip() const { return 0.0f; }
+    // Places a shadow camera to see the whole sphere along the direction;
+    // false when the camera cannot be placed (no agent, not orthographic).
+    virtual bool FitOrthoToSphere(const Sphere& /*bounds*/, const Vector3& /*direction*/) { return false; }
+    // How strongly the caster this shadow camera frames darkens its map
+    // (its constant alpha; 1 for an opaque caster).
+    float GetShadowFactor() const { return mShadowFactor; }
+    void SetShadowFactor(float factor) { mShadowFactor = factor; }
+    // What the frame's camera-motion detector allows before it calls the
+    // camera moving: a distance in world units and an angle in degrees,
+    // each only while its switch is on. None by default.
+    virtual bool GetUseMoveThreshold() const { return false; }
+    virtual float GetMoveThreshold() const { return 0.0f; }
+    virtual bool GetUseRotateThreshold() const { return false; }
+    virtual float GetRotateThreshold() const { return 0.0f; }
+    // A request to start the next motion measure afresh, and its clearing.
+    virtual bool GetDelayMotionBlur() const { return false; }
+    virtual void ResetDelayMotionBlur() {}
 
     // The camera object data of the agent's root node (empty name, never
     // created); null without one.
@@ -102,4 +119,7 @@ public:
 
     static const char* GetMetaTypeName() { return "Camera"; }
     static MetaClassDescription* DescribeMetaClass(MetaClassDescription* description);
+
+private:
+    float mShadowFactor = 1.0f;
 };

@@ -8,6 +8,7 @@
 
 class Agent;
 class Scene;
+class ShadowCaster;
 struct BoundingBox;
 // What a render list hands an object that files its instances; defined by the
 // render objects' library, which builds it (SceneRenderList::Submit).
@@ -31,6 +32,9 @@ public:
 
     // The object that embeds this interface; none.
     virtual void* GetOwnerObject() { return nullptr; }
+    // What the renderer's shadows read of an object that can cast them (a
+    // mesh); none.
+    virtual ShadowCaster* GetShadowCaster() { return nullptr; }
     // Once per initialization of the scene, before its first frame.
     virtual void PrepareToRender() {}
     // Files the object's instances for the context's camera into its list.

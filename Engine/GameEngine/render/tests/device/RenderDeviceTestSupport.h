@@ -40,6 +40,14 @@ inline void ResetDeviceGlobals()
     RenderDevice::InvalidateRenderStateCache();
 }
 
+// Makes the system RenderDevice::sD3D, which takes a reference of its own
+// (creation may release it).
+inline void UseRecordingSystem(RecordingSystem& system)
+{
+    system.AddRef();
+    RenderDevice::sD3D = &system;
+}
+
 // A game window whose client area the test sets.
 class SizedWindow : public shell_test::StubWindow {
 public:
@@ -67,11 +75,7 @@ protected:
     }
 
     // sD3D takes a reference of its own: creation may release it.
-    void UseSystem()
-    {
-        mSystem->AddRef();
-        RenderDevice::sD3D = mSystem.Get();
-    }
+    void UseSystem() { UseRecordingSystem(*mSystem); }
 
     RecordingAdapter& Adapter() { return mSystem->mAdapters.at(0); }
     RecordingDevice* Device() const { return static_cast<RecordingDevice*>(RenderDevice::sDevice); }

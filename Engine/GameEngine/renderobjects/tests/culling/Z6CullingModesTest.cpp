@@ -4,6 +4,7 @@
 
 #include "containers/Set.h"
 #include "meta/ContainerDescriptions.h"
+#include "render/shadows/ShadowManager.h"
 #include "renderobjects/culling/RenderObjectPart.h"
 #include "renderobjects/culling/Z6CullingModes.h"
 #include "scene/lights/LightInstance.h"
@@ -162,20 +163,27 @@ TEST_F(ShadowCullingTest, EveryShadowCameraOfEveryShadowLightIsTestedAndFlagged)
 
     LightInstance& first = LightOf(MakeLight(scene, "Sun", LightType::eDirectionalShadows));
     LightInstance& second = LightOf(MakeLight(scene, "Lamp", LightType::ePointShadows));
-    LightInstance& plain = LightOf(MakeLight(scene, "Fill", LightType::ePointLight));
-    for (LightInstance* light : {&first, &second, &plain}) {
+    LightInstance& idle = LightOf(MakeLight(scene, "Idle", LightType::ePointShadows));
+    for (LightInstance* light : {&first, &second, &idle}) {
         ASSERT_TRUE(light->UpdateShadowCameras(3));
         for (uint32_t i = 0; i < 3; ++i)
             light->SetShadowCameraValid(i, false);
+    }
+    // The shadow manager's lights are asked; one it holds none for is not.
+    ShadowManager manager(&scene);
+    scene.mpShadowManager = &manager;
+    for (LightInstance* light : {&first, &second}) {
+        manager.shadowLights.emplace_back();
+        manager.shadowLights.back().light = light;
     }
     EXPECT_TRUE(shadows.IsPartVisible(object, part, nullptr));
     for (LightInstance* light : {&first, &second})
         for (uint32_t i = 0; i < 3; ++i)
             EXPECT_TRUE(light->IsShadowCameraValid(i)) << i;
-    // A light that casts no shadows is not asked.
     for (uint32_t i = 0; i < 3; ++i)
-        EXPECT_FALSE(plain.IsShadowCameraValid(i)) << i;
+        EXPECT_FALSE(idle.IsShadowCameraValid(i)) << i;
     EXPECT_TRUE(shadows.IsObjectVisible(object, nullptr));
+    scene.mpShadowManager = nullptr;
 }
 
 } // namespace

@@ -1,0 +1,131 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "containers/Set.h"
+#include "meta/ContainerDescriptions.h"
+#include "Platform/gfx/recording/RecordingSystem.h"
+#include "render/device/RenderDevice.h"
+#include "render/shadows/ShadowCaster.h"
+#include "render/shadows/ShadowManager.h"
+#include "render/shadows/ShadowMapSeam.h"
+#include "render/targets/RenderTargetPool.h"
+#include "render/tests/device/RenderDeviceTestSupport.h"
+#include "scene/lights/LightInstance.h"
+#include "scene/lights/LightType.h"
+#include "scene/render/RenderObjectInterface.h"
+#include "scene/tests/ModuleTestSupport.h"
+
+namespace shadow_test {
+
+// A render object of the scene that casts shadows as the test says: its
+// groups, constant alpha, local sphere and scale.
+class TestCaster : public RenderObjectInterface, public ShadowCaster {
+public:
+    TestCaster(Scene& scene, std::vector<const char*> groups) : RenderObjectInterface(&scene)
+    {
+        for (const char* group : groups)
+            mGroups.push_back(Symbol(group));
+    }
+
+    void SubmitToRenderLists(const RenderSubmitContext&) override {}
+    ShadowCaster* GetShadowCaster() override { return this; }
+    float GetScale() override { return mScale; }
+    void GetAxisScale(Vector3& out) override { out = mAxisScale; }
+
+    bool CastsShadows() const override { return mbCastShadows; }
+    float GetAlphaStreamValue() const override { return mAlpha; }
+    int GetLightGroupNameCount() const override { return int(mGroups.size()); }
+    Symbol GetLightGroupName(int index) const override { return mGroups[size_t(index)]; }
+    Sphere GetLocalBoundingSphere() override { return mSphere; }
+
+    std::vector<Symbol> mGroups;
+    bool mbCastShadows = true;
+    float mAlpha = -1.0f;
+    Sphere mSphere{Vector3(0.0f, 0.0f, 0.0f), 1.0f};
+    float mScale = 1.0f;
+    Vector3 mAxisScale{1.0f, 1.0f, 1.0f};
+};
+
+// Remembers every map the manager asks to draw.
+class RecordingShadowMaps : public ShadowMapSeam {
+public:
+    struct Call {
+        RenderObjectInterface* caster;
+        Camera* camera;
+        Z6RenderTarget* target;
+        Z6ZBuffer* depthBuffer;
+    };
+    void RenderShadowMap(Scene&, RenderObjectInterface& caster, Camera& camera, Z6RenderTarget& target,
+                         Z6ZBuffer& depthBuffer) override
+    {
+        mCalls.push_back({&caster, &camera, &target, &depthBuffer});
+    }
+    std::vector<Call> mCalls;
+};
+
+// A scene with light agents (whose shadow cameras are the scene tests'
+// FakeCameras), its shadow manager, and a recording device for the
+// render-target pool; maps are recorded, not drawn.
+class ShadowTest : public scene_test::ModuleAgentTest {
+protected:
+    void SetUp() override
+    {
+        ModuleAgentTest::SetUp();
+        render_test::ResetDeviceGlobals();
+        PropertySet& prefs = NewSet("prefs.prop");
+        prefs.SetKeyValue<bool>("Windowed", true, true);
+        mpEngine->mhPrefs = prefs.GetHandleObjectInfo();
+        NewSet("rendering_system.prop");
+        mSystem = GfxRef<RecordingSystem>::Adopt(new RecordingSystem);
+        mSystem->AddRef();
+        RenderDevice::sD3D = mSystem.Get();
+        ASSERT_TRUE(RenderDevice::CreateDevice(nullptr));
+        mpScene = &NewScene("Shadows.scene");
+        mpScene->Initialize();
+        mpManager = new ShadowManager(mpScene);
+        mpScene->mpShadowManager = mpManager;
+    }
+
+    void TearDown() override
+    {
+        if (mpScene)
+            mpScene->mpShadowManager = nullptr;
+        delete mpManager;
+        EXPECT_TRUE(RenderTargetPool::AllFree());
+        RenderDevice::Shutdown();
+        render_test::ResetDeviceGlobals();
+        ModuleAgentTest::TearDown();
+    }
+
+    // A light agent of the scene in the given groups, set up.
+    LightInstance& MakeLight(const char* name, int32_t type, std::vector<const char*> groups = {"default"})
+    {
+        return MakeLightIn(*mpScene, name, type, std::move(groups));
+    }
+    LightInstance& MakeLightIn(Scene& scene, const char* name, int32_t type = LightType::eDirectionalShadows,
+                               std::vector<const char*> groups = {"default"})
+    {
+        Ptr<Agent> agent = MakeModuleAgent(scene, name, {AgentModules::eLight});
+        PropertySet* keys = agent->GetSceneProperties().GetObject();
+        keys->SetKeyValue(Symbol("Light Type"), LightType(type), true);
+        Set<String> names;
+        for (const char* group : groups)
+            names.insert(String(group));
+        keys->SetKeyValue(Symbol("Light Groups"), names, true);
+        Agent::SetupPendingAgents();
+        return *ModuleOf<LightInstance>(*agent);
+    }
+
+    Scene& TheScene() { return *mpScene; }
+    ShadowManager& Manager() { return *mpManager; }
+
+    GfxRef<RecordingSystem> mSystem;
+    Scene* mpScene = nullptr;
+    ShadowManager* mpManager = nullptr;
+    RecordingShadowMaps mMaps;
+    ScopedSeam<ShadowMapSeam> mInstallMaps{&mMaps};
+};
+
+} // namespace shadow_test
