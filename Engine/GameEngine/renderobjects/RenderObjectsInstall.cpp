@@ -55,8 +55,7 @@ public:
     void RenderScenesForFrame() override { FrameRenderDriver::RenderScenesForFrame(); }
 };
 
-// What the scenes ask of an agent's mesh object; light groups are told of
-// nothing until the light group instances exist.
+// What the scenes ask of an agent's mesh object.
 class MeshObjects : public RenderObjectsSeam {
 public:
     bool RenderObject_MeshGetMeshBoundingBox(Agent& agent, BoundingBox& out) override

@@ -125,6 +125,8 @@ public:
     // ---- render settings ("rendering_system.prop") ----
     static inline bool sForcedAlphaEnablesZWrites = false;
     static inline bool sLegacyLightLimits = true;
+    // What the rendering-system file would set; tests and benchmarks use it.
+    static void SetLegacyLightLimits(bool on) { sLegacyLightLimits = on; }
     static inline bool sAutomaticAlphaSort = false;
     static inline bool sExtendedSpecular = false;
 

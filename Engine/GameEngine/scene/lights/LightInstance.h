@@ -128,6 +128,10 @@ public:
     // -1 + 17 * 2^-24, exactly representable in single precision.
     static constexpr float kMinWrapAround = -1.0f + 17.0f / 16777216.0f;
 
+    // Creation order: what sets of lights sort by, and what hashes fold in
+    // place of the address.
+    uint64_t GetSerial() const { return mSerial; }
+
     static const char* GetMetaTypeName() { return "LightInstance"; }
     static MetaClassDescription* DescribeMetaClass(MetaClassDescription* description);
 
@@ -166,6 +170,9 @@ public:
     int32_t mShadowCameraCount = 0;
 
 private:
+    uint64_t mSerial = ++sLastSerial;
+    static inline uint64_t sLastSerial = 0;
+
     template <class T>
     void Store(T& field, const T& value, int changeCode)
     {
@@ -177,4 +184,10 @@ private:
     // Sets the camera agent's root node to the light's world rotation and
     // position (through its parent) and invalidates it.
     void PlaceCamera(Camera* camera);
+};
+
+// Orders sets of lights by creation, so iteration does not depend on where
+// the pool placed each light.
+struct LightInstanceOrder {
+    bool operator()(const LightInstance* a, const LightInstance* b) const { return a->GetSerial() < b->GetSerial(); }
 };

@@ -4,10 +4,13 @@
 #include <vector>
 
 #include "AgentTestSupport.h"
+#include "containers/Set.h"
 #include "core/math/Vector2.h"
 #include "filesys/DirectoryPosix.h"
+#include "meta/ContainerDescriptions.h"
 #include "meta/MathTypeDescriptions.h"
 #include "scene/cameras/Camera.h"
+#include "scene/lights/LightType.h"
 #include "scene/tests/NeutralCamera.h"
 
 namespace scene_test {
@@ -82,6 +85,21 @@ protected:
         for (AgentModules::Module module : modules)
             parents.push_back(ModuleFile(module));
         return MakeAgent(scene, name, &NewSceneSet(name, parents));
+    }
+
+    // A light agent of the given type in the named groups, set up.
+    Ptr<Agent> MakeLightAgent(Scene& scene, const std::string& name, int32_t type,
+                              const std::vector<const char*>& groups = {"default"})
+    {
+        Ptr<Agent> agent = MakeModuleAgent(scene, name, {AgentModules::eLight});
+        PropertySet* keys = agent->GetSceneProperties().GetObject();
+        keys->SetKeyValue(Symbol("Light Type"), LightType(type), true);
+        Set<String> names;
+        for (const char* group : groups)
+            names.insert(String(group));
+        keys->SetKeyValue(Symbol("Light Groups"), names, true);
+        Agent::SetupPendingAgents();
+        return agent;
     }
 
     // Sets a key of the agent's own set and runs the pending callbacks.

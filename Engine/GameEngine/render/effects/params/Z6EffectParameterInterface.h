@@ -66,11 +66,12 @@ public:
         FoldVector(t.mTrans);
     }
     void FoldMatrix(const Matrix4& m) { FoldFloats(&m.m[0][0], 16); }
-    void FoldAddress(const void* object)
+    void FoldAddress(const void* object) { FoldSerial(reinterpret_cast<uintptr_t>(object)); }
+    // An object's stable serial in place of its address, high half first.
+    void FoldSerial(uint64_t serial)
     {
-        const uint64_t address = reinterpret_cast<uintptr_t>(object);
-        Fold(uint32_t(address >> 32));
-        Fold(uint32_t(address));
+        Fold(uint32_t(serial >> 32));
+        Fold(uint32_t(serial));
     }
 
     uint32_t GetValue() const { return mValue; }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "render/effects/EffectBinaryName.h"
+#include "render/effects/EffectSelection.h"
 #include "render/effects/Z6EffectManagerImpl.h"
 #include "resource/HandleObjectInfo.h"
 
@@ -44,3 +45,20 @@ private:
     // Last, so the double is uninstalled before its records go.
     ScopedSeam<Z6EffectManagerImpl> mInstall{this};
 };
+
+// The probe effect of each quality level, and the variance it is probed with.
+inline const std::string kProbeQ4 = "NormalMap3Lights_SKN_BMP_ENV_SCM_DTL_DBMP_Q4.z6fxb";
+inline const std::string kProbeQ3 = "NormalMap3Lights_SKN_BMP_SCM_DTL_DBMP_Q3.z6fxb";
+inline const std::string kProbeQ2 = "NormalMap3Lights_SKN_BMP_SCM_DTL_DBMP_Q2.z6fxb";
+inline const std::string kProbeQ1 = "NormalMap3Lights_SKN_BMP_ENV_DTL_Q1.z6fxb";
+inline constexpr uint32_t kProbeVariance = 0xF0000;
+
+// Leaves the current effect quality level at `level` (0 to 3): only that
+// level's probe effect is valid while it is selected.
+inline bool ForceQualityLevel(int level)
+{
+    EffectManagerDouble manager;
+    const std::string names[] = {kProbeQ4, kProbeQ3, kProbeQ2, kProbeQ1};
+    manager.mValid.insert({names[level], kProbeVariance});
+    return SelectEffectQualityLevel(level) == level;
+}

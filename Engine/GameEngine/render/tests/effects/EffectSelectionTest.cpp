@@ -8,25 +8,6 @@
 #include "render/effects/EffectSelection.h"
 #include "render/effects/EffectTypes.h"
 
-namespace {
-
-const std::string kProbeQ4 = "NormalMap3Lights_SKN_BMP_ENV_SCM_DTL_DBMP_Q4.z6fxb";
-const std::string kProbeQ3 = "NormalMap3Lights_SKN_BMP_SCM_DTL_DBMP_Q3.z6fxb";
-const std::string kProbeQ2 = "NormalMap3Lights_SKN_BMP_SCM_DTL_DBMP_Q2.z6fxb";
-const std::string kProbeQ1 = "NormalMap3Lights_SKN_BMP_ENV_DTL_Q1.z6fxb";
-constexpr uint32_t kProbeVariance = 0xF0000;
-
-// Leaves the current effect quality level at `level`.
-void ForceQualityLevel(int level)
-{
-    EffectManagerDouble manager;
-    const std::string names[] = {kProbeQ4, kProbeQ3, kProbeQ2, kProbeQ1};
-    manager.mValid.insert({names[level], kProbeVariance});
-    ASSERT_EQ(SelectEffectQualityLevel(level), level);
-}
-
-} // namespace
-
 TEST(EffectSelectionTest, BinaryNamesAndVariantKeys)
 {
     struct Case {
@@ -76,26 +57,26 @@ TEST(EffectSelectionTest, BinaryNamesAndVariantKeys)
 
 TEST(EffectSelectionTest, WithoutAManagerHandlesAreEmptyAndTheLevelStays)
 {
-    ForceQualityLevel(1);
+    ASSERT_TRUE(ForceQualityLevel(1));
     EXPECT_TRUE(Z6EffectManagerImpl::IsStandIn());
     EXPECT_EQ(GetEffectBinaryForQuality(eEffect_Text, 0, 0).GetHandleObjectInfo(), nullptr);
     EXPECT_EQ(GetEffectBinary(eEffect_Text, 0).GetHandleObjectInfo(), nullptr);
     EXPECT_EQ(SelectEffectQualityLevel(0), 1);
-    ForceQualityLevel(0);
+    ASSERT_TRUE(ForceQualityLevel(0));
 }
 
 TEST(EffectSelectionTest, GetEffectBinaryUsesTheCurrentLevel)
 {
-    ForceQualityLevel(2);
+    ASSERT_TRUE(ForceQualityLevel(2));
     EffectManagerDouble manager;
     EXPECT_EQ(std::string(GetEffectBinary(eEffect_FX_Simple, 0).GetObjectName()), "FX_Simple_Q2.z6fxb");
     EXPECT_EQ(GetEffectBinary(eEffect_FX_Glow, 0).GetHandleObjectInfo(), nullptr);
-    ForceQualityLevel(0);
+    ASSERT_TRUE(ForceQualityLevel(0));
 }
 
 TEST(EffectSelectionTest, SelectionTakesTheFirstValidLevelFromTheStart)
 {
-    ForceQualityLevel(0);
+    ASSERT_TRUE(ForceQualityLevel(0));
     EffectManagerDouble manager;
     manager.mValid.insert({kProbeQ2, kProbeVariance});
     manager.mValid.insert({kProbeQ1, kProbeVariance});
@@ -106,12 +87,12 @@ TEST(EffectSelectionTest, SelectionTakesTheFirstValidLevelFromTheStart)
     manager.mProbed.clear();
     EXPECT_EQ(SelectEffectQualityLevel(3), 3);
     EXPECT_EQ(manager.mProbed, std::vector<std::string>{kProbeQ1});
-    ForceQualityLevel(0);
+    ASSERT_TRUE(ForceQualityLevel(0));
 }
 
 TEST(EffectSelectionTest, SelectionWithoutAValidLevelKeepsTheCurrentOne)
 {
-    ForceQualityLevel(1);
+    ASSERT_TRUE(ForceQualityLevel(1));
     EffectManagerDouble manager;
     // Only the probe's own variance counts.
     manager.mValid.insert({kProbeQ4, 0x10000});
@@ -123,5 +104,5 @@ TEST(EffectSelectionTest, SelectionWithoutAValidLevelKeepsTheCurrentOne)
     EXPECT_EQ(SelectEffectQualityLevel(4), 1);
     EXPECT_TRUE(manager.mProbed.empty());
     EXPECT_EQ(GetEffectQualityLevel(), 1);
-    ForceQualityLevel(0);
+    ASSERT_TRUE(ForceQualityLevel(0));
 }

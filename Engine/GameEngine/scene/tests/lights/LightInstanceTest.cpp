@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -9,10 +10,12 @@
 
 #include "meta/ContainerDescriptions.h"
 #include "meta/MetaOperations.h"
+#include "meta/MetaStreamMemory.h"
+#include "meta/tests/SerializeThroughDescription.h"
 #include "scene/lights/LightGroup.h"
+#include "scene/lights/LightGroupInstance.h"
 #include "scene/lights/LightInstance.h"
 #include "scene/lights/LightType.h"
-#include "scene/seams/RenderObjectsSeam.h"
 #include "scene/tests/ModuleTestSupport.h"
 
 namespace scene_test {
@@ -51,26 +54,15 @@ TEST(LightTypeTest, TextNamesATypeWithoutRegardToCase)
     EXPECT_EQ(name, String("Spot Light"));
 }
 
-// A live scene with a light agent "Lamp" whose groups' instance marks are
-// recorded.
+// A live scene with a light agent "Lamp"; one render-object binding per
+// group the lights name shows which groups were marked.
 class LightInstanceTest : public ModuleAgentTest {
 protected:
-    void SetUp() override
+    void TearDown() override
     {
-        ModuleAgentTest::SetUp();
-        sMarks.clear();
+        mBindings.clear();
+        ModuleAgentTest::TearDown();
     }
-
-    // The render objects' side: every mark of a group's instances, by group name.
-    class MarkLog : public RenderObjectsSeam {
-    public:
-        void LightGroupMarkInstancesDirty(LightGroup* group, int code) override
-        {
-            sMarks.emplace_back(group->mName, code);
-        }
-    };
-    MarkLog mMarks;
-    ScopedSeam<RenderObjectsSeam> mInstallMarks{&mMarks};
 
     Scene& LiveScene(const char* name = "A.scene")
     {
@@ -82,16 +74,34 @@ protected:
     Agent& MakeLight(Scene& scene, const char* name, int32_t type = LightType::ePointLight,
                      std::vector<const char*> groups = {"default"})
     {
-        Ptr<Agent> agent = MakeModuleAgent(scene, name, {AgentModules::eLight});
-        PropertySet* keys = agent->GetSceneProperties().GetObject();
-        keys->SetKeyValue(Symbol("Light Type"), LightType(type), true);
-        Set<String> names;
+        Ptr<Agent> agent = MakeLightAgent(scene, name, type, groups);
         for (const char* group : groups)
-            names.insert(String(group));
-        keys->SetKeyValue(Symbol("Light Groups"), names, true);
-        Agent::SetupPendingAgents();
-        sMarks.clear();
+            Watch(scene, Symbol(group));
+        TakeMarks();
         return *agent;
+    }
+
+    void Watch(Scene& scene, Symbol group)
+    {
+        for (const auto& binding : mBindings)
+            if (binding->groupName == group)
+                return;
+        auto binding = std::make_unique<LightGroupInstance>();
+        binding->groupName = group;
+        binding->SetGroup(scene.GetLightGroup(group, true));
+        mBindings.push_back(std::move(binding));
+    }
+
+    // The watched groups whose instances were marked since the last call.
+    std::vector<Symbol> TakeMarks()
+    {
+        std::vector<Symbol> marked;
+        for (const auto& binding : mBindings) {
+            if (binding->lightsChanged)
+                marked.push_back(binding->groupName);
+            binding->lightsChanged = 0;
+        }
+        return marked;
     }
 
     static LightInstance& LightOf(Agent& agent) { return *ModuleOf<LightInstance>(agent); }
@@ -105,16 +115,49 @@ protected:
         return names;
     }
 
-    static std::set<std::pair<uint64_t, int>> MarkSet()
-    {
-        std::set<std::pair<uint64_t, int>> marks;
-        for (const auto& [group, code] : sMarks)
-            marks.emplace(group.mCrc64, code);
-        return marks;
-    }
-
-    static inline std::vector<std::pair<Symbol, int>> sMarks;
+    std::vector<std::unique_ptr<LightGroupInstance>> mBindings;
 };
+
+TEST_F(LightInstanceTest, ElevenMembersInOrderAndTheAgentIsNotWritten)
+{
+    std::vector<std::string> members;
+    for (MetaMemberDescription* m = GetMetaClassDescription<LightInstance>()->mFirstMember; m; m = m->mNext)
+        members.emplace_back(m->mName);
+    EXPECT_EQ(members, (std::vector<std::string>{"mpAgent", "mColor", "mIntensity", "mDiffuseIntensity",
+                                                 "mSpecularIntensity", "mMaxDistance", "mDimmer", "mColorCorrection",
+                                                 "mLightType", "mGroups", "mbDynamicOnLightMap"}));
+
+    LightInstance light;
+    light.mColor = Color(0.5f, 0.25f, 1.0f, 1.0f);
+    light.mIntensity = 3.0f;
+    light.mDiffuseIntensity = 0.5f;
+    light.mSpecularIntensity = 0.25f;
+    light.mMaxDistance = 9.0f;
+    light.mDimmer = 0.75f;
+    light.mColorCorrection = 0.125f;
+    light.mLightType = LightType(LightType::eSpotLightMultiply);
+    light.mGroups = {Symbol("torch"), Symbol("default")};
+    light.mbDynamicOnLightMap = true;
+    light.mMinDistance = 4.0f; // not a member: stays behind
+    const std::vector<uint8_t> bytes = velmora_test::PayloadOf(light);
+
+    LightInstance read;
+    MetaStreamMemory in(bytes.data(), bytes.size());
+    ASSERT_EQ(velmora_test::SerializeThroughDescription(read, in), eMetaOp_Succeed);
+    EXPECT_EQ(in.GetRemaining(), 0u);
+    EXPECT_EQ(read.mColor, light.mColor);
+    EXPECT_EQ(read.mIntensity, 3.0f);
+    EXPECT_EQ(read.mDiffuseIntensity, 0.5f);
+    EXPECT_EQ(read.mSpecularIntensity, 0.25f);
+    EXPECT_EQ(read.mMaxDistance, 9.0f);
+    EXPECT_EQ(read.mDimmer, 0.75f);
+    EXPECT_EQ(read.mColorCorrection, 0.125f);
+    EXPECT_EQ(read.mLightType.mLightType, LightType::eSpotLightMultiply);
+    EXPECT_EQ(read.mGroups, light.mGroups);
+    EXPECT_TRUE(read.mbDynamicOnLightMap);
+    EXPECT_EQ(read.mMinDistance, 1.0f);
+    EXPECT_FALSE(read.GetAgent());
+}
 
 TEST_F(LightInstanceTest, SetUpTakesTheModuleDefaultsAndJoinsTheScene)
 {
@@ -139,19 +182,15 @@ TEST_F(LightInstanceTest, OnlyChangedValuesMarkTheGroups)
 {
     Scene& scene = LiveScene();
     Agent& lamp = MakeLight(scene, "Lamp", LightType::ePointLight, {"default", "torch"});
+    const std::vector<Symbol> both = {Symbol("default"), Symbol("torch")};
     SetKey(lamp, "Light Intensity", 1.0f);
-    EXPECT_TRUE(sMarks.empty()) << "the current value sends nothing";
+    EXPECT_TRUE(TakeMarks().empty()) << "the current value sends nothing";
     SetKey(lamp, "Light Intensity", 2.0f);
-    EXPECT_EQ(MarkSet(),
-              (std::set<std::pair<uint64_t, int>>{{Symbol("default").mCrc64, 1}, {Symbol("torch").mCrc64, 1}}));
-    EXPECT_EQ(sMarks.size(), 2u) << "one mark per group";
-    sMarks.clear();
+    EXPECT_EQ(TakeMarks(), both);
     SetKey(lamp, "Light Max Distance", 7.0f);
-    ASSERT_EQ(sMarks.size(), 2u);
-    EXPECT_EQ(sMarks[0].second, 2) << "range changes send code 2";
-    sMarks.clear();
+    EXPECT_EQ(TakeMarks(), both);
     SetKey(lamp, "Light Spot Texture Rotate", 0.5f);
-    EXPECT_TRUE(sMarks.empty()) << "the spot texture's transform tells nobody";
+    EXPECT_TRUE(TakeMarks().empty()) << "the spot texture's transform tells nobody";
     EXPECT_FLOAT_EQ(LightOf(lamp).mSpotTextureRotate, 0.5f);
 }
 
@@ -205,13 +244,12 @@ TEST_F(LightInstanceTest, EveryKeyReachesItsFieldWithItsChangeCode)
         number("Light Ambient Occlusion", 0.6f, &LightInstance::mAmbientOcclusion, 1),
     };
     for (const Case& c : cases) {
-        sMarks.clear();
+        TakeMarks();
         c.mSet(lamp);
         EXPECT_TRUE(c.mStored(light)) << c.mKey;
-        const std::vector<std::pair<Symbol, int>> expected =
-            c.mCode ? std::vector<std::pair<Symbol, int>>{{Symbol("default"), c.mCode}}
-                    : std::vector<std::pair<Symbol, int>>{};
-        EXPECT_EQ(sMarks, expected) << c.mKey;
+        // Both codes mark the instances alike.
+        const std::vector<Symbol> expected = c.mCode ? std::vector<Symbol>{Symbol("default")} : std::vector<Symbol>{};
+        EXPECT_EQ(TakeMarks(), expected) << c.mKey;
     }
 }
 
@@ -281,7 +319,7 @@ TEST_F(LightInstanceTest, AMoveMarksTheGroupsOnceAndRefreshesTheTransform)
     EXPECT_EQ(light.GetWorldTransform().mTrans, Vector3(0, 0, 0));
     lamp.GetNode()->SetLocalPosition(Vector3(4, 0, 0));
     lamp.GetNode()->SetLocalRotation(Quaternion(0, 0.70710678f, 0, 0.70710678f));
-    EXPECT_EQ(sMarks, (std::vector<std::pair<Symbol, int>>{{Symbol("default"), 2}})) << "one invalidation";
+    EXPECT_EQ(TakeMarks(), std::vector<Symbol>{Symbol("default")});
     EXPECT_TRUE(light.mbWorldTransformStale);
     EXPECT_EQ(light.GetWorldTransform().mTrans, Vector3(4, 0, 0));
     EXPECT_FALSE(light.mbWorldTransformStale);

@@ -1,6 +1,6 @@
 #include "scene/lights/LightGroup.h"
+#include "scene/lights/LightGroupInstance.h"
 #include "scene/lights/LightInstance.h"
-#include "scene/seams/RenderObjectsSeam.h"
 #include "scene/tests/SceneTestSupport.h"
 
 using scene_test::SceneTest;
@@ -10,16 +10,6 @@ namespace {
 class SceneLightsTest : public SceneTest {
 protected:
     static int CountGroups(const Scene& scene) { return scene.GetLightGroups().GetCount(); }
-
-    static inline std::vector<std::pair<const LightGroup*, int>> sMarks;
-};
-
-// The render objects' side: every mark of a group's instances, logged.
-class MarkLog : public RenderObjectsSeam {
-public:
-    void LightGroupMarkInstancesDirty(LightGroup* group, int code) override { mMarks.emplace_back(group, code); }
-    std::vector<std::pair<const LightGroup*, int>>& mMarks;
-    explicit MarkLog(std::vector<std::pair<const LightGroup*, int>>& marks) : mMarks(marks) {}
 };
 
 TEST_F(SceneLightsTest, LookupsWithCreationMakeOneGroupPerName)
@@ -59,9 +49,6 @@ TEST_F(SceneLightsTest, AfterShutdownAndANewInitializationOnlyTheDefaultGroupExi
 
 TEST_F(SceneLightsTest, ALeavingLightLeavesItsGroupsAndRemakesAMissingOneEmpty)
 {
-    sMarks.clear();
-    MarkLog marks(sMarks);
-    ScopedSeam<RenderObjectsSeam> installMarks(&marks);
     Scene& scene = NewScene("Cave.scene");
     LightInstance first;
     LightInstance second;
@@ -71,24 +58,29 @@ TEST_F(SceneLightsTest, ALeavingLightLeavesItsGroupsAndRemakesAMissingOneEmpty)
     EXPECT_EQ(scene.GetLightInstances().GetHead(), &first);
     EXPECT_EQ(scene.GetLightInstances().GetTail(), &second);
     LightGroup* torch = scene.GetLightGroup(Symbol("torch"), true);
+    LightGroupInstance torchBinding;
+    LightGroupInstance fillBinding;
+    torchBinding.SetGroup(torch);
     torch->AddLight(&first);
     torch->AddLight(&second);
+    fillBinding.SetGroup(scene.GetLightGroup(Symbol("fill"), true));
     scene.GetLightGroup(Symbol("fill"), true)->AddLight(&first);
+    fillBinding.slots[0] = {&first, 1.0f};
     scene.RemoveLightGroup(Symbol("fill"));
-    EXPECT_EQ(sMarks.size(), 3u);
+    EXPECT_EQ(fillBinding.group, nullptr) << "a deleted group unbinds its instances";
+    EXPECT_EQ(fillBinding.slots[0].mpLight, nullptr);
 
+    torchBinding.lightsChanged = 0;
     scene.RemoveLightInstance(&first);
     EXPECT_EQ(scene.GetLightInstances().GetCount(), 1);
     EXPECT_EQ(scene.GetLightInstances().GetHead(), &second);
     EXPECT_FALSE(torch->HasLight(&first));
     EXPECT_TRUE(torch->HasLight(&second));
+    EXPECT_EQ(torchBinding.lightsChanged, 1);
     LightGroup* fill = scene.GetLightGroup(Symbol("fill"), false);
     ASSERT_NE(fill, nullptr);
     EXPECT_TRUE(fill->mLights.IsEmpty());
-    // Each group the light left marked its instances once.
-    EXPECT_EQ(sMarks.size(), 5u);
-    EXPECT_EQ((std::set<const LightGroup*>{sMarks[3].first, sMarks[4].first}),
-              (std::set<const LightGroup*>{torch, fill}));
+    EXPECT_EQ(fillBinding.group, nullptr) << "a remade group does not bind old instances by itself";
     scene.RemoveLightInstance(&second);
 }
 

@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "render/effects/EffectFeatures.h"
+#include "render/effects/params/EffectStaticTextures.h"
+#include "render/effects/params/Z6EffectSpotLightInterface.h"
+#include "render/effects/ShaderParameters.h"
+#include "render/effects/Z6EffectParameters.h"
+#include "render/tests/effects/params/RecordingEffect.h"
+#include "scene/lights/LightGroup.h"
+#include "scene/lights/LightInstance.h"
+#include "scene/tests/ModuleTestSupport.h"
+
+namespace {
+
+// Spot lights as agents of a live scene, all in the "default" group.
+class SpotLightBlockTest : public scene_test::ModuleAgentTest {
+protected:
+    void SetUp() override
+    {
+        ModuleAgentTest::SetUp();
+        mpScene = &NewScene("A.scene");
+        mpScene->Initialize();
+    }
+
+    LightInstance& Spot(const char* name, int32_t type = LightType::eSpotLight)
+    {
+        Ptr<Agent> agent = MakeLightAgent(*mpScene, name, type);
+        return *ModuleOf<LightInstance>(*agent);
+    }
+    LightGroup* Group() { return mpScene->GetLightGroup(Symbol("default"), false); }
+
+    Scene* mpScene = nullptr;
+    Z6EffectSpotLightInterface mBlock;
+};
+
+TEST_F(SpotLightBlockTest, CountBitsAndTheMultiplyBit)
+{
+    EXPECT_FALSE(mBlock.SetupSpotLights(nullptr));
+    Spot("Point", LightType::ePointLight);
+    EXPECT_FALSE(mBlock.SetupSpotLights(Group())) << "a group without spot lights";
+
+    struct Step {
+        const char* mName;
+        int32_t mType;
+        float mOuterRadius;
+        int mCount;
+        uint32_t mFlags;
+    };
+    const Step steps[] = {
+        {"S1", LightType::eSpotLight, 0.9f, 1, eEffectVariance_1SPL},
+        {"Zero", LightType::eSpotLight, 0.0f, 1, eEffectVariance_1SPL}, // takes no place
+        {"S2", LightType::eSpotLightMultiply, 0.9f, 2, eEffectVariance_2SPL | eEffectVariance_MUL},
+        {"S3", LightType::eSpotLight, 0.9f, 3, eEffectVariance_3SPL | eEffectVariance_MUL},
+        {"S4", LightType::eSpotLight, 0.9f, 4, eEffectVariance_MUL}, // four set no count bit
+        {"S5", LightType::eSpotLight, 0.9f, 4, eEffectVariance_MUL}, // only the first four
+    };
+    for (const Step& step : steps) {
+        LightInstance& spot = Spot(step.mName, step.mType);
+        spot.mSpotOuterRadius = step.mOuterRadius;
+        EXPECT_TRUE(mBlock.SetupSpotLights(Group())) << step.mName;
+        mBlock.ComputeHash();
+        EXPECT_EQ(mBlock.spotCount, step.mCount) << step.mName;
+        EXPECT_EQ(mBlock.mFlags, step.mFlags) << step.mName;
+    }
+    EXPECT_EQ(mBlock.spotLights[3]->GetAgent()->GetName(), String("S4"));
+}
+
+TEST_F(SpotLightBlockTest, MatricesAndTheTextureTransform)
+{
+    LightInstance& spot = Spot("Spot");
+    spot.mIntensity = 2.5f;
+    Agent& agent = *spot.GetAgent();
+    agent.GetNode()->SetLocalPosition(Vector3(1.0f, 2.0f, 5.0f));
+    SetKey(agent, "Light Spot Texture Translate", Vector2(0.5f, 0.25f));
+    SetKey(agent, "Light Spot Texture Rotate", 90.0f);
+    SetKey(agent, "Light Spot Texture Rotate Origin", Vector2(0.0f, 0.0f));
+    ASSERT_TRUE(mBlock.SetupSpotLights(Group()));
+    mBlock.ComputeHash();
+    ASSERT_EQ(mBlock.spotCount, 1);
+
+    const Matrix4& view = mBlock.spotViewMatrices[0];
+    EXPECT_FLOAT_EQ(view.m[3][0], -1.0f);
+    EXPECT_FLOAT_EQ(view.m[3][1], -2.0f);
+    EXPECT_FLOAT_EQ(view.m[3][2], -5.0f);
+    Matrix4 projection;
+    Matrix4::PerspectiveFovRH(projection, 0.9f, 1.0f, 1.0f, 100.0f);
+    const Matrix4 expected = view * projection;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_FLOAT_EQ(mBlock.spotMatrices[0].m[r][c], expected.m[r][c]);
+    // A quarter turn about the origin, then the translation.
+    EXPECT_NEAR(mBlock.spotTextureRow0[0][0], 0.0f, 1e-6f);
+    EXPECT_NEAR(mBlock.spotTextureRow0[0][1], 1.0f, 1e-6f);
+    EXPECT_NEAR(mBlock.spotTextureRow0[0][2], -1.0f, 1e-6f);
+    EXPECT_NEAR(mBlock.spotTextureRow0[0][3], 0.0f, 1e-6f);
+    EXPECT_NEAR(mBlock.spotTextureRow1[0][0], 0.5f, 1e-6f);
+    EXPECT_NEAR(mBlock.spotTextureRow1[0][1], 0.25f, 1e-6f);
+    EXPECT_EQ(mBlock.spotTextureRow1[0][2], 1.0f);
+
+    RecordingEffect effect;
+    mBlock.Apply(effect, Z6EffectParameters(), nullptr);
+    EXPECT_EQ(effect.Get(eShaderParam_sLightSpot0Intensity), std::vector<float>{2.5f});
+    EXPECT_EQ(effect.Get(eShaderParam_sLightSpot1Intensity), std::vector<float>{0.0f});
+    EXPECT_EQ(effect.Get(eShaderParam_sLightSpot3Intensity), std::vector<float>{0.0f});
+    EXPECT_EQ(effect.Get(eShaderParam_sLightSpot0ViewMatrix)[14], -5.0f);
+    EXPECT_EQ(effect.Get(eShaderParam_sSpotTextureMatrix1_0), (std::vector<float>{0.5f, 0.25f, 1.0f, 1.0f}));
+    EXPECT_FALSE(effect.Has(eShaderParam_sLightSpot1Matrix));
+
+    // The hash follows the lights taken.
+    const uint32_t hash = mBlock.mHash;
+    Spot("Second");
+    mBlock.SetupSpotLights(Group());
+    mBlock.ComputeHash();
+    EXPECT_NE(mBlock.mHash, hash);
+}
+
+} // namespace
