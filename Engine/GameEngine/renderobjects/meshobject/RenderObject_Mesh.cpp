@@ -39,8 +39,8 @@ RenderObject_Mesh::~RenderObject_Mesh()
     if (PropertySet* props = GetAgentPropertySet())
         props->RemoveAllCallbacks(this);
     mLightGroups.clear();
-    for (MeshLightGroupBinding& binding : mLightGroupInstances)
-        binding.LeaveGroup();
+    for (LightGroupInstance& instance : mLightGroupInstances)
+        instance.LeaveGroup();
     mLightGroupInstances.Clear();
     if (mpAgent && mpAgent->GetNode())
         mpAgent->GetNode()->RemoveListener(this);
@@ -319,8 +319,8 @@ void RenderObject_Mesh::PrepareInstances()
 
 void RenderObject_Mesh::BindLightGroups()
 {
-    for (MeshLightGroupBinding& binding : mLightGroupInstances)
-        binding.LeaveGroup();
+    for (LightGroupInstance& instance : mLightGroupInstances)
+        instance.LeaveGroup();
     mLightGroupInstances.Clear();
     mLightGroupInstances.SetCapacity(int(mLightGroups.size()) + 1);
     const Symbol defaultGroup(Scene::kDefaultLightGroup);
@@ -331,26 +331,26 @@ void RenderObject_Mesh::BindLightGroups()
             texture.mLightingGroup = mapped != mLightGroups.end() ? mapped->second : defaultGroup;
             int index = 0;
             while (index < mLightGroupInstances.GetSize() &&
-                   !(mLightGroupInstances[index].mGroupName == texture.mLightingGroup))
+                   !(mLightGroupInstances[index].groupName == texture.mLightingGroup))
                 ++index;
             if (index == mLightGroupInstances.GetSize()) {
-                MeshLightGroupBinding* binding = mLightGroupInstances.AddDefault();
-                if (!binding)
+                LightGroupInstance* added = mLightGroupInstances.AddDefault();
+                if (!added)
                     continue;
-                binding->mGroupName = texture.mLightingGroup;
+                added->groupName = texture.mLightingGroup;
                 if (mpScene)
-                    binding->SetGroup(mpScene->GetLightGroup(texture.mLightingGroup, true));
+                    added->SetGroup(mpScene->GetLightGroup(texture.mLightingGroup, true));
             }
-            MeshLightGroupBinding& binding = mLightGroupInstances[index];
+            LightGroupInstance& lit = mLightGroupInstances[index];
             texture.mLightGroupIndex = index;
             for (int axis = 0; axis < 3; ++axis) {
-                binding.mBox.mMin[axis] = std::min(binding.mBox.mMin[axis], texture.mBoundingBox.mMin[axis]);
-                binding.mBox.mMax[axis] = std::max(binding.mBox.mMax[axis], texture.mBoundingBox.mMax[axis]);
+                lit.box.mMin[axis] = std::min(lit.box.mMin[axis], texture.mBoundingBox.mMin[axis]);
+                lit.box.mMax[axis] = std::max(lit.box.mMax[axis], texture.mBoundingBox.mMax[axis]);
             }
-            texture.mBoundingSphere.Union(binding.mBounds, binding.mBounds);
-            binding.mbHasLightmap = binding.mbHasLightmap || texture.mbHasLightmap;
-            binding.mbHasNonLightmap = binding.mbHasNonLightmap || texture.mbHasNonLightmap;
-            binding.mbThirdFlag = binding.mbThirdFlag || texture.mbThirdFlag;
+            texture.mBoundingSphere.Union(lit.bounds, lit.bounds);
+            lit.flags[0] = lit.flags[0] || texture.mbHasLightmap;
+            lit.flags[1] = lit.flags[1] || texture.mbHasNonLightmap;
+            lit.flags[2] = lit.flags[2] || texture.mbThirdFlag;
         }
         for (TriangleSetInstance& set : instance.mTriangleSets) {
             const int diffuse = set.mDiffuseTextureIndex;

@@ -26,12 +26,12 @@
 #include "render/textures/Z6Texture.h"
 #include "renderobjects/mesh/BlendMode.h"
 #include "renderobjects/mesh/D3DMesh.h"
-#include "renderobjects/meshobject/MeshLightGroupBinding.h"
 #include "renderobjects/meshobject/MeshObjectEnums.h"
 #include "renderobjects/seams/MeshAnimationSeam.h"
 #include "resource/Handle.h"
 #include "resource/HandleLock.h"
 #include "resource/Ptr.h"
+#include "scene/lights/LightGroupInstance.h"
 #include "scene/nodes/NodeListener.h"
 #include "scene/render/RenderObjectInterface.h"
 
@@ -368,7 +368,7 @@ public:
     static MetaClassDescription* DescribeMetaClass(MetaClassDescription* description);
 
     // ---- state (fields of the object) ----
-    DCArray<MeshLightGroupBinding> mLightGroupInstances;
+    DCArray<LightGroupInstance> mLightGroupInstances;
     MeshInstance mBaseMeshInstance;
     DCArray<MeshInstance> mMeshInstanceList;
     Sphere mBoundingSphere;

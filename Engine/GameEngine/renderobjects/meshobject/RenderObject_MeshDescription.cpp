@@ -51,12 +51,6 @@ MetaClassDescription* RenderObject_Mesh::VertexAnimationInstance::DescribeMetaCl
     return DescribeRecord<VertexAnimationInstance>(d);
 }
 
-MetaClassDescription* MeshLightGroupBinding::DescribeMetaClass(MetaClassDescription* d)
-{
-    d->mLifecycle = &MetaLifecycle<MeshLightGroupBinding>::kTable;
-    return d;
-}
-
 MetaClassDescription* RenderObject_Mesh::MeshInstance::DescribeMetaClass(MetaClassDescription* d)
 {
     using T = MeshInstance;
@@ -131,7 +125,7 @@ MetaClassDescription* RenderObject_Mesh::DescribeMetaClass(MetaClassDescription*
         VELMORA_ROW(T, mbFXColorActive, bool, 0),
         VELMORA_ROW(T, mConstantEmission, Color, 0),
         VELMORA_ROW(T, mDiffuseColor, Color, 0),
-        VELMORA_ROW(T, mLightGroupInstances, DCArray<MeshLightGroupBinding>, 0),
+        VELMORA_ROW(T, mLightGroupInstances, DCArray<LightGroupInstance>, 0),
         VELMORA_ROW(T, mLightGroups, LightGroupMap, 0),
     };
     static MetaMemberDescription sMembers[std::size(members)];

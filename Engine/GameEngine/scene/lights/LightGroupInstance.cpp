@@ -1,5 +1,6 @@
 #include "scene/lights/LightGroupInstance.h"
 
+#include "meta/MetaLifecycle.h"
 #include "scene/lights/LightGroup.h"
 
 LightGroupInstance::LightGroupInstance() = default;
@@ -74,4 +75,10 @@ void LightGroupInstance::ResetLights()
     otherLights.clear();
     directionalLights.clear();
     ambientLight = nullptr;
+}
+
+MetaClassDescription* LightGroupInstance::DescribeMetaClass(MetaClassDescription* d)
+{
+    d->mLifecycle = &MetaLifecycle<LightGroupInstance>::kTable;
+    return d;
 }

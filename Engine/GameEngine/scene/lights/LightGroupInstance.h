@@ -12,6 +12,7 @@
 #include "scene/render/ShaderParams.h"
 
 class LightGroup;
+class MetaClassDescription;
 
 // One render object's binding to one light group: the lights chosen for its
 // draws and the bounds of the textures that use the group. Render objects
@@ -47,6 +48,10 @@ public:
     Vector3 GetBoundingSphereCenter() override { return bounds.mCenter; }
     float GetBoundingSphereRadius() override { return bounds.mRadius; }
     Symbol GetLightingGroup() override { return groupName; }
+
+    // Size and lifecycle only: render objects describe their arrays of these.
+    static const char* GetMetaTypeName() { return "LightGroupInstance"; }
+    static MetaClassDescription* DescribeMetaClass(MetaClassDescription* description);
 
     // The empty box: any union with it gives the other box.
     static constexpr BoundingBox kEmptyBox{Vector3(3.4028235e38f, 3.4028235e38f, 3.4028235e38f),

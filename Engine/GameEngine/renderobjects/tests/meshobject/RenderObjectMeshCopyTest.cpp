@@ -2,6 +2,7 @@
 
 #include "renderobjects/tests/meshobject/MeshObjectTestSupport.h"
 #include "resource/HandleObjectInfo.h"
+#include "scene/lights/LightGroup.h"
 
 namespace {
 
@@ -91,16 +92,26 @@ TEST_F(RenderObjectMeshCopyTest, CopiesOfSetUpInstancesLeaveTheOriginalsBound)
         DCArray<RenderObject_Mesh::MeshInstance> lists(object.mMeshInstanceList);
         for (int i = 0; i < 15; ++i)
             lists.Add(object.mBaseMeshInstance);
-        DCArray<MeshLightGroupBinding> groups(object.mLightGroupInstances);
-        const MeshLightGroupBinding binding = object.mLightGroupInstances[0];
+        // Copies of the light group instances join the group beside their
+        // source and leave it when destroyed.
+        DCArray<LightGroupInstance> groups(object.mLightGroupInstances);
+        const LightGroupInstance binding = object.mLightGroupInstances[0];
         for (int i = 0; i < 15; ++i)
             groups.Add(binding);
-        EXPECT_EQ(groups[15].mpGroup, binding.mpGroup);
+        ASSERT_NE(binding.group, nullptr);
+        EXPECT_EQ(groups[15].group, binding.group);
+        EXPECT_EQ(groups[15].groupName, binding.groupName);
+        EXPECT_EQ(binding.group->GetInstances().GetCount(), 1 + 1 + 16);
+        groups = DCArray<LightGroupInstance>();
+        EXPECT_EQ(binding.group->GetInstances().GetCount(), 1 + 1);
         EXPECT_EQ(copy.mTextureInstances.GetSize(), 2);
         EXPECT_FALSE(copy.mTextureInstances[0].HasTextureListener());
         EXPECT_EQ(object.mBaseMeshInstance.mpAlphaBuffer.use_count(), 17);
     }
     EXPECT_EQ(object.mBaseMeshInstance.mpAlphaBuffer.use_count(), 1);
+    const LightGroup* group = object.mLightGroupInstances[0].group;
+    ASSERT_EQ(group->GetInstances().GetCount(), 1);
+    EXPECT_EQ(group->GetInstances().GetHead(), &object.mLightGroupInstances[0]);
     // The originals still take their keys and listen to their texture.
     EXPECT_TRUE(object.GetTextureInstanceAt(0)->HasTextureListener());
     SetKey(*mAgent, "red - Rotate", 0.5f);

@@ -105,10 +105,21 @@ TEST_F(RenderObjectMeshDescriptionTest, TheDescriptionMakesNoObjectButRecordsAre
     EXPECT_TRUE(instance->mbVisible);
     EXPECT_EQ(instance->mBoundingSphere.mRadius, 0.0f);
     instances->Delete(instance);
-    const MeshLightGroupBinding binding;
-    EXPECT_EQ(binding.mGroupName, Symbol("default"));
-    EXPECT_EQ(binding.mBounds.mRadius, 0.0f);
-    EXPECT_GT(binding.mBox.mMin.x, binding.mBox.mMax.x);
+    MetaClassDescription* lit = GetMetaClassDescription<LightGroupInstance>();
+    auto* binding = static_cast<LightGroupInstance*>(lit->New());
+    ASSERT_NE(binding, nullptr);
+    EXPECT_EQ(binding->GetBoundingSphereRadius(), 0.0f);
+    EXPECT_EQ(binding->GetBoundingSphereCenter(), Vector3(0.0f, 0.0f, 0.0f));
+    EXPECT_GT(binding->box.mMin.x, binding->box.mMax.x);
+    EXPECT_EQ(binding->group, nullptr);
+    EXPECT_EQ(binding->lightsChanged, 1);
+    lit->Delete(binding);
+    // The object's array is described as one of these instances.
+    MetaMemberDescription* member = GetMetaClassDescription<RenderObject_Mesh>()->mFirstMember;
+    while (member && std::string(member->mName) != "mLightGroupInstances")
+        member = member->mNext;
+    ASSERT_NE(member, nullptr);
+    EXPECT_EQ(member->GetMemberTypeDescription(), GetMetaClassDescription<DCArray<LightGroupInstance>>());
 }
 
 TEST_F(RenderObjectMeshDescriptionTest, ObjectDataIsFoundByTypeAndNameAndNeverMade)

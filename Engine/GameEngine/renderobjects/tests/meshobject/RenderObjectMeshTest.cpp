@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "Install/EngineInstall.h"
 #include "renderobjects/tests/meshobject/MeshObjectTestSupport.h"
 #include "resource/HandleObjectInfo.h"
 #include "scene/lights/LightGroup.h"
+#include "scene/lights/LightGroupInstance.h"
 #include "scene/seams/RenderObjectsSeam.h"
 
 namespace {
@@ -81,9 +84,24 @@ TEST_F(RenderObjectMeshTest, AListKeepsOnlyTheMeshesThatCanBeHad)
     EXPECT_TRUE(object.mMeshInstanceList[0].mbSetUp);
 }
 
+// The instances bound to a group, in binding order.
+std::vector<const LightGroupInstance*> Bound(const LightGroup* group)
+{
+    std::vector<const LightGroupInstance*> bound;
+    for (LightGroupInstance* i = group ? group->GetInstances().GetHead() : nullptr; i;
+         i = LinkedList<LightGroupInstance, 0>::Next(i))
+        bound.push_back(i);
+    return bound;
+}
+
 TEST_F(RenderObjectMeshTest, TexturesMappedToOneGroupShareALightGroupInstanceInOrderOfFirstUse)
 {
     Handle<D3DMesh> mesh = AddMesh(Triangles({"skin", "cloth", "hair"}), "hero.d3dmesh");
+    mesh->mDiffuseTextures[1].mBoundingBox = BoundingBox(Vector3(-1.0f, 0.0f, 0.0f), Vector3(0.0f, 1.0f, 1.0f));
+    mesh->mDiffuseTextures[1].mBoundingSphere = Sphere(Vector3(-2.0f, 0.0f, 0.0f), 1.0f);
+    mesh->mDiffuseTextures[2].mBoundingBox = BoundingBox(Vector3(0.0f, -3.0f, 0.0f), Vector3(2.0f, 0.0f, 0.5f));
+    mesh->mDiffuseTextures[2].mBoundingSphere = Sphere(Vector3(2.0f, 0.0f, 0.0f), 1.0f);
+    mesh->mDiffuseTextures[2].mbHasLightmap = true;
     RenderObject_Mesh& object = NewMeshObject();
     Map<Symbol, Symbol> groups;
     groups[Symbol("cloth.d3dtx")] = Symbol("costume");
@@ -92,22 +110,70 @@ TEST_F(RenderObjectMeshTest, TexturesMappedToOneGroupShareALightGroupInstanceInO
     SetKey(*mAgent, "D3D Mesh", mesh);
     ASSERT_EQ(object.GetTextureInstanceCount(), 3);
     ASSERT_EQ(object.mLightGroupInstances.GetSize(), 2);
-    EXPECT_EQ(object.mLightGroupInstances[0].mGroupName, Symbol("default"));
-    EXPECT_EQ(object.mLightGroupInstances[1].mGroupName, Symbol("costume"));
-    EXPECT_EQ(object.mLightGroupInstances[1].mpGroup, mAgent->GetScene()->GetLightGroup(Symbol("costume"), false));
+    Scene* scene = mAgent->GetScene();
+    LightGroup* costume = scene->GetLightGroup(Symbol("costume"), false);
+    LightGroup* fallback = scene->GetLightGroup(Symbol("default"), false);
+    ASSERT_NE(costume, nullptr);
+    const LightGroupInstance& first = object.mLightGroupInstances[0];
+    const LightGroupInstance& second = object.mLightGroupInstances[1];
+    EXPECT_EQ(first.groupName, Symbol("default"));
+    EXPECT_EQ(second.groupName, Symbol("costume"));
+    EXPECT_EQ(first.group, fallback);
+    EXPECT_EQ(second.group, costume);
+    EXPECT_EQ(Bound(costume), std::vector<const LightGroupInstance*>{&second});
+    EXPECT_EQ(Bound(fallback), std::vector<const LightGroupInstance*>{&first});
     const int expected[] = {0, 1, 1};
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(object.GetTextureInstanceAt(i)->mLightGroupIndex, expected[i]) << i;
         EXPECT_EQ(object.mBaseMeshInstance.mTriangleSets[i].mLightGroupIndex, expected[i]) << i;
     }
-    // The same map again prepares nothing; a new one prepares again.
+    // The costume instance covers both of its textures, and only its
+    // textures' flags are set.
+    EXPECT_EQ(second.box.mMin, Vector3(-1.0f, -3.0f, 0.0f));
+    EXPECT_EQ(second.box.mMax, Vector3(2.0f, 1.0f, 1.0f));
+    for (const Vector3& centre : {Vector3(-3.0f, 0.0f, 0.0f), Vector3(3.0f, 0.0f, 0.0f)})
+        EXPECT_LE((centre - second.bounds.mCenter).Length(), second.bounds.mRadius * 1.0001f);
+    EXPECT_EQ(second.flags[0], 1);
+    EXPECT_EQ(first.flags[0], 0);
+    // The group's light changes reach the object's instance.
+    object.mLightGroupInstances[1].lightsChanged = 0;
+    costume->MarkInstancesDirty(1);
+    EXPECT_EQ(second.lightsChanged, 1);
+
+    // The same map again prepares nothing; a new one prepares again and the
+    // old instances leave their groups.
     SetKey(*mAgent, "Render Lighting Groups", groups);
     EXPECT_TRUE(object.mbPreparedToDraw);
     groups.clear();
     SetKey(*mAgent, "Render Lighting Groups", groups);
     EXPECT_FALSE(object.mbPreparedToDraw);
     object.PrepareInstances();
-    EXPECT_EQ(object.mLightGroupInstances.GetSize(), 1);
+    ASSERT_EQ(object.mLightGroupInstances.GetSize(), 1);
+    EXPECT_TRUE(Bound(costume).empty());
+    EXPECT_EQ(Bound(fallback), std::vector<const LightGroupInstance*>{&object.mLightGroupInstances[0]});
+}
+
+TEST_F(RenderObjectMeshTest, ReleasingTheObjectLeavesNoInstanceBoundToTheScenesGroups)
+{
+    Handle<D3DMesh> mesh = AddMesh(Triangles({"skin", "cloth"}), "hero.d3dmesh");
+    RenderObject_Mesh& object = NewMeshObject();
+    Map<Symbol, Symbol> groups;
+    groups[Symbol("cloth.d3dtx")] = Symbol("costume");
+    SetKey(*mAgent, "Render Lighting Groups", groups);
+    SetKey(*mAgent, "D3D Mesh", mesh);
+    object.PrepareInstances();
+    ASSERT_EQ(object.mLightGroupInstances.GetSize(), 2);
+    Scene* scene = mAgent->GetScene();
+    LightGroup* costume = scene->GetLightGroup(Symbol("costume"), false);
+    LightGroup* fallback = scene->GetLightGroup(Symbol("default"), false);
+    ASSERT_EQ(Bound(costume).size(), 1u);
+    ASSERT_EQ(Bound(fallback).size(), 1u);
+    ASSERT_TRUE(mAgent->GetNode()->RemoveObjData<RenderObject_Mesh>(Symbol()));
+    EXPECT_TRUE(Bound(costume).empty());
+    EXPECT_TRUE(Bound(fallback).empty());
+    // The scene keeps its groups; nothing points into the freed object.
+    EXPECT_EQ(scene->GetLightGroup(Symbol("costume"), false), costume);
+    costume->MarkInstancesDirty(2);
 }
 
 TEST_F(RenderObjectMeshTest, TheSphereAlwaysHoldsTheAgentsOrigin)
