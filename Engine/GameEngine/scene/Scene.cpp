@@ -6,7 +6,8 @@
 
 Scene::Scene() : mpRenderList(RenderListSeam::Get().CreateRenderList())
 {
-    mpShadowManager = RenderSeam::Get().ShadowManagerCreate(this);
+    mpShadowManagerOwner = &RenderSeam::Get();
+    mpShadowManager = mpShadowManagerOwner->ShadowManagerCreate(this);
 }
 
 Scene::~Scene()
@@ -17,8 +18,10 @@ Scene::~Scene()
     Shutdown();
     DeleteLightGroups();
     DeleteAllAgentInfos();
+    // The renderer that made the manager deletes it, even when another is
+    // installed by now.
     if (mpShadowManager)
-        RenderSeam::Get().ShadowManagerDelete(mpShadowManager);
+        mpShadowManagerOwner->ShadowManagerDelete(mpShadowManager);
     mpShadowManager = nullptr;
     mpCacheInfo = nullptr;
     mhWalkBoxes.Clear();

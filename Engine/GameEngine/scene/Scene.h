@@ -37,6 +37,7 @@ class Camera;
 class LightGroup;
 class LightInstance;
 class ShadowManager;
+class RenderSeam;
 class Scene;
 class WalkBoxes;
 
@@ -488,6 +489,7 @@ public:
     bool mbPreloadable = true;
     String mName;
     ShadowManager* mpShadowManager = nullptr;
+    RenderSeam* mpShadowManagerOwner = nullptr;
     LinkedList<AgentInfo, 0> mAgentList;
     AgentInfoSet mAgentInfoSet;
     DCArray<HandleLock<Scene>> mReferencedScenes;
