@@ -288,8 +288,9 @@ void RenderObject_Mesh::ApplyLightMapOverrides(const Map<String, String>& overri
                     lightMaps[j].mbHidden = false;
                 }
         for (const auto& [name, value] : overrides) {
+            const std::string_view wanted(name);
             auto match = std::find_if(lightMaps.begin(), lightMaps.end(), [&](const TextureInstance& texture) {
-                return texture.mhCurrentTexture.GetObjectName().IsEqualNoCase(std::string_view(name));
+                return texture.mhCurrentTexture.GetObjectName().IsEqualNoCase(wanted);
             });
             if (match != lightMaps.end())
                 ApplyOverride(*match, value);
