@@ -57,7 +57,7 @@ void D3DMesh::SelectTriangleSetEffects(TriangleSet& set)
     const bool reflective = set.mfReflectivity > 0.01f;
     const bool bump = TriangleSet::IsTextureUsable(set.mhBumpMap);
     const bool light = TriangleSet::IsTextureUsable(set.mhLightMap);
-    const bool spec = TriangleSet::IsTextureUsable(set.mhSpecularColorMap);
+    const bool specular = TriangleSet::IsTextureUsable(set.mhSpecularColorMap);
     const bool detail = TriangleSet::IsTextureUsable(set.mhDetailMap);
     const bool detailBump = TriangleSet::IsTextureUsable(set.mhDetailBumpMap);
     const bool toon = TriangleSet::IsTextureUsable(set.mhToonLightQuantized) || set.mbToonRendering;
@@ -96,7 +96,7 @@ void D3DMesh::SelectTriangleSetEffects(TriangleSet& set)
     }
     if (set.mToonOutlineSize > 0.0f)
         features |= eEffectFeature_OUT;
-    if (reflective && spec)
+    if (reflective && specular)
         features |= eEffectFeature_SCM;
 
     set.mEffectFeatures = features;

@@ -179,7 +179,7 @@ TEST_F(D3DMeshEffectsTest, MaterialMapsSetTheirFeatures)
         if (c.mEnv)
             set.mhEnvMap = LoadedTexture("env.d3dtx");
         if (c.mSpec)
-            set.mhSpecularColorMap = LoadedTexture("spec.d3dtx");
+            set.mhSpecularColorMap = LoadedTexture("specular.d3dtx");
         set.mfReflectivity = c.mReflectivity;
         set.mSubsurfaceScateringRadius = c.mSSSRadius;
         set.mToonOutlineSize = c.mOutline;

@@ -205,7 +205,7 @@ TEST_F(D3DMeshTriangleSetTest, SpecularNeedsReflectivityAboveAHundredthAndAMapOr
         set.mfReflectivity = c.mReflectivity;
         set.mSpecularColor = c.mColour;
         if (c.mMap)
-            set.mhSpecularColorMap = LoadedTexture("spec.d3dtx");
+            set.mhSpecularColorMap = LoadedTexture("specular.d3dtx");
         EXPECT_EQ(set.HasSpecular(), c.mSpecular) << c.mReflectivity << " " << c.mColour.b << " " << c.mMap;
     }
 }
