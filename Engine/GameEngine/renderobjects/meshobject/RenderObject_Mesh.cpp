@@ -68,8 +68,6 @@ PropertySet* RenderObject_Mesh::GetAgentPropertySet() const
     return mpAgent ? mpAgent->GetAgentProps().GetObject() : nullptr;
 }
 
-void RenderObject_Mesh::SubmitToRenderLists(const RenderSubmitContext&) {}
-
 // ---- meshes ----
 
 void RenderObject_Mesh::SetD3DMesh(const Handle<D3DMesh>& mesh)

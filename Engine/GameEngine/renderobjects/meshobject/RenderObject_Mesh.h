@@ -39,7 +39,11 @@ class Agent;
 class Camera;
 class MetaClassDescription;
 class MoviePlayer;
+class RenderList;
 class Scene;
+class SkinningSkeleton;
+class Z6CullingModeInterface;
+class Z6RenderInst;
 
 // The renderable module of an agent: one or more meshes drawn at the agent's
 // node. Its settings are the keys of "module_renderable.prop" on the agent's
@@ -280,7 +284,6 @@ public:
     // ---- render object ----
     void* GetOwnerObject() override { return this; }
     void PrepareToRender() override { PrepareInstances(); }
-    // Drawing is not built yet: the object files nothing.
     void SubmitToRenderLists(const RenderSubmitContext& context) override;
     bool GetScreenExtents() override;
     const BoundingBox* GetLocalBoundingBox() override { return &mBoundingBox; }
@@ -304,6 +307,29 @@ public:
     // Every mesh instance: the base first, then the list.
     int GetMeshInstanceCount() const { return 1 + mMeshInstanceList.GetSize(); }
     MeshInstance& GetMeshInstance(int index) { return index == 0 ? mBaseMeshInstance : mMeshInstanceList[index - 1]; }
+
+    // ---- submitting and drawing ----
+    // Files the render instances of one mesh instance (its 3D-alpha pre-pass,
+    // then every triangle set).
+    void RenderMeshInstance(MeshInstance& instance, const RenderSubmitContext& context,
+                            const Z6RenderInst& templateInstance, float distance, SkinningSkeleton* skeleton,
+                            const Transform* boneTransforms, const Matrix4* boneMatrices,
+                            Z6CullingModeInterface* shadowCulling, bool useHistory);
+    // Files one triangle set of a mesh instance into the layers of the mask
+    // it qualifies for; false when it was culled or hidden.
+    bool RenderTriangleSet(uint32_t layerMask, MeshInstance& instance, Z6RenderInst& templateInstance,
+                           Camera* camera, SkinningSkeleton* skeleton, int sequence, float distance,
+                           D3DMesh::TriangleSet& set, TriangleSetInstance& setInstance,
+                           const Transform* boneTransforms, const Matrix4* boneMatrices, RenderList& list,
+                           Z6CullingModeInterface* culling, Z6CullingModeInterface* shadowCulling,
+                           bool useHistory);
+    // The template's vertex source, index range and draw entries for one set.
+    void SetupInstanceGeometry(Z6RenderInst& templateInstance, MeshInstance& instance, D3DMesh& mesh,
+                               const D3DMesh::TriangleSet& set);
+    void BuildVertexArrays(MeshInstance& instance, D3DMesh& mesh);
+    void ApplyVertexAnimation(MeshInstance& instance);
+    // Hands the object's change bits (and changed lights) to every triangle-set instance.
+    void ReflagTriangleSets();
 
     // ---- bounds ----
     void UpdateBounds();
