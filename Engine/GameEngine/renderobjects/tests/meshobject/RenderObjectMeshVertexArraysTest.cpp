@@ -35,13 +35,13 @@ protected:
     void SetUp() override
     {
         MeshObjectTest::SetUp();
-        mOnes.SetVertexComponent(eSlotVertexAlpha, 0, 1, eVTypeFloat);
-        mSavedOnes = RenderDevice::sConstantOneStream;
-        RenderDevice::sConstantOneStream = &mOnes;
+        RenderDevice::InitStaticResources();
+        mOnes = RenderDevice::sConstantOneStream;
+        ASSERT_NE(mOnes, nullptr);
     }
     void TearDown() override
     {
-        RenderDevice::sConstantOneStream = mSavedOnes;
+        RenderDevice::ReleaseRenderGlobals();
         MeshObjectTest::TearDown();
     }
 
@@ -57,8 +57,8 @@ protected:
         return mesh;
     }
 
-    Z6VertexBuffer mOnes;
-    Z6VertexBuffer* mSavedOnes = nullptr;
+    // The device's all-ones alpha stream.
+    Z6VertexBuffer* mOnes = nullptr;
     int mMeshes = 0;
 };
 
@@ -83,7 +83,7 @@ TEST_F(RenderObjectMeshVertexArraysTest, EachSlotReadsTheStreamTheOrderGivesIt)
         EXPECT_EQ(slotOf(instance.mpArray, eSlotPosition), mesh.GetVertexBuffer(D3DMesh::ePosition));
         EXPECT_EQ(slotOf(instance.mpArray, eSlotNormal), mesh.GetVertexBuffer(D3DMesh::eNormal));
         EXPECT_EQ(slotOf(instance.mpArray, eSlotTexCoord0), mesh.GetVertexBuffer(D3DMesh::eUV0));
-        EXPECT_EQ(slotOf(instance.mpArray, eSlotVertexAlpha), &mOnes);
+        EXPECT_EQ(slotOf(instance.mpArray, eSlotVertexAlpha), mOnes);
         EXPECT_EQ(instance.mpArray->GetIndexBuffer(), mesh.mpIndexBuffer.get());
         EXPECT_FALSE(instance.mpArrayAnimated || instance.mpArrayWithAlpha || instance.mpArrayAnimatedWithAlpha);
         EXPECT_FALSE(instance.mbArraysDirty);
@@ -142,7 +142,7 @@ TEST_F(RenderObjectMeshVertexArraysTest, EachSlotReadsTheStreamTheOrderGivesIt)
         Z6VertexBuffer* combinedBuffer = mesh.GetVertexBuffer(D3DMesh::eCombined);
         EXPECT_EQ(slotOf(instance.mpArray, eSlotPosition), combinedBuffer);
         EXPECT_EQ(slotOf(instance.mpArray, eSlotNormal), combinedBuffer);
-        EXPECT_EQ(slotOf(instance.mpArray, eSlotVertexAlpha), c.mExpected(mesh, &mOnes, own.get()));
+        EXPECT_EQ(slotOf(instance.mpArray, eSlotVertexAlpha), c.mExpected(mesh, mOnes, own.get()));
     }
 }
 
@@ -170,8 +170,8 @@ TEST_F(RenderObjectMeshVertexArraysTest, AnimatedAndAlphaArraysAddTheirStreams)
         {"animated", instance.mpArrayAnimated, {positions, normals, uv, alpha}},
         {"with alpha",
          instance.mpArrayWithAlpha,
-         {mesh.GetVertexBuffer(D3DMesh::ePosition), mesh.GetVertexBuffer(D3DMesh::eNormal), uv, &mOnes}},
-        {"animated with alpha", instance.mpArrayAnimatedWithAlpha, {positions, normals, uv, &mOnes}},
+         {mesh.GetVertexBuffer(D3DMesh::ePosition), mesh.GetVertexBuffer(D3DMesh::eNormal), uv, mOnes}},
+        {"animated with alpha", instance.mpArrayAnimatedWithAlpha, {positions, normals, uv, mOnes}},
     };
     const int slots[4] = {eSlotPosition, eSlotNormal, eSlotTexCoord0, eSlotVertexAlpha};
     for (const auto& a : arrays) {
