@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "render/device/RenderDevice.h"
 #include "render/effects/EffectFeatures.h"
