@@ -21,6 +21,7 @@
 #include "propertyset/PropertySet.h"
 #include "render/buffers/Z6VertexArray.h"
 #include "render/buffers/Z6VertexBuffer.h"
+#include "render/effects/params/Z6EffectLightsInterface.h"
 #include "render/effects/params/Z6EffectMaterialInterface.h"
 #include "render/effects/params/Z6EffectTexturesInterface.h"
 #include "render/textures/Z6Texture.h"
@@ -97,6 +98,7 @@ public:
     public:
         Z6EffectTexturesInterface mTextures;
         Z6EffectMaterialInterface mMaterial;
+        Z6EffectLightsInterface mLights;
         int32_t mDiffuseTextureIndex = -1;
         int32_t mLightGroupIndex = -1;
         uint32_t mDirty = eDirtyAll;
@@ -317,12 +319,11 @@ public:
                             Z6CullingModeInterface* shadowCulling, bool useHistory);
     // Files one triangle set of a mesh instance into the layers of the mask
     // it qualifies for; false when it was culled or hidden.
-    bool RenderTriangleSet(uint32_t layerMask, MeshInstance& instance, Z6RenderInst& templateInstance,
-                           Camera* camera, SkinningSkeleton* skeleton, int sequence, float distance,
-                           D3DMesh::TriangleSet& set, TriangleSetInstance& setInstance,
-                           const Transform* boneTransforms, const Matrix4* boneMatrices, RenderList& list,
-                           Z6CullingModeInterface* culling, Z6CullingModeInterface* shadowCulling,
-                           bool useHistory);
+    bool RenderTriangleSet(uint32_t layerMask, MeshInstance& instance, Z6RenderInst& templateInstance, Camera* camera,
+                           SkinningSkeleton* skeleton, int sequence, float distance, D3DMesh::TriangleSet& set,
+                           TriangleSetInstance& setInstance, const Transform* boneTransforms,
+                           const Matrix4* boneMatrices, RenderList& list, Z6CullingModeInterface* culling,
+                           Z6CullingModeInterface* shadowCulling, bool useHistory);
     // The template's vertex source, index range and draw entries for one set.
     void SetupInstanceGeometry(Z6RenderInst& templateInstance, MeshInstance& instance, D3DMesh& mesh,
                                const D3DMesh::TriangleSet& set);
