@@ -8,6 +8,8 @@
 #include "core/math/Quaternion.h"
 #include "core/memory/LinearHeap.h"
 #include "render/effects/params/ScreenSpaceFrameValues.h"
+#include "render/effects/params/Z6EffectMatricesInterface.h"
+#include "render/instances/Z6RenderInst.h"
 #include "render/shadows/ShadowCaster.h"
 #include "renderobjects/culling/Z6CullingModeInterface.h"
 #include "renderobjects/lists/RenderList.h"
@@ -157,7 +159,8 @@ namespace {
 TEST_F(RenderObjectMeshSubmitTest, AnObjectThatCannotBeSeenFilesNothing)
 {
     RenderObject_Mesh& object = Crate();
-    const uint32_t everything = RenderList::kAllLayers;
+    // Every layer but the caster's, which files nothing for a set that casts none.
+    const uint32_t everything = RenderList::kAllLayers & ~Layers({10});
     const struct {
         const char* mName;
         bool mDraw;
@@ -186,9 +189,8 @@ TEST_F(RenderObjectMeshSubmitTest, AnObjectThatCannotBeSeenFilesNothing)
         Submit(object, everything);
         EXPECT_EQ(object.mRenderDirty == 0, c.mSubmitted);
         EXPECT_EQ(!object.mBaseMeshInstance.mbArraysDirty, c.mSubmitted);
-        if (!c.mSubmitted) {
-            EXPECT_EQ(mList.CountInstances(everything), 0);
-        }
+        EXPECT_EQ(mList.CountInstances(everything) > 0, c.mSubmitted);
+        mList.Clear();
     }
 }
 
@@ -297,6 +299,9 @@ bool HasAnyLight(const LightGroupInstance& instance)
 TEST_F(RenderObjectMeshSubmitTest, LightsAreChosenOnlyWhenTheyChanged)
 {
     RenderObject_Mesh& object = Crate();
+    // The caster layer alone: a set that casts no shadow is left there before
+    // its blocks take the bits over, so the bits handed to it stay visible.
+    const uint32_t kCasterOnly = Layers({10});
     object.PrepareInstances();
     ASSERT_EQ(object.mLightGroupInstances.GetSize(), 1);
     LightGroupInstance& group = object.mLightGroupInstances[0];
@@ -310,7 +315,7 @@ TEST_F(RenderObjectMeshSubmitTest, LightsAreChosenOnlyWhenTheyChanged)
     lamp.mWorldTransform.mTrans = Vector3(0.3f, 0.3f, 0.0f);
     group.group->AddLight(&lamp);
     RenderObject_Mesh::TriangleSetInstance& set = object.mBaseMeshInstance.mTriangleSets[0];
-    Submit(object, Layers({3}));
+    Submit(object, kCasterOnly);
     EXPECT_TRUE(HasAnyLight(group)) << "the first submission chooses";
     EXPECT_EQ(set.mDirty, RenderObject_Mesh::eDirtyAll);
     EXPECT_EQ(group.lightsChanged, 0);
@@ -332,7 +337,7 @@ TEST_F(RenderObjectMeshSubmitTest, LightsAreChosenOnlyWhenTheyChanged)
         group.ResetLights();
         set.mDirty = 0;
         c.mChange();
-        Submit(object, Layers({3}));
+        Submit(object, kCasterOnly);
         EXPECT_EQ(HasAnyLight(group), c.mChosen);
         EXPECT_EQ(set.mDirty, c.mSetDirty);
         EXPECT_EQ(group.lightsChanged, 0);
@@ -412,6 +417,35 @@ TEST_F(RenderObjectMeshSubmitTest, SkeletonsArePosedBeforeTheirBonesAreRead)
     own.mBones.clear();
     Submit(object, Layers({3}));
     EXPECT_EQ(own.mUpdates, 1) << "a skeleton without bones gives no bone data";
+}
+
+// What the motion layer draws: this frame's world matrix and, as the
+// previous one, the same until the camera has held still for 40 submissions.
+TEST_F(RenderObjectMeshSubmitTest, MotionLayersSeeNoMotionUntilTheCameraHeldStill)
+{
+    RenderObject_Mesh& object = Crate();
+    mCamera.mbFX = true;
+    auto submitMoved = [&](float z) {
+        mList.Clear();
+        mAgent->GetNode()->SetWorldPosition(Vector3(0.0f, 0.0f, z));
+        Submit(object, Layers({3, 4}));
+        const Z6RenderInst* instance = mList.GetLayerHead(4);
+        EXPECT_NE(instance, nullptr);
+        return instance
+                   ? static_cast<const Z6EffectMatricesInterface*>(instance->mpParams[Z6RenderInst::eParamMatrices])
+                   : nullptr;
+    };
+    auto same = [](const Matrix4& a, const Matrix4& b) { return std::memcmp(&a, &b, sizeof(Matrix4)) == 0; };
+    for (int i = 0; i < 40; ++i) {
+        const Z6EffectMatricesInterface* block = submitMoved(float(i));
+        ASSERT_NE(block, nullptr);
+        EXPECT_TRUE(same(block->mPreviousWorld, block->mWorld)) << "submission " << i + 1;
+    }
+    const Z6EffectMatricesInterface* block = submitMoved(100.0f);
+    ASSERT_NE(block, nullptr);
+    EXPECT_FALSE(same(block->mPreviousWorld, block->mWorld));
+    EXPECT_EQ(block->mPreviousWorld.m[3][2], 39.0f) << "the last frame's place";
+    EXPECT_EQ(block->mWorld.m[3][2], 100.0f);
 }
 
 } // namespace
