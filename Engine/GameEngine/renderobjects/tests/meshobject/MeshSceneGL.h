@@ -23,6 +23,7 @@
 #include "render/effects/Z6EffectBinary.h"
 #include "render/effects/Z6EffectManagerImpl.h"
 #include "render/targets/RenderTargetPool.h"
+#include "render/tests/device/RenderDeviceTestSupport.h"
 #include "render/tests/effects/ShippedEffectsGLFixture.h"
 #include "renderobjects/tests/meshobject/MeshObjectTestSupport.h"
 #include "resource/seams/RenderSeam.h"
@@ -86,6 +87,8 @@ protected:
         ASSERT_TRUE(mGL) << error;
         velmora_test::PinGLDriver();
         MeshObjectTest::SetUp();
+        // Objects draw only while the game has a window.
+        mpWindow = std::make_unique<render_test::SizedWindow>(int(kWidth), int(kHeight));
         InstallRender();
         InstallRenderObjects();
         mbInstalled = true;
@@ -135,6 +138,7 @@ protected:
             UninstallRenderObjects();
             UninstallRender();
         }
+        mpWindow.reset();
         MeshObjectTest::TearDown();
         if (mGL) {
             EXPECT_EQ(mGL->TakeGLErrors(), 0u);
@@ -259,6 +263,7 @@ protected:
     Handle<Z6Texture> mpWhite;
 
 private:
+    std::unique_ptr<render_test::SizedWindow> mpWindow;
     DirectoryPosix* mpEffects = nullptr;
     bool mbInstalled = false;
     bool mbEffects = false;
