@@ -94,6 +94,10 @@ void SetUpMaterial(MeshTriangleSetDraw& d)
     Z6EffectMaterialInterface& block = d.mpSetInstance->mMaterial;
     const float alphaValue = (o.mbConstantAlpha ? d.mConstantAlpha : 1.0f) * d.mTexAlpha;
     block.SetupForMesh(*d.mpSet, alphaValue, d.mAlphaRef, d.mbAOEnabled, MakeMaterialContext(d));
+    // The lit effects multiply the texture by this colour; the lights block
+    // already carries the draw's colour, so only its alpha goes here (left at
+    // black, every lit pixel would be black).
+    block.mDiffuseColor = Color(1.0f, 1.0f, 1.0f, alphaValue);
     block.mGlowIntensity = d.mGlow;
     block.mDetailAlpha = d.mDetailAlpha;
     if (d.mpBump)
