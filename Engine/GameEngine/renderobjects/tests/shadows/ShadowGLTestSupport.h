@@ -1,0 +1,149 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/math/Matrix4.h"
+#include "filesys/DirectoryPosix.h"
+#include "meta/MetaClassDescription.h"
+#include "Platform/gfx/GfxRef.h"
+#include "Platform/gfx/GfxSurface.h"
+#include "Platform/gfx/GfxTexture.h"
+#include "Platform/gfx/gl/GLDevice.h"
+#include "Platform/image/Image.h"
+#include "Platform/os/PosixFileSystem.h"
+#include "render/device/RenderDevice.h"
+#include "render/effects/EffectLayerState.h"
+#include "render/effects/Z6EffectBinary.h"
+#include "render/effects/Z6EffectManagerImpl.h"
+#include "render/targets/Z6RenderTarget.h"
+#include "render/tests/shadows/ShadowTestSupport.h"
+#include "render/textures/Z6Texture.h"
+#include "renderobjects/lists/RenderList.h"
+#include "renderobjects/shadows/ShadowMapDraw.h"
+#include "resource/ResourceRegistrations.h"
+#include "scene/seams/RenderListSeam.h"
+#include "support/GLDriverPin.h"
+
+namespace shadow_test {
+
+// A shadow camera as the cameras' subsystem places one: orthographic,
+// framing the sphere from 1.1 radii back along the direction, looking down
+// it (right-handed view, depth 0..1 from 0.1 to 50 units).
+class OrthoShadowCamera : public scene_test::FakeCamera {
+public:
+    using FakeCamera::FakeCamera;
+
+    bool FitOrthoToSphere(const Sphere& bounds, const Vector3& direction) override
+    {
+        const float radius = bounds.mRadius;
+        const Vector3 eye = bounds.mCenter - direction * (1.1f * radius);
+        const Vector3 up = std::abs(direction.y) > 0.9f ? Vector3(1.0f, 0.0f, 0.0f) : Vector3(0.0f, 1.0f, 0.0f);
+        Matrix4::LookAt(mView, eye, bounds.mCenter, up);
+        Matrix4::OrthographicOffCenterRH(mProjection, -radius, radius, -radius, radius, 0.1f, 50.0f);
+        mFits++;
+        return true;
+    }
+    const Matrix4& GetViewMatrix() override { return mView; }
+    const Matrix4& GetProjectionMatrix() override { return mProjection; }
+
+    Matrix4 mView;
+    Matrix4 mProjection;
+    int mFits = 0;
+};
+
+// The shadow scene on the headless OpenGL device: the real render lists,
+// the effects the build made, and shadow cameras that frame their casters.
+class ShadowGLTest : public ShadowTest {
+protected:
+    static constexpr uint32_t kBackBufferSize = 64;
+
+    class Lists : public RenderListSeam {
+    public:
+        std::unique_ptr<SceneRenderList> CreateRenderList() override { return std::make_unique<RenderList>(); }
+    };
+
+    bool StartDevice() override
+    {
+        std::string error;
+        mGL = GLDevice::CreateHeadless(kBackBufferSize, kBackBufferSize, &error);
+        if (!mGL) {
+            ADD_FAILURE() << error;
+            return false;
+        }
+        velmora_test::PinGLDriver();
+        // Shutdown releases the device's reference.
+        mGL->AddRef();
+        RenderDevice::LendDevice(mGL.Get());
+        GfxCaps caps;
+        if (mGL->GetDeviceCaps(caps) != eResultOk || !RenderDevice::CheckShaderCaps(caps))
+            return false;
+        RenderDevice::InvalidateRenderStateCache();
+        EffectLayerState::Get().Reset();
+        MetaClassDescription::RegisterAll();
+        RegisterResourceTypes();
+        GetMetaClassDescription<Z6EffectBinary>();
+        mpEffects = new DirectoryPosix;
+        mpEffects->Init(PosixFileSystem::ToEngineFolder(VELMORA_EFFECTS_DIR), false, 0);
+        mFileSys.AddDirectory(mpEffects, false);
+        mUpper.mOnCameraAttach = [](Agent& agent) {
+            if (AgentModules::HasModule(Ptr<Agent>(&agent), AgentModules::GetHandle(AgentModules::eCamera)))
+                agent.GetNode()->AddObjData<Camera>(Symbol(), new OrthoShadowCamera(&agent));
+        };
+        return Z6EffectManagerImpl::Initialize();
+    }
+
+    void TearDown() override
+    {
+        ShadowTest::TearDown();
+        EffectLayerState::Get().Reset();
+        if (mpEffects) {
+            mFileSys.RemoveDirectory(mpEffects);
+            delete mpEffects;
+        }
+        if (mGL) {
+            EXPECT_EQ(mGL->TakeGLErrors(), 0u);
+        }
+    }
+
+    // The red channel of every texel of the map's level 0, row by row.
+    std::vector<float> ReadMap(Z6RenderTarget& target)
+    {
+        std::vector<float> depths;
+        GfxRef<GfxSurface> surface;
+        if (target.GetTexture().GetD3DTexture()->GetSurfaceLevel(0, surface.ReleaseAndGetAddressOf()) != eResultOk)
+            return depths;
+        Image image;
+        if (!mGL->ReadSurface(surface.Get(), image)) {
+            ADD_FAILURE() << "the map cannot be read";
+            return depths;
+        }
+        const ConstSurfaceView level = static_cast<const Image&>(image).GetLevel(0);
+        if (level.mFormat != eFormatR32F) {
+            ADD_FAILURE() << "the map is of format " << int(level.mFormat);
+            return depths;
+        }
+        for (uint32_t y = 0; y < level.mHeight; ++y)
+            for (uint32_t x = 0; x < level.mWidth; ++x) {
+                float depth = 0.0f;
+                std::memcpy(&depth, level.mpData + y * level.mPitch + x * sizeof(float), sizeof(float));
+                depths.push_back(depth);
+            }
+        return depths;
+    }
+
+    GfxRef<GLDevice> mGL;
+    DirectoryPosix* mpEffects = nullptr;
+    Lists mLists;
+    ScopedSeam<RenderListSeam> mInstallLists{&mLists};
+    ShadowMapDraw mDraw;
+    ScopedSeam<ShadowMapSeam> mInstallDraw{&mDraw};
+};
+
+} // namespace shadow_test
