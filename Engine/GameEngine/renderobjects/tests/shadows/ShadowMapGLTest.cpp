@@ -1,7 +1,8 @@
 // Shadow maps drawn for real: one caster, filed on the shadow-map layer with
 // the shipped caster effect, drawn by the shadow manager into its map on the
 // headless OpenGL device; the map holds the caster's depth where it is and
-// 1 elsewhere.
+// 1 elsewhere, and a receiver drawn with the shadows block and the shipped
+// shadow buffer is dark behind the caster.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "render/effects/EffectSelection.h"
 #include "render/effects/EffectTypes.h"
 #include "render/effects/params/Z6EffectMatricesInterface.h"
+#include "render/effects/params/Z6EffectShadowsInterface.h"
 #include "render/effects/Z6EffectBinary.h"
 #include "render/instances/Z6RenderInst.h"
 #include "render/tests/effects/ShippedEffectsGLFixture.h"
@@ -20,7 +22,9 @@
 #include "renderobjects/tests/shadows/ShadowGLTestSupport.h"
 #include "scene/agents/Agent.h"
 #include "scene/nodes/Node.h"
+#include "scene/tests/NeutralCamera.h"
 #include "shell/GameEngine.h"
+#include "support/ImageCompare.h"
 
 namespace {
 
@@ -128,6 +132,94 @@ TEST_P(ShadowMapGLTest, TheCasterDrawsItsDepthWhereItIsAndOneElsewhere)
     const auto covered = std::count_if(depths.begin(), depths.end(), [](float depth) { return depth < 1.0f; });
     EXPECT_NEAR(double(covered) / double(depths.size()), 1.0 / 3.0, 0.02);
     Manager().ReleaseShadowTargets();
+}
+
+// A camera whose matrices the test sets.
+class ViewCamera : public scene_test::NeutralCamera {
+public:
+    const Matrix4& GetViewMatrix() override { return mView; }
+    const Matrix4& GetProjectionMatrix() override { return mProjection; }
+    Matrix4 mView;
+    Matrix4 mProjection;
+};
+
+using ShadowReceiveGLTest = shadow_test::ShadowGLTest;
+
+// The light shines along +z past the cube at the origin onto a wall at z = 3,
+// seen from z = -6 with the cube left out of the picture: the wall is dark
+// where the cube's square falls on it and lit around it, still inside the
+// map. The caster's sphere is off the cube's centre, so the cube lies off
+// the map's middle and a map read upside down or mirrored would put the
+// shadow elsewhere.
+TEST_F(ShadowReceiveGLTest, AWallIsDarkBehindTheCasterAndLitAroundIt)
+{
+    MakeLight("Sun", LightType::eDirectionalShadows);
+    CubeCaster caster(TheScene(), Vector3());
+    caster.mSphere = Sphere(Vector3(0.6f, 0.6f, 0.0f), 2.65f);
+    ASSERT_TRUE(caster.mbMade);
+    ASSERT_TRUE(Manager().Update());
+
+    // The wall: 8 units square, facing the camera.
+    effect_test::Mesh wall;
+    ASSERT_TRUE(
+        wall.Make({-4, -4, 3, 4, -4, 3, -4, 4, 3, 4, 4, 3}, {}, {0, 1, 1, 1, 0, 0, 1, 0}, {}, {0, 1, 2, 2, 1, 3}));
+    ViewCamera eye;
+    Matrix4::LookAt(eye.mView, Vector3(0.0f, 0.0f, -6.0f), Vector3(), Vector3(0.0f, 1.0f, 0.0f));
+    Matrix4::PerspectiveFovRH(eye.mProjection, 3.14159265f / 4.0f, 1.0f, 1.0f, 20.0f);
+    LinearHeap& heap = GameEngine::GetFrameHeap();
+    Z6EffectMatricesInterface* matrices = Z6EffectMatricesInterface::New(heap);
+    Z6EffectShadowsInterface* shadows = Z6EffectShadowsInterface::New(heap);
+    ASSERT_TRUE(matrices && shadows);
+    matrices->mpCamera = &eye;
+    matrices->ComputeHash();
+    Ptr<Agent> receiver = MakeModuleAgent(TheScene(), "Wall", {});
+    ASSERT_TRUE(shadows->SetupShadows(receiver.get(), Transform(), &eye, true));
+    shadows->ComputeHash();
+    ASSERT_EQ(shadows->mFlags & eEffectVariance_1SL, uint32_t(eEffectVariance_1SL));
+
+    Handle<Z6EffectBinary> binary = GetEffectBinary(eEffect_SceneShadowBuffer, 0);
+    ASSERT_NE(binary.GetObject(), nullptr);
+    Z6Effect* effect = binary.GetObject()->GetEffect(shadows->mFlags);
+    ASSERT_TRUE(effect && effect->IsValid());
+    Z6RenderInst instance;
+    instance.mState = Z6RenderStateBlock::MakeDefault();
+    instance.mState.SetRenderState(Z6RenderStateBlock::eRSCullMode, 1);
+    wall.Fill(instance);
+    instance.mpParams[Z6RenderInst::eParamMatrices] = matrices;
+    instance.mpParams[Z6RenderInst::eParamShadows] = shadows;
+    instance.ResolveDefaults();
+
+    GfxRef<GfxSurface> back;
+    ASSERT_EQ(mGL->GetBackBuffer(back.ReleaseAndGetAddressOf()), eResultOk);
+    ASSERT_EQ(mGL->SetRenderTarget(0, back.Get()), eResultOk);
+    GfxViewport full;
+    full.mWidth = full.mHeight = kBackBufferSize;
+    ASSERT_EQ(mGL->SetViewport(full), eResultOk);
+    ASSERT_EQ(mGL->Clear(0, nullptr, eClearTarget | eClearZBuffer, 0xFF808080u, 1.0f, 0), eResultOk);
+    ASSERT_TRUE(RenderDevice::BeginScene());
+    ASSERT_EQ(effect->GetPassCount(), 1);
+    effect->BeginPass(0);
+    effect->RenderInstance(instance, 0);
+    effect->EndPass();
+    effect->End();
+    RenderDevice::EndScene();
+    Manager().ReleaseShadowTargets();
+
+    Image image;
+    ASSERT_TRUE(mGL->ReadSurface(back.Get(), image));
+    const auto grey = [&](uint32_t x, uint32_t y) {
+        return int(velmora_test::PixelAt(static_cast<const Image&>(image).GetLevel(0), x, y) & 0xFF);
+    };
+    // A unit on the wall is 32 / (9 tan 22.5 degrees) = 8.6 pixels: the
+    // shadow's square reaches 8.6 pixels from the middle each way.
+    const int middle = int(kBackBufferSize / 2);
+    for (int dx : {-6, 6})
+        for (int dy : {-6, 6})
+            EXPECT_LE(grey(uint32_t(middle + dx), uint32_t(middle + dy)), 8) << dx << ", " << dy;
+    for (int dx : {-13, 13})
+        EXPECT_GE(grey(uint32_t(middle + dx), uint32_t(middle)), 247) << dx;
+    for (int dy : {-13, 13})
+        EXPECT_GE(grey(uint32_t(middle), uint32_t(middle + dy)), 247) << dy;
 }
 
 INSTANTIATE_TEST_SUITE_P(
