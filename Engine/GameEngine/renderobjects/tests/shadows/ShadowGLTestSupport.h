@@ -2,14 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "core/math/Matrix4.h"
 #include "filesys/DirectoryPosix.h"
 #include "meta/MetaClassDescription.h"
 #include "Platform/gfx/GfxRef.h"
@@ -27,36 +25,12 @@
 #include "render/textures/Z6Texture.h"
 #include "renderobjects/lists/RenderList.h"
 #include "renderobjects/shadows/ShadowMapDraw.h"
+#include "renderobjects/tests/shadows/OrthoShadowCamera.h"
 #include "resource/ResourceRegistrations.h"
 #include "scene/seams/RenderListSeam.h"
 #include "support/GLDriverPin.h"
 
 namespace shadow_test {
-
-// A shadow camera as the cameras' subsystem places one: orthographic,
-// framing the sphere from 1.1 radii back along the direction, looking down
-// it (right-handed view, depth 0..1 from 0.1 to 50 units).
-class OrthoShadowCamera : public scene_test::FakeCamera {
-public:
-    using FakeCamera::FakeCamera;
-
-    bool FitOrthoToSphere(const Sphere& bounds, const Vector3& direction) override
-    {
-        const float radius = bounds.mRadius;
-        const Vector3 eye = bounds.mCenter - direction * (1.1f * radius);
-        const Vector3 up = std::abs(direction.y) > 0.9f ? Vector3(1.0f, 0.0f, 0.0f) : Vector3(0.0f, 1.0f, 0.0f);
-        Matrix4::LookAt(mView, eye, bounds.mCenter, up);
-        Matrix4::OrthographicOffCenterRH(mProjection, -radius, radius, -radius, radius, 0.1f, 50.0f);
-        mFits++;
-        return true;
-    }
-    const Matrix4& GetViewMatrix() override { return mView; }
-    const Matrix4& GetProjectionMatrix() override { return mProjection; }
-
-    Matrix4 mView;
-    Matrix4 mProjection;
-    int mFits = 0;
-};
 
 // The shadow scene on the headless OpenGL device: the real render lists,
 // the effects the build made, and shadow cameras that frame their casters.
