@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "core/math/Quaternion.h"
@@ -143,20 +145,30 @@ public:
     Matrix4 mProjection;
 };
 
-using ShadowReceiveGLTest = shadow_test::ShadowGLTest;
+struct WallCase {
+    const char* mName;
+    std::vector<float> mCubesX; // symmetric about 0, so the picture's x may run either way
+    uint32_t mVariance;
+};
 
-// The light shines along +z past the cube at the origin onto a wall at z = 3,
-// seen from z = -6 with the cube left out of the picture: the wall is dark
-// where the cube's square falls on it and lit around it, still inside the
-// map. The caster's sphere is off the cube's centre, so the cube lies off
-// the map's middle and a map read upside down or mirrored would put the
-// shadow elsewhere.
-TEST_F(ShadowReceiveGLTest, AWallIsDarkBehindTheCasterAndLitAroundIt)
+class ShadowReceiveGLTest : public shadow_test::ShadowGLTest, public testing::WithParamInterface<WallCase> {};
+
+// The light shines along +z past cubes on the x axis onto a wall at z = 3,
+// seen from z = -6 with the cubes left out of the picture: the wall is dark
+// where a cube's square falls on it and lit around it, still inside that
+// cube's map. Each caster's sphere is off its cube's centre, so the cube lies
+// off its map's middle and a map read upside down or mirrored would put the
+// shadow elsewhere; two casters use two maps of one light.
+TEST_P(ShadowReceiveGLTest, AWallIsDarkBehindEachCasterAndLitAroundIt)
 {
+    const WallCase& param = GetParam();
     MakeLight("Sun", LightType::eDirectionalShadows);
-    CubeCaster caster(TheScene(), Vector3());
-    caster.mSphere = Sphere(Vector3(0.6f, 0.6f, 0.0f), 2.65f);
-    ASSERT_TRUE(caster.mbMade);
+    std::vector<std::unique_ptr<CubeCaster>> cubes;
+    for (float x : param.mCubesX) {
+        cubes.push_back(std::make_unique<CubeCaster>(TheScene(), Vector3(x, 0.0f, 0.0f)));
+        cubes.back()->mSphere = Sphere(Vector3(x + 0.6f, 0.6f, 0.0f), 2.65f);
+        ASSERT_TRUE(cubes.back()->mbMade);
+    }
     ASSERT_TRUE(Manager().Update());
 
     // The wall: 8 units square, facing the camera.
@@ -175,7 +187,7 @@ TEST_F(ShadowReceiveGLTest, AWallIsDarkBehindTheCasterAndLitAroundIt)
     Ptr<Agent> receiver = MakeModuleAgent(TheScene(), "Wall", {});
     ASSERT_TRUE(shadows->SetupShadows(receiver.get(), Transform(), &eye, true));
     shadows->ComputeHash();
-    ASSERT_EQ(shadows->mFlags & eEffectVariance_1SL, uint32_t(eEffectVariance_1SL));
+    ASSERT_EQ(shadows->mFlags & param.mVariance, param.mVariance);
 
     Handle<Z6EffectBinary> binary = GetEffectBinary(eEffect_SceneShadowBuffer, 0);
     ASSERT_NE(binary.GetObject(), nullptr);
@@ -207,20 +219,29 @@ TEST_F(ShadowReceiveGLTest, AWallIsDarkBehindTheCasterAndLitAroundIt)
 
     Image image;
     ASSERT_TRUE(mGL->ReadSurface(back.Get(), image));
-    const auto grey = [&](uint32_t x, uint32_t y) {
-        return int(velmora_test::PixelAt(static_cast<const Image&>(image).GetLevel(0), x, y) & 0xFF);
+    // A unit on the wall is 32 / (9 tan 22.5 degrees) = 8.6 pixels.
+    const auto grey = [&](float x, float y) {
+        const float perUnit = float(kBackBufferSize / 2) / (9.0f * std::tan(3.14159265f / 8.0f));
+        const auto at = [&](float units) {
+            return uint32_t(std::lround(float(kBackBufferSize / 2) + units * perUnit));
+        };
+        return int(velmora_test::PixelAt(static_cast<const Image&>(image).GetLevel(0), at(x), at(y)) & 0xFF);
     };
-    // A unit on the wall is 32 / (9 tan 22.5 degrees) = 8.6 pixels: the
-    // shadow's square reaches 8.6 pixels from the middle each way.
-    const int middle = int(kBackBufferSize / 2);
-    for (int dx : {-6, 6})
-        for (int dy : {-6, 6})
-            EXPECT_LE(grey(uint32_t(middle + dx), uint32_t(middle + dy)), 8) << dx << ", " << dy;
-    for (int dx : {-13, 13})
-        EXPECT_GE(grey(uint32_t(middle + dx), uint32_t(middle)), 247) << dx;
-    for (int dy : {-13, 13})
-        EXPECT_GE(grey(uint32_t(middle), uint32_t(middle + dy)), 247) << dy;
+    for (float x : param.mCubesX) {
+        for (float dx : {-0.7f, 0.7f})
+            for (float dy : {-0.7f, 0.7f})
+                EXPECT_LE(grey(x + dx, dy), 8) << x + dx << ", " << dy;
+        for (float dx : {-1.5f, 1.5f})
+            EXPECT_GE(grey(x + dx, 0.0f), 247) << x + dx;
+        for (float dy : {-1.5f, 1.5f})
+            EXPECT_GE(grey(x, dy), 247) << x << ", " << dy;
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Casters, ShadowReceiveGLTest,
+                         testing::Values(WallCase{"One", {0.0f}, eEffectVariance_1SL},
+                                         WallCase{"TwoMapsOfOneLight", {-1.6f, 1.6f}, eEffectVariance_2SL}),
+                         [](const auto& info) { return std::string(info.param.mName); });
 
 INSTANTIATE_TEST_SUITE_P(
     Lights, ShadowMapGLTest,
