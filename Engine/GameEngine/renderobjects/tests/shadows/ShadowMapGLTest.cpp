@@ -31,7 +31,8 @@
 namespace {
 
 // A cube of half-size 1 at `mPosition` that files itself on the shadow-map
-// layer with the plain caster effect, as a mesh's casting set does.
+// layer with the plain caster effect, as a mesh's casting set does, in the
+// default state block (no depth writes: the effect asks for them).
 class CubeCaster : public shadow_test::TestCaster {
 public:
     CubeCaster(Scene& scene, const Vector3& position) : TestCaster(scene, {"default"}), mPosition(position)
@@ -73,7 +74,6 @@ public:
         instance->mpEffect = binary->GetEffect(0);
         instance->mState = Z6RenderStateBlock::MakeDefault();
         instance->mState.SetRenderState(Z6RenderStateBlock::eRSCullMode, 1);
-        instance->mState.SetRenderState(Z6RenderStateBlock::eRSZWrite, 1);
         mMesh.Fill(*instance);
         instance->mpParams[Z6RenderInst::eParamMatrices] = matrices;
         instance->ResolveDefaults();
@@ -154,9 +154,10 @@ struct WallCase {
 class ShadowReceiveGLTest : public shadow_test::ShadowGLTest, public testing::WithParamInterface<WallCase> {};
 
 // The light shines along +z past cubes on the x axis onto a wall at z = 3,
-// seen from z = -6 with the cubes left out of the picture: the wall is dark
-// where a cube's square falls on it and lit around it, still inside that
-// cube's map. Each caster's sphere is off its cube's centre, so the cube lies
+// seen from z = -6 with the cubes left out of the picture. The shadow buffer
+// multiplies what lies below (here the grey it is cleared to): black where
+// a cube's square falls on the wall, the grey kept around it, still inside
+// that cube's map. Each caster's sphere is off its cube's centre, so the cube lies
 // off its map's middle and a map read upside down or mirrored would put the
 // shadow elsewhere; two casters use two maps of one light.
 TEST_P(ShadowReceiveGLTest, AWallIsDarkBehindEachCasterAndLitAroundIt)
@@ -230,11 +231,11 @@ TEST_P(ShadowReceiveGLTest, AWallIsDarkBehindEachCasterAndLitAroundIt)
     for (float x : param.mCubesX) {
         for (float dx : {-0.7f, 0.7f})
             for (float dy : {-0.7f, 0.7f})
-                EXPECT_LE(grey(x + dx, dy), 8) << x + dx << ", " << dy;
+                EXPECT_LE(grey(x + dx, dy), 4) << x + dx << ", " << dy;
         for (float dx : {-1.5f, 1.5f})
-            EXPECT_GE(grey(x + dx, 0.0f), 247) << x + dx;
+            EXPECT_NEAR(grey(x + dx, 0.0f), 0x80, 2) << x + dx;
         for (float dy : {-1.5f, 1.5f})
-            EXPECT_GE(grey(x, dy), 247) << x << ", " << dy;
+            EXPECT_NEAR(grey(x, dy), 0x80, 2) << x << ", " << dy;
     }
 }
 
