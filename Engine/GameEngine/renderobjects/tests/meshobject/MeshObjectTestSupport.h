@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -123,12 +124,15 @@ protected:
     }
 
     // A loaded mesh of the description, in the cache under `name` (with its
-    // property set, as a load makes it).
-    Handle<D3DMesh> AddMesh(const std::string& text, const char* name)
+    // property set, as a load makes it); `change` adds what the text cannot
+    // say before the mesh is written.
+    Handle<D3DMesh> AddMesh(const std::string& text, const char* name, const std::function<void(D3DMesh&)>& change = {})
     {
         D3DMesh built;
         std::string error;
         EXPECT_TRUE(BuildMeshFromText(text, name, built, error)) << error;
+        if (change)
+            change(built);
         MetaStreamMemory out;
         EXPECT_NE(D3DMesh::MetaOperation_Serialize(&built, GetMetaClassDescription<D3DMesh>(), nullptr, &out),
                   eMetaOp_Fail);

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -179,10 +181,10 @@ protected:
 
     // A mesh agent of the scene drawing the described mesh at `position`.
     Ptr<Agent> AddMeshAgent(const char* name, const std::string& description, const Vector3& position,
-                            const Quaternion& rotation = Quaternion())
+                            const Quaternion& rotation = Quaternion(), const std::function<void(D3DMesh&)>& change = {})
     {
         const std::string meshName = std::string(name) + ".d3dmesh";
-        Handle<D3DMesh> mesh = AddMesh(description, meshName.c_str());
+        Handle<D3DMesh> mesh = AddMesh(description, meshName.c_str(), change);
         Ptr<Agent> agent = MakeModuleAgent(*mpScene, name, {AgentModules::eRenderable});
         if (!ModuleOf<RenderObject_Mesh>(*agent))
             RenderObject_Mesh::AttachToAgent(agent, ModuleFile(AgentModules::eRenderable));
@@ -191,6 +193,41 @@ protected:
         SetKey(*agent, "D3D Mesh", mesh);
         EXPECT_NE(ModuleOf<RenderObject_Mesh>(*agent), nullptr) << name;
         return agent;
+    }
+
+    // Skins the mesh on the graphics card: vertex i wholly to entry i % n of
+    // one palette naming the n bones, every triangle set through it.
+    static void SkinToBones(D3DMesh& mesh, const std::vector<const char*>& bones)
+    {
+        const int count = mesh.GetVertexCount();
+        std::vector<float> weights(size_t(count) * 3, 0.0f);
+        std::vector<uint8_t> indices(size_t(count) * 4, 0);
+        for (int i = 0; i < count; ++i) {
+            weights[size_t(i) * 3] = 1.0f;
+            indices[size_t(i) * 4] = uint8_t(size_t(i) % bones.size());
+        }
+        FillBuffer(mesh, D3DMesh::eBlendWeight, weights.data(), count, 12);
+        FillBuffer(mesh, D3DMesh::eBlendIndex, indices.data(), count, 4);
+        mesh.mbDeformable = true;
+        mesh.mBonePalettes.AddDefault();
+        for (const char* bone : bones) {
+            D3DMesh::PaletteEntry entry;
+            entry.mBoneName = Symbol(bone);
+            mesh.mBonePalettes[0].Add(entry);
+        }
+        for (D3DMesh::TriangleSet& set : mesh.mTriangleSets)
+            set.mBonePaletteIndex = 0;
+    }
+
+    static void FillBuffer(D3DMesh& mesh, D3DMesh::VertexBufferSlot slot, const void* data, int count, int size)
+    {
+        const D3DMesh::SlotInfo& info = D3DMesh::kSlots[slot];
+        Z6VertexBuffer& buffer = mesh.CreateVertexBuffer(slot);
+        buffer.Create(count, size, info.mKind, 0);
+        buffer.SetVertexComponent(info.mComponent, 0, info.mCount, info.mType);
+        ASSERT_TRUE(buffer.Lock() && buffer.GetLockedData());
+        std::memcpy(buffer.GetLockedData(), data, size_t(count) * size_t(size));
+        buffer.Unlock();
     }
 
     static void Place(Agent& agent, const Vector3& position, const Quaternion& rotation)
@@ -246,12 +283,13 @@ protected:
                                                  tolerance);
     }
 
-    // Console lines of the render channel (the device, effects, drawing).
-    std::vector<std::string> RenderLines()
+    // Console lines of the render channel (the device, effects, drawing) and
+    // effects that did not load (printed on no channel).
+    std::vector<std::string> ProblemLines()
     {
         std::vector<std::string> lines;
         for (const velmora_test::ConsoleLine& line : mCapture.Lines())
-            if (line.channel == "Render")
+            if (line.channel == "Render" || line.text.find("Failed to load effect") != std::string::npos)
                 lines.push_back(line.text);
         return lines;
     }
