@@ -14,19 +14,16 @@
 #include <vector>
 
 #include "core/memory/LinearHeap.h"
-#include "Install/EngineInstall.h"
+#include "FrameBenchScene.h"
 #include "MallocCounter.h"
-#include "Platform/gfx/recording/RecordingDevice.h"
 #include "render/device/RenderDevice.h"
 #include "render/effects/Z6Effect.h"
 #include "render/instances/Z6RenderInst.h"
 #include "renderobjects/buckets/Z6RenderBucket.h"
-#include "renderobjects/frame/FrameRenderDriver.h"
 #include "renderobjects/lists/RenderList.h"
 #include "renderobjects/lists/RenderSubmitContext.h"
 #include "scene/render/RenderObjectInterface.h"
 #include "scene/Scene.h"
-#include "scene/tests/NeutralCamera.h"
 #include "shell/GameEngine.h"
 #include "TimeRecordingReporter.h"
 
@@ -97,55 +94,16 @@ private:
     int mIndex;
 };
 
-// A 16:9 recording device of the given height without a trace, the render
-// objects installed, and one visible scene with after effects and its objects.
-struct FrameWorld {
-    explicit FrameWorld(int height) : mWidth(height * 16 / 9), mHeight(height) { Build(); }
-
-    int mWidth;
-    int mHeight;
-    EngineInstall<EngineLibrary::eRenderObjects> mEngine;
-    GfxRef<RecordingDevice> mDevice = RecordingDevice::Create(uint32_t(mWidth), uint32_t(mHeight));
-    std::unique_ptr<Scene> mpScene;
-    scene_test::NeutralCamera mCamera;
-    std::vector<std::unique_ptr<BenchObject>> mObjects;
-
-    void Build()
+// The shared frame scene with its objects.
+struct FrameWorld : FrameBenchScene {
+    explicit FrameWorld(int height) : FrameBenchScene(height)
     {
-        mDevice->GetTrace().SetEnabled(false);
-        RenderDevice::LendDevice(mDevice.Get());
-        RenderDevice::SetBackBufferSize(mWidth, mHeight);
-        RenderDevice::AcquireBackBufferSurface();
-        RenderDevice::ResetResolutionState();
-        RenderDevice::BuildConfigurationTable();
-        mpScene = std::make_unique<Scene>();
-        mpScene->SetName("Bench.scene");
-        mpScene->mbAfterEffectEnabled = true;
-        mpScene->Initialize();
-        mpScene->PushCamera(&mCamera);
         for (int i = 0; i < kObjects; ++i)
             mObjects.push_back(std::make_unique<BenchObject>(mpScene.get(), i));
     }
+    ~FrameWorld() { mObjects.clear(); }
 
-    ~FrameWorld()
-    {
-        mObjects.clear();
-        mpScene->Shutdown();
-        mpScene.reset();
-        RenderDevice::ClearConfigurationTable();
-        RenderDevice::ReleaseResolutionTargets();
-        RenderDevice::LendDevice(nullptr);
-        GameEngine::GetFrameHeap().Reset();
-    }
-
-    void Frame()
-    {
-        RenderDevice::BeginScene();
-        FrameRenderDriver::RenderScenesForFrame();
-        RenderDevice::EndScene();
-        mpScene->EndFrame();
-        GameEngine::GetFrameHeap().Reset();
-    }
+    std::vector<std::unique_ptr<BenchObject>> mObjects;
 };
 
 void BM_FrameDriverAfterEffects(benchmark::State& state)
@@ -153,13 +111,7 @@ void BM_FrameDriverAfterEffects(benchmark::State& state)
     FrameWorld world(int(state.range(0)));
     for (int i = 0; i < 20; ++i)
         world.Frame();
-    // One traced frame counts the device calls.
-    world.mDevice->GetTrace().SetEnabled(true);
-    world.mDevice->GetTrace().Clear();
-    world.Frame();
-    const double calls = double(world.mDevice->GetTrace().GetCalls().size());
-    world.mDevice->GetTrace().SetEnabled(false);
-    world.mDevice->GetTrace().Clear();
+    const double calls = double(world.CountDeviceCalls());
 
     const uint64_t draws = gInstanceDraws;
     const uint64_t before = gMallocs.load();

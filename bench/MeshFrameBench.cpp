@@ -1,0 +1,293 @@
+// The frame driver with real meshes: 500 mesh agents of four triangle sets
+// each (eight meshes, four textures), 20 light agents (one directional light
+// casting shadows), two of the meshes casting shadows, after effects on, the
+// built effects loaded, on the recording device with its trace off. Counters
+// per frame: device draw calls and device calls of every kind (counted on one
+// traced frame) beside the scene's minimum (one draw per triangle set, plus
+// one per set of each caster into its map), and general-heap allocations
+// after warm-up. The reference is the same agents' submission alone (the
+// render lists filed, nothing drawn).
+#include <benchmark/benchmark.h>
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "containers/Set.h"
+#include "core/thread/Thread.h"
+#include "filesys/DirectoryPosix.h"
+#include "filesys/FileSysBase.h"
+#include "FrameBenchScene.h"
+#include "MallocCounter.h"
+#include "meta/MetaStreamMemory.h"
+#include "Platform/gfx/GfxCaps.h"
+#include "Platform/os/PosixFileSystem.h"
+#include "propertyset/PropertySet.h"
+#include "render/effects/Z6EffectBinary.h"
+#include "render/effects/Z6EffectManagerImpl.h"
+#include "render/textures/Z6Texture.h"
+#include "renderobjects/lists/RenderList.h"
+#include "renderobjects/lists/RenderSubmitContext.h"
+#include "renderobjects/mesh/D3DMesh.h"
+#include "renderobjects/mesh/MeshText.h"
+#include "renderobjects/meshobject/RenderObject_Mesh.h"
+#include "resource/ObjCacheMgr.h"
+#include "scene/agents/Agent.h"
+#include "scene/lights/LightType.h"
+#include "scene/modules/AgentModules.h"
+#include "scene/nodes/Node.h"
+#include "shell/window/GameWindow.h"
+#include "TimeRecordingReporter.h"
+
+namespace {
+
+constexpr int kObjects = 500;
+constexpr int kSetsPerMesh = 4;
+constexpr int kMeshes = 8;
+constexpr int kLights = 20;
+constexpr int kCasters = 2;
+
+// Objects draw only while the game has a window.
+class BenchWindow : public GameWindow {
+public:
+    BenchWindow(int width, int height) { SetClientRect(Rect{0, 0, width, height}); }
+    int GetMouseCount() override { return 1; }
+    void GetCursorPixelPosition(WindowPoint& out, int) override { out = WindowPoint(); }
+};
+
+// A cube of side 1 whose six faces are shared among four sets, one texture each.
+std::string CubeText(int mesh)
+{
+    std::string text;
+    for (int axis = 0; axis < 3; ++axis)
+        for (int side : {-1, 1})
+            for (int corner = 0; corner < 4; ++corner) {
+                float p[3], n[3] = {0, 0, 0};
+                p[axis] = 0.5f * float(side);
+                p[(axis + 1) % 3] = corner & 1 ? 0.5f : -0.5f;
+                p[(axis + 2) % 3] = corner & 2 ? 0.5f : -0.5f;
+                n[axis] = float(side);
+                text += "v " + std::to_string(p[0]) + " " + std::to_string(p[1]) + " " + std::to_string(p[2]) + " " +
+                        std::to_string(n[0]) + " " + std::to_string(n[1]) + " " + std::to_string(n[2]) + " " +
+                        std::to_string(corner & 1) + " " + std::to_string(corner >> 1) + "\n";
+            }
+    // Twelve triangles, three a set.
+    for (int set = 0; set < kSetsPerMesh; ++set) {
+        text += "set bench" + std::to_string((set + mesh) % 4) + ".d3dtx\n";
+        for (int t = set * 3; t < set * 3 + 3; ++t) {
+            const int face = t / 2, base = face * 4;
+            text += t % 2 ? "tri " + std::to_string(base + 1) + " " + std::to_string(base + 2) + " " +
+                                std::to_string(base + 3) + "\n"
+                          : "tri " + std::to_string(base) + " " + std::to_string(base + 2) + " " +
+                                std::to_string(base + 1) + "\n";
+        }
+    }
+    return text;
+}
+
+// The shared frame scene filled with mesh and light agents, loading through
+// a file-system root over a temporary folder (the module files) and the
+// folder of the built effects.
+struct MeshWorld : FrameBenchScene {
+    explicit MeshWorld(int height) : FrameBenchScene(height), mWindow(mWidth, mHeight) { Build(); }
+
+    ~MeshWorld()
+    {
+        for (Agent* agent : mAgents) {
+            Ptr<Agent> doomed(agent);
+            Agent::DestroyAgent(doomed);
+        }
+        mAgents.clear();
+        mMeshes.clear();
+        mTextures.clear();
+        mModules.clear();
+        ShutdownEffectManager();
+        AgentModules::ReleaseAll();
+        mCache.FlushCache();
+        for (DirectoryPosix* folder : mFolders) {
+            mFileSys.RemoveDirectory(folder);
+            delete folder;
+        }
+        std::error_code ignored;
+        std::filesystem::remove_all(mFolder, ignored);
+    }
+
+    void Build()
+    {
+        setenv("VELMORA_KEY_FILE", VELMORA_SOURCE_DIR "/tests/data/test.key", 0);
+        Thread::RecordMainThread();
+        GfxCaps caps;
+        mDevice->GetDeviceCaps(caps);
+        RenderDevice::CheckShaderCaps(caps);
+        std::string pattern = "/tmp/velmora-mesh-bench-XXXXXX";
+        if (!::mkdtemp(pattern.data()))
+            return;
+        mFolder = pattern;
+        Mount(mFolder, true);
+        GetMetaClassDescription<Z6EffectBinary>();
+        Mount(VELMORA_EFFECTS_DIR, false);
+        Z6EffectManagerImpl::Initialize();
+        // The module files every agent inherits, written as a game's tools write them.
+        AgentModules::CreateAllModuleProps();
+        Mount(mFolder + "/Properties/Modules", false);
+        AgentModules::InitializeModuleKeys();
+
+        for (int i = 0; i < 4; ++i)
+            AddTexture(i);
+        for (int m = 0; m < kMeshes; ++m)
+            AddMesh(m);
+        for (int i = 0; i < kObjects; ++i) {
+            Agent* agent = AddAgent("Mesh", i, AgentModules::eRenderable,
+                                    Vector3(float(i % 25) * 1.5f - 18.0f, float(i / 25) * 1.5f - 15.0f, 20.0f));
+            PropertySet* props = agent->GetAgentProps().GetObject();
+            props->SetKeyValue(Symbol("D3D Mesh"), mMeshes[size_t(i % kMeshes)], true);
+            if (i < kCasters)
+                props->SetKeyValue(Symbol("Cast Shadow"), true, true);
+        }
+        for (int i = 0; i < kLights; ++i) {
+            Agent* agent = AddAgent("Light", i, AgentModules::eLight,
+                                    Vector3(float(i % 5) * 8.0f - 16.0f, float(i / 5) * 6.0f - 9.0f, 12.0f));
+            PropertySet* props = agent->GetAgentProps().GetObject();
+            props->SetKeyValue(Symbol("Light Type"),
+                               LightType(i == 0 ? LightType::eDirectionalShadows : LightType::ePointLight), true);
+            Set<String> groups;
+            groups.insert(String("default"));
+            props->SetKeyValue(Symbol("Light Groups"), groups, true);
+            props->SetKeyValue(Symbol("Light Max Distance"), 30.0f, true);
+        }
+        PropertySet::UpdateAllPendingCallbacks();
+        Agent::SetupPendingAgents();
+        PropertySet::UpdateAllPendingCallbacks();
+        for (Agent* agent : mAgents)
+            if (agent->GetNode()->GetObjData<RenderObject_Mesh>(Symbol(), false))
+                ++mMeshObjects;
+    }
+
+    void Mount(const std::string& path, bool gameData)
+    {
+        auto* folder = new DirectoryPosix;
+        folder->Init(PosixFileSystem::ToEngineFolder(path), false, 0);
+        mFileSys.AddDirectory(folder, false);
+        if (gameData)
+            mFileSys.SetLocation(FileSysBase::eGameDataLocation, folder);
+        mFolders.push_back(folder);
+    }
+
+    void AddTexture(int index)
+    {
+        auto* texture = static_cast<Z6Texture*>(GetMetaClassDescription<Z6Texture>()->New());
+        texture->Create(4, 4, true, false);
+        const std::string name = "bench" + std::to_string(index) + ".d3dtx";
+        mTextures.push_back(Handle<Z6Texture>(mCache.AddObject<Z6Texture>(String(name.c_str()), texture)));
+    }
+
+    // A mesh as a load leaves it: built from text, written and read back.
+    void AddMesh(int index)
+    {
+        const std::string name = "bench" + std::to_string(index) + ".d3dmesh";
+        D3DMesh built;
+        std::string error;
+        if (!BuildMeshFromText(CubeText(index), name, built, error))
+            return;
+        MetaStreamMemory out;
+        D3DMesh::MetaOperation_Serialize(&built, GetMetaClassDescription<D3DMesh>(), nullptr, &out);
+        const std::vector<uint8_t> bytes = out.GetBytes();
+        auto* mesh = static_cast<D3DMesh*>(GetMetaClassDescription<D3DMesh>()->New());
+        MetaStreamMemory in(bytes.data(), bytes.size());
+        D3DMesh::MetaOperation_Serialize(mesh, GetMetaClassDescription<D3DMesh>(), nullptr, &in);
+        mMeshes.push_back(Handle<D3DMesh>(mCache.AddObject<D3DMesh>(String(name.c_str()), mesh)));
+    }
+
+    // A pending agent of the scene over its module file, at `position`.
+    Agent* AddAgent(const char* prefix, int index, AgentModules::Module module, const Vector3& position)
+    {
+        const std::string name = prefix + std::to_string(index);
+        auto* runtime = static_cast<PropertySet*>(GetMetaClassDescription<PropertySet>()->New());
+        runtime->mPropertyFlags.Set(PropertySet::eRunTimeSet, true);
+        runtime->AddParent(AgentModules::GetHandle(module), false);
+        Handle<PropertySet> runtimeHandle(mCache.AddObject<PropertySet>(String((name + " runtime").c_str()), runtime));
+        mModules.push_back(runtimeHandle);
+        Handle<PropertySet> props = Agent::CreateAgentProperties(String(name.c_str()));
+        props->AddParent(runtimeHandle, false);
+        Ptr<Agent> agent = Agent::Create(String(name.c_str()), Ptr<Scene>(mpScene.get()));
+        agent->SetProps(props, runtimeHandle);
+        agent->GetNode()->SetLocalPosition(position);
+        mAgents.push_back(agent.get());
+        return agent.get();
+    }
+
+    BenchWindow mWindow;
+    FileSysBase mFileSys;
+    ObjCacheMgr mCache;
+    std::string mFolder;
+    std::vector<DirectoryPosix*> mFolders;
+    std::vector<Handle<Z6Texture>> mTextures;
+    std::vector<Handle<D3DMesh>> mMeshes;
+    std::vector<Handle<PropertySet>> mModules;
+    std::vector<Agent*> mAgents;
+    int mMeshObjects = 0;
+};
+
+void BM_MeshFrame(benchmark::State& state)
+{
+    MeshWorld world(int(state.range(0)));
+    for (int i = 0; i < 20; ++i) {
+        world.mpScene->PrepareToRender();
+        world.Frame();
+    }
+    world.mpScene->PrepareToRender();
+    size_t draws = 0;
+    const double calls = double(world.CountDeviceCalls(&draws));
+
+    const uint64_t before = gMallocs.load();
+    for (auto _ : state) {
+        world.mpScene->PrepareToRender();
+        world.Frame();
+    }
+    const uint64_t allocs = gMallocs.load() - before;
+    const double frames = double(state.iterations());
+    state.counters["objects"] = world.mMeshObjects;
+    state.counters["draws"] = double(draws);
+    state.counters["calls"] = calls;
+    state.counters["min_draws"] = double(kObjects * kSetsPerMesh + kCasters * kSetsPerMesh);
+    state.counters["allocs"] = kCountsMallocs ? double(allocs) / frames : -1.0;
+    state.SetItemsProcessed(state.iterations() * kObjects * kSetsPerMesh);
+}
+BENCHMARK(BM_MeshFrame)->Arg(90)->Arg(720)->Unit(benchmark::kMicrosecond);
+
+// The reference: the same agents submitting into one render list for the
+// colour layers, sorted, nothing drawn.
+void BM_MeshSubmitOnly(benchmark::State& state)
+{
+    MeshWorld world(int(state.range(0)));
+    RenderList list;
+    RenderSubmitContext context;
+    context.mpRenderList = &list;
+    context.mLayerMask = 1u << 0 | 1u << 3;
+    context.mpCamera = &world.mCamera;
+    for (auto _ : state) {
+        world.mpScene->PrepareToRender();
+        for (Agent* agent : world.mAgents)
+            if (auto* object = agent->GetNode()->GetObjData<RenderObject_Mesh>(Symbol(), false))
+                object->SubmitToRenderLists(context);
+        list.SortLayers(context.mLayerMask);
+        list.Clear();
+        GameEngine::GetFrameHeap().Reset();
+    }
+    state.SetItemsProcessed(state.iterations() * kObjects * kSetsPerMesh);
+}
+BENCHMARK(BM_MeshSubmitOnly)->Arg(90)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return TimeRecordingReporter::RunAndPrintRatios(
+        argc, argv, {{"BM_MeshFrame/90", "BM_MeshSubmitOnly/90", "mesh frame / submission alone (160 x 90)"}});
+}
