@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "core/memory/LinearHeap.h"
+#include "render/effects/params/Z6EffectMatricesInterface.h"
+#include "render/effects/params/Z6EffectSkinningInterface.h"
 #include "render/instances/RenderSortKey.h"
 #include "render/instances/Z6RenderInst.h"
 #include "render/shadows/ShadowManager.h"
@@ -503,6 +505,84 @@ TEST_F(RenderObjectMeshDrawTest, CulledOrHiddenSetsFileNothing)
     object.mBaseMeshInstance.mTextureInstances[0].mbHidden = true;
     EXPECT_FALSE(Draw(object, Mask({3})));
     EXPECT_TRUE(FiledLayers().empty());
+}
+
+TEST_F(RenderObjectMeshDrawTest, SetsWithTheirOwnPlaceGetTheirOwnMatricesAndSortDistance)
+{
+    RenderObject_Mesh& object = Object();
+    RenderObject_Mesh::MeshInstance& instance = object.mBaseMeshInstance;
+    D3DMesh& mesh = *instance.mhD3DMesh.GetObject();
+    D3DMesh::TriangleSet& set = Set(object);
+    set.mAlphaMode = 0;
+    object.mbZWrite = false;
+    Z6EffectMatricesInterface objectBlock;
+    objectBlock.SetFog(1.0f, 9.0f, Color(1.0f, 0.0f, 0.0f, 1.0f));
+    mTemplate.mpParams[Z6RenderInst::eParamMatrices] = &objectBlock;
+    const auto matrices = [&](int layer) {
+        return static_cast<const Z6EffectMatricesInterface*>(Filed(layer).mpParams[Z6RenderInst::eParamMatrices]);
+    };
+
+    // No place of its own: the object's block.
+    ASSERT_TRUE(Draw(object, Mask({3})));
+    EXPECT_EQ(matrices(3), &objectBlock);
+
+    // A local place: its own block, fog carried over, moved by the place.
+    mList.Clear();
+    set.mbHasLocalTransform = true;
+    set.mLocalTransform = Transform(Quaternion::Identity, Vector3(0.0f, 0.0f, -5.0f));
+    ASSERT_TRUE(Draw(object, Mask({3})));
+    ASSERT_NE(matrices(3), &objectBlock);
+    EXPECT_TRUE(matrices(3)->mbFogOn);
+    EXPECT_FLOAT_EQ(matrices(3)->mWorld.m[3][2], -5.0f);
+
+    // Rigid skinning: the bone's matrix applies first.
+    mList.Clear();
+    mesh.mFlags.Set(D3DMesh::eFlagRigidSkinning);
+    set.mbHasLocalTransform = false;
+    set.mBoneMatrixIndex = 1;
+    const Transform bones[2] = {Transform(), Transform(Quaternion::Identity, Vector3(0.0f, 10.0f, 0.0f))};
+    Matrix4 boneMatrices[2];
+    Matrix4::Translation(boneMatrices[1], Vector3(0.0f, 10.0f, 0.0f));
+    ASSERT_TRUE(object.RenderTriangleSet(Mask({3}), instance, mTemplate, &mCamera, nullptr, 0, 0.0f, set,
+                                         instance.mTriangleSets[0], bones, boneMatrices, mList, nullptr, nullptr,
+                                         false));
+    EXPECT_FLOAT_EQ(matrices(3)->mWorld.m[3][1], 10.0f);
+    EXPECT_EQ(Filed(3).mpParams[Z6RenderInst::eParamSkinning], &RenderInstParameterBlock::GetEmpty());
+
+    // Per-vertex skinning: a skinning block of the set's palette.
+    mList.Clear();
+    mesh.mFlags.Clear(D3DMesh::eFlagRigidSkinning);
+    set.mEffectFeatures |= 0x1;
+    set.mBonePaletteIndex = 2;
+    ASSERT_TRUE(Draw(object, Mask({3})));
+    const auto* skinning =
+        static_cast<const Z6EffectSkinningInterface*>(Filed(3).mpParams[Z6RenderInst::eParamSkinning]);
+    ASSERT_NE(static_cast<const RenderInstParameterBlock*>(skinning), &RenderInstParameterBlock::GetEmpty());
+    EXPECT_EQ(skinning->mPaletteIndex, 2);
+    EXPECT_EQ(skinning->mpMesh, static_cast<SkinningMesh*>(&mesh));
+}
+
+TEST_F(RenderObjectMeshDrawTest, BlendedSetsOfAnAutomaticallySortedMeshSortByTheirDepth)
+{
+    RenderObject_Mesh& object = Object();
+    D3DMesh::TriangleSet& set = Set(object);
+    set.mAlphaMode = 1;
+    Texture().mExactAlphaMode = Z6Texture::eTxAlphaBlend;
+    set.mbHasLocalTransform = true;
+    set.mLocalTransform = Transform(Quaternion::Identity, Vector3(0.0f, 0.0f, -5.0f));
+    // Manual sort keeps the given distance; otherwise the box centre's
+    // distance in front of the camera.
+    const struct {
+        bool manual;
+        float depth;
+    } cases[] = {{true, 2.0f}, {false, 5.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.manual);
+        mList.Clear();
+        object.mBaseMeshInstance.mhD3DMesh->mbManualSort = c.manual;
+        ASSERT_TRUE(Draw(object, Mask({14})));
+        EXPECT_EQ(Filed(14).mKey, MakeRenderSortKey(1, object.mRenderLayer, 5, c.depth, true));
+    }
 }
 
 } // namespace
