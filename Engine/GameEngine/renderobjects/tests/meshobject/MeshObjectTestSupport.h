@@ -76,6 +76,17 @@ public:
     MeshNormalSample mNormals;
 };
 
+// A float value of the name and kind, known by its identity.
+inline MeshAnimatedValue AnimatedValue(const void* identity, const char* name, int kind)
+{
+    MeshAnimatedValue value;
+    value.mpValue = identity;
+    value.mName = Symbol(name);
+    value.mKind = kind;
+    value.mpValueType = GetMetaClassDescription<float>();
+    return value;
+}
+
 // A skeleton whose bones the test places in world space, counting updates.
 class TestSkeleton : public SkinningSkeleton {
 public:

@@ -4,6 +4,7 @@
 
 namespace {
 
+using meshobject_test::AnimatedValue;
 using meshobject_test::MeshObjectTest;
 using meshobject_test::TestMixer;
 using meshobject_test::TestMixers;
@@ -21,16 +22,6 @@ protected:
         return object;
     }
 
-    MeshAnimatedValue Value(const void* identity, const char* name, int kind)
-    {
-        MeshAnimatedValue value;
-        value.mpValue = identity;
-        value.mName = Symbol(name);
-        value.mKind = kind;
-        value.mpValueType = GetMetaClassDescription<float>();
-        return value;
-    }
-
     static TestMixer* Mixer(const Ptr<MeshAnimationMixer>& mixer) { return static_cast<TestMixer*>(mixer.get()); }
 
     TestMixers mMixers;
@@ -41,12 +32,12 @@ protected:
 TEST_F(RenderObjectMeshAnimationTest, AnAnimatedScaleMovesTheFieldByItsContribution)
 {
     RenderObject_Mesh& object = Water();
-    ASSERT_TRUE(object.BindTextureAnimation(Value(&mValues[0], "water.d3dtx", 19), nullptr));
+    ASSERT_TRUE(object.BindTextureAnimation(AnimatedValue(&mValues[0], "water.d3dtx", 19), nullptr));
     RenderObject_Mesh::TextureInstance* water = object.GetTextureInstanceAt(0);
     TestMixer* mixer = Mixer(water->mAnimated[RenderObject_Mesh::eSlotScaleU]);
     ASSERT_NE(mixer, nullptr);
     // A second value joins the same mixer.
-    ASSERT_TRUE(object.BindTextureAnimation(Value(&mValues[1], "water.d3dtx", 19), nullptr));
+    ASSERT_TRUE(object.BindTextureAnimation(AnimatedValue(&mValues[1], "water.d3dtx", 19), nullptr));
     EXPECT_EQ(mixer->mValues.size(), 2u);
     mixer->mValue = 3.0f;
     mixer->mContribution = 0.25f;
@@ -72,7 +63,7 @@ TEST_F(RenderObjectMeshAnimationTest, ValuesOfOtherNamesOrKindsAreNotBound)
         {"water.d3dtx", 32, false}, {"sky.d3dtx", 17, false},  {"", 17, false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(object.BindTextureAnimation(Value(&mValues[0], c.mName, c.mKind), nullptr), c.mBound)
+        EXPECT_EQ(object.BindTextureAnimation(AnimatedValue(&mValues[0], c.mName, c.mKind), nullptr), c.mBound)
             << c.mName << " " << c.mKind;
     // Kind 31 is scale origin V.
     EXPECT_TRUE(object.GetTextureInstanceAt(0)->mAnimated[RenderObject_Mesh::eSlotScaleOriginV]);
@@ -80,15 +71,15 @@ TEST_F(RenderObjectMeshAnimationTest, ValuesOfOtherNamesOrKindsAreNotBound)
     RenderObject_Mesh::TextureInstance* water = object.GetTextureInstanceAt(0);
     water->mAnimated[RenderObject_Mesh::eSlotRotate].reset();
     MeshAnimationSeam::Install(nullptr);
-    EXPECT_FALSE(object.BindTextureAnimation(Value(&mValues[0], "water.d3dtx", 21), nullptr));
+    EXPECT_FALSE(object.BindTextureAnimation(AnimatedValue(&mValues[0], "water.d3dtx", 21), nullptr));
     MeshAnimationSeam::Install(&mMixers);
 }
 
 TEST_F(RenderObjectMeshAnimationTest, AnAnimatedNameSwitchesOnlyFromHalfWeight)
 {
     RenderObject_Mesh& object = Water();
-    ASSERT_TRUE(object.BindTextureAnimation(Value(&mValues[0], "water.d3dtx", 22), nullptr));
-    ASSERT_TRUE(object.BindTextureAnimation(Value(&mValues[1], "water.d3dtx", 23), nullptr));
+    ASSERT_TRUE(object.BindTextureAnimation(AnimatedValue(&mValues[0], "water.d3dtx", 22), nullptr));
+    ASSERT_TRUE(object.BindTextureAnimation(AnimatedValue(&mValues[1], "water.d3dtx", 23), nullptr));
     RenderObject_Mesh::TextureInstance* water = object.GetTextureInstanceAt(0);
     TestMixer* name = Mixer(water->mAnimated[RenderObject_Mesh::eSlotTextureName]);
     TestMixer* visibility = Mixer(water->mAnimated[RenderObject_Mesh::eSlotVisibility]);
@@ -117,13 +108,14 @@ TEST_F(RenderObjectMeshAnimationTest, AnAnimatedNameSwitchesOnlyFromHalfWeight)
 TEST_F(RenderObjectMeshAnimationTest, VertexAnimationsBindByNameAndKind)
 {
     RenderObject_Mesh& object = Water();
+    ASSERT_TRUE(object.BindVertexAnimation(AnimatedValue(&mValues[0], "wave", RenderObject_Mesh::kValueKindPositions),
+                                           nullptr));
     ASSERT_TRUE(
-        object.BindVertexAnimation(Value(&mValues[0], "wave", RenderObject_Mesh::kValueKindPositions), nullptr));
-    ASSERT_TRUE(object.BindVertexAnimation(Value(&mValues[1], "wave", RenderObject_Mesh::kValueKindNormals), nullptr));
+        object.BindVertexAnimation(AnimatedValue(&mValues[1], "wave", RenderObject_Mesh::kValueKindNormals), nullptr));
     // Another kind counts as bound but joins nothing; another name binds nothing.
-    EXPECT_TRUE(object.BindVertexAnimation(Value(&mValues[2], "wave", 70), nullptr));
-    EXPECT_FALSE(
-        object.BindVertexAnimation(Value(&mValues[3], "splash", RenderObject_Mesh::kValueKindPositions), nullptr));
+    EXPECT_TRUE(object.BindVertexAnimation(AnimatedValue(&mValues[2], "wave", 70), nullptr));
+    EXPECT_FALSE(object.BindVertexAnimation(
+        AnimatedValue(&mValues[3], "splash", RenderObject_Mesh::kValueKindPositions), nullptr));
     const RenderObject_Mesh::VertexAnimationInstance& ripple = object.mBaseMeshInstance.mVertexAnimationInstances[0];
     const RenderObject_Mesh::VertexAnimationInstance& wave = object.mBaseMeshInstance.mVertexAnimationInstances[1];
     EXPECT_FALSE(ripple.mpPositionMixer || ripple.mpNormalMixer);

@@ -13,6 +13,7 @@
 
 namespace {
 
+using meshobject_test::AnimatedValue;
 using meshobject_test::MeshObjectTest;
 using meshobject_test::TestMixer;
 using meshobject_test::TestMixers;
@@ -211,16 +212,6 @@ TEST_F(RenderObjectMeshVertexArraysTest, TheArraysFollowTheMeshesLife)
 
 class RenderObjectMeshVertexAnimationTest : public RenderObjectMeshVertexArraysTest {
 protected:
-    MeshAnimatedValue Value(const void* identity, const char* name, int kind)
-    {
-        MeshAnimatedValue value;
-        value.mpValue = identity;
-        value.mName = Symbol(name);
-        value.mKind = kind;
-        value.mpValueType = GetMetaClassDescription<float>();
-        return value;
-    }
-
     // What the device buffer holds: the engine's copy is discarded by every lock.
     static std::vector<Vector3> Read(Z6VertexBuffer& buffer)
     {
@@ -260,11 +251,12 @@ TEST_F(RenderObjectMeshVertexAnimationTest, AnimationsBlendIntoTheAnimatedBuffer
              broken->mStartIndex = 2;
              broken->mNumVertices = 5;
          });
+    ASSERT_TRUE(object.BindVertexAnimation(AnimatedValue(&mValues[0], "wave", RenderObject_Mesh::kValueKindPositions),
+                                           nullptr));
     ASSERT_TRUE(
-        object.BindVertexAnimation(Value(&mValues[0], "wave", RenderObject_Mesh::kValueKindPositions), nullptr));
-    ASSERT_TRUE(object.BindVertexAnimation(Value(&mValues[1], "wave", RenderObject_Mesh::kValueKindNormals), nullptr));
-    ASSERT_TRUE(
-        object.BindVertexAnimation(Value(&mValues[2], "broken", RenderObject_Mesh::kValueKindPositions), nullptr));
+        object.BindVertexAnimation(AnimatedValue(&mValues[1], "wave", RenderObject_Mesh::kValueKindNormals), nullptr));
+    ASSERT_TRUE(object.BindVertexAnimation(AnimatedValue(&mValues[2], "broken", RenderObject_Mesh::kValueKindPositions),
+                                           nullptr));
     auto* positions = static_cast<TestMixer*>(instance.mVertexAnimationInstances[0].mpPositionMixer.get());
     auto* normals = static_cast<TestMixer*>(instance.mVertexAnimationInstances[0].mpNormalMixer.get());
     auto* broken = static_cast<TestMixer*>(instance.mVertexAnimationInstances[1].mpPositionMixer.get());
