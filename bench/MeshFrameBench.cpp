@@ -37,6 +37,7 @@
 #include "renderobjects/mesh/D3DMesh.h"
 #include "renderobjects/mesh/MeshText.h"
 #include "renderobjects/meshobject/RenderObject_Mesh.h"
+#include "renderobjects/tests/mesh/CubeMeshText.h"
 #include "resource/ObjCacheMgr.h"
 #include "scene/agents/Agent.h"
 #include "scene/lights/LightType.h"
@@ -61,34 +62,13 @@ public:
     void GetCursorPixelPosition(WindowPoint& out, int) override { out = WindowPoint(); }
 };
 
-// A cube of side 1 whose six faces are shared among four sets, one texture each.
+// A cube of side 1 in four triangle sets, each of its own texture.
 std::string CubeText(int mesh)
 {
-    std::string text;
-    for (int axis = 0; axis < 3; ++axis)
-        for (int side : {-1, 1})
-            for (int corner = 0; corner < 4; ++corner) {
-                float p[3], n[3] = {0, 0, 0};
-                p[axis] = 0.5f * float(side);
-                p[(axis + 1) % 3] = corner & 1 ? 0.5f : -0.5f;
-                p[(axis + 2) % 3] = corner & 2 ? 0.5f : -0.5f;
-                n[axis] = float(side);
-                text += "v " + std::to_string(p[0]) + " " + std::to_string(p[1]) + " " + std::to_string(p[2]) + " " +
-                        std::to_string(n[0]) + " " + std::to_string(n[1]) + " " + std::to_string(n[2]) + " " +
-                        std::to_string(corner & 1) + " " + std::to_string(corner >> 1) + "\n";
-            }
-    // Twelve triangles, three a set.
-    for (int set = 0; set < kSetsPerMesh; ++set) {
-        text += "set bench" + std::to_string((set + mesh) % 4) + ".d3dtx\n";
-        for (int t = set * 3; t < set * 3 + 3; ++t) {
-            const int face = t / 2, base = face * 4;
-            text += t % 2 ? "tri " + std::to_string(base + 1) + " " + std::to_string(base + 2) + " " +
-                                std::to_string(base + 3) + "\n"
-                          : "tri " + std::to_string(base) + " " + std::to_string(base + 2) + " " +
-                                std::to_string(base + 1) + "\n";
-        }
-    }
-    return text;
+    std::vector<std::string> textures;
+    for (int set = 0; set < kSetsPerMesh; ++set)
+        textures.push_back("bench" + std::to_string((set + mesh) % 4) + ".d3dtx");
+    return mesh_test::CubeMeshText(0.5f, textures);
 }
 
 // The shared frame scene filled with mesh and light agents, loading through
