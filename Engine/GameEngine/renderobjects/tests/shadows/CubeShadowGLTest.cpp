@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "renderobjects/tests/mesh/CubeMeshText.h"
 #include "renderobjects/tests/meshobject/MeshSceneGL.h"
 #include "renderobjects/tests/shadows/OrthoShadowCamera.h"
 #include "scene/lights/LightInstance.h"
@@ -15,44 +16,14 @@
 namespace meshscene_test {
 namespace {
 
-// A box of half-sizes (hx, hy, hz) around the origin, one texture; each face
-// with its outward normal, its corners counter-clockwise seen from outside.
-std::string Box(float hx, float hy, float hz, const char* texture)
-{
-    const float half[3] = {hx, hy, hz};
-    std::string text;
-    std::string tris;
-    int base = 0;
-    for (int axis = 0; axis < 3; ++axis)
-        for (float side : {-1.0f, 1.0f}) {
-            // u x v = the outward normal.
-            const int u = side > 0.0f ? (axis + 1) % 3 : (axis + 2) % 3;
-            const int v = side > 0.0f ? (axis + 2) % 3 : (axis + 1) % 3;
-            for (int corner = 0; corner < 4; ++corner) {
-                float p[3] = {}, n[3] = {};
-                p[axis] = side * half[axis];
-                n[axis] = side;
-                p[u] = (corner & 1 ? 1.0f : -1.0f) * half[u];
-                p[v] = (corner & 2 ? 1.0f : -1.0f) * half[v];
-                text += "v " + std::to_string(p[0]) + " " + std::to_string(p[1]) + " " + std::to_string(p[2]) + " " +
-                        std::to_string(n[0]) + " " + std::to_string(n[1]) + " " + std::to_string(n[2]) + " " +
-                        std::to_string(corner & 1) + " " + std::to_string(corner >> 1) + "\n";
-            }
-            tris += "tri " + std::to_string(base) + " " + std::to_string(base + 1) + " " + std::to_string(base + 2) +
-                    "\ntri " + std::to_string(base + 1) + " " + std::to_string(base + 3) + " " +
-                    std::to_string(base + 2) + "\n";
-            base += 4;
-        }
-    return text + "set " + texture + "\n" + tris;
-}
-
-// The floor: a square of side 2 x `half` in the y = 0 plane, facing up.
+// The floor: a square of side 2 x `half` in the y = 0 plane, facing up,
+// wound as the cube's faces are (clockwise seen from outside).
 std::string Floor(float half, const char* texture)
 {
     // u = +z, v = +x: u x v = +y.
     const std::string h = std::to_string(half), m = std::to_string(-half);
     return "v " + m + " 0 " + m + " 0 1 0 0 0\n" + "v " + m + " 0 " + h + " 0 1 0 1 0\n" + "v " + h + " 0 " + m +
-           " 0 1 0 0 1\n" + "v " + h + " 0 " + h + " 0 1 0 1 1\n" + "set " + texture + "\ntri 0 1 2\ntri 1 3 2\n";
+           " 0 1 0 0 1\n" + "v " + h + " 0 " + h + " 0 1 0 1 1\n" + "set " + texture + "\ntri 0 2 1\ntri 1 2 3\n";
 }
 
 class CubeShadowGLTest : public MeshSceneGLTest {
@@ -77,7 +48,7 @@ TEST_F(CubeShadowGLTest, ACubeShadowsTheFloor)
     AddTexture("floor.d3dtx", 1, 1, {0xFFC8C8C8u});
     AddTexture("cube.d3dtx", 1, 1, {0xFFD04030u});
     AddMeshAgent("floor", Floor(4.0f, "floor.d3dtx"), Vector3(0.0f, 0.0f, 0.0f));
-    Ptr<Agent> cube = AddMeshAgent("cube", Box(0.6f, 0.6f, 0.6f, "cube.d3dtx"), Vector3(0.0f, 1.4f, 0.0f));
+    Ptr<Agent> cube = AddMeshAgent("cube", mesh_test::CubeMeshText(0.6f, {"cube.d3dtx"}), Vector3(0.0f, 1.4f, 0.0f));
     SetKey(*cube, "Cast Shadow", true);
     // A mesh casts for the lights of the groups its textures name.
     Map<Symbol, Symbol> groups;
