@@ -5,6 +5,7 @@
 
 #include "render/effects/EffectFeatures.h"
 #include "render/effects/EffectTypes.h"
+#include "render/states/Z6RenderStateBlock.h"
 
 namespace {
 
@@ -26,6 +27,26 @@ uint32_t TagBits(std::span<const EffectTag> tags, const std::string& tag)
             bits |= t.mBit;
     return bits;
 }
+
+// The render states a pass may force, by the names the lines give them.
+struct StateName {
+    const char* mName;
+    int mField;
+};
+constexpr StateName kStateNames[] = {
+    {"ZEnable", Z6RenderStateBlock::eRSZEnable},
+    {"ZWrite", Z6RenderStateBlock::eRSZWrite},
+    {"ZFunc", Z6RenderStateBlock::eRSZFunc},
+    {"CullMode", Z6RenderStateBlock::eRSCullMode},
+    {"AlphaTestEnable", Z6RenderStateBlock::eRSAlphaTestEnable},
+    {"AlphaFunc", Z6RenderStateBlock::eRSAlphaFunc},
+    {"AlphaRef", Z6RenderStateBlock::eRSAlphaRef},
+    {"AlphaBlendEnable", Z6RenderStateBlock::eRSAlphaBlendEnable},
+    {"BlendOp", Z6RenderStateBlock::eRSBlendOp},
+    {"SrcBlend", Z6RenderStateBlock::eRSSrcBlend},
+    {"DestBlend", Z6RenderStateBlock::eRSDestBlend},
+    {"ColorWriteMask", Z6RenderStateBlock::eRSColorWriteMask},
+};
 
 // A recursive-descent reader of one #if expression.
 class Expression {
@@ -160,6 +181,25 @@ bool ParseEffectSource(const std::string& text, EffectSource& source, std::strin
                 if (!bits)
                     return fail("\"" + words[i] + "\" is no variance tag");
                 source.mHandledVariance |= bits;
+            }
+        } else if (what == "velmora_state") {
+            if (words.size() < 4 || words.size() % 2 != 0)
+                return fail("velmora_state takes pairs of a state name and a value");
+            for (size_t i = 2; i < words.size(); i += 2) {
+                int field = -1;
+                for (const StateName& name : kStateNames)
+                    if (words[i] == name.mName)
+                        field = name.mField;
+                if (field < 0)
+                    return fail("\"" + words[i] + "\" is no render state a pass sets");
+                const uint32_t widest = Z6RenderStateBlock::kFieldTable[size_t(field)].mMask >>
+                                        Z6RenderStateBlock::kFieldTable[size_t(field)].mShift;
+                const std::string& value = words[i + 1];
+                if (value.empty() || value.size() > 3 || value.find_first_not_of("0123456789") != std::string::npos ||
+                    std::stoul(value) > widest)
+                    return fail("\"" + value + "\" is no value of " + words[i] + " (0 to " + std::to_string(widest) +
+                                ")");
+                source.mPassStates.push_back({field, uint32_t(std::stoul(value))});
             }
         } else {
             return fail("unknown line \"#pragma " + what + "\"");

@@ -12,12 +12,19 @@
 //     #pragma velmora_ship [TAG ...]         one binary per line: its effect features
 //     #pragma velmora_quality N ...          quality levels shipped (default: all the type has)
 //     #pragma velmora_variance TAG ...       the variance bits the source handles
+//     #pragma velmora_state NAME VALUE ...   render states every draw of the pass takes
+//                                            (ZWrite 0, DestBlend 3, ...: the device's codes)
 struct EffectSource {
+    struct State {
+        int mField;
+        uint32_t mValue;
+    };
     std::string mName;
     int mType = -1;
     std::vector<uint32_t> mShippedFeatures;
     std::vector<int> mQualityLevels;
     uint32_t mHandledVariance = 0;
+    std::vector<State> mPassStates;
     std::string mText;
 };
 

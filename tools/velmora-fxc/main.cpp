@@ -88,8 +88,14 @@ bool BuildVariant(const EffectSource& source, const ExpandedSource& expanded, in
     variant->mPlatform = kPlatform;
     variant->mVariance = variance;
     Z6EffectBinaryDataCg::Pass& pass = *variant->mPasses.AddDefault();
-    // The pass forces no render state: the draw's own block holds.
+    // The pass forces only the states its source names; the draw's own
+    // block holds for the rest.
+    pass.mStateBlock = Z6RenderStateBlock();
     pass.mStateMask = Z6RenderStateBlock();
+    for (const EffectSource::State& state : source.mPassStates) {
+        pass.mStateBlock.SetRenderState(state.mField, state.mValue);
+        pass.mStateMask.MarkField(state.mField);
+    }
     char label[64];
     std::snprintf(label, sizeof(label), " variant %08x", variance);
     for (GfxShaderKind kind : {eShaderVertex, eShaderPixel}) {

@@ -49,12 +49,17 @@ with tempfile.TemporaryDirectory() as folder:
     check("good source", result.returncode == 0, result.stderr)
     check("good files", files == ["Text_Q1.z6fxb", "Text_Q4.z6fxb"], files)
     check("stamp", os.path.exists(stamp))
+    result, files = run(folder, GOOD + "#pragma velmora_state ZWrite 0 DestBlend 3\n")
+    check("pass states", result.returncode == 0 and files == ["Text_Q1.z6fxb", "Text_Q4.z6fxb"], result.stderr)
 
     faults = [
         ("no effect line", GOOD.replace("#pragma velmora_effect Text\n", ""), "velmora_effect"),
         ("unknown type", GOOD.replace("effect Text", "effect Texts"), "\"Texts\" is no effect type"),
         ("unknown feature", GOOD.replace("velmora_ship", "velmora_ship _XYZ"), "\"_XYZ\" is no effect feature tag"),
         ("unknown variance", GOOD + "#pragma velmora_variance _NOPE\n", "\"_NOPE\" is no variance tag"),
+        ("unknown state", GOOD + "#pragma velmora_state ZWrites 1\n", "\"ZWrites\" is no render state a pass sets"),
+        ("state too wide", GOOD + "#pragma velmora_state ZWrite 2\n", "\"2\" is no value of ZWrite (0 to 1)"),
+        ("state without value", GOOD + "#pragma velmora_state ZWrite\n", "pairs of a state name and a value"),
         ("unknown parameter", GOOD.replace("sDiffuseMap", "sDiffuseMapp"), "\"sDiffuseMapp\" is no shader parameter"),
         ("wrong type", GOOD.replace("mat4 sWorld", "vec4 sWorld"), "is not a vec4"),
         ("unbalanced if", GOOD + "#if defined(PIXEL)\n", "#if without #endif"),

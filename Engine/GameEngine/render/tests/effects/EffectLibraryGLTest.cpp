@@ -424,7 +424,9 @@ TEST_F(LitEffectsGLTest, EachLightingVariantDrawsItsPicture)
         values.Set(eShaderParam_sShadowMap, {}, &mShadowMap);
         Z6RenderInst instance;
         mScene.Fill(instance, values);
-        mDevice->Clear(0, nullptr, eClearTarget | eClearZBuffer, 0xFF000000, 1.0f, 0);
+        // The shadow buffer multiplies what lies below it: over white it shows its own value.
+        const uint32_t below = c.mType == eEffect_SceneShadowBufferHQ ? 0xFFFFFFFFu : 0xFF000000u;
+        mDevice->Clear(0, nullptr, eClearTarget | eClearZBuffer, below, 1.0f, 0);
         Draw(*effect, instance);
         EXPECT_TRUE(MatchesReference(ReferencePath(c.mImage), {6, 4}));
     }
