@@ -317,12 +317,11 @@ public:
                             Z6CullingModeInterface* shadowCulling, bool useHistory);
     // Files one triangle set of a mesh instance into the layers of the mask
     // it qualifies for; false when it was culled or hidden.
-    bool RenderTriangleSet(uint32_t layerMask, MeshInstance& instance, Z6RenderInst& templateInstance,
-                           Camera* camera, SkinningSkeleton* skeleton, int sequence, float distance,
-                           D3DMesh::TriangleSet& set, TriangleSetInstance& setInstance,
-                           const Transform* boneTransforms, const Matrix4* boneMatrices, RenderList& list,
-                           Z6CullingModeInterface* culling, Z6CullingModeInterface* shadowCulling,
-                           bool useHistory);
+    bool RenderTriangleSet(uint32_t layerMask, MeshInstance& instance, Z6RenderInst& templateInstance, Camera* camera,
+                           SkinningSkeleton* skeleton, int sequence, float distance, D3DMesh::TriangleSet& set,
+                           TriangleSetInstance& setInstance, const Transform* boneTransforms,
+                           const Matrix4* boneMatrices, RenderList& list, Z6CullingModeInterface* culling,
+                           Z6CullingModeInterface* shadowCulling, bool useHistory);
     // The template's vertex source, index range and draw entries for one set.
     void SetupInstanceGeometry(Z6RenderInst& templateInstance, MeshInstance& instance, D3DMesh& mesh,
                                const D3DMesh::TriangleSet& set);

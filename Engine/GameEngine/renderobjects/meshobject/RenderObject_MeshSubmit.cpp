@@ -4,8 +4,8 @@
 void RenderObject_Mesh::SubmitToRenderLists(const RenderSubmitContext&) {}
 
 void RenderObject_Mesh::RenderMeshInstance(MeshInstance&, const RenderSubmitContext&, const Z6RenderInst&, float,
-                                           SkinningSkeleton*, const Transform*, const Matrix4*,
-                                           Z6CullingModeInterface*, bool)
+                                           SkinningSkeleton*, const Transform*, const Matrix4*, Z6CullingModeInterface*,
+                                           bool)
 {
 }
 
