@@ -16,7 +16,6 @@
 #include <string>
 #include <system_error>
 
-#include "core/math/Vector2.h"
 #include "Install/EngineInstall.h"
 #include "propertyset/PropertySet.h"
 #include "render/device/RenderDevice.h"
@@ -74,8 +73,11 @@ void BM_SampleFrame(benchmark::State& state)
     }
     for (int i = 0; i < kWarmUpFrames; ++i)
         GameEngine::Loop();
-    if (RenderDevice::sBackbufferWidth != kWidth || RenderDevice::sBackbufferHeight != kHeight)
-        state.SkipWithError("the back buffer is not 1280 x 720");
+    if (RenderDevice::sBackbufferWidth != kWidth || RenderDevice::sBackbufferHeight != kHeight) {
+        const std::string size =
+            std::to_string(RenderDevice::sBackbufferWidth) + " x " + std::to_string(RenderDevice::sBackbufferHeight);
+        state.SkipWithError(("the back buffer is " + size + ", not 1280 x 720").c_str());
+    }
     const double mainBefore = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
     const double processBefore = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
     for (auto _ : state)
@@ -89,19 +91,13 @@ void BM_SampleFrame(benchmark::State& state)
     RenderDevice::sForceRecordingDevice = false;
 }
 // 0: the recording device, 1: OpenGL on llvmpipe.
-BENCHMARK(BM_SampleFrame)
-    ->ArgName("gl")
-    ->Arg(0)
-    ->Arg(1)
-    ->Iterations(150)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_SampleFrame)->ArgName("gl")->Arg(0)->Arg(1)->Iterations(150)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const std::string home = UseSampleGame<>("velmora-sampleframe-bench");
+    const std::string home = UseSampleGame<EngineLibrary::eNavigation>("velmora-sampleframe-bench");
     std::string game;
     if (home.empty() || !MakeBenchGame(home, game)) {
         std::perror("SampleFrameBench: a temporary home and game");
@@ -109,22 +105,21 @@ int main(int argc, char** argv)
     }
     UseGameFolder(game);
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    // The first start makes the preferences; the window size is the player's.
+    // The first start makes the preferences; the game runs in a window of the
+    // player's "Window Size", which the game's own preferences set to 1280 x 720.
     if (Start()) {
         GameEngine::Loop();
-        if (PropertySet* prefs = GameEngine::GetLoadedPrefs()) {
+        if (PropertySet* prefs = GameEngine::GetLoadedPrefs())
             prefs->SetKeyValue<bool>(Symbol("Windowed"), true, true);
-            prefs->SetKeyValue<Vector2>(Symbol("Window Size"), Vector2(float(kWidth), float(kHeight)), true);
-        }
     }
     GameEngine::Shutdown();
 
     benchmark::Initialize(&argc, argv);
     TimeRecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios({{"BM_SampleFrame/gl:1/iterations:150/real_time",
-                           "BM_SampleFrame/gl:0/iterations:150/real_time",
-                           "OpenGL on llvmpipe / recording device, frame of the hall at 1280 x 720"}});
+    reporter.PrintRatios(
+        {{"BM_SampleFrame/gl:1/iterations:150/real_time", "BM_SampleFrame/gl:0/iterations:150/real_time",
+          "OpenGL on llvmpipe / recording device, frame of the hall at 1280 x 720"}});
     benchmark::Shutdown();
     std::error_code error;
     std::filesystem::remove_all(home, error);
