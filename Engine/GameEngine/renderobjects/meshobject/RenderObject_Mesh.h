@@ -23,6 +23,7 @@
 #include "render/buffers/Z6VertexBuffer.h"
 #include "render/effects/params/Z6EffectMaterialInterface.h"
 #include "render/effects/params/Z6EffectTexturesInterface.h"
+#include "render/shadows/ShadowCaster.h"
 #include "render/textures/Z6Texture.h"
 #include "renderobjects/mesh/BlendMode.h"
 #include "renderobjects/mesh/D3DMesh.h"
@@ -50,7 +51,10 @@ class Z6RenderInst;
 // property set, and the per-texture and per-mesh keys that the meshes add.
 // Meshes are set up lazily (PrepareInstances) into mesh instances that hold
 // the per-object state of every triangle set and texture. Main thread only.
-class RenderObject_Mesh : public RenderObjectInterface, public NodeListener, public KeyCallbackTarget {
+class RenderObject_Mesh : public RenderObjectInterface,
+                          public ShadowCaster,
+                          public NodeListener,
+                          public KeyCallbackTarget {
 public:
     // Change bits (mRenderDirty).
     enum : uint32_t { eDirtyMaterial = 1, eDirtyTextures = 2, eDirtyLighting = 4, eDirtyAll = 7 };
@@ -290,6 +294,19 @@ public:
     float GetScale() override { return mObjectScale; }
     void GetAxisScale(Vector3& out) override { out = mAxisScale; }
     void OnNodeInvalidated() override { SetDirty(eDirtyLighting); }
+    ShadowCaster* GetShadowCaster() override { return this; }
+
+    // ---- shadow caster ----
+    bool CastsShadows() const override { return mbCastShadows; }
+    float GetAlphaStreamValue() const override { return mAlphaStreamValue; }
+    int GetLightGroupNameCount() const override { return int(mLightGroups.size()); }
+    // The group the map's entry at the index names; empty out of range.
+    Symbol GetLightGroupName(int index) const override;
+    Sphere GetLocalBoundingSphere() override { return mBoundingSphere; }
+
+    // The skeleton instance the meshes are posed by: the shared agent's when
+    // the object shares one, else its own agent's; null without one.
+    SkinningSkeleton* GetSkeletonInstance() const;
 
     // ---- meshes and instances ----
     void SetD3DMesh(const Handle<D3DMesh>& mesh);

@@ -1,4 +1,11 @@
 #include "renderobjects/meshobject/RenderObject_Mesh.h"
+#include "scene/agents/Agent.h"
+
+SkinningSkeleton* RenderObject_Mesh::GetSkeletonInstance() const
+{
+    Ptr<Agent> agent = mbShareSkeleton ? Agent::FindAgent(Symbol(mSharedSkeletonAgentName)) : mpAgent;
+    return agent ? MeshAnimationSeam::Get().GetSkeletonInstance(*agent) : nullptr;
+}
 
 // Filled by the submission work: nothing is filed yet.
 void RenderObject_Mesh::SubmitToRenderLists(const RenderSubmitContext&) {}

@@ -5,8 +5,10 @@
 #include "core/text/Symbol.h"
 #include "resource/Ptr.h"
 
+class Agent;
 class MetaClassDescription;
 class PlaybackController;
+class SkinningSkeleton;
 
 // An animated value as a mesh object sees it. The value itself lives with
 // animation playback, above the renderer: the mesh only reads its name, kind
@@ -52,9 +54,11 @@ private:
     int mRefCount = 0;
 };
 
-// Where mesh objects get their mixers: animation playback makes them from the
-// value type (its CreateAnimationMixer operation). The stand-in makes none,
-// so nothing binds until playback installs this seam. Main thread only.
+// Where mesh objects get their mixers and skeletons: animation playback makes
+// mixers from the value type (its CreateAnimationMixer operation) and owns the
+// agents' skeleton instances. The stand-in makes no mixer and knows no
+// skeleton, so nothing binds or skins until playback installs this seam.
+// Main thread only.
 class MeshAnimationSeam : public Seam<MeshAnimationSeam> {
 public:
     // The mixer of the value type; null when the type has none.
@@ -62,4 +66,7 @@ public:
     // The types of the two vertex-animation mixers (position and normal samples).
     virtual Ptr<MeshAnimationMixer> CreatePositionMixer() { return {}; }
     virtual Ptr<MeshAnimationMixer> CreateNormalMixer() { return {}; }
+    // The agent's skeleton instance (object data of its node), never made
+    // here; null when it has none. Valid until the agent's next pose change.
+    virtual SkinningSkeleton* GetSkeletonInstance(Agent& /*agent*/) { return nullptr; }
 };

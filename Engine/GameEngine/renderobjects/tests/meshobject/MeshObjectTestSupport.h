@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "meta/MetaStreamMemory.h"
 #include "Platform/gfx/recording/RecordingDevice.h"
 #include "render/device/RenderDevice.h"
+#include "render/effects/params/SkinningSource.h"
 #include "render/textures/TextureRegistrations.h"
 #include "render/textures/Z6Texture.h"
 #include "renderobjects/mesh/D3DMesh.h"
@@ -58,15 +60,36 @@ public:
     bool mTruth = false;
 };
 
+// A skeleton whose bones the test places in world space, counting updates.
+class TestSkeleton : public SkinningSkeleton {
+public:
+    void Update() override { ++mUpdates; }
+    int GetBoneCount() const override { return int(mBones.size()); }
+    Transform GetAgentWorldTransform() override { return mAgentWorld; }
+    Transform GetBoneWorldTransform(int bone) override { return mBones[size_t(bone)]; }
+    Transform GetBoneReferenceTransform(int) override { return Transform(); }
+
+    Transform mAgentWorld;
+    std::vector<Transform> mBones;
+    int mUpdates = 0;
+};
+
 // Playback's part for the tests: every value type gets a TestMixer, and the
-// mixers made are kept (counted) so the test can drive them.
+// mixers made are kept (counted) so the test can drive them. Agents have the
+// skeletons the test gives them.
 class TestMixers : public MeshAnimationSeam {
 public:
     Ptr<MeshAnimationMixer> CreateMixer(MetaClassDescription*) override { return Made(); }
     Ptr<MeshAnimationMixer> CreatePositionMixer() override { return Made(); }
     Ptr<MeshAnimationMixer> CreateNormalMixer() override { return Made(); }
+    SkinningSkeleton* GetSkeletonInstance(Agent& agent) override
+    {
+        auto found = mSkeletons.find(&agent);
+        return found != mSkeletons.end() ? found->second : nullptr;
+    }
 
     std::vector<Ptr<MeshAnimationMixer>> mMade;
+    std::map<const Agent*, SkinningSkeleton*> mSkeletons;
 
 private:
     Ptr<MeshAnimationMixer> Made()
