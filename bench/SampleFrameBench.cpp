@@ -65,7 +65,7 @@ bool Start()
 
 void BM_SampleFrame(benchmark::State& state)
 {
-    RenderDevice::sForceRecordingDevice = state.range(0) == 0;
+    RenderDevice::SetForceRecordingDevice(state.range(0) == 0);
     if (!Start()) {
         state.SkipWithError("the start-up failed");
         GameEngine::Shutdown();
@@ -88,7 +88,7 @@ void BM_SampleFrame(benchmark::State& state)
     state.counters["main_cpu_ms"] = main * 1e3 / frames;
     state.counters["other_threads_cpu_ms"] = others * 1e3 / frames;
     GameEngine::Shutdown();
-    RenderDevice::sForceRecordingDevice = false;
+    RenderDevice::SetForceRecordingDevice(false);
 }
 // 0: the recording device, 1: OpenGL on llvmpipe.
 BENCHMARK(BM_SampleFrame)->ArgName("gl")->Arg(0)->Arg(1)->Iterations(150)->Unit(benchmark::kMillisecond)->UseRealTime();
