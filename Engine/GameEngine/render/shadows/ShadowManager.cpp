@@ -192,6 +192,10 @@ bool ShadowManager::AllocateShadowTargets()
 
 void ShadowManager::RenderShadowMaps()
 {
+    // The device refuses draws outside its scene bracket and says nothing:
+    // an update run outside the frame (a tool, a test) would leave every
+    // map blank.
+    const bool bracket = !RenderDevice::IsInScene() && RenderDevice::BeginScene();
     RenderDevice::PushDepthStencil();
     for (Z6ShadowLight& entry : shadowLights) {
         LightInstance* light = entry.light.get();
@@ -201,6 +205,8 @@ void ShadowManager::RenderShadowMaps()
                                                      *depthBuffer);
     }
     RenderDevice::PopDepthStencil();
+    if (bracket)
+        RenderDevice::EndScene();
 }
 
 bool ShadowManager::GetShadowLights(std::vector<LightInstance*>& out) const

@@ -78,10 +78,7 @@ protected:
         prefs.SetKeyValue<bool>("Windowed", true, true);
         mpEngine->mhPrefs = prefs.GetHandleObjectInfo();
         NewSet("rendering_system.prop");
-        mSystem = GfxRef<RecordingSystem>::Adopt(new RecordingSystem);
-        mSystem->AddRef();
-        RenderDevice::sD3D = mSystem.Get();
-        ASSERT_TRUE(RenderDevice::CreateDevice(nullptr));
+        ASSERT_TRUE(StartDevice());
         mpScene = &NewScene("Shadows.scene");
         mpScene->Initialize();
         mpManager = new ShadowManager(mpScene);
@@ -97,6 +94,16 @@ protected:
         RenderDevice::Shutdown();
         render_test::ResetDeviceGlobals();
         ModuleAgentTest::TearDown();
+    }
+
+    // The render device the maps are made on: a recording one here; a
+    // fixture that draws them lends a real one.
+    virtual bool StartDevice()
+    {
+        mSystem = GfxRef<RecordingSystem>::Adopt(new RecordingSystem);
+        mSystem->AddRef();
+        RenderDevice::sD3D = mSystem.Get();
+        return RenderDevice::CreateDevice(nullptr);
     }
 
     // A light agent of the scene in the given groups, set up.
