@@ -28,54 +28,49 @@ def shade(rgb, factor):
     return tuple(max(0, min(255, int(c * factor))) for c in rgb)
 
 
+def picture(pixel):
+    return [[pixel(x, y) for x in range(SIZE)] for y in range(SIZE)]
+
+
 def floor():
     # Four stone tiles a repeat, two tones, with dark grout between them.
     light, dark, grout = (168, 160, 146), (132, 126, 116), (60, 56, 52)
-    rows = []
-    for y in range(SIZE):
-        row = []
-        for x in range(SIZE):
-            if x % 32 < 2 or y % 32 < 2:
-                row.append(grout)
-            else:
-                tile = light if (x // 32 + y // 32) % 2 == 0 else dark
-                row.append(shade(tile, 1.0 - 0.06 * ((x * 7 + y * 13) % 5) / 4))
-        rows.append(row)
-    return rows
+
+    def pixel(x, y):
+        if x % 32 < 2 or y % 32 < 2:
+            return grout
+        tile = light if (x // 32 + y // 32) % 2 == 0 else dark
+        return shade(tile, 1.0 - 0.06 * ((x * 7 + y * 13) % 5) / 4)
+
+    return picture(pixel)
 
 
 def crate():
     # Planks with a dark frame and a diagonal brace.
     wood, frame, seam = (176, 118, 58), (96, 58, 26), (120, 76, 36)
-    rows = []
-    for y in range(SIZE):
-        row = []
-        for x in range(SIZE):
-            if x < 6 or x >= SIZE - 6 or y < 6 or y >= SIZE - 6 or abs(x - y) < 4:
-                row.append(frame)
-            elif y % 13 == 0:
-                row.append(seam)
-            else:
-                row.append(shade(wood, 0.92 + 0.08 * ((x // 3 + y) % 3) / 2))
-        rows.append(row)
-    return rows
+
+    def pixel(x, y):
+        if x < 6 or x >= SIZE - 6 or y < 6 or y >= SIZE - 6 or abs(x - y) < 4:
+            return frame
+        if y % 13 == 0:
+            return seam
+        return shade(wood, 0.92 + 0.08 * ((x // 3 + y) % 3) / 2)
+
+    return picture(pixel)
 
 
 def keeper():
     # A blue coat, a pale face band near the top and a belt.
     coat, face, belt = (52, 84, 170), (226, 190, 160), (40, 30, 24)
-    rows = []
-    for y in range(SIZE):
-        row = []
-        for x in range(SIZE):
-            if 6 <= y < 18:
-                row.append(face)
-            elif 38 <= y < 42:
-                row.append(belt)
-            else:
-                row.append(shade(coat, 1.0 if x % 16 else 0.8))
-        rows.append(row)
-    return rows
+
+    def pixel(x, y):
+        if 6 <= y < 18:
+            return face
+        if 38 <= y < 42:
+            return belt
+        return shade(coat, 1.0 if x % 16 else 0.8)
+
+    return picture(pixel)
 
 
 def main():
