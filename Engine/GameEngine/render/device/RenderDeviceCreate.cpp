@@ -11,7 +11,6 @@
 #include "propertyset/PropertySet.h"
 #include "render/device/DebugFonts.h"
 #include "render/device/RenderDevice.h"
-#include "render/device/RenderDeviceStandIns.h"
 #include "render/device/RenderPrefKeys.h"
 #include "render/effects/Z6EffectManagerImpl.h"
 #include "render/resources/Z6RenderResource.h"

@@ -8,9 +8,9 @@
 #include "Platform/gfx/GfxSystem.h"
 #include "propertyset/KeyCallbackFunctions.h"
 #include "propertyset/PropertySet.h"
+#include "render/buffers/StaticDeclarationCache.h"
 #include "render/device/DebugFonts.h"
 #include "render/device/RenderDevice.h"
-#include "render/device/RenderDeviceStandIns.h"
 #include "render/device/RenderPrefKeys.h"
 #include "render/device/RenderScreenshot.h"
 #include "render/effects/Z6EffectManagerImpl.h"
@@ -166,7 +166,7 @@ bool RenderDevice::Shutdown()
         ClearConfigurationTable();
         RenderTargetPool::ReleaseAll();
     }
-    ReleaseVertexDeclarations();
+    StaticDeclarationCache::ReleaseAll();
     for (std::vector<GfxSurface*>* stack : {&sRenderTargetStack, &sDepthStencilStack}) {
         for (GfxSurface* surface : *stack)
             if (surface)

@@ -2,19 +2,23 @@
 
 #include <string>
 
+#include "core/console/ConsoleBase.h"
 #include "meta/ContainerDescriptions.h"
 #include "meta/MathTypeDescriptions.h"
+#include "meta/MetaClassDescription.h"
 #include "meta/MetaLifecycle.h"
 #include "propertyset/KeyCallbackFunctions.h"
 #include "resource/seams/RenderSeam.h"
 #include "scene/agents/Agent.h"
 #include "scene/lights/LightGroup.h"
+#include "scene/lights/LightSpotTextureCallback.h"
 #include "scene/modules/AgentModules.h"
 #include "scene/Scene.h"
 
 namespace {
 
 const char kShadowCameraInfix[] = "LIGHT_CAM_";
+const char kSpotTextureKey[] = "Light Spot Texture";
 
 } // namespace
 
@@ -53,7 +57,7 @@ void LightInstance::SetAgent(const Ptr<Agent>& agent)
         bind("Light Wrap Around", &LightInstance::SetWrapAround);
         bind("Light Spot Inner Radius", &LightInstance::SetSpotInnerRadius);
         bind("Light Spot Outer Radius", &LightInstance::SetSpotOuterRadius);
-        // "Light Spot Texture" waits for the texture type.
+        props->AddKeyCallback(Symbol(kSpotTextureKey), new LightSpotTextureCallback(this));
         bind("Light Spot Texture Translate", &LightInstance::SetSpotTextureTranslate);
         bind("Light Spot Texture Scale", &LightInstance::SetSpotTextureScale);
         bind("Light Spot Texture Shear", &LightInstance::SetSpotTextureShear);
@@ -78,6 +82,18 @@ void LightInstance::SetWrapAround(float value)
     if (static_cast<double>(value) <= static_cast<double>(kMinWrapAround))
         value = kMinWrapAround;
     Store(mWrapAround, value, kColorChanged);
+}
+
+void LightInstance::SetSpotTexture(const void* value, MetaClassDescription* valueDescription)
+{
+    MetaClassDescription* handleType = RenderSeam::Get().GetZ6TextureHandleDescription();
+    if (!handleType || valueDescription != handleType) {
+        ConsolePrintf(0, nullptr, "Light \"%s\": \"%s\" takes a texture, not a %s; the spot texture is kept.\n",
+                      mpAgent ? mpAgent->GetName().c_str() : "", kSpotTextureKey,
+                      valueDescription ? valueDescription->GetTypeName().c_str() : "value of no type");
+        return;
+    }
+    mhSpotTexture = *static_cast<const HandleBase*>(value);
 }
 
 void LightInstance::SetGroups(const Set<String>& names)
@@ -291,7 +307,15 @@ void LightInstance::CreateModuleProps()
     set("Light Wrap Around", 0.0f);
     set("Light Spot Inner Radius", 0.2f);
     set("Light Spot Outer Radius", 0.9f);
-    // "Light Spot Texture" waits for the texture type.
+    // Without a renderer there is no texture type to hold an empty handle of.
+    if (MetaClassDescription* handleType = RenderSeam::Get().GetZ6TextureHandleDescription()) {
+        PropertySet::KeyInfo* key = nullptr;
+        PropertySet* owner = nullptr;
+        props.GetKeyInfo(Symbol(kSpotTextureKey), &key, &owner, PropertySet::eLookupCreate);
+        const HandleBase empty;
+        if (key)
+            props.SetKeyValueInternal(key, owner, &empty, handleType);
+    }
     set("Light Spot Texture Translate", Vector2(0.0f, 0.0f));
     set("Light Spot Texture Scale", Vector2(1.0f, 1.0f));
     set("Light Spot Texture Shear", Vector2(0.0f, 0.0f));

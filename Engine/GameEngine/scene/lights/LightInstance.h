@@ -16,6 +16,7 @@
 #include "propertyset/KeyCallbackTarget.h"
 #include "propertyset/PropertySet.h"
 #include "resource/Handle.h"
+#include "resource/HandleBase.h"
 #include "resource/Ptr.h"
 #include "scene/cameras/Camera.h"
 #include "scene/lights/LightType.h"
@@ -113,6 +114,10 @@ public:
     void SetSpotInnerRadius(float value) { Store(mSpotInnerRadius, value, kColorChanged); }
     void SetSpotOuterRadius(float value) { Store(mSpotOuterRadius, value, kColorChanged); }
     void SetAmbientOcclusion(float value) { Store(mAmbientOcclusion, value, kColorChanged); }
+    // A texture handle as the renderer describes it is stored as it comes and
+    // nobody is told; a value of any other type is refused with a console
+    // line and the texture kept.
+    void SetSpotTexture(const void* value, MetaClassDescription* valueDescription);
     // The spot texture's transform is stored as it comes; nobody is told.
     void SetSpotTextureTranslate(const Vector2& value) { mSpotTextureTranslate = value; }
     void SetSpotTextureScale(const Vector2& value) { mSpotTextureScale = value; }
@@ -145,6 +150,9 @@ public:
     float mAmbientOcclusion = 0.0f;
     float mSpotInnerRadius = 0.2f;
     float mSpotOuterRadius = 0.9f;
+    // A Handle<Z6Texture>, held through its base: the texture type lives
+    // above the scenes.
+    HandleBase mhSpotTexture;
     Vector2 mSpotTextureTranslate;
     Vector2 mSpotTextureScale;
     Vector2 mSpotTextureShear;

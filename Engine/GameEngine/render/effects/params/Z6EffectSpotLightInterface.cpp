@@ -3,12 +3,14 @@
 #include <cmath>
 
 #include "core/memory/LinearHeap.h"
+#include "meta/GetMetaClassDescription.h"
 #include "render/device/RenderDevice.h"
 #include "render/effects/EffectFeatures.h"
 #include "render/effects/params/EffectStaticTextures.h"
 #include "render/effects/ShaderParameters.h"
 #include "render/effects/Z6Effect.h"
 #include "render/textures/Z6Texture.h"
+#include "resource/HandleBase.h"
 #include "scene/agents/Agent.h"
 #include "scene/lights/LightGroup.h"
 #include "scene/lights/LightInstance.h"
@@ -48,6 +50,16 @@ Matrix4 SpotTextureTransform(const LightInstance& light)
     return m;
 }
 
+// The light's texture, loaded on demand and stamped as used this frame; null
+// for an empty handle, one that does not load, or one bound to another type.
+Z6Texture* SpotTexture(const LightInstance& light)
+{
+    const HandleBase& handle = light.mhSpotTexture;
+    if (handle.GetTypeDescription() != GetMetaClassDescription<Z6Texture>())
+        return nullptr;
+    return static_cast<Z6Texture*>(handle.GetObject());
+}
+
 } // namespace
 
 bool Z6EffectSpotLightInterface::SetupSpotLights(const LightGroup* group)
@@ -84,8 +96,7 @@ bool Z6EffectSpotLightInterface::SetupSpotLights(const LightGroup* group)
         if (light->mLightType.mLightType == LightType::eSpotLightMultiply)
             multiply = true;
         spotIntensities[n] = light->mIntensity;
-        // The spot texture handle is not kept by lights yet: white stands in.
-        spotTextures[n] = nullptr;
+        spotTextures[n] = SpotTexture(*light);
         const Matrix4 m = SpotTextureTransform(*light);
         const float row0[4] = {m.m[0][0], m.m[0][1], m.m[1][0], m.m[1][1]};
         const float row1[4] = {m.m[3][0], m.m[3][1], 1.0f, 1.0f};

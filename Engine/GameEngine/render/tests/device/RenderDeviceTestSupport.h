@@ -10,7 +10,6 @@
 #include "Platform/gfx/recording/RecordingSystem.h"
 #include "render/device/DebugFonts.h"
 #include "render/device/RenderDevice.h"
-#include "render/device/RenderDeviceStandIns.h"
 #include "shell/tests/ShellTestSupport.h"
 
 namespace render_test {

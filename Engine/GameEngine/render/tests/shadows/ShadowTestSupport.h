@@ -3,8 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "containers/Set.h"
-#include "meta/ContainerDescriptions.h"
 #include "Platform/gfx/recording/RecordingSystem.h"
 #include "render/device/RenderDevice.h"
 #include "render/shadows/ShadowCaster.h"
@@ -114,15 +112,7 @@ protected:
     LightInstance& MakeLightIn(Scene& scene, const char* name, int32_t type = LightType::eDirectionalShadows,
                                std::vector<const char*> groups = {"default"})
     {
-        Ptr<Agent> agent = MakeModuleAgent(scene, name, {AgentModules::eLight});
-        PropertySet* keys = agent->GetSceneProperties().GetObject();
-        keys->SetKeyValue(Symbol("Light Type"), LightType(type), true);
-        Set<String> names;
-        for (const char* group : groups)
-            names.insert(String(group));
-        keys->SetKeyValue(Symbol("Light Groups"), names, true);
-        Agent::SetupPendingAgents();
-        return *ModuleOf<LightInstance>(*agent);
+        return *ModuleOf<LightInstance>(*MakeLightAgent(scene, name, type, groups));
     }
 
     Scene& TheScene() { return *mpScene; }

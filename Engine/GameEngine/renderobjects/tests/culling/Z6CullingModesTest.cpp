@@ -2,8 +2,6 @@
 
 #include <vector>
 
-#include "containers/Set.h"
-#include "meta/ContainerDescriptions.h"
 #include "render/shadows/ShadowManager.h"
 #include "renderobjects/culling/RenderObjectPart.h"
 #include "renderobjects/culling/Z6CullingModes.h"
@@ -135,17 +133,6 @@ TEST(Z6CullingModesTest, DefaultPartCentresOnTheScaledBoxOnlyWhenTheScaleIsNotUn
 // Shadow-casting lights with their shadow cameras, in a live scene.
 class ShadowCullingTest : public scene_test::ModuleAgentTest {
 protected:
-    Agent& MakeLight(Scene& scene, const char* name, int32_t type)
-    {
-        Ptr<Agent> agent = MakeModuleAgent(scene, name, {AgentModules::eLight});
-        PropertySet* keys = agent->GetSceneProperties().GetObject();
-        keys->SetKeyValue(Symbol("Light Type"), LightType(type), true);
-        Set<String> groups;
-        groups.insert(String("default"));
-        keys->SetKeyValue(Symbol("Light Groups"), groups, true);
-        Agent::SetupPendingAgents();
-        return *agent;
-    }
     static LightInstance& LightOf(Agent& agent) { return *ModuleOf<LightInstance>(agent); }
 };
 
@@ -161,9 +148,9 @@ TEST_F(ShadowCullingTest, EveryShadowCameraOfEveryShadowLightIsTestedAndFlagged)
     EXPECT_FALSE(shadows.IsPartVisible(object, part, nullptr));
     EXPECT_FALSE(shadows.IsObjectVisible(object, nullptr));
 
-    LightInstance& first = LightOf(MakeLight(scene, "Sun", LightType::eDirectionalShadows));
-    LightInstance& second = LightOf(MakeLight(scene, "Lamp", LightType::ePointShadows));
-    LightInstance& idle = LightOf(MakeLight(scene, "Idle", LightType::ePointShadows));
+    LightInstance& first = LightOf(*MakeLightAgent(scene, "Sun", LightType::eDirectionalShadows));
+    LightInstance& second = LightOf(*MakeLightAgent(scene, "Lamp", LightType::ePointShadows));
+    LightInstance& idle = LightOf(*MakeLightAgent(scene, "Idle", LightType::ePointShadows));
     for (LightInstance* light : {&first, &second, &idle}) {
         ASSERT_TRUE(light->UpdateShadowCameras(3));
         for (uint32_t i = 0; i < 3; ++i)

@@ -253,6 +253,21 @@ TEST_F(LightInstanceTest, EveryKeyReachesItsFieldWithItsChangeCode)
     }
 }
 
+TEST_F(LightInstanceTest, WithoutATextureTypeTheSpotTextureIsNeitherWrittenNorTaken)
+{
+    PropertySet* module = ModuleFile(AgentModules::eLight).GetObject();
+    ASSERT_NE(module, nullptr);
+    EXPECT_FALSE(module->ExistKey(Symbol("Light Spot Texture"), true));
+
+    Scene& scene = LiveScene();
+    Agent& lamp = MakeLight(scene, "Lamp", LightType::eSpotLight);
+    mCapture.Clear();
+    SetKey(lamp, "Light Spot Texture", Handle<PropertySet>("beam.prop"));
+    EXPECT_EQ(mCapture.Text(), "Light \"Lamp\": \"Light Spot Texture\" takes a texture, not a Handle<PropertySet>; the "
+                               "spot texture is kept.\n");
+    EXPECT_EQ(LightOf(lamp).mhSpotTexture.GetHandleObjectInfo(), nullptr);
+}
+
 TEST_F(LightInstanceTest, WrapAroundIsFlooredAtItsMinimum)
 {
     const float w0 = -1.0f + 17.0f / 16777216.0f;

@@ -1,13 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
+#include "render/device/RenderDevice.h"
 #include "render/effects/EffectFeatures.h"
 #include "render/effects/params/EffectStaticTextures.h"
 #include "render/effects/params/Z6EffectSpotLightInterface.h"
 #include "render/effects/ShaderParameters.h"
 #include "render/effects/Z6EffectParameters.h"
 #include "render/tests/effects/params/RecordingEffect.h"
+#include "render/textures/Z6Texture.h"
+#include "resource/Handle.h"
+#include "resource/seams/RenderSeam.h"
 #include "scene/lights/LightGroup.h"
 #include "scene/lights/LightInstance.h"
 #include "scene/tests/ModuleTestSupport.h"
@@ -114,6 +120,130 @@ TEST_F(SpotLightBlockTest, MatricesAndTheTextureTransform)
     mBlock.SetupSpotLights(Group());
     mBlock.ComputeHash();
     EXPECT_NE(mBlock.mHash, hash);
+}
+
+// The renderer's answer the lights need: which handle type holds a texture.
+class TextureTypeRender : public RenderSeam {
+public:
+    MetaClassDescription* GetZ6TextureHandleDescription() override
+    {
+        return GetMetaClassDescription<Handle<Z6Texture>>();
+    }
+};
+
+// Spot lights whose keys know the texture handle type (installed before the
+// module files are written), with the device's two white textures in place.
+class SpotTextureTest : public SpotLightBlockTest {
+protected:
+    void SetUp() override
+    {
+        SpotLightBlockTest::SetUp();
+        mpSavedWhite = EffectStaticTextures::Get().mpWhite;
+        mpSavedSpotWhite = RenderDevice::sSpotLightWhiteTexture;
+        EffectStaticTextures::Get().mpWhite = &mWhite;
+        RenderDevice::sSpotLightWhiteTexture = &mSpotWhite;
+    }
+    void TearDown() override
+    {
+        EffectStaticTextures::Get().mpWhite = mpSavedWhite;
+        RenderDevice::sSpotLightWhiteTexture = mpSavedSpotWhite;
+        SpotLightBlockTest::TearDown();
+    }
+
+    // A texture in the cache, so that a handle of its name loads.
+    Handle<Z6Texture> AddTexture(const char* name)
+    {
+        auto* texture = static_cast<Z6Texture*>(GetMetaClassDescription<Z6Texture>()->New());
+        return Handle<Z6Texture>(Cache().AddObject<Z6Texture>(String(name), texture));
+    }
+
+    // The textures the block binds to the four spot maps and the mask.
+    std::vector<Z6Texture*> Bound()
+    {
+        RecordingEffect effect;
+        mBlock.Apply(effect, Z6EffectParameters(), nullptr);
+        std::vector<Z6Texture*> bound;
+        for (int id : {eShaderParam_sSpotLight1Map, eShaderParam_sSpotLight2Map, eShaderParam_sSpotLight3Map,
+                       eShaderParam_sSpotLight4Map, eShaderParam_sSpotMaskTexture})
+            bound.push_back(effect.mTextures[id]);
+        return bound;
+    }
+
+    TextureTypeRender mRender;
+    ScopedSeam<RenderSeam> mInstallRender{&mRender};
+    Z6Texture mWhite;
+    Z6Texture mSpotWhite;
+    Z6Texture* mpSavedWhite = nullptr;
+    Z6Texture* mpSavedSpotWhite = nullptr;
+};
+
+TEST_F(SpotTextureTest, TheModuleFileHoldsAnEmptyTextureHandle)
+{
+    PropertySet* module = ModuleFile(AgentModules::eLight).GetObject();
+    ASSERT_NE(module, nullptr);
+    const Symbol key("Light Spot Texture");
+    EXPECT_EQ(module->GetKeyMetaClassDescription(key), GetMetaClassDescription<Handle<Z6Texture>>());
+    auto* handle = static_cast<HandleBase*>(module->GetBlindKeyValue(key, false));
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(handle->GetHandleObjectInfo(), nullptr);
+
+    LightInstance& spot = Spot("Spot");
+    EXPECT_EQ(spot.mhSpotTexture.GetHandleObjectInfo(), nullptr);
+    ASSERT_TRUE(mBlock.SetupSpotLights(Group()));
+    EXPECT_EQ(mBlock.spotTextures[0], nullptr);
+}
+
+TEST_F(SpotTextureTest, EachSpotBindsItsOwnTextureOrWhite)
+{
+    const Handle<Z6Texture> beam = AddTexture("beam.d3dtx");
+    const Handle<Z6Texture> glow = AddTexture("glow.d3dtx");
+    LightInstance& first = Spot("First");
+    LightInstance& second = Spot("Second", LightType::eSpotLightMultiply);
+    SetKey(*second.GetAgent(), "Light Spot Texture", glow);
+    ObjCacheMgr::SetCurrentFrame(ObjCacheMgr::GetCurrentFrame() + 7);
+
+    struct Case {
+        const char* mName;
+        Handle<Z6Texture> mFirst;
+        Z6Texture* mBound;
+    };
+    const Case cases[] = {
+        {"loaded", beam, beam.GetObject()},
+        {"missing file", Handle<Z6Texture>("gone.d3dtx"), &mWhite},
+        {"empty", Handle<Z6Texture>(), &mWhite},
+    };
+    for (const Case& c : cases) {
+        SetKey(*first.GetAgent(), "Light Spot Texture", c.mFirst);
+        ASSERT_TRUE(mBlock.SetupSpotLights(Group())) << c.mName;
+        ASSERT_EQ(mBlock.spotCount, 2) << c.mName;
+        EXPECT_EQ(Bound(), (std::vector<Z6Texture*>{c.mBound, glow.GetObject(), &mWhite, &mWhite, &mSpotWhite}))
+            << c.mName;
+    }
+    // A bound texture samples clamped, and its handle counts as used this frame.
+    EXPECT_EQ(glow->mSamplerState.GetSamplerState(Z6SamplerStateBlock::eSSAddressU), 1u);
+    EXPECT_EQ(glow->mSamplerState.GetSamplerState(Z6SamplerStateBlock::eSSAddressV), 1u);
+    EXPECT_EQ(uint32_t(glow.GetHandleObjectInfo()->mLastUseFrame), ObjCacheMgr::GetCurrentFrame());
+}
+
+TEST_F(SpotTextureTest, AValueOfAnotherTypeIsRefusedAndTheTextureKept)
+{
+    const Handle<Z6Texture> beam = AddTexture("beam.d3dtx");
+    LightInstance& spot = Spot("Spot");
+    Agent& agent = *spot.GetAgent();
+    SetKey(agent, "Light Spot Texture", beam);
+    mCapture.Clear();
+    SetKey(agent, "Light Spot Texture", String("glow.d3dtx"));
+    SetKey(agent, "Light Spot Texture", Handle<PropertySet>("glow.prop"));
+    SetKey(agent, "Light Spot Texture", 2.0f);
+    const std::vector<velmora_test::ConsoleLine> lines = mCapture.Lines();
+    ASSERT_EQ(lines.size(), 3u);
+    for (const auto& line : lines)
+        EXPECT_NE(line.text.find("Light \"Spot\": \"Light Spot Texture\" takes a texture, not a "), std::string::npos)
+            << line.text;
+    EXPECT_NE(lines[0].text.find("String"), std::string::npos) << lines[0].text;
+    EXPECT_EQ(spot.mhSpotTexture, beam);
+    ASSERT_TRUE(mBlock.SetupSpotLights(Group()));
+    EXPECT_EQ(mBlock.spotTextures[0], beam.GetObject());
 }
 
 } // namespace
