@@ -2,8 +2,13 @@
 
 #include <cmath>
 
-bool Z6PositionSampleData::Blend(Z6VertexSampleDataBase& destination, const Z6VertexSampleDataBase& source,
-                                 float weight, int32_t firstVertex)
+namespace {
+
+// Applies combine(d, s) to each coordinate of the source's vertices, placed
+// from firstVertex on; the destination grows to hold them.
+template <class Combine>
+bool CombineSamples(Z6VertexSampleDataBase& destination, const Z6VertexSampleDataBase& source, int32_t firstVertex,
+                    Combine&& combine)
 {
     const int32_t n = source.mNumVerts;
     if (n < 1 || firstVertex < 0 || !source.GetData())
@@ -22,9 +27,24 @@ bool Z6PositionSampleData::Blend(Z6VertexSampleDataBase& destination, const Z6Ve
         float* d = destination.GetVertex(firstVertex + k);
         const float* s = source.GetVertex(k);
         for (int c = 0; c < 3; ++c)
-            d[c] = d[c] + weight * (s[c] - d[c]);
+            d[c] = combine(d[c], s[c]);
     }
     return true;
+}
+
+} // namespace
+
+bool Z6PositionSampleData::Blend(Z6VertexSampleDataBase& destination, const Z6VertexSampleDataBase& source,
+                                 float weight, int32_t firstVertex)
+{
+    return CombineSamples(destination, source, firstVertex,
+                          [weight](float d, float s) { return d + weight * (s - d); });
+}
+
+bool Z6PositionSampleData::Accumulate(Z6VertexSampleDataBase& destination, const Z6VertexSampleDataBase& source,
+                                      int32_t firstVertex)
+{
+    return CombineSamples(destination, source, firstVertex, [](float d, float s) { return d + s; });
 }
 
 void Z6NormalSampleData::Normalize(Z6VertexSampleDataBase& data)

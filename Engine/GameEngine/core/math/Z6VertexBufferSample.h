@@ -17,6 +17,9 @@ struct Z6PositionSampleData {
     // destination could not grow.
     static bool Blend(Z6VertexSampleDataBase& destination, const Z6VertexSampleDataBase& source, float weight,
                       int32_t firstVertex);
+    // d += s on the same vertices (an additive animation's offsets).
+    static bool Accumulate(Z6VertexSampleDataBase& destination, const Z6VertexSampleDataBase& source,
+                           int32_t firstVertex);
 };
 
 // Normals blend like positions (without renormalising) and can be made unit
@@ -125,6 +128,16 @@ public:
         const Z6VertexBufferSample keep(source);
         Z6VertexSampleDataBase* data = MakeWritable();
         return data && S::Blend(*data, *keep.mpData, weight, firstVertex);
+    }
+
+    // The source added in (S::Accumulate) on private data; as Blend otherwise.
+    bool Accumulate(const Z6VertexBufferSample& source, int32_t firstVertex = 0)
+    {
+        if (source.GetVertexCount() < 1)
+            return MakeWritable() != nullptr;
+        const Z6VertexBufferSample keep(source);
+        Z6VertexSampleDataBase* data = MakeWritable();
+        return data && S::Accumulate(*data, *keep.mpData, firstVertex);
     }
 
     static IZ6Allocator* Allocator() { return &gZ6HeapAllocator; }

@@ -269,6 +269,7 @@ void RenderObject_Mesh::SetUpMeshInstance(MeshInstance& instance)
 
 void RenderObject_Mesh::ReleaseMeshInstance(MeshInstance& instance)
 {
+    instance.StopListeningToMesh();
     instance.OnMeshDestroyed();
     for (int kind = 0; kind < eTextureKindCount; ++kind)
         for (TextureInstance& texture : instance.TexturesOfKind(kind))

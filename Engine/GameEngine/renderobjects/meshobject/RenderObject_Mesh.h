@@ -44,6 +44,7 @@ class RenderList;
 class Scene;
 class SkinningSkeleton;
 class Z6CullingModeInterface;
+class Z6EffectMatricesInterface;
 class Z6RenderInst;
 
 // The renderable module of an agent: one or more meshes drawn at the agent's
@@ -235,6 +236,8 @@ public:
         DCArray<TextureInstance>& TexturesOfKind(int kind);
         // The mesh went away: the vertex arrays are rebuilt at the next draw.
         void OnMeshDestroyed();
+        // Takes back the callback the built arrays left on the mesh.
+        void StopListeningToMesh();
 
         Sphere mBoundingSphere;
         BoundingBox mBoundingBox;
@@ -492,6 +495,20 @@ private:
     void SetUpMeshInstance(MeshInstance& instance);
     void ReleaseMeshInstance(MeshInstance& instance);
     void BindLightGroups();
+
+    // ---- submitting ----
+    // The outline values of the screen-space block (the last cartoon object wins).
+    void UpdateCartoonValues(Camera& camera);
+    // Chooses the lights of the changed groups and reflags the sets; whether any changed.
+    bool UpdateLightGroups(Camera* camera);
+    // Whether the previous frame's matrices may be used for motion.
+    bool UseMotionHistory(Camera* camera);
+    void RecordMotionHistory(Camera* camera);
+    // Bone transforms and matrices relative to the agent, from the temp heap;
+    // both null when the skeleton has no usable bones or memory ran out.
+    void ComputeBones(SkinningSkeleton& skeleton, Transform*& transforms, Matrix4*& matrices);
+    void ApplyFog(Z6EffectMatricesInterface& block, float distance) const;
+    bool NeedsAlphaPrePass();
     // Every diffuse (or light-map) texture instance in order, to visit(instance);
     // stops when visit answers false.
     template <class Visit>

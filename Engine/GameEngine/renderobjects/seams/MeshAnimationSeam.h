@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/math/Z6VertexBufferSample.h"
 #include "core/seams/Seam.h"
 #include "core/text/String.h"
 #include "core/text/Symbol.h"
@@ -21,6 +22,9 @@ struct MeshAnimatedValue {
     int mKind = 0;
     MetaClassDescription* mpValueType = nullptr;
 };
+
+using MeshPositionSample = Z6VertexBufferSample<Z6PositionSampleData, Z6HeapAllocator>;
+using MeshNormalSample = Z6VertexBufferSample<Z6NormalSampleData, Z6HeapAllocator>;
 
 // The mixer that combines the animated values bound to one texture parameter
 // or one vertex animation of a mesh. Counted: a texture instance or a
@@ -49,6 +53,13 @@ public:
     virtual void ComputeFloat(float& /*value*/, float& /*additive*/, float& /*contribution*/) {}
     virtual void ComputeString(String& /*value*/, float& /*contribution*/) {}
     virtual void ComputeBool(bool& /*value*/, float& /*contribution*/) {}
+    // The same for the vertex mixers: the sample (handed in sized to the
+    // animation's vertex count), the additive sample and the contribution.
+    virtual void ComputePositions(MeshPositionSample& /*value*/, MeshPositionSample& /*additive*/,
+                                  float& /*contribution*/)
+    {
+    }
+    virtual void ComputeNormals(MeshNormalSample& /*value*/, MeshNormalSample& /*additive*/, float& /*contribution*/) {}
 
 private:
     int mRefCount = 0;

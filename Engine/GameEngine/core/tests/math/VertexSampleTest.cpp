@@ -77,6 +77,23 @@ TEST(VertexSampleTest, BlendMovesTowardTheSourceAndGrows)
     EXPECT_EQ(Points(offset), (std::vector<Vector3>{{0, 0, 0}, {0, 0, 0}, {4, 8, -4}, {2, 4, 6}}));
 }
 
+// d += s from the start vertex; shared data is copied first.
+TEST(VertexSampleTest, AccumulateAddsFromTheStartVertex)
+{
+    PositionSample destination = MakeSample<PositionSample>({{1, 1, 1}, {2, 2, 2}, {3, 3, 3}});
+    const PositionSample shared = destination;
+    const PositionSample offsets = MakeSample<PositionSample>({{1, 0, -1}, {0.5f, 0.5f, 0.5f}});
+    ASSERT_TRUE(destination.Accumulate(offsets, 1));
+    EXPECT_EQ(Points(destination), (std::vector<Vector3>{{1, 1, 1}, {3, 2, 1}, {3.5f, 3.5f, 3.5f}}));
+    EXPECT_EQ(Points(shared), (std::vector<Vector3>{{1, 1, 1}, {2, 2, 2}, {3, 3, 3}}));
+
+    PositionSample grows = MakeSample<PositionSample>({{1, 1, 1}});
+    ASSERT_TRUE(grows.Accumulate(offsets, 0));
+    EXPECT_EQ(Points(grows), (std::vector<Vector3>{{2, 1, 0}, {0.5f, 0.5f, 0.5f}}));
+    ASSERT_TRUE(grows.Accumulate(PositionSample(), 0));
+    EXPECT_EQ(grows.GetVertexCount(), 2);
+}
+
 TEST(VertexSampleTest, NormalizeMakesUnitLengthAndSkipsZeroVectors)
 {
     NormalSample normals = MakeSample<NormalSample>({{3, 0, 4}, {0, 0, 0}, {0, -2, 0}});

@@ -51,6 +51,18 @@ public:
         value = mTruth;
         contribution = mContribution;
     }
+    void ComputePositions(MeshPositionSample& value, MeshPositionSample& additive, float& contribution) override
+    {
+        value = mPositions;
+        additive = mPositionsAdditive;
+        contribution = mContribution;
+    }
+    void ComputeNormals(MeshNormalSample& value, MeshNormalSample& additive, float& contribution) override
+    {
+        value = mNormals;
+        additive = MeshNormalSample();
+        contribution = mContribution;
+    }
 
     std::vector<const void*> mValues;
     float mValue = 0.0f;
@@ -58,6 +70,9 @@ public:
     float mContribution = 0.0f;
     String mText;
     bool mTruth = false;
+    MeshPositionSample mPositions;
+    MeshPositionSample mPositionsAdditive;
+    MeshNormalSample mNormals;
 };
 
 // A skeleton whose bones the test places in world space, counting updates.
