@@ -21,6 +21,7 @@
 #include "propertyset/PropertySet.h"
 #include "render/buffers/Z6VertexArray.h"
 #include "render/buffers/Z6VertexBuffer.h"
+#include "render/effects/params/Z6EffectLightsInterface.h"
 #include "render/effects/params/Z6EffectMaterialInterface.h"
 #include "render/effects/params/Z6EffectTexturesInterface.h"
 #include "render/shadows/ShadowCaster.h"
@@ -102,6 +103,7 @@ public:
     public:
         Z6EffectTexturesInterface mTextures;
         Z6EffectMaterialInterface mMaterial;
+        Z6EffectLightsInterface mLights;
         int32_t mDiffuseTextureIndex = -1;
         int32_t mLightGroupIndex = -1;
         uint32_t mDirty = eDirtyAll;

@@ -1,0 +1,200 @@
+// The render states of a triangle set's draw and its filing into the layers
+// it qualifies for, each copy with its layer's effect and sort key.
+#include <cmath>
+#include <cstdint>
+
+#include "core/memory/LinearHeap.h"
+#include "render/device/RenderDevice.h"
+#include "render/instances/Z6RenderInst.h"
+#include "renderobjects/lists/RenderList.h"
+#include "renderobjects/meshobject/MeshTriangleSetDraw.h"
+
+namespace {
+
+using State = Z6RenderStateBlock;
+
+enum class Key { eTemplate, eOpaque, eBlended, ePrePass };
+
+// Alpha reference as the device's byte; a reference that is not a number
+// tests nothing away.
+uint32_t AlphaRefByte(float reference)
+{
+    if (!(reference > 0.0f))
+        return 0;
+    return reference >= 1.0f ? 255u : uint32_t(reference * 255.0f);
+}
+
+int OpaqueGroup(int blend)
+{
+    if (blend == 1 || blend == 2)
+        return 1;
+    if (blend == 3 || blend == 4)
+        return 2;
+    return 3;
+}
+
+class Filer {
+public:
+    explicit Filer(MeshTriangleSetDraw& draw) : d(draw) {}
+
+    // A copy of the base with the slot's effect and the key; null when the
+    // frame heap is full (remembered, and every later copy is skipped).
+    Z6RenderInst* Copy(int slot, Key key)
+    {
+        if (mbFull)
+            return nullptr;
+        Z6RenderInst* copy = Z6RenderInst::Create(*d.mpHeap);
+        if (!copy) {
+            mbFull = true;
+            return nullptr;
+        }
+        *copy = *d.mpBase;
+        copy->mpEffect = d.mpSet->GetEffect(slot, d.mVariance);
+        const int layer = d.mpObject->mRenderLayer;
+        switch (key) {
+        case Key::eTemplate: break;
+        case Key::eOpaque: copy->SetSortKey(OpaqueGroup(d.mBlend), layer, 0, 0.0f, false); break;
+        case Key::eBlended: copy->SetSortKey(1, layer, d.mSequence, d.mSortDistance, true); break;
+        case Key::ePrePass: copy->SetSortKey(3, 0, 0, d.mSortDistance, false); break;
+        }
+        return copy;
+    }
+    void Add(int layer, Z6RenderInst* copy)
+    {
+        if (copy)
+            d.mpList->AddInstance(layer, copy);
+    }
+    // The copy as it is, filed.
+    void File(int layer, int slot, Key key) { Add(layer, Copy(slot, key)); }
+
+    bool IsFull() const { return mbFull; }
+
+private:
+    MeshTriangleSetDraw& d;
+    bool mbFull = false;
+};
+
+void FileAlpha(MeshTriangleSetDraw& d, Filer& filer)
+{
+    const RenderObject_Mesh& o = *d.mpObject;
+    if (d.Has(14) && !d.mbSortedAlpha) {
+        // A playing movie would take the movie effect here; movies are not built.
+        if (Z6RenderInst* copy = filer.Copy(14, Key::eBlended)) {
+            copy->mState.SetRenderState(State::eRSZWrite, d.mbDepthWriteAlpha ? 1 : 0);
+            copy->mState.SetRenderState(State::eRSZFunc, 4);
+            filer.Add(14, copy);
+        }
+    }
+    if (d.mGlow > 0.0f && d.Has(16)) {
+        if (Z6RenderInst* copy = filer.Copy(16, Key::eBlended)) {
+            copy->mState.SetRenderState(State::eRSZWrite, 0);
+            copy->mState.SetRenderState(State::eRSZEnable, 1);
+            filer.Add(16, copy);
+        }
+    }
+    if (d.mbReceive && !d.mbSSS)
+        filer.File(15, 15, Key::eBlended);
+    if (d.Has(5) && o.mbMotionBlur)
+        filer.File(5, 5, Key::eBlended);
+}
+
+void FileOpaque(MeshTriangleSetDraw& d, Filer& filer)
+{
+    const RenderObject_Mesh& o = *d.mpObject;
+    const bool cartoon = o.mbFXCartoon;
+    if (d.Has(3) && !cartoon && !d.mbSortedAlpha)
+        filer.File(3, 3, Key::eOpaque);
+    if (d.mbSpot && d.Has(9))
+        filer.File(9, 9, Key::eOpaque);
+    if (d.mGlow > 0.0f && d.Has(8))
+        filer.File(8, 8, Key::eOpaque);
+    if (cartoon) {
+        for (int layer : {21, 22, 23, 25})
+            if (d.Has(layer))
+                filer.File(layer, layer, Key::eOpaque);
+    }
+    if (d.Has(26) && !cartoon)
+        filer.File(26, 26, Key::eOpaque);
+    if (d.Has(24) && cartoon) {
+        // The bone of the spherical toon normals is looked up by name in the
+        // skeleton instance, which the renderer cannot reach: the pivot is
+        // the origin, as for a skeleton without that bone.
+        d.mpSet->mVectorParamC = Vector3(0.0f, 0.0f, 0.0f);
+        filer.File(24, 24, Key::eOpaque);
+    }
+    if (d.Has(4) && o.mbMotionBlur)
+        filer.File(4, 4, Key::eOpaque);
+    if (d.mbReceive && !d.mbSSS) {
+        if (o.mbHighQualityShadows)
+            filer.File(12, 12, Key::eOpaque);
+        else
+            filer.File(11, 11, Key::eOpaque);
+    }
+}
+
+} // namespace
+
+void SetTriangleSetRenderStates(MeshTriangleSetDraw& d)
+{
+    const RenderObject_Mesh& o = *d.mpObject;
+    const D3DMesh::TriangleSet& t = *d.mpSet;
+    State& state = d.mpBase->mState;
+    state.SetRenderState(State::eRSZEnable, o.mbZTest ? 1 : 0);
+    state.SetRenderState(State::eRSZFunc, uint32_t(o.mZFunc.mZTestType));
+    state.SetRenderState(State::eRSZWrite, d.mbPreZ && !d.mbSortedAlpha ? 0 : (o.mbZWrite ? 1 : 0));
+    const uint32_t cull = t.mbDoubleSided && !t.mbToonRendering ? 1 : (d.mbMirrored ? 3 : 2);
+    state.SetRenderState(State::eRSCullMode, cull);
+    state.SetBlendMode(d.mBlend, d.mbConstAlphaActive);
+    state.SetRenderState(State::eRSColorWriteMask, 7);
+    if (d.mBlend == 2 || d.mBlend == 3 || d.mBlend == 4)
+        state.SetRenderState(State::eRSAlphaRef, AlphaRefByte(d.mAlphaRef));
+}
+
+bool FileTriangleSet(MeshTriangleSetDraw& d)
+{
+    const RenderObject_Mesh& o = *d.mpObject;
+    Filer filer(d);
+    if (d.mbAlpha && d.mbAlphaPrePass) {
+        if (Z6RenderInst* copy = filer.Copy(13, Key::eBlended)) {
+            copy->mState.SetRenderState(State::eRSColorWriteMask, 0);
+            filer.Add(14, copy);
+        }
+    }
+    if (!d.mbAlpha && d.mbPreZ) {
+        if (Z6RenderInst* copy = filer.Copy(0, Key::ePrePass)) {
+            copy->mState.SetRenderState(State::eRSZWrite, d.mbSortedAlpha ? 0 : 1);
+            copy->mState.SetRenderState(State::eRSColorWriteMask, 1);
+            filer.Add(0, copy);
+        }
+    }
+    if (d.mbSortedAlpha) {
+        for (int layer : {6, 7})
+            if (d.Has(layer))
+                filer.File(layer, layer, Key::eBlended);
+    }
+    if (!o.mbColorWrite) {
+        if (d.Has(10) && o.mbCastShadows)
+            filer.File(10, 10, Key::eOpaque);
+        return !filer.IsFull();
+    }
+    if (d.mbAlpha)
+        FileAlpha(d, filer);
+    else
+        FileOpaque(d, filer);
+    if (d.mGlow > 0.0f && d.Has(17))
+        filer.File(17, 17, Key::eOpaque);
+    if (d.Has(10) && o.mbCastShadows)
+        filer.File(10, 10, Key::eOpaque);
+    if (d.Has(19) && o.mbCast2DShadows)
+        filer.File(19, 19, Key::eOpaque);
+    if (d.mbSSS) {
+        filer.File(1, 1, Key::eTemplate);
+        if (d.mbReceive && d.Has(2)) {
+            if (Z6RenderInst* copy = filer.Copy(o.mbHighQualityShadows ? 12 : 11, Key::eOpaque)) {
+                copy->mState.SetRenderState(State::eRSColorWriteMask, 15);
+                filer.Add(2, copy);
+            }
+        }
+    }
+    return !filer.IsFull();
+}
