@@ -10,12 +10,20 @@
 #include "shell/GameEngine.h"
 #include "shell/platform/Platform_Linux.h"
 
+// The game the engine starts next: its installation folder, where it runs.
+inline void UseGameFolder(const std::string& folder)
+{
+    Platform_Linux::SetWorkingDirectoryOverride(String(folder.c_str()));
+    GameEngine::SetExecutablePath((folder + "/Velmora").c_str());
+}
+
 // For the benchmarks that run the sample game's engine headless (they define
 // VELMORA_SOURCE_DIR and VELMORA_SAMPLE_GAME_DIR): SDL's dummy drivers, the
-// test key, the script runtime and the scenes installed as the executable
-// installs them, the sample game's data tree, and a home of its own for the
-// user's files under /tmp/NAME-XXXXXX. Answers that home, for the caller to
-// remove ("" when none could be made).
+// test key, the libraries up to kTop installed as the executable installs
+// them (the script runtime and the scenes by default), the sample game's data
+// tree, and a home of its own for the user's files under /tmp/NAME-XXXXXX.
+// Answers that home, for the caller to remove ("" when none could be made).
+template <EngineLibrary kTop = EngineLibrary::eScene>
 inline std::string UseSampleGame(const char* name)
 {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
@@ -23,7 +31,7 @@ inline std::string UseSampleGame(const char* name)
     setenv("VELMORA_KEY_FILE", VELMORA_SOURCE_DIR "/tests/data/test.key", 0);
     Thread::RecordMainThread();
     // Installed until the process ends, as the executable installs them.
-    static EngineInstall<EngineLibrary::eScene> sEngine;
+    static EngineInstall<kTop> sEngine;
 
     std::string pattern = std::string("/tmp/") + name + "-XXXXXX";
     if (!::mkdtemp(pattern.data()))
@@ -33,7 +41,6 @@ inline std::string UseSampleGame(const char* name)
         ::mkdir(folder.c_str(), 0700);
         setenv(variable, folder.c_str(), 1);
     }
-    Platform_Linux::SetWorkingDirectoryOverride(String(VELMORA_SAMPLE_GAME_DIR));
-    GameEngine::SetExecutablePath((std::string(VELMORA_SAMPLE_GAME_DIR) + "/Velmora").c_str());
+    UseGameFolder(VELMORA_SAMPLE_GAME_DIR);
     return pattern;
 }

@@ -3,11 +3,19 @@
 -- adds the garden beside it, waits three seconds (closing the window ends the
 -- game sooner) and ends the game.
 
+-- The hall stays at least this many frames too, so that a screenshot of an
+-- early frame is taken before the game ends on a slow machine.
+local kLeastFrames = 90
+
 function Hall()
     print("Sample game: the hall is open with " .. #SceneGetAgents("Hall") .. " agents: " ..
           table.concat(SceneGetAgentNames("Hall"), ", ") .. ".")
+    local opened = GetFrameNumber()
     SceneAdd("Garden", "GardenAdded")
     Sleep(3)
+    while GetFrameNumber() - opened < kLeastFrames do
+        Yield()
+    end
     print("Sample game: quitting.")
     EngineQuit()
 end

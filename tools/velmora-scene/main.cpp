@@ -10,7 +10,8 @@
 
 namespace {
 
-using Engine = tool_support::ToolFolderEngine<EngineLibrary::eScene>;
+// Up to the render objects, so that records can hold mesh and font handles.
+using Engine = tool_support::ToolFolderEngine<EngineLibrary::eRenderObjects>;
 
 std::string Write(const std::string& descriptionPath, const std::string& text, const std::string& outPath)
 {

@@ -6,6 +6,7 @@
 #include "core/seams/LibraryInstall.h"
 #include "scene/agents/Agent.h"
 #include "scene/lights/LightInstance.h"
+#include "scene/lights/LightType.h"
 #include "scene/modules/AgentModuleEntry.h"
 #include "scene/modules/AgentModules.h"
 #include "scene/modules/Rollover.h"
@@ -78,6 +79,8 @@ void InstallScene()
 {
     static Scenes sScenes;
     RegisterSceneTypes();
+    // Stored scenes and property sets hold light types as keys.
+    GetMetaClassDescription<LightType>();
     sInstalled.Install(sScenes);
     AgentModules::Register(sInstalled, kModules);
 }

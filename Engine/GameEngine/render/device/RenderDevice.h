@@ -191,6 +191,7 @@ public:
     // The recording device even where OpenGL works (the executable's
     // --recording-device): read by CreateGfxSystem.
     static inline bool sForceRecordingDevice = false;
+    static void SetForceRecordingDevice(bool force) { sForceRecordingDevice = force; }
 
     // ---- display modes and window modes ----
     // Adapter 0 lists a X8R8G8B8 mode of exactly this size.

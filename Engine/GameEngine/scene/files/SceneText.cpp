@@ -40,6 +40,24 @@ bool SetKey(Scene::AgentInfo& record, const std::string& typeName, const std::st
     return key && props.SetKeyValueInternal(key, owner, value.GetValue(), type);
 }
 
+// "VALUE KEY NAME": the value is one word, or a text in double quotes that
+// may hold spaces (texts, and names such as a light type's).
+bool SplitKeyValue(const std::string& rest, std::string& valueText, std::string& keyName)
+{
+    std::istringstream tail(rest);
+    if (rest[0] == '"') {
+        const size_t close = rest.find('"', 1);
+        if (close == std::string::npos)
+            return false;
+        valueText = rest.substr(1, close - 1);
+        tail.seekg(std::streamoff(close + 1));
+    } else {
+        tail >> valueText;
+    }
+    std::getline(tail >> std::ws, keyName);
+    return true;
+}
+
 } // namespace
 
 bool BuildSceneFromText(const std::string& text, Scene& scene, std::string& error)
@@ -80,11 +98,10 @@ bool BuildSceneFromText(const std::string& text, Scene& scene, std::string& erro
             if (verb == "parent" && record && !argument.empty())
                 return record->mAgentSceneProps.AddParent(Handle<PropertySet>(String(argument.c_str())), false);
             if (verb == "key" && record && !rest.empty()) {
-                std::istringstream tail(rest);
                 std::string valueText;
                 std::string keyName;
-                tail >> valueText;
-                std::getline(tail >> std::ws, keyName);
+                if (!SplitKeyValue(rest, valueText, keyName))
+                    return false;
                 return !keyName.empty() && SetKey(*record, argument, valueText, keyName);
             }
             return false;

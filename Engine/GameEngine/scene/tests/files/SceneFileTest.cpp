@@ -409,12 +409,34 @@ TEST_F(SceneFileTest, TheTextDescriptionRefusesWhatItCannotUse)
         {"transient\n", "line 1: cannot use \"transient\""},
         {"agent A\nkey NoSuchType 1 Weight\n", "line 2: cannot use \"key NoSuchType 1 Weight\""},
         {"hidden 2\n", "line 1: cannot use \"hidden 2\""},
+        {"agent A\nkey String \"no end Label\n", "line 2: cannot use \"key String \"no end Label\""},
+        {"agent A\nkey String \"a text\"\n", "line 2: cannot use \"key String \"a text\"\""},
     };
     for (const auto& [text, expected] : cases) {
         Scene scene;
         std::string error;
         EXPECT_FALSE(BuildSceneFromText(text, scene, error)) << text;
         EXPECT_EQ(error, expected);
+    }
+}
+
+// A value in double quotes keeps its spaces; the key name follows it.
+TEST_F(SceneFileTest, AQuotedValueHoldsSpaces)
+{
+    Scene scene;
+    std::string error;
+    ASSERT_TRUE(BuildSceneFromText("agent Sign\nkey String \"Welcome to the hall\" Text String\n"
+                                   "key String \"\" Empty Text\nkey String plain Word\n",
+                                   scene, error))
+        << error;
+    Scene::AgentInfo* record = scene.GetAgentList().GetHead();
+    ASSERT_NE(record, nullptr);
+    const std::pair<const char*, const char*> keys[] = {
+        {"Text String", "Welcome to the hall"}, {"Empty Text", ""}, {"Word", "plain"}};
+    for (const auto& [key, expected] : keys) {
+        String value("unset");
+        EXPECT_TRUE(record->mAgentSceneProps.GetKeyValue<String>(Symbol(key), value, 1)) << key;
+        EXPECT_STREQ(value.c_str(), expected) << key;
     }
 }
 

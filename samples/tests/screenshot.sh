@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# The sample game's picture: frame 60 of a headless run (SDL's offscreen
+# driver, OpenGL on Mesa's llvmpipe) in a small window, which the player's
+# preferences set (a file the test writes before the start), compared with
+# the checked-in reference within a tolerance. With "windowed", the same frame is also taken
+# in a window on the X display it is given (the test starts it under
+# with-xvfb.sh) and must match the headless picture.
+#   screenshot.sh headless|windowed VELMORA GAME_DIR VELMORA_PROP KEY_FILE COMPARE REFERENCE
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+mode="$1" velmora="$2" game="$3" prop="$4" compare="$6" reference="$7"
+export VELMORA_KEY_FILE="$5"
+source "$here/test-support.sh"
+use_temporary_home
+export VELMORA_IMAGE_OUTPUT="${VELMORA_IMAGE_OUTPUT:-$PWD}"
+frame=60
+
+cp -r "$game" "$tmp/game"
+cd "$tmp/game"
+# Written before each run: a run saves its own preferences over it.
+user_prefs() {
+  local folder="$XDG_DATA_HOME/Corvane Games/game"
+  mkdir -p "$folder"
+  rm -f "$folder/prefs.prop"
+  "$prop" new "$folder/prefs.prop"
+  "$prop" set "$folder/prefs.prop" Windowed bool 1
+  "$prop" set "$folder/prefs.prop" "Window Size" Vector2 "320,180"
+}
+
+# Takes frame $frame into FILE with the video driver given, or fails with the
+# transcript.
+shoot() {
+  local file="$1" driver="$2" code=0
+  user_prefs
+  if [ -n "$driver" ]; then
+    SDL_VIDEODRIVER="$driver" SDL_AUDIODRIVER=dummy timeout 240 "$velmora" --screenshot "$frame" "$file" \
+      >"$file.out" 2>&1 || code=$?
+  else
+    (unset SDL_VIDEODRIVER; SDL_AUDIODRIVER=dummy timeout 240 "$velmora" --screenshot "$frame" "$file") \
+      >"$file.out" 2>&1 || code=$?
+  fi
+  [ "$code" -eq 0 ] || { cat "$file.out"; fail "$file: exit code $code"; }
+  grep -qx "Screenshot of frame $frame written to \"$file\"" "$file.out" || { cat "$file.out"; fail "$file: not written"; }
+  grep -q "^Render device: OpenGL " "$file.out" || { cat "$file.out"; fail "$file: not drawn with OpenGL"; }
+  grep -qx "sBackbufferWidth=320,sBackbufferHeight=180," "$file.out" || { cat "$file.out"; fail "$file: not 320 x 180"; }
+}
+
+shoot "$tmp/headless.png" offscreen
+# Rasterizing on another thread count, or a glyph's edge, moves a few pixels
+# by a little; a missing mesh, light, shadow or text moves hundreds.
+"$compare" "$tmp/headless.png" "$reference" 12 40 || fail "the headless picture differs from the reference"
+if [ "$mode" = windowed ]; then
+  shoot "$tmp/windowed.png" ""
+  grep -q '^Render device: OpenGL (.*) on the "x11" video driver$' "$tmp/windowed.png.out" ||
+    { cat "$tmp/windowed.png.out"; fail "the windowed run did not draw in a window"; }
+  cp "$tmp/headless.png" "$tmp/headless-reference.png"
+  VELMORA_UPDATE_IMAGES=0 "$compare" "$tmp/windowed.png" "$tmp/headless-reference.png" 12 40 ||
+    fail "the windowed picture differs from the headless one"
+fi
+echo "screenshot $mode: ok"
