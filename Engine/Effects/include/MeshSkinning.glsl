@@ -3,14 +3,17 @@
 // helpers pass the mesh's own values through.
 #if defined(_SKN)
 uniform vec4 sSkinningMatrices[66];
-layout(location = VELMORA_LOC_BLENDWEIGHT) in vec4 aWeights;
+// Meshes store three weights; the fourth is what they leave (read as a vec4,
+// the missing component would be 1 and a whole-weighted vertex counted twice).
+layout(location = VELMORA_LOC_BLENDWEIGHT) in vec3 aWeights;
 layout(location = VELMORA_LOC_BLENDINDICES) in vec4 aBones;
 vec3 Skin(vec4 v)
 {
+    vec4 weights = vec4(aWeights, 1.0 - aWeights.x - aWeights.y - aWeights.z);
     vec3 sum = vec3(0.0);
     for (int k = 0; k < 4; ++k) {
         int bone = int(aBones[k] + 0.5) * 3;
-        sum += aWeights[k] * vec3(dot(sSkinningMatrices(bone), v), dot(sSkinningMatrices(bone + 1), v),
+        sum += weights[k] * vec3(dot(sSkinningMatrices(bone), v), dot(sSkinningMatrices(bone + 1), v),
                                   dot(sSkinningMatrices(bone + 2), v));
     }
     return sum;

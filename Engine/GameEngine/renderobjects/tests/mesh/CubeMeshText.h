@@ -6,7 +6,8 @@
 namespace mesh_test {
 
 // The mesh description of a cube of side 2 × `half` around the origin, each
-// face the whole texture, wound clockwise seen from outside. Its twelve
+// face the whole texture, wound counter-clockwise seen from outside (the
+// meshes' front faces: the draw culls clockwise ones). Its twelve
 // triangles are shared in order among triangle sets, one for each texture
 // name given (twelve divided by their count, the last set taking the rest).
 inline std::string CubeMeshText(float half, const std::vector<std::string>& setTextures)
@@ -31,7 +32,7 @@ inline std::string CubeMeshText(float half, const std::vector<std::string>& setT
             const std::string a = std::to_string(base), b = std::to_string(base + 1), c = std::to_string(base + 2),
                               d = std::to_string(base + 3);
             // (u, v) turn towards +axis: the negative face takes the other winding.
-            if (side > 0) {
+            if (side < 0) {
                 triangles.push_back("tri " + a + " " + c + " " + b + "\n");
                 triangles.push_back("tri " + b + " " + c + " " + d + "\n");
             } else {

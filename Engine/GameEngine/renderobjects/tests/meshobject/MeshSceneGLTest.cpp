@@ -71,15 +71,16 @@ TEST_F(MeshSceneGLTest, FrameOfMeshesAndLightsRunsWithoutRenderErrors)
 
 // A checked cube turned to show three faces, lit by a point light above,
 // to the left and in front.
-// Off until lit meshes draw their colour on OpenGL: the frame files and
-// draws them where they belong, but every lit pixel comes out black.
-TEST_F(MeshSceneGLTest, DISABLED_TexturedLitMesh)
+TEST_F(MeshSceneGLTest, TexturedLitMesh)
 {
     AddTexture("checks.d3dtx", 4, 4, Checks());
     Quaternion turn = Quaternion(Vector3(0.0f, 1.0f, 0.0f), 0.6f) * Quaternion(Vector3(1.0f, 0.0f, 0.0f), 0.45f);
     AddMeshAgent("cube", Cube("checks.d3dtx"), Vector3(0.0f, 0.0f, 0.0f), turn);
     AddLight("lamp", LightType::ePointLight, Vector3(-3.0f, 3.0f, -4.0f), Vector3(0.0f, 0.0f, 1.0f),
              Color(1.0f, 0.9f, 0.8f, 1.0f));
+    // A dim cool light from the right, so the faces the lamp misses show.
+    AddLight("fill", LightType::eDirectional, Vector3(4.0f, 2.0f, -3.0f), Vector3(-1.0f, -0.4f, 0.7f),
+             Color(0.3f, 0.35f, 0.45f, 1.0f));
     PlaceCamera(Vector3(0.0f, 0.0f, -6.0f), Vector3(0.0f, 0.0f, 0.0f));
     Frame();
     Frame();
@@ -95,9 +96,7 @@ TEST_F(MeshSceneGLTest, DISABLED_TexturedLitMesh)
 // The checked cube skinned to two bones through a test skeleton at its bind
 // pose (every bone where the agent is, reference poses the identity): the
 // same picture as the rigid cube.
-// Off until lit meshes draw their colour on OpenGL: the frame files and
-// draws them where they belong, but every lit pixel comes out black.
-TEST_F(MeshSceneGLTest, DISABLED_SkinnedMeshAtBindPose)
+TEST_F(MeshSceneGLTest, SkinnedMeshAtBindPose)
 {
     meshobject_test::TestMixers mixers;
     meshobject_test::TestSkeleton skeleton;
@@ -111,6 +110,9 @@ TEST_F(MeshSceneGLTest, DISABLED_SkinnedMeshAtBindPose)
     mixers.mSkeletons[cube.get()] = &skeleton;
     AddLight("lamp", LightType::ePointLight, Vector3(-3.0f, 3.0f, -4.0f), Vector3(0.0f, 0.0f, 1.0f),
              Color(1.0f, 0.9f, 0.8f, 1.0f));
+    // A dim cool light from the right, so the faces the lamp misses show.
+    AddLight("fill", LightType::eDirectional, Vector3(4.0f, 2.0f, -3.0f), Vector3(-1.0f, -0.4f, 0.7f),
+             Color(0.3f, 0.35f, 0.45f, 1.0f));
     PlaceCamera(Vector3(0.0f, 0.0f, -6.0f), Vector3(0.0f, 0.0f, 0.0f));
     Frame();
     Frame();
@@ -122,9 +124,7 @@ TEST_F(MeshSceneGLTest, DISABLED_SkinnedMeshAtBindPose)
 
 // A half-transparent red square in front of an opaque checked one, half
 // over it: where they overlap the checks show through the red.
-// Off until lit meshes draw their colour on OpenGL: the frame files and
-// draws them where they belong, but every lit pixel comes out black.
-TEST_F(MeshSceneGLTest, DISABLED_AlphaBlendedMeshOverOpaqueMesh)
+TEST_F(MeshSceneGLTest, AlphaBlendedMeshOverOpaqueMesh)
 {
     AddTexture("checks.d3dtx", 4, 4, Checks());
     AddTexture("red.d3dtx", 1, 1, {0xFFFF0000u});

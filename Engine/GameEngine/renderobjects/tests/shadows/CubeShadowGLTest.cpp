@@ -17,13 +17,13 @@ namespace meshscene_test {
 namespace {
 
 // The floor: a square of side 2 x `half` in the y = 0 plane, facing up,
-// wound as the cube's faces are (clockwise seen from outside).
+// wound as the cube's faces are (counter-clockwise seen from above).
 std::string Floor(float half, const char* texture)
 {
     // u = +z, v = +x: u x v = +y.
     const std::string h = std::to_string(half), m = std::to_string(-half);
     return "v " + m + " 0 " + m + " 0 1 0 0 0\n" + "v " + m + " 0 " + h + " 0 1 0 1 0\n" + "v " + h + " 0 " + m +
-           " 0 1 0 0 1\n" + "v " + h + " 0 " + h + " 0 1 0 1 1\n" + "set " + texture + "\ntri 0 2 1\ntri 1 2 3\n";
+           " 0 1 0 0 1\n" + "v " + h + " 0 " + h + " 0 1 0 1 1\n" + "set " + texture + "\ntri 0 1 2\ntri 1 3 2\n";
 }
 
 class CubeShadowGLTest : public MeshSceneGLTest {
