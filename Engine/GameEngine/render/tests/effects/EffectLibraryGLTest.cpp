@@ -424,7 +424,8 @@ TEST_F(LitEffectsGLTest, EachLightingVariantDrawsItsPicture)
         values.Set(eShaderParam_sShadowMap, {}, &mShadowMap);
         Z6RenderInst instance;
         mScene.Fill(instance, values);
-        // The shadow buffer multiplies what lies below it: over white it shows its own value.
+        // The shadow buffer multiplies what lies below it: over white it shows its own value, squared
+        // where the cube's near and far faces both multiply (no depth pre-pass here).
         const uint32_t below = c.mType == eEffect_SceneShadowBufferHQ ? 0xFFFFFFFFu : 0xFF000000u;
         mDevice->Clear(0, nullptr, eClearTarget | eClearZBuffer, below, 1.0f, 0);
         Draw(*effect, instance);
