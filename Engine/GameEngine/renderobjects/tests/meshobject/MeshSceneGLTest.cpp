@@ -69,21 +69,31 @@ TEST_F(MeshSceneGLTest, FrameOfMeshesAndLightsRunsWithoutRenderErrors)
     EXPECT_EQ(ProblemLines(), std::vector<std::string>());
 }
 
-// A checked cube turned to show three faces, lit by a point light above,
-// to the left and in front.
-TEST_F(MeshSceneGLTest, TexturedLitMesh)
+// The checked cube's scene: turned to show three faces, lit by a point light
+// above, to the left and in front, and a dim cool light from the right so the
+// faces the lamp misses show.
+class CubeSceneGLTest : public MeshSceneGLTest {
+protected:
+    const Quaternion mCubeTurn =
+        Quaternion(Vector3(0.0f, 1.0f, 0.0f), 0.6f) * Quaternion(Vector3(1.0f, 0.0f, 0.0f), 0.45f);
+
+    void LightAndDrawTheCube()
+    {
+        AddLight("lamp", LightType::ePointLight, Vector3(-3.0f, 3.0f, -4.0f), Vector3(0.0f, 0.0f, 1.0f),
+                 Color(1.0f, 0.9f, 0.8f, 1.0f));
+        AddLight("fill", LightType::eDirectional, Vector3(4.0f, 2.0f, -3.0f), Vector3(-1.0f, -0.4f, 0.7f),
+                 Color(0.3f, 0.35f, 0.45f, 1.0f));
+        PlaceCamera(Vector3(0.0f, 0.0f, -6.0f), Vector3(0.0f, 0.0f, 0.0f));
+        Frame();
+        Frame();
+    }
+};
+
+TEST_F(CubeSceneGLTest, TexturedLitMesh)
 {
     AddTexture("checks.d3dtx", 4, 4, Checks());
-    Quaternion turn = Quaternion(Vector3(0.0f, 1.0f, 0.0f), 0.6f) * Quaternion(Vector3(1.0f, 0.0f, 0.0f), 0.45f);
-    AddMeshAgent("cube", Cube("checks.d3dtx"), Vector3(0.0f, 0.0f, 0.0f), turn);
-    AddLight("lamp", LightType::ePointLight, Vector3(-3.0f, 3.0f, -4.0f), Vector3(0.0f, 0.0f, 1.0f),
-             Color(1.0f, 0.9f, 0.8f, 1.0f));
-    // A dim cool light from the right, so the faces the lamp misses show.
-    AddLight("fill", LightType::eDirectional, Vector3(4.0f, 2.0f, -3.0f), Vector3(-1.0f, -0.4f, 0.7f),
-             Color(0.3f, 0.35f, 0.45f, 1.0f));
-    PlaceCamera(Vector3(0.0f, 0.0f, -6.0f), Vector3(0.0f, 0.0f, 0.0f));
-    Frame();
-    Frame();
+    AddMeshAgent("cube", Cube("checks.d3dtx"), Vector3(0.0f, 0.0f, 0.0f), mCubeTurn);
+    LightAndDrawTheCube();
     EXPECT_TRUE(MatchesReference("mesh-textured-lit.png"));
     const Image image = ReadBack();
     // The middle is on the cube, lit; a corner is the clear colour.
@@ -96,26 +106,19 @@ TEST_F(MeshSceneGLTest, TexturedLitMesh)
 // The checked cube skinned to two bones through a test skeleton at its bind
 // pose (every bone where the agent is, reference poses the identity): the
 // same picture as the rigid cube.
-TEST_F(MeshSceneGLTest, SkinnedMeshAtBindPose)
+TEST_F(CubeSceneGLTest, SkinnedMeshAtBindPose)
 {
     meshobject_test::TestMixers mixers;
     meshobject_test::TestSkeleton skeleton;
     AddTexture("checks.d3dtx", 4, 4, Checks());
-    const Quaternion turn = Quaternion(Vector3(0.0f, 1.0f, 0.0f), 0.6f) * Quaternion(Vector3(1.0f, 0.0f, 0.0f), 0.45f);
-    Ptr<Agent> cube = AddMeshAgent("cube", Cube("checks.d3dtx"), Vector3(0.0f, 0.0f, 0.0f), turn, [](D3DMesh& mesh) {
-        SkinToBones(mesh, {"root", "top"});
-    });
+    Ptr<Agent> cube =
+        AddMeshAgent("cube", Cube("checks.d3dtx"), Vector3(0.0f, 0.0f, 0.0f), mCubeTurn, [](D3DMesh& mesh) {
+            SkinToBones(mesh, {"root", "top"});
+        });
     skeleton.mAgentWorld = cube->GetWorldTransform();
     skeleton.mBones = {skeleton.mAgentWorld, skeleton.mAgentWorld};
     mixers.mSkeletons[cube.get()] = &skeleton;
-    AddLight("lamp", LightType::ePointLight, Vector3(-3.0f, 3.0f, -4.0f), Vector3(0.0f, 0.0f, 1.0f),
-             Color(1.0f, 0.9f, 0.8f, 1.0f));
-    // A dim cool light from the right, so the faces the lamp misses show.
-    AddLight("fill", LightType::eDirectional, Vector3(4.0f, 2.0f, -3.0f), Vector3(-1.0f, -0.4f, 0.7f),
-             Color(0.3f, 0.35f, 0.45f, 1.0f));
-    PlaceCamera(Vector3(0.0f, 0.0f, -6.0f), Vector3(0.0f, 0.0f, 0.0f));
-    Frame();
-    Frame();
+    LightAndDrawTheCube();
     EXPECT_GT(skeleton.mUpdates, 0);
     EXPECT_TRUE(MatchesReference("mesh-skinned-bind-pose.png"));
     EXPECT_TRUE(MatchesReference("mesh-textured-lit.png", {8, 24}));
