@@ -243,8 +243,11 @@ void Z6EffectLightsInterface::ComputeLighting(const Scene* scene, const Quaterni
         if (a > 0.0f && hasDirection)
             pass.AddUnslotted(*light, d, Scale(light->GetEffectiveColor(toon), a));
     }
+    // Towards the light, as for every other light: a directional light shines
+    // along its direction (its place is behind it, GetLightPosition), so its
+    // own direction would light the faces turned away from it.
     for (LightInstance* light : instance.directionalLights) {
-        const Vector3 d = pass.mInverseRotation.Rotate(light->GetDirection());
+        const Vector3 d = pass.mInverseRotation.Rotate(-light->GetDirection());
         pass.AddUnslotted(*light, d, light->GetEffectiveColor(toon));
     }
 
