@@ -24,6 +24,12 @@ constinit HandleObjectInfo::RecordList sRecords;
 
 } // namespace
 
+void HandleObjectInfo::MarkDrawnThisFrame()
+{
+    mLastUseFrame = int32_t(ObjCacheMgr::GetCurrentFrame());
+    mRenderEpoch = ObjCacheMgr::GetRenderEpoch();
+}
+
 HandleObjectInfo::RecordList& HandleObjectInfo::GetRecordList()
 {
     return sRecords;

@@ -83,6 +83,10 @@ public:
     static int DeleteUnreferenced();
 
     static RecordList& GetRecordList();
+
+    // Stamps the record as used and drawn in the current frame, so the cache
+    // keeps what the renderer draws.
+    void MarkDrawnThisFrame();
     static inline int sReleasedToCacheCount = 0;
     static inline int sUnreferencedCount = 0;
 

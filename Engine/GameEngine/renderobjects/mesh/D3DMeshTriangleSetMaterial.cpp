@@ -6,7 +6,7 @@
 #include "render/effects/Z6EffectBinary.h"
 #include "render/textures/Z6Texture.h"
 #include "renderobjects/mesh/D3DMeshTriangleSet.h"
-#include "resource/ObjCacheMgr.h"
+#include "resource/HandleObjectInfo.h"
 
 namespace {
 
@@ -111,10 +111,8 @@ void D3DMeshTriangleSet::TouchTextures()
     const Handle<Z6Texture>* touched[] = {&mhDetailMap,        &mhBumpMap,    &mhEnvMap,
                                           &mhSpecularColorMap, &mhAmbientMap, &mhToonLightQuantized};
     for (const Handle<Z6Texture>* handle : touched) {
-        if (HandleObjectInfo* record = handle->GetHandleObjectInfo()) {
-            record->mLastUseFrame = int32_t(ObjCacheMgr::GetCurrentFrame());
-            record->mRenderEpoch = ObjCacheMgr::GetRenderEpoch();
-        }
+        if (HandleObjectInfo* record = handle->GetHandleObjectInfo())
+            record->MarkDrawnThisFrame();
     }
 }
 

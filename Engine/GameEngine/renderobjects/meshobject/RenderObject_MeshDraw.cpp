@@ -14,7 +14,6 @@
 #include "renderobjects/meshobject/MeshTriangleSetDraw.h"
 #include "renderobjects/meshobject/RenderObject_Mesh.h"
 #include "resource/HandleObjectInfo.h"
-#include "resource/ObjCacheMgr.h"
 #include "scene/agents/Agent.h"
 #include "scene/cameras/Camera.h"
 #include "scene/lights/LightGroup.h"
@@ -44,10 +43,8 @@ void StampDrawn(TextureInstance* texture)
 {
     if (!texture)
         return;
-    if (HandleObjectInfo* record = texture->mhCurrentTexture.GetHandleObjectInfo()) {
-        record->mLastUseFrame = int32_t(ObjCacheMgr::GetCurrentFrame());
-        record->mRenderEpoch = ObjCacheMgr::GetRenderEpoch();
-    }
+    if (HandleObjectInfo* record = texture->mhCurrentTexture.GetHandleObjectInfo())
+        record->MarkDrawnThisFrame();
 }
 
 bool BlendUsesAlpha(int blend)

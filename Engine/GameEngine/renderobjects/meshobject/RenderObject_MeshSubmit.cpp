@@ -21,7 +21,6 @@
 #include "renderobjects/mesh/CameraFacing.h"
 #include "renderobjects/meshobject/RenderObject_Mesh.h"
 #include "resource/HandleObjectInfo.h"
-#include "resource/ObjCacheMgr.h"
 #include "scene/agents/Agent.h"
 #include "scene/cameras/Camera.h"
 #include "scene/nodes/Node.h"
@@ -76,14 +75,6 @@ bool TurnedBeyond(Camera& camera, const Vector3& forward, const Vector3& previou
     const float lengths = forward.Length() * previous.Length();
     const float cosine = lengths > 1e-20f ? std::clamp(forward.Dot(previous) / lengths, -1.0f, 1.0f) : 1.0f;
     return std::acos(cosine) > threshold;
-}
-
-void StampDrawn(HandleObjectInfo* record)
-{
-    if (!record)
-        return;
-    record->mLastUseFrame = int32_t(ObjCacheMgr::GetCurrentFrame());
-    record->mRenderEpoch = ObjCacheMgr::GetRenderEpoch();
 }
 
 } // namespace
@@ -217,7 +208,8 @@ void RenderObject_Mesh::SubmitToRenderLists(const RenderSubmitContext& context)
     for (int i = 0; i < GetMeshInstanceCount(); ++i) {
         MeshInstance& instance = GetMeshInstance(i);
         if (instance.mbVisible && instance.mhD3DMesh.GetObject())
-            StampDrawn(instance.mhD3DMesh.GetHandleObjectInfo());
+            if (HandleObjectInfo* record = instance.mhD3DMesh.GetHandleObjectInfo())
+                record->MarkDrawnThisFrame();
     }
     const uint32_t tempMark = TempHeap::GetMark();
     const uint32_t mask = context.mLayerMask;
