@@ -26,4 +26,8 @@ function GardenAdded()
 end
 
 print("Sample game: the boot script runs.")
+-- The best pictures the engine draws: every effect, and shadows of high
+-- quality (the engine starts without shadows).
+RenderSetCurQualityLevel(9)
+RenderSetFXShadowsRenderingQuality(2)
 SceneOpen("Hall")

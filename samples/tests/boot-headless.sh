@@ -41,7 +41,7 @@ grep -q "^sBackbufferWidth=[0-9]*,sBackbufferHeight=[0-9]*,$" "$tmp/out" || fail
 # The boot script, the hall's own function once the scene is open, the
 # garden's callback once it is added, and the hall's thread after its wait.
 expected="Sample game: the boot script runs.
-Sample game: the hall is open with 8 agents: Crate, Eye, Floor, Hall.scene, Keeper, Lantern, Sign, Sun.
+Sample game: the hall is open with 9 agents: Crate, Eye, Floor, Hall.scene, Keeper, Lantern, Lantern Shadows, Sign, Sun.
 Sample game: the garden is added with 3 agents; open scenes: Hall.scene, Garden.scene.
 Sample game: quitting."
 [ "$(grep '^Sample game:' "$tmp/out")" = "$expected" ] || fail "the game's lines are not the expected ones"
