@@ -377,6 +377,8 @@ public:
     static void SetRenderFeature(uint32_t mask, bool on);
     static bool HasRenderFeature(uint32_t mask) { return (sRenderFeatures & mask) != 0; }
     static void SetSelectDimAmount(float amount) { sSelectDimAmount = amount; }
+    // Scripts switch every scene's after effects off and on again.
+    static void SetAfterEffectsEnabled(bool on) { sAfterEffectsOn = on; }
     static float GetAmbientOcclusionRadius() { return sAmbientOcclusionRadius; }
     // The slot the pass being run draws into (-1: the back buffer); also
     // publishes that target's texel size.
@@ -555,5 +557,5 @@ private:
     static inline float sViewMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     static inline float sProjectionMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     static inline float sCachedMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    static inline float sGamma = 1.0f;
+    static inline float sGamma = 0.5f;
 };

@@ -1,5 +1,8 @@
-// The render group's quality settings: the effect quality level scripts
-// choose and the shadows they turn on, off or down.
+// The render group's quality settings: full-screen anti-aliasing, the render
+// quality level that chooses the effect tier, and the shadows scripts turn on,
+// off or down.
+
+#include <algorithm>
 
 #include "lua.h"
 #include "render/device/RenderDevice.h"
@@ -8,6 +11,61 @@
 #include "scriptfunctions/ScriptFunctionFrame.h"
 
 namespace {
+
+// Read by nothing else; kept for scripts that set it.
+bool gbUseLightsRadiusForDistances = false;
+
+// The multisample quality levels the device was made with; 0 when off.
+int RenderGetQualityLevel(lua_State* L)
+{
+    ScriptFunctionFrame frame(L);
+    frame.Clear();
+    lua_pushinteger(L, RenderDevice::sMultisampleQuality);
+    return frame.Return();
+}
+
+// Stored as the anti-aliasing preference; the device's next reset applies it.
+int RenderSetQualityLevel(lua_State* L)
+{
+    ScriptFunctionFrame frame(L);
+    const bool given = RenderNumbersGiven(frame, "RenderSetQualityLevel", 1);
+    const int level = frame.Int(1);
+    frame.Clear();
+    if (given)
+        RenderDevice::SetQualityLevel(level);
+    return frame.Return();
+}
+
+// Three render quality levels for each shader generation the adapter has.
+int RenderGetQualityLevels(lua_State* L)
+{
+    ScriptFunctionFrame frame(L);
+    frame.Clear();
+    const int count = 3 * std::clamp(RenderDevice::sPixelShaderLevel, 0, 3);
+    lua_createtable(L, count, 0);
+    for (int level = 1; level <= count; ++level) {
+        lua_pushinteger(L, level);
+        lua_rawseti(L, -2, level);
+    }
+    return frame.Return();
+}
+
+int RenderGetCurQualityLevel(lua_State* L)
+{
+    ScriptFunctionFrame frame(L);
+    frame.Clear();
+    lua_pushinteger(L, RenderDevice::sCurQualityLevel);
+    return frame.Return();
+}
+
+int RenderUseLightsRadiusForDistances(lua_State* L)
+{
+    ScriptFunctionFrame frame(L);
+    const bool use = frame.Bool(1);
+    frame.Clear();
+    gbUseLightsRadiusForDistances = use;
+    return frame.Return();
+}
 
 int RenderSetCurQualityLevel(lua_State* L)
 {
@@ -19,6 +77,14 @@ int RenderSetCurQualityLevel(lua_State* L)
         return frame.Return();
     RenderDevice::SetCurQualityLevel(level);
     lua_pushboolean(L, 1);
+    return frame.Return();
+}
+
+// Cartoon outlines have one quality on this platform; the value is ignored.
+int RenderSetFXToonRenderingQuality(lua_State* L)
+{
+    ScriptFunctionFrame frame(L);
+    frame.Clear();
     return frame.Return();
 }
 
@@ -38,7 +104,15 @@ ScriptBindingGroup& Group()
     return GetScriptBindingGroup(eScriptGroupRender);
 }
 
+ScriptBindingEntry sRenderGetQualityLevel(Group(), &RenderGetQualityLevel, "RenderGetQualityLevel");
+ScriptBindingEntry sRenderSetQualityLevel(Group(), &RenderSetQualityLevel, "RenderSetQualityLevel");
+ScriptBindingEntry sRenderGetQualityLevels(Group(), &RenderGetQualityLevels, "RenderGetQualityLevels");
+ScriptBindingEntry sRenderGetCurQualityLevel(Group(), &RenderGetCurQualityLevel, "RenderGetCurQualityLevel");
+ScriptBindingEntry sRenderUseLightsRadiusForDistances(Group(), &RenderUseLightsRadiusForDistances,
+                                                      "RenderUseLightsRadiusForDistances");
 ScriptBindingEntry sRenderSetCurQualityLevel(Group(), &RenderSetCurQualityLevel, "RenderSetCurQualityLevel");
+ScriptBindingEntry sRenderSetFXToonRenderingQuality(Group(), &RenderSetFXToonRenderingQuality,
+                                                    "RenderSetFXToonRenderingQuality");
 ScriptBindingEntry sRenderSetFXShadowsRenderingQuality(Group(), &RenderSetFXShadowsRenderingQuality,
                                                        "RenderSetFXShadowsRenderingQuality");
 

@@ -3,6 +3,7 @@
 // the sanitizers. Functions added later are covered as they register.
 
 #include "script/bindings/ScriptBindingGroups.h"
+#include "scriptfunctions/tests/render/RenderFunctionTestSupport.h"
 #include "scriptfunctions/tests/ScriptFunctionTestSupport.h"
 #include "shell/clock/FrameTimer.h"
 #include "shell/GameEngine.h"
@@ -21,6 +22,7 @@ protected:
         GameEngine::SetDoPostUpdateScriptCall(false);
         ScriptManager::RequestLoad(String(), false);
         ScriptManager::SetCurrentScriptName(String());
+        renderfn_test::ResetRenderSettings();
         ScriptFunctionTest::TearDown();
         MetaClassDescription::ShutdownAll();
         MetaClassDescription::RegisterAll();

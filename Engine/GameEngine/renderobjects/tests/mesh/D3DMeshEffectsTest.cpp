@@ -7,6 +7,7 @@
 #include "render/effects/EffectFeatures.h"
 #include "render/effects/EffectSelection.h"
 #include "render/tests/effects/EffectManagerDouble.h"
+#include "render/tests/textures/CachedTexture.h"
 #include "render/textures/Z6Texture.h"
 #include "renderobjects/tests/mesh/MeshTestSupport.h"
 
@@ -23,11 +24,7 @@ protected:
         ASSERT_EQ(GetEffectQualityLevel(), 0);
     }
 
-    Handle<Z6Texture> LoadedTexture(const char* name)
-    {
-        auto* texture = static_cast<Z6Texture*>(GetMetaClassDescription<Z6Texture>()->New());
-        return Handle<Z6Texture>(mpCache->AddObject<Z6Texture>(name, texture));
-    }
+    Handle<Z6Texture> LoadedTexture(const char* name) { return texture_test::AddCachedTexture(*mpCache, name); }
 
     // The effect type named by a slot's binary ("" when the slot is empty).
     static std::string TypeOf(const TriangleSet& set, int slot)

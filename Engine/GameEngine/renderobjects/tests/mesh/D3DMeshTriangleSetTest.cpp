@@ -8,6 +8,7 @@
 #include "meta/MetaStreamMemory.h"
 #include "render/device/RenderDevice.h"
 #include "render/effects/Z6EffectBinary.h"
+#include "render/tests/textures/CachedTexture.h"
 #include "render/textures/Z6Texture.h"
 #include "renderobjects/tests/mesh/MeshTestSupport.h"
 
@@ -19,11 +20,7 @@ using TriangleSet = D3DMesh::TriangleSet;
 class D3DMeshTriangleSetTest : public MeshTest {
 protected:
     // A texture in the cache, loaded.
-    Handle<Z6Texture> LoadedTexture(const char* name)
-    {
-        auto* texture = static_cast<Z6Texture*>(GetMetaClassDescription<Z6Texture>()->New());
-        return Handle<Z6Texture>(mpCache->AddObject<Z6Texture>(name, texture));
-    }
+    Handle<Z6Texture> LoadedTexture(const char* name) { return texture_test::AddCachedTexture(*mpCache, name); }
 
     static std::vector<uint8_t> BytesOf(TriangleSet& set)
     {

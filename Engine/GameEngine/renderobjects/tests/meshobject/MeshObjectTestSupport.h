@@ -13,6 +13,7 @@
 #include "Platform/gfx/recording/RecordingDevice.h"
 #include "render/device/RenderDevice.h"
 #include "render/effects/params/SkinningSource.h"
+#include "render/tests/textures/CachedTexture.h"
 #include "render/textures/TextureRegistrations.h"
 #include "render/textures/Z6Texture.h"
 #include "renderobjects/mesh/D3DMesh.h"
@@ -171,11 +172,7 @@ protected:
     }
 
     // A texture in the cache, so that a handle of its name loads.
-    Handle<Z6Texture> AddTexture(const char* name)
-    {
-        auto* texture = static_cast<Z6Texture*>(GetMetaClassDescription<Z6Texture>()->New());
-        return Handle<Z6Texture>(Cache().AddObject<Z6Texture>(String(name), texture));
-    }
+    Handle<Z6Texture> AddTexture(const char* name) { return texture_test::AddCachedTexture(Cache(), name); }
 
     // A mesh of one triangle per diffuse texture name given.
     static std::string Triangles(const std::vector<std::string>& textures)

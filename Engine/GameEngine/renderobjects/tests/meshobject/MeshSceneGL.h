@@ -154,9 +154,9 @@ protected:
     // the cache under `name`, sampled unfiltered and clamped.
     Handle<Z6Texture> AddTexture(const char* name, int width, int height, const std::vector<uint32_t>& texels)
     {
-        auto* texture = static_cast<Z6Texture*>(GetMetaClassDescription<Z6Texture>()->New());
-        EXPECT_TRUE(effect_test::MakeTexture(*texture, width, height, texels)) << name;
-        return Handle<Z6Texture>(Cache().AddObject<Z6Texture>(String(name), texture));
+        Handle<Z6Texture> texture = MeshObjectTest::AddTexture(name);
+        EXPECT_TRUE(effect_test::MakeTexture(*texture.GetObject(), width, height, texels)) << name;
+        return texture;
     }
 
     // Draws the scene through the after-effect passes, as games do (a scene

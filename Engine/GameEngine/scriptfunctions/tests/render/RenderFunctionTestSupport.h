@@ -1,11 +1,16 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "Install/EngineInstall.h"
 #include "render/device/RenderDevice.h"
 #include "render/effects/EffectSelection.h"
+#include "render/tests/device/RenderDeviceTestSupport.h"
 #include "render/tests/effects/EffectManagerDouble.h"
+#include "resource/ObjCacheMgr.h"
 #include "scriptfunctions/tests/ScriptFunctionTestSupport.h"
+#include "shell/GameEngine.h"
 
 namespace renderfn_test {
 
@@ -15,18 +20,38 @@ using scriptfunctions_test::Lines;
 // The probe effect of each effect quality level, best first.
 inline const std::string kQualityProbes[] = {kProbeQ4, kProbeQ3, kProbeQ2, kProbeQ1};
 
-// Script functions of the render group; the render settings they change are
-// put back as a process starts with them.
+// The settings the render group's functions change, as a process starts with
+// them (the quality level as the best one leaves it).
+inline void ResetRenderSettings()
+{
+    {
+        EffectManagerDouble manager;
+        manager.mValid.insert({kProbeQ4, kProbeVariance});
+        RenderDevice::SetCurQualityLevel(9);
+    }
+    render_test::ResetDeviceGlobals();
+    RenderDevice::SetBackBufferSize(0, 0);
+    RenderDevice::SetGamma(0.5f);
+    RenderDevice::SetSelectDimAmount(0.0f);
+    RenderDevice::SetAfterEffectsEnabled(true);
+    GameEngine::SetRenderingEnabled(true);
+    ObjCacheMgr::ClearFrameRenderHold();
+}
+
+// Script functions of the render group, with the render library's types
+// (textures, effect binaries) and the device as the render seam.
 class RenderFunctionTest : public scriptfunctions_test::ScriptFunctionTest {
 protected:
+    void SetUp() override
+    {
+        scriptfunctions_test::ScriptFunctionTest::SetUp();
+        InstallRender();
+    }
+
     void TearDown() override
     {
-        {
-            EffectManagerDouble manager;
-            manager.mValid.insert({kProbeQ4, kProbeVariance});
-            RenderDevice::SetCurQualityLevel(9);
-        }
-        RenderDevice::SetFXShadowsQuality(1);
+        UninstallRender();
+        ResetRenderSettings();
         scriptfunctions_test::ScriptFunctionTest::TearDown();
     }
 

@@ -1,6 +1,8 @@
 #include <string>
 #include <vector>
 
+#include "Platform/gfx/GfxCaps.h"
+#include "Platform/gfx/GfxShaderCode.h"
 #include "scriptfunctions/tests/render/RenderFunctionTestSupport.h"
 
 namespace renderfn_test {
@@ -70,6 +72,88 @@ TEST_F(RenderQualityFunctionsTest, ShadowQualityIsClampedAndCountedTheOtherWay)
         EXPECT_EQ(Results("select('#', " + std::string(c.call) + ")"), std::vector<std::string>{"0"}) << c.call;
         EXPECT_EQ(RenderDevice::sShadowRenderingMode, c.mode) << c.call;
         EXPECT_EQ(mCapture.Lines(), Lines{}) << c.call;
+    }
+}
+
+TEST_F(RenderQualityFunctionsTest, TheCurrentLevelReadsBackAsRequested)
+{
+    EffectManagerDouble manager;
+    AllLevelsValid(manager);
+    EXPECT_EQ(Results("RenderGetCurQualityLevel()"), std::vector<std::string>{"9"});
+    EXPECT_EQ(Results("RenderSetCurQualityLevel(12), RenderGetCurQualityLevel()"),
+              (std::vector<std::string>{"true", "12"}));
+    EXPECT_EQ(GetEffectQualityLevel(), 3);
+}
+
+// Three quality levels per shader generation of the adapter.
+TEST_F(RenderQualityFunctionsTest, TheSelectableLevelsFollowTheShaderLevel)
+{
+    const char* const list = "(function() local t = RenderGetQualityLevels() "
+                             "return type(t) .. ' ' .. table.concat(t, ',') end)()";
+    const struct {
+        int shaderLevel;
+        const char* levels;
+    } cases[] = {{0, "table "}, {1, "table 1,2,3"}, {2, "table 1,2,3,4,5,6"}, {3, "table 1,2,3,4,5,6,7,8,9"}};
+    // Pixel shaders 1.0 are below what the device takes: level 0.
+    const GfxShaderVersion versions[] = {MakeShaderVersion(1, 0), MakeShaderVersion(1, 4), MakeShaderVersion(2, 0),
+                                         MakeShaderVersion(3, 0)};
+    GfxCaps caps;
+    for (const auto& c : cases) {
+        caps.mPixelShaderVersion = caps.mVertexShaderVersion = versions[c.shaderLevel];
+        RenderDevice::CheckShaderCaps(caps);
+        ASSERT_EQ(RenderDevice::sPixelShaderLevel, c.shaderLevel);
+        EXPECT_EQ(Results(list), std::vector<std::string>{c.levels}) << c.shaderLevel;
+    }
+    caps.mPixelShaderVersion = caps.mVertexShaderVersion = 0;
+    RenderDevice::CheckShaderCaps(caps);
+}
+
+TEST_F(RenderQualityFunctionsTest, AntiAliasingIsStoredForTheNextResetAndReadFromTheDevice)
+{
+    const struct {
+        const char* call;
+        int stored;
+    } cases[] = {{"RenderSetQualityLevel(-9)", -1}, {"RenderSetQualityLevel(4.7)", 4}, {"RenderSetQualityLevel(0)", 0}};
+    for (const auto& c : cases) {
+        render_test::ResetDeviceGlobals();
+        EXPECT_EQ(Results("select('#', " + std::string(c.call) + ")"), std::vector<std::string>{"0"}) << c.call;
+        int stored = 99;
+        EXPECT_TRUE(mpPrefs->GetKeyValue<int>(Symbol("Fullscreen anti-aliasing quality"), stored, 1)) << c.call;
+        EXPECT_EQ(stored, c.stored) << c.call;
+        EXPECT_TRUE(RenderDevice::sResetRequested) << c.call;
+    }
+    // What is in use changes only with the reset.
+    EXPECT_EQ(Results("RenderGetQualityLevel()"), std::vector<std::string>{"0"});
+    RenderDevice::SetMultisampleQuality(4);
+    EXPECT_EQ(Results("RenderGetQualityLevel()"), std::vector<std::string>{"4"});
+
+    render_test::ResetDeviceGlobals();
+    mCapture.Clear();
+    EXPECT_EQ(Results("select('#', RenderSetQualityLevel('high'))"), std::vector<std::string>{"0"});
+    EXPECT_EQ(mCapture.Lines(), (Lines{{0, "ScriptError", "RenderSetQualityLevel: argument 1 is not a number."}}));
+    EXPECT_FALSE(RenderDevice::sResetRequested);
+}
+
+// Kept on this platform for scripts written for others: they take their
+// arguments and change nothing.
+TEST_F(RenderQualityFunctionsTest, SwitchesWithoutAnEffectHere)
+{
+    EffectManagerDouble manager;
+    AllLevelsValid(manager);
+    const char* const calls[] = {"RenderSetFXToonRenderingQuality(0)",
+                                 "RenderUseLightsRadiusForDistances(true)",
+                                 "RenderSetIphoneEmulation()",
+                                 "ResetShaderEmulation()",
+                                 "RenderSetRebootTexture()",
+                                 "RenderLightmaps(false)",
+                                 "ScreenShot('shot.png')"};
+    for (const char* call : calls) {
+        mCapture.Clear();
+        EXPECT_EQ(Results("select('#', " + std::string(call) + ")"), std::vector<std::string>{"0"}) << call;
+        EXPECT_EQ(mCapture.Lines(), Lines{}) << call;
+        EXPECT_EQ(RenderDevice::sCurQualityLevel, 9) << call;
+        EXPECT_EQ(RenderDevice::sShadowRenderingMode, 1) << call;
+        EXPECT_TRUE(GameEngine::IsRenderingEnabled()) << call;
     }
 }
 

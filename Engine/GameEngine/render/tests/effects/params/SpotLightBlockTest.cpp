@@ -11,6 +11,7 @@
 #include "render/effects/ShaderParameters.h"
 #include "render/effects/Z6EffectParameters.h"
 #include "render/tests/effects/params/RecordingEffect.h"
+#include "render/tests/textures/CachedTexture.h"
 #include "render/textures/Z6Texture.h"
 #include "resource/Handle.h"
 #include "resource/seams/RenderSeam.h"
@@ -151,11 +152,7 @@ protected:
     }
 
     // A texture in the cache, so that a handle of its name loads.
-    Handle<Z6Texture> AddTexture(const char* name)
-    {
-        auto* texture = static_cast<Z6Texture*>(GetMetaClassDescription<Z6Texture>()->New());
-        return Handle<Z6Texture>(Cache().AddObject<Z6Texture>(String(name), texture));
-    }
+    Handle<Z6Texture> AddTexture(const char* name) { return texture_test::AddCachedTexture(Cache(), name); }
 
     // The textures the block binds to the four spot maps and the mask.
     std::vector<Z6Texture*> Bound()
