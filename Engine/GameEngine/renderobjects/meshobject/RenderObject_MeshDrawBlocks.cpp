@@ -16,6 +16,7 @@
 #include "scene/agents/Agent.h"
 #include "scene/cameras/Camera.h"
 #include "scene/lights/LightGroup.h"
+#include "scene/render/SceneAfterEffects.h"
 #include "scene/Scene.h"
 
 namespace {
@@ -73,7 +74,7 @@ MaterialDrawContext MakeMaterialContext(const MeshTriangleSetDraw& d)
     c.mRecShadowsIntensity = o.mRecShadowsIntensity;
     c.mbFXColorActive = o.mbFXColorActive;
     c.mPivotPoint = d.mpSet->GetToonSphericalNormalVector();
-    if (const Scene* s = d.mpScene) {
+    if (Scene* s = d.mpScene) {
         c.mLightmapOcclusionFactor = s->mFXAmbientOcclusionLightmap;
         c.mbEccentricityScaling = s->mbSpecularMultiplierEnabled;
         c.mEccentricityScale = s->mSpecularExponentMultiplier;
@@ -83,8 +84,15 @@ MaterialDrawContext MakeMaterialContext(const MeshTriangleSetDraw& d)
         c.mbSceneFXColorActive = s->mFXColorActive;
         c.mSceneFXColor = s->mFXColor;
         c.mSceneFXColorOpacity = s->mFXColorOpacity;
+        // The scene's active camera, not the one drawing: a shadow or
+        // reflection pass keeps the tint the player sees.
+        CameraAfterEffects fx;
+        if (Camera* camera = s->GetActiveCamera(); camera && camera->GetAfterEffects(fx) && fx.mbColorEnabled) {
+            c.mbCameraFXColorActive = true;
+            c.mCameraFXColor = fx.mColorTint;
+            c.mCameraFXColorOpacity = fx.mColorOpacity;
+        }
     }
-    // The cameras' FX colour is not on the renderer's camera: off.
     return c;
 }
 

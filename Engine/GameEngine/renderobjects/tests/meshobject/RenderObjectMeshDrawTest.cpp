@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/memory/LinearHeap.h"
+#include "render/effects/EffectFeatures.h"
 #include "render/effects/params/Z6EffectMatricesInterface.h"
 #include "render/effects/params/Z6EffectSkinningInterface.h"
 #include "render/instances/RenderSortKey.h"
@@ -18,6 +19,7 @@
 #include "scene/lights/LightGroup.h"
 #include "scene/lights/LightInstance.h"
 #include "scene/lights/LightType.h"
+#include "scene/render/SceneAfterEffects.h"
 #include "scene/tests/NeutralCamera.h"
 #include "shell/GameEngine.h"
 
@@ -38,6 +40,20 @@ uint32_t Mask(std::initializer_list<int> layers)
 class BlindCamera : public scene_test::NeutralCamera {
 public:
     bool IsSphereVisible(const Sphere&, const Transform&, const Vector3&) override { return false; }
+};
+
+// A camera with a colour effect of its own.
+class TintingCamera : public scene_test::NeutralCamera {
+public:
+    bool GetAfterEffects(CameraAfterEffects& out) override
+    {
+        out = CameraAfterEffects();
+        out.mbColorEnabled = mbColor;
+        out.mColorTint = Color(0.25f, 0.5f, 0.75f, 0.1f);
+        out.mColorOpacity = 0.375f;
+        return true;
+    }
+    bool mbColor = true;
 };
 
 // A shadow culling mode whose shadow cameras see every part.
@@ -411,6 +427,44 @@ TEST_F(RenderObjectMeshDrawTest, AStaticSetUnderUnchangedLightsKeepsItsPersisten
         EXPECT_EQ(setInstance.mTextures.mUVMode != 42, c.textures);
         EXPECT_EQ(setInstance.mLights.worldPosition.x != 42.0f, c.lights);
     }
+}
+
+TEST_F(RenderObjectMeshDrawTest, TheColourPlaneTakesTheActiveCamerasColourBeforeTheScenes)
+{
+    RenderObject_Mesh& object = Object();
+    Scene& scene = *mAgent->GetScene();
+    scene.mFXColor = Color(0.9f, 0.8f, 0.7f, 0.2f);
+    scene.mFXColorOpacity = 0.625f;
+    TintingCamera active;
+    RenderObject_Mesh::TriangleSetInstance& setInstance = object.mBaseMeshInstance.mTriangleSets[0];
+    const Color none(0.0f, 0.0f, 0.0f, 1.0f);
+    const Color camera(0.25f, 0.5f, 0.75f, 0.375f);
+    const Color sceneColour(0.9f, 0.8f, 0.7f, 0.625f);
+    const struct {
+        bool object, hasCamera, cameraColour, sceneColour;
+        bool on;
+        Color colour;
+    } cases[] = {
+        {true, true, true, true, true, camera},       {true, true, true, false, true, camera},
+        {true, true, false, true, true, sceneColour}, {true, false, true, true, true, sceneColour},
+        {true, true, false, false, false, none},      {false, true, true, true, false, none},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.object << c.hasCamera << c.cameraColour << c.sceneColour);
+        object.SetFXColorActive(c.object);
+        active.mbColor = c.cameraColour;
+        scene.mActiveCamera = c.hasCamera ? &active : nullptr;
+        scene.mFXColorActive = c.sceneColour;
+        setInstance.mMaterial.mColorPlaneColor = none;
+        setInstance.mDirty = RenderObject_Mesh::eDirtyMaterial;
+        mList.Clear();
+        // Drawn by another camera: the plane follows the scene's active one.
+        ASSERT_TRUE(Draw(object, Mask({3})));
+        EXPECT_EQ(setInstance.mMaterial.mbColorPlaneOn, c.on);
+        EXPECT_EQ(setInstance.mMaterial.mColorPlaneColor, c.colour);
+        EXPECT_EQ((setInstance.mMaterial.mFlags & eEffectVariance_CC) != 0, c.on);
+    }
+    scene.mActiveCamera = nullptr;
 }
 
 TEST_F(RenderObjectMeshDrawTest, GeometryTakesTheSetsIndexRangeListAndStrips)
