@@ -25,6 +25,7 @@ bool Camera::GetAfterEffects(CameraAfterEffects& out)
     out.mbFXEnabled = mbFXMotionBlurActive;
     out.mFXExtraValue = mFXMotionBlurIntensity;
     out.mbDOFEnabled = mbDOFEnabled;
+    GetDOF(out.mDepthOfField[0], out.mDepthOfField[1], out.mDepthOfField[2], out.mDepthOfField[3]);
     return true;
 }
 

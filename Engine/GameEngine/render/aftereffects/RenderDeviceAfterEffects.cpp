@@ -1,5 +1,8 @@
 // RenderDevice: the after-effect table, the per-scene selection, the queues
 // and the run instances the frame driver runs.
+#include <algorithm>
+#include <iterator>
+
 #include "core/console/ConsoleBase.h"
 #include "render/aftereffects/AfterEffectNode.h"
 #include "render/aftereffects/AfterEffectSwitches.h"
@@ -67,6 +70,23 @@ bool BuildInstances(std::deque<Z6AfterEffect*>& queue, AfterEffectNode** instanc
         instances[count++] = node;
     }
     return true;
+}
+
+// The screen-space passes read the after-effect camera's values; a camera
+// that cannot tell (none, or no effects of its own) leaves the last ones.
+void PublishCameraValues(Camera* camera, const CameraAfterEffects* fx, float occlusionRadius)
+{
+    ScreenSpaceFrameValues& values = ScreenSpaceFrameValues::Get();
+    values.mAmbientOcclusionParams[0] = occlusionRadius;
+    values.mAmbientOcclusionParams[1] = 0.0f;
+    values.mAmbientOcclusionParams[2] = 0.0f;
+    values.mAmbientOcclusionParams[3] = 0.0f;
+    if (camera)
+        camera->GetAspectAndFOV(values.mCameraAngles[0], values.mCameraAngles[1]);
+    if (fx) {
+        std::copy(std::begin(fx->mDepthOfField), std::end(fx->mDepthOfField), values.mDepthOfField);
+        values.mMotionBlurIntensity = fx->mFXExtraValue;
+    }
 }
 
 } // namespace
@@ -144,8 +164,7 @@ void RenderDevice::SelectAfterEffects(Scene& scene)
 void RenderDevice::SelectAfterEffects(const AfterEffectSwitches& scene, Camera* camera)
 {
     CameraAfterEffects fx;
-    if (camera)
-        camera->GetAfterEffects(fx);
+    const bool cameraHasFX = camera && camera->GetAfterEffects(fx);
     const int level = GetEffectQualityLevel();
     const bool full = level == 0;
     const bool lowest = level == 3;
@@ -154,6 +173,7 @@ void RenderDevice::SelectAfterEffects(const AfterEffectSwitches& scene, Camera* 
     sAfterEffectCamera = camera;
     sAmbientOcclusionRadius = scene.mAmbientOcclusionRadius;
     sRenderFeatures = 0;
+    PublishCameraValues(camera, cameraHasFX ? &fx : nullptr, sAmbientOcclusionRadius);
     if (scene.mbSortedAlpha) {
         sRenderFeatures = eFeatureSortedAlpha;
         QueueAfterEffect(56, false);

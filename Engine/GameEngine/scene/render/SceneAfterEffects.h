@@ -38,4 +38,6 @@ struct CameraAfterEffects {
     bool mbFXEnabled = false;
     float mFXExtraValue = 0.0f;
     bool mbDOFEnabled = false;
+    // Far, near, far ramp, near ramp.
+    float mDepthOfField[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 };

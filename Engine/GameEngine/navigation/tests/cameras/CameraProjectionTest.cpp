@@ -6,6 +6,7 @@
 
 #include "CameraMath.h"
 #include "CameraTestSupport.h"
+#include "scene/render/SceneAfterEffects.h"
 #include "shell/seams/NavigationSeam.h"
 
 namespace camera_test {
@@ -46,6 +47,19 @@ TEST_F(CameraTest, ANewCameraHasItsStartValuesAndJoinsTheCameraList)
     EXPECT_EQ(camera.mFXColorOpacity, 0.5f);
     for (const FrustumPlane& plane : camera.mLocalPlanes)
         EXPECT_EQ(plane.mNormal, Vector3(0.0f, 0.0f, 0.0f));
+}
+
+TEST_F(CameraTest, TheAfterEffectsCarryTheDepthOfFieldAndTheMotionBlur)
+{
+    Camera camera;
+    camera.SetDOF(9.0f, 3.0f, 5.0f, 0.5f);
+    camera.SetDOFEnabled(true);
+    camera.SetFXMotionBlurIntensity(0.75f);
+    CameraAfterEffects fx;
+    ASSERT_TRUE(camera.GetAfterEffects(fx));
+    EXPECT_TRUE(fx.mbDOFEnabled);
+    EXPECT_THAT(fx.mDepthOfField, ElementsAre(9.0f, 3.0f, 5.0f, 0.5f));
+    EXPECT_EQ(fx.mFXExtraValue, 0.75f);
 }
 
 TEST_F(CameraTest, AnAgentCameraTakesTheSchemaDefaultsAtSetUp)

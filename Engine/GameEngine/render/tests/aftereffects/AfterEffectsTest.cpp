@@ -11,6 +11,7 @@
 #include "render/aftereffects/AfterEffectSwitches.h"
 #include "render/aftereffects/Z6AfterEffect.h"
 #include "render/effects/EffectSelection.h"
+#include "render/effects/params/ScreenSpaceFrameValues.h"
 #include "render/targets/Z6RenderTarget.h"
 #include "render/tests/aftereffects/PassEffectManager.h"
 #include "render/tests/device/RenderDeviceTestSupport.h"
@@ -32,6 +33,16 @@ public:
         return true;
     }
     CameraAfterEffects mEffects;
+};
+
+// The same with the angles of a game window.
+class AnglesCamera : public EffectsCamera {
+public:
+    void GetAspectAndFOV(float& horizontal, float& vertical) const override
+    {
+        horizontal = 1.25f;
+        vertical = 0.75f;
+    }
 };
 
 // Logs every pass an after effect draws: "slot:target:clear:pass", the
@@ -158,6 +169,39 @@ TEST_F(AfterEffectsTest, QueuedSetsPerEffectLevel)
     RenderDevice::SelectAfterEffects(AfterEffectSwitches(), nullptr);
     EXPECT_THAT(Queued(RenderDevice::sAfterEffectQueue), ElementsAre(29, 57));
     EXPECT_EQ(RenderDevice::sAfterEffectCamera, nullptr);
+}
+
+TEST_F(AfterEffectsTest, SelectionPublishesTheCamerasValuesToTheScreenSpacePasses)
+{
+    ScreenSpaceFrameValues& values = ScreenSpaceFrameValues::Get();
+    const ScreenSpaceFrameValues saved = values;
+    AnglesCamera camera;
+    camera.mEffects.mDepthOfField[0] = 9.0f;
+    camera.mEffects.mDepthOfField[1] = 3.0f;
+    camera.mEffects.mDepthOfField[2] = 5.0f;
+    camera.mEffects.mDepthOfField[3] = 0.5f;
+    camera.mEffects.mFXExtraValue = 0.75f;
+    AfterEffectSwitches scene;
+    scene.mAmbientOcclusionRadius = 2.5f;
+    RenderDevice::SelectAfterEffects(scene, &camera);
+    EXPECT_THAT(values.mAmbientOcclusionParams, ElementsAre(2.5f, 0.0f, 0.0f, 0.0f));
+    EXPECT_THAT(values.mCameraAngles, ElementsAre(1.25f, 0.75f));
+    EXPECT_THAT(values.mDepthOfField, ElementsAre(9.0f, 3.0f, 5.0f, 0.5f));
+    EXPECT_EQ(values.mMotionBlurIntensity, 0.75f);
+
+    // Without a camera, or one with no effects, the camera's values stay; the
+    // radius is the scene's.
+    scene.mAmbientOcclusionRadius = 0.5f;
+    scene_test::NeutralCamera plain;
+    for (Camera* other : {static_cast<Camera*>(nullptr), static_cast<Camera*>(&plain)}) {
+        RenderDevice::ClearAfterEffectQueues();
+        RenderDevice::SelectAfterEffects(scene, other);
+        EXPECT_THAT(values.mAmbientOcclusionParams, ElementsAre(0.5f, 0.0f, 0.0f, 0.0f));
+        EXPECT_THAT(values.mCameraAngles, ElementsAre(1.25f, 0.75f));
+        EXPECT_THAT(values.mDepthOfField, ElementsAre(9.0f, 3.0f, 5.0f, 0.5f));
+        EXPECT_EQ(values.mMotionBlurIntensity, 0.75f);
+    }
+    values = saved;
 }
 
 TEST_F(AfterEffectsTest, DimmingAndGlowAreNeverQueuedTogether)
