@@ -114,7 +114,7 @@ void Z6EffectAEScreenSpaceInterface::Apply(Z6Effect& effect, const Z6EffectParam
                           target ? &target->GetTexture() : EffectStaticTextures::Get().mpWhite);
     }
     if (parameters.Contains(eShaderParam_sMLAALookup))
-        effect.SetTexture(eShaderParam_sMLAALookup, EffectStaticTextures::Get().mpMlaaLookup);
+        effect.SetTexture(eShaderParam_sMLAALookup, RenderDevice::GetMlaaLookupTexture());
 
     const SceneAfterEffects& fx = values.mAfterEffects;
     const Color& tint = fx.mColorTint;

@@ -5,6 +5,7 @@
 
 #include "core/math/Matrix4.h"
 #include "core/memory/LinearHeap.h"
+#include "render/device/RenderDevice.h"
 #include "render/effects/params/EffectStaticTextures.h"
 #include "render/effects/params/MovieTextureSource.h"
 #include "render/effects/ShaderParameters.h"
@@ -138,7 +139,9 @@ void Z6EffectTexturesInterface::Apply(Z6Effect& effect, const Z6EffectParameters
     bind(eShaderParam_sNormalMap, mpNormalMap);
     if (Z6Texture* outline = mpOutlineDiscontinuityMap ? mpOutlineDiscontinuityMap : mpDiffuseMap)
         bind(eShaderParam_sOutlineDiscontinuityMap, outline);
-    bind(eShaderParam_sBeckmannLookup, statics.mpBeckmannLookup);
+    // Asked only when sampled: the request loads the file.
+    if (uses(eShaderParam_sBeckmannLookup))
+        effect.SetTexture(eShaderParam_sBeckmannLookup, RenderDevice::GetBeckmannLookupTexture());
     bind(eShaderParam_sSubsurfaceScatteringMap, mpSubsurfaceMap);
 
     float size[4] = {0.0f, 0.0f, 0.0f, 0.0f};

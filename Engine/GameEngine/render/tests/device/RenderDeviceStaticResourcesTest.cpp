@@ -7,7 +7,12 @@
 #include "Platform/gfx/GfxTexture.h"
 #include "render/buffers/Z6VertexBuffer.h"
 #include "render/effects/params/EffectStaticTextures.h"
+#include "render/effects/params/Z6EffectAEScreenSpaceInterface.h"
+#include "render/effects/params/Z6EffectTexturesInterface.h"
+#include "render/effects/ShaderParameters.h"
+#include "render/effects/Z6EffectParameters.h"
 #include "render/tests/device/RenderDeviceTestSupport.h"
+#include "render/tests/effects/params/RecordingEffect.h"
 #include "render/textures/Z6Texture.h"
 
 namespace {
@@ -92,6 +97,43 @@ TEST_F(StaticResourcesTest, CreationMakesAndNamesEveryStaticResource)
     EXPECT_EQ(statics.mpToonRamps[0], RenderDevice::sToonTextures[5]);
     EXPECT_EQ(statics.mpToonRamps[5], RenderDevice::sToonTextures[0]);
     EXPECT_STREQ(statics.mpToonRamps[0]->mName.c_str(), "ToonTexture_7");
+}
+
+TEST_F(StaticResourcesTest, TheBlocksBindTheDevicesLookupTexturesWhenTheirPassSamplesThem)
+{
+    auto* beckmann = static_cast<Z6Texture*>(GetMetaClassDescription<Z6Texture>()->New());
+    mpEngine->mObjCache.AddObject<Z6Texture>("beckmann_lookup.d3dtx", beckmann);
+    auto* mlaa = static_cast<Z6Texture*>(GetMetaClassDescription<Z6Texture>()->New());
+    mpEngine->mObjCache.AddObject<Z6Texture>("mlaa_lookup.d3dtx", mlaa);
+    CreateWindowed();
+    Z6EffectTexturesInterface textures;
+    Z6EffectAEScreenSpaceInterface screen;
+    RecordingEffect unused;
+    textures.Apply(unused, Z6EffectParameters(), nullptr);
+    screen.Apply(unused, Z6EffectParameters(), nullptr);
+    EXPECT_EQ(unused.mTextures.count(eShaderParam_sBeckmannLookup), 0u);
+    EXPECT_EQ(unused.mTextures.count(eShaderParam_sMLAALookup), 0u);
+
+    Z6EffectParameters used;
+    used.Add(eShaderParam_sBeckmannLookup);
+    used.Add(eShaderParam_sMLAALookup);
+    RecordingEffect effect;
+    textures.Apply(effect, used, nullptr);
+    screen.Apply(effect, used, nullptr);
+    EXPECT_EQ(effect.mTextures[eShaderParam_sBeckmannLookup], beckmann);
+    EXPECT_EQ(effect.mTextures[eShaderParam_sMLAALookup], mlaa);
+}
+
+TEST_F(StaticResourcesTest, AMissingLookupFileBindsNothing)
+{
+    CreateWindowed();
+    Z6EffectTexturesInterface textures;
+    Z6EffectParameters used;
+    used.Add(eShaderParam_sBeckmannLookup);
+    RecordingEffect effect;
+    textures.Apply(effect, used, nullptr);
+    ASSERT_EQ(effect.mTextures.count(eShaderParam_sBeckmannLookup), 1u);
+    EXPECT_EQ(effect.mTextures[eShaderParam_sBeckmannLookup], nullptr);
 }
 
 TEST_F(StaticResourcesTest, AResetRemakesTheTexturesAndKeepsTheStream)
