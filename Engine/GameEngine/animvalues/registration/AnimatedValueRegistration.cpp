@@ -10,7 +10,13 @@
 #include "meta/ScriptEnum.h"
 #include "meta/VertexSampleDescriptions.h"
 #include "propertyset/PropertySet.h"
+#include "render/effects/Z6EffectBinary.h"
+#include "render/textures/Z6Texture.h"
+#include "renderobjects/font/Font.h"
+#include "renderobjects/mesh/BlendMode.h"
+#include "renderobjects/mesh/D3DMesh.h"
 #include "resource/Handle.h"
+#include "scene/Scene.h"
 #include "shell/seams/AnimationSeam.h"
 #include "typedesc/skeleton/Skeleton.h"
 
@@ -54,20 +60,28 @@ MetaOpResult MetaOperation_CreateHandleMixer(void*, MetaClassDescription* type, 
 // StyleGuide, StyleGuideRef, Z6EffectBinary, Z6Texture, VoiceData, WalkBoxes).
 void RegisterHandleMixerMetaClasses()
 {
+    RegisterHandleMixerMetaClass<BlendMode>();
+    RegisterHandleMixerMetaClass<D3DMesh>();
+    RegisterHandleMixerMetaClass<Font>();
     RegisterHandleMixerMetaClass<PropertySet>();
+    RegisterHandleMixerMetaClass<Scene>();
     RegisterHandleMixerMetaClass<Skeleton>();
+    RegisterHandleMixerMetaClass<Z6EffectBinary>();
+    RegisterHandleMixerMetaClass<Z6Texture>();
 }
 
 // The value types that exist so far, in the pass's order; the others join
-// with their types (AnimOrChore first, then Handle<D3DMesh>, Handle<Dlg>,
-// Handle<Font>, Handle<PhonemeTable> before Handle<PropertySet>, and
-// Handle<SoundData>, Handle<Z6Texture> after it).
+// with their types (AnimOrChore first, Handle<Dlg> after Handle<D3DMesh>,
+// Handle<PhonemeTable> before Handle<PropertySet>, Handle<SoundData> after it).
 void RegisterAnimatedValueMetaClasses()
 {
     RegisterAnimatedValueMetaClass<bool>();
     RegisterAnimatedValueMetaClass<Color>();
     RegisterAnimatedValueMetaClass<float>();
+    RegisterAnimatedValueMetaClass<Handle<D3DMesh>>();
+    RegisterAnimatedValueMetaClass<Handle<Font>>();
     RegisterAnimatedValueMetaClass<Handle<PropertySet>>();
+    RegisterAnimatedValueMetaClass<Handle<Z6Texture>>();
     RegisterAnimatedValueMetaClass<int>();
     RegisterAnimatedValueMetaClass<PhonemeKey>();
     RegisterAnimatedValueMetaClass<Quaternion>();

@@ -18,6 +18,8 @@
 #include "meta/ScriptEnum.h"
 #include "meta/VertexSampleDescriptions.h"
 #include "propertyset/PropertySet.h"
+#include "render/textures/Z6Texture.h"
+#include "renderobjects/font/Font.h"
 #include "resource/Handle.h"
 #include "typedesc/skeleton/Skeleton.h"
 
@@ -58,7 +60,10 @@ const char* const kValueTypes[] = {
     "bool",
     "Color",
     "float",
+    "Handle<D3DMesh>",
+    "Handle<Font>",
     "Handle<PropertySet>",
+    "Handle<Z6Texture>",
     "int",
     "PhonemeKey",
     "Quaternion",
@@ -70,7 +75,8 @@ const char* const kValueTypes[] = {
     "Vector3",
     "Polar",
 };
-const char* const kResourceTypes[] = {"PropertySet", "Skeleton"};
+const char* const kResourceTypes[] = {"BlendMode", "D3DMesh",  "Font",           "PropertySet",
+                                      "Scene",     "Skeleton", "Z6EffectBinary", "Z6Texture"};
 
 std::vector<std::string> RegisteredNames()
 {
@@ -118,9 +124,13 @@ TEST_F(AnimatedValueRegistrationTest, LookupsFindEveryRegisteredClassAndNotTheLa
     // Asked for, they join the list.
     GetMetaClassDescription<KeyframedValue<float>::Sample>();
     EXPECT_NE(MetaClassDescription::FindByTypeName(String("KeyframedValue<float>::Sample")), nullptr);
-    for (const char* r : {"Handle<PropertySet>", "Handle<Skeleton>"})
-        EXPECT_NE(MetaClassDescription::FindByTypeName(String(r))->GetOperation(eMetaOpCreateAnimationMixer), nullptr)
-            << r;
+    for (const char* r : kResourceTypes) {
+        const std::string handle = std::string("Handle<") + r + ">";
+        EXPECT_NE(
+            MetaClassDescription::FindByTypeName(String(handle.c_str()))->GetOperation(eMetaOpCreateAnimationMixer),
+            nullptr)
+            << handle;
+    }
     EXPECT_NE(GetMetaClassDescription<short>()->GetOperation(eMetaOpArithmetic), nullptr);
     EXPECT_NE(GetMetaClassDescription<Polar>()->GetOperation(eMetaOpCreateComputedValue), nullptr);
 }
@@ -182,6 +192,8 @@ TEST_F(AnimatedValueRegistrationTest, DescriptionsOfTheValueClasses)
         {GetMetaClassDescription<KeyframedValue<Color>>(), keyframed, {eMetaOpSerialize}, 0},
         {GetMetaClassDescription<KeyframedValue<String>>(), keyframed, {eMetaOpSerialize}, 0},
         {GetMetaClassDescription<KeyframedValue<Handle<PropertySet>>>(), keyframed, {eMetaOpSerialize}, 0},
+        {GetMetaClassDescription<KeyframedValue<Handle<Z6Texture>>>(), keyframed, {eMetaOpSerialize}, 0},
+        {GetMetaClassDescription<SingleValue<Handle<Font>>>(), valueBase, {eMetaOpSerialize}, 0},
         {GetMetaClassDescription<KeyframedValue<Color>::Sample>(), sample, {eMetaOpEquivalence}, 0},
         {GetMetaClassDescription<KeyframedValue<ScriptEnum>::Sample>(), sample, {eMetaOpEquivalence}, 0},
         {GetMetaClassDescription<DCArray<KeyframedValue<Polar>::Sample>>(),
