@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <memory>
 #include <vector>
@@ -386,8 +385,10 @@ public:
         eFeatureCameraFX = 512,
     };
     static constexpr int kMaxAfterEffectInstances = 10;
-    static inline std::deque<Z6AfterEffect*> sAfterEffectQueue;
-    static inline std::deque<Z6AfterEffect*> sImmediateAfterEffectQueue;
+    // Filled and drained every frame: vectors keep their storage, where a
+    // deque would take a fresh block each time its end crossed one.
+    static inline std::vector<Z6AfterEffect*> sAfterEffectQueue;
+    static inline std::vector<Z6AfterEffect*> sImmediateAfterEffectQueue;
     static inline AfterEffectNode* sAfterEffectInstances[kMaxAfterEffectInstances] = {};
     static inline int sAfterEffectInstanceCount = 0;
     static inline AfterEffectNode* sImmediateAfterEffectInstances[kMaxAfterEffectInstances] = {};
