@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/memory/HeapCount.h"
 #include "Platform/gfx/recording/RecordingResources.h"
 #include "render/device/RenderDevice.h"
 #include "renderobjects/tests/meshobject/MeshObjectTestSupport.h"
@@ -281,6 +284,46 @@ TEST_F(RenderObjectMeshVertexAnimationTest, AnimationsBlendIntoTheAnimatedBuffer
     EXPECT_FALSE(instance.mbPositionsAnimated);
     EXPECT_FALSE(instance.mbNormalsAnimated);
     EXPECT_EQ(Read(*instance.mpAnimatedPositions), (std::vector<Vector3>{{0, 0, 0}, {7, 1, 1}, {0, 6, 0}}));
+}
+
+// Every frame mixes from the mesh's own vertices, not from the last frame's
+// result, and a frame after the first takes nothing from the heap.
+TEST_F(RenderObjectMeshVertexAnimationTest, LaterFramesMixAfreshWithoutTakingMemory)
+{
+    RenderObject_Mesh& object = NewMeshObject();
+    RenderObject_Mesh::MeshInstance& instance = object.mBaseMeshInstance;
+    Draw("v 0 0 0 0 0 1\nv 2 0 0 0 0 1\nv 0 2 0 0 0 1\nset\ntri 0 1 2\nanimated 3\n", [](D3DMesh& m) {
+        m.mbDeformable = true;
+        D3DMesh::VertexAnimation* wave = m.mVertexAnimations.AddDefault();
+        wave->mName = Symbol("wave");
+        wave->mStartIndex = 1;
+        wave->mNumVertices = 2;
+    });
+    ASSERT_TRUE(object.BindVertexAnimation(AnimatedValue(&mValues[0], "wave", RenderObject_Mesh::kValueKindPositions),
+                                           nullptr));
+    ASSERT_TRUE(
+        object.BindVertexAnimation(AnimatedValue(&mValues[1], "wave", RenderObject_Mesh::kValueKindNormals), nullptr));
+    auto* positions = static_cast<TestMixer*>(instance.mVertexAnimationInstances[0].mpPositionMixer.get());
+    auto* normals = static_cast<TestMixer*>(instance.mVertexAnimationInstances[0].mpNormalMixer.get());
+    positions->mPositions = MakeSample<MeshPositionSample>({{10, 0, 0}, {0, 10, 0}});
+    positions->mPositionsAdditive = MakeSample<MeshPositionSample>({{1, 1, 1}, {0, 0, 0}});
+    positions->mContribution = 0.5f;
+    normals->mNormals = MakeSample<MeshNormalSample>({{0, 0, -1}, {1, 0, 0}});
+    normals->mContribution = 0.5f;
+
+    const std::vector<Vector3> mixedPositions{{0, 0, 0}, {7, 1, 1}, {0, 6, 0}};
+    const std::vector<Vector3> mixedNormals{{0, 0, 1}, {0, 0, 0}, {0.5f, 0, 0.5f}};
+    for (int frame = 0; frame < 3; ++frame) {
+        SCOPED_TRACE(frame);
+        // Every tracked allocation of this thread adds to its taken bytes.
+        const int64_t taken = heap_count::tShare.mTaken.load(std::memory_order_relaxed);
+        object.ApplyVertexAnimation(instance);
+        if (frame > 0) {
+            EXPECT_EQ(heap_count::tShare.mTaken.load(std::memory_order_relaxed) - taken, 0);
+        }
+        EXPECT_EQ(Read(*instance.mpAnimatedPositions), mixedPositions);
+        EXPECT_EQ(Read(*instance.mpAnimatedNormals), mixedNormals);
+    }
 }
 
 } // namespace
