@@ -15,6 +15,7 @@
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperations.h"
 #include "meta/MetaScalarOperations.h"
+#include "propertyset/NameListText.h"
 #include "propertyset/PropertyValue.h"
 
 namespace {
@@ -161,6 +162,11 @@ bool ParseTypedValue(MetaClassDescription* type, const std::string& typeName, co
     if (type == GetMetaClassDescription<String>()) {
         *static_cast<String*>(storage) = String(text.c_str(), text.size());
         return true;
+    }
+    if (NameListText::IsNameListType(type)) {
+        if (NameListText::Parse(type, text, storage))
+            return true;
+        return notA(("a " + name + " (names separated by commas, none empty; a map's as key=value)").c_str());
     }
     if (type == GetMetaClassDescription<Symbol>()) {
         if (text.empty())

@@ -12,10 +12,12 @@
 
 #include "common/ToolFolderEngine.h"
 #include "common/ToolSupport.h"
+#include "containers/Set.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperations.h"
 #include "meta/MetaStream.h"
 #include "Platform/os/DiskFile.h"
+#include "propertyset/NameListText.h"
 #include "propertyset/PropertySet.h"
 #include "TypedValue.h"
 
@@ -89,6 +91,12 @@ std::string ValueText(PropertySet::KeyInfo& key)
         std::snprintf(hex, sizeof(hex), "%016" PRIx64, static_cast<Symbol*>(value)->mCrc64);
         return hex;
     }
+    if (type == NameListText::FindType("Set<String>")) {
+        std::string names;
+        for (const String& name : *static_cast<Set<String>*>(value))
+            names += (names.empty() ? "" : ",") + std::string(name.c_str());
+        return names;
+    }
     String text;
     PerformMetaOperation(value, type, nullptr, eMetaOpToString, &MetaOperation_ToString, &text);
     return text.c_str();
@@ -120,7 +128,7 @@ int SetKey(const std::string& path, const std::string& keyName, const char* type
     if (keyName.empty())
         return Fail("the key name is empty");
     Engine engine(path);
-    MetaClassDescription* type = MetaClassDescription::FindByTypeName(String(typeName));
+    MetaClassDescription* type = NameListText::FindType(typeName);
     if (!type || !type->mLifecycle || !type->mLifecycle->Construct)
         return Fail(std::string("unknown value type \"") + typeName + "\"");
     // What was typed is checked before anything is read or written.

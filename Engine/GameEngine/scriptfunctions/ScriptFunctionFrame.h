@@ -68,6 +68,8 @@ public:
         return text ? String(text, length) : String();
     }
     Symbol SymbolOf(int index) const { return Symbol(Text(index)); }
+    // The call reaches the argument and it is a number or a numeric string.
+    bool IsNumber(int index) const { return Has(index) && lua_isnumber(mpL, index) != 0; }
 
     // ---- the rest of the frame ----
 

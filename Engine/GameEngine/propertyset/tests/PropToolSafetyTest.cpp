@@ -87,6 +87,10 @@ TEST_F(PropToolSafetyTest, ValuesThatAreNotWhollyOfTheirTypeAreRefused)
         {"k", "Vector3", "1,2,3,4"},
         {"k", "Vector3", "1,,3"},
         {"k", "Quaternion", "0,0,0,nan"},
+        {"k", "Set<String>", "default,,hall"},
+        {"k", "Set<String>", "default, "},
+        {"k", "Map<Symbol,Symbol>", "crate.d3dtx"},
+        {"k", "Map<Symbol,Symbol>", "crate.d3dtx="},
         {"", "int", "5"},
     };
     for (const Case& c : refused) {
@@ -114,6 +118,7 @@ TEST_F(PropToolSafetyTest, ValuesWithinTheirTypeAreSet)
         {"float", "-0.25", "\tfloat\t-0.250000\n"},
         {"Vector3", "1, 2.5,-3", "\tVector3\t1.000000,2.500000,-3.000000\n"},
         {"String", "", "\tString\t\n"},
+        {"Set<String>", "hall, default ,porch light", "\tSet<String,less<String>>\tdefault,hall,porch light\n"},
     };
     for (const Case& c : accepted) {
         SCOPED_TRACE(std::string(c.type) + " \"" + c.text + "\"");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -108,6 +109,9 @@ public:
     static inline bool sQualityLevelSet = false;
     // 0 high, 1 low, 2 off.
     static inline int sShadowRenderingMode = 1;
+    // Scripts count the other way: 0 no shadows, 1 low, 2 high; values
+    // beyond are clamped.
+    static void SetFXShadowsQuality(int quality) { sShadowRenderingMode = 2 - std::clamp(quality, 0, 2); }
     // Render target 0 of the device, read again after each creation.
     static inline GfxSurface* sBackBufferSurface = nullptr;
     // Frame clears; alpha stays 0.

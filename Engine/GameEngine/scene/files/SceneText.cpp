@@ -7,6 +7,7 @@
 #include "meta/MetaOperations.h"
 #include "meta/MetaSerialize.h"
 #include "meta/MetaStream.h"
+#include "propertyset/NameListText.h"
 #include "propertyset/PropertyValue.h"
 #include "scene/agents/AgentKeys.h"
 #include "scene/Scene.h"
@@ -24,15 +25,19 @@ bool ParseBool(const std::string& word, bool& out)
 bool SetKey(Scene::AgentInfo& record, const std::string& typeName, const std::string& valueText,
             const std::string& keyName)
 {
-    MetaClassDescription* type = MetaClassDescription::FindByTypeName(String(typeName.c_str()));
+    MetaClassDescription* type = NameListText::FindType(typeName.c_str());
     if (!type || !type->mLifecycle || !type->mLifecycle->Construct)
         return false;
     PropertyValue value;
     value.Set(nullptr, type);
     String text(valueText.c_str());
-    if (PerformMetaOperation(value.GetValue(), type, nullptr, eMetaOpFromString, &MetaOperation_FromString, &text) ==
-        eMetaOp_Fail)
+    if (NameListText::IsNameListType(type)) {
+        if (!NameListText::Parse(type, valueText, value.GetValue()))
+            return false;
+    } else if (PerformMetaOperation(value.GetValue(), type, nullptr, eMetaOpFromString, &MetaOperation_FromString,
+                                    &text) == eMetaOp_Fail) {
         return false;
+    }
     PropertySet& props = record.mAgentSceneProps;
     PropertySet::KeyInfo* key = nullptr;
     PropertySet* owner = nullptr;

@@ -121,6 +121,9 @@ protected:
 
     void TearDown() override
     {
+        // The screen quads hold effect data the effect manager's shutdown frees.
+        if (mbStaticResources)
+            RenderDevice::ReleaseRenderGlobals();
         EffectStaticTextures::Get().mpWhite = nullptr;
         mpCameraAgentCamera.reset();
         mpWhite = Handle<Z6Texture>();
@@ -154,6 +157,17 @@ protected:
         auto* texture = static_cast<Z6Texture*>(GetMetaClassDescription<Z6Texture>()->New());
         EXPECT_TRUE(effect_test::MakeTexture(*texture, width, height, texels)) << name;
         return Handle<Z6Texture>(Cache().AddObject<Z6Texture>(String(name), texture));
+    }
+
+    // Draws the scene through the after-effect passes, as games do (a scene
+    // without them draws no shadows), with the device's static resources
+    // that the passes' screen quads need.
+    void UseAfterEffects()
+    {
+        mpScene->mbAfterEffectEnabled = true;
+        if (!mbStaticResources)
+            RenderDevice::InitStaticResources();
+        mbStaticResources = true;
     }
 
     // The camera agent at `eye`, turned to look at `at`, as the scene's camera.
@@ -288,13 +302,18 @@ protected:
     std::vector<std::string> ProblemLines()
     {
         std::vector<std::string> lines;
-        for (const velmora_test::ConsoleLine& line : mCapture.Lines())
+        for (const velmora_test::ConsoleLine& line : mCapture.Lines()) {
+            // The static resources announce their lookup texture as they are made.
+            if (line.text.rfind("Setup Bumpmap Lookup", 0) == 0)
+                continue;
             if (line.channel == "Render" || line.text.find("Failed to load effect") != std::string::npos)
                 lines.push_back(line.text);
+        }
         return lines;
     }
 
     GfxRef<GLDevice> mGL;
+    bool mbStaticResources = false;
     Scene* mpScene = nullptr;
     Ptr<Agent> mCameraAgent;
     std::unique_ptr<AgentCamera> mpCameraAgentCamera;

@@ -40,9 +40,9 @@ protected:
     }
 };
 
-// The light comes from above, behind and to the left of the camera's view;
-// the cube stands above the floor, so its shadow falls apart from it on the
-// floor, to the front right.
+// The light comes from above and beyond the cube, to the camera's right; the
+// cube stands above the floor, so its shadow falls apart from it, in front of
+// it and to the left.
 TEST_F(CubeShadowGLTest, ACubeShadowsTheFloor)
 {
     AddTexture("floor.d3dtx", 1, 1, {0xFFC8C8C8u});
@@ -54,9 +54,14 @@ TEST_F(CubeShadowGLTest, ACubeShadowsTheFloor)
     Map<Symbol, Symbol> groups;
     groups[Symbol("cube.d3dtx")] = Symbol("default");
     SetKey(*cube, "Render Lighting Groups", groups);
+    // A light that casts shadows only darkens: the sun is two lights in one
+    // place, its light and its shadows.
+    AddLight("sunlight", LightType::eDirectional, Vector3(-3.0f, 6.0f, 2.0f), Vector3(0.45f, -1.0f, -0.35f),
+             Color(1.0f, 1.0f, 1.0f, 1.0f));
     Ptr<Agent> sun = AddLight("sun", LightType::eDirectionalShadows, Vector3(-3.0f, 6.0f, 2.0f),
                               Vector3(0.45f, -1.0f, -0.35f), Color(1.0f, 1.0f, 1.0f, 1.0f));
     PlaceCamera(Vector3(0.0f, 4.5f, -6.0f), Vector3(0.0f, 0.5f, 0.0f));
+    UseAfterEffects();
     Frame();
     Frame();
     // The frame placed the light's one shadow camera on the cube.
@@ -65,13 +70,10 @@ TEST_F(CubeShadowGLTest, ACubeShadowsTheFloor)
     EXPECT_NE(light->GetShadowCamera(0), nullptr);
     const Image image = ReadBack();
     ASSERT_EQ(image.GetWidth(), kWidth);
-    // Until mesh objects reach the picture there is nothing to compare.
-    bool drawn = false;
-    for (uint32_t y = 0; y < kHeight && !drawn; ++y)
-        for (uint32_t x = 0; x < kWidth && !drawn; ++x)
-            drawn = (velmora_test::PixelAt(image.GetLevel(0), x, y) & 0xFFFFFFu) != 0;
-    if (!drawn)
-        GTEST_SKIP() << "the frame left the picture black: the mesh scene draws no pixel yet";
+    // The floor in the cube's shadow is dark; beside it, lit.
+    const auto grey = [&](uint32_t x, uint32_t y) { return velmora_test::PixelAt(image.GetLevel(0), x, y) & 0xFFu; };
+    EXPECT_LT(grey(40, 45), 0x10u);
+    EXPECT_GT(grey(70, 60), 0x80u);
     EXPECT_TRUE(velmora_test::MatchesReferencePng(
         image.GetLevel(0),
         std::string(VELMORA_SOURCE_DIR) + "/Engine/GameEngine/renderobjects/tests/shadows/images/cube-shadow.png",

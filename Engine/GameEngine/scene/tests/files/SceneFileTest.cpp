@@ -411,6 +411,9 @@ TEST_F(SceneFileTest, TheTextDescriptionRefusesWhatItCannotUse)
         {"hidden 2\n", "line 1: cannot use \"hidden 2\""},
         {"agent A\nkey String \"no end Label\n", "line 2: cannot use \"key String \"no end Label\""},
         {"agent A\nkey String \"a text\"\n", "line 2: cannot use \"key String \"a text\"\""},
+        {"agent A\nkey Set<String> a,,b Light Groups\n", "line 2: cannot use \"key Set<String> a,,b Light Groups\""},
+        {"agent A\nkey Map<Symbol,Symbol> crate.d3dtx Render Lighting Groups\n",
+         "line 2: cannot use \"key Map<Symbol,Symbol> crate.d3dtx Render Lighting Groups\""},
     };
     for (const auto& [text, expected] : cases) {
         Scene scene;
@@ -438,6 +441,31 @@ TEST_F(SceneFileTest, AQuotedValueHoldsSpaces)
         EXPECT_TRUE(record->mAgentSceneProps.GetKeyValue<String>(Symbol(key), value, 1)) << key;
         EXPECT_STREQ(value.c_str(), expected) << key;
     }
+}
+
+// A light's groups and a mesh's lighting groups per texture are written as
+// lists of names.
+TEST_F(SceneFileTest, SetsAndMapsOfNamesAreWrittenAsLists)
+{
+    Scene scene;
+    std::string error;
+    ASSERT_TRUE(BuildSceneFromText("agent Crate\nkey Set<String> \"hall, porch\" Light Groups\n"
+                                   "key Map<Symbol,Symbol> crate.d3dtx=hall,lid.d3dtx=porch Render Lighting Groups\n"
+                                   "key Set<String> \"\" No Groups\n",
+                                   scene, error))
+        << error;
+    Scene::AgentInfo* record = scene.GetAgentList().GetHead();
+    ASSERT_NE(record, nullptr);
+    Set<String> groups;
+    ASSERT_TRUE(record->mAgentSceneProps.GetKeyValue<Set<String>>(Symbol("Light Groups"), groups, 1));
+    EXPECT_EQ(groups, (Set<String>{String("hall"), String("porch")}));
+    using NameMap = Map<Symbol, Symbol>;
+    NameMap lighting;
+    ASSERT_TRUE(record->mAgentSceneProps.GetKeyValue<NameMap>(Symbol("Render Lighting Groups"), lighting, 1));
+    EXPECT_EQ(lighting, (NameMap{{Symbol("crate.d3dtx"), Symbol("hall")}, {Symbol("lid.d3dtx"), Symbol("porch")}}));
+    Set<String> none{String("unset")};
+    ASSERT_TRUE(record->mAgentSceneProps.GetKeyValue<Set<String>>(Symbol("No Groups"), none, 1));
+    EXPECT_TRUE(none.empty());
 }
 
 } // namespace
