@@ -21,6 +21,7 @@
 #include <system_error>
 #include <vector>
 
+#include "containers/Map.h"
 #include "containers/Set.h"
 #include "core/thread/Thread.h"
 #include "filesys/DirectoryPosix.h"
@@ -76,6 +77,25 @@ std::string CubeText(int mesh)
 // The shared frame scene filled with mesh and light agents, loading through
 // a file-system root over a temporary folder (the module files) and the
 // folder of the built effects.
+// The libraries above the render objects: the shadow manager's light cameras
+// are camera agents, which the cameras' library makes.
+struct UpperLibraries {
+    UpperLibraries()
+    {
+        InstallTypeDesc();
+        InstallAnimValues();
+        InstallNavigation();
+    }
+    ~UpperLibraries()
+    {
+        UninstallNavigation();
+        UninstallAnimValues();
+        UninstallTypeDesc();
+    }
+    UpperLibraries(const UpperLibraries&) = delete;
+    UpperLibraries& operator=(const UpperLibraries&) = delete;
+};
+
 struct MeshWorld : FrameBenchScene {
     explicit MeshWorld(int height, bool animated = false)
         : FrameBenchScene(height), mWindow(mWidth, mHeight), mbAnimated(animated)
@@ -133,8 +153,14 @@ struct MeshWorld : FrameBenchScene {
                                     Vector3(float(i % 25) * 1.5f - 18.0f, float(i / 25) * 1.5f - 15.0f, 20.0f));
             PropertySet* props = agent->GetAgentProps().GetObject();
             props->SetKeyValue(Symbol("D3D Mesh"), mMeshes[size_t(i % kMeshes)], true);
-            if (i < kCasters)
+            if (i < kCasters) {
                 props->SetKeyValue(Symbol("Cast Shadow"), true, true);
+                // A caster casts for the lights of the groups its textures name.
+                Map<Symbol, Symbol> lighting;
+                for (int t = 0; t < 4; ++t)
+                    lighting[Symbol(("bench" + std::to_string(t) + ".d3dtx").c_str())] = Symbol("default");
+                props->SetKeyValue(Symbol("Render Lighting Groups"), lighting, true);
+            }
         }
         for (int i = 0; i < kLights; ++i) {
             Agent* agent = AddAgent("Light", i, AgentModules::eLight,
@@ -219,6 +245,7 @@ struct MeshWorld : FrameBenchScene {
         return agent.get();
     }
 
+    UpperLibraries mUpper;
     BenchWindow mWindow;
     bool mbAnimated;
     FileSysBase mFileSys;
