@@ -5,8 +5,10 @@
 // per frame: device draw calls and device calls of every kind (counted on one
 // traced frame) beside the scene's minimum (one draw per triangle set, plus
 // one per set of each caster into its map), and general-heap allocations
-// after warm-up. The reference is the same agents' submission alone (the
-// render lists filed, nothing drawn).
+// after warm-up. A second run makes one mesh in eight deformable, with one
+// vertex animation over all its vertices (no mixer bound: each frame reads its
+// vertices into the animation's working samples). The reference is the same
+// agents' submission alone (the render lists filed, nothing drawn).
 #include <benchmark/benchmark.h>
 
 #include <sys/stat.h>
@@ -19,6 +21,7 @@
 #include <system_error>
 #include <vector>
 
+#include "containers/Map.h"
 #include "containers/Set.h"
 #include "core/thread/Thread.h"
 #include "filesys/DirectoryPosix.h"
@@ -74,8 +77,31 @@ std::string CubeText(int mesh)
 // The shared frame scene filled with mesh and light agents, loading through
 // a file-system root over a temporary folder (the module files) and the
 // folder of the built effects.
+// The libraries above the render objects: the shadow manager's light cameras
+// are camera agents, which the cameras' library makes.
+struct UpperLibraries {
+    UpperLibraries()
+    {
+        InstallTypeDesc();
+        InstallAnimValues();
+        InstallNavigation();
+    }
+    ~UpperLibraries()
+    {
+        UninstallNavigation();
+        UninstallAnimValues();
+        UninstallTypeDesc();
+    }
+    UpperLibraries(const UpperLibraries&) = delete;
+    UpperLibraries& operator=(const UpperLibraries&) = delete;
+};
+
 struct MeshWorld : FrameBenchScene {
-    explicit MeshWorld(int height) : FrameBenchScene(height), mWindow(mWidth, mHeight) { Build(); }
+    explicit MeshWorld(int height, bool animated = false)
+        : FrameBenchScene(height), mWindow(mWidth, mHeight), mbAnimated(animated)
+    {
+        Build();
+    }
 
     ~MeshWorld()
     {
@@ -127,8 +153,14 @@ struct MeshWorld : FrameBenchScene {
                                     Vector3(float(i % 25) * 1.5f - 18.0f, float(i / 25) * 1.5f - 15.0f, 20.0f));
             PropertySet* props = agent->GetAgentProps().GetObject();
             props->SetKeyValue(Symbol("D3D Mesh"), mMeshes[size_t(i % kMeshes)], true);
-            if (i < kCasters)
+            if (i < kCasters) {
                 props->SetKeyValue(Symbol("Cast Shadow"), true, true);
+                // A caster casts for the lights of the groups its textures name.
+                Map<Symbol, Symbol> lighting;
+                for (int t = 0; t < 4; ++t)
+                    lighting[Symbol(("bench" + std::to_string(t) + ".d3dtx").c_str())] = Symbol("default");
+                props->SetKeyValue(Symbol("Render Lighting Groups"), lighting, true);
+            }
         }
         for (int i = 0; i < kLights; ++i) {
             Agent* agent = AddAgent("Light", i, AgentModules::eLight,
@@ -145,8 +177,12 @@ struct MeshWorld : FrameBenchScene {
         Agent::SetupPendingAgents();
         PropertySet::UpdateAllPendingCallbacks();
         for (Agent* agent : mAgents)
-            if (agent->GetNode()->GetObjData<RenderObject_Mesh>(Symbol(), false))
+            if (auto* object = agent->GetNode()->GetObjData<RenderObject_Mesh>(Symbol(), false)) {
                 ++mMeshObjects;
+                const D3DMesh* mesh = object->mBaseMeshInstance.mhD3DMesh.GetObject();
+                if (mesh && mesh->mbDeformable)
+                    ++mDeformableObjects;
+            }
     }
 
     void Mount(const std::string& path, bool gameData)
@@ -173,8 +209,15 @@ struct MeshWorld : FrameBenchScene {
         const std::string name = "bench" + std::to_string(index) + ".d3dmesh";
         D3DMesh built;
         std::string error;
-        if (!BuildMeshFromText(CubeText(index), name, built, error))
+        const bool animated = mbAnimated && index == 0;
+        if (!BuildMeshFromText(CubeText(index) + (animated ? "animated 24\n" : ""), name, built, error))
             return;
+        if (animated) {
+            built.mbDeformable = true;
+            D3DMesh::VertexAnimation* wave = built.mVertexAnimations.AddDefault();
+            wave->mName = Symbol("wave");
+            wave->mNumVertices = 24;
+        }
         MetaStreamMemory out;
         D3DMesh::MetaOperation_Serialize(&built, GetMetaClassDescription<D3DMesh>(), nullptr, &out);
         const std::vector<uint8_t> bytes = out.GetBytes();
@@ -202,7 +245,9 @@ struct MeshWorld : FrameBenchScene {
         return agent.get();
     }
 
+    UpperLibraries mUpper;
     BenchWindow mWindow;
+    bool mbAnimated;
     FileSysBase mFileSys;
     ObjCacheMgr mCache;
     std::string mFolder;
@@ -212,11 +257,12 @@ struct MeshWorld : FrameBenchScene {
     std::vector<Handle<PropertySet>> mModules;
     std::vector<Agent*> mAgents;
     int mMeshObjects = 0;
+    int mDeformableObjects = 0;
 };
 
-void BM_MeshFrame(benchmark::State& state)
+void MeshFrame(benchmark::State& state, bool animated)
 {
-    MeshWorld world(int(state.range(0)));
+    MeshWorld world(int(state.range(0)), animated);
     for (int i = 0; i < 20; ++i) {
         world.mpScene->PrepareToRender();
         world.Frame();
@@ -233,13 +279,26 @@ void BM_MeshFrame(benchmark::State& state)
     const uint64_t allocs = gMallocs.load() - before;
     const double frames = double(state.iterations());
     state.counters["objects"] = world.mMeshObjects;
+    if (animated)
+        state.counters["deformable"] = world.mDeformableObjects;
     state.counters["draws"] = double(draws);
     state.counters["calls"] = calls;
     state.counters["min_draws"] = double(kObjects * kSetsPerMesh + kCasters * kSetsPerMesh);
     state.counters["allocs"] = kCountsMallocs ? double(allocs) / frames : -1.0;
     state.SetItemsProcessed(state.iterations() * kObjects * kSetsPerMesh);
 }
+
+void BM_MeshFrame(benchmark::State& state)
+{
+    MeshFrame(state, false);
+}
 BENCHMARK(BM_MeshFrame)->Arg(90)->Arg(720)->Unit(benchmark::kMicrosecond);
+
+void BM_MeshFrameAnimated(benchmark::State& state)
+{
+    MeshFrame(state, true);
+}
+BENCHMARK(BM_MeshFrameAnimated)->Arg(90)->Unit(benchmark::kMicrosecond);
 
 // The reference: the same agents submitting into one render list for the
 // colour layers, sorted, nothing drawn.

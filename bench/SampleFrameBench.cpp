@@ -1,5 +1,5 @@
-// The sample game's steady frame: the hall (three textured meshes, two
-// lights, a shadow-casting lantern, a text agent and a levels effect) drawn
+// The sample game's steady frame: the hall (three textured meshes, the sun,
+// the lantern and its shadows, a text agent, the glow and a levels effect) drawn
 // at 1280 x 720 by the whole engine, one GameEngine::Loop per iteration, on
 // the OpenGL device over Mesa's llvmpipe (SDL's offscreen driver), beside the
 // same frame on the recording device, which draws nothing: that frame is the
@@ -40,7 +40,8 @@ double CpuSeconds(clockid_t clock)
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
-// A copy of the sample game whose boot script opens the hall and stays.
+// A copy of the sample game whose boot script asks for what the game's own
+// asks (every effect, shadows), opens the hall and stays.
 bool MakeBenchGame(const std::string& home, std::string& folder)
 {
     namespace fs = std::filesystem;
@@ -51,7 +52,7 @@ bool MakeBenchGame(const std::string& home, std::string& folder)
         return false;
     fs::remove(folder + "/_boot.lenc", error);
     std::ofstream boot(folder + "/_boot.lua");
-    boot << "SceneOpen(\"Hall\")\n";
+    boot << "RenderSetCurQualityLevel(9)\nRenderSetFXShadowsRenderingQuality(2)\nSceneOpen(\"Hall\")\n";
     return bool(boot);
 }
 

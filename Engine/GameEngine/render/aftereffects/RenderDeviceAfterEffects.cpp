@@ -1,7 +1,9 @@
 // RenderDevice: the after-effect table, the per-scene selection, the queues
 // and the run instances the frame driver runs.
 #include <algorithm>
+#include <cstddef>
 #include <iterator>
+#include <vector>
 
 #include "core/console/ConsoleBase.h"
 #include "render/aftereffects/AfterEffectNode.h"
@@ -47,13 +49,13 @@ void DestroyInstances(AfterEffectNode** instances, int& count)
 // The first kMaxAfterEffectInstances definitions in queue order become
 // instances; later ones are dropped with one console line per run, since
 // several scenes with after effects can queue more.
-bool BuildInstances(std::deque<Z6AfterEffect*>& queue, AfterEffectNode** instances, int& count)
+// The queue is emptied only up to a failed entry, as popping it one by one did.
+bool BuildInstances(std::vector<Z6AfterEffect*>& queue, AfterEffectNode** instances, int& count)
 {
     DestroyInstances(instances, count);
     static bool sWarned = false;
-    while (!queue.empty()) {
-        Z6AfterEffect* entry = queue.front();
-        queue.pop_front();
+    for (size_t i = 0; i < queue.size(); ++i) {
+        Z6AfterEffect* entry = queue[i];
         if (!entry)
             continue;
         if (count == RenderDevice::kMaxAfterEffectInstances) {
@@ -65,10 +67,13 @@ bool BuildInstances(std::deque<Z6AfterEffect*>& queue, AfterEffectNode** instanc
             continue;
         }
         AfterEffectNode* node = AfterEffectNode::Create(entry);
-        if (!node || !node->BuildTree())
+        if (!node || !node->BuildTree()) {
+            queue.erase(queue.begin(), queue.begin() + std::ptrdiff_t(i + 1));
             return false;
+        }
         instances[count++] = node;
     }
+    queue.clear();
     return true;
 }
 

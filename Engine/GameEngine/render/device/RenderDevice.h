@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <memory>
 #include <vector>
@@ -392,8 +391,10 @@ public:
         eFeatureCameraFX = 512,
     };
     static constexpr int kMaxAfterEffectInstances = 10;
-    static inline std::deque<Z6AfterEffect*> sAfterEffectQueue;
-    static inline std::deque<Z6AfterEffect*> sImmediateAfterEffectQueue;
+    // Filled and drained every frame: vectors keep their storage, where a
+    // deque would take a fresh block each time its end crossed one.
+    static inline std::vector<Z6AfterEffect*> sAfterEffectQueue;
+    static inline std::vector<Z6AfterEffect*> sImmediateAfterEffectQueue;
     static inline AfterEffectNode* sAfterEffectInstances[kMaxAfterEffectInstances] = {};
     static inline int sAfterEffectInstanceCount = 0;
     static inline AfterEffectNode* sImmediateAfterEffectInstances[kMaxAfterEffectInstances] = {};

@@ -286,6 +286,9 @@ void RenderObject_Mesh::ReleaseMeshInstance(MeshInstance& instance)
     instance.mpAnimatedNormals.reset();
     instance.mpExtraBuffer.reset();
     instance.mbPositionsAnimated = instance.mbNormalsAnimated = false;
+    instance.mMixedPositions.Release();
+    instance.mMixedNormals.Release();
+    instance.mSourceVertices = {};
     instance.mTriangleSets.Clear();
     instance.mVertexAnimationInstances.Clear();
     for (int kind = 0; kind < eTextureKindCount; ++kind)

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "containers/DCArray.h"
 #include "containers/Map.h"
@@ -117,6 +118,10 @@ public:
     public:
         Ptr<MeshAnimationMixer> mpPositionMixer;
         Ptr<MeshAnimationMixer> mpNormalMixer;
+        // The zeroed vertices the mixers are handed every frame, kept so that
+        // a frame takes no memory once they have their size.
+        MeshPositionSample mPositionsIn;
+        MeshNormalSample mNormalsIn;
 
         static const char* GetMetaTypeName() { return "RenderObject_Mesh::VertexAnimationInstance"; }
         static MetaClassDescription* DescribeMetaClass(MetaClassDescription* description);
@@ -264,6 +269,11 @@ public:
         std::shared_ptr<Z6VertexArray> mpArrayWithAlpha;
         std::shared_ptr<Z6VertexArray> mpArrayAnimated;
         std::shared_ptr<Z6VertexArray> mpArrayAnimatedWithAlpha;
+        // What vertex animation mixes into and reads the mesh's vertices
+        // through, kept across frames for the same reason.
+        MeshPositionSample mMixedPositions;
+        MeshNormalSample mMixedNormals;
+        std::vector<float> mSourceVertices;
         bool mbArraysDirty = true;
         bool mbPositionsAnimated = false;
         bool mbNormalsAnimated = false;

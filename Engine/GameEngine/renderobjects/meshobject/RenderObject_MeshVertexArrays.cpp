@@ -49,20 +49,24 @@ std::shared_ptr<Z6VertexArray> MakeArray(Z6IndexBuffer* indices, const Streams& 
     return array;
 }
 
-// The first n vertices (three floats each) of a vertex component into the sample.
+// The first n vertices (three floats each) of a vertex component into the
+// sample, through `values`; vertices the buffer does not give are zero.
 template <class Sample>
-bool ReadComponent(Sample& sample, Z6VertexBuffer* buffer, int slot, int32_t n)
+bool ReadComponent(Sample& sample, std::vector<float>& values, Z6VertexBuffer* buffer, int slot, int32_t n)
 {
     Z6VertexSampleDataBase* data = sample.MakeWritable();
     if (!data || !data->Resize(n))
         return false;
-    std::vector<float> values;
     uint32_t stride = 0;
-    if (!buffer || !buffer->ReadComponent(values, stride, uint32_t(n), slot) || stride < 3)
-        return true;
-    const int32_t read = std::min<int32_t>(n, int32_t(values.size() / stride));
-    for (int32_t v = 0; v < read; ++v)
-        std::memcpy(data->GetVertex(v), &values[size_t(v) * stride], 3 * sizeof(float));
+    int32_t read = 0;
+    if (buffer && buffer->ReadComponent(values, stride, uint32_t(n), slot) && stride >= 3) {
+        read = std::min<int32_t>(n, int32_t(values.size() / stride));
+        for (int32_t v = 0; v < read; ++v)
+            std::memcpy(data->GetVertex(v), &values[size_t(v) * stride], 3 * sizeof(float));
+    }
+    // The sample holds the last frame's mix.
+    if (read < n)
+        std::memset(data->GetVertex(read), 0, size_t(n - read) * size_t(data->mVertSize));
     return true;
 }
 
@@ -82,15 +86,19 @@ bool WriteSample(Z6VertexBuffer* buffer, const Z6VertexSampleDataBase* data)
 }
 
 // Mixes one animation into the accumulator: the blended sample by its
-// contribution, then its additive part. Whether it contributed.
+// contribution, then its additive part. Whether it contributed. The mixer is
+// handed a reference to `in` (zero vertices of the animation's size): one
+// that hands back a sample of its own leaves `in` for the next frame, and one
+// that writes into it takes its copy first, as every sample writer does.
 template <class Sample, class Compute>
-bool MixInto(Sample& accumulator, int32_t start, int32_t count, Compute&& compute)
+bool MixInto(Sample& accumulator, Sample& in, int32_t start, int32_t count, Compute&& compute)
 {
-    Sample value;
+    if (in.GetVertexCount() != count || !in.HasData())
+        if (Z6VertexSampleDataBase* data = in.MakeWritable())
+            data->Resize(std::max(count, 0));
+    Sample value(in);
     Sample additive;
     float contribution = 0.0f;
-    if (Z6VertexSampleDataBase* data = value.MakeWritable())
-        data->Resize(std::max(count, 0));
     compute(value, additive, contribution);
     if (!(contribution > kMinContribution))
         return false;
@@ -171,14 +179,15 @@ void RenderObject_Mesh::ApplyVertexAnimation(MeshInstance& instance)
     const int32_t n = mesh->mAnimatedVertexCount;
     if (n <= 0)
         return;
-    MeshPositionSample positions;
-    MeshNormalSample normals;
-    if (!ReadComponent(positions, mesh->GetVertexComponentBuffer(eSlotPosition), eSlotPosition, n) ||
-        !ReadComponent(normals, mesh->GetVertexComponentBuffer(eSlotNormal), eSlotNormal, n))
+    MeshPositionSample& positions = instance.mMixedPositions;
+    MeshNormalSample& normals = instance.mMixedNormals;
+    std::vector<float>& values = instance.mSourceVertices;
+    if (!ReadComponent(positions, values, mesh->GetVertexComponentBuffer(eSlotPosition), eSlotPosition, n) ||
+        !ReadComponent(normals, values, mesh->GetVertexComponentBuffer(eSlotNormal), eSlotNormal, n))
         return;
     const int count = std::min(instance.mVertexAnimationInstances.GetSize(), mesh->mVertexAnimations.GetSize());
     for (int i = 0; i < count; ++i) {
-        const VertexAnimationInstance& animation = instance.mVertexAnimationInstances[i];
+        VertexAnimationInstance& animation = instance.mVertexAnimationInstances[i];
         const int32_t start = mesh->mVertexAnimations[i].mStartIndex;
         const int32_t vertices = mesh->mVertexAnimations[i].mNumVertices;
         // The animation's range comes from the file: one outside the animated
@@ -186,14 +195,16 @@ void RenderObject_Mesh::ApplyVertexAnimation(MeshInstance& instance)
         if (start < 0 || vertices < 0 || int64_t(start) + vertices > n)
             continue;
         if (MeshAnimationMixer* mixer = animation.mpPositionMixer.get())
-            if (MixInto(positions, start, vertices, [&](auto& value, auto& additive, float& contribution) {
-                    mixer->ComputePositions(value, additive, contribution);
-                }))
+            if (MixInto(positions, animation.mPositionsIn, start, vertices,
+                        [&](auto& value, auto& additive, float& contribution) {
+                            mixer->ComputePositions(value, additive, contribution);
+                        }))
                 instance.mbPositionsAnimated = true;
         if (MeshAnimationMixer* mixer = animation.mpNormalMixer.get())
-            if (MixInto(normals, start, vertices, [&](auto& value, auto& additive, float& contribution) {
-                    mixer->ComputeNormals(value, additive, contribution);
-                }))
+            if (MixInto(normals, animation.mNormalsIn, start, vertices,
+                        [&](auto& value, auto& additive, float& contribution) {
+                            mixer->ComputeNormals(value, additive, contribution);
+                        }))
                 instance.mbNormalsAnimated = true;
     }
     if (instance.mbPositionsAnimated)

@@ -2,10 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "core/memory/HeapCount.h"
+#include "core/memory/LinearHeap.h"
 #include "render/aftereffects/AfterEffectNode.h"
 #include "render/aftereffects/AfterEffectPassSeam.h"
 #include "render/aftereffects/AfterEffectSwitches.h"
@@ -17,6 +21,7 @@
 #include "render/tests/device/RenderDeviceTestSupport.h"
 #include "scene/render/SceneAfterEffects.h"
 #include "scene/tests/NeutralCamera.h"
+#include "shell/GameEngine.h"
 
 namespace {
 
@@ -87,7 +92,7 @@ protected:
         mpManager.reset();
     }
 
-    static std::vector<int> Queued(const std::deque<Z6AfterEffect*>& queue)
+    static std::vector<int> Queued(const std::vector<Z6AfterEffect*>& queue)
     {
         std::vector<int> ids;
         for (Z6AfterEffect* entry : queue)
@@ -244,6 +249,28 @@ TEST_F(AfterEffectsTest, TwoScenesQueueInSceneOrderAndOnlyTenRun)
     RenderDevice::ClearAfterEffectQueues();
     EXPECT_EQ(RenderDevice::sAfterEffectInstanceCount, 0);
     EXPECT_EQ(RenderDevice::sAfterEffectInstances[0], nullptr);
+}
+
+// The queues fill and drain every frame: once they have held a frame's
+// entries, later frames take nothing from the heap (a queue that took a
+// block every few dozen entries showed only after many frames).
+TEST_F(AfterEffectsTest, FramesAfterTheFirstQueueWithoutTakingMemory)
+{
+    AfterEffectSwitches scene;
+    scene.mbSortedAlpha = true;
+    scene.mbAmbientOcclusion = true;
+    int64_t taken = 0;
+    for (int frame = 0; frame < 200; ++frame) {
+        const int64_t before = heap_count::tShare.mTaken.load(std::memory_order_relaxed);
+        RenderDevice::SelectAfterEffects(scene, nullptr);
+        ASSERT_TRUE(RenderDevice::BuildAfterEffectInstances());
+        if (frame > 0)
+            taken += heap_count::tShare.mTaken.load(std::memory_order_relaxed) - before;
+        ASSERT_TRUE(RenderDevice::sAfterEffectQueue.empty() && RenderDevice::sImmediateAfterEffectQueue.empty());
+        ASSERT_EQ(RenderDevice::sImmediateAfterEffectInstanceCount, 1);
+        GameEngine::GetFrameHeap().Reset();
+    }
+    EXPECT_EQ(taken, 0);
 }
 
 TEST_F(AfterEffectsTest, TreesSkipScenePassSlotsAndFailWithoutAWriter)

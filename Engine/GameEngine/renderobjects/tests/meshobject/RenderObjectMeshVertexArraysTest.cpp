@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/memory/HeapCount.h"
 #include "Platform/gfx/recording/RecordingResources.h"
 #include "render/device/RenderDevice.h"
 #include "renderobjects/tests/meshobject/MeshObjectTestSupport.h"
@@ -228,6 +231,55 @@ protected:
         return points;
     }
 
+    // The mixers of the mesh DrawWave draws.
+    struct Wave {
+        RenderObject_Mesh::MeshInstance* mpInstance = nullptr;
+        TestMixer* mpPositions = nullptr;
+        TestMixer* mpNormals = nullptr;
+        TestMixer* mpBroken = nullptr;
+    };
+
+    // Four vertices, the first three animated: "wave" moves vertices 1 and 2
+    // (positions by half with an additive offset, normals in full), and
+    // "broken" reaches past the animated vertices.
+    Wave DrawWave(RenderObject_Mesh& object)
+    {
+        Draw("v 0 0 0 0 0 1\nv 2 0 0 0 0 1\nv 0 2 0 0 0 1\nv 4 4 4 0 0 1\nset\ntri 0 1 2\ntri 1 2 3\nanimated 3\n",
+             [](D3DMesh& m) {
+                 m.mbDeformable = true;
+                 D3DMesh::VertexAnimation* wave = m.mVertexAnimations.AddDefault();
+                 wave->mName = Symbol("wave");
+                 wave->mStartIndex = 1;
+                 wave->mNumVertices = 2;
+                 D3DMesh::VertexAnimation* broken = m.mVertexAnimations.AddDefault();
+                 broken->mName = Symbol("broken");
+                 broken->mStartIndex = 2;
+                 broken->mNumVertices = 5;
+             });
+        const int positions = RenderObject_Mesh::kValueKindPositions;
+        const int normals = RenderObject_Mesh::kValueKindNormals;
+        EXPECT_TRUE(object.BindVertexAnimation(AnimatedValue(&mValues[0], "wave", positions), nullptr));
+        EXPECT_TRUE(object.BindVertexAnimation(AnimatedValue(&mValues[1], "wave", normals), nullptr));
+        EXPECT_TRUE(object.BindVertexAnimation(AnimatedValue(&mValues[2], "broken", positions), nullptr));
+        Wave wave;
+        wave.mpInstance = &object.mBaseMeshInstance;
+        auto& animations = wave.mpInstance->mVertexAnimationInstances;
+        wave.mpPositions = static_cast<TestMixer*>(animations[0].mpPositionMixer.get());
+        wave.mpNormals = static_cast<TestMixer*>(animations[0].mpNormalMixer.get());
+        wave.mpBroken = static_cast<TestMixer*>(animations[1].mpPositionMixer.get());
+        if (!wave.mpPositions || !wave.mpNormals || !wave.mpBroken)
+            return {};
+        wave.mpPositions->mPositions = MakeSample<MeshPositionSample>({{10, 0, 0}, {0, 10, 0}});
+        wave.mpPositions->mPositionsAdditive = MakeSample<MeshPositionSample>({{1, 1, 1}, {0, 0, 0}});
+        wave.mpPositions->mContribution = 0.5f;
+        wave.mpNormals->mNormals = MakeSample<MeshNormalSample>({{0, 0, -1}, {1, 0, 0}});
+        wave.mpNormals->mContribution = 1.0f;
+        wave.mpBroken->mPositions =
+            MakeSample<MeshPositionSample>({{9, 9, 9}, {9, 9, 9}, {9, 9, 9}, {9, 9, 9}, {9, 9, 9}});
+        wave.mpBroken->mContribution = 1.0f;
+        return wave;
+    }
+
     TestMixers mMixers;
     int mValues[4] = {};
 };
@@ -238,35 +290,9 @@ protected:
 TEST_F(RenderObjectMeshVertexAnimationTest, AnimationsBlendIntoTheAnimatedBuffers)
 {
     RenderObject_Mesh& object = NewMeshObject();
-    RenderObject_Mesh::MeshInstance& instance = object.mBaseMeshInstance;
-    Draw("v 0 0 0 0 0 1\nv 2 0 0 0 0 1\nv 0 2 0 0 0 1\nv 4 4 4 0 0 1\nset\ntri 0 1 2\ntri 1 2 3\nanimated 3\n",
-         [](D3DMesh& m) {
-             m.mbDeformable = true;
-             D3DMesh::VertexAnimation* wave = m.mVertexAnimations.AddDefault();
-             wave->mName = Symbol("wave");
-             wave->mStartIndex = 1;
-             wave->mNumVertices = 2;
-             D3DMesh::VertexAnimation* broken = m.mVertexAnimations.AddDefault();
-             broken->mName = Symbol("broken");
-             broken->mStartIndex = 2;
-             broken->mNumVertices = 5;
-         });
-    ASSERT_TRUE(object.BindVertexAnimation(AnimatedValue(&mValues[0], "wave", RenderObject_Mesh::kValueKindPositions),
-                                           nullptr));
-    ASSERT_TRUE(
-        object.BindVertexAnimation(AnimatedValue(&mValues[1], "wave", RenderObject_Mesh::kValueKindNormals), nullptr));
-    ASSERT_TRUE(object.BindVertexAnimation(AnimatedValue(&mValues[2], "broken", RenderObject_Mesh::kValueKindPositions),
-                                           nullptr));
-    auto* positions = static_cast<TestMixer*>(instance.mVertexAnimationInstances[0].mpPositionMixer.get());
-    auto* normals = static_cast<TestMixer*>(instance.mVertexAnimationInstances[0].mpNormalMixer.get());
-    auto* broken = static_cast<TestMixer*>(instance.mVertexAnimationInstances[1].mpPositionMixer.get());
-    positions->mPositions = MakeSample<MeshPositionSample>({{10, 0, 0}, {0, 10, 0}});
-    positions->mPositionsAdditive = MakeSample<MeshPositionSample>({{1, 1, 1}, {0, 0, 0}});
-    positions->mContribution = 0.5f;
-    normals->mNormals = MakeSample<MeshNormalSample>({{0, 0, -1}, {1, 0, 0}});
-    normals->mContribution = 1.0f;
-    broken->mPositions = MakeSample<MeshPositionSample>({{9, 9, 9}, {9, 9, 9}, {9, 9, 9}, {9, 9, 9}, {9, 9, 9}});
-    broken->mContribution = 1.0f;
+    const Wave wave = DrawWave(object);
+    ASSERT_TRUE(wave.mpInstance);
+    RenderObject_Mesh::MeshInstance& instance = *wave.mpInstance;
 
     object.ApplyVertexAnimation(instance);
     EXPECT_TRUE(instance.mbPositionsAnimated);
@@ -275,12 +301,38 @@ TEST_F(RenderObjectMeshVertexAnimationTest, AnimationsBlendIntoTheAnimatedBuffer
     EXPECT_EQ(Read(*instance.mpAnimatedNormals), (std::vector<Vector3>{{0, 0, 1}, {0, 0, -1}, {1, 0, 0}}));
 
     // No contribution: nothing is animated and the buffers keep their vertices.
-    positions->mContribution = 0.0f;
-    normals->mContribution = 0.000001f;
+    wave.mpPositions->mContribution = 0.0f;
+    wave.mpNormals->mContribution = 0.000001f;
     object.ApplyVertexAnimation(instance);
     EXPECT_FALSE(instance.mbPositionsAnimated);
     EXPECT_FALSE(instance.mbNormalsAnimated);
     EXPECT_EQ(Read(*instance.mpAnimatedPositions), (std::vector<Vector3>{{0, 0, 0}, {7, 1, 1}, {0, 6, 0}}));
+}
+
+// Every frame mixes from the mesh's own vertices, not from the last frame's
+// result, and a frame after the first takes nothing from the heap.
+TEST_F(RenderObjectMeshVertexAnimationTest, LaterFramesMixAfreshWithoutTakingMemory)
+{
+    RenderObject_Mesh& object = NewMeshObject();
+    const Wave wave = DrawWave(object);
+    ASSERT_TRUE(wave.mpInstance);
+    RenderObject_Mesh::MeshInstance& instance = *wave.mpInstance;
+    // Half the normal too, so a mix over the last frame's would show.
+    wave.mpNormals->mContribution = 0.5f;
+
+    const std::vector<Vector3> mixedPositions{{0, 0, 0}, {7, 1, 1}, {0, 6, 0}};
+    const std::vector<Vector3> mixedNormals{{0, 0, 1}, {0, 0, 0}, {0.5f, 0, 0.5f}};
+    for (int frame = 0; frame < 3; ++frame) {
+        SCOPED_TRACE(frame);
+        // Every tracked allocation of this thread adds to its taken bytes.
+        const int64_t taken = heap_count::tShare.mTaken.load(std::memory_order_relaxed);
+        object.ApplyVertexAnimation(instance);
+        if (frame > 0) {
+            EXPECT_EQ(heap_count::tShare.mTaken.load(std::memory_order_relaxed) - taken, 0);
+        }
+        EXPECT_EQ(Read(*instance.mpAnimatedPositions), mixedPositions);
+        EXPECT_EQ(Read(*instance.mpAnimatedNormals), mixedNormals);
+    }
 }
 
 } // namespace
