@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "BenchRandom.h"
+#include "BenchWindow.h"
 #include "navigation/cameras/Camera.h"
-#include "shell/window/GameWindow.h"
 #include "TimeRecordingReporter.h"
 
 namespace {
@@ -20,16 +20,8 @@ using bench_random::RandomRotation;
 
 constexpr int kObjects = 10000;
 
-// The camera reads the window's shape; nothing else is asked of it.
-class BenchWindow : public GameWindow {
-public:
-    BenchWindow() { SetClientRect(Rect{0, 0, 1280, 720}); }
-    int GetMouseCount() override { return 1; }
-    void GetCursorPixelPosition(WindowPoint& out, int) override { out = WindowPoint(); }
-};
-
 struct Scene {
-    BenchWindow mWindow;
+    BenchWindow mWindow{1280, 720};
     navigation::Camera mCamera;
     std::vector<Sphere> mSpheres;
     std::vector<BoundingBox> mBoxes;

@@ -21,6 +21,7 @@
 #include <system_error>
 #include <vector>
 
+#include "BenchWindow.h"
 #include "containers/Map.h"
 #include "containers/Set.h"
 #include "core/thread/Thread.h"
@@ -46,7 +47,6 @@
 #include "scene/lights/LightType.h"
 #include "scene/modules/AgentModules.h"
 #include "scene/nodes/Node.h"
-#include "shell/window/GameWindow.h"
 #include "TimeRecordingReporter.h"
 
 namespace {
@@ -56,14 +56,6 @@ constexpr int kSetsPerMesh = 4;
 constexpr int kMeshes = 8;
 constexpr int kLights = 20;
 constexpr int kCasters = 2;
-
-// Objects draw only while the game has a window.
-class BenchWindow : public GameWindow {
-public:
-    BenchWindow(int width, int height) { SetClientRect(Rect{0, 0, width, height}); }
-    int GetMouseCount() override { return 1; }
-    void GetCursorPixelPosition(WindowPoint& out, int) override { out = WindowPoint(); }
-};
 
 // A cube of side 1 in four triangle sets, each of its own texture.
 std::string CubeText(int mesh)

@@ -10,6 +10,7 @@
 
 #include "core/text/String.h"
 #include "core/text/Symbol.h"
+#include "core/text/TrimText.h"
 #include "meta/GetMetaClassDescription.h"
 #include "meta/Long32.h"
 #include "meta/MetaClassDescription.h"
@@ -43,10 +44,7 @@ bool ParseInteger(const std::string& text, T& out)
 template <class T>
 bool ParseFinite(std::string_view text, T& out)
 {
-    while (!text.empty() && text.front() == ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ')
-        text.remove_suffix(1);
+    text = TrimText(text, " ");
     const char* first = text.data();
     const char* last = first + text.size();
     if (first != last && *first == '+' && last - first > 1 && first[1] != '-')

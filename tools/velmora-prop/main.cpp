@@ -13,6 +13,8 @@
 #include "common/ToolFolderEngine.h"
 #include "common/ToolSupport.h"
 #include "containers/Set.h"
+#include "meta/ContainerDescriptions.h"
+#include "meta/GetMetaClassDescription.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperations.h"
 #include "meta/MetaStream.h"
@@ -91,7 +93,7 @@ std::string ValueText(PropertySet::KeyInfo& key)
         std::snprintf(hex, sizeof(hex), "%016" PRIx64, static_cast<Symbol*>(value)->mCrc64);
         return hex;
     }
-    if (type == NameListText::FindType("Set<String>")) {
+    if (type == GetMetaClassDescription<Set<String>>()) {
         std::string names;
         for (const String& name : *static_cast<Set<String>*>(value))
             names += (names.empty() ? "" : ",") + std::string(name.c_str());

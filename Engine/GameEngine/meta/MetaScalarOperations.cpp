@@ -173,8 +173,8 @@ ParsedInteger ParseDecimal(const char* text)
     return parsed;
 }
 
-// atoi where int and long are 32 bits: a value out of range saturates at
-// INT_MIN or INT_MAX, never wraps.
+} // namespace
+
 int32_t ParseCInt(const char* text)
 {
     const ParsedInteger p = ParseDecimal(text);
@@ -183,6 +183,8 @@ int32_t ParseCInt(const char* text)
         return p.mMagnitude >= kLimit ? std::numeric_limits<int32_t>::min() : -static_cast<int32_t>(p.mMagnitude);
     return p.mMagnitude >= kLimit ? std::numeric_limits<int32_t>::max() : static_cast<int32_t>(p.mMagnitude);
 }
+
+namespace {
 
 // strtoul base 10 with a 32-bit unsigned long: a magnitude out of range gives
 // ULONG_MAX (also after a minus sign); an in-range one is negated in 32 bits.

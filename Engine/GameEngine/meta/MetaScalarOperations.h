@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "meta/MetaOperationId.h"
@@ -13,6 +14,10 @@ void RegisterScalarToString();
 void RegisterScalarFromString();
 // The texts a bool reads from as true; every other text reads as false.
 bool IsBoolTrueWord(std::string_view text);
+// How an int reads from text, as atoi where int and long are 32 bits: leading
+// blanks, an optional sign, the digits up to the first other character (none
+// gives 0); a value out of range saturates at INT_MIN or INT_MAX, never wraps.
+int32_t ParseCInt(const char* text);
 void RegisterScalarEquivalence();
 void RegisterScalarComparisons();
 // ObjectState of the value types: their bytes (String: its text) folded into

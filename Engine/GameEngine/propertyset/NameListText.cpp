@@ -4,19 +4,17 @@
 #include "containers/Set.h"
 #include "core/text/String.h"
 #include "core/text/Symbol.h"
+#include "core/text/TrimText.h"
 #include "meta/ContainerDescriptions.h"
 #include "meta/GetMetaClassDescription.h"
 #include "meta/MetaClassDescription.h"
 
 namespace {
 
+// Names are written with spaces around them, never other blanks.
 std::string_view Trim(std::string_view word)
 {
-    while (!word.empty() && word.front() == ' ')
-        word.remove_prefix(1);
-    while (!word.empty() && word.back() == ' ')
-        word.remove_suffix(1);
-    return word;
+    return TrimText(word, " ");
 }
 
 // Calls `take` with each comma-separated item, trimmed; false at the first

@@ -91,3 +91,12 @@ private:
     lua_State* mpL;
     int mArgCount;
 };
+
+// A function with nothing to do on this platform: its arguments are dropped
+// and it returns nothing.
+inline int ScriptFunctionDoingNothing(lua_State* L)
+{
+    ScriptFunctionFrame frame(L);
+    frame.Clear();
+    return frame.Return();
+}

@@ -63,9 +63,17 @@ protected:
         mpModules->Init(EnginePath(mDir / "Properties/Modules"), false, 0);
         mFileSys.AddDirectory(mpModules, false);
         AgentModules::InitializeModuleKeys();
+        GiveCameraAgents<FakeCamera>();
+    }
+
+    // Every camera agent made from now on carries a camera of class C (made
+    // from its agent), as the cameras' library gives it one.
+    template <class C>
+    void GiveCameraAgents()
+    {
         mUpper.mOnCameraAttach = [](Agent& agent) {
             if (AgentModules::HasModule(Ptr<Agent>(&agent), AgentModules::GetHandle(AgentModules::eCamera)))
-                agent.GetNode()->AddObjData<Camera>(Symbol(), new FakeCamera(&agent));
+                agent.GetNode()->AddObjData<Camera>(Symbol(), new C(&agent));
         };
     }
 

@@ -109,14 +109,6 @@ int SetDoPostUpdateScriptCall(lua_State* L)
     return frame.Return();
 }
 
-// Tracing and verbosity belong to other builds: the arguments are dropped.
-int DoNothing(lua_State* L)
-{
-    ScriptFunctionFrame frame(L);
-    frame.Clear();
-    return frame.Return();
-}
-
 int EngineQuit(lua_State* L)
 {
     ScriptFunctionFrame frame(L);
@@ -140,9 +132,10 @@ ScriptBindingEntry sGetCurrentScriptName(Group(), &ScriptManagerGetCurrentScript
 ScriptBindingEntry sSetCurrentScriptName(Group(), &ScriptManagerSetCurrentScriptName,
                                          "ScriptManagerSetCurrentScriptName");
 ScriptBindingEntry sSetDoPostUpdateScriptCall(Group(), &SetDoPostUpdateScriptCall, "SetDoPostUpdateScriptCall");
-ScriptBindingEntry sLuaSetTrace(Group(), &DoNothing, "LuaSetTrace");
-ScriptBindingEntry sLuaNotTrace(Group(), &DoNothing, "LuaNotTrace");
-ScriptBindingEntry sConsoleSetVerbosity(Group(), &DoNothing, "ConsoleSetVerbosity");
+// Tracing and verbosity belong to other builds.
+ScriptBindingEntry sLuaSetTrace(Group(), &ScriptFunctionDoingNothing, "LuaSetTrace");
+ScriptBindingEntry sLuaNotTrace(Group(), &ScriptFunctionDoingNothing, "LuaNotTrace");
+ScriptBindingEntry sConsoleSetVerbosity(Group(), &ScriptFunctionDoingNothing, "ConsoleSetVerbosity");
 ScriptBindingEntry sEngineQuit(Group(), &EngineQuit, "EngineQuit");
 
 } // namespace

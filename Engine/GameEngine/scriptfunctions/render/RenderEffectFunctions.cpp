@@ -7,6 +7,7 @@
 
 #include "core/text/String.h"
 #include "lua.h"
+#include "meta/MetaScalarOperations.h"
 #include "render/aftereffects/AfterEffect.h"
 #include "render/device/RenderDevice.h"
 #include "render/effects/Z6EffectBinary.h"
@@ -19,40 +20,6 @@
 #include "scriptfunctions/ScriptFunctionHelpers.h"
 
 namespace {
-
-// The leading decimal integer of a text (after blanks and a sign), 0 when it
-// starts with none; saturates at the ends of int's range.
-int32_t LeadingInteger(const String& text)
-{
-    const char* p = text.c_str();
-    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f' || *p == '\v')
-        ++p;
-    const bool negative = *p == '-';
-    if (*p == '-' || *p == '+')
-        ++p;
-    int64_t value = 0;
-    for (; *p >= '0' && *p <= '9'; ++p)
-        if (value <= INT32_MAX)
-            value = value * 10 + (*p - '0');
-    if (negative)
-        value = -value;
-    return value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : int32_t(value);
-}
-
-// Nothing to do on this platform.
-int RenderSetIphoneEmulation(lua_State* L)
-{
-    ScriptFunctionFrame frame(L);
-    frame.Clear();
-    return frame.Return();
-}
-
-int ResetShaderEmulation(lua_State* L)
-{
-    ScriptFunctionFrame frame(L);
-    frame.Clear();
-    return frame.Return();
-}
 
 // Silent for a missing agent or one without the module, which is not made.
 int RenderSetAgentSelectableAE(lua_State* L)
@@ -88,14 +55,15 @@ int RenderAfterEffectsOnOff(lua_State* L)
 }
 
 // A compiled effect by name, then its variant for each further argument's
-// feature mask; an argument without a text form counts as mask 0.
+// feature mask, read as an int reads from text; an argument without a text
+// form counts as mask 0.
 int RenderPreloadShader(lua_State* L)
 {
     ScriptFunctionFrame frame(L);
     Handle<Z6EffectBinary> binary = GetHandleFromLuaArg<Z6EffectBinary>(L, 1);
     std::vector<uint32_t> masks;
     for (int index = 2; frame.Has(index); ++index)
-        masks.push_back(uint32_t(LeadingInteger(frame.Text(index))));
+        masks.push_back(uint32_t(ParseCInt(frame.Text(index).c_str())));
     frame.Clear();
     if (Z6EffectBinary* loaded = binary.GetObject())
         for (uint32_t mask : masks)
@@ -108,8 +76,9 @@ ScriptBindingGroup& Group()
     return GetScriptBindingGroup(eScriptGroupRender);
 }
 
-ScriptBindingEntry sRenderSetIphoneEmulation(Group(), &RenderSetIphoneEmulation, "RenderSetIphoneEmulation");
-ScriptBindingEntry sResetShaderEmulation(Group(), &ResetShaderEmulation, "ResetShaderEmulation");
+// Nothing to emulate on this platform.
+ScriptBindingEntry sRenderSetIphoneEmulation(Group(), &ScriptFunctionDoingNothing, "RenderSetIphoneEmulation");
+ScriptBindingEntry sResetShaderEmulation(Group(), &ScriptFunctionDoingNothing, "ResetShaderEmulation");
 ScriptBindingEntry sRenderSetAgentSelectableAE(Group(), &RenderSetAgentSelectableAE, "RenderSetAgentSelectableAE");
 ScriptBindingEntry sRenderSetSelectDimAmountAE(Group(), &RenderSetSelectDimAmountAE, "RenderSetSelectDimAmountAE");
 ScriptBindingEntry sRenderAfterEffectsOnOff(Group(), &RenderAfterEffectsOnOff, "RenderAfterEffectsOnOff");

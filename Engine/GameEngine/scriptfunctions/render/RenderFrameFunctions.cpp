@@ -34,14 +34,6 @@ int RenderReset(lua_State* L)
     return frame.Return();
 }
 
-// Nothing to do on this platform.
-int RenderSetRebootTexture(lua_State* L)
-{
-    ScriptFunctionFrame frame(L);
-    frame.Clear();
-    return frame.Return();
-}
-
 bool gbFullscreenTextureRunning = false;
 
 int RenderFullscreenTexture(lua_State* L)
@@ -97,22 +89,6 @@ int RenderIsRendering(lua_State* L)
     return frame.Return();
 }
 
-// Light maps are always drawn on this platform; the flag is ignored.
-int RenderLightmaps(lua_State* L)
-{
-    ScriptFunctionFrame frame(L);
-    frame.Clear();
-    return frame.Return();
-}
-
-// Screen shots are not taken by scripts on this platform; the name is ignored.
-int ScreenShot(lua_State* L)
-{
-    ScriptFunctionFrame frame(L);
-    frame.Clear();
-    return frame.Return();
-}
-
 ScriptBindingGroup& Group()
 {
     return GetScriptBindingGroup(eScriptGroupRender);
@@ -120,12 +96,15 @@ ScriptBindingGroup& Group()
 
 ScriptBindingEntry sRender(Group(), &Render, "Render");
 ScriptBindingEntry sRenderReset(Group(), &RenderReset, "RenderReset");
-ScriptBindingEntry sRenderSetRebootTexture(Group(), &RenderSetRebootTexture, "RenderSetRebootTexture");
+// Nothing to do on this platform.
+ScriptBindingEntry sRenderSetRebootTexture(Group(), &ScriptFunctionDoingNothing, "RenderSetRebootTexture");
 ScriptBindingEntry sRenderFullscreenTexture(Group(), &RenderFullscreenTexture, "RenderFullscreenTexture");
 ScriptBindingEntry sRenderEnable(Group(), &RenderEnable, "RenderEnable");
 ScriptBindingEntry sRenderDelay(Group(), &RenderDelay, "RenderDelay");
 ScriptBindingEntry sRenderIsRendering(Group(), &RenderIsRendering, "RenderIsRendering");
-ScriptBindingEntry sRenderLightmaps(Group(), &RenderLightmaps, "RenderLightmaps");
-ScriptBindingEntry sScreenShot(Group(), &ScreenShot, "ScreenShot");
+// Light maps are always drawn on this platform; the flag is ignored.
+ScriptBindingEntry sRenderLightmaps(Group(), &ScriptFunctionDoingNothing, "RenderLightmaps");
+// Screen shots are not taken by scripts on this platform; the name is ignored.
+ScriptBindingEntry sScreenShot(Group(), &ScriptFunctionDoingNothing, "ScreenShot");
 
 } // namespace

@@ -80,14 +80,6 @@ int RenderSetCurQualityLevel(lua_State* L)
     return frame.Return();
 }
 
-// Cartoon outlines have one quality on this platform; the value is ignored.
-int RenderSetFXToonRenderingQuality(lua_State* L)
-{
-    ScriptFunctionFrame frame(L);
-    frame.Clear();
-    return frame.Return();
-}
-
 int RenderSetFXShadowsRenderingQuality(lua_State* L)
 {
     ScriptFunctionFrame frame(L);
@@ -111,7 +103,8 @@ ScriptBindingEntry sRenderGetCurQualityLevel(Group(), &RenderGetCurQualityLevel,
 ScriptBindingEntry sRenderUseLightsRadiusForDistances(Group(), &RenderUseLightsRadiusForDistances,
                                                       "RenderUseLightsRadiusForDistances");
 ScriptBindingEntry sRenderSetCurQualityLevel(Group(), &RenderSetCurQualityLevel, "RenderSetCurQualityLevel");
-ScriptBindingEntry sRenderSetFXToonRenderingQuality(Group(), &RenderSetFXToonRenderingQuality,
+// Cartoon outlines have one quality on this platform; the value is ignored.
+ScriptBindingEntry sRenderSetFXToonRenderingQuality(Group(), &ScriptFunctionDoingNothing,
                                                     "RenderSetFXToonRenderingQuality");
 ScriptBindingEntry sRenderSetFXShadowsRenderingQuality(Group(), &RenderSetFXShadowsRenderingQuality,
                                                        "RenderSetFXShadowsRenderingQuality");

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "core/checksum/CRC32.h"
+#include "core/text/TrimText.h"
 #include "Platform/os/SystemFiles.h"
 #include "resource/seams/RenderSeam.h"
 #include "shell/GameEngine.h"
@@ -13,15 +14,6 @@ namespace {
 // The longest processor and host names kept, as the original buffers did.
 constexpr size_t kMaxProcessorName = 511;
 constexpr size_t kMaxDeviceName = 1023;
-
-std::string_view Trim(std::string_view text)
-{
-    const size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos)
-        return std::string_view();
-    const size_t last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
 
 // The value of the first line "key<separator>value" (blanks around the key
 // allowed), without surrounding quotes; empty when absent.
@@ -34,8 +26,8 @@ std::string FindField(const std::string& text, std::string_view key, char separa
             end = text.size();
         const std::string_view line(text.data() + start, end - start);
         const size_t cut = line.find(separator);
-        if (cut != std::string_view::npos && Trim(line.substr(0, cut)) == key) {
-            std::string_view value = Trim(line.substr(cut + 1));
+        if (cut != std::string_view::npos && TrimText(line.substr(0, cut)) == key) {
+            std::string_view value = TrimText(line.substr(cut + 1));
             if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
                 value = value.substr(1, value.size() - 2);
             return std::string(value);
@@ -50,7 +42,7 @@ std::string ReadTrimmed(const char* path)
     std::string text;
     if (!SystemFiles::ReadText(path, text, 4096))
         return std::string();
-    return std::string(Trim(text));
+    return std::string(TrimText(text));
 }
 
 // Chains the text as the original read it: UTF-16, two bytes per character.

@@ -33,10 +33,7 @@ protected:
         MeshSceneGLTest::SetUp();
         // Shadow cameras that frame their caster, as the cameras' subsystem
         // places them.
-        mUpper.mOnCameraAttach = [](Agent& agent) {
-            if (AgentModules::HasModule(Ptr<Agent>(&agent), AgentModules::GetHandle(AgentModules::eCamera)))
-                agent.GetNode()->AddObjData<Camera>(Symbol(), new shadow_test::OrthoShadowCamera(&agent));
-        };
+        GiveCameraAgents<shadow_test::OrthoShadowCamera>();
     }
 };
 

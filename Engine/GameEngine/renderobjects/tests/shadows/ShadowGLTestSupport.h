@@ -66,10 +66,7 @@ protected:
         mpEffects = new DirectoryPosix;
         mpEffects->Init(PosixFileSystem::ToEngineFolder(VELMORA_EFFECTS_DIR), false, 0);
         mFileSys.AddDirectory(mpEffects, false);
-        mUpper.mOnCameraAttach = [](Agent& agent) {
-            if (AgentModules::HasModule(Ptr<Agent>(&agent), AgentModules::GetHandle(AgentModules::eCamera)))
-                agent.GetNode()->AddObjData<Camera>(Symbol(), new OrthoShadowCamera(&agent));
-        };
+        GiveCameraAgents<OrthoShadowCamera>();
         return Z6EffectManagerImpl::Initialize();
     }
 
