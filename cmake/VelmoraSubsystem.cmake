@@ -15,7 +15,9 @@ endfunction()
 # Tests:   tests/*.cpp -> NAME_tests, run through CTest. Tests and fuzz
 #          targets may also use the composition root (velmora_install) and
 #          link TEST_LIBS.
-# Fuzzers: fuzz/*.cpp  -> one libFuzzer target each (VELMORA_FUZZ builds).
+# Fuzzers: fuzz/*.cpp  -> one target each: libFuzzer's in VELMORA_FUZZ builds
+#          (clang), else, in a test build, linked with our replay driver,
+#          which runs each seed once (scripts/fuzz --seeds).
 # Layers:  every library is listed in velmora-layers.txt in the build folder
 #          with what it links; scripts/check-layers reads it to refuse an
 #          include of a library that is not among a library's dependencies.
@@ -70,11 +72,11 @@ function(velmora_subsystem NAME)
         VELMORA_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
       gtest_discover_tests(${NAME}_tests
         DISCOVERY_MODE PRE_TEST
-        DISCOVERY_TIMEOUT 60)
+        DISCOVERY_TIMEOUT 300)
     endif()
   endif()
 
-  if(VELMORA_FUZZ)
+  if(VELMORA_FUZZ OR VELMORA_BUILD_TESTS)
     file(GLOB fuzzers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/*.cpp)
     foreach(f ${fuzzers})
       get_filename_component(fname ${f} NAME_WE)
@@ -85,7 +87,11 @@ function(velmora_subsystem NAME)
         target_link_libraries(${fname} PRIVATE $<TARGET_NAME_IF_EXISTS:${test_lib}>)
       endforeach()
       target_link_libraries(${fname} PRIVATE ${lib})
-      target_link_options(${fname} PRIVATE -fsanitize=fuzzer)
+      if(VELMORA_FUZZ)
+        target_link_options(${fname} PRIVATE -fsanitize=fuzzer)
+      else()
+        target_link_libraries(${fname} PRIVATE velmora_fuzzreplay)
+      endif()
     endforeach()
   endif()
 endfunction()

@@ -7,7 +7,8 @@
 # instance lock, which must end at once with 0 and say so; then starts on the
 # dummy driver, which makes no OpenGL context, and with --recording-device,
 # which must both draw with the recording device and say why; then a
-# screenshot run.
+# screenshot run. The game runs in a small window: the checks are of what
+# draws, not of the picture.
 #   boot-headless.sh VELMORA GAME_DIR VELMORA_PROP KEY_FILE
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -17,19 +18,17 @@ source "$here/test-support.sh"
 use_temporary_home
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 
-# Runs COMMAND... for at most SECONDS, its transcript in $tmp/OUT, its exit
-# code in $code.
+# Runs COMMAND... to its end, its transcript in $tmp/OUT, its exit code in
+# $code.
 run() {
-  local out="$1" seconds="$2"
-  shift 2
-  set +e
-  timeout "$seconds" "$@" >"$tmp/$out" 2>&1
-  code=$?
-  set -e
+  local out="$1"
+  shift
+  run_guarded "$tmp/$out" "$@"
 }
 
-cd "$game"
-run out 60 "$velmora"
+small_window_game "$game" "$tmp/game" "$prop"
+cd "$tmp/game"
+run out "$velmora"
 cat "$tmp/out"
 [ "$code" -eq 0 ] || fail "exit code $code, expected 0"
 grep -qx "Creating preferences!" "$tmp/out" || fail "no \"Creating preferences!\" line"
@@ -61,7 +60,8 @@ for key in "Timed Text Seconds Per Letter:0.075" "Timed Text Min Seconds:1"; do
 done
 
 # Without a usable video driver the start ends at once with 0 and the box
-# (on stderr without a display).
+# (on stderr without a display): the limit is short because the start must
+# not wait for anything.
 set +e
 (unset DISPLAY WAYLAND_DISPLAY; SDL_VIDEODRIVER=no-such-driver timeout 20 "$velmora") >"$tmp/novideo" 2>&1
 code=$?
@@ -69,23 +69,26 @@ set -e
 [ "$code" -eq 0 ] || { cat "$tmp/novideo"; fail "without video: exit code $code"; }
 [ "$(cat "$tmp/novideo")" = "Corvane Games: Please install Direct3D." ] || { cat "$tmp/novideo"; fail "without video: not the box"; }
 
-# A second copy while another process holds the lock ends at once, with 0
-# and the line that says why; once that process is killed with SIGKILL a
-# start succeeds.
+# A second copy while another process holds the lock ends at once (the
+# limit is short for that), with 0 and the line that says why; once that
+# process is killed with SIGKILL a start succeeds.
 lock="$XDG_RUNTIME_DIR/$(basename "$velmora").lock"
 # The holder execs into sleep so that its own process keeps the lock; it
 # waits for the lock, which the probe below takes for a moment.
 (exec 8>"$lock" && flock 8 && exec sleep 600) >/dev/null 2>&1 &
 holder=$!
-for _ in $(seq 50); do flock -n "$lock" true || break; sleep 0.1; done
-run second 20 "$velmora"
+for _ in $(seq $((hang_guard * 10))); do flock -n "$lock" true || break; sleep 0.1; done
+set +e
+timeout 20 "$velmora" >"$tmp/second" 2>&1
+code=$?
+set -e
 [ "$code" -eq 0 ] || fail "second copy: exit code $code"
 [ "$(cat "$tmp/second")" = "$(basename "$velmora") is running already (its lock \"$lock\" is held); this copy ends." ] ||
   { cat "$tmp/second"; fail "second copy did not say why it ends"; }
 kill -KILL "$holder"
 wait "$holder" 2>/dev/null || true
 # This start is on the dummy driver, which makes no OpenGL context.
-run third 60 env SDL_VIDEODRIVER=dummy "$velmora"
+run third env SDL_VIDEODRIVER=dummy "$velmora"
 [ "$code" -eq 0 ] || { cat "$tmp/third"; fail "start after SIGKILL: exit code $code"; }
 grep -qx "Sample game: the boot script runs." "$tmp/third" || { cat "$tmp/third"; fail "start after SIGKILL did not boot"; }
 grep -q '^Render device: the recording device (no OpenGL context on the "dummy" video driver: .*)$' "$tmp/third" ||
@@ -93,14 +96,14 @@ grep -q '^Render device: the recording device (no OpenGL context on the "dummy" 
 
 # Asked for on the command line, the recording device draws even where OpenGL
 # works.
-run forced 60 "$velmora" --recording-device
+run forced "$velmora" --recording-device
 [ "$code" -eq 0 ] || { cat "$tmp/forced"; fail "--recording-device: exit code $code"; }
 grep -qx "Sample game: quitting." "$tmp/forced" || { cat "$tmp/forced"; fail "--recording-device: the game did not run"; }
 grep -qx "Render device: the recording device (asked for with --recording-device)" "$tmp/forced" ||
   { cat "$tmp/forced"; fail "--recording-device: not the recording device"; }
 # A screenshot run writes the picture of the frame it names at the back
 # buffer's size, then ends by itself; a bad frame number is refused at once.
-run shot 60 "$velmora" --screenshot 2 "$tmp/shot.png"
+run shot "$velmora" --screenshot 2 "$tmp/shot.png"
 [ "$code" -eq 0 ] || { cat "$tmp/shot"; fail "--screenshot: exit code $code"; }
 grep -qx "Screenshot of frame [0-9]* written to \"$tmp/shot.png\"" "$tmp/shot" ||
   { cat "$tmp/shot"; fail "--screenshot: no line says the picture was written"; }
@@ -108,7 +111,7 @@ grep -qx "Screenshot of frame [0-9]* written to \"$tmp/shot.png\"" "$tmp/shot" |
 size=$(od -An -tu1 -j16 -N8 "$tmp/shot.png" | awk '{print $1*16777216+$2*65536+$3*256+$4 "x" $5*16777216+$6*65536+$7*256+$8}')
 backbuffer=$(sed -n 's/^sBackbufferWidth=\([0-9]*\),sBackbufferHeight=\([0-9]*\),$/\1x\2/p' "$tmp/shot" | tail -1)
 [ "$size" = "$backbuffer" ] || fail "--screenshot: the picture is $size, the back buffer $backbuffer"
-run badshot 20 "$velmora" --screenshot soon "$tmp/bad.png"
+run badshot "$velmora" --screenshot soon "$tmp/bad.png"
 [ "$code" -eq 2 ] && grep -q "^--screenshot takes a frame number" "$tmp/badshot" ||
   { cat "$tmp/badshot"; fail "--screenshot with a bad frame: exit code $code"; }
 echo "boot-headless: ok"

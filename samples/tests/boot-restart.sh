@@ -3,7 +3,8 @@
 # display it is given (the tests start it under xvfb-run). The engine restarts
 # inside the same process and window: the boot script runs twice, the start-up
 # after the reset sees the reset code and clears it, and the preferences count
-# two launches and one shutdown.
+# two launches and one shutdown. The window is small: the checks are of the
+# window and the boots, not of the picture.
 #   boot-restart.sh VELMORA GAME_DIR VELMORA_PROP VELMORA_ENCIPHER KEY_FILE
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -15,7 +16,7 @@ use_temporary_home
 
 # The sample game with the fixture's scripts in place of its own: its boot
 # script, and a project script that the start-up runs.
-cp -r "$game" "$tmp/game"
+small_window_game "$game" "$tmp/game" "$prop"
 "$encipher" "$here/restart/_boot.lua" "$tmp/game/_boot.lenc"
 "$encipher" "$here/restart/restart_startup.lua" "$tmp/game/restart_startup.lenc"
 "$prop" new "$tmp/game/Pack/prefs_restart.prop"
@@ -24,7 +25,7 @@ cp -r "$game" "$tmp/game"
 start_window_watch "$tmp/windows"
 cd "$tmp/game"
 start_game "$tmp/out" "$velmora"
-finish_game 240
+finish_game
 cat "$tmp/out"
 [ "$code" -eq 0 ] || fail "exit code $code, expected 0"
 
@@ -40,7 +41,7 @@ Restart fixture: second boot in process $pid, reset code 1."
 sync_window_watch
 window=$(window_events "$tmp/windows" | awk '$1 == "MapNotify" { print $2; exit }')
 [ -n "$window" ] || fail "no window was shown"
-wait_for_window_event "DestroyNotify $window" 240 || fail "the game window was never destroyed"
+wait_for_window_event "DestroyNotify $window" || fail "the game window was never destroyed"
 stop_window_watch sync
 window_events "$tmp/windows" >"$tmp/events"
 cat "$tmp/events"

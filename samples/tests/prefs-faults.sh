@@ -24,7 +24,7 @@ fresh_game() {
   cp -r "$game" "$tmp/game"
 }
 run_to_end() {
-  (cd "$tmp/game" && start_game "$tmp/$1" "$velmora" && finish_game 60 && [ "$code" -eq 0 ]) ||
+  (cd "$tmp/game" && start_game "$tmp/$1" "$velmora" && finish_game && [ "$code" -eq 0 ]) ||
     { cat "$tmp/$1"; fail "$1: the start did not end with 0"; }
 }
 user_prefs() { echo "$XDG_DATA_HOME/Corvane Games/game/$1"; }
@@ -44,7 +44,7 @@ mark_unfinished
 for start in second third; do
   cd "$tmp/game"
   start_game "$tmp/$start" "$velmora"
-  wait_for_line "$tmp/$start" "Hang fixture: hanging." 60 || { cat "$tmp/$start"; fail "$start: never hung"; }
+  wait_for_line "$tmp/$start" "Hang fixture: hanging." || { cat "$tmp/$start"; fail "$start: never hung"; }
   kill -KILL "$pid"
   wait "$pid" 2>/dev/null || true
   cd "$tmp"

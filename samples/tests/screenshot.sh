@@ -33,10 +33,10 @@ shoot() {
   local file="$1" driver="$2" code=0
   user_prefs
   if [ -n "$driver" ]; then
-    SDL_VIDEODRIVER="$driver" SDL_AUDIODRIVER=dummy timeout 240 "$velmora" --screenshot "$frame" "$file" \
+    SDL_VIDEODRIVER="$driver" SDL_AUDIODRIVER=dummy timeout "$hang_guard" "$velmora" --screenshot "$frame" "$file" \
       >"$file.out" 2>&1 || code=$?
   else
-    (unset SDL_VIDEODRIVER; SDL_AUDIODRIVER=dummy timeout 240 "$velmora" --screenshot "$frame" "$file") \
+    (unset SDL_VIDEODRIVER; SDL_AUDIODRIVER=dummy timeout "$hang_guard" "$velmora" --screenshot "$frame" "$file") \
       >"$file.out" 2>&1 || code=$?
   fi
   [ "$code" -eq 0 ] || { cat "$file.out"; fail "$file: exit code $code"; }

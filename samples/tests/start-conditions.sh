@@ -18,12 +18,11 @@ name="$(basename "$velmora")"
 booted="Sample game: the boot script runs."
 
 run_game() {
-  local out="$1"
+  local out="$1" here="$PWD"
   shift
-  set +e
-  (cd "$game" && timeout 60 "$@" "$velmora") >"$tmp/$out" 2>&1
-  code=$?
-  set -e
+  cd "$game"
+  run_guarded "$tmp/$out" "$@" "$velmora"
+  cd "$here"
 }
 
 # 1. The lock without a runtime folder.
@@ -38,7 +37,7 @@ run_game first
 [ ! -e "$TMPDIR/$name.lock" ] || fail "a lock was made in the shared temporary folder"
 (exec 8>"$private/$name.lock" && flock 8 && exec sleep 600) >/dev/null 2>&1 &
 holder=$!
-for _ in $(seq 50); do flock -n "$private/$name.lock" true || break; sleep 0.1; done
+for _ in $(seq $((hang_guard * 10))); do flock -n "$private/$name.lock" true || break; sleep 0.1; done
 run_game second
 kill -KILL "$holder"
 wait "$holder" 2>/dev/null || true
@@ -63,10 +62,9 @@ export XDG_DATA_HOME="$tmp/data-backslash"
 install="$tmp/My\\Games/Title"
 mkdir -p "$install"
 cp -r "$game"/. "$install/"
-set +e
-(cd "$install" && timeout 60 "$velmora") >"$tmp/backslash" 2>&1
-code=$?
-set -e
+cd "$install"
+run_guarded "$tmp/backslash" "$velmora"
+cd "$tmp"
 [ "$code" -eq 0 ] && grep -qxF "$booted" "$tmp/backslash" || { cat "$tmp/backslash"; fail "a backslash in the path stopped the game"; }
 [ -f "$XDG_DATA_HOME/Corvane Games/Title/prefs.prop" ] || fail "no preferences in the user folder \"Title\""
 [ "$(ls "$XDG_DATA_HOME/Corvane Games")" = "Title" ] || { ls -R "$XDG_DATA_HOME"; fail "a stray user folder was made"; }

@@ -1,5 +1,11 @@
 # Sourced by the sample game's process tests.
 
+# How long one wait of a test (a start of the game, a line, a window) may take
+# before the test calls it a hang. It is never how long a wait should take: the
+# tests wait for what the game prints or the display shows, and the game for
+# frames, so a slow or busy machine only makes them slower.
+hang_guard=300
+
 # A home, data, settings and runtime folder of the test's own, removed at exit.
 use_temporary_home() {
   tmp="$(mktemp -d)"
@@ -28,7 +34,7 @@ start_window_watch() {
   [ -n "${DISPLAY:-}" ] || fail "no X display"
   xev -root -event substructure -event property >"$watch_log" 2>&1 &
   watcher=$!
-  for _ in $(seq 600); do
+  for _ in $(seq $((hang_guard * 10))); do
     xprop -root -f _VELMORA_TEST 8s -set _VELMORA_TEST listening
     grep -q PropertyNotify "$watch_log" && return 0
     sleep 0.1
@@ -42,18 +48,18 @@ sync_window_watch() {
   local before
   before=$(grep -c '(_VELMORA_TEST)' "$watch_log" || true)
   xprop -root -f _VELMORA_TEST 8s -set _VELMORA_TEST synced
-  for _ in $(seq 600); do
+  for _ in $(seq $((hang_guard * 10))); do
     [ "$(grep -c '(_VELMORA_TEST)' "$watch_log" || true)" -gt "$before" ] && return 0
     sleep 0.1
   done
   fail "the window recorder fell behind"
 }
 
-# Waits until the recorder shows LINE (as window_events prints it), at most
-# SECONDS; false if it never does.
+# Waits until the recorder shows LINE (as window_events prints it); false if
+# it never does.
 wait_for_window_event() {
-  local line="$1" seconds="$2"
-  for _ in $(seq $((seconds * 10))); do
+  local line="$1"
+  for _ in $(seq $((hang_guard * 10))); do
     window_events "$watch_log" | grep -qxF "$line" && return 0
     sleep 0.1
   done
@@ -81,6 +87,26 @@ window_events() {
        }' "$1"
 }
 
+# A copy of the game GAME in FOLDER whose window, and so its back buffer, is
+# 320 x 180: under the sanitizers a frame of the software rasterizer stays
+# cheap for the runs that look at what draws rather than at the picture.
+small_window_game() {
+  local game="$1" copy="$2" prop="$3"
+  cp -r "$game" "$copy"
+  "$prop" set "$copy/Pack/prefs_gamewindow.prop" "Window Size" Vector2 "320,180" >/dev/null
+}
+
+# Runs COMMAND... to its end, stopped as hung after $hang_guard seconds; its
+# output in FILE, its exit code in `code`.
+run_guarded() {
+  local out="$1"
+  shift
+  set +e
+  timeout "$hang_guard" "$@" >"$out" 2>&1
+  code=$?
+  set -e
+}
+
 # Starts COMMAND... in the background with its output in FILE; sets `pid`.
 start_game() {
   local out="$1"
@@ -89,10 +115,10 @@ start_game() {
   pid=$!
 }
 
-# Waits until FILE holds the line LINE, at most SECONDS; false if it never does.
+# Waits until FILE holds the line LINE; false if it never does.
 wait_for_line() {
-  local file="$1" line="$2" seconds="$3"
-  for _ in $(seq $((seconds * 10))); do
+  local file="$1" line="$2"
+  for _ in $(seq $((hang_guard * 10))); do
     grep -qxF "$line" "$file" && return 0
     kill -0 "$pid" 2>/dev/null || { grep -qxF "$line" "$file"; return; }
     sleep 0.1
@@ -100,12 +126,12 @@ wait_for_line() {
   return 1
 }
 
-# Waits until the game started last shows a window titled TITLE on $DISPLAY,
-# at most SECONDS; sets `info` to what xwininfo says of it. False if the game
-# ends first or the window never shows.
+# Waits until the game started last shows a window titled TITLE on $DISPLAY;
+# sets `info` to what xwininfo says of it. False if the game ends first or the
+# window never shows.
 wait_for_window() {
-  local title="$1" seconds="$2"
-  for _ in $(seq $((seconds * 10))); do
+  local title="$1"
+  for _ in $(seq $((hang_guard * 10))); do
     info=$(xwininfo -name "$title" 2>&1 || true)
     grep -q "Map State: IsViewable" <<<"$info" && return 0
     kill -0 "$pid" 2>/dev/null || return 1
@@ -114,11 +140,11 @@ wait_for_window() {
   return 1
 }
 
-# Waits for the game started last, ending it after SECONDS; sets `code`.
+# Waits for the game started last to end, killing it as hung after
+# $hang_guard seconds; sets `code`.
 finish_game() {
-  local seconds="$1"
   # The guard polls, so it ends by itself soon after the game does.
-  (for _ in $(seq $((seconds * 10))); do
+  (for _ in $(seq $((hang_guard * 10))); do
     sleep 0.1
     kill -0 "$pid" 2>/dev/null || exit 0
   done

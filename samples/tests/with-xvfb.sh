@@ -16,7 +16,9 @@ cleanup() {
 trap cleanup EXIT
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/display" 2>"$dir/log" &
 server=$!
-for _ in $(seq 600); do
+# Waits for the server's display number; the limit only stops a server that
+# hangs.
+for _ in $(seq 3000); do
   grep -q '^[0-9][0-9]*$' "$dir/display" && break
   kill -0 "$server" 2>/dev/null || { cat "$dir/log" >&2; echo "with-xvfb: the X server did not start" >&2; exit 1; }
   sleep 0.1
