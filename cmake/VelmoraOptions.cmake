@@ -10,12 +10,21 @@ endif()
 
 if(VELMORA_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
-  add_link_options(-fsanitize=address,undefined)
+  # Every test is a process of its own, started some 2 400 times a run: a
+  # position-dependent program spares the loader the million relocations of
+  # the sanitizers' metadata at each start.
+  add_link_options(-fsanitize=address,undefined -no-pie)
 endif()
 
 if(VELMORA_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
+endif()
+
+if(VELMORA_SANITIZE OR VELMORA_TSAN)
+  # The test builds link dozens of large programs; lld links them in a
+  # fraction of ld.bfd's time.
+  add_link_options(-fuse-ld=lld)
 endif()
 
 if(VELMORA_FUZZ)

@@ -66,6 +66,13 @@ function(velmora_subsystem NAME)
     file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
     if(tests)
       add_executable(${NAME}_tests ${tests})
+      # Test files compile in batches of eight, which parse gtest and the
+      # engine's headers once, and at -Og, which optimizes their assertions
+      # in a fraction of -O1's time and keeps the warnings that need
+      # optimization. So a test file must also compile beside others: no two
+      # files of one library may give a file-local name two meanings.
+      set_target_properties(${NAME}_tests PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+      target_compile_options(${NAME}_tests PRIVATE -Og)
       target_link_libraries(${NAME}_tests PRIVATE ${lib} ${test_libs} GTest::gtest GTest::gmock velmora_testsupport)
       target_compile_definitions(${NAME}_tests PRIVATE
         VELMORA_TEST_DATA_DIR="${VELMORA_TEST_DATA_DIR}"

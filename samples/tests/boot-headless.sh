@@ -7,8 +7,7 @@
 # instance lock, which must end at once with 0 and say so; then starts on the
 # dummy driver, which makes no OpenGL context, and with --recording-device,
 # which must both draw with the recording device and say why; then a
-# screenshot run. The game runs in a small window: the checks are of what
-# draws, not of the picture.
+# screenshot run.
 #   boot-headless.sh VELMORA GAME_DIR VELMORA_PROP KEY_FILE
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -18,17 +17,10 @@ source "$here/test-support.sh"
 use_temporary_home
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 
-# Runs COMMAND... to its end, its transcript in $tmp/OUT, its exit code in
-# $code.
-run() {
-  local out="$1"
-  shift
-  run_guarded "$tmp/$out" "$@"
-}
-
-small_window_game "$game" "$tmp/game" "$prop"
-cd "$tmp/game"
-run out "$velmora"
+# A first start is full screen: here the offscreen driver's one display mode,
+# 1024 x 768, the dearest run of the test.
+cd "$game"
+run_guarded "$tmp/out" "$velmora"
 cat "$tmp/out"
 [ "$code" -eq 0 ] || fail "exit code $code, expected 0"
 grep -qx "Creating preferences!" "$tmp/out" || fail "no \"Creating preferences!\" line"
@@ -88,7 +80,7 @@ set -e
 kill -KILL "$holder"
 wait "$holder" 2>/dev/null || true
 # This start is on the dummy driver, which makes no OpenGL context.
-run third env SDL_VIDEODRIVER=dummy "$velmora"
+run_guarded "$tmp/third" env SDL_VIDEODRIVER=dummy "$velmora"
 [ "$code" -eq 0 ] || { cat "$tmp/third"; fail "start after SIGKILL: exit code $code"; }
 grep -qx "Sample game: the boot script runs." "$tmp/third" || { cat "$tmp/third"; fail "start after SIGKILL did not boot"; }
 grep -q '^Render device: the recording device (no OpenGL context on the "dummy" video driver: .*)$' "$tmp/third" ||
@@ -96,14 +88,16 @@ grep -q '^Render device: the recording device (no OpenGL context on the "dummy" 
 
 # Asked for on the command line, the recording device draws even where OpenGL
 # works.
-run forced "$velmora" --recording-device
+run_guarded "$tmp/forced" "$velmora" --recording-device
 [ "$code" -eq 0 ] || { cat "$tmp/forced"; fail "--recording-device: exit code $code"; }
 grep -qx "Sample game: quitting." "$tmp/forced" || { cat "$tmp/forced"; fail "--recording-device: the game did not run"; }
 grep -qx "Render device: the recording device (asked for with --recording-device)" "$tmp/forced" ||
   { cat "$tmp/forced"; fail "--recording-device: not the recording device"; }
 # A screenshot run writes the picture of the frame it names at the back
 # buffer's size, then ends by itself; a bad frame number is refused at once.
-run shot "$velmora" --screenshot 2 "$tmp/shot.png"
+# The player's window is made small, so that the frames are cheap.
+small_window_prefs "$prop" "$prefs"
+run_guarded "$tmp/shot" "$velmora" --screenshot 2 "$tmp/shot.png"
 [ "$code" -eq 0 ] || { cat "$tmp/shot"; fail "--screenshot: exit code $code"; }
 grep -qx "Screenshot of frame [0-9]* written to \"$tmp/shot.png\"" "$tmp/shot" ||
   { cat "$tmp/shot"; fail "--screenshot: no line says the picture was written"; }
@@ -111,7 +105,7 @@ grep -qx "Screenshot of frame [0-9]* written to \"$tmp/shot.png\"" "$tmp/shot" |
 size=$(od -An -tu1 -j16 -N8 "$tmp/shot.png" | awk '{print $1*16777216+$2*65536+$3*256+$4 "x" $5*16777216+$6*65536+$7*256+$8}')
 backbuffer=$(sed -n 's/^sBackbufferWidth=\([0-9]*\),sBackbufferHeight=\([0-9]*\),$/\1x\2/p' "$tmp/shot" | tail -1)
 [ "$size" = "$backbuffer" ] || fail "--screenshot: the picture is $size, the back buffer $backbuffer"
-run badshot "$velmora" --screenshot soon "$tmp/bad.png"
+run_guarded "$tmp/badshot" "$velmora" --screenshot soon "$tmp/bad.png"
 [ "$code" -eq 2 ] && grep -q "^--screenshot takes a frame number" "$tmp/badshot" ||
   { cat "$tmp/badshot"; fail "--screenshot with a bad frame: exit code $code"; }
 echo "boot-headless: ok"

@@ -3,8 +3,7 @@
 # display it is given (the tests start it under xvfb-run). The engine restarts
 # inside the same process and window: the boot script runs twice, the start-up
 # after the reset sees the reset code and clears it, and the preferences count
-# two launches and one shutdown. The window is small: the checks are of the
-# window and the boots, not of the picture.
+# two launches and one shutdown.
 #   boot-restart.sh VELMORA GAME_DIR VELMORA_PROP VELMORA_ENCIPHER KEY_FILE
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -16,7 +15,7 @@ use_temporary_home
 
 # The sample game with the fixture's scripts in place of its own: its boot
 # script, and a project script that the start-up runs.
-small_window_game "$game" "$tmp/game" "$prop"
+cp -r "$game" "$tmp/game"
 "$encipher" "$here/restart/_boot.lua" "$tmp/game/_boot.lenc"
 "$encipher" "$here/restart/restart_startup.lua" "$tmp/game/restart_startup.lenc"
 "$prop" new "$tmp/game/Pack/prefs_restart.prop"

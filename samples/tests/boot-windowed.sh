@@ -7,20 +7,18 @@
 # shows, titled with the game's "Game Window Name", and the game ends with 0
 # once the window is asked to close, as a window manager's close button does.
 # Every step waits for what the game prints or what the display shows, never
-# for a time; the limits only bound a run that hangs. The window is small:
-# the checks are of the window and what draws, not of the picture.
-#   boot-windowed.sh VELMORA GAME_DIR VELMORA_PROP VELMORA_ENCIPHER KEY_FILE
+# for a time; the limits only bound a run that hangs.
+#   boot-windowed.sh VELMORA GAME_DIR VELMORA_ENCIPHER KEY_FILE
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-velmora="$1" game="$2" prop="$3" encipher="$4"
-export VELMORA_KEY_FILE="$5"
+velmora="$1" game="$2" encipher="$3"
+export VELMORA_KEY_FILE="$4"
 unset SDL_VIDEODRIVER SDL_AUDIODRIVER
 source "$here/test-support.sh"
 use_temporary_home
 
 start_window_watch "$tmp/windows"
-small_window_game "$game" "$tmp/game" "$prop"
-cd "$tmp/game"
+cd "$game"
 start_game "$tmp/out" "$velmora"
 opened=0
 wait_for_line "$tmp/out" "Sample game: the hall is open with 9 agents: Crate, Eye, Floor, Hall.scene, Keeper, Lantern, Lantern Shadows, Sign, Sun." && opened=1
@@ -37,7 +35,9 @@ window_events "$tmp/windows" >"$tmp/events"
 
 # The game with a boot script that stays until its window is closed, so the
 # close cannot race an end of the game's own.
+cp -r "$game" "$tmp/game"
 "$encipher" "$here/windowed/_boot.lua" "$tmp/game/_boot.lenc"
+cd "$tmp/game"
 start_game "$tmp/closed" "$velmora"
 wait_for_line "$tmp/closed" "Window fixture: the boot script runs." || { cat "$tmp/closed"; fail "the fixture did not boot"; }
 wait_for_window "Velmora Sample" || { cat "$tmp/closed"; fail "no window \"Velmora Sample\" on the display"; }

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The sample game's picture: frame 60 of a headless run (SDL's offscreen
+# The sample game's picture: frame 60 (or the first drawn after it) of a headless run (SDL's offscreen
 # driver, OpenGL on Mesa's llvmpipe) in a small window, which the player's
 # preferences set (a file the test writes before the start), compared with
 # the checked-in reference within a tolerance. With "windowed", the same frame is also taken
@@ -22,9 +22,7 @@ user_prefs() {
   local folder="$XDG_DATA_HOME/Corvane Games/game"
   mkdir -p "$folder"
   rm -f "$folder/prefs.prop"
-  "$prop" new "$folder/prefs.prop"
-  "$prop" set "$folder/prefs.prop" Windowed bool 1
-  "$prop" set "$folder/prefs.prop" "Window Size" Vector2 "320,180"
+  small_window_prefs "$prop" "$folder/prefs.prop"
 }
 
 # Takes frame $frame into FILE with the video driver given, or fails with the
@@ -40,7 +38,13 @@ shoot() {
       >"$file.out" 2>&1 || code=$?
   fi
   [ "$code" -eq 0 ] || { cat "$file.out"; fail "$file: exit code $code"; }
-  grep -qx "Screenshot of frame $frame written to \"$file\"" "$file.out" || { cat "$file.out"; fail "$file: not written"; }
+  # A frame that takes no time, or far too long, is neither updated nor
+  # drawn, so on a very fast or a very busy machine the picture is of the
+  # first frame drawn from $frame on.
+  local taken
+  taken=$(grep -xE "Screenshot of frame [0-9]+ written to \".*\"" "$file.out" | grep -F "\"$file\"" |
+    sed 's/^Screenshot of frame \([0-9]*\) .*/\1/' || true)
+  [ -n "$taken" ] && [ "$taken" -ge "$frame" ] || { cat "$file.out"; fail "$file: not written"; }
   grep -q "^Render device: OpenGL " "$file.out" || { cat "$file.out"; fail "$file: not drawn with OpenGL"; }
   grep -qx "sBackbufferWidth=320,sBackbufferHeight=180," "$file.out" || { cat "$file.out"; fail "$file: not 320 x 180"; }
 }

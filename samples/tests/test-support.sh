@@ -87,13 +87,13 @@ window_events() {
        }' "$1"
 }
 
-# A copy of the game GAME in FOLDER whose window, and so its back buffer, is
-# 320 x 180: under the sanitizers a frame of the software rasterizer stays
-# cheap for the runs that look at what draws rather than at the picture.
-small_window_game() {
-  local game="$1" copy="$2" prop="$3"
-  cp -r "$game" "$copy"
-  "$prop" set "$copy/Pack/prefs_gamewindow.prop" "Window Size" Vector2 "320,180" >/dev/null
+# Sets the player's preferences FILE (made when missing) to a window of
+# 320 x 180, so that the back buffer is that small.
+small_window_prefs() {
+  local prop="$1" file="$2"
+  [ -f "$file" ] || "$prop" new "$file"
+  "$prop" set "$file" Windowed bool 1
+  "$prop" set "$file" "Window Size" Vector2 "320,180"
 }
 
 # Runs COMMAND... to its end, stopped as hung after $hang_guard seconds; its

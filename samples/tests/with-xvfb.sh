@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs COMMAND... with DISPLAY set to a virtual X server of its own, which
 # takes a free display number itself (so runs in parallel never collide), and
-# stops the server afterwards. Exits with the command's status.
+# stops the server afterwards. Exits with the command's status. The screen is
+# small: a game that starts full screen takes its size, and its frames stay
+# cheap for a software rasterizer under the sanitizers.
 #   with-xvfb.sh COMMAND...
 set -euo pipefail
 dir="$(mktemp -d)"
@@ -14,7 +16,7 @@ cleanup() {
   rm -rf "$dir"
 }
 trap cleanup EXIT
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/display" 2>"$dir/log" &
+Xvfb -displayfd 3 -screen 0 480x270x24 -nolisten tcp 3>"$dir/display" 2>"$dir/log" &
 server=$!
 # Waits for the server's display number; the limit only stops a server that
 # hangs.
