@@ -1,3 +1,5 @@
+include(${CMAKE_CURRENT_LIST_DIR}/VelmoraTestsApart.cmake)
+
 # The engine's own executables (the game, the tools, the benchmarks) take the
 # global operator new/delete of the tracked heap (Engine/GlobalNew).
 function(velmora_engine_binary TARGET)
@@ -66,13 +68,7 @@ function(velmora_subsystem NAME)
     file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
     if(tests)
       add_executable(${NAME}_tests ${tests})
-      # Test files compile in batches of eight, which parse gtest and the
-      # engine's headers once, and at -Og, which optimizes their assertions
-      # in a fraction of -O1's time and keeps the warnings that need
-      # optimization. So a test file must also compile beside others: no two
-      # files of one library may give a file-local name two meanings.
-      set_target_properties(${NAME}_tests PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
-      target_compile_options(${NAME}_tests PRIVATE -Og)
+      velmora_test_unity_groups(${NAME}_tests ${tests})
       target_link_libraries(${NAME}_tests PRIVATE ${lib} ${test_libs} GTest::gtest GTest::gmock velmora_testsupport)
       target_compile_definitions(${NAME}_tests PRIVATE
         VELMORA_TEST_DATA_DIR="${VELMORA_TEST_DATA_DIR}"
@@ -101,6 +97,31 @@ function(velmora_subsystem NAME)
       endif()
     endforeach()
   endif()
+endfunction()
+
+# A library's test files compile in eight unity groups, each one translation
+# unit that parses gtest and the engine's headers once and compiles the
+# templates and inline functions its files share once, and at -Og, which
+# optimizes their assertions in a fraction of -O1's time and keeps the
+# warnings that need optimization. A file's group follows from its path
+# alone, so adding a file never moves another. So a test file must also
+# compile beside the others of its group: a file that gives a file-local name
+# the meaning another file of its group gives it too renames it, or is listed
+# in VELMORA_TESTS_APART (cmake/VelmoraTestsApart.cmake) to compile alone.
+# (A fixture in an anonymous namespace is then in an included file, which
+# -Wsubobject-linkage takes for a header; each file is in one group only.)
+function(velmora_test_unity_groups TARGET)
+  set_target_properties(${TARGET} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  target_compile_options(${TARGET} PRIVATE -Og -Wno-subobject-linkage)
+  foreach(test IN LISTS ARGN)
+    file(RELATIVE_PATH path ${CMAKE_SOURCE_DIR} ${test})
+    if(NOT path IN_LIST VELMORA_TESTS_APART)
+      string(MD5 hash ${path})
+      string(SUBSTRING ${hash} 0 2 byte)
+      math(EXPR group "0x${byte} % 8")
+      set_source_files_properties(${test} PROPERTIES UNITY_GROUP ${group})
+    endif()
+  endforeach()
 endfunction()
 
 # One line per library: "name|folder|linked,...|test-linked,...", after a
