@@ -17,6 +17,7 @@
 #include "render/effects/EffectFeatures.h"
 #include "render/effects/EffectSelection.h"
 #include "render/effects/EffectTypes.h"
+#include "render/effects/params/MaterialDrawContext.h"
 #include "render/effects/params/Z6EffectLightsInterface.h"
 #include "render/effects/params/Z6EffectMaterialInterface.h"
 #include "render/effects/ShaderParameterGroups.h"
@@ -42,6 +43,12 @@ class ShinyMaterial : public ShaderParams {
 public:
     Color GetSpecularColor() override { return Color(1.0f, 1.0f, 1.0f, 1.0f); }
     float GetReflectivity() override { return 1.0f; }
+};
+
+// A material that scatters light under its surface, as far as its radius says.
+class ScatteringMaterial : public ShaderParams {
+public:
+    float GetSubsurfaceScatteringRadius() override { return 1.0f; }
 };
 
 // (bias + scale x)^2 from 0 up, nothing where the base falls below 0: the
@@ -75,6 +82,7 @@ protected:
         ASSERT_TRUE(mSquare.Make({-1, 1, 0.5f, 1, 1, 0.5f, -1, -1, 0.5f, 1, -1, 0.5f},
                                  {0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1}, {0, 0, 1, 0, 0, 1, 1, 1}, {},
                                  {0, 2, 1, 2, 3, 1}));
+        ASSERT_TRUE(mSquare.AddTangents({1, 0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 1}));
     }
     void TearDown() override
     {
@@ -97,14 +105,14 @@ protected:
         return light;
     }
 
-    // Draws the square with the lit effect of `level` for the blocks' variance.
-    void Draw(int level, Z6EffectMaterialInterface& material, Z6EffectLightsInterface& lights)
+    // Draws the square with the lit effect of `level` and `features` for the blocks' variance.
+    void Draw(int level, Z6EffectMaterialInterface& material, Z6EffectLightsInterface& lights, uint32_t features = 0)
     {
         ShinyMaterial shiny;
         lights.ComputeLighting(nullptr, Quaternion(), Vector3(), mInstance, Color(0, 0, 0, 0), 1.0f, Color(1, 1, 1, 1),
                                1.0f, false, shiny);
         lights.ComputeHash();
-        Z6EffectBinary* binary = Binary(eEffect_NormalMap3Lights, 0, level);
+        Z6EffectBinary* binary = Binary(eEffect_NormalMap3Lights, features, level);
         ASSERT_NE(binary, nullptr);
         Z6Effect* effect = binary->GetEffect(lights.mFlags | material.mFlags);
         ASSERT_TRUE(effect && effect->IsValid()) << std::hex << lights.mFlags;
@@ -112,6 +120,9 @@ protected:
         values.Set(eShaderParam_sWorldViewProjectionMatrix, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
         values.Set(eShaderParam_sCameraPosition, {kEye[0], kEye[1], kEye[2], 1});
         values.Set(eShaderParam_sDiffuseMap, {}, &mWhite);
+        // A flat normal map, and all of each channel scattering.
+        values.Set(eShaderParam_sNormalMap, {}, &mWhite);
+        values.Set(eShaderParam_sSubsurfaceScatteringMap, {}, &mWhite);
         values.SetBlock(eParameterGroupMaterial, material);
         values.Set(eShaderParam_sMaterialDiffuseColor, {1, 1, 1, 1});
         values.SetBlock(eParameterGroupLights, lights);
@@ -192,6 +203,40 @@ TEST_F(LitBlocksGLTest, BelowTheBestLevelSlotSpecularComesOnceFromTheHarmonics)
 
     const float harmonic = 0.5f * Lobe(material, Towards(mInstance.bounds.mCenter, at).Dot(mNormal));
     ExpectGreys([&](const Vector3& p) { return 0.25f * std::max(Towards(p, at).Dot(mNormal), 0.0f) + harmonic; });
+}
+
+// Under a scattering surface each channel wraps past the terminator by its
+// own share of the radius (red 0.55, green 0.35, blue 0.3): a light just
+// behind the square's plane, which lights nothing of a plain surface,
+// shows through in red most.
+TEST_F(LitBlocksGLTest, SubsurfaceScatteringWrapsEachChannelPastTheTerminator)
+{
+    Z6EffectMaterialInterface material;
+    ScatteringMaterial scattering;
+    material.SetupForMesh(scattering, 1.0f, 0.0f, false, MaterialDrawContext());
+    material.ComputeHash();
+    const Vector3 at(3.0f, 0.0f, 0.8f);
+    mInstance.slots[0] = {&Light(at, 1.0f, 1.0f, 0.0f), 1.0f};
+    Z6EffectLightsInterface lights;
+    Draw(0, material, lights, eEffectFeature_BMP | eEffectFeature_SSS);
+    ASSERT_EQ(lights.mFlags, eEffectVariance_VNSL | eEffectVariance_VNSH | eEffectVariance_VNSSH);
+
+    const Image image = ReadBack();
+    int wrong = 0;
+    for (int y = 0; y < int(kSize); y += 3)
+        for (int x = 0; x < int(kSize); x += 3) {
+            const float facing = Towards(PointAt(x, y), at).Dot(mNormal);
+            ASSERT_LT(facing, 0.0f);
+            const uint32_t pixel = velmora_test::PixelAt(image.GetLevel(0), uint32_t(x), uint32_t(y));
+            const float spread[3] = {0.55f, 0.35f, 0.3f}; // red, green, blue
+            for (int c = 0; c < 3; ++c) {
+                const float want = std::clamp((facing + spread[c]) / (1.0f + spread[c]), 0.0f, 1.0f) * 255.0f;
+                if (std::fabs(float(Channel(pixel, 16 - 8 * c)) - want) > 2.0f && wrong++ < 5)
+                    ADD_FAILURE() << "pixel " << x << ", " << y << ": " << std::hex << pixel << std::dec << " channel "
+                                  << c << " where " << want << " was expected";
+            }
+        }
+    EXPECT_EQ(wrong, 0);
 }
 
 } // namespace

@@ -179,6 +179,11 @@ struct Mesh {
         return Make({-1, 1, 0.5f, 1, 1, 0.5f, -1, -1, 0.5f, 1, -1, 0.5f}, {}, {0, 0, 1, 0, 0, 1, 1, 1}, {},
                     {0, 2, 1, 2, 3, 1});
     }
+    // Tangents (x, y, z and the binormal's side) for normal-mapped effects, after Make.
+    bool AddTangents(const std::vector<float>& tangents)
+    {
+        return Stream(mTangents, eSlotTangent, 4, tangents, int(tangents.size() / 4));
+    }
     void Fill(Z6RenderInst& instance)
     {
         instance.mpVertices = &mArray;
@@ -186,7 +191,7 @@ struct Mesh {
         instance.mpDrawEntries = &mEntry;
     }
 
-    Z6VertexBuffer mPositions, mNormals, mTexCoords, mColours;
+    Z6VertexBuffer mPositions, mNormals, mTexCoords, mColours, mTangents;
     Z6IndexBuffer mIndices;
     Z6VertexArray mArray;
     RenderInstDrawEntry mEntry;
