@@ -17,7 +17,6 @@
 #include "render/effects/EffectFeatures.h"
 #include "render/effects/EffectSelection.h"
 #include "render/effects/EffectTypes.h"
-#include "render/effects/params/MaterialDrawContext.h"
 #include "render/effects/params/Z6EffectLightsInterface.h"
 #include "render/effects/params/Z6EffectMaterialInterface.h"
 #include "render/effects/ShaderParameterGroups.h"
@@ -213,8 +212,7 @@ TEST_F(LitBlocksGLTest, SubsurfaceScatteringWrapsEachChannelPastTheTerminator)
 {
     Z6EffectMaterialInterface material;
     ScatteringMaterial scattering;
-    material.SetupForMesh(scattering, 1.0f, 0.0f, false, MaterialDrawContext());
-    material.ComputeHash();
+    effect_test::SetUpMaterialBlock(material, scattering);
     const Vector3 at(3.0f, 0.0f, 0.8f);
     mInstance.slots[0] = {&Light(at, 1.0f, 1.0f, 0.0f), 1.0f};
     Z6EffectLightsInterface lights;

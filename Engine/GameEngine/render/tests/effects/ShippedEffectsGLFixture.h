@@ -133,13 +133,18 @@ public:
     float mEccentricity;
 };
 
-// The material block the engine fills for a material of that eccentricity:
-// its specular fit, neutral bumps and no colour plane.
+// The material block the engine fills for a material drawn opaque, without
+// object occlusion or a colour plane.
+inline void SetUpMaterialBlock(Z6EffectMaterialInterface& block, ShaderParams& material)
+{
+    block.SetupForMesh(material, 1.0f, 0.0f, false, MaterialDrawContext());
+    block.ComputeHash();
+}
+// The same for a material of that eccentricity: its specular fit, neutral bumps.
 inline void SetUpMaterialBlock(Z6EffectMaterialInterface& block, float eccentricity)
 {
     EccentricMaterial material(eccentricity);
-    block.SetupForMesh(material, 1.0f, 0.0f, false, MaterialDrawContext());
-    block.ComputeHash();
+    SetUpMaterialBlock(block, material);
 }
 
 // A mesh in real device buffers: positions, normals, texture coordinates,
