@@ -23,6 +23,7 @@ inline void ResetDeviceGlobals()
     RenderDevice::sDeviceOk = true;
     RenderDevice::sResetRequested = false;
     RenderDevice::sDeviceCreated = false;
+    RenderDevice::sResetFailing = false;
     RenderDevice::sDeviceReady = false;
     RenderDevice::sGammaCorrect = false;
     RenderDevice::sMultisampleQuality = 0;
