@@ -95,6 +95,8 @@ TEST_F(RenderObjectMeshExtentsTest, WithoutSelectionKeysOrCameraNothingIsDimmed)
 TEST_F(RenderObjectMeshExtentsTest, ACornerAlmostAtTheEyeGivesABoundedRectangle)
 {
     RenderObject_Mesh& object = Selectable();
+    SetKey(*mAgent, "Extents Min", Vector3(-1000.0f, -1000.0f, -1.0f));
+    SetKey(*mAgent, "Extents Max", Vector3(1000.0f, 1000.0f, 1.0f));
     mCamera.mPosition = Vector3(0.0f, 1.0f, 1.0000001f);
     EXPECT_TRUE(object.GetScreenExtents());
 }
