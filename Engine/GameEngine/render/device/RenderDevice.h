@@ -90,6 +90,7 @@ public:
     static inline bool sDeviceOk = true;
     // A reset (a full run of creation) is due at the next Present.
     static inline bool sResetRequested = false;
+    static void RequestReset() { sResetRequested = true; }
     static inline bool sDeviceCreated = false;
     // The last reset failed (its console line is out); the next that takes clears it.
     static inline bool sResetFailing = false;
@@ -139,6 +140,7 @@ public:
     // What the rendering-system file would set; tests and benchmarks use it.
     static void SetLegacyLightLimits(bool on) { sLegacyLightLimits = on; }
     static inline bool sAutomaticAlphaSort = false;
+    static void SetAutomaticAlphaSort(bool on) { sAutomaticAlphaSort = on; }
     static inline bool sExtendedSpecular = false;
 
     // ---- display aspect ----

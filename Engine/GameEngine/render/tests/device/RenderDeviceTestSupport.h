@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "meta/MathTypeDescriptions.h"
+#include "Platform/gfx/GfxSystem.h"
 #include "Platform/gfx/recording/RecordingDevice.h"
 #include "Platform/gfx/recording/RecordingSystem.h"
 #include "render/device/DebugFonts.h"
@@ -42,10 +43,15 @@ inline void ResetDeviceGlobals()
 
 // Makes the system RenderDevice::sD3D, which takes a reference of its own
 // (creation may release it).
-inline void UseRecordingSystem(RecordingSystem& system)
+inline void UseGfxSystem(GfxSystem& system)
 {
     system.AddRef();
     RenderDevice::sD3D = &system;
+}
+
+inline void UseRecordingSystem(RecordingSystem& system)
+{
+    UseGfxSystem(system);
 }
 
 // A game window whose client area the test sets.

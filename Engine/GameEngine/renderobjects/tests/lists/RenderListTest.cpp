@@ -43,7 +43,7 @@ private:
 
 class RenderListTest : public testing::Test {
 protected:
-    void TearDown() override { RenderDevice::sAutomaticAlphaSort = false; }
+    void TearDown() override { RenderDevice::SetAutomaticAlphaSort(false); }
 
     Z6RenderInst* File(int layer, uint64_t key, Z6Effect* effect = nullptr)
     {
@@ -104,7 +104,7 @@ TEST_F(RenderListTest, SortsEachLayerByItsRuleWithTheEndMarkerLast)
     EXPECT_EQ(endMarker->mpEffect, nullptr);
 
     // The render setting as device creation reads it.
-    RenderDevice::sAutomaticAlphaSort = true;
+    RenderDevice::SetAutomaticAlphaSort(true);
     mList.SortLayer(mHeap, 14);
     EXPECT_EQ(SortedKeys(14), (std::vector<uint64_t>{1, 2, 4, 5}));
 }

@@ -78,9 +78,7 @@ protected:
         } else {
             mSystem = GfxRef<GfxSystem>::Adopt(new RecordingSystem);
         }
-        // sD3D holds a reference of its own.
-        mSystem->AddRef();
-        RenderDevice::sD3D = mSystem.Get();
+        render_test::UseGfxSystem(*mSystem);
         ASSERT_TRUE(RenderDevice::CreateDevice(window));
         if (GetParam() == Backend::eGL)
             velmora_test::PinGLDriver();
@@ -199,7 +197,7 @@ TEST_P(MeshDeviceResetTest, AMeshWithMissingTexturesSurvivesTenResetsInARow)
         // Every other reset changes the size, as a window toggle would.
         const int width = reset % 2 ? kWidth + 16 : kWidth;
         RenderDevice::SetWindowSize(Vector2(float(width), float(kHeight)));
-        RenderDevice::sResetRequested = true;
+        RenderDevice::RequestReset();
         Frame();
         ASSERT_TRUE(RenderDevice::sDeviceCreated);
         ASSERT_FALSE(RenderDevice::sResetRequested);
