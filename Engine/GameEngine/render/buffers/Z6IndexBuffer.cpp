@@ -186,6 +186,11 @@ bool Z6IndexBuffer::SerializeIndexData(MetaStream& stream, std::vector<uint8_t>*
             return false;
         }
     }
+    // A file's indices have no other copy: in the write-only default pool
+    // they would block every device reset (or be lost to one), so they go
+    // to the managed pool whatever the file asks.
+    if (mUsage == kUsageWriteOnly)
+        mUsage = 0;
     Create(mNumIndicies, mFormat, mUsage);
     if (bytes > 0) {
         if (!Lock())

@@ -43,8 +43,9 @@ public:
     // and 102 and counts above kMaxIndexCount (false, stream failed).
     bool SerializeMembers(MetaStream& stream);
     // The index data, raw or compressed (16-bit only, read only). Reading
-    // checks the count against the stream before anything is made, and
-    // hands the indices to `copy` when given.
+    // checks the count against the stream before anything is made, makes a
+    // managed buffer whatever usage the header gave, and hands the indices
+    // to `copy` when given.
     bool SerializeIndexData(MetaStream& stream, std::vector<uint8_t>* copy = nullptr);
 
     bool mbLocked = false;

@@ -54,14 +54,14 @@ Vector2 SaneSize(Vector2 size, const Vector2& fallback, float maxWidth, float ma
     return size;
 }
 
-const char* CreateErrorText(GfxResult result)
+const char* ResultText(GfxResult result)
 {
     switch (result) {
-    case eResultDeviceLost: return "D3DERR_DEVICELOST)\n";
-    case eResultOutOfVideoMemory: return "D3DERR_OUTOFVIDEOMEMORY)\n";
-    case eResultNotAvailable: return "D3DERR_NOTAVAILABLE)\n";
-    case eResultInvalidCall: return "D3DERR_INVALIDCALL)\n";
-    default: return "Unknown error)\n";
+    case eResultDeviceLost: return "D3DERR_DEVICELOST";
+    case eResultOutOfVideoMemory: return "D3DERR_OUTOFVIDEOMEMORY";
+    case eResultNotAvailable: return "D3DERR_NOTAVAILABLE";
+    case eResultInvalidCall: return "D3DERR_INVALIDCALL";
+    default: return "Unknown error";
     }
 }
 
@@ -378,7 +378,7 @@ bool RenderDevice::CreateDevice(void* window)
         GfxResult result = sD3D->CreateDevice(sAdapter, sDeviceWindow, flags, sPresentParams, &sDevice);
         if (GfxFailed(result) || !sDevice) {
             sDevice = nullptr;
-            ConsolePrintf(0, nullptr, "Failed to create D3D device! (%s", CreateErrorText(result));
+            ConsolePrintf(0, nullptr, "Failed to create D3D device! (%s)\n", ResultText(result));
             return false;
         }
         sDevice->SetSoftwareVertexProcessing(sSoftwareVertexProcessing);
@@ -388,8 +388,20 @@ bool RenderDevice::CreateDevice(void* window)
         Z6RenderResource::ReleaseAllDeviceObjects();
         // The reset unbinds every texture; the stage cache must not name them.
         std::fill(std::begin(sBoundTextures), std::end(sBoundTextures), nullptr);
-        // A reset that fails shows at the next Present, which starts the loss path again.
-        sDevice->Reset(sPresentParams);
+        const GfxResult reset = sDevice->Reset(sPresentParams);
+        if (GfxFailed(reset)) {
+            // The device is lost until a reset takes: the frame draws nothing
+            // and each Present tries again, so it recovers once whatever held
+            // the device lets go. One line per run of failures.
+            if (!sResetFailing)
+                ConsolePrintf(0, "Render", "The device could not be reset (%s); trying again at each frame.\n",
+                              ResultText(reset));
+            sResetFailing = true;
+            sDeviceOk = false;
+            sResetRequested = true;
+            return false;
+        }
+        sResetFailing = false;
     }
 
     sDevice->SetRenderState(eRenderSRGBWriteEnable, sGammaCorrect ? 1 : 0);

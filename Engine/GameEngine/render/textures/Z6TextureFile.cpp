@@ -1,5 +1,6 @@
 // The texture file: the members, the image section and the blocks that follow.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "core/codec/Blowfish.h"
@@ -192,8 +193,11 @@ struct Z6TextureFileAccess {
             stream.WriteData(bytes.data(), int(bytes.size()));
             return true;
         }
+        // Each factor is below 2^32, so the product fits; the four bytes a
+        // texel are checked by division, which cannot wrap.
         const uint64_t count = uint64_t(size[0]) * size[1];
-        if (stream.HasFailed() || !FitsInStream(stream, count * 4)) {
+        const uint64_t remaining = uint64_t(std::max<int64_t>(stream.GetBytesRemaining(), 0));
+        if (stream.HasFailed() || count > std::min<uint64_t>(remaining, INT32_MAX) / 4) {
             ReportBadFile(stream, t, "the collision image is larger than the file");
             return false;
         }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "meta/PerfCounter.h"
 #include "Platform/gfx/GfxSurface.h"
 #include "Platform/gfx/GfxTexture.h"
 #include "render/targets/RenderTargetPool.h"
@@ -222,6 +223,16 @@ TEST_F(ViewportTest, DrawsPassTheirArguments)
     RenderDevice::DrawUserPrimitives(ePrimitiveTriangleStrip, 4, vertices);
     RenderDevice::EndScene();
     EXPECT_THAT(Take(), ElementsAre("SetFVF(7)", "DrawPrimitiveUP(TriangleStrip, 2, 24)", "EndScene()"));
+}
+
+// Registered with the process, never started by the device layer.
+TEST(RenderDeviceCountersTest, TheDeviceLayersProfilingCountersAreRegistered)
+{
+    for (const char* name : {"Rendering", "clearZBufferStat", "presentStat"}) {
+        const PerfCounter* counter = PerfCounter::Find(name);
+        ASSERT_NE(counter, nullptr) << name;
+        EXPECT_EQ(counter->mCallCount, 0) << name;
+    }
 }
 
 } // namespace

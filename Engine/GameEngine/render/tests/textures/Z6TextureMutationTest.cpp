@@ -81,6 +81,25 @@ TEST_F(Z6TextureMutationTest, HugeSizesAreRefusedBeforeAnythingIsAllocated)
     }
 }
 
+// 2^31 x 2^31 texels of four bytes each: a byte count that wraps to 0 in 64 bits.
+TEST_F(Z6TextureMutationTest, ACollisionImageWhoseByteCountWrapsIsRefusedWithOneLine)
+{
+    Z6Texture texture;
+    texture.mTextureDataFormats.mFlags = 0x800;
+    texture.SetCollisionImage(1, 1, {3});
+    Bytes file = Write(texture);
+    const size_t collision = file.size() - 12;
+    Put32At(file, collision, 0x80000000u);
+    Put32At(file, collision + 4, 0x80000000u);
+    mCapture.Clear();
+    Z6Texture read;
+    EXPECT_FALSE(Read(read, file));
+    EXPECT_TRUE(read.GetCollisionTexels().empty());
+    ASSERT_EQ(mCapture.Lines().size(), 1u);
+    EXPECT_EQ(mCapture.Lines()[0].channel, "Render");
+    EXPECT_NE(mCapture.Lines()[0].text.find("the collision image is larger than the file"), std::string::npos);
+}
+
 TEST_F(Z6TextureMutationTest, NestingDeeperThanTheLimitIsRefused)
 {
     // A texture announcing a bump map, then an empty bump map: the prefix
