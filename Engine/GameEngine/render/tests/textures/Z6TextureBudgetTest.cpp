@@ -33,11 +33,7 @@ protected:
     void SetUp() override
     {
         MountFolder();
-        Z6Texture texture;
-        texture.Create(64, 64, true, false);
-        for (int i = 0; i < kTextures; ++i)
-            ASSERT_TRUE(
-                MetaStream::WriteObjectFile(FolderFile(Name(i)), &texture, GetMetaClassDescription<Z6Texture>()));
+        WriteFiles();
         // What one loaded texture claims: its image as the file stores it.
         Handle<Z6Texture> probe(String(Name(0)));
         ASSERT_NE(probe.GetObject(), nullptr);
@@ -46,9 +42,25 @@ protected:
         probe.Clear();
         mCache.FlushCache();
         ASSERT_EQ(Z6RenderResource::GetVramTotal(), mBaseVram);
-        // Room for the device's copy and the one it keeps of six textures.
+        // Six images' worth: a load asks room for two copies (the device's and
+        // the one kept for locks), so five fit in one frame.
         mMemory.mBudget = mBaseVram + 6 * mImageBytes;
         mCapture.Clear();
+    }
+
+    void TearDown() override
+    {
+        mCache.FlushCache();
+        UnmountFolder();
+    }
+
+    void WriteFiles()
+    {
+        Z6Texture texture;
+        texture.Create(64, 64, true, false);
+        for (int i = 0; i < kTextures; ++i)
+            ASSERT_TRUE(
+                MetaStream::WriteObjectFile(FolderFile(Name(i)), &texture, GetMetaClassDescription<Z6Texture>()));
     }
 
     static std::string Name(int i) { return "wall" + std::to_string(i) + ".d3dtx"; }
@@ -99,8 +111,11 @@ TEST_F(Z6TextureBudgetTest, TexturesShownOnceEachStayWithinTheBudget)
     }
     EXPECT_EQ(Refusals(), 0);
     // The first ones went to make room; the last is still there.
-    EXPECT_EQ(mCache.FindObject(Name(0))->mpObject, nullptr);
-    EXPECT_NE(mCache.FindObject(Name(kTextures - 1))->mpObject, nullptr);
+    const HandleObjectInfo* first = mCache.FindObject(Name(0));
+    EXPECT_TRUE(!first || !first->mpObject);
+    const HandleObjectInfo* last = mCache.FindObject(Name(kTextures - 1));
+    ASSERT_NE(last, nullptr);
+    EXPECT_NE(last->mpObject, nullptr);
 }
 
 TEST_F(Z6TextureBudgetTest, WhatCannotFitInOneFrameIsRefusedAndNotCountedAsLoaded)
