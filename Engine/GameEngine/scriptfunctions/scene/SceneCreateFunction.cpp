@@ -106,7 +106,7 @@ bool CreateSceneFile(const String& fileName, const Handle<PropertySet>& agentPro
         return false;
     }
     if (IsGameScene(sceneName)) {
-        Refuse(fileName, "is a scene of the game");
+        Refuse(fileName, "is one of the game's files");
         return false;
     }
     // Made here and dropped here: it never enters the scene list.

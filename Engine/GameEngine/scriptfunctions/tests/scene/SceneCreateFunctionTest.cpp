@@ -93,10 +93,11 @@ TEST_F(SceneCreateFunctionTest, AnUnmountedFolderIsNotWritten)
     EXPECT_TRUE(FileExists("away.scene"));
     ASSERT_NE(LoadScene("away.scene"), nullptr);
     // The line names the file as the script did; the stream said where it went.
-    EXPECT_EQ(LinesOn("FileSystem").back(), (Line{0, "FileSystem", "Created \"" + target + "\"."}));
+    const std::string asked = EnginePath(elsewhere.path()).ToStdString() + "away.scene";
+    EXPECT_EQ(LinesOn("FileSystem").back(), (Line{0, "FileSystem", "Created \"" + asked + "\"."}));
 }
 
-// Scenes only, and never over a file that is not a scene.
+// Scenes only, and never over a file of the game.
 TEST_F(SceneCreateFunctionTest, OnlySceneFilesAreWrittenAndOnlyOverScenes)
 {
     NewSet("module_scene.prop");
@@ -112,7 +113,7 @@ TEST_F(SceneCreateFunctionTest, OnlySceneFilesAreWrittenAndOnlyOverScenes)
         {"module_scene.prop", "is no scene file name"},
         {"_boot.lua", "is no scene file name"},
         {"town", "is no scene file name"},
-        {"notes.scene", "exists and is not a scene"},
+        {"notes.scene", "is one of the game's files"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -144,12 +145,12 @@ TEST_F(SceneCreateFunctionTest, TheGamesOwnScenesAreNeverReplaced)
     mFileSys.AddDirectory(user, true);
     mFileSys.SetLocation(FileSysBase::eUserLocation, user);
     const std::string userFolder = EnginePath(home.path()).EscapeBackslashes().ToStdString();
-    for (const std::string& name : {"Hall.scene", "hall.scene", userFolder + "HALL.scene"}) {
+    for (const std::string& name : {std::string("Hall.scene"), std::string("hall.scene"), userFolder + "HALL.scene"}) {
         SCOPED_TRACE(name);
         mCapture.Clear();
         EXPECT_EQ(Noted("Note(SceneCreate('" + name + "'))"), Names{"false"});
         ASSERT_EQ(LinesOn("ScriptError").size(), 1u);
-        EXPECT_NE(LinesOn("ScriptError")[0].text.find("is a scene of the game"), std::string::npos);
+        EXPECT_NE(LinesOn("ScriptError")[0].text.find("is one of the game's files"), std::string::npos);
         EXPECT_TRUE(LinesOn("FileSystem").empty());
     }
     EXPECT_EQ(velmora_test::TempDir::ReadFile(mDir.path() + "/Hall.scene"), games);

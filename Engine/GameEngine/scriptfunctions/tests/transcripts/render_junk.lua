@@ -12,7 +12,8 @@ print("quality " .. RenderGetCurQualityLevel() .. ", gamma " .. RenderGetGamma()
 print("two digits: " .. tostring(RenderSetCurQualityLevel(12)) .. ", quality " .. RenderGetCurQualityLevel())
 RenderSetGamma(2.2)
 print("gamma " .. RenderGetGamma())
--- Wider than any display the run's video driver could show.
+-- Wider than any display the run's video driver could show; in full screen
+-- the device then takes the display's nearest mode.
 RenderSetScreenSize(2147483648, 600)
 Yield()
 local size = RenderGetScreenResolution()
