@@ -13,7 +13,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -25,6 +24,7 @@
 #include "meta/MetaStream.h"
 #include "Platform/gfx/gl/GLDevice.h"
 #include "Platform/gfx/recording/RecordingDevice.h"
+#include "Platform/os/ProcessMemory.h"
 #include "Platform/os/PosixFileSystem.h"
 #include "render/device/RenderDevice.h"
 #include "render/resources/Z6RenderResource.h"
@@ -47,13 +47,7 @@ struct TextureVram : RenderSeam {
 
 double ResidentMB()
 {
-    long pages = 0, resident = 0;
-    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(statm);
-    }
-    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+    return double(GetResidentBytes()) / (1024.0 * 1024.0);
 }
 
 std::string Name(int i)

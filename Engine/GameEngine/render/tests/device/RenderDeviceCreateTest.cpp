@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/memory/HeapMeasure.h"
+#include "Platform/os/ProcessMemory.h"
 #include "render/effects/EffectTypes.h"
 #include "render/effects/Z6EffectBinary.h"
 #include "render/effects/Z6EffectManagerImpl.h"
@@ -328,6 +329,11 @@ TEST_F(CreateTest, BadWindowSizesAreClampedBeforeTheDeviceIsMade)
     EXPECT_EQ(RenderDevice::sBackbufferHeight, 768);
 }
 
+double ResidentMB()
+{
+    return double(GetResidentBytes()) / (1024.0 * 1024.0);
+}
+
 // A stored size no display here can show is made as large as the display
 // (the desktop in a window, the largest mode in full screen; 4096 on a
 // display nobody sees), as large as the memory budget allows, and the size
@@ -370,7 +376,11 @@ TEST_F(CreateTest, SizesAreHeldToTheDisplayAndTheBudgetAndStoredAsMade)
         const char* key = c.windowed ? "Window Size" : "Fullscreen Size";
         mpPrefs->SetKeyValue<bool>("Windowed", c.windowed, true);
         mpPrefs->SetKeyValue<Vector2>(key, c.stored, true);
+        const double resident = ResidentMB();
         ASSERT_TRUE(Create());
+        // The recording device keeps its buffers in memory: a 16384 x 16384
+        // back buffer alone would take a gigabyte.
+        EXPECT_LT(ResidentMB() - resident, 512.0);
         EXPECT_EQ(RenderDevice::sBackbufferWidth, c.width);
         EXPECT_EQ(RenderDevice::sBackbufferHeight, c.height);
         Vector2 kept;
