@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -77,6 +78,9 @@ void BM_TexturesShownOnceEach(benchmark::State& state)
 {
     Thread::RecordMainThread();
     MetaClassDescription::RegisterAll();
+    // Texture files are enciphered meta streams: the project's test key.
+    if (!std::getenv("VELMORA_KEY_FILE"))
+        setenv("VELMORA_KEY_FILE", VELMORA_SOURCE_DIR "/tests/data/test.key", 0);
     GfxRef<GLDevice> glDevice = GLDevice::CreateHeadless(64, 64);
     GfxRef<RecordingDevice> recording;
     if (!glDevice) {
