@@ -212,10 +212,12 @@ private:
 
         MetaClassDescription* valueType = ::GetMetaClassDescription<T>();
         for (uint32_t i = 0; i < count; ++i) {
-            SerializeValue(stream, &values[i], valueType);
+            // A value that refuses what it reads has said why: one line is enough.
+            const bool refused = SerializeValue(stream, &values[i], valueType) == eMetaOp_Fail;
             stream.ReadData(&times[i], 4);
             if (stream.HasFailed()) {
-                ReportShortRead(context, ListType(), i, count);
+                if (!refused)
+                    ReportShortRead(context, ListType(), i, count);
                 return eMetaOp_Fail;
             }
         }

@@ -21,6 +21,9 @@ constexpr float kFourThirds = 4.0f / 3.0f;
 constexpr float kRadiansPerDegree = 3.14159265358979323846f / 180.0f;
 // Above this the 4:3 rule makes the vertical angle reach half a turn.
 constexpr float kMaxFieldOfView = 240.0f;
+// Narrower views magnify past anything a float screen position can carry
+// (1e-30 degrees puts points some 4e30 screens away).
+constexpr float kMinFieldOfView = 0.1f;
 
 const Vector3 kForward{0.0f, 0.0f, 1.0f};
 const Vector3 kUp{0.0f, 1.0f, 0.0f};
@@ -172,8 +175,8 @@ void Camera::SetFOV(float degrees)
 {
     if (degrees == mHFOV)
         return;
-    if (!(degrees > 0.0f && degrees < kMaxFieldOfView)) {
-        Refuse("field of view", degrees, "above 0 and below 240 degrees");
+    if (!(degrees >= kMinFieldOfView && degrees < kMaxFieldOfView)) {
+        Refuse("field of view", degrees, "at least 0.1 and below 240 degrees");
         return;
     }
     mHFOV = degrees;

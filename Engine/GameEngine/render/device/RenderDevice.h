@@ -217,9 +217,27 @@ public:
     static void FindNearestDisplayMode(float& width, float& height);
     static void ToggleWindowed(bool store);
     static void SetWindowed(bool windowed);
-    // Store a new size and ask for a reset, unless it is the same size.
+    // Store a new size and ask for a reset, unless it is the same size. The
+    // size is first held to what the machine can show (LimitBackBufferSize),
+    // so the preferences only ever hold a size the device can make.
     static void SetWindowSize(const Vector2& size);
     static void SetScreenSize(const Vector2& size);
+    // The back-buffer size the device makes for `size`: one that is not a
+    // size at all (not a number, below 1) is the default (800 x 450 in a
+    // window, 1024 x 768 in full screen); then each side is held to the
+    // display (the desktop in a window, its largest mode in full screen,
+    // kHeadlessDisplaySide on a display nobody sees), the area to what the
+    // memory budget allows (the aspect kept) and each side to the largest
+    // texture. Whole pixels.
+    static Vector2 LimitBackBufferSize(Vector2 size, bool windowed);
+    // A display nobody sees (a headless video driver) makes its modes up;
+    // 4096 holds every common display (3840 x 2160 included) for screenshots.
+    static constexpr float kHeadlessDisplaySide = 4096.0f;
+    // What one back-buffer pixel costs at a frame's peak: the buffer and its
+    // depth buffer, the full-size target slots and anti-aliasing samples.
+    static constexpr double kBackBufferPixelBytes = 32.0;
+    // The share of the memory budget all of that may take.
+    static constexpr double kBackBufferBudgetShare = 0.5;
     static void SetTextureQuality(int quality);
     static float GetAspectRatio();
     // The picture's rectangle inside a target of the size while the aspect

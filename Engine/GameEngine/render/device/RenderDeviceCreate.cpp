@@ -26,8 +26,6 @@ namespace {
 using namespace RenderPrefKeys;
 
 constexpr int kAdapterDisplay = 0;
-// No display mode or texture is larger; a size beyond the caps is clamped to them.
-constexpr float kLargestBackBuffer = 16384.0f;
 constexpr int kCurrentLocation = 2;
 
 template <class T>
@@ -42,16 +40,18 @@ void ReadSetting(PropertySet& settings, const char* key, bool& out)
         settings.GetKeyValue<bool>(Symbol(key), out, 1);
 }
 
-// A size from the preferences or a script that no device could take (zero,
-// negative, not a number, larger than the device's textures) falls back to
-// the default or is clamped before anything is made of it.
-Vector2 SaneSize(Vector2 size, const Vector2& fallback, float maxWidth, float maxHeight)
+// A stored size the device cannot make is replaced in the preferences by
+// the one it makes, with one line: every later start would make it again.
+void KeepMadeSize(const char* key, const Vector2& stored, const Vector2& made)
 {
-    if (!std::isfinite(size.x) || !std::isfinite(size.y) || size.x < 1.0f || size.y < 1.0f)
-        size = fallback;
-    size.x = std::min(size.x, maxWidth);
-    size.y = std::min(size.y, maxHeight);
-    return size;
+    const bool same = std::isfinite(stored.x) && std::isfinite(stored.y) && int(stored.x) == int(made.x) &&
+                      int(stored.y) == int(made.y);
+    if (same)
+        return;
+    ConsolePrintf(0, nullptr, "%s %.0fx%.0f cannot be made on this machine; using %dx%d.\n", key, double(stored.x),
+                  double(stored.y), int(made.x), int(made.y));
+    if (PropertySet* prefs = GameEngine::GetLoadedPrefs())
+        prefs->SetKeyValue<Vector2>(Symbol(key), made, true);
 }
 
 const char* ResultText(GfxResult result)
@@ -113,12 +113,12 @@ void RenderDevice::ReadRenderSettings(bool& gammaRequest)
 
 void RenderDevice::SaneBackBufferSizes()
 {
-    const float maxWidth =
-        sCaps.mMaxTextureWidth > 0 ? std::min(float(sCaps.mMaxTextureWidth), kLargestBackBuffer) : kLargestBackBuffer;
-    const float maxHeight =
-        sCaps.mMaxTextureHeight > 0 ? std::min(float(sCaps.mMaxTextureHeight), kLargestBackBuffer) : kLargestBackBuffer;
-    sWindowSize = SaneSize(sWindowSize, Vector2(800.0f, 450.0f), maxWidth, maxHeight);
-    sFullscreenSize = SaneSize(sFullscreenSize, Vector2(1024.0f, 768.0f), maxWidth, maxHeight);
+    const Vector2 window = sWindowSize;
+    const Vector2 fullscreen = sFullscreenSize;
+    sWindowSize = LimitBackBufferSize(sWindowSize, true);
+    sFullscreenSize = LimitBackBufferSize(sFullscreenSize, false);
+    KeepMadeSize(kWindowSize, window, sWindowSize);
+    KeepMadeSize(kFullscreenSize, fullscreen, sFullscreenSize);
 }
 
 void RenderDevice::CheckFullscreenSize()

@@ -5,6 +5,7 @@
 
 #include "core/codec/Blowfish.h"
 #include "core/console/ConsoleBase.h"
+#include "core/memory/HeapMeasure.h"
 #include "meta/MetaSerialize.h"
 #include "meta/MetaStream.h"
 #include "Platform/gfx/GfxDevice.h"
@@ -15,6 +16,7 @@
 #include "Platform/image/SurfaceLoad.h"
 #include "render/textures/TextureDeviceLink.h"
 #include "render/textures/Z6Texture.h"
+#include "resource/ObjCacheMgr.h"
 
 namespace {
 
@@ -385,6 +387,18 @@ bool Z6Texture::ReadTextureData(MetaStream& stream)
             ReportBadFile(stream, *this, "the image is larger than the file");
             return false;
         }
+        // The device's copy and the copy it keeps for locks: both count
+        // against the cache's budget, and what does not fit is not loaded.
+        ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache;
+        if (cache && !cache->MakeRoom(2 * int64_t(size))) {
+            ReportBadFile(stream, *this,
+                          String::Format("no memory for its image of %lld KB (%lld of %lld MB in use)",
+                                         static_cast<long long>((int64_t(size) + 1023) / 1024),
+                                         static_cast<long long>(ObjCacheMgr::GetHeapInUse() >> 20),
+                                         static_cast<long long>(HeapMeasure::Get().GetBudget() >> 20))
+                              .c_str());
+            return false;
+        }
         ImageSectionReader reader(stream, uint32_t(size));
         if (!reader.ReadHead(mbEncrypted)) {
             if (!stream.HasFailed())
@@ -394,8 +408,12 @@ bool Z6Texture::ReadTextureData(MetaStream& stream)
         const bool created = CreateFromImageSection(reader, skip);
         if (!reader.Finish())
             return false;
-        if (created)
-            SetVramSize(size);
+        // A texture without the image its file holds is not a loaded texture.
+        if (!created) {
+            ReportBadFile(stream, *this, "its image was refused");
+            return false;
+        }
+        SetVramSize(size);
     }
     RefreshDescription();
     return true;

@@ -9,6 +9,7 @@
 #include "animvalues/keyframes/KeyframedValue.h"
 #include "animvalues/PhonemeKey.h"
 #include "meta/MathTypeDescriptions.h"
+#include "meta/MetaClassDescription.h"
 #include "meta/ScriptEnum.h"
 #include "meta/VertexSampleDescriptions.h"
 #include "support/ConsoleCapture.h"
@@ -418,4 +419,34 @@ TEST_F(CompressedKeysTest, VertexKeysNeverShareWhatTheyWrite)
     EXPECT_EQ(SampleAt(list, 0.5f).GetData()->GetVertex(0)[0], 3.0f);
     EXPECT_EQ(values[0].GetData()->GetVertex(0)[0], 2.0f);
     EXPECT_EQ(SampleAt(list, -1.0f).GetData(), values[0].GetData()); // the ends share
+}
+
+// A key list of 110 bytes whose first vertex sample holds no vertices of
+// 1 866 727 231 bytes each: nothing to read, but every later sample would be
+// sized by it. The list is refused at load, with the one line of the sample.
+TEST_F(CompressedKeysTest, AVertexSizeNoVertexHasIsRefusedWhateverTheCount)
+{
+    using PositionSample = Z6VertexBufferSample<Z6PositionSampleData, Z6HeapAllocator>;
+    Bytes bytes;
+    Put<uint16_t>(bytes, 2);
+    Put<int32_t>(bytes, 0);
+    Put<int32_t>(bytes, 1866727231);
+    Put<float>(bytes, 0.0f);
+    Put<int32_t>(bytes, 1);
+    Put<int32_t>(bytes, 83);
+    bytes.insert(bytes.end(), 83, 0);
+    Put<float>(bytes, 1.0f);
+    bytes.push_back(0x05);
+    ASSERT_EQ(bytes.size(), 110u);
+
+    ValueBlockReader reader(bytes, 64);
+    reader.mStream.AddVersionInfo(
+        MetaClassDescription::GetSerializedVersionInfo(GetMetaClassDescription<Z6VertexSampleDataBase>()));
+    CompressedKeys<PositionSample> list;
+    EXPECT_EQ(reader.Read(list), eMetaOp_Fail);
+    EXPECT_TRUE(reader.mStream.HasFailed());
+    EXPECT_EQ(list.mNumKeys, 0);
+    ASSERT_EQ(mCapture.Lines().size(), 1u) << mCapture.Text();
+    EXPECT_EQ(mCapture.Lines()[0].text,
+              "Z6VertexSampleDataBase: vertices of 1866727231 bytes are refused (at most 256)");
 }

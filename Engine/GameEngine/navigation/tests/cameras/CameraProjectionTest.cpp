@@ -208,6 +208,7 @@ TEST_F(CameraTest, HostileClipAndFieldOfViewValuesAreRefusedWithAConsoleLine)
     SetKey(agent, "Field of View", 0.0f);
     SetKey(agent, "Field of View", nan);
     SetKey(agent, "Field of View", 300.0f);
+    SetKey(agent, "Field of View", 1e-30f);
     SetKey(agent, "Clip Plane - Near", 200.0f);
     SetKey(agent, "Clip Plane - Near", -1.0f);
     SetKey(agent, "Clip Plane - Far", 0.005f);
@@ -215,14 +216,17 @@ TEST_F(CameraTest, HostileClipAndFieldOfViewValuesAreRefusedWithAConsoleLine)
     SetKey(agent, "Clip Plane - Near", nan);
     EXPECT_THAT(
         ConsoleTexts(),
-        ElementsAre("Camera: field of view 0 refused (above 0 and below 240 degrees); the camera keeps its value",
-                    "Camera: field of view nan refused (above 0 and below 240 degrees); the camera keeps its value",
-                    "Camera: field of view 300 refused (above 0 and below 240 degrees); the camera keeps its value",
-                    "Camera: near clip 200 is not below far clip 200; the camera keeps 0.01 to 200 until it is",
-                    "Camera: near clip -1 refused (above 0); the camera keeps its value",
-                    "Camera: near clip 200 is not below far clip 0.005; the camera keeps 0.01 to 200 until it is",
-                    "Camera: far clip inf refused (above 0); the camera keeps its value",
-                    "Camera: near clip nan refused (above 0); the camera keeps its value"));
+        ElementsAre(
+            "Camera: field of view 0 refused (at least 0.1 and below 240 degrees); the camera keeps its value",
+            "Camera: field of view nan refused (at least 0.1 and below 240 degrees); the camera keeps its value",
+            "Camera: field of view 300 refused (at least 0.1 and below 240 degrees); the camera keeps its value",
+            "Camera: field of view 1e-30 refused (at least 0.1 and below 240 degrees); the camera keeps its "
+            "value",
+            "Camera: near clip 200 is not below far clip 200; the camera keeps 0.01 to 200 until it is",
+            "Camera: near clip -1 refused (above 0); the camera keeps its value",
+            "Camera: near clip 200 is not below far clip 0.005; the camera keeps 0.01 to 200 until it is",
+            "Camera: far clip inf refused (above 0); the camera keeps its value",
+            "Camera: near clip nan refused (above 0); the camera keeps its value"));
     EXPECT_EQ(camera->mHFOV, 60.0f);
     EXPECT_EQ(camera->mNearClip, 0.01f);
     EXPECT_EQ(camera->mFarClip, 200.0f);
