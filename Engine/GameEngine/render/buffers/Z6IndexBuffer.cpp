@@ -119,9 +119,9 @@ void Z6IndexBuffer::SetIndex(int i, uint32_t value)
 
 bool Z6IndexBuffer::SerializeMembers(MetaStream& stream)
 {
-    uint8_t locked = mbLocked ? 1 : 0;
+    bool locked = mbLocked;
     int32_t values[4] = {mFormat, mNumIndicies, int32_t(mFlags.mFlags), mUsage};
-    stream.Serialize(&locked, 1);
+    stream.SerializeBool(locked);
     stream.Serialize(values, sizeof(values));
     if (stream.HasFailed())
         return false;

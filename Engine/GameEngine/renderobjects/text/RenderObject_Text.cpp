@@ -403,6 +403,8 @@ MetaClassDescription* RenderObject_Text::DescribeMetaClass(MetaClassDescription*
 {
     const MetaMemberRow members[] = {
         {"mFlags", MetaMemberOffset(&RenderObject_Text::mFlags), 0, &GetMetaClassDescription<Flags>},
+        {"mpAgent", MetaMemberOffset<RenderObject_Text, Ptr<Agent>>(&RenderObject_Text::mpAgent), 0,
+         &GetMetaClassDescription<Ptr<PtrBase>>},
         {"mhFont", MetaMemberOffset(&RenderObject_Text::mhFont), 0, &GetMetaClassDescription<Handle<Font>>},
         {"mbDraw", MetaMemberOffset(&RenderObject_Text::mbDraw), 0, &GetMetaClassDescription<bool>},
         {"mText", MetaMemberOffset(&RenderObject_Text::mText), 0, &GetMetaClassDescription<String>},

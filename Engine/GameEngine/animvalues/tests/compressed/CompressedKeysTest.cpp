@@ -76,7 +76,9 @@ TEST_F(CompressedKeysTest, OneKeyFloatList)
     const Bytes bytes = {0x01, 0x00, 0x00, 0x00, 0x00, 0x40, 0x00, 0x00, 0x00, 0x3F, 0x01};
     ValueBlockReader reader(bytes, 64);
     CompressedKeys<float> list;
-    EXPECT_EQ(reader.Read(list), eMetaOp_Succeed);
+    // The answer is the byte count of the last read, the one code byte.
+    EXPECT_EQ(reader.Read(list), 1);
+    EXPECT_FALSE(reader.mStream.HasFailed());
     EXPECT_EQ(reader.Consumed(), 11u);
     EXPECT_EQ(reader.ArenaUsed(), 12);
     EXPECT_EQ(list.mNumKeys, 1);
@@ -100,7 +102,9 @@ TEST_F(CompressedKeysTest, FiveKeyVectorList)
     ASSERT_EQ(bytes.size(), 84u);
     ValueBlockReader reader(bytes, 84);
     CompressedKeys<Vector3> list;
-    EXPECT_EQ(reader.Read(list), eMetaOp_Succeed);
+    // The answer is the byte count of the last read, the two code bytes.
+    EXPECT_EQ(reader.Read(list), 2);
+    EXPECT_FALSE(reader.mStream.HasFailed());
     EXPECT_EQ(reader.Consumed(), 84u);
     EXPECT_EQ(reader.ArenaUsed(), 84);
     EXPECT_TRUE(reader.GuardIntact());
@@ -130,9 +134,10 @@ TEST_F(CompressedKeysTest, ListsShareTheArenaInOrder)
     ValueBlockReader reader(stored, 64);
     CompressedKeys<bool> flags;
     CompressedKeys<float> floats;
-    EXPECT_EQ(reader.Read(flags), eMetaOp_Succeed);
+    EXPECT_EQ(reader.Read(flags), 1);
     EXPECT_EQ(reader.ArenaUsed(), 4 + 12 + 4); // round4(3 x 1) + 3 x 4 + round4(1)
-    EXPECT_EQ(reader.Read(floats), eMetaOp_Succeed);
+    EXPECT_EQ(reader.Read(floats), 1);
+    EXPECT_FALSE(reader.mStream.HasFailed());
     EXPECT_EQ(reader.Consumed(), stored.size());
     EXPECT_EQ(reinterpret_cast<const uint8_t*>(floats.mpValues), reader.Arena() + 20);
     EXPECT_EQ(reinterpret_cast<const uint8_t*>(floats.mpTimes), reader.Arena() + 24);
@@ -149,7 +154,8 @@ TEST_F(CompressedKeysTest, EmptyListReadsTwoBytes)
     const Bytes bytes = {0x00, 0x00, 0xAA};
     ValueBlockReader reader(bytes, 0, false);
     CompressedKeys<Quaternion> list;
-    EXPECT_EQ(reader.Read(list), eMetaOp_Succeed);
+    EXPECT_EQ(reader.Read(list), 0); // no code byte read
+    EXPECT_FALSE(reader.mStream.HasFailed());
     EXPECT_EQ(reader.Consumed(), 2u);
     EXPECT_EQ(reader.ArenaUsed(), 0);
     EXPECT_EQ(list.mNumKeys, 0);
@@ -167,7 +173,8 @@ TEST_F(CompressedKeysTest, OwningValuesComeFromTheHeap)
 {
     ValueBlockReader reader(TwoTextKeyStream("", "second"), 12);
     CompressedKeys<String> list;
-    EXPECT_EQ(reader.Read(list), eMetaOp_Succeed);
+    EXPECT_EQ(reader.Read(list), 1);
+    EXPECT_FALSE(reader.mStream.HasFailed());
     EXPECT_EQ(reader.ArenaUsed(), 8 + 4);
     EXPECT_EQ(list.mOwnedArrays, CompressedKeys<String>::eOwnsValues);
     EXPECT_EQ(list.mpValues[0], "");
@@ -325,7 +332,7 @@ TEST_F(CompressedKeysTest, CopiesNeverFreeTwice)
     bytes.push_back(0x05);
     ValueBlockReader reader(bytes, 12);
     auto* source = new CompressedKeys<String>;
-    ASSERT_EQ(reader.Read(*source), eMetaOp_Succeed);
+    ASSERT_EQ(reader.Read(*source), 1);
     source->mName = Symbol("Text");
 
     MetaClassDescription* type = GetMetaClassDescription<CompressedKeys<String>>();
@@ -358,11 +365,11 @@ TEST_F(CompressedKeysTest, WritingGivesTheStoredForm)
     const Bytes bytes = {0x01, 0x00, 0x00, 0x00, 0x00, 0x40, 0x00, 0x00, 0x00, 0x3F, 0x01};
     ValueBlockReader reader(bytes, 12);
     CompressedKeys<float> list;
-    ASSERT_EQ(reader.Read(list), eMetaOp_Succeed);
+    ASSERT_EQ(reader.Read(list), 1);
     MetaStreamMemory out;
     AnimationValueSerializeContext context;
     context.mpStream = &out;
-    EXPECT_EQ(list.Serialize(&context, 0), eMetaOp_Succeed);
+    EXPECT_EQ(list.Serialize(&context, 0), 1);
     EXPECT_EQ(out.GetBytes(), bytes);
     EXPECT_EQ(list.mNumKeys, 1);
     EXPECT_EQ(context.mArenaUsed, 0);

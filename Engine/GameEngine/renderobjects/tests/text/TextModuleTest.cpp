@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "Install/EngineInstall.h"
 #include "meta/MetaOperations.h"
 #include "renderobjects/font/Font.h"
@@ -238,3 +241,23 @@ TEST_F(TextModuleTest, TextOnASelectableAgentIsAnchoredToTheSideOfItsBox)
 }
 
 } // namespace
+
+// The description lists the agent second, through the shared pointer
+// description, at the object's own agent field.
+TEST_F(TextModuleTest, TheDescriptionListsItsTwelveMembersInOrder)
+{
+    MetaClassDescription* type = GetMetaClassDescription<RenderObject_Text>();
+    std::vector<std::string> names;
+    for (MetaMemberDescription* m = type->mFirstMember; m; m = m->mNext)
+        names.emplace_back(m->mName);
+    EXPECT_EQ(names, (std::vector<std::string>{"mFlags", "mpAgent", "mhFont", "mbDraw", "mText", "mScale",
+                                               "mScaleNonProportional", "mColor", "mShadowColor", "mbWorldSpaceZ",
+                                               "mTextAlphaScale", "mBackgroundAlphaScale"}));
+    EXPECT_EQ(type->mExtension, nullptr);
+    EXPECT_EQ(type->mFirstOperation, nullptr);
+    MetaMemberDescription* agent = type->FindMember(String("mpAgent"));
+    ASSERT_NE(agent, nullptr);
+    EXPECT_EQ(agent->GetMemberTypeDescription(), GetMetaClassDescription<Ptr<PtrBase>>());
+    RenderObject_Text& text = NewText();
+    EXPECT_EQ(reinterpret_cast<const char*>(&text) + agent->mOffset, reinterpret_cast<const char*>(&text.mpAgent));
+}
