@@ -3,14 +3,15 @@
 // term, specular from the lights and from the harmonic's directions, and the
 // material's maps. The lights block's variance bits take terms away:
 // _VNDL no per-pixel diffuse, _VNSH no harmonic diffuse beyond the ambient,
-// _VNSL no per-pixel specular, _VNSSH no harmonic specular.
+// _VNSL no per-pixel specular, _VNSSH no harmonic specular. Below the best
+// level (_Q4) only slot 0 has per-pixel specular: the lights block folds the
+// specular of slots 1 to 3 into the harmonic's directions there.
 #pragma velmora_effect NormalMap3Lights
-#pragma velmora_ship
-#pragma velmora_ship _SKN
-#pragma velmora_ship _BMP
-// Every common material feature: the binary effect quality selection tries.
-#pragma velmora_ship _SKN _BMP _SCM _LGT _ENV _DTL _DBMP
-#pragma velmora_variance _VNDL _VNSL _VNSH _VNSSH _AO _FOG _AFOG _CC _A _ATST
+// Every material a triangle set can have; validation folds the subsets into
+// the binaries each level keeps.
+#pragma velmora_ship_every _SKN _BMP _SCM _LGT _ENV _SSS _DTL _DBMP
+// No block asks for _ATST (the render states give _A for alpha tests).
+#pragma velmora_variance _VNDL _VNSL _VNSH _VNSSH _AO _FOG _AFOG _CC _A
 
 #if defined(VERTEX)
 uniform mat4 sWorldViewProjectionMatrix;
@@ -54,17 +55,19 @@ void main()
 uniform sampler2D sDiffuseMap;
 uniform vec4 sMaterialDiffuseColor;
 uniform vec4 sCameraPosition;
-#if !defined(_VNDL)
+#if !defined(_VNDL) || !defined(_VNSL)
 #include "include/PointLights.glsl"
 #endif
 #if !defined(_VNSL) || !defined(_VNSSH)
-uniform vec4 sMaterialSpecularParams0; // x: specular power, y: specular amount
+#include "include/SpecularLobe.glsl"
 #endif
 #if !defined(_VNSL)
 uniform vec4 sLight0SpecularColor;
+#if defined(_Q4)
 uniform vec4 sLight1SpecularColor;
 uniform vec4 sLight2SpecularColor;
 uniform vec4 sLight3SpecularColor;
+#endif
 #endif
 #if !defined(_VNSSH)
 uniform vec4 sSHSpecularHalfVecX;
@@ -98,6 +101,10 @@ uniform sampler2D sDetailNormalMap;
 uniform vec4 sMaterialDetailBumpScale;
 uniform vec4 sMaterialDetailBumpOffset;
 #endif
+#if defined(_SSS)
+uniform vec4 sSubsurfaceScatteringParameters; // rgb: how far each channel wraps, w: the radius
+uniform sampler2D sSubsurfaceScatteringMap;   // how much of each channel scatters
+#endif
 #include "include/ShLighting.glsl"
 #include "include/MaterialFinish.glsl"
 in vec3 vPosition;
@@ -123,29 +130,34 @@ void main()
 
     vec3 diffuse = OccludeAmbient(ShDiffuse(normal));
     vec3 specular = vec3(0.0);
-#if !defined(_VNSL) || !defined(_VNSSH)
-    float power = max(sMaterialSpecularParams0.x, 1.0);
+#if !defined(_VNDL) || !defined(_VNSL)
+    LightSlots lights = SeeLights(vPosition, normal);
 #endif
 #if !defined(_VNDL)
-    LightSlots lights = SeeLights(vPosition, normal);
+#if defined(_SSS)
+    diffuse += SlotsDiffuseScattered(lights, clamp(sSubsurfaceScatteringParameters.rgb, 0.0, 1.0) *
+                                                 texture(sSubsurfaceScatteringMap, vTexCoord).rgb);
+#else
     diffuse += SlotsDiffuse(lights);
+#endif
+#endif
 #if !defined(_VNSL)
     vec4 hx = lights.dx / lights.distance + toEye.x, hy = lights.dy / lights.distance + toEye.y,
          hz = lights.dz / lights.distance + toEye.z;
     vec4 halfLength = max(sqrt(hx * hx + hy * hy + hz * hz), vec4(1e-6));
-    vec4 shine = pow(clamp((hx * normal.x + hy * normal.y + hz * normal.z) / halfLength, 0.0, 1.0), vec4(power)) *
+    vec4 shine = SpecularLobe((hx * normal.x + hy * normal.y + hz * normal.z) / halfLength) *
                  step(0.0, lights.facing) * lights.fade;
+#if defined(_Q4)
     specular += sLight0SpecularColor.rgb * shine.w + sLight1SpecularColor.rgb * shine.z +
                 sLight2SpecularColor.rgb * shine.y + sLight3SpecularColor.rgb * shine.x;
+#else
+    specular += sLight0SpecularColor.rgb * shine.w;
 #endif
 #endif
 #if !defined(_VNSSH)
-    vec4 shShine = pow(clamp(sSHSpecularHalfVecX * normal.x + sSHSpecularHalfVecY * normal.y +
-                             sSHSpecularHalfVecZ * normal.z, 0.0, 1.0), vec4(power));
+    vec4 shShine =
+        SpecularLobe(sSHSpecularHalfVecX * normal.x + sSHSpecularHalfVecY * normal.y + sSHSpecularHalfVecZ * normal.z);
     specular += vec3(dot(shShine, sSHSpecularColorR), dot(shShine, sSHSpecularColorG), dot(shShine, sSHSpecularColorB));
-#endif
-#if !defined(_VNSL) || !defined(_VNSSH)
-    specular *= sMaterialSpecularParams0.y;
 #endif
 #if defined(_SCM)
     specular *= texture(sSpecularMap, vTexCoord).rgb;

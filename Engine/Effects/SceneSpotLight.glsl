@@ -57,6 +57,11 @@ uniform vec4 sSpotTextureMatrix0_3;
 uniform vec4 sSpotTextureMatrix1_3;
 uniform sampler2D sSpotLight4Map;
 #endif
+#if defined(_FOG)
+// Never read: the spots fade in fog themselves, and a program that names the
+// fog colour keeps the device's fog off.
+uniform vec4 sFogColor;
+#endif
 in vec3 vWorldPosition;
 in vec2 vTexCoord;
 

@@ -24,6 +24,8 @@ run_guarded "$tmp/out" "$velmora"
 cat "$tmp/out"
 [ "$code" -eq 0 ] || fail "exit code $code, expected 0"
 grep -qx "Creating preferences!" "$tmp/out" || fail "no \"Creating preferences!\" line"
+# The game ships every file a start opens, its render settings among them.
+! grep "^Failed to open" "$tmp/out" || fail "a normal start misses a file"
 # The render device says which device draws, and makes its back buffer.
 [ "$(grep -c "^Render device: " "$tmp/out")" -eq 1 ] || fail "not one line says which render device draws"
 grep -q '^Render device: OpenGL (.*) on the "offscreen" video driver$' "$tmp/out" ||

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The player's preferences under faults, with the sample game headless:
 #  1. two starts in a row killed with SIGKILL after their preferences were
-#     made afresh leave the player's file in "prefs.prop.bak";
+#     made afresh leave the player's file in "prefs.prop.bak", and so do a
+#     clean start and a third killed one after them: what the engine wrote
+#     stays marked until the player's own save;
 #  2. a settings folder that takes no file (the start-up mark cannot be
 #     cleared) makes no start reset the preferences, and each start says so
 #     in one line;
@@ -39,21 +41,27 @@ run_to_end first
 "$prop" set "$(user_prefs prefs.prop)" "Volume Music" float 0.25 >/dev/null
 mark_unfinished
 "$encipher" "$here/prefs/hang_startup.lua" "$tmp/game/hang_startup.lenc"
-"$prop" new "$tmp/game/Pack/prefs_hang.prop"
-"$prop" set "$tmp/game/Pack/prefs_hang.prop" "Project Script" String hang_startup.lua >/dev/null
-for start in second third; do
+killed_start() {
+  "$prop" new "$tmp/game/Pack/prefs_hang.prop"
+  "$prop" set "$tmp/game/Pack/prefs_hang.prop" "Project Script" String hang_startup.lua >/dev/null
   cd "$tmp/game"
-  start_game "$tmp/$start" "$velmora"
-  wait_for_line "$tmp/$start" "Hang fixture: hanging." || { cat "$tmp/$start"; fail "$start: never hung"; }
+  start_game "$tmp/$1" "$velmora"
+  wait_for_line "$tmp/$1" "Hang fixture: hanging." || { cat "$tmp/$1"; fail "$1: never hung"; }
   kill -KILL "$pid"
   wait "$pid" 2>/dev/null || true
   cd "$tmp"
-done
+  rm "$tmp/game/Pack/prefs_hang.prop"
+}
+killed_start second
+killed_start third
 has_key "$(user_prefs prefs.prop.bak)" "Volume Music" float 0.25 ||
   fail "after two killed starts the player's preferences are gone"
-rm "$tmp/game/Pack/prefs_hang.prop"
 run_to_end fourth
-[ ! -e "$(user_prefs prefs.prop.reset)" ] || fail "a finished start left the reset mark"
+[ -e "$(user_prefs prefs.prop.reset)" ] || fail "a finished start ended the reset mark"
+mark_unfinished
+killed_start fifth
+has_key "$(user_prefs prefs.prop.bak)" "Volume Music" float 0.25 ||
+  fail "a reset after a finished start replaced the player's backup"
 
 # 2. Settings that take no file: no reset, one line per start.
 rm -rf "$XDG_DATA_HOME"/* "$XDG_CONFIG_HOME"/*

@@ -159,7 +159,7 @@ bool ParseEffectSource(const std::string& text, EffectSource& source, std::strin
             if (source.mType < 0)
                 return fail("\"" + words[2] + "\" is no effect type");
             source.mName = words[2];
-        } else if (what == "velmora_ship") {
+        } else if (what == "velmora_ship" || what == "velmora_ship_every") {
             uint32_t features = 0;
             for (size_t i = 2; i < words.size(); ++i) {
                 const uint32_t bits = TagBits(GetEffectFeatureTags(), words[i]);
@@ -167,7 +167,16 @@ bool ParseEffectSource(const std::string& text, EffectSource& source, std::strin
                     return fail("\"" + words[i] + "\" is no effect feature tag");
                 features |= bits;
             }
-            source.mShippedFeatures.push_back(features);
+            if (what == "velmora_ship") {
+                source.mShippedFeatures.push_back(features);
+            } else {
+                // Every subset, down to none.
+                for (uint32_t subset = features;; subset = (subset - 1) & features) {
+                    source.mShippedFeatures.push_back(subset);
+                    if (subset == 0)
+                        break;
+                }
+            }
         } else if (what == "velmora_quality") {
             qualitySet = true;
             for (size_t i = 2; i < words.size(); ++i) {
@@ -219,8 +228,66 @@ bool ParseEffectSource(const std::string& text, EffectSource& source, std::strin
     return true;
 }
 
-bool ResolveConditionals(const std::string& text, const std::set<std::string>& defined, std::string& out,
-                         std::string& error)
+bool ConditionalText::Read(const std::string& text, std::string& error)
+{
+    mLines.clear();
+    mParsed.clear();
+    std::istringstream in(text);
+    int open = 0;
+    for (std::string line; std::getline(in, line);) {
+        auto fail = [&](const std::string& cause) {
+            error = std::to_string(mLines.size() + 1) + ": " + cause;
+            return false;
+        };
+        Line parsed;
+        const size_t first = line.find_first_not_of(" \t");
+        if (first != std::string::npos && line[first] == '#') {
+            const size_t start = line.find_first_not_of(" \t", first + 1);
+            const size_t end = start == std::string::npos ? start : line.find_first_of(" \t(", start);
+            const std::string directive = start == std::string::npos
+                                              ? std::string()
+                                              : line.substr(start, end == std::string::npos ? end : end - start);
+            const std::string rest = end == std::string::npos ? std::string() : line.substr(end);
+            if (directive == "if" || directive == "elif") {
+                // Read once here, so that a condition no macro set reaches is still checked.
+                const std::set<std::string> none;
+                long value = 0;
+                if (!Expression(rest, none).Evaluate(value))
+                    return fail("cannot read the condition \"" + rest + "\"");
+                parsed.mKind = directive == "if" ? eIf : eElif;
+                parsed.mCondition = rest;
+            } else if (directive == "ifdef" || directive == "ifndef") {
+                const std::vector<std::string> words = Words(rest);
+                if (words.size() != 1)
+                    return fail("#" + directive + " takes one name");
+                parsed.mKind = directive == "ifdef" ? eIfdef : eIfndef;
+                parsed.mCondition = words[0];
+            } else if (directive == "else") {
+                parsed.mKind = eElse;
+            } else if (directive == "endif") {
+                parsed.mKind = eEndif;
+            }
+        }
+        if (parsed.mKind == eIf || parsed.mKind == eIfdef || parsed.mKind == eIfndef)
+            ++open;
+        else if (parsed.mKind != eText && open == 0)
+            return fail(std::string(parsed.mKind == eElif   ? "#elif"
+                                    : parsed.mKind == eElse ? "#else"
+                                                            : "#endif") +
+                        " without #if");
+        if (parsed.mKind == eEndif)
+            --open;
+        mLines.push_back(parsed.mKind == eText ? line : std::string());
+        mParsed.push_back(std::move(parsed));
+    }
+    if (open != 0) {
+        error = std::to_string(mLines.size()) + ": #if without #endif";
+        return false;
+    }
+    return true;
+}
+
+bool ConditionalText::Resolve(const std::set<std::string>& defined, std::vector<bool>& kept, std::string& error) const
 {
     struct Section {
         bool mParentActive;
@@ -228,72 +295,44 @@ bool ResolveConditionals(const std::string& text, const std::set<std::string>& d
         bool mActive;
     };
     std::vector<Section> stack;
-    std::istringstream in(text);
-    out.clear();
-    int number = 0;
-    auto active = [&] { return stack.empty() || stack.back().mActive; };
-    auto fail = [&](const std::string& cause) {
-        error = std::to_string(number) + ": " + cause;
-        return false;
-    };
-    for (std::string line; std::getline(in, line);) {
-        ++number;
-        size_t first = line.find_first_not_of(" \t");
-        std::string directive, rest;
-        if (first != std::string::npos && line[first] == '#') {
-            size_t start = line.find_first_not_of(" \t", first + 1);
-            size_t end = start == std::string::npos ? start : line.find_first_of(" \t(", start);
-            if (start != std::string::npos)
-                directive = line.substr(start, end == std::string::npos ? std::string::npos : end - start);
-            if (end != std::string::npos)
-                rest = line.substr(end);
-        }
-        auto evaluate = [&](bool& value) {
-            long result = 0;
-            Expression expression(rest, defined);
-            if (!expression.Evaluate(result))
-                return fail("cannot read the condition \"" + rest + "\"");
-            value = result != 0;
-            return true;
-        };
+    kept.assign(mParsed.size(), false);
+    for (size_t i = 0; i < mParsed.size(); ++i) {
+        const Line& line = mParsed[i];
+        const bool active = stack.empty() || stack.back().mActive;
         bool value = false;
-        if (directive == "if" || directive == "ifdef" || directive == "ifndef") {
-            if (directive == "if") {
-                if (!evaluate(value))
-                    return false;
-            } else {
-                std::vector<std::string> words = Words(rest);
-                if (words.size() != 1)
-                    return fail("#" + directive + " takes one name");
-                value = (defined.count(words[0]) != 0) == (directive == "ifdef");
-            }
-            const bool parent = active();
-            stack.push_back({parent, value, parent && value});
-        } else if (directive == "elif") {
-            if (stack.empty())
-                return fail("#elif without #if");
-            if (!evaluate(value))
+        if (line.mKind == eIf || line.mKind == eElif) {
+            // A section that cannot be taken needs no reading of its condition.
+            const bool needed = line.mKind == eIf ? active : stack.back().mParentActive && !stack.back().mTaken;
+            long result = 0;
+            if (needed && !Expression(line.mCondition, defined).Evaluate(result)) {
+                error = std::to_string(i + 1) + ": cannot read the condition \"" + line.mCondition + "\"";
                 return false;
+            }
+            value = result != 0;
+        }
+        switch (line.mKind) {
+        case eText: kept[i] = active; break;
+        case eIf:
+        case eIfdef:
+        case eIfndef:
+            if (line.mKind != eIf)
+                value = (defined.count(line.mCondition) != 0) == (line.mKind == eIfdef);
+            stack.push_back({active, value, active && value});
+            break;
+        case eElif: {
             Section& s = stack.back();
             s.mActive = s.mParentActive && !s.mTaken && value;
             s.mTaken = s.mTaken || value;
-        } else if (directive == "else") {
-            if (stack.empty())
-                return fail("#else without #if");
+            break;
+        }
+        case eElse: {
             Section& s = stack.back();
             s.mActive = s.mParentActive && !s.mTaken;
             s.mTaken = true;
-        } else if (directive == "endif") {
-            if (stack.empty())
-                return fail("#endif without #if");
-            stack.pop_back();
-        } else {
-            if (active())
-                out += line;
+            break;
         }
-        out += '\n';
+        case eEndif: stack.pop_back(); break;
+        }
     }
-    if (!stack.empty())
-        return fail("#if without #endif");
     return true;
 }

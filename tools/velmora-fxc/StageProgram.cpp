@@ -76,40 +76,52 @@ std::vector<std::string> Tokens(const std::string& line)
     return tokens;
 }
 
-struct Uniform {
-    std::string mType, mName;
-    int mElements = 0; // 0: not an array
-};
-
-// "uniform TYPE NAME;" or "uniform TYPE NAME[N];"
-bool ReadUniform(const std::vector<std::string>& t, Uniform& u)
+// A line without its comment and the blanks around it.
+std::string Stripped(const std::string& line)
 {
-    if (t.size() == 4 && t[0] == "uniform" && t[3] == ";") {
-        u = {t[1], t[2], 0};
-        return true;
-    }
-    if (t.size() == 7 && t[0] == "uniform" && t[3] == "[" && t[5] == "]" && t[6] == ";" &&
-        std::isdigit(static_cast<unsigned char>(t[4][0]))) {
-        u = {t[1], t[2], std::atoi(t[4].c_str())};
-        return true;
-    }
-    return false;
-}
-
-// "layout(location = VELMORA_LOC_X) in ...": X, or "" for another line.
-std::string ReadInput(const std::vector<std::string>& t)
-{
-    static const std::string kPrefix = "VELMORA_LOC_";
-    if (t.size() >= 7 && t[0] == "layout" && t[1] == "(" && t[2] == "location" && t[3] == "=" && t[5] == ")" &&
-        t[6] == "in" && t[4].rfind(kPrefix, 0) == 0)
-        return t[4].substr(kPrefix.size());
-    return std::string();
+    const std::string code = line.substr(0, line.find("//"));
+    const size_t first = code.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return std::string();
+    return code.substr(first, code.find_last_not_of(" \t") + 1 - first);
 }
 
 } // namespace
 
-bool MakeStageProgram(GfxShaderKind kind, const std::string& resolved, int platform, StageProgram& out,
-                      std::string& error)
+StageLines::StageLines(const std::vector<std::string>& lines)
+{
+    mLines.reserve(lines.size());
+    for (const std::string& text : lines) {
+        Line& line = mLines.emplace_back();
+        if (text.rfind("#pragma velmora_", 0) == 0) {
+            line.mbPragma = true;
+            continue;
+        }
+        line.mText = Stripped(text);
+        const std::vector<std::string> t = Tokens(text);
+        // "uniform TYPE NAME;" or "uniform TYPE NAME[N];"
+        if (t.size() == 4 && t[0] == "uniform" && t[3] == ";") {
+            line.mbUniform = true;
+        } else if (t.size() == 7 && t[0] == "uniform" && t[3] == "[" && t[5] == "]" && t[6] == ";" &&
+                   std::isdigit(static_cast<unsigned char>(t[4][0]))) {
+            line.mbUniform = true;
+            line.mElements = std::atoi(t[4].c_str());
+        }
+        if (line.mbUniform) {
+            line.mType = t[1];
+            line.mName = t[2];
+            line.mParameter = FindParameterId(line.mName);
+            continue;
+        }
+        static const std::string kPrefix = "VELMORA_LOC_";
+        if (t.size() >= 7 && t[0] == "layout" && t[1] == "(" && t[2] == "location" && t[3] == "=" && t[5] == ")" &&
+            t[6] == "in" && t[4].rfind(kPrefix, 0) == 0)
+            line.mInput = t[4].substr(kPrefix.size());
+    }
+}
+
+bool MakeStageProgram(GfxShaderKind kind, const StageLines& source, const std::vector<bool>& kept, int platform,
+                      StageProgram& out, std::string& error)
 {
     out = StageProgram();
     struct Declared {
@@ -117,36 +129,30 @@ bool MakeStageProgram(GfxShaderKind kind, const std::string& resolved, int platf
         int mLine;
     };
     std::vector<Declared> declared;
-    std::vector<std::string> lines;
-    {
-        std::istringstream in(resolved);
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
-    }
+    const std::vector<StageLines::Line>& lines = source.mLines;
+    std::vector<bool> cleared(lines.size(), false);
     for (size_t i = 0; i < lines.size(); ++i) {
+        if (!kept[i])
+            continue;
         auto fail = [&](const std::string& cause) {
             error = std::to_string(i + 1) + ": " + cause;
             return false;
         };
-        const std::vector<std::string> tokens = Tokens(lines[i]);
-        Uniform uniform;
-        if (lines[i].rfind("#pragma velmora_", 0) == 0) {
-            lines[i].clear();
-        } else if (ReadUniform(tokens, uniform)) {
-            const int id = FindParameterId(uniform.mName);
+        const StageLines::Line& line = lines[i];
+        if (line.mbUniform) {
+            const int id = line.mParameter;
             if (id < 0)
-                return fail("\"" + uniform.mName + "\" is no shader parameter");
-            const int elements = std::max(uniform.mElements, 1);
-            if (!TypeFits(uniform.mType, GetShaderParameterType(id)) ||
-                GetShaderParameterArrayCount(id, platform) != elements || (elements > 1) != (uniform.mElements > 0))
-                return fail("\"" + uniform.mName + "\" is not a " + uniform.mType +
-                            (uniform.mElements ? "[" + std::to_string(uniform.mElements) + "]" : ""));
+                return fail("\"" + line.mName + "\" is no shader parameter");
+            const int elements = std::max(line.mElements, 1);
+            if (!TypeFits(line.mType, GetShaderParameterType(id)) ||
+                GetShaderParameterArrayCount(id, platform) != elements || (elements > 1) != (line.mElements > 0))
+                return fail("\"" + line.mName + "\" is not a " + line.mType +
+                            (line.mElements ? "[" + std::to_string(line.mElements) + "]" : ""));
             declared.push_back({id, int(i)});
-        } else if (kind == eShaderVertex && !ReadInput(tokens).empty()) {
-            const std::string input = ReadInput(tokens);
-            const int component = ComponentOf(input);
+        } else if (kind == eShaderVertex && !line.mInput.empty()) {
+            const int component = ComponentOf(line.mInput);
             if (component < 0)
-                return fail("the engine has no vertex component for VELMORA_LOC_" + input);
+                return fail("the engine has no vertex component for VELMORA_LOC_" + line.mInput);
             out.mStreamFlags |= 1u << component;
         }
     }
@@ -193,7 +199,7 @@ bool MakeStageProgram(GfxShaderKind kind, const std::string& resolved, int platf
             defines += "#define " + name + " mat4(" + reg(0) + ", " + reg(1) + ", " + reg(2) + ", " + reg(3) + ")\n";
             break;
         }
-        lines[size_t(d.mLine)].clear();
+        cleared[size_t(d.mLine)] = true;
         out.mLocations.push_back({d.mId, int32_t(nextRegister)});
         nextRegister += count;
     }
@@ -202,10 +208,14 @@ bool MakeStageProgram(GfxShaderKind kind, const std::string& resolved, int platf
     if (nextRegister > 0)
         text += kind == eShaderVertex ? "layout(std140) uniform VertexConstants { vec4 c[512]; };\n"
                                       : "layout(std140) uniform PixelConstants { vec4 c[512]; };\n";
-    // Errors name the lines of the effect's source.
+    // Errors name the lines of the effect's source. Comments and indentation
+    // go: every variant of every binary stores its own copy of the text.
     text += defines + "#line 1\n";
-    for (const std::string& line : lines)
-        text += line + "\n";
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (kept[i] && !cleared[i])
+            text += lines[i].mText;
+        text += '\n';
+    }
     out.mText = text;
     std::sort(
         out.mLocations.begin(), out.mLocations.end(),

@@ -27,8 +27,26 @@ struct StageProgram {
     uint32_t mStreamFlags = 0;
 };
 
-// False with `error` ("LINE: cause") for an unknown parameter name, a type
-// that does not fit the parameter or a vertex input the engine has no
-// component for.
-bool MakeStageProgram(GfxShaderKind kind, const std::string& resolved, int platform, StageProgram& out,
-                      std::string& error);
+// The lines of an effect source, read once for the many programs made of
+// them: what each line declares and its text without comment and blanks.
+class StageLines {
+public:
+    explicit StageLines(const std::vector<std::string>& lines);
+
+    struct Line {
+        std::string mText;
+        bool mbPragma = false; // "#pragma velmora_...": the tool's, never the device's
+        bool mbUniform = false;
+        std::string mType, mName;
+        int mElements = 0;   // 0: not an array
+        int mParameter = -1; // the shader parameter named, -1 for none
+        std::string mInput;  // the X of "layout(location = VELMORA_LOC_X) in", or ""
+    };
+    std::vector<Line> mLines;
+};
+
+// The program of one stage from the `kept` lines. False with `error`
+// ("LINE: cause") for an unknown parameter name, a type that does not fit
+// the parameter or a vertex input the engine has no component for.
+bool MakeStageProgram(GfxShaderKind kind, const StageLines& lines, const std::vector<bool>& kept, int platform,
+                      StageProgram& out, std::string& error);

@@ -21,6 +21,8 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "common/ToolFolderEngine.h"
@@ -72,18 +74,30 @@ std::set<std::string> Macros(const char* stage, int quality, uint32_t features, 
     return macros;
 }
 
-// Every program glslang checks, once per distinct text, with the first variant that has it.
+// Every program glslang checks, once per distinct text, with the first
+// variant that has it. The texts are those the variants store (they live as
+// long as the binaries), wrapped as the device wraps them when written out.
 struct Checks {
-    std::map<std::string, std::string> mVertex, mPixel;
-    void Add(GfxShaderKind kind, const std::string& text, const std::string& variant)
+    std::unordered_map<std::string_view, std::string> mVertex, mPixel;
+    void Add(GfxShaderKind kind, const BinaryBuffer& text, const std::string& variant)
     {
-        (kind == eShaderVertex ? mVertex : mPixel).emplace(GLShaderSource::Wrap(kind, text), variant);
+        (kind == eShaderVertex ? mVertex : mPixel)
+            .emplace(std::string_view(static_cast<const char*>(text.GetData()), size_t(text.GetSize())), variant);
     }
 };
 
-bool BuildVariant(const EffectSource& source, const ExpandedSource& expanded, int quality, uint32_t features,
-                  uint32_t variance, Binary& binary, Checks& checks, std::string& error)
+// The source's text read once for every variant made of it.
+struct PreparedSource {
+    const EffectSource& mSource;
+    const ExpandedSource& mExpanded;
+    ConditionalText mConditions;
+    std::unique_ptr<StageLines> mpLines;
+};
+
+bool BuildVariant(const PreparedSource& prepared, int quality, uint32_t features, uint32_t variance, Binary& binary,
+                  Checks& checks, std::string& error)
 {
+    const EffectSource& source = prepared.mSource;
     auto variant = std::make_unique<Z6EffectBinaryDataGlsl>();
     variant->mPlatform = kPlatform;
     variant->mVariance = variance;
@@ -98,13 +112,13 @@ bool BuildVariant(const EffectSource& source, const ExpandedSource& expanded, in
     }
     char label[64];
     std::snprintf(label, sizeof(label), " variant %08x", variance);
+    std::vector<bool> kept;
     for (GfxShaderKind kind : {eShaderVertex, eShaderPixel}) {
         const char* stage = kind == eShaderVertex ? "VERTEX" : "PIXEL";
-        std::string resolved;
         StageProgram program;
-        if (!ResolveConditionals(source.mText, Macros(stage, quality, features, variance), resolved, error) ||
-            !MakeStageProgram(kind, resolved, kPlatform, program, error)) {
-            error = binary.mName + label + " (" + stage + "), " + expanded.Locate(error);
+        if (!prepared.mConditions.Resolve(Macros(stage, quality, features, variance), kept, error) ||
+            !MakeStageProgram(kind, *prepared.mpLines, kept, kPlatform, program, error)) {
+            error = binary.mName + label + " (" + stage + "), " + prepared.mExpanded.Locate(error);
             return false;
         }
         BinaryBuffer& text = kind == eShaderVertex ? pass.mVertexProgram : pass.mFragmentProgram;
@@ -116,7 +130,7 @@ bool BuildVariant(const EffectSource& source, const ExpandedSource& expanded, in
         }
         if (kind == eShaderVertex)
             pass.mVertexDecl.mStreamFlags = program.mStreamFlags;
-        checks.Add(kind, program.mText, binary.mName + label);
+        checks.Add(kind, text, binary.mName + label);
     }
     pass.mNeededInterface = GroupsUsed(pass.mParameters);
     variant->mParameters.Union(pass.mParameters);
@@ -126,9 +140,9 @@ bool BuildVariant(const EffectSource& source, const ExpandedSource& expanded, in
 
 // The binaries of one shipped feature set at one level; none when the
 // validated features name a binary made already.
-bool BuildBinaries(const EffectSource& source, const ExpandedSource& expanded, std::vector<Binary>& binaries,
-                   Checks& checks, std::string& error)
+bool BuildBinaries(const PreparedSource& prepared, std::vector<Binary>& binaries, Checks& checks, std::string& error)
 {
+    const EffectSource& source = prepared.mSource;
     const EffectTypeInfo& info = *GetEffectTypeInfo(source.mType);
     const uint32_t free = info.mAllowedVariance & source.mHandledVariance;
     std::vector<uint32_t> bits;
@@ -163,7 +177,7 @@ bool BuildBinaries(const EffectSource& source, const ExpandedSource& expanded, s
                 ValidateEffectFeatures(source.mType, quality, a, b);
                 if (b != variance || !IsEffectVarianceValid(source.mType, quality, a, b))
                     continue;
-                if (!BuildVariant(source, expanded, quality, a, b, binary, checks, error))
+                if (!BuildVariant(prepared, quality, a, b, binary, checks, error))
                     return false;
             }
             binaries.push_back(std::move(binary));
@@ -184,9 +198,9 @@ bool CheckWithGlslang(const std::string& glslang, const Checks& checks, std::str
     int n = 0;
     for (const auto* programs : {&checks.mVertex, &checks.mPixel})
         for (const auto& [text, variant] : *programs) {
-            const std::string file =
-                std::string(folder) + "/" + std::to_string(n++) + (programs == &checks.mVertex ? ".vert" : ".frag");
-            std::ofstream(file, std::ios::binary) << text;
+            const bool vertex = programs == &checks.mVertex;
+            const std::string file = std::string(folder) + "/" + std::to_string(n++) + (vertex ? ".vert" : ".frag");
+            std::ofstream(file, std::ios::binary) << GLShaderSource::Wrap(vertex ? eShaderVertex : eShaderPixel, text);
             files.push_back(file);
             variantOf[file] = variant;
         }
@@ -258,9 +272,13 @@ int main(int argc, char** argv)
     EffectSource source;
     if (!ParseEffectSource(expanded.mText, source, error))
         return Fail(expanded.Locate(error));
+    PreparedSource prepared{source, expanded, {}, nullptr};
+    if (!prepared.mConditions.Read(source.mText, error))
+        return Fail(expanded.Locate(error));
+    prepared.mpLines = std::make_unique<StageLines>(prepared.mConditions.Lines());
     std::vector<Binary> binaries;
     Checks checks;
-    if (!BuildBinaries(source, expanded, binaries, checks, error))
+    if (!BuildBinaries(prepared, binaries, checks, error))
         return Fail(in + ": " + error);
     if (!CheckWithGlslang(glslang, checks, error))
         return Fail(in + ": " + error);

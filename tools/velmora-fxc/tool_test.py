@@ -51,11 +51,23 @@ with tempfile.TemporaryDirectory() as folder:
     check("stamp", os.path.exists(stamp))
     result, files = run(folder, GOOD + "#pragma velmora_state ZWrite 0 DestBlend 3\n")
     check("pass states", result.returncode == 0 and files == ["Text_Q1.z6fxb", "Text_Q4.z6fxb"], result.stderr)
+    # Every subset of the tags, as validation keeps them: SceneGlow honours
+    # skinning only, so the bump map folds away.
+    every = GOOD.replace("effect Text", "effect SceneGlow").replace("velmora_quality 0 3", "velmora_quality 0")
+    result, files = run(folder, every.replace("velmora_ship\n", "velmora_ship_every _SKN _BMP\n"))
+    check("ship every subset", result.returncode == 0 and files == ["SceneGlow_Q4.z6fxb", "SceneGlow_SKN_Q4.z6fxb"],
+          (result.stderr, files))
+    # Comments go from the stored programs, their lines stay: glslang names the source's line.
+    result, files = run(folder, GOOD.replace("vec4(aPosition, 1.0); }", "vec4(aPosition, 1.0) } // no semicolon"))
+    check("errors name the source line", b"ERROR: 0:8:" in result.stderr and files == [], result.stderr)
 
     faults = [
         ("no effect line", GOOD.replace("#pragma velmora_effect Text\n", ""), "velmora_effect"),
         ("unknown type", GOOD.replace("effect Text", "effect Texts"), "\"Texts\" is no effect type"),
         ("unknown feature", GOOD.replace("velmora_ship", "velmora_ship _XYZ"), "\"_XYZ\" is no effect feature tag"),
+        ("unknown feature of every", GOOD.replace("velmora_ship", "velmora_ship_every _SKN _XYZ"),
+         "\"_XYZ\" is no effect feature tag"),
+        ("unreadable condition", GOOD + "#if defined(PIXEL) &&\n#endif\n", "cannot read the condition"),
         ("unknown variance", GOOD + "#pragma velmora_variance _NOPE\n", "\"_NOPE\" is no variance tag"),
         ("unknown state", GOOD + "#pragma velmora_state ZWrites 1\n", "\"ZWrites\" is no render state a pass sets"),
         ("state too wide", GOOD + "#pragma velmora_state ZWrite 2\n", "\"2\" is no value of ZWrite (0 to 1)"),

@@ -33,8 +33,35 @@ namespace {
 // Larger inputs are no texture this tool makes.
 constexpr int64_t kMaxInputBytes = int64_t(Image::kMaxBytes) + 4096;
 
+// The engine's messages (level 0: a DDS the loader refuses, say) wait here:
+// they explain a failure, and a tool that succeeds says nothing. Its traces
+// are dropped.
+class HeldEngineLines : public FunctionBase {
+public:
+    bool IsEqual(const FunctionBase* other) const override { return other == this; }
+    void Call(void* value, MetaClassDescription*) override
+    {
+        const auto* line = static_cast<const TextBuffer::Line*>(value);
+        if (line->mLevel == 0)
+            mLines.emplace_back(line->mpText);
+    }
+    void PrintAll()
+    {
+        for (const std::string& line : mLines)
+            std::fprintf(stderr, "velmora-texture: %s\n", line.c_str());
+        mLines.clear();
+    }
+
+private:
+    std::vector<std::string> mLines;
+};
+
+HeldEngineLines* sHeldEngineLines = nullptr;
+
 int Fail(const std::string& message)
 {
+    if (sHeldEngineLines)
+        sHeldEngineLines->PrintAll();
     std::fprintf(stderr, "velmora-texture: %s\n", message.c_str());
     return 1;
 }
@@ -46,16 +73,6 @@ int Usage()
         " IN.png|IN.dds OUT.dds|OUT.png|OUT.d3dtx"
         " | print FILE.dds");
 }
-
-// The engine's console lines (a DDS the loader refuses) become the tool's errors.
-class StderrListener : public FunctionBase {
-public:
-    bool IsEqual(const FunctionBase* other) const override { return other == this; }
-    void Call(void* value, MetaClassDescription*) override
-    {
-        std::fprintf(stderr, "velmora-texture: %s\n", static_cast<const TextBuffer::Line*>(value)->mpText);
-    }
-};
 
 bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error)
 {
@@ -322,7 +339,8 @@ int main(int argc, char** argv)
         return Fail("VELMORA_FAULT names no fault");
     ConsoleBase console;
     SetEngineConsole(&console);
-    console.AddListener(new StderrListener);
+    sHeldEngineLines = new HeldEngineLines;
+    console.AddListener(sHeldEngineLines);
     if (argc >= 4 && std::strcmp(argv[1], "convert") == 0)
         return Convert(argc, argv);
     if (argc == 3 && std::strcmp(argv[1], "print") == 0)

@@ -195,6 +195,9 @@ with tempfile.TemporaryDirectory() as tmp:
     check("d3dtx of partial blocks", r.returncode == 1 and "whole blocks" in r.stderr.decode(), r.stderr)
     r = run("convert", "--format", "DXT5", "--size", "36x20", source, texture)
     check("d3dtx", r.returncode == 0 and os.path.getsize(texture) > 36 * 20, r.stderr)
+    # The engine's traces (a texture released, the cache flushed) are no news:
+    # a tool that succeeds says nothing.
+    check("d3dtx says nothing", r.stdout == b"" and r.stderr == b"", r.stdout + r.stderr)
     plain = read(texture) if os.path.exists(texture) else b""
     r = run("convert", "--format", "DXT5", "--size", "36x20", "--encrypt", "--may-skip-levels", source, texture)
     check("d3dtx enciphered", r.returncode == 0 and len(read(texture)) == len(plain) and read(texture) != plain,

@@ -40,6 +40,22 @@ vec3 SlotsDiffuse(LightSlots l)
            sLight3Color.rgb * reach.x;
 }
 
+#if defined(_SSS)
+// The same, each channel wrapping further around the surface by its own
+// spread (0: not at all, 1: to the far side), as light that travels under a
+// scattering surface does.
+vec3 SlotsDiffuseScattered(LightSlots l, vec3 spread)
+{
+    vec4 base = l.facing * sLightWrapAroundA + sLightWrapAroundB;
+    vec4 r = l.fade * clamp((base + spread.r) / (1.0 + spread.r), 0.0, 1.0);
+    vec4 g = l.fade * clamp((base + spread.g) / (1.0 + spread.g), 0.0, 1.0);
+    vec4 b = l.fade * clamp((base + spread.b) / (1.0 + spread.b), 0.0, 1.0);
+    return vec3(dot(vec4(sLight3Color.r, sLight2Color.r, sLight1Color.r, sLight0Color.r), r),
+                dot(vec4(sLight3Color.g, sLight2Color.g, sLight1Color.g, sLight0Color.g), g),
+                dot(vec4(sLight3Color.b, sLight2Color.b, sLight1Color.b, sLight0Color.b), b));
+}
+#endif
+
 vec3 PointLightsDiffuse(vec3 position, vec3 normal)
 {
     return SlotsDiffuse(SeeLights(position, normal));

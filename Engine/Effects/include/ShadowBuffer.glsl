@@ -1,6 +1,7 @@
 // The body of the shadow-buffer passes: how much light reaches each pixel
 // of the drawn geometry past the shadowed lights (_1SL to _7SL give their
-// count; none, no shadow). Each light's map holds its casters' depth in red,
+// count; none, eight, of which the block leaves those it does not use at
+// intensity 0). Each light's map holds its casters' depth in red,
 // 1 where nothing is; a pixel farther from the light than the map's depth is
 // in that light's shadow, and loses the light's intensity. Each map is read
 // through a square filter of kFilterSize taps a side, kFilterSpread texels
@@ -27,6 +28,12 @@ void main()
 #endif
 
 #if defined(PIXEL)
+#if defined(_FOG)
+// Never read: the pass fades its own darkening in fog, and a program that
+// names the fog colour keeps the device's fog (which would fog the factor
+// the lit pass's colour is multiplied by) off.
+uniform vec4 sFogColor;
+#endif
 in vec3 vViewPosition;
 float Coverage();
 // 1 when the point at `depth` is nearer the light than the map's caster.
@@ -49,43 +56,49 @@ float ShadowTaps(sampler2D map, vec3 p)
     return lit / float(kFilterSize * kFilterSize);
 #endif
 }
-#if defined(_1SL) || defined(_2SL) || defined(_3SL) || defined(_4SL) || defined(_5SL) || defined(_6SL) || defined(_7SL)
 uniform mat4 sLightDirShadow0Matrix;
 uniform float sLightDirShadow0Intensity;
 uniform sampler2D sShadowMap;
-#endif
-#if defined(_2SL) || defined(_3SL) || defined(_4SL) || defined(_5SL) || defined(_6SL) || defined(_7SL)
+#if !defined(_1SL)
 uniform mat4 sLightDirShadow1Matrix;
 uniform float sLightDirShadow1Intensity;
 uniform sampler2D sShadowMap1;
 #endif
-#if defined(_3SL) || defined(_4SL) || defined(_5SL) || defined(_6SL) || defined(_7SL)
+#if !defined(_1SL) && !defined(_2SL)
 uniform mat4 sLightDirShadow2Matrix;
 uniform float sLightDirShadow2Intensity;
 uniform sampler2D sShadowMap2;
 #endif
-#if defined(_4SL) || defined(_5SL) || defined(_6SL) || defined(_7SL)
+#if !defined(_1SL) && !defined(_2SL) && !defined(_3SL)
 uniform mat4 sLightDirShadow3Matrix;
 uniform float sLightDirShadow3Intensity;
 uniform sampler2D sShadowMap3;
 #endif
-#if defined(_5SL) || defined(_6SL) || defined(_7SL)
+#if !defined(_1SL) && !defined(_2SL) && !defined(_3SL) && !defined(_4SL)
 uniform mat4 sLightDirShadow4Matrix;
 uniform float sLightDirShadow4Intensity;
 uniform sampler2D sShadowMap4;
 #endif
-#if defined(_6SL) || defined(_7SL)
+#if !defined(_1SL) && !defined(_2SL) && !defined(_3SL) && !defined(_4SL) && !defined(_5SL)
 uniform mat4 sLightDirShadow5Matrix;
 uniform float sLightDirShadow5Intensity;
 uniform sampler2D sShadowMap5;
 #endif
-#if defined(_7SL)
+#if !defined(_1SL) && !defined(_2SL) && !defined(_3SL) && !defined(_4SL) && !defined(_5SL) && !defined(_6SL)
 uniform mat4 sLightDirShadow6Matrix;
 uniform float sLightDirShadow6Intensity;
 uniform sampler2D sShadowMap6;
 #endif
+#if !defined(_1SL) && !defined(_2SL) && !defined(_3SL) && !defined(_4SL) && !defined(_5SL) && !defined(_6SL) && !defined(_7SL)
+uniform mat4 sLightDirShadow7Matrix;
+uniform float sLightDirShadow7Intensity;
+uniform sampler2D sShadowMap7;
+#endif
 float Light(sampler2D map, mat4 toMap, float intensity)
 {
+    // A map the draw does not use has intensity 0.
+    if (intensity <= 0.0)
+        return 1.0;
     vec4 p = toMap * vec4(vViewPosition, 1.0);
     vec3 q = p.xyz / max(abs(p.w), 1e-6);
     vec3 coords = vec3(q.x * 0.5 + 0.5, 0.5 - q.y * 0.5, q.z);
@@ -96,26 +109,27 @@ float Light(sampler2D map, mat4 toMap, float intensity)
 void main()
 {
     float lit = 1.0;
-#if defined(_1SL) || defined(_2SL) || defined(_3SL) || defined(_4SL) || defined(_5SL) || defined(_6SL) || defined(_7SL)
     lit *= Light(sShadowMap, sLightDirShadow0Matrix, sLightDirShadow0Intensity);
-#endif
-#if defined(_2SL) || defined(_3SL) || defined(_4SL) || defined(_5SL) || defined(_6SL) || defined(_7SL)
+#if !defined(_1SL)
     lit *= Light(sShadowMap1, sLightDirShadow1Matrix, sLightDirShadow1Intensity);
 #endif
-#if defined(_3SL) || defined(_4SL) || defined(_5SL) || defined(_6SL) || defined(_7SL)
+#if !defined(_1SL) && !defined(_2SL)
     lit *= Light(sShadowMap2, sLightDirShadow2Matrix, sLightDirShadow2Intensity);
 #endif
-#if defined(_4SL) || defined(_5SL) || defined(_6SL) || defined(_7SL)
+#if !defined(_1SL) && !defined(_2SL) && !defined(_3SL)
     lit *= Light(sShadowMap3, sLightDirShadow3Matrix, sLightDirShadow3Intensity);
 #endif
-#if defined(_5SL) || defined(_6SL) || defined(_7SL)
+#if !defined(_1SL) && !defined(_2SL) && !defined(_3SL) && !defined(_4SL)
     lit *= Light(sShadowMap4, sLightDirShadow4Matrix, sLightDirShadow4Intensity);
 #endif
-#if defined(_6SL) || defined(_7SL)
+#if !defined(_1SL) && !defined(_2SL) && !defined(_3SL) && !defined(_4SL) && !defined(_5SL)
     lit *= Light(sShadowMap5, sLightDirShadow5Matrix, sLightDirShadow5Intensity);
 #endif
-#if defined(_7SL)
+#if !defined(_1SL) && !defined(_2SL) && !defined(_3SL) && !defined(_4SL) && !defined(_5SL) && !defined(_6SL)
     lit *= Light(sShadowMap6, sLightDirShadow6Matrix, sLightDirShadow6Intensity);
+#endif
+#if !defined(_1SL) && !defined(_2SL) && !defined(_3SL) && !defined(_4SL) && !defined(_5SL) && !defined(_6SL) && !defined(_7SL)
+    lit *= Light(sShadowMap7, sLightDirShadow7Matrix, sLightDirShadow7Intensity);
 #endif
 #if defined(_FOG)
     // Fog hides shadows with what lies in it; the device fog stays off here.

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "animvalues/AnimatedValueType.h"
 #include "animvalues/AnimationValueInterfaceBase.h"
 #include "meta/GetMetaClassDescription.h"
 #include "meta/MetaLifecycle.h"
@@ -14,7 +13,7 @@ class AnimatedValueInterface : public AnimationValueInterfaceBase {
 public:
     using ValueType = T;
 
-    MetaClassDescription* GetValueType() override { return AnimatedValueType<T>::Get(); }
+    MetaClassDescription* GetValueType() override { return ::GetMetaClassDescription<T>(); }
     void ComputeValue(void*, float, const float*) override {}
     MetaClassDescription* GetMetaClassDescription() override
     {

@@ -144,7 +144,8 @@ void MetaClassDescriber<Transform>::Describe(MetaClassDescription* d)
 void MetaClassDescriber<BoundingBox>::Describe(MetaClassDescription* d)
 {
     static MetaMemberDescription sMin, sMax;
-    d->mFlags |= 0x4;
+    // Six bare floats wherever a box is a member.
+    d->mFlags |= 0x6;
     d->mLifecycle = MetaLifecyclePlainOrRecord<BoundingBox>();
     d->AddMember(&sMin, "mMin", offsetof(BoundingBox, mMin), 0, &GetMetaClassDescription<Vector3>);
     d->AddMember(&sMax, "mMax", offsetof(BoundingBox, mMax), 0, &GetMetaClassDescription<Vector3>);

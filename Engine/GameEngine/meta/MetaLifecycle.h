@@ -175,8 +175,10 @@ struct MetaLifecyclePolymorphic : MetaLifecycle<T> {
                                                   &MetaLifecycle<T>::Destroy,   &GetDynamicClassDescription};
 };
 
-// Abstract interfaces (ContainerInterface and the like): never created alone;
-// Delete and Destroy go through the virtual destructor.
+// Abstract interfaces (ContainerInterface and the like) and objects only their
+// owner's code makes (on the tracked heap): never created through the
+// description; Delete and Destroy run the destructor, the virtual one where
+// there is one.
 template <class T>
 struct MetaLifecycleAbstract {
     static void* New() { return nullptr; }
@@ -185,7 +187,9 @@ struct MetaLifecycleAbstract {
         if (!object)
             return;
         T* typed = static_cast<T*>(object);
-        void* memory = dynamic_cast<void*>(typed);
+        void* memory = object;
+        if constexpr (std::is_polymorphic_v<T>)
+            memory = dynamic_cast<void*>(typed);
         typed->~T();
         Heap::Free(memory);
     }

@@ -53,26 +53,8 @@ MetaOpResult SerializeBytes(void* object, MetaClassDescription*, MetaMemberDescr
 MetaOpResult SerializeBool(void* object, MetaClassDescription*, MetaMemberDescription*, void* userData)
 {
     auto* stream = static_cast<MetaStream*>(userData);
-    bool& value = *static_cast<bool*>(object);
-    if (!stream || !object)
-        return eMetaOp_Succeed;
-    if (stream->IsWriting()) {
-        const char c = value ? '1' : '0';
-        stream->WriteData(&c, 1);
-        return eMetaOp_Succeed;
-    }
-    unsigned char c = 0;
-    if (stream->ReadData(&c, 1) != 1)
-        return eMetaOp_Succeed;
-    if (c == '0' || c == '1') {
-        value = c == '1';
-        return eMetaOp_Succeed;
-    }
-    // The older form: four bytes, true when any is non-zero.
-    unsigned char rest[3] = {};
-    if (stream->ReadData(rest, 3) != 3)
-        return eMetaOp_Succeed;
-    value = c != 0 || rest[0] != 0 || rest[1] != 0 || rest[2] != 0;
+    if (stream && object)
+        stream->SerializeBool(*static_cast<bool*>(object));
     return eMetaOp_Succeed;
 }
 

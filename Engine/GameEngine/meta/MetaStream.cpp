@@ -492,6 +492,26 @@ int64_t MetaStream::GetBytesRemaining()
     return fileLeft + (mBlockFill - mBlockOffset);
 }
 
+void MetaStream::SerializeBool(bool& value)
+{
+    if (IsWriting()) {
+        const char c = value ? '1' : '0';
+        WriteData(&c, 1);
+        return;
+    }
+    unsigned char c = 0;
+    if (ReadData(&c, 1) != 1)
+        return;
+    if (c == '0' || c == '1') {
+        value = c == '1';
+        return;
+    }
+    unsigned char rest[3] = {};
+    if (ReadData(rest, 3) != 3)
+        return;
+    value = c != 0 || rest[0] != 0 || rest[1] != 0 || rest[2] != 0;
+}
+
 void MetaStream::SerializeString(String& text)
 {
     if (IsWriting()) {

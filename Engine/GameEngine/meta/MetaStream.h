@@ -86,6 +86,10 @@ public:
     // A length that the remaining bytes cannot hold fails the stream and reads nothing.
     virtual void SerializeString(String& text);
     void SerializeStdString(std::string& text);
+    // A bool as stored: the character '0' or '1'. Read, any other first byte
+    // starts the older four-byte form, true when not 0. A short read keeps
+    // the value (the stream records the failure).
+    void SerializeBool(bool& value);
 
     // Size blocks: u32 byte count (its own 4 bytes included), then the content.
     void BeginBlock();

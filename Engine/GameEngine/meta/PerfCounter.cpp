@@ -52,6 +52,16 @@ int PerfCounter::GetCounterCount()
     return list.mCounters.GetCount();
 }
 
+const PerfCounter* PerfCounter::Find(const char* name)
+{
+    CounterList& list = Counters();
+    std::lock_guard<std::mutex> lock(list.mLock);
+    for (PerfCounter* counter = list.mCounters.GetHead(); counter; counter = LinkedList<PerfCounter, 0>::Next(counter))
+        if (counter->mName == name)
+            return counter;
+    return nullptr;
+}
+
 int PerfCounter::GetIndentation()
 {
     return gIndentation;

@@ -36,6 +36,8 @@ public:
     static void EndFrame() {}
 
     static int GetCounterCount();
+    // The first counter registered under the name, or null.
+    static const PerfCounter* Find(const char* name);
     static int GetIndentation();
     static uint64_t ReadTimeStamp();
 

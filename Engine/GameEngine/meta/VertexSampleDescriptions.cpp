@@ -51,7 +51,16 @@ MetaOpResult SerializeRecord(void* object, MetaClassDescription* description, Me
     if (members == eMetaOp_Fail || stream->HasFailed())
         return eMetaOp_Fail;
     const int64_t bytes = int64_t(count) * size;
-    if (count < 0 || size < 0 || bytes > stream->GetBytesRemaining() || bytes > INT32_MAX) {
+    if (size < 0 || size > Z6VertexSampleDataBase::kMaxVertSize) {
+        // Sampling sizes its blocks by the vertex size even when the file
+        // brings no vertices.
+        ConsolePrintf(0, nullptr, "Z6VertexSampleDataBase: vertices of %d bytes are refused (at most %d)\n", size,
+                      Z6VertexSampleDataBase::kMaxVertSize);
+        stream->SetFailed();
+        record->ReplaceData(0, oldSize);
+        return eMetaOp_Fail;
+    }
+    if (count < 0 || bytes > stream->GetBytesRemaining() || bytes > INT32_MAX) {
         ConsolePrintf(0, nullptr,
                       "Z6VertexSampleDataBase: %d vertices of %d bytes cannot be read from the %lld bytes left\n",
                       count, size, static_cast<long long>(stream->GetBytesRemaining()));

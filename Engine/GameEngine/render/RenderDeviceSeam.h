@@ -27,6 +27,8 @@ public:
     void BuildConfigurationTable() override { RenderDevice::BuildConfigurationTable(); }
     void ResetResolutionState() override { RenderDevice::ResetResolutionState(); }
 
+    void SetScaledFrameBufferEnabled(bool enabled) override { RenderDevice::sScaledFrameBufferEnabled = enabled; }
+    void SetScaledFrameBufferFactor(float factor) override { RenderDevice::sScaledFrameBufferFactor = factor; }
     void SetWindowed(bool windowed) override { RenderDevice::SetWindowed(windowed); }
     bool IsWindowed() override { return RenderDevice::sWindowed; }
     void ToggleWindowed(bool store) override { RenderDevice::ToggleWindowed(store); }

@@ -1,5 +1,6 @@
 #include "resource/ObjCacheMgr.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/checksum/CRC32.h"
@@ -439,6 +440,25 @@ void ObjCacheMgr::ManageMemory()
     }
     HandleObjectInfo::FlushReleased();
     --mManageMemoryDepth;
+}
+
+bool ObjCacheMgr::MakeRoom(int64_t bytes)
+{
+    bytes = std::max<int64_t>(bytes, 0);
+    const int64_t budget = HeapMeasure::Get().GetBudget();
+    const int64_t over = GetHeapInUse() + bytes - budget;
+    if (over <= 0)
+        return true;
+    // What a reclaim could unload changes only with the frame: one that fell
+    // short is not walked again for every object of a burst of loads.
+    if (mRoomShortFrame == int64_t(mCurrentFrame))
+        return false;
+    // Some room beyond this object's, so the next loads need no reclaim of their own.
+    ReclaimMemory(over + kReclaimTarget, -1, nullptr, false);
+    if (GetHeapInUse() + bytes <= budget)
+        return true;
+    mRoomShortFrame = int64_t(mCurrentFrame);
+    return false;
 }
 
 void ObjCacheMgr::Update()

@@ -88,6 +88,13 @@ public:
 
     // Memory.
     bool ReclaimMemory(int64_t bytes, int heapId, MetaClassDescription* typeFilter, bool includeRecent);
+    // Room for `bytes` about to be taken by an object being loaded: when heap
+    // use would go past the budget, the least recently used objects that may
+    // go (nothing used in this frame or the last) are unloaded first, with
+    // some room to spare. False when the object still does not fit; the
+    // caller refuses it. A reclaim that falls short is not tried again in the
+    // same frame.
+    bool MakeRoom(int64_t bytes);
     void ManageMemory();
     void Update();
     static int64_t GetHeapInUse();
@@ -146,6 +153,7 @@ private:
     uint32_t mProgressTicks = 0;
 
     int mManageMemoryDepth = 0;
+    int64_t mRoomShortFrame = -1;
     bool mbReclaimClockStarted = false;
     double mLastReclaimAttempt = 0.0;
 

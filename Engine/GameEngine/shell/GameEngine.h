@@ -223,18 +223,29 @@ public:
     // and links the chain. The user data folder's file is the one read once
     // it exists; a file left elsewhere by a write that could not reach that
     // folder is copied there first. A file that does not read (or only in
-    // part) is kept as the backup; when it cannot be, nothing is saved over
-    // it this run. False only without an engine or a file system; an
+    // part) is kept as the backup, and what replaces it is marked as the
+    // engine's as a reset's file is; when it cannot be kept, nothing is
+    // saved over it this run. False only without an engine or a file system; an
     // executable named "autorun.exe" loads nothing.
     static bool LoadPreferences();
     // Copies the engine set's values of keys the user's chain knows into
     // "game_prefs.prop" and writes it over the user's file "prefs.prop" (a
     // replacing write: a failure leaves the old file), telling where.
-    // Never creates the file. True when the file was written.
+    // Never creates the file. True when the file was written. A save made
+    // outside the engine's own (a game's options, a saved game) is the
+    // player's: once written, the file is no longer one a reset made, and
+    // the next reset keeps it as the backup.
     static bool SavePreferences(String* writtenPath = nullptr);
-    // A start-up that finished: the user's file is no longer one a reset
-    // made, and the next reset may replace the backup with it.
-    static void EndPreferencesReset();
+    // The engine's own saves of the preferences (the end of a start-up,
+    // shutdown) run inside one of these: the file they write stays marked as
+    // the engine's while a reset's backup holds the player's.
+    class OwnPreferencesSave {
+    public:
+        OwnPreferencesSave() { ++sOwnPrefsSaves; }
+        ~OwnPreferencesSave() { --sOwnPrefsSaves; }
+        OwnPreferencesSave(const OwnPreferencesSave&) = delete;
+        OwnPreferencesSave& operator=(const OwnPreferencesSave&) = delete;
+    };
     // The engine's key callbacks, the language choice and two area-file
     // defaults; then every callback runs once. Call after LoadPreferences with
     // the resource locations mounted. `reset` is not used.
@@ -397,6 +408,7 @@ private:
     static inline float sAudioLevels[eAudioLevelCount] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
     static inline bool sbLangRespectVolumeContribution = false;
     static inline bool sbWindowedStart = false;
+    static inline int sOwnPrefsSaves = 0;
     static inline char sProjectName[kProjectNameSize] = "";
     static inline String sExecutablePath;
     static inline String sNetworkErrorText;

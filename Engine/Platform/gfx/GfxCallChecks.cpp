@@ -119,6 +119,10 @@ bool GfxAcceptsShaderCode(const GfxCaps& caps, GfxShaderKind wanted, const GfxSh
     GfxShaderVersion highest = wanted == eShaderVertex ? caps.mVertexShaderVersion : caps.mPixelShaderVersion;
     GfxShaderKind kind = wanted;
     version = 0;
+    // Text carries no terminator: a NUL inside it is damage, which a
+    // compiler reading up to the NUL would take for a shorter program.
+    if (code.mLanguage == eShaderGlsl && code.mpData && std::memchr(code.mpData, 0, code.mSize) != nullptr)
+        return false;
     return (caps.mShaderLanguages & (1u << code.mLanguage)) != 0 && GetShaderVersion(code, kind, version) &&
            kind == wanted && highest != 0 && version <= highest;
 }

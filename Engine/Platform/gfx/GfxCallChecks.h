@@ -48,7 +48,7 @@ bool GfxIndicesInRange(const uint8_t* indices, uint32_t indexSize, uint32_t coun
 bool GfxClearArea(const GfxViewport& viewport, const GfxRect* rect, GfxRect& out);
 
 // Whether a device with `caps` takes the program as a shader of kind
-// `wanted`; its model in `version`.
+// `wanted`; its model in `version`. Text holding a NUL byte is refused.
 bool GfxAcceptsShaderCode(const GfxCaps& caps, GfxShaderKind wanted, const GfxShaderCode& code,
                           GfxShaderVersion& version);
 

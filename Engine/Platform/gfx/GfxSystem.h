@@ -33,6 +33,9 @@ public:
     virtual GfxResult EnumAdapterModes(uint32_t adapter, SurfaceFormat format, uint32_t index, GfxDisplayMode& out) = 0;
     // The mode the display shows now.
     virtual GfxResult GetAdapterDisplayMode(uint32_t adapter, GfxDisplayMode& out) = 0;
+    // True when nobody sees the adapter's display (a headless video
+    // driver): its modes and desktop are made up and bound no size.
+    virtual bool IsHeadless(uint32_t /*adapter*/) { return false; }
     // eResultOk when a resource of `type` (a GfxResourceType) in `format`,
     // with the GfxUsage bits of `usage`, works while the display runs
     // `displayFormat`; eResultNotAvailable when not.

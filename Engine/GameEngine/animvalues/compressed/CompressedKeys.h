@@ -5,7 +5,6 @@
 #include <memory>
 #include <new>
 
-#include "animvalues/AnimatedValueType.h"
 #include "animvalues/AnimationValueInterfaceBase.h"
 #include "animvalues/AnimationValueSerializeContext.h"
 #include "animvalues/compressed/CompressedKeySampling.h"
@@ -64,7 +63,7 @@ public:
 
     int GetTangentMode(int key) const { return ((mpTangentCodes[key / 4] >> (2 * (key % 4))) & 3) + 1; }
 
-    MetaClassDescription* GetValueType() override { return AnimatedValueType<T>::Get(); }
+    MetaClassDescription* GetValueType() override { return ::GetMetaClassDescription<T>(); }
     // output: a ComputedValue<T>.
     void ComputeValue(void* output, float time, const float* contribution) override
     {
@@ -73,20 +72,23 @@ public:
     MetaClassDescription* GetMetaClassDescription() override { return ::GetMetaClassDescription<CompressedKeys<T>>(); }
 
     // Reads the key stream (the group word is not used); a stream being
-    // written gets the same form from the keys, which do not change. A list
-    // that cannot be read (no arena, more key data than the arena holds, a
-    // stream cut short) is left without keys, with a console line and the
-    // stream failed.
+    // written gets the same form from the keys, which do not change. Answers
+    // the byte count of the last read or write, the tangent codes' (0 for a
+    // list without keys), which the animation loader ignores: a list that
+    // cannot be read (no arena, more key data than the arena holds, a stream
+    // cut short) shows it on the stream, which is failed, and on the console,
+    // and is left without keys (0).
     MetaOpResult Serialize(AnimationValueSerializeContext* context, int) override
     {
         if (!context || !context->mpStream)
             return eMetaOp_Fail;
-        if (!context->mpStream->IsReading())
-            return Write(*context->mpStream);
-        const MetaOpResult result = Read(*context);
-        if (result != eMetaOp_Succeed)
-            ReleaseKeys();
-        return result;
+        const MetaOpResult result = context->mpStream->IsReading() ? Read(*context) : Write(*context->mpStream);
+        if (result != eMetaOp_Succeed) {
+            if (context->mpStream->IsReading())
+                ReleaseKeys();
+            return eMetaOp_Fail;
+        }
+        return MetaOpResult(CompressedKeyStream::CodeBytes(mNumKeys));
     }
 
     static const char* GetMetaTypeName()
@@ -212,10 +214,12 @@ private:
 
         MetaClassDescription* valueType = ::GetMetaClassDescription<T>();
         for (uint32_t i = 0; i < count; ++i) {
-            SerializeValue(stream, &values[i], valueType);
+            // A value that refuses what it reads has said why: one line is enough.
+            const bool refused = SerializeValue(stream, &values[i], valueType) == eMetaOp_Fail;
             stream.ReadData(&times[i], 4);
             if (stream.HasFailed()) {
-                ReportShortRead(context, ListType(), i, count);
+                if (!refused)
+                    ReportShortRead(context, ListType(), i, count);
                 return eMetaOp_Fail;
             }
         }

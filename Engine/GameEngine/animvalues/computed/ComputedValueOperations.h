@@ -46,7 +46,7 @@ void InstallComputedValueOperation()
 // Operation 48 of the value types mixers blend: Vector3, Quaternion,
 // Transform, float, int, bool, String, Color, PhonemeKey and Polar, in this
 // order (AnimOrChore joins once its type exists). Runs once in the start-up
-// registration, before the first description is built; a handle type gets
-// its own when an animated value first reports it (AnimatedValueType),
-// ScriptEnum with its own registration.
+// registration, before the first description is built; the handle types get
+// theirs with the handle mixers (RegisterHandleMixerMetaClasses), ScriptEnum
+// with its own registration.
 void RegisterComputedValueOperations();

@@ -3,7 +3,6 @@
 #include <cstdint>
 
 #include "animvalues/AnimatedValueInterface.h"
-#include "animvalues/AnimatedValueType.h"
 #include "animvalues/keyframes/EnumeTangentModes.h"
 #include "animvalues/keyframes/KeyframeDefaultValue.h"
 #include "animvalues/keyframes/KeyframedValueInterface.h"
@@ -15,6 +14,7 @@
 #include "containers/DCArray.h"
 #include "meta/ContainerDescriptions.h"
 #include "meta/ContainerOperations.h"
+#include "meta/GetMetaClassDescription.h"
 #include "meta/MetaSerialize.h"
 
 // The editable form of a key curve of value type T: its keys as sample
@@ -61,7 +61,7 @@ public:
     // ---- animated value
     float GetMinTime() const override { return mSamples.IsEmpty() ? kNoKeysMinTime : mSamples[0].mTime; }
     float GetMaxTime() const override { return mSamples.IsEmpty() ? 0.0f : mSamples[mSamples.GetSize() - 1].mTime; }
-    MetaClassDescription* GetValueType() override { return AnimatedValueType<T>::Get(); }
+    MetaClassDescription* GetValueType() override { return ::GetMetaClassDescription<T>(); }
     // output: a ComputedValue<T>.
     void ComputeValue(void* output, float time, const float* contribution) override
     {

@@ -25,11 +25,14 @@ namespace {
 using PositionSample = Z6VertexBufferSample<Z6PositionSampleData, Z6HeapAllocator>;
 using NormalSample = Z6VertexBufferSample<Z6NormalSampleData, Z6HeapAllocator>;
 
+// The handle descriptions are built by the resource cache, below the computed
+// values, so the handle's operation 48 joins it here, on every run, as
+// operation 7 does: every handle type can be mixed from the start.
 template <class R>
 void RegisterHandleMixerMetaClass()
 {
     GetMetaClassDescription<R>();
-    GetMetaClassDescription<Handle<R>>();
+    InstallComputedValueOperation<Handle<R>>();
     InstallHandleMixerOperation<Handle<R>>();
 }
 

@@ -13,9 +13,9 @@
 void RegisterArithmeticOperations();
 // Operation 48 on the mixed value types (computed/ComputedValueOperations.h).
 void RegisterComputedValueOperations();
-// Per resource type R: R's description, Handle<R>'s, and operation 7 (create
-// an animation mixer) on Handle<R>, installed also when the handle's
-// description was built before.
+// Per resource type R: R's description, Handle<R>'s, and operations 48
+// (create a computed value) and 7 (create an animation mixer) on Handle<R>,
+// installed also when the handle's description was built before.
 void RegisterHandleMixerMetaClasses();
 // Per animated value type T: KeyframedValue<T>, CompressedKeys<T> and
 // SingleValue<T>. Their key records, key arrays, interfaces and mixers are

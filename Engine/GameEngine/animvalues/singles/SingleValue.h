@@ -1,6 +1,5 @@
 #pragma once
 
-#include "animvalues/AnimatedValueType.h"
 #include "animvalues/AnimationValueInterfaceBase.h"
 #include "animvalues/ComputedValue.h"
 #include "animvalues/keyframes/KeyframeDefaultValue.h"
@@ -44,7 +43,7 @@ public:
 
     void SetValue(const T& value) { mValue = value; }
 
-    MetaClassDescription* GetValueType() override { return AnimatedValueType<T>::Get(); }
+    MetaClassDescription* GetValueType() override { return ::GetMetaClassDescription<T>(); }
     // output: a ComputedValue<T>; the time plays no part.
     void ComputeValue(void* output, float, const float* contribution) override
     {

@@ -16,6 +16,10 @@ class Z6VertexSampleDataBase {
 public:
     static constexpr TypePoolCounts kBlockPool = {"Z6VertexSampleDataBase", 512, 512};
     static constexpr int32_t kPointSize = 12;
+    // The widest vertex a stored sample may have: wider than any vertex
+    // layout (three floats are all a sample uses), so a larger size read
+    // from a file is junk, whatever the vertex count.
+    static constexpr int32_t kMaxVertSize = 256;
 
     // A record without vertices and without references; null when the pool
     // gives nothing.

@@ -430,6 +430,12 @@ void* BlockPool::Alloc(size_t, const char*)
     return AllocSlow();
 }
 
+void BlockPool::SetChunkLimit(int chunks)
+{
+    std::lock_guard<SpinMutex> guard(mLock);
+    mChunkLimit = chunks;
+}
+
 void* BlockPool::AllocSlow()
 {
     ThreadCache* cache = mCacheSlot >= 0 ? ThreadCache::Attach() : nullptr;
@@ -442,7 +448,7 @@ void* BlockPool::AllocSlow()
         if (entry)
             ReturnCacheLocked(*entry);
         Chunk* chunk = FrontFreeChunk();
-        if (!chunk && mGrowthBlocks > 0) {
+        if (!chunk && mGrowthBlocks > 0 && (mChunkLimit <= 0 || mChunkCount < mChunkLimit)) {
             chunk = NewChunk(mGrowthBlocks);
             if (chunk)
                 LinkChunkFirst(chunk);

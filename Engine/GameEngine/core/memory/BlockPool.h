@@ -51,6 +51,11 @@ public:
     size_t GetUsedBytes() const;
     int GetChunkCount() const;
 
+    // Caps the chunks the pool may hold (0: no cap). A pool at its cap with
+    // every block handed out answers null, as one the heap cannot feed does;
+    // tests use it to run a pool dry. The engine sets none.
+    void SetChunkLimit(int chunks);
+
     size_t GetBlockSize() const { return mBlockSize; }
     uint32_t GetInitialBlockCount() const { return mInitialBlocks; }
     uint32_t GetGrowthBlockCount() const { return mGrowthBlocks; }
@@ -109,6 +114,7 @@ private:
 
     alignas(64) mutable SpinMutex mLock;
     int mChunkCount = 0;
+    int mChunkLimit = 0;
     Chunk* mpFirstChunk = nullptr;
     Chunk* mpLastChunk = nullptr;
     // Every chunk before this one in the list is full; null when all are.

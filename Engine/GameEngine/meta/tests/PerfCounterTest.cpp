@@ -45,10 +45,12 @@ TEST(PerfCounterTest, CountersJoinAndLeaveTheProcessList)
         PerfCounter a("a");
         PerfCounter b("b");
         EXPECT_EQ(PerfCounter::GetCounterCount(), before + 2);
+        EXPECT_EQ(PerfCounter::Find("b"), &b);
         EXPECT_EQ(a.mCallCount, 0);
         EXPECT_EQ(a.mTime, 0.0f);
     }
     EXPECT_EQ(PerfCounter::GetCounterCount(), before);
+    EXPECT_EQ(PerfCounter::Find("b"), nullptr);
     PerfCounter::EndFrame();
 }
 

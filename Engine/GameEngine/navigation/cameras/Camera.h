@@ -69,8 +69,10 @@ public:
     // Degrees. A value outside (0, 240) or not a number is refused with a
     // console line: the camera keeps the angle it has.
     void SetFOV(float degrees) override;
-    // A near clip that is not above 0, or not below a far clip already set,
-    // is refused with a console line; so is a far clip not above the near.
+    // A clip that is not a number above 0 is refused with a console line.
+    // Each key keeps the value it was given; the two take effect together
+    // once the near one is below the far one, whichever came first, and
+    // until then (with a console line) the camera keeps the pair it has.
     void SetNearClip(float nearClip);
     void SetFarClip(float farClip);
     // Every camera's side planes for the current aspect (after the window
@@ -170,6 +172,9 @@ public:
     float mHFOV = -1.0f;
     float mNearClip = -1.0f;
     float mFarClip = -1.0f;
+    // What the clip keys asked for last (-1: nothing yet, the value in force counts).
+    float mRequestedNearClip = -1.0f;
+    float mRequestedFarClip = -1.0f;
     // Every field below that the camera's keys supply starts at its key's
     // default, so that a camera used before its keys arrive (or one without
     // an agent) never reads an unset value.
@@ -262,6 +267,8 @@ private:
     void BuildFrustumPlanes(bool custom, float horizontal, float vertical);
     // The side planes again for the current aspect (SetFOV's second half).
     void RebuildSidePlanes();
+    // Takes the clip pair asked for when it is sound; else keeps the one in force.
+    void ApplyRequestedClips();
     // The agent node's world transform, refreshed when invalid; identity
     // without an agent or node.
     Transform GetAgentWorldTransform() const;

@@ -51,6 +51,8 @@ void Camera::CopySettingsFrom(const Camera& source)
     mHFOV = source.mHFOV;
     mNearClip = source.mNearClip;
     mFarClip = source.mFarClip;
+    mRequestedNearClip = source.mRequestedNearClip;
+    mRequestedFarClip = source.mRequestedFarClip;
     mbCullObjects = source.mbCullObjects;
     mbCustomProjection = source.mbCustomProjection;
     mbProjectionLocked = source.mbProjectionLocked;

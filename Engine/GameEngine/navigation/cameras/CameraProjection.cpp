@@ -21,6 +21,9 @@ constexpr float kFourThirds = 4.0f / 3.0f;
 constexpr float kRadiansPerDegree = 3.14159265358979323846f / 180.0f;
 // Above this the 4:3 rule makes the vertical angle reach half a turn.
 constexpr float kMaxFieldOfView = 240.0f;
+// Narrower views magnify past anything a float screen position can carry
+// (1e-30 degrees puts points some 4e30 screens away).
+constexpr float kMinFieldOfView = 0.1f;
 
 const Vector3 kForward{0.0f, 0.0f, 1.0f};
 const Vector3 kUp{0.0f, 1.0f, 0.0f};
@@ -172,8 +175,8 @@ void Camera::SetFOV(float degrees)
 {
     if (degrees == mHFOV)
         return;
-    if (!(degrees > 0.0f && degrees < kMaxFieldOfView)) {
-        Refuse("field of view", degrees, "above 0 and below 240 degrees");
+    if (!(degrees >= kMinFieldOfView && degrees < kMaxFieldOfView)) {
+        Refuse("field of view", degrees, "at least 0.1 and below 240 degrees");
         return;
     }
     mHFOV = degrees;
@@ -182,27 +185,49 @@ void Camera::SetFOV(float degrees)
 
 void Camera::SetNearClip(float nearClip)
 {
-    if (nearClip == mNearClip)
+    if (nearClip == (mRequestedNearClip > 0.0f ? mRequestedNearClip : mNearClip))
         return;
-    if (!(nearClip > 0.0f) || !std::isfinite(nearClip) || (mFarClip > 0.0f && !(nearClip < mFarClip))) {
-        Refuse("near clip", nearClip, "above 0 and below the far clip");
+    if (!(nearClip > 0.0f) || !std::isfinite(nearClip)) {
+        Refuse("near clip", nearClip, "above 0");
         return;
     }
-    mNearClip = nearClip;
-    mLocalPlanes[eFrustumNear] = FrustumPlane{Vector3(0.0f, 0.0f, 1.0f), -nearClip};
-    mbViewDirty = true;
+    mRequestedNearClip = nearClip;
+    ApplyRequestedClips();
 }
 
 void Camera::SetFarClip(float farClip)
 {
-    if (farClip == mFarClip)
+    if (farClip == (mRequestedFarClip > 0.0f ? mRequestedFarClip : mFarClip))
         return;
-    if (!std::isfinite(farClip) || !(farClip > 0.0f) || (mNearClip > 0.0f && !(farClip > mNearClip))) {
-        Refuse("far clip", farClip, "above the near clip");
+    if (!(farClip > 0.0f) || !std::isfinite(farClip)) {
+        Refuse("far clip", farClip, "above 0");
         return;
     }
-    mFarClip = farClip;
-    mbViewDirty = true;
+    mRequestedFarClip = farClip;
+    ApplyRequestedClips();
+}
+
+// The two keys arrive one at a time, in either order: judging each alone
+// against the other's old value would make the result depend on the order.
+void Camera::ApplyRequestedClips()
+{
+    const float nearClip = mRequestedNearClip > 0.0f ? mRequestedNearClip : mNearClip;
+    const float farClip = mRequestedFarClip > 0.0f ? mRequestedFarClip : mFarClip;
+    if (nearClip > 0.0f && farClip > 0.0f && !(nearClip < farClip)) {
+        ConsolePrintf(
+            0, nullptr, "Camera: near clip %s is not below far clip %s; the camera keeps %s to %s until it is\n",
+            FloatText(nearClip).mText, FloatText(farClip).mText, FloatText(mNearClip).mText, FloatText(mFarClip).mText);
+        return;
+    }
+    if (nearClip > 0.0f && nearClip != mNearClip) {
+        mNearClip = nearClip;
+        mLocalPlanes[eFrustumNear] = FrustumPlane{Vector3(0.0f, 0.0f, 1.0f), -nearClip};
+        mbViewDirty = true;
+    }
+    if (farClip > 0.0f && farClip != mFarClip) {
+        mFarClip = farClip;
+        mbViewDirty = true;
+    }
 }
 
 void Camera::UpdateAllProjections()

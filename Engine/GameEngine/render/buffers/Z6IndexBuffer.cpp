@@ -119,9 +119,9 @@ void Z6IndexBuffer::SetIndex(int i, uint32_t value)
 
 bool Z6IndexBuffer::SerializeMembers(MetaStream& stream)
 {
-    uint8_t locked = mbLocked ? 1 : 0;
+    bool locked = mbLocked;
     int32_t values[4] = {mFormat, mNumIndicies, int32_t(mFlags.mFlags), mUsage};
-    stream.Serialize(&locked, 1);
+    stream.SerializeBool(locked);
     stream.Serialize(values, sizeof(values));
     if (stream.HasFailed())
         return false;
@@ -186,6 +186,11 @@ bool Z6IndexBuffer::SerializeIndexData(MetaStream& stream, std::vector<uint8_t>*
             return false;
         }
     }
+    // A file's indices have no other copy: in the write-only default pool
+    // they would block every device reset (or be lost to one), so they go
+    // to the managed pool whatever the file asks.
+    if (mUsage == kUsageWriteOnly)
+        mUsage = 0;
     Create(mNumIndicies, mFormat, mUsage);
     if (bytes > 0) {
         if (!Lock())

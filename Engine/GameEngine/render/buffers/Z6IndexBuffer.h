@@ -39,12 +39,15 @@ public:
     int32_t GetIndexSize() const { return mIndexSize; }
     GfxIndexBuffer* GetDeviceBuffer() const { return mpBuffer; }
 
-    // The stored header (17 bytes). Reading refuses formats other than 101
-    // and 102 and counts above kMaxIndexCount (false, stream failed).
+    // The stored header: the locked flag as a stored bool ('0' or '1'; the
+    // older four-byte form is read too), then format, count, flags and usage,
+    // 17 bytes as written. Reading refuses formats other than 101 and 102 and
+    // counts above kMaxIndexCount (false, stream failed).
     bool SerializeMembers(MetaStream& stream);
     // The index data, raw or compressed (16-bit only, read only). Reading
-    // checks the count against the stream before anything is made, and
-    // hands the indices to `copy` when given.
+    // checks the count against the stream before anything is made, makes a
+    // managed buffer whatever usage the header gave, and hands the indices
+    // to `copy` when given.
     bool SerializeIndexData(MetaStream& stream, std::vector<uint8_t>* copy = nullptr);
 
     bool mbLocked = false;

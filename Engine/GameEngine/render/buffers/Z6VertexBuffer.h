@@ -71,7 +71,7 @@ public:
     // The stored header: the five members, then the 13 component records in
     // a block. Reading checks every value before anything is made: false,
     // stream failed, for counts, sizes, types or offsets out of range.
-    // Writing a dynamic buffer is refused.
+    // Writing a dynamic buffer is refused; reading one gives a static one.
     bool SerializeMembers(MetaStream& stream);
     // The raw vertex data, converted on reading to the types this device
     // takes (sVertexComponentEncoding).

@@ -86,7 +86,9 @@ bool Z6VertexBuffer::SerializeMembers(MetaStream& stream)
     mVertSize = header[1];
     mType = header[2];
     mFlags.mFlags = uint32_t(header[3]);
-    mUsage = header[4];
+    // Dynamic buffers are refilled by their owner after a device reset; a
+    // file's vertices have no other copy, so they stay static.
+    mUsage = header[4] == kUsageDynamic ? 0 : header[4];
     mVertexComponents = components;
     return true;
 }

@@ -90,7 +90,10 @@ public:
     static inline bool sDeviceOk = true;
     // A reset (a full run of creation) is due at the next Present.
     static inline bool sResetRequested = false;
+    static void RequestReset() { sResetRequested = true; }
     static inline bool sDeviceCreated = false;
+    // The last reset failed (its console line is out); the next that takes clears it.
+    static inline bool sResetFailing = false;
     // Set by each creation or reset; the effects' stage cache clears it.
     static inline bool sDeviceReady = false;
     static inline bool sSoftwareVertexProcessing = false;
@@ -125,12 +128,19 @@ public:
     static inline int sFXAntiAliasingType = 0;
     static inline int sTextureQuality = 0;
 
+    // The engine preferences "Scaled Frame Buffer Enabled" and "Scaled Frame
+    // Buffer Factor", kept for whoever reads them; the frame draws at the
+    // back buffer's size whatever they say.
+    static inline bool sScaledFrameBufferEnabled = false;
+    static inline float sScaledFrameBufferFactor = 1.0f;
+
     // ---- render settings ("rendering_system.prop") ----
     static inline bool sForcedAlphaEnablesZWrites = false;
     static inline bool sLegacyLightLimits = true;
     // What the rendering-system file would set; tests and benchmarks use it.
     static void SetLegacyLightLimits(bool on) { sLegacyLightLimits = on; }
     static inline bool sAutomaticAlphaSort = false;
+    static void SetAutomaticAlphaSort(bool on) { sAutomaticAlphaSort = on; }
     static inline bool sExtendedSpecular = false;
 
     // ---- display aspect ----
@@ -168,7 +178,9 @@ public:
     // Creates the device for `window` (null: the one of the last creation),
     // or resets the existing one with fresh present parameters. False when
     // there is no graphics system, the shaders are below pixel model 1.2, the
-    // display mode cannot be read or the device cannot be made.
+    // display mode cannot be read or the device cannot be made, and when the
+    // reset fails: the device then counts as lost, with a reset requested,
+    // and every Present tries again.
     static bool CreateDevice(void* window);
     // Presents the back buffer; finds a lost device and resets it as soon as
     // it can be reset, within the same call.
@@ -205,9 +217,27 @@ public:
     static void FindNearestDisplayMode(float& width, float& height);
     static void ToggleWindowed(bool store);
     static void SetWindowed(bool windowed);
-    // Store a new size and ask for a reset, unless it is the same size.
+    // Store a new size and ask for a reset, unless it is the same size. The
+    // size is first held to what the machine can show (LimitBackBufferSize),
+    // so the preferences only ever hold a size the device can make.
     static void SetWindowSize(const Vector2& size);
     static void SetScreenSize(const Vector2& size);
+    // The back-buffer size the device makes for `size`: one that is not a
+    // size at all (not a number, below 1) is the default (800 x 450 in a
+    // window, 1024 x 768 in full screen); then each side is held to the
+    // display (the desktop in a window, its largest mode in full screen,
+    // kHeadlessDisplaySide on a display nobody sees), the area to what the
+    // memory budget allows (the aspect kept) and each side to the largest
+    // texture. Whole pixels.
+    static Vector2 LimitBackBufferSize(Vector2 size, bool windowed);
+    // A display nobody sees (a headless video driver) makes its modes up;
+    // 4096 holds every common display (3840 x 2160 included) for screenshots.
+    static constexpr float kHeadlessDisplaySide = 4096.0f;
+    // What one back-buffer pixel costs at a frame's peak: the buffer and its
+    // depth buffer, the full-size target slots and anti-aliasing samples.
+    static constexpr double kBackBufferPixelBytes = 32.0;
+    // The share of the memory budget all of that may take.
+    static constexpr double kBackBufferBudgetShare = 0.5;
     static void SetTextureQuality(int quality);
     static float GetAspectRatio();
     // The picture's rectangle inside a target of the size while the aspect
@@ -298,8 +328,8 @@ public:
     // (the diffuse environment maps of the static textures). `intensity` is
     // kept within 0..127 so that every grey fits a byte.
     static std::unique_ptr<Z6Texture> MakeDiffuseEnvMap(uint32_t size, int intensity);
-    // Made again by every creation (InitStaticResources), deleted by
-    // ReleaseRenderGlobals; null before and after.
+    // Made again by every creation (InitStaticResources), each at the
+    // address it had, deleted by ReleaseRenderGlobals; null before and after.
     static inline Z6Texture* sWhiteTexture = nullptr;
     static inline Z6Texture* sBlackTexture = nullptr;
     static inline Z6Texture* sSpotLightWhiteTexture = nullptr;
@@ -337,10 +367,15 @@ public:
     static void InitStaticResources();
     // Deletes them (the stream too) with the cursors and lookup textures.
     static void ReleaseRenderGlobals();
+    // A fresh texture (new serial, no device texture) in the slot: a new one
+    // when the slot is empty, else in place of the old one, so that whatever
+    // kept the address across a reset (a triangle set's textures block, say)
+    // names a live texture. Null when none can be allocated.
+    static Z6Texture* RenewStaticTexture(Z6Texture*& slot);
 
     // ---- toon and lookup textures (render/display) ----
     // Ramps of 2 to 7 bands, "ToonTexture_2" to "ToonTexture_7", made again
-    // at every creation; the loop stops when one cannot be allocated.
+    // in place at every creation; the loop stops when one cannot be allocated.
     static constexpr int kToonTextureCount = 6;
     static inline Z6Texture* sToonTextures[kToonTextureCount] = {};
     static void CreateToonTextures();

@@ -26,8 +26,6 @@ namespace {
 using namespace RenderPrefKeys;
 
 constexpr int kAdapterDisplay = 0;
-// No display mode or texture is larger; a size beyond the caps is clamped to them.
-constexpr float kLargestBackBuffer = 16384.0f;
 constexpr int kCurrentLocation = 2;
 
 template <class T>
@@ -42,26 +40,28 @@ void ReadSetting(PropertySet& settings, const char* key, bool& out)
         settings.GetKeyValue<bool>(Symbol(key), out, 1);
 }
 
-// A size from the preferences or a script that no device could take (zero,
-// negative, not a number, larger than the device's textures) falls back to
-// the default or is clamped before anything is made of it.
-Vector2 SaneSize(Vector2 size, const Vector2& fallback, float maxWidth, float maxHeight)
+// A stored size the device cannot make is replaced in the preferences by
+// the one it makes, with one line: every later start would make it again.
+void KeepMadeSize(const char* key, const Vector2& stored, const Vector2& made)
 {
-    if (!std::isfinite(size.x) || !std::isfinite(size.y) || size.x < 1.0f || size.y < 1.0f)
-        size = fallback;
-    size.x = std::min(size.x, maxWidth);
-    size.y = std::min(size.y, maxHeight);
-    return size;
+    const bool same = std::isfinite(stored.x) && std::isfinite(stored.y) && int(stored.x) == int(made.x) &&
+                      int(stored.y) == int(made.y);
+    if (same)
+        return;
+    ConsolePrintf(0, nullptr, "%s %.0fx%.0f cannot be made on this machine; using %dx%d.\n", key, double(stored.x),
+                  double(stored.y), int(made.x), int(made.y));
+    if (PropertySet* prefs = GameEngine::GetLoadedPrefs())
+        prefs->SetKeyValue<Vector2>(Symbol(key), made, true);
 }
 
-const char* CreateErrorText(GfxResult result)
+const char* ResultText(GfxResult result)
 {
     switch (result) {
-    case eResultDeviceLost: return "D3DERR_DEVICELOST)\n";
-    case eResultOutOfVideoMemory: return "D3DERR_OUTOFVIDEOMEMORY)\n";
-    case eResultNotAvailable: return "D3DERR_NOTAVAILABLE)\n";
-    case eResultInvalidCall: return "D3DERR_INVALIDCALL)\n";
-    default: return "Unknown error)\n";
+    case eResultDeviceLost: return "D3DERR_DEVICELOST";
+    case eResultOutOfVideoMemory: return "D3DERR_OUTOFVIDEOMEMORY";
+    case eResultNotAvailable: return "D3DERR_NOTAVAILABLE";
+    case eResultInvalidCall: return "D3DERR_INVALIDCALL";
+    default: return "Unknown error";
     }
 }
 
@@ -113,12 +113,12 @@ void RenderDevice::ReadRenderSettings(bool& gammaRequest)
 
 void RenderDevice::SaneBackBufferSizes()
 {
-    const float maxWidth =
-        sCaps.mMaxTextureWidth > 0 ? std::min(float(sCaps.mMaxTextureWidth), kLargestBackBuffer) : kLargestBackBuffer;
-    const float maxHeight =
-        sCaps.mMaxTextureHeight > 0 ? std::min(float(sCaps.mMaxTextureHeight), kLargestBackBuffer) : kLargestBackBuffer;
-    sWindowSize = SaneSize(sWindowSize, Vector2(800.0f, 450.0f), maxWidth, maxHeight);
-    sFullscreenSize = SaneSize(sFullscreenSize, Vector2(1024.0f, 768.0f), maxWidth, maxHeight);
+    const Vector2 window = sWindowSize;
+    const Vector2 fullscreen = sFullscreenSize;
+    sWindowSize = LimitBackBufferSize(sWindowSize, true);
+    sFullscreenSize = LimitBackBufferSize(sFullscreenSize, false);
+    KeepMadeSize(kWindowSize, window, sWindowSize);
+    KeepMadeSize(kFullscreenSize, fullscreen, sFullscreenSize);
 }
 
 void RenderDevice::CheckFullscreenSize()
@@ -378,7 +378,7 @@ bool RenderDevice::CreateDevice(void* window)
         GfxResult result = sD3D->CreateDevice(sAdapter, sDeviceWindow, flags, sPresentParams, &sDevice);
         if (GfxFailed(result) || !sDevice) {
             sDevice = nullptr;
-            ConsolePrintf(0, nullptr, "Failed to create D3D device! (%s", CreateErrorText(result));
+            ConsolePrintf(0, nullptr, "Failed to create D3D device! (%s)\n", ResultText(result));
             return false;
         }
         sDevice->SetSoftwareVertexProcessing(sSoftwareVertexProcessing);
@@ -388,8 +388,20 @@ bool RenderDevice::CreateDevice(void* window)
         Z6RenderResource::ReleaseAllDeviceObjects();
         // The reset unbinds every texture; the stage cache must not name them.
         std::fill(std::begin(sBoundTextures), std::end(sBoundTextures), nullptr);
-        // A reset that fails shows at the next Present, which starts the loss path again.
-        sDevice->Reset(sPresentParams);
+        const GfxResult reset = sDevice->Reset(sPresentParams);
+        if (GfxFailed(reset)) {
+            // The device is lost until a reset takes: the frame draws nothing
+            // and each Present tries again, so it recovers once whatever held
+            // the device lets go. One line per run of failures.
+            if (!sResetFailing)
+                ConsolePrintf(0, "Render", "The device could not be reset (%s); trying again at each frame.\n",
+                              ResultText(reset));
+            sResetFailing = true;
+            sDeviceOk = false;
+            sResetRequested = true;
+            return false;
+        }
+        sResetFailing = false;
     }
 
     sDevice->SetRenderState(eRenderSRGBWriteEnable, sGammaCorrect ? 1 : 0);

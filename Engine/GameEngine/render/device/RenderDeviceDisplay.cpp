@@ -1,7 +1,9 @@
 // RenderDevice: display modes, windowed and full-screen sizes, the forced aspect.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
+#include "core/memory/HeapMeasure.h"
 #include "meta/MathTypeDescriptions.h"
 #include "Platform/gfx/GfxSystem.h"
 #include "propertyset/PropertySet.h"
@@ -17,13 +19,43 @@ namespace {
 constexpr uint32_t kModeAdapter = 0;
 constexpr int kNoDifference = 999999;
 
+// No display mode or texture is larger.
+constexpr float kLargestBackBuffer = 16384.0f;
+
+const Vector2 kDefaultWindowSize(800.0f, 450.0f);
+const Vector2 kDefaultFullscreenSize(1024.0f, 768.0f);
+
+// The largest size each side may have on this display.
+Vector2 DisplayLimit(bool windowed)
+{
+    const Vector2 headless(RenderDevice::kHeadlessDisplaySide, RenderDevice::kHeadlessDisplaySide);
+    GfxSystem* system = RenderDevice::sD3D;
+    if (!system || system->IsHeadless(RenderDevice::sAdapter))
+        return headless;
+    GfxDisplayMode desktop;
+    const bool hasDesktop = GfxSucceeded(system->GetAdapterDisplayMode(RenderDevice::sAdapter, desktop)) &&
+                            desktop.mWidth > 0 && desktop.mHeight > 0;
+    if (windowed && hasDesktop)
+        return Vector2(float(desktop.mWidth), float(desktop.mHeight));
+    DCArray<Vector2> modes;
+    RenderDevice::GetDisplayResolutions(modes);
+    Vector2 largest;
+    for (int i = 0; i < modes.GetSize(); ++i)
+        if (double(modes[i].x) * modes[i].y > double(largest.x) * largest.y)
+            largest = modes[i];
+    if (largest.x >= 1.0f && largest.y >= 1.0f)
+        return largest;
+    return hasDesktop ? Vector2(float(desktop.mWidth), float(desktop.mHeight)) : headless;
+}
+
 // Store a size and ask for a reset, unless it is (nearly) the size in use.
-void SetSize(Vector2& mirror, const char* key, const Vector2& size)
+void SetSize(Vector2& mirror, const char* key, Vector2 size, bool windowed)
 {
     // A size that is not a number would be stored and read back at every
-    // start; sizes out of range are clamped when the device is made.
+    // start.
     if (!std::isfinite(size.x) || !std::isfinite(size.y))
         return;
+    size = RenderDevice::LimitBackBufferSize(size, windowed);
     const float dx = size.x - mirror.x;
     const float dy = size.y - mirror.y;
     if (dx * dx + dy * dy < 1e-6f)
@@ -120,12 +152,35 @@ void RenderDevice::SetWindowed(bool windowed)
 
 void RenderDevice::SetWindowSize(const Vector2& size)
 {
-    SetSize(sWindowSize, RenderPrefKeys::kWindowSize, size);
+    SetSize(sWindowSize, RenderPrefKeys::kWindowSize, size, true);
 }
 
 void RenderDevice::SetScreenSize(const Vector2& size)
 {
-    SetSize(sFullscreenSize, RenderPrefKeys::kFullscreenSize, size);
+    SetSize(sFullscreenSize, RenderPrefKeys::kFullscreenSize, size, false);
+}
+
+Vector2 RenderDevice::LimitBackBufferSize(Vector2 size, bool windowed)
+{
+    if (!std::isfinite(size.x) || !std::isfinite(size.y) || size.x < 1.0f || size.y < 1.0f)
+        size = windowed ? kDefaultWindowSize : kDefaultFullscreenSize;
+    const Vector2 display = DisplayLimit(windowed);
+    size.x = std::floor(std::min(size.x, display.x));
+    size.y = std::floor(std::min(size.y, display.y));
+    const double budget = double(HeapMeasure::Get().GetBudget()) * kBackBufferBudgetShare;
+    const double pixels = double(size.x) * double(size.y);
+    if (budget > 0.0 && pixels * kBackBufferPixelBytes > budget) {
+        const double scale = std::sqrt(budget / (pixels * kBackBufferPixelBytes));
+        size.x = std::max(1.0f, float(std::floor(double(size.x) * scale)));
+        size.y = std::max(1.0f, float(std::floor(double(size.y) * scale)));
+    }
+    const float maxWidth =
+        sCaps.mMaxTextureWidth > 0 ? std::min(float(sCaps.mMaxTextureWidth), kLargestBackBuffer) : kLargestBackBuffer;
+    const float maxHeight =
+        sCaps.mMaxTextureHeight > 0 ? std::min(float(sCaps.mMaxTextureHeight), kLargestBackBuffer) : kLargestBackBuffer;
+    size.x = std::min(size.x, maxWidth);
+    size.y = std::min(size.y, maxHeight);
+    return size;
 }
 
 void RenderDevice::SetTextureQuality(int quality)

@@ -184,5 +184,6 @@ bool RenderDevice::Shutdown()
     sD3D = nullptr;
     ReleaseRenderSettings();
     sDeviceCreated = false;
+    sResetFailing = false;
     return true;
 }

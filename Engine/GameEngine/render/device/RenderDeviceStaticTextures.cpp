@@ -19,20 +19,20 @@ void Delete(Z6Texture*& texture)
     texture = nullptr;
 }
 
-Z6Texture* MakeSolid(const Vector3& colour, const char* name)
+void MakeSolid(Z6Texture*& slot, const Vector3& colour, const char* name)
 {
-    auto* texture = new (std::nothrow) Z6Texture();
-    if (!texture)
-        return nullptr;
-    texture->CreateSolidColor(colour);
-    texture->mName = String(name);
-    return texture;
+    if (Z6Texture* texture = RenderDevice::RenewStaticTexture(slot)) {
+        texture->CreateSolidColor(colour);
+        texture->mName = String(name);
+    }
 }
 
-Z6Texture* Named(std::unique_ptr<Z6Texture> texture, const char* name)
+void MakeDisc(Z6Texture*& slot, uint32_t size, int intensity, const char* name)
 {
-    texture->mName = String(name);
-    return texture.release();
+    if (Z6Texture* texture = RenderDevice::RenewStaticTexture(slot)) {
+        *texture = *RenderDevice::MakeDiffuseEnvMap(size, intensity);
+        texture->mName = String(name);
+    }
 }
 
 void MakeConstantOneStream()
@@ -70,12 +70,9 @@ void PublishStaticTextures()
 void RenderDevice::InitStaticResources()
 {
     FullscreenQuads::Init();
-    Delete(sWhiteTexture);
-    sWhiteTexture = MakeSolid(Vector3(1.0f, 1.0f, 1.0f), "Static White Texture");
-    Delete(sBlackTexture);
-    sBlackTexture = MakeSolid(Vector3(0.0f, 0.0f, 0.0f), "Static Black Texture");
-    Delete(sSpotLightWhiteTexture);
-    sSpotLightWhiteTexture = MakeSolid(Vector3(1.0f, 1.0f, 1.0f), "Static Spot Light White Texture");
+    MakeSolid(sWhiteTexture, Vector3(1.0f, 1.0f, 1.0f), "Static White Texture");
+    MakeSolid(sBlackTexture, Vector3(0.0f, 0.0f, 0.0f), "Static Black Texture");
+    MakeSolid(sSpotLightWhiteTexture, Vector3(1.0f, 1.0f, 1.0f), "Static Spot Light White Texture");
     if (sSpotLightWhiteTexture) {
         Z6SamplerStateBlock& sampler = sSpotLightWhiteTexture->mSamplerState;
         sampler = Z6SamplerStateBlock::sDefaultBlock;
@@ -84,14 +81,10 @@ void RenderDevice::InitStaticResources()
         sampler.SetSamplerState(Z6SamplerStateBlock::eSSFiltered, 0);
         sampler.SetSamplerState(Z6SamplerStateBlock::eSSBorderColor, 0);
     }
-    Delete(sBumpLookupTexture);
-    sBumpLookupTexture = new (std::nothrow) Z6Texture();
-    if (sBumpLookupTexture)
-        sBumpLookupTexture->CreateBumpLookup(256, 256);
-    Delete(sDiffuseEnvMap);
-    sDiffuseEnvMap = Named(MakeDiffuseEnvMap(128, 127), "Static Diffuse Env Map");
-    Delete(sDiffuseBumpLightmapEnvMap);
-    sDiffuseBumpLightmapEnvMap = Named(MakeDiffuseEnvMap(128, 40), "Static Diffuse Bump Lightmap Env Map");
+    if (Z6Texture* lookup = RenderDevice::RenewStaticTexture(sBumpLookupTexture))
+        lookup->CreateBumpLookup(256, 256);
+    MakeDisc(sDiffuseEnvMap, 128, 127, "Static Diffuse Env Map");
+    MakeDisc(sDiffuseBumpLightmapEnvMap, 128, 40, "Static Diffuse Bump Lightmap Env Map");
     MakeConstantOneStream();
     CreateToonTextures();
     PublishStaticTextures();
@@ -109,6 +102,15 @@ void RenderDevice::ReleaseRenderGlobals()
     sConstantOneStream = nullptr;
     ReleaseToonTextures();
     ReleaseLookupTextures();
+}
+
+Z6Texture* RenderDevice::RenewStaticTexture(Z6Texture*& slot)
+{
+    if (slot)
+        *slot = Z6Texture();
+    else
+        slot = new (std::nothrow) Z6Texture();
+    return slot;
 }
 
 std::unique_ptr<Z6Texture> RenderDevice::MakeDiffuseEnvMap(uint32_t size, int intensity)

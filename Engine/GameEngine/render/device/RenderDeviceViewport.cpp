@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "meta/PerfCounter.h"
 #include "Platform/gfx/GfxDevice.h"
 #include "Platform/gfx/GfxSurface.h"
 #include "Platform/gfx/GfxTexture.h"
@@ -11,6 +12,12 @@
 #include "shell/window/GameWindow.h"
 
 namespace {
+
+// The device layer's profiling counters, registered with the process;
+// nothing here starts or stops them.
+PerfCounter sRenderingStat("Rendering");
+PerfCounter sClearZBufferStat("clearZBufferStat");
+PerfCounter sPresentStat("presentStat");
 
 GfxViewport ToDevice(const ViewportRect& in)
 {

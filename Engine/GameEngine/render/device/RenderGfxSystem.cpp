@@ -8,19 +8,23 @@
 #include "Platform/gfx/gl/GLSystem.h"
 #include "Platform/gfx/recording/RecordingDevice.h"
 #include "Platform/gfx/recording/RecordingSystem.h"
+#include "Platform/os/SdlDrivers.h"
 #include "render/device/RenderDevice.h"
 
 namespace {
 
 // The recording device as the engine's device: it answers with the display's
-// own modes, and keeps no trace, which would grow with every frame.
+// own modes (made up on a headless driver, which then bounds no size), and
+// keeps no trace, which would grow with every frame.
 class EngineRecordingSystem : public RecordingSystem {
 public:
     EngineRecordingSystem()
     {
         RecordingAdapter& adapter = mAdapters.at(0);
+        adapter.mbHeadless = true;
         if (!SDL_WasInit(SDL_INIT_VIDEO) || SDL_GetNumVideoDisplays() < 1)
             return;
+        adapter.mbHeadless = SdlDrivers::IsHeadless(SDL_GetCurrentVideoDriver());
         SDL_DisplayMode current;
         if (SDL_GetDesktopDisplayMode(0, &current) == 0 && current.w > 0 && current.h > 0)
             adapter.mDisplayMode = {uint32_t(current.w), uint32_t(current.h), uint32_t(current.refresh_rate),

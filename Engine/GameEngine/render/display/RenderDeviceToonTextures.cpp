@@ -35,11 +35,10 @@ void RenderDevice::CreateToonTextures()
 {
     for (int i = 0; i < kToonTextureCount; ++i) {
         const int levels = i + 2;
-        delete sToonTextures[i];
-        sToonTextures[i] = new (std::nothrow) Z6Texture();
-        if (!sToonTextures[i])
+        Z6Texture* renewed = RenewStaticTexture(sToonTextures[i]);
+        if (!renewed)
             return;
-        Z6Texture& texture = *sToonTextures[i];
+        Z6Texture& texture = *renewed;
         texture.CreateGradient(64, 64, Vector3(0.7f, 0.7f, 0.7f), Vector3(1.0f, 1.0f, 1.0f), uint32_t(levels));
         texture.mSamplerState.SetSamplerState(Z6SamplerStateBlock::eSSAddressU, 0);
         texture.mSamplerState.SetSamplerState(Z6SamplerStateBlock::eSSAddressV, 0);

@@ -51,6 +51,11 @@ enum EffectVariance : uint32_t {
     eEffectVariance_DPT = 0x2000000, // depth variant of a screen-space pass
 };
 
+// What no draw asks for: no parameter block or render-state block sets
+// "_ATST" (an alpha-tested draw carries "_A"), so an effect need not make
+// variants with it.
+constexpr uint32_t kEffectVarianceNeverAsked = eEffectVariance_ATST;
+
 struct EffectTag {
     uint32_t mBit;
     const char* mTag;

@@ -1,9 +1,9 @@
 #include "render/instances/Z6RenderInst.h"
 
-#include <functional>
 #include <new>
 
 #include "core/memory/LinearHeap.h"
+#include "render/buffers/Z6VertexArray.h"
 #include "render/device/RenderDevice.h"
 #include "render/effects/Z6Effect.h"
 #include "render/instances/RenderInstParameterBlock.h"
@@ -28,12 +28,12 @@ uint64_t Z6RenderInst::SetSortKey(int group, int renderLayer, int sequence, floa
     return mKey;
 }
 
-bool Z6RenderInst::PushDrawEntry(uint16_t primitiveType, uint16_t start, uint16_t count)
+bool Z6RenderInst::PushDrawEntry(uint16_t primitiveType, uint32_t start, uint32_t count)
 {
     return PushDrawEntry(GameEngine::GetFrameHeap(), primitiveType, start, count);
 }
 
-bool Z6RenderInst::PushDrawEntry(LinearHeap& heap, uint16_t primitiveType, uint16_t start, uint16_t count)
+bool Z6RenderInst::PushDrawEntry(LinearHeap& heap, uint16_t primitiveType, uint32_t start, uint32_t count)
 {
     void* memory = heap.Allocate(sizeof(RenderInstDrawEntry), alignof(RenderInstDrawEntry));
     if (!memory)
@@ -68,9 +68,13 @@ bool RenderInstLess(const Z6RenderInst& a, const Z6RenderInst& b)
     for (int i = 0; i < 3; ++i)
         if (a.mState.mData[i] != b.mState.mData[i])
             return a.mState.mData[i] < b.mState.mData[i];
-    // By address until vertex arrays exist and carry a serial like effects.
-    if (a.mpVertices != b.mpVertices)
-        return std::less<const Z6VertexArray*>()(a.mpVertices, b.mpVertices);
+    // Null vertices first, others by their serial, not address, so frames
+    // sort alike in every run.
+    if (a.mpVertices != b.mpVertices) {
+        if (!a.mpVertices || !b.mpVertices)
+            return !a.mpVertices;
+        return a.mpVertices->GetSerial() < b.mpVertices->GetSerial();
+    }
     for (int slot = Z6RenderInst::eParamMatrices; slot <= Z6RenderInst::eParamLights; ++slot) {
         const uint32_t ha = a.mpParams[size_t(slot)] ? a.mpParams[size_t(slot)]->mHash : 0;
         const uint32_t hb = b.mpParams[size_t(slot)] ? b.mpParams[size_t(slot)]->mHash : 0;

@@ -38,15 +38,16 @@ public:
     static Z6RenderInst* Create(LinearHeap& heap);
 
     uint64_t SetSortKey(int group, int renderLayer, int sequence, float depth, bool farFirst);
-    void SetIndexRange(uint16_t minIndex, uint16_t maxIndex)
+    // The vertices the draws' indices reach, first to last.
+    void SetIndexRange(uint32_t minIndex, uint32_t maxIndex)
     {
         mMinIndex = minIndex;
         mMaxIndex = maxIndex;
     }
     // Entries are drawn newest first. False, and nothing pushed, when the
     // heap has no room.
-    bool PushDrawEntry(uint16_t primitiveType, uint16_t start, uint16_t count);
-    bool PushDrawEntry(LinearHeap& heap, uint16_t primitiveType, uint16_t start, uint16_t count);
+    bool PushDrawEntry(uint16_t primitiveType, uint32_t start, uint32_t count);
+    bool PushDrawEntry(LinearHeap& heap, uint16_t primitiveType, uint32_t start, uint32_t count);
     // The instance's feature flags (state block and parameter blocks); null
     // slots then point at the shared empty block.
     uint32_t ResolveDefaults();
@@ -57,16 +58,17 @@ public:
     Z6RenderStateBlock mState;
     RenderInstDrawEntry* mpDrawEntries = nullptr;
     Z6VertexArray* mpVertices = nullptr;
-    uint16_t mMinIndex = 0;
-    uint16_t mMaxIndex = 65535;
+    uint32_t mMinIndex = 0;
+    uint32_t mMaxIndex = 65535;
     Z6RenderInst* mpNext = nullptr;
     // Filing order within its layer (set by RenderList::AddInstance): breaks
     // the ties of every order, so a frame sorts the same way in every run.
     uint32_t mSerial = 0;
 };
 
-// The full order: key, effect, state words, vertices, then the hashes of the
-// first five parameter blocks, then the filing serial.
+// The full order: key, effect (by serial), state words, vertices (by
+// serial), then the hashes of the first five parameter blocks, then the
+// filing serial.
 bool RenderInstLess(const Z6RenderInst& a, const Z6RenderInst& b);
 // The key, then the filing serial.
 inline bool RenderInstKeyLess(const Z6RenderInst& a, const Z6RenderInst& b)

@@ -129,4 +129,18 @@ TEST_F(RenderInstallTest, ScenesGetAShadowManager)
     render.ShadowManagerDelete(manager);
 }
 
+// The scaled frame-buffer preferences reach the device, which keeps them.
+TEST_F(RenderInstallTest, TheScaledFrameBufferSettersKeepTheirValues)
+{
+    RenderSeam& render = RenderSeam::Get();
+    render.SetScaledFrameBufferEnabled(true);
+    render.SetScaledFrameBufferFactor(0.5f);
+    EXPECT_TRUE(RenderDevice::sScaledFrameBufferEnabled);
+    EXPECT_EQ(RenderDevice::sScaledFrameBufferFactor, 0.5f);
+    render.SetScaledFrameBufferEnabled(false);
+    render.SetScaledFrameBufferFactor(1.0f);
+    EXPECT_FALSE(RenderDevice::sScaledFrameBufferEnabled);
+    EXPECT_EQ(RenderDevice::sScaledFrameBufferFactor, 1.0f);
+}
+
 } // namespace

@@ -1,9 +1,11 @@
 // The texture file: the members, the image section and the blocks that follow.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "core/codec/Blowfish.h"
 #include "core/console/ConsoleBase.h"
+#include "core/memory/HeapMeasure.h"
 #include "meta/MetaSerialize.h"
 #include "meta/MetaStream.h"
 #include "Platform/gfx/GfxDevice.h"
@@ -14,6 +16,7 @@
 #include "Platform/image/SurfaceLoad.h"
 #include "render/textures/TextureDeviceLink.h"
 #include "render/textures/Z6Texture.h"
+#include "resource/ObjCacheMgr.h"
 
 namespace {
 
@@ -192,8 +195,11 @@ struct Z6TextureFileAccess {
             stream.WriteData(bytes.data(), int(bytes.size()));
             return true;
         }
+        // Each factor is below 2^32, so the product fits; the four bytes a
+        // texel are checked by division, which cannot wrap.
         const uint64_t count = uint64_t(size[0]) * size[1];
-        if (stream.HasFailed() || !FitsInStream(stream, count * 4)) {
+        const uint64_t remaining = uint64_t(std::max<int64_t>(stream.GetBytesRemaining(), 0));
+        if (stream.HasFailed() || count > std::min<uint64_t>(remaining, INT32_MAX) / 4) {
             ReportBadFile(stream, t, "the collision image is larger than the file");
             return false;
         }
@@ -381,6 +387,18 @@ bool Z6Texture::ReadTextureData(MetaStream& stream)
             ReportBadFile(stream, *this, "the image is larger than the file");
             return false;
         }
+        // The device's copy and the copy it keeps for locks: both count
+        // against the cache's budget, and what does not fit is not loaded.
+        ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache;
+        if (cache && !cache->MakeRoom(2 * int64_t(size))) {
+            ReportBadFile(stream, *this,
+                          String::Format("no memory for its image of %lld KB (%lld of %lld MB in use)",
+                                         static_cast<long long>((int64_t(size) + 1023) / 1024),
+                                         static_cast<long long>(ObjCacheMgr::GetHeapInUse() >> 20),
+                                         static_cast<long long>(HeapMeasure::Get().GetBudget() >> 20))
+                              .c_str());
+            return false;
+        }
         ImageSectionReader reader(stream, uint32_t(size));
         if (!reader.ReadHead(mbEncrypted)) {
             if (!stream.HasFailed())
@@ -390,8 +408,12 @@ bool Z6Texture::ReadTextureData(MetaStream& stream)
         const bool created = CreateFromImageSection(reader, skip);
         if (!reader.Finish())
             return false;
-        if (created)
-            SetVramSize(size);
+        // A texture without the image its file holds is not a loaded texture.
+        if (!created) {
+            ReportBadFile(stream, *this, "its image was refused");
+            return false;
+        }
+        SetVramSize(size);
     }
     RefreshDescription();
     return true;

@@ -14,9 +14,6 @@ class MetaClassDescription;
 // file is the default member-wise serialization of a Font. Main thread only.
 class Font {
 public:
-    // The pages a text draws from; further pages are not drawn.
-    static constexpr int kMaxDrawnPages = 4;
-
     struct GlyphInfo {
         int32_t mTexturePage = 0;
         // u from left to right, v from top to bottom of the glyph's image.
@@ -50,9 +47,6 @@ public:
     float mFontScale = 1.0f;
     DCArray<GlyphInfo> mGlyphInfo;
     DCArray<Z6Texture> mTexturePages;
-
-    // Set once the pages beyond the drawn ones have been reported; never stored.
-    mutable bool mbReportedExtraPages = false;
 };
 
 // Builds the descriptions of the font, its glyph records, their containers

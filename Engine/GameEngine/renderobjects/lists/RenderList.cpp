@@ -61,7 +61,7 @@ void RenderList::SortLayer(LinearHeap& heap, int layer)
     if (layer == kLayerPreZ)
         std::sort(sorted, sorted + count, byKey);
     else if (layer == kLayerAlpha) {
-        if (sAutomaticAlphaSort)
+        if (RenderDevice::sAutomaticAlphaSort)
             std::sort(sorted, sorted + count, byKey);
     } else
         std::sort(sorted, sorted + count, full);

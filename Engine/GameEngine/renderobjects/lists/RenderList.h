@@ -20,11 +20,9 @@ public:
     static constexpr uint32_t kAllLayers = (1u << kLayerCount) - 1;
     // Sorted by key alone (depth pre-pass).
     static constexpr int kLayerPreZ = 0;
-    // Blended; keeps filing order unless sAutomaticAlphaSort.
+    // Blended; keeps filing order unless the render setting "Automatic Alpha
+    // Sort" (RenderDevice::sAutomaticAlphaSort, read at device creation) is on.
     static constexpr int kLayerAlpha = 14;
-
-    // The "Automatic Alpha Sort" render setting, read at device creation.
-    static inline bool sAutomaticAlphaSort = false;
 
     RenderList();
 

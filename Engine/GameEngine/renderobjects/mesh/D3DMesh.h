@@ -259,6 +259,9 @@ private:
     bool SerializeVertexSection(MetaStream& stream, VertexBufferSlot slot, std::vector<Vector3>& positions,
                                 std::vector<Vector3>& normals, std::vector<Vector2>& texCoords);
     bool CheckLoaded(MetaStream& stream);
+    // One "Render" line per bone palette longer than the effects' skinning
+    // takes (the bones past it keep their rest pose); the mesh still loads.
+    void ReportLongPalettes(MetaStream& stream) const;
     void CopyAnimated(Z6VertexSampleDataBase* data, const uint8_t* from, uint32_t vertexCount, uint32_t stride);
     void DeclareComponents();
     // The 16-bit indices of the index buffer, when it has them.

@@ -10,7 +10,6 @@
 #include "render/textures/Z6Texture.h"
 #include "renderobjects/mesh/BlendMode.h"
 #include "renderobjects/mesh/D3DMesh.h"
-#include "renderobjects/mesh/MeshMemberFlags.h"
 #include "resource/HandleLock.h"
 #include "resource/HandleObjectInfo.h"
 
@@ -46,7 +45,7 @@ MetaClassDescription* D3DMeshTexture::DescribeMetaClass(MetaClassDescription* d)
 {
     using T = D3DMeshTexture;
     const MetaMemberRow members[] = {
-        VELMORA_ROW(T, mName, TextureHandle, 0),    VELMORA_ROW(T, mBoundingBox, BoundingBox, kBoxFlags),
+        VELMORA_ROW(T, mName, TextureHandle, 0),    VELMORA_ROW(T, mBoundingBox, BoundingBox, 0),
         VELMORA_ROW(T, mBoundingSphere, Sphere, 0), VELMORA_ROW(T, mMaxObjAreaPerUVArea, float, 0),
         VELMORA_ROW(T, mbHasLightmap, bool, 0),     VELMORA_ROW(T, mbHasNonLightmap, bool, 0),
     };
@@ -244,7 +243,7 @@ MetaClassDescription* D3DMesh::DescribeMetaClass(MetaClassDescription* d)
         VELMORA_ROW(T, mVersion, int, 0),
         VELMORA_ROW(T, mbDeformable, bool, 0),
         VELMORA_ROW(T, mbManualSort, bool, 0),
-        VELMORA_ROW(T, mBoundingBox, BoundingBox, kBoxFlags),
+        VELMORA_ROW(T, mBoundingBox, BoundingBox, 0),
         VELMORA_ROW(T, mBoundingSphere, Sphere, 0),
         VELMORA_ROW(T, mTriangleSets, DCArray<TriangleSet>, 0),
         VELMORA_ROW(T, mVertexAnimations, DCArray<VertexAnimation>, 0),

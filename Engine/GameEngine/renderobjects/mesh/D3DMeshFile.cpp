@@ -7,6 +7,7 @@
 #include "core/memory/TempHeap.h"
 #include "meta/MetaSerialize.h"
 #include "meta/MetaStream.h"
+#include "render/effects/ShaderParameters.h"
 #include "renderobjects/mesh/D3DMesh.h"
 #include "renderobjects/mesh/MeshLoadAlloc.h"
 #include "resource/ObjCacheMgr.h"
@@ -188,6 +189,20 @@ bool D3DMesh::CheckLoaded(MetaStream& stream)
     return true;
 }
 
+void D3DMesh::ReportLongPalettes(MetaStream& stream) const
+{
+    // Rigid sets take one bone each, whatever the palette's length.
+    if (mFlags.Test(eFlagRigidSkinning))
+        return;
+    // The effects the build makes are of shader platform kind 0.
+    const int limit = GetShaderParameterCount(0);
+    for (int p = 0; p < mBonePalettes.GetSize(); ++p)
+        if (mBonePalettes[p].GetSize() > limit)
+            ConsolePrintf(0, "Render",
+                          "Mesh \"%s\" in \"%s\": bone palette %d has %d bones; skinning takes its first %d.\n",
+                          mName.c_str(), stream.GetFileName().c_str(), p, mBonePalettes[p].GetSize(), limit);
+}
+
 bool D3DMesh::Serialize(MetaStream& stream)
 {
     const bool reading = stream.IsReading();
@@ -237,6 +252,7 @@ bool D3DMesh::Serialize(MetaStream& stream)
     DeclareComponents();
     if (!CheckLoaded(stream))
         return false;
+    ReportLongPalettes(stream);
     if (ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache)
         cache->UpdateLoadProgress();
     // At the load's quality level of "none", so the first RefreshEffects

@@ -8,7 +8,6 @@
 #include "meta/MetaSerialize.h"
 #include "meta/MetaStream.h"
 #include "render/textures/Z6Texture.h"
-#include "renderobjects/mesh/MeshMemberFlags.h"
 
 bool D3DMeshTriangleSet::Serialize(MetaStream& stream)
 {
@@ -71,7 +70,7 @@ MetaClassDescription* D3DMeshTriangleSet::DescribeMetaClass(MetaClassDescription
         VELMORA_ROW(mStartIndex, int, 0),
         VELMORA_ROW(mNumPrimitives, int, 0),
         VELMORA_ROW(mLightingGroup, Symbol, 0),
-        VELMORA_ROW(mBoundingBox, BoundingBox, kBoxFlags),
+        VELMORA_ROW(mBoundingBox, BoundingBox, 0),
         VELMORA_ROW(mBoundingSphere, Sphere, 0),
         VELMORA_ROW(mDiffuseTextureIndex, int, 0),
         VELMORA_ROW(mLightMapTextureIndex, int, 0),

@@ -49,6 +49,9 @@ struct MeshTriangleSetDraw {
     bool mbUseHistory = false;
 
     bool Has(int layer) const { return (mMask & (1u << layer)) != 0; }
+    // The bone a rigid set moves with, or -1: the bone arrays are the
+    // skeleton's, and the set's index (from the mesh) may lie beyond them.
+    int RigidBone() const;
 
     // ---- worked out ----
     TextureInstance* mpDiffuse = nullptr;

@@ -348,7 +348,9 @@ public:
                             const Transform* boneTransforms, const Matrix4* boneMatrices,
                             Z6CullingModeInterface* shadowCulling, bool useHistory);
     // Files one triangle set of a mesh instance into the layers of the mask
-    // it qualifies for; false when it was culled or hidden.
+    // it qualifies for; false when it was culled or hidden. The bone arrays
+    // hold one entry per bone of `skeleton` (a rigid set moves with its bone
+    // only while it names one of them).
     bool RenderTriangleSet(uint32_t layerMask, MeshInstance& instance, Z6RenderInst& templateInstance, Camera* camera,
                            SkinningSkeleton* skeleton, int sequence, float distance, D3DMesh::TriangleSet& set,
                            TriangleSetInstance& setInstance, const Transform* boneTransforms,

@@ -97,11 +97,14 @@ bool RenderObject_Mesh::GetScreenExtents()
     RenderDevice::GetCurrentViewportRect(viewport);
     const float width = float(viewport.Width());
     const float height = float(viewport.Height());
-    // Far off-screen corners saturate rather than overflow the integers.
-    auto truncate = [](float value) { return SaturatingToInt(double(value)); };
+    // Far off-screen corners stop at a bound no screen reaches, well inside
+    // the integers, so the sizes and the sums the dimming makes of them
+    // cannot overflow.
+    static constexpr int32_t kFarOff = 1 << 24;
+    auto truncate = [](float value) { return std::clamp(SaturatingToInt(double(value)), -kFarOff, kFarOff); };
     const int32_t x0 = truncate(width * minX), y0 = truncate(height * minY);
     const int32_t x1 = truncate(width * maxX), y1 = truncate(height * maxY);
-    if (!(int64_t(x1) - x0 > 0 && int64_t(y1) - y0 > 0))
+    if (!(x1 - x0 > 0 && y1 - y0 > 0))
         return false;
     RenderDimSelection(x0, y0, x1 - x0, y1 - y0);
     return true;

@@ -7,6 +7,7 @@
 #include "core/math/Matrix4.h"
 #include "render/device/RenderDevice.h"
 #include "render/effects/EffectSelection.h"
+#include "render/effects/params/SkinningSource.h"
 #include "render/instances/Z6RenderInst.h"
 #include "render/textures/Z6Texture.h"
 #include "renderobjects/culling/RenderObjectPart.h"
@@ -19,6 +20,13 @@
 #include "scene/lights/LightGroup.h"
 #include "scene/Scene.h"
 #include "shell/GameEngine.h"
+
+int MeshTriangleSetDraw::RigidBone() const
+{
+    const int bone = mpSet ? mpSet->mBoneMatrixIndex : -1;
+    const bool inSkeleton = mpSkeleton && bone >= 0 && bone < mpSkeleton->GetBoneCount();
+    return mbRigid && inSkeleton ? bone : -1;
+}
 
 namespace {
 
@@ -96,9 +104,9 @@ void WorkOutValues(MeshTriangleSetDraw& d)
     d.mAgentWorld = d.mpAgent ? d.mpAgent->GetWorldTransform() : Transform();
     d.mWorld = d.mbHasLocal ? d.mAgentWorld * t.mLocalTransform : d.mAgentWorld;
     d.mLightWorld = d.mAgentWorld;
-    if (d.mbRigid && d.mpBoneTransforms && t.mBoneMatrixIndex >= 0) {
-        d.mWorld = d.mWorld * d.mpBoneTransforms[t.mBoneMatrixIndex];
-        d.mLightWorld = d.mLightWorld * d.mpBoneTransforms[t.mBoneMatrixIndex];
+    if (const int bone = d.RigidBone(); bone >= 0 && d.mpBoneTransforms) {
+        d.mWorld = d.mWorld * d.mpBoneTransforms[bone];
+        d.mLightWorld = d.mLightWorld * d.mpBoneTransforms[bone];
     }
 
     d.mColour = Color(o.mDiffuseColor.r * t.mDiffuseColor.r, o.mDiffuseColor.g * t.mDiffuseColor.g,

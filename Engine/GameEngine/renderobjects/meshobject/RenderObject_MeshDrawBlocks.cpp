@@ -52,9 +52,9 @@ bool SetUpMatrices(MeshTriangleSetDraw& d)
         ComputeCameraFacingTransform(*block, d.mAgentWorld, d.mpCamera, o.mAxisScale, o.mObjectScale, local, d.mbFacing,
                                      d.mFacingType, viewProjection);
     }
-    if (d.mbRigid && d.mpBoneMatrices && t.mBoneMatrixIndex >= 0) {
+    if (const int index = d.RigidBone(); index >= 0 && d.mpBoneMatrices) {
         // Row vectors: the bone's transform applies first.
-        const Matrix4& bone = d.mpBoneMatrices[t.mBoneMatrixIndex];
+        const Matrix4& bone = d.mpBoneMatrices[index];
         block->mWorld = bone * block->mWorld;
         block->mPreviousWorld = bone * block->mPreviousWorld;
     }

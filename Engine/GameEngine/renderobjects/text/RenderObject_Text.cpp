@@ -209,12 +209,13 @@ void RenderObject_Text::SetBackground(bool on)
     mFlags.Set(eBackground, on);
 }
 
+// The value replaces the key's bits whole: a vertical value given to the
+// horizontal key clears the horizontal bits and sets its own.
 void RenderObject_Text::SetAlignmentHorizontal(const TextAlignmentType& alignment)
 {
     if (uint32_t(alignment.mAlignmentType) == (mFlags.mFlags & eHorizontalMask))
         return;
-    mFlags.mFlags =
-        (mFlags.mFlags & ~uint32_t(eHorizontalMask)) | (uint32_t(alignment.mAlignmentType) & eHorizontalMask);
+    mFlags.mFlags = (mFlags.mFlags & ~uint32_t(eHorizontalMask)) | uint32_t(alignment.mAlignmentType);
     mbDirty = true;
 }
 
@@ -222,7 +223,7 @@ void RenderObject_Text::SetAlignmentVertical(const TextAlignmentType& alignment)
 {
     if (uint32_t(alignment.mAlignmentType) == (mFlags.mFlags & eVerticalMask))
         return;
-    mFlags.mFlags = (mFlags.mFlags & ~uint32_t(eVerticalMask)) | (uint32_t(alignment.mAlignmentType) & eVerticalMask);
+    mFlags.mFlags = (mFlags.mFlags & ~uint32_t(eVerticalMask)) | uint32_t(alignment.mAlignmentType);
     mbDirty = true;
 }
 
@@ -402,6 +403,8 @@ MetaClassDescription* RenderObject_Text::DescribeMetaClass(MetaClassDescription*
 {
     const MetaMemberRow members[] = {
         {"mFlags", MetaMemberOffset(&RenderObject_Text::mFlags), 0, &GetMetaClassDescription<Flags>},
+        {"mpAgent", MetaMemberOffset<RenderObject_Text, Ptr<Agent>>(&RenderObject_Text::mpAgent), 0,
+         &GetMetaClassDescription<Ptr<PtrBase>>},
         {"mhFont", MetaMemberOffset(&RenderObject_Text::mhFont), 0, &GetMetaClassDescription<Handle<Font>>},
         {"mbDraw", MetaMemberOffset(&RenderObject_Text::mbDraw), 0, &GetMetaClassDescription<bool>},
         {"mText", MetaMemberOffset(&RenderObject_Text::mText), 0, &GetMetaClassDescription<String>},

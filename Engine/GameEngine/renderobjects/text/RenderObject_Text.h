@@ -223,8 +223,9 @@ public:
     String mDlgNodeName;
     bool mbDirty = false;
     int32_t mVertexCount = 0;
-    // The index just past each texture page's glyph indices.
-    std::array<int32_t, Font::kMaxDrawnPages> mTexturePageIndexEnds{};
+    // The index just past each texture page's glyph indices, one entry per
+    // page of the font at the last layout.
+    std::vector<int32_t> mTexturePageIndexEnds;
 
 private:
     struct Bounds {

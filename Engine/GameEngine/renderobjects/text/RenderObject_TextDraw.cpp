@@ -32,8 +32,6 @@ namespace {
 constexpr float kMinVisibleAlpha = 0.000001f;
 // Confined text keeps this far from the screen's edges (fractions of it).
 constexpr float kScreenMargin = 0.025f;
-// Quads a draw entry can address: its start index and count are 16-bit.
-constexpr uint32_t kMaxDrawIndex = 65535;
 
 } // namespace
 
@@ -139,8 +137,8 @@ void RenderObject_Text::Draw(RenderList& list, Camera& camera, const Rect& viewp
         state.SetRenderState(Z6RenderStateBlock::eRSColorWriteMask, 7);
         state.SetRenderState(Z6RenderStateBlock::eRSZEnable, 1);
         instance->mpVertices = panel ? &mBackgroundArray : &mGlyphArray;
-        instance->SetIndexRange(0, panel ? 11 : uint16_t(std::min<int32_t>(mVertexCount - 1, kMaxDrawIndex)));
-        instance->PushDrawEntry(heap, 4, uint16_t(item.mStartIndex), uint16_t(item.mTriangleCount));
+        instance->SetIndexRange(0, panel ? 11u : uint32_t(std::max(mVertexCount - 1, 0)));
+        instance->PushDrawEntry(heap, 4, item.mStartIndex, item.mTriangleCount);
         instance->ResolveDefaults();
         list.AddInstance(kTextLayer, instance);
     }
@@ -162,14 +160,22 @@ void RenderObject_Text::BuildDrawItems(Camera& camera, const Rect& viewport, std
     if (Selectable* selectable = node ? node->GetObjData<Selectable>(Symbol(), false) : nullptr) {
         const BoundingBox& box = selectable->mBoundingBox;
         const Vector3 half = (box.mMax - box.mMin) * 0.5f;
+        // Top, bottom, left- and right-justified text moves to the box's
+        // edge on its side; middle, centred and unaligned text stays at the centre.
         if (mFlags.Test(eVerticalMask)) {
             offset.y += (box.mMin.y + box.mMax.y) * 0.5f;
-            offset.y += mFlags.Test(eTop) ? half.y : -half.y;
+            if (mFlags.Test(eTop))
+                offset.y += half.y;
+            else if (mFlags.Test(eBottom))
+                offset.y -= half.y;
         }
         if (mFlags.Test(eConfine)) {
             offset.x += (box.mMin.x + box.mMax.x) * 0.5f;
             offset.z += (box.mMin.z + box.mMax.z) * 0.5f;
-            offset.x += mFlags.Test(eLeftJustified) ? -half.x : half.x;
+            if (mFlags.Test(eLeftJustified))
+                offset.x -= half.x;
+            else if (mFlags.Test(eRightJustified))
+                offset.x += half.x;
         }
     }
     const Vector3 world = node ? node->GetWorldTransform().TransformPoint(offset) : offset;
@@ -234,7 +240,8 @@ void RenderObject_Text::BuildDrawItems(Camera& camera, const Rect& viewport, std
         return;
     const bool shadow = mFlags.Test(eShadow);
     const int passes = shadow ? 2 : 1;
-    const int pages = std::min(font->mTexturePages.GetSize(), int(Font::kMaxDrawnPages));
+    // The pages of the last layout (a font swapped since has marked it dirty).
+    const int pages = std::min(font->mTexturePages.GetSize(), int(mTexturePageIndexEnds.size()));
     for (int pass = 0; pass < passes; ++pass) {
         const bool shadowPass = shadow && pass == 0;
         int start = 0;
@@ -242,7 +249,7 @@ void RenderObject_Text::BuildDrawItems(Camera& camera, const Rect& viewport, std
             const int end = mTexturePageIndexEnds[size_t(page)];
             // Never more quads than the layout built for the page.
             const int glyphs = std::min(CountVisibleGlyphs(page), (end - start) / 6);
-            if (start < end && glyphs > 0 && uint32_t(start) <= kMaxDrawIndex) {
+            if (start < end && glyphs > 0) {
                 TextDrawItem item;
                 item.mKind = shadowPass ? TextDrawItem::eShadow : TextDrawItem::eText;
                 item.mPage = page;
@@ -260,7 +267,7 @@ void RenderObject_Text::BuildDrawItems(Camera& camera, const Rect& viewport, std
                 item.mPosition = Vector3(frameWidth * ax, frameHeight * ay, anchorZ);
                 item.mScale = glyphScale;
                 item.mStartIndex = uint32_t(start);
-                item.mTriangleCount = std::min(uint32_t(glyphs) * 2u, kMaxDrawIndex);
+                item.mTriangleCount = uint32_t(glyphs) * 2u;
                 item.mDepth = distance;
                 item.mProjection = projection;
                 out.push_back(item);

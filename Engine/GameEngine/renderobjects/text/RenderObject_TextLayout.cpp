@@ -1,5 +1,6 @@
 // Text measurement, pages and geometry, all in font units.
 #include <algorithm>
+#include <vector>
 
 #include "core/console/ConsoleBase.h"
 #include "renderobjects/text/RenderObject_Text.h"
@@ -244,7 +245,7 @@ void RenderObject_Text::Layout()
     mGlyphPositions.clear();
     mGlyphTexCoords.clear();
     mGlyphIndices.clear();
-    mTexturePageIndexEnds.fill(0);
+    mTexturePageIndexEnds.assign(size_t(std::max(font->mTexturePages.GetSize(), 0)), 0);
     mVertexCount = 0;
     if (!mText.empty())
         BuildGlyphGeometry(*font, bounds);
@@ -272,18 +273,25 @@ void RenderObject_Text::BuildGlyphGeometry(const Font& font, Bounds& bounds)
     const float lineStep = font.mHeight * mLeading;
     const float spaceWidth = font.GetGlyph(' ').mWidth;
     const float startY = GetTextStartY();
-    const int pages = std::min(font.mTexturePages.GetSize(), int(Font::kMaxDrawnPages));
-    if (font.mTexturePages.GetSize() > Font::kMaxDrawnPages && !font.mbReportedExtraPages) {
-        ConsolePrintf(0, "Render", "Font \"%s\": only the first %d of its %d texture pages are drawn.\n",
-                      font.mName.c_str(), Font::kMaxDrawnPages, font.mTexturePages.GetSize());
-        font.mbReportedExtraPages = true;
+    // One pass per texture page that a glyph of the page's text lies on
+    // (at most one per byte value, however many pages the font has); page
+    // 0's pass always runs, for the bounds.
+    const int pages = int(mTexturePageIndexEnds.size());
+    std::vector<bool> used(size_t(pages), false);
+    for (int j = 0; j < count; ++j) {
+        const char c = text[start + j];
+        const int page = font.GetGlyph(c).mTexturePage;
+        if (!IsWhitespace(c) && page >= 0 && page < pages)
+            used[size_t(page)] = true;
     }
     int quad = 0;
     int n = 0;
     for (int t = 0; t < pages; ++t) {
+        mTexturePageIndexEnds[size_t(t)] = n;
+        if (t > 0 && !used[size_t(t)])
+            continue;
         float penX = GetLineStartX(start);
         float penY = startY;
-        mTexturePageIndexEnds[size_t(t)] = n;
         int lines = 0;
         int lastWrap = 0;
         for (int j = 0; j < count;) {

@@ -8,9 +8,13 @@
 
 namespace {
 
-const char* const kNames[LightType::eCount] = {
-    "Directional",           "Point Light", "Local Ambient Light", "Directional casting shadows",
-    "Point casting shadows", "Spot Light",  "Spot Light Multiply", "Point Light Simple",
+// The last two name kinds no light code handles; the text never reads as them.
+const char* const kNames[LightType::eNameCount] = {
+    "Directional",           "Point Light",
+    "Local Ambient Light",   "Directional casting shadows",
+    "Point casting shadows", "Spot Light",
+    "Spot Light Multiply",   "Point Light Simple",
+    "Ambient Point Light",   "Ambient Directional Light",
 };
 
 MetaOpResult LightTypeFromString(void* object, MetaClassDescription*, MetaMemberDescription*, void* userData)
@@ -32,7 +36,7 @@ MetaOpResult LightTypeToString(void* object, MetaClassDescription*, MetaMemberDe
 
 const char* LightType::GetName(int32_t type)
 {
-    return type >= 0 && type < eCount ? kNames[type] : "";
+    return type >= 0 && type < eNameCount ? kNames[type] : "";
 }
 
 bool LightType::FromString(const String& text)

@@ -142,15 +142,16 @@ public:
     static bool HasModule(const Ptr<Agent>& agent, const Handle<PropertySet>& module);
 
     // The attach operation of a module type T: when the rule holds, a new T
-    // made through its description, bound with T::SetAgent and hung on the
-    // agent's root node under the empty name. The new object, or null.
+    // made through its description (or by `make`, for a type whose
+    // description makes none), bound with T::SetAgent and hung on the agent's
+    // root node under the empty name. The new object, or null.
     template <class T>
-    static T* AttachModuleObject(const Ptr<Agent>& agent, const Handle<PropertySet>& module)
+    static T* AttachModuleObject(const Ptr<Agent>& agent, const Handle<PropertySet>& module, T* (*make)() = nullptr)
     {
         if (!HasModule(agent, module) || !agent->GetNode())
             return nullptr;
         MetaClassDescription* description = GetMetaClassDescription<T>();
-        auto* object = static_cast<T*>(description->New());
+        auto* object = make ? make() : static_cast<T*>(description->New());
         if (!object)
             return nullptr;
         object->SetAgent(agent);

@@ -13,13 +13,18 @@ class Scene;
 // each with the scene as its target (scene/modules/SceneKeys.h), and runs
 // them all once so that the scene takes every setting, defaults included.
 // Its destruction (the agent's module objects cleared) removes them again.
-// Made through its description.
+// Made only by the scene module (Create); its description makes none and
+// deletes it.
 class SceneInstData : public KeyCallbackTarget {
 public:
     SceneInstData() = default;
     ~SceneInstData();
     SceneInstData(const SceneInstData&) = delete;
     SceneInstData& operator=(const SceneInstData&) = delete;
+
+    // A new object on the tracked heap, where its description's Delete frees
+    // it; null without memory.
+    static SceneInstData* Create();
 
     // Binds once: a second call does nothing.
     void SetAgent(const Ptr<Agent>& agent);

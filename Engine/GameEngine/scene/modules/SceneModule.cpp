@@ -65,9 +65,15 @@ SceneInstData::~SceneInstData()
     mpScene = nullptr;
 }
 
+SceneInstData* SceneInstData::Create()
+{
+    void* memory = Heap::Alloc(sizeof(SceneInstData));
+    return memory ? new (memory) SceneInstData : nullptr;
+}
+
 MetaClassDescription* SceneInstData::DescribeMetaClass(MetaClassDescription* description)
 {
-    description->mLifecycle = &MetaLifecycle<SceneInstData>::kTable;
+    description->mLifecycle = &MetaLifecycleAbstract<SceneInstData>::kTable;
     return description;
 }
 
@@ -75,7 +81,7 @@ void Scene::AttachToAgent(const Ptr<Agent>& agent, const Handle<PropertySet>& mo
 {
     // A borrowed agent's values belong to the scene it is borrowed from.
     if (agent && !agent->mbReferenced)
-        AgentModules::AttachModuleObject<SceneInstData>(agent, module);
+        AgentModules::AttachModuleObject<SceneInstData>(agent, module, &SceneInstData::Create);
 }
 
 void Scene::SetTimeScale(float scale)

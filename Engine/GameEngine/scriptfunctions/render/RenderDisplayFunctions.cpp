@@ -2,6 +2,8 @@
 // display offers, the forced 16:9 picture and its aspect, and the gamma value
 // scripts keep.
 
+#include <cmath>
+
 #include "containers/DCArray.h"
 #include "core/math/Vector2.h"
 #include "lua.h"
@@ -15,18 +17,30 @@
 
 namespace {
 
-// Takes effect at the device's next reset, which keeps the sizes within
-// what the device can make.
+constexpr float kLargestGamma = 10.0f;
+
+// Takes effect at the device's next reset. A size the machine cannot show
+// (or hold) is brought down to one it can, and that is what is stored.
 int RenderSetScreenSize(lua_State* L)
 {
     ScriptFunctionFrame frame(L);
     const bool given = RenderNumbersGiven(frame, "RenderSetScreenSize", 2);
-    const Vector2 size(float(frame.Int(1)), float(frame.Int(2)));
+    const double width = frame.Number(1);
+    const double height = frame.Number(2);
     frame.Clear();
-    if (given && GameWindow::GetInstance()) {
-        RenderDevice::SetWindowSize(size);
-        RenderDevice::SetScreenSize(size);
-    }
+    if (!given || !GameWindow::GetInstance())
+        return frame.Return();
+    const Vector2 size(float(std::trunc(width)), float(std::trunc(height)));
+    const Vector2 window = RenderDevice::LimitBackBufferSize(size, true);
+    const Vector2 fullscreen = RenderDevice::LimitBackBufferSize(size, false);
+    if (window != size || fullscreen != size)
+        ScriptConsoleWrite(0, "ScriptError",
+                           String::Format("RenderSetScreenSize: %.0fx%.0f cannot be shown here; using %dx%d in a "
+                                          "window and %dx%d in full screen.\n",
+                                          std::trunc(width), std::trunc(height), int(window.x), int(window.y),
+                                          int(fullscreen.x), int(fullscreen.y)));
+    RenderDevice::SetWindowSize(window);
+    RenderDevice::SetScreenSize(fullscreen);
     return frame.Return();
 }
 
@@ -102,15 +116,23 @@ int RenderSetAspectRatio(lua_State* L)
     return frame.Return();
 }
 
-// Kept for scripts to read back; nothing else uses it.
+// Kept for scripts to read back; nothing else uses it. A gamma of 0 or
+// below, or far beyond any display's, is no setting: it changes nothing.
 int RenderSetGamma(lua_State* L)
 {
     ScriptFunctionFrame frame(L);
     const bool given = RenderNumbersGiven(frame, "RenderSetGamma", 1);
     const float gamma = frame.Number(1);
     frame.Clear();
-    if (given)
+    if (!given)
+        return frame.Return();
+    if (gamma > 0.0f && gamma <= kLargestGamma)
         RenderDevice::SetGamma(gamma);
+    else
+        ScriptConsoleWrite(0, "ScriptError",
+                           String::Format("RenderSetGamma: %g is out of range (above 0, at most %g); the gamma stays "
+                                          "%g.\n",
+                                          double(gamma), double(kLargestGamma), double(RenderDevice::GetGamma())));
     return frame.Return();
 }
 

@@ -3,14 +3,18 @@
 // off or down.
 
 #include <algorithm>
+#include <cmath>
 
 #include "lua.h"
 #include "render/device/RenderDevice.h"
 #include "script/bindings/ScriptBindingGroups.h"
+#include "script/state/ScriptConsole.h"
 #include "scriptfunctions/render/RenderArguments.h"
 #include "scriptfunctions/ScriptFunctionFrame.h"
 
 namespace {
+
+constexpr int kQualityLevelBound = 99;
 
 // Read by nothing else; kept for scripts that set it.
 bool gbUseLightsRadiusForDistances = false;
@@ -67,15 +71,25 @@ int RenderUseLightsRadiusForDistances(lua_State* L)
     return frame.Return();
 }
 
+// Levels other than those the engine names (1 to 9) choose the lowest tier,
+// but a level of more than two digits is no setting: it changes nothing.
 int RenderSetCurQualityLevel(lua_State* L)
 {
     ScriptFunctionFrame frame(L);
     const bool given = RenderNumbersGiven(frame, "RenderSetCurQualityLevel", 1);
-    const int level = frame.Int(1);
+    const float asked = frame.Number(1);
     frame.Clear();
     if (!given)
         return frame.Return();
-    RenderDevice::SetCurQualityLevel(level);
+    if (!(std::fabs(asked) < float(kQualityLevelBound + 1))) {
+        ScriptConsoleWrite(0, "ScriptError",
+                           String::Format("RenderSetCurQualityLevel: %g is no quality level (%d to %d); the level "
+                                          "stays %d.\n",
+                                          double(asked), -kQualityLevelBound, kQualityLevelBound,
+                                          RenderDevice::sCurQualityLevel));
+        return frame.Return();
+    }
+    RenderDevice::SetCurQualityLevel(int(asked));
     lua_pushboolean(L, 1);
     return frame.Return();
 }

@@ -3,7 +3,6 @@
 #include "filesys/FileInterface.h"
 #include "filesys/FileSys_Directory.h"
 #include "filesys/FileSysBase.h"
-#include "filesys/SystemPath.h"
 #include "meta/MetaOperations.h"
 #include "meta/MetaStream.h"
 #include "propertyset/PropertySet.h"
@@ -48,6 +47,22 @@ bool MayReplace(const String& path)
     return scene;
 }
 
+// A scene the game brings (a folder or archive of its own holds the name)
+// is never replaced, nor shadowed by a file in the user's folder, which the
+// search list asks first. Only the player's own data may hold one that a
+// script replaces.
+bool IsGameScene(const String& sceneName)
+{
+    FileSysBase* fileSys = gpFileSysBase;
+    if (!fileSys)
+        return false;
+    FileSys_Directory* user = fileSys->GetLocation(FileSysBase::eUserLocation);
+    for (FileSys_Directory* d = fileSys->GetFirstDirectory(); d; d = FileSysBase::GetNextDirectory(d))
+        if (d != user && d->FindDirectoryContaining(sceneName))
+            return true;
+    return false;
+}
+
 // Written through a meta stream, which may send the file to the game-data
 // folder when the name's folder is not one it can write: `written` is where
 // it went.
@@ -90,6 +105,10 @@ bool CreateSceneFile(const String& fileName, const Handle<PropertySet>& agentPro
         Refuse(fileName, "is no scene file name");
         return false;
     }
+    if (IsGameScene(sceneName)) {
+        Refuse(fileName, "is one of the game's files");
+        return false;
+    }
     // Made here and dropped here: it never enters the scene list.
     Scene scene;
     scene.SetName(sceneName);
@@ -102,7 +121,9 @@ bool CreateSceneFile(const String& fileName, const Handle<PropertySet>& agentPro
     String written;
     if (!WriteScene(scene, fileName, written))
         return false;
-    ScriptConsoleWrite(0, "FileSystem", "Created \"" + SystemPath(written) + "\".\n");
+    // The name as the script gave it; where a folder that cannot be written
+    // sent the file, the stream has said.
+    ScriptConsoleWrite(0, "FileSystem", "Created \"" + fileName + "\".\n");
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "filesys/FileInterface.h"
 #include "filesys/FileSys_Directory.h"
 #include "filesys/FileSysBase.h"
+#include "filesys/SystemPath.h"
 #include "meta/MetaOperations.h"
 #include "meta/MetaSerialize.h"
 #include "meta/MetaStream.h"
@@ -75,12 +76,24 @@ bool BackUpPreferencesFile(FileSys_Directory& folder)
 
 bool WriteResetMarker(FileSys_Directory& folder)
 {
-    static const char kText[] = "prefs.prop was made afresh; prefs.prop.bak holds the file it replaced.\n";
+    if (IsResetFile(folder))
+        return true;
+    static const char kText[] = "prefs.prop was made by the engine; prefs.prop.bak holds the player's file.\n";
     FileInterface* file = folder.OpenFile(kPrefsResetMarker, FileInterface::eModeWrite);
     if (!file)
         return false;
     const bool written = file->Write(kText, int(sizeof kText - 1)) == int(sizeof kText - 1);
     return folder.CloseFile(file) && written;
+}
+
+// The folder's "prefs.prop" goes to the backup and whatever the engine
+// writes in its place is marked as the engine's, until the player's own
+// save replaces it. Both come before anything replaces the file, the copy
+// first: a start killed between the two leaves the player's file in both
+// places, unmarked, and the next reset copies it again.
+bool KeepPlayersFile(FileSys_Directory& folder)
+{
+    return BackUpPreferencesFile(folder) && WriteResetMarker(folder);
 }
 
 // A fresh user file in the user data folder holding only "Windowed" and
@@ -91,9 +104,7 @@ bool CreateUserPreferences(FileSysBase& fileSys, bool windowed)
     FileSys_Directory* user = fileSys.GetLocation(FileSysBase::eUserLocation);
     if (!user)
         return false;
-    // The marker goes first: a start killed before the new file is written
-    // leaves the player's file in both places.
-    if (user->ExistFile(kPrefs) && (!BackUpPreferencesFile(*user) || !WriteResetMarker(*user))) {
+    if (user->ExistFile(kPrefs) && !KeepPlayersFile(*user)) {
         ConsolePrintf(0, nullptr, "Preferences kept: \"%s\" could not be written.\n", kPrefsBackup);
         return false;
     }
@@ -147,7 +158,7 @@ void AdoptPreferences(FileSysBase& fileSys)
         return;
     if (WritePreferencesFile(user->GetPath() + kPrefs, set) && user->ExistFile(kPrefs))
         ConsolePrintf(0, nullptr, "Preferences \"%s\" are kept in \"%s\" from now on.\n",
-                      (holder->GetPath() + kPrefs).c_str(), (user->GetPath() + kPrefs).c_str());
+                      SystemPath(holder->GetPath() + kPrefs).c_str(), SystemPath(user->GetPath() + kPrefs).c_str());
 }
 
 // The user's set as its folder holds it; empty when there is none. A file
@@ -166,7 +177,7 @@ PropertySet* ReadUserPreferences(FileSysBase& fileSys, bool& saveRefused)
             return set;
         // The keys read stay; the file's others are kept in the backup and the
         // player's later changes are saved afresh.
-        if (BackUpPreferencesFile(*holder)) {
+        if (KeepPlayersFile(*holder)) {
             set->MarkComplete();
             ConsolePrintf(0, nullptr, "Preferences \"%s\" were read only in part; the file is kept as \"%s\".\n",
                           kPrefs, kPrefsBackup);
@@ -181,7 +192,7 @@ PropertySet* ReadUserPreferences(FileSysBase& fileSys, bool& saveRefused)
     }
     ConsolePrintf(0, nullptr, "Preferences \"%s\" could not be read; using the defaults.\n", kPrefs);
     type->Delete(set);
-    if (!BackUpPreferencesFile(*holder)) {
+    if (!KeepPlayersFile(*holder)) {
         saveRefused = true;
         ConsolePrintf(0, nullptr,
                       "Preferences \"%s\" cannot be copied to \"%s\"; they are not saved until the file is moved "
@@ -277,12 +288,10 @@ bool GameEngine::SavePreferences(String* writtenPath)
     const String path = home->GetPath() + kPrefs;
     if (writtenPath)
         *writtenPath = path;
-    return WritePreferencesFile(path, *game);
-}
-
-void GameEngine::EndPreferencesReset()
-{
-    FileSys_Directory* user = gpFileSysBase ? gpFileSysBase->GetLocation(FileSysBase::eUserLocation) : nullptr;
-    if (user && user->ExistFile(kPrefsResetMarker))
-        user->DeleteFile(kPrefsResetMarker);
+    if (!WritePreferencesFile(path, *game))
+        return false;
+    // The player's own save: the file holds their choices again.
+    if (sOwnPrefsSaves == 0 && IsResetFile(*home))
+        home->DeleteFile(kPrefsResetMarker);
+    return true;
 }

@@ -10,8 +10,9 @@ constexpr const char* kPrefs = "prefs.prop";
 constexpr const char* kGamePrefs = "game_prefs.prop";
 // The user's previous file, kept when the preferences are created afresh.
 constexpr const char* kPrefsBackup = "prefs.prop.bak";
-// Beside a kPrefs that a reset made: until a start-up finishes after it, that
-// file is the engine's own, and a further reset keeps the backup as it is.
+// Beside a kPrefs the engine made in place of the player's file (a reset,
+// or a file that did not read): until the player's own save replaces it,
+// that file is the engine's, and a further reset keeps the backup as it is.
 constexpr const char* kPrefsResetMarker = "prefs.prop.reset";
 // The area files shipped with the game, found beside kGameWindowPrefs.
 constexpr const char* kAreaPattern = "prefs_*";

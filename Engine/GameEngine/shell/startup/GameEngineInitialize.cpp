@@ -169,9 +169,11 @@ bool GameEngine::Initialize(const char* commandLine)
     }
     sFlags &= ~kResetCodeMask;
     ClearRestart();
-    engine->mhPrefs.QuickSave();
-    if (WriteInitializationInProgress(platform, "false"))
-        EndPreferencesReset();
+    {
+        OwnPreferencesSave own;
+        engine->mhPrefs.QuickSave();
+    }
+    WriteInitializationInProgress(platform, "false");
     return true;
 }
 

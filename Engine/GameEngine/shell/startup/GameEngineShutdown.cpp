@@ -52,6 +52,7 @@ void GameEngine::Shutdown()
     PropertySet* prefs = GetLoadedPrefs();
     if (!restarting && prefs) {
         AddUsageOnExit(*prefs);
+        OwnPreferencesSave own;
         engine->mhPrefs.QuickSave();
     }
 
@@ -117,6 +118,7 @@ void GameEngine::Shutdown()
             // Always written back with these values when the engine ends.
             saved->SetKeyValue<float>(GetEnginePrefKey(ePrefTimedTextSecondsPerLetter), 0.075f, true);
             saved->SetKeyValue<float>(GetEnginePrefKey(ePrefTimedTextMinSeconds), 1.0f, true);
+            OwnPreferencesSave own;
             SavePreferences();
             engine->mhPrefs.Clear();
         }

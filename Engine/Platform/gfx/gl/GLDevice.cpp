@@ -589,7 +589,7 @@ GLSurface* GLDevice::CurrentTarget() const
 
 GfxResult GLDevice::TestCooperativeLevel()
 {
-    return eResultOk;
+    return mbLost ? eResultDeviceNotReset : eResultOk;
 }
 
 GfxResult GLDevice::Reset(GfxPresentParams& params)
@@ -612,6 +612,7 @@ GfxResult GLDevice::Reset(GfxPresentParams& params)
             mParams = wanted;
         }
     }
+    mbLost = GfxFailed(result);
     ResetState();
     return result;
 }
@@ -635,6 +636,8 @@ void GLDevice::CopyToFront()
 
 GfxResult GLDevice::Present(void* window)
 {
+    if (mbLost)
+        return eResultDeviceLost;
     if (!MakeCurrent())
         return eResultInvalidCall;
     CopyToFront();

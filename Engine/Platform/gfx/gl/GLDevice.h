@@ -31,8 +31,10 @@ struct GLDeviceStats {
 // back-buffer size that Present copies, scaled, into the window; screenshots,
 // copies and read-back therefore behave alike windowed, full screen and
 // headless. Depth runs 0..1, row 0 is the top one and pixel centres lie on
-// whole coordinates, as GfxDevice.h says. OpenGL never loses its device:
-// TestCooperativeLevel always answers eResultOk.
+// whole coordinates, as GfxDevice.h says. OpenGL never loses its device on
+// its own; a Reset that fails leaves it lost as GfxDevice.h says (Present
+// answers eResultDeviceLost, TestCooperativeLevel eResultDeviceNotReset)
+// until a Reset succeeds, so that a failure is seen as it is on any device.
 //
 // Make one with GLSystem::CreateDevice (for a window of the game), or with
 // CreateHeadless for tests and tools.
@@ -199,6 +201,8 @@ private:
     bool mbAnisotropy = false;
     bool mbSoftwareVertexProcessing = false;
     bool mbInScene = false;
+    // A Reset failed; the next one that succeeds clears it.
+    bool mbLost = false;
     GLQuery* mpActiveQuery = nullptr;
 
     // GL objects of the device itself.

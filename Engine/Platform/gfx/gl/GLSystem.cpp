@@ -6,6 +6,7 @@
 
 #include "Platform/gfx/GfxFormatLayout.h"
 #include "Platform/gfx/gl/GLDevice.h"
+#include "Platform/os/SdlDrivers.h"
 
 GLSystem::GLSystem() : mbVideo(SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {}
 
@@ -99,6 +100,11 @@ GfxResult GLSystem::GetAdapterDisplayMode(uint32_t adapter, GfxDisplayMode& out)
         return eResultInvalidCall;
     out = {uint32_t(sdl.w), uint32_t(sdl.h), uint32_t(sdl.refresh_rate), eFormatX8R8G8B8};
     return eResultOk;
+}
+
+bool GLSystem::IsHeadless(uint32_t /*adapter*/)
+{
+    return !mbVideo || SdlDrivers::IsHeadless(SDL_GetCurrentVideoDriver());
 }
 
 GfxResult GLSystem::CheckDeviceFormat(uint32_t adapter, SurfaceFormat displayFormat, uint32_t usage,

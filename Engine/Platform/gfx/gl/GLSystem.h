@@ -25,6 +25,8 @@ public:
     uint32_t GetAdapterModeCount(uint32_t adapter, SurfaceFormat format) override;
     GfxResult EnumAdapterModes(uint32_t adapter, SurfaceFormat format, uint32_t index, GfxDisplayMode& out) override;
     GfxResult GetAdapterDisplayMode(uint32_t adapter, GfxDisplayMode& out) override;
+    // SDL's offscreen and dummy drivers show nothing (SdlDrivers).
+    bool IsHeadless(uint32_t adapter) override;
     GfxResult CheckDeviceFormat(uint32_t adapter, SurfaceFormat displayFormat, uint32_t usage, GfxResourceType type,
                                 SurfaceFormat format) override;
     GfxResult CheckDeviceMultiSampleType(uint32_t adapter, SurfaceFormat format, bool windowed, uint32_t type,

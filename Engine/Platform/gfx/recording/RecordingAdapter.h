@@ -23,6 +23,8 @@ struct RecordingAdapter {
     GfxResult mCapsResult = eResultOk; // what GetDeviceCaps answers
     GfxDisplayMode mDisplayMode;
     GfxResult mDisplayModeResult = eResultOk;
+    // A display nobody sees: its modes bound no size.
+    bool mbHeadless = false;
     // Every mode in the adapter's order; each format's list is filtered from it.
     std::vector<GfxDisplayMode> mModes;
 

@@ -73,6 +73,12 @@ GfxResult RecordingSystem::GetAdapterDisplayMode(uint32_t adapter, GfxDisplayMod
     return eResultOk;
 }
 
+bool RecordingSystem::IsHeadless(uint32_t adapter)
+{
+    const RecordingAdapter* found = FindAdapter(adapter);
+    return found && found->mbHeadless;
+}
+
 GfxResult RecordingSystem::CheckDeviceFormat(uint32_t adapter, SurfaceFormat /*displayFormat*/, uint32_t usage,
                                              GfxResourceType type, SurfaceFormat format)
 {

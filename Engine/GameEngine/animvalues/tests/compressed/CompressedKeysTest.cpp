@@ -9,6 +9,7 @@
 #include "animvalues/keyframes/KeyframedValue.h"
 #include "animvalues/PhonemeKey.h"
 #include "meta/MathTypeDescriptions.h"
+#include "meta/MetaClassDescription.h"
 #include "meta/ScriptEnum.h"
 #include "meta/VertexSampleDescriptions.h"
 #include "support/ConsoleCapture.h"
@@ -75,7 +76,9 @@ TEST_F(CompressedKeysTest, OneKeyFloatList)
     const Bytes bytes = {0x01, 0x00, 0x00, 0x00, 0x00, 0x40, 0x00, 0x00, 0x00, 0x3F, 0x01};
     ValueBlockReader reader(bytes, 64);
     CompressedKeys<float> list;
-    EXPECT_EQ(reader.Read(list), eMetaOp_Succeed);
+    // The answer is the byte count of the last read, the one code byte.
+    EXPECT_EQ(reader.Read(list), 1);
+    EXPECT_FALSE(reader.mStream.HasFailed());
     EXPECT_EQ(reader.Consumed(), 11u);
     EXPECT_EQ(reader.ArenaUsed(), 12);
     EXPECT_EQ(list.mNumKeys, 1);
@@ -99,7 +102,9 @@ TEST_F(CompressedKeysTest, FiveKeyVectorList)
     ASSERT_EQ(bytes.size(), 84u);
     ValueBlockReader reader(bytes, 84);
     CompressedKeys<Vector3> list;
-    EXPECT_EQ(reader.Read(list), eMetaOp_Succeed);
+    // The answer is the byte count of the last read, the two code bytes.
+    EXPECT_EQ(reader.Read(list), 2);
+    EXPECT_FALSE(reader.mStream.HasFailed());
     EXPECT_EQ(reader.Consumed(), 84u);
     EXPECT_EQ(reader.ArenaUsed(), 84);
     EXPECT_TRUE(reader.GuardIntact());
@@ -129,9 +134,10 @@ TEST_F(CompressedKeysTest, ListsShareTheArenaInOrder)
     ValueBlockReader reader(stored, 64);
     CompressedKeys<bool> flags;
     CompressedKeys<float> floats;
-    EXPECT_EQ(reader.Read(flags), eMetaOp_Succeed);
+    EXPECT_EQ(reader.Read(flags), 1);
     EXPECT_EQ(reader.ArenaUsed(), 4 + 12 + 4); // round4(3 x 1) + 3 x 4 + round4(1)
-    EXPECT_EQ(reader.Read(floats), eMetaOp_Succeed);
+    EXPECT_EQ(reader.Read(floats), 1);
+    EXPECT_FALSE(reader.mStream.HasFailed());
     EXPECT_EQ(reader.Consumed(), stored.size());
     EXPECT_EQ(reinterpret_cast<const uint8_t*>(floats.mpValues), reader.Arena() + 20);
     EXPECT_EQ(reinterpret_cast<const uint8_t*>(floats.mpTimes), reader.Arena() + 24);
@@ -148,7 +154,8 @@ TEST_F(CompressedKeysTest, EmptyListReadsTwoBytes)
     const Bytes bytes = {0x00, 0x00, 0xAA};
     ValueBlockReader reader(bytes, 0, false);
     CompressedKeys<Quaternion> list;
-    EXPECT_EQ(reader.Read(list), eMetaOp_Succeed);
+    EXPECT_EQ(reader.Read(list), 0); // no code byte read
+    EXPECT_FALSE(reader.mStream.HasFailed());
     EXPECT_EQ(reader.Consumed(), 2u);
     EXPECT_EQ(reader.ArenaUsed(), 0);
     EXPECT_EQ(list.mNumKeys, 0);
@@ -166,7 +173,8 @@ TEST_F(CompressedKeysTest, OwningValuesComeFromTheHeap)
 {
     ValueBlockReader reader(TwoTextKeyStream("", "second"), 12);
     CompressedKeys<String> list;
-    EXPECT_EQ(reader.Read(list), eMetaOp_Succeed);
+    EXPECT_EQ(reader.Read(list), 1);
+    EXPECT_FALSE(reader.mStream.HasFailed());
     EXPECT_EQ(reader.ArenaUsed(), 8 + 4);
     EXPECT_EQ(list.mOwnedArrays, CompressedKeys<String>::eOwnsValues);
     EXPECT_EQ(list.mpValues[0], "");
@@ -324,7 +332,7 @@ TEST_F(CompressedKeysTest, CopiesNeverFreeTwice)
     bytes.push_back(0x05);
     ValueBlockReader reader(bytes, 12);
     auto* source = new CompressedKeys<String>;
-    ASSERT_EQ(reader.Read(*source), eMetaOp_Succeed);
+    ASSERT_EQ(reader.Read(*source), 1);
     source->mName = Symbol("Text");
 
     MetaClassDescription* type = GetMetaClassDescription<CompressedKeys<String>>();
@@ -357,11 +365,11 @@ TEST_F(CompressedKeysTest, WritingGivesTheStoredForm)
     const Bytes bytes = {0x01, 0x00, 0x00, 0x00, 0x00, 0x40, 0x00, 0x00, 0x00, 0x3F, 0x01};
     ValueBlockReader reader(bytes, 12);
     CompressedKeys<float> list;
-    ASSERT_EQ(reader.Read(list), eMetaOp_Succeed);
+    ASSERT_EQ(reader.Read(list), 1);
     MetaStreamMemory out;
     AnimationValueSerializeContext context;
     context.mpStream = &out;
-    EXPECT_EQ(list.Serialize(&context, 0), eMetaOp_Succeed);
+    EXPECT_EQ(list.Serialize(&context, 0), 1);
     EXPECT_EQ(out.GetBytes(), bytes);
     EXPECT_EQ(list.mNumKeys, 1);
     EXPECT_EQ(context.mArenaUsed, 0);
@@ -418,4 +426,34 @@ TEST_F(CompressedKeysTest, VertexKeysNeverShareWhatTheyWrite)
     EXPECT_EQ(SampleAt(list, 0.5f).GetData()->GetVertex(0)[0], 3.0f);
     EXPECT_EQ(values[0].GetData()->GetVertex(0)[0], 2.0f);
     EXPECT_EQ(SampleAt(list, -1.0f).GetData(), values[0].GetData()); // the ends share
+}
+
+// A key list of 110 bytes whose first vertex sample holds no vertices of
+// 1 866 727 231 bytes each: nothing to read, but every later sample would be
+// sized by it. The list is refused at load, with the one line of the sample.
+TEST_F(CompressedKeysTest, AVertexSizeNoVertexHasIsRefusedWhateverTheCount)
+{
+    using PositionSample = Z6VertexBufferSample<Z6PositionSampleData, Z6HeapAllocator>;
+    Bytes bytes;
+    Put<uint16_t>(bytes, 2);
+    Put<int32_t>(bytes, 0);
+    Put<int32_t>(bytes, 1866727231);
+    Put<float>(bytes, 0.0f);
+    Put<int32_t>(bytes, 1);
+    Put<int32_t>(bytes, 83);
+    bytes.insert(bytes.end(), 83, 0);
+    Put<float>(bytes, 1.0f);
+    bytes.push_back(0x05);
+    ASSERT_EQ(bytes.size(), 110u);
+
+    ValueBlockReader reader(bytes, 64);
+    reader.mStream.AddVersionInfo(
+        MetaClassDescription::GetSerializedVersionInfo(GetMetaClassDescription<Z6VertexSampleDataBase>()));
+    CompressedKeys<PositionSample> list;
+    EXPECT_EQ(reader.Read(list), eMetaOp_Fail);
+    EXPECT_TRUE(reader.mStream.HasFailed());
+    EXPECT_EQ(list.mNumKeys, 0);
+    ASSERT_EQ(mCapture.Lines().size(), 1u) << mCapture.Text();
+    EXPECT_EQ(mCapture.Lines()[0].text,
+              "Z6VertexSampleDataBase: vertices of 1866727231 bytes are refused (at most 256)");
 }

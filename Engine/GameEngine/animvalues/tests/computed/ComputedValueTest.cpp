@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "animvalues/computed/ComputedValueOperations.h"
 #include "animvalues/keyframes/KeyframedValue.h"
@@ -168,11 +169,36 @@ TEST_F(ComputedValueTest, InitialValuesAndTypesWithoutTheOperation)
     EXPECT_EQ(request.mpResult, nullptr);
 }
 
-// A pool that gives no block gives no computed value, and operation 48 still
-// answers 1 with a null result.
+// A pool run dry gives no computed value: operation 48 still answers 1, with
+// a null result, and makes one again once a block is back.
 TEST_F(ComputedValueTest, NoBlockMeansNoValue)
 {
-    EXPECT_EQ(ComputedValueDerived<float>::Construct(nullptr, nullptr), nullptr);
+    MetaClassDescription* type = GetMetaClassDescription<Transform>();
+    BlockPool* pool = ComputedValueDerived<Transform>::Pool();
+    ASSERT_NE(pool, nullptr);
+    std::vector<void*> taken = {pool->Alloc()};
+    ASSERT_NE(taken[0], nullptr);
+    pool->SetChunkLimit(pool->GetChunkCount());
+    while (void* block = pool->Alloc())
+        taken.push_back(block);
+
+    // Set beforehand, so that the null comes from the operation.
+    CreateComputedValueRequest request;
+    request.mpResult = reinterpret_cast<ComputedValueBase*>(&taken);
+    MetaOperation create = type->GetOperation(eMetaOpCreateComputedValue);
+    ASSERT_NE(create, nullptr);
+    EXPECT_EQ(create(nullptr, type, nullptr, &request), eMetaOp_Succeed);
+    EXPECT_EQ(request.mpResult, nullptr);
+    EXPECT_EQ(CreateComputedValue(type), nullptr);
+
+    pool->Free(taken.back());
+    taken.pop_back();
+    ComputedValueBase* value = CreateComputedValue(type);
+    EXPECT_NE(value, nullptr);
+    delete value;
+    pool->SetChunkLimit(0);
+    for (void* block : taken)
+        pool->Free(block);
 }
 
 // Types of equal size share one pool, which gets every block back.

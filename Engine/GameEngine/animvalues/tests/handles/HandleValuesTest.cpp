@@ -97,7 +97,8 @@ TEST_F(HandleValuesTest, CompressedHandleKeys)
     ValueBlockReader reader(TwoTextKeyStream("", "voice.prop"), 12);
     {
         CompressedKeys<SetHandle> list;
-        EXPECT_EQ(reader.Read(list), eMetaOp_Succeed);
+        EXPECT_EQ(reader.Read(list), 1); // the one code byte
+        EXPECT_FALSE(reader.mStream.HasFailed());
         EXPECT_EQ(reader.ArenaUsed(), 12);
         EXPECT_EQ(list.mpValues[0].GetHandleObjectInfo(), nullptr);
         ASSERT_NE(list.mpValues[1].GetHandleObjectInfo(), nullptr);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "animvalues/compressed/CompressedKeys.h"
+#include "animvalues/computed/ComputedValueOperations.h"
 #include "animvalues/keyframes/KeyframedValue.h"
 #include "animvalues/packed/CompressedVertexNormalKeys.h"
 #include "animvalues/packed/CompressedVertexPositionKeys.h"
@@ -160,10 +161,12 @@ TEST_F(AnimatedValueRegistrationTest, AHandleBuiltBeforeKeepsItsDescriptionAndGe
     const std::vector<std::string> members = Members(handle);
     std::set<int> operations = Operations(handle);
     ASSERT_EQ(operations.count(eMetaOpCreateAnimationMixer), 0u);
+    ASSERT_EQ(operations.count(eMetaOpCreateComputedValue), 0u);
     RegisterHandleMixerMetaClasses();
     EXPECT_EQ(GetMetaClassDescription<Handle<Skeleton>>(), handle);
     EXPECT_EQ(Members(handle), members);
     operations.insert(eMetaOpCreateAnimationMixer);
+    operations.insert(eMetaOpCreateComputedValue);
     EXPECT_EQ(Operations(handle), operations);
 
     // Until playback exists no mixer is made; a non-zero first word asks for none.
@@ -172,6 +175,27 @@ TEST_F(AnimatedValueRegistrationTest, AHandleBuiltBeforeKeepsItsDescriptionAndGe
     EXPECT_EQ(request.mpMixer, nullptr);
     request.mFirstWord = 1;
     EXPECT_EQ(handle->GetOperation(eMetaOpCreateAnimationMixer)(nullptr, handle, nullptr, &request), eMetaOp_Succeed);
+}
+
+// Operation 48 comes with the handle types, not with the first animated value
+// that reports one: every handle type has it once the registration ran, the
+// scene's too, and so after the reflection shutdown and a second registration.
+TEST_F(AnimatedValueRegistrationTest, EveryHandleTypeCanBeMixedAfterEachRegistration)
+{
+    for (int pass = 0; pass < 2; ++pass) {
+        RegisterAnimatedValueTypes();
+        for (const char* r : kResourceTypes) {
+            const std::string handle = std::string("Handle<") + r + ">";
+            MetaClassDescription* d = MetaClassDescription::FindByTypeName(String(handle.c_str()));
+            ASSERT_NE(d, nullptr) << handle;
+            EXPECT_NE(d->GetOperation(eMetaOpCreateComputedValue), nullptr) << handle << ", pass " << pass;
+            ComputedValueBase* value = CreateComputedValue(d);
+            EXPECT_NE(value, nullptr) << handle;
+            delete value;
+        }
+        MetaClassDescription::ShutdownAll();
+        MetaClassDescription::RegisterAll();
+    }
 }
 
 TEST_F(AnimatedValueRegistrationTest, DescriptionsOfTheValueClasses)

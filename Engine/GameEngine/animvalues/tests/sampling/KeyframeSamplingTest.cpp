@@ -56,30 +56,23 @@ TEST(KeyframeSamplingTest, FloatCurvesByTangentMode)
     }
 }
 
-// The spline of four irregular keys, computed step by step in single precision.
+// Four Smooth keys, sampled between the middle two. Worked out by hand from
+// the sampling rules, each operation rounded to single precision:
+//   d = 0.5 - 0.1 = 0x1.99999Ap-2, reciprocal 1 / d = 2.5,
+//   s = (0.33 - 0.1) x 2.5 = 0x1.26668p-1;
+//   P0..P3 = 3.2, 8.3, -4.5, -0.8 (the keys before, at, after and past);
+//   c0 = -0.5 P0 + 1.5 P1 - 1.5 P2 + 0.5 P3 = 0x1.133334p+4,
+//   c1 = P0 - 2.5 P1 + 2 P2 - 0.5 P3 = -0x1.a26666p+4,
+//   c2 = -0.5 P0 + 0.5 P2 = -0x1.eccccp+1, c3 = P1;
+//   ((c0 s + c1) s + c2) s + c3 = 0x1.6baadp-1.
+// The cubic evaluated without the per-step rounding gives 0x1.6baac4p-1, and
+// with fused multiply-adds 0x1.6baabep-1: both differ from the rule.
 TEST(KeyframeSamplingTest, FloatSplineRoundsEveryStep)
 {
     KeyframedValue<float> curve =
-        MakeCurve<float>({{0.0f, 1.3f, M}, {0.7f, -2.1f, M}, {1.9f, 5.7f, M}, {2.2f, 0.4f, M}});
-    const float t = 1.3f;
-    const float recip = 1.0f / (1.9f - 0.7f);
-    const float s = (t - 0.7f) * recip;
-    const float p0 = 1.3f, p1 = -2.1f, p2 = 5.7f, p3 = 0.4f;
-    float c0 = -0.5f * p0;
-    c0 = c0 + 1.5f * p1;
-    c0 = c0 - 1.5f * p2;
-    c0 = c0 + 0.5f * p3;
-    float c1 = p0 - 2.5f * p1;
-    c1 = c1 + 2.0f * p2;
-    c1 = c1 - 0.5f * p3;
-    const float c2 = -0.5f * p0 + 0.5f * p2;
-    float r = c0 * s;
-    r = r + c1;
-    r = r * s;
-    r = r + c2;
-    r = r * s;
-    r = r + p1;
-    EXPECT_TRUE(SameBits(ValueAt(curve, t), r)) << ValueAt(curve, t) << " != " << r;
+        MakeCurve<float>({{0.0f, 3.2f, M}, {0.1f, 8.3f, M}, {0.5f, -4.5f, M}, {1.0f, -0.8f, M}});
+    const float expected = 0x1.6baadp-1f;
+    EXPECT_TRUE(SameBits(ValueAt(curve, 0.33f), expected)) << ValueAt(curve, 0.33f) << " != " << expected;
 }
 
 // A curve filled without UpdateRecipTimes keeps the default reciprocal 1.0:

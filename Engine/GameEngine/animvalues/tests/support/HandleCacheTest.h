@@ -4,18 +4,21 @@
 
 #include <memory>
 
+#include "animvalues/registration/AnimatedValueRegistration.h"
 #include "meta/MetaClassDescription.h"
 #include "resource/ObjCacheMgr.h"
 
 namespace animvalues_test {
 
-// Tests of handle values: the handles bind to records of a cache of their
-// own; nothing is loaded.
+// Tests of handle values, with the animated value types registered: the
+// handles bind to records of a cache of their own; nothing is loaded.
 class HandleCacheTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         MetaClassDescription::RegisterAll();
+        // As the engine's start-up: the handle types get their operation 48.
+        RegisterAnimatedValueTypes();
         mpCache = std::make_unique<ObjCacheMgr>();
     }
     void TearDown() override { mpCache.reset(); }

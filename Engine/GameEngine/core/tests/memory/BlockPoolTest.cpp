@@ -248,6 +248,29 @@ TEST(BlockPoolTest, FixedPoolLendsHeapBlocksWhenFull)
     EXPECT_EQ(Heap::GetAllocatedBytes(), baseline);
 }
 
+// A growable pool at its chunk cap answers null once every block is out, and
+// serves again when one comes back or the cap is lifted.
+TEST(BlockPoolTest, AChunkLimitRunsThePoolDry)
+{
+    BlockPool pool(false, "Capped", 32, 2, 2);
+    void* a = pool.Alloc();
+    void* b = pool.Alloc();
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    pool.SetChunkLimit(1);
+    EXPECT_EQ(pool.Alloc(), nullptr);
+    EXPECT_EQ(pool.GetChunkCount(), 1);
+    EXPECT_TRUE(pool.Free(b));
+    void* again = pool.Alloc();
+    EXPECT_EQ(again, b);
+    pool.SetChunkLimit(0);
+    void* grown = pool.Alloc();
+    EXPECT_NE(grown, nullptr);
+    EXPECT_EQ(pool.GetChunkCount(), 2);
+    for (void* block : {a, again, grown})
+        EXPECT_TRUE(pool.Free(block));
+}
+
 TEST(BlockPoolTest, TrimReleasesWhollyFreeOlderChunksOnly)
 {
     BlockPool pool(false, "Trim", 16, 2, 2);

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "CameraMath.h"
 #include "CameraTestSupport.h"
@@ -207,6 +208,7 @@ TEST_F(CameraTest, HostileClipAndFieldOfViewValuesAreRefusedWithAConsoleLine)
     SetKey(agent, "Field of View", 0.0f);
     SetKey(agent, "Field of View", nan);
     SetKey(agent, "Field of View", 300.0f);
+    SetKey(agent, "Field of View", 1e-30f);
     SetKey(agent, "Clip Plane - Near", 200.0f);
     SetKey(agent, "Clip Plane - Near", -1.0f);
     SetKey(agent, "Clip Plane - Far", 0.005f);
@@ -214,14 +216,17 @@ TEST_F(CameraTest, HostileClipAndFieldOfViewValuesAreRefusedWithAConsoleLine)
     SetKey(agent, "Clip Plane - Near", nan);
     EXPECT_THAT(
         ConsoleTexts(),
-        ElementsAre("Camera: field of view 0 refused (above 0 and below 240 degrees); the camera keeps its value",
-                    "Camera: field of view nan refused (above 0 and below 240 degrees); the camera keeps its value",
-                    "Camera: field of view 300 refused (above 0 and below 240 degrees); the camera keeps its value",
-                    "Camera: near clip 200 refused (above 0 and below the far clip); the camera keeps its value",
-                    "Camera: near clip -1 refused (above 0 and below the far clip); the camera keeps its value",
-                    "Camera: far clip 0.005 refused (above the near clip); the camera keeps its value",
-                    "Camera: far clip inf refused (above the near clip); the camera keeps its value",
-                    "Camera: near clip nan refused (above 0 and below the far clip); the camera keeps its value"));
+        ElementsAre(
+            "Camera: field of view 0 refused (at least 0.1 and below 240 degrees); the camera keeps its value",
+            "Camera: field of view nan refused (at least 0.1 and below 240 degrees); the camera keeps its value",
+            "Camera: field of view 300 refused (at least 0.1 and below 240 degrees); the camera keeps its value",
+            "Camera: field of view 1e-30 refused (at least 0.1 and below 240 degrees); the camera keeps its "
+            "value",
+            "Camera: near clip 200 is not below far clip 200; the camera keeps 0.01 to 200 until it is",
+            "Camera: near clip -1 refused (above 0); the camera keeps its value",
+            "Camera: near clip 200 is not below far clip 0.005; the camera keeps 0.01 to 200 until it is",
+            "Camera: far clip inf refused (above 0); the camera keeps its value",
+            "Camera: near clip nan refused (above 0); the camera keeps its value"));
     EXPECT_EQ(camera->mHFOV, 60.0f);
     EXPECT_EQ(camera->mNearClip, 0.01f);
     EXPECT_EQ(camera->mFarClip, 200.0f);
@@ -233,6 +238,34 @@ TEST_F(CameraTest, HostileClipAndFieldOfViewValuesAreRefusedWithAConsoleLine)
         EXPECT_TRUE(std::isfinite(view.m[i / 4][i % 4]));
     }
     EXPECT_TRUE(camera->IsSphereVisible(Sphere(Vector3(0, 0, 5), 1.0f), Transform(), Camera::kUnitScale));
+}
+
+// Moving both clips past each other gives the same pair in either order of
+// the two keys: a near clip beyond the old far one waits for the new far one.
+TEST_F(CameraTest, ClipKeysGiveTheSamePairInEitherOrder)
+{
+    const struct {
+        const char* mFirst;
+        float mFirstValue;
+        const char* mSecond;
+        float mSecondValue;
+    } orders[] = {{"Clip Plane - Near", 300.0f, "Clip Plane - Far", 1000.0f},
+                  {"Clip Plane - Far", 1000.0f, "Clip Plane - Near", 300.0f}};
+    int index = 0;
+    for (const auto& order : orders) {
+        Scene& scene = NewScene(("A" + std::to_string(index++) + ".scene").c_str());
+        Camera* camera = MakeCamera(scene, "cam");
+        ASSERT_NE(camera, nullptr);
+        ASSERT_EQ(camera->mNearClip, 0.01f);
+        ASSERT_EQ(camera->mFarClip, 200.0f);
+        Agent& agent = *camera->GetAgent();
+        SetKey(agent, order.mFirst, order.mFirstValue);
+        SetKey(agent, order.mSecond, order.mSecondValue);
+        EXPECT_EQ(camera->mNearClip, 300.0f) << order.mFirst;
+        EXPECT_EQ(camera->mFarClip, 1000.0f) << order.mFirst;
+        NextFrame();
+        EXPECT_FLOAT_EQ(camera->GetProjectionMatrix().m[3][2], 300.0f * 1000.0f / (300.0f - 1000.0f)) << order.mFirst;
+    }
 }
 
 TEST_F(CameraTest, ACameraWhoseClipKeysNeverCameKeepsAnIdentityProjection)

@@ -143,6 +143,11 @@ void Z6EffectShadowsInterface::Apply(Z6Effect& effect, const Z6EffectParameters&
             ++m;
         }
     }
+    // Eight used maps set no count bit, like none: that variant reads all
+    // eight, and the maps past the used ones must not shadow with what an
+    // earlier draw left in their registers.
+    for (; m < kMaxMaps; ++m)
+        effect.SetFloat(eShaderParam_sLightDirShadow0Intensity + m, 0.0f);
 }
 
 Z6EffectShadowsInterface* Z6EffectShadowsInterface::New(LinearHeap& heap)

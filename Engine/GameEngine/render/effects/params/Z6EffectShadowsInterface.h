@@ -39,7 +39,7 @@ public:
     // Per used map m (0 to 7): the matrix from the drawing camera's view space
     // into the map, the shadow camera's view, the light's intensity times
     // the caster's shadow factor, the map, and the shadow direction in the
-    // receiver's space.
+    // receiver's space; intensity 0 for every map after the used ones.
     void Apply(Z6Effect& effect, const Z6EffectParameters& parameters,
                const RenderInstParameterBlock* previous) const override;
     // The number of maps used: set valid bytes of the records' maps.

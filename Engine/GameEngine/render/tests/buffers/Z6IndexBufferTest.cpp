@@ -111,3 +111,35 @@ TEST_F(RecordingBufferTest, HostileIndexHeadersAreRefusedBeforeAnythingIsMade)
         EXPECT_EQ(buffer.GetDeviceBuffer(), nullptr) << c.what;
     }
 }
+
+// The locked flag is a stored bool: the character '0' (the header is written
+// while the buffer is unlocked) or '1'. Any other first byte is the older
+// four-byte form, and the header is then 20 bytes long.
+TEST_F(RecordingBufferTest, TheLockedFlagIsAStoredBool)
+{
+    Z6IndexBuffer source;
+    ASSERT_TRUE(source.Create(2, Z6IndexBuffer::kFormat16, 0));
+    MetaStreamMemory out;
+    ASSERT_TRUE(source.SerializeMembers(out));
+    ASSERT_EQ(out.GetBytes().size(), 17u);
+    EXPECT_EQ(out.GetBytes()[0], uint8_t('0'));
+    EXPECT_EQ(out.GetBytes(), IndexBufferHeader(Z6IndexBuffer::kFormat16, 2, 0));
+
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> locked;
+    };
+    for (const Case& c : {Case{"'1'", {'1'}}, Case{"older form, 0", {0, 0, 0, 0}}, Case{"older form, 1", {1, 0, 0, 0}},
+                          Case{"older form, high byte", {0, 0, 0, 1}}}) {
+        std::vector<uint8_t> file = IndexBufferHeader(Z6IndexBuffer::kFormat32, 3, 0);
+        file.erase(file.begin());
+        file.insert(file.begin(), c.locked.begin(), c.locked.end());
+        MetaStreamMemory in(file.data(), file.size());
+        Z6IndexBuffer read;
+        EXPECT_TRUE(read.SerializeMembers(in)) << c.what;
+        EXPECT_EQ(in.GetRemaining(), 0u) << c.what;
+        EXPECT_EQ(read.mFormat, Z6IndexBuffer::kFormat32) << c.what;
+        EXPECT_EQ(read.mNumIndicies, 3) << c.what;
+        EXPECT_FALSE(read.IsLocked()) << c.what << ": the stored flag says nothing about this buffer";
+    }
+}

@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "meta/MetaStreamMemory.h"
+#include "Platform/gfx/GfxPresentParams.h"
 #include "Platform/gfx/recording/RecordingTrace.h"
 #include "render/buffers/AnimatedVertexOwner.h"
 #include "render/buffers/VertexElementCodec.h"
+#include "render/buffers/Z6IndexBuffer.h"
 #include "render/buffers/Z6VertexBuffer.h"
 #include "render/tests/buffers/BufferTestDevice.h"
 #include "render/tests/buffers/support/VertexStreamEncoder.h"
@@ -310,6 +312,42 @@ TEST_F(RecordingBufferTest, CompressedAndDynamicBuffersAreNotWritten)
     dynamic.Create(2, 12, 1, Z6VertexBuffer::kUsageDynamic);
     EXPECT_FALSE(dynamic.SerializeMembers(out));
     EXPECT_TRUE(out.GetBytes().empty());
+}
+
+// A file asking for a write-only index buffer or a dynamic vertex buffer
+// gets managed ones: their contents have no other copy, and the device must
+// stay able to reset (a reset refuses held default-pool buffers and drops
+// dynamic ones).
+TEST_P(BufferDeviceTest, BuffersReadFromAFileAreManagedWhateverUsageItGives)
+{
+    const std::vector<uint8_t> indexFile =
+        Concat(IndexBufferHeader(Z6IndexBuffer::kFormat16, 3, 0, Z6IndexBuffer::kUsageWriteOnly),
+               BytesOf<uint16_t>({2, 0, 1}));
+    MetaStreamMemory indexIn(indexFile.data(), indexFile.size());
+    Z6IndexBuffer indices;
+    ASSERT_TRUE(indices.SerializeMembers(indexIn));
+    ASSERT_TRUE(indices.SerializeIndexData(indexIn));
+    EXPECT_EQ(indices.mUsage, 0);
+
+    const std::vector<uint8_t> vertexData = BytesOf<float>({1, 2, 3, 4, 5, 6, 7, 8, 9});
+    const std::vector<uint8_t> vertexFile =
+        Concat(VertexBufferHeader(3, 12, 0, {{0, {0, 3, eVTypeFloat}}}, Z6VertexBuffer::kUsageDynamic), vertexData);
+    MetaStreamMemory vertexIn(vertexFile.data(), vertexFile.size());
+    Z6VertexBuffer vertices;
+    ASSERT_TRUE(vertices.SerializeMembers(vertexIn));
+    ASSERT_TRUE(vertices.SerializeData(vertexIn));
+    EXPECT_EQ(vertices.mUsage, 0);
+
+    // What a device reset does with them.
+    Z6RenderResource::ReleaseAllDeviceObjects();
+    GfxPresentParams params;
+    ASSERT_EQ(RenderDevice::sDevice->GetPresentParameters(params), eResultOk);
+    EXPECT_EQ(RenderDevice::sDevice->Reset(params), eResultOk);
+    ASSERT_TRUE(indices.Lock());
+    EXPECT_EQ(indices.GetIndex(0), 2u);
+    EXPECT_EQ(indices.GetIndex(2), 1u);
+    indices.Unlock();
+    EXPECT_EQ(LockedBytes(vertices), vertexData);
 }
 
 TEST_P(BufferDeviceTest, CompressedStreamsDecodeIntoTheBufferAndTheMeshCopy)

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/memory/HeapMeasure.h"
+#include "Platform/os/ProcessMemory.h"
 #include "render/effects/EffectTypes.h"
 #include "render/effects/Z6EffectBinary.h"
 #include "render/effects/Z6EffectManagerImpl.h"
@@ -325,6 +327,84 @@ TEST_F(CreateTest, BadWindowSizesAreClampedBeforeTheDeviceIsMade)
     ASSERT_TRUE(Create());
     EXPECT_EQ(RenderDevice::sBackbufferWidth, 1024);
     EXPECT_EQ(RenderDevice::sBackbufferHeight, 768);
+}
+
+double ResidentMB()
+{
+    return double(GetResidentBytes()) / (1024.0 * 1024.0);
+}
+
+// A stored size no display here can show is made as large as the display
+// (the desktop in a window, the largest mode in full screen; 4096 on a
+// display nobody sees), as large as the memory budget allows, and the size
+// made is what the preferences keep: the next start makes it again.
+TEST_F(CreateTest, SizesAreHeldToTheDisplayAndTheBudgetAndStoredAsMade)
+{
+    struct Case {
+        const char* name;
+        bool windowed;
+        bool headless;
+        int64_t budget;
+        Vector2 stored;
+        int width, height;
+    };
+    const int64_t gigabyte = int64_t(1) << 30;
+    const Case cases[] = {
+        {"window", true, false, gigabyte, Vector2(16384.0f, 16384.0f), 1280, 800},
+        {"full screen", false, false, gigabyte, Vector2(16384.0f, 16384.0f), 1280, 800},
+        {"two to the 31st", true, false, gigabyte, Vector2(2147483648.0f, 600.0f), 1280, 600},
+        {"headless", true, true, gigabyte, Vector2(16384.0f, 16384.0f), 4096, 4096},
+        // 64 MB budget: half of it at 32 bytes a pixel is a million pixels.
+        {"small budget", true, true, gigabyte / 16, Vector2(4000.0f, 2000.0f), 1448, 724},
+        {"fits", true, false, gigabyte, Vector2(1024.0f, 640.0f), 1024, 640},
+    };
+    Adapter().mDisplayMode = {1280, 800, 60, eFormatX8R8G8B8};
+    Adapter().mModes = {{800, 600, 60, eFormatX8R8G8B8}, {1280, 800, 60, eFormatX8R8G8B8}};
+    Adapter().mCaps.mMaxTextureWidth = 16384;
+    Adapter().mCaps.mMaxTextureHeight = 16384;
+    struct Budget : HeapMeasure {
+        int64_t GetBudget() override { return mBytes; }
+        int64_t mBytes = 0;
+    } budget;
+    ScopedSeam<HeapMeasure> measure(&budget);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RenderDevice::Shutdown();
+        UseSystem();
+        Adapter().mbHeadless = c.headless;
+        budget.mBytes = c.budget;
+        const char* key = c.windowed ? "Window Size" : "Fullscreen Size";
+        mpPrefs->SetKeyValue<bool>("Windowed", c.windowed, true);
+        mpPrefs->SetKeyValue<Vector2>(key, c.stored, true);
+        const double resident = ResidentMB();
+        ASSERT_TRUE(Create());
+        // The recording device keeps its buffers in memory: a 16384 x 16384
+        // back buffer alone would take a gigabyte.
+        EXPECT_LT(ResidentMB() - resident, 512.0);
+        EXPECT_EQ(RenderDevice::sBackbufferWidth, c.width);
+        EXPECT_EQ(RenderDevice::sBackbufferHeight, c.height);
+        Vector2 kept;
+        ASSERT_TRUE(mpPrefs->GetKeyValue<Vector2>(key, kept, 1));
+        EXPECT_EQ(kept, Vector2(float(c.width), float(c.height)));
+        std::vector<std::string> lines;
+        for (const std::string& text : ConsoleTexts())
+            if (text.rfind(key, 0) == 0)
+                lines.push_back(text);
+        if (kept == c.stored)
+            EXPECT_THAT(lines, IsEmpty());
+        else
+            EXPECT_THAT(lines,
+                        ElementsAre(std::string(key) + " " + std::to_string(int64_t(c.stored.x)) + "x" +
+                                    std::to_string(int64_t(c.stored.y)) + " cannot be made on this machine; using " +
+                                    std::to_string(c.width) + "x" + std::to_string(c.height) + "."));
+    }
+    // A size asked for while the game runs is held the same way before it is stored.
+    Adapter().mbHeadless = false;
+    budget.mBytes = gigabyte;
+    RenderDevice::SetWindowSize(Vector2(16384.0f, 16384.0f));
+    Vector2 stored;
+    ASSERT_TRUE(mpPrefs->GetKeyValue<Vector2>("Window Size", stored, 1));
+    EXPECT_EQ(stored, Vector2(1280.0f, 800.0f));
 }
 
 TEST_F(CreateTest, QualityLevelIsChosenOnce)

@@ -17,6 +17,8 @@ protected:
     void SetUp() override
     {
         RenderDeviceTest::SetUp();
+        // A desktop the window fits on: a window is never made larger than that.
+        Adapter().mDisplayMode = {1920, 1080, 60, eFormatX8R8G8B8};
         mpPrefs->SetKeyValue<Vector2>("Window Size", Vector2(1024.0f, 768.0f), true);
         CreateWindowed();
     }

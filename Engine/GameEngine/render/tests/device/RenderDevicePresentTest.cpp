@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "Platform/gfx/GfxTexture.h"
 #include "render/tests/device/RenderDeviceTestSupport.h"
@@ -76,6 +78,44 @@ TEST_F(PresentTest, AResetReleasesDeviceObjectsAndTheBackBufferReference)
     RenderDevice::Present();
     EXPECT_THAT(Device()->GetTrace().GetLines(eCallReset), ElementsAre(testing::Not(testing::HasSubstr("->"))));
     EXPECT_NE(RenderDevice::sBackBufferSurface, nullptr);
+}
+
+TEST_F(PresentTest, AFailedResetIsSeenDrawsNothingAndIsTriedAgainUntilItTakes)
+{
+    CreateWindowed();
+    GfxTexture* target = nullptr;
+    ASSERT_EQ(Device()->CreateTexture(64, 64, 1, eUsageRenderTarget, eFormatA8R8G8B8, ePoolDefault, &target),
+              eResultOk);
+    RenderDevice::SetWindowSize(Vector2(640.0f, 360.0f));
+    RenderDevice::Present();
+    // Not created: the frame draws nothing while the reset stays due.
+    EXPECT_FALSE(RenderDevice::sDeviceCreated);
+    EXPECT_TRUE(RenderDevice::sResetRequested);
+    EXPECT_FALSE(RenderDevice::sDeviceOk);
+    RenderDevice::Present();
+    RenderDevice::Present();
+    EXPECT_THAT(Device()->GetTrace().GetLines(eCallReset), testing::Each(testing::EndsWith("-> InvalidCall")));
+    EXPECT_EQ(Device()->GetTrace().GetLines(eCallReset).size(), 3u);
+    // One line for the run of failures (each attempt prints its back-buffer size too).
+    std::vector<velmora_test::ConsoleLine> failures;
+    for (const velmora_test::ConsoleLine& line : mCapture.Lines())
+        if (line.text.find("reset") != std::string::npos)
+            failures.push_back(line);
+    const std::vector<velmora_test::ConsoleLine> expected = {
+        {0, "Render", "The device could not be reset (D3DERR_INVALIDCALL); trying again at each frame."}};
+    EXPECT_EQ(failures, expected);
+
+    // Once nothing holds the device, the next frame's reset takes.
+    target->Release();
+    RenderDevice::Present();
+    EXPECT_TRUE(RenderDevice::sDeviceCreated);
+    EXPECT_FALSE(RenderDevice::sResetRequested);
+    EXPECT_TRUE(RenderDevice::sDeviceOk);
+    EXPECT_EQ(Device()->GetResetCount(), 1u);
+    EXPECT_EQ(RenderDevice::sBackbufferWidth, 640);
+    Device()->GetTrace().Clear();
+    RenderDevice::Present();
+    EXPECT_THAT(Device()->GetTrace().GetLines(eCallPresent), ElementsAre("Present()"));
 }
 
 TEST_F(PresentTest, ModeAndSizeChangesTakeEffectAtTheNextReset)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "meta/MathTypeDescriptions.h"
+#include "Platform/gfx/GfxSystem.h"
 #include "Platform/gfx/recording/RecordingDevice.h"
 #include "Platform/gfx/recording/RecordingSystem.h"
 #include "render/device/DebugFonts.h"
@@ -23,6 +24,7 @@ inline void ResetDeviceGlobals()
     RenderDevice::sDeviceOk = true;
     RenderDevice::sResetRequested = false;
     RenderDevice::sDeviceCreated = false;
+    RenderDevice::sResetFailing = false;
     RenderDevice::sDeviceReady = false;
     RenderDevice::sGammaCorrect = false;
     RenderDevice::sMultisampleQuality = 0;
@@ -41,10 +43,15 @@ inline void ResetDeviceGlobals()
 
 // Makes the system RenderDevice::sD3D, which takes a reference of its own
 // (creation may release it).
-inline void UseRecordingSystem(RecordingSystem& system)
+inline void UseGfxSystem(GfxSystem& system)
 {
     system.AddRef();
     RenderDevice::sD3D = &system;
+}
+
+inline void UseRecordingSystem(RecordingSystem& system)
+{
+    UseGfxSystem(system);
 }
 
 // A game window whose client area the test sets.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "meta/PerfCounter.h"
 #include "Platform/gfx/GfxSurface.h"
 #include "Platform/gfx/GfxTexture.h"
 #include "render/targets/RenderTargetPool.h"
@@ -25,6 +26,8 @@ protected:
     void SetUp() override
     {
         RenderDeviceTest::SetUp();
+        // A desktop the window fits on: a window is never made larger than that.
+        Adapter().mDisplayMode = {1920, 1080, 60, eFormatX8R8G8B8};
         mpPrefs->SetKeyValue<Vector2>("Window Size", Vector2(1024.0f, 768.0f), true);
         CreateWindowed();
     }
@@ -222,6 +225,16 @@ TEST_F(ViewportTest, DrawsPassTheirArguments)
     RenderDevice::DrawUserPrimitives(ePrimitiveTriangleStrip, 4, vertices);
     RenderDevice::EndScene();
     EXPECT_THAT(Take(), ElementsAre("SetFVF(7)", "DrawPrimitiveUP(TriangleStrip, 2, 24)", "EndScene()"));
+}
+
+// Registered with the process, never started by the device layer.
+TEST(RenderDeviceCountersTest, TheDeviceLayersProfilingCountersAreRegistered)
+{
+    for (const char* name : {"Rendering", "clearZBufferStat", "presentStat"}) {
+        const PerfCounter* counter = PerfCounter::Find(name);
+        ASSERT_NE(counter, nullptr) << name;
+        EXPECT_EQ(counter->mCallCount, 0) << name;
+    }
 }
 
 } // namespace

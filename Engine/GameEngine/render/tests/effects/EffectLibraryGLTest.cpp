@@ -3,12 +3,16 @@
 // each post effect and lighting variant draws its picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "render/device/RenderDevice.h"
+#include "render/effects/EffectBinaryName.h"
 #include "render/effects/EffectFeatures.h"
 #include "render/effects/EffectTypes.h"
 #include "render/effects/ShaderParameters.h"
@@ -28,27 +32,21 @@ using effect_test::Mesh;
 using effect_test::ReferencePath;
 using effect_test::ShippedEffectsGLTest;
 
-constexpr uint32_t kSKN = eEffectFeature_SKN;
-
-// The feature sets the frame asks of a type: the mesh's material sets of
-// the test scenes for the lit materials, with and without skinning for the
-// scene passes, none for the screen passes.
+// The feature sets a type can be asked for: every set of the features it
+// honours (validation folds them into the binaries each level keeps), but
+// none for movies, whose quads are never skinned.
 std::vector<uint32_t> RequestedFeatures(int type)
 {
-    switch (type) {
-    case eEffect_NormalMap3Lights:
-        return {0, kSKN, eEffectFeature_BMP,
-                kSKN | eEffectFeature_BMP | eEffectFeature_SCM | eEffectFeature_LGT | eEffectFeature_ENV |
-                    eEffectFeature_DTL | eEffectFeature_DBMP};
-    case eEffect_NPRendering:
-    case eEffect_NPRenderingEnv: return {0, kSKN, eEffectFeature_OUT, kSKN | eEffectFeature_OUT};
-    case eEffect_DynamicLightMap: return {0, kSKN, eEffectFeature_BMP, kSKN | eEffectFeature_BMP};
-    case eEffect_RenderNormalmapIntoLightmap_Tool: return {0, eEffectFeature_BMP};
-    case eEffect_Movie: return {0}; // movie quads are never skinned
-    default:
-        return GetEffectTypeInfo(type)->mAllowedFeatures & kSKN ? std::vector<uint32_t>{0, kSKN}
-                                                                : std::vector<uint32_t>{0};
+    if (type == eEffect_Movie)
+        return {0};
+    const uint32_t allowed = GetEffectTypeInfo(type)->mAllowedFeatures;
+    std::vector<uint32_t> sets;
+    for (uint32_t subset = allowed;; subset = (subset - 1) & allowed) {
+        sets.push_back(subset);
+        if (subset == 0)
+            break;
     }
+    return sets;
 }
 
 TEST_F(ShippedEffectsGLTest, EveryRequestedEffectLoadsWithEveryKeptVariant)
@@ -56,8 +54,14 @@ TEST_F(ShippedEffectsGLTest, EveryRequestedEffectLoadsWithEveryKeptVariant)
     int checked = 0;
     for (int type = 0; type < kEffectTypeCount; ++type) {
         const EffectTypeInfo& info = *GetEffectTypeInfo(type);
-        for (int quality = 0; quality <= info.mLowestQuality && quality < kEffectQualityLevelCount; ++quality)
+        for (int quality = 0; quality <= info.mLowestQuality && quality < kEffectQualityLevelCount; ++quality) {
+            std::set<std::string> names;
             for (uint32_t features : RequestedFeatures(type)) {
+                // Sets that validate alike name one binary: it is checked once.
+                uint32_t validated = features, none = 0;
+                ValidateEffectFeatures(type, quality, validated, none);
+                if (!names.insert(std::string(GetEffectBinaryName(type, validated, quality))).second)
+                    continue;
                 SCOPED_TRACE(std::string(info.mName) + " features " + std::to_string(features) + " level " +
                              std::to_string(quality));
                 Z6EffectBinary* binary = Binary(type, features, quality);
@@ -66,11 +70,20 @@ TEST_F(ShippedEffectsGLTest, EveryRequestedEffectLoadsWithEveryKeptVariant)
                 for (Z6EffectBinaryData* data = binary->GetVariants().GetHead(); data;
                      data = LinkedList<Z6EffectBinaryData, 0>::Next(data))
                     variances.insert(data->mVariance);
-                EXPECT_EQ(variances, KeptVariances(type, quality, binary->mEffectFeatures, info.mAllowedVariance));
+                const std::set<uint32_t> asked = KeptVariances(type, quality, binary->mEffectFeatures,
+                                                               info.mAllowedVariance & ~kEffectVarianceNeverAsked);
+                std::vector<uint32_t> missing;
+                std::set_difference(asked.begin(), asked.end(), variances.begin(), variances.end(),
+                                    std::back_inserter(missing));
+                EXPECT_TRUE(missing.empty())
+                    << missing.size() << " variants missing, the first " << std::hex << missing[0];
+                mHandles.clear();
                 ++checked;
             }
+        }
     }
-    EXPECT_GT(checked, 100);
+    // The lit mesh alone keeps 68, 62, 62 and 27 feature sets at the four levels.
+    EXPECT_GT(checked, 219);
     for (const velmora_test::ConsoleLine& line : mCapture.Lines())
         EXPECT_EQ(line.text.find("Failed to load effect"), std::string::npos) << line.text;
 }
@@ -430,6 +443,62 @@ TEST_F(LitEffectsGLTest, EachLightingVariantDrawsItsPicture)
         mDevice->Clear(0, nullptr, eClearTarget | eClearZBuffer, below, 1.0f, 0);
         Draw(*effect, instance);
         EXPECT_TRUE(MatchesReference(ReferencePath(c.mImage), {6, 4}));
+    }
+}
+
+// The shadow buffers and the spot lights fade themselves in fog: deep in
+// red fog a shadow buffer lets all the light through (white, which leaves
+// what lies below as it is), spots add nothing (black) or modulate by
+// nothing (white). Fogged again by the device, each would turn red.
+TEST_F(LitEffectsGLTest, PassesThatFadeInFogAreNotFoggedAgain)
+{
+    const struct Case {
+        int mType;
+        uint32_t mVariance;
+        uint32_t mBelow;
+        uint32_t mExpected;
+    } cases[] = {
+        {eEffect_SceneShadowBuffer, eEffectVariance_1SL, 0xFFFFFFFFu, 0xFFFFFFFFu},
+        {eEffect_SceneShadowBufferHQ, eEffectVariance_2SL, 0xFFFFFFFFu, 0xFFFFFFFFu},
+        {eEffect_SceneShadowBufferAlpha, 0, 0xFFFFFFFFu, 0xFFFFFFFFu},
+        {eEffect_SceneSpotLight, eEffectVariance_1SPL, 0xFF000000u, 0xFF000000u},
+        {eEffect_SceneSpotLight, eEffectVariance_1SPL | eEffectVariance_MUL, 0xFF000000u, 0xFFFFFFFFu},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(GetEffectTypeInfo(c.mType)->mName) + " " + std::to_string(c.mVariance));
+        Z6EffectBinary* binary = Binary(c.mType, 0, 0);
+        ASSERT_NE(binary, nullptr);
+        Z6Effect* effect = binary->GetEffect(c.mVariance | eEffectVariance_FOG);
+        ASSERT_TRUE(effect && effect->IsValid());
+        DrawValues values;
+        mScene.SetLightAndCamera(values);
+        values.Set(eShaderParam_sMaterialDiffuseColor, {1, 1, 1, 1});
+        values.Set(eShaderParam_sDiffuseMap, {}, &mWhite);
+        // Fog from 100 units before the camera, whole after one more unit.
+        values.Set(eShaderParam_sFogParams, {-100.0f, 1.0f, 0, 0});
+        values.Set(eShaderParam_sFogColor, {0.8f, 0.2f, 0.2f, 1});
+        values.Set(eShaderParam_sWorldMatrix, effect_test::AsList(mScene.mWorld));
+        values.Set(eShaderParam_sWorldViewMatrix, effect_test::AsList(mScene.mWorldView));
+        values.Set(eShaderParam_sLightSpot0Matrix, {0.4f, 0, 0, 0, 0, 0.4f, 0, 0, 0, 0, 0, 0, 0, 0, 0.5f, 1});
+        values.Set(eShaderParam_sLightSpot0Intensity, {1.5f});
+        values.Set(eShaderParam_sSpotTextureMatrix0_0, {1, 0, 0, 1});
+        values.Set(eShaderParam_sSpotTextureMatrix1_0, {0, 0, 1, 1});
+        values.Set(eShaderParam_sSpotLight1Map, {}, &mSpot);
+        values.Set(eShaderParam_sSpotMaskTexture, {}, &mWhite);
+        for (int m = 0; m < 8; ++m) {
+            values.Set(eShaderParam_sLightDirShadow0Matrix + m,
+                       {0.4f, 0, 0, 0, 0, 0.4f, 0, 0, 0, 0, 0, 0, 0, 0, 0.5f, 1});
+            values.Set(eShaderParam_sLightDirShadow0Intensity + m, {0.7f});
+            values.Set(eShaderParam_sShadowMap + m, {}, &mShadowMap);
+        }
+        Z6RenderInst instance;
+        mScene.Fill(instance, values);
+        mDevice->Clear(0, nullptr, eClearTarget | eClearZBuffer, c.mBelow, 1.0f, 0);
+        Draw(*effect, instance);
+        const Image image = ReadBack();
+        // Pixels in the middle of the cube.
+        for (const auto& [x, y] : {std::pair{16u, 16u}, {13u, 14u}, {19u, 14u}, {16u, 19u}})
+            EXPECT_EQ(velmora_test::PixelAt(image.GetLevel(0), x, y), c.mExpected) << x << ", " << y;
     }
 }
 

@@ -24,6 +24,8 @@
 #include "render/effects/EffectLayerState.h"
 #include "render/effects/EffectSelection.h"
 #include "render/effects/EffectTypes.h"
+#include "render/effects/params/MaterialDrawContext.h"
+#include "render/effects/params/Z6EffectMaterialInterface.h"
 #include "render/effects/ShaderParameterGroups.h"
 #include "render/effects/ShaderParameters.h"
 #include "render/effects/Z6Effect.h"
@@ -36,6 +38,7 @@
 #include "render/textures/Z6Texture.h"
 #include "resource/ObjCacheMgr.h"
 #include "resource/ResourceRegistrations.h"
+#include "scene/render/ShaderParams.h"
 #include "support/ConsoleCapture.h"
 #include "support/GLImageTest.h"
 
@@ -60,10 +63,15 @@ inline bool MakeTexture(Z6Texture& texture, int width, int height, const std::ve
 
 // The values of one parameter group for a draw: constants and textures,
 // written when the effect applies the instance's block of that slot.
+// A block the engine fills (`mpUnder`) is applied first, so that the values
+// written here stand beside or over its own.
 class ValuesBlock : public RenderInstParameterBlock {
 public:
-    void Apply(Z6Effect& effect, const Z6EffectParameters&, const RenderInstParameterBlock*) const override
+    void Apply(Z6Effect& effect, const Z6EffectParameters& parameters,
+               const RenderInstParameterBlock* previous) const override
     {
+        if (mpUnder)
+            mpUnder->Apply(effect, parameters, previous);
         for (const Value& v : mValues) {
             if (v.mpTexture)
                 effect.SetTexture(v.mId, v.mpTexture);
@@ -84,6 +92,7 @@ public:
         int mCount; // floats given
     };
     std::vector<Value> mValues;
+    const RenderInstParameterBlock* mpUnder = nullptr;
 };
 
 // One block per parameter group, each value filed under its group's slot.
@@ -103,12 +112,40 @@ struct DrawValues {
             }
         ADD_FAILURE() << "parameter " << id << " is in no group";
     }
+    // The engine's own block of a group, applied before the values set here.
+    void SetBlock(int group, const RenderInstParameterBlock& block)
+    {
+        mBlocks[group].mpUnder = &block;
+        mBlocks[group].mHash = uint32_t(group + 1);
+    }
     void File(Z6RenderInst& instance)
     {
         for (int group = 0; group < kParameterGroupCount; ++group)
             instance.mpParams[size_t(group)] = &mBlocks[group];
     }
 };
+
+// A material with only a specular eccentricity, as the material block reads it.
+class EccentricMaterial : public ShaderParams {
+public:
+    explicit EccentricMaterial(float eccentricity) : mEccentricity(eccentricity) {}
+    float GetEccentricity() override { return mEccentricity; }
+    float mEccentricity;
+};
+
+// The material block the engine fills for a material drawn opaque, without
+// object occlusion or a colour plane.
+inline void SetUpMaterialBlock(Z6EffectMaterialInterface& block, ShaderParams& material)
+{
+    block.SetupForMesh(material, 1.0f, 0.0f, false, MaterialDrawContext());
+    block.ComputeHash();
+}
+// The same for a material of that eccentricity: its specular fit, neutral bumps.
+inline void SetUpMaterialBlock(Z6EffectMaterialInterface& block, float eccentricity)
+{
+    EccentricMaterial material(eccentricity);
+    SetUpMaterialBlock(block, material);
+}
 
 // A mesh in real device buffers: positions, normals, texture coordinates,
 // vertex colours (each when given) and 16-bit indices of a triangle list.
@@ -147,6 +184,11 @@ struct Mesh {
         return Make({-1, 1, 0.5f, 1, 1, 0.5f, -1, -1, 0.5f, 1, -1, 0.5f}, {}, {0, 0, 1, 0, 0, 1, 1, 1}, {},
                     {0, 2, 1, 2, 3, 1});
     }
+    // Tangents (x, y, z and the binormal's side) for normal-mapped effects, after Make.
+    bool AddTangents(const std::vector<float>& tangents)
+    {
+        return Stream(mTangents, eSlotTangent, 4, tangents, int(tangents.size() / 4));
+    }
     void Fill(Z6RenderInst& instance)
     {
         instance.mpVertices = &mArray;
@@ -154,7 +196,7 @@ struct Mesh {
         instance.mpDrawEntries = &mEntry;
     }
 
-    Z6VertexBuffer mPositions, mNormals, mTexCoords, mColours;
+    Z6VertexBuffer mPositions, mNormals, mTexCoords, mColours, mTangents;
     Z6IndexBuffer mIndices;
     Z6VertexArray mArray;
     RenderInstDrawEntry mEntry;
@@ -265,6 +307,7 @@ struct CubeScene {
         toObject(lightWorld, light);
         toObject(cameraWorld, camera);
 
+        SetUpMaterialBlock(mMaterial, 0.2f);
         mWorld = world;
         mWorldView = Multiply(world, view);
         mWvp = wvp;
@@ -273,9 +316,10 @@ struct CubeScene {
         return mCube.Make(positions, normals, uvs, {}, indices);
     }
     // The matrices, the camera, the light in slot 0 (diffuse and specular),
-    // a dim ambient and a specular power of 24.
+    // a dim ambient and the material block of eccentricity 0.2 (exponent 25).
     void SetLightAndCamera(DrawValues& values) const
     {
+        values.SetBlock(eParameterGroupMaterial, mMaterial);
         values.Set(eShaderParam_sWorldViewProjectionMatrix, AsList(mWvp));
         values.Set(eShaderParam_sCameraPosition, {mCamera[0], mCamera[1], mCamera[2], 1});
         values.Set(eShaderParam_sLightPositionX, {0, 0, 0, mLight[0]});
@@ -288,7 +332,6 @@ struct CubeScene {
         values.Set(eShaderParam_sLight0Color, {1.0f, 0.85f, 0.6f, 1});
         values.Set(eShaderParam_sLight0SpecularColor, {0.6f, 0.6f, 0.6f, 1});
         values.Set(eShaderParam_sSHParam0, {0.12f, 0.12f, 0.18f, 1});
-        values.Set(eShaderParam_sMaterialSpecularParams0, {24, 1, 0, 0});
     }
     void Fill(Z6RenderInst& instance, DrawValues& values)
     {
@@ -300,6 +343,7 @@ struct CubeScene {
     }
 
     Mesh mCube;
+    Z6EffectMaterialInterface mMaterial;
     Matrix mWorld{}, mWorldView{}, mWvp{};
     float mLight[3] = {}, mCamera[3] = {};
 };

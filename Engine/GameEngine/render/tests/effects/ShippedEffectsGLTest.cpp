@@ -55,7 +55,8 @@ using effect_test::ShippedEffectsGLTest;
 
 TEST_F(ShippedEffectsGLTest, TheFilesHoldTheirVariantsAndInterfaces)
 {
-    constexpr uint32_t kLit = 0x1F001F; // every variance bit the lit mesh source handles
+    // Every variance bit the lit mesh source handles: all its type honours but the one never asked for.
+    constexpr uint32_t kLit = 0x1F001F & ~kEffectVarianceNeverAsked;
     struct Case {
         int mType;
         uint32_t mFeatures;
@@ -123,8 +124,9 @@ TEST_F(ShippedEffectsGLTest, QualitySelectionTakesTheLevelItStartsAt)
 }
 
 // Each conditional section of every source on the device: for every shipped
-// file, the variant without variance, each variance bit on its own (as
-// validation keeps it) and the largest set validation keeps.
+// file, the variant without variance and the largest set validation keeps,
+// and for the richest feature set of each level each variance bit on its own
+// (as validation keeps it).
 TEST_F(ShippedEffectsGLTest, EveryShippedProgramCompilesOnTheDevice)
 {
     std::vector<std::string> names;
@@ -143,7 +145,7 @@ TEST_F(ShippedEffectsGLTest, EveryShippedProgramCompilesOnTheDevice)
         mHandles.emplace_back(String(name.c_str()));
         Z6EffectBinary* binary = mHandles.back().GetObject();
         ASSERT_NE(binary, nullptr);
-        const uint32_t allowed = GetEffectTypeInfo(binary->mEffectType)->mAllowedVariance;
+        const uint32_t allowed = GetEffectTypeInfo(binary->mEffectType)->mAllowedVariance & ~kEffectVarianceNeverAsked;
         // The kept set with the most bits stands for every bit at once.
         uint32_t most = 0;
         for (uint32_t kept :
@@ -151,7 +153,11 @@ TEST_F(ShippedEffectsGLTest, EveryShippedProgramCompilesOnTheDevice)
             if (std::popcount(kept) > std::popcount(most))
                 most = kept;
         std::vector<uint32_t> requests = {0, most};
-        for (uint32_t bit = 1; bit; bit <<= 1)
+        // Each bit on its own only with the richest feature set the level keeps: the
+        // variance sections are the same in every binary of a source.
+        uint32_t richest = GetEffectTypeInfo(binary->mEffectType)->mAllowedFeatures, none = 0;
+        ValidateEffectFeatures(binary->mEffectType, binary->mEffectTechnique, richest, none);
+        for (uint32_t bit = 1; bit && binary->mEffectFeatures == richest; bit <<= 1)
             if (allowed & bit)
                 requests.push_back(bit | (bit == eEffectVariance_VNDL ? uint32_t(eEffectVariance_VNSH) : 0u) |
                                    (bit == eEffectVariance_VNSL ? uint32_t(eEffectVariance_VNSSH) : 0u));
@@ -162,6 +168,7 @@ TEST_F(ShippedEffectsGLTest, EveryShippedProgramCompilesOnTheDevice)
             ++made;
         }
         binary->ReleaseDeviceObjects();
+        mHandles.pop_back();
     }
     EXPECT_GT(made, 0);
 }

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "Platform/gfx/gl/tests/GLTestDevice.h"
 #include "render/device/RenderDevice.h"
@@ -119,3 +120,26 @@ TEST_F(HlslEffectGLTest, AnEffectDrawsItsMaterialColour)
 }
 
 } // namespace
+
+// A program whose text a NUL cuts short: what is left before it compiles,
+// but holds no main and links to nothing, so the effect must not call
+// itself valid.
+TEST_F(HlslEffectGLTest, AProgramHoldingANulByteMakesNoValidEffect)
+{
+    const std::string head = "#version 330 core\n#pragma velmora_shader ps_3_0\nvec4 Tint() { return vec4(1.0); }\n";
+    const std::string tail = "void main() { oC0 = Tint(); }\n";
+    Z6EffectBinary binary;
+    Z6EffectBinaryDataHlsl_D3D variant;
+    Z6EffectBinaryDataCg::Pass& pass = *variant.mPasses.AddDefault();
+    SetText(pass.mVertexProgram, kVertexProgram);
+    const auto made = [&](const std::string& text) {
+        pass.mFragmentProgram.SetData(int(text.size()), text.data());
+        return std::unique_ptr<Z6HlslEffect_D3D>(Z6HlslEffect_D3D::Create(binary, variant, eShaderGlsl));
+    };
+    const auto damaged = made(head + '\0' + tail);
+    EXPECT_FALSE(damaged && damaged->IsValid());
+    // The same program without the NUL is a valid effect.
+    const auto whole = made(head + tail);
+    ASSERT_TRUE(whole);
+    EXPECT_TRUE(whole->IsValid());
+}

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "core/memory/LinearHeap.h"
+#include "render/buffers/Z6VertexArray.h"
 #include "render/device/RenderDevice.h"
 #include "render/instances/RenderInstParameterBlock.h"
 #include "render/instances/Z6RenderInst.h"
@@ -87,6 +90,26 @@ TEST(Z6RenderInstTest, FullOrderComparesKeyStateVerticesThenTheFirstFiveHashes)
     EXPECT_TRUE(RenderInstLess(a, b));
     EXPECT_FALSE(RenderInstLess(b, a));
     EXPECT_FALSE(RenderInstLess(a, a));
+}
+
+// Vertex arrays order by their serial (the one made first first), never by
+// where they happen to lie in memory.
+TEST(Z6RenderInstTest, VertexArraysOrderByTheirSerialNotTheirAddress)
+{
+    // The later slot's array is made first: lower serial, higher address.
+    std::optional<Z6VertexArray> arrays[2];
+    arrays[1].emplace();
+    arrays[0].emplace();
+    ASSERT_LT(arrays[1]->GetSerial(), arrays[0]->GetSerial());
+    ASSERT_GT(&*arrays[1], &*arrays[0]);
+    Z6RenderInst first, second, none;
+    first.mpVertices = &*arrays[1];
+    second.mpVertices = &*arrays[0];
+    EXPECT_TRUE(RenderInstLess(first, second));
+    EXPECT_FALSE(RenderInstLess(second, first));
+    // No vertices come before any.
+    EXPECT_TRUE(RenderInstLess(none, first));
+    EXPECT_FALSE(RenderInstLess(first, none));
 }
 
 } // namespace

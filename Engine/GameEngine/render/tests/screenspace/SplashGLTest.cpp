@@ -28,7 +28,7 @@ std::string ReferencePath(const char* name)
     return std::string(VELMORA_SOURCE_DIR) + "/Engine/GameEngine/render/tests/screenspace/images/" + name;
 }
 
-// A 4:3 window: a 16:9 picture leaves a bar of 6 rows above and below.
+// A 4:3 window: a 16:9 picture leaves bars of 6 and 7 rows above and below.
 class SplashGLTest : public effect_test::ShippedEffectsGLTest {
 protected:
     static constexpr int kWidth = 64;
@@ -79,13 +79,20 @@ TEST_F(SplashGLTest, SplashIsLetterboxedInAFourByThreeWindow)
     EXPECT_TRUE(MatchesReference(ReferencePath("splash-letterboxed.png")));
     const Image image = ReadBack();
     const auto pixel = [&](int x, int y) { return velmora_test::PixelAt(image.GetLevel(0), uint32_t(x), uint32_t(y)); };
-    // The bars: rows 0-5 and 42-47, whole width.
+    // The letterbox is 35 rows, not 36: 64 x (1 / a) with the float 16:9
+    // ratio a is 35.99999 and truncates. So the picture is rows 6 to 40, and
+    // the bars rows 0-5 and 41-47, whole width.
     for (int x : {0, 31, 32, 63}) {
-        for (int y : {0, 5, 42, 47})
+        for (int y : {0, 5, 41, 47})
             EXPECT_EQ(pixel(x, y), kBlack) << x << ", " << y;
     }
-    // The picture's edge rows and columns, upright. Column 0 and row 41 are
-    // left out: the device's half-pixel rule leaves them to the clear colour.
+    // Kept at 16:9 inside 64 x 35, the picture is 36/35 of the viewport wide
+    // and cropped by 0.44 pixel at each side: column 0's centre lies outside
+    // the quad and keeps the clear colour, column 63's inside it (as on any
+    // device: a quad up to the viewport's edges covers column 0, see the GL
+    // device's raster tests).
+    for (int y : {6, 20, 40})
+        EXPECT_EQ(pixel(0, y), kBlack) << y;
     EXPECT_EQ(pixel(1, 6), kRed);
     EXPECT_EQ(pixel(63, 6), kGreen);
     EXPECT_EQ(pixel(1, 40), kBlue);

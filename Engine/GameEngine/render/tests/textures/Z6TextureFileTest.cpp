@@ -313,7 +313,9 @@ TEST_F(Z6TextureFileTest, AQualityBeyondTheChainStopsAtOneTexel)
     EXPECT_EQ(read.mHeight, 1u);
 }
 
-TEST_F(Z6TextureFileTest, AFailedCreationIsReportedRetriedAndLeavesNoTextureWhenEveryAttemptFails)
+// A texture whose image every attempt failed to make is not a texture that
+// read: the read fails, with one line more.
+TEST_F(Z6TextureFileTest, AFailedCreationIsReportedRetriedAndFailsTheReadWhenEveryAttemptFails)
 {
     Z6Texture texture;
     texture.Create(4, 4, true, false);
@@ -328,10 +330,10 @@ TEST_F(Z6TextureFileTest, AFailedCreationIsReportedRetriedAndLeavesNoTextureWhen
     mCapture.Clear();
     mDevice->FailAllocations(1, eResultOutOfMemory, 3);
     Z6Texture failed;
-    EXPECT_TRUE(Read(failed, file));
+    EXPECT_FALSE(Read(failed, file));
     EXPECT_EQ(failed.GetD3DTexture(), nullptr);
-    EXPECT_FALSE(failed.mbHasTextureData);
-    EXPECT_EQ(mCapture.Lines().size(), 6u);
+    ASSERT_EQ(mCapture.Lines().size(), 7u);
+    EXPECT_EQ(mCapture.Lines().back().text, "Texture \"\" in \"\": its image was refused.");
 }
 
 } // namespace

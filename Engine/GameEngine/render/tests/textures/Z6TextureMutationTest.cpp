@@ -81,6 +81,25 @@ TEST_F(Z6TextureMutationTest, HugeSizesAreRefusedBeforeAnythingIsAllocated)
     }
 }
 
+// 2^31 x 2^31 texels of four bytes each: a byte count that wraps to 0 in 64 bits.
+TEST_F(Z6TextureMutationTest, ACollisionImageWhoseByteCountWrapsIsRefusedWithOneLine)
+{
+    Z6Texture texture;
+    texture.mTextureDataFormats.mFlags = 0x800;
+    texture.SetCollisionImage(1, 1, {3});
+    Bytes file = Write(texture);
+    const size_t collision = file.size() - 12;
+    Put32At(file, collision, 0x80000000u);
+    Put32At(file, collision + 4, 0x80000000u);
+    mCapture.Clear();
+    Z6Texture read;
+    EXPECT_FALSE(Read(read, file));
+    EXPECT_TRUE(read.GetCollisionTexels().empty());
+    ASSERT_EQ(mCapture.Lines().size(), 1u);
+    EXPECT_EQ(mCapture.Lines()[0].channel, "Render");
+    EXPECT_NE(mCapture.Lines()[0].text.find("the collision image is larger than the file"), std::string::npos);
+}
+
 TEST_F(Z6TextureMutationTest, NestingDeeperThanTheLimitIsRefused)
 {
     // A texture announcing a bump map, then an empty bump map: the prefix
@@ -110,16 +129,54 @@ TEST_F(Z6TextureMutationTest, NestingDeeperThanTheLimitIsRefused)
     EXPECT_NE(mCapture.Lines()[0].text.find("textures are nested too deep"), std::string::npos);
 }
 
+// Every byte changed in turn. A texel byte is only a colour: the file still
+// reads, with that one texel changed. Whatever else a change does, a failed
+// read fails the stream, where the loader sees it, and a file that reads
+// gives a texture that writes and reads back to the same bytes.
 TEST_F(Z6TextureMutationTest, FlippedBytesNeverCrash)
 {
     const Bytes file = SampleFile();
+    Z6Texture whole;
+    ASSERT_TRUE(Read(whole, file));
+    const std::vector<uint32_t> texels = Texels(whole);
+    ASSERT_EQ(texels.size(), 16u);
+    // Level 0 of the 4 x 4 A8R8G8B8 image follows the image's 128-byte header.
+    const uint8_t magic[4] = {'D', 'D', 'S', ' '};
+    const auto dds = std::search(file.begin(), file.end(), magic, magic + 4);
+    ASSERT_NE(dds, file.end());
+    const size_t firstTexel = size_t(dds - file.begin()) + 128;
+
+    int read = 0, refused = 0;
     for (size_t at = 0; at < file.size(); ++at)
         for (uint8_t value : {uint8_t(0x00), uint8_t(0xFF), uint8_t(0x80), uint8_t(file[at] ^ 0x01)}) {
+            if (value == file[at])
+                continue;
             Bytes bad = file;
             bad[at] = value;
             Z6Texture texture;
-            Read(texture, bad);
+            MetaStreamMemory stream(bad.data(), bad.size());
+            const MetaOpResult result =
+                Z6Texture::MetaOperation_Serialize(&texture, GetMetaClassDescription<Z6Texture>(), nullptr, &stream);
+            if (result != eMetaOp_Succeed || stream.HasFailed()) {
+                ++refused;
+                EXPECT_TRUE(stream.HasFailed()) << "a failure the stream does not show, byte " << at;
+                EXPECT_FALSE(at >= firstTexel && at < firstTexel + 64) << "texel byte " << at << " was refused";
+                continue;
+            }
+            ++read;
+            if (at >= firstTexel && at < firstTexel + 64) {
+                std::vector<uint32_t> expected = texels;
+                const size_t texel = (at - firstTexel) / 4, shift = 8 * ((at - firstTexel) % 4);
+                expected[texel] = (expected[texel] & ~(0xFFu << shift)) | uint32_t(value) << shift;
+                EXPECT_EQ(Texels(texture), expected) << "byte " << at;
+            }
+            const Bytes again = Write(texture);
+            Z6Texture second;
+            ASSERT_TRUE(Read(second, again)) << "byte " << at;
+            EXPECT_EQ(Write(second), again) << "byte " << at;
         }
+    EXPECT_GT(read, 0);
+    EXPECT_GT(refused, 0);
 }
 
 } // namespace

@@ -43,7 +43,7 @@ private:
 
 class RenderListTest : public testing::Test {
 protected:
-    void TearDown() override { RenderList::sAutomaticAlphaSort = false; }
+    void TearDown() override { RenderDevice::SetAutomaticAlphaSort(false); }
 
     Z6RenderInst* File(int layer, uint64_t key, Z6Effect* effect = nullptr)
     {
@@ -103,7 +103,8 @@ TEST_F(RenderListTest, SortsEachLayerByItsRuleWithTheEndMarkerLast)
     EXPECT_EQ(mList.GetSortedLayer(0)[4], endMarker);
     EXPECT_EQ(endMarker->mpEffect, nullptr);
 
-    RenderList::sAutomaticAlphaSort = true;
+    // The render setting as device creation reads it.
+    RenderDevice::SetAutomaticAlphaSort(true);
     mList.SortLayer(mHeap, 14);
     EXPECT_EQ(SortedKeys(14), (std::vector<uint64_t>{1, 2, 4, 5}));
 }

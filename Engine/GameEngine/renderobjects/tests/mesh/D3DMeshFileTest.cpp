@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "renderobjects/tests/mesh/MeshTestSupport.h"
 
@@ -220,6 +222,41 @@ TEST_F(D3DMeshFileTest, CompressedAndDynamicBuffersAreNotWritten)
     other->GetVertexBuffer(D3DMesh::eUV0)->mUsage = Z6VertexBuffer::kUsageDynamic;
     EXPECT_TRUE(PayloadOf(*other).empty());
     EXPECT_EQ(RenderLines(), 2) << mCapture.Text();
+}
+
+// The effects skin with 22 bones a palette: a longer palette still loads,
+// with one line saying so; a rigid mesh takes one bone a set and says nothing.
+TEST_F(D3DMeshFileTest, APaletteLongerThanSkinningTakesLoadsWithOneLine)
+{
+    for (bool rigid : {false, true}) {
+        auto mesh = FromText(SeedText("plain.txt"));
+        mesh->mBonePalettes.AddDefault();
+        DCArray<D3DMesh::PaletteEntry>& palette = *mesh->mBonePalettes.AddDefault();
+        for (int i = 0; i < 23; ++i) {
+            D3DMesh::PaletteEntry entry;
+            entry.mBoneName = Symbol(("bone" + std::to_string(i)).c_str());
+            palette.Add(entry);
+        }
+        if (rigid)
+            mesh->mFlags.Set(D3DMesh::eFlagRigidSkinning);
+        const std::vector<uint8_t> file = FileOf(*mesh);
+        ASSERT_FALSE(file.empty()) << mCapture.Text();
+        mCapture.Clear();
+        auto back = ReadFile(file, "long.d3dmesh");
+        ASSERT_TRUE(back) << mCapture.Text();
+        EXPECT_EQ(back->GetPaletteEntryCount(1), 23);
+        std::vector<velmora_test::ConsoleLine> expected;
+        if (!rigid)
+            expected.push_back({0, "Render",
+                                std::string("Mesh \"") + back->mName.c_str() +
+                                    "\" in \"long.d3dmesh\": bone palette 1 has 23 bones; "
+                                    "skinning takes its first 22."});
+        std::vector<velmora_test::ConsoleLine> render;
+        for (const velmora_test::ConsoleLine& line : mCapture.Lines())
+            if (line.channel == "Render")
+                render.push_back(line);
+        EXPECT_EQ(render, expected) << rigid;
+    }
 }
 
 } // namespace

@@ -470,7 +470,7 @@ TEST_F(RenderObjectMeshDrawTest, TheColourPlaneTakesTheActiveCamerasColourBefore
 TEST_F(RenderObjectMeshDrawTest, GeometryTakesTheSetsIndexRangeListAndStrips)
 {
     struct Entry {
-        uint16_t type, start, count;
+        uint32_t type, start, count;
         bool operator==(const Entry&) const = default;
     };
     const struct {
@@ -597,11 +597,21 @@ TEST_F(RenderObjectMeshDrawTest, SetsWithTheirOwnPlaceGetTheirOwnMatricesAndSort
     const Transform bones[2] = {Transform(), Transform(Quaternion::Identity, Vector3(0.0f, 10.0f, 0.0f))};
     Matrix4 boneMatrices[2];
     Matrix4::Translation(boneMatrices[1], Vector3(0.0f, 10.0f, 0.0f));
-    ASSERT_TRUE(object.RenderTriangleSet(Mask({3}), instance, mTemplate, &mCamera, nullptr, 0, 0.0f, set,
+    meshobject_test::TestSkeleton skeleton;
+    skeleton.mBones.resize(2);
+    ASSERT_TRUE(object.RenderTriangleSet(Mask({3}), instance, mTemplate, &mCamera, &skeleton, 0, 0.0f, set,
                                          instance.mTriangleSets[0], bones, boneMatrices, mList, nullptr, nullptr,
                                          false));
     EXPECT_FLOAT_EQ(matrices(3)->mWorld.m[3][1], 10.0f);
     EXPECT_EQ(Filed(3).mpParams[Z6RenderInst::eParamSkinning], &RenderInstParameterBlock::GetEmpty());
+
+    // A bone beyond the skeleton's arrays moves nothing (nor is read).
+    mList.Clear();
+    set.mBoneMatrixIndex = 2;
+    ASSERT_TRUE(object.RenderTriangleSet(Mask({3}), instance, mTemplate, &mCamera, &skeleton, 0, 0.0f, set,
+                                         instance.mTriangleSets[0], bones, boneMatrices, mList, nullptr, nullptr,
+                                         false));
+    EXPECT_FLOAT_EQ(matrices(3)->mWorld.m[3][1], 0.0f);
 
     // Per-vertex skinning: a skinning block of the set's palette.
     mList.Clear();

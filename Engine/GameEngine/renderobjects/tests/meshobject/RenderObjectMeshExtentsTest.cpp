@@ -90,4 +90,15 @@ TEST_F(RenderObjectMeshExtentsTest, WithoutSelectionKeysOrCameraNothingIsDimmed)
     EXPECT_FALSE(const_cast<RenderObject_Mesh&>(bare).GetScreenExtents());
 }
 
+// A corner a hair in front of the eye lands millions of screens away: the
+// rectangle stops far off the screen rather than overflowing the integers.
+TEST_F(RenderObjectMeshExtentsTest, ACornerAlmostAtTheEyeGivesABoundedRectangle)
+{
+    RenderObject_Mesh& object = Selectable();
+    SetKey(*mAgent, "Extents Min", Vector3(-1000.0f, -1000.0f, -1.0f));
+    SetKey(*mAgent, "Extents Max", Vector3(1000.0f, 1000.0f, 1.0f));
+    mCamera.mPosition = Vector3(0.0f, 1.0f, 1.0000001f);
+    EXPECT_TRUE(object.GetScreenExtents());
+}
+
 } // namespace

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/math/Quaternion.h"
+#include "core/math/Vector2.h"
 #include "render/effects/EffectSelection.h"
 #include "render/effects/EffectTypes.h"
 #include "render/effects/params/Z6EffectMatricesInterface.h"
@@ -147,37 +148,39 @@ public:
 
 struct WallCase {
     const char* mName;
-    std::vector<float> mCubesX; // symmetric about 0, so the picture's x may run either way
-    uint32_t mVariance;
+    std::vector<Vector2> mCubes; // x and y, symmetric about 0, so the picture may run either way
+    uint32_t mVariance;          // its shadowed-light count bit, none for eight maps
+    float mEyeDistance;          // from the wall
 };
 
 class ShadowReceiveGLTest : public shadow_test::ShadowGLTest, public testing::WithParamInterface<WallCase> {};
 
-// The light shines along +z past cubes on the x axis onto a wall at z = 3,
-// seen from z = -6 with the cubes left out of the picture. The shadow buffer
-// multiplies what lies below (here the grey it is cleared to): black where
-// a cube's square falls on the wall, the grey kept around it, still inside
-// that cube's map. Each caster's sphere is off its cube's centre, so the cube lies
-// off its map's middle and a map read upside down or mirrored would put the
-// shadow elsewhere; two casters use two maps of one light.
+// The light shines along +z past cubes in the plane z = 0 onto a wall at
+// z = 3, seen from the front with the cubes left out of the picture. The
+// shadow buffer multiplies what lies below (here the grey it is cleared to):
+// black where a cube's square falls on the wall, the grey kept around it,
+// still inside that cube's map. Each caster's sphere is off its cube's
+// centre, so the cube lies off its map's middle and a map read upside down
+// or mirrored would put the shadow elsewhere; two casters use two maps of
+// one light, and eight all the maps there are, which no count bit names.
 TEST_P(ShadowReceiveGLTest, AWallIsDarkBehindEachCasterAndLitAroundIt)
 {
     const WallCase& param = GetParam();
     MakeLight("Sun", LightType::eDirectionalShadows);
     std::vector<std::unique_ptr<CubeCaster>> cubes;
-    for (float x : param.mCubesX) {
-        cubes.push_back(std::make_unique<CubeCaster>(TheScene(), Vector3(x, 0.0f, 0.0f)));
-        cubes.back()->mSphere = Sphere(Vector3(x + 0.6f, 0.6f, 0.0f), 2.65f);
+    for (const Vector2& at : param.mCubes) {
+        cubes.push_back(std::make_unique<CubeCaster>(TheScene(), Vector3(at.x, at.y, 0.0f)));
+        cubes.back()->mSphere = Sphere(Vector3(at.x + 0.6f, at.y + 0.6f, 0.0f), 2.65f);
         ASSERT_TRUE(cubes.back()->mbMade);
     }
     ASSERT_TRUE(Manager().Update());
 
-    // The wall: 8 units square, facing the camera.
+    // The wall: 24 units square, facing the camera.
     effect_test::Mesh wall;
-    ASSERT_TRUE(
-        wall.Make({-4, -4, 3, 4, -4, 3, -4, 4, 3, 4, 4, 3}, {}, {0, 1, 1, 1, 0, 0, 1, 0}, {}, {0, 1, 2, 2, 1, 3}));
+    ASSERT_TRUE(wall.Make({-12, -12, 3, 12, -12, 3, -12, 12, 3, 12, 12, 3}, {}, {0, 1, 1, 1, 0, 0, 1, 0}, {},
+                          {0, 1, 2, 2, 1, 3}));
     ViewCamera eye;
-    Matrix4::LookAt(eye.mView, Vector3(0.0f, 0.0f, -6.0f), Vector3(), Vector3(0.0f, 1.0f, 0.0f));
+    Matrix4::LookAt(eye.mView, Vector3(0.0f, 0.0f, 3.0f - param.mEyeDistance), Vector3(), Vector3(0.0f, 1.0f, 0.0f));
     Matrix4::PerspectiveFovRH(eye.mProjection, 3.14159265f / 4.0f, 1.0f, 1.0f, 20.0f);
     LinearHeap& heap = GameEngine::GetFrameHeap();
     Z6EffectMatricesInterface* matrices = Z6EffectMatricesInterface::New(heap);
@@ -188,7 +191,9 @@ TEST_P(ShadowReceiveGLTest, AWallIsDarkBehindEachCasterAndLitAroundIt)
     Ptr<Agent> receiver = MakeModuleAgent(TheScene(), "Wall", {});
     ASSERT_TRUE(shadows->SetupShadows(receiver.get(), Transform(), &eye, true));
     shadows->ComputeHash();
-    ASSERT_EQ(shadows->mFlags & param.mVariance, param.mVariance);
+    constexpr uint32_t kCountBits = 0xFE0; // "_7SL" to "_1SL"
+    ASSERT_EQ(shadows->mFlags & kCountBits, param.mVariance);
+    ASSERT_EQ(shadows->CountUsedMaps(), int(param.mCubes.size()));
 
     Handle<Z6EffectBinary> binary = GetEffectBinary(eEffect_SceneShadowBuffer, 0);
     ASSERT_NE(binary.GetObject(), nullptr);
@@ -220,29 +225,41 @@ TEST_P(ShadowReceiveGLTest, AWallIsDarkBehindEachCasterAndLitAroundIt)
 
     Image image;
     ASSERT_TRUE(mGL->ReadSurface(back.Get(), image));
-    // A unit on the wall is 32 / (9 tan 22.5 degrees) = 8.6 pixels.
+    // A unit on the wall is 32 / (distance tan 22.5 degrees) pixels: 8.6 from 9 units.
     const auto grey = [&](float x, float y) {
-        const float perUnit = float(kBackBufferSize / 2) / (9.0f * std::tan(3.14159265f / 8.0f));
+        const float perUnit = float(kBackBufferSize / 2) / (param.mEyeDistance * std::tan(3.14159265f / 8.0f));
         const auto at = [&](float units) {
             return uint32_t(std::lround(float(kBackBufferSize / 2) + units * perUnit));
         };
         return int(velmora_test::PixelAt(static_cast<const Image&>(image).GetLevel(0), at(x), at(y)) & 0xFF);
     };
-    for (float x : param.mCubesX) {
+    for (const Vector2& at : param.mCubes) {
         for (float dx : {-0.7f, 0.7f})
             for (float dy : {-0.7f, 0.7f})
-                EXPECT_LE(grey(x + dx, dy), 4) << x + dx << ", " << dy;
+                EXPECT_LE(grey(at.x + dx, at.y + dy), 4) << at.x + dx << ", " << at.y + dy;
         for (float dx : {-1.5f, 1.5f})
-            EXPECT_NEAR(grey(x + dx, 0.0f), 0x80, 2) << x + dx;
+            EXPECT_NEAR(grey(at.x + dx, at.y), 0x80, 2) << at.x + dx << ", " << at.y;
         for (float dy : {-1.5f, 1.5f})
-            EXPECT_NEAR(grey(x, dy), 0x80, 2) << x << ", " << dy;
+            EXPECT_NEAR(grey(at.x, at.y + dy), 0x80, 2) << at.x << ", " << at.y + dy;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Casters, ShadowReceiveGLTest,
-                         testing::Values(WallCase{"One", {0.0f}, eEffectVariance_1SL},
-                                         WallCase{"TwoMapsOfOneLight", {-1.6f, 1.6f}, eEffectVariance_2SL}),
-                         [](const auto& info) { return std::string(info.param.mName); });
+INSTANTIATE_TEST_SUITE_P(
+    Casters, ShadowReceiveGLTest,
+    testing::Values(WallCase{"One", {{0.0f, 0.0f}}, eEffectVariance_1SL, 9.0f},
+                    WallCase{"TwoMapsOfOneLight", {{-1.6f, 0.0f}, {1.6f, 0.0f}}, eEffectVariance_2SL, 9.0f},
+                    WallCase{"EightMapsOfOneLight",
+                             {{-4.8f, -1.6f},
+                              {-1.6f, -1.6f},
+                              {1.6f, -1.6f},
+                              {4.8f, -1.6f},
+                              {-4.8f, 1.6f},
+                              {-1.6f, 1.6f},
+                              {1.6f, 1.6f},
+                              {4.8f, 1.6f}},
+                             0u,
+                             17.0f}),
+    [](const auto& info) { return std::string(info.param.mName); });
 
 INSTANTIATE_TEST_SUITE_P(
     Lights, ShadowMapGLTest,

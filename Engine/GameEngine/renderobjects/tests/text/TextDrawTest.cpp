@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "core/memory/LinearHeap.h"
@@ -191,6 +192,33 @@ TEST_F(TextDrawTest, DrawFilesOneInstancePerItemIntoTheTextLayer)
               instances[2]->mpParams[Z6RenderInst::eParamMatrices]->mHash);
     EXPECT_NE(instances[2]->mpParams[Z6RenderInst::eParamTextures]->mHash,
               instances[3]->mpParams[Z6RenderInst::eParamTextures]->mHash);
+    heap.Reset();
+}
+
+// Beyond 16 384 bytes a page takes 32-bit indices, and its draws reach all
+// of them: the vertex range and the page starts past 65 535.
+TEST_F(TextDrawTest, APageLongerThanSixteenBitIndicesReachIsDrawnWhole)
+{
+    RenderList list;
+    LinearHeap heap(1 << 16);
+    mpText->mFlags.Set(RO::eLeftJustified);
+    mpText->SetText(String((std::string(20000, 'a') + "X").c_str()));
+    mpText->Draw(list, mCamera, k43, heap);
+    std::vector<Z6RenderInst*> instances;
+    for (Z6RenderInst* i = list.GetLayerHead(RenderList::kLayerAlpha); i; i = i->mpNext)
+        instances.push_back(i);
+    ASSERT_EQ(instances.size(), 2u);
+    std::sort(instances.begin(), instances.end(), [](auto* a, auto* b) { return a->mKey < b->mKey; });
+    const struct {
+        uint32_t mStart, mCount;
+    } draws[] = {{0, 40000}, {120000, 2}};
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(instances[i]->mMinIndex, 0u);
+        EXPECT_EQ(instances[i]->mMaxIndex, 4u * 20001u - 1u);
+        ASSERT_NE(instances[i]->mpDrawEntries, nullptr);
+        EXPECT_EQ(instances[i]->mpDrawEntries->mStart, draws[i].mStart) << i;
+        EXPECT_EQ(instances[i]->mpDrawEntries->mCount, draws[i].mCount) << i;
+    }
     heap.Reset();
 }
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "renderobjects/tests/text/PointCamera.h"
 #include "renderobjects/tests/text/TextTestSupport.h"
 
 namespace {
@@ -108,9 +110,7 @@ TEST_F(TextLayoutTest, AlignmentSkewKerningAndTabsPlaceTheQuads)
 TEST_F(TextLayoutTest, GlyphsOfPageOneFollowEveryPageZeroQuad)
 {
     RenderObject_Text& text = LaidOut("aXbY");
-    EXPECT_EQ(text.mTexturePageIndexEnds[0], 12);
-    EXPECT_EQ(text.mTexturePageIndexEnds[1], 24);
-    EXPECT_EQ(text.mTexturePageIndexEnds[2], 0);
+    EXPECT_EQ(text.mTexturePageIndexEnds, (std::vector<int32_t>{12, 24}));
     // Quads in order: a, b (page 0), then X, Y (page 1), each at its own pen.
     EXPECT_EQ(Corner(0, 1).x, 0.0f);
     EXPECT_EQ(Corner(1, 1).x, 2.0f * kLetter);
@@ -236,17 +236,24 @@ TEST_F(TextLayoutTest, AnEmptyTextWithTheBackgroundBuildsOnlyThePanelAroundTheOr
     EXPECT_EQ(text.GetPanelPositions()[8], Vector3(2.0f * kLetter, -kLineHeight, 1.0f));
 }
 
-TEST_F(TextLayoutTest, PagesBeyondFourAreNotDrawnWithOneLinePerFont)
+TEST_F(TextLayoutTest, EveryTexturePageIsLaidOutAndDrawnHoweverManyTheFontHas)
 {
     Font* font = MakeFont(256, 6);
     font->mGlyphInfo['c'].mTexturePage = 5;
     UseFont(font);
-    LaidOut("acb");
-    LaidOut("bca");
-    EXPECT_EQ(QuadCount(), 2);
-    const std::vector<velmora_test::ConsoleLine> expected = {
-        {0, "Render", "Font \"Test\": only the first 4 of its 6 texture pages are drawn."}};
-    EXPECT_EQ(mCapture.Lines(), expected);
+    RenderObject_Text& text = LaidOut("acb");
+    EXPECT_EQ(QuadCount(), 3);
+    EXPECT_EQ(text.mTexturePageIndexEnds, (std::vector<int32_t>{12, 12, 12, 12, 12, 18}));
+    // The quad of page 5 follows the page-0 quads.
+    EXPECT_EQ(Corner(2, 1).x, kLetter);
+    text_test::PointCamera camera;
+    std::vector<TextDrawItem> items;
+    text.BuildDrawItems(camera, Rect{0, 0, 800, 600}, items);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[1].mPage, 5);
+    EXPECT_EQ(items[1].mStartIndex, 12u);
+    EXPECT_EQ(items[1].mTriangleCount, 2u);
+    EXPECT_TRUE(mCapture.Lines().empty());
 }
 
 TEST_F(TextLayoutTest, APageTooLongForSixteenBitIndicesTakesThirtyTwoBitOnes)

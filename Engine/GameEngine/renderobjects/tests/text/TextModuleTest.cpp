@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "Install/EngineInstall.h"
 #include "meta/MetaOperations.h"
 #include "renderobjects/font/Font.h"
 #include "renderobjects/tests/objects/RenderObjectTestSupport.h"
+#include "renderobjects/tests/text/PointCamera.h"
+#include "renderobjects/tests/text/TextTestSupport.h"
 #include "renderobjects/text/RenderObject_Text.h"
+#include "scene/modules/Selectable.h"
 #include "scene/tests/ModuleTestSupport.h"
 #include "support/ConsoleCapture.h"
 
@@ -102,6 +108,11 @@ TEST_F(TextModuleTest, KeysSetTheirFieldsFlagsAndDirtiness)
          [&] { return (text.mFlags.mFlags & RenderObject_Text::eHorizontalMask) == 0; }, true},
         {"vertical bottom", [&] { SetKey(*mAgent, "Text Alignment Vertical", TextAlignmentType{0x20}); },
          [&] { return (text.mFlags.mFlags & RenderObject_Text::eVerticalMask) == 0x20; }, true},
+        // The value replaces the key's bits whole, even one of the other key's.
+        {"horizontal given Top", [&] { SetKey(*mAgent, "Text Alignment Horizontal", TextAlignmentType{0x8}); },
+         [&] { return (text.mFlags.mFlags & 0x3F) == 0x28; }, true},
+        {"vertical given Centered", [&] { SetKey(*mAgent, "Text Alignment Vertical", TextAlignmentType{0x2}); },
+         [&] { return (text.mFlags.mFlags & 0x3F) == 0x2; }, true},
         {"scale", [&] { SetKey(*mAgent, "Text Scale", 3.0f); }, [&] { return text.mScale == 3.0f; }, false},
         {"render layer", [&] { SetKey(*mAgent, "Text Render Layer", int32_t(4)); },
          [&] { return text.mRenderLayer == 4; }, false},
@@ -176,3 +187,77 @@ TEST_F(TextModuleTest, TheInstalledRowAttachesTheModuleAndDestructionDropsTheCal
 }
 
 } // namespace
+
+namespace {
+
+// A camera that keeps the last world point it projected.
+class AnchorCamera : public text_test::PointCamera {
+public:
+    Vector3 WorldToScreen(const Vector3& world) override
+    {
+        mAnchor = world;
+        return mScreen;
+    }
+    Vector3 mAnchor;
+};
+
+// On a selectable agent the anchor moves to the side of the selection box
+// the alignment names; middle and centred text stays at the box's centre.
+TEST_F(TextModuleTest, TextOnASelectableAgentIsAnchoredToTheSideOfItsBox)
+{
+    Scene& scene = NewScene("Title.scene");
+    mAgent = MakeModuleAgent(scene, "sign", {AgentModules::eText, AgentModules::eSelectable});
+    Selectable::AttachToAgent(mAgent, ModuleFile(AgentModules::eSelectable));
+    RenderObject_Text* text = AttachText(mAgent);
+    ASSERT_NE(text, nullptr);
+    Selectable* selectable = mAgent->GetNode()->GetObjData<Selectable>(Symbol(), false);
+    ASSERT_NE(selectable, nullptr);
+    selectable->mBoundingBox = BoundingBox(Vector3(-2.0f, 1.0f, -1.0f), Vector3(4.0f, 5.0f, 3.0f));
+    text->SetFont(Handle<Font>(Cache().AddObject<Font>("sign.font", text_test::MakeFont())));
+    text->SetText(String("ab"));
+
+    using RO = RenderObject_Text;
+    const struct {
+        uint32_t mFlags;
+        Vector3 mAnchor;
+    } cases[] = {
+        {RO::eLeftJustified | RO::eTop, Vector3(0.0f, 5.0f, 0.0f)},
+        {RO::eLeftJustified | RO::eMiddle, Vector3(0.0f, 3.0f, 0.0f)},
+        {RO::eLeftJustified | RO::eBottom, Vector3(0.0f, 1.0f, 0.0f)},
+        {RO::eLeftJustified | RO::eConfine, Vector3(-2.0f, 0.0f, 1.0f)},
+        {RO::eCentered | RO::eConfine, Vector3(1.0f, 0.0f, 1.0f)},
+        {RO::eRightJustified | RO::eConfine, Vector3(4.0f, 0.0f, 1.0f)},
+        {RO::eCentered | RO::eMiddle | RO::eConfine, Vector3(1.0f, 3.0f, 1.0f)},
+    };
+    AnchorCamera camera;
+    for (const auto& c : cases) {
+        text->mFlags.mFlags = c.mFlags;
+        text->Layout();
+        std::vector<TextDrawItem> items;
+        text->BuildDrawItems(camera, Rect{0, 0, 800, 600}, items);
+        EXPECT_FALSE(items.empty()) << std::hex << c.mFlags;
+        EXPECT_EQ(camera.mAnchor, c.mAnchor) << std::hex << c.mFlags;
+    }
+}
+
+} // namespace
+
+// The description lists the agent second, through the shared pointer
+// description, at the object's own agent field.
+TEST_F(TextModuleTest, TheDescriptionListsItsTwelveMembersInOrder)
+{
+    MetaClassDescription* type = GetMetaClassDescription<RenderObject_Text>();
+    std::vector<std::string> names;
+    for (MetaMemberDescription* m = type->mFirstMember; m; m = m->mNext)
+        names.emplace_back(m->mName);
+    EXPECT_EQ(names, (std::vector<std::string>{"mFlags", "mpAgent", "mhFont", "mbDraw", "mText", "mScale",
+                                               "mScaleNonProportional", "mColor", "mShadowColor", "mbWorldSpaceZ",
+                                               "mTextAlphaScale", "mBackgroundAlphaScale"}));
+    EXPECT_EQ(type->mExtension, nullptr);
+    EXPECT_EQ(type->mFirstOperation, nullptr);
+    MetaMemberDescription* agent = type->FindMember(String("mpAgent"));
+    ASSERT_NE(agent, nullptr);
+    EXPECT_EQ(agent->GetMemberTypeDescription(), GetMetaClassDescription<Ptr<PtrBase>>());
+    RenderObject_Text& text = NewText();
+    EXPECT_EQ(reinterpret_cast<const char*>(&text) + agent->mOffset, reinterpret_cast<const char*>(&text.mpAgent));
+}

@@ -38,6 +38,9 @@ TEST(LightTypeTest, TextNamesATypeWithoutRegardToCase)
         {"Torch", false, 4},
         {"Point Light ", false, 4},
         {"", false, 4},
+        // Named, but never read from text.
+        {"Ambient Point Light", false, 4},
+        {"ambient directional light", false, 4},
     };
     for (const Case& c : cases) {
         LightType type(LightType::ePointShadows);
@@ -52,6 +55,30 @@ TEST(LightTypeTest, TextNamesATypeWithoutRegardToCase)
     PerformMetaOperation(&spot, GetMetaClassDescription<LightType>(), nullptr, eMetaOpToString, &MetaOperation_ToString,
                          &name);
     EXPECT_EQ(name, String("Spot Light"));
+}
+
+// The name table holds ten names in value order: the eight kinds, then the
+// two ambient names no light code uses.
+TEST(LightTypeTest, TenNamesInValueOrder)
+{
+    const char* const names[] = {"Directional",
+                                 "Point Light",
+                                 "Local Ambient Light",
+                                 "Directional casting shadows",
+                                 "Point casting shadows",
+                                 "Spot Light",
+                                 "Spot Light Multiply",
+                                 "Point Light Simple",
+                                 "Ambient Point Light",
+                                 "Ambient Directional Light",
+                                 ""};
+    for (int32_t value = 0; value < 11; ++value) {
+        LightType type(value);
+        String name("unchanged");
+        PerformMetaOperation(&type, GetMetaClassDescription<LightType>(), nullptr, eMetaOpToString,
+                             &MetaOperation_ToString, &name);
+        EXPECT_EQ(name, String(names[value])) << value;
+    }
 }
 
 // A live scene with a light agent "Lamp"; one render-object binding per

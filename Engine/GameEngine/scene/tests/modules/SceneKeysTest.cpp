@@ -119,7 +119,7 @@ protected:
         for (const auto& [key, value] : defaults)
             std::visit([&](const auto& v) { sceneSet.SetKeyValue(Symbol(key), v, true); }, value);
         Ptr<Agent> agent = MakeAgent(scene, name, &sceneSet);
-        auto* data = static_cast<SceneInstData*>(GetMetaClassDescription<SceneInstData>()->New());
+        SceneInstData* data = SceneInstData::Create();
         data->SetAgent(agent);
         agent->GetNode()->AddObjData<SceneInstData>(Symbol(), data);
         mAgents[&scene] = agent;

@@ -64,15 +64,51 @@ TEST_F(RenderDisplayFunctionsTest, TheScreenSizeGoesToBothSizesForTheNextReset)
     EXPECT_EQ(RenderDevice::sFullscreenSize.x, 1024.0f);
 
     shell_test::StubWindow window;
-    Results("RenderSetScreenSize(1280.6, 720)");
+    mCapture.Clear();
+    Results("RenderSetScreenSize(1024.6, 720)");
+    for (const auto& line : mCapture.Lines())
+        EXPECT_NE(line.channel, "ScriptError") << line.text;
     EXPECT_TRUE(RenderDevice::sResetRequested);
-    for (const Vector2& size : {RenderDevice::sWindowSize, RenderDevice::sFullscreenSize}) {
-        EXPECT_EQ(size.x, 1280.0f);
-        EXPECT_EQ(size.y, 720.0f);
-    }
+    for (const Vector2& size : {RenderDevice::sWindowSize, RenderDevice::sFullscreenSize})
+        EXPECT_EQ(size, Vector2(1024.0f, 720.0f));
     Vector2 stored;
     EXPECT_TRUE(mpPrefs->GetKeyValue<Vector2>(Symbol("Fullscreen Size"), stored, 1));
-    EXPECT_EQ(stored.x, 1280.0f);
+    EXPECT_EQ(stored, Vector2(1024.0f, 720.0f));
+
+    // What the machine cannot show is held to what it can (the 1280 x 720
+    // desktop in a window, the largest 32-bit mode in full screen), with one
+    // line; the preferences keep only that.
+    struct Case {
+        const char* call;
+        const char* line;
+        Vector2 window, fullscreen;
+    };
+    const Case cases[] = {
+        {"RenderSetScreenSize(16384, 16384)",
+         "RenderSetScreenSize: 16384x16384 cannot be shown here; using 1280x720 in a window and 1024x768 in full "
+         "screen.",
+         Vector2(1280.0f, 720.0f), Vector2(1024.0f, 768.0f)},
+        {"RenderSetScreenSize(2^31, 2^31)",
+         "RenderSetScreenSize: 2147483648x2147483648 cannot be shown here; using 1280x720 in a window and 1024x768 "
+         "in full screen.",
+         Vector2(1280.0f, 720.0f), Vector2(1024.0f, 768.0f)},
+        {"RenderSetScreenSize(1280, 720)",
+         "RenderSetScreenSize: 1280x720 cannot be shown here; using 1280x720 in a window and 1024x720 in full screen.",
+         Vector2(1280.0f, 720.0f), Vector2(1024.0f, 720.0f)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        mCapture.Clear();
+        Results(c.call);
+        ASSERT_FALSE(mCapture.Lines().empty());
+        EXPECT_EQ(mCapture.Lines()[0], (Line{0, "ScriptError", c.line}));
+        EXPECT_EQ(RenderDevice::sWindowSize, c.window);
+        EXPECT_EQ(RenderDevice::sFullscreenSize, c.fullscreen);
+        ASSERT_TRUE(mpPrefs->GetKeyValue<Vector2>(Symbol("Window Size"), stored, 1));
+        EXPECT_EQ(stored, c.window);
+        ASSERT_TRUE(mpPrefs->GetKeyValue<Vector2>(Symbol("Fullscreen Size"), stored, 1));
+        EXPECT_EQ(stored, c.fullscreen);
+    }
 
     render_test::ResetDeviceGlobals();
     mCapture.Clear();

@@ -1,6 +1,6 @@
 #include <filesystem>
 
-#include "filesys/SystemPath.h"
+#include "filesys/DirectoryPosix.h"
 #include "scene/agents/AgentKeys.h"
 #include "scriptfunctions/tests/SceneFunctionTestSupport.h"
 #include "support/TempDir.h"
@@ -39,7 +39,7 @@ TEST_F(SceneCreateFunctionTest, WritesASceneWithItsOwnAgent)
         SCOPED_TRACE(c.call);
         mCapture.Clear();
         EXPECT_EQ(Noted(std::string("Note(") + c.call + ")"), Names{"true"});
-        const std::string created = "Created \"" + SystemPath(FolderFile(c.file)).ToStdString() + "\".";
+        const std::string created = "Created \"" + FolderFile(c.file).ToStdString() + "\".";
         EXPECT_EQ(LinesOn("FileSystem"), (Lines{{0, "FileSystem", created}}));
         EXPECT_TRUE(LinesOn("ScriptError").empty());
         EXPECT_TRUE(LiveSceneNames().empty());
@@ -92,12 +92,12 @@ TEST_F(SceneCreateFunctionTest, AnUnmountedFolderIsNotWritten)
     EXPECT_FALSE(std::filesystem::exists(elsewhere / "away.scene"));
     EXPECT_TRUE(FileExists("away.scene"));
     ASSERT_NE(LoadScene("away.scene"), nullptr);
-    // The line names the file written, not the one asked for.
-    const std::string created = "Created \"" + SystemPath(FolderFile("away.scene")).ToStdString() + "\".";
-    EXPECT_EQ(LinesOn("FileSystem").back(), (Line{0, "FileSystem", created}));
+    // The line names the file as the script did; the stream said where it went.
+    const std::string asked = EnginePath(elsewhere.path()).ToStdString() + "away.scene";
+    EXPECT_EQ(LinesOn("FileSystem").back(), (Line{0, "FileSystem", "Created \"" + asked + "\"."}));
 }
 
-// Scenes only, and never over a file that is not a scene.
+// Scenes only, and never over a file of the game.
 TEST_F(SceneCreateFunctionTest, OnlySceneFilesAreWrittenAndOnlyOverScenes)
 {
     NewSet("module_scene.prop");
@@ -113,7 +113,7 @@ TEST_F(SceneCreateFunctionTest, OnlySceneFilesAreWrittenAndOnlyOverScenes)
         {"module_scene.prop", "is no scene file name"},
         {"_boot.lua", "is no scene file name"},
         {"town", "is no scene file name"},
-        {"notes.scene", "exists and is not a scene"},
+        {"notes.scene", "is one of the game's files"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -128,11 +128,41 @@ TEST_F(SceneCreateFunctionTest, OnlySceneFilesAreWrittenAndOnlyOverScenes)
     EXPECT_EQ(velmora_test::TempDir::ReadFile(mDir.path() + "/_boot.lua"), "print('boot')");
     EXPECT_EQ(velmora_test::TempDir::ReadFile(mDir.path() + "/notes.scene"), "not a scene at all");
     EXPECT_FALSE(FileExists("town"));
-    // A scene is replaced by a scene.
-    EXPECT_EQ(Noted("Note(SceneCreate('" + folder + "hall.scene'))"), Names{"true"});
-    EXPECT_EQ(Noted("Note(SceneCreate('" + folder + "HALL.scene', 'module_scene.prop', true))"), Names{"true"});
-    ASSERT_NE(LoadScene("hall.scene"), nullptr);
-    EXPECT_TRUE(LoadScene("hall.scene")->IsHidden());
+}
+
+// A scene of the game is never replaced by an empty one, nor shadowed by one
+// in the user's folder; a scene the player's own data holds may be.
+TEST_F(SceneCreateFunctionTest, TheGamesOwnScenesAreNeverReplaced)
+{
+    NewSet("module_scene.prop");
+    const std::string folder = FolderFile("").EscapeBackslashes().ToStdString();
+    EXPECT_EQ(Noted("Note(SceneCreate('" + folder + "Hall.scene'))"), Names{"true"});
+    const std::string games = velmora_test::TempDir::ReadFile(mDir.path() + "/Hall.scene");
+
+    velmora_test::TempDir home("user");
+    auto* user = new DirectoryPosix;
+    user->Init(EnginePath(home.path()), false, 0);
+    mFileSys.AddDirectory(user, true);
+    mFileSys.SetLocation(FileSysBase::eUserLocation, user);
+    const std::string userFolder = EnginePath(home.path()).EscapeBackslashes().ToStdString();
+    for (const std::string& name : {std::string("Hall.scene"), std::string("hall.scene"), userFolder + "HALL.scene"}) {
+        SCOPED_TRACE(name);
+        mCapture.Clear();
+        EXPECT_EQ(Noted("Note(SceneCreate('" + name + "'))"), Names{"false"});
+        ASSERT_EQ(LinesOn("ScriptError").size(), 1u);
+        EXPECT_NE(LinesOn("ScriptError")[0].text.find("is one of the game's files"), std::string::npos);
+        EXPECT_TRUE(LinesOn("FileSystem").empty());
+    }
+    EXPECT_EQ(velmora_test::TempDir::ReadFile(mDir.path() + "/Hall.scene"), games);
+    EXPECT_FALSE(std::filesystem::exists(home / "HALL.scene"));
+
+    // The player's own: made and made again.
+    EXPECT_EQ(Noted("Note(SceneCreate('" + userFolder + "save.scene'))"), Names{"true"});
+    EXPECT_EQ(Noted("Note(SceneCreate('" + userFolder + "SAVE.scene', 'module_scene.prop', true))"), Names{"true"});
+    ASSERT_NE(LoadScene("save.scene"), nullptr);
+    EXPECT_TRUE(LoadScene("save.scene")->IsHidden());
+    mFileSys.RemoveDirectory(user);
+    delete user;
 }
 
 // A file that cannot be written is no success: no "Created" line.

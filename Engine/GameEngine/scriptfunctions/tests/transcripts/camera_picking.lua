@@ -53,6 +53,9 @@ show("pixel scale grows with depth:", AgentGetPixelScale("vase") > AgentGetPixel
 show("fov:", CameraGetFOV("front"))
 CameraSetFOV("front", 30)
 show("fov:", CameraGetFOV("front"))
+-- A view too narrow for any screen position is refused: the camera keeps 30.
+CameraSetFOV("front", 1e-30)
+show("fov:", CameraGetFOV("front"))
 CameraActivate("vase")
 show("settled:", CameraGetSettled("front"))
 EngineQuit()

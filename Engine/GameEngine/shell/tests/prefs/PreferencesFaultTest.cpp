@@ -73,21 +73,29 @@ protected:
     }
 };
 
-TEST_F(PrefsFaultTest, ResetsInARowKeepThePlayersFileUntilAStartFinishes)
+TEST_F(PrefsFaultTest, ResetsKeepThePlayersFileUntilThePlayerSaves)
 {
     WriteKeys<float>(UserFile(), {{"Volume Music", 0.25f}});
     const std::string players = TempDir::ReadFile(UserFile());
-    // Two resets whose starts never finish: the backup stays the player's.
+    // Two resets, and the engine's own saves between them: the backup stays
+    // the player's.
     Load(true);
+    {
+        GameEngine::OwnPreferencesSave own;
+        ASSERT_TRUE(GameEngine::SavePreferences());
+    }
     Load(true);
     EXPECT_EQ(TempDir::ReadFile(UserFile("prefs.prop.bak")), players);
     EXPECT_NE(TempDir::ReadFile(UserFile()), players);
-    // A start that finishes makes the file the player's own again.
-    GameEngine::EndPreferencesReset();
+    EXPECT_TRUE(PosixFileSystem::Exists(UserFile("prefs.prop.reset")));
+    // The player's own save makes the file theirs again; the next reset keeps it.
+    Prefs().SetKeyValue<float>(kVolumeVoice, 0.5f, true);
+    ASSERT_TRUE(GameEngine::SavePreferences());
     EXPECT_FALSE(PosixFileSystem::Exists(UserFile("prefs.prop.reset")));
     const std::string afterwards = TempDir::ReadFile(UserFile());
     Load(true);
     EXPECT_EQ(TempDir::ReadFile(UserFile("prefs.prop.bak")), afterwards);
+    EXPECT_TRUE(PosixFileSystem::Exists(UserFile("prefs.prop.reset")));
 }
 
 TEST_F(PrefsFaultTest, AnUnreadableFileThatCannotBeCopiedIsNeverSavedOver)
@@ -134,6 +142,11 @@ TEST_F(PrefsFaultTest, AFileLeftElsewhereBecomesTheUsersOwnOnce)
     const std::string stray = TempDir::ReadFile(mPlatform.mPack + "/prefs.prop");
     Load(false);
     EXPECT_EQ(CountLines("Creating preferences!"), 0);
+    // Spelled as the system spells paths.
+    EXPECT_EQ(CountLines("Preferences \"" + mPlatform.mPack + "/prefs.prop\" are kept in \"" + UserFile() +
+                         "\" from now on."),
+              1)
+        << mCapture.Text();
     EXPECT_EQ(FileValue(UserFile(), kVolumeVoice), 0.5f);
     Prefs().SetKeyValue<float>(kVolumeVoice, 0.75f, true);
     String written;

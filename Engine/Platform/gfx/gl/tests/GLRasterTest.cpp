@@ -55,6 +55,50 @@ TEST_F(GLDeviceTest, FullScreenQuadMapsTexelsOneToOne)
                     << x << "," << y;
 }
 
+// A quad whose edges run through pixel centres (the viewport's edges, not
+// shifted by half a pixel) covers the viewport's pixels, its left column and
+// bottom row included, as the engine's rule gives them; drawn as a strip and
+// as a fan, by the fixed stages and by a shader pair.
+TEST_F(GLDeviceTest, APixelAlignedQuadCoversEveryPixelOfItsViewport)
+{
+    const uint32_t white = 0xFFFFFFFFu;
+    const std::vector<Vertex> strip = {
+        {-1, 1, 0.5f, white, 0, 0}, {1, 1, 0.5f, white, 1, 0}, {-1, -1, 0.5f, white, 0, 1}, {1, -1, 0.5f, white, 1, 1}};
+    const std::vector<Vertex> fan = {
+        {-1, -1, 1.0f, white, 0, 1}, {-1, 1, 1.0f, white, 0, 0}, {1, 1, 1.0f, white, 1, 0}, {1, -1, 1.0f, white, 1, 1}};
+    GfxRef<GfxShader> vs = Shader(eShaderVertex, kPositionColorVS);
+    GfxRef<GfxShader> ps = Shader(eShaderPixel, kColorPS);
+    mDevice->SetRenderState(eRenderLighting, 0);
+    mDevice->SetRenderState(eRenderCullMode, eCullNone);
+    const GfxViewport viewports[] = {{0, 0, kWidth, kHeight, 0.0f, 1.0f}, {2, 3, 9, 7, 0.0f, 1.0f}};
+    for (bool shaders : {false, true}) {
+        mDevice->SetVertexShader(shaders ? vs.Get() : nullptr);
+        mDevice->SetPixelShader(shaders ? ps.Get() : nullptr);
+        for (const GfxViewport& viewport : viewports) {
+            for (bool asFan : {false, true}) {
+                ASSERT_EQ(mDevice->SetViewport({0, 0, kWidth, kHeight, 0.0f, 1.0f}), eResultOk);
+                ASSERT_EQ(mDevice->Clear(0, nullptr, eClearTarget | eClearZBuffer, 0xFF000000, 1.0f, 0), eResultOk);
+                ASSERT_EQ(mDevice->SetViewport(viewport), eResultOk);
+                ASSERT_EQ(mDevice->SetFVF(kVertexFormat), eResultOk);
+                ASSERT_EQ(mDevice->BeginScene(), eResultOk);
+                const std::vector<Vertex>& quad = asFan ? fan : strip;
+                EXPECT_EQ(mDevice->DrawPrimitiveUP(asFan ? ePrimitiveTriangleFan : ePrimitiveTriangleStrip, 2,
+                                                   quad.data(), sizeof(Vertex)),
+                          eResultOk);
+                ASSERT_EQ(mDevice->EndScene(), eResultOk);
+                const Image image = Read();
+                for (uint32_t y = 0; y < kHeight; ++y)
+                    for (uint32_t x = 0; x < kWidth; ++x) {
+                        const bool inside = x >= viewport.mX && x < viewport.mX + viewport.mWidth && y >= viewport.mY &&
+                                            y < viewport.mY + viewport.mHeight;
+                        EXPECT_EQ(Pixel(image, x, y), inside ? white : 0xFF000000u)
+                            << x << "," << y << (shaders ? " shaders" : " fixed") << (asFan ? " fan" : " strip");
+                    }
+            }
+        }
+    }
+}
+
 TEST_F(GLDeviceTest, CullModesCullTheirWindingOnScreen)
 {
     // Clockwise on screen (y grows downwards): top left, top right, bottom left.

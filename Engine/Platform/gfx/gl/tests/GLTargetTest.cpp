@@ -134,6 +134,28 @@ TEST_F(GLDeviceTest, ResetKeepsManagedTexturesAndRebuildsTheBackBuffer)
     }
 }
 
+// As on every device: the renderer finds a failed reset through the loss path.
+TEST_F(GLDeviceTest, AFailedResetLeavesTheDeviceLostUntilAResetTakes)
+{
+    GfxRef<GfxTexture> target;
+    ASSERT_EQ(mDevice->CreateTexture(4, 4, 1, eUsageRenderTarget, eFormatA8R8G8B8, ePoolDefault,
+                                     target.ReleaseAndGetAddressOf()),
+              eResultOk);
+    EXPECT_EQ(mDevice->TestCooperativeLevel(), eResultOk);
+    GfxPresentParams params = Params(24, 12);
+    ASSERT_EQ(mDevice->Reset(params), eResultInvalidCall);
+    EXPECT_EQ(mDevice->TestCooperativeLevel(), eResultDeviceNotReset);
+    EXPECT_EQ(mDevice->Present(nullptr), eResultDeviceLost);
+
+    target.Reset();
+    ASSERT_EQ(mDevice->Reset(params), eResultOk);
+    EXPECT_EQ(mDevice->TestCooperativeLevel(), eResultOk);
+    EXPECT_EQ(mDevice->Present(nullptr), eResultOk);
+    GfxSurfaceDesc desc;
+    BackBuffer()->GetDesc(desc);
+    EXPECT_EQ(desc.mWidth, 24u);
+}
+
 TEST_F(GLDeviceTest, TheFrontBufferHoldsThePresentedBackBuffer)
 {
     mDevice->SetRenderState(eRenderLighting, 0);

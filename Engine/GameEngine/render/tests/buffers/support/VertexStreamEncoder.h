@@ -59,11 +59,12 @@ inline std::vector<uint8_t> VertexBufferHeader(int32_t count, int32_t size, uint
     return out.mBytes;
 }
 
-// An index buffer's stored header: the locked byte, format, count, flags, usage.
+// An index buffer's stored header: the locked flag (a stored bool, '0'),
+// format, count, flags, usage.
 inline std::vector<uint8_t> IndexBufferHeader(int32_t format, int32_t count, uint32_t flags, int32_t usage = 0)
 {
     ByteWriter out;
-    out.Put<uint8_t>(0);
+    out.Put<uint8_t>('0');
     for (int32_t value : {format, count, int32_t(flags), usage})
         out.Put(value);
     return out.mBytes;

@@ -160,7 +160,11 @@ TEST_F(ShadowsBlockTest, AppliesEachUsedMapInTurn)
     block.Apply(effect, parameters, nullptr);
     EXPECT_EQ(effect.Get(eShaderParam_sLightDirShadow0Intensity), (std::vector<float>{1.0f}));
     EXPECT_EQ(effect.Get(eShaderParam_sLightDirShadow1Intensity), (std::vector<float>{0.5f}));
-    EXPECT_FALSE(effect.Has(eShaderParam_sLightDirShadow2Intensity));
+    // The maps after the used ones shadow nothing, whatever an earlier draw left there.
+    for (int m = 2; m < 8; ++m) {
+        EXPECT_EQ(effect.Get(eShaderParam_sLightDirShadow0Intensity + m), (std::vector<float>{0.0f})) << m;
+        EXPECT_FALSE(effect.Has(eShaderParam_sLightDirShadow0ViewMatrix + m)) << m;
+    }
     EXPECT_EQ(effect.mTextures[eShaderParam_sShadowMap], &maps[1]->GetTexture());
     EXPECT_EQ(effect.mTextures[eShaderParam_sShadowMap1], &maps[2]->GetTexture());
     // Identity cameras: the matrix into the map is the identity; only the
