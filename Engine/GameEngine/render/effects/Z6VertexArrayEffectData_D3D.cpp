@@ -1,7 +1,5 @@
 #include "render/effects/Z6VertexArrayEffectData_D3D.h"
 
-#include <algorithm>
-
 #include "Platform/gfx/GfxDevice.h"
 #include "render/device/RenderDevice.h"
 #include "render/effects/EffectDeclarationCache.h"
@@ -30,6 +28,11 @@ uint8_t DeclType(int32_t type, uint32_t count)
     case eVTypeU16: return count <= 2 ? eDeclUShort2N : eDeclUShort4N;
     default: return eDeclUnused;
     }
+}
+
+bool ElementBefore(const GfxVertexElement& a, const GfxVertexElement& b)
+{
+    return a.mStream != b.mStream ? a.mStream < b.mStream : a.mOffset < b.mOffset;
 }
 
 } // namespace
@@ -68,9 +71,15 @@ Z6VertexArrayEffectData_D3D::Z6VertexArrayEffectData_D3D(const EffectVertexSourc
             uint16_t(stream),        uint16_t(component.mComponent.mOffset), type, 0, kSlotUsages[slot].mUsage,
             kSlotUsages[slot].mIndex};
     }
-    std::sort(elements, elements + count, [](const GfxVertexElement& a, const GfxVertexElement& b) {
-        return a.mStream != b.mStream ? a.mStream < b.mStream : a.mOffset < b.mOffset;
-    });
+    // At most thirteen elements: an insertion sort, which also keeps g++'s
+    // -O2 bounds check from misreading std::sort on a fixed array.
+    for (size_t i = 1; i < count; ++i) {
+        const GfxVertexElement element = elements[i];
+        size_t j = i;
+        for (; j > 0 && ElementBefore(element, elements[j - 1]); --j)
+            elements[j] = elements[j - 1];
+        elements[j] = element;
+    }
     mDeclarationKey = EffectDeclarationCache::KeyOf(elements, count);
     mDeclaration = EffectDeclarationCache::Acquire(elements, count);
 }
