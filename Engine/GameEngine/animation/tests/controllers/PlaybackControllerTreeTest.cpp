@@ -160,6 +160,25 @@ TEST_F(TreeTest, DeletingOutsideTheUpdateSparesAControllerWhoseCallbacksRun)
     EXPECT_EQ(PC::GetCount(), 0);
 }
 
+TEST_F(TreeTest, EndingEverythingSurvivesCallbacksThatDeleteTheNextController)
+{
+    PC* first = New();
+    Ptr<PC> next(PC::Create());
+    Log(next->mEndCallbacks, "next ended");
+    AddCall(first->mEndCallbacks, [&](PC*) {
+        next.reset();
+        PC::DeleteUnreferenced(); // deletes `next`, which EndAll visits next
+        mLog.push_back("first ended");
+    });
+    PC* last = New();
+    Log(last->mEndCallbacks, "last ended");
+    PC::EndAll();
+    EXPECT_THAT(mLog, ElementsAre("first ended", "last ended"));
+    EXPECT_EQ(PC::GetCount(), 2);
+    mControllers.clear(); // its callback refers to this scope
+    PC::DeleteUnreferenced();
+}
+
 // An attachment whose destructor lets go of another controller and asks for
 // deletion, as a chore instance does.
 struct Holder {
