@@ -113,10 +113,7 @@ void PlaybackController::End()
 
 bool PlaybackController::IsPaused() const
 {
-    const PlaybackController* root = this;
-    while (root->mpParent)
-        root = root->mpParent.get();
-    return (root->mFlags & ePaused) != 0;
+    return (Root()->mFlags & ePaused) != 0;
 }
 
 // ---- activity and contribution ----
@@ -134,14 +131,21 @@ void PlaybackController::SetActive(bool active, bool force)
     SetActiveContribution(active ? mEffectiveContribution : 0.0f);
 }
 
+// Stores a new value and tells every mixer entry the old and the new one.
+template <class T>
+void PlaybackController::StoreAndTell(T& field, T value, void (AnimationMixerValueInfo::*tell)(T, T))
+{
+    if (value == field)
+        return;
+    const T old = field;
+    field = value;
+    for (AnimationMixerValueInfo* entry = mValueEntries.GetHead(); entry; entry = mValueEntries.Next(entry))
+        (entry->*tell)(old, value);
+}
+
 void PlaybackController::SetActiveContribution(float contribution)
 {
-    if (contribution == mActiveContribution)
-        return;
-    const float old = mActiveContribution;
-    mActiveContribution = contribution;
-    for (AnimationMixerValueInfo* entry = mValueEntries.GetHead(); entry; entry = mValueEntries.Next(entry))
-        entry->OnActiveContributionChanged(old, contribution);
+    StoreAndTell(mActiveContribution, contribution, &AnimationMixerValueInfo::OnActiveContributionChanged);
 }
 
 void PlaybackController::SetEffectiveContribution(float contribution, bool notify)
@@ -168,34 +172,24 @@ void PlaybackController::SetContribution(float contribution)
 
 void PlaybackController::SetPriority(int32_t priority)
 {
-    if (priority == mPriority)
-        return;
-    const int32_t old = mPriority;
-    mPriority = priority;
-    for (AnimationMixerValueInfo* entry = mValueEntries.GetHead(); entry; entry = mValueEntries.Next(entry))
-        entry->OnPriorityChanged(old, priority);
+    StoreAndTell(mPriority, priority, &AnimationMixerValueInfo::OnPriorityChanged);
 }
 
 void PlaybackController::SetAdditiveMix(float mix)
 {
-    if (mix == mAdditiveMix)
-        return;
-    const float old = mAdditiveMix;
-    mAdditiveMix = mix;
-    for (AnimationMixerValueInfo* entry = mValueEntries.GetHead(); entry; entry = mValueEntries.Next(entry))
-        entry->OnAdditiveMixChanged(old, mix);
+    StoreAndTell(mAdditiveMix, mix, &AnimationMixerValueInfo::OnAdditiveMixChanged);
 }
 
 // ---- scenes ----
 
 void PlaybackController::SetScene(Scene* scene)
 {
-    GetRootController()->mScene = scene;
+    Root()->mScene = scene;
 }
 
 Scene* PlaybackController::GetScene()
 {
-    return GetRootController()->mScene.get();
+    return Root()->mScene.get();
 }
 
 float PlaybackController::GetEffectiveTimeScale()

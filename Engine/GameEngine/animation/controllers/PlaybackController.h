@@ -199,6 +199,8 @@ private:
     using List = LinkedList<PlaybackController, 0>;
     class ListWalk;
 
+    // The topmost ancestor; this controller at a root.
+    PlaybackController* Root() const;
     // Advances this controller by one frame.
     void Update(float gameDelta, float realDelta);
     // Wraps a looping time that ran past an end; answers the wrapped time.
@@ -207,6 +209,8 @@ private:
     void SetSampleTime(float t);
     void SetEffectiveContribution(float contribution, bool notify);
     void SetActiveContribution(float contribution);
+    template <class T>
+    void StoreAndTell(T& field, T value, void (AnimationMixerValueInfo::*tell)(T, T));
     void SetActive(bool active, bool force);
     // Deactivating half of Stop and Complete.
     void StopPlaying();

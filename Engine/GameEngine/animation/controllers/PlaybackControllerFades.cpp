@@ -99,6 +99,9 @@ void PlaybackController::AdvanceFade(float t, float gameDelta)
         mFlags &= ~ePauseWhenFaded;
     }
     CallCallbacks(mFadeCallbacks);
+    // A callback may have started the next fade: it keeps its figures.
+    if (mFlags & eFading)
+        return;
     mFadeStart = 0.0f;
     mFadeDuration = 0.0f;
     mFadeFrom = 0.0f;

@@ -63,12 +63,17 @@ void PlaybackController::RemoveChild(PlaybackController* parent)
     SetActive((mFlags & ePlaying) != 0, true);
 }
 
-Ptr<PlaybackController> PlaybackController::GetRootController()
+PlaybackController* PlaybackController::Root() const
 {
-    PlaybackController* root = this;
+    const PlaybackController* root = this;
     while (root->mpParent)
         root = root->mpParent.get();
-    return Ptr<PlaybackController>(root);
+    return const_cast<PlaybackController*>(root);
+}
+
+Ptr<PlaybackController> PlaybackController::GetRootController()
+{
+    return Ptr<PlaybackController>(Root());
 }
 
 void PlaybackController::SyncTimeToParent()

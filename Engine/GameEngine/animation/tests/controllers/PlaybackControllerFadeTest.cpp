@@ -98,6 +98,27 @@ TEST_F(FadeTest, AFinishedFadeSettlesOnItsTargetAndCallsItsCallbacksOnce)
     EXPECT_THAT(mLog, ElementsAre("faded"));
 }
 
+TEST_F(FadeTest, AFadeCallbackMayStartTheNextFade)
+{
+    PC* controller = Playing();
+    AddCall(controller->mFadeCallbacks, [this](PC* c) {
+        mLog.push_back("faded");
+        if (mLog.size() == 1)
+            c->FadeTo(0.5f, c->mContribution, 0.0f, false, PC::eFadeLinear);
+    });
+    controller->FadeTo(0.25f, 0.5f, 1.0f, false, PC::eFadeLinear);
+    Frame();
+    ExpectContribution(controller, 1.0f);
+    EXPECT_TRUE(controller->mFlags & PC::eFading);
+    EXPECT_EQ(controller->mFadeDuration, 0.5f);
+    Frame();
+    ExpectContribution(controller, 0.5f);
+    Frame();
+    ExpectContribution(controller, 0.0f);
+    EXPECT_THAT(mLog, ElementsAre("faded", "faded"));
+    EXPECT_EQ(controller->mFadeDuration, 0.0f);
+}
+
 TEST_F(FadeTest, AFadeOutEndsAndCompletesTheFrameAfterItReachesZero)
 {
     PC* controller = Playing();
@@ -165,6 +186,39 @@ TEST_F(FadeTest, PauseWhenFadedPausesAtTheTarget)
     Frame();
     EXPECT_EQ(controller->GetTime(), time);
     EXPECT_FALSE(controller->mFlags & PC::eDone);
+}
+
+TEST_F(FadeTest, AChildFadesOnItsEffectiveContribution)
+{
+    // Built as the fade rules stand: a step starts from the effective
+    // contribution but stores the child's own, and the end is tested on the
+    // effective one. Under a parent at 0.5 a fade-in towards the child's
+    // effective 0.5 settles at 0.5 of its own, 0.25 in effect, and never ends.
+    PC* parent = Playing();
+    parent->SetContribution(0.5f);
+    for (int32_t curve : {PC::eFadeLinear, PC::eFadeEased}) {
+        SCOPED_TRACE(curve);
+        mLog.clear();
+        PC* child = New(100.0f);
+        Log(child->mFadeCallbacks, "faded");
+        child->SetParent(Ptr<PC>(parent));
+        child->SetPlaying(true); // Play under an active parent would not set it
+        child->FadeIn(0.5f, curve);
+        EXPECT_EQ(child->mFadeTo, 0.5f);
+        for (int frame = 0; frame < 40; ++frame)
+            Frame();
+        EXPECT_TRUE(child->mFlags & PC::eFading);
+        EXPECT_TRUE(mLog.empty());
+        EXPECT_NEAR(child->mContribution, 0.5f, 1e-6f);
+        EXPECT_NEAR(child->mEffectiveContribution, 0.25f, 1e-6f);
+        // A fade-out still reaches 0 and ends it.
+        child->FadeOut(0.5f, curve);
+        for (int frame = 0; frame < 4; ++frame)
+            Frame();
+        EXPECT_THAT(mLog, ElementsAre("faded"));
+        EXPECT_TRUE(child->mFlags & PC::eDone);
+        child->SetParent(nullptr);
+    }
 }
 
 TEST_F(FadeTest, CrossFadesFadeOneOutAndTheOtherToTheTarget)

@@ -45,8 +45,8 @@ TEST_F(TimeTest, LoopingWrapsCountOneLoopPerLength)
         {0.5f, 0.375f, -1.0f, 40.0f, 0.375f, 80},
     };
     for (const LoopCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << "length " << c.mLength << " start " << c.mStart << " scale "
-                                        << c.mTimeScale << " step " << c.mStep);
+        SCOPED_TRACE(testing::Message() << "length " << c.mLength << " start " << c.mStart << " scale " << c.mTimeScale
+                                        << " step " << c.mStep);
         PC* controller = New(c.mLength, PC::eLooping);
         controller->mTimeScale = c.mTimeScale;
         controller->SetTime(c.mStart);
@@ -89,9 +89,8 @@ struct PlaceCase {
 TEST_F(TimeTest, SetTimeClampsOrWrapsAndNegativeTimesWrapFromTheEnd)
 {
     const PlaceCase cases[] = {
-        {false, 1.0f, 1.0f},  {false, -0.5f, 1.5f}, {false, 5.0f, 2.0f}, {false, -2.5f, 1.5f},
-        {false, 2.0f, 2.0f},  {false, 0.0f, 0.0f},  {true, 5.0f, 1.0f},  {true, -0.5f, 1.5f},
-        {true, 2.0f, 2.0f},   {false, kInf, 2.0f},
+        {false, 1.0f, 1.0f}, {false, -0.5f, 1.5f}, {false, 5.0f, 2.0f}, {false, -2.5f, 1.5f}, {false, 2.0f, 2.0f},
+        {false, 0.0f, 0.0f}, {true, 5.0f, 1.0f},   {true, -0.5f, 1.5f}, {true, 2.0f, 2.0f},   {false, kInf, 2.0f},
     };
     for (const PlaceCase& c : cases) {
         SCOPED_TRACE(testing::Message() << (c.mbLooping ? "looping " : "") << c.mTime);

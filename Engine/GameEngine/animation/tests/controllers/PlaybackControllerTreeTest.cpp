@@ -75,7 +75,7 @@ TEST_F(TreeTest, CompletingAParentDetachesItsChildrenInAttachOrder)
     });
     second->SetParent(Ptr<PC>(parent));
     EXPECT_EQ(parent->mpFirstChild.get(), second); // the latest child comes first
-    second->Play();                               // active with the parent anyway, but playing itself
+    second->Play();                                // active with the parent anyway, but playing itself
     parent->Play();
     first->Play(); // under an active parent Play does not set ePlaying
     EXPECT_FALSE(first->mFlags & PC::ePlaying);
