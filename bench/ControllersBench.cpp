@@ -5,7 +5,7 @@
 // (a linear and an eased fade, the eased one with a child), a paused root, a
 // stopped one and one on the real clock; all loop. Each group's controllers contribute to
 // one mixer, so contribution changes reach mixer entries as in a game.
-// Counters: ns per controller per frame, and heap allocations per frame after
+// Counters: the time per controller per frame, and heap allocations per frame after
 // ten frames of warm-up (they must read 0; -1 where the sanitizers keep the
 // allocator). After the table: ns per controller at each size over that at
 // the size before (about 1 per decade is linear), and a frame of looping
@@ -128,8 +128,9 @@ void Measure(benchmark::State& state, int count)
         PC::UpdateAll(kFrame, kFrame);
     const double frames = double(state.iterations());
     state.counters["allocs_per_frame"] = kCountsMallocs ? double(gMallocs.load() - before) / frames : -1.0;
-    state.counters["ns_per_controller"] =
-        benchmark::Counter(double(count) * frames * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // Seconds per controller and frame, shown with its unit (14.4ns).
+    state.counters["per_controller"] =
+        benchmark::Counter(double(count) * frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["controllers"] = PC::GetCount();
 }
 
