@@ -2,9 +2,11 @@
 // (Install/EngineInstall.h): the playback controllers behind AnimationSeam
 // (the frame update, ending and deleting them, the flags the shell and the
 // scenes set, the controllers script threads wait on and text reveals read),
-// their type description, and the unit weights. Chores, animation managers,
-// skeletons, `AnimOrChore` and the typed mixers keep the seam's stand-ins.
+// their type description, and the unit weights; the typed mixers on the
+// value types that can be mixed (operation 7). Chores, animation managers,
+// skeletons and `AnimOrChore` keep the seam's stand-ins.
 #include "animation/controllers/PlaybackController.h"
+#include "animation/mixing/AnimationMixerRegistration.h"
 #include "core/seams/LibraryInstall.h"
 #include "Install/EngineInstall.h"
 #include "meta/UnitWeights.h"
@@ -74,6 +76,7 @@ void InstallAnimation()
 {
     static AnimationPlayback sPlayback;
     GetMetaClassDescription<PlaybackController>();
+    RegisterAnimationMixerOperations();
     sInstalled.Install(sPlayback);
 }
 

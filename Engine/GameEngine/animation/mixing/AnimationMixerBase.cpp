@@ -26,9 +26,14 @@ using EntryPool = TypeBlockPool<AnimationMixerValueInfo>;
 
 } // namespace
 
+void* AnimationMixerBase::AllocateBlock(size_t size)
+{
+    return size <= kPoolBlockSize ? MixerPool().Alloc(size, kMixerTag) : Heap::Alloc(size);
+}
+
 void* AnimationMixerBase::operator new(size_t size)
 {
-    void* block = size <= kPoolBlockSize ? MixerPool().Alloc(size, kMixerTag) : Heap::Alloc(size);
+    void* block = AllocateBlock(size);
     if (!block)
         throw std::bad_alloc();
     return block;

@@ -50,6 +50,9 @@ public:
     AnimationMixerBase(const AnimationMixerBase&) = delete;
     AnimationMixerBase& operator=(const AnimationMixerBase&) = delete;
 
+    // A block for a mixer object of `size` bytes: from the pool, larger ones
+    // from the heap; null when neither gives one.
+    static void* AllocateBlock(size_t size);
     static void* operator new(size_t size);
     static void operator delete(void* p, size_t size);
     static void* operator new(size_t, void* where) noexcept { return where; }
