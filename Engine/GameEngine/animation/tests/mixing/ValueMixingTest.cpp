@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "animation/mixing/ValueMixingRules.h"
 #include "animation/tests/mixing/MixerTestSupport.h"
 
 namespace animation_test {
@@ -140,33 +141,28 @@ TEST_F(ValueMixingTest, PhonemeKeysTakeTheLevelOfLowestPriority)
         });
 }
 
+// Component by component, within a few units in the last place.
+template <class T>
+void ExpectComponents(const T& actual, const T& expected)
+{
+    T a = actual;
+    ForEachComponent(a, expected, [](float& x, float e) { EXPECT_FLOAT_EQ(x, e); });
+}
+
 TEST_F(ValueMixingTest, VectorsPolarsAndColorsBlendPerComponent)
 {
     Run<Vector3>({{"one level", {{1, 0.5f, {2, 0, 0}}, {1, 0.5f, {0, 4, 0}}}, {1, 2, 0}, 0.5f},
                   {"two levels", {{2, 0.25f, {4, 4, 4}}, {1, 1.0f, {0, 0, 8}}}, {1, 1, 7}, 1.0f}},
-                 [](const Vector3& a, const Vector3& e) {
-                     EXPECT_FLOAT_EQ(a.x, e.x);
-                     EXPECT_FLOAT_EQ(a.y, e.y);
-                     EXPECT_FLOAT_EQ(a.z, e.z);
-                 });
+                 ExpectComponents<Vector3>);
     // Angles are plain numbers: 350 and 10 meet at 180, not at 0.
     Run<Polar>({{"two levels", {{2, 0.5f, {2, 10, 0}}, {1, 1.0f, {0, 0, 4}}}, {1, 5, 2}, 1.0f},
                 {"no angle wrapping", {{1, 0.5f, {1, 350, 0}}, {1, 0.5f, {1, 10, 0}}}, {1, 180, 0}, 0.5f}},
-               [](const Polar& a, const Polar& e) {
-                   EXPECT_FLOAT_EQ(a.mR, e.mR);
-                   EXPECT_FLOAT_EQ(a.mTheta, e.mTheta);
-                   EXPECT_FLOAT_EQ(a.mPhi, e.mPhi);
-               });
+               ExpectComponents<Polar>);
     Run<Color>({{"weights 1 and 3 of 4",
                  {{1, 0.25f, {1, 0, 0, 1}}, {1, 0.75f, {0, 1, 0, 0}}},
                  {0.25f, 0.75f, 0, 0.25f},
                  0.75f}},
-               [](const Color& a, const Color& e) {
-                   EXPECT_FLOAT_EQ(a.r, e.r);
-                   EXPECT_FLOAT_EQ(a.g, e.g);
-                   EXPECT_FLOAT_EQ(a.b, e.b);
-                   EXPECT_FLOAT_EQ(a.a, e.a);
-               });
+               ExpectComponents<Color>);
 }
 
 void ExpectRotation(const Quaternion& actual, const Quaternion& expected)
