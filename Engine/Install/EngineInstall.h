@@ -21,6 +21,7 @@
     X(RenderObjects) \
     X(TypeDesc) \
     X(AnimValues) \
+    X(Animation) \
     X(Navigation)
 
 #define VELMORA_DECLARE_INSTALL(name) \

@@ -2,7 +2,7 @@
 
 // The part of a mixer that animated values reach. Mixers belong to animation
 // playback, above this library: its AnimationMixerBase implements this and
-// answers it from AsMixer. Until then no value is a mixer.
+// answers it from AsMixer.
 class AnimationMixerInterface {
 public:
     // Re-sorts the mixer's contributions by priority, parks the empty and

@@ -62,9 +62,13 @@ MetaOpResult AnimationValueInterfaceBase::Serialize(AnimationValueSerializeConte
                                 &::MetaOperation_Serialize, stream);
 }
 
-void AnimationValueInterfaceBase::AddValue(PlaybackController*, AnimationValueInterfaceBase*, const float*, int) {}
+AnimationMixerInterface* AnimationValueInterfaceBase::AddValue(PlaybackController*, AnimationValueInterfaceBase*,
+                                                               const float*, int)
+{
+    return nullptr;
+}
 
-bool AnimationValueInterfaceBase::RemoveValue(AnimationValueInterfaceBase*)
+bool AnimationValueInterfaceBase::RemoveValue(PlaybackController*)
 {
     return false;
 }

@@ -67,10 +67,13 @@ public:
     // value type (or the record the value type names). `contribution` is the
     // playing controller's weight, read once after the sample is computed.
     virtual void ComputeValue(void* output, float time, const float* contribution) = 0;
-    // Mixers collect contributions; other values ignore them.
-    virtual void AddValue(PlaybackController* controller, AnimationValueInterfaceBase* value, const float* contribution,
-                          int unused);
-    virtual bool RemoveValue(AnimationValueInterfaceBase* value);
+    // Mixers collect contributions; other values ignore them. AddValue
+    // answers the added value's mixer part when the value is itself a mixer
+    // (null otherwise); RemoveValue drops every contribution the controller
+    // plays and answers whether there was one.
+    virtual AnimationMixerInterface* AddValue(PlaybackController* controller, AnimationValueInterfaceBase* value,
+                                              const float* contribution, int unused);
+    virtual bool RemoveValue(PlaybackController* controller);
     virtual bool IsConstant() const { return false; }
     virtual bool IsEmpty() const { return false; }
     // Fills each array that is not null with one entry per key (values is an

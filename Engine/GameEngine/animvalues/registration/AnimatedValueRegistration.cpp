@@ -48,11 +48,13 @@ void RegisterAnimatedValueMetaClass()
 
 MetaOpResult MetaOperation_CreateHandleMixer(void*, MetaClassDescription* type, MetaMemberDescription*, void* pUserData)
 {
-    auto* request = static_cast<AnimationMixerRequest*>(pUserData);
-    if (!request)
+    auto* info = static_cast<CreateAnimationMixerInfo*>(pUserData);
+    if (!info)
         return eMetaOp_Fail;
-    request->mpMixer = request->mFirstWord != 0 ? nullptr : AnimationSeam::Get().CreateHandleMixer(type);
-    return request->mpMixer || request->mFirstWord != 0 ? eMetaOp_Succeed : eMetaOp_Fail;
+    info->mpResult = info->mSelector != 0
+                         ? nullptr
+                         : static_cast<AnimationValueInterfaceBase*>(AnimationSeam::Get().CreateHandleMixer(type));
+    return info->mpResult || info->mSelector != 0 ? eMetaOp_Succeed : eMetaOp_Fail;
 }
 
 // The resource types that exist so far, in the pass's order; each later

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "animvalues/CreateAnimationMixerInfo.h"
 #include "meta/GetMetaClassDescription.h"
 #include "meta/MetaOperationId.h"
 
@@ -27,12 +28,6 @@ void RegisterAnimatedValueMetaClasses();
 // registration will call the drivers from its own pass; until it exists the
 // engine's start-up runs them through this one call (InstallAnimValues).
 void RegisterAnimatedValueTypes();
-
-// The record of operation 7: a non-zero first word asks for no mixer.
-struct AnimationMixerRequest {
-    int32_t mFirstWord = 0;
-    void* mpMixer = nullptr;
-};
 
 // Operation 7 of Handle<R>: a mixer of handle values from animation
 // playback, through its seam (none until playback exists: null, 0).

@@ -45,7 +45,8 @@ TEST(AnimationValueInterfaceBaseTest, BaseAnswers)
     EXPECT_FALSE(value.IsEmpty());
     EXPECT_EQ(value.GetKeys(nullptr, nullptr, nullptr), 0);
     EXPECT_EQ(value.AsMixer(), nullptr);
-    EXPECT_FALSE(value.RemoveValue(&value));
+    EXPECT_EQ(value.AddValue(nullptr, &value, nullptr, 0), nullptr);
+    EXPECT_FALSE(value.RemoveValue(nullptr));
     EXPECT_EQ(value.GetMetaClassDescription(), GetMetaClassDescription<AnimationValueInterfaceBase>());
     EXPECT_EQ(value.GetObjectAddress(), &value);
 }

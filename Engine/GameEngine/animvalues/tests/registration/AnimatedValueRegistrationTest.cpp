@@ -169,12 +169,12 @@ TEST_F(AnimatedValueRegistrationTest, AHandleBuiltBeforeKeepsItsDescriptionAndGe
     operations.insert(eMetaOpCreateComputedValue);
     EXPECT_EQ(Operations(handle), operations);
 
-    // Until playback exists no mixer is made; a non-zero first word asks for none.
-    AnimationMixerRequest request;
-    EXPECT_EQ(handle->GetOperation(eMetaOpCreateAnimationMixer)(nullptr, handle, nullptr, &request), eMetaOp_Fail);
-    EXPECT_EQ(request.mpMixer, nullptr);
-    request.mFirstWord = 1;
-    EXPECT_EQ(handle->GetOperation(eMetaOpCreateAnimationMixer)(nullptr, handle, nullptr, &request), eMetaOp_Succeed);
+    // Until playback exists no mixer is made; a non-zero selector asks for none.
+    CreateAnimationMixerInfo info;
+    EXPECT_EQ(handle->GetOperation(eMetaOpCreateAnimationMixer)(nullptr, handle, nullptr, &info), eMetaOp_Fail);
+    EXPECT_EQ(info.mpResult, nullptr);
+    info.mSelector = 1;
+    EXPECT_EQ(handle->GetOperation(eMetaOpCreateAnimationMixer)(nullptr, handle, nullptr, &info), eMetaOp_Succeed);
 }
 
 // Operation 48 comes with the handle types, not with the first animated value

@@ -1,0 +1,86 @@
+// The animation library's part of the composition root
+// (Install/EngineInstall.h): the playback controllers behind AnimationSeam
+// (the frame update, ending and deleting them, the flags the shell and the
+// scenes set, the controllers script threads wait on and text reveals read),
+// their type description, and the unit weights; the typed mixers on the
+// value types that can be mixed (operation 7). Chores, animation managers,
+// skeletons and `AnimOrChore` keep the seam's stand-ins.
+#include "animation/controllers/PlaybackController.h"
+#include "animation/mixing/AnimationMixerRegistration.h"
+#include "core/seams/LibraryInstall.h"
+#include "Install/EngineInstall.h"
+#include "meta/UnitWeights.h"
+#include "scene/Scene.h"
+#include "shell/seams/AnimationSeam.h"
+
+namespace {
+
+class AnimationPlayback : public AnimationSeam {
+public:
+    void UpdateAll(float delta, float rawDelta) override { PlaybackController::UpdateAll(delta, rawDelta); }
+    void EndAll() override { PlaybackController::EndAll(); }
+    void DeleteUnreferenced() override { PlaybackController::DeleteUnreferenced(); }
+    void SetFlagOnRootControllers(uint32_t flag) override
+    {
+        for (PlaybackController* c = PlaybackController::GetFirst(); c; c = PlaybackController::GetNext(c))
+            c->GetRootController()->mFlags |= flag;
+    }
+    void ResetUnitWeights() override { ::ResetUnitWeights(); }
+
+    MetaClassDescription* GetPlaybackControllerDescription() override
+    {
+        return GetMetaClassDescription<PlaybackController>();
+    }
+    void PlaybackControllerModifyRefCount(PlaybackController* controller, int delta) override
+    {
+        controller->ModifyRefCount(delta);
+    }
+    void PlaybackControllerAddEndCallback(PlaybackController* controller, FunctionBase* callback) override
+    {
+        controller->mEndCallbacks.Add(callback);
+    }
+    void PlaybackControllerRemoveEndCallback(PlaybackController* controller, const FunctionBase& callback) override
+    {
+        Callbacks& callbacks = controller->mEndCallbacks;
+        for (FunctionBase* c = callbacks.GetHead(); c; c = Callbacks::Next(c)) {
+            if (c->IsEqual(&callback)) {
+                callbacks.Delete(c);
+                return;
+            }
+        }
+    }
+    float PlaybackControllerGetLength(PlaybackController* controller) override { return controller->GetLength(); }
+    float PlaybackControllerGetTime(PlaybackController* controller) override { return controller->GetTime(); }
+    PlaybackController* PlaybackControllerGetRoot(PlaybackController* controller) override
+    {
+        return controller->GetRootController().get();
+    }
+    void PlaybackControllerSetTime(PlaybackController* controller, float time) override { controller->SetTime(time); }
+    void PlaybackControllerSetFlags(PlaybackController* controller, uint32_t flags) override
+    {
+        controller->mFlags |= flags;
+    }
+    void PlaybackControllerSetFlagsOfScene(Scene& scene, uint32_t flags) override
+    {
+        for (PlaybackController* c = PlaybackController::GetFirst(); c; c = PlaybackController::GetNext(c))
+            if (c->GetScene() == &scene)
+                c->mFlags |= flags;
+    }
+};
+
+LibraryInstall sInstalled;
+
+} // namespace
+
+void InstallAnimation()
+{
+    static AnimationPlayback sPlayback;
+    GetMetaClassDescription<PlaybackController>();
+    RegisterAnimationMixerOperations();
+    sInstalled.Install(sPlayback);
+}
+
+void UninstallAnimation()
+{
+    sInstalled.Uninstall();
+}
