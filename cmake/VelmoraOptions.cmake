@@ -10,10 +10,10 @@ endif()
 
 if(VELMORA_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
-  # Every test is a process of its own, started some 2 400 times a run: a
-  # position-dependent program spares the loader the million relocations of
-  # the sanitizers' metadata at each start.
-  add_link_options(-fsanitize=address,undefined -no-pie)
+  # Position-independent, as by default: linked with -no-pie the test
+  # processes started a fifth faster, but LeakSanitizer's exit scan twice
+  # crashed (on an address near zero) in a program running llvmpipe's threads.
+  add_link_options(-fsanitize=address,undefined)
 endif()
 
 if(VELMORA_TSAN)
