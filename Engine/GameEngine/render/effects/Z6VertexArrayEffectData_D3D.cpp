@@ -1,5 +1,6 @@
 #include "render/effects/Z6VertexArrayEffectData_D3D.h"
 
+#include "core/list/InsertionSort.h"
 #include "Platform/gfx/GfxDevice.h"
 #include "render/device/RenderDevice.h"
 #include "render/effects/EffectDeclarationCache.h"
@@ -71,15 +72,7 @@ Z6VertexArrayEffectData_D3D::Z6VertexArrayEffectData_D3D(const EffectVertexSourc
             uint16_t(stream),        uint16_t(component.mComponent.mOffset), type, 0, kSlotUsages[slot].mUsage,
             kSlotUsages[slot].mIndex};
     }
-    // At most thirteen elements: an insertion sort, which also keeps g++'s
-    // -O2 bounds check from misreading std::sort on a fixed array.
-    for (size_t i = 1; i < count; ++i) {
-        const GfxVertexElement element = elements[i];
-        size_t j = i;
-        for (; j > 0 && ElementBefore(element, elements[j - 1]); --j)
-            elements[j] = elements[j - 1];
-        elements[j] = element;
-    }
+    InsertionSort(elements, count, ElementBefore);
     mDeclarationKey = EffectDeclarationCache::KeyOf(elements, count);
     mDeclaration = EffectDeclarationCache::Acquire(elements, count);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/list/InsertionSort.h"
 #include "core/memory/TempBuffer.h"
 #include "render/device/RenderDevice.h"
 #include "render/lights/LightFalloff.h"
@@ -26,23 +27,15 @@ bool IsCandidate(const LightInstance& light)
     return light.mIntensity > 0.0f && light.mDimmer > 0.0f && coloured;
 }
 
-// Key lights first, then the higher score. Insertion sort: the lists are
-// short, it is stable (equal records keep the group's order, so frames
-// repeat) and it needs no memory.
+// Key lights first, then the higher score; stable, so equal records keep
+// the group's order and frames repeat.
 void Rank(LightCandidate* records, int count)
 {
-    const auto before = [](const LightCandidate& a, const LightCandidate& b) {
+    InsertionSort(records, size_t(count > 0 ? count : 0), [](const LightCandidate& a, const LightCandidate& b) {
         if (a.mbKey != b.mbKey)
             return a.mbKey;
         return a.mScore > b.mScore;
-    };
-    for (int i = 1; i < count; ++i) {
-        const LightCandidate record = records[i];
-        int j = i;
-        for (; j > 0 && before(record, records[j - 1]); --j)
-            records[j] = records[j - 1];
-        records[j] = record;
-    }
+    });
 }
 
 float PointScore(const LightInstance& light, float baseInfluence, float distance, float radius, const Vector3& toLight,
