@@ -53,7 +53,7 @@ BENCHMARK(BM_RawThreeWordCompare);
 void BM_SetRenderStateBlockUnchanged(benchmark::State& state)
 {
     DeviceScope scope(true);
-    Block block = RenderDevice::sDefaultRenderStateBlock;
+    Block block = RenderDevice::State().mDefaultRenderStateBlock;
     RenderDevice::SetRenderStateBlock(block);
     scope.Device().GetTrace().Clear();
     for (auto _ : state) {
@@ -67,7 +67,7 @@ BENCHMARK(BM_SetRenderStateBlockUnchanged);
 void BM_SetRenderStateBlockOneFieldChanged(benchmark::State& state)
 {
     DeviceScope scope(false);
-    Block blocks[2] = {RenderDevice::sDefaultRenderStateBlock, RenderDevice::sDefaultRenderStateBlock};
+    Block blocks[2] = {RenderDevice::State().mDefaultRenderStateBlock, RenderDevice::State().mDefaultRenderStateBlock};
     blocks[1].SetRenderState(Block::eRSZWrite, 1);
     int i = 0;
     for (auto _ : state) {
@@ -80,7 +80,7 @@ BENCHMARK(BM_SetRenderStateBlockOneFieldChanged);
 void BM_SetRenderStateBlockAfterReset(benchmark::State& state)
 {
     DeviceScope scope(false);
-    Block block = RenderDevice::sDefaultRenderStateBlock;
+    Block block = RenderDevice::State().mDefaultRenderStateBlock;
     for (auto _ : state) {
         RenderDevice::InvalidateRenderStateCache();
         RenderDevice::SetRenderStateBlock(block);

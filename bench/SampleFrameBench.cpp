@@ -74,9 +74,9 @@ void BM_SampleFrame(benchmark::State& state)
     }
     for (int i = 0; i < kWarmUpFrames; ++i)
         GameEngine::Loop();
-    if (RenderDevice::sBackbufferWidth != kWidth || RenderDevice::sBackbufferHeight != kHeight) {
-        const std::string size =
-            std::to_string(RenderDevice::sBackbufferWidth) + " x " + std::to_string(RenderDevice::sBackbufferHeight);
+    if (RenderDevice::State().mBackbufferWidth != kWidth || RenderDevice::State().mBackbufferHeight != kHeight) {
+        const std::string size = std::to_string(RenderDevice::State().mBackbufferWidth) + " x " +
+                                 std::to_string(RenderDevice::State().mBackbufferHeight);
         state.SkipWithError(("the back buffer is " + size + ", not 1280 x 720").c_str());
     }
     const double mainBefore = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);

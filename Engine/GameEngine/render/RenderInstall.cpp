@@ -4,14 +4,14 @@
 #include "core/seams/LibraryInstall.h"
 #include "Install/EngineInstall.h"
 #include "render/aftereffects/AfterEffect.h"
-#include "render/RenderDeviceSeam.h"
+#include "render/DeviceRender.h"
 #include "render/textures/TextureRegistrations.h"
 #include "scene/modules/AgentModuleEntry.h"
 #include "scene/modules/AgentModules.h"
 
 namespace {
 
-RenderDeviceSeam sDevice;
+DeviceRender sDevice;
 LibraryInstall sInstalled;
 
 const AgentModuleEntry kModules[] = {

@@ -11,7 +11,7 @@
 #include "core/seams/LibraryInstall.h"
 #include "Install/EngineInstall.h"
 #include "render/aftereffects/AfterEffectPassSeam.h"
-#include "render/RenderDeviceSeam.h"
+#include "render/DeviceRender.h"
 #include "renderobjects/buckets/Z6RenderBucket.h"
 #include "renderobjects/font/Font.h"
 #include "renderobjects/frame/FrameRenderDriver.h"
@@ -50,7 +50,7 @@ public:
 
 // The render library's device, whose frame now draws the scenes: the
 // driver walks render lists and buckets, which live here.
-class FrameRender : public RenderDeviceSeam {
+class FrameRender : public DeviceRender {
 public:
     void RenderScenesForFrame() override { FrameRenderDriver::RenderScenesForFrame(); }
 };

@@ -52,6 +52,17 @@ bool GfxClearArea(const GfxViewport& viewport, const GfxRect* rect, GfxRect& out
 bool GfxAcceptsShaderCode(const GfxCaps& caps, GfxShaderKind wanted, const GfxShaderCode& code,
                           GfxShaderVersion& version);
 
+// Whether anyone but the device holds a reference on the surface (the
+// device's own and the probe's make two).
+inline bool GfxHeldByCaller(GfxSurface* surface)
+{
+    if (surface == nullptr)
+        return false;
+    uint32_t count = surface->AddRef();
+    surface->Release();
+    return count > 2;
+}
+
 // Hands out a surface the device holds, with a reference of its own for the
 // caller; `missing` is the answer when the device holds none.
 inline GfxResult GfxHandOutSurface(const GfxRef<GfxSurface>& held, GfxSurface** out, GfxResult missing)

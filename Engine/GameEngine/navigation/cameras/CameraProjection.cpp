@@ -65,7 +65,7 @@ void Camera::GetAspectAndFOV(float& horizontal, float& vertical) const
         return;
     vertical = float(double(mHFOV) / double(kFourThirds) * double(kRadiansPerDegree));
     float aspect = 0.0f;
-    if (RenderDevice::sForceAspect) {
+    if (RenderDevice::State().mForceAspect) {
         aspect = RenderDevice::GetAspectRatio();
     } else {
         Rect client;
@@ -92,7 +92,7 @@ void Camera::UpdateProjection()
     float horizontal = 0.0f;
     float vertical = 0.0f;
     GetAspectAndFOV(horizontal, vertical);
-    if (RenderDevice::sForceAspect) {
+    if (RenderDevice::State().mForceAspect) {
         Matrix4::PerspectiveFovRH(mProjection, vertical, RenderDevice::GetAspectRatio(), mNearClip, mFarClip);
     } else {
         Rect client;

@@ -70,7 +70,7 @@ Vector3& Camera::ScreenToWorld(Vector3& out, int px, int py)
     const Rect viewport = Viewport();
     const int width = viewport.Width();
     const int height = viewport.Height();
-    if (RenderDevice::sForceAspect) {
+    if (RenderDevice::State().mForceAspect) {
         px = ClampToRange(px, width);
         py = ClampToRange(py, height);
     }

@@ -7,6 +7,7 @@
 #include "render/aftereffects/AfterEffectPassSeam.h"
 #include "render/aftereffects/Z6AfterEffect.h"
 #include "render/device/RenderDevice.h"
+#include "render/device/RenderDeviceInternals.h"
 #include "shell/GameEngine.h"
 
 namespace {
@@ -23,7 +24,7 @@ constexpr int kLastShadowBlur = 26;
 
 void ClearPassRouting()
 {
-    for (bool& flag : RenderDevice::sSlotInputRedirect)
+    for (bool& flag : RenderDeviceInternals::State().mSlotInputRedirect)
         flag = false;
 }
 
@@ -32,12 +33,12 @@ void ClearPassRouting()
 void SetPassRouting(int effectId)
 {
     ClearPassRouting();
-    if (effectId == kBlurXEffect && RenderDevice::sRunningAfterEffectId == kGlowEffect)
-        RenderDevice::sSlotInputRedirect[0] = true;
-    else if (effectId == kBlurXEffect && RenderDevice::sRunningAfterEffectId == k2DShadowEffect)
-        RenderDevice::sSlotInputRedirect[1] = true;
+    if (effectId == kBlurXEffect && RenderDevice::State().mRunningAfterEffectId == kGlowEffect)
+        RenderDeviceInternals::State().mSlotInputRedirect[0] = true;
+    else if (effectId == kBlurXEffect && RenderDevice::State().mRunningAfterEffectId == k2DShadowEffect)
+        RenderDeviceInternals::State().mSlotInputRedirect[1] = true;
     else if (effectId >= kFirstShadowBlur && effectId <= kLastShadowBlur)
-        RenderDevice::sSlotInputRedirect[2 + effectId - kFirstShadowBlur] = true;
+        RenderDeviceInternals::State().mSlotInputRedirect[2 + effectId - kFirstShadowBlur] = true;
 }
 
 bool IsSlotId(int slot)
@@ -127,7 +128,7 @@ bool AfterEffectNode::Run(bool lastInChain)
     const bool pairs = n > 1 && ping && out != 0 && IsSlotId(out);
     if (pairs)
         RenderDevice::AllocateSlotSecondTarget(out, uint32_t(n));
-    RenderDevice::sCurrentOutputSlot = out;
+    RenderDeviceInternals::State().mCurrentOutputSlot = out;
     for (int p = 0; p < n; ++p) {
         if (n == 1)
             RenderDevice::SetFullBackBufferViewport();
@@ -145,7 +146,7 @@ bool AfterEffectNode::Run(bool lastInChain)
         }
         const bool clear = ping || p == 0;
         AfterEffectPassSeam::Get().RenderQuadPass(target, clear, mpEntry->GetEffectBinary(),
-                                                  RenderDevice::sAfterEffectCamera, p);
+                                                  RenderDevice::State().mAfterEffectCamera, p);
         if (n > 1 && !last && ping && IsSlotId(out))
             RenderDevice::GetSlot(out).Swap();
     }

@@ -109,19 +109,19 @@ bool RenderDevice::BuildConfigurationTable()
         if (row.id == kAntiAliasingEffect)
             entry->mbPingPong = false;
     }
-    DestroyInstances(sAfterEffectInstances, sAfterEffectInstanceCount);
-    DestroyInstances(sImmediateAfterEffectInstances, sImmediateAfterEffectInstanceCount);
-    sRenderFeatures = 0;
+    DestroyInstances(sState.mAfterEffectInstances, sState.mAfterEffectInstanceCount);
+    DestroyInstances(sState.mImmediateAfterEffectInstances, sState.mImmediateAfterEffectInstanceCount);
+    sState.mRenderFeatures = 0;
     return true;
 }
 
 void RenderDevice::ClearConfigurationTable()
 {
     // Queued pointers would outlive their entries.
-    sAfterEffectQueue.clear();
-    sImmediateAfterEffectQueue.clear();
-    DestroyInstances(sAfterEffectInstances, sAfterEffectInstanceCount);
-    DestroyInstances(sImmediateAfterEffectInstances, sImmediateAfterEffectInstanceCount);
+    sState.mAfterEffectQueue.clear();
+    sState.mImmediateAfterEffectQueue.clear();
+    DestroyInstances(sState.mAfterEffectInstances, sState.mAfterEffectInstanceCount);
+    DestroyInstances(sState.mImmediateAfterEffectInstances, sState.mImmediateAfterEffectInstanceCount);
     Z6AfterEffect::DeleteAll();
 }
 
@@ -142,16 +142,16 @@ bool RenderDevice::QueueAfterEffect(int id, bool immediate)
     if (!entry)
         return false;
     entry->mbQueued = true;
-    (immediate ? sImmediateAfterEffectQueue : sAfterEffectQueue).push_back(entry);
+    (immediate ? sState.mImmediateAfterEffectQueue : sState.mAfterEffectQueue).push_back(entry);
     return true;
 }
 
 void RenderDevice::SetRenderFeature(uint32_t mask, bool on)
 {
     if (on)
-        sRenderFeatures |= mask;
-    else if (sRenderFeatures & mask)
-        sRenderFeatures &= ~mask;
+        sState.mRenderFeatures |= mask;
+    else if (sState.mRenderFeatures & mask)
+        sState.mRenderFeatures &= ~mask;
 }
 
 void RenderDevice::SelectAfterEffects(Scene& scene)
@@ -173,17 +173,17 @@ void RenderDevice::SelectAfterEffects(const AfterEffectSwitches& scene, Camera* 
     const int level = GetEffectQualityLevel();
     const bool full = level == 0;
     const bool lowest = level == 3;
-    const bool on = sAfterEffectsOn;
+    const bool on = sState.mAfterEffectsOn;
 
-    sAfterEffectCamera = camera;
-    sAmbientOcclusionRadius = scene.mAmbientOcclusionRadius;
-    sRenderFeatures = 0;
-    PublishCameraValues(camera, cameraHasFX ? &fx : nullptr, sAmbientOcclusionRadius);
+    sState.mAfterEffectCamera = camera;
+    sState.mAmbientOcclusionRadius = scene.mAmbientOcclusionRadius;
+    sState.mRenderFeatures = 0;
+    PublishCameraValues(camera, cameraHasFX ? &fx : nullptr, sState.mAmbientOcclusionRadius);
     if (scene.mbSortedAlpha) {
-        sRenderFeatures = eFeatureSortedAlpha;
+        sState.mRenderFeatures = eFeatureSortedAlpha;
         QueueAfterEffect(56, false);
     }
-    const bool dim = sSelectDimAmount > 0.0f && full && on;
+    const bool dim = sState.mSelectDimAmount > 0.0f && full && on;
     if (dim)
         QueueAfterEffect(31, false);
     SetRenderFeature(eFeatureSelectDim, dim);
@@ -217,12 +217,12 @@ void RenderDevice::SelectAfterEffects(const AfterEffectSwitches& scene, Camera* 
     if (cameraFX)
         QueueAfterEffect(kCameraFXEffect, false);
     SetRenderFeature(eFeatureCameraFX, cameraFX);
-    if (!lowest && sFXCartoonEnabled && sPostProcessingQuality != ePostProcessingOff) {
+    if (!lowest && sState.mFXCartoonEnabled && sState.mPostProcessingQuality != ePostProcessingOff) {
         QueueAfterEffect(45, false);
         QueueAfterEffect(46, false);
     }
-    if (sFXAntiAliasing) {
-        if (full && sFXAntiAliasingType == 0)
+    if (sState.mFXAntiAliasing) {
+        if (full && sState.mFXAntiAliasingType == 0)
             QueueAfterEffect(kAntiAliasingEffect, false);
         else if (!lowest)
             QueueAfterEffect(66, false);
@@ -231,23 +231,24 @@ void RenderDevice::SelectAfterEffects(const AfterEffectSwitches& scene, Camera* 
 
 bool RenderDevice::BuildAfterEffectInstances()
 {
-    if (!BuildInstances(sAfterEffectQueue, sAfterEffectInstances, sAfterEffectInstanceCount))
+    if (!BuildInstances(sState.mAfterEffectQueue, sState.mAfterEffectInstances, sState.mAfterEffectInstanceCount))
         return false;
-    return BuildInstances(sImmediateAfterEffectQueue, sImmediateAfterEffectInstances,
-                          sImmediateAfterEffectInstanceCount);
+    return BuildInstances(sState.mImmediateAfterEffectQueue, sState.mImmediateAfterEffectInstances,
+                          sState.mImmediateAfterEffectInstanceCount);
 }
 
 bool RenderDevice::RunAfterEffect(int index, bool isLast, bool& swapSlot0)
 {
-    AfterEffectNode* node = index >= 0 && index < kMaxAfterEffectInstances ? sAfterEffectInstances[index] : nullptr;
+    AfterEffectNode* node =
+        index >= 0 && index < kMaxAfterEffectInstances ? sState.mAfterEffectInstances[index] : nullptr;
     if (!node) {
         swapSlot0 = false;
         return false;
     }
-    sRunningAfterEffectId = node->GetEntry()->GetEffectId();
-    ScreenSpaceFrameValues::Get().mRunningAfterEffectId = sRunningAfterEffectId;
+    sState.mRunningAfterEffectId = node->GetEntry()->GetEffectId();
+    ScreenSpaceFrameValues::Get().mRunningAfterEffectId = sState.mRunningAfterEffectId;
     swapSlot0 = node->GetEntry()->mbWritesBackBuffer;
-    if (sRunningAfterEffectId == kCameraFXEffect)
+    if (sState.mRunningAfterEffectId == kCameraFXEffect)
         ClearLetterboxBars(0);
     node->Run(isLast);
     return true;
@@ -255,16 +256,16 @@ bool RenderDevice::RunAfterEffect(int index, bool isLast, bool& swapSlot0)
 
 bool RenderDevice::RunAfterEffectById(int id, bool lastInChain)
 {
-    for (int i = 0; i < sImmediateAfterEffectInstanceCount; ++i) {
-        AfterEffectNode* node = sImmediateAfterEffectInstances[i];
+    for (int i = 0; i < sState.mImmediateAfterEffectInstanceCount; ++i) {
+        AfterEffectNode* node = sState.mImmediateAfterEffectInstances[i];
         if (!node || node->GetEntry()->GetEffectId() != id)
             continue;
-        const bool letterbox = sLetterboxActive;
-        sLetterboxActive = false;
-        sRunningAfterEffectId = id;
+        const bool letterbox = sState.mLetterboxActive;
+        sState.mLetterboxActive = false;
+        sState.mRunningAfterEffectId = id;
         ScreenSpaceFrameValues::Get().mRunningAfterEffectId = id;
         node->Run(lastInChain);
-        sLetterboxActive = letterbox;
+        sState.mLetterboxActive = letterbox;
         return true;
     }
     return false;
@@ -272,16 +273,16 @@ bool RenderDevice::RunAfterEffectById(int id, bool lastInChain)
 
 void RenderDevice::ClearAfterEffectQueues()
 {
-    sAfterEffectCamera = nullptr;
-    sAfterEffectQueue.clear();
-    sImmediateAfterEffectQueue.clear();
-    DestroyInstances(sAfterEffectInstances, sAfterEffectInstanceCount);
-    DestroyInstances(sImmediateAfterEffectInstances, sImmediateAfterEffectInstanceCount);
+    sState.mAfterEffectCamera = nullptr;
+    sState.mAfterEffectQueue.clear();
+    sState.mImmediateAfterEffectQueue.clear();
+    DestroyInstances(sState.mAfterEffectInstances, sState.mAfterEffectInstanceCount);
+    DestroyInstances(sState.mImmediateAfterEffectInstances, sState.mImmediateAfterEffectInstanceCount);
 }
 
 void RenderDevice::SetCurrentTargetSlot(int id)
 {
-    sCurrentTargetSlot = id;
+    sState.mCurrentTargetSlot = id;
     if (id >= 0)
         SetTexelSizeFromSlot(id);
 }

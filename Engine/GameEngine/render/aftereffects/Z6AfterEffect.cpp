@@ -31,8 +31,8 @@ bool Z6AfterEffect::OutputsSlot(int slot) const
 bool Z6AfterEffect::HasRenderedOutput() const
 {
     for (int out : mOutputSlots) {
-        auto found = RenderDevice::sRenderTargetSlots.find(out);
-        if (found != RenderDevice::sRenderTargetSlots.end() && found->second.mbRendered)
+        auto found = RenderDevice::State().mRenderTargetSlots.find(out);
+        if (found != RenderDevice::State().mRenderTargetSlots.end() && found->second.mbRendered)
             return true;
     }
     return false;

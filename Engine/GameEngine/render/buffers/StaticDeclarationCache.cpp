@@ -28,7 +28,7 @@ std::map<uint32_t, GfxVertexDeclaration*> sDeclarations;
 
 bool SetVertexDeclarationForMask(uint32_t mask)
 {
-    GfxDevice* device = RenderDevice::sDevice;
+    GfxDevice* device = RenderDevice::GetDevice();
     if (!device)
         return false;
     auto found = sDeclarations.find(mask);

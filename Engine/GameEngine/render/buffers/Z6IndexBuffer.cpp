@@ -44,11 +44,11 @@ bool Z6IndexBuffer::Create(int32_t count, int32_t format, int32_t usage)
     mNumIndicies = count;
     mUsage = usage;
     mIndexSize = format == kFormat16 ? 2 : 4;
-    GfxDevice* device = RenderDevice::sDevice;
+    GfxDevice* device = RenderDevice::GetDevice();
     if (count <= 0 || count > kMaxIndexCount || !device)
         return true;
     uint32_t flags = usage == kUsageWriteOnly ? uint32_t(eUsageWriteOnly) : 0u;
-    if (RenderDevice::sSoftwareVertexProcessing)
+    if (RenderDevice::State().mSoftwareVertexProcessing)
         flags |= eUsageSoftwareProcessing;
     const int64_t bytes = int64_t(mIndexSize) * count;
     const SurfaceFormat gfxFormat = format == kFormat16 ? eFormatIndex16 : eFormatIndex32;

@@ -47,7 +47,7 @@ bool Z6VertexBuffer::Create(int32_t vertexCount, int32_t vertexSize, int32_t typ
 
 void Z6VertexBuffer::EnsureCreated()
 {
-    GfxDevice* device = RenderDevice::sDevice;
+    GfxDevice* device = RenderDevice::GetDevice();
     if (mpBuffer || mNumVerts <= 0 || mVertSize <= 0 || !device)
         return;
     const int64_t bytes = int64_t(mNumVerts) * mVertSize;
@@ -56,7 +56,7 @@ void Z6VertexBuffer::EnsureCreated()
         return;
     const bool dynamic = mUsage == kUsageDynamic;
     uint32_t usage = dynamic ? uint32_t(eUsageWriteOnly | eUsageDynamic) : 0u;
-    if (RenderDevice::sSoftwareVertexProcessing)
+    if (RenderDevice::State().mSoftwareVertexProcessing)
         usage |= eUsageSoftwareProcessing;
     SetVramSize(int32_t(bytes));
     for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {

@@ -115,7 +115,7 @@ bool Z6VertexBuffer::SerializeData(MetaStream& stream)
     for (int slot = 0; slot < kVertexSlotCount; ++slot) {
         const Z6VertexComponent& old = stored[size_t(slot)];
         const int32_t type = old.mType >= 0 && old.mType < eVTypeCount
-                                 ? RenderDevice::sVertexComponentEncoding[old.mType]
+                                 ? RenderDevice::State().mVertexComponentEncoding[old.mType]
                                  : int32_t(eVTypeNone);
         // An empty table (no device has chosen its encodings yet) keeps every type.
         if (type == old.mType || type == eVTypeNone)

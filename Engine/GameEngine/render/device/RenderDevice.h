@@ -19,6 +19,7 @@
 #include "Platform/gfx/GfxResult.h"
 #include "Platform/gfx/GfxSamplerState.h"
 #include "Platform/image/SurfaceFormat.h"
+#include "render/device/RenderDeviceState.h"
 #include "render/device/ViewportRect.h"
 #include "render/effects/RenderQualityLevels.h"
 #include "render/states/Z6RenderStateBlock.h"
@@ -38,10 +39,11 @@ class Camera;
 class Scene;
 struct AfterEffectSwitches;
 
-// The engine's one render device and the state that belongs to it: a set of
-// statics, no instances. Main thread only. Creation runs again on the
-// existing device to reset it (after a loss, or when a mode, size or
-// multisample change asks for it); the reset happens inside Present.
+// The engine's one render device: its verbs, and its state (one
+// RenderDeviceState, changed only here) read through State(). No instances.
+// Main thread only. Creation runs again on the existing device to reset it
+// (after a loss, or when a mode, size or multisample change asks for it);
+// the reset happens inside Present.
 class RenderDevice {
 public:
     // Blend modes of materials and render objects (Z6RenderStateBlock::SetBlendMode).
@@ -59,122 +61,39 @@ public:
         kBlendModeCount
     };
 
-    // Encodings of the quantisable vertex components (sVertexComponentEncoding).
-    static constexpr int kVertexComponentEncodings = 7;
+    static constexpr int kVertexComponentEncodings = RenderDeviceState::kVertexComponentEncodings;
 
-    // ---- the device ----
-    // The graphics system and the device, each holding one reference (taken
-    // at creation, dropped at shutdown); null before creation. Tests put a
-    // system or a device of theirs here before they create or draw.
-    static inline GfxSystem* sD3D = nullptr;
-    static inline GfxDevice* sDevice = nullptr;
-    // Tests and benchmarks lend a device of theirs (no reference taken; null
-    // takes it back).
-    static void LendDevice(GfxDevice* device) { sDevice = device; }
-    static inline void* sDeviceWindow = nullptr;
+    // ---- the state (RenderDeviceState.h) ----
+    // What the device keeps, read-only; the verbs below change it.
+    static const RenderDeviceState& State() { return sState; }
+    static GfxDevice* GetDevice() { return sState.mDevice; }
+    // Tools and benchmarks lend a device of theirs (no reference taken; null
+    // takes it back); tests use ScopedTestDevice.
+    static void LendDevice(GfxDevice* device) { sState.mDevice = device; }
     // What creation would have set, for tests of the libraries above that
     // draw without creating a device.
     static void SetBackBufferSize(int width, int height)
     {
-        sBackbufferWidth = width;
-        sBackbufferHeight = height;
+        sState.mBackbufferWidth = width;
+        sState.mBackbufferHeight = height;
     }
-    static void SetMultisampleQuality(int quality) { sMultisampleQuality = quality; }
-    static inline int sBackbufferWidth = 0;
-    static inline int sBackbufferHeight = 0;
-    static inline GfxPresentParams sPresentParams;
-    static inline uint32_t sAdapter = 0;
-    static inline GfxDisplayMode sDisplayMode;
-    static inline GfxCaps sCaps;
-    // False from a Present that found the device lost until it can be reset.
-    static inline bool sDeviceOk = true;
-    // A reset (a full run of creation) is due at the next Present.
-    static inline bool sResetRequested = false;
-    static void RequestReset() { sResetRequested = true; }
-    static inline bool sDeviceCreated = false;
-    // The last reset failed (its console line is out); the next that takes clears it.
-    static inline bool sResetFailing = false;
-    // Set by each creation or reset; the effects' stage cache clears it.
-    static inline bool sDeviceReady = false;
-    static inline bool sSoftwareVertexProcessing = false;
-    static inline bool sGammaCorrect = false;
-    static inline int sPixelShaderLevel = 0;
-    static inline int sVertexShaderLevel = 0;
-    static inline bool sNoHardwareVertexShaders = false;
-    // Multisample quality levels in use; 0 when the back buffer is not multisampled.
-    static inline int sMultisampleQuality = 0;
-    static inline SurfaceFormat sBumpMapFormat = eFormatX8R8G8B8;
-    static inline GfxTextureFilter sMinFilter = eFilterLinear;
-    static inline GfxTextureFilter sMagFilter = eFilterLinear;
-    static inline GfxTextureFilter sMipFilter = eFilterLinear;
-    static inline int sVertexComponentEncoding[kVertexComponentEncodings] = {};
-    // The quality level is chosen by the first creation only.
-    static inline bool sQualityLevelSet = false;
-    // 0 high, 1 low, 2 off.
-    static inline int sShadowRenderingMode = 1;
+    static void SetMultisampleQuality(int quality) { sState.mMultisampleQuality = quality; }
+    // What creation chooses for one quantisable vertex component; an
+    // unknown component is ignored.
+    static void SetVertexComponentEncoding(int component, int encoding)
+    {
+        if (component >= 0 && component < kVertexComponentEncodings)
+            sState.mVertexComponentEncoding[component] = encoding;
+    }
+    static void RequestReset() { sState.mResetRequested = true; }
     // Scripts count the other way: 0 no shadows, 1 low, 2 high; values
     // beyond are clamped.
-    static void SetFXShadowsQuality(int quality) { sShadowRenderingMode = 2 - std::clamp(quality, 0, 2); }
-    // Render target 0 of the device, read again after each creation.
-    static inline GfxSurface* sBackBufferSurface = nullptr;
-    // Frame clears; alpha stays 0.
-    static inline Color sClearColor = Color(0.0f, 0.0f, 0.0f, 0.0f);
-
-    // ---- preference mirrors ----
-    static inline bool sWindowed = false;
-    static inline Vector2 sWindowSize = Vector2(800.0f, 450.0f);
-    static inline Vector2 sFullscreenSize = Vector2(1024.0f, 768.0f);
-    static inline bool sFXAntiAliasing = false;
-    static inline int sFXAntiAliasingType = 0;
-    static inline int sTextureQuality = 0;
-
-    // The engine preferences "Scaled Frame Buffer Enabled" and "Scaled Frame
-    // Buffer Factor", kept for whoever reads them; the frame draws at the
-    // back buffer's size whatever they say.
-    static inline bool sScaledFrameBufferEnabled = false;
-    static inline float sScaledFrameBufferFactor = 1.0f;
-
-    // ---- render settings ("rendering_system.prop") ----
-    static inline bool sForcedAlphaEnablesZWrites = false;
-    static inline bool sLegacyLightLimits = true;
+    static void SetFXShadowsQuality(int quality) { sState.mShadowRenderingMode = 2 - std::clamp(quality, 0, 2); }
     // What the rendering-system file would set; tests and benchmarks use it.
-    static void SetLegacyLightLimits(bool on) { sLegacyLightLimits = on; }
-    static inline bool sAutomaticAlphaSort = false;
-    static void SetAutomaticAlphaSort(bool on) { sAutomaticAlphaSort = on; }
-    static inline bool sExtendedSpecular = false;
+    static void SetLegacyLightLimits(bool on) { sState.mLegacyLightLimits = on; }
+    static void SetAutomaticAlphaSort(bool on) { sState.mAutomaticAlphaSort = on; }
 
-    // ---- display aspect ----
-    // Set once by scripts, never cleared: the picture keeps sForcedAspectRatio.
-    static inline bool sForceAspect = false;
-    static inline float sForcedAspectRatio = 16.0f / 9.0f;
-    // Tests set it and turn it off again.
-    static void SetForcedAspect(bool force, float ratio)
-    {
-        sForceAspect = force;
-        sForcedAspectRatio = ratio;
-    }
-    // MakeViewport letterboxes only while this is on; the frame driver turns
-    // it off around the shadow and post-effect steps.
-    static inline bool sLetterboxActive = false;
-    // The frame driver letterboxes the scenes' passes and not its own steps.
-    static void SetLetterboxActive(bool active) { sLetterboxActive = active; }
-    static void SetAspectRatio(float ratio) { sForcedAspectRatio = ratio; }
-    // Width / height of the back buffer, forced aspect or not.
-    static float GetBackBufferAspectRatio();
-    static float Get16By9AspectRatio() { return 16.0f / 9.0f; }
-    // Depth 0 to 1; the letterboxed rectangle while the aspect is forced and
-    // the letterbox is on, else the whole size.
-    static void MakeViewport(int width, int height, ViewportRect& out);
-    // The bars above and below the picture; false when the picture is
-    // pillarboxed or the bars are narrower than 2 rows.
-    static bool TopBarRect(int width, int height, int& x, int& y, int& barWidth, int& barHeight);
-    static bool BottomBarRect(int width, int height, int& x, int& y, int& barWidth, int& barHeight);
-    // Clears both bars of the back buffer to black (the top one `extraRows`
-    // taller, the bottom one as much shorter) while the aspect is forced.
-    static void ClearLetterboxBars(int extraRows);
-    static void SetFullBackBufferViewport();
-
-    // ---- creation, present, shutdown ----
+    // ---- creation (RenderDeviceCreate.cpp) ----
     // Creates the device for `window` (null: the one of the last creation),
     // or resets the existing one with fresh present parameters. False when
     // there is no graphics system, the shaders are below pixel model 1.2, the
@@ -182,33 +101,38 @@ public:
     // reset fails: the device then counts as lost, with a reset requested,
     // and every Present tries again.
     static bool CreateDevice(void* window);
-    // Presents the back buffer; finds a lost device and resets it as soon as
-    // it can be reset, within the same call.
-    static void Present();
-    // Releases everything; always true.
-    static bool Shutdown();
     // The shader levels from the capabilities; false (with a console line)
     // below pixel shader 1.2.
     static bool CheckShaderCaps(const GfxCaps& caps);
-    // Stores the multisample request (at least -1) in the preferences and
-    // asks for a reset. Also the key callback of that preference.
-    static void SetQualityLevel(int quality);
-    static void EvictManagedResources();
-    static bool AcquireBackBufferSurface();
-    // The "Fullscreen anti-aliasing quality" preference: -1 reads as 1,
-    // absent or below -1 as 0, and no more than kMaxAntialiasingQuality.
-    static int GetAntialiasingQuality();
-    static constexpr int kMaxAntialiasingQuality = 16;
+
+    // ---- the graphics system (RenderGfxSystem.cpp) ----
     // The graphics system to draw with: the OpenGL one when a GL context can
     // be made on the device window's video driver, else the recording one.
     // The console says which and why.
     static GfxSystem* CreateGfxSystem();
     // The recording device even where OpenGL works (the executable's
     // --recording-device): read by CreateGfxSystem.
-    static inline bool sForceRecordingDevice = false;
-    static void SetForceRecordingDevice(bool force) { sForceRecordingDevice = force; }
+    static void SetForceRecordingDevice(bool force) { sState.mForceRecordingDevice = force; }
 
-    // ---- display modes and window modes ----
+    // ---- present and shutdown (RenderDevicePresent.cpp) ----
+    // Presents the back buffer; finds a lost device and resets it as soon as
+    // it can be reset, within the same call.
+    static void Present();
+    // Releases everything; always true.
+    static bool Shutdown();
+    static void EvictManagedResources();
+    static bool AcquireBackBufferSurface();
+
+    // ---- preferences (RenderDevicePreferences.cpp) ----
+    // Stores the multisample request (at least -1) in the preferences and
+    // asks for a reset. Also the key callback of that preference.
+    static void SetQualityLevel(int quality);
+    // The "Fullscreen anti-aliasing quality" preference: -1 reads as 1,
+    // absent or below -1 as 0, and no more than kMaxAntialiasingQuality.
+    static int GetAntialiasingQuality();
+    static constexpr int kMaxAntialiasingQuality = 16;
+
+    // ---- display modes and window sizes (RenderDeviceDisplay.cpp) ----
     // Adapter 0 lists a X8R8G8B8 mode of exactly this size.
     static bool IsResolutionSupported(int width, int height);
     // Appends adapter 0's X8R8G8B8 mode sizes in its order, skipping repeats.
@@ -239,31 +163,57 @@ public:
     // The share of the memory budget all of that may take.
     static constexpr double kBackBufferBudgetShare = 0.5;
     static void SetTextureQuality(int quality);
+
+    // ---- the forced aspect and the letterbox (RenderDeviceAspect.cpp) ----
+    // Scripts force it once; tests set it and turn it off again.
+    static void SetForcedAspect(bool force, float ratio)
+    {
+        sState.mForceAspect = force;
+        sState.mForcedAspectRatio = ratio;
+    }
+    // The frame driver letterboxes the scenes' passes and not its own steps.
+    static void SetLetterboxActive(bool active) { sState.mLetterboxActive = active; }
+    static void SetAspectRatio(float ratio) { sState.mForcedAspectRatio = ratio; }
     static float GetAspectRatio();
+    // Width / height of the back buffer, forced aspect or not.
+    static float GetBackBufferAspectRatio();
+    static float Get16By9AspectRatio() { return 16.0f / 9.0f; }
     // The picture's rectangle inside a target of the size while the aspect
     // is forced: bars above and below, or at the sides.
     static void LetterboxRect(int width, int height, int& x, int& y, int& contentWidth, int& contentHeight);
+    // Depth 0 to 1; the letterboxed rectangle while the aspect is forced and
+    // the letterbox is on, else the whole size.
+    static void MakeViewport(int width, int height, ViewportRect& out);
+    // The bars above and below the picture; false when the picture is
+    // pillarboxed or the bars are narrower than 2 rows.
+    static bool TopBarRect(int width, int height, int& x, int& y, int& barWidth, int& barHeight);
+    static bool BottomBarRect(int width, int height, int& x, int& y, int& barWidth, int& barHeight);
+    // Clears both bars of the back buffer to black (the top one `extraRows`
+    // taller, the bottom one as much shorter) while the aspect is forced.
+    static void ClearLetterboxBars(int extraRows);
+    static void SetFullBackBufferViewport();
 
-    // ---- resolution and viewport ----
+    // ---- resolution and viewport (RenderDeviceViewport.cpp) ----
     static void GetResolution(int& width, int& height)
     {
-        width = sBackbufferWidth;
-        height = sBackbufferHeight;
+        width = sState.mBackbufferWidth;
+        height = sState.mBackbufferHeight;
     }
     static void GetViewport(ViewportRect& out);
     static void SetViewport(const ViewportRect& viewport);
     // Opens the bracket every drawing path runs in (letterboxed while the
     // aspect is forced); false without a device or when one is open already.
     static bool BeginViewport();
-    static void EndViewport() { sInViewport = false; }
-    static bool IsInViewport() { return sInViewport; }
+    static void EndViewport() { sState.mInViewport = false; }
+    static bool IsInViewport() { return sState.mInViewport; }
     // The device viewport while the aspect is forced, else the game window's
     // client rectangle (left, top, right, bottom).
     static void GetCurrentViewportRect(Rect& out);
     static void GetViewportRect(Rect& out) { GetCurrentViewportRect(out); }
     static void GetGameWindowRect(Rect& out);
 
-    // ---- clears (colours truncated to bytes; depth to 1, stencil to 0) ----
+    // ---- clears (RenderDeviceClears.cpp): colours truncated to bytes, depth
+    // to 1, stencil to 0 ----
     // The whole window, bars included, in the clear colour.
     static void ClearFrame();
     static void ClearDepthStencilFrame();
@@ -274,7 +224,7 @@ public:
     // 0xAARRGGBB of a colour, each channel int(channel * 255) masked to a byte.
     static uint32_t ToDeviceColor(float r, float g, float b, float a);
 
-    // ---- targets ----
+    // ---- targets and their stacks (RenderDeviceTargets.cpp) ----
     // Draws into the target's texture (or the back buffer it views); sRGB
     // writes follow its sampler block. Nothing for a target without either.
     static void SetRenderTarget(const Z6RenderTarget* target, bool detachDepth, bool clear, float r, float g, float b,
@@ -288,7 +238,7 @@ public:
     static void PushDepthStencil();
     static void PopDepthStencil();
 
-    // ---- draws ----
+    // ---- draws (RenderDeviceDraws.cpp) ----
     static void DrawIndexedPrimitive(GfxPrimitiveType type, uint32_t minIndex, uint32_t numVertices,
                                      uint32_t startIndex, uint32_t primitiveCount);
     static void DrawPrimitive(GfxPrimitiveType type, uint32_t startVertex, uint32_t primitiveCount);
@@ -297,10 +247,10 @@ public:
     // Primitives that `count` vertices or indices make; 0 for an unknown type.
     static int PrimitiveCount(int type, int count);
 
-    // ---- scene bracket, stages, transforms ----
+    // ---- scene bracket, stages, transforms (RenderDeviceScene.cpp) ----
     static bool BeginScene();
     static void EndScene();
-    static bool IsInScene() { return sInScene; }
+    static bool IsInScene() { return sState.mInScene; }
     // Stages above 15 are ignored; a null texture binds the static black
     // texture, or nothing while there is none.
     static void SetBaseTexture(uint32_t stage, GfxTexture* texture);
@@ -308,39 +258,42 @@ public:
     static void SetTexture(uint32_t stage, Z6Texture* texture);
     static GfxTexture* GetBoundTexture(uint32_t stage)
     {
-        return stage < kGfxSamplerStages ? sBoundTextures[stage] : nullptr;
+        return stage < kGfxSamplerStages ? sState.mBoundTextures[stage] : nullptr;
     }
     static void SetWorldTransform(const float* matrix);
     static void SetViewTransform(const float* matrix);
     static void SetProjectionTransform(const float* matrix);
     static void SetCachedMatrix(const float* matrix);
-    static const float* GetWorldTransform() { return sWorldMatrix; }
-    static const float* GetViewTransform() { return sViewMatrix; }
-    static const float* GetProjectionTransform() { return sProjectionMatrix; }
-    static const float* GetCachedMatrix() { return sCachedMatrix; }
+    static const float* GetWorldTransform() { return sState.mWorldMatrix; }
+    static const float* GetViewTransform() { return sState.mViewMatrix; }
+    static const float* GetProjectionTransform() { return sState.mProjectionMatrix; }
+    static const float* GetCachedMatrix() { return sState.mCachedMatrix; }
     // The display gamma scripts read back; nothing reaches the device.
-    static void SetGamma(float gamma) { sGamma = gamma; }
-    static float GetGamma() { return sGamma; }
+    static void SetGamma(float gamma) { sState.mGamma = gamma; }
+    static float GetGamma() { return sState.mGamma; }
 
-    // ---- static textures ----
+    // ---- static textures and resources (RenderDeviceStaticTextures.cpp) ----
     // A `size` x `size` one-level A8R8G8B8 disc: grey 127 - `intensity` outside
     // the inscribed circle, rising to 127 + `intensity` at its centre, alpha 0
     // (the diffuse environment maps of the static textures). `intensity` is
     // kept within 0..127 so that every grey fits a byte.
     static std::unique_ptr<Z6Texture> MakeDiffuseEnvMap(uint32_t size, int intensity);
-    // Made again by every creation (InitStaticResources), each at the
-    // address it had, deleted by ReleaseRenderGlobals; null before and after.
-    static inline Z6Texture* sWhiteTexture = nullptr;
-    static inline Z6Texture* sBlackTexture = nullptr;
-    static inline Z6Texture* sSpotLightWhiteTexture = nullptr;
-    static inline Z6Texture* sBumpLookupTexture = nullptr;
-    static inline Z6Texture* sDiffuseEnvMap = nullptr;
-    static inline Z6Texture* sDiffuseBumpLightmapEnvMap = nullptr;
     // 65535 floats of 1.0 as the vertex-alpha component of meshes without
     // one; made once, it survives resets.
     static constexpr int32_t kConstantOneVertices = 65535;
-    static inline Z6VertexBuffer* sConstantOneStream = nullptr;
-    // ---- screen-space draws (render/screenspace) ----
+    // The full-screen quads, the static textures, the constant-one stream and
+    // the toon ramps, published to EffectStaticTextures for the blocks.
+    static void InitStaticResources();
+    // Deletes them (the stream too) with the cursors and lookup textures.
+    static void ReleaseRenderGlobals();
+    // A fresh texture (new serial, no device texture) in the slot: a new one
+    // when the slot is empty, else in place of the old one, so that whatever
+    // kept the address across a reset (a triangle set's textures block, say)
+    // names a live texture. Null when none can be allocated.
+    static Z6Texture* RenewStaticTexture(Z6Texture*& slot);
+
+    // ---- screen-space draws (render/screenspace/ScreenSpaceDraws.cpp,
+    // RenderCursor.cpp) ----
     // The texture as a rectangle of `scale` pixels whose bottom-left corner
     // is at `position`, y growing upwards, drawn with the text effect, tinted.
     // No texture draws nothing.
@@ -356,28 +309,15 @@ public:
     static void GetFullscreenTextureSpan(bool keepAspect, bool flipVertical, float& left, float& right, float& bottom,
                                          float& top);
 
-    // ---- effects ----
+    // ---- effects (RenderDeviceEffects.cpp) ----
     // Makes (and keeps) the binary's effect for the variance ahead of its
     // first draw, and lets it preload; nothing for no binary.
     static void PreloadShader(Z6EffectBinary* binary, uint32_t variance);
 
-    // ---- static resources (RenderDeviceStaticTextures.cpp) ----
-    // The full-screen quads, the static textures, the constant-one stream and
-    // the toon ramps, published to EffectStaticTextures for the blocks.
-    static void InitStaticResources();
-    // Deletes them (the stream too) with the cursors and lookup textures.
-    static void ReleaseRenderGlobals();
-    // A fresh texture (new serial, no device texture) in the slot: a new one
-    // when the slot is empty, else in place of the old one, so that whatever
-    // kept the address across a reset (a triangle set's textures block, say)
-    // names a live texture. Null when none can be allocated.
-    static Z6Texture* RenewStaticTexture(Z6Texture*& slot);
-
-    // ---- toon and lookup textures (render/display) ----
+    // ---- toon and lookup textures (render/display/RenderDeviceToonTextures.cpp) ----
     // Ramps of 2 to 7 bands, "ToonTexture_2" to "ToonTexture_7", made again
     // in place at every creation; the loop stops when one cannot be allocated.
-    static constexpr int kToonTextureCount = 6;
-    static inline Z6Texture* sToonTextures[kToonTextureCount] = {};
+    static constexpr int kToonTextureCount = RenderDeviceState::kToonTextureCount;
     static void CreateToonTextures();
     static void ReleaseToonTextures();
     // "beckmann_lookup.d3dtx" and "mlaa_lookup.d3dtx", loaded on first
@@ -386,7 +326,7 @@ public:
     static Z6Texture* GetMlaaLookupTexture();
     static void ReleaseLookupTextures();
 
-    // ---- after effects (render/aftereffects) ----
+    // ---- after effects (render/aftereffects/RenderDeviceAfterEffects.cpp) ----
     // The fixed table of after-effect entries, made at every device creation;
     // false when an entry cannot be made.
     static bool BuildConfigurationTable();
@@ -409,11 +349,11 @@ public:
     static bool RunAfterEffectById(int id, bool lastInChain);
     static void ClearAfterEffectQueues();
     static void SetRenderFeature(uint32_t mask, bool on);
-    static bool HasRenderFeature(uint32_t mask) { return (sRenderFeatures & mask) != 0; }
-    static void SetSelectDimAmount(float amount) { sSelectDimAmount = amount; }
+    static bool HasRenderFeature(uint32_t mask) { return (sState.mRenderFeatures & mask) != 0; }
+    static void SetSelectDimAmount(float amount) { sState.mSelectDimAmount = amount; }
     // Scripts switch every scene's after effects off and on again.
-    static void SetAfterEffectsEnabled(bool on) { sAfterEffectsOn = on; }
-    static float GetAmbientOcclusionRadius() { return sAmbientOcclusionRadius; }
+    static void SetAfterEffectsEnabled(bool on) { sState.mAfterEffectsOn = on; }
+    static float GetAmbientOcclusionRadius() { return sState.mAmbientOcclusionRadius; }
     // The slot the pass being run draws into (-1: the back buffer); also
     // publishes that target's texel size.
     static void SetCurrentTargetSlot(int id);
@@ -425,28 +365,7 @@ public:
         eFeatureSortedAlpha = 64,
         eFeatureCameraFX = 512,
     };
-    static constexpr int kMaxAfterEffectInstances = 10;
-    // Filled and drained every frame: vectors keep their storage, where a
-    // deque would take a fresh block each time its end crossed one.
-    static inline std::vector<Z6AfterEffect*> sAfterEffectQueue;
-    static inline std::vector<Z6AfterEffect*> sImmediateAfterEffectQueue;
-    static inline AfterEffectNode* sAfterEffectInstances[kMaxAfterEffectInstances] = {};
-    static inline int sAfterEffectInstanceCount = 0;
-    static inline AfterEffectNode* sImmediateAfterEffectInstances[kMaxAfterEffectInstances] = {};
-    static inline int sImmediateAfterEffectInstanceCount = 0;
-    static inline int sRunningAfterEffectId = 0;
-    static inline uint32_t sRenderFeatures = 0;
-    static inline float sSelectDimAmount = 0.0f;
-    static inline bool sAfterEffectsOn = true;
-    // The camera of the scene last selected for; valid for the frame.
-    static inline Camera* sAfterEffectCamera = nullptr;
-    static inline float sAmbientOcclusionRadius = 0.0f;
-    // "FX Cartoon Enabled" of the scene whose lists were built last.
-    static inline bool sFXCartoonEnabled = false;
-    // The first output slot of the entry being run, and the slot its pass
-    // draws into (-1: none, the back buffer).
-    static inline int sCurrentOutputSlot = -1;
-    static inline int sCurrentTargetSlot = -1;
+    static constexpr int kMaxAfterEffectInstances = RenderDeviceState::kMaxAfterEffectInstances;
 
     // ---- camera motion (render/device/RenderDeviceCameraStill.cpp) ----
     // Whether the first visible scene's camera stayed within its move and
@@ -456,21 +375,17 @@ public:
     // Frames the camera must still stay still before its FX layers draw:
     // 10 after a moving frame, counting down to 0 (the frame driver's).
     static constexpr int kCameraStillFrames = 10;
-    static inline int sCameraStillCountdown = 0;
     // Once a frame: counts a still frame down, or starts again from
     // kCameraStillFrames when the camera moved; the countdown after.
     static int UpdateCameraStillCountdown();
     // Forgets the camera and the count, as a process starts.
     static void ResetCameraStill()
     {
-        sCameraStillCountdown = 0;
-        sLastCamera.reset();
+        sState.mCameraStillCountdown = 0;
+        sState.mLastCamera.reset();
     }
-    static inline WeakPointer<Camera> sLastCamera;
-    static inline Vector3 sLastCameraPosition = Vector3(0.0f, 0.0f, 0.0f);
-    static inline Vector3 sLastCameraForward = Vector3(0.0f, 0.0f, 0.0f);
 
-    // ---- render-target slots (render/targets) ----
+    // ---- render-target slots (render/targets/RenderDeviceTargetSlots.cpp) ----
     // The slot records and their sizes for the back buffer of this creation
     // or reset; released with their targets and the pool.
     static void ResetResolutionState();
@@ -490,13 +405,13 @@ public:
     // At the start of a frame: no slot holds this frame's drawing yet.
     static void ForgetRenderedSlots()
     {
-        for (auto& entry : sRenderTargetSlots)
+        for (auto& entry : sState.mRenderTargetSlots)
             entry.second.mbRendered = false;
     }
     // What a pass reads: slot 0 through its redirections first, then the
     // other target of the pair, else the current one (nothing acquired).
     static Z6RenderTarget* GetSlotInput(int id);
-    // Publishes the texel size of the slot's current target (sTexelSize).
+    // Publishes the texel size of the slot's current target (sState.mTexelSize).
     static void SetTexelSizeFromSlot(int id);
     static void AllocateSlotSecondTarget(int id, uint32_t flags);
     static void ReleaseSlotSecondTarget(int id);
@@ -519,33 +434,19 @@ public:
     // Slot 0's input redirections, set by the after-effect runner while it
     // runs a pass: 0 reads slot 6, 1 slot 7, 2 to 9 shadow maps 0 to 7; the
     // lowest set wins.
-    static constexpr int kSlotInputRedirections = 10;
-    static inline bool sSlotInputRedirect[kSlotInputRedirections] = {};
-    // The texel size the screen-space parameters read (1/width, 1/height).
-    static inline Vector2 sTexelSize = Vector2(0.0f, 0.0f);
+    static constexpr int kSlotInputRedirections = RenderDeviceState::kSlotInputRedirections;
     // Shadow slots 11 to 18 take kind 3 instead of 2 while set, and meshes
     // choose the soft shadow effects; nothing in the engine sets it yet.
-    static void SetSoftShadows(bool on) { sSoftShadows = on; }
-    static inline bool sSoftShadows = false;
-    // A plain map: it outlives the engine's heaps at process exit.
-    static inline std::map<int, RenderTargetSlot> sRenderTargetSlots;
+    static void SetSoftShadows(bool on) { sState.mSoftShadows = on; }
 
-    // ---- render-state blocks ----
-    // The block every render instance starts from, and the block that stands
-    // for "unknown": the device-state cache holds it after a device creation
-    // or reset, so that the next block applied sets every state.
-    static inline Z6RenderStateBlock sDefaultRenderStateBlock = Z6RenderStateBlock::MakeDefault();
-    static inline Z6RenderStateBlock sUnknownRenderStateBlock = Z6RenderStateBlock::MakeAllOnes();
-    // The block applied last (the device-state cache).
-    static inline Z6RenderStateBlock sRenderStateCache = Z6RenderStateBlock::MakeAllOnes();
-
+    // ---- render-state blocks (RenderDeviceStateBlocks.cpp) ----
     // Sends the states whose fields differ from the cache (all of them when
     // the cache is unknown) and makes `block` the cache; a block equal to the
     // cache costs three comparisons and no device call. Nothing without a device.
     static void SetRenderStateBlock(const Z6RenderStateBlock& block)
     {
         // Inline for the common case: the block already in the device.
-        if (block == sRenderStateCache && !(sRenderStateCache == sUnknownRenderStateBlock))
+        if (block == sState.mRenderStateCache && !(sState.mRenderStateCache == sState.mUnknownRenderStateBlock))
             return;
         ApplyRenderStateBlock(block);
     }
@@ -553,18 +454,22 @@ public:
     // cache is unknown, so no unset field reaches the device).
     static void SetSingleRenderState(int field, uint32_t value);
     // Device creation and reset: the next block sets every state.
-    static void InvalidateRenderStateCache() { sRenderStateCache = sUnknownRenderStateBlock; }
+    static void InvalidateRenderStateCache() { sState.mRenderStateCache = sState.mUnknownRenderStateBlock; }
 
-    // The render quality level last requested (0-9, 9 best; what scripts read
-    // back), and the post-processing quality it set.
-    static inline int sCurQualityLevel = 9;
-    static inline PostProcessingQuality sPostProcessingQuality = ePostProcessingHigh;
+    // ---- the quality level (RenderDeviceQuality.cpp) ----
     // Stores the request, sets the post-processing quality and selects the
     // effect quality level from the request's starting level; returns the
     // effect quality level in force afterwards.
     static int SetCurQualityLevel(int level);
 
 private:
+    // Tests reset and prepare the state through the first; the render
+    // library's helpers change it through the second.
+    friend class ScopedTestDevice;
+    friend class RenderDeviceInternals;
+
+    static inline RenderDeviceState sState;
+
     static void ApplyRenderStateBlock(const Z6RenderStateBlock& block);
     static void InstallPreferenceCallbacks();
     static void ReadPreferences(bool& forceSoftware);
@@ -583,15 +488,4 @@ private:
     static void ReleaseBackBufferSurface();
     // Clears the whole client area while the aspect is forced.
     static void ClearWholeWindow(uint32_t flags);
-
-    static inline bool sInViewport = false;
-    static inline std::vector<GfxSurface*> sRenderTargetStack;
-    static inline std::vector<GfxSurface*> sDepthStencilStack;
-    static inline bool sInScene = false;
-    static inline GfxTexture* sBoundTextures[kGfxSamplerStages] = {};
-    static inline float sWorldMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    static inline float sViewMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    static inline float sProjectionMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    static inline float sCachedMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    static inline float sGamma = 0.5f;
 };

@@ -35,12 +35,12 @@ bool RenderDevice::IsCameraStill()
 {
     Scene* scene = FirstVisibleScene();
     if (!scene) {
-        sLastCamera = nullptr;
+        sState.mLastCamera = nullptr;
         return false;
     }
     Camera* camera = scene->GetActiveCamera();
-    if (!camera || camera != sLastCamera.get()) {
-        sLastCamera = camera;
+    if (!camera || camera != sState.mLastCamera.get()) {
+        sState.mLastCamera = camera;
         return false;
     }
     if (camera->GetDelayMotionBlur()) {
@@ -51,12 +51,12 @@ bool RenderDevice::IsCameraStill()
     const Vector3 position = agent ? agent->GetWorldPosition() : Vector3(0.0f, 0.0f, 0.0f);
     const Vector3 forward = agent ? ForwardAxis(*agent) : Vector3(0.0f, 0.0f, 1.0f);
     bool still = true;
-    if (camera->GetUseMoveThreshold() && (position - sLastCameraPosition).Length() > camera->GetMoveThreshold())
+    if (camera->GetUseMoveThreshold() && (position - sState.mLastCameraPosition).Length() > camera->GetMoveThreshold())
         still = false;
     if (camera->GetUseRotateThreshold()) {
         const float a = std::clamp(std::fabs(camera->GetRotateThreshold()), 0.0f, 180.0f);
         const float c = 1.0f - std::cos(a * kDegreesToRadians);
-        const float t = forward.Dot(sLastCameraForward);
+        const float t = forward.Dot(sState.mLastCameraForward);
         // The turn is measured per thirtieth of a second; a frame of no
         // length (a paused or first frame) counts as one such step instead
         // of dividing by zero.
@@ -65,16 +65,16 @@ bool RenderDevice::IsCameraStill()
         if (t < 0.0f || c < std::fabs(1.0f - t) / steps)
             still = false;
     }
-    sLastCameraPosition = position;
-    sLastCameraForward = forward;
+    sState.mLastCameraPosition = position;
+    sState.mLastCameraForward = forward;
     return still;
 }
 
 int RenderDevice::UpdateCameraStillCountdown()
 {
     if (!IsCameraStill())
-        sCameraStillCountdown = kCameraStillFrames;
-    else if (sCameraStillCountdown > 0)
-        --sCameraStillCountdown;
-    return sCameraStillCountdown;
+        sState.mCameraStillCountdown = kCameraStillFrames;
+    else if (sState.mCameraStillCountdown > 0)
+        --sState.mCameraStillCountdown;
+    return sState.mCameraStillCountdown;
 }

@@ -11,6 +11,7 @@
 #include "propertyset/PropertySet.h"
 #include "render/device/DebugFonts.h"
 #include "render/device/RenderDevice.h"
+#include "render/device/RenderDeviceInternals.h"
 #include "render/device/RenderPrefKeys.h"
 #include "render/effects/Z6EffectManagerImpl.h"
 #include "render/resources/Z6RenderResource.h"
@@ -75,9 +76,9 @@ Handle<PropertySet>& RenderSettings()
 
 void ReleaseSystem()
 {
-    if (RenderDevice::sD3D)
-        RenderDevice::sD3D->Release();
-    RenderDevice::sD3D = nullptr;
+    if (RenderDeviceInternals::State().mD3D)
+        RenderDeviceInternals::State().mD3D->Release();
+    RenderDeviceInternals::State().mD3D = nullptr;
 }
 
 } // namespace
@@ -88,15 +89,15 @@ void RenderDevice::ReadPreferences(bool& forceSoftware)
     PropertySet* prefs = GameEngine::GetLoadedPrefs();
     if (!prefs)
         return;
-    ReadPref(*prefs, kWindowed, sWindowed);
+    ReadPref(*prefs, kWindowed, sState.mWindowed);
     ReadPref(*prefs, kForceSoftwareVertexProcessing, forceSoftware);
-    ReadPref(*prefs, kWindowSize, sWindowSize);
-    ReadPref(*prefs, kFullscreenSize, sFullscreenSize);
+    ReadPref(*prefs, kWindowSize, sState.mWindowSize);
+    ReadPref(*prefs, kFullscreenSize, sState.mFullscreenSize);
 }
 
 void RenderDevice::ReadRenderSettings(bool& gammaRequest)
 {
-    sLegacyLightLimits = true;
+    sState.mLegacyLightLimits = true;
     gammaRequest = false;
     Handle<PropertySet>& handle = RenderSettings();
     if (!handle.GetHandleObjectInfo())
@@ -104,71 +105,73 @@ void RenderDevice::ReadRenderSettings(bool& gammaRequest)
     PropertySet* settings = handle.GetObject();
     if (!settings)
         return;
-    ReadSetting(*settings, kForcedAlphaEnablesZWrites, sForcedAlphaEnablesZWrites);
+    ReadSetting(*settings, kForcedAlphaEnablesZWrites, sState.mForcedAlphaEnablesZWrites);
     ReadSetting(*settings, kGammaCorrect, gammaRequest);
-    ReadSetting(*settings, kLegacyLightLimits, sLegacyLightLimits);
-    ReadSetting(*settings, kAutomaticAlphaSort, sAutomaticAlphaSort);
-    ReadSetting(*settings, kExtendedSpecular, sExtendedSpecular);
+    ReadSetting(*settings, kLegacyLightLimits, sState.mLegacyLightLimits);
+    ReadSetting(*settings, kAutomaticAlphaSort, sState.mAutomaticAlphaSort);
+    ReadSetting(*settings, kExtendedSpecular, sState.mExtendedSpecular);
 }
 
 void RenderDevice::SaneBackBufferSizes()
 {
-    const Vector2 window = sWindowSize;
-    const Vector2 fullscreen = sFullscreenSize;
-    sWindowSize = LimitBackBufferSize(sWindowSize, true);
-    sFullscreenSize = LimitBackBufferSize(sFullscreenSize, false);
-    KeepMadeSize(kWindowSize, window, sWindowSize);
-    KeepMadeSize(kFullscreenSize, fullscreen, sFullscreenSize);
+    const Vector2 window = sState.mWindowSize;
+    const Vector2 fullscreen = sState.mFullscreenSize;
+    sState.mWindowSize = LimitBackBufferSize(sState.mWindowSize, true);
+    sState.mFullscreenSize = LimitBackBufferSize(sState.mFullscreenSize, false);
+    KeepMadeSize(kWindowSize, window, sState.mWindowSize);
+    KeepMadeSize(kFullscreenSize, fullscreen, sState.mFullscreenSize);
 }
 
 void RenderDevice::CheckFullscreenSize()
 {
-    if (sWindowed || IsResolutionSupported(int(sFullscreenSize.x), int(sFullscreenSize.y)))
+    if (sState.mWindowed || IsResolutionSupported(int(sState.mFullscreenSize.x), int(sState.mFullscreenSize.y)))
         return;
-    ConsolePrintf(0, nullptr, "Display does not support %dx%d in fullscreen.\n", int(sFullscreenSize.x),
-                  int(sFullscreenSize.y));
-    FindNearestDisplayMode(sFullscreenSize.x, sFullscreenSize.y);
-    ConsolePrintf(0, nullptr, "Switching to %dx%d.\n", int(sFullscreenSize.x), int(sFullscreenSize.y));
-    sWindowSize = Vector2(800.0f, 450.0f);
+    ConsolePrintf(0, nullptr, "Display does not support %dx%d in fullscreen.\n", int(sState.mFullscreenSize.x),
+                  int(sState.mFullscreenSize.y));
+    FindNearestDisplayMode(sState.mFullscreenSize.x, sState.mFullscreenSize.y);
+    ConsolePrintf(0, nullptr, "Switching to %dx%d.\n", int(sState.mFullscreenSize.x), int(sState.mFullscreenSize.y));
+    sState.mWindowSize = Vector2(800.0f, 450.0f);
     if (PropertySet* prefs = GameEngine::GetLoadedPrefs()) {
-        prefs->SetKeyValue<Vector2>(Symbol(kWindowSize), sWindowSize, true);
-        prefs->SetKeyValue<Vector2>(Symbol(kFullscreenSize), sFullscreenSize, true);
+        prefs->SetKeyValue<Vector2>(Symbol(kWindowSize), sState.mWindowSize, true);
+        prefs->SetKeyValue<Vector2>(Symbol(kFullscreenSize), sState.mFullscreenSize, true);
     }
 }
 
 void RenderDevice::FillPresentParams()
 {
-    sPresentParams = GfxPresentParams();
-    const Vector2& size = sWindowed ? sWindowSize : sFullscreenSize;
-    sBackbufferWidth = int(size.x);
-    sBackbufferHeight = int(size.y);
-    ConsolePrintf(0, nullptr, "sBackbufferWidth=%d,sBackbufferHeight=%d,\n", sBackbufferWidth, sBackbufferHeight);
-    GfxPresentParams& p = sPresentParams;
-    p.mBackBufferWidth = uint32_t(sBackbufferWidth);
-    p.mBackBufferHeight = uint32_t(sBackbufferHeight);
-    const SurfaceFormat display = sDisplayMode.mFormat;
+    sState.mPresentParams = GfxPresentParams();
+    const Vector2& size = sState.mWindowed ? sState.mWindowSize : sState.mFullscreenSize;
+    sState.mBackbufferWidth = int(size.x);
+    sState.mBackbufferHeight = int(size.y);
+    ConsolePrintf(0, nullptr, "sBackbufferWidth=%d,sBackbufferHeight=%d,\n", sState.mBackbufferWidth,
+                  sState.mBackbufferHeight);
+    GfxPresentParams& p = sState.mPresentParams;
+    p.mBackBufferWidth = uint32_t(sState.mBackbufferWidth);
+    p.mBackBufferHeight = uint32_t(sState.mBackbufferHeight);
+    const SurfaceFormat display = sState.mDisplayMode.mFormat;
     p.mBackBufferFormat = display == eFormatX8R8G8B8 || display == eFormatA8R8G8B8 ? eFormatA8R8G8B8 : eFormatUnknown;
     p.mBackBufferCount = 1;
     p.mSwapEffect = eSwapDiscard;
-    p.mpDeviceWindow = sDeviceWindow;
-    p.mbWindowed = sWindowed;
+    p.mpDeviceWindow = sState.mDeviceWindow;
+    p.mbWindowed = sState.mWindowed;
     p.mbEnableAutoDepthStencil = true;
     p.mAutoDepthStencilFormat = eFormatD24S8;
     p.mFlags = ePresentDiscardDepthStencil;
     p.mFullScreenRefreshRate = 0;
-    p.mPresentationInterval = sWindowed ? ePresentIntervalImmediate : ePresentIntervalOne;
+    p.mPresentationInterval = sState.mWindowed ? ePresentIntervalImmediate : ePresentIntervalOne;
 }
 
 bool RenderDevice::CheckGamma(bool gammaRequest)
 {
     if (!gammaRequest)
         return false;
-    const SurfaceFormat display = sDisplayMode.mFormat;
-    if (GfxFailed(sD3D->CheckDeviceFormat(sAdapter, display, eUsageQuerySRGBWrite, eResourceTexture,
-                                          sPresentParams.mBackBufferFormat)))
+    const SurfaceFormat display = sState.mDisplayMode.mFormat;
+    if (GfxFailed(sState.mD3D->CheckDeviceFormat(sState.mAdapter, display, eUsageQuerySRGBWrite, eResourceTexture,
+                                                 sState.mPresentParams.mBackBufferFormat)))
         return false;
     for (SurfaceFormat format : {eFormatDXT1, eFormatDXT3, eFormatDXT5, eFormatA8R8G8B8, eFormatX8R8G8B8})
-        if (GfxFailed(sD3D->CheckDeviceFormat(sAdapter, display, eUsageQuerySRGBRead, eResourceTexture, format)))
+        if (GfxFailed(sState.mD3D->CheckDeviceFormat(sState.mAdapter, display, eUsageQuerySRGBRead, eResourceTexture,
+                                                     format)))
             return false;
     return true;
 }
@@ -176,20 +179,20 @@ bool RenderDevice::CheckGamma(bool gammaRequest)
 void RenderDevice::ChooseMultisampling(bool hardwareVertexProcessing)
 {
     const int wanted = GetAntialiasingQuality();
-    sPresentParams.mMultiSampleType = 0;
-    sPresentParams.mMultiSampleQuality = 0;
-    sMultisampleQuality = 0;
+    sState.mPresentParams.mMultiSampleType = 0;
+    sState.mPresentParams.mMultiSampleQuality = 0;
+    sState.mMultisampleQuality = 0;
     if (wanted <= 0 || !hardwareVertexProcessing)
         return;
     int successes = 0;
     for (uint32_t type = 1; type <= 15; ++type) {
         uint32_t levels = 0;
-        if (GfxFailed(
-                sD3D->CheckDeviceMultiSampleType(sAdapter, sPresentParams.mBackBufferFormat, sWindowed, type, &levels)))
+        if (GfxFailed(sState.mD3D->CheckDeviceMultiSampleType(sState.mAdapter, sState.mPresentParams.mBackBufferFormat,
+                                                              sState.mWindowed, type, &levels)))
             continue;
-        sPresentParams.mMultiSampleType = type;
-        sPresentParams.mMultiSampleQuality = uint32_t(std::min(std::max(int(levels), 1), wanted) - 1);
-        sMultisampleQuality = int(sPresentParams.mMultiSampleQuality) + 1;
+        sState.mPresentParams.mMultiSampleType = type;
+        sState.mPresentParams.mMultiSampleQuality = uint32_t(std::min(std::max(int(levels), 1), wanted) - 1);
+        sState.mMultisampleQuality = int(sState.mPresentParams.mMultiSampleQuality) + 1;
         if (type == 1 || successes >= wanted)
             break;
         ++successes;
@@ -198,58 +201,58 @@ void RenderDevice::ChooseMultisampling(bool hardwareVertexProcessing)
 
 void RenderDevice::ChooseBumpMapFormat()
 {
-    const uint32_t ops = sCaps.mTextureOpCaps;
+    const uint32_t ops = sState.mCaps.mTextureOpCaps;
     auto supported = [](SurfaceFormat format) {
-        return GfxSucceeded(
-            sD3D->CheckDeviceFormat(sCaps.mAdapterOrdinal, sDisplayMode.mFormat, 0, eResourceTexture, format));
+        return GfxSucceeded(sState.mD3D->CheckDeviceFormat(sState.mCaps.mAdapterOrdinal, sState.mDisplayMode.mFormat, 0,
+                                                           eResourceTexture, format));
     };
     if ((ops & eTextureOpCapBumpEnvMapLuminance) && supported(eFormatX8L8V8U8))
-        sBumpMapFormat = eFormatX8L8V8U8;
+        sState.mBumpMapFormat = eFormatX8L8V8U8;
     else if ((ops & eTextureOpCapBumpEnvMapLuminance) && supported(eFormatL6V5U5))
-        sBumpMapFormat = eFormatL6V5U5;
+        sState.mBumpMapFormat = eFormatL6V5U5;
     else if ((ops & eTextureOpCapBumpEnvMap) && supported(eFormatV8U8))
-        sBumpMapFormat = eFormatV8U8;
+        sState.mBumpMapFormat = eFormatV8U8;
     else
-        sBumpMapFormat = eFormatX8R8G8B8;
+        sState.mBumpMapFormat = eFormatX8R8G8B8;
 }
 
 void RenderDevice::ChooseFilters()
 {
-    const uint32_t filters = sCaps.mTextureFilterCaps;
-    sMinFilter = eFilterLinear;
-    sMagFilter = eFilterLinear;
-    if (sPixelShaderLevel >= 3) {
+    const uint32_t filters = sState.mCaps.mTextureFilterCaps;
+    sState.mMinFilter = eFilterLinear;
+    sState.mMagFilter = eFilterLinear;
+    if (sState.mPixelShaderLevel >= 3) {
         if (filters & eFilterCapMinAnisotropic)
-            sMinFilter = eFilterAnisotropic;
+            sState.mMinFilter = eFilterAnisotropic;
         if (filters & eFilterCapMagAnisotropic)
-            sMagFilter = eFilterAnisotropic;
+            sState.mMagFilter = eFilterAnisotropic;
     }
-    sMipFilter = (filters & eFilterCapMipLinear) ? eFilterLinear : eFilterPoint;
-    if (sMinFilter == eFilterAnisotropic || sMagFilter == eFilterAnisotropic) {
-        const uint32_t anisotropy = std::min(sCaps.mMaxAnisotropy, 4u);
+    sState.mMipFilter = (filters & eFilterCapMipLinear) ? eFilterLinear : eFilterPoint;
+    if (sState.mMinFilter == eFilterAnisotropic || sState.mMagFilter == eFilterAnisotropic) {
+        const uint32_t anisotropy = std::min(sState.mCaps.mMaxAnisotropy, 4u);
         for (uint32_t stage = 0; stage < kGfxSamplerStages; ++stage)
-            sDevice->SetSamplerState(stage, eSamplerMaxAnisotropy, anisotropy);
+            sState.mDevice->SetSamplerState(stage, eSamplerMaxAnisotropy, anisotropy);
     }
 }
 
 void RenderDevice::ChooseVertexEncodings()
 {
     static constexpr int kBase[kVertexComponentEncodings] = {0, 1, 1, 3, 1, 1, 1};
-    std::copy(std::begin(kBase), std::end(kBase), sVertexComponentEncoding);
-    if (sVertexShaderLevel < 2)
+    std::copy(std::begin(kBase), std::end(kBase), sState.mVertexComponentEncoding);
+    if (sState.mVertexShaderLevel < 2)
         return;
-    const uint32_t types = sCaps.mDeclTypes;
+    const uint32_t types = sState.mCaps.mDeclTypes;
     if ((types & eDeclCapShort2N) && (types & eDeclCapShort4N)) {
-        sVertexComponentEncoding[2] = 4;
-        sVertexComponentEncoding[4] = 4;
+        sState.mVertexComponentEncoding[2] = 4;
+        sState.mVertexComponentEncoding[4] = 4;
     }
     if ((types & eDeclCapUShort2N) && (types & eDeclCapUShort4N))
-        sVertexComponentEncoding[5] = 5;
+        sState.mVertexComponentEncoding[5] = 5;
 }
 
 void RenderDevice::ChooseQualityLevel()
 {
-    if (sQualityLevelSet)
+    if (sState.mQualityLevelSet)
         return;
     int level = 5;
     Platform::SystemInfo info;
@@ -257,25 +260,25 @@ void RenderDevice::ChooseQualityLevel()
         platform->GetSystemInfo(info);
     if (info.mProcessorCount < 2)
         level = 4;
-    if (sNoHardwareVertexShaders)
+    if (sState.mNoHardwareVertexShaders)
         level = 3;
-    sShadowRenderingMode = 2;
+    sState.mShadowRenderingMode = 2;
     SetCurQualityLevel(level);
-    sQualityLevelSet = true;
+    sState.mQualityLevelSet = true;
 }
 
 void RenderDevice::FinishWindow()
 {
     GameWindow_SDL* window = GameWindow_SDL::GetInstance();
-    if (sWindowed && window) {
+    if (sState.mWindowed && window) {
         window->LoadWindowPosition();
-        window->SetClientSize(int(sWindowSize.x), int(sWindowSize.y));
+        window->SetClientSize(int(sState.mWindowSize.x), int(sState.mWindowSize.y));
     }
-    sDevice->SetRenderState(eRenderLighting, 0);
+    sState.mDevice->SetRenderState(eRenderLighting, 0);
     if (gpFileSysBase)
         gpFileSysBase->SetCurrentLocation(kCurrentLocation);
-    sDevice->EvictManagedResources();
-    if (!sWindowed && window)
+    sState.mDevice->EvictManagedResources();
+    if (!sState.mWindowed && window)
         window->ApplyInitialWindowStyle();
     if (window)
         window->SetFocus();
@@ -291,67 +294,68 @@ bool RenderDevice::CheckShaderCaps(const GfxCaps& caps)
 {
     const GfxShaderVersion vs = caps.mVertexShaderVersion;
     const GfxShaderVersion ps = caps.mPixelShaderVersion;
-    sVertexShaderLevel = vs >= MakeShaderVersion(3, 0)   ? 3
-                         : vs >= MakeShaderVersion(2, 0) ? 2
-                         : vs >= MakeShaderVersion(1, 0) ? 1
-                                                         : 0;
+    sState.mVertexShaderLevel = vs >= MakeShaderVersion(3, 0)   ? 3
+                                : vs >= MakeShaderVersion(2, 0) ? 2
+                                : vs >= MakeShaderVersion(1, 0) ? 1
+                                                                : 0;
     if (ps >= MakeShaderVersion(3, 0)) {
-        sPixelShaderLevel = 3;
+        sState.mPixelShaderLevel = 3;
     } else if (ps >= MakeShaderVersion(2, 0)) {
-        sPixelShaderLevel = 2;
+        sState.mPixelShaderLevel = 2;
     } else if (ps >= MakeShaderVersion(1, 2)) {
-        sPixelShaderLevel = 1;
+        sState.mPixelShaderLevel = 1;
     } else {
-        sPixelShaderLevel = 0;
+        sState.mPixelShaderLevel = 0;
         ConsolePrintf(0, "Render", "WARNING: Can't use new renderign system -  PS version < 1.2 \n");
         return false;
     }
-    if (sVertexShaderLevel != 0) {
-        sVertexShaderLevel = sPixelShaderLevel = std::min(sVertexShaderLevel, sPixelShaderLevel);
-        sNoHardwareVertexShaders = false;
+    if (sState.mVertexShaderLevel != 0) {
+        sState.mVertexShaderLevel = sState.mPixelShaderLevel =
+            std::min(sState.mVertexShaderLevel, sState.mPixelShaderLevel);
+        sState.mNoHardwareVertexShaders = false;
     } else {
-        sVertexShaderLevel = sPixelShaderLevel;
-        sNoHardwareVertexShaders = true;
+        sState.mVertexShaderLevel = sState.mPixelShaderLevel;
+        sState.mNoHardwareVertexShaders = true;
     }
     return true;
 }
 
 bool RenderDevice::CreateDevice(void* window)
 {
-    sDeviceCreated = false;
+    sState.mDeviceCreated = false;
     bool forceSoftware = false;
     ReadPreferences(forceSoftware);
     bool gammaRequest = false;
     ReadRenderSettings(gammaRequest);
     if (window)
-        sDeviceWindow = window;
-    if (!sD3D) {
-        sD3D = CreateGfxSystem();
-        if (!sD3D)
+        sState.mDeviceWindow = window;
+    if (!sState.mD3D) {
+        sState.mD3D = CreateGfxSystem();
+        if (!sState.mD3D)
             return false;
     }
 
-    sAdapter = 0;
-    const uint32_t adapters = sD3D->GetAdapterCount();
+    sState.mAdapter = 0;
+    const uint32_t adapters = sState.mD3D->GetAdapterCount();
     for (uint32_t ordinal = 0; ordinal < adapters; ++ordinal) {
         GfxAdapterIdentifier identifier;
-        sD3D->GetAdapterIdentifier(ordinal, identifier);
+        sState.mD3D->GetAdapterIdentifier(ordinal, identifier);
         GfxCaps probe;
-        if (GfxSucceeded(sD3D->GetDeviceCaps(ordinal, probe))) {
-            sAdapter = ordinal;
+        if (GfxSucceeded(sState.mD3D->GetDeviceCaps(ordinal, probe))) {
+            sState.mAdapter = ordinal;
             break;
         }
     }
-    sCaps = GfxCaps();
-    sD3D->GetDeviceCaps(sAdapter, sCaps);
-    if (!CheckShaderCaps(sCaps)) {
+    sState.mCaps = GfxCaps();
+    sState.mD3D->GetDeviceCaps(sState.mAdapter, sState.mCaps);
+    if (!CheckShaderCaps(sState.mCaps)) {
         ReleaseSystem();
         return false;
     }
 
     SaneBackBufferSizes();
     CheckFullscreenSize();
-    if (GfxFailed(sD3D->GetAdapterDisplayMode(sAdapter, sDisplayMode))) {
+    if (GfxFailed(sState.mD3D->GetAdapterDisplayMode(sState.mAdapter, sState.mDisplayMode))) {
         ReleaseSystem();
         return false;
     }
@@ -365,68 +369,70 @@ bool RenderDevice::CreateDevice(void* window)
     }
 
     FillPresentParams();
-    const bool vertexShaders = sCaps.mVertexShaderVersion >= MakeShaderVersion(1, 1);
-    sSoftwareVertexProcessing = !vertexShaders || forceSoftware;
-    if (sSoftwareVertexProcessing)
+    const bool vertexShaders = sState.mCaps.mVertexShaderVersion >= MakeShaderVersion(1, 1);
+    sState.mSoftwareVertexProcessing = !vertexShaders || forceSoftware;
+    if (sState.mSoftwareVertexProcessing)
         ConsolePrintf(0, nullptr, "Display adapter does not support vertex shaders. Using software processing.\n");
-    sGammaCorrect = CheckGamma(gammaRequest);
-    ChooseMultisampling(!sSoftwareVertexProcessing);
+    sState.mGammaCorrect = CheckGamma(gammaRequest);
+    ChooseMultisampling(!sState.mSoftwareVertexProcessing);
 
-    if (!sDevice) {
+    if (!sState.mDevice) {
         const uint32_t flags =
             (vertexShaders ? eCreateMixedVertexProcessing : eCreateSoftwareVertexProcessing) | eCreateFpuPreserve;
-        GfxResult result = sD3D->CreateDevice(sAdapter, sDeviceWindow, flags, sPresentParams, &sDevice);
-        if (GfxFailed(result) || !sDevice) {
-            sDevice = nullptr;
+        GfxResult result = sState.mD3D->CreateDevice(sState.mAdapter, sState.mDeviceWindow, flags,
+                                                     sState.mPresentParams, &sState.mDevice);
+        if (GfxFailed(result) || !sState.mDevice) {
+            sState.mDevice = nullptr;
             ConsolePrintf(0, nullptr, "Failed to create D3D device! (%s)\n", ResultText(result));
             return false;
         }
-        sDevice->SetSoftwareVertexProcessing(sSoftwareVertexProcessing);
+        sState.mDevice->SetSoftwareVertexProcessing(sState.mSoftwareVertexProcessing);
         InstallPreferenceCallbacks();
     } else {
-        sDevice->SetSoftwareVertexProcessing(sSoftwareVertexProcessing);
+        sState.mDevice->SetSoftwareVertexProcessing(sState.mSoftwareVertexProcessing);
         Z6RenderResource::ReleaseAllDeviceObjects();
         // The reset unbinds every texture; the stage cache must not name them.
-        std::fill(std::begin(sBoundTextures), std::end(sBoundTextures), nullptr);
-        const GfxResult reset = sDevice->Reset(sPresentParams);
+        std::fill(std::begin(sState.mBoundTextures), std::end(sState.mBoundTextures), nullptr);
+        const GfxResult reset = sState.mDevice->Reset(sState.mPresentParams);
         if (GfxFailed(reset)) {
             // The device is lost until a reset takes: the frame draws nothing
             // and each Present tries again, so it recovers once whatever held
             // the device lets go. One line per run of failures.
-            if (!sResetFailing)
+            if (!sState.mResetFailing)
                 ConsolePrintf(0, "Render", "The device could not be reset (%s); trying again at each frame.\n",
                               ResultText(reset));
-            sResetFailing = true;
-            sDeviceOk = false;
-            sResetRequested = true;
+            sState.mResetFailing = true;
+            sState.mDeviceOk = false;
+            sState.mResetRequested = true;
             return false;
         }
-        sResetFailing = false;
+        sState.mResetFailing = false;
     }
 
-    sDevice->SetRenderState(eRenderSRGBWriteEnable, sGammaCorrect ? 1 : 0);
+    sState.mDevice->SetRenderState(eRenderSRGBWriteEnable, sState.mGammaCorrect ? 1 : 0);
     AcquireBackBufferSurface();
-    if (sCaps.mMaxTextureBlendStages < 4 || sCaps.mMaxSimultaneousTextures < 4 ||
-        !(sCaps.mTextureOpCaps & eTextureOpCapModulate2X) ||
-        !(sCaps.mTextureOpCaps & eTextureOpCapModulateAlphaAddColor))
+    if (sState.mCaps.mMaxTextureBlendStages < 4 || sState.mCaps.mMaxSimultaneousTextures < 4 ||
+        !(sState.mCaps.mTextureOpCaps & eTextureOpCapModulate2X) ||
+        !(sState.mCaps.mTextureOpCaps & eTextureOpCapModulateAlphaAddColor))
         ConsolePrintf(0, nullptr, "Forcing low quality render mode because of the video hardware caps\n");
     ChooseBumpMapFormat();
     ChooseFilters();
     ChooseVertexEncodings();
     Z6EffectManagerImpl::Initialize();
-    sDeviceReady = true;
+    sState.mDeviceReady = true;
     ChooseQualityLevel();
     BuildConfigurationTable();
     ResetResolutionState();
     InitStaticResources();
     FinishWindow();
-    if (sForceAspect) {
+    if (sState.mForceAspect) {
         ViewportRect viewport;
-        LetterboxRect(sBackbufferWidth, sBackbufferHeight, viewport.x, viewport.y, viewport.width, viewport.height);
+        LetterboxRect(sState.mBackbufferWidth, sState.mBackbufferHeight, viewport.x, viewport.y, viewport.width,
+                      viewport.height);
         SetViewport(viewport);
     }
     InvalidateRenderStateCache();
-    sResetRequested = false;
-    sDeviceCreated = true;
+    sState.mResetRequested = false;
+    sState.mDeviceCreated = true;
     return true;
 }

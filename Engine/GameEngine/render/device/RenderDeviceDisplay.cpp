@@ -1,4 +1,4 @@
-// RenderDevice: display modes, windowed and full-screen sizes, the forced aspect.
+// RenderDevice: display modes, windowed and full-screen sizes, texture quality.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -8,6 +8,7 @@
 #include "Platform/gfx/GfxSystem.h"
 #include "propertyset/PropertySet.h"
 #include "render/device/RenderDevice.h"
+#include "render/device/RenderDeviceInternals.h"
 #include "render/device/RenderPrefKeys.h"
 #include "render/textures/Z6Texture.h"
 #include "resource/ObjCacheMgr.h"
@@ -29,12 +30,13 @@ const Vector2 kDefaultFullscreenSize(1024.0f, 768.0f);
 Vector2 DisplayLimit(bool windowed)
 {
     const Vector2 headless(RenderDevice::kHeadlessDisplaySide, RenderDevice::kHeadlessDisplaySide);
-    GfxSystem* system = RenderDevice::sD3D;
-    if (!system || system->IsHeadless(RenderDevice::sAdapter))
+    GfxSystem* system = RenderDeviceInternals::State().mD3D;
+    if (!system || system->IsHeadless(RenderDeviceInternals::State().mAdapter))
         return headless;
     GfxDisplayMode desktop;
-    const bool hasDesktop = GfxSucceeded(system->GetAdapterDisplayMode(RenderDevice::sAdapter, desktop)) &&
-                            desktop.mWidth > 0 && desktop.mHeight > 0;
+    const bool hasDesktop =
+        GfxSucceeded(system->GetAdapterDisplayMode(RenderDeviceInternals::State().mAdapter, desktop)) &&
+        desktop.mWidth > 0 && desktop.mHeight > 0;
     if (windowed && hasDesktop)
         return Vector2(float(desktop.mWidth), float(desktop.mHeight));
     DCArray<Vector2> modes;
@@ -63,20 +65,20 @@ void SetSize(Vector2& mirror, const char* key, Vector2 size, bool windowed)
     mirror = size;
     if (PropertySet* prefs = GameEngine::GetLoadedPrefs())
         prefs->SetKeyValue<Vector2>(Symbol(key), size, true);
-    RenderDevice::sResetRequested = true;
+    RenderDeviceInternals::State().mResetRequested = true;
 }
 
 } // namespace
 
 bool RenderDevice::IsResolutionSupported(int width, int height)
 {
-    if (!sD3D)
+    if (!sState.mD3D)
         return false;
-    const uint32_t count = sD3D->GetAdapterModeCount(kModeAdapter, eFormatX8R8G8B8);
+    const uint32_t count = sState.mD3D->GetAdapterModeCount(kModeAdapter, eFormatX8R8G8B8);
     for (uint32_t i = 0; i < count; ++i) {
         GfxDisplayMode mode;
-        if (GfxSucceeded(sD3D->EnumAdapterModes(kModeAdapter, eFormatX8R8G8B8, i, mode)) && int(mode.mWidth) == width &&
-            int(mode.mHeight) == height)
+        if (GfxSucceeded(sState.mD3D->EnumAdapterModes(kModeAdapter, eFormatX8R8G8B8, i, mode)) &&
+            int(mode.mWidth) == width && int(mode.mHeight) == height)
             return true;
     }
     return false;
@@ -84,12 +86,12 @@ bool RenderDevice::IsResolutionSupported(int width, int height)
 
 void RenderDevice::GetDisplayResolutions(DCArray<Vector2>& out)
 {
-    if (!sD3D)
+    if (!sState.mD3D)
         return;
-    const uint32_t count = sD3D->GetAdapterModeCount(kModeAdapter, eFormatX8R8G8B8);
+    const uint32_t count = sState.mD3D->GetAdapterModeCount(kModeAdapter, eFormatX8R8G8B8);
     for (uint32_t i = 0; i < count; ++i) {
         GfxDisplayMode mode;
-        if (GfxFailed(sD3D->EnumAdapterModes(kModeAdapter, eFormatX8R8G8B8, i, mode)))
+        if (GfxFailed(sState.mD3D->EnumAdapterModes(kModeAdapter, eFormatX8R8G8B8, i, mode)))
             continue;
         const Vector2 size(float(mode.mWidth), float(mode.mHeight));
         bool listed = false;
@@ -132,32 +134,32 @@ void RenderDevice::FindNearestDisplayMode(float& width, float& height)
 
 void RenderDevice::ToggleWindowed(bool store)
 {
-    sWindowed = !sWindowed;
+    sState.mWindowed = !sState.mWindowed;
     if (PropertySet* prefs = GameEngine::GetLoadedPrefs()) {
         if (store)
-            prefs->SetKeyValue<bool>(Symbol(RenderPrefKeys::kWindowed), sWindowed, true);
-        if (sWindowed)
+            prefs->SetKeyValue<bool>(Symbol(RenderPrefKeys::kWindowed), sState.mWindowed, true);
+        if (sState.mWindowed)
             if (GameWindow_SDL* window = GameWindow_SDL::GetInstance())
                 window->ApplyWindowStyle();
     }
     // Full screen comes with the reset, which applies the full-screen style.
-    sResetRequested = true;
+    sState.mResetRequested = true;
 }
 
 void RenderDevice::SetWindowed(bool windowed)
 {
-    if (windowed != sWindowed)
+    if (windowed != sState.mWindowed)
         ToggleWindowed(true);
 }
 
 void RenderDevice::SetWindowSize(const Vector2& size)
 {
-    SetSize(sWindowSize, RenderPrefKeys::kWindowSize, size, true);
+    SetSize(sState.mWindowSize, RenderPrefKeys::kWindowSize, size, true);
 }
 
 void RenderDevice::SetScreenSize(const Vector2& size)
 {
-    SetSize(sFullscreenSize, RenderPrefKeys::kFullscreenSize, size, false);
+    SetSize(sState.mFullscreenSize, RenderPrefKeys::kFullscreenSize, size, false);
 }
 
 Vector2 RenderDevice::LimitBackBufferSize(Vector2 size, bool windowed)
@@ -174,10 +176,12 @@ Vector2 RenderDevice::LimitBackBufferSize(Vector2 size, bool windowed)
         size.x = std::max(1.0f, float(std::floor(double(size.x) * scale)));
         size.y = std::max(1.0f, float(std::floor(double(size.y) * scale)));
     }
-    const float maxWidth =
-        sCaps.mMaxTextureWidth > 0 ? std::min(float(sCaps.mMaxTextureWidth), kLargestBackBuffer) : kLargestBackBuffer;
-    const float maxHeight =
-        sCaps.mMaxTextureHeight > 0 ? std::min(float(sCaps.mMaxTextureHeight), kLargestBackBuffer) : kLargestBackBuffer;
+    const float maxWidth = sState.mCaps.mMaxTextureWidth > 0
+                               ? std::min(float(sState.mCaps.mMaxTextureWidth), kLargestBackBuffer)
+                               : kLargestBackBuffer;
+    const float maxHeight = sState.mCaps.mMaxTextureHeight > 0
+                                ? std::min(float(sState.mCaps.mMaxTextureHeight), kLargestBackBuffer)
+                                : kLargestBackBuffer;
     size.x = std::min(size.x, maxWidth);
     size.y = std::min(size.y, maxHeight);
     return size;
@@ -185,91 +189,10 @@ Vector2 RenderDevice::LimitBackBufferSize(Vector2 size, bool windowed)
 
 void RenderDevice::SetTextureQuality(int quality)
 {
-    if (quality == sTextureQuality)
+    if (quality == sState.mTextureQuality)
         return;
-    sTextureQuality = quality;
+    sState.mTextureQuality = quality;
     // Cached textures load again, at the new quality, when next used.
     if (ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache)
         cache->UnloadAllOfType(GetMetaClassDescription<Z6Texture>());
-}
-
-float RenderDevice::GetAspectRatio()
-{
-    if (sForceAspect)
-        return sForcedAspectRatio;
-    return sBackbufferHeight != 0 ? float(sBackbufferWidth) / float(sBackbufferHeight) : 0.0f;
-}
-
-void RenderDevice::LetterboxRect(int width, int height, int& x, int& y, int& contentWidth, int& contentHeight)
-{
-    const float aspect = GetAspectRatio();
-    const float ratio = height != 0 ? float(width) / float(height) : 0.0f;
-    if (aspect < ratio) {
-        contentHeight = height;
-        contentWidth = int(double(height) * double(aspect));
-        y = 0;
-        x = (width - contentWidth) / 2;
-    } else {
-        contentWidth = width;
-        contentHeight = aspect != 0.0f ? int(double(width) * (1.0 / double(aspect))) : height;
-        x = 0;
-        y = (height - contentHeight) / 2;
-    }
-}
-
-float RenderDevice::GetBackBufferAspectRatio()
-{
-    return sBackbufferHeight != 0 ? float(sBackbufferWidth) / float(sBackbufferHeight) : 0.0f;
-}
-
-void RenderDevice::MakeViewport(int width, int height, ViewportRect& out)
-{
-    out = ViewportRect{width, height, 0, 0, 0.0f, 1.0f};
-    if (sForceAspect && sLetterboxActive)
-        LetterboxRect(width, height, out.x, out.y, out.width, out.height);
-}
-
-bool RenderDevice::TopBarRect(int width, int height, int& x, int& y, int& barWidth, int& barHeight)
-{
-    const float aspect = GetAspectRatio();
-    if (height == 0 || aspect == 0.0f || aspect < float(width) / float(height))
-        return false;
-    const int bar = (height - int(double(width) * (1.0 / double(aspect)))) / 2;
-    if (bar < 2)
-        return false;
-    x = 0;
-    y = 0;
-    barWidth = width;
-    barHeight = bar;
-    return true;
-}
-
-bool RenderDevice::BottomBarRect(int width, int height, int& x, int& y, int& barWidth, int& barHeight)
-{
-    if (!TopBarRect(width, height, x, y, barWidth, barHeight))
-        return false;
-    y = height - barHeight;
-    return true;
-}
-
-void RenderDevice::ClearLetterboxBars(int extraRows)
-{
-    if (!sForceAspect)
-        return;
-    ViewportRect saved;
-    GetViewport(saved);
-    int tx, ty, tw, th, bx, by, bw, bh;
-    if (!TopBarRect(sBackbufferWidth, sBackbufferHeight, tx, ty, tw, th) ||
-        !BottomBarRect(sBackbufferWidth, sBackbufferHeight, bx, by, bw, bh))
-        return;
-    SetViewport(ViewportRect{sBackbufferWidth, th + extraRows, 0, 0, 0.0f, 1.0f});
-    ClearColor(false, 0.0f, 0.0f, 0.0f, 0.0f);
-    SetViewport(ViewportRect{sBackbufferWidth, bh - extraRows, 0, by + extraRows, 0.0f, 1.0f});
-    ClearColor(false, 0.0f, 0.0f, 0.0f, 0.0f);
-    SetViewport(saved);
-}
-
-void RenderDevice::SetFullBackBufferViewport()
-{
-    SetViewport(ViewportRect{sBackbufferWidth, sBackbufferHeight, 0, 0, 0.0f, 1.0f});
 }

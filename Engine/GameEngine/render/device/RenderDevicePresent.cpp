@@ -1,4 +1,4 @@
-// RenderDevice: present with loss and reset, the preference callbacks, shutdown.
+// RenderDevice: present with loss and reset, the back-buffer surface, shutdown.
 #include <algorithm>
 
 #include "core/console/ConsoleBase.h"
@@ -11,6 +11,7 @@
 #include "render/buffers/StaticDeclarationCache.h"
 #include "render/device/DebugFonts.h"
 #include "render/device/RenderDevice.h"
+#include "render/device/RenderDeviceInternals.h"
 #include "render/device/RenderPrefKeys.h"
 #include "render/device/RenderScreenshot.h"
 #include "render/effects/Z6EffectManagerImpl.h"
@@ -19,137 +20,44 @@
 #include "shell/clock/FrameTimer.h"
 #include "shell/GameEngine.h"
 
-namespace {
-
-using namespace RenderPrefKeys;
-
-void OnFXAntiAliasing(bool value)
-{
-    RenderDevice::sFXAntiAliasing = value;
-}
-
-void OnFXAntiAliasingType(int value)
-{
-    RenderDevice::sFXAntiAliasingType = value;
-}
-
-void OnBackgroundColor(Color value)
-{
-    RenderDevice::sClearColor.r = value.r;
-    RenderDevice::sClearColor.g = value.g;
-    RenderDevice::sClearColor.b = value.b;
-}
-
-void OnTextureQuality(int value)
-{
-    RenderDevice::SetTextureQuality(value);
-}
-
-void OnWindowed(bool value)
-{
-    RenderDevice::SetWindowed(value);
-}
-
-void OnAntialiasingQuality(int value)
-{
-    RenderDevice::SetQualityLevel(value);
-}
-
-void OnFullscreenSize(Vector2 value)
-{
-    RenderDevice::SetScreenSize(value);
-}
-
-// Removed first, so that a second creation never registers a callback twice.
-template <class Arg>
-void Rewatch(PropertySet& prefs, const char* key, void (*function)(Arg))
-{
-    const Symbol symbol(key);
-    Function1<Arg> probe(function);
-    while (prefs.RemoveKeyCallback(symbol, &probe)) {
-    }
-    prefs.AddKeyCallback(symbol, function);
-}
-
-} // namespace
-
-void RenderDevice::InstallPreferenceCallbacks()
-{
-    PropertySet* prefs = GameEngine::GetLoadedPrefs();
-    if (!prefs)
-        return;
-    Rewatch(*prefs, kFXAntiAliasing, &OnFXAntiAliasing);
-    Rewatch(*prefs, kFXAntiAliasingType, &OnFXAntiAliasingType);
-    Rewatch(*prefs, kBackgroundColor, &OnBackgroundColor);
-    Rewatch(*prefs, kTextureQuality, &OnTextureQuality);
-    prefs->CallAllCallbacks(nullptr);
-    // Added after the call: they act on later changes only.
-    Rewatch(*prefs, kWindowed, &OnWindowed);
-    Rewatch(*prefs, kAntialiasingQuality, &OnAntialiasingQuality);
-    Rewatch(*prefs, kFullscreenSize, &OnFullscreenSize);
-}
-
-int RenderDevice::GetAntialiasingQuality()
-{
-    int quality = 0;
-    if (PropertySet* prefs = GameEngine::GetLoadedPrefs())
-        prefs->GetKeyValue<int>(Symbol(kAntialiasingQuality), quality, 1);
-    if (quality == -1)
-        return 1;
-    return std::clamp(quality, 0, kMaxAntialiasingQuality);
-}
-
-void RenderDevice::SetQualityLevel(int quality)
-{
-    quality = std::max(quality, -1);
-    if (PropertySet* prefs = GameEngine::GetLoadedPrefs()) {
-        // This is also the key's own callback: writing the value it was called
-        // with would call it again at every flush, and reset every frame.
-        int stored = 0;
-        if (!prefs->GetKeyValue<int>(Symbol(kAntialiasingQuality), stored, 1) || stored != quality)
-            prefs->SetKeyValue<int>(Symbol(kAntialiasingQuality), quality, true);
-    }
-    sResetRequested = true;
-}
-
 void RenderDevice::EvictManagedResources()
 {
-    if (sDevice)
-        sDevice->EvictManagedResources();
+    if (sState.mDevice)
+        sState.mDevice->EvictManagedResources();
 }
 
 void RenderDevice::ReleaseBackBufferSurface()
 {
-    if (sBackBufferSurface)
-        sBackBufferSurface->Release();
-    sBackBufferSurface = nullptr;
+    if (sState.mBackBufferSurface)
+        sState.mBackBufferSurface->Release();
+    sState.mBackBufferSurface = nullptr;
 }
 
 bool RenderDevice::AcquireBackBufferSurface()
 {
     ReleaseBackBufferSurface();
-    if (sDevice)
-        sDevice->GetRenderTarget(0, &sBackBufferSurface);
-    return sBackBufferSurface != nullptr;
+    if (sState.mDevice)
+        sState.mDevice->GetRenderTarget(0, &sState.mBackBufferSurface);
+    return sState.mBackBufferSurface != nullptr;
 }
 
 void RenderDevice::Present()
 {
-    if (!sDevice)
+    if (!sState.mDevice)
         return;
-    const bool wasOk = sDeviceOk;
-    if (sDeviceOk && sDevice->Present(sDeviceWindow) == eResultDeviceLost)
-        sDeviceOk = false;
-    if (!wasOk && sDevice->TestCooperativeLevel() == eResultDeviceNotReset) {
-        sResetRequested = true;
-        sDeviceOk = true;
+    const bool wasOk = sState.mDeviceOk;
+    if (sState.mDeviceOk && sState.mDevice->Present(sState.mDeviceWindow) == eResultDeviceLost)
+        sState.mDeviceOk = false;
+    if (!wasOk && sState.mDevice->TestCooperativeLevel() == eResultDeviceNotReset) {
+        sState.mResetRequested = true;
+        sState.mDeviceOk = true;
     }
-    if (sResetRequested) {
-        const GfxResult state = sDevice->TestCooperativeLevel();
+    if (sState.mResetRequested) {
+        const GfxResult state = sState.mDevice->TestCooperativeLevel();
         if (state == eResultDeviceNotReset || state == eResultOk)
-            CreateDevice(sDeviceWindow);
+            CreateDevice(sState.mDeviceWindow);
     }
-    if (RenderScreenshot::IsRequested() && sDeviceOk)
+    if (RenderScreenshot::IsRequested() && sState.mDeviceOk)
         RenderScreenshot::AfterPresent(GameEngine::GetFrameTimer().GetFrameNumber());
 }
 
@@ -167,23 +75,23 @@ bool RenderDevice::Shutdown()
         RenderTargetPool::ReleaseAll();
     }
     StaticDeclarationCache::ReleaseAll();
-    for (std::vector<GfxSurface*>* stack : {&sRenderTargetStack, &sDepthStencilStack}) {
+    for (std::vector<GfxSurface*>* stack : {&sState.mRenderTargetStack, &sState.mDepthStencilStack}) {
         for (GfxSurface* surface : *stack)
             if (surface)
                 surface->Release();
         stack->clear();
     }
-    std::fill(std::begin(sBoundTextures), std::end(sBoundTextures), nullptr);
-    sInScene = false;
-    sInViewport = false;
-    if (sDevice)
-        sDevice->Release();
-    sDevice = nullptr;
-    if (sD3D)
-        sD3D->Release();
-    sD3D = nullptr;
+    std::fill(std::begin(sState.mBoundTextures), std::end(sState.mBoundTextures), nullptr);
+    sState.mInScene = false;
+    sState.mInViewport = false;
+    if (sState.mDevice)
+        sState.mDevice->Release();
+    sState.mDevice = nullptr;
+    if (sState.mD3D)
+        sState.mD3D->Release();
+    sState.mD3D = nullptr;
     ReleaseRenderSettings();
-    sDeviceCreated = false;
-    sResetFailing = false;
+    sState.mDeviceCreated = false;
+    sState.mResetFailing = false;
     return true;
 }

@@ -3,8 +3,8 @@
 
 int RenderDevice::SetCurQualityLevel(int level)
 {
-    sCurQualityLevel = level;
+    sState.mCurQualityLevel = level;
     const RenderQualitySettings settings = GetRenderQualitySettings(level);
-    sPostProcessingQuality = settings.mPostProcessing;
+    sState.mPostProcessingQuality = settings.mPostProcessing;
     return SelectEffectQualityLevel(settings.mEffectQualityStart);
 }

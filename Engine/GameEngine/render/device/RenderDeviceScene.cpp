@@ -4,6 +4,7 @@
 
 #include "Platform/gfx/GfxDevice.h"
 #include "render/device/RenderDevice.h"
+#include "render/device/RenderDeviceInternals.h"
 #include "render/textures/Z6Texture.h"
 
 namespace {
@@ -14,42 +15,42 @@ void SetCachedTransform(float* cache, GfxTransformState state, const float* matr
     if (!matrix)
         return;
     std::copy(matrix, matrix + 16, cache);
-    if (RenderDevice::sDevice)
-        RenderDevice::sDevice->SetTransform(state, cache);
+    if (RenderDeviceInternals::State().mDevice)
+        RenderDeviceInternals::State().mDevice->SetTransform(state, cache);
 }
 
 } // namespace
 
 bool RenderDevice::BeginScene()
 {
-    if (sInScene)
+    if (sState.mInScene)
         return false;
     // The bracket counts as open whatever the device answered, so that the
     // frame's EndScene always pairs with it.
-    if (sDevice)
-        sDevice->BeginScene();
-    sInScene = true;
+    if (sState.mDevice)
+        sState.mDevice->BeginScene();
+    sState.mInScene = true;
     return true;
 }
 
 void RenderDevice::EndScene()
 {
-    if (!sInScene)
+    if (!sState.mInScene)
         return;
-    if (sDevice)
-        sDevice->EndScene();
-    sInScene = false;
+    if (sState.mDevice)
+        sState.mDevice->EndScene();
+    sState.mInScene = false;
 }
 
 void RenderDevice::SetBaseTexture(uint32_t stage, GfxTexture* texture)
 {
     if (stage >= kGfxSamplerStages)
         return;
-    if (!texture && sBlackTexture)
-        texture = sBlackTexture->GetD3DTexture();
-    sBoundTextures[stage] = texture;
-    if (sDevice)
-        sDevice->SetTexture(stage, texture);
+    if (!texture && sState.mBlackTexture)
+        texture = sState.mBlackTexture->GetD3DTexture();
+    sState.mBoundTextures[stage] = texture;
+    if (sState.mDevice)
+        sState.mDevice->SetTexture(stage, texture);
 }
 
 void RenderDevice::SetTexture(uint32_t stage, Z6Texture* texture)
@@ -59,21 +60,21 @@ void RenderDevice::SetTexture(uint32_t stage, Z6Texture* texture)
 
 void RenderDevice::SetWorldTransform(const float* matrix)
 {
-    SetCachedTransform(sWorldMatrix, eTransformWorld, matrix);
+    SetCachedTransform(sState.mWorldMatrix, eTransformWorld, matrix);
 }
 
 void RenderDevice::SetViewTransform(const float* matrix)
 {
-    SetCachedTransform(sViewMatrix, eTransformView, matrix);
+    SetCachedTransform(sState.mViewMatrix, eTransformView, matrix);
 }
 
 void RenderDevice::SetProjectionTransform(const float* matrix)
 {
-    SetCachedTransform(sProjectionMatrix, eTransformProjection, matrix);
+    SetCachedTransform(sState.mProjectionMatrix, eTransformProjection, matrix);
 }
 
 void RenderDevice::SetCachedMatrix(const float* matrix)
 {
     if (matrix)
-        std::copy(matrix, matrix + 16, sCachedMatrix);
+        std::copy(matrix, matrix + 16, sState.mCachedMatrix);
 }

@@ -3,6 +3,7 @@
 
 #include "Platform/gfx/GfxDevice.h"
 #include "render/device/RenderDevice.h"
+#include "render/device/RenderDeviceInternals.h"
 
 namespace {
 
@@ -85,29 +86,30 @@ uint32_t DeviceValue(const DeviceState& entry, const Block& block)
 
 bool IsUnknown(const Block& block)
 {
-    return block == RenderDevice::sUnknownRenderStateBlock;
+    return block == RenderDeviceInternals::State().mUnknownRenderStateBlock;
 }
 
 } // namespace
 
 void RenderDevice::ApplyRenderStateBlock(const Z6RenderStateBlock& block)
 {
-    if (sDevice == nullptr)
+    if (sState.mDevice == nullptr)
         return;
-    Z6RenderStateBlock& cache = sRenderStateCache;
+    Z6RenderStateBlock& cache = sState.mRenderStateCache;
     bool forceAll = IsUnknown(cache);
     if (block == cache && !forceAll)
         return;
     for (const DeviceState& entry : kDeviceStates) {
         if (forceAll || ((block.mData[entry.mWord] ^ cache.mData[entry.mWord]) & entry.mMask) != 0)
-            sDevice->SetRenderState(entry.mState, DeviceValue(entry, block));
+            sState.mDevice->SetRenderState(entry.mState, DeviceValue(entry, block));
     }
     cache = block;
 }
 
 void RenderDevice::SetSingleRenderState(int field, uint32_t value)
 {
-    Z6RenderStateBlock block = IsUnknown(sRenderStateCache) ? sDefaultRenderStateBlock : sRenderStateCache;
+    Z6RenderStateBlock block =
+        IsUnknown(sState.mRenderStateCache) ? sState.mDefaultRenderStateBlock : sState.mRenderStateCache;
     block.SetRenderState(field, value);
     SetRenderStateBlock(block);
 }

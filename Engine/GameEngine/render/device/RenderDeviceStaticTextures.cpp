@@ -4,6 +4,7 @@
 #include "render/buffers/FullscreenQuads.h"
 #include "render/buffers/Z6VertexBuffer.h"
 #include "render/device/RenderDevice.h"
+#include "render/device/RenderDeviceInternals.h"
 #include "render/effects/params/EffectStaticTextures.h"
 #include "render/textures/Z6Texture.h"
 #include "shell/seams/InputSeam.h"
@@ -37,7 +38,7 @@ void MakeDisc(Z6Texture*& slot, uint32_t size, int intensity, const char* name)
 
 void MakeConstantOneStream()
 {
-    if (RenderDevice::sConstantOneStream)
+    if (RenderDeviceInternals::State().mConstantOneStream)
         return;
     auto* stream = new (std::nothrow) Z6VertexBuffer();
     if (!stream)
@@ -50,7 +51,7 @@ void MakeConstantOneStream()
         stream->Unlock();
     }
     stream->SetVertexComponent(eSlotVertexAlpha, 0, 1, eVTypeFloat);
-    RenderDevice::sConstantOneStream = stream;
+    RenderDeviceInternals::State().mConstantOneStream = stream;
 }
 
 // The blocks bind the device's textures through this table; the ramps run
@@ -58,11 +59,11 @@ void MakeConstantOneStream()
 void PublishStaticTextures()
 {
     EffectStaticTextures& statics = EffectStaticTextures::Get();
-    statics.mpBlack = RenderDevice::sBlackTexture;
-    statics.mpWhite = RenderDevice::sWhiteTexture;
-    statics.mpBumpLightmapLookup = RenderDevice::sBumpLookupTexture;
+    statics.mpBlack = RenderDeviceInternals::State().mBlackTexture;
+    statics.mpWhite = RenderDeviceInternals::State().mWhiteTexture;
+    statics.mpBumpLightmapLookup = RenderDeviceInternals::State().mBumpLookupTexture;
     for (int i = 0; i < RenderDevice::kToonTextureCount; ++i)
-        statics.mpToonRamps[i] = RenderDevice::sToonTextures[RenderDevice::kToonTextureCount - 1 - i];
+        statics.mpToonRamps[i] = RenderDeviceInternals::State().mToonTextures[RenderDevice::kToonTextureCount - 1 - i];
 }
 
 } // namespace
@@ -70,21 +71,21 @@ void PublishStaticTextures()
 void RenderDevice::InitStaticResources()
 {
     FullscreenQuads::Init();
-    MakeSolid(sWhiteTexture, Vector3(1.0f, 1.0f, 1.0f), "Static White Texture");
-    MakeSolid(sBlackTexture, Vector3(0.0f, 0.0f, 0.0f), "Static Black Texture");
-    MakeSolid(sSpotLightWhiteTexture, Vector3(1.0f, 1.0f, 1.0f), "Static Spot Light White Texture");
-    if (sSpotLightWhiteTexture) {
-        Z6SamplerStateBlock& sampler = sSpotLightWhiteTexture->mSamplerState;
-        sampler = Z6SamplerStateBlock::sDefaultBlock;
+    MakeSolid(sState.mWhiteTexture, Vector3(1.0f, 1.0f, 1.0f), "Static White Texture");
+    MakeSolid(sState.mBlackTexture, Vector3(0.0f, 0.0f, 0.0f), "Static Black Texture");
+    MakeSolid(sState.mSpotLightWhiteTexture, Vector3(1.0f, 1.0f, 1.0f), "Static Spot Light White Texture");
+    if (sState.mSpotLightWhiteTexture) {
+        Z6SamplerStateBlock& sampler = sState.mSpotLightWhiteTexture->mSamplerState;
+        sampler = Z6SamplerStateBlock::GetDefaultBlock();
         sampler.SetSamplerState(Z6SamplerStateBlock::eSSAddressU, Z6SamplerStateBlock::eSSBorder);
         sampler.SetSamplerState(Z6SamplerStateBlock::eSSAddressV, Z6SamplerStateBlock::eSSBorder);
         sampler.SetSamplerState(Z6SamplerStateBlock::eSSFiltered, 0);
         sampler.SetSamplerState(Z6SamplerStateBlock::eSSBorderColor, 0);
     }
-    if (Z6Texture* lookup = RenderDevice::RenewStaticTexture(sBumpLookupTexture))
+    if (Z6Texture* lookup = RenderDevice::RenewStaticTexture(sState.mBumpLookupTexture))
         lookup->CreateBumpLookup(256, 256);
-    MakeDisc(sDiffuseEnvMap, 128, 127, "Static Diffuse Env Map");
-    MakeDisc(sDiffuseBumpLightmapEnvMap, 128, 40, "Static Diffuse Bump Lightmap Env Map");
+    MakeDisc(sState.mDiffuseEnvMap, 128, 127, "Static Diffuse Env Map");
+    MakeDisc(sState.mDiffuseBumpLightmapEnvMap, 128, 40, "Static Diffuse Bump Lightmap Env Map");
     MakeConstantOneStream();
     CreateToonTextures();
     PublishStaticTextures();
@@ -95,11 +96,11 @@ void RenderDevice::ReleaseRenderGlobals()
     InputSeam::Get().CursorReleaseAll();
     FullscreenQuads::Release();
     EffectStaticTextures::Get() = EffectStaticTextures();
-    for (Z6Texture** texture : {&sWhiteTexture, &sBlackTexture, &sSpotLightWhiteTexture, &sBumpLookupTexture,
-                                &sDiffuseEnvMap, &sDiffuseBumpLightmapEnvMap})
+    for (Z6Texture** texture : {&sState.mWhiteTexture, &sState.mBlackTexture, &sState.mSpotLightWhiteTexture,
+                                &sState.mBumpLookupTexture, &sState.mDiffuseEnvMap, &sState.mDiffuseBumpLightmapEnvMap})
         Delete(*texture);
-    delete sConstantOneStream;
-    sConstantOneStream = nullptr;
+    delete sState.mConstantOneStream;
+    sState.mConstantOneStream = nullptr;
     ReleaseToonTextures();
     ReleaseLookupTextures();
 }

@@ -80,13 +80,13 @@ std::string TryOpenGL(void* window, GfxSystem** out)
 
 GfxSystem* RenderDevice::CreateGfxSystem()
 {
-    if (sForceRecordingDevice) {
+    if (sState.mForceRecordingDevice) {
         ConsolePrintf(0, "Render", "Render device: the recording device (asked for with --recording-device)\n");
         return new EngineRecordingSystem;
     }
     GfxSystem* gl = nullptr;
     SDL_ClearError();
-    const std::string whyNot = TryOpenGL(sDeviceWindow, &gl);
+    const std::string whyNot = TryOpenGL(sState.mDeviceWindow, &gl);
     if (gl) {
         GfxAdapterIdentifier identifier;
         gl->GetAdapterIdentifier(0, identifier);

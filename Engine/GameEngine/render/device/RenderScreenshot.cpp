@@ -22,8 +22,8 @@ void RenderScreenshot::Request(int frame, const std::string& path)
 
 bool RenderScreenshot::CapturePng(std::string& png, std::string& error)
 {
-    GfxDevice* device = RenderDevice::sDevice;
-    GfxSystem* system = RenderDevice::sD3D;
+    GfxDevice* device = RenderDevice::GetDevice();
+    GfxSystem* system = RenderDevice::State().mD3D;
     if (!device || !system) {
         error = "no render device";
         return false;
@@ -31,7 +31,7 @@ bool RenderScreenshot::CapturePng(std::string& png, std::string& error)
     // The device keeps the last presented picture at the top left of a
     // display-sized surface; the back buffer's part of it is the frame.
     GfxDisplayMode mode;
-    if (GfxFailed(system->GetAdapterDisplayMode(RenderDevice::sAdapter, mode)) || mode.mWidth == 0 ||
+    if (GfxFailed(system->GetAdapterDisplayMode(RenderDevice::State().mAdapter, mode)) || mode.mWidth == 0 ||
         mode.mHeight == 0) {
         error = "the display mode is unknown";
         return false;
@@ -50,8 +50,8 @@ bool RenderScreenshot::CapturePng(std::string& png, std::string& error)
     }
     ConstSurfaceView view;
     view.mFormat = eFormatA8R8G8B8;
-    view.mWidth = std::min(uint32_t(std::max(RenderDevice::sBackbufferWidth, 0)), mode.mWidth);
-    view.mHeight = std::min(uint32_t(std::max(RenderDevice::sBackbufferHeight, 0)), mode.mHeight);
+    view.mWidth = std::min(uint32_t(std::max(RenderDevice::State().mBackbufferWidth, 0)), mode.mWidth);
+    view.mHeight = std::min(uint32_t(std::max(RenderDevice::State().mBackbufferHeight, 0)), mode.mHeight);
     view.mpData = static_cast<const uint8_t*>(locked.mpBits);
     view.mPitch = size_t(locked.mPitch);
     std::vector<uint8_t> bytes;

@@ -13,8 +13,8 @@ void Z6OcclusionQuery_D3D::ReleaseDeviceObjects()
 
 void Z6OcclusionQuery_D3D::Begin()
 {
-    if (!mQuery && RenderDevice::sDevice)
-        RenderDevice::sDevice->CreateQuery(eQueryOcclusion, mQuery.ReleaseAndGetAddressOf());
+    if (!mQuery && RenderDevice::GetDevice())
+        RenderDevice::GetDevice()->CreateQuery(eQueryOcclusion, mQuery.ReleaseAndGetAddressOf());
     if (mQuery)
         mQuery->Issue(eIssueBegin);
 }

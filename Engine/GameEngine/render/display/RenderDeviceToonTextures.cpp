@@ -35,7 +35,7 @@ void RenderDevice::CreateToonTextures()
 {
     for (int i = 0; i < kToonTextureCount; ++i) {
         const int levels = i + 2;
-        Z6Texture* renewed = RenewStaticTexture(sToonTextures[i]);
+        Z6Texture* renewed = RenewStaticTexture(sState.mToonTextures[i]);
         if (!renewed)
             return;
         Z6Texture& texture = *renewed;
@@ -48,7 +48,7 @@ void RenderDevice::CreateToonTextures()
 
 void RenderDevice::ReleaseToonTextures()
 {
-    for (Z6Texture*& texture : sToonTextures) {
+    for (Z6Texture*& texture : sState.mToonTextures) {
         delete texture;
         texture = nullptr;
     }

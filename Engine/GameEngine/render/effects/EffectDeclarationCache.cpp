@@ -53,7 +53,7 @@ GfxRef<GfxVertexDeclaration> Acquire(const GfxVertexElement* elements, size_t co
             ++it->second.mUsers;
             return it->second.mDeclaration;
         }
-    GfxDevice* device = RenderDevice::sDevice;
+    GfxDevice* device = RenderDevice::GetDevice();
     if (!device || count + 1 > kRoom)
         return {};
     GfxVertexElement ended[kRoom];

@@ -7,7 +7,7 @@
 bool Z6Effect::SetColor(int id, const Color& colour, bool alreadyLinear)
 {
     Color value = colour;
-    if (RenderDevice::sGammaCorrect && !alreadyLinear)
+    if (RenderDevice::State().mGammaCorrect && !alreadyLinear)
         value.GammaToLinear();
     const float xyzw[4] = {value.r, value.g, value.b, value.a};
     return SetVector(id, xyzw);

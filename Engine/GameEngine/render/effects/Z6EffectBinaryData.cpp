@@ -202,7 +202,7 @@ Z6Effect* Z6EffectBinaryDataCg::CreateEffectIn(Z6EffectBinary& binary, GfxShader
         return Z6HlslEffect_D3D::CreateFailed(binary, *this);
     }
     GfxCaps caps;
-    if (!RenderDevice::sDevice || GfxFailed(RenderDevice::sDevice->GetDeviceCaps(caps)) ||
+    if (!RenderDevice::GetDevice() || GfxFailed(RenderDevice::GetDevice()->GetDeviceCaps(caps)) ||
         !(caps.mShaderLanguages & (1u << language))) {
         ConsolePrintf(0, "Render", "In Effect %s, variant %08x holds %s this device does not run\n",
                       binary.GetEffectTypeName(), mVariance, language == eShaderBytecode ? "shader bytecode" : "GLSL");

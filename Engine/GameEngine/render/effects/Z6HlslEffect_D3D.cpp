@@ -9,6 +9,7 @@
 #include "Platform/gfx/GfxShaderCode.h"
 #include "render/buffers/Z6VertexArray.h"
 #include "render/device/RenderDevice.h"
+#include "render/device/RenderDeviceInternals.h"
 #include "render/effects/EffectVertexSource.h"
 #include "render/effects/Z6EffectBinary.h"
 #include "render/effects/Z6EffectBinaryData.h"
@@ -52,10 +53,11 @@ bool MakeShader(GfxShaderKind kind, GfxShaderLanguage language, const BinaryBuff
     code.mLanguage = language;
     code.mpData = program.GetData();
     code.mSize = uint32_t(program.GetSize());
-    GfxDevice* device = RenderDevice::sDevice;
+    GfxDevice* device = RenderDevice::GetDevice();
     GfxShaderKind declared = eShaderVertex;
     GfxShaderVersion version = 0;
-    const int level = kind == eShaderVertex ? RenderDevice::sVertexShaderLevel : RenderDevice::sPixelShaderLevel;
+    const int level =
+        kind == eShaderVertex ? RenderDevice::State().mVertexShaderLevel : RenderDevice::State().mPixelShaderLevel;
     bool made =
         device && GetShaderVersion(code, declared, version) && declared == kind && LevelAllows(level, kind, version);
     if (made) {
@@ -204,9 +206,9 @@ bool Z6HlslEffect_D3D::SetFloat(int id, float value)
 bool Z6HlslEffect_D3D::SetVector(int id, const float* xyzw)
 {
     if (mpCurrentPass && mpCurrentPass->mbFixedFunctionFog && id == eShaderParam_sFogColor && xyzw &&
-        RenderDevice::sDevice)
-        RenderDevice::sDevice->SetRenderState(eRenderFogColor, ToByte(xyzw[3]) << 24 | ToByte(xyzw[0]) << 16 |
-                                                                   ToByte(xyzw[1]) << 8 | ToByte(xyzw[2]));
+        RenderDevice::GetDevice())
+        RenderDevice::GetDevice()->SetRenderState(eRenderFogColor, ToByte(xyzw[3]) << 24 | ToByte(xyzw[0]) << 16 |
+                                                                       ToByte(xyzw[1]) << 8 | ToByte(xyzw[2]));
     return WriteConstant(id, xyzw, 1);
 }
 
@@ -238,7 +240,7 @@ void Z6HlslEffect_D3D::BeginParameterGroup(int group)
 void Z6HlslEffect_D3D::CommitParameterGroup(int /*group*/)
 {
     EffectLayerState& state = EffectLayerState::Get();
-    GfxDevice* device = RenderDevice::sDevice;
+    GfxDevice* device = RenderDevice::GetDevice();
     if (device && state.mbVertexDirty && mpCurrentVertexRange && mpCurrentVertexRange->mCount > 0) {
         device->SetVertexShaderConstantF(uint32_t(mpCurrentVertexRange->mFirst),
                                          state.mVertexFile[mpCurrentVertexRange->mFirst],
@@ -282,7 +284,7 @@ bool Z6HlslEffect_D3D::ApplyParameterBlocks(const RenderInstParameterBlock* cons
 bool Z6HlslEffect_D3D::SetTexture(int id, Z6Texture* texture)
 {
     if (!texture)
-        return SetDeviceTexture(id, nullptr, Z6SamplerStateBlock::sDefaultBlock);
+        return SetDeviceTexture(id, nullptr, Z6SamplerStateBlock::GetDefaultBlock());
     return SetDeviceTexture(id, texture->GetD3DTexture(), texture->mSamplerState);
 }
 
@@ -305,16 +307,16 @@ bool Z6HlslEffect_D3D::SetDeviceTexture(int id, GfxTexture* texture, const Z6Sam
 void Z6HlslEffect_D3D::BindStage(int stage, GfxTexture* texture, const Z6SamplerStateBlock& merged)
 {
     EffectLayerState& state = EffectLayerState::Get();
-    if (RenderDevice::sDeviceReady) {
+    if (RenderDevice::State().mDeviceReady) {
         state.ResetStages();
-        RenderDevice::sDeviceReady = false;
+        RenderDeviceInternals::State().mDeviceReady = false;
     }
     const int slot = SamplerStageSlot(stage);
     EffectLayerState::StageCache& cache = state.mStages[slot];
     // The same texture under other forced states still needs those states.
     if (texture == cache.mpTexture && (!texture || merged == cache.mBlock))
         return;
-    GfxDevice* device = RenderDevice::sDevice;
+    GfxDevice* device = RenderDevice::GetDevice();
     if (!device)
         return;
     const uint32_t s = uint32_t(stage);
@@ -342,11 +344,11 @@ void Z6HlslEffect_D3D::BindStage(int stage, GfxTexture* texture, const Z6Sampler
                                                                                                      : 0xFFFFFFFFu);
         if (changed(Z6SamplerStateBlock::eSSFiltered)) {
             const bool filtered = merged.GetSamplerState(Z6SamplerStateBlock::eSSFiltered) != 0;
-            device->SetSamplerState(s, eSamplerMinFilter, filtered ? RenderDevice::sMinFilter : eFilterPoint);
-            device->SetSamplerState(s, eSamplerMipFilter, filtered ? RenderDevice::sMipFilter : eFilterPoint);
-            device->SetSamplerState(s, eSamplerMagFilter, filtered ? RenderDevice::sMagFilter : eFilterPoint);
+            device->SetSamplerState(s, eSamplerMinFilter, filtered ? RenderDevice::State().mMinFilter : eFilterPoint);
+            device->SetSamplerState(s, eSamplerMipFilter, filtered ? RenderDevice::State().mMipFilter : eFilterPoint);
+            device->SetSamplerState(s, eSamplerMagFilter, filtered ? RenderDevice::State().mMagFilter : eFilterPoint);
         }
-        if (RenderDevice::sGammaCorrect && changed(Z6SamplerStateBlock::eSSSRGB))
+        if (RenderDevice::State().mGammaCorrect && changed(Z6SamplerStateBlock::eSSSRGB))
             device->SetSamplerState(s, eSamplerSRGBTexture, merged.GetSamplerState(Z6SamplerStateBlock::eSSSRGB));
         cache.mBlock = merged;
     }
@@ -361,7 +363,7 @@ void Z6HlslEffect_D3D::BeginPass(int index)
     if (index < 0 || index >= int(mPasses.size()))
         return;
     Pass& pass = mPasses[size_t(index)];
-    if (GfxDevice* device = RenderDevice::sDevice) {
+    if (GfxDevice* device = RenderDevice::GetDevice()) {
         device->SetVertexShader(pass.mVertexShader.Get());
         device->SetPixelShader(pass.mPixelShader.Get());
         if (pass.mbFixedFunctionFog)
@@ -373,8 +375,8 @@ void Z6HlslEffect_D3D::BeginPass(int index)
 
 void Z6HlslEffect_D3D::EndPass()
 {
-    if (mpCurrentPass && mpCurrentPass->mbFixedFunctionFog && RenderDevice::sDevice)
-        RenderDevice::sDevice->SetRenderState(eRenderFogEnable, 0);
+    if (mpCurrentPass && mpCurrentPass->mbFixedFunctionFog && RenderDevice::GetDevice())
+        RenderDevice::GetDevice()->SetRenderState(eRenderFogEnable, 0);
     mpCurrentPass = nullptr;
     mpCurrentVertexRange = mpCurrentPixelRange = nullptr;
     EffectLayerState::Get().ForgetBlocks();
@@ -383,7 +385,7 @@ void Z6HlslEffect_D3D::EndPass()
 void Z6HlslEffect_D3D::End()
 {
     EffectLayerState& state = EffectLayerState::Get();
-    if (GfxDevice* device = RenderDevice::sDevice) {
+    if (GfxDevice* device = RenderDevice::GetDevice()) {
         device->SetVertexShader(nullptr);
         device->SetPixelShader(nullptr);
         for (int slot = 0; slot < kSamplerStageSlots; ++slot) {

@@ -95,7 +95,7 @@ Z6VertexArrayEffectData_D3D& Z6VertexArrayEffectData_D3D::Get(EffectVertexSource
 
 void Z6VertexArrayEffectData_D3D::Bind() const
 {
-    GfxDevice* device = RenderDevice::sDevice;
+    GfxDevice* device = RenderDevice::GetDevice();
     if (!device)
         return;
     device->SetVertexDeclaration(mDeclaration.Get());

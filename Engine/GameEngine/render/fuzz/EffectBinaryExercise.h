@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Platform/gfx/recording/RecordingDevice.h"
-#include "render/device/RenderDevice.h"
+#include "render/device/ScopedTestDevice.h"
 #include "render/effects/EffectLayerState.h"
 #include "render/effects/EffectVariantValidation.h"
 #include "render/effects/Z6EffectBinary.h"
@@ -14,20 +14,17 @@ public:
     ExerciseDevice() : mDevice(RecordingDevice::Create(64, 64))
     {
         mDevice->GetTrace().SetEnabled(false);
-        RenderDevice::sDevice = mDevice.Get();
-        RenderDevice::sVertexShaderLevel = RenderDevice::sPixelShaderLevel = 3;
-        RenderDevice::sDeviceReady = true;
+        mScope.Lend(mDevice.Get());
+        mScope.State().mVertexShaderLevel = mScope.State().mPixelShaderLevel = 3;
+        mScope.State().mDeviceReady = true;
     }
-    ~ExerciseDevice()
-    {
-        EffectLayerState::Get().Reset();
-        RenderDevice::sDevice = nullptr;
-    }
+    ~ExerciseDevice() { EffectLayerState::Get().Reset(); }
     ExerciseDevice(const ExerciseDevice&) = delete;
     ExerciseDevice& operator=(const ExerciseDevice&) = delete;
 
 private:
     GfxRef<RecordingDevice> mDevice;
+    ScopedTestDevice mScope;
 };
 
 // Every write an effect takes, at every id, in every pass: where a stored

@@ -81,9 +81,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     }
     static GfxRef<RecordingDevice> device = RecordingDevice::Create();
     device->GetTrace().SetEnabled(false);
-    RenderDevice::sDevice = device.Get();
+    RenderDevice::LendDevice(device.Get());
     const int encodings[RenderDevice::kVertexComponentEncodings] = {0, 1, 1, 3, 1, 1, 1};
-    std::copy(std::begin(encodings), std::end(encodings), RenderDevice::sVertexComponentEncoding);
+    for (int component = 0; component < RenderDevice::kVertexComponentEncodings; ++component)
+        RenderDevice::SetVertexComponentEncoding(component, encodings[component]);
     return 0;
 }
 

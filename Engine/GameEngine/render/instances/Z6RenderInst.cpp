@@ -10,7 +10,7 @@
 #include "render/instances/RenderSortKey.h"
 #include "shell/GameEngine.h"
 
-Z6RenderInst::Z6RenderInst() : mState(RenderDevice::sDefaultRenderStateBlock) {}
+Z6RenderInst::Z6RenderInst() : mState(RenderDevice::State().mDefaultRenderStateBlock) {}
 
 Z6RenderInst* Z6RenderInst::Create()
 {

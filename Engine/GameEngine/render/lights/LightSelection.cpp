@@ -106,7 +106,7 @@ void SelectLightsForObject(const LightGroup& group, const Vector3& centre, float
     Rank(out.mpPoint, out.mPointCount);
     Rank(out.mpDirectional, out.mDirectionalCount);
     Rank(out.mpSimple, out.mSimpleCount);
-    if (RenderDevice::sLegacyLightLimits) {
+    if (RenderDevice::State().mLegacyLightLimits) {
         out.mPointCount = std::min(out.mPointCount, 3);
         out.mDirectionalCount = std::min(out.mDirectionalCount, 1);
         out.mSimpleCount = 0;

@@ -39,7 +39,7 @@ void RenderDevice::RenderCursor()
     if (!window || window->IsSystemCursorWanted())
         return;
     Rect screen;
-    if (sForceAspect)
+    if (sState.mForceAspect)
         GetViewportRect(screen);
     else
         GetGameWindowRect(screen);

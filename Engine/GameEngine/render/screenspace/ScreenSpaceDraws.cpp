@@ -9,6 +9,7 @@
 #include "core/math/Vector3.h"
 #include "render/buffers/FullscreenQuads.h"
 #include "render/device/RenderDevice.h"
+#include "render/device/RenderDeviceInternals.h"
 #include "render/effects/EffectSelection.h"
 #include "render/effects/EffectTypes.h"
 #include "render/effects/params/Z6EffectAEScreenSpaceInterface.h"
@@ -184,7 +185,7 @@ void RenderDevice::RenderFullscreenTexture(Z6Texture* texture, const Color& colo
 void RenderDimSelection(int32_t x, int32_t y, int32_t width, int32_t height)
 {
     Rect screen;
-    if (RenderDevice::sForceAspect) {
+    if (RenderDeviceInternals::State().mForceAspect) {
         RenderDevice::GetCurrentViewportRect(screen);
     } else {
         RenderDevice::GetGameWindowRect(screen);

@@ -2,6 +2,7 @@
 
 #include "Platform/gfx/GfxRenderState.h"
 #include "render/device/RenderDevice.h"
+#include "render/device/RenderDeviceInternals.h"
 
 namespace {
 
@@ -86,8 +87,8 @@ uint32_t Z6RenderStateBlock::ComputeFlags() const
 
 void Z6RenderStateBlock::InitFieldTable()
 {
-    RenderDevice::sDefaultRenderStateBlock = MakeDefault();
-    RenderDevice::sUnknownRenderStateBlock = MakeAllOnes();
+    RenderDeviceInternals::State().mDefaultRenderStateBlock = MakeDefault();
+    RenderDeviceInternals::State().mUnknownRenderStateBlock = MakeAllOnes();
     RenderDevice::InvalidateRenderStateCache();
 }
 

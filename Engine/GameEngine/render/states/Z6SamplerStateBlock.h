@@ -59,7 +59,7 @@ public:
         return block;
     }
     // The engine's default block, which new textures take.
-    static Z6SamplerStateBlock sDefaultBlock;
+    static const Z6SamplerStateBlock& GetDefaultBlock() { return sDefaultBlock; }
 
     // Engine start-up, before any texture exists: puts the default block in
     // place (the layout is fixed at compile time).
@@ -68,6 +68,9 @@ public:
     // Stored as its one word, "mData" ("unsigned long"), in a size block.
     static const char* GetMetaTypeName() { return "Z6SamplerStateBlock"; }
     static MetaClassDescription* DescribeMetaClass(MetaClassDescription* description);
+
+private:
+    static Z6SamplerStateBlock sDefaultBlock;
 };
 
 inline Z6SamplerStateBlock Z6SamplerStateBlock::sDefaultBlock = Z6SamplerStateBlock::MakeDefault();

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "render/device/RenderDevice.h"
+#include "render/device/RenderDeviceInternals.h"
 #include "render/shadows/ShadowManager.h"
 #include "render/targets/RenderTargetPool.h"
 #include "render/targets/RenderTargetSlotTable.h"
@@ -17,8 +18,8 @@ constexpr int kOutlineSlot = 20;
 // The record of `id` when there is one (no record inserted).
 RenderTargetSlot* FindSlot(int id)
 {
-    auto found = RenderDevice::sRenderTargetSlots.find(id);
-    return found != RenderDevice::sRenderTargetSlots.end() ? &found->second : nullptr;
+    auto found = RenderDeviceInternals::State().mRenderTargetSlots.find(id);
+    return found != RenderDeviceInternals::State().mRenderTargetSlots.end() ? &found->second : nullptr;
 }
 
 bool IsSlotId(int id)
@@ -32,9 +33,10 @@ void EnsureSlotRecords()
     for (int id = 0; id < RenderTargetSlot::kSlotCount; ++id) {
         if (FindSlot(id))
             continue;
-        RenderTargetSlot& slot = RenderDevice::sRenderTargetSlots[id];
+        RenderTargetSlot& slot = RenderDeviceInternals::State().mRenderTargetSlots[id];
         slot.mId = id;
-        SlotSizeOf(id, RenderDevice::sBackbufferWidth, RenderDevice::sBackbufferHeight, slot.mWidth, slot.mHeight);
+        SlotSizeOf(id, RenderDeviceInternals::State().mBackbufferWidth,
+                   RenderDeviceInternals::State().mBackbufferHeight, slot.mWidth, slot.mHeight);
     }
 }
 
@@ -50,7 +52,7 @@ void RenderDevice::ResetResolutionState()
 {
     // Targets a slot still holds go back first, so none stays in use for ever.
     ReleaseAllSlotTargets();
-    sRenderTargetSlots.clear();
+    sState.mRenderTargetSlots.clear();
     EnsureSlotRecords();
 }
 
@@ -58,12 +60,12 @@ void RenderDevice::ReleaseResolutionTargets()
 {
     ReleaseAllSlotTargets();
     RenderTargetPool::ReleaseAll();
-    sRenderTargetSlots.clear();
+    sState.mRenderTargetSlots.clear();
 }
 
 RenderTargetSlot& RenderDevice::GetSlot(int id)
 {
-    return sRenderTargetSlots[id];
+    return sState.mRenderTargetSlots[id];
 }
 
 bool RenderDevice::AcquireSlotTarget(int id)
@@ -74,9 +76,10 @@ bool RenderDevice::AcquireSlotTarget(int id)
     RenderTargetSlot& slot = GetSlot(id);
     if (slot.mTarget)
         return true;
-    const int32_t kind = SlotKindOf(id, sSoftShadows);
-    if (id == kOutlineSlot && sPixelShaderLevel > 2 &&
-        (sPostProcessingQuality == ePostProcessingHigh || sPostProcessingQuality == ePostProcessingMedium))
+    const int32_t kind = SlotKindOf(id, sState.mSoftShadows);
+    if (id == kOutlineSlot && sState.mPixelShaderLevel > 2 &&
+        (sState.mPostProcessingQuality == ePostProcessingHigh ||
+         sState.mPostProcessingQuality == ePostProcessingMedium))
         slot.mTarget = RenderTargetPool::Acquire(slot.mWidth * 2, slot.mHeight * 2, kind);
     if (!slot.mTarget)
         slot.mTarget = RenderTargetPool::Acquire(slot.mWidth, slot.mHeight, kind);
@@ -131,12 +134,12 @@ Z6RenderTarget* RenderDevice::GetSlotRenderTarget(int id)
 Z6RenderTarget* RenderDevice::GetSlotInput(int id)
 {
     if (id == kSceneSlot) {
-        if (sSlotInputRedirect[0])
+        if (sState.mSlotInputRedirect[0])
             return GetSlot(6).GetCurrent();
-        if (sSlotInputRedirect[1])
+        if (sState.mSlotInputRedirect[1])
             return GetSlot(7).GetCurrent();
         for (int k = 0; k < 8; ++k)
-            if (sSlotInputRedirect[2 + k])
+            if (sState.mSlotInputRedirect[2 + k])
                 return GetShadowLightMap(k);
     }
     const RenderTargetSlot& slot = GetSlot(id);
@@ -151,7 +154,7 @@ void RenderDevice::SetTexelSizeFromSlot(int id)
     if (!target || target->GetWidth() <= 0 || target->GetHeight() <= 0)
         return;
     const float u = 1.0f / float(target->GetWidth());
-    sTexelSize = Vector2(u, HasSquareTexels(id) ? u : 1.0f / float(target->GetHeight()));
+    sState.mTexelSize = Vector2(u, HasSquareTexels(id) ? u : 1.0f / float(target->GetHeight()));
 }
 
 void RenderDevice::AllocateSlotSecondTarget(int id, uint32_t flags)
@@ -189,7 +192,7 @@ void RenderDevice::EndSceneTarget()
 
 void RenderDevice::GetShadowMapSize(int& width, int& height)
 {
-    width = height = ShadowSlotSize(sBackbufferWidth, sBackbufferHeight);
+    width = height = ShadowSlotSize(sState.mBackbufferWidth, sState.mBackbufferHeight);
 }
 
 Z6RenderTarget* RenderDevice::GetShadowLightMap(int k)

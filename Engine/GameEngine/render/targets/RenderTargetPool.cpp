@@ -28,7 +28,7 @@ T* MakeInUse(Args... args)
 bool RenderTargetPool::CheckSize(int32_t width, int32_t height, const char* what)
 {
     GfxCaps caps;
-    if (!RenderDevice::sDevice || GfxFailed(RenderDevice::sDevice->GetDeviceCaps(caps))) {
+    if (!RenderDevice::GetDevice() || GfxFailed(RenderDevice::GetDevice()->GetDeviceCaps(caps))) {
         ConsolePrintf(0, "Render", "RenderTargetPool: no device to make a %s\n", what);
         return false;
     }

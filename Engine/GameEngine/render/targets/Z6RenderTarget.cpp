@@ -39,7 +39,7 @@ int Z6RenderTarget::TextureFormatCodeOf(int32_t kind)
 
 Z6SamplerStateBlock Z6RenderTarget::SamplerStateOf(int32_t kind)
 {
-    Z6SamplerStateBlock block = Z6SamplerStateBlock::sDefaultBlock;
+    Z6SamplerStateBlock block = Z6SamplerStateBlock::GetDefaultBlock();
     const bool border = kind == eKindDepthPoint || kind == eKindHalfFloatBorder;
     const uint32_t address = border ? Z6SamplerStateBlock::eSSBorder : Z6SamplerStateBlock::eSSClamp;
     block.SetSamplerState(Z6SamplerStateBlock::eSSAddressU, address);

@@ -24,7 +24,7 @@ bool Z6ZBuffer::Create(int32_t width, int32_t height, bool multisampled)
     mHeight = height;
     mbMultisampled = multisampled;
     mpSurface.Reset();
-    GfxDevice* device = RenderDevice::sDevice;
+    GfxDevice* device = RenderDevice::GetDevice();
     if (!device)
         return false;
     GfxPresentParams params;

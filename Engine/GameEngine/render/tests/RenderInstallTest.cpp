@@ -90,7 +90,7 @@ TEST_F(RenderInstallTest, TheShellCreatesPresentsAndShutsDownThroughTheSeam)
     EXPECT_EQ(width, 640);
 
     render.Shutdown();
-    EXPECT_EQ(RenderDevice::sDevice, nullptr);
+    EXPECT_EQ(RenderDevice::GetDevice(), nullptr);
     EXPECT_FALSE(RenderSeam::Get().RenderDeviceExists());
     EXPECT_FALSE(render.GetAdapterDescription(name, memory, dedicated));
 }
@@ -101,9 +101,9 @@ TEST_F(RenderInstallTest, VideoMemoryAndGammaReachTheCacheAndTheLights)
     Z6RenderResource resource;
     resource.SetVramSize(4096);
     EXPECT_EQ(render.GetVideoMemoryInUse(), 4096);
-    RenderDevice::sGammaCorrect = true;
+    mTestDevice.State().mGammaCorrect = true;
     EXPECT_TRUE(render.SupportsSRGBTextureReads());
-    RenderDevice::sGammaCorrect = false;
+    mTestDevice.State().mGammaCorrect = false;
     EXPECT_FALSE(render.SupportsSRGBTextureReads());
 
     // What was installed before (the shell's stand-in) answers again.
@@ -135,12 +135,12 @@ TEST_F(RenderInstallTest, TheScaledFrameBufferSettersKeepTheirValues)
     RenderSeam& render = RenderSeam::Get();
     render.SetScaledFrameBufferEnabled(true);
     render.SetScaledFrameBufferFactor(0.5f);
-    EXPECT_TRUE(RenderDevice::sScaledFrameBufferEnabled);
-    EXPECT_EQ(RenderDevice::sScaledFrameBufferFactor, 0.5f);
+    EXPECT_TRUE(RenderDevice::State().mScaledFrameBufferEnabled);
+    EXPECT_EQ(RenderDevice::State().mScaledFrameBufferFactor, 0.5f);
     render.SetScaledFrameBufferEnabled(false);
     render.SetScaledFrameBufferFactor(1.0f);
-    EXPECT_FALSE(RenderDevice::sScaledFrameBufferEnabled);
-    EXPECT_EQ(RenderDevice::sScaledFrameBufferFactor, 1.0f);
+    EXPECT_FALSE(RenderDevice::State().mScaledFrameBufferEnabled);
+    EXPECT_EQ(RenderDevice::State().mScaledFrameBufferFactor, 1.0f);
 }
 
 } // namespace

@@ -8,31 +8,32 @@ namespace TextureDeviceLink {
 
 GfxDevice* GetDevice()
 {
-    return RenderDevice::sDevice;
+    return RenderDevice::GetDevice();
 }
 
 int GetTextureQuality()
 {
-    return RenderDevice::sTextureQuality;
+    return RenderDevice::State().mTextureQuality;
 }
 
 SurfaceFormat GetBumpMapFormat()
 {
-    return RenderDevice::sBumpMapFormat;
+    return RenderDevice::State().mBumpMapFormat;
 }
 
 bool GetDisplayMode(GfxDisplayMode& out)
 {
-    if (RenderDevice::sD3D && GfxSucceeded(RenderDevice::sD3D->GetAdapterDisplayMode(RenderDevice::sAdapter, out)))
+    if (RenderDevice::State().mD3D &&
+        GfxSucceeded(RenderDevice::State().mD3D->GetAdapterDisplayMode(RenderDevice::State().mAdapter, out)))
         return true;
     // Without the graphics system, the mode the device was created in.
-    out = RenderDevice::sDisplayMode;
+    out = RenderDevice::State().mDisplayMode;
     return out.mWidth != 0 && out.mHeight != 0;
 }
 
 bool IsWindowed()
 {
-    return RenderDevice::sWindowed;
+    return RenderDevice::State().mWindowed;
 }
 
 void GetGameWindowRect(Rect& out)

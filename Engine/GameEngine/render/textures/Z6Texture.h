@@ -200,11 +200,10 @@ public:
     static MetaOpResult MetaOperation_Serialize(void* pObj, MetaClassDescription* pClassDescription,
                                                 MetaMemberDescription* pContextDescription, void* pUserData);
 
-    uint32_t mSerial = ++sLastSerial;
-    static inline uint32_t sLastSerial = 0;
+    uint32_t mSerial = NextSerial();
 
     // ---- reflected members, in file order ----
-    Z6SamplerStateBlock mSamplerState = Z6SamplerStateBlock::sDefaultBlock;
+    Z6SamplerStateBlock mSamplerState = Z6SamplerStateBlock::GetDefaultBlock();
     String mName;
     String mImportName;
     ToolProps mToolProps;
@@ -312,4 +311,12 @@ private:
     bool mbStreamDirectCopy = false;
 
     friend struct Z6TextureFileAccess;
+
+private:
+    // Textures made one after another count up from 1.
+    static uint32_t NextSerial()
+    {
+        static uint32_t sLastSerial = 0;
+        return ++sLastSerial;
+    }
 };

@@ -98,10 +98,10 @@ bool Z6Texture::BeginStreamedLoad(FileInterface& file, bool mipmapped, uint32_t 
     const uint32_t wantedWidth = width, wantedHeight = height, wantedLevels = levels;
     const SurfaceFormat wantedFormat = format;
     TextureCaps caps;
-    if (RenderDevice::sCaps.mMaxTextureWidth)
-        caps.mMaxWidth = RenderDevice::sCaps.mMaxTextureWidth;
-    if (RenderDevice::sCaps.mMaxTextureHeight)
-        caps.mMaxHeight = RenderDevice::sCaps.mMaxTextureHeight;
+    if (RenderDevice::State().mCaps.mMaxTextureWidth)
+        caps.mMaxWidth = RenderDevice::State().mCaps.mMaxTextureWidth;
+    if (RenderDevice::State().mCaps.mMaxTextureHeight)
+        caps.mMaxHeight = RenderDevice::State().mCaps.mMaxTextureHeight;
     CheckTextureRequirements(&width, &height, &levels, &format, caps);
     const bool direct =
         width == wantedWidth && height == wantedHeight && levels == wantedLevels && format == wantedFormat;

@@ -119,8 +119,8 @@ bool Z6RenderBucket::SetupTarget()
     full.width = mpTarget->GetWidth();
     full.height = mpTarget->GetHeight();
     RenderDevice::SetViewport(full);
-    const Color color = mbUseDefaultClearColor ? RenderDevice::sClearColor : mClearColor;
-    if (!mbRenderDirect && RenderDevice::sMultisampleQuality != 0 && !mbTargetIsBackBuffer) {
+    const Color color = mbUseDefaultClearColor ? RenderDevice::State().mClearColor : mClearColor;
+    if (!mbRenderDirect && RenderDevice::State().mMultisampleQuality != 0 && !mbTargetIsBackBuffer) {
         // Multisampled: drawn in the back buffer, copied into the target on resolve.
         RenderDevice::SetRenderTarget(RenderDevice::GetBackBufferTarget(), false, false, 0.0f, 0.0f, 0.0f, 0.0f, 0);
         ClearColor(color);

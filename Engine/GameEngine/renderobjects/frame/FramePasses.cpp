@@ -59,7 +59,7 @@ void DrawSlotPass(int slot, const ViewportRect* rect, const Color* clear, Render
 
 bool PostLow()
 {
-    return RenderDevice::sPostProcessingQuality == ePostProcessingLow;
+    return RenderDevice::State().mPostProcessingQuality == ePostProcessingLow;
 }
 
 Color WithAlpha(const Color& color, float alpha)
@@ -73,7 +73,7 @@ const Color kTransparentBlack(0.0f, 0.0f, 0.0f, 0.0f);
 
 void FramePasses::RenderNormalTargetPass(Scene& /*scene*/, RenderList& list, const ViewportRect* rect, bool isLast)
 {
-    const Color clear = WithAlpha(RenderDevice::sClearColor, PostLow() ? 0.0f : 0.5f);
+    const Color clear = WithAlpha(RenderDevice::State().mClearColor, PostLow() ? 0.0f : 0.5f);
     DrawSlotPass(eSlotNormal, rect, &clear, list, {FrameLayers({PostLow() ? 25 : 23})}, isLast);
 }
 
@@ -92,7 +92,7 @@ void FramePasses::RenderOpaquePass(Scene& /*scene*/, RenderList& list, const Vie
 {
     // Multisampled or reduced effects draw no linear depth: the opaque
     // layer goes straight to the scene target.
-    const bool sceneTarget = RenderDevice::sMultisampleQuality != 0 || GetEffectQualityLevel() != 0;
+    const bool sceneTarget = RenderDevice::State().mMultisampleQuality != 0 || GetEffectQualityLevel() != 0;
     PassSetup setup;
     if (sceneTarget)
         setup.mpTarget = afterEffectsQueued ? RenderDevice::GetSlotRenderTarget(eSlotScene) : nullptr;
@@ -121,7 +121,7 @@ void FramePasses::RenderDynamicLightMapPass(Scene& /*scene*/, RenderList& list, 
 void FramePasses::RenderMainPass(Scene& /*scene*/, RenderList& list, const ViewportRect* rect, bool afterEffectsQueued,
                                  bool shadowsUpdated, bool cartoonValue, bool isLast)
 {
-    const Color clear = WithAlpha(RenderDevice::sClearColor, 1.0f);
+    const Color clear = WithAlpha(RenderDevice::State().mClearColor, 1.0f);
     const uint32_t lit = shadowsUpdated ? FrameLayers({3, 11, 12, 14, 15}) : FrameLayers({3, 14});
     if (!afterEffectsQueued) {
         PassSetup setup;

@@ -62,12 +62,12 @@ bool ChooseList(Scene& scene, SceneViewportObject* viewport, RenderList*& list, 
 // The "FX Cartoon Enabled" of the last list build, in any post mode.
 bool CartoonValue()
 {
-    return RenderDevice::sFXCartoonEnabled;
+    return RenderDevice::State().mFXCartoonEnabled;
 }
 
 bool Cartoon()
 {
-    return CartoonValue() && RenderDevice::sPostProcessingQuality != ePostProcessingOff;
+    return CartoonValue() && RenderDevice::State().mPostProcessingQuality != ePostProcessingOff;
 }
 
 bool CameraFXEnabled(Scene& scene)
@@ -81,7 +81,7 @@ void UpdateFrameValues()
 {
     ScreenSpaceFrameValues& values = ScreenSpaceFrameValues::Get();
     values.mFrameSeconds = GameEngine::GetFrameTimer().GetFrameTime();
-    values.mSelectDimAmount = RenderDevice::sSelectDimAmount;
+    values.mSelectDimAmount = RenderDevice::State().mSelectDimAmount;
 }
 
 void RunPostChain(bool afterEffectSceneDrawn)
@@ -90,7 +90,7 @@ void RunPostChain(bool afterEffectSceneDrawn)
     RenderDevice::PushDepthStencil();
     RenderDevice::SwapSceneTarget(true);
     if (afterEffectSceneDrawn && RenderDevice::BeginViewport()) {
-        const int count = RenderDevice::sAfterEffectInstanceCount;
+        const int count = RenderDevice::State().mAfterEffectInstanceCount;
         for (int i = 0; i < count; ++i) {
             bool swap = false;
             RenderDevice::RunAfterEffect(i, i == count - 1, swap);
@@ -114,14 +114,14 @@ bool FrameRenderDriver::RenderScenesForFrame()
     UpdateFrameValues();
 
     const bool fullEffects = GetEffectQualityLevel() == 0;
-    const bool shadowsWanted = fullEffects && RenderDevice::sShadowRenderingMode != kShadowsOff;
+    const bool shadowsWanted = fullEffects && RenderDevice::State().mShadowRenderingMode != kShadowsOff;
     ForEachVisibleScene([](Scene& scene) {
         if (scene.mbAfterEffectEnabled)
             RenderDevice::SelectAfterEffects(scene);
     });
     if (countdown != 0)
         RenderDevice::SetRenderFeature(RenderDevice::eFeatureCameraFX, false);
-    const bool afterEffectsQueued = !RenderDevice::sAfterEffectQueue.empty();
+    const bool afterEffectsQueued = !RenderDevice::State().mAfterEffectQueue.empty();
 
     RenderDevice::SetLetterboxActive(false);
     bool shadowsUpdated = false;
@@ -146,9 +146,9 @@ bool FrameRenderDriver::RenderScenesForFrame()
     FrameLayerInputs inputs;
     inputs.mbFullEffects = fullEffects;
     inputs.mbShadowsUpdated = shadowsUpdated;
-    inputs.mFeatures = RenderDevice::sRenderFeatures;
+    inputs.mFeatures = RenderDevice::State().mRenderFeatures;
     inputs.mbCartoonValue = CartoonValue();
-    inputs.mPostMode = RenderDevice::sPostProcessingQuality;
+    inputs.mPostMode = RenderDevice::State().mPostProcessingQuality;
     const uint32_t layerMask = BuildFrameLayerMask(inputs);
     ForEachVisibleScene([&](Scene& scene) {
         uint32_t mask = layerMask;
@@ -208,7 +208,7 @@ bool FrameRenderDriver::RenderScenePass(int passIndex, Scene& scene, SceneViewpo
     const ViewportRect* area = nullptr;
     if (!ChooseList(scene, viewport, list, rect, area))
         return true;
-    const bool postLow = RenderDevice::sPostProcessingQuality == ePostProcessingLow;
+    const bool postLow = RenderDevice::State().mPostProcessingQuality == ePostProcessingLow;
     switch (passIndex) {
     case 0:
         if (Cartoon()) {

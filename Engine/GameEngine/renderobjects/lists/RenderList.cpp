@@ -61,7 +61,7 @@ void RenderList::SortLayer(LinearHeap& heap, int layer)
     if (layer == kLayerPreZ)
         std::sort(sorted, sorted + count, byKey);
     else if (layer == kLayerAlpha) {
-        if (RenderDevice::sAutomaticAlphaSort)
+        if (RenderDevice::State().mAutomaticAlphaSort)
             std::sort(sorted, sorted + count, byKey);
     } else
         std::sort(sorted, sorted + count, full);
@@ -106,7 +106,7 @@ void RenderList::DrawLayer(int layer)
         }
         index = runEnd;
     }
-    RenderDevice::SetRenderStateBlock(RenderDevice::sDefaultRenderStateBlock);
+    RenderDevice::SetRenderStateBlock(RenderDevice::State().mDefaultRenderStateBlock);
 }
 
 void RenderList::DrawLayers(uint32_t layerMask)

@@ -21,7 +21,7 @@ public:
     // Sorted by key alone (depth pre-pass).
     static constexpr int kLayerPreZ = 0;
     // Blended; keeps filing order unless the render setting "Automatic Alpha
-    // Sort" (RenderDevice::sAutomaticAlphaSort, read at device creation) is on.
+    // Sort" (RenderDevice::State().mAutomaticAlphaSort, read at device creation) is on.
     static constexpr int kLayerAlpha = 14;
 
     RenderList();

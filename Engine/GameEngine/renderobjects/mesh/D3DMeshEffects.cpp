@@ -101,7 +101,7 @@ void D3DMesh::SelectTriangleSetEffects(TriangleSet& set)
 
     set.mEffectFeatures = features;
     for (int slot = 0; slot < TriangleSet::kNumEffectSlots; ++slot) {
-        const int type = SlotEffectType(slot, set.mAlphaMode, mainType, RenderDevice::sSoftShadows);
+        const int type = SlotEffectType(slot, set.mAlphaMode, mainType, RenderDevice::State().mSoftShadows);
         if (type >= 0)
             set.mhEffects[slot] = GetEffectBinary(type, features);
     }

@@ -77,7 +77,7 @@ void WorkOutValues(MeshTriangleSetDraw& d)
 
     d.mConstantAlpha = o.mAlphaMultiply * o.mAlphaStreamValue;
     d.mbConstAlphaActive = o.mbConstantAlpha && d.mConstantAlpha >= 0.0f && d.mConstantAlpha < 1.0f;
-    if (o.mbForceAsAlpha && RenderDevice::sForcedAlphaEnablesZWrites)
+    if (o.mbForceAsAlpha && RenderDevice::State().mForcedAlphaEnablesZWrites)
         d.mbDepthWriteAlpha = true;
     else if (o.mbConstantAlpha && o.mbZ3DAlpha && (d.mConstantAlpha == 0.0f || d.mConstantAlpha == 1.0f))
         d.mbDepthWriteAlpha = true;

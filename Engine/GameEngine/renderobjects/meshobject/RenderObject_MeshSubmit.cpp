@@ -88,7 +88,7 @@ SkinningSkeleton* RenderObject_Mesh::GetSkeletonInstance() const
 void RenderObject_Mesh::UpdateCartoonValues(Camera& camera)
 {
     Scene* scene = mpAgent->GetScene();
-    const int halfWidth = RenderDevice::sBackbufferWidth / 2;
+    const int halfWidth = RenderDevice::State().mBackbufferWidth / 2;
     if (!scene || halfWidth <= 0)
         return;
     const Vector3 p = mpAgent->GetWorldPosition();
@@ -258,7 +258,7 @@ void RenderObject_Mesh::SubmitToRenderLists(const RenderSubmitContext& context)
         Z6RenderInst templateInstance;
         templateInstance.mpParams[Z6RenderInst::eParamMatrices] = matrices;
         templateInstance.mpParams[Z6RenderInst::eParamScreenSpace] = screenSpace;
-        templateInstance.mState = RenderDevice::sDefaultRenderStateBlock;
+        templateInstance.mState = RenderDevice::State().mDefaultRenderStateBlock;
         templateInstance.SetIndexRange(0, 65535);
         for (int i = 0; i < GetMeshInstanceCount(); ++i)
             RenderMeshInstance(GetMeshInstance(i), context, templateInstance, distance, skeleton, boneTransforms,

@@ -125,7 +125,7 @@ void RenderObject_Mesh::MeshInstance::StopListeningToMesh()
 
 void RenderObject_Mesh::BuildVertexArrays(MeshInstance& instance, D3DMesh& mesh)
 {
-    Z6VertexBuffer* ones = RenderDevice::sConstantOneStream;
+    Z6VertexBuffer* ones = RenderDevice::State().mConstantOneStream;
     Z6VertexBuffer* own = instance.mpAlphaBuffer.get();
     Streams streams;
     if (Z6VertexBuffer* combined = mesh.GetVertexBuffer(D3DMesh::eCombined)) {

@@ -94,7 +94,7 @@ void RenderObject_Viewport::ComputeViewport(ViewportRect& out) const
         int width = 0, height = 0;
         RenderDevice::GetResolution(width, height);
         int x0 = 0, y0 = 0;
-        if (RenderDevice::sForceAspect)
+        if (RenderDevice::State().mForceAspect)
             RenderDevice::LetterboxRect(width, height, x0, y0, width, height);
         out.x = Truncate(mViewportOrigin.x * float(width)) + x0;
         out.y = Truncate(mViewportOrigin.y * float(height)) + y0;

@@ -232,6 +232,31 @@ private:
         float mMinX = 0.0f, mMaxX = 0.0f, mMinY = 0.0f, mMaxY = 0.0f;
     };
 
+    // ---- BuildDrawItems' phases, in order (RenderObject_TextDraw.cpp) ----
+    // Where the draw puts the text: the anchor in the world, on the screen
+    // (0 to 1, y down, held inside the margins when confined), and the frame
+    // of the reference height it is laid out in.
+    struct DrawFrame {
+        Vector3 mWorld;
+        float mScreenX = 0.0f;
+        float mScreenY = 0.0f;
+        float mWidth = 0.0f;
+        float mHeight = 0.0f;
+        Matrix4 mProjection;
+        float mAnchorZ = 0.0f;
+        // The anchor's view-space distance with world-space Z, else 0.
+        float mDistance = 0.0f;
+    };
+    // The anchor in the world: the offset, moved to the agent's selection
+    // box when aligned to it.
+    Vector3 AnchorInWorld() const;
+    // The anchor on the screen, held inside the margins when confined.
+    void PlaceOnScreen(Camera& camera, DrawFrame& frame) const;
+    // The frame's size for the viewport, its projection and the anchor's depth.
+    void MakeFrame(Camera& camera, const Rect& viewport, DrawFrame& frame) const;
+    // The shadow pass (when on), then the text, one item per page with glyphs.
+    void AddGlyphItems(const Font& font, const DrawFrame& frame, int& sequence, std::vector<TextDrawItem>& out) const;
+
     bool IsWrapping() const { return mFlags.Test(eWordWrap); }
     // Stores the value; a different one means the layout must run again.
     template <class T>

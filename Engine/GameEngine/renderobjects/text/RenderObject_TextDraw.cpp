@@ -154,7 +154,34 @@ void RenderObject_Text::BuildDrawItems(Camera& camera, const Rect& viewport, std
     if (mText.empty() && !(background && (mMinWidth >= kMinVisibleAlpha || mMinHeight >= kMinVisibleAlpha)))
         return;
 
-    // The anchor, moved to the agent's selection box when aligned to it.
+    DrawFrame frame;
+    frame.mWorld = AnchorInWorld();
+    PlaceOnScreen(camera, frame);
+    MakeFrame(camera, viewport, frame);
+
+    int sequence = 0;
+    if (background) {
+        Vector3 panelScale = mScaleNonProportional * mScale;
+        if (mbWorldSpaceZ)
+            panelScale.z = 1.0f;
+        TextDrawItem panel;
+        panel.mKind = TextDrawItem::ePanel;
+        panel.mSequence = sequence++;
+        panel.mPosition = Vector3(frame.mWidth * frame.mScreenX, frame.mHeight * frame.mScreenY, frame.mAnchorZ);
+        panel.mScale = panelScale;
+        panel.mColor = mBackgroundColor;
+        panel.mColor.a = mBackgroundColor.a * mBackgroundAlphaScale;
+        panel.mTriangleCount = 14;
+        panel.mDepth = frame.mDistance;
+        panel.mProjection = frame.mProjection;
+        out.push_back(panel);
+    }
+    if (!mText.empty())
+        AddGlyphItems(*font, frame, sequence, out);
+}
+
+Vector3 RenderObject_Text::AnchorInWorld() const
+{
     Vector3 offset = mTextOffset;
     Node* node = mpAgent ? mpAgent->GetNode() : nullptr;
     if (Selectable* selectable = node ? node->GetObjData<Selectable>(Symbol(), false) : nullptr) {
@@ -178,8 +205,12 @@ void RenderObject_Text::BuildDrawItems(Camera& camera, const Rect& viewport, std
                 offset.x += half.x;
         }
     }
-    const Vector3 world = node ? node->GetWorldTransform().TransformPoint(offset) : offset;
-    const Vector3 screen = camera.WorldToScreen(world);
+    return node ? node->GetWorldTransform().TransformPoint(offset) : offset;
+}
+
+void RenderObject_Text::PlaceOnScreen(Camera& camera, DrawFrame& frame) const
+{
+    const Vector3 screen = camera.WorldToScreen(frame.mWorld);
     float sx = screen.x;
     float sy = 1.0f - screen.y;
     if (mFlags.Test(eConfine)) {
@@ -194,54 +225,48 @@ void RenderObject_Text::BuildDrawItems(Camera& camera, const Rect& viewport, std
             sx = std::clamp(sx, kScreenMargin + a, std::max(kScreenMargin + a, 1.0f - kScreenMargin));
         sy = std::min(1.0f - kScreenMargin - v, std::max(sy, v + kScreenMargin));
     }
+    frame.mScreenX = sx;
+    frame.mScreenY = sy;
+}
 
+void RenderObject_Text::MakeFrame(Camera& camera, const Rect& viewport, DrawFrame& frame) const
+{
     // A frame of the reference height with the screen's aspect.
     const float refWidth = mReferenceScreenSize.x;
     const float refHeight = mReferenceScreenSize.y;
-    const float frameHeight = refHeight;
+    frame.mHeight = refHeight;
     const float pixelsHigh = float(viewport.bottom - viewport.top);
     const float screenAspect = pixelsHigh != 0.0f ? float(viewport.right - viewport.left) / pixelsHigh : 1.0f;
-    const float frameWidth = refHeight != 0.0f ? refWidth * screenAspect / (refWidth / refHeight) : refWidth;
-    Matrix4 projection;
-    Matrix4::OrthographicOffCenterLH(projection, 0.0f, frameWidth, 0.0f, frameHeight, 0.0f, 100.0f);
-    float depth = 0.0f, distance = 0.0f;
+    frame.mWidth = refHeight != 0.0f ? refWidth * screenAspect / (refWidth / refHeight) : refWidth;
+    Matrix4::OrthographicOffCenterLH(frame.mProjection, 0.0f, frame.mWidth, 0.0f, frame.mHeight, 0.0f, 100.0f);
+    float depth = 0.0f;
     if (mbWorldSpaceZ) {
         // Depth passes through: the anchor's own projected depth is in P.z.
-        projection.m[2][2] = 1.0f;
-        projection.m[3][2] = 0.0f;
+        frame.mProjection.m[2][2] = 1.0f;
+        frame.mProjection.m[3][2] = 0.0f;
+        const Vector3& world = frame.mWorld;
         const Matrix4 viewProjection = camera.GetViewMatrix() * camera.GetProjectionMatrix();
         const float(*m)[4] = viewProjection.m;
         const float z = world.x * m[0][2] + world.y * m[1][2] + world.z * m[2][2] + m[3][2];
         const float w = world.x * m[0][3] + world.y * m[1][3] + world.z * m[2][3] + m[3][3];
         depth = w != 0.0f ? z / w : 0.0f;
-        distance = std::fabs(camera.GetViewMatrix().TransformPoint(world).z);
+        frame.mDistance = std::fabs(camera.GetViewMatrix().TransformPoint(world).z);
     }
-    const float anchorZ = mbWorldSpaceZ ? depth - 1.0f : 0.0f;
-    Vector3 panelScale = mScaleNonProportional * mScale;
-    Vector3 glyphScale = mScaleNonProportional * (font->mFontScale * mScale);
-    if (mbWorldSpaceZ)
-        panelScale.z = glyphScale.z = 1.0f;
+    frame.mAnchorZ = mbWorldSpaceZ ? depth - 1.0f : 0.0f;
+}
 
-    int sequence = 0;
-    if (background) {
-        TextDrawItem panel;
-        panel.mKind = TextDrawItem::ePanel;
-        panel.mSequence = sequence++;
-        panel.mPosition = Vector3(frameWidth * sx, frameHeight * sy, anchorZ);
-        panel.mScale = panelScale;
-        panel.mColor = mBackgroundColor;
-        panel.mColor.a = mBackgroundColor.a * mBackgroundAlphaScale;
-        panel.mTriangleCount = 14;
-        panel.mDepth = distance;
-        panel.mProjection = projection;
-        out.push_back(panel);
-    }
-    if (mText.empty())
-        return;
+void RenderObject_Text::AddGlyphItems(const Font& font, const DrawFrame& frame, int& sequence,
+                                      std::vector<TextDrawItem>& out) const
+{
+    Vector3 glyphScale = mScaleNonProportional * (font.mFontScale * mScale);
+    if (mbWorldSpaceZ)
+        glyphScale.z = 1.0f;
+    const float frameWidth = frame.mWidth;
+    const float frameHeight = frame.mHeight;
     const bool shadow = mFlags.Test(eShadow);
     const int passes = shadow ? 2 : 1;
     // The pages of the last layout (a font swapped since has marked it dirty).
-    const int pages = std::min(font->mTexturePages.GetSize(), int(mTexturePageIndexEnds.size()));
+    const int pages = std::min(font.mTexturePages.GetSize(), int(mTexturePageIndexEnds.size()));
     for (int pass = 0; pass < passes; ++pass) {
         const bool shadowPass = shadow && pass == 0;
         int start = 0;
@@ -254,7 +279,7 @@ void RenderObject_Text::BuildDrawItems(Camera& camera, const Rect& viewport, std
                 item.mKind = shadowPass ? TextDrawItem::eShadow : TextDrawItem::eText;
                 item.mPage = page;
                 item.mSequence = sequence++;
-                float ax = sx, ay = sy;
+                float ax = frame.mScreenX, ay = frame.mScreenY;
                 if (shadowPass) {
                     item.mColor = mShadowColor;
                     item.mColor.a = mShadowColor.a * mColor.a;
@@ -264,12 +289,12 @@ void RenderObject_Text::BuildDrawItems(Camera& camera, const Rect& viewport, std
                     item.mColor = mColor;
                 }
                 item.mColor.a *= mTextAlphaScale;
-                item.mPosition = Vector3(frameWidth * ax, frameHeight * ay, anchorZ);
+                item.mPosition = Vector3(frameWidth * ax, frameHeight * ay, frame.mAnchorZ);
                 item.mScale = glyphScale;
                 item.mStartIndex = uint32_t(start);
                 item.mTriangleCount = uint32_t(glyphs) * 2u;
-                item.mDepth = distance;
-                item.mProjection = projection;
+                item.mDepth = frame.mDistance;
+                item.mProjection = frame.mProjection;
                 out.push_back(item);
             }
             start = end;

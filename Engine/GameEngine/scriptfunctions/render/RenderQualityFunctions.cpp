@@ -24,7 +24,7 @@ int RenderGetQualityLevel(lua_State* L)
 {
     ScriptFunctionFrame frame(L);
     frame.Clear();
-    lua_pushinteger(L, RenderDevice::sMultisampleQuality);
+    lua_pushinteger(L, RenderDevice::State().mMultisampleQuality);
     return frame.Return();
 }
 
@@ -45,7 +45,7 @@ int RenderGetQualityLevels(lua_State* L)
 {
     ScriptFunctionFrame frame(L);
     frame.Clear();
-    const int count = 3 * std::clamp(RenderDevice::sPixelShaderLevel, 0, 3);
+    const int count = 3 * std::clamp(RenderDevice::State().mPixelShaderLevel, 0, 3);
     lua_createtable(L, count, 0);
     for (int level = 1; level <= count; ++level) {
         lua_pushinteger(L, level);
@@ -58,7 +58,7 @@ int RenderGetCurQualityLevel(lua_State* L)
 {
     ScriptFunctionFrame frame(L);
     frame.Clear();
-    lua_pushinteger(L, RenderDevice::sCurQualityLevel);
+    lua_pushinteger(L, RenderDevice::State().mCurQualityLevel);
     return frame.Return();
 }
 
@@ -86,7 +86,7 @@ int RenderSetCurQualityLevel(lua_State* L)
                            String::Format("RenderSetCurQualityLevel: %g is no quality level (%d to %d); the level "
                                           "stays %d.\n",
                                           double(asked), -kQualityLevelBound, kQualityLevelBound,
-                                          RenderDevice::sCurQualityLevel));
+                                          RenderDevice::State().mCurQualityLevel));
         return frame.Return();
     }
     RenderDevice::SetCurQualityLevel(int(asked));

@@ -2,6 +2,7 @@
 // kind, inside script threads: nothing may crash, raise a Lua error or trip
 // the sanitizers. Functions added later are covered as they register.
 
+#include "render/device/ScopedTestDevice.h"
 #include "script/bindings/ScriptBindingGroups.h"
 #include "scriptfunctions/tests/render/RenderFunctionTestSupport.h"
 #include "scriptfunctions/tests/ScriptFunctionTestSupport.h"
@@ -13,6 +14,7 @@ namespace {
 
 class JunkArgumentsTest : public ScriptFunctionTest {
 protected:
+    ScopedTestDevice mTestDevice;
     void TearDown() override
     {
         // Undo what the calls changed in the engine.

@@ -11,6 +11,7 @@
 #include "navigation/cameras/Camera.h"
 #include "Platform/gfx/recording/RecordingDevice.h"
 #include "render/device/RenderDevice.h"
+#include "render/device/ScopedTestDevice.h"
 #include "scene/tests/AgentTestSupport.h"
 #include "shell/clock/FrameTimer.h"
 #include "shell/tests/ShellTestSupport.h"
@@ -29,6 +30,7 @@ public:
 // through their folder, and an 800 x 600 game window.
 class CameraTest : public scene_test::AgentTest {
 protected:
+    ScopedTestDevice mTestDevice;
     void SetUp() override
     {
         AgentTest::SetUp();
@@ -49,7 +51,7 @@ protected:
         mFileSys.RemoveDirectory(mpModules);
         delete mpModules;
         RenderDevice::SetForcedAspect(false, 16.0f / 9.0f);
-        RenderDevice::LendDevice(nullptr);
+        mTestDevice.Lend(nullptr);
         RenderDevice::SetBackBufferSize(0, 0);
     }
 
@@ -87,7 +89,7 @@ protected:
     void ForceAspect(int width, int height)
     {
         mDevice = RecordingDevice::Create(uint32_t(width), uint32_t(height));
-        RenderDevice::LendDevice(mDevice.Get());
+        mTestDevice.Lend(mDevice.Get());
         RenderDevice::SetBackBufferSize(width, height);
         RenderDevice::SetForcedAspect(true, 16.0f / 9.0f);
         mWindow->Resize(width, height);

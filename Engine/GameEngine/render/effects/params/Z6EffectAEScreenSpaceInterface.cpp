@@ -71,7 +71,7 @@ void Z6EffectAEScreenSpaceInterface::ComputeHash()
         mFlags = eEffectVariance_DPT;
         return;
     }
-    switch (RenderDevice::sPostProcessingQuality) {
+    switch (RenderDevice::State().mPostProcessingQuality) {
     case ePostProcessingHigh: mFlags = eEffectVariance_HQ; break;
     case ePostProcessingMedium: mFlags = eEffectVariance_MQ; break;
     case ePostProcessingLow: mFlags = eEffectVariance_LQ; break;
@@ -90,8 +90,8 @@ void Z6EffectAEScreenSpaceInterface::Apply(Z6Effect& effect, const Z6EffectParam
 {
     const auto uses = [&](int id) { return parameters.Contains(id); };
     effect.SetFloat(eShaderParam_sDimSelectionIntensity, values.mSelectDimAmount);
-    effect.SetFloat(eShaderParam_sDeltaU, RenderDevice::sTexelSize.x);
-    effect.SetFloat(eShaderParam_sDeltaV, RenderDevice::sTexelSize.y);
+    effect.SetFloat(eShaderParam_sDeltaU, RenderDevice::State().mTexelSize.x);
+    effect.SetFloat(eShaderParam_sDeltaV, RenderDevice::State().mTexelSize.y);
     effect.SetFloat(eShaderParam_sBackgroundStrenght, values.mBackgroundStrength);
     effect.SetFloat(eShaderParam_sContourStrenght, values.mContourStrength);
     if (uses(eShaderParam_sOutlineDistFader))

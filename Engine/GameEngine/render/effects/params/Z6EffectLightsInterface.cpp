@@ -113,7 +113,7 @@ struct LightingPass {
         const bool dynamic = !mBlock.hasLightMap || light.mbDynamicOnLightMap;
         if (light.mDiffuseIntensity > kThreshold && dynamic)
             AddDiffuse(light, direction, Mul(Scale(colour, light.mDiffuseIntensity), mBlock.diffuseMultiplier));
-        if (mbSpecularOn && RenderDevice::sExtendedSpecular && light.mSpecularIntensity > kThreshold)
+        if (mbSpecularOn && RenderDevice::State().mExtendedSpecular && light.mSpecularIntensity > kThreshold)
             AddSpecular(direction, Mul(Scale(colour, light.mSpecularIntensity), mBlock.specularMultiplier));
     }
 };
@@ -129,6 +129,192 @@ void SetColorValue(Z6Effect& effect, int id, const Color& c)
 {
     const float v[4] = {c.r, c.g, c.b, c.a};
     effect.SetVector(id, v);
+}
+
+// ---- ComputeLighting's phases, in order ----
+
+// What the material and the scene say before any light is looked at.
+struct MaterialTerms {
+    bool mbLightMapped = false;
+    bool mbSelfIlluminated = false;
+    bool mbToon = false;
+    Color mAmbientColor;
+    Color mSpecular;
+    bool mbSpecularOn = false;
+    // Lights past it fold their specular into the harmonics.
+    int mSpecularBudget = 1;
+};
+
+// The material's terms, and the block's flags and multipliers from them.
+MaterialTerms BeginLighting(Z6EffectLightsInterface& block, const Scene* scene, const Quaternion& objectRotation,
+                            const Vector3& objectPosition, float brightness, const Color& diffuseColor,
+                            float specularScale, bool ambientOcclusionRequested, ShaderParams& material)
+{
+    MaterialTerms terms;
+    terms.mbLightMapped = material.HasLightMap();
+    terms.mbSelfIlluminated = material.IsSelfIlluminated();
+    terms.mbToon = material.IsToonRendering();
+    const bool hasSpecularMap = material.GetSpecularColorMap() != nullptr;
+    const float reflectivity = material.GetReflectivity();
+    const Color specularColor = material.GetSpecularColor();
+    terms.mAmbientColor = material.GetAmbientColor();
+
+    const float r = reflectivity * specularScale * brightness;
+    Color specular = hasSpecularMap ? Color(r, r, r, 1.0f)
+                                    : Color(specularColor.r * r, specularColor.g * r, specularColor.b * r, 1.0f);
+    if (scene && scene->mbSpecularMultiplierEnabled) {
+        specular = Scale(specular, scene->mSpecularIntensityMultiplier);
+        if (!hasSpecularMap)
+            specular = Scale(specular, scene->mSpecularColorMultiplier);
+    }
+    block.specularMultiplier = specular;
+    block.hdrLightmapIntensity = scene && scene->mbHDRLightmapsEnabled ? scene->mHDRLightmapsIntensity : 0.0f;
+    terms.mSpecularBudget = GetEffectQualityLevel() == 0 ? 4 : 1;
+
+    block.perPixelDiffuse = block.perPixelSpecular = block.shDiffuse = block.shSpecular = block.aoPresent = false;
+    block.hasLightMap = terms.mbLightMapped;
+    block.toonRendering = terms.mbToon;
+    block.aoRequested = ambientOcclusionRequested;
+    block.worldRotation = objectRotation;
+    block.worldPosition = objectPosition;
+    block.diffuseMultiplier = Scale(diffuseColor, brightness);
+    terms.mSpecular = specular;
+    terms.mbSpecularOn = specular.r > kThreshold || specular.g > kThreshold || specular.b > kThreshold;
+    return terms;
+}
+
+// The four slots: per-pixel flags, and what a partly weighted or
+// over-budget light folds into the harmonics. True when a per-pixel light
+// asks for ambient occlusion.
+bool AddSlottedLights(LightingPass& pass, const LightGroupInstance& instance, const MaterialTerms& terms)
+{
+    Z6EffectLightsInterface& block = pass.mBlock;
+    bool aoSeen = false;
+    for (int i = 0; i < Z6EffectLightsInterface::kLightCount; ++i) {
+        const LightGroupInstance::Slot& slot = instance.slots[i];
+        block.lights[i] = {slot.mpLight, slot.mWeight};
+        LightInstance* light = slot.mpLight;
+        if (!light)
+            continue;
+        const float w = slot.mWeight;
+        const bool dynamic = !terms.mbLightMapped || light->mbDynamicOnLightMap;
+        if (dynamic && (light->mDiffuseIntensity > kThreshold || light->mColorCorrection > kThreshold)) {
+            block.perPixelDiffuse = true;
+            if (light->mAmbientOcclusion > kThreshold)
+                aoSeen = true;
+        }
+        if (terms.mbSpecularOn && light->mSpecularIntensity > kThreshold && i < terms.mSpecularBudget)
+            block.perPixelSpecular = true;
+        const bool overBudget = i >= terms.mSpecularBudget && !terms.mbLightMapped;
+        if (!(w < 1.0f || overBudget))
+            continue;
+        Vector3 d;
+        bool hasDirection = false;
+        const float a = pass.Attenuate(*light, d, hasDirection);
+        // A light at the object's centre has no direction to fold in.
+        if (!(a > 0.0f) || !hasDirection)
+            continue;
+        const Color k = Scale(light->GetEffectiveColor(terms.mbToon), a);
+        if (w < 1.0f && dynamic && light->mDiffuseIntensity > kThreshold)
+            pass.AddDiffuse(*light, d, Mul(Scale(k, (1.0f - w) * light->mDiffuseIntensity), block.diffuseMultiplier));
+        const float share =
+            (w < 1.0f && RenderDevice::State().mExtendedSpecular ? 1.0f - w : 0.0f) + (overBudget ? w : 0.0f);
+        if (terms.mbSpecularOn && share > kThreshold)
+            pass.AddSpecular(d, Mul(Scale(k, light->mSpecularIntensity * share), terms.mSpecular));
+    }
+    return aoSeen;
+}
+
+// The group's other point lights and its directional lights, all in the
+// harmonics.
+void AddUnslottedLights(LightingPass& pass, const LightGroupInstance& instance, bool toon)
+{
+    for (LightInstance* light : instance.otherLights) {
+        Vector3 d;
+        bool hasDirection = false;
+        const float a = pass.Attenuate(*light, d, hasDirection);
+        if (a > 0.0f && hasDirection)
+            pass.AddUnslotted(*light, d, Scale(light->GetEffectiveColor(toon), a));
+    }
+    // Towards the light, as for every other light: a directional light shines
+    // along its direction (its place is behind it, GetLightPosition), so its
+    // own direction would light the faces turned away from it.
+    for (LightInstance* light : instance.directionalLights) {
+        const Vector3 d = pass.mInverseRotation.Rotate(-light->GetDirection());
+        pass.AddUnslotted(*light, d, light->GetEffectiveColor(toon));
+    }
+}
+
+// The ambient light's (or the material's) term, its occlusion and the
+// scene's ambient term, by how the surface is lit.
+struct AmbientTerms {
+    Color mAmbient;
+    float mOcclusion = 0.0f;
+    Color mSceneTerm;
+};
+
+AmbientTerms ChooseAmbient(const Z6EffectLightsInterface& block, const Scene* scene, const LightInstance* ambientLight,
+                           const MaterialTerms& terms)
+{
+    const Color& ambientColor = terms.mAmbientColor;
+    Color sourceColor = Color(ambientColor.r, ambientColor.g, ambientColor.b, 0.0f);
+    float sourceOcclusion = 1.0f;
+    if (ambientLight) {
+        sourceColor = ambientLight->GetEffectiveColor(false);
+        sourceOcclusion = ambientLight->mAmbientOcclusion;
+    }
+    AmbientTerms out;
+    bool sceneAmbient = false;
+    if (terms.mbSelfIlluminated) {
+        out.mAmbient = Color(1.0f, 1.0f, 1.0f, 0.0f);
+    } else if (terms.mbToon) {
+        sceneAmbient = true;
+    } else if (terms.mbLightMapped) {
+        if (ambientLight && ambientLight->mbDynamicOnLightMap) {
+            out.mAmbient = sourceColor;
+            out.mOcclusion = sourceOcclusion;
+        }
+    } else {
+        out.mAmbient = sourceColor;
+        out.mOcclusion = sourceOcclusion;
+        sceneAmbient = true;
+    }
+    const Color& diffuse = block.diffuseMultiplier;
+    if (sceneAmbient && scene) {
+        const Color& s = scene->mAmbientColor;
+        out.mSceneTerm = Color(s.r * diffuse.r, s.g * diffuse.g, s.b * diffuse.b, 0.0f);
+    }
+    out.mAmbient = Mul(out.mAmbient, diffuse);
+    return out;
+}
+
+// The specular list, the harmonics with the ambient terms and the
+// ambient-occlusion ratio into the block.
+void FinishLighting(LightingPass& pass, const Color& extraAmbient, const AmbientTerms& ambient, bool aoSeen)
+{
+    Z6EffectLightsInterface& block = pass.mBlock;
+    for (int k = 0; k < 4; ++k) {
+        const bool present = block.shSpecular && k < pass.mSpecular.mCount;
+        block.specularDirections[k] = present ? pass.mSpecular.mDirections[k] : Vector3(0.0f, 0.0f, 0.0f);
+        block.specularColorR[k] = present ? pass.mSpecular.mColors[k].r : 0.0f;
+        block.specularColorG[k] = present ? pass.mSpecular.mColors[k].g : 0.0f;
+        block.specularColorB[k] = present ? pass.mSpecular.mColors[k].b : 0.0f;
+    }
+
+    pass.mLuminance += Luminance(extraAmbient) + Luminance(ambient.mAmbient) + Luminance(ambient.mSceneTerm);
+    pass.mOccluded += Luminance(ambient.mSceneTerm) + Luminance(ambient.mAmbient) * ambient.mOcclusion;
+    AddTo(pass.mSH[0], ambient.mAmbient);
+    AddTo(pass.mSH[0], ambient.mSceneTerm);
+    AddTo(pass.mSH[0], extraAmbient);
+    for (int i = 0; i < Z6EffectLightsInterface::kSHCount; ++i)
+        block.sh[i] = pass.mSH[i];
+
+    if (block.aoRequested && (aoSeen || pass.mOccluded > kThreshold)) {
+        block.aoPresent = true;
+        block.ambientOcclusionRatio = pass.mOccluded / (pass.mLuminance < 1e-6f ? 1e-6f : pass.mLuminance);
+    } else {
+        block.ambientOcclusionRatio = 0.0f;
+    }
 }
 
 } // namespace
@@ -170,140 +356,21 @@ void Z6EffectLightsInterface::ComputeLighting(const Scene* scene, const Quaterni
                                               float specularScale, bool ambientOcclusionRequested,
                                               ShaderParams& material)
 {
-    const bool lightMapped = material.HasLightMap();
-    const bool selfIlluminated = material.IsSelfIlluminated();
-    const bool toon = material.IsToonRendering();
-    const bool hasSpecularMap = material.GetSpecularColorMap() != nullptr;
-    const float reflectivity = material.GetReflectivity();
-    const Color specularColor = material.GetSpecularColor();
-    const Color ambientColor = material.GetAmbientColor();
-
-    const float r = reflectivity * specularScale * brightness;
-    Color specular = hasSpecularMap ? Color(r, r, r, 1.0f)
-                                    : Color(specularColor.r * r, specularColor.g * r, specularColor.b * r, 1.0f);
-    if (scene && scene->mbSpecularMultiplierEnabled) {
-        specular = Scale(specular, scene->mSpecularIntensityMultiplier);
-        if (!hasSpecularMap)
-            specular = Scale(specular, scene->mSpecularColorMultiplier);
-    }
-    specularMultiplier = specular;
-    hdrLightmapIntensity = scene && scene->mbHDRLightmapsEnabled ? scene->mHDRLightmapsIntensity : 0.0f;
-    const int specularBudget = GetEffectQualityLevel() == 0 ? 4 : 1;
-
-    perPixelDiffuse = perPixelSpecular = shDiffuse = shSpecular = aoPresent = false;
-    hasLightMap = lightMapped;
-    toonRendering = toon;
-    aoRequested = ambientOcclusionRequested;
-    worldRotation = objectRotation;
-    worldPosition = objectPosition;
-    diffuseMultiplier = Scale(diffuseColor, brightness);
-    const bool specularOn = specular.r > kThreshold || specular.g > kThreshold || specular.b > kThreshold;
-
-    LightingPass pass{
-        *this, objectRotation.Conjugate(), instance.bounds.mCenter, instance.bounds.mRadius, specularOn, {}, 0.0f, 0.0f,
-        {}};
-    bool aoSeen = false;
-
-    for (int i = 0; i < kLightCount; ++i) {
-        const LightGroupInstance::Slot& slot = instance.slots[i];
-        lights[i] = {slot.mpLight, slot.mWeight};
-        LightInstance* light = slot.mpLight;
-        if (!light)
-            continue;
-        const float w = slot.mWeight;
-        const bool dynamic = !lightMapped || light->mbDynamicOnLightMap;
-        if (dynamic && (light->mDiffuseIntensity > kThreshold || light->mColorCorrection > kThreshold)) {
-            perPixelDiffuse = true;
-            if (light->mAmbientOcclusion > kThreshold)
-                aoSeen = true;
-        }
-        if (specularOn && light->mSpecularIntensity > kThreshold && i < specularBudget)
-            perPixelSpecular = true;
-        const bool overBudget = i >= specularBudget && !lightMapped;
-        if (!(w < 1.0f || overBudget))
-            continue;
-        Vector3 d;
-        bool hasDirection = false;
-        const float a = pass.Attenuate(*light, d, hasDirection);
-        // A light at the object's centre has no direction to fold in.
-        if (!(a > 0.0f) || !hasDirection)
-            continue;
-        const Color k = Scale(light->GetEffectiveColor(toon), a);
-        if (w < 1.0f && dynamic && light->mDiffuseIntensity > kThreshold)
-            pass.AddDiffuse(*light, d, Mul(Scale(k, (1.0f - w) * light->mDiffuseIntensity), diffuseMultiplier));
-        const float share = (w < 1.0f && RenderDevice::sExtendedSpecular ? 1.0f - w : 0.0f) + (overBudget ? w : 0.0f);
-        if (specularOn && share > kThreshold)
-            pass.AddSpecular(d, Mul(Scale(k, light->mSpecularIntensity * share), specular));
-    }
-
-    for (LightInstance* light : instance.otherLights) {
-        Vector3 d;
-        bool hasDirection = false;
-        const float a = pass.Attenuate(*light, d, hasDirection);
-        if (a > 0.0f && hasDirection)
-            pass.AddUnslotted(*light, d, Scale(light->GetEffectiveColor(toon), a));
-    }
-    // Towards the light, as for every other light: a directional light shines
-    // along its direction (its place is behind it, GetLightPosition), so its
-    // own direction would light the faces turned away from it.
-    for (LightInstance* light : instance.directionalLights) {
-        const Vector3 d = pass.mInverseRotation.Rotate(-light->GetDirection());
-        pass.AddUnslotted(*light, d, light->GetEffectiveColor(toon));
-    }
-
-    const LightInstance* ambientLight = instance.ambientLight;
-    Color sourceColor = Color(ambientColor.r, ambientColor.g, ambientColor.b, 0.0f);
-    float sourceOcclusion = 1.0f;
-    if (ambientLight) {
-        sourceColor = ambientLight->GetEffectiveColor(false);
-        sourceOcclusion = ambientLight->mAmbientOcclusion;
-    }
-    Color ambient;
-    float occlusion = 0.0f;
-    bool sceneAmbient = false;
-    if (selfIlluminated) {
-        ambient = Color(1.0f, 1.0f, 1.0f, 0.0f);
-    } else if (toon) {
-        sceneAmbient = true;
-    } else if (lightMapped) {
-        if (ambientLight && ambientLight->mbDynamicOnLightMap) {
-            ambient = sourceColor;
-            occlusion = sourceOcclusion;
-        }
-    } else {
-        ambient = sourceColor;
-        occlusion = sourceOcclusion;
-        sceneAmbient = true;
-    }
-    Color sceneTerm;
-    if (sceneAmbient && scene) {
-        const Color& s = scene->mAmbientColor;
-        sceneTerm = Color(s.r * diffuseMultiplier.r, s.g * diffuseMultiplier.g, s.b * diffuseMultiplier.b, 0.0f);
-    }
-    ambient = Mul(ambient, diffuseMultiplier);
-
-    for (int k = 0; k < 4; ++k) {
-        const bool present = shSpecular && k < pass.mSpecular.mCount;
-        specularDirections[k] = present ? pass.mSpecular.mDirections[k] : Vector3(0.0f, 0.0f, 0.0f);
-        specularColorR[k] = present ? pass.mSpecular.mColors[k].r : 0.0f;
-        specularColorG[k] = present ? pass.mSpecular.mColors[k].g : 0.0f;
-        specularColorB[k] = present ? pass.mSpecular.mColors[k].b : 0.0f;
-    }
-
-    pass.mLuminance += Luminance(extraAmbient) + Luminance(ambient) + Luminance(sceneTerm);
-    pass.mOccluded += Luminance(sceneTerm) + Luminance(ambient) * occlusion;
-    AddTo(pass.mSH[0], ambient);
-    AddTo(pass.mSH[0], sceneTerm);
-    AddTo(pass.mSH[0], extraAmbient);
-    for (int i = 0; i < kSHCount; ++i)
-        sh[i] = pass.mSH[i];
-
-    if (aoRequested && (aoSeen || pass.mOccluded > kThreshold)) {
-        aoPresent = true;
-        ambientOcclusionRatio = pass.mOccluded / (pass.mLuminance < 1e-6f ? 1e-6f : pass.mLuminance);
-    } else {
-        ambientOcclusionRatio = 0.0f;
-    }
+    const MaterialTerms terms = BeginLighting(*this, scene, objectRotation, objectPosition, brightness, diffuseColor,
+                                              specularScale, ambientOcclusionRequested, material);
+    LightingPass pass{*this,
+                      objectRotation.Conjugate(),
+                      instance.bounds.mCenter,
+                      instance.bounds.mRadius,
+                      terms.mbSpecularOn,
+                      {},
+                      0.0f,
+                      0.0f,
+                      {}};
+    const bool aoSeen = AddSlottedLights(pass, instance, terms);
+    AddUnslottedLights(pass, instance, terms.mbToon);
+    const AmbientTerms ambient = ChooseAmbient(*this, scene, instance.ambientLight, terms);
+    FinishLighting(pass, extraAmbient, ambient, aoSeen);
 }
 
 void Z6EffectLightsInterface::ComputeHash()

@@ -83,7 +83,7 @@ void Z6EffectShadowsInterface::ComputeHash()
 {
     const int used = CountUsedMaps();
     mFlags = used >= 1 && used <= 7 ? kShadowedLightVariance[used] : 0u;
-    if (RenderDevice::sShadowRenderingMode == 1)
+    if (RenderDevice::State().mShadowRenderingMode == 1)
         mFlags |= eEffectVariance_ShadowLQ;
 
     EffectParameterHash hash;

@@ -152,7 +152,7 @@ void Z6EffectSpotLightInterface::Apply(Z6Effect& effect, const Z6EffectParameter
         effect.SetVector(kRow1Ids[n], spotTextureRow1[n]);
         effect.SetFloat(kIntensityIds[n], spotIntensities[n]);
         if (Z6Texture* texture = spotTextures[n]) {
-            Z6SamplerStateBlock state = Z6SamplerStateBlock::sDefaultBlock;
+            Z6SamplerStateBlock state = Z6SamplerStateBlock::GetDefaultBlock();
             state.SetSamplerState(Z6SamplerStateBlock::eSSAddressU, 1);
             state.SetSamplerState(Z6SamplerStateBlock::eSSAddressV, 1);
             texture->mSamplerState = state;
@@ -161,7 +161,7 @@ void Z6EffectSpotLightInterface::Apply(Z6Effect& effect, const Z6EffectParameter
             effect.SetTextureIfAny(kMapIds[n], statics.mpWhite);
         }
     }
-    effect.SetTextureIfAny(eShaderParam_sSpotMaskTexture, RenderDevice::sSpotLightWhiteTexture);
+    effect.SetTextureIfAny(eShaderParam_sSpotMaskTexture, RenderDevice::State().mSpotLightWhiteTexture);
 }
 
 Z6EffectSpotLightInterface* Z6EffectSpotLightInterface::New(LinearHeap& heap)

@@ -59,7 +59,7 @@ public:
     {
         std::string name = "back";
         if (target) {
-            const RenderTargetSlot& slot = RenderDevice::GetSlot(RenderDevice::sCurrentOutputSlot);
+            const RenderTargetSlot& slot = RenderDevice::GetSlot(RenderDevice::State().mCurrentOutputSlot);
             name = target == slot.mTarget ? "primary" : target == slot.mSecondTarget ? "second" : "other";
         }
         mPasses.push_back(std::string(binary.GetObjectName()) + ":" + name + ":" + (clearTarget ? "clear" : "keep") +
@@ -83,10 +83,10 @@ protected:
     {
         RenderDevice::ClearAfterEffectQueues();
         RenderDevice::ClearConfigurationTable();
-        RenderDevice::sSelectDimAmount = 0.0f;
-        RenderDevice::sAfterEffectsOn = true;
-        RenderDevice::sFXCartoonEnabled = false;
-        RenderDevice::sPostProcessingQuality = ePostProcessingHigh;
+        mTestDevice.State().mSelectDimAmount = 0.0f;
+        mTestDevice.State().mAfterEffectsOn = true;
+        mTestDevice.State().mFXCartoonEnabled = false;
+        mTestDevice.State().mPostProcessingQuality = ePostProcessingHigh;
         SelectEffectQualityLevel(0);
         RenderDeviceTest::TearDown();
         mpManager.reset();
@@ -138,9 +138,9 @@ TEST_F(AfterEffectsTest, QueuedSetsPerEffectLevel)
     scene.mb2DShadow = true;
     scene.mbAmbientOcclusion = true;
     scene.mAmbientOcclusionRadius = 2.5f;
-    RenderDevice::sFXCartoonEnabled = true;
-    RenderDevice::sFXAntiAliasing = true;
-    RenderDevice::sFXAntiAliasingType = 1;
+    mTestDevice.State().mFXCartoonEnabled = true;
+    mTestDevice.State().mFXAntiAliasing = true;
+    mTestDevice.State().mFXAntiAliasingType = 1;
     struct Case {
         int level;
         std::vector<int> queued;
@@ -158,22 +158,22 @@ TEST_F(AfterEffectsTest, QueuedSetsPerEffectLevel)
         ASSERT_EQ(GetEffectQualityLevel(), c.level);
         RenderDevice::ClearAfterEffectQueues();
         RenderDevice::SelectAfterEffects(scene, &camera);
-        EXPECT_THAT(Queued(RenderDevice::sAfterEffectQueue), ElementsAreArray(c.queued)) << c.level;
-        EXPECT_THAT(Queued(RenderDevice::sImmediateAfterEffectQueue), ElementsAreArray(c.immediate)) << c.level;
-        EXPECT_EQ(RenderDevice::sRenderFeatures, c.features) << c.level;
-        EXPECT_EQ(RenderDevice::sAfterEffectCamera, &camera);
+        EXPECT_THAT(Queued(RenderDevice::State().mAfterEffectQueue), ElementsAreArray(c.queued)) << c.level;
+        EXPECT_THAT(Queued(RenderDevice::State().mImmediateAfterEffectQueue), ElementsAreArray(c.immediate)) << c.level;
+        EXPECT_EQ(RenderDevice::State().mRenderFeatures, c.features) << c.level;
+        EXPECT_EQ(RenderDevice::State().mAfterEffectCamera, &camera);
         EXPECT_EQ(RenderDevice::GetAmbientOcclusionRadius(), 2.5f);
     }
 
     // Anti-aliasing type 0 at full effects queues 57 instead of 66; with the
     // post mode off no cartoon passes.
     SelectEffectQualityLevel(0);
-    RenderDevice::sFXAntiAliasingType = 0;
-    RenderDevice::sPostProcessingQuality = ePostProcessingOff;
+    mTestDevice.State().mFXAntiAliasingType = 0;
+    mTestDevice.State().mPostProcessingQuality = ePostProcessingOff;
     RenderDevice::ClearAfterEffectQueues();
     RenderDevice::SelectAfterEffects(AfterEffectSwitches(), nullptr);
-    EXPECT_THAT(Queued(RenderDevice::sAfterEffectQueue), ElementsAre(29, 57));
-    EXPECT_EQ(RenderDevice::sAfterEffectCamera, nullptr);
+    EXPECT_THAT(Queued(RenderDevice::State().mAfterEffectQueue), ElementsAre(29, 57));
+    EXPECT_EQ(RenderDevice::State().mAfterEffectCamera, nullptr);
 }
 
 TEST_F(AfterEffectsTest, SelectionPublishesTheCamerasValuesToTheScreenSpacePasses)
@@ -214,11 +214,11 @@ TEST_F(AfterEffectsTest, DimmingAndGlowAreNeverQueuedTogether)
     AfterEffectSwitches scene;
     for (float dim : {0.0f, 0.5f}) {
         for (bool on : {true, false}) {
-            RenderDevice::sSelectDimAmount = dim;
-            RenderDevice::sAfterEffectsOn = on;
+            mTestDevice.State().mSelectDimAmount = dim;
+            mTestDevice.State().mAfterEffectsOn = on;
             RenderDevice::ClearAfterEffectQueues();
             RenderDevice::SelectAfterEffects(scene, nullptr);
-            const std::vector<int> ids = Queued(RenderDevice::sAfterEffectQueue);
+            const std::vector<int> ids = Queued(RenderDevice::State().mAfterEffectQueue);
             const bool dims = std::count(ids.begin(), ids.end(), 31) != 0;
             const bool glows = std::count(ids.begin(), ids.end(), 29) != 0;
             EXPECT_FALSE(dims && glows);
@@ -236,19 +236,19 @@ TEST_F(AfterEffectsTest, TwoScenesQueueInSceneOrderAndOnlyTenRun)
     first.mbSortedAlpha = true;
     RenderDevice::SelectAfterEffects(first, nullptr);
     RenderDevice::SelectAfterEffects(AfterEffectSwitches(), nullptr);
-    EXPECT_THAT(Queued(RenderDevice::sAfterEffectQueue), ElementsAre(56, 29, 29));
+    EXPECT_THAT(Queued(RenderDevice::State().mAfterEffectQueue), ElementsAre(56, 29, 29));
 
     for (int i = 0; i < 9; ++i)
         RenderDevice::QueueAfterEffect(36, false);
     ASSERT_TRUE(RenderDevice::BuildAfterEffectInstances());
-    EXPECT_EQ(RenderDevice::sAfterEffectInstanceCount, RenderDevice::kMaxAfterEffectInstances);
-    EXPECT_TRUE(RenderDevice::sAfterEffectQueue.empty());
-    EXPECT_EQ(RenderDevice::sAfterEffectInstances[0]->GetEntry()->GetEffectId(), 56);
-    EXPECT_EQ(RenderDevice::sAfterEffectInstances[9]->GetEntry()->GetEffectId(), 36);
+    EXPECT_EQ(RenderDevice::State().mAfterEffectInstanceCount, RenderDevice::kMaxAfterEffectInstances);
+    EXPECT_TRUE(RenderDevice::State().mAfterEffectQueue.empty());
+    EXPECT_EQ(RenderDevice::State().mAfterEffectInstances[0]->GetEntry()->GetEffectId(), 56);
+    EXPECT_EQ(RenderDevice::State().mAfterEffectInstances[9]->GetEntry()->GetEffectId(), 36);
     EXPECT_THAT(ConsoleTexts(), ElementsAre("Too many after effects queued; only the first 10 run"));
     RenderDevice::ClearAfterEffectQueues();
-    EXPECT_EQ(RenderDevice::sAfterEffectInstanceCount, 0);
-    EXPECT_EQ(RenderDevice::sAfterEffectInstances[0], nullptr);
+    EXPECT_EQ(RenderDevice::State().mAfterEffectInstanceCount, 0);
+    EXPECT_EQ(RenderDevice::State().mAfterEffectInstances[0], nullptr);
 }
 
 // The queues fill and drain every frame: once they have held a frame's
@@ -266,8 +266,9 @@ TEST_F(AfterEffectsTest, FramesAfterTheFirstQueueWithoutTakingMemory)
         ASSERT_TRUE(RenderDevice::BuildAfterEffectInstances());
         if (frame > 0)
             taken += heap_count::tShare.mTaken.load(std::memory_order_relaxed) - before;
-        ASSERT_TRUE(RenderDevice::sAfterEffectQueue.empty() && RenderDevice::sImmediateAfterEffectQueue.empty());
-        ASSERT_EQ(RenderDevice::sImmediateAfterEffectInstanceCount, 1);
+        ASSERT_TRUE(RenderDevice::State().mAfterEffectQueue.empty() &&
+                    RenderDevice::State().mImmediateAfterEffectQueue.empty());
+        ASSERT_EQ(RenderDevice::State().mImmediateAfterEffectInstanceCount, 1);
         GameEngine::GetFrameHeap().Reset();
     }
     EXPECT_EQ(taken, 0);
@@ -331,7 +332,7 @@ TEST_F(AfterEffectsTest, PingPongTargetsForTwoAndThreePasses)
         EXPECT_TRUE(RenderDevice::GetSlot(2).mbRendered);
         // The second target went back; the primary holds the result.
         EXPECT_EQ(RenderDevice::GetSlot(2).mSecondTarget, nullptr);
-        EXPECT_EQ(RenderDevice::sCurrentTargetSlot, 2);
+        EXPECT_EQ(RenderDevice::State().mCurrentTargetSlot, 2);
     }
     RenderDevice::ReleaseAllSlotTargets();
 }
@@ -358,7 +359,7 @@ TEST_F(AfterEffectsTest, ASlotReadByTwoIsWrittenOnceAndTheChainEndsInTheBackBuff
     // pass goes to the back buffer.
     EXPECT_THAT(recorder.mPasses, ElementsAre("32:second:clear:0", "32:primary:clear:1", "41:primary:clear:0",
                                               "42:primary:clear:0", "42:back:clear:1"));
-    EXPECT_EQ(RenderDevice::sCurrentTargetSlot, -1);
+    EXPECT_EQ(RenderDevice::State().mCurrentTargetSlot, -1);
     RenderDevice::ReleaseAllSlotTargets();
 }
 
@@ -377,17 +378,17 @@ TEST_F(AfterEffectsTest, RunsByIndexAndByIdWithTheirSwitches)
     EXPECT_FALSE(swap);
     ASSERT_TRUE(RenderDevice::RunAfterEffect(0, true, swap));
     EXPECT_TRUE(swap);
-    EXPECT_EQ(RenderDevice::sRunningAfterEffectId, 61);
+    EXPECT_EQ(RenderDevice::State().mRunningAfterEffectId, 61);
     EXPECT_THAT(recorder.mPasses, ElementsAre("61:back:clear:0"));
 
     recorder.mPasses.clear();
-    RenderDevice::sLetterboxActive = true;
+    mTestDevice.State().mLetterboxActive = true;
     EXPECT_FALSE(RenderDevice::RunAfterEffectById(61, false));
     ASSERT_TRUE(RenderDevice::RunAfterEffectById(68, false));
-    EXPECT_TRUE(RenderDevice::sLetterboxActive);
-    EXPECT_EQ(RenderDevice::sRunningAfterEffectId, 68);
+    EXPECT_TRUE(RenderDevice::State().mLetterboxActive);
+    EXPECT_EQ(RenderDevice::State().mRunningAfterEffectId, 68);
     EXPECT_THAT(recorder.mPasses, ElementsAre("67:primary:clear:0", "65:primary:clear:0", "68:primary:clear:0"));
-    RenderDevice::sLetterboxActive = false;
+    mTestDevice.State().mLetterboxActive = false;
     RenderDevice::ReleaseAllSlotTargets();
 }
 

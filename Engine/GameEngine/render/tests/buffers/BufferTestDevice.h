@@ -5,11 +5,14 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <initializer_list>
+#include <optional>
 #include <string>
 
 #include "Platform/gfx/gl/GLDevice.h"
 #include "Platform/gfx/recording/RecordingDevice.h"
 #include "render/device/RenderDevice.h"
+#include "render/device/ScopedTestDevice.h"
 #include "support/ConsoleCapture.h"
 #include "support/GLDriverPin.h"
 
@@ -22,15 +25,14 @@ inline std::string DeviceName(const ::testing::TestParamInfo<BufferDevice>& info
     return info.param == BufferDevice::eGL ? "GL" : "Recording";
 }
 
-// RenderDevice::sDevice for buffer tests: a recording device, or a headless
+// The render device for buffer tests: a recording device, or a headless
 // OpenGL one on SDL's offscreen driver; the base vertex encodings (every
 // quantised type but unsigned bytes to floats).
 class BufferDeviceScope {
 public:
     void Begin(BufferDevice kind)
     {
-        std::copy(std::begin(RenderDevice::sVertexComponentEncoding), std::end(RenderDevice::sVertexComponentEncoding),
-                  mSavedEncodings);
+        mTestDevice.emplace();
         SetEncodings({0, 1, 1, 3, 1, 1, 1});
         if (kind == BufferDevice::eGL) {
             SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
@@ -38,16 +40,15 @@ public:
             mGL = GLDevice::CreateHeadless(8, 8, &error);
             ASSERT_TRUE(mGL) << error;
             velmora_test::PinGLDriver();
-            RenderDevice::sDevice = mGL.Get();
+            mTestDevice->Lend(mGL.Get());
         } else {
             mRecording = RecordingDevice::Create();
-            RenderDevice::sDevice = mRecording.Get();
+            mTestDevice->Lend(mRecording.Get());
         }
     }
     void End()
     {
-        RenderDevice::sDevice = nullptr;
-        std::copy(std::begin(mSavedEncodings), std::end(mSavedEncodings), RenderDevice::sVertexComponentEncoding);
+        mTestDevice.reset();
         mGL.Reset();
         mRecording.Reset();
         SDL_ResetHint(SDL_HINT_VIDEODRIVER);
@@ -55,7 +56,9 @@ public:
 
     static void SetEncodings(std::initializer_list<int> encodings)
     {
-        std::copy(encodings.begin(), encodings.end(), RenderDevice::sVertexComponentEncoding);
+        int component = 0;
+        for (int encoding : encodings)
+            RenderDevice::SetVertexComponentEncoding(component++, encoding);
     }
 
     GfxRef<RecordingDevice> mRecording;
@@ -64,7 +67,7 @@ public:
     velmora_test::ConsoleCapture mCapture;
 
 private:
-    int mSavedEncodings[RenderDevice::kVertexComponentEncodings] = {};
+    std::optional<ScopedTestDevice> mTestDevice;
 };
 
 // Each test once per device.

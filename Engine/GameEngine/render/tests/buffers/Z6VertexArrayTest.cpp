@@ -109,8 +109,7 @@ TEST_F(RecordingBufferTest, DeclarationElementsFollowTheSlotTable)
 
 TEST_P(BufferDeviceTest, FullscreenQuadsShiftClipSpaceByHalfAPixel)
 {
-    RenderDevice::sBackbufferWidth = 1280;
-    RenderDevice::sBackbufferHeight = 720;
+    RenderDevice::SetBackBufferSize(1280, 720);
     FullscreenQuads::Init();
     Z6VertexArray* screen = FullscreenQuads::GetScreenQuad();
     ASSERT_NE(screen, nullptr);
@@ -127,13 +126,12 @@ TEST_P(BufferDeviceTest, FullscreenQuadsShiftClipSpaceByHalfAPixel)
     EXPECT_EQ(texCoords, (std::vector<float>{0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 1.0f, 1.0f}));
     // Refilled for a new resolution, in the same buffers.
     Z6VertexBuffer* buffer = screen->GetVertexBuffer(eSlotPosition);
-    RenderDevice::sBackbufferWidth = 640;
+    RenderDevice::SetBackBufferSize(640, 720);
     FullscreenQuads::Init();
     EXPECT_EQ(FullscreenQuads::GetScreenQuad()->GetVertexBuffer(eSlotPosition), buffer);
     ASSERT_TRUE(buffer->ReadComponent(positions, stride, 1, eSlotPosition));
     EXPECT_EQ(positions[0], -1.0f - 1.0f / 640.0f);
     FullscreenQuads::Release();
     EXPECT_EQ(FullscreenQuads::GetScreenQuad(), nullptr);
-    RenderDevice::sBackbufferWidth = 0;
-    RenderDevice::sBackbufferHeight = 0;
+    RenderDevice::SetBackBufferSize(0, 0);
 }

@@ -341,8 +341,8 @@ TEST_P(BufferDeviceTest, BuffersReadFromAFileAreManagedWhateverUsageItGives)
     // What a device reset does with them.
     Z6RenderResource::ReleaseAllDeviceObjects();
     GfxPresentParams params;
-    ASSERT_EQ(RenderDevice::sDevice->GetPresentParameters(params), eResultOk);
-    EXPECT_EQ(RenderDevice::sDevice->Reset(params), eResultOk);
+    ASSERT_EQ(RenderDevice::GetDevice()->GetPresentParameters(params), eResultOk);
+    EXPECT_EQ(RenderDevice::GetDevice()->Reset(params), eResultOk);
     ASSERT_TRUE(indices.Lock());
     EXPECT_EQ(indices.GetIndex(0), 2u);
     EXPECT_EQ(indices.GetIndex(2), 1u);

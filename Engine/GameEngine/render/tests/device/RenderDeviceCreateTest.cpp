@@ -31,12 +31,12 @@ TEST_F(CreateTest, WindowedDeviceFollowsThePreferences)
     mpPrefs->SetKeyValue<Vector2>("Window Size", Vector2(640.0f, 360.0f), true);
     ASSERT_TRUE(Create());
 
-    EXPECT_TRUE(RenderDevice::sDeviceCreated);
-    EXPECT_FALSE(RenderDevice::sResetRequested);
-    EXPECT_TRUE(RenderDevice::sDeviceReady);
-    EXPECT_EQ(RenderDevice::sBackbufferWidth, 640);
-    EXPECT_EQ(RenderDevice::sBackbufferHeight, 360);
-    const GfxPresentParams& params = RenderDevice::sPresentParams;
+    EXPECT_TRUE(RenderDevice::State().mDeviceCreated);
+    EXPECT_FALSE(RenderDevice::State().mResetRequested);
+    EXPECT_TRUE(RenderDevice::State().mDeviceReady);
+    EXPECT_EQ(RenderDevice::State().mBackbufferWidth, 640);
+    EXPECT_EQ(RenderDevice::State().mBackbufferHeight, 360);
+    const GfxPresentParams& params = RenderDevice::State().mPresentParams;
     EXPECT_EQ(params.mBackBufferFormat, eFormatA8R8G8B8);
     EXPECT_TRUE(params.mbWindowed);
     EXPECT_TRUE(params.mbEnableAutoDepthStencil);
@@ -44,10 +44,10 @@ TEST_F(CreateTest, WindowedDeviceFollowsThePreferences)
     EXPECT_EQ(params.mPresentationInterval, ePresentIntervalImmediate);
     EXPECT_EQ(params.mFlags, uint32_t(ePresentDiscardDepthStencil));
     EXPECT_EQ(params.mMultiSampleType, 0u);
-    EXPECT_NE(RenderDevice::sBackBufferSurface, nullptr);
+    EXPECT_NE(RenderDevice::State().mBackBufferSurface, nullptr);
     EXPECT_THAT(ConsoleTexts(), ElementsAre("sBackbufferWidth=640,sBackbufferHeight=360,"));
     // The next state block sends every state.
-    EXPECT_EQ(RenderDevice::sRenderStateCache, RenderDevice::sUnknownRenderStateBlock);
+    EXPECT_EQ(RenderDevice::State().mRenderStateCache, RenderDevice::State().mUnknownRenderStateBlock);
     EXPECT_EQ(Device()->GetRenderStateValue(eRenderLighting), 0u);
 }
 
@@ -58,9 +58,9 @@ TEST_F(CreateTest, FullScreenPresentsOncePerRefreshAndTakesTheDisplayFormat)
     Adapter().mModes.push_back({1024, 768, 60, eFormatR5G6B5});
     ASSERT_TRUE(Create());
     // Asked for as unknown, the device took the display's.
-    EXPECT_EQ(RenderDevice::sPresentParams.mBackBufferFormat, eFormatR5G6B5);
-    EXPECT_FALSE(RenderDevice::sPresentParams.mbWindowed);
-    EXPECT_EQ(RenderDevice::sPresentParams.mPresentationInterval, ePresentIntervalOne);
+    EXPECT_EQ(RenderDevice::State().mPresentParams.mBackBufferFormat, eFormatR5G6B5);
+    EXPECT_FALSE(RenderDevice::State().mPresentParams.mbWindowed);
+    EXPECT_EQ(RenderDevice::State().mPresentParams.mPresentationInterval, ePresentIntervalOne);
 }
 
 TEST_F(CreateTest, ShaderLevelsFromTheCapabilities)
@@ -84,11 +84,11 @@ TEST_F(CreateTest, ShaderLevelsFromTheCapabilities)
         GfxCaps caps;
         caps.mVertexShaderVersion = c.vs;
         caps.mPixelShaderVersion = c.ps;
-        RenderDevice::sNoHardwareVertexShaders = false;
+        mTestDevice.State().mNoHardwareVertexShaders = false;
         EXPECT_EQ(RenderDevice::CheckShaderCaps(caps), c.ok);
-        EXPECT_EQ(RenderDevice::sVertexShaderLevel, c.vertexLevel) << c.vs << " " << c.ps;
-        EXPECT_EQ(RenderDevice::sPixelShaderLevel, c.pixelLevel) << c.vs << " " << c.ps;
-        EXPECT_EQ(RenderDevice::sNoHardwareVertexShaders, c.noHardwareVertexShaders);
+        EXPECT_EQ(RenderDevice::State().mVertexShaderLevel, c.vertexLevel) << c.vs << " " << c.ps;
+        EXPECT_EQ(RenderDevice::State().mPixelShaderLevel, c.pixelLevel) << c.vs << " " << c.ps;
+        EXPECT_EQ(RenderDevice::State().mNoHardwareVertexShaders, c.noHardwareVertexShaders);
     }
 }
 
@@ -97,9 +97,9 @@ TEST_F(CreateTest, PixelShadersBelowOnePointTwoRefuseCreation)
     Adapter().mCaps.mPixelShaderVersion = MakeShaderVersion(1, 1);
     mpPrefs->SetKeyValue<bool>("Windowed", true, true);
     EXPECT_FALSE(Create());
-    EXPECT_EQ(RenderDevice::sD3D, nullptr);
-    EXPECT_EQ(RenderDevice::sDevice, nullptr);
-    EXPECT_FALSE(RenderDevice::sDeviceCreated);
+    EXPECT_EQ(RenderDevice::State().mD3D, nullptr);
+    EXPECT_EQ(RenderDevice::GetDevice(), nullptr);
+    EXPECT_FALSE(RenderDevice::State().mDeviceCreated);
     EXPECT_THAT(mCapture.Lines(), ElementsAre(velmora_test::ConsoleLine{
                                       0, "Render", "WARNING: Can't use new renderign system -  PS version < 1.2 "}));
 }
@@ -122,8 +122,8 @@ TEST_F(CreateTest, DeviceCreationFailureNamesTheErrorAndKeepsTheSystem)
         mSystem->mCreateDeviceResult = c.result;
         mCapture.Clear();
         EXPECT_FALSE(Create());
-        EXPECT_EQ(RenderDevice::sD3D, mSystem.Get());
-        EXPECT_EQ(RenderDevice::sDevice, nullptr);
+        EXPECT_EQ(RenderDevice::State().mD3D, mSystem.Get());
+        EXPECT_EQ(RenderDevice::GetDevice(), nullptr);
         EXPECT_THAT(ConsoleTexts(), Contains(c.line));
     }
 }
@@ -135,10 +135,10 @@ TEST_F(CreateTest, SoftwareVertexProcessingGivesNoMultisampling)
     mpPrefs->SetKeyValue<bool>("Windowed", true, true);
     mpPrefs->SetKeyValue<bool>("Force software vertex processing", true, true);
     ASSERT_TRUE(Create());
-    EXPECT_TRUE(RenderDevice::sSoftwareVertexProcessing);
+    EXPECT_TRUE(RenderDevice::State().mSoftwareVertexProcessing);
     EXPECT_TRUE(Device()->IsSoftwareVertexProcessing());
-    EXPECT_EQ(RenderDevice::sMultisampleQuality, 0);
-    EXPECT_EQ(RenderDevice::sPresentParams.mMultiSampleType, 0u);
+    EXPECT_EQ(RenderDevice::State().mMultisampleQuality, 0);
+    EXPECT_EQ(RenderDevice::State().mPresentParams.mMultiSampleType, 0u);
     EXPECT_THAT(ConsoleTexts(),
                 Contains("Display adapter does not support vertex shaders. Using software processing."));
     RenderDevice::Shutdown();
@@ -149,8 +149,8 @@ TEST_F(CreateTest, SoftwareVertexProcessingGivesNoMultisampling)
     Adapter().mCaps.mVertexShaderVersion = MakeShaderVersion(1, 0);
     mCapture.Clear();
     ASSERT_TRUE(Create());
-    EXPECT_TRUE(RenderDevice::sSoftwareVertexProcessing);
-    EXPECT_EQ(RenderDevice::sMultisampleQuality, 0);
+    EXPECT_TRUE(RenderDevice::State().mSoftwareVertexProcessing);
+    EXPECT_EQ(RenderDevice::State().mMultisampleQuality, 0);
     EXPECT_THAT(ConsoleTexts(),
                 Contains("Display adapter does not support vertex shaders. Using software processing."));
 }
@@ -191,9 +191,9 @@ TEST_F(CreateTest, MultisampleTypeAndQuality)
         else
             mpPrefs->SetKeyValue<int>("Fullscreen anti-aliasing quality", c.preference, true);
         ASSERT_TRUE(Create()) << c.preference;
-        EXPECT_EQ(RenderDevice::sPresentParams.mMultiSampleType, c.type) << c.preference;
-        EXPECT_EQ(RenderDevice::sPresentParams.mMultiSampleQuality, c.quality) << c.preference;
-        EXPECT_EQ(RenderDevice::sMultisampleQuality, c.multisampleQuality) << c.preference;
+        EXPECT_EQ(RenderDevice::State().mPresentParams.mMultiSampleType, c.type) << c.preference;
+        EXPECT_EQ(RenderDevice::State().mPresentParams.mMultiSampleQuality, c.quality) << c.preference;
+        EXPECT_EQ(RenderDevice::State().mMultisampleQuality, c.multisampleQuality) << c.preference;
     }
 }
 
@@ -202,42 +202,42 @@ TEST_F(CreateTest, GammaNeedsSRGBWritesAndEveryReadFormat)
     mpSettings->SetKeyValue<bool>("Gamma Correct", true, true);
     mpPrefs->SetKeyValue<bool>("Windowed", true, true);
     ASSERT_TRUE(Create());
-    EXPECT_TRUE(RenderDevice::sGammaCorrect);
+    EXPECT_TRUE(RenderDevice::State().mGammaCorrect);
     EXPECT_EQ(Device()->GetRenderStateValue(eRenderSRGBWriteEnable), 1u);
     RenderDevice::Shutdown();
 
     UseSystem();
     Adapter().RefuseFormat(eFormatDXT3, eUsageQuerySRGBRead);
     ASSERT_TRUE(Create());
-    EXPECT_FALSE(RenderDevice::sGammaCorrect);
+    EXPECT_FALSE(RenderDevice::State().mGammaCorrect);
     EXPECT_EQ(Device()->GetRenderStateValue(eRenderSRGBWriteEnable), 0u);
 }
 
 TEST_F(CreateTest, RenderSettingsAreReadOnlyWhenPresent)
 {
-    RenderDevice::sLegacyLightLimits = false;
-    RenderDevice::sExtendedSpecular = true;
+    mTestDevice.State().mLegacyLightLimits = false;
+    mTestDevice.State().mExtendedSpecular = true;
     mpPrefs->SetKeyValue<bool>("Windowed", true, true);
     mpSettings->SetKeyValue<bool>("Automatic Alpha Sort", true, true);
     ASSERT_TRUE(Create());
     // Legacy limits are on again at every creation; the others keep their value.
-    EXPECT_TRUE(RenderDevice::sLegacyLightLimits);
-    EXPECT_TRUE(RenderDevice::sExtendedSpecular);
-    EXPECT_TRUE(RenderDevice::sAutomaticAlphaSort);
-    RenderDevice::sAutomaticAlphaSort = false;
+    EXPECT_TRUE(RenderDevice::State().mLegacyLightLimits);
+    EXPECT_TRUE(RenderDevice::State().mExtendedSpecular);
+    EXPECT_TRUE(RenderDevice::State().mAutomaticAlphaSort);
+    mTestDevice.State().mAutomaticAlphaSort = false;
 }
 
 TEST_F(CreateTest, BumpFormatFiltersAndVertexEncodingsFromTheCapabilities)
 {
     mpPrefs->SetKeyValue<bool>("Windowed", true, true);
     ASSERT_TRUE(Create());
-    EXPECT_EQ(RenderDevice::sBumpMapFormat, eFormatX8L8V8U8);
-    EXPECT_EQ(RenderDevice::sMinFilter, eFilterAnisotropic);
-    EXPECT_EQ(RenderDevice::sMagFilter, eFilterAnisotropic);
-    EXPECT_EQ(RenderDevice::sMipFilter, eFilterLinear);
+    EXPECT_EQ(RenderDevice::State().mBumpMapFormat, eFormatX8L8V8U8);
+    EXPECT_EQ(RenderDevice::State().mMinFilter, eFilterAnisotropic);
+    EXPECT_EQ(RenderDevice::State().mMagFilter, eFilterAnisotropic);
+    EXPECT_EQ(RenderDevice::State().mMipFilter, eFilterLinear);
     EXPECT_EQ(Device()->GetSamplerStateValue(15, eSamplerMaxAnisotropy), 4u);
-    EXPECT_THAT(std::vector<int>(std::begin(RenderDevice::sVertexComponentEncoding),
-                                 std::end(RenderDevice::sVertexComponentEncoding)),
+    EXPECT_THAT(std::vector<int>(std::begin(RenderDevice::State().mVertexComponentEncoding),
+                                 std::end(RenderDevice::State().mVertexComponentEncoding)),
                 ElementsAre(0, 1, 4, 3, 4, 5, 1));
     EXPECT_THAT(ConsoleTexts(), Not(Contains("Forcing low quality render mode because of the video hardware caps")));
     RenderDevice::Shutdown();
@@ -250,12 +250,12 @@ TEST_F(CreateTest, BumpFormatFiltersAndVertexEncodingsFromTheCapabilities)
     caps.mPixelShaderVersion = MakeShaderVersion(2, 0);
     mCapture.Clear();
     ASSERT_TRUE(Create());
-    EXPECT_EQ(RenderDevice::sBumpMapFormat, eFormatV8U8);
-    EXPECT_EQ(RenderDevice::sMinFilter, eFilterLinear);
-    EXPECT_EQ(RenderDevice::sMipFilter, eFilterPoint);
+    EXPECT_EQ(RenderDevice::State().mBumpMapFormat, eFormatV8U8);
+    EXPECT_EQ(RenderDevice::State().mMinFilter, eFilterLinear);
+    EXPECT_EQ(RenderDevice::State().mMipFilter, eFilterPoint);
     EXPECT_EQ(Device()->GetSamplerStateValue(0, eSamplerMaxAnisotropy), 1u);
-    EXPECT_THAT(std::vector<int>(std::begin(RenderDevice::sVertexComponentEncoding),
-                                 std::end(RenderDevice::sVertexComponentEncoding)),
+    EXPECT_THAT(std::vector<int>(std::begin(RenderDevice::State().mVertexComponentEncoding),
+                                 std::end(RenderDevice::State().mVertexComponentEncoding)),
                 ElementsAre(0, 1, 1, 3, 1, 5, 1));
     EXPECT_THAT(ConsoleTexts(), Contains("Forcing low quality render mode because of the video hardware caps"));
     RenderDevice::Shutdown();
@@ -264,13 +264,13 @@ TEST_F(CreateTest, BumpFormatFiltersAndVertexEncodingsFromTheCapabilities)
     caps.mTextureOpCaps = eTextureOpCapBumpEnvMapLuminance;
     Adapter().RefuseFormat(eFormatX8L8V8U8);
     ASSERT_TRUE(Create());
-    EXPECT_EQ(RenderDevice::sBumpMapFormat, eFormatL6V5U5);
+    EXPECT_EQ(RenderDevice::State().mBumpMapFormat, eFormatL6V5U5);
     RenderDevice::Shutdown();
 
     UseSystem();
     caps.mTextureOpCaps = 0;
     ASSERT_TRUE(Create());
-    EXPECT_EQ(RenderDevice::sBumpMapFormat, eFormatX8R8G8B8);
+    EXPECT_EQ(RenderDevice::State().mBumpMapFormat, eFormatX8R8G8B8);
 }
 
 TEST_F(CreateTest, UnsupportedFullScreenSizeSwitchesToTheNearestMode)
@@ -313,8 +313,8 @@ TEST_F(CreateTest, BadWindowSizesAreClampedBeforeTheDeviceIsMade)
         UseSystem();
         mpPrefs->SetKeyValue<Vector2>("Window Size", c.size, true);
         ASSERT_TRUE(Create()) << c.width;
-        EXPECT_EQ(RenderDevice::sBackbufferWidth, c.width);
-        EXPECT_EQ(RenderDevice::sBackbufferHeight, c.height);
+        EXPECT_EQ(RenderDevice::State().mBackbufferWidth, c.width);
+        EXPECT_EQ(RenderDevice::State().mBackbufferHeight, c.height);
     }
 
     // In full screen a bad size never reaches the mode search as a NaN.
@@ -325,8 +325,8 @@ TEST_F(CreateTest, BadWindowSizesAreClampedBeforeTheDeviceIsMade)
     mpPrefs->SetKeyValue<bool>("Windowed", false, true);
     mpPrefs->SetKeyValue<Vector2>("Fullscreen Size", Vector2(nan, -3.0f), true);
     ASSERT_TRUE(Create());
-    EXPECT_EQ(RenderDevice::sBackbufferWidth, 1024);
-    EXPECT_EQ(RenderDevice::sBackbufferHeight, 768);
+    EXPECT_EQ(RenderDevice::State().mBackbufferWidth, 1024);
+    EXPECT_EQ(RenderDevice::State().mBackbufferHeight, 768);
 }
 
 double ResidentMB()
@@ -381,8 +381,8 @@ TEST_F(CreateTest, SizesAreHeldToTheDisplayAndTheBudgetAndStoredAsMade)
         // The recording device keeps its buffers in memory: a 16384 x 16384
         // back buffer alone would take a gigabyte.
         EXPECT_LT(ResidentMB() - resident, 512.0);
-        EXPECT_EQ(RenderDevice::sBackbufferWidth, c.width);
-        EXPECT_EQ(RenderDevice::sBackbufferHeight, c.height);
+        EXPECT_EQ(RenderDevice::State().mBackbufferWidth, c.width);
+        EXPECT_EQ(RenderDevice::State().mBackbufferHeight, c.height);
         Vector2 kept;
         ASSERT_TRUE(mpPrefs->GetKeyValue<Vector2>(key, kept, 1));
         EXPECT_EQ(kept, Vector2(float(c.width), float(c.height)));
@@ -411,13 +411,13 @@ TEST_F(CreateTest, QualityLevelIsChosenOnce)
 {
     mpPrefs->SetKeyValue<bool>("Windowed", true, true);
     ASSERT_TRUE(Create());
-    EXPECT_TRUE(RenderDevice::sQualityLevelSet);
-    EXPECT_EQ(RenderDevice::sShadowRenderingMode, 2);
-    RenderDevice::sShadowRenderingMode = 0;
-    RenderDevice::sResetRequested = true;
+    EXPECT_TRUE(RenderDevice::State().mQualityLevelSet);
+    EXPECT_EQ(RenderDevice::State().mShadowRenderingMode, 2);
+    mTestDevice.State().mShadowRenderingMode = 0;
+    mTestDevice.State().mResetRequested = true;
     RenderDevice::Present();
     EXPECT_EQ(Device()->GetResetCount(), 1u);
-    EXPECT_EQ(RenderDevice::sShadowRenderingMode, 0);
+    EXPECT_EQ(RenderDevice::State().mShadowRenderingMode, 0);
 }
 
 TEST_F(CreateTest, PreferenceCallbacksAreInstalledOnceAndSeeTheCurrentValues)
@@ -430,13 +430,13 @@ TEST_F(CreateTest, PreferenceCallbacksAreInstalledOnceAndSeeTheCurrentValues)
     mpPrefs->SetKeyValue<int>("Texture Quality", 0, true);
     PropertySet::UpdateAllPendingCallbacks();
     CreateWindowed();
-    EXPECT_TRUE(RenderDevice::sFXAntiAliasing);
-    EXPECT_EQ(RenderDevice::sFXAntiAliasingType, 1);
-    EXPECT_EQ(RenderDevice::sClearColor.r, 0.25f);
-    EXPECT_EQ(RenderDevice::sClearColor.b, 0.75f);
-    EXPECT_EQ(RenderDevice::sClearColor.a, 0.0f);
+    EXPECT_TRUE(RenderDevice::State().mFXAntiAliasing);
+    EXPECT_EQ(RenderDevice::State().mFXAntiAliasingType, 1);
+    EXPECT_EQ(RenderDevice::State().mClearColor.r, 0.25f);
+    EXPECT_EQ(RenderDevice::State().mClearColor.b, 0.75f);
+    EXPECT_EQ(RenderDevice::State().mClearColor.a, 0.0f);
     // The three later callbacks were not called by the creation.
-    EXPECT_FALSE(RenderDevice::sResetRequested);
+    EXPECT_FALSE(RenderDevice::State().mResetRequested);
 
     // A reset runs creation again.
     RenderDevice::SetQualityLevel(0);
@@ -452,18 +452,18 @@ TEST_F(CreateTest, AntiAliasingPreferenceRequestsAResetWithoutCallingItselfForev
     CreateWindowed();
     mpPrefs->SetKeyValue<int>("Fullscreen anti-aliasing quality", 2, true);
     PropertySet::UpdateAllPendingCallbacks();
-    EXPECT_TRUE(RenderDevice::sResetRequested);
+    EXPECT_TRUE(RenderDevice::State().mResetRequested);
     RenderDevice::Present();
-    EXPECT_FALSE(RenderDevice::sResetRequested);
+    EXPECT_FALSE(RenderDevice::State().mResetRequested);
     // Its own write does not queue it again.
     PropertySet::UpdateAllPendingCallbacks();
-    EXPECT_FALSE(RenderDevice::sResetRequested);
+    EXPECT_FALSE(RenderDevice::State().mResetRequested);
 
     RenderDevice::SetQualityLevel(-7);
     int stored = 0;
     ASSERT_TRUE(mpPrefs->GetKeyValue<int>("Fullscreen anti-aliasing quality", stored, 1));
     EXPECT_EQ(stored, -1);
-    EXPECT_TRUE(RenderDevice::sResetRequested);
+    EXPECT_TRUE(RenderDevice::State().mResetRequested);
 }
 
 TEST_F(CreateTest, ShutdownReleasesTheDeviceAndTheSystem)
@@ -477,9 +477,9 @@ TEST_F(CreateTest, ShutdownReleasesTheDeviceAndTheSystem)
     GetDebugFont("Arial", 12);
     ASSERT_TRUE(!Z6EffectManagerImpl::IsStandIn());
     EXPECT_TRUE(RenderDevice::Shutdown());
-    EXPECT_EQ(RenderDevice::sDevice, nullptr);
-    EXPECT_EQ(RenderDevice::sD3D, nullptr);
-    EXPECT_EQ(RenderDevice::sBackBufferSurface, nullptr);
+    EXPECT_EQ(RenderDevice::GetDevice(), nullptr);
+    EXPECT_EQ(RenderDevice::State().mD3D, nullptr);
+    EXPECT_EQ(RenderDevice::State().mBackBufferSurface, nullptr);
     EXPECT_EQ(GetDebugFontCount(), 0);
     EXPECT_FALSE(!Z6EffectManagerImpl::IsStandIn());
 }
@@ -508,7 +508,7 @@ TEST_F(CreateTest, AResetDestroysEffectsAndUseMakesThemAgain)
     ASSERT_TRUE(effect && effect->IsValid());
     const uint32_t live = Device()->GetLiveResourceCount();
 
-    RenderDevice::sResetRequested = true;
+    mTestDevice.State().mResetRequested = true;
     RenderDevice::Present();
     EXPECT_EQ(Device()->GetResetCount(), 1u);
     EXPECT_EQ(binary.GetEffectCount(), 0);

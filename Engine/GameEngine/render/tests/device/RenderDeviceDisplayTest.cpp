@@ -24,7 +24,7 @@ protected:
     }
     void TearDown() override
     {
-        RenderDevice::sLetterboxActive = false;
+        mTestDevice.State().mLetterboxActive = false;
         RenderDeviceTest::TearDown();
     }
 
@@ -96,7 +96,7 @@ TEST_F(DisplayTest, ViewportsFollowTheLetterboxSwitch)
     };
     for (const Case& c : cases) {
         RenderDevice::SetForcedAspect(c.force, 16.0f / 9.0f);
-        RenderDevice::sLetterboxActive = c.letterbox;
+        mTestDevice.State().mLetterboxActive = c.letterbox;
         ViewportRect viewport{1, 2, 3, 4, 0.5f, 0.5f};
         RenderDevice::MakeViewport(1024, 768, viewport);
         EXPECT_EQ(viewport, c.expected) << c.force << c.letterbox;
@@ -113,7 +113,7 @@ TEST_F(DisplayTest, ViewportsFollowTheLetterboxSwitch)
     RenderDevice::SetAspectRatio(2.0f);
     EXPECT_FLOAT_EQ(RenderDevice::GetAspectRatio(), 1024.0f / 768.0f);
     EXPECT_FLOAT_EQ(RenderDevice::GetBackBufferAspectRatio(), 1024.0f / 768.0f);
-    RenderDevice::sForceAspect = true;
+    mTestDevice.State().mForceAspect = true;
     EXPECT_EQ(RenderDevice::GetAspectRatio(), 2.0f);
     EXPECT_FLOAT_EQ(RenderDevice::GetBackBufferAspectRatio(), 1024.0f / 768.0f);
     RenderDevice::SetForcedAspect(false, 16.0f / 9.0f);

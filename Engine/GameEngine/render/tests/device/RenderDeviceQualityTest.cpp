@@ -48,8 +48,8 @@ TEST_F(RenderDeviceQualityTest, RequestedLevelsMapToASelectionStartAndAPostProce
     for (const Case& c : cases) {
         EXPECT_EQ(RenderDevice::SetCurQualityLevel(c.requested), c.effectLevel) << c.requested;
         EXPECT_EQ(GetEffectQualityLevel(), c.effectLevel) << c.requested;
-        EXPECT_EQ(RenderDevice::sCurQualityLevel, c.requested);
-        EXPECT_EQ(RenderDevice::sPostProcessingQuality, c.post) << c.requested;
+        EXPECT_EQ(RenderDevice::State().mCurQualityLevel, c.requested);
+        EXPECT_EQ(RenderDevice::State().mPostProcessingQuality, c.post) << c.requested;
     }
 }
 
@@ -65,13 +65,13 @@ TEST_F(RenderDeviceQualityTest, SelectionStartsAtTheMappedLevelAndMovesOnlyTowar
     EXPECT_EQ(manager.mProbed, (std::vector<std::string>{kProbes[1], kProbes[2]}));
     // Nothing at 3 passes: the level stays, the request and post-processing change.
     EXPECT_EQ(RenderDevice::SetCurQualityLevel(2), 2);
-    EXPECT_EQ(RenderDevice::sCurQualityLevel, 2);
-    EXPECT_EQ(RenderDevice::sPostProcessingQuality, ePostProcessingOff);
+    EXPECT_EQ(RenderDevice::State().mCurQualityLevel, 2);
+    EXPECT_EQ(RenderDevice::State().mPostProcessingQuality, ePostProcessingOff);
 }
 
 TEST_F(RenderDeviceQualityTest, StartsAtTheBestLevels)
 {
-    EXPECT_EQ(RenderDevice::sCurQualityLevel, 9);
-    EXPECT_EQ(RenderDevice::sPostProcessingQuality, ePostProcessingHigh);
+    EXPECT_EQ(RenderDevice::State().mCurQualityLevel, 9);
+    EXPECT_EQ(RenderDevice::State().mPostProcessingQuality, ePostProcessingHigh);
     EXPECT_EQ(GetEffectQualityLevel(), 0);
 }

@@ -77,10 +77,10 @@ TEST_F(SceneTest, TheStageCacheIgnoresStagesPastFifteen)
     EXPECT_EQ(Device()->GetBoundTexture(15), texture);
     // No texture samples the static black one.
     RenderDevice::SetBaseTexture(15, nullptr);
-    EXPECT_EQ(Device()->GetBoundTexture(15), RenderDevice::sBlackTexture->GetD3DTexture());
+    EXPECT_EQ(Device()->GetBoundTexture(15), RenderDevice::State().mBlackTexture->GetD3DTexture());
     // A reset unbinds the stages, and the cache follows.
     RenderDevice::SetBaseTexture(3, texture);
-    RenderDevice::sResetRequested = true;
+    mTestDevice.State().mResetRequested = true;
     RenderDevice::Present();
     EXPECT_EQ(RenderDevice::GetBoundTexture(3), nullptr);
     texture->Release();
@@ -120,7 +120,7 @@ TEST_F(SceneTest, OcclusionQueriesComeBackAfterAReset)
     EXPECT_TRUE(query->IsResultReady());
 
     // The reset drops the device query; the next Begin makes one.
-    RenderDevice::sResetRequested = true;
+    mTestDevice.State().mResetRequested = true;
     RenderDevice::Present();
     ASSERT_EQ(Device()->GetResetCount(), 1u);
     EXPECT_EQ(d3d->GetQuery(), nullptr);
@@ -137,7 +137,7 @@ TEST_F(SceneTest, DebugFontsAreKeptByNameAndSize)
     EXPECT_EQ(larger->mSize, 14);
     EXPECT_EQ(GetDebugFontCount(), 2);
     // A reset drops them.
-    RenderDevice::sResetRequested = true;
+    mTestDevice.State().mResetRequested = true;
     RenderDevice::Present();
     EXPECT_EQ(GetDebugFontCount(), 0);
 }

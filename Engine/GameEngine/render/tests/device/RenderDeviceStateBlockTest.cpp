@@ -7,6 +7,7 @@
 
 #include "Platform/gfx/recording/RecordingDevice.h"
 #include "render/device/RenderDevice.h"
+#include "render/device/ScopedTestDevice.h"
 
 namespace {
 
@@ -16,14 +17,15 @@ using testing::IsEmpty;
 
 class RenderDeviceStateBlockTest : public testing::Test {
 protected:
+    ScopedTestDevice mTestDevice;
     void SetUp() override
     {
-        RenderDevice::LendDevice(mDevice.Get());
+        mTestDevice.Lend(mDevice.Get());
         Block::InitFieldTable();
     }
     void TearDown() override
     {
-        RenderDevice::LendDevice(nullptr);
+        mTestDevice.Lend(nullptr);
         RenderDevice::InvalidateRenderStateCache();
     }
 
@@ -75,12 +77,12 @@ TEST_F(RenderDeviceStateBlockTest, AfterAResetTheDefaultBlockSetsEveryStateOnceT
     ASSERT_EQ(mDevice->Reset(params), eResultOk);
     RenderDevice::InvalidateRenderStateCache();
 
-    EXPECT_EQ(Apply(RenderDevice::sDefaultRenderStateBlock), kDefaultBlockCalls);
-    EXPECT_THAT(Apply(RenderDevice::sDefaultRenderStateBlock), IsEmpty());
-    EXPECT_EQ(RenderDevice::sRenderStateCache, RenderDevice::sDefaultRenderStateBlock);
+    EXPECT_EQ(Apply(RenderDevice::State().mDefaultRenderStateBlock), kDefaultBlockCalls);
+    EXPECT_THAT(Apply(RenderDevice::State().mDefaultRenderStateBlock), IsEmpty());
+    EXPECT_EQ(RenderDevice::State().mRenderStateCache, RenderDevice::State().mDefaultRenderStateBlock);
 
     // A change of one field sends only its state.
-    Block block = RenderDevice::sDefaultRenderStateBlock;
+    Block block = RenderDevice::State().mDefaultRenderStateBlock;
     block.SetRenderState(Block::eRSZWrite, 1);
     EXPECT_THAT(Apply(block), ElementsAre("SetRenderState(ZWriteEnable, 1)"));
     // The reserved field reaches no state.
@@ -93,7 +95,7 @@ TEST_F(RenderDeviceStateBlockTest, AfterAResetTheDefaultBlockSetsEveryStateOnceT
 
     // A second invalidation sends everything again.
     RenderDevice::InvalidateRenderStateCache();
-    EXPECT_EQ(Apply(RenderDevice::sDefaultRenderStateBlock).size(), 25u);
+    EXPECT_EQ(Apply(RenderDevice::State().mDefaultRenderStateBlock).size(), 25u);
 }
 
 struct Conversion {
@@ -127,15 +129,15 @@ TEST_F(RenderDeviceStateBlockTest, CullInversionStencilAndDepthBiasConversions)
     };
     for (const Conversion& c : conversions) {
         SCOPED_TRACE(c.mCall);
-        Apply(RenderDevice::sDefaultRenderStateBlock);
-        Block block = RenderDevice::sDefaultRenderStateBlock;
+        Apply(RenderDevice::State().mDefaultRenderStateBlock);
+        Block block = RenderDevice::State().mDefaultRenderStateBlock;
         block.SetRenderState(c.mField, c.mStored);
         if (c.mSecondField >= 0)
             block.SetRenderState(c.mSecondField, c.mSecondStored);
         EXPECT_THAT(Apply(block), ElementsAre(c.mCall));
     }
     // The bias reaches the device as the bits of the float.
-    Block biased = RenderDevice::sDefaultRenderStateBlock;
+    Block biased = RenderDevice::State().mDefaultRenderStateBlock;
     biased.SetRenderState(Block::eRSDepthBias, 1);
     Apply(biased);
     EXPECT_EQ(mDevice->GetRenderStateValue(eRenderDepthBias), std::bit_cast<uint32_t>(9.6e-07f));
@@ -152,18 +154,18 @@ TEST_F(RenderDeviceStateBlockTest, SetSingleRenderStateStartsFromTheDefaultWhenT
 
     RenderDevice::SetSingleRenderState(Block::eRSCullMode, 1);
     EXPECT_THAT(mDevice->GetTrace().TakeLines(), ElementsAre("SetRenderState(CullMode, 1)"));
-    EXPECT_EQ(RenderDevice::sRenderStateCache.GetRenderState(Block::eRSZWrite), 1u);
+    EXPECT_EQ(RenderDevice::State().mRenderStateCache.GetRenderState(Block::eRSZWrite), 1u);
 }
 
 TEST_F(RenderDeviceStateBlockTest, WithoutADeviceNothingIsSentAndTheCacheStays)
 {
-    Apply(RenderDevice::sDefaultRenderStateBlock);
-    RenderDevice::LendDevice(nullptr);
-    Block block = RenderDevice::sDefaultRenderStateBlock;
+    Apply(RenderDevice::State().mDefaultRenderStateBlock);
+    mTestDevice.Lend(nullptr);
+    Block block = RenderDevice::State().mDefaultRenderStateBlock;
     block.SetRenderState(Block::eRSZWrite, 1);
     RenderDevice::SetRenderStateBlock(block);
-    EXPECT_EQ(RenderDevice::sRenderStateCache, RenderDevice::sDefaultRenderStateBlock);
-    RenderDevice::LendDevice(mDevice.Get());
+    EXPECT_EQ(RenderDevice::State().mRenderStateCache, RenderDevice::State().mDefaultRenderStateBlock);
+    mTestDevice.Lend(mDevice.Get());
     EXPECT_THAT(Apply(block), ElementsAre("SetRenderState(ZWriteEnable, 1)"));
 }
 

@@ -44,12 +44,12 @@ TEST_F(StaticResourcesTest, CreationMakesAndNamesEveryStaticResource)
         const char* mName;
         uint32_t mWidth, mHeight;
     } cases[] = {
-        {RenderDevice::sWhiteTexture, "Static White Texture", 4, 4},
-        {RenderDevice::sBlackTexture, "Static Black Texture", 4, 4},
-        {RenderDevice::sSpotLightWhiteTexture, "Static Spot Light White Texture", 4, 4},
-        {RenderDevice::sBumpLookupTexture, "", 256, 1},
-        {RenderDevice::sDiffuseEnvMap, "Static Diffuse Env Map", 128, 128},
-        {RenderDevice::sDiffuseBumpLightmapEnvMap, "Static Diffuse Bump Lightmap Env Map", 128, 128},
+        {RenderDevice::State().mWhiteTexture, "Static White Texture", 4, 4},
+        {RenderDevice::State().mBlackTexture, "Static Black Texture", 4, 4},
+        {RenderDevice::State().mSpotLightWhiteTexture, "Static Spot Light White Texture", 4, 4},
+        {RenderDevice::State().mBumpLookupTexture, "", 256, 1},
+        {RenderDevice::State().mDiffuseEnvMap, "Static Diffuse Env Map", 128, 128},
+        {RenderDevice::State().mDiffuseBumpLightmapEnvMap, "Static Diffuse Bump Lightmap Env Map", 128, 128},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mName);
@@ -60,22 +60,22 @@ TEST_F(StaticResourcesTest, CreationMakesAndNamesEveryStaticResource)
         EXPECT_EQ(c.mpTexture->mHeight, c.mHeight);
     }
     // Solid colours are made at 254 a channel.
-    EXPECT_EQ(Texel(*RenderDevice::sWhiteTexture), (std::vector<uint8_t>{254, 254, 254}));
-    EXPECT_EQ(Texel(*RenderDevice::sBlackTexture), (std::vector<uint8_t>{0, 0, 0}));
+    EXPECT_EQ(Texel(*RenderDevice::State().mWhiteTexture), (std::vector<uint8_t>{254, 254, 254}));
+    EXPECT_EQ(Texel(*RenderDevice::State().mBlackTexture), (std::vector<uint8_t>{0, 0, 0}));
     // Near the disc's centre and at its corner: up to 127 + intensity, 127 - intensity outside.
-    EXPECT_EQ(Texel(*RenderDevice::sDiffuseEnvMap, 64, 64), (std::vector<uint8_t>{253, 253, 253}));
-    EXPECT_EQ(Texel(*RenderDevice::sDiffuseBumpLightmapEnvMap, 0, 0), (std::vector<uint8_t>{87, 87, 87}));
+    EXPECT_EQ(Texel(*RenderDevice::State().mDiffuseEnvMap, 64, 64), (std::vector<uint8_t>{253, 253, 253}));
+    EXPECT_EQ(Texel(*RenderDevice::State().mDiffuseBumpLightmapEnvMap, 0, 0), (std::vector<uint8_t>{87, 87, 87}));
 
     // Spot light: border addressing with a transparent border, point sampled.
-    const Z6SamplerStateBlock& spot = RenderDevice::sSpotLightWhiteTexture->mSamplerState;
+    const Z6SamplerStateBlock& spot = RenderDevice::State().mSpotLightWhiteTexture->mSamplerState;
     EXPECT_EQ(spot.GetSamplerState(Z6SamplerStateBlock::eSSAddressU), Z6SamplerStateBlock::eSSBorder);
     EXPECT_EQ(spot.GetSamplerState(Z6SamplerStateBlock::eSSAddressV), Z6SamplerStateBlock::eSSBorder);
     EXPECT_EQ(spot.GetSamplerState(Z6SamplerStateBlock::eSSFiltered), 0u);
     EXPECT_EQ(spot.GetSamplerState(Z6SamplerStateBlock::eSSBorderColor), 0u);
-    EXPECT_EQ(RenderDevice::sWhiteTexture->mSamplerState.GetSamplerState(Z6SamplerStateBlock::eSSAddressU),
+    EXPECT_EQ(RenderDevice::State().mWhiteTexture->mSamplerState.GetSamplerState(Z6SamplerStateBlock::eSSAddressU),
               Z6SamplerStateBlock::eSSWrap);
 
-    Z6VertexBuffer* ones = RenderDevice::sConstantOneStream;
+    Z6VertexBuffer* ones = RenderDevice::State().mConstantOneStream;
     ASSERT_NE(ones, nullptr);
     EXPECT_EQ(ones->mNumVerts, 65535);
     EXPECT_EQ(ones->mVertSize, 4);
@@ -91,11 +91,11 @@ TEST_F(StaticResourcesTest, CreationMakesAndNamesEveryStaticResource)
 
     // What the parameter blocks bind.
     const EffectStaticTextures& statics = EffectStaticTextures::Get();
-    EXPECT_EQ(statics.mpWhite, RenderDevice::sWhiteTexture);
-    EXPECT_EQ(statics.mpBlack, RenderDevice::sBlackTexture);
-    EXPECT_EQ(statics.mpBumpLightmapLookup, RenderDevice::sBumpLookupTexture);
-    EXPECT_EQ(statics.mpToonRamps[0], RenderDevice::sToonTextures[5]);
-    EXPECT_EQ(statics.mpToonRamps[5], RenderDevice::sToonTextures[0]);
+    EXPECT_EQ(statics.mpWhite, RenderDevice::State().mWhiteTexture);
+    EXPECT_EQ(statics.mpBlack, RenderDevice::State().mBlackTexture);
+    EXPECT_EQ(statics.mpBumpLightmapLookup, RenderDevice::State().mBumpLookupTexture);
+    EXPECT_EQ(statics.mpToonRamps[0], RenderDevice::State().mToonTextures[5]);
+    EXPECT_EQ(statics.mpToonRamps[5], RenderDevice::State().mToonTextures[0]);
     EXPECT_STREQ(statics.mpToonRamps[0]->mName.c_str(), "ToonTexture_7");
 }
 
@@ -139,27 +139,27 @@ TEST_F(StaticResourcesTest, AMissingLookupFileBindsNothing)
 TEST_F(StaticResourcesTest, AResetRemakesTheTexturesAndKeepsTheStream)
 {
     CreateWindowed();
-    Z6VertexBuffer* ones = RenderDevice::sConstantOneStream;
+    Z6VertexBuffer* ones = RenderDevice::State().mConstantOneStream;
     GfxVertexBuffer* onesBuffer = ones->GetDeviceBuffer();
     const uint32_t live = Device()->GetLiveResourceCount();
     std::vector<uint32_t> serials;
-    for (Z6Texture* texture : {RenderDevice::sWhiteTexture, RenderDevice::sBlackTexture,
-                               RenderDevice::sBumpLookupTexture, RenderDevice::sDiffuseEnvMap})
+    for (Z6Texture* texture : {RenderDevice::State().mWhiteTexture, RenderDevice::State().mBlackTexture,
+                               RenderDevice::State().mBumpLookupTexture, RenderDevice::State().mDiffuseEnvMap})
         serials.push_back(texture->GetSerial());
 
-    RenderDevice::sResetRequested = true;
+    mTestDevice.State().mResetRequested = true;
     RenderDevice::Present();
     ASSERT_EQ(Device()->GetResetCount(), 1u);
-    EXPECT_EQ(RenderDevice::sConstantOneStream, ones);
+    EXPECT_EQ(RenderDevice::State().mConstantOneStream, ones);
     EXPECT_EQ(ones->GetDeviceBuffer(), onesBuffer);
     size_t i = 0;
-    for (Z6Texture* texture : {RenderDevice::sWhiteTexture, RenderDevice::sBlackTexture,
-                               RenderDevice::sBumpLookupTexture, RenderDevice::sDiffuseEnvMap}) {
+    for (Z6Texture* texture : {RenderDevice::State().mWhiteTexture, RenderDevice::State().mBlackTexture,
+                               RenderDevice::State().mBumpLookupTexture, RenderDevice::State().mDiffuseEnvMap}) {
         ASSERT_NE(texture, nullptr);
         EXPECT_NE(texture->GetSerial(), serials[i++]);
         EXPECT_NE(texture->GetD3DTexture(), nullptr);
     }
-    EXPECT_EQ(EffectStaticTextures::Get().mpWhite, RenderDevice::sWhiteTexture);
+    EXPECT_EQ(EffectStaticTextures::Get().mpWhite, RenderDevice::State().mWhiteTexture);
     // The old textures went with their device textures: nothing piles up.
     EXPECT_EQ(Device()->GetLiveResourceCount(), live);
 }
@@ -168,11 +168,11 @@ TEST_F(StaticResourcesTest, ShutdownReleasesThemAndTheBlocksBindNothing)
 {
     CreateWindowed();
     RenderDevice::Shutdown();
-    for (Z6Texture* texture :
-         {RenderDevice::sWhiteTexture, RenderDevice::sBlackTexture, RenderDevice::sSpotLightWhiteTexture,
-          RenderDevice::sBumpLookupTexture, RenderDevice::sDiffuseEnvMap, RenderDevice::sDiffuseBumpLightmapEnvMap})
+    for (Z6Texture* texture : {RenderDevice::State().mWhiteTexture, RenderDevice::State().mBlackTexture,
+                               RenderDevice::State().mSpotLightWhiteTexture, RenderDevice::State().mBumpLookupTexture,
+                               RenderDevice::State().mDiffuseEnvMap, RenderDevice::State().mDiffuseBumpLightmapEnvMap})
         EXPECT_EQ(texture, nullptr);
-    EXPECT_EQ(RenderDevice::sConstantOneStream, nullptr);
+    EXPECT_EQ(RenderDevice::State().mConstantOneStream, nullptr);
     const EffectStaticTextures& statics = EffectStaticTextures::Get();
     EXPECT_EQ(statics.mpWhite, nullptr);
     EXPECT_EQ(statics.mpBlack, nullptr);
@@ -183,15 +183,15 @@ TEST_F(StaticResourcesTest, ShutdownReleasesThemAndTheBlocksBindNothing)
 TEST_F(StaticResourcesTest, MissingTexturesBindTheStaticBlack)
 {
     CreateWindowed();
-    GfxTexture* black = RenderDevice::sBlackTexture->GetD3DTexture();
+    GfxTexture* black = RenderDevice::State().mBlackTexture->GetD3DTexture();
     RenderDevice::SetBaseTexture(2, nullptr);
     EXPECT_EQ(Device()->GetBoundTexture(2), black);
     Z6Texture empty;
     RenderDevice::SetTexture(4, &empty);
     EXPECT_EQ(Device()->GetBoundTexture(4), black);
-    RenderDevice::SetTexture(5, RenderDevice::sWhiteTexture);
-    EXPECT_EQ(RenderDevice::GetBoundTexture(5), RenderDevice::sWhiteTexture->GetD3DTexture());
-    RenderDevice::SetTexture(16, RenderDevice::sWhiteTexture);
+    RenderDevice::SetTexture(5, RenderDevice::State().mWhiteTexture);
+    EXPECT_EQ(RenderDevice::GetBoundTexture(5), RenderDevice::State().mWhiteTexture->GetD3DTexture());
+    RenderDevice::SetTexture(16, RenderDevice::State().mWhiteTexture);
     EXPECT_EQ(RenderDevice::GetBoundTexture(16), nullptr);
 }
 

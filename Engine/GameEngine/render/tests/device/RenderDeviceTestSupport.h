@@ -11,48 +11,10 @@
 #include "Platform/gfx/recording/RecordingSystem.h"
 #include "render/device/DebugFonts.h"
 #include "render/device/RenderDevice.h"
+#include "render/device/ScopedTestDevice.h"
 #include "shell/tests/ShellTestSupport.h"
 
 namespace render_test {
-
-// The device globals as a process starts with them.
-inline void ResetDeviceGlobals()
-{
-    RenderDevice::sDeviceWindow = nullptr;
-    RenderDevice::sBackbufferWidth = 0;
-    RenderDevice::sBackbufferHeight = 0;
-    RenderDevice::sDeviceOk = true;
-    RenderDevice::sResetRequested = false;
-    RenderDevice::sDeviceCreated = false;
-    RenderDevice::sResetFailing = false;
-    RenderDevice::sDeviceReady = false;
-    RenderDevice::sGammaCorrect = false;
-    RenderDevice::sMultisampleQuality = 0;
-    RenderDevice::sQualityLevelSet = false;
-    RenderDevice::sShadowRenderingMode = 1;
-    RenderDevice::sClearColor = Color(0.0f, 0.0f, 0.0f, 0.0f);
-    RenderDevice::sWindowed = false;
-    RenderDevice::sWindowSize = Vector2(800.0f, 450.0f);
-    RenderDevice::sFullscreenSize = Vector2(1024.0f, 768.0f);
-    RenderDevice::sFXAntiAliasing = false;
-    RenderDevice::sFXAntiAliasingType = 0;
-    RenderDevice::sForceAspect = false;
-    RenderDevice::sForcedAspectRatio = 16.0f / 9.0f;
-    RenderDevice::InvalidateRenderStateCache();
-}
-
-// Makes the system RenderDevice::sD3D, which takes a reference of its own
-// (creation may release it).
-inline void UseGfxSystem(GfxSystem& system)
-{
-    system.AddRef();
-    RenderDevice::sD3D = &system;
-}
-
-inline void UseRecordingSystem(RecordingSystem& system)
-{
-    UseGfxSystem(system);
-}
 
 // A game window whose client area the test sets.
 class SizedWindow : public shell_test::StubWindow {
@@ -61,13 +23,12 @@ public:
 };
 
 // An engine with an empty preference set and a recording graphics system
-// in RenderDevice::sD3D; the device is shut down after each test.
+// for the device; the device is shut down after each test.
 class RenderDeviceTest : public shell_test::EngineTest {
 protected:
     void SetUp() override
     {
         shell_test::EngineTest::SetUp();
-        ResetDeviceGlobals();
         mSystem = GfxRef<RecordingSystem>::Adopt(new RecordingSystem);
         UseSystem();
         mpSettings = &NewSet("rendering_system.prop");
@@ -76,15 +37,15 @@ protected:
     void TearDown() override
     {
         RenderDevice::Shutdown();
-        ResetDeviceGlobals();
+        mTestDevice.End();
         shell_test::EngineTest::TearDown();
     }
 
-    // sD3D takes a reference of its own: creation may release it.
-    void UseSystem() { UseRecordingSystem(*mSystem); }
+    // The system gets a reference of its own: creation may release it.
+    void UseSystem() { mTestDevice.UseSystem(*mSystem); }
 
     RecordingAdapter& Adapter() { return mSystem->mAdapters.at(0); }
-    RecordingDevice* Device() const { return static_cast<RecordingDevice*>(RenderDevice::sDevice); }
+    RecordingDevice* Device() const { return static_cast<RecordingDevice*>(RenderDevice::GetDevice()); }
 
     // Creation with only its own console lines captured.
     bool Create()
@@ -114,6 +75,7 @@ protected:
         return texts;
     }
 
+    ScopedTestDevice mTestDevice;
     GfxRef<RecordingSystem> mSystem;
     // "rendering_system.prop", empty.
     PropertySet* mpSettings = nullptr;

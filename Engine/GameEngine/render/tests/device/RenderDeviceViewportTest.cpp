@@ -50,7 +50,7 @@ TEST_F(ViewportTest, ColoursAreTruncatedToBytes)
     for (const Case& c : cases)
         EXPECT_EQ(RenderDevice::ToDeviceColor(c.r, c.g, c.b, c.a), c.color) << c.r << " " << c.g;
 
-    RenderDevice::sClearColor = Color(1.0f, 0.5f, 0.0f, 0.0f);
+    mTestDevice.State().mClearColor = Color(1.0f, 0.5f, 0.0f, 0.0f);
     RenderDevice::ClearFrame();
     RenderDevice::ClearColor(false, 0.0f, 0.0f, 1.0f, 1.0f);
     RenderDevice::ClearColor(true, 0.0f, 0.0f, 1.0f, 1.0f);
@@ -84,7 +84,7 @@ TEST_F(ViewportTest, TheViewportBracketDoesNotNest)
 TEST_F(ViewportTest, LetterboxedBracketAndFrameClearOfTheBars)
 {
     SizedWindow window(1024, 768);
-    RenderDevice::sForceAspect = true;
+    mTestDevice.State().mForceAspect = true;
     ASSERT_TRUE(RenderDevice::BeginViewport());
     ViewportRect viewport;
     RenderDevice::GetViewport(viewport);
@@ -107,7 +107,7 @@ TEST_F(ViewportTest, LetterboxedBracketAndFrameClearOfTheBars)
     RenderDevice::EndViewport();
 
     // Without the forced aspect the viewport rectangle is the window's client area.
-    RenderDevice::sForceAspect = false;
+    mTestDevice.State().mForceAspect = false;
     RenderDevice::GetViewportRect(rect);
     EXPECT_EQ(rect, (Rect{0, 0, 1024, 768}));
 }
@@ -123,7 +123,7 @@ TEST_F(ViewportTest, LetterboxAndPillarbox)
         {2560, 1080, 320, 0, 1920, 1080},
         {1280, 720, 0, 0, 1280, 719},
     };
-    RenderDevice::sForceAspect = true;
+    mTestDevice.State().mForceAspect = true;
     for (const Case& c : cases) {
         int x = -1, y = -1, w = -1, h = -1;
         RenderDevice::LetterboxRect(c.width, c.height, x, y, w, h);
@@ -139,7 +139,7 @@ TEST_F(ViewportTest, TargetsAndTheirStacks)
     Z6RenderTarget* target = RenderTargetPool::Acquire(256, 256, Z6RenderTarget::eKindColorSRGB);
     ASSERT_NE(target, nullptr);
     GfxTexture* texture = target->GetTexture().GetD3DTexture();
-    RenderDevice::sGammaCorrect = true;
+    mTestDevice.State().mGammaCorrect = true;
     RenderDevice::PushRenderTarget();
     RenderDevice::PushDepthStencil();
     Take();
@@ -175,7 +175,7 @@ TEST_F(ViewportTest, TargetsAndTheirStacks)
     EXPECT_EQ(Take().back(), "SetRenderState(SRGBWriteEnable, 0)");
     surface->Release();
     RenderDevice::PushRenderTarget();
-    Device()->SetRenderTarget(0, RenderDevice::sBackBufferSurface);
+    Device()->SetRenderTarget(0, RenderDevice::State().mBackBufferSurface);
     RenderDevice::PopRenderTarget();
 
     EXPECT_FALSE(RenderDevice::SetAndClearDepthStencil(nullptr, true));

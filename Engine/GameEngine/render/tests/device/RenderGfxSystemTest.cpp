@@ -8,6 +8,7 @@
 #include "Platform/gfx/gl/GLSystem.h"
 #include "Platform/gfx/recording/RecordingSystem.h"
 #include "render/device/RenderDevice.h"
+#include "render/device/ScopedTestDevice.h"
 #include "support/ConsoleCapture.h"
 #include "support/GLDriverPin.h"
 
@@ -17,10 +18,11 @@ namespace {
 // console line.
 class RenderGfxSystemTest : public ::testing::Test {
 protected:
+    ScopedTestDevice mTestDevice;
     void TearDown() override
     {
-        RenderDevice::sForceRecordingDevice = false;
-        RenderDevice::sDeviceWindow = nullptr;
+        mTestDevice.State().mForceRecordingDevice = false;
+        mTestDevice.State().mDeviceWindow = nullptr;
         if (mbVideo)
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
         SDL_ResetHint(SDL_HINT_VIDEODRIVER);
@@ -57,7 +59,7 @@ TEST_F(RenderGfxSystemTest, OpenGLWhereTheDriverMakesAContext)
     StartVideo("offscreen");
     SDL_Window* window = SDL_CreateWindow("t", 0, 0, 16, 16, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
     ASSERT_NE(window, nullptr) << SDL_GetError();
-    RenderDevice::sDeviceWindow = window;
+    mTestDevice.State().mDeviceWindow = window;
     bool gl = false;
     const std::string line = Choose(gl);
     EXPECT_TRUE(gl);
@@ -65,7 +67,7 @@ TEST_F(RenderGfxSystemTest, OpenGLWhereTheDriverMakesAContext)
     EXPECT_NE(line.find(") on the \"offscreen\" video driver"), std::string::npos) << line;
 
     // Asked for, the recording device draws even here.
-    RenderDevice::sForceRecordingDevice = true;
+    mTestDevice.State().mForceRecordingDevice = true;
     EXPECT_EQ(Choose(gl), "Render device: the recording device (asked for with --recording-device)");
     EXPECT_FALSE(gl);
     SDL_DestroyWindow(window);
@@ -77,7 +79,7 @@ TEST_F(RenderGfxSystemTest, RecordingWhereNoContextCanBeMade)
     // A window made without OpenGL cannot take a GL device.
     SDL_Window* window = SDL_CreateWindow("t", 0, 0, 16, 16, SDL_WINDOW_HIDDEN);
     ASSERT_NE(window, nullptr) << SDL_GetError();
-    RenderDevice::sDeviceWindow = window;
+    mTestDevice.State().mDeviceWindow = window;
     bool gl = true;
     EXPECT_EQ(Choose(gl),
               "Render device: the recording device (no OpenGL context on the \"offscreen\" video driver: the game "
@@ -87,7 +89,7 @@ TEST_F(RenderGfxSystemTest, RecordingWhereNoContextCanBeMade)
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 
     StartVideo("dummy");
-    RenderDevice::sDeviceWindow = nullptr;
+    mTestDevice.State().mDeviceWindow = nullptr;
     const std::string line = Choose(gl);
     EXPECT_FALSE(gl);
     EXPECT_EQ(line.rfind("Render device: the recording device (no OpenGL context on the \"dummy\" video driver: ", 0),

@@ -55,8 +55,8 @@ TEST_F(ScreenshotTest, CapturesThePresentedBackBufferAtItsSize)
     const Image image = Decode(png);
     ASSERT_EQ(image.GetLevelCount(), 1u);
     const ConstSurfaceView view = image.GetLevel(0);
-    EXPECT_EQ(view.mWidth, uint32_t(RenderDevice::sBackbufferWidth));
-    EXPECT_EQ(view.mHeight, uint32_t(RenderDevice::sBackbufferHeight));
+    EXPECT_EQ(view.mWidth, uint32_t(RenderDevice::State().mBackbufferWidth));
+    EXPECT_EQ(view.mHeight, uint32_t(RenderDevice::State().mBackbufferHeight));
     for (auto [x, y] : {std::pair{0u, 0u}, std::pair{view.mWidth - 1, view.mHeight - 1}})
         EXPECT_EQ(velmora_test::PixelAt(view, x, y), 0xFF3366CCu) << x << "," << y;
 }

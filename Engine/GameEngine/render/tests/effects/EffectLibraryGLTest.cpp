@@ -102,7 +102,8 @@ TEST_F(ShippedEffectsGLTest, StaticTexturesSampleAsTheirColours)
     const struct {
         Z6Texture* mpTexture;
         uint32_t mPixel;
-    } probes[] = {{RenderDevice::sWhiteTexture, 0xFFFEFEFEu}, {RenderDevice::sBlackTexture, 0xFF000000u}};
+    } probes[] = {{RenderDevice::State().mWhiteTexture, 0xFFFEFEFEu},
+                  {RenderDevice::State().mBlackTexture, 0xFF000000u}};
     for (const auto& probe : probes) {
         ASSERT_NE(probe.mpTexture, nullptr);
         DrawValues values;

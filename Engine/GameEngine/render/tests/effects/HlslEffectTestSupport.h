@@ -8,6 +8,7 @@
 
 #include "Platform/gfx/recording/RecordingDevice.h"
 #include "render/device/RenderDevice.h"
+#include "render/device/ScopedTestDevice.h"
 #include "render/effects/EffectLayerState.h"
 #include "render/effects/EffectTypes.h"
 #include "render/effects/ShaderParameterGroups.h"
@@ -50,14 +51,15 @@ inline int FirstConstant(int group, ShaderParameterType type, int after = -1)
 // and a binary to make effects for; the effects are destroyed before the device.
 class HlslEffectTest : public ::testing::Test {
 protected:
+    ScopedTestDevice mTestDevice;
     void SetUp() override
     {
         mDevice = RecordingDevice::Create();
-        RenderDevice::sDevice = mDevice.Get();
-        RenderDevice::sVertexShaderLevel = 3;
-        RenderDevice::sPixelShaderLevel = 3;
-        RenderDevice::sDeviceReady = true;
-        RenderDevice::sGammaCorrect = false;
+        mTestDevice.Lend(mDevice.Get());
+        mTestDevice.State().mVertexShaderLevel = 3;
+        mTestDevice.State().mPixelShaderLevel = 3;
+        mTestDevice.State().mDeviceReady = true;
+        mTestDevice.State().mGammaCorrect = false;
         EffectLayerState::Get().Reset();
         mBinary.mEffectType = eEffect_FX_Glow;
         mBinary.mEffectFeatures = 0;
@@ -68,8 +70,8 @@ protected:
     {
         mEffects.clear();
         EffectLayerState::Get().Reset();
-        RenderDevice::sDevice = nullptr;
-        RenderDevice::sDeviceReady = false;
+        mTestDevice.Lend(nullptr);
+        mTestDevice.State().mDeviceReady = false;
     }
 
     // A one-pass variant of both shaders at model 3.0.

@@ -20,6 +20,7 @@
 #include "render/buffers/Z6VertexArray.h"
 #include "render/buffers/Z6VertexBuffer.h"
 #include "render/device/RenderDevice.h"
+#include "render/device/ScopedTestDevice.h"
 #include "render/effects/EffectFeatures.h"
 #include "render/effects/EffectLayerState.h"
 #include "render/effects/EffectSelection.h"
@@ -352,6 +353,7 @@ struct CubeScene {
 // loading the effects the build made from Engine/Effects.
 class ShippedEffectsGLTest : public velmora_test::GLImageTest {
 protected:
+    ScopedTestDevice mTestDevice;
     static constexpr uint32_t kSize = 32;
     ShippedEffectsGLTest(uint32_t width = kSize, uint32_t height = kSize) : GLImageTest(width, height) {}
 
@@ -360,9 +362,9 @@ protected:
         GLImageTest::SetUp();
         if (!mDevice)
             return;
-        RenderDevice::sDevice = mDevice.Get();
-        RenderDevice::sVertexShaderLevel = RenderDevice::sPixelShaderLevel = 3;
-        RenderDevice::sDeviceReady = true;
+        mTestDevice.Lend(mDevice.Get());
+        mTestDevice.State().mVertexShaderLevel = mTestDevice.State().mPixelShaderLevel = 3;
+        mTestDevice.State().mDeviceReady = true;
         // The block last applied belongs to another test's device.
         RenderDevice::InvalidateRenderStateCache();
         EffectLayerState::Get().Reset();
@@ -385,8 +387,8 @@ protected:
             delete mpFolder;
         }
         EffectLayerState::Get().Reset();
-        RenderDevice::sDevice = nullptr;
-        RenderDevice::sDeviceReady = false;
+        mTestDevice.Lend(nullptr);
+        mTestDevice.State().mDeviceReady = false;
         GLImageTest::TearDown();
     }
 

@@ -8,6 +8,7 @@
 
 #include "Platform/gfx/gl/tests/GLTestDevice.h"
 #include "render/device/RenderDevice.h"
+#include "render/device/ScopedTestDevice.h"
 #include "render/effects/EffectLayerState.h"
 #include "render/effects/EffectVertexSource.h"
 #include "render/effects/Z6EffectBinary.h"
@@ -60,17 +61,18 @@ public:
 
 class HlslEffectGLTest : public gl_test::GLDeviceTest {
 protected:
+    ScopedTestDevice mTestDevice;
     void SetUp() override
     {
         GLDeviceTest::SetUp();
-        RenderDevice::sDevice = mDevice.Get();
-        RenderDevice::sVertexShaderLevel = RenderDevice::sPixelShaderLevel = 3;
+        mTestDevice.Lend(mDevice.Get());
+        mTestDevice.State().mVertexShaderLevel = mTestDevice.State().mPixelShaderLevel = 3;
         EffectLayerState::Get().Reset();
     }
     void TearDown() override
     {
         EffectLayerState::Get().Reset();
-        RenderDevice::sDevice = nullptr;
+        mTestDevice.Lend(nullptr);
         GLDeviceTest::TearDown();
     }
 };

@@ -100,8 +100,8 @@ TEST_F(HlslEffectTest, ShaderLevelsDecideWhichModelsAreMade)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "levels " << c.vertexLevel << "/" << c.pixelLevel << " vs " << c.vsMajor
                                         << "." << c.vsMinor << " ps " << c.psMajor << "." << c.psMinor);
-        RenderDevice::sVertexShaderLevel = c.vertexLevel;
-        RenderDevice::sPixelShaderLevel = c.pixelLevel;
+        mTestDevice.State().mVertexShaderLevel = c.vertexLevel;
+        mTestDevice.State().mPixelShaderLevel = c.pixelLevel;
         // The first pass (model 1.1) is made at every level above 0; the second decides.
         auto variant = MakeVariant(0, 2);
         SetProgram(variant->mPasses[0].mVertexProgram, true, 1, 1);
@@ -168,11 +168,11 @@ TEST_F(HlslEffectTest, ADeviceWithoutTheBytecodeMakesNoEffect)
     params.mbWindowed = true;
     RecordingDevice* glslOnly = nullptr;
     ASSERT_EQ(RecordingDevice::Create(adapter, 0, params, &glslOnly), eResultOk);
-    RenderDevice::sDevice = glslOnly;
+    mTestDevice.Lend(glslOnly);
     auto variant = MakeVariant(0x20);
     EXPECT_EQ(variant->CreateEffect(mBinary), nullptr);
     EXPECT_EQ(mCapture.Text(), "In Effect FX_Glow, variant 00000020 holds shader bytecode this device does not run\n");
-    RenderDevice::sDevice = mDevice.Get();
+    mTestDevice.Lend(mDevice.Get());
     glslOnly->Release();
 }
 
@@ -305,9 +305,9 @@ TEST_F(HlslEffectTextureTest, UnchangedTexturesAndSamplerStatesAreNotBoundAgain)
 {
     Z6HlslEffect_D3D* effect = Make(*mVariant);
     ASSERT_TRUE(effect && effect->IsValid());
-    RenderDevice::sMinFilter = eFilterAnisotropic;
-    RenderDevice::sMipFilter = eFilterLinear;
-    RenderDevice::sMagFilter = eFilterLinear;
+    mTestDevice.State().mMinFilter = eFilterAnisotropic;
+    mTestDevice.State().mMipFilter = eFilterLinear;
+    mTestDevice.State().mMagFilter = eFilterLinear;
     const Z6SamplerStateBlock wrap = Block(1, 1, true);
     const Z6SamplerStateBlock point = Block(1, 1, false);
     GfxTexture* first = mTextures[0].Get();
@@ -432,12 +432,12 @@ TEST_F(HlslEffectTest, ColoursGoLinearOnlyWhileRenderingIsGammaCorrect)
         float r;
     };
     for (const Case& c : {Case{false, false, 0.5f}, Case{true, true, 0.5f}, Case{true, false, std::pow(0.5f, 2.2f)}}) {
-        RenderDevice::sGammaCorrect = c.gamma;
+        mTestDevice.State().mGammaCorrect = c.gamma;
         EXPECT_TRUE(effect->SetColor(kMaterialVector, half, c.linear));
         EXPECT_FLOAT_EQ(written[0], c.r);
         EXPECT_EQ(written[3], 0.5f); // alpha as given
     }
-    RenderDevice::sGammaCorrect = false;
+    mTestDevice.State().mGammaCorrect = false;
     EXPECT_TRUE(effect->SetVector3(kMaterialVector, Vector3(1, 2, 3), 4));
     EXPECT_EQ(written[1], 2.0f);
     EXPECT_EQ(written[3], 4.0f);
@@ -477,9 +477,10 @@ TEST_F(HlslEffectTest, RenderInstanceAppliesBlocksAndStatesPassByPass)
     for (int pass = 0; pass < passes; ++pass) {
         effect->BeginPass(pass);
         effect->RenderInstance(a, 0);
-        EXPECT_EQ(RenderDevice::sRenderStateCache.GetRenderState(Z6RenderStateBlock::eRSCullMode), pass == 0 ? 1u : 3u);
+        EXPECT_EQ(RenderDevice::State().mRenderStateCache.GetRenderState(Z6RenderStateBlock::eRSCullMode),
+                  pass == 0 ? 1u : 3u);
         effect->RenderInstance(b, 0);
-        EXPECT_EQ(RenderDevice::sRenderStateCache.GetRenderState(Z6RenderStateBlock::eRSZEnable), 0u);
+        EXPECT_EQ(RenderDevice::State().mRenderStateCache.GetRenderState(Z6RenderStateBlock::eRSZEnable), 0u);
         effect->EndPass();
     }
     effect->End();

@@ -7,6 +7,7 @@
 
 #include "Platform/gfx/gl/tests/GLTestDevice.h"
 #include "render/device/RenderDevice.h"
+#include "render/device/ScopedTestDevice.h"
 #include "render/effects/EffectLayerState.h"
 #include "render/effects/Z6EffectBinary.h"
 #include "render/effects/Z6EffectBinaryData.h"
@@ -42,19 +43,20 @@ void SetText(BinaryBuffer& buffer, const char* text)
 
 class HlslEffectVertexArrayGLTest : public gl_test::GLDeviceTest {
 protected:
+    ScopedTestDevice mTestDevice;
     void SetUp() override
     {
         GLDeviceTest::SetUp();
-        RenderDevice::sDevice = mDevice.Get();
-        RenderDevice::sVertexShaderLevel = RenderDevice::sPixelShaderLevel = 3;
-        RenderDevice::sDeviceReady = true;
+        mTestDevice.Lend(mDevice.Get());
+        mTestDevice.State().mVertexShaderLevel = mTestDevice.State().mPixelShaderLevel = 3;
+        mTestDevice.State().mDeviceReady = true;
         EffectLayerState::Get().Reset();
     }
     void TearDown() override
     {
         EffectLayerState::Get().Reset();
-        RenderDevice::sDevice = nullptr;
-        RenderDevice::sDeviceReady = false;
+        mTestDevice.Lend(nullptr);
+        mTestDevice.State().mDeviceReady = false;
         GLDeviceTest::TearDown();
     }
 };

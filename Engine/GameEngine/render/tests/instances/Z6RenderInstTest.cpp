@@ -15,7 +15,7 @@ TEST(Z6RenderInstTest, StartsWithTheDeviceDefaultsAndTheFullIndexRange)
     Z6RenderInst instance;
     EXPECT_EQ(instance.mKey, 0u);
     EXPECT_EQ(instance.mpEffect, nullptr);
-    EXPECT_EQ(instance.mState, RenderDevice::sDefaultRenderStateBlock);
+    EXPECT_EQ(instance.mState, RenderDevice::State().mDefaultRenderStateBlock);
     EXPECT_EQ(instance.mMinIndex, 0);
     EXPECT_EQ(instance.mMaxIndex, 65535);
     for (RenderInstParameterBlock* block : instance.mpParams)

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "render/device/RenderDevice.h"
+#include "render/device/ScopedTestDevice.h"
 #include "render/lights/LightSelection.h"
 #include "scene/lights/LightGroup.h"
 #include "scene/lights/LightGroupInstance.h"
@@ -17,14 +18,15 @@ namespace {
 // light's score is intensity / 4.
 class LightSelectionTest : public testing::Test {
 protected:
+    ScopedTestDevice mTestDevice;
     void SetUp() override
     {
-        mSavedLimits = RenderDevice::sLegacyLightLimits;
-        RenderDevice::sLegacyLightLimits = false;
+        mSavedLimits = RenderDevice::State().mLegacyLightLimits;
+        mTestDevice.State().mLegacyLightLimits = false;
         mInstance.groupName = mGroup.mName;
         mInstance.SetGroup(&mGroup);
     }
-    void TearDown() override { RenderDevice::sLegacyLightLimits = mSavedLimits; }
+    void TearDown() override { mTestDevice.State().mLegacyLightLimits = mSavedLimits; }
 
     LightInstance& Light(int32_t type, float intensity, bool key = false, Vector3 position = {})
     {
@@ -87,7 +89,7 @@ TEST_F(LightSelectionTest, SlotsWithAndWithoutTheLegacyLimits)
     EXPECT_EQ(Listed(mInstance.otherLights), (std::vector<LightInstance*>{&p05, &simple}));
     EXPECT_EQ(Listed(mInstance.directionalLights), (std::vector<LightInstance*>{&sun, &moon}));
 
-    RenderDevice::sLegacyLightLimits = true;
+    mTestDevice.State().mLegacyLightLimits = true;
     mInstance.slots[0] = {};
     Update();
     EXPECT_EQ(SlotLights(), (std::vector<LightInstance*>{&p4, &p3, &p2, nullptr}));
@@ -104,7 +106,7 @@ TEST_F(LightSelectionTest, KeyLightsComeFirstWhateverTheirScore)
     LightInstance& brightSun = Light(LightType::eDirectional, 3.0f);
     Update();
     EXPECT_EQ(SlotLights(), (std::vector<LightInstance*>{&weakKey, &strong, nullptr, nullptr}));
-    RenderDevice::sLegacyLightLimits = true;
+    mTestDevice.State().mLegacyLightLimits = true;
     Update();
     EXPECT_EQ(Listed(mInstance.directionalLights), std::vector<LightInstance*>{&dimKeySun});
     (void)brightSun;

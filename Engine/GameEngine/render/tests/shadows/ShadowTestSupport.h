@@ -5,6 +5,7 @@
 
 #include "Platform/gfx/recording/RecordingSystem.h"
 #include "render/device/RenderDevice.h"
+#include "render/device/ScopedTestDevice.h"
 #include "render/shadows/ShadowCaster.h"
 #include "render/shadows/ShadowManager.h"
 #include "render/shadows/ShadowMapSeam.h"
@@ -68,10 +69,10 @@ public:
 // render-target pool; maps are recorded, not drawn.
 class ShadowTest : public scene_test::ModuleAgentTest {
 protected:
+    ScopedTestDevice mTestDevice;
     void SetUp() override
     {
         ModuleAgentTest::SetUp();
-        render_test::ResetDeviceGlobals();
         PropertySet& prefs = NewSet("prefs.prop");
         prefs.SetKeyValue<bool>("Windowed", true, true);
         mpEngine->mhPrefs = prefs.GetHandleObjectInfo();
@@ -90,7 +91,6 @@ protected:
         delete mpManager;
         EXPECT_TRUE(RenderTargetPool::AllFree());
         RenderDevice::Shutdown();
-        render_test::ResetDeviceGlobals();
         ModuleAgentTest::TearDown();
     }
 
@@ -99,8 +99,7 @@ protected:
     virtual bool StartDevice()
     {
         mSystem = GfxRef<RecordingSystem>::Adopt(new RecordingSystem);
-        mSystem->AddRef();
-        RenderDevice::sD3D = mSystem.Get();
+        mTestDevice.UseSystem(*mSystem);
         return RenderDevice::CreateDevice(nullptr);
     }
 

@@ -49,7 +49,7 @@ static_assert(std::size(kFieldRows) == Block::eRSFieldCount);
 TEST(Z6RenderStateBlockTest, FieldTableDefaultBlockAndLayoutHashAreTheStoredLayout)
 {
     Block::InitFieldTable();
-    const Block& def = RenderDevice::sDefaultRenderStateBlock;
+    const Block& def = RenderDevice::State().mDefaultRenderStateBlock;
     for (const FieldRow& row : kFieldRows) {
         SCOPED_TRACE(row.mField);
         const Block::FieldLayout& layout = Block::kFieldTable[row.mField];
@@ -63,7 +63,7 @@ TEST(Z6RenderStateBlockTest, FieldTableDefaultBlockAndLayoutHashAreTheStoredLayo
     EXPECT_EQ(def.mData[0], 0x22001245u);
     EXPECT_EQ(def.mData[1], 0x000000F1u);
     EXPECT_EQ(def.mData[2], 0u);
-    EXPECT_EQ(RenderDevice::sUnknownRenderStateBlock, Block::MakeAllOnes());
+    EXPECT_EQ(RenderDevice::State().mUnknownRenderStateBlock, Block::MakeAllOnes());
 
     uint32_t h = 0;
     Block::LayoutHash(h);
@@ -72,7 +72,7 @@ TEST(Z6RenderStateBlockTest, FieldTableDefaultBlockAndLayoutHashAreTheStoredLayo
     Block::LayoutHash(h);
     EXPECT_EQ(h, 0xBC73DEACu);
 
-    const Z6SamplerStateBlock& sampler = Z6SamplerStateBlock::sDefaultBlock;
+    const Z6SamplerStateBlock& sampler = Z6SamplerStateBlock::GetDefaultBlock();
     EXPECT_EQ(sampler.mData, 0x111u);
     EXPECT_EQ(sampler.GetSamplerState(Z6SamplerStateBlock::eSSAddressU), 1u);
     EXPECT_EQ(sampler.GetSamplerState(Z6SamplerStateBlock::eSSFiltered), 1u);

@@ -3,6 +3,7 @@
 
 #include "Platform/gfx/gl/tests/GLTestDevice.h"
 #include "render/device/RenderDevice.h"
+#include "render/device/ScopedTestDevice.h"
 #include "render/targets/RenderTargetPool.h"
 #include "render/targets/Z6RenderTarget.h"
 
@@ -10,19 +11,20 @@ namespace {
 
 class RenderTargetGLTest : public gl_test::GLDeviceTest {
 protected:
+    ScopedTestDevice mTestDevice;
     void SetUp() override
     {
         GLDeviceTest::SetUp();
-        RenderDevice::LendDevice(mDevice.Get());
-        RenderDevice::sBackbufferWidth = kWidth;
-        RenderDevice::sBackbufferHeight = kHeight;
+        mTestDevice.Lend(mDevice.Get());
+        mTestDevice.State().mBackbufferWidth = kWidth;
+        mTestDevice.State().mBackbufferHeight = kHeight;
         RenderDevice::ResetResolutionState();
     }
     void TearDown() override
     {
         RenderDevice::ReleaseResolutionTargets();
-        RenderDevice::sBackbufferWidth = RenderDevice::sBackbufferHeight = 0;
-        RenderDevice::LendDevice(nullptr);
+        mTestDevice.State().mBackbufferWidth = mTestDevice.State().mBackbufferHeight = 0;
+        mTestDevice.Lend(nullptr);
         GLDeviceTest::TearDown();
     }
 };

@@ -192,12 +192,12 @@ TEST_F(RenderTargetPoolTest, BackBufferTargetAndDisplayPlaceholders)
     EXPECT_EQ(RenderDevice::GetBackBufferTarget(), back);
     EXPECT_EQ(back->GetKind(), 0);
     EXPECT_FALSE(back->IsInUse());
-    EXPECT_EQ(back->GetTexture().GetBackBufferSurface(), RenderDevice::sBackBufferSurface);
+    EXPECT_EQ(back->GetTexture().GetBackBufferSurface(), RenderDevice::State().mBackBufferSurface);
     EXPECT_EQ(back->GetTexture().mSamplerState.GetSamplerState(S::eSSSRGB), 1u);
     EXPECT_EQ(back->GetTexture().mSamplerState.GetSamplerState(S::eSSAddressU), S::eSSClamp);
     // Never handed out, even for its kind and size.
     Z6RenderTarget* made =
-        RenderTargetPool::Acquire(RenderDevice::sBackbufferWidth, RenderDevice::sBackbufferHeight, 0);
+        RenderTargetPool::Acquire(RenderDevice::State().mBackbufferWidth, RenderDevice::State().mBackbufferHeight, 0);
     EXPECT_NE(made, back);
 
     EXPECT_EQ(RenderDevice::GetDisplayTarget(0), nullptr);
@@ -226,12 +226,12 @@ TEST_F(RenderTargetPoolTest, ADeviceResetReleasesTargetsAndRemakesTheSlots)
     RenderDevice::Present();
     // The device takes a reset only with every default-pool resource gone.
     EXPECT_EQ(Device()->GetResetCount(), resets + 1);
-    EXPECT_TRUE(RenderDevice::sDeviceOk);
+    EXPECT_TRUE(RenderDevice::State().mDeviceOk);
     EXPECT_EQ(RenderTargetPool::GetTargetCount(), 0);
     EXPECT_EQ(RenderTargetPool::GetDepthBufferCount(), 0);
 
     // Fresh records for the new size, and targets made again on demand.
-    ASSERT_EQ(RenderDevice::sRenderTargetSlots.size(), size_t(RenderTargetSlot::kSlotCount));
+    ASSERT_EQ(RenderDevice::State().mRenderTargetSlots.size(), size_t(RenderTargetSlot::kSlotCount));
     EXPECT_EQ(RenderDevice::GetSlot(0).mTarget, nullptr);
     EXPECT_EQ(RenderDevice::GetSlot(1).mWidth, 512);
     Z6RenderTarget* scene = RenderDevice::GetSlotRenderTarget(0);

@@ -18,18 +18,10 @@ protected:
         RenderDeviceTest::SetUp();
         CreateWindowed(); // 800 x 450
     }
-    void TearDown() override
-    {
-        for (bool& redirect : RenderDevice::sSlotInputRedirect)
-            redirect = false;
-        RenderDevice::sSoftShadows = false;
-        RenderDeviceTest::TearDown();
-    }
     // The records for a back buffer of this size, as a reset makes them.
     static void Resize(int width, int height)
     {
-        RenderDevice::sBackbufferWidth = width;
-        RenderDevice::sBackbufferHeight = height;
+        RenderDevice::SetBackBufferSize(width, height);
         RenderDevice::ResetResolutionState();
     }
 };
@@ -68,7 +60,7 @@ TEST_F(RenderTargetSlotsTest, SlotSizesFollowTheBackBuffer)
             EXPECT_EQ(slot.mHeight, eh) << c.width << " slot " << id;
         }
     }
-    EXPECT_EQ(RenderDevice::sRenderTargetSlots.size(), size_t(RenderTargetSlot::kSlotCount));
+    EXPECT_EQ(RenderDevice::State().mRenderTargetSlots.size(), size_t(RenderTargetSlot::kSlotCount));
 }
 
 TEST_F(RenderTargetSlotsTest, KindsAndLifetimes)
@@ -79,7 +71,7 @@ TEST_F(RenderTargetSlotsTest, KindsAndLifetimes)
                                                           true,  true,  false, false, false, false, false, false, false,
                                                           false, false, false, false, false, false, true,  true,  true,
                                                           true,  false, false, true,  true,  false, false};
-    RenderDevice::sPixelShaderLevel = 2; // slot 20 at its own size
+    mTestDevice.State().mPixelShaderLevel = 2; // slot 20 at its own size
     Z6RenderTarget* targets[RenderTargetSlot::kSlotCount] = {};
     for (int id = 0; id < RenderTargetSlot::kSlotCount; ++id) {
         targets[id] = RenderDevice::GetSlotRenderTarget(id);
@@ -103,7 +95,7 @@ TEST_F(RenderTargetSlotsTest, KindsAndLifetimes)
     EXPECT_EQ(RenderDevice::GetSlotRenderTarget(7), targets[0]);
     EXPECT_EQ(RenderDevice::GetSlotRenderTarget(28), targets[28]);
 
-    RenderDevice::sSoftShadows = true;
+    mTestDevice.State().mSoftShadows = true;
     Z6RenderTarget* soft = RenderDevice::GetSlotRenderTarget(11);
     ASSERT_NE(soft, nullptr);
     EXPECT_EQ(soft->GetKind(), Z6RenderTarget::eKindHalfFloatBorder);
@@ -123,8 +115,8 @@ TEST_F(RenderTargetSlotsTest, TheOutlineSlotIsDoubledWhereThePoolCanMakeIt)
         {3, ePostProcessingHigh, true, 800},
     };
     for (const Case& c : cases) {
-        RenderDevice::sPixelShaderLevel = c.shaderLevel;
-        RenderDevice::sPostProcessingQuality = c.post;
+        mTestDevice.State().mPixelShaderLevel = c.shaderLevel;
+        mTestDevice.State().mPostProcessingQuality = c.post;
         RenderTargetPool::ReleaseAll();
         if (c.failFirst)
             Device()->FailAllocations(1, eResultOutOfVideoMemory);
@@ -216,19 +208,19 @@ TEST_F(RenderTargetSlotsTest, SlotZeroInputRedirections)
     Z6RenderTarget* scene = RenderDevice::GetSlotInput(0);
     Z6RenderTarget* glow = RenderDevice::GetSlotRenderTarget(6);
     Z6RenderTarget* shadow2D = RenderDevice::GetSlotRenderTarget(7);
-    RenderDevice::sSlotInputRedirect[1] = true;
+    mTestDevice.State().mSlotInputRedirect[1] = true;
     EXPECT_EQ(RenderDevice::GetSlotInput(0), shadow2D);
-    RenderDevice::sSlotInputRedirect[0] = true;
+    mTestDevice.State().mSlotInputRedirect[0] = true;
     EXPECT_EQ(RenderDevice::GetSlotInput(0), glow);
     // Other slots are not redirected.
     EXPECT_EQ(RenderDevice::GetSlotInput(7), shadow2D);
-    RenderDevice::sSlotInputRedirect[0] = RenderDevice::sSlotInputRedirect[1] = false;
+    mTestDevice.State().mSlotInputRedirect[0] = mTestDevice.State().mSlotInputRedirect[1] = false;
     // No scene has shadow maps yet.
-    RenderDevice::sSlotInputRedirect[2] = true;
+    mTestDevice.State().mSlotInputRedirect[2] = true;
     EXPECT_EQ(RenderDevice::GetSlotInput(0), nullptr);
     EXPECT_EQ(RenderDevice::GetShadowLightMap(0), nullptr);
     EXPECT_EQ(RenderDevice::GetShadowLightMap(-1), nullptr);
-    RenderDevice::sSlotInputRedirect[2] = false;
+    mTestDevice.State().mSlotInputRedirect[2] = false;
     EXPECT_EQ(RenderDevice::GetSlotInput(0), scene);
     RenderDevice::EndSceneTarget();
 }
@@ -241,15 +233,15 @@ TEST_F(RenderTargetSlotsTest, IdsBeyondTheSlots)
     EXPECT_EQ(RenderTargetPool::GetTargetCount(), 0);
     // Reading one inserts an empty record, as any lookup does.
     EXPECT_EQ(RenderDevice::GetSlotInput(35), nullptr);
-    EXPECT_EQ(RenderDevice::sRenderTargetSlots.size(), size_t(RenderTargetSlot::kSlotCount + 1));
+    EXPECT_EQ(RenderDevice::State().mRenderTargetSlots.size(), size_t(RenderTargetSlot::kSlotCount + 1));
     EXPECT_EQ(RenderDevice::GetSlot(35).mId, RenderTargetSlot::kSlotCount);
-    RenderDevice::sTexelSize = Vector2(7.0f, 7.0f);
+    mTestDevice.State().mTexelSize = Vector2(7.0f, 7.0f);
     RenderDevice::SetTexelSizeFromSlot(40);
     RenderDevice::SetTexelSizeFromSlot(-2);
     // A slot without a target publishes nothing either.
     RenderDevice::SetTexelSizeFromSlot(5);
-    EXPECT_EQ(RenderDevice::sTexelSize.x, 7.0f);
-    EXPECT_EQ(RenderDevice::sTexelSize.y, 7.0f);
+    EXPECT_EQ(RenderDevice::State().mTexelSize.x, 7.0f);
+    EXPECT_EQ(RenderDevice::State().mTexelSize.y, 7.0f);
 }
 
 TEST_F(RenderTargetSlotsTest, TexelSizesOfTheCurrentTarget)
@@ -265,8 +257,8 @@ TEST_F(RenderTargetSlotsTest, TexelSizesOfTheCurrentTarget)
     for (const Case& c : cases) {
         ASSERT_NE(RenderDevice::GetSlotRenderTarget(c.id), nullptr);
         RenderDevice::SetTexelSizeFromSlot(c.id);
-        EXPECT_EQ(RenderDevice::sTexelSize.x, c.u) << c.id;
-        EXPECT_EQ(RenderDevice::sTexelSize.y, c.v) << c.id;
+        EXPECT_EQ(RenderDevice::State().mTexelSize.x, c.u) << c.id;
+        EXPECT_EQ(RenderDevice::State().mTexelSize.y, c.v) << c.id;
     }
 }
 

@@ -14,6 +14,7 @@
 #include "Platform/gfx/recording/RecordingAdapter.h"
 #include "Platform/gfx/recording/RecordingDevice.h"
 #include "render/device/RenderDevice.h"
+#include "render/device/ScopedTestDevice.h"
 #include "render/textures/Z6Texture.h"
 #include "support/ConsoleCapture.h"
 
@@ -28,21 +29,13 @@ struct RecordingDeviceScope {
         MetaClassDescription::RegisterAll();
         mDevice = RecordingDevice::Create(64, 48);
         mDevice->GetTrace().SetEnabled(false);
-        mPreviousDevice = RenderDevice::sDevice;
-        RenderDevice::sDevice = mDevice.Get();
-        RenderDevice::sTextureQuality = 0;
-        RenderDevice::sBumpMapFormat = eFormatX8R8G8B8;
-    }
-    ~RecordingDeviceScope()
-    {
-        RenderDevice::sDevice = mPreviousDevice;
-        RenderDevice::sTextureQuality = 0;
+        mTestDevice.Lend(mDevice.Get());
     }
     RecordingDeviceScope(const RecordingDeviceScope&) = delete;
     RecordingDeviceScope& operator=(const RecordingDeviceScope&) = delete;
 
+    ScopedTestDevice mTestDevice;
     GfxRef<RecordingDevice> mDevice;
-    GfxDevice* mPreviousDevice = nullptr;
 };
 
 // A recording device installed as the render device for the test's length.

@@ -19,13 +19,6 @@ constexpr uint32_t kWhite = 0xFFFFFF;
 // its origin.
 class Z6TextureCaptureTest : public ::testing::Test {
 protected:
-    void TearDown() override
-    {
-        RenderDevice::sDevice = mPreviousDevice;
-        RenderDevice::sD3D = mPreviousSystem;
-        RenderDevice::sWindowed = false;
-    }
-
     void MakeDevice(uint32_t displayWidth, uint32_t displayHeight, uint32_t backWidth, uint32_t backHeight)
     {
         MetaClassDescription::RegisterAll();
@@ -34,10 +27,8 @@ protected:
         adapter.mDisplayMode = {displayWidth, displayHeight, 60, eFormatX8R8G8B8};
         mDevice = texture_test::MakeDevice(adapter, backWidth, backHeight);
         ASSERT_TRUE(mDevice);
-        mPreviousDevice = RenderDevice::sDevice;
-        mPreviousSystem = RenderDevice::sD3D;
-        RenderDevice::sDevice = mDevice.Get();
-        RenderDevice::sD3D = mSystem.Get();
+        mTestDevice.Lend(mDevice.Get());
+        mTestDevice.LendSystem(mSystem.Get());
     }
 
     // Columns [left, right) of the back buffer in one colour.
@@ -54,8 +45,7 @@ protected:
 
     GfxRef<RecordingSystem> mSystem;
     GfxRef<RecordingDevice> mDevice;
-    GfxDevice* mPreviousDevice = nullptr;
-    GfxSystem* mPreviousSystem = nullptr;
+    ScopedTestDevice mTestDevice;
 };
 
 TEST_F(Z6TextureCaptureTest, TheScreenIsCroppedToItsCentreInFourToThree)
@@ -91,7 +81,7 @@ TEST_F(Z6TextureCaptureTest, TheFrontBufferIsAsLargeAsTheDisplayNotTheWindow)
     MakeDevice(640, 480, 320, 240);
     Paint(0, 320, 240, kWhite);
     mDevice->Present(nullptr);
-    RenderDevice::sWindowed = true; // with no game window: the whole screen
+    mTestDevice.State().mWindowed = true; // with no game window: the whole screen
 
     Z6Texture texture;
     texture.CaptureScreenImage();
@@ -110,7 +100,7 @@ TEST_F(Z6TextureCaptureTest, WithoutAFrontBufferCopyNothingIsMade)
     MakeDevice(320, 200, 320, 200);
     // The display reports no mode: there is no size to copy the screen at.
     mSystem->mAdapters.at(0).mDisplayModeResult = eResultInvalidCall;
-    RenderDevice::sDisplayMode = GfxDisplayMode{};
+    mTestDevice.State().mDisplayMode = GfxDisplayMode{};
     Z6Texture texture;
     texture.Create(4, 4, true, false);
     GfxTexture* before = texture.GetD3DTexture();

@@ -245,7 +245,7 @@ TEST_F(Z6TextureCreateTest, ADetailMapStretchesTheChannelsFromTheDarkestAndIsKep
 
 TEST_F(Z6TextureCreateTest, ABumpMapTakesWrappedLuminanceDifferences)
 {
-    RenderDevice::sBumpMapFormat = eFormatX8L8V8U8;
+    mScope->mTestDevice.State().mBumpMapFormat = eFormatX8L8V8U8;
     Z6Texture texture;
     // Grey levels 0, 100, 200 (luminance follows the grey), alpha 40.
     MakeRow(texture, "wall", 3, {0, 0, 0, 40, 100, 100, 100, 40, 200, 200, 200, 40});

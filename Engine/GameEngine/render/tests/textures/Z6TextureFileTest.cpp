@@ -270,7 +270,7 @@ Bytes MipMappedFile(uint32_t flags)
 
 TEST_F(Z6TextureFileTest, TextureQualitySkipsTopLevelsOfFilesThatAllowIt)
 {
-    RenderDevice::sTextureQuality = 2;
+    mScope->mTestDevice.State().mTextureQuality = 2;
     const Bytes file = MipMappedFile(Z6Texture::eFlagMaySkipLevels);
     Z6Texture read;
     ASSERT_TRUE(Read(read, file));
@@ -289,7 +289,7 @@ TEST_F(Z6TextureFileTest, TextureQualitySkipsTopLevelsOfFilesThatAllowIt)
     EXPECT_TRUE(out.HasFailed());
     EXPECT_NE(mCapture.Text().find("its top levels were skipped at load"), std::string::npos);
 
-    RenderDevice::sTextureQuality = 2;
+    mScope->mTestDevice.State().mTextureQuality = 2;
     struct Case {
         uint32_t flags;
         const char* why;
@@ -306,7 +306,7 @@ TEST_F(Z6TextureFileTest, TextureQualitySkipsTopLevelsOfFilesThatAllowIt)
 
 TEST_F(Z6TextureFileTest, AQualityBeyondTheChainStopsAtOneTexel)
 {
-    RenderDevice::sTextureQuality = 40;
+    mScope->mTestDevice.State().mTextureQuality = 40;
     Z6Texture read;
     ASSERT_TRUE(Read(read, MipMappedFile(Z6Texture::eFlagMaySkipLevels)));
     EXPECT_EQ(read.mWidth, 1u);
@@ -370,13 +370,13 @@ TEST_F(Z6TextureFileTest, LevelsReadIntoRowsTheDeviceLaysOutWiderStayTheSame)
     adapter.mPitchAlignment = 64;
     GfxRef<RecordingDevice> device = MakeDevice(adapter);
     ASSERT_TRUE(device);
-    RenderDevice::sDevice = device.Get();
+    mScope->mTestDevice.Lend(device.Get());
     Z6Texture read;
     ASSERT_TRUE(Read(read, file));
     EXPECT_EQ(read.mNumMipLevels, 4u);
     EXPECT_EQ(AllTexels(read), expected);
     read.ReleaseAll();
-    RenderDevice::sDevice = mDevice;
+    mScope->mTestDevice.Lend(mDevice);
 }
 
 TEST_F(Z6TextureFileTest, AnImageOfAnotherSizeOrFormatThanTheMembersSayIsConverted)

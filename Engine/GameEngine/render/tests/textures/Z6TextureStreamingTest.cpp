@@ -221,7 +221,7 @@ TEST_F(Z6TextureStreamingTest, LevelsWhoseDeviceRowsAreWiderAreCopiedRowByRow)
     adapter.mPitchAlignment = 512;
     GfxRef<RecordingDevice> device = MakeDevice(adapter);
     ASSERT_TRUE(device);
-    RenderDevice::sDevice = device.Get();
+    mDeviceScope.mTestDevice.Lend(device.Get());
     {
         Z6Texture texture;
         ASSERT_TRUE(Begin(texture, true, 0));
@@ -233,16 +233,16 @@ TEST_F(Z6TextureStreamingTest, LevelsWhoseDeviceRowsAreWiderAreCopiedRowByRow)
         EXPECT_EQ(top.back(), LevelWord(0));
         EXPECT_EQ(LevelTexel(texture, 3), LevelWord(3));
     }
-    RenderDevice::sDevice = mDeviceScope.mDevice.Get();
+    mDeviceScope.mTestDevice.Lend(mDeviceScope.mDevice.Get());
 }
 
 TEST_F(Z6TextureStreamingTest, LevelsTheDeviceCannotTakeAsStoredAreConverted)
 {
     // A device whose largest texture is narrower than the streamed top level.
-    RenderDevice::sCaps.mMaxTextureWidth = 16;
+    mDeviceScope.mTestDevice.State().mCaps.mMaxTextureWidth = 16;
     Z6Texture& texture = *mTexture;
     ASSERT_TRUE(Begin(texture, true, 0));
-    RenderDevice::sCaps.mMaxTextureWidth = 0;
+    mDeviceScope.mTestDevice.State().mCaps.mMaxTextureWidth = 0;
     EXPECT_EQ(texture.mWidth, 16u);
     EXPECT_EQ(texture.mNumMipLevels, 6u);
     EXPECT_TRUE(texture.LoadLevel(0));

@@ -29,7 +29,7 @@ protected:
     }
     void TearDown() override
     {
-        RenderDevice::sTextureQuality = 0;
+        mDeviceScope.mTestDevice.State().mTextureQuality = 0;
         mpCache.reset();
         UnmountFolder();
     }

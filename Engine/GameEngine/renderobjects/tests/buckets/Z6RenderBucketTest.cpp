@@ -57,7 +57,7 @@ protected:
 TEST_F(RenderBucketTest, AMultisampledPassDrawsInTheBackBufferAndCopiesOnResolveOnly)
 {
     RenderDevice::SetMultisampleQuality(1);
-    const std::string backBuffer = RecordingDevice::LabelOf(RenderDevice::sBackBufferSurface);
+    const std::string backBuffer = RecordingDevice::LabelOf(RenderDevice::State().mBackBufferSurface);
     for (bool resolve : {false, true}) {
         SCOPED_TRACE(resolve);
         Device()->GetTrace().Clear();

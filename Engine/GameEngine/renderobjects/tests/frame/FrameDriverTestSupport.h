@@ -11,9 +11,10 @@
 #include "Platform/gfx/recording/RecordingSystem.h"
 #include "render/aftereffects/AfterEffectPassSeam.h"
 #include "render/device/RenderDevice.h"
+#include "render/device/ScopedTestDevice.h"
+#include "render/DeviceRender.h"
 #include "render/effects/EffectSelection.h"
 #include "render/effects/params/ScreenSpaceFrameValues.h"
-#include "render/RenderDeviceSeam.h"
 #include "render/targets/RenderTargetPool.h"
 #include "render/tests/aftereffects/PassEffectManager.h"
 #include "render/tests/device/RenderDeviceTestSupport.h"
@@ -59,12 +60,12 @@ public:
 // frames and rewinds the frame heap, as the engine's frame does.
 class FrameDriverTest : public scene_test::AgentTest {
 protected:
+    ScopedTestDevice mTestDevice;
     void SetUp() override
     {
         AgentTest::SetUp();
-        render_test::ResetDeviceGlobals();
         mSystem = GfxRef<RecordingSystem>::Adopt(new RecordingSystem);
-        render_test::UseRecordingSystem(*mSystem);
+        mTestDevice.UseSystem(*mSystem);
         NewSet("rendering_system.prop");
         PropertySet& prefs = NewSet("prefs.prop");
         prefs.SetKeyValue<bool>("Windowed", true, true);
@@ -84,12 +85,11 @@ protected:
         mDevice.SetAfterEffects(SceneAfterEffects());
         ScreenSpaceFrameValues::Get() = ScreenSpaceFrameValues();
         RenderDevice::Shutdown();
-        render_test::ResetDeviceGlobals();
         GameEngine::GetFrameHeap().Reset();
         AgentTest::TearDown();
     }
 
-    RecordingDevice* Device() const { return static_cast<RecordingDevice*>(RenderDevice::sDevice); }
+    RecordingDevice* Device() const { return static_cast<RecordingDevice*>(RenderDevice::GetDevice()); }
     RecordingTrace& Trace() { return Device()->GetTrace(); }
 
     // An active scene whose camera is `camera` (the fixture's own by default).
@@ -144,7 +144,7 @@ protected:
     AfterEffectPassSeam mNoQuads;
     ScopedSeam<AfterEffectPassSeam> mInstallNoQuads{&mNoQuads};
     // The scenes hand their after-effect values to the device, as installed.
-    RenderDeviceSeam mDevice;
+    DeviceRender mDevice;
     ScopedSeam<RenderSeam> mInstallDevice{&mDevice};
     GfxRef<RecordingSystem> mSystem;
     MotionCamera mCamera;

@@ -84,10 +84,10 @@ TEST_F(FrameDriverTest, TheCameraIsStillWithinItsThresholds)
     // Another camera, then no visible scene: the detector starts again.
     scene.PopCamera(&camera);
     EXPECT_FALSE(RenderDevice::IsCameraStill());
-    EXPECT_EQ(RenderDevice::sLastCamera.get(), &mCamera);
+    EXPECT_EQ(RenderDevice::State().mLastCamera.get(), &mCamera);
     scene.SetHidden(true);
     EXPECT_FALSE(RenderDevice::IsCameraStill());
-    EXPECT_EQ(RenderDevice::sLastCamera.get(), nullptr);
+    EXPECT_EQ(RenderDevice::State().mLastCamera.get(), nullptr);
 }
 
 // The camera's FX layers are collected only once the camera has been still
@@ -106,14 +106,14 @@ TEST_F(FrameDriverTest, CameraFXLayersWaitForTenStillFrames)
     for (int frame = 1; frame <= 10; ++frame)
         EXPECT_FALSE(collected()) << "frame " << frame;
     // The first frame saw a new camera; nine still frames followed.
-    EXPECT_EQ(RenderDevice::sCameraStillCountdown, 1);
+    EXPECT_EQ(RenderDevice::State().mCameraStillCountdown, 1);
     EXPECT_TRUE(collected());
     EXPECT_TRUE(collected());
 
     scene.SetHidden(true);
     Trace().Clear();
     Frame();
-    EXPECT_EQ(RenderDevice::sCameraStillCountdown, RenderDevice::kCameraStillFrames);
+    EXPECT_EQ(RenderDevice::State().mCameraStillCountdown, RenderDevice::kCameraStillFrames);
     EXPECT_TRUE(Trace().GetLines(eCallClear).empty());
     scene.SetHidden(false);
     for (int frame = 1; frame <= 10; ++frame)
@@ -208,7 +208,9 @@ TEST_F(FrameDriverTest, OnlyTheFirstSimpleSceneClears)
     for (size_t i = 1; i < clears.size(); ++i)
         EXPECT_NE(clears[i].find("ZBuffer|Stencil"), std::string::npos) << clears[i];
     // Both scenes drew into the back buffer.
-    EXPECT_EQ(Matching("SetRenderTarget(0, " + RecordingDevice::LabelOf(RenderDevice::sBackBufferSurface)).size(), 2u);
+    EXPECT_EQ(
+        Matching("SetRenderTarget(0, " + RecordingDevice::LabelOf(RenderDevice::State().mBackBufferSurface)).size(),
+        2u);
 
     Trace().Clear();
     first.mbAfterEffectEnabled = true;
@@ -253,8 +255,8 @@ TEST_F(FrameDriverTest, EveryFrameGivesItsTargetsBackAndTheHeapRewinds)
         if (frame > 10) {
             EXPECT_EQ(GameEngine::GetFrameHeap().GetPageCount(), pages);
         }
-        EXPECT_TRUE(RenderDevice::sAfterEffectQueue.empty());
-        EXPECT_EQ(RenderDevice::sAfterEffectInstanceCount, 0);
+        EXPECT_TRUE(RenderDevice::State().mAfterEffectQueue.empty());
+        EXPECT_EQ(RenderDevice::State().mAfterEffectInstanceCount, 0);
     }
 }
 

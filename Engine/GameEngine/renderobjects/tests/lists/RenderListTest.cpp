@@ -9,6 +9,7 @@
 #include "core/memory/LinearHeap.h"
 #include "Platform/gfx/recording/RecordingDevice.h"
 #include "render/device/RenderDevice.h"
+#include "render/device/ScopedTestDevice.h"
 #include "render/effects/Z6Effect.h"
 #include "renderobjects/lists/RenderList.h"
 
@@ -43,6 +44,7 @@ private:
 
 class RenderListTest : public testing::Test {
 protected:
+    ScopedTestDevice mTestDevice;
     void TearDown() override { RenderDevice::SetAutomaticAlphaSort(false); }
 
     Z6RenderInst* File(int layer, uint64_t key, Z6Effect* effect = nullptr)
@@ -127,7 +129,7 @@ TEST_F(RenderListTest, EqualKeysSortInFilingOrder)
 TEST_F(RenderListTest, DrawsEachEffectRunPassMajorThenTheDefaultBlock)
 {
     GfxRef<RecordingDevice> device = RecordingDevice::Create();
-    RenderDevice::LendDevice(device.Get());
+    mTestDevice.Lend(device.Get());
     std::vector<std::string> trace;
     TraceEffect a("A", 2, trace), b("B", 1, trace);
     // Layer 14 keeps filing order: A, A, B, none, A.
@@ -145,8 +147,8 @@ TEST_F(RenderListTest, DrawsEachEffectRunPassMajorThenTheDefaultBlock)
                                                "A.End",      "B.Begin(0)",    "B.Draw(3, 14)", "B.EndPass",
                                                "B.End",      "A.Begin(0)",    "A.Draw(5, 14)", "A.EndPass",
                                                "A.Begin(1)", "A.Draw(5, 14)", "A.EndPass",     "A.End"}));
-    EXPECT_EQ(RenderDevice::sRenderStateCache, RenderDevice::sDefaultRenderStateBlock);
-    RenderDevice::LendDevice(nullptr);
+    EXPECT_EQ(RenderDevice::State().mRenderStateCache, RenderDevice::State().mDefaultRenderStateBlock);
+    mTestDevice.Lend(nullptr);
     RenderDevice::InvalidateRenderStateCache();
 }
 

@@ -14,6 +14,7 @@
 #include "meta/MetaStreamMemory.h"
 #include "Platform/gfx/recording/RecordingDevice.h"
 #include "render/device/RenderDevice.h"
+#include "render/device/ScopedTestDevice.h"
 #include "render/textures/TextureRegistrations.h"
 #include "renderobjects/mesh/D3DMesh.h"
 #include "renderobjects/mesh/MeshText.h"
@@ -35,6 +36,7 @@ inline std::string SeedText(const char* name)
 // sets and the console captured.
 class MeshTest : public ::testing::Test {
 protected:
+    ScopedTestDevice mTestDevice;
     void SetUp() override
     {
         RegisterTextureTypes();
@@ -42,13 +44,13 @@ protected:
         mpCache = new ObjCacheMgr;
         mDevice = RecordingDevice::Create(16, 16);
         mDevice->GetTrace().SetEnabled(false);
-        RenderDevice::LendDevice(mDevice.Get());
+        mTestDevice.Lend(mDevice.Get());
     }
     void TearDown() override
     {
         mpCache->FlushCache();
         delete mpCache;
-        RenderDevice::LendDevice(nullptr);
+        mTestDevice.Lend(nullptr);
         mDevice.Reset();
     }
 

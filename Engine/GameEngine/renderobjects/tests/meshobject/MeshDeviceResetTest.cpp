@@ -48,8 +48,8 @@ protected:
     {
         MeshObjectTest::SetUp();
         // The device of this test is made by creation, not lent.
-        RenderDevice::LendDevice(nullptr);
-        render_test::ResetDeviceGlobals();
+        mTestDevice.Lend(nullptr);
+        mTestDevice.Restart();
         NewSet("rendering_system.prop");
         PropertySet& prefs = NewSet("prefs.prop");
         prefs.SetKeyValue<bool>("Windowed", true, true);
@@ -78,7 +78,7 @@ protected:
         } else {
             mSystem = GfxRef<GfxSystem>::Adopt(new RecordingSystem);
         }
-        render_test::UseGfxSystem(*mSystem);
+        mTestDevice.UseSystem(*mSystem);
         ASSERT_TRUE(RenderDevice::CreateDevice(window));
         if (GetParam() == Backend::eGL)
             velmora_test::PinGLDriver();
@@ -98,7 +98,7 @@ protected:
         GameEngine::GetFrameHeap().Reset();
         if (mbCreated)
             RenderDevice::Shutdown();
-        render_test::ResetDeviceGlobals();
+        mTestDevice.Restart();
         EffectLayerState::Get().Reset();
         if (mpEffects) {
             mFileSys.RemoveDirectory(mpEffects);
@@ -163,7 +163,7 @@ protected:
     // The middle and a corner of what the last frame presented (GL only).
     void ProbePresented(uint32_t& middle, uint32_t& corner)
     {
-        auto* gl = static_cast<GLDevice*>(RenderDevice::sDevice);
+        auto* gl = static_cast<GLDevice*>(RenderDevice::GetDevice());
         GfxRef<GfxSurface> back;
         gl->GetBackBuffer(back.ReleaseAndGetAddressOf());
         Image image;
@@ -199,9 +199,9 @@ TEST_P(MeshDeviceResetTest, AMeshWithMissingTexturesSurvivesTenResetsInARow)
         RenderDevice::SetWindowSize(Vector2(float(width), float(kHeight)));
         RenderDevice::RequestReset();
         Frame();
-        ASSERT_TRUE(RenderDevice::sDeviceCreated);
-        ASSERT_FALSE(RenderDevice::sResetRequested);
-        EXPECT_EQ(RenderDevice::sBackbufferWidth, width);
+        ASSERT_TRUE(RenderDevice::State().mDeviceCreated);
+        ASSERT_FALSE(RenderDevice::State().mResetRequested);
+        EXPECT_EQ(RenderDevice::State().mBackbufferWidth, width);
         Frame();
         if (GetParam() == Backend::eGL) {
             uint32_t middle = 0, corner = 0;
@@ -211,7 +211,7 @@ TEST_P(MeshDeviceResetTest, AMeshWithMissingTexturesSurvivesTenResetsInARow)
         }
     }
     if (GetParam() == Backend::eRecording) {
-        EXPECT_EQ(static_cast<RecordingDevice*>(RenderDevice::sDevice)->GetResetCount(), 10u);
+        EXPECT_EQ(static_cast<RecordingDevice*>(RenderDevice::GetDevice())->GetResetCount(), 10u);
     }
 }
 

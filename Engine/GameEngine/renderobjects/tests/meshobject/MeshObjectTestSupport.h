@@ -12,6 +12,7 @@
 #include "meta/MetaStreamMemory.h"
 #include "Platform/gfx/recording/RecordingDevice.h"
 #include "render/device/RenderDevice.h"
+#include "render/device/ScopedTestDevice.h"
 #include "render/effects/params/SkinningSource.h"
 #include "render/tests/textures/CachedTexture.h"
 #include "render/textures/TextureRegistrations.h"
@@ -132,13 +133,14 @@ private:
 // cache, and textures that load.
 class MeshObjectTest : public scene_test::ModuleAgentTest {
 protected:
+    ScopedTestDevice mTestDevice;
     void SetUp() override
     {
         RegisterTextureTypes();
         RegisterMeshTypes();
         mDevice = RecordingDevice::Create(64, 32);
         mDevice->GetTrace().SetEnabled(false);
-        RenderDevice::LendDevice(mDevice.Get());
+        mTestDevice.Lend(mDevice.Get());
         ModuleAgentTest::SetUp();
         RenderObject_Mesh::CreateModuleProps();
     }
@@ -146,7 +148,7 @@ protected:
     {
         mAgent = Ptr<Agent>();
         ModuleAgentTest::TearDown();
-        RenderDevice::LendDevice(nullptr);
+        mTestDevice.Lend(nullptr);
         mDevice.Reset();
     }
 

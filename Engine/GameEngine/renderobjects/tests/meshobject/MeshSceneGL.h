@@ -95,7 +95,7 @@ protected:
         InstallRenderObjects();
         mbInstalled = true;
         // The recording device the mesh tests lend gives way to the GL one.
-        RenderDevice::LendDevice(mGL.Get());
+        mTestDevice.Lend(mGL.Get());
         GfxCaps caps;
         ASSERT_EQ(mGL->GetDeviceCaps(caps), eResultOk);
         ASSERT_TRUE(RenderDevice::CheckShaderCaps(caps));

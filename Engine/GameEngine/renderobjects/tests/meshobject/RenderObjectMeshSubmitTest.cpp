@@ -367,8 +367,8 @@ TEST_F(RenderObjectMeshSubmitTest, TheLastCartoonObjectSetsTheOutlineValues)
     farAgent->GetNode()->SetWorldPosition(Vector3(1.5f, 0.0f, 5.0f));
     scene.mFXCartoonSize = 1.0f;
     scene.mFXCartoonColorSize = 0.0f;
-    const int width = RenderDevice::sBackbufferWidth;
-    const int height = RenderDevice::sBackbufferHeight;
+    const int width = RenderDevice::State().mBackbufferWidth;
+    const int height = RenderDevice::State().mBackbufferHeight;
     RenderDevice::SetBackBufferSize(801, 450);
     ScreenSpaceFrameValues& values = ScreenSpaceFrameValues::Get();
     const ScreenSpaceFrameValues saved = values;

@@ -40,7 +40,7 @@ protected:
     {
         MeshObjectTest::SetUp();
         RenderDevice::InitStaticResources();
-        mOnes = RenderDevice::sConstantOneStream;
+        mOnes = RenderDevice::State().mConstantOneStream;
         ASSERT_NE(mOnes, nullptr);
     }
     void TearDown() override

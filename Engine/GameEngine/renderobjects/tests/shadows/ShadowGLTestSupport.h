@@ -54,7 +54,7 @@ protected:
         velmora_test::PinGLDriver();
         // Shutdown releases the device's reference.
         mGL->AddRef();
-        RenderDevice::LendDevice(mGL.Get());
+        mTestDevice.Lend(mGL.Get());
         GfxCaps caps;
         if (mGL->GetDeviceCaps(caps) != eResultOk || !RenderDevice::CheckShaderCaps(caps))
             return false;

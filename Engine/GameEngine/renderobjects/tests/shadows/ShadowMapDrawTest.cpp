@@ -55,7 +55,7 @@ TEST_F(ShadowMapDrawTest, EachMapDrawsItsCasterAloneOnTheShadowMapLayer)
     WatchedCaster first(scene, {"default"});
     WatchedCaster second(scene, {"default"});
 
-    auto* device = static_cast<RecordingDevice*>(RenderDevice::sDevice);
+    auto* device = static_cast<RecordingDevice*>(RenderDevice::GetDevice());
     device->GetTrace().Clear();
     ASSERT_TRUE(manager.Update());
     for (WatchedCaster* caster : {&first, &second}) {

@@ -14,6 +14,7 @@
 #include "meta/MetaClassDescription.h"
 #include "Platform/os/PosixFileSystem.h"
 #include "render/device/RenderDevice.h"
+#include "render/device/ScopedTestDevice.h"
 #include "render/effects/EffectLayerState.h"
 #include "render/effects/EffectSelection.h"
 #include "render/effects/params/EffectStaticTextures.h"
@@ -45,6 +46,7 @@ void PrintTo(const Window& window, std::ostream* out)
 
 class TextGLTest : public velmora_test::GLImageTest, public ::testing::WithParamInterface<Window> {
 protected:
+    ScopedTestDevice mTestDevice;
     TextGLTest() : GLImageTest(GetParam().mWidth, GetParam().mHeight) {}
 
     void SetUp() override
@@ -52,7 +54,7 @@ protected:
         GLImageTest::SetUp();
         if (!mDevice)
             return;
-        RenderDevice::LendDevice(mDevice.Get());
+        mTestDevice.Lend(mDevice.Get());
         GfxCaps caps;
         ASSERT_EQ(mDevice->GetDeviceCaps(caps), eResultOk);
         ASSERT_TRUE(RenderDevice::CheckShaderCaps(caps));
@@ -96,7 +98,7 @@ protected:
             }
         }
         EffectLayerState::Get().Reset();
-        RenderDevice::LendDevice(nullptr);
+        mTestDevice.Lend(nullptr);
         GLImageTest::TearDown();
     }
 

@@ -9,6 +9,7 @@
 #include "meta/MetaClassDescription.h"
 #include "Platform/gfx/recording/RecordingDevice.h"
 #include "render/device/RenderDevice.h"
+#include "render/device/ScopedTestDevice.h"
 #include "renderobjects/font/Font.h"
 #include "renderobjects/text/RenderObject_Text.h"
 #include "resource/Handle.h"
@@ -75,13 +76,14 @@ inline Font* MakeFont(int records = 256, int pages = 2)
 // A recording device, a cache, and a text object over a font of the cache.
 class TextTest : public ::testing::Test {
 protected:
+    ScopedTestDevice mTestDevice;
     void SetUp() override
     {
         MetaClassDescription::RegisterAll();
         RegisterFontTypes();
         mDevice = RecordingDevice::Create(64, 64);
         mDevice->GetTrace().SetEnabled(false);
-        RenderDevice::LendDevice(mDevice.Get());
+        mTestDevice.Lend(mDevice.Get());
         mpCache = std::make_unique<ObjCacheMgr>();
         UseFont(MakeFont());
         mCapture.Clear();
@@ -91,7 +93,7 @@ protected:
         mpText.reset();
         mFont = Handle<Font>();
         mpCache.reset();
-        RenderDevice::LendDevice(nullptr);
+        mTestDevice.Lend(nullptr);
         mDevice.Reset();
         RenderObject_Text::SetRenderEmptyChars(false);
     }

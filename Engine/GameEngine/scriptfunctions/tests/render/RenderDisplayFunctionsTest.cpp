@@ -19,7 +19,7 @@ protected:
                                            {1280, 720, 60, eFormatR5G6B5},
                                            {800, 600, 60, eFormatX8R8G8B8},
                                            {1024, 768, 75, eFormatX8R8G8B8}};
-        render_test::UseRecordingSystem(*mSystem);
+        mTestDevice.UseSystem(*mSystem);
     }
     void TearDown() override
     {
@@ -60,16 +60,16 @@ TEST_F(RenderDisplayFunctionsTest, AResolutionIsSupportedOnlyWithAWindowAndAList
 TEST_F(RenderDisplayFunctionsTest, TheScreenSizeGoesToBothSizesForTheNextReset)
 {
     Results("RenderSetScreenSize(1280, 720)");
-    EXPECT_FALSE(RenderDevice::sResetRequested) << "no window";
-    EXPECT_EQ(RenderDevice::sFullscreenSize.x, 1024.0f);
+    EXPECT_FALSE(RenderDevice::State().mResetRequested) << "no window";
+    EXPECT_EQ(RenderDevice::State().mFullscreenSize.x, 1024.0f);
 
     shell_test::StubWindow window;
     mCapture.Clear();
     Results("RenderSetScreenSize(1024.6, 720)");
     for (const auto& line : mCapture.Lines())
         EXPECT_NE(line.channel, "ScriptError") << line.text;
-    EXPECT_TRUE(RenderDevice::sResetRequested);
-    for (const Vector2& size : {RenderDevice::sWindowSize, RenderDevice::sFullscreenSize})
+    EXPECT_TRUE(RenderDevice::State().mResetRequested);
+    for (const Vector2& size : {RenderDevice::State().mWindowSize, RenderDevice::State().mFullscreenSize})
         EXPECT_EQ(size, Vector2(1024.0f, 720.0f));
     Vector2 stored;
     EXPECT_TRUE(mpPrefs->GetKeyValue<Vector2>(Symbol("Fullscreen Size"), stored, 1));
@@ -102,20 +102,20 @@ TEST_F(RenderDisplayFunctionsTest, TheScreenSizeGoesToBothSizesForTheNextReset)
         Results(c.call);
         ASSERT_FALSE(mCapture.Lines().empty());
         EXPECT_EQ(mCapture.Lines()[0], (Line{0, "ScriptError", c.line}));
-        EXPECT_EQ(RenderDevice::sWindowSize, c.window);
-        EXPECT_EQ(RenderDevice::sFullscreenSize, c.fullscreen);
+        EXPECT_EQ(RenderDevice::State().mWindowSize, c.window);
+        EXPECT_EQ(RenderDevice::State().mFullscreenSize, c.fullscreen);
         ASSERT_TRUE(mpPrefs->GetKeyValue<Vector2>(Symbol("Window Size"), stored, 1));
         EXPECT_EQ(stored, c.window);
         ASSERT_TRUE(mpPrefs->GetKeyValue<Vector2>(Symbol("Fullscreen Size"), stored, 1));
         EXPECT_EQ(stored, c.fullscreen);
     }
 
-    render_test::ResetDeviceGlobals();
+    mTestDevice.Restart();
     mCapture.Clear();
     Results("RenderSetScreenSize(640)");
     EXPECT_EQ(mCapture.Lines(), (Lines{{0, "ScriptError", "RenderSetScreenSize: argument 2 is not a number."}}));
-    EXPECT_FALSE(RenderDevice::sResetRequested);
-    EXPECT_EQ(RenderDevice::sWindowSize.x, 800.0f);
+    EXPECT_FALSE(RenderDevice::State().mResetRequested);
+    EXPECT_EQ(RenderDevice::State().mWindowSize.x, 800.0f);
 }
 
 TEST_F(RenderDisplayFunctionsTest, TheAspectIsTheBackBuffersUntilForcedTo16By9)
@@ -138,7 +138,7 @@ TEST_F(RenderDisplayFunctionsTest, TheAspectIsTheBackBuffersUntilForcedTo16By9)
     };
     for (const auto& step : steps)
         EXPECT_EQ(Results(step.call), std::vector<std::string>{step.aspect}) << step.call;
-    EXPECT_TRUE(RenderDevice::sForceAspect);
+    EXPECT_TRUE(RenderDevice::State().mForceAspect);
     EXPECT_EQ(mCapture.Lines(), (Lines{{0, "ScriptError", "RenderSetAspectRatio: the ratio must be above 0."},
                                        {0, "ScriptError", "RenderSetAspectRatio: the ratio must be above 0."},
                                        {0, "ScriptError", "RenderSetAspectRatio: argument 1 is not a number."}}));

@@ -29,8 +29,8 @@ TEST_F(RenderEffectFunctionsTest, AfterEffectsAndTheSelectionDimmingAreSwitched)
     };
     for (const auto& step : steps) {
         Run(step.call);
-        EXPECT_EQ(RenderDevice::sAfterEffectsOn, step.on) << step.call;
-        EXPECT_EQ(RenderDevice::sSelectDimAmount, step.dim) << step.call;
+        EXPECT_EQ(RenderDevice::State().mAfterEffectsOn, step.on) << step.call;
+        EXPECT_EQ(RenderDevice::State().mSelectDimAmount, step.dim) << step.call;
     }
     EXPECT_EQ(mCapture.Lines(), (Lines{{0, "ScriptError", "RenderSetSelectDimAmountAE: argument 1 is not a number."}}));
 }

@@ -100,14 +100,14 @@ protected:
     void SetUp() override
     {
         RenderFunctionTest::SetUp();
-        RenderDevice::LendDevice(mDevice.Get());
+        mTestDevice.Lend(mDevice.Get());
         auto* texture = static_cast<Z6Texture*>(GetMetaClassDescription<Z6Texture>()->New());
         mpEngine->mObjCache.AddObject<Z6Texture>("card.d3dtx", texture);
     }
     void TearDown() override
     {
         RenderDevice::EndScene();
-        RenderDevice::LendDevice(nullptr);
+        mTestDevice.Lend(nullptr);
         RenderFunctionTest::TearDown();
     }
 

@@ -5,6 +5,7 @@
 
 #include "Install/EngineInstall.h"
 #include "render/device/RenderDevice.h"
+#include "render/device/ScopedTestDevice.h"
 #include "render/effects/EffectSelection.h"
 #include "render/tests/device/RenderDeviceTestSupport.h"
 #include "render/tests/effects/EffectManagerDouble.h"
@@ -29,7 +30,6 @@ inline void ResetRenderSettings()
         manager.mValid.insert({kProbeQ4, kProbeVariance});
         RenderDevice::SetCurQualityLevel(9);
     }
-    render_test::ResetDeviceGlobals();
     RenderDevice::SetBackBufferSize(0, 0);
     RenderDevice::SetGamma(0.5f);
     RenderDevice::SetSelectDimAmount(0.0f);
@@ -42,6 +42,7 @@ inline void ResetRenderSettings()
 // (textures, effect binaries) and the device as the render seam.
 class RenderFunctionTest : public scriptfunctions_test::ScriptFunctionTest {
 protected:
+    ScopedTestDevice mTestDevice;
     void SetUp() override
     {
         scriptfunctions_test::ScriptFunctionTest::SetUp();

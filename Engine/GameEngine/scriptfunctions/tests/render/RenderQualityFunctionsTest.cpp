@@ -37,8 +37,8 @@ TEST_F(RenderQualityFunctionsTest, TheCurrentQualityLevelChoosesTheEffectTier)
         mCapture.Clear();
         EXPECT_EQ(Results(c.call), std::vector<std::string>{"true"}) << c.call;
         EXPECT_EQ(GetEffectQualityLevel(), c.effectLevel) << c.call;
-        EXPECT_EQ(RenderDevice::sPostProcessingQuality, c.post) << c.call;
-        EXPECT_EQ(RenderDevice::sCurQualityLevel, c.requested) << c.call;
+        EXPECT_EQ(RenderDevice::State().mPostProcessingQuality, c.post) << c.call;
+        EXPECT_EQ(RenderDevice::State().mCurQualityLevel, c.requested) << c.call;
         EXPECT_EQ(mCapture.Lines(), Lines{}) << c.call;
     }
 }
@@ -70,7 +70,7 @@ TEST_F(RenderQualityFunctionsTest, ShadowQualityIsClampedAndCountedTheOtherWay)
         RenderDevice::SetFXShadowsQuality(c.mode == 1 ? 0 : 1);
         mCapture.Clear();
         EXPECT_EQ(Results("select('#', " + std::string(c.call) + ")"), std::vector<std::string>{"0"}) << c.call;
-        EXPECT_EQ(RenderDevice::sShadowRenderingMode, c.mode) << c.call;
+        EXPECT_EQ(RenderDevice::State().mShadowRenderingMode, c.mode) << c.call;
         EXPECT_EQ(mCapture.Lines(), Lines{}) << c.call;
     }
 }
@@ -101,7 +101,7 @@ TEST_F(RenderQualityFunctionsTest, TheSelectableLevelsFollowTheShaderLevel)
     for (const auto& c : cases) {
         caps.mPixelShaderVersion = caps.mVertexShaderVersion = versions[c.shaderLevel];
         RenderDevice::CheckShaderCaps(caps);
-        ASSERT_EQ(RenderDevice::sPixelShaderLevel, c.shaderLevel);
+        ASSERT_EQ(RenderDevice::State().mPixelShaderLevel, c.shaderLevel);
         EXPECT_EQ(Results(list), std::vector<std::string>{c.levels}) << c.shaderLevel;
     }
     caps.mPixelShaderVersion = caps.mVertexShaderVersion = 0;
@@ -115,23 +115,23 @@ TEST_F(RenderQualityFunctionsTest, AntiAliasingIsStoredForTheNextResetAndReadFro
         int stored;
     } cases[] = {{"RenderSetQualityLevel(-9)", -1}, {"RenderSetQualityLevel(4.7)", 4}, {"RenderSetQualityLevel(0)", 0}};
     for (const auto& c : cases) {
-        render_test::ResetDeviceGlobals();
+        mTestDevice.Restart();
         EXPECT_EQ(Results("select('#', " + std::string(c.call) + ")"), std::vector<std::string>{"0"}) << c.call;
         int stored = 99;
         EXPECT_TRUE(mpPrefs->GetKeyValue<int>(Symbol("Fullscreen anti-aliasing quality"), stored, 1)) << c.call;
         EXPECT_EQ(stored, c.stored) << c.call;
-        EXPECT_TRUE(RenderDevice::sResetRequested) << c.call;
+        EXPECT_TRUE(RenderDevice::State().mResetRequested) << c.call;
     }
     // What is in use changes only with the reset.
     EXPECT_EQ(Results("RenderGetQualityLevel()"), std::vector<std::string>{"0"});
     RenderDevice::SetMultisampleQuality(4);
     EXPECT_EQ(Results("RenderGetQualityLevel()"), std::vector<std::string>{"4"});
 
-    render_test::ResetDeviceGlobals();
+    mTestDevice.Restart();
     mCapture.Clear();
     EXPECT_EQ(Results("select('#', RenderSetQualityLevel('high'))"), std::vector<std::string>{"0"});
     EXPECT_EQ(mCapture.Lines(), (Lines{{0, "ScriptError", "RenderSetQualityLevel: argument 1 is not a number."}}));
-    EXPECT_FALSE(RenderDevice::sResetRequested);
+    EXPECT_FALSE(RenderDevice::State().mResetRequested);
 }
 
 // Kept on this platform for scripts written for others: they take their
@@ -151,8 +151,8 @@ TEST_F(RenderQualityFunctionsTest, SwitchesWithoutAnEffectHere)
         mCapture.Clear();
         EXPECT_EQ(Results("select('#', " + std::string(call) + ")"), std::vector<std::string>{"0"}) << call;
         EXPECT_EQ(mCapture.Lines(), Lines{}) << call;
-        EXPECT_EQ(RenderDevice::sCurQualityLevel, 9) << call;
-        EXPECT_EQ(RenderDevice::sShadowRenderingMode, 1) << call;
+        EXPECT_EQ(RenderDevice::State().mCurQualityLevel, 9) << call;
+        EXPECT_EQ(RenderDevice::State().mShadowRenderingMode, 1) << call;
         EXPECT_TRUE(GameEngine::IsRenderingEnabled()) << call;
     }
 }
@@ -179,9 +179,9 @@ TEST_F(RenderQualityFunctionsTest, ASettingThatIsNotANumberChangesNothing)
         mCapture.Clear();
         EXPECT_EQ(Results("select('#', " + std::string(c.call) + ")"), std::vector<std::string>{"0"}) << c.call;
         EXPECT_EQ(mCapture.Lines(), (Lines{{0, "ScriptError", c.line}})) << c.call;
-        EXPECT_EQ(RenderDevice::sCurQualityLevel, 9) << c.call;
+        EXPECT_EQ(RenderDevice::State().mCurQualityLevel, 9) << c.call;
         EXPECT_EQ(GetEffectQualityLevel(), 0) << c.call;
-        EXPECT_EQ(RenderDevice::sShadowRenderingMode, 0) << c.call;
+        EXPECT_EQ(RenderDevice::State().mShadowRenderingMode, 0) << c.call;
     }
 }
 

@@ -6,7 +6,7 @@
 
 #include "core/memory/LinearHeap.h"
 #include "Platform/gfx/recording/RecordingDevice.h"
-#include "render/RenderDeviceSeam.h"
+#include "render/DeviceRender.h"
 #include "render/shadows/ShadowManager.h"
 #include "renderobjects/frame/FrameRenderDriver.h"
 #include "scene/Scene.h"
@@ -17,7 +17,7 @@ namespace renderfn_test {
 namespace {
 
 // The device as installed, counting the scenes' shadow updates.
-class ShadowCountingDevice : public RenderDeviceSeam {
+class ShadowCountingDevice : public DeviceRender {
 public:
     bool ShadowManagerUpdate(ShadowManager*) override
     {
@@ -34,7 +34,7 @@ protected:
         RenderFunctionTest::SetUp();
         // Over the device the render library installed.
         mInstallCounting = std::make_unique<ScopedSeam<RenderSeam>>(&mCounting);
-        RenderDevice::LendDevice(mDevice.Get());
+        mTestDevice.Lend(mDevice.Get());
         RenderDevice::SetBackBufferSize(64, 36);
         AllLevelsValid(mEffects);
     }
@@ -42,7 +42,7 @@ protected:
     {
         Scene::RemoveAll();
         mInstallCounting.reset();
-        RenderDevice::LendDevice(nullptr);
+        mTestDevice.Lend(nullptr);
         GameEngine::GetFrameHeap().Reset();
         RenderFunctionTest::TearDown();
     }

@@ -3,6 +3,7 @@
 #include <bit>
 
 #include "render/device/RenderDevice.h"
+#include "render/device/ScopedTestDevice.h"
 #include "render/effects/EffectFeatures.h"
 #include "render/effects/params/ScreenSpaceFrameValues.h"
 #include "render/effects/params/Z6EffectAEScreenSpaceInterface.h"
@@ -72,9 +73,10 @@ TEST(EffectParameterHash, AddressesThatShareTheirLow32BitsHashApart)
 
 class ScreenSpaceBlock : public ::testing::Test {
 protected:
+    ScopedTestDevice mTestDevice;
     void TearDown() override
     {
-        RenderDevice::sPostProcessingQuality = ePostProcessingHigh;
+        mTestDevice.State().mPostProcessingQuality = ePostProcessingHigh;
         ScreenSpaceFrameValues::Get().mRunningAfterEffectId = -1;
     }
 };
@@ -93,7 +95,7 @@ TEST_F(ScreenSpaceBlock, HashIsTheBasisAndVarianceFollowsTheQuality)
         {ePostProcessingLow, 29, eEffectVariance_LQ},
     };
     for (const Case& c : cases) {
-        RenderDevice::sPostProcessingQuality = c.mQuality;
+        mTestDevice.State().mPostProcessingQuality = c.mQuality;
         ScreenSpaceFrameValues::Get().mRunningAfterEffectId = c.mAfterEffect;
         Z6EffectAEScreenSpaceInterface block;
         block.mHash = 1234;

@@ -4,6 +4,7 @@
 #include <deque>
 
 #include "render/device/RenderDevice.h"
+#include "render/device/ScopedTestDevice.h"
 #include "render/effects/EffectFeatures.h"
 #include "render/effects/params/Z6EffectLightsInterface.h"
 #include "render/effects/ShaderParameters.h"
@@ -43,8 +44,9 @@ public:
 // point-sized object is attenuated to 0.25.
 class LightsBlockTest : public testing::Test {
 protected:
-    void SetUp() override { mSavedExtended = RenderDevice::sExtendedSpecular; }
-    void TearDown() override { RenderDevice::sExtendedSpecular = mSavedExtended; }
+    ScopedTestDevice mTestDevice;
+    void SetUp() override { mSavedExtended = RenderDevice::State().mExtendedSpecular; }
+    void TearDown() override { mTestDevice.State().mExtendedSpecular = mSavedExtended; }
 
     LightInstance& Light(const Vector3& position, float intensity = 1.0f)
     {
@@ -173,7 +175,7 @@ TEST_F(LightsBlockTest, OneLightPacksIntoTheLastComponent)
 
 TEST_F(LightsBlockTest, AFadingFourthSlotSplitsBetweenPixelAndSH)
 {
-    RenderDevice::sExtendedSpecular = true;
+    mTestDevice.State().mExtendedSpecular = true;
     LightInstance& key = Light(Vector3(0.0f, 2.0f, 0.0f));
     LightInstance& fading = Light(Vector3(0.0f, 0.0f, 2.0f));
     mInstance.slots[0] = {&key, 1.0f};
@@ -238,7 +240,7 @@ TEST_F(LightsBlockTest, AmbientTermsBySurface)
 
 TEST_F(LightsBlockTest, ALightAtTheObjectsCentreLeavesEveryConstantFinite)
 {
-    RenderDevice::sExtendedSpecular = true;
+    mTestDevice.State().mExtendedSpecular = true;
     LightInstance& centred = Light(Vector3(0.0f, 0.0f, 0.0f));
     LightInstance& other = Light(Vector3(0.0f, 0.0f, 0.0f));
     LightInstance& near = Light(Vector3(0.0f, 0.0f, 1.0f));

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "render/device/ScopedTestDevice.h"
 #include "render/effects/EffectFeatures.h"
 #include "render/effects/params/Z6EffectShadowsInterface.h"
 #include "render/effects/ShaderParameters.h"
@@ -47,9 +48,9 @@ TEST(ShadowsBlockVariance, CountsTheUsedMapsAndMarksLowQualityShadows)
         {7, eEffectVariance_7SL},
         {8, 0u},
     };
-    const int saved = RenderDevice::sShadowRenderingMode;
+    ScopedTestDevice device;
     for (int mode : {0, 1, 2}) {
-        RenderDevice::sShadowRenderingMode = mode;
+        device.State().mShadowRenderingMode = mode;
         for (const Case& c : cases) {
             Z6EffectShadowsInterface block = BlockUsing(c.used);
             block.ComputeHash();
@@ -57,7 +58,6 @@ TEST(ShadowsBlockVariance, CountsTheUsedMapsAndMarksLowQualityShadows)
             EXPECT_EQ(block.mFlags, c.variance | low) << c.used << " maps, mode " << mode;
         }
     }
-    RenderDevice::sShadowRenderingMode = saved;
 
     // Maps past a record's count, and records past the count, are not used.
     Z6EffectShadowsInterface block = BlockUsing(8);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "render/device/RenderDevice.h"
+#include "render/device/ScopedTestDevice.h"
 #include "render/effects/EffectFeatures.h"
 #include "render/effects/params/EffectStaticTextures.h"
 #include "render/effects/params/Z6EffectSpotLightInterface.h"
@@ -24,6 +25,7 @@ namespace {
 // Spot lights as agents of a live scene, all in the "default" group.
 class SpotLightBlockTest : public scene_test::ModuleAgentTest {
 protected:
+    ScopedTestDevice mTestDevice;
     void SetUp() override
     {
         ModuleAgentTest::SetUp();
@@ -140,14 +142,14 @@ protected:
     {
         SpotLightBlockTest::SetUp();
         mpSavedWhite = EffectStaticTextures::Get().mpWhite;
-        mpSavedSpotWhite = RenderDevice::sSpotLightWhiteTexture;
+        mpSavedSpotWhite = RenderDevice::State().mSpotLightWhiteTexture;
         EffectStaticTextures::Get().mpWhite = &mWhite;
-        RenderDevice::sSpotLightWhiteTexture = &mSpotWhite;
+        mTestDevice.State().mSpotLightWhiteTexture = &mSpotWhite;
     }
     void TearDown() override
     {
         EffectStaticTextures::Get().mpWhite = mpSavedWhite;
-        RenderDevice::sSpotLightWhiteTexture = mpSavedSpotWhite;
+        mTestDevice.State().mSpotLightWhiteTexture = mpSavedSpotWhite;
         SpotLightBlockTest::TearDown();
     }
 

@@ -4,6 +4,7 @@
 
 #include "Platform/gfx/GfxSystem.h"
 #include "render/device/RenderDevice.h"
+#include "render/device/RenderDeviceInternals.h"
 #include "render/effects/params/Z6EffectSkinningInterface.h"
 #include "render/effects/Z6EffectManagerImpl.h"
 #include "render/resources/Z6RenderResource.h"
@@ -18,7 +19,7 @@
 // scenes call (installed by InstallRender). A later library that draws the
 // frame derives from it, so that its own install keeps every other
 // operation of the device.
-class RenderDeviceSeam : public RenderSeam {
+class DeviceRender : public RenderSeam {
 public:
     void Z6RenderStateBlockInitFieldTable() override { Z6RenderStateBlock::InitFieldTable(); }
     void Z6SamplerStateBlockInitFieldTable() override { Z6SamplerStateBlock::InitFieldTable(); }
@@ -27,19 +28,25 @@ public:
     void BuildConfigurationTable() override { RenderDevice::BuildConfigurationTable(); }
     void ResetResolutionState() override { RenderDevice::ResetResolutionState(); }
 
-    void SetScaledFrameBufferEnabled(bool enabled) override { RenderDevice::sScaledFrameBufferEnabled = enabled; }
-    void SetScaledFrameBufferFactor(float factor) override { RenderDevice::sScaledFrameBufferFactor = factor; }
+    void SetScaledFrameBufferEnabled(bool enabled) override
+    {
+        RenderDeviceInternals::State().mScaledFrameBufferEnabled = enabled;
+    }
+    void SetScaledFrameBufferFactor(float factor) override
+    {
+        RenderDeviceInternals::State().mScaledFrameBufferFactor = factor;
+    }
     void SetWindowed(bool windowed) override { RenderDevice::SetWindowed(windowed); }
-    bool IsWindowed() override { return RenderDevice::sWindowed; }
+    bool IsWindowed() override { return RenderDevice::State().mWindowed; }
     void ToggleWindowed(bool store) override { RenderDevice::ToggleWindowed(store); }
     void SetWindowSize(const Vector2& size) override { RenderDevice::SetWindowSize(size); }
     void GetResolution(int& width, int& height) override { RenderDevice::GetResolution(width, height); }
-    bool GetForceAspect() override { return RenderDevice::sForceAspect; }
+    bool GetForceAspect() override { return RenderDevice::State().mForceAspect; }
     void GetViewportRect(Rect& out) override { RenderDevice::GetViewportRect(out); }
     void RenderCursor() override { RenderDevice::RenderCursor(); }
 
     // While a reset is due the frame only presents, which resets.
-    bool IsDeviceLost() override { return RenderDevice::sResetRequested; }
+    bool IsDeviceLost() override { return RenderDevice::State().mResetRequested; }
     void Present() override { RenderDevice::Present(); }
     void ClearFrame() override { RenderDevice::ClearFrame(); }
     void BeginScene() override { RenderDevice::BeginScene(); }
@@ -51,7 +58,7 @@ public:
     void EndViewport() override { RenderDevice::EndViewport(); }
     void SetOverlayRenderStateBlock() override
     {
-        RenderDevice::SetRenderStateBlock(RenderDevice::sDefaultRenderStateBlock);
+        RenderDevice::SetRenderStateBlock(RenderDevice::State().mDefaultRenderStateBlock);
     }
 
     // The splash: loaded as a texture, drawn as a 16:9 image (the shell's
@@ -77,7 +84,7 @@ public:
     void Shutdown() override { RenderDevice::Shutdown(); }
     void ReleaseResolutionTargets() override { RenderDevice::ReleaseResolutionTargets(); }
 
-    bool RenderDeviceExists() override { return RenderDevice::sDevice != nullptr; }
+    bool RenderDeviceExists() override { return RenderDevice::GetDevice() != nullptr; }
     int64_t GetVideoMemoryInUse() override { return Z6RenderResource::GetVramTotal(); }
     void RenderTargetPoolReleaseUnused(int64_t /*bytes*/) override { RenderTargetPool::ReleaseUnused(); }
     ShadowManager* ShadowManagerCreate(Scene* scene) override { return new ShadowManager(scene); }
@@ -85,7 +92,7 @@ public:
     bool ShadowManagerUpdate(ShadowManager* manager) override { return manager->Update(); }
     void ShadowManagerEndFrame(ShadowManager* manager) override { manager->ReleaseShadowTargets(); }
     // Light colours are converted to linear space while the device renders gamma-correct.
-    bool SupportsSRGBTextureReads() override { return RenderDevice::sGammaCorrect; }
+    bool SupportsSRGBTextureReads() override { return RenderDevice::State().mGammaCorrect; }
 
     MetaClassDescription* GetZ6TextureHandleDescription() override
     {
@@ -95,8 +102,8 @@ public:
     bool GetAdapterDescription(String& name, uint64_t& videoMemory, uint64_t& dedicatedMemory) override
     {
         GfxAdapterIdentifier identifier;
-        if (!RenderDevice::sD3D || !RenderDevice::sDevice ||
-            GfxFailed(RenderDevice::sD3D->GetAdapterIdentifier(RenderDevice::sAdapter, identifier)))
+        if (!RenderDevice::State().mD3D || !RenderDevice::GetDevice() ||
+            GfxFailed(RenderDevice::State().mD3D->GetAdapterIdentifier(RenderDevice::State().mAdapter, identifier)))
             return false;
         name = identifier.mDescription;
         videoMemory = identifier.mVideoMemory;

@@ -1,15 +1,16 @@
-#include "render/RenderDeviceSeam.h"
+#include "render/DeviceRender.h"
+#include "render/device/RenderDeviceInternals.h"
 
 #include "render/effects/params/ScreenSpaceFrameValues.h"
 #include "scene/render/SceneAfterEffects.h"
 
-void RenderDeviceSeam::SetAfterEffects(const SceneAfterEffects& effects)
+void DeviceRender::SetAfterEffects(const SceneAfterEffects& effects)
 {
     ScreenSpaceFrameValues::Get().mAfterEffects = effects;
-    RenderDevice::sFXCartoonEnabled = effects.mbCartoonEnabled;
+    RenderDeviceInternals::State().mFXCartoonEnabled = effects.mbCartoonEnabled;
 }
 
-void RenderDeviceSeam::Set2DShadowIntensities(float background, float contour)
+void DeviceRender::Set2DShadowIntensities(float background, float contour)
 {
     ScreenSpaceFrameValues& values = ScreenSpaceFrameValues::Get();
     values.mBackgroundStrength = background;

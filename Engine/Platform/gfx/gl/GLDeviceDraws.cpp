@@ -1,0 +1,289 @@
+#include "Platform/gfx/gl/GLDevice.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <epoxy/gl.h>
+#include <SDL.h>
+
+#include "core/console/ConsoleBase.h"
+#include "Platform/gfx/GfxCallChecks.h"
+#include "Platform/gfx/gl/GLDeviceTables.h"
+#include "Platform/gfx/gl/GLResources.h"
+#include "Platform/gfx/gl/GLShaderSource.h"
+#include "Platform/image/FormatHelpers.h"
+#include "Platform/image/Image.h"
+
+using namespace gl_device;
+
+// ---- draws ----
+
+bool GLDevice::CheckVertexInput(uint64_t first, uint64_t count) const
+{
+    GfxStreamExtent extents[kGfxMaxStreams];
+    for (uint32_t i = 0; i < kGfxMaxStreams; ++i)
+        if (const Stream& s = mStreams[i]; s.mBuffer)
+            extents[i] = {static_cast<GLVertexBuffer*>(s.mBuffer.Get())->Memory().Desc().mSize, s.mOffset, s.mStride};
+    auto* declaration = static_cast<GLVertexDeclaration*>(mDeclaration.Get());
+    return GfxStreamsHoldVertices(declaration ? &declaration->Elements() : nullptr, mVertexFormat, extents, first,
+                                  count);
+}
+
+void GLDevice::SetupAttributes(const std::vector<GfxVertexElement>& elements, uint32_t userBuffer, uint32_t userStride,
+                               int64_t baseVertex)
+{
+    struct TypeInfo {
+        GLint mSize;
+        GLenum mType;
+        GLboolean mNormalized;
+    };
+    static constexpr TypeInfo kTypes[eDeclTypeCount] = {
+        {1, GL_FLOAT, GL_FALSE},
+        {2, GL_FLOAT, GL_FALSE},
+        {3, GL_FLOAT, GL_FALSE},
+        {4, GL_FLOAT, GL_FALSE},
+        {GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE},
+        {4, GL_UNSIGNED_BYTE, GL_FALSE},
+        {2, GL_SHORT, GL_FALSE},
+        {4, GL_SHORT, GL_FALSE},
+        {4, GL_UNSIGNED_BYTE, GL_TRUE},
+        {2, GL_SHORT, GL_TRUE},
+        {4, GL_SHORT, GL_TRUE},
+        {2, GL_UNSIGNED_SHORT, GL_TRUE},
+        {4, GL_UNSIGNED_SHORT, GL_TRUE},
+    };
+    uint32_t used = 0;
+    for (const GfxVertexElement& e : elements) {
+        int location = GLAttributeLocation(e.mUsage, e.mUsageIndex);
+        if (location < 0)
+            continue;
+        GLuint buffer = userBuffer;
+        uint64_t stride = userStride, offset = e.mOffset;
+        if (!userBuffer) {
+            const Stream& s = mStreams[e.mStream];
+            buffer = static_cast<GLVertexBuffer*>(s.mBuffer.Get())->Memory().GetGLBuffer();
+            stride = s.mStride;
+            offset += s.mOffset + uint64_t(baseVertex) * stride;
+        }
+        const TypeInfo& type = kTypes[e.mType];
+        glBindBuffer(GL_ARRAY_BUFFER, buffer);
+        glVertexAttribPointer(GLuint(location), type.mSize, type.mType, type.mNormalized, GLsizei(stride),
+                              reinterpret_cast<const void*>(uintptr_t(offset)));
+        glEnableVertexAttribArray(GLuint(location));
+        used |= 1u << location;
+    }
+    for (GLuint location = 0; location < 16; ++location)
+        if (!(used & (1u << location)))
+            glDisableVertexAttribArray(location);
+    // A vertex colour no stream feeds reads as opaque white, as the default
+    // diffuse of the fixed pipeline does, not GL's (0, 0, 0, 1).
+    const int colour = GLAttributeLocation(eDeclUsageColor, 0);
+    if (!(used & (1u << colour)))
+        glVertexAttrib4f(GLuint(colour), 1.0f, 1.0f, 1.0f, 1.0f);
+}
+
+bool GLDevice::UseProgram()
+{
+    uint32_t vertexSerial =
+        mVertexShader ? static_cast<GLShader*>(mVertexShader.Get())->GetSerial() : kFixedVertexSerial;
+    uint32_t pixelSerial = mPixelShader ? static_cast<GLShader*>(mPixelShader.Get())->GetSerial() : kFixedPixelSerial;
+    uint64_t key = uint64_t(vertexSerial) << 32 | pixelSerial;
+    if (key == mCurrentProgramKey)
+        return true;
+    auto found = mPrograms.find(key);
+    GLuint program = found != mPrograms.end() ? found->second : 0;
+    if (found == mPrograms.end()) {
+        program = glCreateProgram();
+        glAttachShader(program,
+                       mVertexShader ? static_cast<GLShader*>(mVertexShader.Get())->GetGLShader() : mFixedVertexShader);
+        glAttachShader(program,
+                       mPixelShader ? static_cast<GLShader*>(mPixelShader.Get())->GetGLShader() : mFixedPixelShader);
+        glLinkProgram(program);
+        ++mStats.mProgramLinks;
+        GLint ok = 0;
+        glGetProgramiv(program, GL_LINK_STATUS, &ok);
+        if (!ok) {
+            char log[1024] = {};
+            glGetProgramInfoLog(program, sizeof(log), nullptr, log);
+            size_t length = std::strlen(log);
+            while (length > 0 && (log[length - 1] == '\n' || log[length - 1] == ' '))
+                log[--length] = '\0';
+            ConsolePrintf(0, "Render", "A shader pair does not link: %s\n", log);
+            glDeleteProgram(program);
+            program = 0;
+        } else {
+            const std::pair<const char*, GLuint> blocks[] = {
+                {"VertexConstants", GLShaderSource::kVertexConstantsBinding},
+                {"PixelConstants", GLShaderSource::kPixelConstantsBinding},
+                {"VelmoraDevice", GLShaderSource::kDeviceBinding}};
+            for (const auto& [name, binding] : blocks) {
+                GLuint index = glGetUniformBlockIndex(program, name);
+                if (index != GL_INVALID_INDEX)
+                    glUniformBlockBinding(program, index, binding);
+            }
+            glUseProgram(program);
+            for (uint32_t slot = 0; slot < kSamplerSlots; ++slot) {
+                uint32_t stage = slot < kGfxSamplerStages ? slot : kGfxVertexSampler0 + slot - kGfxSamplerStages;
+                std::string name = "s" + std::to_string(stage);
+                GLint location = glGetUniformLocation(program, name.c_str());
+                if (location >= 0)
+                    glUniform1i(location, GLint(slot));
+            }
+        }
+        mPrograms[key] = program;
+    }
+    if (!program)
+        return false;
+    glUseProgram(program);
+    mCurrentProgramKey = key;
+    return true;
+}
+
+void GLDevice::UploadDeviceBlock()
+{
+    DeviceBlock block = {};
+    // Half a pixel right and down puts pixel centres on whole coordinates.
+    // GL's fill rule leaves out the edge the engine's includes where an edge
+    // runs exactly through row centres (the top one, once rows run downwards):
+    // the image is lifted by one step of the rasterizer's grid (1/256 pixel)
+    // so that such edges fall the engine's way.
+    block.mPixelOffset[0] = mViewport.mWidth ? 1.0f / float(mViewport.mWidth) : 0.0f;
+    block.mPixelOffset[1] = mViewport.mHeight ? -(1.0f - 1.0f / 128.0f) / float(mViewport.mHeight) : 0.0f;
+    block.mAlphaTest[0] = float(mRenderStates[eRenderAlphaFunc]);
+    block.mAlphaTest[1] = float(mRenderStates[eRenderAlphaRef]);
+    block.mAlphaTest[2] = mRenderStates[eRenderAlphaTestEnable] ? 1.0f : 0.0f;
+    block.mFogState[0] = mRenderStates[eRenderFogEnable] ? 1.0f : 0.0f;
+    ColorToFloats(mRenderStates[eRenderFogColor], block.mFogColor);
+    float worldView[16];
+    Multiply(mTransforms[eTransformWorld], mTransforms[eTransformView], worldView);
+    Multiply(worldView, mTransforms[eTransformProjection], block.mWorldViewProj);
+    for (uint32_t stage = 0; stage < kFixedStages; ++stage) {
+        const uint32_t* st = mStageStates[stage];
+        float* ops = block.mStages[stage * 2];
+        float* alpha = block.mStages[stage * 2 + 1];
+        ops[0] = float(st[eStageColorOp]);
+        ops[1] = float(st[eStageColorArg1]);
+        ops[2] = float(st[eStageColorArg2]);
+        ops[3] = float(st[eStageAlphaOp]);
+        alpha[0] = float(st[eStageAlphaArg1]);
+        alpha[1] = float(st[eStageAlphaArg2]);
+        alpha[2] = (mFixedInputs & (1u << stage)) ? 1.0f : 0.0f;
+    }
+    block.mFixedFlags[0] = (mFixedInputs & kFixedColourInput) ? 1.0f : 0.0f;
+    glBindBuffer(GL_UNIFORM_BUFFER, mDeviceBuffer);
+    glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(block), &block);
+    mStats.mUniformBytes += sizeof(block);
+    mbDeviceBlockDirty = false;
+}
+
+bool GLDevice::PrepareDraw(uint64_t firstVertex, uint64_t /*vertexCount*/, const uint8_t* userVertices,
+                           uint32_t userStride)
+{
+    BindDrawFramebuffer();
+    if (mbRenderStatesDirty)
+        ApplyRenderStates();
+    for (uint32_t slot = 0; mSamplerDirty != 0 && slot < kSamplerSlots; ++slot)
+        if (mSamplerDirty & (1u << slot)) {
+            ApplySampler(slot);
+            mSamplerDirty &= ~(1u << slot);
+        }
+    if (!UseProgram())
+        return false;
+    for (ConstantFile* file : {&mVertexConstants, &mPixelConstants}) {
+        if (file->mDirtyFirst >= file->mDirtyEnd)
+            continue;
+        glBindBuffer(GL_UNIFORM_BUFFER, file->mBuffer);
+        GLsizeiptr bytes = GLsizeiptr(file->mDirtyEnd - file->mDirtyFirst) * 16;
+        glBufferSubData(GL_UNIFORM_BUFFER, GLintptr(file->mDirtyFirst) * 16, bytes,
+                        file->mRegisters[file->mDirtyFirst]);
+        mStats.mUniformBytes += uint64_t(bytes);
+        file->mDirtyFirst = UINT32_MAX;
+        file->mDirtyEnd = 0;
+    }
+    // What the fixed-function stages read: their textures, a vertex colour.
+    bool colour = (mVertexFormat & eVertexFormatDiffuse) != 0;
+    if (mDeclaration)
+        for (const GfxVertexElement& e : static_cast<GLVertexDeclaration*>(mDeclaration.Get())->Elements())
+            colour |= e.mUsage == eDeclUsageColor && e.mUsageIndex == 0;
+    uint32_t inputs = colour ? kFixedColourInput : 0u;
+    for (uint32_t stage = 0; stage < kFixedStages; ++stage)
+        inputs |= mTextures[stage] ? 1u << stage : 0u;
+    if (inputs != mFixedInputs) {
+        mFixedInputs = inputs;
+        mbDeviceBlockDirty = true;
+    }
+    if (mbDeviceBlockDirty)
+        UploadDeviceBlock();
+    const std::vector<GfxVertexElement> formatElements =
+        mDeclaration ? std::vector<GfxVertexElement>() : ElementsOfFormat(mVertexFormat);
+    const std::vector<GfxVertexElement>& elements =
+        mDeclaration ? static_cast<GLVertexDeclaration*>(mDeclaration.Get())->Elements() : formatElements;
+    (void)userVertices;
+    SetupAttributes(elements, userVertices ? mUserBuffer : 0, userStride, int64_t(firstVertex));
+    return true;
+}
+
+GfxResult GLDevice::DrawPrimitive(GfxPrimitiveType type, uint32_t startVertex, uint32_t primitiveCount)
+{
+    uint32_t vertices = GfxVerticesForPrimitives(type, primitiveCount);
+    if (!mbInScene || !GfxIsValidPrimitiveType(type) || !CheckVertexInput(startVertex, vertices) || !MakeCurrent())
+        return eResultInvalidCall;
+    if (primitiveCount == 0)
+        return eResultOk;
+    if (!PrepareDraw(0, vertices, nullptr, 0))
+        return eResultInvalidCall;
+    glDrawArrays(PrimitiveMode(type), GLint(startVertex), GLsizei(vertices));
+    ++mStats.mDraws;
+    return eResultOk;
+}
+
+GfxResult GLDevice::DrawIndexedPrimitive(GfxPrimitiveType type, int32_t baseVertex, uint32_t minIndex,
+                                         uint32_t vertexCount, uint32_t startIndex, uint32_t primitiveCount)
+{
+    uint32_t indexCount = GfxVerticesForPrimitives(type, primitiveCount);
+    auto* indices = static_cast<GLIndexBuffer*>(mIndices.Get());
+    if (!mbInScene || !GfxIsValidPrimitiveType(type) || !indices || int64_t(baseVertex) + minIndex < 0 ||
+        !MakeCurrent())
+        return eResultInvalidCall;
+    const GfxBufferDesc& desc = indices->Memory().Desc();
+    uint32_t size = desc.mFormat == eFormatIndex32 ? 4 : 2;
+    if ((uint64_t(startIndex) + indexCount) * size > desc.mSize)
+        return eResultInvalidCall;
+    // Indices outside the range the caller named would read past the streams.
+    if (!GfxIndicesInRange(indices->Memory().Bytes() + size_t(startIndex) * size, size, indexCount, minIndex,
+                           vertexCount) ||
+        !CheckVertexInput(uint64_t(int64_t(baseVertex) + minIndex), vertexCount))
+        return eResultInvalidCall;
+    if (primitiveCount == 0)
+        return eResultOk;
+    if (!PrepareDraw(0, vertexCount, nullptr, 0))
+        return eResultInvalidCall;
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices->Memory().GetGLBuffer());
+    glDrawElementsBaseVertex(PrimitiveMode(type), GLsizei(indexCount), size == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+                             reinterpret_cast<const void*>(uintptr_t(startIndex) * size), baseVertex);
+    ++mStats.mDraws;
+    return eResultOk;
+}
+
+GfxResult GLDevice::DrawPrimitiveUP(GfxPrimitiveType type, uint32_t primitiveCount, const void* vertices,
+                                    uint32_t stride)
+{
+    uint32_t formatSize = GfxVertexFormatSize(mVertexFormat);
+    bool valid = mbInScene && GfxIsValidPrimitiveType(type) && vertices != nullptr && stride != 0 &&
+                 (mDeclaration || (formatSize != 0 && stride >= formatSize));
+    mStreams[0] = Stream();
+    if (!valid || !MakeCurrent())
+        return eResultInvalidCall;
+    uint32_t count = GfxVerticesForPrimitives(type, primitiveCount);
+    if (count == 0)
+        return eResultOk;
+    glBindBuffer(GL_ARRAY_BUFFER, mUserBuffer);
+    // A fresh store per draw: the previous draw may still read the old one.
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(uint64_t(count) * stride), vertices, GL_STREAM_DRAW);
+    if (!PrepareDraw(0, count, static_cast<const uint8_t*>(vertices), stride))
+        return eResultInvalidCall;
+    glDrawArrays(PrimitiveMode(type), 0, GLsizei(count));
+    ++mStats.mDraws;
+    return eResultOk;
+}
