@@ -52,7 +52,7 @@ int main(int argc, char** argv)
     std::string commandLine;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--recording-device") == 0) {
-            RenderDevice::sForceRecordingDevice = true;
+            RenderDevice::SetForceRecordingDevice(true);
             continue;
         }
         if (std::strcmp(argv[i], "--screenshot") == 0) {

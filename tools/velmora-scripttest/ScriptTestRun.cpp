@@ -10,7 +10,9 @@
 #include "Install/EngineInstall.h"
 #include "lauxlib.h"
 #include "lua.h"
+#include "Platform/gfx/gl/GLSystem.h"
 #include "Platform/os/SystemFiles.h"
+#include "render/device/RenderDevice.h"
 #include "script/bindings/ScriptBindingGroups.h"
 #include "script/ScriptManager.h"
 #include "shell/clock/FrameTimer.h"
@@ -180,6 +182,12 @@ int RunScriptTest(const ScriptTestOptions& options)
     if (!GameEngine::Initialize("")) {
         GameEngine::Shutdown();
         return Fail("the engine did not start");
+    }
+    // A run asked to draw with OpenGL that would fall back to the recording
+    // device would pass without testing what it was asked to.
+    if (options.mbOpenGL && !dynamic_cast<GLSystem*>(RenderDevice::sD3D)) {
+        GameEngine::Shutdown();
+        return Fail("--gl: the engine has no OpenGL device on SDL's offscreen video driver");
     }
     GameEngine::StartModule();
     // Time-stamp ticks, not milliseconds: each frame is exactly 1/30 s.

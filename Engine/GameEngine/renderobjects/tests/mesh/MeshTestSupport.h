@@ -8,15 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "Authoring/MeshText.h"
 #include "filesys/FileInterface_MemBuffer.h"
 #include "Install/EngineInstall.h"
 #include "meta/MetaSerialize.h"
 #include "meta/MetaStreamMemory.h"
 #include "Platform/gfx/recording/RecordingDevice.h"
 #include "render/device/RenderDevice.h"
-#include "render/textures/TextureRegistrations.h"
 #include "renderobjects/mesh/D3DMesh.h"
-#include "renderobjects/mesh/MeshText.h"
 #include "resource/ObjCacheMgr.h"
 #include "support/ConsoleCapture.h"
 
@@ -37,8 +36,7 @@ class MeshTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        RegisterTextureTypes();
-        RegisterMeshTypes();
+        RegisterEngineTypes<EngineLibrary::eRenderObjects>();
         mpCache = new ObjCacheMgr;
         mDevice = RecordingDevice::Create(16, 16);
         mDevice->GetTrace().SetEnabled(false);

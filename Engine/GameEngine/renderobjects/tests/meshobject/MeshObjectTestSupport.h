@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "Authoring/MeshText.h"
+#include "Install/EngineInstall.h"
 #include "meta/MetaSerialize.h"
 #include "meta/MetaStreamMemory.h"
 #include "Platform/gfx/recording/RecordingDevice.h"
 #include "render/device/RenderDevice.h"
 #include "render/effects/params/SkinningSource.h"
 #include "render/tests/textures/CachedTexture.h"
-#include "render/textures/TextureRegistrations.h"
 #include "render/textures/Z6Texture.h"
 #include "renderobjects/mesh/D3DMesh.h"
-#include "renderobjects/mesh/MeshText.h"
 #include "renderobjects/meshobject/RenderObject_Mesh.h"
 #include "renderobjects/tests/objects/RenderObjectTestSupport.h"
 #include "scene/tests/ModuleTestSupport.h"
@@ -134,8 +134,7 @@ class MeshObjectTest : public scene_test::ModuleAgentTest {
 protected:
     void SetUp() override
     {
-        RegisterTextureTypes();
-        RegisterMeshTypes();
+        RegisterEngineTypes<EngineLibrary::eRenderObjects>();
         mDevice = RecordingDevice::Create(64, 32);
         mDevice->GetTrace().SetEnabled(false);
         RenderDevice::LendDevice(mDevice.Get());

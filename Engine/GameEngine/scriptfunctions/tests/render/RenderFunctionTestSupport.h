@@ -45,6 +45,7 @@ protected:
     void SetUp() override
     {
         scriptfunctions_test::ScriptFunctionTest::SetUp();
+        RegisterEngineTypes<EngineLibrary::eRender>();
         InstallRender();
     }
 
