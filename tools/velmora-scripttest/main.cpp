@@ -186,10 +186,6 @@ int main(int argc, char** argv)
     options.mGameFolder = home.GameFolder();
     options.mRunFolder = home.Path();
     const int status = RunScriptTest(options);
-    // The OpenGL driver keeps allocations for the life of the process; unloaded
-    // before the exit, they would read as leaks of an unknown module. Velmora
-    // leaves its video up to the exit too.
-    if (!options.mbOpenGL)
-        SDL_Quit();
+    SDL_Quit();
     return status;
 }
