@@ -10,7 +10,7 @@
 
 #include "BenchRandom.h"
 #include "BenchWindow.h"
-#include "navigation/cameras/Camera.h"
+#include "navigation/cameras/NavigationCamera.h"
 #include "TimeRecordingReporter.h"
 
 namespace {
@@ -22,7 +22,7 @@ constexpr int kObjects = 10000;
 
 struct Scene {
     BenchWindow mWindow{1280, 720};
-    navigation::Camera mCamera;
+    NavigationCamera mCamera;
     std::vector<Sphere> mSpheres;
     std::vector<BoundingBox> mBoxes;
     std::vector<Transform> mPlaces;
@@ -58,7 +58,7 @@ Scene& GetScene()
 struct PlainPlanes {
     float n[5][3];
     float d[5];
-    explicit PlainPlanes(const navigation::Camera& camera)
+    explicit PlainPlanes(const NavigationCamera& camera)
     {
         for (int i = 0; i < 5; ++i) {
             n[i][0] = camera.mWorldPlanes[i].mNormal.x;

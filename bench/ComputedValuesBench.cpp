@@ -10,6 +10,7 @@
 
 #include "animvalues/computed/ComputedValueOperations.h"
 #include "animvalues/singles/SingleValue.h"
+#include "Install/EngineInstall.h"
 #include "meta/MathTypeDescriptions.h"
 #include "TimeRecordingReporter.h"
 
@@ -38,7 +39,7 @@ String MakeValue<String>()
 void RegisterOnce()
 {
     static const bool registered = [] {
-        MetaClassDescription::RegisterAll();
+        RegisterEngineTypes<EngineLibrary::eMeta>();
         RegisterComputedValueOperations();
         return true;
     }();

@@ -15,11 +15,11 @@
 
 #include "core/memory/TempHeap.h"
 #include "core/thread/Thread.h"
+#include "Install/EngineInstall.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaStreamMemory.h"
 #include "Platform/gfx/recording/RecordingDevice.h"
 #include "render/device/RenderDevice.h"
-#include "render/textures/TextureRegistrations.h"
 #include "renderobjects/mesh/D3DMesh.h"
 #include "renderobjects/mesh/MeshLoadAlloc.h"
 #include "resource/ObjCacheMgr.h"
@@ -51,9 +51,7 @@ struct Fixture {
     Fixture()
     {
         Thread::RecordMainThread();
-        MetaClassDescription::RegisterAll();
-        RegisterTextureTypes();
-        RegisterMeshTypes();
+        RegisterEngineTypes<EngineLibrary::eRenderObjects>();
         mpCache = new ObjCacheMgr;
         mDevice->GetTrace().SetEnabled(false);
         RenderDevice::LendDevice(mDevice.Get());

@@ -21,6 +21,7 @@
 #include <system_error>
 #include <vector>
 
+#include "Authoring/MeshText.h"
 #include "BenchWindow.h"
 #include "containers/Map.h"
 #include "containers/Set.h"
@@ -39,7 +40,6 @@
 #include "renderobjects/lists/RenderList.h"
 #include "renderobjects/lists/RenderSubmitContext.h"
 #include "renderobjects/mesh/D3DMesh.h"
-#include "renderobjects/mesh/MeshText.h"
 #include "renderobjects/meshobject/RenderObject_Mesh.h"
 #include "renderobjects/tests/mesh/CubeMeshText.h"
 #include "resource/ObjCacheMgr.h"
@@ -71,22 +71,7 @@ std::string CubeText(int mesh)
 // folder of the built effects.
 // The libraries above the render objects: the shadow manager's light cameras
 // are camera agents, which the cameras' library makes.
-struct UpperLibraries {
-    UpperLibraries()
-    {
-        InstallTypeDesc();
-        InstallAnimValues();
-        InstallNavigation();
-    }
-    ~UpperLibraries()
-    {
-        UninstallNavigation();
-        UninstallAnimValues();
-        UninstallTypeDesc();
-    }
-    UpperLibraries(const UpperLibraries&) = delete;
-    UpperLibraries& operator=(const UpperLibraries&) = delete;
-};
+using UpperLibraries = EngineInstall<EngineLibrary::eNavigation, EngineLibrary::eTypeDesc>;
 
 struct MeshWorld : FrameBenchScene {
     explicit MeshWorld(int height, bool animated = false)

@@ -15,6 +15,7 @@
 #include "animvalues/packed/CompressedTransformKeys.h"
 #include "animvalues/tests/support/PackedKeyEncoder.h"
 #include "BenchRandom.h"
+#include "Install/EngineInstall.h"
 #include "meta/MathTypeDescriptions.h"
 #include "meta/MetaStreamMemory.h"
 #include "TimeRecordingReporter.h"
@@ -70,7 +71,7 @@ const StoredCurve& Curve()
 struct LoadedCurve {
     LoadedCurve() : mStream(Curve().mBytes.data(), Curve().mBytes.size()), mArena(Curve().mBytes.size() + 8)
     {
-        MetaClassDescription::RegisterAll();
+        RegisterEngineTypes<EngineLibrary::eMeta>();
         AnimationValueSerializeContext context;
         context.mpStream = &mStream;
         context.mpArena = mArena.data();

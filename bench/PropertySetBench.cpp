@@ -12,7 +12,6 @@
 #include "Install/EngineInstall.h"
 #include "meta/MetaClassDescription.h"
 #include "propertyset/PropertySet.h"
-#include "resource/ResourceRegistrations.h"
 #include "TimeRecordingReporter.h"
 
 namespace {

@@ -16,7 +16,6 @@
 #include "meta/MetaLifecycle.h"
 #include "resource/Handle.h"
 #include "resource/ObjCacheMgr.h"
-#include "resource/ResourceRegistrations.h"
 #include "TimeRecordingReporter.h"
 
 namespace {

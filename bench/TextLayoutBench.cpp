@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/thread/Thread.h"
+#include "Install/EngineInstall.h"
 #include "meta/MetaClassDescription.h"
 #include "Platform/gfx/recording/RecordingDevice.h"
 #include "render/device/RenderDevice.h"
@@ -42,8 +43,7 @@ struct TextSetup {
     TextSetup()
     {
         Thread::RecordMainThread();
-        MetaClassDescription::RegisterAll();
-        RegisterFontTypes();
+        RegisterEngineTypes<EngineLibrary::eRenderObjects>();
         mDevice = RecordingDevice::Create(64, 64);
         mDevice->GetTrace().SetEnabled(false);
         RenderDevice::LendDevice(mDevice.Get());

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/thread/Thread.h"
+#include "Install/EngineInstall.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaStreamMemory.h"
 #include "Platform/gfx/recording/RecordingDevice.h"
@@ -32,7 +33,7 @@ struct Fixture {
     Fixture()
     {
         Thread::RecordMainThread();
-        MetaClassDescription::RegisterAll();
+        RegisterEngineTypes<EngineLibrary::eMeta>();
         mDevice->GetTrace().SetEnabled(false);
         RenderDevice::LendDevice(mDevice.Get());
         mImage.Allocate(eFormatDXT5, 2048, 2048, 0);

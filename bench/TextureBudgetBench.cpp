@@ -21,6 +21,7 @@
 #include "core/thread/Thread.h"
 #include "filesys/DirectoryPosix.h"
 #include "filesys/FileSysBase.h"
+#include "Install/EngineInstall.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaStream.h"
 #include "Platform/gfx/gl/GLDevice.h"
@@ -77,7 +78,7 @@ void NextFrame(ObjCacheMgr& cache)
 void BM_TexturesShownOnceEach(benchmark::State& state)
 {
     Thread::RecordMainThread();
-    MetaClassDescription::RegisterAll();
+    RegisterEngineTypes<EngineLibrary::eMeta>();
     // Texture files are enciphered meta streams: the project's test key.
     if (!std::getenv("VELMORA_KEY_FILE"))
         setenv("VELMORA_KEY_FILE", VELMORA_SOURCE_DIR "/tests/data/test.key", 0);

@@ -14,11 +14,13 @@
 namespace tool_support {
 
 // The folder of the one file a tool works on, mounted as the only game-data
-// directory, with the engine's libraries installed up to kTop (their types
-// with them), engine traces kept quiet and a cache to load through.
-// `registerTypes` adds the tool's own types after the installed ones.
-template <EngineLibrary kTop = EngineLibrary::ePropertySet>
+// directory, with the engine's libraries installed up to kTop, the types of
+// those up to kTypesTop (the file's own type may belong to a library the
+// tool does not install), engine traces kept quiet and a cache to load
+// through.
+template <EngineLibrary kTop = EngineLibrary::ePropertySet, EngineLibrary kTypesTop = kTop>
 struct ToolFolderEngine {
+    static_assert(kTypesTop >= kTop);
     EngineInstall<kTop> mInstall;
     QuietEngineTraces mQuiet;
     FileSysBase mFileSys;
@@ -27,10 +29,9 @@ struct ToolFolderEngine {
     std::string mFolder; // absolute when it resolves
     std::string mName;   // the file's name within it
 
-    explicit ToolFolderEngine(const std::string& path, void (*registerTypes)() = nullptr)
+    explicit ToolFolderEngine(const std::string& path)
     {
-        if (registerTypes)
-            registerTypes();
+        RegisterEngineTypes<kTypesTop>();
         const size_t slash = path.rfind('/');
         mFolder = slash == std::string::npos ? "." : path.substr(0, slash);
         mName = slash == std::string::npos ? path : path.substr(slash + 1);

@@ -21,7 +21,7 @@
 
 namespace {
 
-using Engine = tool_support::ToolFolderEngine<>;
+using Engine = tool_support::ToolFolderEngine<EngineLibrary::ePropertySet, EngineLibrary::eRenderObjects>;
 
 int Fail(const std::string& message)
 {
@@ -109,7 +109,7 @@ int Make(int argc, char** argv)
         return Fail(error);
 
     ToolDevice device;
-    Engine engine(out, &RegisterFontTypes);
+    Engine engine(out);
     Font font;
     font.mName = raster.mFamily.empty() ? StemOf(engine.mName).c_str() : raster.mFamily.c_str();
     font.mbFiltered = true;
@@ -150,7 +150,7 @@ int Make(int argc, char** argv)
 int Print(const std::string& path)
 {
     ToolDevice device;
-    Engine engine(path, &RegisterFontTypes);
+    Engine engine(path);
     const Handle<Font> handle{String(engine.mName.c_str())};
     const Font* font = handle.GetObject();
     if (!font)

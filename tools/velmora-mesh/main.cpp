@@ -1,29 +1,22 @@
 // velmora-mesh: writes ".d3dmesh" files through the engine's writer from a
-// small text description (see renderobjects/mesh/MeshText.h) or a Wavefront
+// small text description (see Authoring/MeshText.h) or a Wavefront
 // OBJ file, and prints a mesh back.
 //     velmora-mesh write DESCRIPTION|FILE.obj OUT.d3dmesh | print FILE.d3dmesh
 #include <cinttypes>
 #include <cstdio>
 #include <string>
 
+#include "Authoring/MeshText.h"
 #include "common/DescriptionTool.h"
 #include "common/ToolFolderEngine.h"
 #include "meta/MetaStream.h"
 #include "Platform/gfx/recording/RecordingDevice.h"
 #include "render/device/RenderDevice.h"
-#include "render/textures/TextureRegistrations.h"
 #include "renderobjects/mesh/D3DMesh.h"
-#include "renderobjects/mesh/MeshText.h"
 
 namespace {
 
-void RegisterTypes()
-{
-    RegisterTextureTypes();
-    RegisterMeshTypes();
-}
-
-using Engine = tool_support::ToolFolderEngine<>;
+using Engine = tool_support::ToolFolderEngine<EngineLibrary::ePropertySet, EngineLibrary::eRenderObjects>;
 
 // Buffers live on a device of CPU memory: the tool has no GPU.
 class LentDevice {
@@ -52,7 +45,7 @@ std::string Write(const std::string& descriptionPath, const std::string& text, c
     const std::string keyProblem = tool_support::CipherKeyProblem();
     if (!keyProblem.empty())
         return "cannot write \"" + outPath + "\" without the cipher key: " + keyProblem;
-    Engine engine(outPath, &RegisterTypes);
+    Engine engine(outPath);
     LentDevice device;
     std::string error;
     bool written = false;
@@ -82,7 +75,7 @@ void PrintOctree(const Octree_Triangles::OTNode& node, int depth)
 
 std::string Print(const std::string& path)
 {
-    Engine engine(path, &RegisterTypes);
+    Engine engine(path);
     LentDevice device;
     const Handle<D3DMesh> handle{String(engine.mName.c_str())};
     const D3DMesh* mesh = handle.GetObject();

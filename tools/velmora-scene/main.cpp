@@ -1,11 +1,11 @@
 // velmora-scene: writes ".scene" files from a small text description (see
-// scene/files/SceneText.h) through the engine's writer, and prints them back.
+// Authoring/SceneText.h) through the engine's writer, and prints them back.
 #include <cstdio>
 #include <string>
 
+#include "Authoring/SceneText.h"
 #include "common/DescriptionTool.h"
 #include "common/ToolFolderEngine.h"
-#include "scene/files/SceneText.h"
 #include "scene/Scene.h"
 
 namespace {

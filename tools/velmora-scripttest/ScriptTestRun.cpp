@@ -10,7 +10,9 @@
 #include "Install/EngineInstall.h"
 #include "lauxlib.h"
 #include "lua.h"
+#include "Platform/gfx/gl/GLSystem.h"
 #include "Platform/os/SystemFiles.h"
+#include "render/device/RenderDevice.h"
 #include "script/bindings/ScriptBindingGroups.h"
 #include "script/ScriptManager.h"
 #include "shell/clock/FrameTimer.h"
@@ -20,6 +22,9 @@
 #include "shell/platform/PlatformEffects.h"
 #include "shell/window/GameWindow.h"
 #include "TranscriptPrinter.h"
+#ifdef VELMORA_PIN_GL_DRIVER
+#include "support/GLDriverPin.h"
+#endif
 
 namespace {
 
@@ -181,6 +186,16 @@ int RunScriptTest(const ScriptTestOptions& options)
         GameEngine::Shutdown();
         return Fail("the engine did not start");
     }
+    // A run asked to draw with OpenGL that would fall back to the recording
+    // device would pass without testing what it was asked to.
+    if (options.mbOpenGL && !dynamic_cast<GLSystem*>(RenderDevice::sD3D)) {
+        GameEngine::Shutdown();
+        return Fail("--gl: the engine has no OpenGL device on SDL's offscreen video driver");
+    }
+#ifdef VELMORA_PIN_GL_DRIVER
+    if (options.mbOpenGL)
+        velmora_test::PinGLDriver();
+#endif
     GameEngine::StartModule();
     // Time-stamp ticks, not milliseconds: each frame is exactly 1/30 s.
     GameEngine::GetFrameTimer().SetUseMillisecondTimer(false);

@@ -20,11 +20,15 @@ struct ScriptTestOptions {
     std::string mRunFolder;
     int mFrameLimit = 1000;
     bool mbEngineChannels = false;
+    // Draw on the OpenGL device, as a player's run does, instead of the
+    // recording device; the caller picks SDL's offscreen video driver.
+    bool mbOpenGL = false;
     // Lua's memory budget in MiB; 0 keeps the engine's own.
     int mLuaBudgetMiB = 0;
 };
 
 // 0 when the run ended by a quit or the frame limit (the transcript tells
 // which); 1, with a line on stderr, when the engine or the script did not
-// start. SDL's video must be initialized.
+// start, or when `mbOpenGL` asks for a device the engine could not make.
+// SDL's video must be initialized.
 int RunScriptTest(const ScriptTestOptions& options);

@@ -1,13 +1,16 @@
 // velmora-scripttest: runs a Lua test file in the engine without a window
 // or sound and prints the console as a transcript, one "[channel] text" line
 // each (see ScriptTestRun.h).
-//   velmora-scripttest [--frames N] [--data FOLDER] [--lua-budget MIB] [--engine-channels] TEST.lua
+//   velmora-scripttest [--frames N] [--data FOLDER] [--lua-budget MIB] [--engine-channels] [--gl] TEST.lua
 // The game's data folder is FOLDER, else "TEST.data" beside the file when it
 // exists, else the file's own folder. The transcript holds the script channels
 // and the runner's own lines; --engine-channels adds the engine's. A first line
 // "-- scripttest: OPTIONS" in the file gives options too; those on the command
-// line win. The user's
-// folders live in a new temporary folder that is removed afterwards.
+// line win. --gl draws on the OpenGL device through SDL's offscreen video
+// driver (Mesa's llvmpipe where there is no GPU), as a player's run does,
+// instead of the recording device on the dummy driver; without an OpenGL
+// context the run fails. The user's folders live in a new temporary folder
+// that is removed afterwards.
 #include <SDL.h>
 
 #include <climits>
@@ -28,7 +31,7 @@ int Usage()
 {
     std::fprintf(stderr,
                  "usage: velmora-scripttest [--frames N] [--data FOLDER] [--lua-budget MIB] [--engine-channels] "
-                 "TEST.lua\n");
+                 "[--gl] TEST.lua\n");
     return 2;
 }
 
@@ -55,6 +58,8 @@ bool ParseOptions(const std::vector<std::string>& words, ScriptTestOptions& opti
         const std::string& word = words[i];
         if (word == "--engine-channels") {
             options.mbEngineChannels = true;
+        } else if (word == "--gl") {
+            options.mbOpenGL = true;
         } else if ((word == "--frames" || word == "--data" || word == "--lua-budget") && i + 1 < words.size()) {
             const std::string& value = words[++i];
             if (word == "--data") {
@@ -153,6 +158,7 @@ int main(int argc, char** argv)
     if (!on("--data"))
         options.mDataFolder = fromFile.mDataFolder;
     options.mbEngineChannels = options.mbEngineChannels || fromFile.mbEngineChannels;
+    options.mbOpenGL = options.mbOpenGL || fromFile.mbOpenGL;
     if (options.mDataFolder.empty())
         options.mDataFolder = DefaultDataFolder(options.mTestPath);
     std::error_code error;
@@ -166,7 +172,7 @@ int main(int argc, char** argv)
     // Lines reach the transcript as they happen, even when a sanitizer stops
     // the run; the engine's debug output stays on stderr.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ::setenv("SDL_VIDEODRIVER", options.mbOpenGL ? "offscreen" : "dummy", 1);
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     TemporaryHome home;
     if (!home.Create(options.mDataFolder)) {

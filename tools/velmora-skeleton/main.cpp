@@ -1,24 +1,24 @@
 // velmora-skeleton: writes ".skl" files from a small text description (see
-// typedesc/skeleton/SkeletonText.h) through the engine's writer, and prints
+// Authoring/SkeletonText.h) through the engine's writer, and prints
 // their joints back.
 #include <cinttypes>
 #include <cstdio>
 #include <string>
 
+#include "Authoring/SkeletonText.h"
 #include "common/DescriptionTool.h"
 #include "common/ToolFolderEngine.h"
 #include "meta/MetaStream.h"
 #include "resource/Handle.h"
 #include "typedesc/skeleton/Skeleton.h"
-#include "typedesc/skeleton/SkeletonText.h"
 
 namespace {
 
-using Engine = tool_support::ToolFolderEngine<>;
+using Engine = tool_support::ToolFolderEngine<EngineLibrary::ePropertySet, EngineLibrary::eTypeDesc>;
 
 std::string Write(const std::string& descriptionPath, const std::string& text, const std::string& outPath)
 {
-    Engine engine(outPath, &RegisterSkeletonTypes);
+    Engine engine(outPath);
     Skeleton skeleton;
     std::string error;
     if (!BuildSkeletonFromText(text, skeleton, error))
@@ -31,7 +31,7 @@ std::string Write(const std::string& descriptionPath, const std::string& text, c
 // Joint names are stored as their Symbols only, so they print as the key.
 std::string Print(const std::string& path)
 {
-    Engine engine(path, &RegisterSkeletonTypes);
+    Engine engine(path);
     const Handle<Skeleton> handle{String(engine.mName.c_str())};
     const Skeleton* skeleton = handle.GetObject();
     if (!skeleton)

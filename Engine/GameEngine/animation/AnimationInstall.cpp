@@ -72,11 +72,15 @@ LibraryInstall sInstalled;
 
 } // namespace
 
+void RegisterAnimationTypes()
+{
+    GetMetaClassDescription<PlaybackController>();
+    RegisterAnimationMixerOperations();
+}
+
 void InstallAnimation()
 {
     static AnimationPlayback sPlayback;
-    GetMetaClassDescription<PlaybackController>();
-    RegisterAnimationMixerOperations();
     sInstalled.Install(sPlayback);
 }
 

@@ -1,7 +1,7 @@
 // The animated values' part of the composition root (Install/EngineInstall.h):
 // the value types, so that animation files find their value classes by name
-// and Symbol. The types stay registered after the uninstall; registering
-// again changes nothing that is built.
+// and Symbol. A later library adds its own value and resource types as rows
+// from its type registration (AnimatedValueRegistration.h).
 #include "animvalues/packed/CompressedVertexNormalKeys.h"
 #include "animvalues/packed/CompressedVertexPositionKeys.h"
 #include "animvalues/pose/SkeletonPose.h"
@@ -14,13 +14,22 @@ namespace {
 LibraryInstall sInstalled;
 } // namespace
 
-void InstallAnimValues()
+// The four drivers in the order the registration pass runs them: the two
+// operation installers, then the handle mixers and the animated values.
+void RegisterAnimValuesTypes()
 {
-    RegisterAnimatedValueTypes();
+    RegisterArithmeticOperations();
+    RegisterComputedValueOperations();
+    RegisterHandleMixerMetaClasses();
+    RegisterAnimatedValueMetaClasses();
     GetMetaClassDescription<SkeletonPose>();
     GetMetaClassDescription<SkeletonPoseValue>();
     GetMetaClassDescription<CompressedVertexPositionKeys>();
     GetMetaClassDescription<CompressedVertexNormalKeys>();
+}
+
+void InstallAnimValues()
+{
     // No seam or row yet: the install only marks itself, so that the
     // uninstall pairs with it as the other libraries' do.
     sInstalled.Install();

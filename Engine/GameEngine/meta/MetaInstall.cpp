@@ -1,11 +1,14 @@
 // Reflection's part of the composition root (Install/EngineInstall.h): the
-// start-up registration of the common types, which also tells the libraries
-// below what it describes for them (MetaTypeSeam).
+// start-up pass that describes the common types (and with them tells the
+// libraries below what it describes for them, MetaTypeSeam). Nothing to
+// install beyond that.
 #include "meta/MetaClassDescription.h"
 
-void InstallMeta()
+void RegisterMetaTypes()
 {
     MetaClassDescription::RegisterAll();
 }
+
+void InstallMeta() {}
 
 void UninstallMeta() {}

@@ -16,8 +16,8 @@
 
 // The one start-up pass: the scalar operations first, then the descriptions of
 // the common types, so that lookups by name, Symbol or extension find them
-// before any stream is read. The libraries above register their own types in
-// their install functions, which the composition root runs after this one.
+// before any stream is read. The composition root runs the libraries' own type
+// registrations after this one, in its order (Install/EngineInstall.h).
 void MetaClassDescription::RegisterAll()
 {
     RegisterScalarSerialize();

@@ -8,8 +8,8 @@
 // navigation camera's mode type is here already, so that scripts can set it.
 #include "core/seams/LibraryInstall.h"
 #include "Install/EngineInstall.h"
-#include "navigation/cameras/Camera.h"
 #include "navigation/cameras/NavCamEnumMode.h"
+#include "navigation/cameras/NavigationCamera.h"
 #include "scene/modules/AgentModuleEntry.h"
 #include "scene/modules/AgentModules.h"
 #include "shell/seams/NavigationSeam.h"
@@ -18,28 +18,32 @@ namespace {
 
 class Navigation : public NavigationSeam {
 public:
-    void CameraClearProjectionCache() override { navigation::Camera::ClearProjectionCache(); }
-    ::Camera* CameraGetForProjection(const Matrix4& projection) override
+    void CameraClearProjectionCache() override { NavigationCamera::ClearProjectionCache(); }
+    Camera* CameraGetForProjection(const Matrix4& projection) override
     {
-        return navigation::Camera::GetForProjection(projection);
+        return NavigationCamera::GetForProjection(projection);
     }
-    void CameraUpdateAllProjections() override { navigation::Camera::UpdateAllProjections(); }
+    void CameraUpdateAllProjections() override { NavigationCamera::UpdateAllProjections(); }
     MetaClassDescription* GetNavCamModeDescription() override { return GetMetaClassDescription<NavCamEnumMode>(); }
 };
 
 const AgentModuleEntry kModules[] = {
-    {AgentModules::eAttachCamera, AgentModules::eSchemaCamera, &navigation::Camera::AttachToAgent,
-     &navigation::Camera::CreateModuleProps},
+    {AgentModules::eAttachCamera, AgentModules::eSchemaCamera, &NavigationCamera::AttachToAgent,
+     &NavigationCamera::CreateModuleProps},
 };
 
 LibraryInstall sInstalled;
 
 } // namespace
 
+void RegisterNavigationTypes()
+{
+    NavigationCamera::RegisterDescription();
+}
+
 void InstallNavigation()
 {
     static Navigation sNavigation;
-    navigation::Camera::RegisterDescription();
     sInstalled.Install(sNavigation);
     AgentModules::Register(sInstalled, kModules);
 }

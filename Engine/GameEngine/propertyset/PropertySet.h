@@ -423,6 +423,3 @@ template <>
 struct MetaClassDescriber<PropertySet::KeyMap> {
     static void Describe(MetaClassDescription* description);
 };
-
-// Registers the descriptions of the property-set types (start-up and tests).
-void RegisterPropertySetTypes();

@@ -96,15 +96,3 @@ MetaClassDescription* PropertySet::DescribeMetaClass(MetaClassDescription* d)
                  &GetMetaClassDescription<KeyMap>);
     return d;
 }
-
-void RegisterPropertySetTypes()
-{
-    GetMetaClassDescription<Flags>();
-    GetMetaClassDescription<PropertyValue>();
-    GetMetaClassDescription<PropertySet::KeyInfo>();
-    GetMetaClassDescription<PropertySet::KeyMap>();
-    GetMetaClassDescription<Handle<PropertySet>>();
-    GetMetaClassDescription<HandleLock<PropertySet>>();
-    GetMetaClassDescription<PropertySet::ParentList>();
-    GetMetaClassDescription<PropertySet>();
-}

@@ -1,8 +1,10 @@
 // The property sets' part of the composition root (Install/EngineInstall.h):
 // their types, and the set type the tool properties below read through.
 #include "core/seams/LibraryInstall.h"
+#include "meta/Flags.h"
 #include "meta/seams/PropertySetSeam.h"
 #include "propertyset/PropertySet.h"
+#include "resource/HandleLock.h"
 
 namespace {
 
@@ -15,10 +17,21 @@ LibraryInstall sInstalled;
 
 } // namespace
 
+void RegisterPropertySetTypes()
+{
+    GetMetaClassDescription<Flags>();
+    GetMetaClassDescription<PropertyValue>();
+    GetMetaClassDescription<PropertySet::KeyInfo>();
+    GetMetaClassDescription<PropertySet::KeyMap>();
+    GetMetaClassDescription<Handle<PropertySet>>();
+    GetMetaClassDescription<HandleLock<PropertySet>>();
+    GetMetaClassDescription<PropertySet::ParentList>();
+    GetMetaClassDescription<PropertySet>();
+}
+
 void InstallPropertySet()
 {
     static PropertySets sPropertySets;
-    RegisterPropertySetTypes();
     sInstalled.Install(sPropertySets);
 }
 

@@ -1,11 +1,13 @@
 // The render library's part of the composition root (Install/EngineInstall.h):
-// the render device as the RenderSeam the shell, the resource cache and the
+// the texture types, the render device as the RenderSeam the shell, the resource cache and the
 // scenes call (with the scenes' shadow managers), and the after-effect module's row of the agent modules.
 #include "core/seams/LibraryInstall.h"
 #include "Install/EngineInstall.h"
+#include "meta/ContainerDescriptions.h"
 #include "render/aftereffects/AfterEffect.h"
 #include "render/DeviceRender.h"
-#include "render/textures/TextureRegistrations.h"
+#include "render/textures/Z6Texture.h"
+#include "resource/Handle.h"
 #include "scene/modules/AgentModuleEntry.h"
 #include "scene/modules/AgentModules.h"
 
@@ -21,9 +23,17 @@ const AgentModuleEntry kModules[] = {
 
 } // namespace
 
+void RegisterRenderTypes()
+{
+    GetMetaClassDescription<Z6Texture>();
+    GetMetaClassDescription<Handle<Z6Texture>>();
+    // The detail maps' container, for code that walks it by its interface:
+    // keys named by the float ToString, values described as `Z6Texture*`.
+    GetMetaClassDescription<Map<float, Z6Texture*>>();
+}
+
 void InstallRender()
 {
-    RegisterTextureTypes();
     sInstalled.Install(sDevice);
     AgentModules::Register(sInstalled, kModules);
 }

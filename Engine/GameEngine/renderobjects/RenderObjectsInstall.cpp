@@ -3,25 +3,31 @@
 // after effect's pass draws through (AfterEffectPassSeam), the list and
 // bucket that draw one shadow map (ShadowMapSeam), the mesh box the scenes
 // ask for (RenderObjectsSeam), the frame's drawing of every scene (the render
-// device's RenderSeam with its frame operation), the font and mesh types, and
-// the rows of the renderable, text and viewport modules among the agent
-// modules.
+// device's RenderSeam with its frame operation), the mesh, font and text
+// types, and the rows of the renderable, text and viewport modules among the
+// agent modules.
 #include <memory>
 
 #include "core/seams/LibraryInstall.h"
 #include "Install/EngineInstall.h"
+#include "meta/ContainerDescriptions.h"
+#include "meta/MathTypeDescriptions.h"
 #include "render/aftereffects/AfterEffectPassSeam.h"
 #include "render/DeviceRender.h"
+#include "render/textures/Z6Texture.h"
 #include "renderobjects/buckets/Z6RenderBucket.h"
 #include "renderobjects/font/Font.h"
 #include "renderobjects/frame/FrameRenderDriver.h"
 #include "renderobjects/lists/RenderList.h"
+#include "renderobjects/mesh/BlendMode.h"
 #include "renderobjects/mesh/D3DMesh.h"
+#include "renderobjects/mesh/Octree_Triangles.h"
 #include "renderobjects/meshobject/RenderObject_Mesh.h"
 #include "renderobjects/objects/RenderObject_Viewport.h"
 #include "renderobjects/shadows/ShadowMapDraw.h"
 #include "renderobjects/text/RenderObject_Text.h"
 #include "renderobjects/text/TextAlignmentType.h"
+#include "resource/HandleLock.h"
 #include "scene/modules/AgentModuleEntry.h"
 #include "scene/modules/AgentModules.h"
 #include "scene/nodes/Node.h"
@@ -83,18 +89,31 @@ LibraryInstall sInstalled;
 
 } // namespace
 
+void RegisterRenderObjectsTypes()
+{
+    GetMetaClassDescription<D3DMesh>();
+    GetMetaClassDescription<Handle<D3DMesh>>();
+    GetMetaClassDescription<HandleLock<D3DMesh>>();
+    GetMetaClassDescription<DCArray<Handle<D3DMesh>>>();
+    GetMetaClassDescription<Octree_Triangles>();
+    GetMetaClassDescription<BlendMode>();
+    GetMetaClassDescription<Font>();
+    GetMetaClassDescription<Font::GlyphInfo>();
+    GetMetaClassDescription<DCArray<Font::GlyphInfo>>();
+    GetMetaClassDescription<DCArray<Z6Texture>>();
+    GetMetaClassDescription<Handle<Font>>();
+    GetMetaClassDescription<TextAlignmentType>();
+    GetMetaClassDescription<RenderObject_Text>();
+    GetMetaClassDescription<RenderObject_Mesh>();
+}
+
 void InstallRenderObjects()
 {
-    RegisterMeshTypes();
     static Lists sLists;
     static AfterEffectPasses sPasses;
     static ShadowMapDraw sShadowMaps;
     static FrameRender sFrame;
     static MeshObjects sMeshObjects;
-    RegisterFontTypes();
-    GetMetaClassDescription<TextAlignmentType>();
-    GetMetaClassDescription<RenderObject_Text>();
-    GetMetaClassDescription<RenderObject_Mesh>();
     sInstalled.Install(sLists, sPasses, sShadowMaps, sMeshObjects);
     sInstalled.Seam<RenderSeam>(sFrame);
     AgentModules::Register(sInstalled, kModules);

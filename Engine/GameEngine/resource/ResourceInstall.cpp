@@ -1,9 +1,14 @@
 // The resource cache's part of the composition root (Install/EngineInstall.h):
-// its types, and what the libraries below it ask of the cache.
+// the cache record, the handle base and the shared pointer type (the owners
+// of resource types describe their own Handle<T> and HandleLock<T>), and what
+// the libraries below it ask of the cache.
 #include "core/seams/LibraryInstall.h"
 #include "filesys/seams/ResourceSeam.h"
+#include "meta/GetMetaClassDescription.h"
+#include "resource/HandleBase.h"
+#include "resource/HandleObjectInfo.h"
 #include "resource/ObjCacheMgr.h"
-#include "resource/ResourceRegistrations.h"
+#include "resource/Ptr.h"
 
 namespace {
 
@@ -20,10 +25,16 @@ LibraryInstall sInstalled;
 
 } // namespace
 
+void RegisterResourceTypes()
+{
+    GetMetaClassDescription<HandleObjectInfo>();
+    GetMetaClassDescription<HandleBase>();
+    GetMetaClassDescription<Ptr<PtrBase>>();
+}
+
 void InstallResource()
 {
     static Cache sCache;
-    RegisterResourceTypes();
     sInstalled.Install(sCache);
 }
 

@@ -580,6 +580,3 @@ private:
 // The live scenes in render order (lowest priority first). Walk it with
 // Scene::SceneList::Next; only Scene links and unlinks scenes.
 extern Scene::SceneList gSceneList;
-
-// Registers the scene's type descriptions (start-up and tests).
-void RegisterSceneTypes();

@@ -1,9 +1,12 @@
 // The scenes' part of the composition root (Install/EngineInstall.h): their
-// types, the steps the shell's frame takes through SceneSeam (requests,
-// pending agent set-up, rendering, removal of every scene, the module
-// registry's start-up and shutdown, picking), the agent type as the script
-// runtime sees it, and the rows of the agent modules this library builds.
+// types (with the light types stored scenes hold as keys), the steps the
+// shell's frame takes through SceneSeam (requests, pending agent set-up,
+// rendering, removal of every scene, the module registry's start-up and
+// shutdown, picking), the agent type as the script runtime sees it, and the
+// rows of the agent modules this library builds.
 #include "core/seams/LibraryInstall.h"
+#include "meta/ContainerDescriptions.h"
+#include "resource/HandleLock.h"
 #include "scene/agents/Agent.h"
 #include "scene/lights/LightInstance.h"
 #include "scene/lights/LightType.h"
@@ -13,6 +16,7 @@
 #include "scene/modules/Selectable.h"
 #include "scene/modules/Trigger.h"
 #include "scene/Scene.h"
+#include "scene/SceneDescriptions.h"
 #include "shell/seams/SceneSeam.h"
 
 namespace {
@@ -75,12 +79,21 @@ LibraryInstall sInstalled;
 
 } // namespace
 
+void RegisterSceneTypes()
+{
+    GetMetaClassDescription<Scene>();
+    GetMetaClassDescription<Scene::AgentInfo>();
+    GetMetaClassDescription<Scene::AgentInfoList>();
+    GetMetaClassDescription<Handle<Scene>>();
+    GetMetaClassDescription<HandleLock<Scene>>();
+    GetMetaClassDescription<DCArray<HandleLock<Scene>>>();
+    // Stored scenes and property sets hold light types as keys.
+    GetMetaClassDescription<LightType>();
+}
+
 void InstallScene()
 {
     static Scenes sScenes;
-    RegisterSceneTypes();
-    // Stored scenes and property sets hold light types as keys.
-    GetMetaClassDescription<LightType>();
     sInstalled.Install(sScenes);
     AgentModules::Register(sInstalled, kModules);
 }

@@ -323,13 +323,3 @@ MetaClassDescription* Scene::DescribeMetaClass(MetaClassDescription* d)
     d->InstallSpecializedOperation(&sOperations[6], eMetaOpPreloadAtTime, &MetaOperation_WalkHandles);
     return d;
 }
-
-void RegisterSceneTypes()
-{
-    GetMetaClassDescription<Scene>();
-    GetMetaClassDescription<Scene::AgentInfo>();
-    GetMetaClassDescription<Scene::AgentInfoList>();
-    GetMetaClassDescription<Handle<Scene>>();
-    GetMetaClassDescription<HandleLock<Scene>>();
-    GetMetaClassDescription<DCArray<HandleLock<Scene>>>();
-}

@@ -59,6 +59,9 @@ LibraryInstall sInstalled;
 
 } // namespace
 
+// No types of its own.
+void RegisterScriptTypes() {}
+
 void InstallScript()
 {
     static ScriptRuntime sRuntime;

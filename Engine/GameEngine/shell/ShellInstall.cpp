@@ -39,6 +39,9 @@ LibraryInstall sInstalled;
 
 } // namespace
 
+// No types of its own.
+void RegisterShellTypes() {}
+
 void InstallShell()
 {
     static Shell sShell;

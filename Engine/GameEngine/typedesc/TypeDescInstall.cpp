@@ -4,19 +4,45 @@
 // through (TypeDescSeam).
 #include "core/seams/LibraryInstall.h"
 #include "Install/EngineInstall.h"
+#include "meta/ContainerDescriptions.h"
+#include "meta/MathTypeDescriptions.h"
+#include "meta/TRange.h"
+#include "resource/HandleLock.h"
+#include "scene/cameras/Camera.h"
+#include "scene/lights/LightInstance.h"
 #include "typedesc/instances/InstanceDescriptions.h"
 #include "typedesc/skeleton/Skeleton.h"
+#include "typedesc/skeleton/SkeletonInstance.h"
 #include "typedesc/skeleton/SkeletonLookup.h"
 
 namespace {
 LibraryInstall sInstalled;
 } // namespace
 
+void RegisterTypeDescTypes()
+{
+    GetMetaClassDescription<Skeleton>();
+    GetMetaClassDescription<Skeleton::Entry>();
+    GetMetaClassDescription<BoneContraints>();
+    GetMetaClassDescription<DCArray<Skeleton::Entry>>();
+    GetMetaClassDescription<Map<String, float>>();
+    GetMetaClassDescription<SArray<TRange<float>, 3>>();
+    GetMetaClassDescription<Handle<Skeleton>>();
+    GetMetaClassDescription<HandleLock<Skeleton>>();
+    // The instances whose element types no resource here owns.
+    GetMetaClassDescription<DCArray<Vector3>>();
+    GetMetaClassDescription<Set<Ptr<Camera>>>();
+    GetMetaClassDescription<SklNodeData>();
+    GetMetaClassDescription<DCArray<SklNodeData>>();
+    GetMetaClassDescription<SkeletonInstance>();
+    // A size only: no members, no lifecycle, no operations.
+    GetMetaClassDescription<LightInstance*>();
+    GetMetaClassDescription<Agent::AgentSet>();
+}
+
 void InstallTypeDesc()
 {
     static SkeletonLookup sLookup;
-    RegisterSkeletonTypes();
-    RegisterInstanceTypes();
     sInstalled.Install(sLookup);
 }
 

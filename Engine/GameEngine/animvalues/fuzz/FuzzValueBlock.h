@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "animvalues/AnimationValueSerializeContext.h"
+#include "Install/EngineInstall.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaStreamMemory.h"
 
@@ -69,7 +70,7 @@ inline void WriteSeed(const std::string& folder, const char* name, uint8_t type,
 // naming a folder the seeds are written there and the program ends.
 inline void Initialize(void (*writeSeeds)(const std::string& folder))
 {
-    MetaClassDescription::RegisterAll();
+    RegisterEngineTypes<EngineLibrary::eMeta>();
     if (const char* folder = std::getenv("VELMORA_FUZZ_SEEDS")) {
         writeSeeds(folder);
         std::exit(0);

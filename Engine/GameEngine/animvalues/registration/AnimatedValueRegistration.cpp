@@ -25,25 +25,6 @@ namespace {
 using PositionSample = Z6VertexBufferSample<Z6PositionSampleData, Z6HeapAllocator>;
 using NormalSample = Z6VertexBufferSample<Z6NormalSampleData, Z6HeapAllocator>;
 
-// The handle descriptions are built by the resource cache, below the computed
-// values, so the handle's operation 48 joins it here, on every run, as
-// operation 7 does: every handle type can be mixed from the start.
-template <class R>
-void RegisterHandleMixerMetaClass()
-{
-    GetMetaClassDescription<R>();
-    InstallComputedValueOperation<Handle<R>>();
-    InstallHandleMixerOperation<Handle<R>>();
-}
-
-template <class T>
-void RegisterAnimatedValueMetaClass()
-{
-    GetMetaClassDescription<KeyframedValue<T>>();
-    GetMetaClassDescription<CompressedKeys<T>>();
-    GetMetaClassDescription<SingleValue<T>>();
-}
-
 } // namespace
 
 MetaOpResult MetaOperation_CreateHandleMixer(void*, MetaClassDescription* type, MetaMemberDescription*, void* pUserData)
@@ -57,52 +38,41 @@ MetaOpResult MetaOperation_CreateHandleMixer(void*, MetaClassDescription* type, 
     return info->mpResult || info->mSelector != 0 ? eMetaOp_Succeed : eMetaOp_Fail;
 }
 
-// The resource types that exist so far, in the pass's order; each later
-// resource type adds its row where the order puts it (ActorAgentMapper,
-// Animation, AnimOrChore, AudioData, BlendMode, SoundData, Chore, D3DMesh,
-// DialogResource, Dlg, Font, InputMapper, LanguageDatabase, LanguageResource,
-// PhonemeTable, PropertySet, Rule, Rules, SaveGame, Scene, Skeleton,
-// StyleGuide, StyleGuideRef, Z6EffectBinary, Z6Texture, VoiceData, WalkBoxes).
+// The handle descriptions are built by the resource cache, below the computed
+// values, so the handle's operation 48 joins it here, on every run, as
+// operation 7 does: every handle type can be mixed from the start. These are
+// the resource types of the libraries below this one, in the pass's order.
 void RegisterHandleMixerMetaClasses()
 {
-    RegisterHandleMixerMetaClass<BlendMode>();
-    RegisterHandleMixerMetaClass<D3DMesh>();
-    RegisterHandleMixerMetaClass<Font>();
-    RegisterHandleMixerMetaClass<PropertySet>();
-    RegisterHandleMixerMetaClass<Scene>();
-    RegisterHandleMixerMetaClass<Skeleton>();
-    RegisterHandleMixerMetaClass<Z6EffectBinary>();
-    RegisterHandleMixerMetaClass<Z6Texture>();
+    static constexpr AnimatedValueTypeRow kRows[] = {
+        HandleMixerRow<BlendMode>(),      HandleMixerRow<D3DMesh>(),   HandleMixerRow<Font>(),
+        HandleMixerRow<PropertySet>(),    HandleMixerRow<Scene>(),     HandleMixerRow<Skeleton>(),
+        HandleMixerRow<Z6EffectBinary>(), HandleMixerRow<Z6Texture>(),
+    };
+    RegisterAnimatedValueRows(kRows);
 }
 
-// The value types that exist so far, in the pass's order; the others join
-// with their types (AnimOrChore first, Handle<Dlg> after Handle<D3DMesh>,
-// Handle<PhonemeTable> before Handle<PropertySet>, Handle<SoundData> after it).
+// The value types of this library and those below it, in the pass's order.
 void RegisterAnimatedValueMetaClasses()
 {
-    RegisterAnimatedValueMetaClass<bool>();
-    RegisterAnimatedValueMetaClass<Color>();
-    RegisterAnimatedValueMetaClass<float>();
-    RegisterAnimatedValueMetaClass<Handle<D3DMesh>>();
-    RegisterAnimatedValueMetaClass<Handle<Font>>();
-    RegisterAnimatedValueMetaClass<Handle<PropertySet>>();
-    RegisterAnimatedValueMetaClass<Handle<Z6Texture>>();
-    RegisterAnimatedValueMetaClass<int>();
-    RegisterAnimatedValueMetaClass<PhonemeKey>();
-    RegisterAnimatedValueMetaClass<Quaternion>();
-    RegisterAnimatedValueMetaClass<ScriptEnum>();
-    RegisterAnimatedValueMetaClass<String>();
-    RegisterAnimatedValueMetaClass<PositionSample>();
-    RegisterAnimatedValueMetaClass<NormalSample>();
-    RegisterAnimatedValueMetaClass<Transform>();
-    RegisterAnimatedValueMetaClass<Vector3>();
-    RegisterAnimatedValueMetaClass<Polar>();
-}
-
-void RegisterAnimatedValueTypes()
-{
-    RegisterArithmeticOperations();
-    RegisterComputedValueOperations();
-    RegisterHandleMixerMetaClasses();
-    RegisterAnimatedValueMetaClasses();
+    static constexpr AnimatedValueTypeRow kRows[] = {
+        AnimatedValueRow<bool>(),
+        AnimatedValueRow<Color>(),
+        AnimatedValueRow<float>(),
+        AnimatedValueRow<Handle<D3DMesh>>(),
+        AnimatedValueRow<Handle<Font>>(),
+        AnimatedValueRow<Handle<PropertySet>>(),
+        AnimatedValueRow<Handle<Z6Texture>>(),
+        AnimatedValueRow<int>(),
+        AnimatedValueRow<PhonemeKey>(),
+        AnimatedValueRow<Quaternion>(),
+        AnimatedValueRow<ScriptEnum>(),
+        AnimatedValueRow<String>(),
+        AnimatedValueRow<PositionSample>(),
+        AnimatedValueRow<NormalSample>(),
+        AnimatedValueRow<Transform>(),
+        AnimatedValueRow<Vector3>(),
+        AnimatedValueRow<Polar>(),
+    };
+    RegisterAnimatedValueRows(kRows);
 }

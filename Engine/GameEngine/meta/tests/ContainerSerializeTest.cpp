@@ -8,6 +8,7 @@
 #include "core/memory/Heap.h"
 #include "core/text/String.h"
 #include "core/text/Symbol.h"
+#include "Install/EngineInstall.h"
 #include "meta/ContainerDescriptions.h"
 #include "meta/ContainerRegistrations.h"
 #include "meta/MetaScalarOperations.h"
@@ -422,7 +423,7 @@ TEST_F(ContainerSerializeTest, ConvertFromCopiesIntoAnotherContainer)
 // entry is dropped on the way.
 TEST_F(ContainerSerializeTest, ConvertFromMakesSymbolKeysOfTextKeys)
 {
-    MetaClassDescription::RegisterAll();
+    RegisterEngineTypes<EngineLibrary::eMeta>();
     Map<String, int> source;
     source[String("Alpha")] = 1;
     source[String("beta")] = 2;

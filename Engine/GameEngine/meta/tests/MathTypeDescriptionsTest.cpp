@@ -7,6 +7,7 @@
 #include "core/text/DebugString.h"
 #include "core/text/String.h"
 #include "core/text/Symbol.h"
+#include "Install/EngineInstall.h"
 #include "meta/MathTypeDescriptions.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperationRequests.h"
@@ -19,7 +20,7 @@ namespace {
 
 class MathTypeDescriptionsTest : public ::testing::Test {
 protected:
-    void SetUp() override { MetaClassDescription::RegisterAll(); }
+    void SetUp() override { RegisterEngineTypes<EngineLibrary::eMeta>(); }
 };
 
 std::vector<std::string> MemberNames(MetaClassDescription* d)

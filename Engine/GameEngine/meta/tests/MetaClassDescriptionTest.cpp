@@ -9,6 +9,7 @@
 #include "core/text/String.h"
 #include "core/text/Symbol.h"
 #include "core/text/TextBuffer.h"
+#include "Install/EngineInstall.h"
 #include "meta/CoreTypeDescriptions.h"
 #include "meta/GetMetaClassDescription.h"
 #include "meta/MathTypeDescriptions.h"
@@ -328,7 +329,7 @@ TEST(MetaClassDescriptionTest, ShutdownAllEmptiesTheListAndTheNextGetterRebuilds
     EXPECT_EQ(MetaClassDescription::FindBySymbol(Symbol("MetaTest::Record")), record);
     EXPECT_NE(record->FindMember(String("b")), nullptr);
 
-    MetaClassDescription::RegisterAll();
+    RegisterEngineTypes<EngineLibrary::eMeta>();
 }
 
 TEST(MetaClassDescriptionTest, ShutdownAllFreesHeapDescriptions)
@@ -359,7 +360,7 @@ TEST(MetaClassDescriptionTest, ShutdownAllFreesHeapDescriptions)
 
     MetaClassDescription::ShutdownAll();
     EXPECT_EQ(Heap::GetAllocatedBytes(), before);
-    MetaClassDescription::RegisterAll();
+    RegisterEngineTypes<EngineLibrary::eMeta>();
 }
 
 } // namespace
@@ -376,7 +377,7 @@ TEST(MetaSerializePlanTest, ShutdownReleasesEveryPlan)
     EXPECT_GT(MetaSerializePlan::GetReservedBytes(), 0u);
     MetaClassDescription::ShutdownAll();
     EXPECT_EQ(MetaSerializePlan::GetReservedBytes(), 0u);
-    MetaClassDescription::RegisterAll();
+    RegisterEngineTypes<EngineLibrary::eMeta>();
 }
 
 } // namespace
@@ -385,7 +386,7 @@ namespace {
 
 TEST(MetaRegisterAllTest, CommonTypesAreFoundByNameAfterRegistration)
 {
-    MetaClassDescription::RegisterAll();
+    RegisterEngineTypes<EngineLibrary::eMeta>();
     for (const char* name : {"bool",
                              "char",
                              "unsignedchar",

@@ -6,6 +6,7 @@
 
 #include "core/checksum/CRC32.h"
 #include "core/text/String.h"
+#include "Install/EngineInstall.h"
 #include "meta/GetMetaClassDescription.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperationRequests.h"
@@ -295,7 +296,7 @@ TEST(MetaOperationTest, SmallDefaultsGiveTheirFixedAnswers)
 
 TEST(MetaOperationTest, ObjectStateDefaultFoldsMembersInOrder)
 {
-    MetaClassDescription::RegisterAll();
+    RegisterEngineTypes<EngineLibrary::eMeta>();
     meta_test::Record r;
     r.a = 7;
     r.s = "xy";

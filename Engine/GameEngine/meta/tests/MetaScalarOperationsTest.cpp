@@ -13,6 +13,7 @@
 #include "core/text/DebugString.h"
 #include "core/text/String.h"
 #include "core/text/Symbol.h"
+#include "Install/EngineInstall.h"
 #include "meta/GetMetaClassDescription.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperationRequests.h"
@@ -30,7 +31,7 @@ namespace {
 
 class MetaScalarOperationsTest : public ::testing::Test {
 protected:
-    void SetUp() override { MetaClassDescription::RegisterAll(); }
+    void SetUp() override { RegisterEngineTypes<EngineLibrary::eMeta>(); }
 };
 
 template <class T>
@@ -331,7 +332,7 @@ TEST_F(MetaScalarOperationsTest, RegistrationsRunTwiceInstallNothingNew)
                                      GetMetaClassDescription<DebugString>(), GetMetaClassDescription<uint64_t>()};
     for (MetaClassDescription* d : types)
         counts.push_back(count(d));
-    MetaClassDescription::RegisterAll();
+    RegisterEngineTypes<EngineLibrary::eMeta>();
     RegisterScalarSerialize();
     RegisterScalarComparisons();
     for (size_t k = 0; k < counts.size(); ++k)
@@ -346,7 +347,7 @@ TEST_F(MetaScalarOperationsTest, RegistrationsRunTwiceInstallNothingNew)
 // when it is installed; until then no type carries a mixer creation.
 TEST_F(MetaScalarOperationsTest, NoTypeMixesUntilAnimationIsInstalled)
 {
-    MetaClassDescription::RegisterAll();
+    RegisterEngineTypes<EngineLibrary::eMeta>();
     for (MetaClassDescription* d : {GetMetaClassDescription<float>(), GetMetaClassDescription<int>(),
                                     GetMetaClassDescription<bool>(), GetMetaClassDescription<String>()})
         EXPECT_EQ(d->GetOperation(eMetaOpCreateAnimationMixer), nullptr) << d->mTypeName;

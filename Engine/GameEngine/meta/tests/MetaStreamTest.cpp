@@ -14,6 +14,7 @@
 #include "filesys/FileInterface_MemBuffer.h"
 #include "filesys/FileMemory.h"
 #include "filesys/FileSysBase.h"
+#include "Install/EngineInstall.h"
 #include "meta/MetaSerialize.h"
 #include "meta/MetaSerializePlan.h"
 #include "meta/MetaStream.h"
@@ -211,7 +212,7 @@ protected:
             setenv("VELMORA_KEY_FILE", VELMORA_SOURCE_DIR "/tests/data/test.key", 0);
             EngineKey::Reset();
         }
-        MetaClassDescription::RegisterAll();
+        RegisterEngineTypes<EngineLibrary::eMeta>();
     }
     ConsoleCapture mCapture;
 };

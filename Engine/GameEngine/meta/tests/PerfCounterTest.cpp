@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Install/EngineInstall.h"
 #include "meta/ContainerDescriptions.h"
 #include "meta/CoreTypeDescriptions.h"
 #include "meta/PerfCounter.h"
@@ -58,7 +59,7 @@ TEST(PerfCounterTest, CountersJoinAndLeaveTheProcessList)
 // it through ContainerInterface, child counters in address order.
 TEST(PerfCounterTest, ReflectionWalksTheChildren)
 {
-    MetaClassDescription::RegisterAll();
+    RegisterEngineTypes<EngineLibrary::eMeta>();
     MetaClassDescription* mapType =
         MetaClassDescription::FindByTypeName(String("Map<PerfCounter*,PerfCounter::ChildCallInfo,less<PerfCounter*>>"));
     ASSERT_NE(mapType, nullptr);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Install/EngineInstall.h"
 #include "meta/ContainerDescriptions.h"
 #include "meta/MetaStreamMemory.h"
 
@@ -39,7 +40,7 @@ class ReflectedContainerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        MetaClassDescription::RegisterAll();
+        RegisterEngineTypes<EngineLibrary::eMeta>();
         ASSERT_EQ(Counted::sLive, 0);
     }
     void TearDown() override { EXPECT_EQ(Counted::sLive, 0); }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/memory/Heap.h"
+#include "Install/EngineInstall.h"
 #include "meta/BinaryBuffer.h"
 #include "meta/DateStamp.h"
 #include "meta/Flags.h"
@@ -51,7 +52,7 @@ ReadResult Read(T& value, const Bytes& bytes)
 
 class SharedValueTypesTest : public ::testing::Test {
 protected:
-    void SetUp() override { MetaClassDescription::RegisterAll(); }
+    void SetUp() override { RegisterEngineTypes<EngineLibrary::eMeta>(); }
 };
 
 // ---- BinaryBuffer ----------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Install/EngineInstall.h"
 #include "meta/MetaOperationRequests.h"
 #include "meta/MetaSerialize.h"
 #include "meta/MetaStreamMemory.h"
@@ -19,7 +20,7 @@ using Bytes = std::vector<uint8_t>;
 
 class VertexSampleDescriptionsTest : public ::testing::Test {
 protected:
-    void SetUp() override { MetaClassDescription::RegisterAll(); }
+    void SetUp() override { RegisterEngineTypes<EngineLibrary::eMeta>(); }
     velmora_test::ConsoleCapture mCapture;
 };
 

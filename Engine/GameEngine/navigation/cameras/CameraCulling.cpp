@@ -1,8 +1,6 @@
 // Frustum tests of spheres, boxes and points.
-#include "navigation/cameras/Camera.h"
 #include "navigation/cameras/FrustumPlaneTransforms.h"
-
-namespace navigation {
+#include "navigation/cameras/NavigationCamera.h"
 
 namespace {
 
@@ -53,7 +51,7 @@ bool NoCornerOutsideAny(const FrustumPlane (&planes)[eFrustumSideCount], const V
 
 } // namespace
 
-bool Camera::IsSphereVisible(const Sphere& sphere, const Transform& place, const Vector3& scale)
+bool NavigationCamera::IsSphereVisible(const Sphere& sphere, const Transform& place, const Vector3& scale)
 {
     UpdateView();
     const Vector3 center = place.mRot.Rotate(sphere.mCenter) + place.mTrans;
@@ -72,7 +70,7 @@ bool Camera::IsSphereVisible(const Sphere& sphere, const Transform& place, const
     return true;
 }
 
-bool Camera::IsBoundingBoxVisible(const BoundingBox& box, const Transform& place, const Vector3& scale)
+bool NavigationCamera::IsBoundingBoxVisible(const BoundingBox& box, const Transform& place, const Vector3& scale)
 {
     if (!mbCullObjects)
         return true;
@@ -85,14 +83,14 @@ bool Camera::IsBoundingBoxVisible(const BoundingBox& box, const Transform& place
     return SomeCornerInsideEach(mWorldPlanes, corners);
 }
 
-void Camera::SetLocalFrustum(const Transform& place)
+void NavigationCamera::SetLocalFrustum(const Transform& place)
 {
     UpdateView();
     for (int side = 0; side < eFrustumSideCount; ++side)
         mObjectPlanes[side] = InverseTransformPlane(mWorldPlanes[side], place);
 }
 
-bool Camera::IsLocalBoxVisible(const BoundingBox& box, const Vector3& scale)
+bool NavigationCamera::IsLocalBoxVisible(const BoundingBox& box, const Vector3& scale)
 {
     if (!mbCullObjects)
         return true;
@@ -101,7 +99,7 @@ bool Camera::IsLocalBoxVisible(const BoundingBox& box, const Vector3& scale)
     return SomeCornerInsideEach(mObjectPlanes, corners);
 }
 
-bool Camera::IsLocalBoxInside(const BoundingBox& box, const Vector3& scale)
+bool NavigationCamera::IsLocalBoxInside(const BoundingBox& box, const Vector3& scale)
 {
     if (!mbCullObjects)
         return true;
@@ -110,7 +108,7 @@ bool Camera::IsLocalBoxInside(const BoundingBox& box, const Vector3& scale)
     return NoCornerOutsideAny(mObjectPlanes, corners);
 }
 
-bool Camera::IsBoxInside(const BoundingBox& box, const Transform& place, const Vector3& scale)
+bool NavigationCamera::IsBoxInside(const BoundingBox& box, const Transform& place, const Vector3& scale)
 {
     // From the camera-space planes and the node as it is now, not the cached
     // world planes.
@@ -123,7 +121,7 @@ bool Camera::IsBoxInside(const BoundingBox& box, const Transform& place, const V
     return NoCornerOutsideAny(planes, corners);
 }
 
-bool Camera::IsPointInLocalFrustum(const Vector3& p) const
+bool NavigationCamera::IsPointInLocalFrustum(const Vector3& p) const
 {
     if (!(mNearClip <= p.z && p.z <= mFarClip))
         return false;
@@ -132,5 +130,3 @@ bool Camera::IsPointInLocalFrustum(const Vector3& p) const
             return false;
     return true;
 }
-
-} // namespace navigation

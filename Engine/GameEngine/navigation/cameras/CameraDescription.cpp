@@ -6,21 +6,19 @@
 #include "meta/MathTypeDescriptions.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaLifecycle.h"
-#include "navigation/cameras/Camera.h"
-
-namespace navigation {
+#include "navigation/cameras/NavigationCamera.h"
 
 namespace {
 
 void* NewCamera()
 {
-    return static_cast<::Camera*>(new Camera);
+    return static_cast<Camera*>(new NavigationCamera);
 }
 
 void ConstructCamera(void* address)
 {
     if (address)
-        ::new (address) Camera;
+        ::new (address) NavigationCamera;
 }
 
 // A copy takes the settings, the matrices and the agent, but joins neither
@@ -30,18 +28,18 @@ void CopyConstructCamera(void* address, const void* source)
 {
     if (!address)
         return;
-    Camera* copy = ::new (address) Camera;
+    NavigationCamera* copy = ::new (address) NavigationCamera;
     if (source)
-        copy->CopySettingsFrom(*static_cast<const Camera*>(static_cast<const ::Camera*>(source)));
+        copy->CopySettingsFrom(*static_cast<const NavigationCamera*>(static_cast<const Camera*>(source)));
 }
 
 constexpr MetaLifecycleTable kCameraLifecycle = {
-    &NewCamera,           &MetaLifecycleAbstract<::Camera>::Delete,  &ConstructCamera,
-    &CopyConstructCamera, &MetaLifecycleAbstract<::Camera>::Destroy, nullptr};
+    &NewCamera,           &MetaLifecycleAbstract<Camera>::Delete,  &ConstructCamera,
+    &CopyConstructCamera, &MetaLifecycleAbstract<Camera>::Destroy, nullptr};
 
 } // namespace
 
-void Camera::CopySettingsFrom(const Camera& source)
+void NavigationCamera::CopySettingsFrom(const NavigationCamera& source)
 {
     mView = source.mView;
     mProjection = source.mProjection;
@@ -100,14 +98,14 @@ void Camera::CopySettingsFrom(const Camera& source)
     mbDOFEnabled = source.mbDOFEnabled;
 }
 
-void Camera::RegisterDescription()
+void NavigationCamera::RegisterDescription()
 {
-    MetaClassDescription* d = GetMetaClassDescription<::Camera>();
+    MetaClassDescription* d = GetMetaClassDescription<Camera>();
     if (d->mFirstMember)
         return;
     // Offsets from the scenes' camera, which is what object data points at.
-    const Camera probe;
-    const char* base = reinterpret_cast<const char*>(static_cast<const ::Camera*>(&probe));
+    const NavigationCamera probe;
+    const char* base = reinterpret_cast<const char*>(static_cast<const Camera*>(&probe));
     auto offset = [&](const auto& field) {
         return static_cast<uint32_t>(reinterpret_cast<const char*>(&field) - base);
     };
@@ -142,8 +140,6 @@ void Camera::RegisterDescription()
     };
     for (int i = 0; i < 23; ++i)
         d->AddMember(&sMembers[i], rows[i].mName, rows[i].mOffset, rows[i].mFlags, rows[i].mType);
-    d->mSize = sizeof(Camera);
+    d->mSize = sizeof(NavigationCamera);
     d->mLifecycle = &kCameraLifecycle;
 }
-
-} // namespace navigation

@@ -1,10 +1,8 @@
 // The camera's own screen effects as the scene hands them to the renderer.
-#include "navigation/cameras/Camera.h"
+#include "navigation/cameras/NavigationCamera.h"
 #include "scene/render/SceneAfterEffects.h"
 
-namespace navigation {
-
-bool Camera::GetAfterEffects(CameraAfterEffects& out)
+bool NavigationCamera::GetAfterEffects(CameraAfterEffects& out)
 {
     out.mbColorEnabled = mFXColorActive;
     out.mColorOpacity = mFXColorOpacity;
@@ -28,5 +26,3 @@ bool Camera::GetAfterEffects(CameraAfterEffects& out)
     GetDOF(out.mDepthOfField[0], out.mDepthOfField[1], out.mDepthOfField[2], out.mDepthOfField[3]);
     return true;
 }
-
-} // namespace navigation

@@ -3,16 +3,14 @@
 #include <cmath>
 
 #include "core/console/ConsoleBase.h"
-#include "navigation/cameras/Camera.h"
 #include "navigation/cameras/FrustumPlaneTransforms.h"
+#include "navigation/cameras/NavigationCamera.h"
 #include "render/device/RenderDevice.h"
 #include "scene/agents/Agent.h"
 #include "scene/nodes/Node.h"
 #include "shell/clock/FrameTimer.h"
 #include "shell/GameEngine.h"
 #include "shell/window/GameWindow.h"
-
-namespace navigation {
 
 namespace {
 
@@ -52,13 +50,13 @@ Vector3 RotatedAxis(const Vector3& axis0, const Vector3& axis, float angle)
 
 } // namespace
 
-Transform Camera::GetAgentWorldTransform() const
+Transform NavigationCamera::GetAgentWorldTransform() const
 {
     Node* node = mpAgent ? mpAgent->GetNode() : nullptr;
     return node ? node->GetWorldTransform() : Transform();
 }
 
-void Camera::GetAspectAndFOV(float& horizontal, float& vertical) const
+void NavigationCamera::GetAspectAndFOV(float& horizontal, float& vertical) const
 {
     GameWindow* window = GameWindow::GetInstance();
     if (!window)
@@ -77,7 +75,7 @@ void Camera::GetAspectAndFOV(float& horizontal, float& vertical) const
     horizontal = vertical * aspect;
 }
 
-void Camera::UpdateProjection()
+void NavigationCamera::UpdateProjection()
 {
     const int frame = GameEngine::GetFrameTimer().GetFrameNumber();
     if (frame == mProjectionFrame)
@@ -106,14 +104,14 @@ void Camera::UpdateProjection()
     mProjectionFrame = frame;
 }
 
-const Matrix4& Camera::GetProjectionMatrix()
+const Matrix4& NavigationCamera::GetProjectionMatrix()
 {
     if (!mbCustomProjection)
         UpdateProjection();
     return mProjection;
 }
 
-void Camera::UpdateView()
+void NavigationCamera::UpdateView()
 {
     if (!mbViewDirty)
         return;
@@ -130,7 +128,7 @@ void Camera::UpdateView()
     mbViewDirty = false;
 }
 
-const Matrix4& Camera::GetViewMatrix()
+const Matrix4& NavigationCamera::GetViewMatrix()
 {
     if (mbCustomProjection && !mpAgent) {
         mView.Identity();
@@ -140,7 +138,7 @@ const Matrix4& Camera::GetViewMatrix()
     return mView;
 }
 
-void Camera::BuildFrustumPlanes(bool custom, float horizontal, float vertical)
+void NavigationCamera::BuildFrustumPlanes(bool custom, float horizontal, float vertical)
 {
     if (!GameWindow::GetInstance())
         return;
@@ -162,7 +160,7 @@ void Camera::BuildFrustumPlanes(bool custom, float horizontal, float vertical)
     mbViewDirty = true;
 }
 
-void Camera::RebuildSidePlanes()
+void NavigationCamera::RebuildSidePlanes()
 {
     float horizontal = 0.0f;
     float vertical = 0.0f;
@@ -171,7 +169,7 @@ void Camera::RebuildSidePlanes()
     BuildFrustumPlanes(mbCustomProjection, horizontal, vertical);
 }
 
-void Camera::SetFOV(float degrees)
+void NavigationCamera::SetFOV(float degrees)
 {
     if (degrees == mHFOV)
         return;
@@ -183,7 +181,7 @@ void Camera::SetFOV(float degrees)
     RebuildSidePlanes();
 }
 
-void Camera::SetNearClip(float nearClip)
+void NavigationCamera::SetNearClip(float nearClip)
 {
     if (nearClip == (mRequestedNearClip > 0.0f ? mRequestedNearClip : mNearClip))
         return;
@@ -195,7 +193,7 @@ void Camera::SetNearClip(float nearClip)
     ApplyRequestedClips();
 }
 
-void Camera::SetFarClip(float farClip)
+void NavigationCamera::SetFarClip(float farClip)
 {
     if (farClip == (mRequestedFarClip > 0.0f ? mRequestedFarClip : mFarClip))
         return;
@@ -209,7 +207,7 @@ void Camera::SetFarClip(float farClip)
 
 // The two keys arrive one at a time, in either order: judging each alone
 // against the other's old value would make the result depend on the order.
-void Camera::ApplyRequestedClips()
+void NavigationCamera::ApplyRequestedClips()
 {
     const float nearClip = mRequestedNearClip > 0.0f ? mRequestedNearClip : mNearClip;
     const float farClip = mRequestedFarClip > 0.0f ? mRequestedFarClip : mFarClip;
@@ -230,13 +228,13 @@ void Camera::ApplyRequestedClips()
     }
 }
 
-void Camera::UpdateAllProjections()
+void NavigationCamera::UpdateAllProjections()
 {
-    for (Camera* camera = GetCameraList().GetHead(); camera; camera = CameraList::Next(camera))
+    for (NavigationCamera* camera = GetCameraList().GetHead(); camera; camera = CameraList::Next(camera))
         camera->RebuildSidePlanes();
 }
 
-void Camera::SetOrthographic(bool orthographic)
+void NavigationCamera::SetOrthographic(bool orthographic)
 {
     if (mbProjectionLocked)
         return;
@@ -244,7 +242,7 @@ void Camera::SetOrthographic(bool orthographic)
     RefreshOrthoProjection();
 }
 
-void Camera::SetOrthoParams(float left, float right, float top, float bottom, float nearClip, float farClip)
+void NavigationCamera::SetOrthoParams(float left, float right, float top, float bottom, float nearClip, float farClip)
 {
     if (mbProjectionLocked)
         return;
@@ -262,7 +260,7 @@ void Camera::SetOrthoParams(float left, float right, float top, float bottom, fl
     mLocalPlanes[eFrustumNear].mDistance = nearClip;
 }
 
-void Camera::RefreshOrthoProjection()
+void NavigationCamera::RefreshOrthoProjection()
 {
     if (!mbCustomProjection)
         return;
@@ -278,7 +276,7 @@ void Camera::RefreshOrthoProjection()
     mbViewDirty = true;
 }
 
-bool Camera::FitOrthoToSphere(const Sphere& bounds, const Vector3& direction)
+bool NavigationCamera::FitOrthoToSphere(const Sphere& bounds, const Vector3& direction)
 {
     Node* node = mpAgent ? mpAgent->GetNode() : nullptr;
     if (!node || !mbCustomProjection)
@@ -300,5 +298,3 @@ bool Camera::FitOrthoToSphere(const Sphere& bounds, const Vector3& direction)
     }
     return true;
 }
-
-} // namespace navigation

@@ -2,12 +2,10 @@
 #include <cmath>
 
 #include "core/math/SaturatingConversion.h"
-#include "navigation/cameras/Camera.h"
+#include "navigation/cameras/NavigationCamera.h"
 #include "navigation/cameras/UnitClamp.h"
 #include "render/device/RenderDevice.h"
 #include "shell/window/GameWindow.h"
-
-namespace navigation {
 
 namespace {
 
@@ -32,7 +30,7 @@ Rect Viewport()
 
 } // namespace
 
-float Camera::GetFocalLength(float viewportHeight) const
+float NavigationCamera::GetFocalLength(float viewportHeight) const
 {
     float horizontal = 0.0f;
     float vertical = 0.0f;
@@ -40,7 +38,7 @@ float Camera::GetFocalLength(float viewportHeight) const
     return (viewportHeight * 0.5f) / std::tan(vertical * 0.5f);
 }
 
-Vector3& Camera::WorldToScreen(Vector3& out, const Vector3& world)
+Vector3& NavigationCamera::WorldToScreen(Vector3& out, const Vector3& world)
 {
     out = Vector3(0.0f, 0.0f, 0.0f);
     if (!GameWindow::GetInstance())
@@ -62,7 +60,7 @@ Vector3& Camera::WorldToScreen(Vector3& out, const Vector3& world)
     return out;
 }
 
-Vector3& Camera::ScreenToWorld(Vector3& out, int px, int py)
+Vector3& NavigationCamera::ScreenToWorld(Vector3& out, int px, int py)
 {
     out = Vector3(0.0f, 0.0f, 1.0f);
     if (!GameWindow::GetInstance())
@@ -85,13 +83,13 @@ Vector3& Camera::ScreenToWorld(Vector3& out, int px, int py)
     return out;
 }
 
-Vector3 Camera::ScreenToWorld(float x, float y)
+Vector3 NavigationCamera::ScreenToWorld(float x, float y)
 {
     Vector3 out;
     return ScreenToWorld(out, SaturatingToInt(x), SaturatingToInt(y));
 }
 
-Vector3& Camera::ScreenToWorldPoint(Vector3& out, int x, int y, float depth, bool windowCoordinates)
+Vector3& NavigationCamera::ScreenToWorldPoint(Vector3& out, int x, int y, float depth, bool windowCoordinates)
 {
     out = Vector3(0.0f, 0.0f, 0.0f);
     if (!GameWindow::GetInstance())
@@ -117,7 +115,7 @@ Vector3& Camera::ScreenToWorldPoint(Vector3& out, int x, int y, float depth, boo
     return out;
 }
 
-Vector3& Camera::WindowToWorld(Vector3& out, int x, int y)
+Vector3& NavigationCamera::WindowToWorld(Vector3& out, int x, int y)
 {
     int viewportX = 0;
     int viewportY = 0;
@@ -129,7 +127,7 @@ Vector3& Camera::WindowToWorld(Vector3& out, int x, int y)
     return ScreenToWorld(out, viewportX, viewportY);
 }
 
-Vector2& Camera::WindowToViewport(Vector2& out, const Vector2& window) const
+Vector2& NavigationCamera::WindowToViewport(Vector2& out, const Vector2& window) const
 {
     out = Vector2(0.0f, 0.0f);
     if (!GameWindow::GetInstance())
@@ -139,7 +137,7 @@ Vector2& Camera::WindowToViewport(Vector2& out, const Vector2& window) const
     return out;
 }
 
-Vector2& Camera::NormalizedToViewport(Vector2& out, const Vector2& normalised) const
+Vector2& NavigationCamera::NormalizedToViewport(Vector2& out, const Vector2& normalised) const
 {
     const Rect viewport = Viewport();
     out =
@@ -147,12 +145,12 @@ Vector2& Camera::NormalizedToViewport(Vector2& out, const Vector2& normalised) c
     return out;
 }
 
-float Camera::GetPixelScale(const Vector3& world)
+float NavigationCamera::GetPixelScale(const Vector3& world)
 {
     return GetPixelScaleClamped(world, 0.0f, 0.0f);
 }
 
-float Camera::GetPixelScaleClamped(const Vector3& world, float maxDepth, float minDepth)
+float NavigationCamera::GetPixelScaleClamped(const Vector3& world, float maxDepth, float minDepth)
 {
     const Transform place = GetAgentWorldTransform();
     float depth = place.mRot.Conjugate().Rotate(world - place.mTrans).z;
@@ -167,5 +165,3 @@ float Camera::GetPixelScaleClamped(const Vector3& world, float maxDepth, float m
     GetAspectAndFOV(horizontal, vertical);
     return std::tan(horizontal * 0.5f) * depth * 0.2f;
 }
-
-} // namespace navigation

@@ -1,7 +1,5 @@
 #pragma once
 
-namespace navigation {
-
 // Into [0, 1]: a value not above 0 (NaN included) gives 0, one not below 1 gives 1.
 inline float ClampUnit(float value)
 {
@@ -9,5 +7,3 @@ inline float ClampUnit(float value)
         return 0.0f;
     return value >= 1.0f ? 1.0f : value;
 }
-
-} // namespace navigation

@@ -9,6 +9,7 @@
 #include "core/seams/ShellSeamRelay.h"
 #include "core/thread/Thread.h"
 #include "filesys/FileMemory.h"
+#include "Install/EngineInstall.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperations.h"
 #include "meta/MetaSerialize.h"
@@ -34,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         static QuietTraces sQuiet;
         ShellSeam::Install(&sQuiet);
         Thread::RecordMainThread();
-        MetaClassDescription::RegisterAll();
+        RegisterEngineTypes<EngineLibrary::eMeta>();
         GfxRef<RecordingDevice> device = RecordingDevice::Create(16, 16);
         device->GetTrace().SetEnabled(false);
         RenderDevice::LendDevice(device.Get());

@@ -6,6 +6,7 @@
 
 #include "core/thread/Thread.h"
 #include "filesys/FileInterface_MemBuffer.h"
+#include "Install/EngineInstall.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaStream.h"
 #include "meta/MetaStreamMemory.h"
@@ -30,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool started = [] {
         Thread::RecordMainThread();
-        MetaClassDescription::RegisterAll();
+        RegisterEngineTypes<EngineLibrary::eMeta>();
         GetMetaClassDescription<Z6EffectBinary>();
         return true;
     }();

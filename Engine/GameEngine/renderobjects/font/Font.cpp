@@ -7,7 +7,6 @@
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaLifecycle.h"
 #include "meta/MetaSerialize.h"
-#include "render/textures/TextureRegistrations.h"
 #include "resource/Handle.h"
 #include "resource/HandleObjectInfo.h"
 
@@ -95,14 +94,4 @@ MetaClassDescription* Font::DescribeMetaClass(MetaClassDescription* d)
     d->InstallSpecializedOperation(&sOperations[0], eMetaOpSerialize, &SerializeFont);
     d->InstallSpecializedOperation(&sOperations[1], eMetaOpSetHandleObjectInfo, &SetHandleObjectInfo);
     return d;
-}
-
-void RegisterFontTypes()
-{
-    RegisterTextureTypes();
-    GetMetaClassDescription<Font>();
-    GetMetaClassDescription<Font::GlyphInfo>();
-    GetMetaClassDescription<DCArray<Font::GlyphInfo>>();
-    GetMetaClassDescription<DCArray<Z6Texture>>();
-    GetMetaClassDescription<Handle<Font>>();
 }

@@ -48,7 +48,3 @@ public:
     DCArray<GlyphInfo> mGlyphInfo;
     DCArray<Z6Texture> mTexturePages;
 };
-
-// Builds the descriptions of the font, its glyph records, their containers
-// and the font handle, so that ".font" names find the type. Idempotent.
-void RegisterFontTypes();

@@ -5,10 +5,10 @@
 #include <cstdlib>
 
 #include "core/seams/ShellSeamRelay.h"
+#include "Install/EngineInstall.h"
 #include "Platform/gfx/recording/RecordingDevice.h"
 #include "propertyset/fuzz/FuzzSupport.h"
 #include "render/device/RenderDevice.h"
-#include "render/textures/TextureRegistrations.h"
 #include "renderobjects/mesh/D3DMesh.h"
 
 namespace {
@@ -36,8 +36,7 @@ void ReadWriteRead(MetaStream& in)
 
 void RegisterTypes()
 {
-    RegisterTextureTypes();
-    RegisterMeshTypes();
+    RegisterEngineTypes<EngineLibrary::eRenderObjects>();
 }
 
 } // namespace

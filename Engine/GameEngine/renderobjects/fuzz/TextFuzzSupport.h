@@ -2,6 +2,7 @@
 
 #include "core/seams/ShellSeamRelay.h"
 #include "core/thread/Thread.h"
+#include "Install/EngineInstall.h"
 #include "meta/MetaClassDescription.h"
 #include "Platform/gfx/recording/RecordingDevice.h"
 #include "render/device/RenderDevice.h"
@@ -20,8 +21,7 @@ inline void StartTextFuzzing()
     static QuietTraces sQuiet;
     ShellSeam::Install(&sQuiet);
     Thread::RecordMainThread();
-    MetaClassDescription::RegisterAll();
-    RegisterFontTypes();
+    RegisterEngineTypes<EngineLibrary::eRenderObjects>();
     static GfxRef<RecordingDevice> sDevice = RecordingDevice::Create(16, 16);
     sDevice->GetTrace().SetEnabled(false);
     RenderDevice::LendDevice(sDevice.Get());

@@ -267,8 +267,3 @@ private:
     // The 16-bit indices of the index buffer, when it has them.
     bool CopyIndices16(std::vector<uint16_t>& out) const;
 };
-
-// Builds the descriptions of the mesh, its records, their containers and the
-// mesh handles, so that ".d3dmesh" names find the type. The render objects'
-// install calls it; idempotent.
-void RegisterMeshTypes();

@@ -293,14 +293,3 @@ MetaClassDescription* D3DMesh::DescribeMetaClass(MetaClassDescription* d)
     d->InstallSpecializedOperation(&sOperations[4], eMetaOpPreloadAtTime, &T::MetaOperation_WalkHandles);
     return d;
 }
-
-void RegisterMeshTypes()
-{
-    GetMetaClassDescription<D3DMesh>();
-    GetMetaClassDescription<Handle<D3DMesh>>();
-    GetMetaClassDescription<HandleLock<D3DMesh>>();
-    GetMetaClassDescription<DCArray<Handle<D3DMesh>>>();
-    GetMetaClassDescription<Octree_Triangles>();
-    GetMetaClassDescription<BlendMode>();
-    GetMetaClassDescription<Handle<Z6Texture>>();
-}

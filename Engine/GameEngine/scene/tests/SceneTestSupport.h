@@ -69,10 +69,14 @@ private:
     ScopedSeam<SceneScriptCalls> mInstall{this};
 };
 
-// The scenes' own seams (InstallScene) for its lifetime, in place of the
-// recorder; the ones installed before come back after.
+// The scenes' types and own seams (InstallScene) for its lifetime, in place
+// of the recorder; the seams installed before come back after.
 struct ScopedSceneSeams {
-    ScopedSceneSeams() { InstallScene(); }
+    ScopedSceneSeams()
+    {
+        RegisterEngineTypes<EngineLibrary::eScene>();
+        InstallScene();
+    }
     ~ScopedSceneSeams() { UninstallScene(); }
     ScopedSceneSeams(const ScopedSceneSeams&) = delete;
     ScopedSceneSeams& operator=(const ScopedSceneSeams&) = delete;

@@ -2,6 +2,7 @@
 // kind, inside script threads: nothing may crash, raise a Lua error or trip
 // the sanitizers. Functions added later are covered as they register.
 
+#include "Install/EngineInstall.h"
 #include "render/device/ScopedTestDevice.h"
 #include "script/bindings/ScriptBindingGroups.h"
 #include "scriptfunctions/tests/render/RenderFunctionTestSupport.h"
@@ -27,7 +28,7 @@ protected:
         renderfn_test::ResetRenderSettings();
         ScriptFunctionTest::TearDown();
         MetaClassDescription::ShutdownAll();
-        MetaClassDescription::RegisterAll();
+        RegisterEngineTypes<EngineLibrary::eMeta>();
     }
 };
 

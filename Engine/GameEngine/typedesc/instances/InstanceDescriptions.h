@@ -22,6 +22,3 @@ struct MetaClassDescriber<Agent::AgentSet> {
         description->mLifecycle = &MetaLifecycleOwned<Agent::AgentSet>::kTable;
     }
 };
-
-// Builds them, so that lookups by name and Symbol find them.
-void RegisterInstanceTypes();

@@ -56,7 +56,3 @@ public:
     bool mbHomogeneousInfoComputed = false;
     DCArray<Entry> mEntries;
 };
-
-// Builds the descriptions of the skeleton, its entries, their containers and
-// the skeleton handles, so that ".skl" names find the type.
-void RegisterSkeletonTypes();

@@ -67,15 +67,3 @@ MetaClassDescription* Skeleton::DescribeMetaClass(MetaClassDescription* d)
                  &GetMetaClassDescription<DCArray<Entry>>);
     return d;
 }
-
-void RegisterSkeletonTypes()
-{
-    GetMetaClassDescription<Skeleton>();
-    GetMetaClassDescription<Skeleton::Entry>();
-    GetMetaClassDescription<BoneContraints>();
-    GetMetaClassDescription<DCArray<Skeleton::Entry>>();
-    GetMetaClassDescription<Map<String, float>>();
-    GetMetaClassDescription<SArray<TRange<float>, 3>>();
-    GetMetaClassDescription<Handle<Skeleton>>();
-    GetMetaClassDescription<HandleLock<Skeleton>>();
-}

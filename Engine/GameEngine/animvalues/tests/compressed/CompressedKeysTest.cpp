@@ -8,6 +8,7 @@
 #include "animvalues/compressed/CompressedKeys.h"
 #include "animvalues/keyframes/KeyframedValue.h"
 #include "animvalues/PhonemeKey.h"
+#include "Install/EngineInstall.h"
 #include "meta/MathTypeDescriptions.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/ScriptEnum.h"
@@ -20,7 +21,7 @@ namespace {
 
 class CompressedKeysTest : public ::testing::Test {
 protected:
-    void SetUp() override { MetaClassDescription::RegisterAll(); }
+    void SetUp() override { RegisterEngineTypes<EngineLibrary::eMeta>(); }
     velmora_test::ConsoleCapture mCapture;
 };
 

@@ -6,6 +6,7 @@
 
 #include "animvalues/computed/ComputedValueOperations.h"
 #include "animvalues/keyframes/KeyframedValue.h"
+#include "Install/EngineInstall.h"
 #include "meta/MathTypeDescriptions.h"
 #include "meta/ScriptEnum.h"
 
@@ -15,7 +16,7 @@ class ComputedValueTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        MetaClassDescription::RegisterAll();
+        RegisterEngineTypes<EngineLibrary::eMeta>();
         RegisterComputedValueOperations();
     }
 };

@@ -5,6 +5,7 @@
 
 #include "../support/KeyStreamReading.h"
 #include "animvalues/keyframes/KeyframedValue.h"
+#include "Install/EngineInstall.h"
 #include "meta/MathTypeDescriptions.h"
 #include "meta/MetaStreamMemory.h"
 
@@ -14,7 +15,7 @@ namespace {
 
 class SampleArrayReflectionTest : public ::testing::Test {
 protected:
-    void SetUp() override { MetaClassDescription::RegisterAll(); }
+    void SetUp() override { RegisterEngineTypes<EngineLibrary::eMeta>(); }
 };
 
 template <class T>

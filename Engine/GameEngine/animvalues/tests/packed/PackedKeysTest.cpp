@@ -12,6 +12,7 @@
 #include "animvalues/packed/CompressedQuaternionKeys2.h"
 #include "animvalues/packed/CompressedTransformKeys.h"
 #include "animvalues/packed/CompressedVector3Keys2.h"
+#include "Install/EngineInstall.h"
 #include "support/ConsoleCapture.h"
 
 using namespace animvalues_test;
@@ -20,7 +21,7 @@ namespace {
 
 class PackedKeysTest : public ::testing::Test {
 protected:
-    void SetUp() override { MetaClassDescription::RegisterAll(); }
+    void SetUp() override { RegisterEngineTypes<EngineLibrary::eMeta>(); }
     velmora_test::ConsoleCapture mCapture;
 };
 

@@ -8,6 +8,7 @@
 #include "animvalues/packed/CompressedVertexNormalKeys.h"
 #include "animvalues/packed/CompressedVertexPositionKeys.h"
 #include "core/codec/DecodeVertexKeys.h"
+#include "Install/EngineInstall.h"
 #include "support/ConsoleCapture.h"
 
 using namespace animvalues_test;
@@ -18,7 +19,7 @@ using PositionSample = Z6VertexBufferSample<Z6PositionSampleData, Z6HeapAllocato
 
 class VertexKeysTest : public ::testing::Test {
 protected:
-    void SetUp() override { MetaClassDescription::RegisterAll(); }
+    void SetUp() override { RegisterEngineTypes<EngineLibrary::eMeta>(); }
     velmora_test::ConsoleCapture mCapture;
 };
 

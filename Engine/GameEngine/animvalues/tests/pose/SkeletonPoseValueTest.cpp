@@ -7,6 +7,7 @@
 #include "animvalues/pose/SkeletonPose.h"
 #include "animvalues/pose/SkeletonPoseValue.h"
 #include "core/memory/TempHeap.h"
+#include "Install/EngineInstall.h"
 #include "meta/MetaStreamMemory.h"
 #include "support/ConsoleCapture.h"
 #include "typedesc/skeleton/Skeleton.h"
@@ -32,7 +33,7 @@ class SkeletonPoseValueTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        MetaClassDescription::RegisterAll();
+        RegisterEngineTypes<EngineLibrary::eMeta>();
         mMark = TempHeap::GetMark();
         for (const char* name : {"root", "spine", "head"}) {
             Skeleton::Entry* entry = mSkeleton.mEntries.AddDefault();

@@ -14,6 +14,7 @@
 #include "animvalues/pose/SkeletonPoseValue.h"
 #include "animvalues/registration/AnimatedValueRegistration.h"
 #include "animvalues/singles/SingleValue.h"
+#include "filesys/seams/ResourceSeam.h"
 #include "Install/EngineInstall.h"
 #include "meta/MathTypeDescriptions.h"
 #include "meta/ScriptEnum.h"
@@ -22,6 +23,7 @@
 #include "render/textures/Z6Texture.h"
 #include "renderobjects/font/Font.h"
 #include "resource/Handle.h"
+#include "shell/seams/SceneSeam.h"
 #include "typedesc/skeleton/Skeleton.h"
 
 namespace {
@@ -97,12 +99,12 @@ protected:
     void SetUp() override
     {
         MetaClassDescription::ShutdownAll();
-        MetaClassDescription::RegisterAll();
+        RegisterEngineTypes<EngineLibrary::eMeta>();
     }
     void TearDown() override
     {
         MetaClassDescription::ShutdownAll();
-        MetaClassDescription::RegisterAll();
+        RegisterEngineTypes<EngineLibrary::eMeta>();
     }
 };
 
@@ -113,7 +115,7 @@ TEST_F(AnimatedValueRegistrationTest, LookupsFindEveryRegisteredClassAndNotTheLa
     const std::vector<std::string> lazy = {"KeyframedValue<float>::Sample", "DCArray<KeyframedValue<float>::Sample>",
                                            "AnimatedValueInterface<float>", "KeyframedValue<Color>::Sample",
                                            "AnimatedValueInterface<Handle<PropertySet>>"};
-    RegisterAnimatedValueTypes();
+    RegisterEngineTypes<EngineLibrary::eAnimValues>();
     for (const std::string& name : RegisteredNames()) {
         MetaClassDescription* byName = MetaClassDescription::FindByTypeName(String(name.c_str()));
         ASSERT_NE(byName, nullptr) << name;
@@ -138,19 +140,18 @@ TEST_F(AnimatedValueRegistrationTest, LookupsFindEveryRegisteredClassAndNotTheLa
 
 TEST_F(AnimatedValueRegistrationTest, RunningAgainAndAfterShutdownBuildsTheSameDescriptions)
 {
-    RegisterAnimatedValueTypes();
+    RegisterEngineTypes<EngineLibrary::eAnimValues>();
     std::vector<std::string> first;
     for (const std::string& name : RegisteredNames())
         first.push_back(Fingerprint(MetaClassDescription::FindByTypeName(String(name.c_str()))));
 
-    RegisterAnimatedValueTypes();
+    RegisterEngineTypes<EngineLibrary::eAnimValues>();
     for (size_t i = 0; i < first.size(); ++i)
         EXPECT_EQ(Fingerprint(MetaClassDescription::FindByTypeName(String(RegisteredNames()[i].c_str()))), first[i]);
 
     MetaClassDescription::ShutdownAll();
     EXPECT_EQ(MetaClassDescription::FindByTypeName(String("KeyframedValue<float>")), nullptr);
-    MetaClassDescription::RegisterAll();
-    RegisterAnimatedValueTypes();
+    RegisterEngineTypes<EngineLibrary::eAnimValues>();
     for (size_t i = 0; i < first.size(); ++i)
         EXPECT_EQ(Fingerprint(MetaClassDescription::FindByTypeName(String(RegisteredNames()[i].c_str()))), first[i]);
 }
@@ -183,7 +184,7 @@ TEST_F(AnimatedValueRegistrationTest, AHandleBuiltBeforeKeepsItsDescriptionAndGe
 TEST_F(AnimatedValueRegistrationTest, EveryHandleTypeCanBeMixedAfterEachRegistration)
 {
     for (int pass = 0; pass < 2; ++pass) {
-        RegisterAnimatedValueTypes();
+        RegisterEngineTypes<EngineLibrary::eAnimValues>();
         for (const char* r : kResourceTypes) {
             const std::string handle = std::string("Handle<") + r + ">";
             MetaClassDescription* d = MetaClassDescription::FindByTypeName(String(handle.c_str()));
@@ -194,7 +195,7 @@ TEST_F(AnimatedValueRegistrationTest, EveryHandleTypeCanBeMixedAfterEachRegistra
             delete value;
         }
         MetaClassDescription::ShutdownAll();
-        MetaClassDescription::RegisterAll();
+        RegisterEngineTypes<EngineLibrary::eMeta>();
     }
 }
 
@@ -264,6 +265,39 @@ TEST_F(AnimatedValueRegistrationTest, DescriptionsOfTheValueClasses)
     MetaMemberDescription* flags =
         GetMetaClassDescription<SkeletonPoseValue::BoneEntry>()->FindMember(String("mFlags"));
     EXPECT_STREQ(flags->GetMemberTypeDescription()->mTypeName, "unsigned long");
+}
+
+// The root's types-only form describes the classes and installs nothing.
+TEST_F(AnimatedValueRegistrationTest, TheTypesOnlyFormRegistersThePoseAndVertexKeyClassesWithoutInstalling)
+{
+    ASSERT_TRUE(ResourceSeam::IsStandIn());
+    RegisterEngineTypes<EngineLibrary::eAnimValues>();
+    for (const char* name : {"SkeletonPose", "SkeletonPoseValue", "CompressedVertexPositionKeys",
+                             "CompressedVertexNormalKeys", "KeyframedValue<Polar>", "Handle<Scene>"})
+        EXPECT_NE(MetaClassDescription::FindByTypeName(String(name)), nullptr) << name;
+    EXPECT_TRUE(ResourceSeam::IsStandIn());
+    EXPECT_TRUE(SceneSeam::IsStandIn());
+}
+
+// What a later library registers for its own types: a row per resource
+// type (handle mixer) and per value type, built at once, as often as the
+// registration runs, also after the reflection shutdown.
+TEST_F(AnimatedValueRegistrationTest, ALaterLibrarysRowsBuildTheirTypesOnEveryRegistration)
+{
+    static constexpr AnimatedValueTypeRow kRows[] = {HandleMixerRow<Skeleton>(), AnimatedValueRow<Vector3>()};
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_EQ(MetaClassDescription::FindByTypeName(String("KeyframedValue<Vector3>")), nullptr) << pass;
+        RegisterAnimatedValueRows(kRows);
+        RegisterAnimatedValueRows(kRows);
+        for (const char* name : {"KeyframedValue<Vector3>", "CompressedKeys<Vector3>", "SingleValue<Vector3>",
+                                 "Skeleton", "Handle<Skeleton>"})
+            EXPECT_NE(MetaClassDescription::FindByTypeName(String(name)), nullptr) << name << ", pass " << pass;
+        MetaClassDescription* handle = GetMetaClassDescription<Handle<Skeleton>>();
+        EXPECT_NE(handle->GetOperation(eMetaOpCreateAnimationMixer), nullptr) << pass;
+        EXPECT_NE(handle->GetOperation(eMetaOpCreateComputedValue), nullptr) << pass;
+        MetaClassDescription::ShutdownAll();
+        RegisterEngineTypes<EngineLibrary::eMeta>();
+    }
 }
 
 TEST_F(AnimatedValueRegistrationTest, InstallRegistersThePoseAndVertexKeyClasses)

@@ -9,6 +9,7 @@
 #include "animvalues/singles/SingleQuaternionValue.h"
 #include "animvalues/singles/SingleVector3Value.h"
 #include "core/math/CompressedQuaternion.h"
+#include "Install/EngineInstall.h"
 #include "meta/MetaStreamMemory.h"
 #include "meta/ScriptEnum.h"
 #include "meta/SerializedVersionInfo.h"
@@ -20,7 +21,7 @@ using Bytes = std::vector<uint8_t>;
 
 class SingleValueTest : public ::testing::Test {
 protected:
-    void SetUp() override { MetaClassDescription::RegisterAll(); }
+    void SetUp() override { RegisterEngineTypes<EngineLibrary::eMeta>(); }
 };
 
 template <class V>

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "animvalues/registration/AnimatedValueRegistration.h"
+#include "Install/EngineInstall.h"
 #include "meta/MetaClassDescription.h"
 #include "resource/ObjCacheMgr.h"
 
@@ -16,9 +17,9 @@ class HandleCacheTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        MetaClassDescription::RegisterAll();
+        RegisterEngineTypes<EngineLibrary::eMeta>();
         // As the engine's start-up: the handle types get their operation 48.
-        RegisterAnimatedValueTypes();
+        RegisterEngineTypes<EngineLibrary::eAnimValues>();
         mpCache = std::make_unique<ObjCacheMgr>();
     }
     void TearDown() override { mpCache.reset(); }

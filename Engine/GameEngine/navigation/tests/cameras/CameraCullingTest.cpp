@@ -9,8 +9,6 @@
 namespace camera_test {
 namespace {
 
-using navigation::Camera;
-
 // Spheres and boxes on a grid around the camera, in its own frame.
 std::vector<Vector3> LocalOffsets()
 {
@@ -136,23 +134,23 @@ TEST_F(CameraCullingTest, BoxesAgreeWithAnIndependentFrustumInWorldAndObjectSpac
 TEST_F(CameraCullingTest, EdgesCountAsTheTestsSay)
 {
     mpCamera->SetOrthographic(true);
-    Camera::UpdateAllProjections();
+    NavigationCamera::UpdateAllProjections();
     mpCamera->SetOrthoParams(-5.0f, 5.0f, 5.0f, -5.0f, 0.1f, 100.0f);
     const Transform none;
     // A unit sphere touching plane A (x <= 5) from outside is visible.
-    EXPECT_TRUE(mpCamera->IsSphereVisible(Sphere(Vector3(6.0f, 0, 10), 1.0f), none, Camera::kUnitScale));
-    EXPECT_FALSE(mpCamera->IsSphereVisible(Sphere(Vector3(6.0001f, 0, 10), 1.0f), none, Camera::kUnitScale));
+    EXPECT_TRUE(mpCamera->IsSphereVisible(Sphere(Vector3(6.0f, 0, 10), 1.0f), none, NavigationCamera::kUnitScale));
+    EXPECT_FALSE(mpCamera->IsSphereVisible(Sphere(Vector3(6.0001f, 0, 10), 1.0f), none, NavigationCamera::kUnitScale));
     // A box lying on the plane fails it in the visibility test but passes
     // the containment tests.
     const BoundingBox onPlane(Vector3(5.0f, -1, 5), Vector3(5.0f, 1, 6));
-    EXPECT_FALSE(mpCamera->IsBoundingBoxVisible(onPlane, none, Camera::kUnitScale));
+    EXPECT_FALSE(mpCamera->IsBoundingBoxVisible(onPlane, none, NavigationCamera::kUnitScale));
     mpCamera->SetLocalFrustum(none);
     EXPECT_TRUE(mpCamera->IsLocalBoxInside(onPlane));
     EXPECT_FALSE(mpCamera->IsLocalBoxVisible(onPlane));
-    EXPECT_TRUE(mpCamera->IsBoxInside(onPlane, none, Camera::kUnitScale));
+    EXPECT_TRUE(mpCamera->IsBoxInside(onPlane, none, NavigationCamera::kUnitScale));
     // No far plane: a box far beyond the far clip is still visible.
     const BoundingBox far(Vector3(-1, -1, 500), Vector3(1, 1, 600));
-    EXPECT_TRUE(mpCamera->IsBoundingBoxVisible(far, none, Camera::kUnitScale));
+    EXPECT_TRUE(mpCamera->IsBoundingBoxVisible(far, none, NavigationCamera::kUnitScale));
 }
 
 TEST_F(CameraCullingTest, CullingOffPassesBoxesButNotSpheres)
@@ -160,12 +158,12 @@ TEST_F(CameraCullingTest, CullingOffPassesBoxesButNotSpheres)
     SetKey(*mAgent, "Cull Objects", false);
     const Transform none;
     const BoundingBox behind(Vector3(-1, -1, -10), Vector3(1, 1, -9));
-    EXPECT_TRUE(mpCamera->IsBoundingBoxVisible(behind, none, Camera::kUnitScale));
+    EXPECT_TRUE(mpCamera->IsBoundingBoxVisible(behind, none, NavigationCamera::kUnitScale));
     mpCamera->SetLocalFrustum(none);
     EXPECT_TRUE(mpCamera->IsLocalBoxVisible(behind));
     EXPECT_TRUE(mpCamera->IsLocalBoxInside(behind));
-    EXPECT_FALSE(mpCamera->IsBoxInside(behind, none, Camera::kUnitScale));
-    EXPECT_FALSE(mpCamera->IsSphereVisible(Sphere(Vector3(0, 0, -10), 1.0f), none, Camera::kUnitScale));
+    EXPECT_FALSE(mpCamera->IsBoxInside(behind, none, NavigationCamera::kUnitScale));
+    EXPECT_FALSE(mpCamera->IsSphereVisible(Sphere(Vector3(0, 0, -10), 1.0f), none, NavigationCamera::kUnitScale));
 }
 
 TEST_F(CameraCullingTest, PointsAreBoundedByTheClipDistancesAndTheSides)
@@ -182,10 +180,10 @@ TEST_F(CameraCullingTest, PointsAreBoundedByTheClipDistancesAndTheSides)
 TEST_F(CameraCullingTest, MovingTheNodeMovesTheWorldPlanes)
 {
     const Sphere ahead(Vector3(0, 0, 10), 1.0f);
-    EXPECT_TRUE(mpCamera->IsSphereVisible(ahead, Transform(), Camera::kUnitScale));
+    EXPECT_TRUE(mpCamera->IsSphereVisible(ahead, Transform(), NavigationCamera::kUnitScale));
     // Turned half a turn the sphere is behind the camera.
     Place(*mAgent, Vector3(), Quaternion(Vector3(0, 1, 0), 3.1415927f));
-    EXPECT_FALSE(mpCamera->IsSphereVisible(ahead, Transform(), Camera::kUnitScale));
+    EXPECT_FALSE(mpCamera->IsSphereVisible(ahead, Transform(), NavigationCamera::kUnitScale));
 }
 
 } // namespace

@@ -10,8 +10,6 @@
 namespace camera_test {
 namespace {
 
-using navigation::Camera;
-
 template <class T>
 const T& Member(const void* object, const MetaMemberDescription* member)
 {
@@ -20,12 +18,12 @@ const T& Member(const void* object, const MetaMemberDescription* member)
 
 TEST_F(CameraTest, TheCameraTypeDescribesItsMembersInOrderWithTheirStartValues)
 {
-    MetaClassDescription* description = GetMetaClassDescription<::Camera>();
+    MetaClassDescription* description = GetMetaClassDescription<Camera>();
     EXPECT_EQ(description->GetTypeName().ToStdString(), "Camera");
     void* object = description->New();
     ASSERT_NE(object, nullptr);
-    auto* camera = static_cast<::Camera*>(object);
-    EXPECT_NE(dynamic_cast<Camera*>(camera), nullptr);
+    auto* camera = static_cast<Camera*>(object);
+    EXPECT_NE(dynamic_cast<NavigationCamera*>(camera), nullptr);
 
     std::vector<std::string> names;
     for (MetaMemberDescription* member = description->mFirstMember; member; member = member->mNext)
@@ -77,21 +75,22 @@ TEST_F(CameraTest, ACopyTakesTheSettingsButNotTheSourcesPlaces)
     Ptr<Agent> agent = MakeCameraAgent(scene, "cam");
     agent->GetAgentProps()->SetKeyValue(Symbol("Camera Push"), true, true);
     scene.Initialize();
-    Camera* source = CameraOf(*agent);
+    NavigationCamera* source = CameraOf(*agent);
     SetKey(*agent, "Field of View", 75.0f);
-    MetaClassDescription* description = GetMetaClassDescription<::Camera>();
-    std::vector<char> storage(description->mSize + alignof(Camera));
-    void* address = storage.data() + (alignof(Camera) - reinterpret_cast<uintptr_t>(storage.data()) % alignof(Camera));
-    const int cameras = Camera::GetCameraList().GetCount();
-    description->CopyConstruct(address, static_cast<::Camera*>(source));
-    auto* copy = static_cast<Camera*>(static_cast<::Camera*>(address));
-    EXPECT_EQ(Camera::GetCameraList().GetCount(), cameras + 1);
+    MetaClassDescription* description = GetMetaClassDescription<Camera>();
+    std::vector<char> storage(description->mSize + alignof(NavigationCamera));
+    void* address = storage.data() + (alignof(NavigationCamera) -
+                                      reinterpret_cast<uintptr_t>(storage.data()) % alignof(NavigationCamera));
+    const int cameras = NavigationCamera::GetCameraList().GetCount();
+    description->CopyConstruct(address, static_cast<Camera*>(source));
+    auto* copy = static_cast<NavigationCamera*>(static_cast<Camera*>(address));
+    EXPECT_EQ(NavigationCamera::GetCameraList().GetCount(), cameras + 1);
     EXPECT_EQ(copy->mHFOV, 75.0f);
     EXPECT_EQ(copy->GetAgent(), agent);
     EXPECT_FALSE(copy->mbPushed);
     EXPECT_EQ(copy->GetNode(), nullptr);
     description->Destroy(address);
-    EXPECT_EQ(Camera::GetCameraList().GetCount(), cameras);
+    EXPECT_EQ(NavigationCamera::GetCameraList().GetCount(), cameras);
     // The source keeps its keys and its place on the scene.
     SetKey(*agent, "Field of View", 80.0f);
     EXPECT_EQ(source->mHFOV, 80.0f);

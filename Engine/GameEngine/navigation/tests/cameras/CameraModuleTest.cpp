@@ -17,8 +17,6 @@
 namespace camera_test {
 namespace {
 
-using navigation::Camera;
-
 TEST_F(CameraTest, TheSchemaFileHoldsEveryKeyWithItsDefault)
 {
     PropertySet* schema = AgentModules::GetHandle(AgentModules::eCamera).GetObject();
@@ -42,13 +40,13 @@ TEST_F(CameraTest, OnlyAgentsInheritingTheModuleGetACamera)
     Ptr<Agent> plain = MakeAgent(scene, "plain", &NewSceneSet("plain"));
     scene.Initialize();
     EXPECT_NE(CameraOf(*camera), nullptr);
-    EXPECT_EQ(Camera::GetAgentCamera(*plain), nullptr);
+    EXPECT_EQ(NavigationCamera::GetAgentCamera(*plain), nullptr);
 }
 
 TEST_F(CameraTest, RadialBlurKeysAreClampedAndKeepTheRadiiInOrder)
 {
     Scene& scene = NewScene("A.scene");
-    Camera* camera = MakeCamera(scene, "cam");
+    NavigationCamera* camera = MakeCamera(scene, "cam");
     Agent& agent = *camera->GetAgent();
     SetKey(agent, "FX Radial Blur Intensity", -1.0f);
     EXPECT_EQ(camera->GetFXRadialBlurIntensity(), 0.0f);
@@ -72,7 +70,7 @@ TEST_F(CameraTest, RadialBlurKeysAreClampedAndKeepTheRadiiInOrder)
 TEST_F(CameraTest, ColourTintKeysMarkTheScenesRenderObjectsOnlyWhenTheyChange)
 {
     Scene& scene = NewScene("A.scene");
-    Camera* camera = MakeCamera(scene, "cam");
+    NavigationCamera* camera = MakeCamera(scene, "cam");
     scene_test::DirtyCounter counter(scene);
     Agent& agent = *camera->GetAgent();
     // The scene sends each change bit once a frame: start each step afresh.
@@ -133,7 +131,7 @@ TEST_F(CameraTest, TheActiveCamerasOwnEffectsWinOverTheScenesWhereEnabled)
 TEST_F(CameraTest, TheDelayedMotionBlurIsResetThroughItsKey)
 {
     Scene& scene = NewScene("A.scene");
-    Camera* camera = MakeCamera(scene, "cam");
+    NavigationCamera* camera = MakeCamera(scene, "cam");
     SetKey(*camera->GetAgent(), "FX Delay Motion Blur", true);
     EXPECT_TRUE(camera->mbFXDelayMotionBlur);
     camera->ResetDelayMotionBlur();
@@ -181,8 +179,8 @@ TEST_F(CameraTest, ProjectionOnlyCamerasAreSharedByTheirExactMatrix)
 {
     Matrix4 projection;
     Matrix4::PerspectiveFovRH(projection, 0.8f, 1.5f, 0.1f, 100.0f);
-    Camera* first = Camera::GetForProjection(projection);
-    EXPECT_EQ(Camera::GetForProjection(projection), first);
+    NavigationCamera* first = NavigationCamera::GetForProjection(projection);
+    EXPECT_EQ(NavigationCamera::GetForProjection(projection), first);
     EXPECT_TRUE(first->mbCustomProjection);
     EXPECT_TRUE(first->mbProjectionLocked);
     EXPECT_EQ(std::memcmp(first->GetProjectionMatrix().m, projection.m, sizeof(projection.m)), 0);
@@ -197,23 +195,23 @@ TEST_F(CameraTest, ProjectionOnlyCamerasAreSharedByTheirExactMatrix)
     std::memcpy(&bits, &nextBit.m[2][2], sizeof(bits));
     ++bits;
     std::memcpy(&nextBit.m[2][2], &bits, sizeof(bits));
-    Camera* second = Camera::GetForProjection(nextBit);
+    NavigationCamera* second = NavigationCamera::GetForProjection(nextBit);
     EXPECT_NE(second, first);
     // The screen-space draws ask through the seam for the same cameras.
     EXPECT_EQ(NavigationSeam::Get().CameraGetForProjection(nextBit), second);
-    EXPECT_EQ(Camera::GetProjectionCache().GetCount(), 2);
+    EXPECT_EQ(NavigationCamera::GetProjectionCache().GetCount(), 2);
 
     // The engine's shutdown releases them.
-    const int cameras = Camera::GetCameraList().GetCount();
+    const int cameras = NavigationCamera::GetCameraList().GetCount();
     NavigationSeam::Get().CameraClearProjectionCache();
-    EXPECT_EQ(Camera::GetProjectionCache().GetCount(), 0);
-    EXPECT_EQ(Camera::GetCameraList().GetCount(), cameras - 2);
+    EXPECT_EQ(NavigationCamera::GetProjectionCache().GetCount(), 0);
+    EXPECT_EQ(NavigationCamera::GetCameraList().GetCount(), cameras - 2);
 }
 
 TEST_F(CameraTest, AShadowFitPlacesTheNodeBehindTheSphere)
 {
     Scene& scene = NewScene("A.scene");
-    Camera* camera = MakeCamera(scene, "cam");
+    NavigationCamera* camera = MakeCamera(scene, "cam");
     EXPECT_FALSE(camera->FitOrthoToSphere(Sphere(Vector3(), 1.0f), Vector3(0, 0, 1)));
     camera->SetOrthographic(true);
     ASSERT_TRUE(camera->FitOrthoToSphere(Sphere(Vector3(1, 2, 3), 1.0f), Vector3(0, 0, 1)));
@@ -242,7 +240,7 @@ TEST_F(CameraTest, ALightsShadowCamerasAreOrthographicCamerasThatFit)
     auto* light = lamp->GetNode()->GetObjData<LightInstance>(Symbol(), false);
     ASSERT_NE(light, nullptr);
     ASSERT_TRUE(light->UpdateShadowCameras(1));
-    auto* camera = dynamic_cast<Camera*>(light->GetShadowCamera(0));
+    auto* camera = dynamic_cast<NavigationCamera*>(light->GetShadowCamera(0));
     ASSERT_NE(camera, nullptr);
     EXPECT_EQ(camera->GetAgent()->GetName().ToStdString(), "LampLIGHT_CAM_0");
     EXPECT_TRUE(camera->mbCustomProjection);
@@ -251,8 +249,8 @@ TEST_F(CameraTest, ALightsShadowCamerasAreOrthographicCamerasThatFit)
     ASSERT_TRUE(camera->FitOrthoToSphere(Sphere(Vector3(0, 0, 20), 2.0f), Vector3(0, 0, 1)));
     // The fitted box holds the sphere and nothing beside it.
     const Transform none;
-    EXPECT_TRUE(camera->IsSphereVisible(Sphere(Vector3(0, 0, 20), 2.0f), none, Camera::kUnitScale));
-    EXPECT_FALSE(camera->IsSphereVisible(Sphere(Vector3(10, 0, 20), 2.0f), none, Camera::kUnitScale));
+    EXPECT_TRUE(camera->IsSphereVisible(Sphere(Vector3(0, 0, 20), 2.0f), none, NavigationCamera::kUnitScale));
+    EXPECT_FALSE(camera->IsSphereVisible(Sphere(Vector3(10, 0, 20), 2.0f), none, NavigationCamera::kUnitScale));
     const Matrix4& projection = camera->GetProjectionMatrix();
     EXPECT_EQ(projection.m[0][0], 2.0f / 4.0f);
     EXPECT_EQ(projection.m[2][3], 0.0f);
@@ -270,12 +268,12 @@ TEST_F(CameraTest, CamerasSortNearestFirst)
     Place(*agents[0], Vector3(1, 1, 6), Quaternion());
     Place(*agents[1], Vector3(1, 3, 1), Quaternion());
     Place(*agents[2], Vector3(-8, 1, 1), Quaternion());
-    std::vector<Ptr<::Camera>> cameras;
+    std::vector<Ptr<Camera>> cameras;
     for (const Ptr<Agent>& agent : agents)
         cameras.emplace_back(CameraOf(*agent));
     std::sort(cameras.begin(), cameras.end(), CameraDistanceCompare(reference));
     std::vector<std::string> order;
-    for (const Ptr<::Camera>& camera : cameras)
+    for (const Ptr<Camera>& camera : cameras)
         order.push_back(camera->GetAgent()->GetName().ToStdString());
     EXPECT_EQ(order, std::vector<std::string>({"two", "five", "nine"}));
     EXPECT_FALSE(CameraDistanceCompare(reference)(cameras[0], cameras[0]));

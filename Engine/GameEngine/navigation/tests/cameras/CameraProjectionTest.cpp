@@ -13,15 +13,14 @@
 namespace camera_test {
 namespace {
 
-using navigation::Camera;
 using testing::ElementsAre;
 
 TEST_F(CameraTest, ANewCameraHasItsStartValuesAndJoinsTheCameraList)
 {
-    const int before = Camera::GetCameraList().GetCount();
-    Camera camera;
-    EXPECT_EQ(Camera::GetCameraList().GetCount(), before + 1);
-    EXPECT_EQ(Camera::GetCameraList().GetTail(), &camera);
+    const int before = NavigationCamera::GetCameraList().GetCount();
+    NavigationCamera camera;
+    EXPECT_EQ(NavigationCamera::GetCameraList().GetCount(), before + 1);
+    EXPECT_EQ(NavigationCamera::GetCameraList().GetTail(), &camera);
     EXPECT_TRUE(camera.mView.IsIdentity(1e-30f));
     EXPECT_TRUE(camera.mProjection.IsIdentity(1e-30f));
     EXPECT_FALSE(camera.GetAgent());
@@ -52,7 +51,7 @@ TEST_F(CameraTest, ANewCameraHasItsStartValuesAndJoinsTheCameraList)
 
 TEST_F(CameraTest, TheAfterEffectsCarryTheDepthOfFieldAndTheMotionBlur)
 {
-    Camera camera;
+    NavigationCamera camera;
     camera.SetDOF(9.0f, 3.0f, 5.0f, 0.5f);
     camera.SetDOFEnabled(true);
     camera.SetFXMotionBlurIntensity(0.75f);
@@ -66,7 +65,7 @@ TEST_F(CameraTest, TheAfterEffectsCarryTheDepthOfFieldAndTheMotionBlur)
 TEST_F(CameraTest, AnAgentCameraTakesTheSchemaDefaultsAtSetUp)
 {
     Scene& scene = NewScene("A.scene");
-    Camera* camera = MakeCamera(scene, "cam");
+    NavigationCamera* camera = MakeCamera(scene, "cam");
     ASSERT_NE(camera, nullptr);
     EXPECT_EQ(camera->mHFOV, 60.0f);
     EXPECT_EQ(camera->mNearClip, 0.01f);
@@ -94,7 +93,7 @@ TEST_F(CameraTest, ProjectionMatricesMatchTheRightHandedPerspective)
         {60.0f, 0.01f, 200.0f, 1024, 768, true}, {120.0f, 0.1f, 10.0f, 800, 600, true},
     };
     Scene& scene = NewScene("A.scene");
-    Camera* camera = MakeCamera(scene, "cam");
+    NavigationCamera* camera = MakeCamera(scene, "cam");
     for (const Case& c : cases) {
         if (c.forced)
             ForceAspect(c.width, c.height);
@@ -125,7 +124,7 @@ TEST_F(CameraTest, ViewMatricesLookDownTheNodesForwardAxis)
     Ptr<Agent> agent = MakeCameraAgent(scene, "cam");
     scene.Initialize();
     for (const Placement& place : kPlacements) {
-        Camera* camera = Place(*agent, place.position, place.rotation);
+        NavigationCamera* camera = Place(*agent, place.position, place.rotation);
         const Matrix4& view = camera->GetViewMatrix();
         for (const Vector3& point : points) {
             // Camera space has +x to the viewer's left and +z forward; view
@@ -143,7 +142,7 @@ TEST_F(CameraTest, TheForcedAspectGivesAFortyFiveDegreeViewAndAnEightyDegreeCull
 {
     ForceAspect(1024, 768);
     Scene& scene = NewScene("A.scene");
-    Camera* camera = MakeCamera(scene, "cam");
+    NavigationCamera* camera = MakeCamera(scene, "cam");
     float horizontal = 0.0f;
     float vertical = 0.0f;
     camera->GetAspectAndFOV(horizontal, vertical);
@@ -157,7 +156,7 @@ TEST_F(CameraTest, TheForcedAspectGivesAFortyFiveDegreeViewAndAnEightyDegreeCull
 
 TEST_F(CameraTest, WithoutAGameWindowTheAnglesAndPlanesStayAsTheyAre)
 {
-    Camera camera;
+    NavigationCamera camera;
     mWindow.reset();
     float horizontal = 7.0f;
     float vertical = 8.0f;
@@ -172,7 +171,7 @@ TEST_F(CameraTest, WithoutAGameWindowTheAnglesAndPlanesStayAsTheyAre)
 TEST_F(CameraTest, AFieldOfViewChangeReachesThePlanesAtOnceAndTheProjectionNextFrame)
 {
     Scene& scene = NewScene("A.scene");
-    Camera* camera = MakeCamera(scene, "cam");
+    NavigationCamera* camera = MakeCamera(scene, "cam");
     NextFrame();
     const float before = camera->GetProjectionMatrix().m[1][1];
     const Vector3 planeBefore = camera->mLocalPlanes[eFrustumD].mNormal;
@@ -187,7 +186,7 @@ TEST_F(CameraTest, AFieldOfViewChangeReachesThePlanesAtOnceAndTheProjectionNextF
 TEST_F(CameraTest, AResizedWindowGivesEveryCameraPlanesOfTheNewAspect)
 {
     Scene& scene = NewScene("A.scene");
-    Camera* camera = MakeCamera(scene, "cam");
+    NavigationCamera* camera = MakeCamera(scene, "cam");
     mWindow->Resize(1600, 600);
     // As the window's size message asks it.
     NavigationSeam::Get().CameraUpdateAllProjections();
@@ -201,7 +200,7 @@ TEST_F(CameraTest, AResizedWindowGivesEveryCameraPlanesOfTheNewAspect)
 TEST_F(CameraTest, HostileClipAndFieldOfViewValuesAreRefusedWithAConsoleLine)
 {
     Scene& scene = NewScene("A.scene");
-    Camera* camera = MakeCamera(scene, "cam");
+    NavigationCamera* camera = MakeCamera(scene, "cam");
     const float nan = std::numeric_limits<float>::quiet_NaN();
     Agent& agent = *camera->GetAgent();
     mCapture.Clear();
@@ -237,7 +236,7 @@ TEST_F(CameraTest, HostileClipAndFieldOfViewValuesAreRefusedWithAConsoleLine)
         EXPECT_TRUE(std::isfinite(projection.m[i / 4][i % 4]));
         EXPECT_TRUE(std::isfinite(view.m[i / 4][i % 4]));
     }
-    EXPECT_TRUE(camera->IsSphereVisible(Sphere(Vector3(0, 0, 5), 1.0f), Transform(), Camera::kUnitScale));
+    EXPECT_TRUE(camera->IsSphereVisible(Sphere(Vector3(0, 0, 5), 1.0f), Transform(), NavigationCamera::kUnitScale));
 }
 
 // Moving both clips past each other gives the same pair in either order of
@@ -254,7 +253,7 @@ TEST_F(CameraTest, ClipKeysGiveTheSamePairInEitherOrder)
     int index = 0;
     for (const auto& order : orders) {
         Scene& scene = NewScene(("A" + std::to_string(index++) + ".scene").c_str());
-        Camera* camera = MakeCamera(scene, "cam");
+        NavigationCamera* camera = MakeCamera(scene, "cam");
         ASSERT_NE(camera, nullptr);
         ASSERT_EQ(camera->mNearClip, 0.01f);
         ASSERT_EQ(camera->mFarClip, 200.0f);
@@ -270,7 +269,7 @@ TEST_F(CameraTest, ClipKeysGiveTheSamePairInEitherOrder)
 
 TEST_F(CameraTest, ACameraWhoseClipKeysNeverCameKeepsAnIdentityProjection)
 {
-    Camera camera;
+    NavigationCamera camera;
     camera.SetFOV(60.0f);
     NextFrame();
     EXPECT_TRUE(camera.GetProjectionMatrix().IsIdentity(1e-30f));

@@ -9,8 +9,6 @@
 namespace camera_test {
 namespace {
 
-using navigation::Camera;
-
 class CameraScreenTest : public OneCameraTest {
 protected:
     void SetUp() override

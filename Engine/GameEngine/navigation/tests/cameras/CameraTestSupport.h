@@ -8,7 +8,7 @@
 
 #include "filesys/DirectoryPosix.h"
 #include "Install/EngineInstall.h"
-#include "navigation/cameras/Camera.h"
+#include "navigation/cameras/NavigationCamera.h"
 #include "Platform/gfx/recording/RecordingDevice.h"
 #include "render/device/RenderDevice.h"
 #include "render/device/ScopedTestDevice.h"
@@ -34,6 +34,7 @@ protected:
     void SetUp() override
     {
         AgentTest::SetUp();
+        RegisterEngineTypes<EngineLibrary::eNavigation>();
         InstallNavigation();
         AgentModules::CreateAllModuleProps();
         mpModules = new DirectoryPosix;
@@ -46,7 +47,7 @@ protected:
     void TearDown() override
     {
         AgentTest::TearDown();
-        navigation::Camera::ClearProjectionCache();
+        NavigationCamera::ClearProjectionCache();
         UninstallNavigation();
         mFileSys.RemoveDirectory(mpModules);
         delete mpModules;
@@ -57,8 +58,8 @@ protected:
 
     // A set-up camera agent of the scene at the position and rotation, with
     // the keys of `setKeys` changed in its own set first.
-    navigation::Camera* MakeCamera(Scene& scene, const std::string& name, const Vector3& position = Vector3(),
-                                   const Quaternion& rotation = Quaternion())
+    NavigationCamera* MakeCamera(Scene& scene, const std::string& name, const Vector3& position = Vector3(),
+                                 const Quaternion& rotation = Quaternion())
     {
         Ptr<Agent> agent = MakeCameraAgent(scene, name);
         scene.Initialize();
@@ -71,12 +72,12 @@ protected:
         return MakeAgent(scene, name, &NewSceneSet(name, {AgentModules::GetHandle(AgentModules::eCamera)}));
     }
 
-    static navigation::Camera* CameraOf(Agent& agent)
+    static NavigationCamera* CameraOf(Agent& agent)
     {
-        return static_cast<navigation::Camera*>(Camera::GetAgentCamera(agent));
+        return static_cast<NavigationCamera*>(Camera::GetAgentCamera(agent));
     }
 
-    static navigation::Camera* Place(Agent& agent, const Vector3& position, const Quaternion& rotation)
+    static NavigationCamera* Place(Agent& agent, const Vector3& position, const Quaternion& rotation)
     {
         agent.GetNode()->SetLocalPosition(position);
         agent.GetNode()->SetLocalRotation(rotation);
@@ -134,7 +135,7 @@ protected:
     }
 
     Ptr<Agent> mAgent;
-    navigation::Camera* mpCamera = nullptr;
+    NavigationCamera* mpCamera = nullptr;
 };
 
 // Camera placements the tables run through.

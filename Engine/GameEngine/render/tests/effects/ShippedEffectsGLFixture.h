@@ -14,6 +14,7 @@
 
 #include "filesys/DirectoryPosix.h"
 #include "filesys/FileSysBase.h"
+#include "Install/EngineInstall.h"
 #include "meta/MetaClassDescription.h"
 #include "Platform/os/PosixFileSystem.h"
 #include "render/buffers/Z6IndexBuffer.h"
@@ -38,7 +39,6 @@
 #include "render/states/Z6SamplerStateBlock.h"
 #include "render/textures/Z6Texture.h"
 #include "resource/ObjCacheMgr.h"
-#include "resource/ResourceRegistrations.h"
 #include "scene/render/ShaderParams.h"
 #include "support/ConsoleCapture.h"
 #include "support/GLImageTest.h"
@@ -368,8 +368,7 @@ protected:
         // The block last applied belongs to another test's device.
         RenderDevice::InvalidateRenderStateCache();
         EffectLayerState::Get().Reset();
-        MetaClassDescription::RegisterAll();
-        RegisterResourceTypes();
+        RegisterEngineTypes<EngineLibrary::eResource>();
         GetMetaClassDescription<Z6EffectBinary>();
         mpFolder = new DirectoryPosix;
         mpFolder->Init(PosixFileSystem::ToEngineFolder(VELMORA_EFFECTS_DIR), false, 0);

@@ -16,6 +16,7 @@
 
 #include "filesys/DirectoryPosix.h"
 #include "filesys/FileSysBase.h"
+#include "Install/EngineInstall.h"
 #include "meta/MetaClassDescription.h"
 #include "Platform/os/PosixFileSystem.h"
 #include "render/buffers/Z6IndexBuffer.h"
@@ -37,7 +38,6 @@
 #include "render/tests/effects/ShippedEffectsGLFixture.h"
 #include "render/textures/Z6Texture.h"
 #include "resource/ObjCacheMgr.h"
-#include "resource/ResourceRegistrations.h"
 #include "support/ConsoleCapture.h"
 #include "support/GLImageTest.h"
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Install/EngineInstall.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaStreamMemory.h"
 #include "render/effects/EffectTypes.h"
@@ -43,7 +44,7 @@ void ReadAndUse(const std::vector<uint8_t>& bytes)
 
 class Z6EffectBinaryMutationTest : public ::testing::Test {
 protected:
-    void SetUp() override { MetaClassDescription::RegisterAll(); }
+    void SetUp() override { RegisterEngineTypes<EngineLibrary::eMeta>(); }
     velmora_test::ConsoleCapture mCapture;
     ExerciseDevice mDevice;
 };

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "Install/EngineInstall.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaSerialize.h"
 #include "meta/MetaStreamMemory.h"
@@ -44,7 +45,7 @@ bool Read(Z6EffectBinary& binary, const std::vector<uint8_t>& bytes)
 
 class Z6EffectBinaryTest : public ::testing::Test {
 protected:
-    void SetUp() override { MetaClassDescription::RegisterAll(); }
+    void SetUp() override { RegisterEngineTypes<EngineLibrary::eMeta>(); }
     velmora_test::ConsoleCapture mCapture;
 };
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "filesys/tests/MountedFolderTest.h"
+#include "Install/EngineInstall.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaSerialize.h"
 #include "meta/MetaStream.h"
@@ -18,7 +19,6 @@
 #include "render/tests/effects/PasslessEffect.h"
 #include "resource/HandleObjectInfo.h"
 #include "resource/ObjCacheMgr.h"
-#include "resource/ResourceRegistrations.h"
 #include "support/ConsoleCapture.h"
 
 namespace {
@@ -51,8 +51,7 @@ class Z6EffectManagerTest : public MountedFolderTest {
 protected:
     void SetUp() override
     {
-        MetaClassDescription::RegisterAll();
-        RegisterResourceTypes();
+        RegisterEngineTypes<EngineLibrary::eResource>();
         GetMetaClassDescription<Z6EffectBinary>();
         EffectVariantClasses::Register("Z6EffectBinaryDataCounted", [] {
             return std::unique_ptr<Z6EffectBinaryData>(std::make_unique<CountedVariant>());

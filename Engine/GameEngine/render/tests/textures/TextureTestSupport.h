@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "Install/EngineInstall.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaStreamMemory.h"
 #include "Platform/gfx/GfxPresentParams.h"
@@ -26,7 +27,7 @@ using Bytes = std::vector<uint8_t>;
 struct RecordingDeviceScope {
     RecordingDeviceScope()
     {
-        MetaClassDescription::RegisterAll();
+        RegisterEngineTypes<EngineLibrary::eMeta>();
         mDevice = RecordingDevice::Create(64, 48);
         mDevice->GetTrace().SetEnabled(false);
         mTestDevice.Lend(mDevice.Get());

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "Install/EngineInstall.h"
 #include "Platform/gfx/recording/RecordingSystem.h"
 #include "TextureTestSupport.h"
 
@@ -21,7 +22,7 @@ class Z6TextureCaptureTest : public ::testing::Test {
 protected:
     void MakeDevice(uint32_t displayWidth, uint32_t displayHeight, uint32_t backWidth, uint32_t backHeight)
     {
-        MetaClassDescription::RegisterAll();
+        RegisterEngineTypes<EngineLibrary::eMeta>();
         mSystem = GfxRef<RecordingSystem>::Adopt(new RecordingSystem);
         RecordingAdapter& adapter = mSystem->mAdapters.at(0);
         adapter.mDisplayMode = {displayWidth, displayHeight, 60, eFormatX8R8G8B8};

@@ -4,13 +4,12 @@
 
 #include "containers/Map.h"
 #include "filesys/tests/MountedFolderTest.h"
+#include "Install/EngineInstall.h"
 #include "meta/ContainerDescriptions.h"
 #include "meta/MetaOperationRequests.h"
 #include "meta/MetaStream.h"
-#include "render/textures/TextureRegistrations.h"
 #include "resource/Handle.h"
 #include "resource/ObjCacheMgr.h"
-#include "resource/ResourceRegistrations.h"
 #include "TextureTestSupport.h"
 
 namespace texture_test {
@@ -22,8 +21,7 @@ class Z6TextureTypesTest : public MountedFolderTest {
 protected:
     void SetUp() override
     {
-        RegisterResourceTypes();
-        RegisterTextureTypes();
+        RegisterEngineTypes<EngineLibrary::eRender>();
         MountFolder();
         mpCache = std::make_unique<ObjCacheMgr>();
     }

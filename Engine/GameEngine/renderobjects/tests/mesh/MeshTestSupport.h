@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Authoring/MeshText.h"
 #include "filesys/FileInterface_MemBuffer.h"
 #include "Install/EngineInstall.h"
 #include "meta/MetaSerialize.h"
@@ -15,9 +16,7 @@
 #include "Platform/gfx/recording/RecordingDevice.h"
 #include "render/device/RenderDevice.h"
 #include "render/device/ScopedTestDevice.h"
-#include "render/textures/TextureRegistrations.h"
 #include "renderobjects/mesh/D3DMesh.h"
-#include "renderobjects/mesh/MeshText.h"
 #include "resource/ObjCacheMgr.h"
 #include "support/ConsoleCapture.h"
 
@@ -39,8 +38,7 @@ protected:
     ScopedTestDevice mTestDevice;
     void SetUp() override
     {
-        RegisterTextureTypes();
-        RegisterMeshTypes();
+        RegisterEngineTypes<EngineLibrary::eRenderObjects>();
         mpCache = new ObjCacheMgr;
         mDevice = RecordingDevice::Create(16, 16);
         mDevice->GetTrace().SetEnabled(false);

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "Authoring/MeshText.h"
+#include "Install/EngineInstall.h"
 #include "meta/MetaSerialize.h"
 #include "meta/MetaStreamMemory.h"
 #include "Platform/gfx/recording/RecordingDevice.h"
@@ -15,10 +17,8 @@
 #include "render/device/ScopedTestDevice.h"
 #include "render/effects/params/SkinningSource.h"
 #include "render/tests/textures/CachedTexture.h"
-#include "render/textures/TextureRegistrations.h"
 #include "render/textures/Z6Texture.h"
 #include "renderobjects/mesh/D3DMesh.h"
-#include "renderobjects/mesh/MeshText.h"
 #include "renderobjects/meshobject/RenderObject_Mesh.h"
 #include "renderobjects/tests/objects/RenderObjectTestSupport.h"
 #include "scene/tests/ModuleTestSupport.h"
@@ -136,8 +136,7 @@ protected:
     ScopedTestDevice mTestDevice;
     void SetUp() override
     {
-        RegisterTextureTypes();
-        RegisterMeshTypes();
+        RegisterEngineTypes<EngineLibrary::eRenderObjects>();
         mDevice = RecordingDevice::Create(64, 32);
         mDevice->GetTrace().SetEnabled(false);
         mTestDevice.Lend(mDevice.Get());

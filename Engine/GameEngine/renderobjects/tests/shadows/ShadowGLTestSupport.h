@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "filesys/DirectoryPosix.h"
+#include "Install/EngineInstall.h"
 #include "meta/MetaClassDescription.h"
 #include "Platform/gfx/GfxRef.h"
 #include "Platform/gfx/GfxSurface.h"
@@ -26,7 +27,6 @@
 #include "renderobjects/lists/RenderList.h"
 #include "renderobjects/shadows/ShadowMapDraw.h"
 #include "renderobjects/tests/shadows/OrthoShadowCamera.h"
-#include "resource/ResourceRegistrations.h"
 #include "scene/seams/RenderListSeam.h"
 #include "support/GLDriverPin.h"
 
@@ -60,8 +60,7 @@ protected:
             return false;
         RenderDevice::InvalidateRenderStateCache();
         EffectLayerState::Get().Reset();
-        MetaClassDescription::RegisterAll();
-        RegisterResourceTypes();
+        RegisterEngineTypes<EngineLibrary::eResource>();
         GetMetaClassDescription<Z6EffectBinary>();
         mpEffects = new DirectoryPosix;
         mpEffects->Init(PosixFileSystem::ToEngineFolder(VELMORA_EFFECTS_DIR), false, 0);

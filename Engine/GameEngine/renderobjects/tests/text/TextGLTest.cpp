@@ -11,6 +11,7 @@
 #include "core/memory/LinearHeap.h"
 #include "filesys/DirectoryPosix.h"
 #include "filesys/FileSysBase.h"
+#include "Install/EngineInstall.h"
 #include "meta/MetaClassDescription.h"
 #include "Platform/os/PosixFileSystem.h"
 #include "render/device/RenderDevice.h"
@@ -27,7 +28,6 @@
 #include "renderobjects/tests/text/PointCamera.h"
 #include "renderobjects/text/RenderObject_Text.h"
 #include "resource/ObjCacheMgr.h"
-#include "resource/ResourceRegistrations.h"
 #include "support/ConsoleCapture.h"
 #include "support/GLImageTest.h"
 
@@ -60,9 +60,7 @@ protected:
         ASSERT_TRUE(RenderDevice::CheckShaderCaps(caps));
         RenderDevice::InvalidateRenderStateCache();
         EffectLayerState::Get().Reset();
-        MetaClassDescription::RegisterAll();
-        RegisterResourceTypes();
-        RegisterFontTypes();
+        RegisterEngineTypes<EngineLibrary::eRenderObjects>();
         GetMetaClassDescription<Z6EffectBinary>();
         for (const char* path : {VELMORA_EFFECTS_DIR, VELMORA_TEST_FONT_DIR}) {
             auto* folder = new DirectoryPosix;

@@ -22,7 +22,7 @@ class TextModuleTest : public scene_test::ModuleAgentTest {
 protected:
     void SetUp() override
     {
-        RegisterFontTypes();
+        RegisterEngineTypes<EngineLibrary::eRenderObjects>();
         GetMetaClassDescription<TextAlignmentType>();
         ModuleAgentTest::SetUp();
         RenderObject_Text::CreateModuleProps();

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "Install/EngineInstall.h"
 #include "meta/MetaClassDescription.h"
 #include "Platform/gfx/recording/RecordingDevice.h"
 #include "render/device/RenderDevice.h"
@@ -79,8 +80,7 @@ protected:
     ScopedTestDevice mTestDevice;
     void SetUp() override
     {
-        MetaClassDescription::RegisterAll();
-        RegisterFontTypes();
+        RegisterEngineTypes<EngineLibrary::eRenderObjects>();
         mDevice = RecordingDevice::Create(64, 64);
         mDevice->GetTrace().SetEnabled(false);
         mTestDevice.Lend(mDevice.Get());

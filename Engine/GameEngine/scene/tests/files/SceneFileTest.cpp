@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Authoring/SceneText.h"
 #include "core/checksum/CRC32.h"
 #include "meta/ContainerDescriptions.h"
 #include "meta/MathTypeDescriptions.h"
@@ -9,7 +10,6 @@
 #include "meta/SerializedVersionInfo.h"
 #include "meta/tests/SerializeThroughDescription.h"
 #include "scene/agents/AgentKeys.h"
-#include "scene/files/SceneText.h"
 #include "scene/SceneDescriptions.h"
 #include "scene/tests/SceneTestSupport.h"
 

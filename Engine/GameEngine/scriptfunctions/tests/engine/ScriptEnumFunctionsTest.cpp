@@ -1,3 +1,4 @@
+#include "Install/EngineInstall.h"
 #include "meta/MetaOperationRequests.h"
 #include "meta/MetaOperations.h"
 #include "meta/ScriptEnum.h"
@@ -15,7 +16,7 @@ protected:
         ScriptFunctionTest::TearDown();
         // Run-time types live until the registry shuts down.
         MetaClassDescription::ShutdownAll();
-        MetaClassDescription::RegisterAll();
+        RegisterEngineTypes<EngineLibrary::eMeta>();
     }
 
     static Strings ValueNames(MetaClassDescription* type)

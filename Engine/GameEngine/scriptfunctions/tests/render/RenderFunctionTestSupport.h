@@ -46,6 +46,7 @@ protected:
     void SetUp() override
     {
         scriptfunctions_test::ScriptFunctionTest::SetUp();
+        RegisterEngineTypes<EngineLibrary::eRender>();
         InstallRender();
     }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Install/EngineInstall.h"
 #include "meta/ContainerDescriptions.h"
 #include "meta/MathTypeDescriptions.h"
 #include "meta/MetaOperationRequests.h"
@@ -41,7 +42,7 @@ protected:
     void SetUp() override
     {
         SkeletonTest::SetUp();
-        RegisterInstanceTypes();
+        RegisterEngineTypes<EngineLibrary::eTypeDesc>();
     }
 };
 

@@ -10,16 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "Authoring/SkeletonText.h"
 #include "filesys/tests/MountedFolderTest.h"
+#include "Install/EngineInstall.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaStream.h"
 #include "meta/MetaStreamMemory.h"
 #include "meta/tests/SerializeThroughDescription.h"
 #include "resource/ObjCacheMgr.h"
-#include "resource/ResourceRegistrations.h"
 #include "support/ConsoleCapture.h"
 #include "typedesc/skeleton/Skeleton.h"
-#include "typedesc/skeleton/SkeletonText.h"
 
 namespace skeleton_test {
 
@@ -30,9 +30,7 @@ class SkeletonTest : public MountedFolderTest {
 protected:
     void SetUp() override
     {
-        MetaClassDescription::RegisterAll();
-        RegisterResourceTypes();
-        RegisterSkeletonTypes();
+        RegisterEngineTypes<EngineLibrary::eTypeDesc>();
         MountFolder();
         mpCache = std::make_unique<ObjCacheMgr>();
         mCapture.Clear();

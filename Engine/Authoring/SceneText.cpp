@@ -1,4 +1,4 @@
-#include "scene/files/SceneText.h"
+#include "Authoring/SceneText.h"
 
 #include <sstream>
 

@@ -1,4 +1,4 @@
-#include "renderobjects/mesh/MeshText.h"
+#include "Authoring/MeshText.h"
 
 #include <algorithm>
 #include <charconv>

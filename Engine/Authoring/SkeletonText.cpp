@@ -1,4 +1,4 @@
-#include "typedesc/skeleton/SkeletonText.h"
+#include "Authoring/SkeletonText.h"
 
 #include <charconv>
 #include <sstream>

@@ -1,4 +1,4 @@
-#include "navigation/cameras/Camera.h"
+#include "navigation/cameras/NavigationCamera.h"
 #include "navigation/cameras/UnitClamp.h"
 
 #include <cstring>
@@ -9,8 +9,6 @@
 #include "scene/modules/AgentModules.h"
 #include "scene/nodes/Node.h"
 #include "scene/Scene.h"
-
-namespace navigation {
 
 namespace {
 
@@ -27,24 +25,24 @@ float ClampBlurIntensity(float value)
 
 } // namespace
 
-Camera::CameraList& Camera::GetCameraList()
+NavigationCamera::CameraList& NavigationCamera::GetCameraList()
 {
     static CameraList sList;
     return sList;
 }
 
-Camera::ProjectionCache& Camera::GetProjectionCache()
+NavigationCamera::ProjectionCache& NavigationCamera::GetProjectionCache()
 {
     static ProjectionCache sCache;
     return sCache;
 }
 
-Camera::Camera()
+NavigationCamera::NavigationCamera()
 {
     GetCameraList().PushBack(this);
 }
 
-Camera::~Camera()
+NavigationCamera::~NavigationCamera()
 {
     // Also when it was made active by name rather than pushed: the scene
     // must hear at once that its camera is gone.
@@ -64,17 +62,17 @@ Camera::~Camera()
     Detach();
 }
 
-void Camera::AttachToAgent(const Ptr<Agent>& agent, const Handle<PropertySet>& moduleSchema)
+void NavigationCamera::AttachToAgent(const Ptr<Agent>& agent, const Handle<PropertySet>& moduleSchema)
 {
     if (!agent || !agent->GetNode() || !AgentModules::HasModule(agent, moduleSchema))
         return;
     // Object data of the scenes' camera type, so that they find it.
-    auto* camera = new Camera;
+    auto* camera = new NavigationCamera;
     camera->SetAgent(agent);
-    agent->GetNode()->AddObjData<::Camera>(Symbol(), camera);
+    agent->GetNode()->AddObjData<Camera>(Symbol(), camera);
 }
 
-void Camera::SetAgent(const Ptr<Agent>& agent)
+void NavigationCamera::SetAgent(const Ptr<Agent>& agent)
 {
     Detach();
     if (mpAgent)
@@ -91,45 +89,45 @@ void Camera::SetAgent(const Ptr<Agent>& agent)
     if (!props)
         return;
     auto bind = [&](const char* key, auto function) { props->AddKeyCallback(Symbol(key), this, function); };
-    bind("Field of View", &Camera::SetFOV);
-    bind("Clip Plane - Near", &Camera::SetNearClip);
-    bind("Clip Plane - Far", &Camera::SetFarClip);
-    bind("Camera Push", &Camera::SetPushed);
-    bind("Cull Objects", &Camera::SetCullObjects);
-    bind("Depth Of Field Enabled", &Camera::SetDOFEnabled);
-    bind("Depth Of Field - Near", &Camera::SetDOFNear);
-    bind("Depth Of Field - Far", &Camera::SetDOFFar);
-    bind("Depth Of Field Fall Off - Near", &Camera::SetDOFNearRamp);
-    bind("Depth Of Field Fall Off - Far", &Camera::SetDOFFarRamp);
-    bind("FX Color Enabled", &Camera::SetFXColorActive);
-    bind("FX Color Tint", &Camera::SetFXColor);
-    bind("FX Color Opacity", &Camera::SetFXColorOpacity);
-    bind("FX Levels Enabled", &Camera::SetFXLevelsActive);
-    bind("FX Levels Black Point", &Camera::SetFXLevelsBlack);
-    bind("FX Levels White Point", &Camera::SetFXLevelsWhite);
-    bind("FX Levels Intensity", &Camera::SetFXLevelsIntensity);
-    bind("FX Levels Saturation R", &Camera::SetFXLevelsSaturationR);
-    bind("FX Levels Saturation G", &Camera::SetFXLevelsSaturationG);
-    bind("FX Levels Saturation B", &Camera::SetFXLevelsSaturationB);
-    bind("FX Levels Saturation RGB", &Camera::SetFXLevelsSaturationRGB);
-    bind("FX Radial Blur Enabled", &Camera::SetFXRadialBlurActive);
-    bind("FX Radial Blur Intensity", &Camera::SetFXRadialBlurIntensity);
-    bind("FX Radial Blur In Radius", &Camera::SetFXRadialBlurInnerRadius);
-    bind("FX Radial Blur Out Radius", &Camera::SetFXRadialBlurOuterRadius);
-    bind("FX Radial Blur Tint", &Camera::SetFXRadialBlurTint);
-    bind("FX Radial Blur Tint Intensity", &Camera::SetFXRadialBlurTintIntensity);
-    bind("FX Radial Blur Scale", &Camera::SetFXRadialBlurScale);
-    bind("FX Motion Blur Enabled", &Camera::SetFXMotionBlurActive);
-    bind("FX Motion Blur Intensity", &Camera::SetFXMotionBlurIntensity);
-    bind("FX Motion Blur Movement Threshold Enabled", &Camera::SetFXMotionBlurMoveThresholdActive);
-    bind("FX Motion Blur Movement Threshold", &Camera::SetFXMotionBlurMoveThreshold);
-    bind("FX Motion Blur Rotation Threshold Enabled", &Camera::SetFXMotionBlurRotateThresholdActive);
-    bind("FX Motion Blur Rotation Threshold", &Camera::SetFXMotionBlurRotateThreshold);
-    bind("FX Delay Motion Blur", &Camera::SetFXDelayMotionBlur);
+    bind("Field of View", &NavigationCamera::SetFOV);
+    bind("Clip Plane - Near", &NavigationCamera::SetNearClip);
+    bind("Clip Plane - Far", &NavigationCamera::SetFarClip);
+    bind("Camera Push", &NavigationCamera::SetPushed);
+    bind("Cull Objects", &NavigationCamera::SetCullObjects);
+    bind("Depth Of Field Enabled", &NavigationCamera::SetDOFEnabled);
+    bind("Depth Of Field - Near", &NavigationCamera::SetDOFNear);
+    bind("Depth Of Field - Far", &NavigationCamera::SetDOFFar);
+    bind("Depth Of Field Fall Off - Near", &NavigationCamera::SetDOFNearRamp);
+    bind("Depth Of Field Fall Off - Far", &NavigationCamera::SetDOFFarRamp);
+    bind("FX Color Enabled", &NavigationCamera::SetFXColorActive);
+    bind("FX Color Tint", &NavigationCamera::SetFXColor);
+    bind("FX Color Opacity", &NavigationCamera::SetFXColorOpacity);
+    bind("FX Levels Enabled", &NavigationCamera::SetFXLevelsActive);
+    bind("FX Levels Black Point", &NavigationCamera::SetFXLevelsBlack);
+    bind("FX Levels White Point", &NavigationCamera::SetFXLevelsWhite);
+    bind("FX Levels Intensity", &NavigationCamera::SetFXLevelsIntensity);
+    bind("FX Levels Saturation R", &NavigationCamera::SetFXLevelsSaturationR);
+    bind("FX Levels Saturation G", &NavigationCamera::SetFXLevelsSaturationG);
+    bind("FX Levels Saturation B", &NavigationCamera::SetFXLevelsSaturationB);
+    bind("FX Levels Saturation RGB", &NavigationCamera::SetFXLevelsSaturationRGB);
+    bind("FX Radial Blur Enabled", &NavigationCamera::SetFXRadialBlurActive);
+    bind("FX Radial Blur Intensity", &NavigationCamera::SetFXRadialBlurIntensity);
+    bind("FX Radial Blur In Radius", &NavigationCamera::SetFXRadialBlurInnerRadius);
+    bind("FX Radial Blur Out Radius", &NavigationCamera::SetFXRadialBlurOuterRadius);
+    bind("FX Radial Blur Tint", &NavigationCamera::SetFXRadialBlurTint);
+    bind("FX Radial Blur Tint Intensity", &NavigationCamera::SetFXRadialBlurTintIntensity);
+    bind("FX Radial Blur Scale", &NavigationCamera::SetFXRadialBlurScale);
+    bind("FX Motion Blur Enabled", &NavigationCamera::SetFXMotionBlurActive);
+    bind("FX Motion Blur Intensity", &NavigationCamera::SetFXMotionBlurIntensity);
+    bind("FX Motion Blur Movement Threshold Enabled", &NavigationCamera::SetFXMotionBlurMoveThresholdActive);
+    bind("FX Motion Blur Movement Threshold", &NavigationCamera::SetFXMotionBlurMoveThreshold);
+    bind("FX Motion Blur Rotation Threshold Enabled", &NavigationCamera::SetFXMotionBlurRotateThresholdActive);
+    bind("FX Motion Blur Rotation Threshold", &NavigationCamera::SetFXMotionBlurRotateThreshold);
+    bind("FX Delay Motion Blur", &NavigationCamera::SetFXDelayMotionBlur);
     props->CallAllCallbacks(this, PropertySet::eWithRunTimeValues);
 }
 
-void Camera::CreateModuleProps()
+void NavigationCamera::CreateModuleProps()
 {
     PropertySet props;
     auto set = [&props](const char* key, const auto& value) { props.SetKeyValue(Symbol(key), value, true); };
@@ -172,7 +170,7 @@ void Camera::CreateModuleProps()
     AgentModules::WriteModuleProps(AgentModules::GetModuleFileName(AgentModules::eCamera), props);
 }
 
-void Camera::SetPushed(bool pushed)
+void NavigationCamera::SetPushed(bool pushed)
 {
     if (pushed == mbPushed)
         return;
@@ -186,13 +184,13 @@ void Camera::SetPushed(bool pushed)
         scene->PopCamera(this);
 }
 
-void Camera::MarkSceneDirty()
+void NavigationCamera::MarkSceneDirty()
 {
     if (Scene* scene = mpScene.get())
         scene->MarkRenderObjectsDirty(kScreenEffectsChanged);
 }
 
-void Camera::SetFXColorActive(bool value)
+void NavigationCamera::SetFXColorActive(bool value)
 {
     if (value == mFXColorActive)
         return;
@@ -200,7 +198,7 @@ void Camera::SetFXColorActive(bool value)
     MarkSceneDirty();
 }
 
-void Camera::SetFXColor(Color value)
+void NavigationCamera::SetFXColor(Color value)
 {
     if (value == mFXColor)
         return;
@@ -208,7 +206,7 @@ void Camera::SetFXColor(Color value)
     MarkSceneDirty();
 }
 
-void Camera::SetFXColorOpacity(float value)
+void NavigationCamera::SetFXColorOpacity(float value)
 {
     if (value == mFXColorOpacity)
         return;
@@ -216,36 +214,36 @@ void Camera::SetFXColorOpacity(float value)
     MarkSceneDirty();
 }
 
-void Camera::SetFXRadialBlurIntensity(float value)
+void NavigationCamera::SetFXRadialBlurIntensity(float value)
 {
     mFXRadialBlurIntensity = ClampBlurIntensity(value);
 }
 
-void Camera::SetFXRadialBlurTintIntensity(float value)
+void NavigationCamera::SetFXRadialBlurTintIntensity(float value)
 {
     mFXRadialBlurTintIntensity = ClampBlurIntensity(value);
 }
 
-void Camera::SetFXRadialBlurInnerRadius(float value)
+void NavigationCamera::SetFXRadialBlurInnerRadius(float value)
 {
     const float inner = ClampUnit(value);
     if (mFXRadialBlurOuterRadius > inner)
         mFXRadialBlurInnerRadius = inner;
 }
 
-void Camera::SetFXRadialBlurOuterRadius(float value)
+void NavigationCamera::SetFXRadialBlurOuterRadius(float value)
 {
     const float outer = ClampUnit(value);
     if (mFXRadialBlurInnerRadius < outer)
         mFXRadialBlurOuterRadius = outer;
 }
 
-void Camera::SetFXRadialBlurScale(float value)
+void NavigationCamera::SetFXRadialBlurScale(float value)
 {
     mFXRadialBlurScale = value > 0.0f ? value : 0.0f;
 }
 
-void Camera::GetDOF(float& farDistance, float& nearDistance, float& farRamp, float& nearRamp) const
+void NavigationCamera::GetDOF(float& farDistance, float& nearDistance, float& farRamp, float& nearRamp) const
 {
     farDistance = mDOFFar;
     nearDistance = mDOFNear;
@@ -253,7 +251,7 @@ void Camera::GetDOF(float& farDistance, float& nearDistance, float& farRamp, flo
     nearRamp = mDOFNearRamp;
 }
 
-void Camera::SetDOF(float farDistance, float nearDistance, float farRamp, float nearRamp)
+void NavigationCamera::SetDOF(float farDistance, float nearDistance, float farRamp, float nearRamp)
 {
     mDOFFar = farDistance;
     mDOFNear = nearDistance;
@@ -261,7 +259,7 @@ void Camera::SetDOF(float farDistance, float nearDistance, float farRamp, float 
     mDOFNearRamp = nearRamp;
 }
 
-void Camera::ResetDelayMotionBlur()
+void NavigationCamera::ResetDelayMotionBlur()
 {
     if (!mbFXDelayMotionBlur || !mpAgent)
         return;
@@ -269,13 +267,13 @@ void Camera::ResetDelayMotionBlur()
         props->SetKeyValue(kDelayMotionBlurKey, false, true);
 }
 
-Camera* Camera::GetForProjection(const Matrix4& projection)
+NavigationCamera* NavigationCamera::GetForProjection(const Matrix4& projection)
 {
     ProjectionCache& cache = GetProjectionCache();
-    for (Camera* camera = cache.GetHead(); camera; camera = ProjectionCache::Next(camera))
+    for (NavigationCamera* camera = cache.GetHead(); camera; camera = ProjectionCache::Next(camera))
         if (std::memcmp(camera->mProjection.m, projection.m, sizeof(projection.m)) == 0)
             return camera;
-    auto* camera = new Camera;
+    auto* camera = new NavigationCamera;
     camera->mbCustomProjection = true;
     camera->mbProjectionLocked = true;
     camera->mProjection = projection;
@@ -284,13 +282,11 @@ Camera* Camera::GetForProjection(const Matrix4& projection)
     return camera;
 }
 
-void Camera::ClearProjectionCache()
+void NavigationCamera::ClearProjectionCache()
 {
     ProjectionCache& cache = GetProjectionCache();
-    while (Camera* camera = cache.GetHead()) {
+    while (NavigationCamera* camera = cache.GetHead()) {
         cache.Remove(camera);
         delete camera;
     }
 }
-
-} // namespace navigation

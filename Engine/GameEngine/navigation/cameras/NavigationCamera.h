@@ -20,8 +20,6 @@ class Agent;
 class Scene;
 struct CameraAfterEffects;
 
-namespace navigation {
-
 // The camera of an agent, or a projection-only camera without one. The
 // agent's root node places it (+z forward, +y up, +x the viewer's left); the
 // agent's "module_camera.prop" keys configure it. It owns the view and
@@ -35,16 +33,19 @@ namespace navigation {
 // angle is mHFOV / (4/3), and the horizontal culling angle that vertical
 // angle times the actual aspect. There is no far plane: the far clip bounds
 // the projection and IsPointInLocalFrustum only.
-class Camera : public ::Camera, public ListNode<Camera, 0>, public ListNode<Camera, 1>, public KeyCallbackTarget {
+class NavigationCamera : public Camera,
+                         public ListNode<NavigationCamera, 0>,
+                         public ListNode<NavigationCamera, 1>,
+                         public KeyCallbackTarget {
 public:
-    using CameraList = LinkedList<Camera, 0>;
-    using ProjectionCache = LinkedList<Camera, 1>;
+    using CameraList = LinkedList<NavigationCamera, 0>;
+    using ProjectionCache = LinkedList<NavigationCamera, 1>;
 
     // Appends the camera to the camera list.
-    Camera();
+    NavigationCamera();
     // Leaves its scene's base camera layer, drops its key callbacks and
     // leaves the camera list (and the cache, if it is in it).
-    ~Camera() override;
+    ~NavigationCamera() override;
 
     // ---- binding ----
     // A camera for an agent whose property set inherits the module file,
@@ -87,7 +88,7 @@ public:
     bool FitOrthoToSphere(const Sphere& bounds, const Vector3& direction) override;
     // The shared projection-only camera of the matrix (bit for bit), made on
     // first request; the cache owns it.
-    static Camera* GetForProjection(const Matrix4& projection);
+    static NavigationCamera* GetForProjection(const Matrix4& projection);
     static void ClearProjectionCache();
     void SetPushed(bool pushed);
 
@@ -156,7 +157,7 @@ public:
     // Every setting, the matrices and the planes of the source, and its
     // agent; the copy joins neither the agent's node, nor its keys, nor its
     // scene's cameras.
-    void CopySettingsFrom(const Camera& source);
+    void CopySettingsFrom(const NavigationCamera& source);
 
     static CameraList& GetCameraList();
     static ProjectionCache& GetProjectionCache();
@@ -276,5 +277,3 @@ private:
     // Pixels from the eye to a screen of the viewport's height.
     float GetFocalLength(float viewportHeight) const;
 };
-
-} // namespace navigation
