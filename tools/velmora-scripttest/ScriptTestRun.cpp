@@ -188,7 +188,7 @@ int RunScriptTest(const ScriptTestOptions& options)
     }
     // A run asked to draw with OpenGL that would fall back to the recording
     // device would pass without testing what it was asked to.
-    if (options.mbOpenGL && !dynamic_cast<GLSystem*>(RenderDevice::sD3D)) {
+    if (options.mbOpenGL && !dynamic_cast<GLSystem*>(RenderDevice::State().mD3D)) {
         GameEngine::Shutdown();
         return Fail("--gl: the engine has no OpenGL device on SDL's offscreen video driver");
     }

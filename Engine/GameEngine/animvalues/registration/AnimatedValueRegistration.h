@@ -2,9 +2,9 @@
 
 #include <cstddef>
 
-#include "animvalues/CreateAnimationMixerInfo.h"
 #include "animvalues/compressed/CompressedKeys.h"
 #include "animvalues/computed/ComputedValueOperations.h"
+#include "animvalues/CreateAnimationMixerInfo.h"
 #include "animvalues/keyframes/KeyframedValue.h"
 #include "animvalues/singles/SingleValue.h"
 #include "meta/GetMetaClassDescription.h"

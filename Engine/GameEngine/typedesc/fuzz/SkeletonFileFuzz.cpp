@@ -8,7 +8,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static ObjCacheMgr* cache = fuzz_support::StartReading(&RegisterSkeletonTypes);
+    static ObjCacheMgr* cache = fuzz_support::StartReading<EngineLibrary::eTypeDesc>();
     (void)cache;
     fuzz_support::ReadAsPayloadAndAsFile(data, size, "fuzz.skl", &fuzz_support::ReadAndWriteBack<Skeleton>);
     return 0;
