@@ -11,6 +11,14 @@ extern "C" const char* __lsan_default_suppressions()
     return "leak:_dri.so\nleak:libgallium\nleak:libLLVM\n";
 }
 
+// The same for a test program run by hand: the leak check at exit must not
+// walk the dynamic thread-local blocks of modules Mesa has unloaded (stale
+// entries crash the check). scripts/test sets it too.
+extern "C" const char* __asan_default_options()
+{
+    return "intercept_tls_get_addr=0";
+}
+
 namespace velmora_test {
 
 void PinGLDriver()
