@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/seams/Seam.h"
-#include "render/effects/Z6EffectBinary.h"
+#include "render/effects/binaries/Z6EffectBinary.h"
 #include "resource/Handle.h"
 
 class Camera;

@@ -21,7 +21,7 @@
 #include "Platform/image/SurfaceFormat.h"
 #include "render/device/RenderDeviceState.h"
 #include "render/device/ViewportRect.h"
-#include "render/effects/RenderQualityLevels.h"
+#include "render/effects/selection/RenderQualityLevels.h"
 #include "render/states/Z6RenderStateBlock.h"
 #include "render/targets/RenderTargetSlot.h"
 

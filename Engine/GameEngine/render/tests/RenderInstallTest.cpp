@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Install/EngineInstall.h"
-#include "render/effects/Z6EffectManagerImpl.h"
+#include "render/effects/binaries/Z6EffectManagerImpl.h"
 #include "render/resources/Z6RenderResource.h"
 #include "render/shadows/ShadowManager.h"
 #include "render/tests/device/RenderDeviceTestSupport.h"

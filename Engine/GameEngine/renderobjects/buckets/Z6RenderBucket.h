@@ -6,7 +6,7 @@
 #include "core/list/ListNode.h"
 #include "core/math/Color.h"
 #include "render/device/ViewportRect.h"
-#include "render/effects/Z6EffectBinary.h"
+#include "render/effects/binaries/Z6EffectBinary.h"
 #include "resource/Handle.h"
 
 class Camera;

@@ -4,8 +4,8 @@
 
 #include "core/math/Color.h"
 #include "render/device/RenderDevice.h"
-#include "render/effects/EffectSelection.h"
-#include "render/effects/RenderQualityLevels.h"
+#include "render/effects/selection/EffectSelection.h"
+#include "render/effects/selection/RenderQualityLevels.h"
 #include "renderobjects/buckets/Z6RenderBucket.h"
 #include "renderobjects/frame/FrameLayerMask.h"
 #include "renderobjects/lists/RenderList.h"

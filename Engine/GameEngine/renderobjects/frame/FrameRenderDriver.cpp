@@ -2,9 +2,9 @@
 
 #include "filesys/FileSysBase.h"
 #include "render/device/RenderDevice.h"
-#include "render/effects/EffectSelection.h"
 #include "render/effects/params/ScreenSpaceFrameValues.h"
-#include "render/effects/RenderQualityLevels.h"
+#include "render/effects/selection/EffectSelection.h"
+#include "render/effects/selection/RenderQualityLevels.h"
 #include "renderobjects/buckets/Z6RenderBucket.h"
 #include "renderobjects/culling/Z6CullingModeInterface.h"
 #include "renderobjects/frame/FrameLayerMask.h"

@@ -6,8 +6,8 @@
 
 #include "core/math/Matrix4.h"
 #include "render/device/RenderDevice.h"
-#include "render/effects/EffectSelection.h"
 #include "render/effects/params/SkinningSource.h"
+#include "render/effects/selection/EffectSelection.h"
 #include "render/instances/Z6RenderInst.h"
 #include "render/textures/Z6Texture.h"
 #include "renderobjects/culling/RenderObjectPart.h"

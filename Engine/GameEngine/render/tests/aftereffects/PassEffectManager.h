@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "core/math/Matrix4.h"
-#include "render/effects/EffectBinaryName.h"
-#include "render/effects/ShaderParameters.h"
-#include "render/effects/Z6Effect.h"
-#include "render/effects/Z6EffectBinary.h"
-#include "render/effects/Z6EffectBinaryData.h"
-#include "render/effects/Z6EffectManagerImpl.h"
+#include "render/effects/binaries/Z6EffectBinary.h"
+#include "render/effects/binaries/Z6EffectBinaryData.h"
+#include "render/effects/binaries/Z6EffectManagerImpl.h"
+#include "render/effects/effect/Z6Effect.h"
+#include "render/effects/parameters/ShaderParameters.h"
+#include "render/effects/selection/EffectBinaryName.h"
 #include "render/instances/RenderInstParameterBlock.h"
 #include "render/instances/Z6RenderInst.h"
 #include "resource/HandleObjectInfo.h"

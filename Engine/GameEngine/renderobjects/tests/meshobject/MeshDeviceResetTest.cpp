@@ -17,7 +17,7 @@
 #include "Platform/image/Image.h"
 #include "Platform/os/PosixFileSystem.h"
 #include "render/device/RenderDevice.h"
-#include "render/effects/EffectLayerState.h"
+#include "render/effects/effect/EffectLayerState.h"
 #include "render/tests/device/RenderDeviceTestSupport.h"
 #include "renderobjects/tests/meshobject/MeshObjectTestSupport.h"
 #include "renderobjects/tests/meshobject/MeshSceneGL.h"

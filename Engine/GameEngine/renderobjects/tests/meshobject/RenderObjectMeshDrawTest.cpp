@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "core/memory/LinearHeap.h"
-#include "render/effects/EffectFeatures.h"
 #include "render/effects/params/Z6EffectMatricesInterface.h"
 #include "render/effects/params/Z6EffectSkinningInterface.h"
+#include "render/effects/types/EffectFeatures.h"
 #include "render/instances/RenderSortKey.h"
 #include "render/instances/Z6RenderInst.h"
 #include "render/shadows/ShadowManager.h"
