@@ -35,7 +35,7 @@
 #include "RandomPoseKeys.h"
 #include "TimeRecordingReporter.h"
 #include "typedesc/skeleton/Skeleton.h"
-#include "typedesc/skeleton/SkeletonText.h"
+#include "Authoring/SkeletonText.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "animvalues/pose/SkeletonPose.h"
 #include "core/memory/TempHeap.h"
 #include "typedesc/skeleton/Skeleton.h"
-#include "typedesc/skeleton/SkeletonText.h"
+#include "Authoring/SkeletonText.h"
 
 namespace animation_test {
 
