@@ -23,6 +23,20 @@ bool CombineSamples(Z6VertexSampleDataBase& destination, const Z6VertexSampleDat
         return false;
     if (destination.mNumVerts < needed && !destination.Resize(int32_t(needed)))
         return false;
+    constexpr int32_t kPoint = Z6VertexSampleDataBase::kPointSize;
+    if (source.mVertSize == kPoint && destination.mVertSize == kPoint) {
+        // Packed vertices: one run of floats, four vertices at a time.
+        float* d = destination.GetVertex(firstVertex);
+        const float* s = source.GetVertex(0);
+        const int64_t count = int64_t(n) * 3;
+        int64_t i = 0;
+        for (; i + 12 <= count; i += 12)
+            for (int c = 0; c < 12; ++c)
+                d[i + c] = combine(d[i + c], s[i + c]);
+        for (; i < count; ++i)
+            d[i] = combine(d[i], s[i]);
+        return true;
+    }
     for (int32_t k = 0; k < n; ++k) {
         float* d = destination.GetVertex(firstVertex + k);
         const float* s = source.GetVertex(k);
@@ -45,6 +59,17 @@ bool Z6PositionSampleData::Accumulate(Z6VertexSampleDataBase& destination, const
                                       int32_t firstVertex)
 {
     return CombineSamples(destination, source, firstVertex, [](float d, float s) { return d + s; });
+}
+
+bool Z6PositionSampleData::AccumulateWeighted(Z6VertexSampleDataBase& destination, const Z6VertexSampleDataBase& source,
+                                              float weight, int32_t firstVertex)
+{
+    return CombineSamples(destination, source, firstVertex, [weight](float d, float s) { return d + weight * s; });
+}
+
+bool Z6PositionSampleData::Subtract(Z6VertexSampleDataBase& destination, const Z6VertexSampleDataBase& source)
+{
+    return CombineSamples(destination, source, 0, [](float d, float s) { return d - s; });
 }
 
 void Z6NormalSampleData::Normalize(Z6VertexSampleDataBase& data)

@@ -53,15 +53,17 @@ public:
         value = mTruth;
         contribution = mContribution;
     }
+    // As playback's vertex mixers do, the result is copied into the sample
+    // handed in; the additive sample may be shared.
     void ComputePositions(MeshPositionSample& value, MeshPositionSample& additive, float& contribution) override
     {
-        value = mPositions;
+        value.CopyFrom(mPositions);
         additive = mPositionsAdditive;
         contribution = mContribution;
     }
     void ComputeNormals(MeshNormalSample& value, MeshNormalSample& additive, float& contribution) override
     {
-        value = mNormals;
+        value.CopyFrom(mNormals);
         additive = MeshNormalSample();
         contribution = mContribution;
     }
