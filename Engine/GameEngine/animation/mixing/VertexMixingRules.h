@@ -32,10 +32,14 @@ struct VertexMixingRules : SingleContributionMixing<Z6VertexBufferSample<S, Z6He
         value.Release();
         additive.Release();
     }
+    // A scratch block of the output's size for the value to sample into. Its
+    // bytes are not cleared: a value that reports a contribution has written
+    // every vertex of its sample (or handed its own sample instead), and the
+    // block of one that reports none is never read.
     static void PrepareRecord(Record& record, const Record& out)
     {
         if (Z6VertexSampleDataBase* data = record.mValue.AllocateData(&gMixerVertexAllocator))
-            data->Resize(out.mValue.GetVertexCount());
+            data->ReplaceData(out.mValue.GetVertexCount(), Z6VertexSampleDataBase::kPointSize);
     }
     // A record that does not count gives its value sample back at once; its
     // additive sample (an additive value always reports no contribution)

@@ -15,7 +15,6 @@
 #include "animvalues/tests/support/KeyframeTestCurves.h"
 #include "core/memory/HeapCount.h"
 #include "Install/EngineInstall.h"
-#include "Platform/gfx/recording/RecordingResources.h"
 #include "renderobjects/tests/meshobject/MeshObjectTestSupport.h"
 #include "support/VertexSamplePoints.h"
 
@@ -53,22 +52,6 @@ protected:
         bound.mKind = kind;
         bound.mpValueType = GetMetaClassDescription<T>();
         return bound;
-    }
-
-    // What the device buffer holds.
-    static Points3 Read(Z6VertexBuffer& buffer)
-    {
-        Points3 points;
-        auto* device = static_cast<RecordingVertexBuffer*>(buffer.GetDeviceBuffer());
-        if (!device)
-            return points;
-        const uint8_t* bytes = device->Memory().Bytes();
-        for (int32_t v = 0; v < buffer.mNumVerts; ++v) {
-            float p[3];
-            std::memcpy(p, bytes + v * buffer.mVertSize, sizeof(p));
-            points.emplace_back(p[0], p[1], p[2]);
-        }
-        return points;
     }
 
     static int64_t Taken() { return heap_count::tShare.mTaken.load(std::memory_order_relaxed); }
@@ -169,7 +152,7 @@ TEST_F(MeshAnimationMixersTest, AVertexCurveMovesTheAnimatedVertices)
         }
         EXPECT_TRUE(instance.mbPositionsAnimated);
         EXPECT_FALSE(instance.mbNormalsAnimated);
-        EXPECT_EQ(Read(*instance.mpAnimatedPositions), expected[frame]);
+        EXPECT_EQ(meshobject_test::DevicePoints(*instance.mpAnimatedPositions), expected[frame]);
     }
     object.RemoveAnimatedValue(bound.mpValue);
 }
