@@ -26,6 +26,7 @@
 #include "animvalues/keyframes/TangentMode.h"
 #include "animvalues/pose/SkeletonPose.h"
 #include "animvalues/pose/SkeletonPoseValue.h"
+#include "Authoring/SkeletonText.h"
 #include "BenchRandom.h"
 #include "core/memory/TempHeap.h"
 #include "core/thread/Thread.h"
@@ -35,7 +36,6 @@
 #include "RandomPoseKeys.h"
 #include "TimeRecordingReporter.h"
 #include "typedesc/skeleton/Skeleton.h"
-#include "Authoring/SkeletonText.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "animation/pose/SkeletonPoseCompoundValue.h"
 #include "animation/tests/mixing/MixerTestSupport.h"
 #include "animvalues/pose/SkeletonPose.h"
+#include "Authoring/SkeletonText.h"
 #include "core/memory/TempHeap.h"
 #include "typedesc/skeleton/Skeleton.h"
-#include "Authoring/SkeletonText.h"
 
 namespace animation_test {
 
