@@ -3,10 +3,16 @@
 // (the frame update, ending and deleting them, the flags the shell and the
 // scenes set, the controllers script threads wait on and text reveals read),
 // their type description, and the unit weights; the typed mixers on the
-// value types that can be mixed (operation 7). Chores, animation managers,
-// skeletons and `AnimOrChore` keep the seam's stand-ins.
+// value types that can be mixed (operation 7), the handle mixers, the
+// operations of script enumerations, and the mixers mesh objects animate
+// textures and vertices with (MeshAnimationSeam). Chores, animation
+// managers, skeletons and `AnimOrChore` keep the seams' stand-ins.
 #include "animation/controllers/PlaybackController.h"
+#include "animation/meshes/MeshAnimationMixers.h"
 #include "animation/mixing/AnimationMixerRegistration.h"
+#include "animation/mixing/HandleMixers.h"
+#include "animation/mixing/ScriptEnumOperations.h"
+#include "animation/mixing/VertexMixers.h"
 #include "core/seams/LibraryInstall.h"
 #include "Install/EngineInstall.h"
 #include "meta/UnitWeights.h"
@@ -66,6 +72,15 @@ public:
             if (c->GetScene() == &scene)
                 c->mFlags |= flags;
     }
+
+    void RegisterScriptEnumOperations(MetaClassDescription* named, MetaOperationDescription* records) override
+    {
+        ::RegisterScriptEnumOperations(named, records);
+    }
+    void* CreateHandleMixer(MetaClassDescription* handleType) override
+    {
+        return static_cast<AnimationValueInterfaceBase*>(::CreateHandleMixer(handleType));
+    }
 };
 
 LibraryInstall sInstalled;
@@ -76,12 +91,14 @@ void RegisterAnimationTypes()
 {
     GetMetaClassDescription<PlaybackController>();
     RegisterAnimationMixerOperations();
+    RegisterVertexMixerOperations();
 }
 
 void InstallAnimation()
 {
     static AnimationPlayback sPlayback;
-    sInstalled.Install(sPlayback);
+    static MeshAnimationMixers sMeshMixers;
+    sInstalled.Install(sPlayback, sMeshMixers);
 }
 
 void UninstallAnimation()
