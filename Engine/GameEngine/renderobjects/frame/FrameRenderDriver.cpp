@@ -61,7 +61,8 @@ bool ChooseList(Scene& scene, SceneViewportObject* viewport, RenderList*& list, 
     return list != nullptr;
 }
 
-// The "FX Cartoon Enabled" of the last list build, in any post mode.
+// The "FX Cartoon Enabled" of this frame's last scene with after effects, in
+// any post mode.
 bool CartoonValue()
 {
     return RenderDevice::State().mFXCartoonEnabled;
