@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -26,6 +27,8 @@ struct PassLog {
     Matrix4 mWorldViewProjection;
     // The instance drawn last, its blocks and draw entries no longer valid.
     Z6RenderInst mLastInstance;
+    // Told of every pass as it begins: the effect type and the pass.
+    std::function<void(int, int)> mOnBegin;
 };
 
 // An effect of a given number of passes that logs "Type.Begin(p)",
@@ -41,7 +44,12 @@ public:
     int PassCount() override { return mPasses; }
     int GetPassCount() override { return mPasses; }
     bool IsValid() override { return true; }
-    void BeginPass(int pass) override { Log(".Begin(" + std::to_string(pass) + ")"); }
+    void BeginPass(int pass) override
+    {
+        Log(".Begin(" + std::to_string(pass) + ")");
+        if (mLog.mOnBegin)
+            mLog.mOnBegin(GetEffectType(), pass);
+    }
     void RenderInstance(const Z6RenderInst& instance, int layer) override
     {
         for (RenderInstParameterBlock* block : instance.mpParams)

@@ -25,6 +25,7 @@
 #include "scene/agents/Agent.h"
 #include "scene/nodes/Node.h"
 #include "shell/GameEngine.h"
+#include "shell/seams/FrameRenderSeam.h"
 #include "support/GLDriverPin.h"
 #include "support/ImageCompare.h"
 
@@ -86,7 +87,7 @@ protected:
         mbCreated = true;
 
         mpScene = &NewScene("Reset.scene");
-        mpScene->mbAfterEffectEnabled = false;
+        mpScene->mLook.mbAfterEffectEnabled = false;
         mpScene->Initialize();
     }
 
@@ -152,7 +153,7 @@ protected:
         render.ClearFrame();
         render.BeginScene();
         render.EffectManagerFrameUpdate();
-        render.RenderScenesForFrame();
+        FrameRenderSeam::Get().RenderScenesForFrame();
         render.EndScene();
         render.Present();
         render.Z6EffectSkinningInterfaceResetMatrixCache();

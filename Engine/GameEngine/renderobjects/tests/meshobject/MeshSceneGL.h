@@ -34,6 +34,7 @@
 #include "scene/nodes/Node.h"
 #include "scene/tests/NeutralCamera.h"
 #include "shell/GameEngine.h"
+#include "shell/seams/FrameRenderSeam.h"
 #include "support/GLDriverPin.h"
 #include "support/ImageCompare.h"
 
@@ -115,7 +116,7 @@ protected:
         mpWhite = AddTexture("velmora_white.d3dtx", 1, 1, {0xFFFFFFFFu});
         EffectStaticTextures::Get().mpWhite = mpWhite.GetObject();
         mpScene = &NewScene("MeshScene.scene");
-        mpScene->mbAfterEffectEnabled = false;
+        mpScene->mLook.mbAfterEffectEnabled = false;
         mpScene->Initialize();
     }
 
@@ -164,7 +165,7 @@ protected:
     // that the passes' screen quads need.
     void UseAfterEffects()
     {
-        mpScene->mbAfterEffectEnabled = true;
+        mpScene->mLook.mbAfterEffectEnabled = true;
         if (!mbStaticResources)
             RenderDevice::InitStaticResources();
         mbStaticResources = true;
@@ -269,7 +270,7 @@ protected:
         render.ClearFrame();
         render.BeginScene();
         render.EffectManagerFrameUpdate();
-        render.RenderScenesForFrame();
+        FrameRenderSeam::Get().RenderScenesForFrame();
         EXPECT_TRUE(RenderTargetPool::AllFree());
         render.EndScene();
         render.Z6EffectSkinningInterfaceResetMatrixCache();

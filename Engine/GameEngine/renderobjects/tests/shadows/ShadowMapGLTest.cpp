@@ -60,7 +60,7 @@ public:
 
     void SubmitToRenderLists(const RenderSubmitContext& context) override
     {
-        const int layer = ShadowMapSeam::kShadowMapLayer;
+        const int layer = ShadowMapDraw::kShadowMapLayer;
         Z6EffectBinary* binary = mhEffect.GetObject();
         if (!(context.mLayerMask & (1u << layer)) || !context.mpRenderList || !binary)
             return;
@@ -115,7 +115,7 @@ TEST_P(ShadowMapGLTest, TheCasterDrawsItsDepthWhereItIsAndOneElsewhere)
     if (param.mbInFrame) {
         ASSERT_TRUE(RenderDevice::BeginScene());
     }
-    const bool updated = Manager().Update();
+    const bool updated = UpdateAndDraw();
     // A bracket the manager opened itself is closed again.
     EXPECT_EQ(RenderDevice::IsInScene(), param.mbInFrame);
     RenderDevice::EndScene();
@@ -173,7 +173,7 @@ TEST_P(ShadowReceiveGLTest, AWallIsDarkBehindEachCasterAndLitAroundIt)
         cubes.back()->mSphere = Sphere(Vector3(at.x + 0.6f, at.y + 0.6f, 0.0f), 2.65f);
         ASSERT_TRUE(cubes.back()->mbMade);
     }
-    ASSERT_TRUE(Manager().Update());
+    ASSERT_TRUE(UpdateAndDraw());
 
     // The wall: 24 units square, facing the camera.
     effect_test::Mesh wall;
