@@ -3,6 +3,7 @@
 #include "filesys/FileSysBase.h"
 #include "render/device/RenderDevice.h"
 #include "render/effects/params/ScreenSpaceFrameValues.h"
+#include "render/effects/selection/EffectSelection.h"
 #include "render/effects/selection/RenderQualityLevels.h"
 #include "render/shadows/ShadowManager.h"
 #include "renderobjects/buckets/Z6RenderBucket.h"
