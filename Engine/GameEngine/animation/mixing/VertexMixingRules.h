@@ -55,10 +55,12 @@ struct VertexMixingRules : SingleContributionMixing<Z6VertexBufferSample<S, Z6He
     {
         for (int k = 0; k < count; ++k) {
             const float w = records[k].mContribution / sum;
-            if (w > kMixShares && !level.HasData())
+            if (level.HasData())
+                level.AccumulateWeighted(records[k].mValue, w, 0, &gMixerVertexAllocator);
+            else if (w > kMixShares)
                 level = records[k].mValue;
             else
-                level.AccumulateWeighted(records[k].mValue, w, 0, &gMixerVertexAllocator);
+                level.SetWeighted(records[k].mValue, w, &gMixerVertexAllocator);
         }
     }
     static bool Layer(const Record* groups, int count, const Maxima& maxima, Sample& value)
@@ -68,8 +70,15 @@ struct VertexMixingRules : SingleContributionMixing<Z6VertexBufferSample<S, Z6He
         const float largest = std::max(maxima.mMax, kMixFloor);
         if (!CanWriteInPlace(value, groups, count))
             value.AllocateData(&gZ6HeapAllocator);
-        value.CopyFrom(groups[count - 1].mValue);
-        for (int g = count - 2; g >= 0; --g)
+        // The copy of the lowest level and its blend toward the next are one
+        // pass.
+        int g = count - 2;
+        if (g < 0) {
+            value.CopyFrom(groups[0].mValue);
+        } else if (value.CopyBlend(groups[g + 1].mValue, groups[g].mValue, groups[g].mContribution / largest)) {
+            --g;
+        }
+        for (; g >= 0; --g)
             value.Blend(groups[g].mValue, groups[g].mContribution / largest, 0);
         if constexpr (std::is_same_v<S, Z6NormalSampleData>) {
             if (Z6VertexSampleDataBase* data = value.GetData())

@@ -8,6 +8,26 @@ namespace {
 // Four floats, added and multiplied lane by lane (also by a float).
 typedef float Float4 __attribute__((vector_size(16)));
 
+// d[i] = combine(a[i], b[i]) over a run of `count` floats, four vertices
+// (three vectors of four floats) at a time, then the rest one float at a
+// time. d may be a.
+template <class Combine>
+void CombinePacked(float* d, const float* a, const float* b, int64_t count, Combine&& combine)
+{
+    int64_t i = 0;
+    for (; i + 12 <= count; i += 12) {
+        for (int c = 0; c < 12; c += 4) {
+            Float4 x, y;
+            std::memcpy(&x, a + i + c, sizeof(x));
+            std::memcpy(&y, b + i + c, sizeof(y));
+            x = combine(x, y);
+            std::memcpy(d + i + c, &x, sizeof(x));
+        }
+    }
+    for (; i < count; ++i)
+        d[i] = combine(a[i], b[i]);
+}
+
 // Applies combine(d, s) to each coordinate of the source's vertices, placed
 // from firstVertex on; the destination grows to hold them.
 template <class Combine>
@@ -29,23 +49,8 @@ bool CombineSamples(Z6VertexSampleDataBase& destination, const Z6VertexSampleDat
         return false;
     constexpr int32_t kPoint = Z6VertexSampleDataBase::kPointSize;
     if (source.mVertSize == kPoint && destination.mVertSize == kPoint) {
-        // Packed vertices: one run of floats, four vertices (three vectors
-        // of four floats) at a time, then the rest one float at a time.
         float* d = destination.GetVertex(firstVertex);
-        const float* s = source.GetVertex(0);
-        const int64_t count = int64_t(n) * 3;
-        int64_t i = 0;
-        for (; i + 12 <= count; i += 12) {
-            for (int c = 0; c < 12; c += 4) {
-                Float4 a, b;
-                std::memcpy(&a, d + i + c, sizeof(a));
-                std::memcpy(&b, s + i + c, sizeof(b));
-                a = combine(a, b);
-                std::memcpy(d + i + c, &a, sizeof(a));
-            }
-        }
-        for (; i < count; ++i)
-            d[i] = combine(d[i], s[i]);
+        CombinePacked(d, d, source.GetVertex(0), int64_t(n) * 3, combine);
         return true;
     }
     for (int32_t k = 0; k < n; ++k) {
@@ -57,12 +62,18 @@ bool CombineSamples(Z6VertexSampleDataBase& destination, const Z6VertexSampleDat
     return true;
 }
 
+// d + weight x (s - d), per float or per four.
+auto BlendBy(float weight)
+{
+    return [weight](auto d, auto s) { return d + weight * (s - d); };
+}
+
 } // namespace
 
 bool Z6PositionSampleData::Blend(Z6VertexSampleDataBase& destination, const Z6VertexSampleDataBase& source,
                                  float weight, int32_t firstVertex)
 {
-    return CombineSamples(destination, source, firstVertex, [weight](auto d, auto s) { return d + weight * (s - d); });
+    return CombineSamples(destination, source, firstVertex, BlendBy(weight));
 }
 
 bool Z6PositionSampleData::Accumulate(Z6VertexSampleDataBase& destination, const Z6VertexSampleDataBase& source,
@@ -80,6 +91,36 @@ bool Z6PositionSampleData::AccumulateWeighted(Z6VertexSampleDataBase& destinatio
 bool Z6PositionSampleData::Subtract(Z6VertexSampleDataBase& destination, const Z6VertexSampleDataBase& source)
 {
     return CombineSamples(destination, source, 0, [](auto d, auto s) { return d - s; });
+}
+
+bool Z6PositionSampleData::IsPacked(const Z6VertexSampleDataBase* record)
+{
+    return record && record->GetData() && record->mNumVerts > 0 &&
+           record->mVertSize == Z6VertexSampleDataBase::kPointSize;
+}
+
+bool Z6PositionSampleData::SetWeighted(Z6VertexSampleDataBase& destination, const Z6VertexSampleDataBase& source,
+                                       float weight)
+{
+    if (!IsPacked(&destination) || !IsPacked(&source) || destination.mNumVerts != source.mNumVerts)
+        return false;
+    const float* s = source.GetVertex(0);
+    // Zero plus the product, as accumulating into zero vertices gives: a
+    // negative zero product comes out positive.
+    CombinePacked(destination.GetVertex(0), s, s, int64_t(source.mNumVerts) * 3,
+                  [weight](auto a, auto) { return decltype(a){} + weight * a; });
+    return true;
+}
+
+bool Z6PositionSampleData::SetBlend(Z6VertexSampleDataBase& destination, const Z6VertexSampleDataBase& a,
+                                    const Z6VertexSampleDataBase& b, float weight)
+{
+    if (!IsPacked(&destination) || !IsPacked(&a) || !IsPacked(&b) || destination.mNumVerts != a.mNumVerts ||
+        a.mNumVerts != b.mNumVerts)
+        return false;
+    CombinePacked(destination.GetVertex(0), a.GetVertex(0), b.GetVertex(0), int64_t(a.mNumVerts) * 3,
+                  BlendBy(weight));
+    return true;
 }
 
 void Z6NormalSampleData::Normalize(Z6VertexSampleDataBase& data)

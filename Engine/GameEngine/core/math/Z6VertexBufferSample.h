@@ -25,6 +25,16 @@ struct Z6PositionSampleData {
                                    float weight, int32_t firstVertex);
     // d -= s from vertex 0.
     static bool Subtract(Z6VertexSampleDataBase& destination, const Z6VertexSampleDataBase& source);
+
+    // One-pass forms of two steps on packed records (IsPacked) of one vertex
+    // count, the destination included; vertex for vertex their results are
+    // those of the steps. False, writing nothing, on any other records.
+    static bool IsPacked(const Z6VertexSampleDataBase* record);
+    // d = weight x s: AccumulateWeighted into zero vertices.
+    static bool SetWeighted(Z6VertexSampleDataBase& destination, const Z6VertexSampleDataBase& source, float weight);
+    // d = a + weight x (b - a): a copied, then b blended in.
+    static bool SetBlend(Z6VertexSampleDataBase& destination, const Z6VertexSampleDataBase& a,
+                         const Z6VertexSampleDataBase& b, float weight);
 };
 
 // Normals blend like positions (without renormalising) and can be made unit
@@ -129,13 +139,42 @@ public:
             return data->Resize(0);
         if (data == from)
             return true;
-        // Same shape: the bytes go over the old ones, nothing is allocated.
-        if ((data->mNumVerts != from->mNumVerts || data->mVertSize != from->mVertSize || !data->GetData()) &&
-            !data->ReplaceData(from->mNumVerts, from->mVertSize))
+        if (!ShapeLike(*data, *from))
             return false;
         if (from->GetByteSize() > 0)
             std::memcpy(data->GetData(), from->GetData(), size_t(from->GetByteSize()));
         return true;
+    }
+
+    // CopyFrom(a), then Blend(b, weight): one pass over the vertices when a
+    // and b are packed and of one count. False, as CopyFrom, when the copy
+    // cannot be made (b is then not blended in).
+    bool CopyBlend(const Z6VertexBufferSample& a, const Z6VertexBufferSample& b, float weight)
+    {
+        const Z6VertexSampleDataBase* from = a.mpData;
+        const Z6VertexSampleDataBase* to = b.mpData;
+        if (this == &a || this == &b || !S::IsPacked(from) || !S::IsPacked(to) || from->mNumVerts != to->mNumVerts) {
+            if (!CopyFrom(a))
+                return false;
+            Blend(b, weight, 0);
+            return true;
+        }
+        Z6VertexSampleDataBase* data = MakeWritable();
+        return data && ShapeLike(*data, *from) && S::SetBlend(*data, *from, *to, weight);
+    }
+
+    // What AccumulateWeighted(source, weight, 0, allocator) makes of an empty
+    // sample, the vertices written once instead of zeroed first; the sample's
+    // old data is let go.
+    bool SetWeighted(const Z6VertexBufferSample& source, float weight, IZ6Allocator* allocator)
+    {
+        const Z6VertexBufferSample keep(source);
+        Release();
+        const Z6VertexSampleDataBase* from = keep.mpData;
+        if (!S::IsPacked(from))
+            return AccumulateWeighted(keep, weight, 0, allocator);
+        Z6VertexSampleDataBase* data = AllocateData(allocator);
+        return data && data->ReplaceData(from->mNumVerts, from->mVertSize) && S::SetWeighted(*data, *from, weight);
     }
 
     // The source blended in by weight (S::Blend) on private data. A source
@@ -175,6 +214,15 @@ public:
     static IZ6Allocator* Allocator() { return &gZ6HeapAllocator; }
 
 private:
+    // `data` takes from's vertex count and size; same shape: its bytes stay
+    // and nothing is allocated.
+    static bool ShapeLike(Z6VertexSampleDataBase& data, const Z6VertexSampleDataBase& from)
+    {
+        if (data.mNumVerts == from.mNumVerts && data.mVertSize == from.mVertSize && data.GetData())
+            return true;
+        return data.ReplaceData(from.mNumVerts, from.mVertSize);
+    }
+
     template <class Operation>
     bool Combine(const Z6VertexBufferSample& source, IZ6Allocator* allocator, Operation&& operation)
     {
