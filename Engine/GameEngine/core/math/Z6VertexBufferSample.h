@@ -26,15 +26,21 @@ struct Z6PositionSampleData {
     // d -= s from vertex 0.
     static bool Subtract(Z6VertexSampleDataBase& destination, const Z6VertexSampleDataBase& source);
 
-    // One-pass forms of two steps on packed records (IsPacked) of one vertex
-    // count, the destination included; vertex for vertex their results are
-    // those of the steps. False, writing nothing, on any other records.
+    // Packed records: data present, at least one vertex of three floats.
     static bool IsPacked(const Z6VertexSampleDataBase* record);
-    // d = weight x s: AccumulateWeighted into zero vertices.
-    static bool SetWeighted(Z6VertexSampleDataBase& destination, const Z6VertexSampleDataBase& source, float weight);
-    // d = a + weight x (b - a): a copied, then b blended in.
-    static bool SetBlend(Z6VertexSampleDataBase& destination, const Z6VertexSampleDataBase& a,
+    // One-pass and partial forms on packed records of one vertex count, the
+    // destination included (unchecked); vertex for vertex their results are
+    // those of the whole-record steps.
+    //   d = a + weight x (b - a): a copied, then b blended in.
+    static void SetBlend(Z6VertexSampleDataBase& destination, const Z6VertexSampleDataBase& a,
                          const Z6VertexSampleDataBase& b, float weight);
+    //   d = weight x s on vertices first .. first + count - 1: AccumulateWeighted
+    //   into zero vertices.
+    static void SetWeighted(Z6VertexSampleDataBase& destination, const Z6VertexSampleDataBase& source, float weight,
+                            int32_t first, int32_t count);
+    //   d += weight x s on the same vertices.
+    static void AddWeighted(Z6VertexSampleDataBase& destination, const Z6VertexSampleDataBase& source, float weight,
+                            int32_t first, int32_t count);
 };
 
 // Normals blend like positions (without renormalising) and can be made unit
@@ -160,21 +166,10 @@ public:
             return true;
         }
         Z6VertexSampleDataBase* data = MakeWritable();
-        return data && ShapeLike(*data, *from) && S::SetBlend(*data, *from, *to, weight);
-    }
-
-    // What AccumulateWeighted(source, weight, 0, allocator) makes of an empty
-    // sample, the vertices written once instead of zeroed first; the sample's
-    // old data is let go.
-    bool SetWeighted(const Z6VertexBufferSample& source, float weight, IZ6Allocator* allocator)
-    {
-        const Z6VertexBufferSample keep(source);
-        Release();
-        const Z6VertexSampleDataBase* from = keep.mpData;
-        if (!S::IsPacked(from))
-            return AccumulateWeighted(keep, weight, 0, allocator);
-        Z6VertexSampleDataBase* data = AllocateData(allocator);
-        return data && data->ReplaceData(from->mNumVerts, from->mVertSize) && S::SetWeighted(*data, *from, weight);
+        if (!data || !ShapeLike(*data, *from))
+            return false;
+        S::SetBlend(*data, *from, *to, weight);
+        return true;
     }
 
     // The source blended in by weight (S::Blend) on private data. A source
