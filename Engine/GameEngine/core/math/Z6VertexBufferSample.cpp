@@ -115,8 +115,7 @@ bool Z6PositionSampleData::IsPacked(const Z6VertexSampleDataBase* record)
 void Z6PositionSampleData::SetBlend(Z6VertexSampleDataBase& destination, const Z6VertexSampleDataBase& a,
                                     const Z6VertexSampleDataBase& b, float weight)
 {
-    CombinePacked(destination.GetVertex(0), a.GetVertex(0), b.GetVertex(0), int64_t(a.mNumVerts) * 3,
-                  BlendBy(weight));
+    CombinePacked(destination.GetVertex(0), a.GetVertex(0), b.GetVertex(0), int64_t(a.mNumVerts) * 3, BlendBy(weight));
 }
 
 void Z6PositionSampleData::SetWeighted(Z6VertexSampleDataBase& destination, const Z6VertexSampleDataBase& source,
