@@ -167,10 +167,12 @@ TEST_F(VertexMixingTest, LongSamplesMixAsTheStepByStepOperations)
         Build<VertexPositions>({{2, 0.3f, s[0]}, {2, 0.2f, s[1]}, {2, 0.1f, s[2]}, {1, 0.9f, s[3]}});
     const ComputedValue<VertexPositions> out = Compute<VertexPositions>(*mixer);
 
-    const float sum = std::max(0.3f + 0.2f + 0.1f, 0.000001f);
+    // The level's records in the mixer's order: the last added first.
+    const float contributions[3] = {0.3f, 0.2f, 0.1f};
+    const float sum = std::max(contributions[2] + contributions[1] + contributions[0], 0.000001f);
     VertexPositions level;
-    for (int k = 0; k < 3; ++k)
-        level.AccumulateWeighted(s[k], (k == 0 ? 0.3f : k == 1 ? 0.2f : 0.1f) / sum);
+    for (int k = 2; k >= 0; --k)
+        level.AccumulateWeighted(s[k], contributions[k] / sum);
     VertexPositions expected;
     expected.CopyFrom(s[3]);
     expected.Blend(level, 0.3f / 0.9f);
