@@ -5,7 +5,10 @@
 // between their keys (each contribution also blends its keys, in place in
 // its scratch record). Counter: heap allocations per evaluation after a
 // warm-up (they must read 0; -1 where the sanitizers keep the allocator).
-// After the table: each mix's time over memcpy's.
+// A second reference copies each of three distinct 240 000-byte blocks into
+// one output: the least a mix of three samples must read, and like the mix's
+// reads not all in the second-level cache, where plain memcpy's are.
+// After the table: each mix's time over each memcpy's.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -142,10 +145,26 @@ void BM_Memcpy(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kBytes));
 }
 
+void BM_MemcpyThreeSamples(benchmark::State& state)
+{
+    std::vector<uint8_t> from[3] = {std::vector<uint8_t>(kBytes, 1), std::vector<uint8_t>(kBytes, 2),
+                                    std::vector<uint8_t>(kBytes, 3)};
+    std::vector<uint8_t> to(kBytes);
+    for (auto _ : state) {
+        for (const std::vector<uint8_t>& sample : from) {
+            std::memcpy(to.data(), sample.data(), kBytes);
+            benchmark::DoNotOptimize(to.data());
+            benchmark::ClobberMemory();
+        }
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kBytes) * 3);
+}
+
 } // namespace
 
 BENCHMARK(BM_VertexMix)->Arg(0)->Arg(1);
 BENCHMARK(BM_Memcpy);
+BENCHMARK(BM_MemcpyThreeSamples);
 
 int main(int argc, char** argv)
 {
@@ -157,6 +176,11 @@ int main(int argc, char** argv)
     reporter.PrintRatios({
         {"BM_VertexMix/0", "BM_Memcpy", "  constant samples"},
         {"BM_VertexMix/1", "BM_Memcpy", "  two-key curves"},
+    });
+    std::printf("\nmix over memcpy of three samples' bytes into one output:\n");
+    reporter.PrintRatios({
+        {"BM_VertexMix/0", "BM_MemcpyThreeSamples", "  constant samples"},
+        {"BM_VertexMix/1", "BM_MemcpyThreeSamples", "  two-key curves"},
     });
     benchmark::Shutdown();
     return 0;

@@ -53,6 +53,8 @@ struct VertexMixingRules : SingleContributionMixing<Z6VertexBufferSample<S, Z6He
     }
     static void LevelValue(const Record* records, int count, float sum, Sample& level)
     {
+        if (SumInStrips(records, count, sum, level))
+            return;
         for (int k = 0; k < count; ++k) {
             const float w = records[k].mContribution / sum;
             if (w > kMixShares && !level.HasData())
@@ -68,8 +70,15 @@ struct VertexMixingRules : SingleContributionMixing<Z6VertexBufferSample<S, Z6He
         const float largest = std::max(maxima.mMax, kMixFloor);
         if (!CanWriteInPlace(value, groups, count))
             value.AllocateData(&gZ6HeapAllocator);
-        value.CopyFrom(groups[count - 1].mValue);
-        for (int g = count - 2; g >= 0; --g)
+        // The copy of the lowest level and its blend toward the next are one
+        // pass.
+        int g = count - 2;
+        if (g < 0) {
+            value.CopyFrom(groups[0].mValue);
+        } else if (value.CopyBlend(groups[g + 1].mValue, groups[g].mValue, groups[g].mContribution / largest)) {
+            --g;
+        }
+        for (; g >= 0; --g)
             value.Blend(groups[g].mValue, groups[g].mContribution / largest, 0);
         if constexpr (std::is_same_v<S, Z6NormalSampleData>) {
             if (Z6VertexSampleDataBase* data = value.GetData())
@@ -88,6 +97,35 @@ struct VertexMixingRules : SingleContributionMixing<Z6VertexBufferSample<S, Z6He
     }
 
 private:
+    // The level's weighted sum strip by strip, each strip of the level summed
+    // over every record while it is in the first-level cache, and written
+    // once rather than zeroed first: the sums of the loop in LevelValue,
+    // vertex for vertex. Only for records that all hold packed vertices of
+    // one count, the first not shared; false, the level untouched, otherwise.
+    static bool SumInStrips(const Record* records, int count, float sum, Sample& level)
+    {
+        constexpr int32_t kStrip = 1024; // vertices, 12 KB
+        if (count < 2 || level.HasData() || !(records[0].mContribution / sum <= kMixShares))
+            return false;
+        const int32_t n = records[0].mValue.GetVertexCount();
+        for (int k = 0; k < count; ++k) {
+            if (!S::IsPacked(records[k].mValue.GetData()) || records[k].mValue.GetVertexCount() != n)
+                return false;
+        }
+        Z6VertexSampleDataBase* data = level.AllocateData(&gMixerVertexAllocator);
+        if (!data || !data->ReplaceData(n, Z6VertexSampleDataBase::kPointSize)) {
+            level.Release();
+            return false;
+        }
+        for (int32_t first = 0; first < n; first += kStrip) {
+            const int32_t strip = std::min(kStrip, n - first);
+            S::SetWeighted(*data, *records[0].mValue.GetData(), records[0].mContribution / sum, first, strip);
+            for (int k = 1; k < count; ++k)
+                S::AddWeighted(*data, *records[k].mValue.GetData(), records[k].mContribution / sum, first, strip);
+        }
+        return true;
+    }
+
     // The output's own block takes the mix when it is private and either on
     // the heap or already of every level's size (then nothing is allocated
     // in it: a block of the caller's scratch must not grow inside this

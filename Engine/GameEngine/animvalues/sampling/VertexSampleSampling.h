@@ -36,8 +36,9 @@ struct KeyframeSampling<Z6VertexBufferSample<S, A>>
             out = b;
             return;
         }
-        if (!HoldsPrivateData(out) || !out.CopyFrom(a))
-            out = a;
+        if (HoldsPrivateData(out) && out.CopyBlend(a, b, s))
+            return;
+        out = a;
         out.Blend(b, s, 0);
     }
     static void FourPoint(Sample& out, const Sample& p0, const Sample& p1, const Sample& p2, const Sample& p3, float s)

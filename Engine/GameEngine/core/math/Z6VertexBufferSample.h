@@ -25,6 +25,22 @@ struct Z6PositionSampleData {
                                    float weight, int32_t firstVertex);
     // d -= s from vertex 0.
     static bool Subtract(Z6VertexSampleDataBase& destination, const Z6VertexSampleDataBase& source);
+
+    // Packed records: data present, at least one vertex of three floats.
+    static bool IsPacked(const Z6VertexSampleDataBase* record);
+    // One-pass and partial forms on packed records of one vertex count, the
+    // destination included (unchecked); vertex for vertex their results are
+    // those of the whole-record steps.
+    //   d = a + weight x (b - a): a copied, then b blended in.
+    static void SetBlend(Z6VertexSampleDataBase& destination, const Z6VertexSampleDataBase& a,
+                         const Z6VertexSampleDataBase& b, float weight);
+    //   d = weight x s on vertices first .. first + count - 1: AccumulateWeighted
+    //   into zero vertices.
+    static void SetWeighted(Z6VertexSampleDataBase& destination, const Z6VertexSampleDataBase& source, float weight,
+                            int32_t first, int32_t count);
+    //   d += weight x s on the same vertices.
+    static void AddWeighted(Z6VertexSampleDataBase& destination, const Z6VertexSampleDataBase& source, float weight,
+                            int32_t first, int32_t count);
 };
 
 // Normals blend like positions (without renormalising) and can be made unit
@@ -129,12 +145,30 @@ public:
             return data->Resize(0);
         if (data == from)
             return true;
-        // Same shape: the bytes go over the old ones, nothing is allocated.
-        if ((data->mNumVerts != from->mNumVerts || data->mVertSize != from->mVertSize || !data->GetData()) &&
-            !data->ReplaceData(from->mNumVerts, from->mVertSize))
+        if (!ShapeLike(*data, *from))
             return false;
         if (from->GetByteSize() > 0)
             std::memcpy(data->GetData(), from->GetData(), size_t(from->GetByteSize()));
+        return true;
+    }
+
+    // CopyFrom(a), then Blend(b, weight): one pass over the vertices when a
+    // and b are packed and of one count. False, as CopyFrom, when the copy
+    // cannot be made (b is then not blended in).
+    bool CopyBlend(const Z6VertexBufferSample& a, const Z6VertexBufferSample& b, float weight)
+    {
+        const Z6VertexSampleDataBase* from = a.mpData;
+        const Z6VertexSampleDataBase* to = b.mpData;
+        if (this == &a || this == &b || !S::IsPacked(from) || !S::IsPacked(to) || from->mNumVerts != to->mNumVerts) {
+            if (!CopyFrom(a))
+                return false;
+            Blend(b, weight, 0);
+            return true;
+        }
+        Z6VertexSampleDataBase* data = MakeWritable();
+        if (!data || !ShapeLike(*data, *from))
+            return false;
+        S::SetBlend(*data, *from, *to, weight);
         return true;
     }
 
@@ -175,6 +209,15 @@ public:
     static IZ6Allocator* Allocator() { return &gZ6HeapAllocator; }
 
 private:
+    // `data` takes from's vertex count and size; same shape: its bytes stay
+    // and nothing is allocated.
+    static bool ShapeLike(Z6VertexSampleDataBase& data, const Z6VertexSampleDataBase& from)
+    {
+        if (data.mNumVerts == from.mNumVerts && data.mVertSize == from.mVertSize && data.GetData())
+            return true;
+        return data.ReplaceData(from.mNumVerts, from.mVertSize);
+    }
+
     template <class Operation>
     bool Combine(const Z6VertexBufferSample& source, IZ6Allocator* allocator, Operation&& operation)
     {

@@ -3,6 +3,7 @@
 // the scratch heap.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,35 @@ TEST_F(VertexMixingTest, ScratchIsGivenBackAndLaterEvaluationsTakeNoMemory)
         }
         EXPECT_EQ(Points(mixed.mValue), (Points3{{1, 1, 1}}));
     }
+}
+
+// Long samples take the mixer's one-pass sums and blends; their result is
+// still that of the record-by-record operations, bit for bit, across strip
+// boundaries and in the vertices past the last four.
+TEST_F(VertexMixingTest, LongSamplesMixAsTheStepByStepOperations)
+{
+    const size_t n = 2501;
+    Points3 p[4];
+    for (size_t v = 0; v < n; ++v) {
+        for (int k = 0; k < 4; ++k)
+            p[k].push_back(Vector3(0.1f * float(v % 7 + k), -1.3f * float(v % 5) + float(k), 0.37f * float(k + 1)));
+    }
+    const VertexPositions s[4] = {Positions(p[0]), Positions(p[1]), Positions(p[2]), Positions(p[3])};
+    AnimationMixer<VertexPositions>* mixer =
+        Build<VertexPositions>({{2, 0.3f, s[0]}, {2, 0.2f, s[1]}, {2, 0.1f, s[2]}, {1, 0.9f, s[3]}});
+    const ComputedValue<VertexPositions> out = Compute<VertexPositions>(*mixer);
+
+    // The level's records in the mixer's order: the last added first.
+    const float contributions[3] = {0.3f, 0.2f, 0.1f};
+    const float sum = std::max(contributions[2] + contributions[1] + contributions[0], 0.000001f);
+    VertexPositions level;
+    for (int k = 2; k >= 0; --k)
+        level.AccumulateWeighted(s[k], contributions[k] / sum);
+    VertexPositions expected;
+    expected.CopyFrom(s[3]);
+    expected.Blend(level, 0.3f / 0.9f);
+    ASSERT_TRUE(out.mValue.HasData());
+    EXPECT_EQ(*out.mValue.GetData(), *expected.GetData());
 }
 
 } // namespace
