@@ -44,16 +44,11 @@ constexpr int kFastBones = 40;
 constexpr int kKeys = 30;
 constexpr int kContributions = 3;
 
+// A whole-skeleton value, as an animation hands it to an instance.
 SkeletonPoseValue* NewPoseValue(uint32_t& state, bool additive)
 {
-    auto* value = new SkeletonPoseValue();
-    value->mFlags = AnimationMixerBase::eValueOwnedByMixer | (additive ? AnimationMixerBase::eValueAdditive : 0u);
+    SkeletonPoseValue* value = NewRandomPoseValue(state, additive, kBones, kFastBones, kKeys);
     value->SetValueKind(8);
-    for (int b = 0; b < kBones; ++b)
-        value->mBones.AddDefault()->mName = Symbol(("bone" + std::to_string(b)).c_str());
-    value->mFastBoneCount = kFastBones;
-    const int modes[2] = {eTangentKnot, eTangentSmooth};
-    AddRandomPoseKeys(*value, kKeys, modes, state, [](int, float, const Transform&, int) {});
     return value;
 }
 

@@ -164,7 +164,8 @@ public:
 
 private:
     AnimationMixerBase* GetOrCreatePoseMixer();
-    void AddToMixer(AnimationMixerBase* mixer, PlaybackController* controller, AnimationValueInterfaceBase* value);
+    // False when there is no mixer.
+    bool AddToMixer(AnimationMixerBase* mixer, PlaybackController* controller, AnimationValueInterfaceBase* value);
     void ApplyExtraNodes(bool ikPass);
     void ClearExtraNodes();
     void DetachIKModules();

@@ -98,11 +98,14 @@ AnimationMixerBase* SkeletonInstance::GetOrCreatePoseMixer()
     return mpPoseMixer;
 }
 
-void SkeletonInstance::AddToMixer(AnimationMixerBase* mixer, PlaybackController* controller,
+bool SkeletonInstance::AddToMixer(AnimationMixerBase* mixer, PlaybackController* controller,
                                   AnimationValueInterfaceBase* value)
 {
+    if (!mixer)
+        return false;
     // Enough unit weights for every bone, however many the skeleton has.
     mixer->AddValue(controller, value, GetUnitWeights(mNodes.GetSize()), 1);
+    return true;
 }
 
 bool SkeletonInstance::AddValue(PlaybackController* controller, AnimationValueInterfaceBase* value)
@@ -122,11 +125,7 @@ bool SkeletonInstance::AddValue(PlaybackController* controller, AnimationValueIn
             if (!bone.SetHomogeneous(!(bone.mpNode && names.Contains(bone.mpNode->mName)), scale))
                 return false;
         }
-        AnimationMixerBase* mixer = GetOrCreatePoseMixer();
-        if (!mixer)
-            return false;
-        AddToMixer(mixer, controller, value);
-        return true;
+        return AddToMixer(GetOrCreatePoseMixer(), controller, value);
     }
     if (kind != kValueKindNodeTransform)
         return false;
@@ -136,21 +135,14 @@ bool SkeletonInstance::AddValue(PlaybackController* controller, AnimationValueIn
     if (entry >= 0 && entry < mNodes.GetSize()) {
         if (!mNodes[entry].SetHomogeneous(homogeneous, skeleton->mEntries[entry].mAnimTranslationScale))
             return false;
-        AnimationMixerBase* mixer = GetOrCreatePoseMixer();
-        if (!mixer)
-            return false;
-        AddToMixer(mixer, controller, value);
-        return true;
+        return AddToMixer(GetOrCreatePoseMixer(), controller, value);
     }
     SklExtraNode* extra = FindOrAddExtraNode(value->mName, false);
     if (!extra || !extra->SetHomogeneous(homogeneous, Vector3::One))
         return false;
     if (!extra->mpValueMixer)
         extra->mpValueMixer = CreateMixer(value->GetValueType(), value->mName);
-    if (!extra->mpValueMixer)
-        return false;
-    AddToMixer(extra->mpValueMixer, controller, value);
-    return true;
+    return AddToMixer(extra->mpValueMixer, controller, value);
 }
 
 void SkeletonInstance::RemoveValue(PlaybackController* controller)

@@ -6,18 +6,11 @@
 #include "animation/tests/skeleton/SkeletonInstanceTestSupport.h"
 #include "meta/ContainerDescriptions.h"
 #include "meta/MetaClassDescription.h"
+#include "meta/tests/MemberNames.h"
 #include "resource/HandleObjectInfo.h"
 
 namespace animation_test {
 namespace {
-
-std::vector<std::string> MemberNames(MetaClassDescription* type)
-{
-    std::vector<std::string> names;
-    for (MetaMemberDescription* m = type->mFirstMember; m; m = m->mNext)
-        names.emplace_back(m->mName);
-    return names;
-}
 
 using SkeletonInstanceDescriptionTest = SkeletonInstanceTest;
 

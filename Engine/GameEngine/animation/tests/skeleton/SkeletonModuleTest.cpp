@@ -72,15 +72,22 @@ protected:
         });
     }
 
+    // The instance of "hero", set up alone in a new scene.
+    SkeletonInstance* SetUpHero(Ptr<Agent>& agent)
+    {
+        Scene& scene = NewScene("A.scene");
+        agent = MakeBody(scene, "hero");
+        scene.Initialize();
+        return SkeletonInstance::Find(*agent);
+    }
+
     DirectoryPosix* mpModules = nullptr;
 };
 
 TEST_F(SkeletonModuleTest, AnAgentWithTheModuleAndAskeletonGetsLiveBonesThatKeepTheSkeletonLoaded)
 {
-    Scene& scene = NewScene("A.scene");
-    Ptr<Agent> agent = MakeBody(scene, "hero");
-    scene.Initialize();
-    SkeletonInstance* instance = SkeletonInstance::Find(*agent);
+    Ptr<Agent> agent;
+    SkeletonInstance* instance = SetUpHero(agent);
     ASSERT_NE(instance, nullptr);
     EXPECT_EQ(instance->mpAgent.get(), agent.get());
     ASSERT_EQ(instance->mNodes.GetSize(), 3);
@@ -140,10 +147,8 @@ TEST_F(SkeletonModuleTest, WithoutTheModuleTheKeyOrALoadableSkeletonNoInstanceIs
 
 TEST_F(SkeletonModuleTest, AgentsFindBonesAndMeshesFindTheInstanceThroughTheSeams)
 {
-    Scene& scene = NewScene("A.scene");
-    Ptr<Agent> agent = MakeBody(scene, "hero");
-    scene.Initialize();
-    SkeletonInstance* instance = SkeletonInstance::Find(*agent);
+    Ptr<Agent> agent;
+    SkeletonInstance* instance = SetUpHero(agent);
     ASSERT_NE(instance, nullptr);
     EXPECT_EQ(agent->FindNode(Symbol("arm")), instance->mNodes[2].mpNode.get());
     EXPECT_EQ(MeshAnimationSeam::Get().GetSkeletonInstance(*agent), instance);

@@ -10,6 +10,7 @@
 #include "meta/MetaOperationRequests.h"
 #include "meta/MetaOperations.h"
 #include "meta/MetaStreamMemory.h"
+#include "meta/tests/MemberNames.h"
 #include "resource/HandleObjectInfo.h"
 #include "scene/cameras/Camera.h"
 #include "scene/lights/LightInstance.h"
@@ -19,14 +20,6 @@
 
 namespace skeleton_test {
 namespace {
-
-std::vector<std::string> MemberNames(MetaClassDescription* type)
-{
-    std::vector<std::string> names;
-    for (MetaMemberDescription* m = type->mFirstMember; m; m = m->mNext)
-        names.emplace_back(m->mName);
-    return names;
-}
 
 std::set<int> OperationIds(MetaClassDescription* type)
 {
