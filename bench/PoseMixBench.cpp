@@ -52,14 +52,7 @@ constexpr float kFirstTime = 0.115f;
 
 SkeletonPoseValue* NewPoseValue(uint32_t& state, bool additive)
 {
-    auto* value = new SkeletonPoseValue();
-    value->mFlags = AnimationMixerBase::eValueOwnedByMixer | (additive ? AnimationMixerBase::eValueAdditive : 0u);
-    for (int b = 0; b < kBones; ++b)
-        value->mBones.AddDefault()->mName = Symbol(("bone" + std::to_string(b)).c_str());
-    value->mFastBoneCount = kFastBones;
-    const int modes[2] = {eTangentKnot, eTangentSmooth};
-    AddRandomPoseKeys(*value, kKeys, modes, state, [](int, float, const Transform&, int) {});
-    return value;
+    return NewRandomPoseValue(state, additive, kBones, kFastBones, kKeys);
 }
 
 struct Fixture {

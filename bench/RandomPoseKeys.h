@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 
+#include "animvalues/keyframes/TangentMode.h"
 #include "animvalues/pose/SkeletonPoseValue.h"
 #include "BenchRandom.h"
 #include "core/math/Transform.h"
@@ -38,6 +40,22 @@ void AddRandomPoseKeys(SkeletonPoseValue& value, int keys, std::span<const int> 
             each(b, key->mTime, t, mode);
         }
     }
+}
+
+// A new pose value owned by the mixer entry that takes it, of bones "bone0"
+// to "bone<bones-1>" (the first `fastBones` fast), with `keys` random keys on
+// knot and smooth curves.
+inline SkeletonPoseValue* NewRandomPoseValue(uint32_t& state, bool additive, int bones, int fastBones, int keys)
+{
+    auto* value = new SkeletonPoseValue();
+    value->mFlags = AnimationValueInterfaceBase::eValue_DeleteWithHolder |
+                    (additive ? AnimationValueInterfaceBase::eValue_Additive : 0u);
+    for (int b = 0; b < bones; ++b)
+        value->mBones.AddDefault()->mName = Symbol(("bone" + std::to_string(b)).c_str());
+    value->mFastBoneCount = fastBones;
+    const int modes[2] = {eTangentKnot, eTangentSmooth};
+    AddRandomPoseKeys(*value, keys, modes, state, [](int, float, const Transform&, int) {});
+    return value;
 }
 
 } // namespace bench_random

@@ -5,17 +5,23 @@
 // their type description, and the unit weights; the typed mixers on the
 // value types that can be mixed (operation 7), the handle mixers, the
 // operations of script enumerations, and the mixers mesh objects animate
-// textures and vertices with (MeshAnimationSeam). Chores, animation
-// managers, skeletons and `AnimOrChore` keep the seams' stand-ins.
+// textures and vertices with (MeshAnimationSeam); the agents' skeleton
+// instances: the skeleton module's row, their bones for agents (AnimationSeam)
+// and skinning (MeshAnimationSeam). Chores, animation managers and
+// `AnimOrChore` keep the seams' stand-ins.
 #include "animation/controllers/PlaybackController.h"
 #include "animation/meshes/MeshAnimationMixers.h"
 #include "animation/mixing/AnimationMixerRegistration.h"
 #include "animation/mixing/HandleMixers.h"
 #include "animation/mixing/ScriptEnumOperations.h"
 #include "animation/mixing/VertexMixers.h"
+#include "animation/skeleton/SkeletonInstance.h"
 #include "core/seams/LibraryInstall.h"
 #include "Install/EngineInstall.h"
+#include "meta/ContainerDescriptions.h"
 #include "meta/UnitWeights.h"
+#include "scene/modules/AgentModuleEntry.h"
+#include "scene/modules/AgentModules.h"
 #include "scene/Scene.h"
 #include "shell/seams/AnimationSeam.h"
 
@@ -81,6 +87,21 @@ public:
     {
         return static_cast<AnimationValueInterfaceBase*>(::CreateHandleMixer(handleType));
     }
+
+    bool SkeletonInstanceFindNodeData(Agent& agent, Symbol name, Bone& out) override
+    {
+        SkeletonInstance* instance = SkeletonInstance::Find(agent);
+        SklNodeData* bone = instance ? instance->FindNodeData(name) : nullptr;
+        if (!bone)
+            return false;
+        out.mpNode = bone->mpNode.get();
+        out.mSkeletonTransform = bone->mRest;
+        return true;
+    }
+};
+
+const AgentModuleEntry kModules[] = {
+    {AgentModules::eAttachSkeleton, AgentModules::eSchemaNone, &SkeletonInstance::AttachToAgent, nullptr},
 };
 
 LibraryInstall sInstalled;
@@ -92,6 +113,9 @@ void RegisterAnimationTypes()
     GetMetaClassDescription<PlaybackController>();
     RegisterAnimationMixerOperations();
     RegisterVertexMixerOperations();
+    GetMetaClassDescription<SklNodeData>();
+    GetMetaClassDescription<DCArray<SklNodeData>>();
+    GetMetaClassDescription<SkeletonInstance>();
 }
 
 void InstallAnimation()
@@ -99,6 +123,7 @@ void InstallAnimation()
     static AnimationPlayback sPlayback;
     static MeshAnimationMixers sMeshMixers;
     sInstalled.Install(sPlayback, sMeshMixers);
+    AgentModules::Register(sInstalled, kModules);
 }
 
 void UninstallAnimation()

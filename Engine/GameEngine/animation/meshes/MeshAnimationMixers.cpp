@@ -1,6 +1,6 @@
 #include "animation/meshes/MeshAnimationMixers.h"
-
 #include "animation/meshes/MeshValueMixer.h"
+#include "animation/skeleton/SkeletonInstance.h"
 #include "animvalues/CreateAnimationMixerInfo.h"
 #include "meta/GetMetaClassDescription.h"
 #include "meta/MetaOperationId.h"
@@ -50,4 +50,9 @@ Ptr<MeshAnimationMixer> MeshAnimationMixers::CreatePositionMixer()
 Ptr<MeshAnimationMixer> MeshAnimationMixers::CreateNormalMixer()
 {
     return MixerOf<MeshNormalSample>(GetMetaClassDescription<MeshNormalSample>());
+}
+
+SkinningSkeleton* MeshAnimationMixers::GetSkeletonInstance(Agent& agent)
+{
+    return SkeletonInstance::Find(agent);
 }
