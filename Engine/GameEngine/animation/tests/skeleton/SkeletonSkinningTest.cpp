@@ -4,9 +4,9 @@
 
 #include "animation/tests/skeleton/SkeletonInstanceTestSupport.h"
 #include "core/memory/LinearHeap.h"
+#include "render/effects/parameters/ShaderParameters.h"
 #include "render/effects/params/SkinningMatrixCache.h"
 #include "render/effects/params/Z6EffectSkinningInterface.h"
-#include "render/effects/ShaderParameters.h"
 #include "render/tests/effects/params/RecordingEffect.h"
 
 namespace animation_test {
