@@ -8,6 +8,7 @@
 #include "Platform/gfx/GfxDevice.h"
 #include "Platform/gfx/GfxDisplayMode.h"
 #include "Platform/gfx/GfxPresentParams.h"
+#include "Platform/gfx/GfxShaderCode.h"
 
 // The base every device backend derives from: the state all of them hold,
 // the getters of it and the argument checks, written once so that every
@@ -26,6 +27,14 @@ public:
     GfxResult GetRenderState(GfxRenderState state, uint32_t& value) override;
     GfxResult GetViewport(GfxViewport& out) override;
     GfxResult GetScissorRect(GfxRect& out) override;
+    GfxResult CreateVertexShader(const GfxShaderCode& code, GfxShader** out) override
+    {
+        return CreateShader(eShaderVertex, code, out);
+    }
+    GfxResult CreatePixelShader(const GfxShaderCode& code, GfxShader** out) override
+    {
+        return CreateShader(eShaderPixel, code, out);
+    }
 
 protected:
     explicit GfxDeviceBase(uint32_t createFlags);
@@ -42,6 +51,8 @@ protected:
     virtual const std::vector<GfxVertexElement>* BoundDeclarationElements() const = 0;
     // The bytes of the bound index buffer (one is bound when asked).
     virtual const uint8_t* BoundIndexBytes() const = 0;
+    // Both shader kinds are made by one call of the backend.
+    virtual GfxResult CreateShader(GfxShaderKind wanted, const GfxShaderCode& code, GfxShader** out) = 0;
 
     // ---- argument checks: true when the call may go ahead ----
     bool FitsCaps(uint32_t width, uint32_t height) const;

@@ -79,8 +79,6 @@ public:
     GfxResult CreateOffscreenPlainSurface(uint32_t width, uint32_t height, SurfaceFormat format, GfxPool pool,
                                           GfxSurface** out) override;
     GfxResult CreateVertexDeclaration(const GfxVertexElement* elements, GfxVertexDeclaration** out) override;
-    GfxResult CreateVertexShader(const GfxShaderCode& code, GfxShader** out) override;
-    GfxResult CreatePixelShader(const GfxShaderCode& code, GfxShader** out) override;
     GfxResult CreateQuery(GfxQueryType type, GfxQuery** out) override;
 
     GfxResult SetRenderTarget(uint32_t index, GfxSurface* surface) override;
@@ -151,7 +149,7 @@ private:
     uint32_t SamplesOf(uint32_t type, uint32_t quality) const;
     GfxDisplayMode CurrentDisplayMode() const;
     uint32_t CompileShader(GfxShaderKind kind, const std::string& source, std::string* log);
-    GfxResult CreateShader(GfxShaderKind wanted, const GfxShaderCode& code, GfxShader** out);
+    GfxResult CreateShader(GfxShaderKind wanted, const GfxShaderCode& code, GfxShader** out) override;
     GfxResult BindShader(GfxShaderKind wanted, GfxShader* shader, GfxRef<GfxShader>& slot);
     GfxResult UploadConstants(ConstantFile& file, uint32_t start, const float* data, uint32_t count);
     // Attaches a surface to the bound framebuffer of `target`.

@@ -189,16 +189,6 @@ GfxResult GLDevice::CreateShader(GfxShaderKind wanted, const GfxShaderCode& code
     return eResultOk;
 }
 
-GfxResult GLDevice::CreateVertexShader(const GfxShaderCode& code, GfxShader** out)
-{
-    return CreateShader(eShaderVertex, code, out);
-}
-
-GfxResult GLDevice::CreatePixelShader(const GfxShaderCode& code, GfxShader** out)
-{
-    return CreateShader(eShaderPixel, code, out);
-}
-
 GfxResult GLDevice::CreateQuery(GfxQueryType type, GfxQuery** out)
 {
     if (out)

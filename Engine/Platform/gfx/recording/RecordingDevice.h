@@ -95,8 +95,6 @@ public:
     GfxResult CreateOffscreenPlainSurface(uint32_t width, uint32_t height, SurfaceFormat format, GfxPool pool,
                                           GfxSurface** out) override;
     GfxResult CreateVertexDeclaration(const GfxVertexElement* elements, GfxVertexDeclaration** out) override;
-    GfxResult CreateVertexShader(const GfxShaderCode& code, GfxShader** out) override;
-    GfxResult CreatePixelShader(const GfxShaderCode& code, GfxShader** out) override;
     GfxResult CreateQuery(GfxQueryType type, GfxQuery** out) override;
 
     GfxResult SetRenderTarget(uint32_t index, GfxSurface* surface) override;
@@ -148,7 +146,7 @@ private:
     static std::string CreatedName(const RecordingResource* made, const char* call);
     GfxResult BuildBackBuffers(GfxPresentParams& params);
     void ResetState();
-    GfxResult CreateShader(GfxShaderKind wanted, const GfxShaderCode& code, GfxShader** out);
+    GfxResult CreateShader(GfxShaderKind wanted, const GfxShaderCode& code, GfxShader** out) override;
     GfxResult BindShader(GfxShaderKind wanted, GfxShader* shader, GfxRef<GfxShader>& slot);
     GfxResult UploadConstants(const char* name, float (*file)[4], uint32_t start, const float* data, uint32_t count);
     void FillRect(RecordingSurface* surface, const GfxRect& rect, uint32_t flags, uint32_t color, float z,

@@ -184,16 +184,6 @@ GfxResult RecordingDevice::CreateShader(GfxShaderKind wanted, const GfxShaderCod
     return result;
 }
 
-GfxResult RecordingDevice::CreateVertexShader(const GfxShaderCode& code, GfxShader** out)
-{
-    return CreateShader(eShaderVertex, code, out);
-}
-
-GfxResult RecordingDevice::CreatePixelShader(const GfxShaderCode& code, GfxShader** out)
-{
-    return CreateShader(eShaderPixel, code, out);
-}
-
 GfxResult RecordingDevice::CreateQuery(GfxQueryType type, GfxQuery** out)
 {
     GfxResult result = out != nullptr && type == eQueryOcclusion ? eResultOk : eResultInvalidCall;
