@@ -4,12 +4,15 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <sstream>
+#include <string>
 #include <tuple>
 #include <vector>
 
 #include "core/text/TextStatements.h"
+#include "render/effects/params/SkinningMatrixCache.h"
 #include "render/textures/Z6Texture.h"
 #include "renderobjects/mesh/D3DMesh.h"
 
@@ -49,6 +52,14 @@ struct SourceSet {
     std::string mTexture;
     std::vector<uint16_t> mIndices;
     bool mbOctree = false;
+    int mPalette = -1; // none declared yet: the first
+};
+
+// A vertex's blend as the buffers keep it: three weights (the fourth is what
+// they leave) and four palette entries.
+struct SourceSkin {
+    float mWeights[3] = {};
+    uint8_t mBones[4] = {};
 };
 
 struct MeshSource {
@@ -57,16 +68,19 @@ struct MeshSource {
     std::vector<Vector3> mNormals;
     std::vector<Vector2> mTexCoords;
     std::vector<SourceSet> mSets;
+    std::vector<std::vector<std::string>> mPalettes;
+    std::vector<SourceSkin> mSkins; // none, or one per vertex
     long mAnimated = 0;
     bool mbAlpha = false;
     bool mbSmooth = false;
 
-    SourceSet& CurrentSet()
+    SourceSet& NewSet()
     {
-        if (mSets.empty())
-            mSets.emplace_back();
+        mSets.emplace_back();
+        mSets.back().mPalette = int(mPalettes.size()) - 1;
         return mSets.back();
     }
+    SourceSet& CurrentSet() { return mSets.empty() ? NewSet() : mSets.back(); }
 };
 
 std::string TextureName(const std::string& name)
@@ -104,6 +118,59 @@ Sphere SphereAround(const BoundingBox& box, const std::vector<Vector3>& position
     return Sphere(centre, radius);
 }
 
+// Skinned vertices come all or none, and every entry a vertex names lies
+// in the palette of each set that draws it (the shader reads all four).
+bool CheckSkins(const MeshSource& source, std::string& error)
+{
+    if (source.mSkins.empty())
+        return true;
+    if (source.mSkins.size() != source.mPositions.size()) {
+        error = "the last vertex has no skin line";
+        return false;
+    }
+    if (source.mPalettes.empty()) {
+        error = "skinned vertices need a palette";
+        return false;
+    }
+    for (const SourceSet& set : source.mSets) {
+        const size_t entries = source.mPalettes[size_t(std::max(set.mPalette, 0))].size();
+        for (uint16_t i : set.mIndices)
+            for (uint8_t bone : source.mSkins[i].mBones)
+                if (bone >= entries) {
+                    error = "vertex " + std::to_string(i) + " blends a palette entry past its set's palette";
+                    return false;
+                }
+    }
+    return true;
+}
+
+// "skin I W [I W [I W [I W]]]" for the latest vertex.
+bool ParseSkin(std::istringstream& words, MeshSource& source)
+{
+    if (source.mSkins.size() + 1 != source.mPositions.size())
+        return false;
+    SourceSkin skin;
+    float total = 0.0f;
+    int pairs = 0;
+    std::string index, weight;
+    while (words >> index) {
+        long bone;
+        float w;
+        if (pairs == 4 || !(words >> weight) || !ParseInt(index, bone) || bone < 0 || bone > 255 ||
+            !ParseFloat(weight, w) || w < 0.0f)
+            return false;
+        skin.mBones[pairs] = uint8_t(bone);
+        if (pairs < 3)
+            skin.mWeights[pairs] = w;
+        total += w;
+        ++pairs;
+    }
+    if (pairs == 0 || std::fabs(total - 1.0f) > 1e-3f)
+        return false;
+    source.mSkins.push_back(skin);
+    return true;
+}
+
 bool MakeMesh(MeshSource& source, D3DMesh& mesh, std::string& error)
 {
     const size_t n = source.mPositions.size();
@@ -115,6 +182,8 @@ bool MakeMesh(MeshSource& source, D3DMesh& mesh, std::string& error)
         error = "the animated-vertex count is past the vertices";
         return false;
     }
+    if (!CheckSkins(source, error))
+        return false;
     mesh.mName = source.mName.c_str();
     mesh.mAnimatedVertexCount = int32_t(source.mAnimated);
     FillBuffer(mesh, D3DMesh::ePosition, source.mPositions.data(), n, 12);
@@ -122,6 +191,29 @@ bool MakeMesh(MeshSource& source, D3DMesh& mesh, std::string& error)
         FillBuffer(mesh, D3DMesh::eNormal, source.mNormals.data(), n, 12);
     if (!source.mTexCoords.empty())
         FillBuffer(mesh, D3DMesh::eUV0, source.mTexCoords.data(), n, 8);
+    if (!source.mSkins.empty()) {
+        std::vector<float> weights;
+        std::vector<uint8_t> bones;
+        for (const SourceSkin& skin : source.mSkins) {
+            weights.insert(weights.end(), std::begin(skin.mWeights), std::end(skin.mWeights));
+            bones.insert(bones.end(), std::begin(skin.mBones), std::end(skin.mBones));
+        }
+        FillBuffer(mesh, D3DMesh::eBlendWeight, weights.data(), n, 12);
+        FillBuffer(mesh, D3DMesh::eBlendIndex, bones.data(), n, 4);
+        mesh.mbDeformable = true;
+    }
+    for (const std::vector<std::string>& names : source.mPalettes) {
+        DCArray<D3DMesh::PaletteEntry>* palette = mesh.mBonePalettes.AddDefault();
+        if (!palette) {
+            error = "no memory for a bone palette";
+            return false;
+        }
+        for (const std::string& bone : names) {
+            D3DMesh::PaletteEntry entry;
+            entry.mBoneName = Symbol(bone.c_str());
+            palette->Add(entry);
+        }
+    }
     if (source.mAnimated > 0) {
         mesh.SetAnimatedPositions(reinterpret_cast<const uint8_t*>(source.mPositions.data()), uint32_t(n), 12);
         if (!source.mNormals.empty())
@@ -140,6 +232,8 @@ bool MakeMesh(MeshSource& source, D3DMesh& mesh, std::string& error)
         set.mNumTotalIndices = int32_t(from.mIndices.size());
         set.mMinVertIndex = *std::min_element(from.mIndices.begin(), from.mIndices.end());
         set.mMaxVertIndex = *std::max_element(from.mIndices.begin(), from.mIndices.end());
+        if (!source.mPalettes.empty())
+            set.mBonePaletteIndex = std::max(from.mPalette, 0);
         set.mBoundingBox.SetToPoint(source.mPositions[from.mIndices[0]]);
         for (uint16_t i : from.mIndices)
             set.mBoundingBox.Extend(source.mPositions[i]);
@@ -231,8 +325,10 @@ bool BuildMeshFromText(const std::string& text, const std::string& name, D3DMesh
             if (verb == "v") {
                 float f[8] = {};
                 const int count = ParseFloats(words, f, 8);
+                // The vertex before this one has its skin line when any has.
                 if ((count != 3 && count != 6 && count != 8) || (parts >= 0 && count != parts) ||
-                    source.mPositions.size() == kMaxVertices)
+                    source.mPositions.size() == kMaxVertices ||
+                    (!source.mSkins.empty() && source.mSkins.size() != source.mPositions.size()))
                     return false;
                 parts = count;
                 source.mPositions.emplace_back(f[0], f[1], f[2]);
@@ -243,11 +339,19 @@ bool BuildMeshFromText(const std::string& text, const std::string& name, D3DMesh
                 return true;
             }
             if (verb == "set") {
-                source.mSets.emplace_back();
-                if (words >> source.mSets.back().mTexture)
+                if (words >> source.NewSet().mTexture)
                     return !(words >> word);
                 return true;
             }
+            if (verb == "palette") {
+                std::vector<std::string> bones;
+                while (words >> word)
+                    bones.push_back(word);
+                source.mPalettes.push_back(bones);
+                return !bones.empty() && bones.size() <= size_t(SkinningMatrixCache::kMaxBones);
+            }
+            if (verb == "skin")
+                return ParseSkin(words, source);
             if (verb == "tri") {
                 long v[3];
                 for (long& i : v)

@@ -19,6 +19,14 @@ class D3DMesh;
 //   animated N           the first N vertices take part in vertex animation
 //   alpha                a vertex-alpha buffer, every vertex 1
 //   smooth               a smooth-normal buffer, welded by position
+//   palette BONE...      a bone palette naming skeleton bones (at most 28);
+//                        the sets that follow draw through it, earlier ones
+//                        through the first palette
+//   skin I W [I W [I W [I W]]]
+//                        the vertex above blends palette entries I by
+//                        weights W that add up to 1; every vertex gives a
+//                        skin line or none does (a skinned, deformable mesh
+//                        with blend weight and blend index buffers)
 //
 // Wavefront OBJ: "v", "vn", "vt" and "f" (polygons fanned into triangles,
 // indices from 1 or negative from the end, forms "v", "v/t", "v//n",

@@ -92,12 +92,19 @@ std::string Print(const std::string& path)
         if (const Z6VertexBuffer* buffer = mesh->GetVertexBuffer(D3DMesh::VertexBufferSlot(slot)))
             std::printf("buffer\t0x%x\tvertices\t%d\tsize\t%d\n", D3DMesh::kSlots[slot].mFlag, buffer->mNumVerts,
                         buffer->mVertSize);
+    if (mesh->mbDeformable)
+        std::printf("deformable\tyes\n");
+    // Bone names are kept as their checksums only.
+    for (int p = 0; p < mesh->mBonePalettes.GetSize(); ++p)
+        std::printf("palette\t%d\tbones\t%d\n", p, mesh->mBonePalettes[p].GetSize());
     for (int t = 0; t < mesh->mDiffuseTextures.GetSize(); ++t)
         std::printf("texture\t%d\t%s\n", t, mesh->mDiffuseTextures[t].mName.GetObjectName().c_str());
     for (int s = 0; s < mesh->mTriangleSets.GetSize(); ++s) {
         const D3DMesh::TriangleSet& set = mesh->mTriangleSets[s];
         std::printf("set\t%d\tstart\t%d\ttriangles\t%d\ttexture\t%d\toctree\t%s\n", s, set.mStartIndex,
                     set.mNumPrimitives, set.mDiffuseTextureIndex, set.mbHasOctree ? "yes" : "no");
+        if (set.mBonePaletteIndex >= 0)
+            std::printf("  palette\t%d\n", set.mBonePaletteIndex);
         if (set.mpOctree && set.mpOctree->GetRoot()) {
             std::printf("  buffers\t%d\n", set.mpOctree->mNumIndexBuffers);
             PrintOctree(*set.mpOctree->GetRoot(), 0);

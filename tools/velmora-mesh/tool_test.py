@@ -53,6 +53,14 @@ with tempfile.TemporaryDirectory() as work:
     out = run("print", plain).stdout.decode()
     check("vertex alpha is written", "flags\t0x803\n" in out and "buffer\t0x800" in out, out)
 
+    skinned = os.path.join(work, "skinned.d3dmesh")
+    made = run("write", os.path.join(seeds, "skinned.txt"), skinned)
+    check("a skinned mesh writes", made.returncode == 0, made.stderr.decode())
+    out = run("print", skinned).stdout.decode()
+    for line in ["flags\t0x33", "deformable\tyes", "palette\t0\tbones\t2", "buffer\t0x10\tvertices\t6\tsize\t12",
+                 "buffer\t0x20\tvertices\t6\tsize\t4", "  palette\t0"]:
+        check("skinned prints " + repr(line), line + "\n" in out, out)
+
     bad = os.path.join(work, "bad.txt")
     with open(bad, "w") as f:
         f.write("v 0 0 0\ntri 0 1 2\n")

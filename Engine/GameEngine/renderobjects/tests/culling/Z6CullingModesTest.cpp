@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "render/shadows/ShadowManager.h"
 #include "renderobjects/culling/RenderObjectPart.h"
 #include "renderobjects/culling/Z6CullingModes.h"
+#include "renderobjects/tests/meshobject/MeshObjectTestSupport.h"
 #include "scene/lights/LightInstance.h"
 #include "scene/lights/LightType.h"
 #include "scene/tests/ModuleTestSupport.h"
@@ -128,6 +130,53 @@ TEST(Z6CullingModesTest, DefaultPartCentresOnTheScaledBoxOnlyWhenTheScaleIsNotUn
     EXPECT_TRUE(mode.IsPartVisible(object, part, &camera));
     EXPECT_EQ(camera.mPlace.mTrans, Vector3(0.0f, 4.0f, 0.0f));
     EXPECT_TRUE(mode.IsPartVisible(object, part, nullptr));
+}
+
+// The default mode places a mesh's box by the skeleton-bounds rule: a mesh
+// with blend indices on an agent whose skeleton has a "root" bone follows
+// the root's displacement from its rest; anything else sits on the agent.
+class SkeletonBoundsTest : public meshobject_test::MeshObjectTest {};
+
+TEST_F(SkeletonBoundsTest, ASkinnedMeshBoxFollowsTheRootBoneFromItsRest)
+{
+    const std::string rigid = "v 0 0 0\nv 1 0 0\nv 0 1 0\ntri 0 1 2\n";
+    const std::string skinned = "palette root\nv 0 0 0\nskin 0 1\nv 1 0 0\nskin 0 1\nv 0 1 0\nskin 0 1\n"
+                                "tri 0 1 2\n";
+    struct Case {
+        const char* mLabel;
+        const std::string& mMesh;
+        const char* mBone;
+        Vector3 mPlace;
+    };
+    // The agent stands at (5, 0, 0); its bone sits 4 in front of it and
+    // rests 1 in front of the agent.
+    const Case cases[] = {
+        {"skinned, with a root bone", skinned, "root", Vector3(5.0f, 0.0f, 3.0f)},
+        {"rigid", rigid, "root", Vector3(5.0f, 0.0f, 0.0f)},
+        {"skinned, its bone not the root", skinned, "hip", Vector3(5.0f, 0.0f, 0.0f)},
+    };
+    Scene& scene = NewScene("Room.scene");
+    std::vector<Ptr<Node>> bones;
+    for (const Case& c : cases) {
+        Ptr<Agent> agent = MakeModuleAgent(scene, c.mLabel, {AgentModules::eRenderable});
+        RenderObject_Mesh::AttachToAgent(agent, ModuleFile(AgentModules::eRenderable));
+        RenderObject_Mesh* object = ModuleOf<RenderObject_Mesh>(*agent);
+        ASSERT_NE(object, nullptr) << c.mLabel;
+        SetKey(*agent, "D3D Mesh",
+               AddMesh(c.mMesh, (std::string(c.mBone) + std::to_string(bones.size()) + ".d3dmesh").c_str()));
+        object->PrepareInstances();
+        agent->GetNode()->SetWorldPosition(Vector3(5.0f, 0.0f, 0.0f));
+        bones.push_back(Node::Create());
+        ASSERT_TRUE(bones.back()->AttachToParent(agent->GetNode(), false));
+        bones.back()->SetLocalPosition(Vector3(0.0f, 0.0f, 4.0f));
+        mUpper.mBones[{agent.get(), Symbol(c.mBone).mCrc64}] = bones.back().get();
+        mUpper.mBoneTransforms[bones.back().get()] = Transform(Quaternion(), Vector3(0.0f, 0.0f, 1.0f));
+
+        ProbeCamera camera;
+        EXPECT_TRUE(Z6CullingModeInterface::GetCullingMode(0)->IsObjectVisible(*object, &camera)) << c.mLabel;
+        EXPECT_EQ(camera.mPlace.mTrans, c.mPlace) << c.mLabel;
+        EXPECT_EQ(camera.mBox.mMax, Vector3(1.0f, 1.0f, 0.0f)) << c.mLabel;
+    }
 }
 
 // Shadow-casting lights with their shadow cameras, in a live scene.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "renderobjects/tests/mesh/MeshTestSupport.h"
 
@@ -129,6 +130,19 @@ TEST_F(D3DMeshTest, DescriptionsFailWithTheLineThatCannotBeUsed)
         {"v 0 0 0\nanimated 2\n", "animated"},
         {"wobble\n", "line 1"},
         {"v 0 0 nan\n", "line 1"},
+        {"skin 0 1\nv 0 0 0\n", "line 1"},
+        {"palette a\nv 0 0 0\nskin 0 1\nskin 0 1\n", "line 4"},
+        {"palette a\nv 0 0 0\nskin 0 0.5\n", "line 3"},
+        {"palette a\nv 0 0 0\nskin 0 1.5 0 -0.5\n", "line 3"},
+        {"palette a\nv 0 0 0\nskin 256 1\n", "line 3"},
+        {"palette a\nv 0 0 0\nskin 0\n", "line 3"},
+        {"palette a\nv 0 0 0\nskin 0 0.2 0 0.2 0 0.2 0 0.2 0 0.2\n", "line 3"},
+        {"palette a\nv 0 0 0\nskin 0 1\nv 1 0 0\nv 0 1 0\n", "line 5"},
+        {"palette a\nv 0 0 0\nv 1 0 0\nskin 0 1\n", "line 4"},
+        {"palette a\nv 0 0 0\nskin 0 1\nv 1 0 0\n", "the last vertex has no skin line"},
+        {"v 0 0 0\nskin 0 1\n", "need a palette"},
+        {"palette\n", "line 1"},
+        {"palette a\nv 0 0 0\nskin 1 1\nv 1 0 0\nskin 0 1\nv 0 1 0\nskin 0 1\ntri 0 1 2\n", "vertex 0"},
     };
     for (const auto& c : cases) {
         D3DMesh mesh;
@@ -136,6 +150,73 @@ TEST_F(D3DMeshTest, DescriptionsFailWithTheLineThatCannotBeUsed)
         EXPECT_FALSE(BuildMeshFromText(c.mText, "m.d3dmesh", mesh, error)) << c.mText;
         EXPECT_NE(error.find(c.mError), std::string::npos) << error;
     }
+}
+
+// The bytes a vertex buffer of the mesh holds.
+template <class T>
+std::vector<T> BufferValues(D3DMesh& mesh, D3DMesh::VertexBufferSlot slot)
+{
+    std::vector<T> values;
+    Z6VertexBuffer* buffer = mesh.GetVertexBuffer(slot);
+    if (!buffer || !buffer->Lock(true))
+        return values;
+    const auto* data = reinterpret_cast<const T*>(buffer->GetLockedData());
+    values.assign(data, data + size_t(buffer->mNumVerts) * size_t(buffer->mVertSize) / sizeof(T));
+    buffer->Unlock();
+    return values;
+}
+
+// Skin lines give the blend buffers the skinning shader reads (three
+// weights, four palette entries a vertex); the run-time reader takes the
+// written mesh back as a deformable one with its palette.
+TEST_F(D3DMeshTest, SkinLinesMakeADeformableMeshThatReadsBack)
+{
+    auto arm = FromText(SeedText("skinned.txt"), "arm.d3dmesh");
+    EXPECT_TRUE(arm->mbDeformable);
+    ASSERT_EQ(arm->mBonePalettes.GetSize(), 1);
+    ASSERT_EQ(arm->mBonePalettes[0].GetSize(), 2);
+    EXPECT_EQ(arm->mBonePalettes[0][0].mBoneName, Symbol("shoulder"));
+    EXPECT_EQ(arm->mBonePalettes[0][1].mBoneName, Symbol("forearm"));
+    ASSERT_EQ(arm->mTriangleSets.GetSize(), 1);
+    EXPECT_EQ(arm->mTriangleSets[0].mBonePaletteIndex, 0);
+    EXPECT_TRUE(arm->HasVertexComponent(3));
+    EXPECT_TRUE(arm->HasVertexComponent(4));
+
+    const std::vector<float> weights = {1, 0, 0, 1, 0, 0, 0.5f, 0.5f, 0, 0.5f, 0.5f, 0, 1, 0, 0, 1, 0, 0};
+    const std::vector<uint8_t> bones = {0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+    EXPECT_EQ(BufferValues<float>(*arm, D3DMesh::eBlendWeight), weights);
+    EXPECT_EQ(BufferValues<uint8_t>(*arm, D3DMesh::eBlendIndex), bones);
+
+    auto back = ReadFile(FileOf(*arm), "arm.d3dmesh");
+    ASSERT_TRUE(back) << mCapture.Text();
+    EXPECT_TRUE(back->mbDeformable);
+    EXPECT_EQ(back->mFlags.mFlags & 0x30u, 0x30u);
+    ASSERT_EQ(back->mBonePalettes.GetSize(), 1);
+    EXPECT_EQ(back->mBonePalettes[0][1].mBoneName, Symbol("forearm"));
+    EXPECT_EQ(back->mTriangleSets[0].mBonePaletteIndex, 0);
+    EXPECT_EQ(BufferValues<float>(*back, D3DMesh::eBlendWeight), weights);
+    EXPECT_EQ(BufferValues<uint8_t>(*back, D3DMesh::eBlendIndex), bones);
+}
+
+// Each set draws through the palette declared last before it; sets before
+// the first palette through the first one. A mesh without skin lines has no
+// blend buffers and is not deformable.
+TEST_F(D3DMeshTest, SetsDrawThroughThePaletteBeforeThem)
+{
+    auto mesh = FromText("v 0 0 0\nskin 0 1\nv 1 0 0\nskin 0 1\nv 0 1 0\nskin 0 0.25 1 0.75\n"
+                         "set\ntri 0 1 2\npalette hip knee\nset\ntri 0 2 1\npalette ankle\nset\ntri 0 1 1\n"
+                         "palette toe\n");
+    ASSERT_EQ(mesh->mBonePalettes.GetSize(), 3);
+    ASSERT_EQ(mesh->mTriangleSets.GetSize(), 3);
+    EXPECT_EQ(mesh->mTriangleSets[0].mBonePaletteIndex, 0);
+    EXPECT_EQ(mesh->mTriangleSets[1].mBonePaletteIndex, 0);
+    EXPECT_EQ(mesh->mTriangleSets[2].mBonePaletteIndex, 1);
+
+    auto rigid = FromText(SeedText("plain.txt"));
+    EXPECT_FALSE(rigid->mbDeformable);
+    EXPECT_EQ(rigid->GetVertexBuffer(D3DMesh::eBlendWeight), nullptr);
+    EXPECT_EQ(rigid->GetVertexBuffer(D3DMesh::eBlendIndex), nullptr);
+    EXPECT_EQ(rigid->mTriangleSets[0].mBonePaletteIndex, -1);
 }
 
 TEST_F(D3DMeshTest, ObjFilesMakeOneVertexPerCornerForm)
