@@ -377,11 +377,15 @@ public:
     // Once a frame: counts a still frame down, or starts again from
     // kCameraStillFrames when the camera moved; the countdown after.
     static int UpdateCameraStillCountdown();
-    // Forgets the camera and the count, as a process starts.
+    // Forgets the camera, its remembered pose and the count, as a process
+    // starts: a pose kept from before would make the next camera's first
+    // measure look still.
     static void ResetCameraStill()
     {
         sState.mCameraStillCountdown = 0;
         sState.mLastCamera.reset();
+        sState.mLastCameraPosition = Vector3(0.0f, 0.0f, 0.0f);
+        sState.mLastCameraForward = Vector3(0.0f, 0.0f, 0.0f);
     }
 
     // ---- render-target slots (render/targets/RenderDeviceTargetSlots.cpp) ----

@@ -88,6 +88,21 @@ TEST_F(FrameDriverTest, TheCameraIsStillWithinItsThresholds)
     scene.SetHidden(true);
     EXPECT_FALSE(RenderDevice::IsCameraStill());
     EXPECT_EQ(RenderDevice::State().mLastCamera.get(), nullptr);
+
+    // A reset forgets the remembered pose as well, as a process starts: a
+    // camera standing where the last one stood is measured against none.
+    scene.SetHidden(false);
+    scene.PushCamera(&camera);
+    camera.mbUseMove = true;
+    camera.mbUseRotate = true;
+    node.SetWorldPosition(Vector3(0.0f, 0.0f, 0.0f));
+    node.SetWorldRotation(Quaternion());
+    EXPECT_FALSE(RenderDevice::IsCameraStill());
+    EXPECT_FALSE(RenderDevice::IsCameraStill());
+    EXPECT_TRUE(RenderDevice::IsCameraStill());
+    RenderDevice::ResetCameraStill();
+    EXPECT_FALSE(RenderDevice::IsCameraStill()) << "a camera after the reset";
+    EXPECT_FALSE(RenderDevice::IsCameraStill()) << "its first measure after the reset";
 }
 
 // The camera's FX layers are collected only once the camera has been still
