@@ -9,13 +9,13 @@
 
 #include "core/math/Matrix4.h"
 #include "MallocCounter.h"
-#include "render/effects/EffectLayerState.h"
+#include "render/effects/effect/EffectLayerState.h"
+#include "render/effects/effect/Z6HlslEffect_D3D.h"
+#include "render/effects/parameters/ShaderParameterGroups.h"
+#include "render/effects/parameters/ShaderParameters.h"
+#include "render/effects/parameters/Z6EffectParameters.h"
 #include "render/effects/params/Z6EffectMaterialInterface.h"
 #include "render/effects/params/Z6EffectMatricesInterface.h"
-#include "render/effects/ShaderParameterGroups.h"
-#include "render/effects/ShaderParameters.h"
-#include "render/effects/Z6EffectParameters.h"
-#include "render/effects/Z6HlslEffect_D3D.h"
 #include "render/instances/RenderInstParameterBlock.h"
 #include "render/tests/effects/PasslessEffect.h"
 

@@ -29,7 +29,7 @@ struct FrameBenchScene {
         RenderDevice::BuildConfigurationTable();
         mpScene = std::make_unique<Scene>();
         mpScene->SetName("Bench.scene");
-        mpScene->mbAfterEffectEnabled = true;
+        mpScene->mLook.mbAfterEffectEnabled = true;
         mpScene->Initialize();
         mpScene->PushCamera(&mCamera);
     }

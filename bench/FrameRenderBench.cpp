@@ -17,7 +17,7 @@
 #include "FrameBenchScene.h"
 #include "MallocCounter.h"
 #include "render/device/RenderDevice.h"
-#include "render/effects/Z6Effect.h"
+#include "render/effects/effect/Z6Effect.h"
 #include "render/instances/Z6RenderInst.h"
 #include "renderobjects/buckets/Z6RenderBucket.h"
 #include "renderobjects/lists/RenderList.h"

@@ -28,6 +28,7 @@
 #include "MallocCounter.h"
 #include "meta/MathTypeDescriptions.h"
 #include "meta/MetaStreamMemory.h"
+#include "RandomPoseKeys.h"
 #include "TimeRecordingReporter.h"
 #include "typedesc/skeleton/Skeleton.h"
 
@@ -41,13 +42,6 @@ constexpr int kKeys = 200;
 constexpr int kTimes = 1 << 12;
 constexpr int kVertices = 5000;
 constexpr int kVertexKeys = 9;
-
-Transform RandomTransform(uint32_t& state)
-{
-    const Vector3 axis(RandomFloat(state, -1, 1), RandomFloat(state, -1, 1), 1.0f);
-    return Transform(Quaternion(axis.Normalized(), RandomFloat(state, -3, 3)),
-                     Vector3(RandomFloat(state, -1, 1), RandomFloat(state, -1, 1), RandomFloat(state, -1, 1)));
-}
 
 struct PoseFixture {
     PoseFixture()
@@ -64,22 +58,12 @@ struct PoseFixture {
             mCurves.emplace_back();
         }
         mValue.mFastBoneCount = kFastBones;
-        for (int k = 0; k < kKeys; ++k) {
-            SkeletonPoseValue::Sample* key = mValue.mSamples.AddDefault();
-            key->mTime = float(k) / 30.0f;
-            key->mRecipTimeToNextSample = 30.0f;
-            for (int b = 0; b < kBones; ++b) {
-                const Transform t = RandomTransform(state);
-                if (b < kFastBones)
-                    *key->mFastValues.AddDefault() = t;
-                else
-                    *key->mValues.AddDefault() = SkeletonPoseValue::ValueEntry{t, modes[(b + k) % 4]};
-                auto* sample = mCurves[size_t(b)].mSamples.AddDefault();
-                sample->mTime = key->mTime;
-                sample->mValue = t;
-                sample->mTangentMode = modes[(b + k) % 4];
-            }
-        }
+        AddRandomPoseKeys(mValue, kKeys, modes, state, [&](int b, float time, const Transform& t, int mode) {
+            auto* sample = mCurves[size_t(b)].mSamples.AddDefault();
+            sample->mTime = time;
+            sample->mValue = t;
+            sample->mTangentMode = mode;
+        });
         for (auto& curve : mCurves)
             curve.RecomputeRecipTimes();
         for (float& t : mTimes)

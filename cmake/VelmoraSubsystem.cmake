@@ -73,9 +73,7 @@ function(velmora_subsystem NAME)
       target_compile_definitions(${NAME}_tests PRIVATE
         VELMORA_TEST_DATA_DIR="${VELMORA_TEST_DATA_DIR}"
         VELMORA_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-      gtest_discover_tests(${NAME}_tests
-        DISCOVERY_MODE PRE_TEST
-        DISCOVERY_TIMEOUT 300)
+      velmora_discover_tests(${NAME}_tests)
     endif()
   endif()
 

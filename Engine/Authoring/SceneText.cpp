@@ -82,7 +82,7 @@ bool BuildSceneFromText(const std::string& text, Scene& scene, std::string& erro
             if (verb == "hidden")
                 return ParseBool(argument, scene.mbHidden);
             if (verb == "aftereffects")
-                return ParseBool(argument, scene.mbAfterEffectEnabled);
+                return ParseBool(argument, scene.mLook.mbAfterEffectEnabled);
             if (verb == "reference" && !argument.empty())
                 return scene.mReferencedScenes.Add(HandleLock<Scene>(Handle<Scene>(String(argument.c_str()))));
             if (verb == "agent" && !argument.empty()) {

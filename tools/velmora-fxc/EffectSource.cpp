@@ -3,8 +3,8 @@
 #include <cctype>
 #include <sstream>
 
-#include "render/effects/EffectFeatures.h"
-#include "render/effects/EffectTypes.h"
+#include "render/effects/types/EffectFeatures.h"
+#include "render/effects/types/EffectTypes.h"
 #include "render/states/Z6RenderStateBlock.h"
 
 namespace {

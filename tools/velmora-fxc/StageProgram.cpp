@@ -7,8 +7,8 @@
 
 #include "Platform/gfx/GfxSamplerState.h"
 #include "render/buffers/Z6VertexComponent.h"
-#include "render/effects/ShaderParameterGroups.h"
-#include "render/effects/ShaderParameters.h"
+#include "render/effects/parameters/ShaderParameterGroups.h"
+#include "render/effects/parameters/ShaderParameters.h"
 
 namespace {
 

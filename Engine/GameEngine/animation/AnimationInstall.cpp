@@ -3,13 +3,25 @@
 // (the frame update, ending and deleting them, the flags the shell and the
 // scenes set, the controllers script threads wait on and text reveals read),
 // their type description, and the unit weights; the typed mixers on the
-// value types that can be mixed (operation 7). Chores, animation managers,
-// skeletons and `AnimOrChore` keep the seam's stand-ins.
+// value types that can be mixed (operation 7), the handle mixers, the
+// operations of script enumerations, and the mixers mesh objects animate
+// textures and vertices with (MeshAnimationSeam); the agents' skeleton
+// instances: the skeleton module's row, their bones for agents (AnimationSeam)
+// and skinning (MeshAnimationSeam). Chores, animation managers and
+// `AnimOrChore` keep the seams' stand-ins.
 #include "animation/controllers/PlaybackController.h"
+#include "animation/meshes/MeshAnimationMixers.h"
 #include "animation/mixing/AnimationMixerRegistration.h"
+#include "animation/mixing/HandleMixers.h"
+#include "animation/mixing/ScriptEnumOperations.h"
+#include "animation/mixing/VertexMixers.h"
+#include "animation/skeleton/SkeletonInstance.h"
 #include "core/seams/LibraryInstall.h"
 #include "Install/EngineInstall.h"
+#include "meta/ContainerDescriptions.h"
 #include "meta/UnitWeights.h"
+#include "scene/modules/AgentModuleEntry.h"
+#include "scene/modules/AgentModules.h"
 #include "scene/Scene.h"
 #include "shell/seams/AnimationSeam.h"
 
@@ -66,6 +78,30 @@ public:
             if (c->GetScene() == &scene)
                 c->mFlags |= flags;
     }
+
+    void RegisterScriptEnumOperations(MetaClassDescription* named, MetaOperationDescription* records) override
+    {
+        ::RegisterScriptEnumOperations(named, records);
+    }
+    void* CreateHandleMixer(MetaClassDescription* handleType) override
+    {
+        return static_cast<AnimationValueInterfaceBase*>(::CreateHandleMixer(handleType));
+    }
+
+    bool SkeletonInstanceFindNodeData(Agent& agent, Symbol name, Bone& out) override
+    {
+        SkeletonInstance* instance = SkeletonInstance::Find(agent);
+        SklNodeData* bone = instance ? instance->FindNodeData(name) : nullptr;
+        if (!bone)
+            return false;
+        out.mpNode = bone->mpNode.get();
+        out.mSkeletonTransform = bone->mRest;
+        return true;
+    }
+};
+
+const AgentModuleEntry kModules[] = {
+    {AgentModules::eAttachSkeleton, AgentModules::eSchemaNone, &SkeletonInstance::AttachToAgent, nullptr},
 };
 
 LibraryInstall sInstalled;
@@ -76,12 +112,18 @@ void RegisterAnimationTypes()
 {
     GetMetaClassDescription<PlaybackController>();
     RegisterAnimationMixerOperations();
+    RegisterVertexMixerOperations();
+    GetMetaClassDescription<SklNodeData>();
+    GetMetaClassDescription<DCArray<SklNodeData>>();
+    GetMetaClassDescription<SkeletonInstance>();
 }
 
 void InstallAnimation()
 {
     static AnimationPlayback sPlayback;
-    sInstalled.Install(sPlayback);
+    static MeshAnimationMixers sMeshMixers;
+    sInstalled.Install(sPlayback, sMeshMixers);
+    AgentModules::Register(sInstalled, kModules);
 }
 
 void UninstallAnimation()

@@ -4,9 +4,8 @@
 #include "meta/MetaLifecycle.h"
 #include "meta/MetaOperationRequests.h"
 
-namespace {
-
-MetaOpResult ScriptEnum_Equivalence(void* object, MetaClassDescription*, MetaMemberDescription*, void* userData)
+MetaOpResult ScriptEnum::MetaOperation_Equivalence(void* object, MetaClassDescription*, MetaMemberDescription*,
+                                                   void* userData)
 {
     auto* request = static_cast<EquivalenceRequest*>(userData);
     if (request)
@@ -16,27 +15,27 @@ MetaOpResult ScriptEnum_Equivalence(void* object, MetaClassDescription*, MetaMem
     return eMetaOp_Succeed;
 }
 
-MetaOpResult ScriptEnum_ToString(void* object, MetaClassDescription*, MetaMemberDescription*, void* userData)
+MetaOpResult ScriptEnum::MetaOperation_ToString(void* object, MetaClassDescription*, MetaMemberDescription*,
+                                                void* userData)
 {
     if (userData)
         *static_cast<String*>(userData) = object ? static_cast<const ScriptEnum*>(object)->mCurValue : String();
     return eMetaOp_Succeed;
 }
 
-MetaOpResult ScriptEnum_FromString(void* object, MetaClassDescription*, MetaMemberDescription*, void* userData)
+MetaOpResult ScriptEnum::MetaOperation_FromString(void* object, MetaClassDescription*, MetaMemberDescription*,
+                                                  void* userData)
 {
     if (object)
         static_cast<ScriptEnum*>(object)->mCurValue = userData ? *static_cast<const String*>(userData) : String();
     return eMetaOp_Succeed;
 }
 
-} // namespace
-
 void ScriptEnum::InstallOperations(MetaClassDescription* description, MetaOperationDescription* records)
 {
-    description->InstallSpecializedOperation(&records[0], eMetaOpEquivalence, ScriptEnum_Equivalence);
-    description->InstallSpecializedOperation(&records[1], eMetaOpToString, ScriptEnum_ToString);
-    description->InstallSpecializedOperation(&records[2], eMetaOpFromString, ScriptEnum_FromString);
+    description->InstallSpecializedOperation(&records[0], eMetaOpEquivalence, MetaOperation_Equivalence);
+    description->InstallSpecializedOperation(&records[1], eMetaOpToString, MetaOperation_ToString);
+    description->InstallSpecializedOperation(&records[2], eMetaOpFromString, MetaOperation_FromString);
 }
 
 const MetaLifecycleTable& ScriptEnum::GetLifecycle()

@@ -12,6 +12,16 @@ struct ScriptEnum {
 
     // Equivalence, to-string and from-string of the value's text.
     static constexpr int kOperationCount = 3;
+    // Equivalence (9): both texts equal byte for byte, case included.
+    static MetaOpResult MetaOperation_Equivalence(void* pObj, MetaClassDescription*, MetaMemberDescription*,
+                                                  void* pUserData);
+    // ToString (23): a copy of the text into the String given.
+    static MetaOpResult MetaOperation_ToString(void* pObj, MetaClassDescription*, MetaMemberDescription*,
+                                               void* pUserData);
+    // FromString (10): the text becomes a copy of the String given, whether
+    // or not the type lists it.
+    static MetaOpResult MetaOperation_FromString(void* pObj, MetaClassDescription*, MetaMemberDescription*,
+                                                 void* pUserData);
     // Installs the shared operations on `description`, in `records`
     // (kOperationCount of them), which must live as long as the description:
     // records are linked into one description's list and cannot be shared.

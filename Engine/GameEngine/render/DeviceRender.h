@@ -5,8 +5,8 @@
 #include "Platform/gfx/GfxSystem.h"
 #include "render/device/RenderDevice.h"
 #include "render/device/RenderDeviceInternals.h"
+#include "render/effects/binaries/Z6EffectManagerImpl.h"
 #include "render/effects/params/Z6EffectSkinningInterface.h"
-#include "render/effects/Z6EffectManagerImpl.h"
 #include "render/resources/Z6RenderResource.h"
 #include "render/shadows/ShadowManager.h"
 #include "render/states/Z6SamplerStateBlock.h"
@@ -16,9 +16,7 @@
 #include "resource/seams/RenderSeam.h"
 
 // The render device as the RenderSeam the shell, the resource cache and the
-// scenes call (installed by InstallRender). A later library that draws the
-// frame derives from it, so that its own install keeps every other
-// operation of the device.
+// scenes call (installed by InstallRender).
 class DeviceRender : public RenderSeam {
 public:
     void Z6RenderStateBlockInitFieldTable() override { Z6RenderStateBlock::InitFieldTable(); }
@@ -77,10 +75,6 @@ public:
                                               flipVertical != 0.0f);
     }
 
-    // The scene being drawn hands over its after-effect and 2D-shadow values.
-    void SetAfterEffects(const SceneAfterEffects& effects) override;
-    void Set2DShadowIntensities(float background, float contour) override;
-
     void Shutdown() override { RenderDevice::Shutdown(); }
     void ReleaseResolutionTargets() override { RenderDevice::ReleaseResolutionTargets(); }
 
@@ -89,8 +83,6 @@ public:
     void RenderTargetPoolReleaseUnused(int64_t /*bytes*/) override { RenderTargetPool::ReleaseUnused(); }
     ShadowManager* ShadowManagerCreate(Scene* scene) override { return new ShadowManager(scene); }
     void ShadowManagerDelete(ShadowManager* manager) override { delete manager; }
-    bool ShadowManagerUpdate(ShadowManager* manager) override { return manager->Update(); }
-    void ShadowManagerEndFrame(ShadowManager* manager) override { manager->ReleaseShadowTargets(); }
     // Light colours are converted to linear space while the device renders gamma-correct.
     bool SupportsSRGBTextureReads() override { return RenderDevice::State().mGammaCorrect; }
 

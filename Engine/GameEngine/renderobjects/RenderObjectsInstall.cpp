@@ -1,9 +1,7 @@
 // The render objects' part of the composition root (Install/EngineInstall.h):
-// the render list every new scene makes (RenderListSeam), the bucket an
-// after effect's pass draws through (AfterEffectPassSeam), the list and
-// bucket that draw one shadow map (ShadowMapSeam), the mesh box the scenes
-// ask for (RenderObjectsSeam), the frame's drawing of every scene (the render
-// device's RenderSeam with its frame operation), the mesh, font and text
+// the render list every new scene makes and the mesh box the scenes ask for
+// (RenderObjectsSeam), the frame's drawing of every scene
+// (FrameRenderSeam), the mesh, font and text
 // types, and the rows of the renderable, text and viewport modules among the
 // agent modules.
 #include <memory>
@@ -12,10 +10,7 @@
 #include "Install/EngineInstall.h"
 #include "meta/ContainerDescriptions.h"
 #include "meta/MathTypeDescriptions.h"
-#include "render/aftereffects/AfterEffectPassSeam.h"
-#include "render/DeviceRender.h"
 #include "render/textures/Z6Texture.h"
-#include "renderobjects/buckets/Z6RenderBucket.h"
 #include "renderobjects/font/Font.h"
 #include "renderobjects/frame/FrameRenderDriver.h"
 #include "renderobjects/lists/RenderList.h"
@@ -24,46 +19,27 @@
 #include "renderobjects/mesh/Octree_Triangles.h"
 #include "renderobjects/meshobject/RenderObject_Mesh.h"
 #include "renderobjects/objects/RenderObject_Viewport.h"
-#include "renderobjects/shadows/ShadowMapDraw.h"
 #include "renderobjects/text/RenderObject_Text.h"
 #include "renderobjects/text/TextAlignmentType.h"
 #include "resource/HandleLock.h"
 #include "scene/modules/AgentModuleEntry.h"
 #include "scene/modules/AgentModules.h"
 #include "scene/nodes/Node.h"
-#include "scene/seams/RenderListSeam.h"
 #include "scene/seams/RenderObjectsSeam.h"
+#include "shell/seams/FrameRenderSeam.h"
 
 namespace {
 
-class Lists : public RenderListSeam {
-public:
-    std::unique_ptr<SceneRenderList> CreateRenderList() override { return std::make_unique<RenderList>(); }
-};
-
-// An after effect's pass: one bucket holding one quad pass.
-class AfterEffectPasses : public AfterEffectPassSeam {
-public:
-    void RenderQuadPass(Z6RenderTarget* target, bool clearTarget, const Handle<Z6EffectBinary>& effectBinary,
-                        Camera* camera, int pass) override
-    {
-        Z6RenderBucket bucket(target, true, nullptr);
-        bucket.mbClearTarget = clearTarget;
-        bucket.AddQuadPass(effectBinary, camera, pass, nullptr);
-        bucket.Render(true);
-    }
-};
-
-// The render library's device, whose frame now draws the scenes: the
-// driver walks render lists and buckets, which live here.
-class FrameRender : public DeviceRender {
+// The frame's drawing of every scene.
+class FrameRender : public FrameRenderSeam {
 public:
     void RenderScenesForFrame() override { FrameRenderDriver::RenderScenesForFrame(); }
 };
 
-// What the scenes ask of an agent's mesh object.
-class MeshObjects : public RenderObjectsSeam {
+// The scenes' render lists, and what they ask of an agent's mesh object.
+class RenderObjects : public RenderObjectsSeam {
 public:
+    std::unique_ptr<SceneRenderList> CreateRenderList() override { return std::make_unique<RenderList>(); }
     bool RenderObject_MeshGetMeshBoundingBox(Agent& agent, BoundingBox& out) override
     {
         RenderObject_Mesh* object =
@@ -109,13 +85,9 @@ void RegisterRenderObjectsTypes()
 
 void InstallRenderObjects()
 {
-    static Lists sLists;
-    static AfterEffectPasses sPasses;
-    static ShadowMapDraw sShadowMaps;
+    static RenderObjects sRenderObjects;
     static FrameRender sFrame;
-    static MeshObjects sMeshObjects;
-    sInstalled.Install(sLists, sPasses, sShadowMaps, sMeshObjects);
-    sInstalled.Seam<RenderSeam>(sFrame);
+    sInstalled.Install(sRenderObjects, sFrame);
     AgentModules::Register(sInstalled, kModules);
 }
 

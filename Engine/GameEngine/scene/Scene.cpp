@@ -1,10 +1,10 @@
 #include "scene/Scene.h"
 
 #include "resource/seams/RenderSeam.h"
-#include "scene/seams/RenderListSeam.h"
+#include "scene/seams/RenderObjectsSeam.h"
 #include "script/ScriptManager.h"
 
-Scene::Scene() : mpRenderList(RenderListSeam::Get().CreateRenderList())
+Scene::Scene() : mpRenderList(RenderObjectsSeam::Get().CreateRenderList())
 {
     mpShadowManagerOwner = &RenderSeam::Get();
     mpShadowManager = mpShadowManagerOwner->ShadowManagerCreate(this);

@@ -30,6 +30,7 @@
 #include "scene/agents/SceneAgentInfo.h"
 #include "scene/render/RenderObjectInterface.h"
 #include "scene/render/SceneAfterEffects.h"
+#include "scene/render/SceneLook.h"
 #include "scene/render/SceneRenderList.h"
 #include "scene/render/SceneViewportObject.h"
 
@@ -416,22 +417,13 @@ public:
     // The first call after each initialization (or a preload) prepares the
     // render objects of visible agents; later calls do nothing.
     void PrepareToRender();
-    // For a visible scene: the renderer's 2D-shadow values and, with after
-    // effects enabled, its after-effect values (the camera's own where it
-    // has them); the render objects' submissions for the camera (none
-    // without one) and the sort; the viewports; the dirty bits cleared.
-    void BuildRenderLists(Camera* camera, int cullingMode, uint32_t& layerMask);
-    // Shadow passes: one object, or a set of them, submitted and sorted.
-    void SubmitRenderObject(RenderObjectInterface* object, Camera* camera, int cullingMode, uint32_t& layerMask);
-    void SubmitRenderObjectSet(const Set<RenderObjectInterface*>& objects, Camera* camera, int cullingMode,
-                               uint32_t& layerMask);
+    // The frame driver has filed the objects of this visible scene into its
+    // lists: the dirty bits pending since the last build are cleared.
+    void MarkRenderListsBuilt() { mRenderDirtyMask = 0; }
     // After the frame is presented, hidden scenes too: every layer cleared,
     // then each viewport's end of frame.
     void EndFrame();
-    // The shadow manager's update; false without one.
-    bool UpdateShadows();
-    void FinishShadowFrame();
-    // Made through RenderListSeam with the scene.
+    // Made through RenderObjectsSeam with the scene.
     SceneRenderList& GetRenderList() { return *mpRenderList; }
 
     // ---- reflection ----
@@ -488,6 +480,8 @@ public:
     bool mbShuttingDown = false;
     bool mbPreloadable = true;
     String mName;
+    // The renderer's, made and deleted with the scene; the frame driver
+    // updates it and draws its maps. Null: the scene has none.
     ShadowManager* mpShadowManager = nullptr;
     RenderSeam* mpShadowManagerOwner = nullptr;
     LinkedList<AgentInfo, 0> mAgentList;
@@ -511,48 +505,7 @@ public:
     LinkedList<LightGroup, 0> mLightGroups;
     HandleLock<WalkBoxes> mhWalkBoxes;
     HandleObjectInfo* mpCacheInfo = nullptr; // not counted
-    // Look settings; those without a default here take their key's value
-    // when the scene agent's key callbacks are installed.
-    bool mbAfterEffectEnabled = false;
-    Color mGlowClearColor{0.0f, 0.0f, 0.0f, 1.0f};
-    bool mb2DShadowEnabled = false;
-    float m2DShadowSize = 0.0f;
-    float m2DShadowCIntensity = 0.0f;
-    float m2DShadowBIntensity = 0.0f;
-    float m2DShadowZMin = 0.0f;
-    float m2DShadowZMax = 0.0f;
-    bool mFXColorActive = false;
-    Color mFXColor{0.0f, 0.0f, 0.0f, 1.0f};
-    float mFXColorOpacity = 0.0f;
-    bool mbFXCartoonEnabled = false;
-    float mFXCartoonSize = 0.0f;
-    float mFXCartoonColorSize = 0.0f;
-    bool mFXLevelsActive = false;
-    float mFXLevelsBlack = 0.0f;
-    float mFXLevelsWhite = 0.0f;
-    float mFXLevelsIntensity = 0.0f;
-    float mFXLevelsSaturationR = 0.0f;
-    float mFXLevelsSaturationG = 0.0f;
-    float mFXLevelsSaturationB = 0.0f;
-    float mFXLevelsSaturationRGB = 0.0f;
-    bool mbFXAmbientOcclusionEnabled = false;
-    float mFXAmbientOcclusionIntensity = 0.0f;
-    float mFXAmbientOcclusionFalloff = 0.0f;
-    float mFXAmbientOcclusionRadius = 0.0f;
-    float mFXAmbientOcclusionLightmap = 0.0f;
-    bool mbHDRLightmapsEnabled = false;
-    float mHDRLightmapsIntensity = 1.0f;
-    bool mbFogEnabled = false;
-    Color mFogColor{0.0f, 0.0f, 0.0f, 1.0f};
-    float mFogNearPlane = 0.0f;
-    float mFogFarPlane = 0.0f;
-    bool mbSpecularMultiplierEnabled = false;
-    float mSpecularColorMultiplier = 1.0f;
-    float mSpecularIntensityMultiplier = 1.0f;
-    float mSpecularExponentMultiplier = 1.0f;
-    bool mbSortedAlphaEnabled = false;
-    bool mbFrameBufferScaleOverride = false;
-    float mFrameBufferScaleFactor = 1.0f;
+    SceneLook mLook;
     uint32_t mRenderDirtyMask = 0;
     std::unique_ptr<SceneRenderList> mpRenderList;
     RenderObjectList mRenderObjects;

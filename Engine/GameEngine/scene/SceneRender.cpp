@@ -1,7 +1,3 @@
-#include <algorithm>
-#include <iterator>
-
-#include "resource/seams/RenderSeam.h"
 #include "scene/cameras/Camera.h"
 #include "scene/Scene.h"
 
@@ -109,101 +105,9 @@ void Scene::PrepareToRender()
     mbPrepared = true;
 }
 
-namespace {
-
-void Set2DShadow(const Scene& scene)
-{
-    RenderSeam::Get().Set2DShadowIntensities(scene.m2DShadowBIntensity, scene.m2DShadowCIntensity);
-}
-
-void SetAfterEffects(const Scene& scene, Camera* camera)
-{
-    CameraAfterEffects own;
-    const bool hasOwn = camera && camera->GetAfterEffects(own);
-    SceneAfterEffects effects;
-    if (hasOwn && own.mbColorEnabled) {
-        effects.mColorOpacity = own.mColorOpacity;
-        effects.mColorTint = own.mColorTint;
-    } else {
-        effects.mColorOpacity = scene.mFXColorOpacity;
-        effects.mColorTint = scene.mFXColor;
-    }
-    if (hasOwn && own.mbLevelsEnabled) {
-        std::copy(std::begin(own.mLevels), std::end(own.mLevels), effects.mLevels);
-    } else {
-        const float levels[7] = {scene.mFXLevelsBlack,        scene.mFXLevelsWhite,       scene.mFXLevelsIntensity,
-                                 scene.mFXLevelsSaturationR,  scene.mFXLevelsSaturationG, scene.mFXLevelsSaturationB,
-                                 scene.mFXLevelsSaturationRGB};
-        std::copy(std::begin(levels), std::end(levels), effects.mLevels);
-    }
-    if (hasOwn && own.mbRadialBlurEnabled)
-        effects.mRadialBlur = own.mRadialBlur;
-    if (hasOwn && own.mbFXEnabled)
-        effects.mCameraEffectValue = own.mFXExtraValue;
-    effects.mbCartoonEnabled = scene.mbFXCartoonEnabled;
-    RenderSeam::Get().SetAfterEffects(effects);
-}
-
-} // namespace
-
-void Scene::BuildRenderLists(Camera* camera, int cullingMode, uint32_t& layerMask)
-{
-    if (mbHidden)
-        return;
-    Set2DShadow(*this);
-    if (mbAfterEffectEnabled)
-        SetAfterEffects(*this, camera);
-    if (camera) {
-        for (RenderObjectInterface* object = mRenderObjects.GetHead(); object; object = RenderObjectList::Next(object))
-            if (!object->IsAgentHidden())
-                mpRenderList->Submit(*object, camera, cullingMode, layerMask, false);
-        mpRenderList->SortLayers(layerMask);
-    }
-    for (SceneViewportObject* viewport = mViewports.GetHead(); viewport; viewport = ViewportList::Next(viewport))
-        if (!viewport->IsAgentHidden())
-            viewport->BuildRenderList(layerMask);
-    mRenderDirtyMask = 0;
-}
-
-void Scene::SubmitRenderObject(RenderObjectInterface* object, Camera* camera, int cullingMode, uint32_t& layerMask)
-{
-    if (mbHidden)
-        return;
-    Set2DShadow(*this);
-    if (!camera || !object)
-        return;
-    mpRenderList->Submit(*object, camera, cullingMode, layerMask, false);
-    mpRenderList->SortLayers(layerMask);
-}
-
-void Scene::SubmitRenderObjectSet(const Set<RenderObjectInterface*>& objects, Camera* camera, int cullingMode,
-                                  uint32_t& layerMask)
-{
-    if (mbHidden)
-        return;
-    Set2DShadow(*this);
-    if (!camera)
-        return;
-    for (RenderObjectInterface* object : objects)
-        if (object && !object->IsAgentHidden())
-            mpRenderList->Submit(*object, camera, cullingMode, layerMask, false);
-    mpRenderList->SortLayers(layerMask);
-}
-
 void Scene::EndFrame()
 {
     mpRenderList->Clear();
     for (SceneViewportObject* viewport = mViewports.GetHead(); viewport; viewport = ViewportList::Next(viewport))
         viewport->ClearRenderList();
-}
-
-bool Scene::UpdateShadows()
-{
-    return mpShadowManager && RenderSeam::Get().ShadowManagerUpdate(mpShadowManager);
-}
-
-void Scene::FinishShadowFrame()
-{
-    if (mpShadowManager)
-        RenderSeam::Get().ShadowManagerEndFrame(mpShadowManager);
 }

@@ -35,6 +35,14 @@ uint32_t SceneMemberOffset(M Scene::*member)
     return uint32_t(reinterpret_cast<const char*>(&(probe.*member)) - reinterpret_cast<const char*>(&probe));
 }
 
+// A look setting: stored as a member of the scene itself.
+template <class M>
+uint32_t SceneMemberOffset(M SceneLook::*member)
+{
+    const Scene& probe = OffsetProbe();
+    return uint32_t(reinterpret_cast<const char*>(&(probe.mLook.*member)) - reinterpret_cast<const char*>(&probe));
+}
+
 MetaOpResult SerializeRecord(Scene::AgentInfo* record, MetaStream& stream)
 {
     return PerformMetaOperation(record, GetMetaClassDescription<Scene::AgentInfo>(), nullptr, eMetaOpSerialize,
@@ -293,21 +301,22 @@ MetaClassDescription* Scene::DescribeMetaClass(MetaClassDescription* d)
          &GetMetaClassDescription<AgentInfoList>},
         {"mReferencedScenes", SceneMemberOffset(&Scene::mReferencedScenes), 0,
          &GetMetaClassDescription<DCArray<HandleLock<Scene>>>},
-        {"mbAfterEffectEnabled", SceneMemberOffset(&Scene::mbAfterEffectEnabled), 0, &GetMetaClassDescription<bool>},
-        {"mGlowClearColor", SceneMemberOffset(&Scene::mGlowClearColor), 0, &GetMetaClassDescription<Color>},
-        {"mb2DShadowEnabled", SceneMemberOffset(&Scene::mb2DShadowEnabled), 0, &GetMetaClassDescription<bool>},
-        {"m2DShadowSize", SceneMemberOffset(&Scene::m2DShadowSize), 0, &GetMetaClassDescription<float>},
-        {"m2DShadowCIntensity", SceneMemberOffset(&Scene::m2DShadowCIntensity), 0, &GetMetaClassDescription<float>},
-        {"m2DShadowBIntensity", SceneMemberOffset(&Scene::m2DShadowBIntensity), 0, &GetMetaClassDescription<float>},
-        {"m2DShadowZMin", SceneMemberOffset(&Scene::m2DShadowZMin), 0, &GetMetaClassDescription<float>},
-        {"m2DShadowZMax", SceneMemberOffset(&Scene::m2DShadowZMax), 0, &GetMetaClassDescription<float>},
-        {"mFXColorActive", SceneMemberOffset(&Scene::mFXColorActive), 0, &GetMetaClassDescription<bool>},
-        {"mFXColor", SceneMemberOffset(&Scene::mFXColor), 0, &GetMetaClassDescription<Color>},
-        {"mFXColorOpacity", SceneMemberOffset(&Scene::mFXColorOpacity), 0, &GetMetaClassDescription<float>},
-        {"mFXLevelsActive", SceneMemberOffset(&Scene::mFXLevelsActive), 0, &GetMetaClassDescription<bool>},
-        {"mFXLevelsBlack", SceneMemberOffset(&Scene::mFXLevelsBlack), 0, &GetMetaClassDescription<float>},
-        {"mFXLevelsWhite", SceneMemberOffset(&Scene::mFXLevelsWhite), 0, &GetMetaClassDescription<float>},
-        {"mFXLevelsIntensity", SceneMemberOffset(&Scene::mFXLevelsIntensity), 0, &GetMetaClassDescription<float>},
+        {"mbAfterEffectEnabled", SceneMemberOffset(&SceneLook::mbAfterEffectEnabled), 0,
+         &GetMetaClassDescription<bool>},
+        {"mGlowClearColor", SceneMemberOffset(&SceneLook::mGlowClearColor), 0, &GetMetaClassDescription<Color>},
+        {"mb2DShadowEnabled", SceneMemberOffset(&SceneLook::mb2DShadowEnabled), 0, &GetMetaClassDescription<bool>},
+        {"m2DShadowSize", SceneMemberOffset(&SceneLook::m2DShadowSize), 0, &GetMetaClassDescription<float>},
+        {"m2DShadowCIntensity", SceneMemberOffset(&SceneLook::m2DShadowCIntensity), 0, &GetMetaClassDescription<float>},
+        {"m2DShadowBIntensity", SceneMemberOffset(&SceneLook::m2DShadowBIntensity), 0, &GetMetaClassDescription<float>},
+        {"m2DShadowZMin", SceneMemberOffset(&SceneLook::m2DShadowZMin), 0, &GetMetaClassDescription<float>},
+        {"m2DShadowZMax", SceneMemberOffset(&SceneLook::m2DShadowZMax), 0, &GetMetaClassDescription<float>},
+        {"mFXColorActive", SceneMemberOffset(&SceneLook::mFXColorActive), 0, &GetMetaClassDescription<bool>},
+        {"mFXColor", SceneMemberOffset(&SceneLook::mFXColor), 0, &GetMetaClassDescription<Color>},
+        {"mFXColorOpacity", SceneMemberOffset(&SceneLook::mFXColorOpacity), 0, &GetMetaClassDescription<float>},
+        {"mFXLevelsActive", SceneMemberOffset(&SceneLook::mFXLevelsActive), 0, &GetMetaClassDescription<bool>},
+        {"mFXLevelsBlack", SceneMemberOffset(&SceneLook::mFXLevelsBlack), 0, &GetMetaClassDescription<float>},
+        {"mFXLevelsWhite", SceneMemberOffset(&SceneLook::mFXLevelsWhite), 0, &GetMetaClassDescription<float>},
+        {"mFXLevelsIntensity", SceneMemberOffset(&SceneLook::mFXLevelsIntensity), 0, &GetMetaClassDescription<float>},
     };
     static MetaMemberDescription sMembers[std::size(members)];
     static MetaOperationDescription sOperations[7];

@@ -9,6 +9,7 @@
 #include "resource/seams/RenderSeam.h"
 #include "shell/clock/CpuClock.h"
 #include "shell/GameEngine.h"
+#include "shell/seams/FrameRenderSeam.h"
 #include "shell/seams/SceneSeam.h"
 #include "shell/window/GameWindow.h"
 
@@ -55,7 +56,7 @@ bool GameEngine::RenderFrame()
             cache->ApplyPendingLoadingCall();
         render.BeginScene();
         render.EffectManagerFrameUpdate();
-        render.RenderScenesForFrame();
+        FrameRenderSeam::Get().RenderScenesForFrame();
         if (render.BeginViewport(0)) {
             render.SetOverlayRenderStateBlock();
             window->OnRender();

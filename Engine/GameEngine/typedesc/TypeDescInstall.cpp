@@ -12,7 +12,6 @@
 #include "scene/lights/LightInstance.h"
 #include "typedesc/instances/InstanceDescriptions.h"
 #include "typedesc/skeleton/Skeleton.h"
-#include "typedesc/skeleton/SkeletonInstance.h"
 #include "typedesc/skeleton/SkeletonLookup.h"
 
 namespace {
@@ -32,9 +31,6 @@ void RegisterTypeDescTypes()
     // The instances whose element types no resource here owns.
     GetMetaClassDescription<DCArray<Vector3>>();
     GetMetaClassDescription<Set<Ptr<Camera>>>();
-    GetMetaClassDescription<SklNodeData>();
-    GetMetaClassDescription<DCArray<SklNodeData>>();
-    GetMetaClassDescription<SkeletonInstance>();
     // A size only: no members, no lifecycle, no operations.
     GetMetaClassDescription<LightInstance*>();
     GetMetaClassDescription<Agent::AgentSet>();

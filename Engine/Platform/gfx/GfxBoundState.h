@@ -17,7 +17,8 @@
 
 // What every device backend holds between calls, alike for all of them: the
 // bound targets, resources and shaders, and the render, sampler, stage and
-// transform states. A backend derives from it and adds what its own API needs.
+// transform states. GfxDeviceBase holds it for every backend; a backend adds
+// what its own API needs.
 class GfxBoundState {
 protected:
     static constexpr uint32_t kSamplerSlots = kGfxSamplerStages + kGfxVertexSamplers;

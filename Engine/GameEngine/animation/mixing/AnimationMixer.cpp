@@ -1,16 +1,6 @@
 #include "animation/mixing/AnimationMixer.h"
 
-#include "animation/mixing/ValueMixingWalk.h"
-
-template <class T>
-void AnimationMixer<T>::ComputeValue(void* output, float, const float* contribution)
-{
-    if (!output) {
-        RefreshIfDirty();
-        return;
-    }
-    MixValues<T>(*this, *static_cast<ComputedValue<T>*>(output), contribution ? *contribution : 1.0f);
-}
+#include "animation/mixing/AnimationMixerCompute.h"
 
 template class AnimationMixer<float>;
 template class AnimationMixer<int>;

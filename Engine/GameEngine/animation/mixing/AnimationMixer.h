@@ -5,6 +5,7 @@
 #include "animation/mixing/AnimationMixerBase.h"
 #include "animvalues/CreateAnimationMixerInfo.h"
 #include "animvalues/PhonemeKey.h"
+#include "animvalues/pose/SkeletonPose.h"
 #include "core/math/Color.h"
 #include "core/math/Polar.h"
 #include "core/math/Quaternion.h"
@@ -22,7 +23,8 @@
 // description for operation 7 (MetaOperation_CreateAnimationMixer), which
 // RegisterCreateMixerOperation<T> installs. Instantiated in AnimationMixer.cpp
 // for float, int, bool, String, Vector3, Polar, Color, Quaternion, Transform
-// and PhonemeKey. Main thread only.
+// and PhonemeKey, and in pose/SkeletonPoseMixer.cpp for SkeletonPose. Main
+// thread only.
 template <class T>
 class AnimationMixer : public AnimationMixerBase {
 public:
@@ -41,6 +43,14 @@ public:
     // contribution (1 when null). The time is not read: each contribution is
     // sampled at its own controller's sample time.
     void ComputeValue(void* output, float time, const float* contribution) override;
+    // Every mixer but the skeleton pose mixer adds as the base does and
+    // collects its own name.
+    AnimationMixerInterface* AddValue(PlaybackController* controller, AnimationValueInterfaceBase* value,
+                                      const float* weights, int unused) override
+    {
+        return AnimationMixerBase::AddValue(controller, value, weights, unused);
+    }
+    void CollectValueNames(Set<Symbol>& names) override { AnimationValueInterfaceBase::CollectValueNames(names); }
     MetaClassDescription* GetMetaClassDescription() override { return ::GetMetaClassDescription<AnimationMixer<T>>(); }
 
     // Operation 7 on T's description: with selector 0 a new mixer in the
@@ -111,3 +121,16 @@ extern template class AnimationMixer<Color>;
 extern template class AnimationMixer<Quaternion>;
 extern template class AnimationMixer<Transform>;
 extern template class AnimationMixer<PhonemeKey>;
+
+// The skeleton pose mixer (pose/SkeletonPoseMixer.cpp): bone values gathered
+// into one compound per controller and kind, its contributions' names, and
+// the per-bone walk that fills a SkeletonPose.
+template <>
+AnimationMixerInterface* AnimationMixer<SkeletonPose>::AddValue(PlaybackController* controller,
+                                                                AnimationValueInterfaceBase* value,
+                                                                const float* weights, int unused);
+template <>
+void AnimationMixer<SkeletonPose>::CollectValueNames(Set<Symbol>& names);
+template <>
+void AnimationMixer<SkeletonPose>::ComputeValue(void* output, float time, const float* weights);
+extern template class AnimationMixer<SkeletonPose>;

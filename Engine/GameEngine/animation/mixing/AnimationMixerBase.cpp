@@ -106,13 +106,25 @@ void AnimationMixerBase::Release(AnimationMixerValueInfo* entry)
 
 bool AnimationMixerBase::RemoveValue(PlaybackController* controller)
 {
+    return RemoveEntriesIf(
+        [controller](const AnimationMixerValueInfo& e) { return e.mpController.get() == controller; });
+}
+
+bool AnimationMixerBase::RemoveValueOf(const AnimationValueInterfaceBase* value)
+{
+    return value && RemoveEntriesIf([value](const AnimationMixerValueInfo& e) { return e.mpValue == value; });
+}
+
+template <class Matches>
+bool AnimationMixerBase::RemoveEntriesIf(Matches&& matches)
+{
     bool removed = false;
     bool removedActive = false;
     for (auto* list : {&mActiveValues, &mInactiveValues}) {
         AnimationMixerValueInfo* entry = list->GetHead();
         while (entry) {
             AnimationMixerValueInfo* next = list->Next(entry);
-            if (entry->mpController.get() == controller) {
+            if (matches(*entry)) {
                 list->Remove(entry);
                 Release(entry);
                 removed = true;

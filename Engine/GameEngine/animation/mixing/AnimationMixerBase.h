@@ -66,6 +66,9 @@ public:
                                       const float* weights, int unused) override;
     // Releases every entry of the controller; false when it had none.
     bool RemoveValue(PlaybackController* controller) override;
+    // Releases every entry of the value, whatever its controller; false when
+    // it had none.
+    bool RemoveValueOf(const AnimationValueInterfaceBase* value);
     void Refresh() override { RebuildActiveList(); }
 
     // Re-sorts the entries by priority and parks those that contribute nothing.
@@ -87,6 +90,8 @@ public:
     int32_t mMinAdditivePriority = kNoAdditivePriority;
 
 private:
+    template <class Matches>
+    bool RemoveEntriesIf(Matches&& matches);
     void InsertActive(AnimationMixerValueInfo* entry);
     // Lets go of an entry already out of both lists: off its controller's
     // list, its owned value deleted, its block back to the pool.

@@ -9,8 +9,9 @@ constexpr AnimationMixerType MixerType()
 }
 
 constexpr AnimationMixerType kMixerTypes[] = {
-    MixerType<Vector3>(), MixerType<Quaternion>(), MixerType<Transform>(), MixerType<float>(),      MixerType<int>(),
-    MixerType<bool>(),    MixerType<String>(),     MixerType<Color>(),     MixerType<PhonemeKey>(), MixerType<Polar>(),
+    MixerType<Vector3>(),    MixerType<Quaternion>(), MixerType<Transform>(),    MixerType<float>(),
+    MixerType<int>(),        MixerType<bool>(),       MixerType<String>(),       MixerType<Color>(),
+    MixerType<PhonemeKey>(), MixerType<Polar>(),      MixerType<SkeletonPose>(),
 };
 
 } // namespace

@@ -25,8 +25,8 @@ struct AnimationMixerType {
 
 // The mixable plain value types in the order the pass registers them:
 // Vector3, Quaternion, Transform, float, int, bool, String, Color,
-// PhonemeKey, Polar. AnimOrChore (between Color and PhonemeKey) and
-// SkeletonPose (last) join with their types.
+// PhonemeKey, Polar, SkeletonPose. AnimOrChore (between Color and
+// PhonemeKey) joins with its type.
 std::span<const AnimationMixerType> GetAnimationMixerTypes();
 
 // RegisterCreateMixerOperation for each of them, in that order. Idempotent;

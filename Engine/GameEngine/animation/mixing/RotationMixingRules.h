@@ -77,6 +77,7 @@ struct ValueMixingRules<Transform> {
         }();
         return blank;
     }
+    static void PrepareRecord(Record&, const Record&) {}
     static bool Retain(const Record& r, bool phaseA, Sums& sums)
     {
         if (phaseA && !(r.mContribution > kMixCounts) && !(r.mRotationContribution > kMixCounts))

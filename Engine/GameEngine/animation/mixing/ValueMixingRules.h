@@ -23,6 +23,7 @@ inline constexpr float kMixSwitch = 0.5f;     // discrete values take a higher l
 // The per-type table of value mixing. ValueMixingRules<T> gives the walk
 // (ValueMixingWalk.h):
 //   Blank()                     the record each sampling starts from
+//   PrepareRecord(record, out)  readies it for the sample (out: the mixer's output)
 //   Sums, Maxima                what a level and the whole walk gather
 //   Retain(record, phaseA, sums) whether a sampled record joins its level
 //   CanCloseLast(sums)          whether the last level closes at the end
@@ -59,6 +60,7 @@ struct SingleContributionMixing {
         }();
         return blank;
     }
+    static void PrepareRecord(Record&, const Record&) {}
     static bool Retain(const Record& r, bool, Sums& sums)
     {
         if (!(r.mContribution > kMixCounts))

@@ -85,6 +85,7 @@ void MixValues(AnimationMixerBase& mixer, ComputedValue<T>& out, float scale)
         if (skipPaused && controller->IsPaused())
             continue;
         Record& record = level.Reset(size_t(retained), blank);
+        Rules::PrepareRecord(record, out);
         entry->mpValue->ComputeValue(&record, controller->mSampleTime, &contribution);
         if (Rules::Retain(record, phaseA, sums))
             ++retained;

@@ -10,7 +10,7 @@
 #include "meta/ScriptEnum.h"
 #include "meta/VertexSampleDescriptions.h"
 #include "propertyset/PropertySet.h"
-#include "render/effects/Z6EffectBinary.h"
+#include "render/effects/binaries/Z6EffectBinary.h"
 #include "render/textures/Z6Texture.h"
 #include "renderobjects/font/Font.h"
 #include "renderobjects/mesh/BlendMode.h"

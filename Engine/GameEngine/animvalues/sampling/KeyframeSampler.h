@@ -146,6 +146,8 @@ void Compute(AnimationValueInterfaceBase& value, const Keys& keys, void* output,
     if (!out)
         return;
     T scratch{};
+    // The field the sample lands in is overwritten on every path.
+    Rules::Reuse(scratch, value.IsAdditive() ? out->mAdditiveValue : out->mValue);
     if (const T* sample = Pick<T, Rules>(keys, time, scratch)) {
         Output<T, Rules>(value, *out, *sample, true, contribution);
         return;

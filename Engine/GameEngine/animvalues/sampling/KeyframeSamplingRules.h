@@ -22,6 +22,10 @@
 //   static void ScaleAdditive(T& value, float contribution);
 //                                                  folds a contribution below 1
 //                                                  into an additive sample
+//   static void Reuse(T& scratch, T& field);      may take over the output
+//                                                  field's memory for the
+//                                                  scratch value (the field is
+//                                                  overwritten afterwards)
 //   kFourPointReadsP0, kFourPointReadsP3: false where the four-point rule never
 //   looks at that control point, so none is made for it;
 //   kAlwaysStepped: every key becomes Stepped in UpdateRecipTimes;
@@ -36,6 +40,7 @@ struct KeyframeSamplingRules {
     static void Extrapolate(T& out, const T& from, const T& through) { Rules::TwoKey(out, from, through, 2.0f); }
     // Most types store an additive sample as computed.
     static void ScaleAdditive(T&, float) {}
+    static void Reuse(T&, T&) {}
     static constexpr bool kSelects = false;
     static constexpr bool kFourPointReadsP0 = true;
     static constexpr bool kFourPointReadsP3 = true;

@@ -1,8 +1,39 @@
 #include "core/math/Z6VertexBufferSample.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
+
+// Four floats, added and multiplied lane by lane (also by a float).
+typedef float Float4 __attribute__((vector_size(16)));
+
+// d[i] = combine(a[i], b[i]) over a run of `count` floats, four vertices
+// (three vectors of four floats) at a time, then the rest one float at a
+// time. d may be a. The combine is a copy: its weight then stays in a
+// register instead of being read again after every store.
+template <class Combine>
+void CombinePacked(float* d, const float* a, const float* b, int64_t count, const Combine combine)
+{
+    int64_t i = 0;
+    for (; i + 12 <= count; i += 12) {
+        Float4 a0, a1, a2, b0, b1, b2;
+        std::memcpy(&a0, a + i, sizeof(a0));
+        std::memcpy(&a1, a + i + 4, sizeof(a1));
+        std::memcpy(&a2, a + i + 8, sizeof(a2));
+        std::memcpy(&b0, b + i, sizeof(b0));
+        std::memcpy(&b1, b + i + 4, sizeof(b1));
+        std::memcpy(&b2, b + i + 8, sizeof(b2));
+        a0 = combine(a0, b0);
+        a1 = combine(a1, b1);
+        a2 = combine(a2, b2);
+        std::memcpy(d + i, &a0, sizeof(a0));
+        std::memcpy(d + i + 4, &a1, sizeof(a1));
+        std::memcpy(d + i + 8, &a2, sizeof(a2));
+    }
+    for (; i < count; ++i)
+        d[i] = combine(a[i], b[i]);
+}
 
 // Applies combine(d, s) to each coordinate of the source's vertices, placed
 // from firstVertex on; the destination grows to hold them.
@@ -23,6 +54,12 @@ bool CombineSamples(Z6VertexSampleDataBase& destination, const Z6VertexSampleDat
         return false;
     if (destination.mNumVerts < needed && !destination.Resize(int32_t(needed)))
         return false;
+    constexpr int32_t kPoint = Z6VertexSampleDataBase::kPointSize;
+    if (source.mVertSize == kPoint && destination.mVertSize == kPoint) {
+        float* d = destination.GetVertex(firstVertex);
+        CombinePacked(d, d, source.GetVertex(0), int64_t(n) * 3, combine);
+        return true;
+    }
     for (int32_t k = 0; k < n; ++k) {
         float* d = destination.GetVertex(firstVertex + k);
         const float* s = source.GetVertex(k);
@@ -32,19 +69,70 @@ bool CombineSamples(Z6VertexSampleDataBase& destination, const Z6VertexSampleDat
     return true;
 }
 
+// d + weight x (s - d), per float or per four.
+auto BlendBy(float weight)
+{
+    return [weight](auto d, auto s) { return d + weight * (s - d); };
+}
+
+// d + weight x s.
+auto AddWeightedBy(float weight)
+{
+    return [weight](auto d, auto s) { return d + weight * s; };
+}
+
 } // namespace
 
 bool Z6PositionSampleData::Blend(Z6VertexSampleDataBase& destination, const Z6VertexSampleDataBase& source,
                                  float weight, int32_t firstVertex)
 {
-    return CombineSamples(destination, source, firstVertex,
-                          [weight](float d, float s) { return d + weight * (s - d); });
+    return CombineSamples(destination, source, firstVertex, BlendBy(weight));
 }
 
 bool Z6PositionSampleData::Accumulate(Z6VertexSampleDataBase& destination, const Z6VertexSampleDataBase& source,
                                       int32_t firstVertex)
 {
-    return CombineSamples(destination, source, firstVertex, [](float d, float s) { return d + s; });
+    return CombineSamples(destination, source, firstVertex, [](auto d, auto s) { return d + s; });
+}
+
+bool Z6PositionSampleData::AccumulateWeighted(Z6VertexSampleDataBase& destination, const Z6VertexSampleDataBase& source,
+                                              float weight, int32_t firstVertex)
+{
+    return CombineSamples(destination, source, firstVertex, AddWeightedBy(weight));
+}
+
+bool Z6PositionSampleData::Subtract(Z6VertexSampleDataBase& destination, const Z6VertexSampleDataBase& source)
+{
+    return CombineSamples(destination, source, 0, [](auto d, auto s) { return d - s; });
+}
+
+bool Z6PositionSampleData::IsPacked(const Z6VertexSampleDataBase* record)
+{
+    return record && record->GetData() && record->mNumVerts > 0 &&
+           record->mVertSize == Z6VertexSampleDataBase::kPointSize;
+}
+
+void Z6PositionSampleData::SetBlend(Z6VertexSampleDataBase& destination, const Z6VertexSampleDataBase& a,
+                                    const Z6VertexSampleDataBase& b, float weight)
+{
+    CombinePacked(destination.GetVertex(0), a.GetVertex(0), b.GetVertex(0), int64_t(a.mNumVerts) * 3, BlendBy(weight));
+}
+
+void Z6PositionSampleData::SetWeighted(Z6VertexSampleDataBase& destination, const Z6VertexSampleDataBase& source,
+                                       float weight, int32_t first, int32_t count)
+{
+    const float* s = source.GetVertex(first);
+    // Zero plus the product, as accumulating into zero vertices gives: a
+    // negative zero product comes out positive.
+    CombinePacked(destination.GetVertex(first), s, s, int64_t(count) * 3,
+                  [weight](auto x, auto) { return decltype(x){} + weight * x; });
+}
+
+void Z6PositionSampleData::AddWeighted(Z6VertexSampleDataBase& destination, const Z6VertexSampleDataBase& source,
+                                       float weight, int32_t first, int32_t count)
+{
+    float* d = destination.GetVertex(first);
+    CombinePacked(d, d, source.GetVertex(first), int64_t(count) * 3, AddWeightedBy(weight));
 }
 
 void Z6NormalSampleData::Normalize(Z6VertexSampleDataBase& data)

@@ -41,6 +41,8 @@ public:
     // or the memory cannot be had.
     bool ReplaceData(int32_t numVerts, int32_t vertSize);
 
+    // Where the vertex bytes come from.
+    IZ6Allocator* GetAllocator() const { return mpAllocator; }
     uint8_t* GetData() { return mpData; }
     const uint8_t* GetData() const { return mpData; }
     // Vertex i, 0 <= i < mNumVerts.

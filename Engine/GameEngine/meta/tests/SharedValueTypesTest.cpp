@@ -272,4 +272,28 @@ TEST_F(SharedValueTypesTest, UnitWeightsAreAllOne)
     EXPECT_EQ(std::string(GetToolDatabasePrefKeyName().c_str()), "SQL Use Only Local Database");
 }
 
+TEST_F(SharedValueTypesTest, UnitWeightsGrowForLargerSkeletonsAndKeepEarlierTablesReadable)
+{
+    const float* before = GetUnitWeights();
+    // Far beyond any table so far.
+    constexpr int kCount = 1 << 20;
+    const float* grown = GetUnitWeights(kCount);
+    ASSERT_NE(grown, nullptr);
+    EXPECT_NE(grown, before);
+    EXPECT_EQ(GetUnitWeights(), grown);
+    EXPECT_EQ(GetUnitWeights(kCount / 2), grown);
+    EXPECT_EQ(grown[0], 1.0f);
+    EXPECT_EQ(grown[kCount - 1], 1.0f);
+    EXPECT_EQ(before[kUnitWeightCount - 1], 1.0f);
+
+    // A stored table, or none, reads as the grown one; other weights stay.
+    EXPECT_TRUE(IsUnitWeights(before));
+    EXPECT_TRUE(IsUnitWeights(grown));
+    EXPECT_EQ(PerElementWeights(before, kCount), grown);
+    EXPECT_EQ(PerElementWeights(nullptr, kCount), grown);
+    const float own[2] = {0.5f, 0.25f};
+    EXPECT_FALSE(IsUnitWeights(own));
+    EXPECT_EQ(PerElementWeights(own, kCount), own);
+}
+
 } // namespace

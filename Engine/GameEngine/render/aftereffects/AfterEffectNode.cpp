@@ -4,7 +4,7 @@
 #include <type_traits>
 
 #include "core/memory/LinearHeap.h"
-#include "render/aftereffects/AfterEffectPassSeam.h"
+#include "render/aftereffects/AfterEffectPass.h"
 #include "render/aftereffects/Z6AfterEffect.h"
 #include "render/device/RenderDevice.h"
 #include "render/device/RenderDeviceInternals.h"
@@ -145,8 +145,7 @@ bool AfterEffectNode::Run(bool lastInChain)
             RenderDevice::SetCurrentTargetSlot(out);
         }
         const bool clear = ping || p == 0;
-        AfterEffectPassSeam::Get().RenderQuadPass(target, clear, mpEntry->GetEffectBinary(),
-                                                  RenderDevice::State().mAfterEffectCamera, p);
+        DrawAfterEffectPass(target, clear, mpEntry->GetEffectBinary(), RenderDevice::State().mAfterEffectCamera, p);
         if (n > 1 && !last && ping && IsSlotId(out))
             RenderDevice::GetSlot(out).Swap();
     }

@@ -7,14 +7,12 @@
 
 #include "core/console/ConsoleBase.h"
 #include "render/aftereffects/AfterEffectNode.h"
-#include "render/aftereffects/AfterEffectSwitches.h"
 #include "render/aftereffects/Z6AfterEffect.h"
 #include "render/device/RenderDevice.h"
-#include "render/effects/EffectSelection.h"
 #include "render/effects/params/ScreenSpaceFrameValues.h"
+#include "render/effects/selection/EffectSelection.h"
 #include "scene/cameras/Camera.h"
 #include "scene/render/SceneAfterEffects.h"
-#include "scene/Scene.h"
 
 namespace {
 
@@ -79,18 +77,19 @@ bool BuildInstances(std::vector<Z6AfterEffect*>& queue, AfterEffectNode** instan
 
 // The screen-space passes read the after-effect camera's values; a camera
 // that cannot tell (none, or no effects of its own) leaves the last ones.
-void PublishCameraValues(Camera* camera, const CameraAfterEffects* fx, float occlusionRadius)
+void PublishCameraValues(Camera* camera, const SceneAfterEffects& effects)
 {
     ScreenSpaceFrameValues& values = ScreenSpaceFrameValues::Get();
-    values.mAmbientOcclusionParams[0] = occlusionRadius;
+    values.mAfterEffects = effects;
+    values.mAmbientOcclusionParams[0] = effects.mAmbientOcclusionRadius;
     values.mAmbientOcclusionParams[1] = 0.0f;
     values.mAmbientOcclusionParams[2] = 0.0f;
     values.mAmbientOcclusionParams[3] = 0.0f;
     if (camera)
         camera->GetAspectAndFOV(values.mCameraAngles[0], values.mCameraAngles[1]);
-    if (fx) {
-        std::copy(std::begin(fx->mDepthOfField), std::end(fx->mDepthOfField), values.mDepthOfField);
-        values.mMotionBlurIntensity = fx->mFXExtraValue;
+    if (effects.mbCameraValues) {
+        std::copy(std::begin(effects.mDepthOfField), std::end(effects.mDepthOfField), values.mDepthOfField);
+        values.mMotionBlurIntensity = effects.mMotionBlurIntensity;
     }
 }
 
@@ -154,22 +153,8 @@ void RenderDevice::SetRenderFeature(uint32_t mask, bool on)
         sState.mRenderFeatures &= ~mask;
 }
 
-void RenderDevice::SelectAfterEffects(Scene& scene)
+void RenderDevice::SelectAfterEffects(const SceneAfterEffects& scene, Camera* camera)
 {
-    AfterEffectSwitches switches;
-    switches.mbSortedAlpha = scene.mbSortedAlphaEnabled;
-    switches.mb2DShadow = scene.mb2DShadowEnabled;
-    switches.mbColor = scene.mFXColorActive;
-    switches.mbLevels = scene.mFXLevelsActive;
-    switches.mbAmbientOcclusion = scene.mbFXAmbientOcclusionEnabled;
-    switches.mAmbientOcclusionRadius = scene.mFXAmbientOcclusionRadius;
-    SelectAfterEffects(switches, scene.GetActiveCamera());
-}
-
-void RenderDevice::SelectAfterEffects(const AfterEffectSwitches& scene, Camera* camera)
-{
-    CameraAfterEffects fx;
-    const bool cameraHasFX = camera && camera->GetAfterEffects(fx);
     const int level = GetEffectQualityLevel();
     const bool full = level == 0;
     const bool lowest = level == 3;
@@ -177,8 +162,9 @@ void RenderDevice::SelectAfterEffects(const AfterEffectSwitches& scene, Camera* 
 
     sState.mAfterEffectCamera = camera;
     sState.mAmbientOcclusionRadius = scene.mAmbientOcclusionRadius;
+    sState.mFXCartoonEnabled = scene.mbCartoonEnabled;
     sState.mRenderFeatures = 0;
-    PublishCameraValues(camera, cameraHasFX ? &fx : nullptr, sState.mAmbientOcclusionRadius);
+    PublishCameraValues(camera, scene);
     if (scene.mbSortedAlpha) {
         sState.mRenderFeatures = eFeatureSortedAlpha;
         QueueAfterEffect(56, false);
@@ -195,17 +181,16 @@ void RenderDevice::SelectAfterEffects(const AfterEffectSwitches& scene, Camera* 
     if (glow)
         QueueAfterEffect(29, false);
     SetRenderFeature(eFeatureGlow, glow);
-    if (full && camera && fx.mbDOFEnabled && on)
+    if (full && scene.mbDepthOfField && on)
         QueueAfterEffect(30, false);
-    const bool colour = (camera && fx.mbColorEnabled) || scene.mbColor;
     bool levels = false;
     bool radialBlur = false;
     if (lowest) {
-        if (colour)
+        if (scene.mbColor)
             QueueAfterEffect(38, false);
     } else {
-        levels = (camera && fx.mbLevelsEnabled) || scene.mbLevels;
-        radialBlur = camera && fx.mbRadialBlurEnabled;
+        levels = scene.mbLevels;
+        radialBlur = scene.mbRadialBlur;
     }
     if (full && scene.mbAmbientOcclusion)
         QueueAfterEffect(68, true);
@@ -213,7 +198,7 @@ void RenderDevice::SelectAfterEffects(const AfterEffectSwitches& scene, Camera* 
         QueueAfterEffect(39, false);
     if (full && radialBlur && on)
         QueueAfterEffect(60, false);
-    const bool cameraFX = full && camera && fx.mbFXEnabled && on;
+    const bool cameraFX = full && scene.mbCameraFX && on;
     if (cameraFX)
         QueueAfterEffect(kCameraFXEffect, false);
     SetRenderFeature(eFeatureCameraFX, cameraFX);

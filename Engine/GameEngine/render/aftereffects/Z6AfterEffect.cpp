@@ -1,7 +1,7 @@
 #include "render/aftereffects/Z6AfterEffect.h"
 
 #include "render/device/RenderDevice.h"
-#include "render/effects/EffectSelection.h"
+#include "render/effects/selection/EffectSelection.h"
 
 Z6AfterEffect::Z6AfterEffect(int effectId) : mEffectId(effectId)
 {

@@ -4,7 +4,7 @@
 
 #include "core/list/LinkedList.h"
 #include "core/list/ListNode.h"
-#include "render/effects/Z6EffectBinary.h"
+#include "render/effects/binaries/Z6EffectBinary.h"
 #include "resource/Handle.h"
 
 class Z6Effect;

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "render/buffers/Z6VertexComponent.h"
-#include "render/effects/EffectVertexSource.h"
+#include "render/effects/vertices/EffectVertexSource.h"
 #include "render/resources/Z6RenderResource.h"
 
 class Z6IndexBuffer;

@@ -21,7 +21,7 @@
 #include "Platform/image/SurfaceFormat.h"
 #include "render/device/RenderDeviceState.h"
 #include "render/device/ViewportRect.h"
-#include "render/effects/RenderQualityLevels.h"
+#include "render/effects/selection/RenderQualityLevels.h"
 #include "render/states/Z6RenderStateBlock.h"
 #include "render/targets/RenderTargetSlot.h"
 
@@ -37,7 +37,7 @@ class Z6AfterEffect;
 class AfterEffectNode;
 class Camera;
 class Scene;
-struct AfterEffectSwitches;
+struct SceneAfterEffects;
 
 // The engine's one render device: its verbs, and its state (one
 // RenderDeviceState, changed only here) read through State(). No instances.
@@ -337,11 +337,10 @@ public:
     // False when no entry has the id. Immediate passes run by id from inside
     // the scene passes; the others form the post chain.
     static bool QueueAfterEffect(int id, bool immediate);
-    // Queues the scene's passes and raises the feature flags, once a frame
-    // for every scene with after effects.
-    static void SelectAfterEffects(Scene& scene);
-    // The same for the scene's values and its active camera (may be null).
-    static void SelectAfterEffects(const AfterEffectSwitches& scene, Camera* camera);
+    // Publishes the scene's merged after effects to the screen-space passes,
+    // queues its passes and raises the feature flags, once a frame for every
+    // scene with after effects; `camera` is its active camera (may be null).
+    static void SelectAfterEffects(const SceneAfterEffects& scene, Camera* camera);
     // Turns both queues into run instances (at most kMaxAfterEffectInstances
     // each); false when one cannot be built.
     static bool BuildAfterEffectInstances();

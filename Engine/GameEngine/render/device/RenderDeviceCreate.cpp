@@ -13,7 +13,7 @@
 #include "render/device/RenderDevice.h"
 #include "render/device/RenderDeviceInternals.h"
 #include "render/device/RenderPrefKeys.h"
-#include "render/effects/Z6EffectManagerImpl.h"
+#include "render/effects/binaries/Z6EffectManagerImpl.h"
 #include "render/resources/Z6RenderResource.h"
 #include "render/targets/RenderTargetPool.h"
 #include "resource/Handle.h"

@@ -1,7 +1,7 @@
 // RenderDevice: what the device does with effects.
 #include "render/device/RenderDevice.h"
-#include "render/effects/Z6Effect.h"
-#include "render/effects/Z6EffectBinary.h"
+#include "render/effects/binaries/Z6EffectBinary.h"
+#include "render/effects/effect/Z6Effect.h"
 
 void RenderDevice::PreloadShader(Z6EffectBinary* binary, uint32_t variance)
 {

@@ -14,7 +14,7 @@
 #include "render/device/RenderDeviceInternals.h"
 #include "render/device/RenderPrefKeys.h"
 #include "render/device/RenderScreenshot.h"
-#include "render/effects/Z6EffectManagerImpl.h"
+#include "render/effects/binaries/Z6EffectManagerImpl.h"
 #include "render/targets/RenderTargetPool.h"
 #include "resource/ObjCacheMgr.h"
 #include "shell/clock/FrameTimer.h"

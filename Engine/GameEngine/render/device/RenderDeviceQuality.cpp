@@ -1,5 +1,5 @@
 #include "render/device/RenderDevice.h"
-#include "render/effects/EffectSelection.h"
+#include "render/effects/selection/EffectSelection.h"
 
 int RenderDevice::SetCurQualityLevel(int level)
 {

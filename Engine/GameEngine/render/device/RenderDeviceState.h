@@ -13,7 +13,7 @@
 #include "Platform/gfx/GfxPresentParams.h"
 #include "Platform/gfx/GfxSamplerState.h"
 #include "Platform/image/SurfaceFormat.h"
-#include "render/effects/RenderQualityLevels.h"
+#include "render/effects/selection/RenderQualityLevels.h"
 #include "render/states/Z6RenderStateBlock.h"
 #include "render/targets/RenderTargetSlot.h"
 

@@ -2,10 +2,10 @@
 
 #include "Platform/gfx/recording/RecordingDevice.h"
 #include "render/device/ScopedTestDevice.h"
-#include "render/effects/EffectLayerState.h"
-#include "render/effects/EffectVariantValidation.h"
-#include "render/effects/Z6EffectBinary.h"
-#include "render/effects/Z6HlslEffect_D3D.h"
+#include "render/effects/binaries/EffectVariantValidation.h"
+#include "render/effects/binaries/Z6EffectBinary.h"
+#include "render/effects/effect/EffectLayerState.h"
+#include "render/effects/effect/Z6HlslEffect_D3D.h"
 
 // A recording device as the render device while it lives, every shader
 // model allowed, so that variants read from files make their effects.

@@ -10,7 +10,7 @@
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaStream.h"
 #include "meta/MetaStreamMemory.h"
-#include "render/effects/Z6EffectBinary.h"
+#include "render/effects/binaries/Z6EffectBinary.h"
 #include "render/fuzz/EffectBinaryExercise.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "core/memory/LinearHeap.h"
 #include "render/buffers/Z6VertexArray.h"
 #include "render/device/RenderDevice.h"
-#include "render/effects/Z6Effect.h"
+#include "render/effects/effect/Z6Effect.h"
 #include "render/instances/RenderInstParameterBlock.h"
 #include "render/instances/RenderSortKey.h"
 #include "shell/GameEngine.h"

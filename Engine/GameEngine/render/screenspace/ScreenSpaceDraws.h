@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "render/effects/Z6EffectBinary.h"
+#include "render/effects/binaries/Z6EffectBinary.h"
 #include "resource/Handle.h"
 
 class Camera;

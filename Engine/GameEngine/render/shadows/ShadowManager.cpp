@@ -2,9 +2,7 @@
 
 #include <algorithm>
 
-#include "render/device/RenderDevice.h"
 #include "render/shadows/ShadowCaster.h"
-#include "render/shadows/ShadowMapSeam.h"
 #include "render/targets/RenderTargetPool.h"
 #include "render/targets/Z6RenderTarget.h"
 #include "scene/agents/Agent.h"
@@ -53,10 +51,7 @@ bool ShadowManager::Update()
 {
     if (!UpdateShadowLightSet() || !PlaceShadowCameras() || !AllocateShadowTargets())
         return false;
-    if (!EnsureDepthBuffer(depthBuffer, shadowMapSize))
-        return false;
-    RenderShadowMaps();
-    return true;
+    return EnsureDepthBuffer(depthBuffer, shadowMapSize);
 }
 
 void ShadowManager::CollectCasters(std::vector<RenderObjectInterface*>& out) const
@@ -188,25 +183,6 @@ bool ShadowManager::AllocateShadowTargets()
             entry.targets.push_back(targetPool[k++]);
     }
     return true;
-}
-
-void ShadowManager::RenderShadowMaps()
-{
-    // The device refuses draws outside its scene bracket and says nothing:
-    // an update run outside the frame (a tool, a test) would leave every
-    // map blank.
-    const bool bracket = !RenderDevice::IsInScene() && RenderDevice::BeginScene();
-    RenderDevice::PushDepthStencil();
-    for (Z6ShadowLight& entry : shadowLights) {
-        LightInstance* light = entry.light.get();
-        for (size_t i = 0; light && i < entry.targets.size(); ++i)
-            if (Camera* camera = light->GetShadowCamera(uint32_t(i)))
-                ShadowMapSeam::Get().RenderShadowMap(*scene, *entry.casters[i], *camera, *entry.targets[i],
-                                                     *depthBuffer);
-    }
-    RenderDevice::PopDepthStencil();
-    if (bracket)
-        RenderDevice::EndScene();
 }
 
 bool ShadowManager::GetShadowLights(std::vector<LightInstance*>& out) const

@@ -38,15 +38,28 @@ public:
 
     explicit ShadowManager(Scene* scene);
     // Gives back what the frame borrowed.
-    ~ShadowManager();
+    virtual ~ShadowManager();
     ShadowManager(const ShadowManager&) = delete;
     ShadowManager& operator=(const ShadowManager&) = delete;
 
-    // The frame's shadow step (the frame driver calls it, through
-    // Scene::UpdateShadows, for the first visible scene): the light set,
-    // the cameras, the maps and their drawing. True when maps were drawn;
-    // false leaves the frame without shadows (stored entries stay).
-    bool Update();
+    // The frame's shadow step (the frame driver runs it for the first
+    // visible scene, then draws the maps ForEachMap names): the light set,
+    // the cameras, the maps and their depth buffer. True when the maps are
+    // ready to draw; false leaves the frame without shadows (stored entries
+    // stay). Virtual for the tests that count a frame's updates.
+    virtual bool Update();
+    // Every map Update made ready, in entry and caster order:
+    // f(caster, shadow camera, map).
+    template <class F>
+    void ForEachMap(F&& f) const
+    {
+        for (const Z6ShadowLight& entry : shadowLights) {
+            LightInstance* light = entry.light.get();
+            for (size_t i = 0; light && i < entry.targets.size(); ++i)
+                if (Camera* camera = light->GetShadowCamera(uint32_t(i)))
+                    f(*entry.casters[i], *camera, *entry.targets[i]);
+        }
+    }
     // Each empties the list first, except when it answers false without
     // looking. Lights in entry order; true when any.
     bool GetShadowLights(std::vector<LightInstance*>& out) const;
@@ -68,7 +81,6 @@ public:
     void RebuildShadowLights();
     bool PlaceShadowCameras();
     bool AllocateShadowTargets();
-    void RenderShadowMaps();
 
     std::vector<Z6ShadowLight> shadowLights;
     std::vector<RenderObjectInterface*> casters;

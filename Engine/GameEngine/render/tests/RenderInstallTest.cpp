@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Install/EngineInstall.h"
-#include "render/effects/Z6EffectManagerImpl.h"
+#include "render/effects/binaries/Z6EffectManagerImpl.h"
 #include "render/resources/Z6RenderResource.h"
 #include "render/shadows/ShadowManager.h"
 #include "render/tests/device/RenderDeviceTestSupport.h"
@@ -113,8 +113,8 @@ TEST_F(RenderInstallTest, VideoMemoryAndGammaReachTheCacheAndTheLights)
     InstallRender();
 }
 
-// Each scene gets its shadow manager through the seam, which runs its frame
-// step and its end of frame and deletes it with the scene.
+// Each scene gets its shadow manager through the seam, which deletes it with
+// the scene; the frame driver runs its steps.
 TEST_F(RenderInstallTest, ScenesGetAShadowManager)
 {
     RenderSeam& render = RenderSeam::Get();
@@ -123,8 +123,8 @@ TEST_F(RenderInstallTest, ScenesGetAShadowManager)
     EXPECT_EQ(manager->shadowMapSize, 512);
     EXPECT_EQ(manager->depthBuffer, nullptr);
     // Without a scene there is nothing to cast or light.
-    EXPECT_FALSE(render.ShadowManagerUpdate(manager));
-    render.ShadowManagerEndFrame(manager);
+    EXPECT_FALSE(manager->Update());
+    manager->ReleaseShadowTargets();
     EXPECT_TRUE(manager->targetPool.empty());
     render.ShadowManagerDelete(manager);
 }

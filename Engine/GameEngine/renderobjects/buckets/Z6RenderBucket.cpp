@@ -2,7 +2,7 @@
 
 #include "core/memory/LinearHeap.h"
 #include "render/device/RenderDevice.h"
-#include "render/screenspace/ScreenSpaceDraws.h"
+#include "render/targets/FullTargetViewport.h"
 #include "render/targets/Z6RenderTarget.h"
 #include "render/targets/Z6ZBuffer.h"
 #include "renderobjects/lists/RenderList.h"
@@ -55,22 +55,9 @@ Z6RenderBucket& Z6RenderBucket::EnableLayer(int layer)
     return *this;
 }
 
-Z6RenderBucket& Z6RenderBucket::AddQuadPass(const Handle<Z6EffectBinary>& effectBinary, Camera* camera, int pass,
-                                            Z6RenderInst* templateInstance)
-{
-    if (QuadPass* quad = mHeap.New<QuadPass>()) {
-        quad->mhEffectBinary = effectBinary;
-        quad->mpCamera = camera;
-        quad->mPass = pass;
-        quad->mpTemplate = templateInstance;
-        mQuadPasses.PushBack(quad);
-    }
-    return *this;
-}
-
 bool Z6RenderBucket::Render(bool resolve)
 {
-    if (mManagerPasses.IsEmpty() && mQuadPasses.IsEmpty()) {
+    if (mManagerPasses.IsEmpty()) {
         ForgetEntries();
         return false;
     }
@@ -79,7 +66,7 @@ bool Z6RenderBucket::Render(bool resolve)
         ForgetEntries();
         return false;
     }
-    if (!RenderQuadPasses()) {
+    if (!RenderPasses()) {
         ForgetEntries();
         return false;
     }
@@ -113,12 +100,7 @@ bool Z6RenderBucket::SetupTarget()
 {
     if (!mpTarget)
         return false;
-    ViewportRect saved;
-    RenderDevice::GetViewport(saved);
-    ViewportRect full;
-    full.width = mpTarget->GetWidth();
-    full.height = mpTarget->GetHeight();
-    RenderDevice::SetViewport(full);
+    FullTargetViewport full(*mpTarget);
     const Color color = mbUseDefaultClearColor ? RenderDevice::State().mClearColor : mClearColor;
     if (!mbRenderDirect && RenderDevice::State().mMultisampleQuality != 0 && !mbTargetIsBackBuffer) {
         // Multisampled: drawn in the back buffer, copied into the target on resolve.
@@ -134,7 +116,6 @@ bool Z6RenderBucket::SetupTarget()
         ClearDepth();
         mbResolvePending = false;
     }
-    RenderDevice::SetViewport(saved);
     return true;
 }
 
@@ -159,14 +140,8 @@ ViewportRect Z6RenderBucket::ChooseViewport(const ViewportRect* own) const
     return viewport;
 }
 
-bool Z6RenderBucket::RenderQuadPasses()
+bool Z6RenderBucket::RenderPasses()
 {
-    for (QuadPass* quad = mQuadPasses.GetHead(); quad; quad = LinkedList<QuadPass, 0>::Next(quad)) {
-        const ViewportRect viewport = ChooseViewport(quad->mpViewport);
-        PushViewport(&viewport);
-        RenderScreenSpacePass(quad->mhEffectBinary, quad->mpCamera, quad->mPass, quad->mpTemplate);
-        PopViewport();
-    }
     for (ManagerPass* pass = mManagerPasses.GetHead(); pass; pass = LinkedList<ManagerPass, 0>::Next(pass)) {
         const ViewportRect viewport = ChooseViewport(pass->mpViewport);
         PushViewport(&viewport);
@@ -206,6 +181,4 @@ void Z6RenderBucket::ForgetEntries()
     // The entries belong to the heap; only the links go.
     while (ManagerPass* pass = mManagerPasses.GetHead())
         mManagerPasses.Remove(pass);
-    while (QuadPass* quad = mQuadPasses.GetHead())
-        mQuadPasses.Remove(quad);
 }

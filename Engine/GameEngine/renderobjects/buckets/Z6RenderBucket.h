@@ -6,21 +6,17 @@
 #include "core/list/ListNode.h"
 #include "core/math/Color.h"
 #include "render/device/ViewportRect.h"
-#include "render/effects/Z6EffectBinary.h"
-#include "resource/Handle.h"
 
-class Camera;
 class GfxSurface;
 class LinearHeap;
 class RenderList;
 class Scene;
 class Z6RenderTarget;
 class Z6ZBuffer;
-class Z6RenderInst;
 
 // One render pass into one target, made on the stack of the pass code: the
-// target bound with a full-target viewport and cleared, then the quad passes
-// and the list layers drawn, each inside its own viewport, then, when asked,
+// target bound with a full-target viewport and cleared, then the list
+// layers drawn, each inside its own viewport, then, when asked,
 // a pass drawn into the back buffer under multisampling copied into the
 // target. Entries come from the frame heap and are forgotten by each Render.
 // Main thread only.
@@ -30,14 +26,6 @@ public:
         RenderList* mpRenderList = nullptr;
         const ViewportRect* mpViewport = nullptr;
         uint32_t mLayerMask = 0;
-    };
-    // Holds its effect binary until the frame heap is rewound.
-    struct QuadPass : ListNode<QuadPass, 0> {
-        Handle<Z6EffectBinary> mhEffectBinary;
-        Camera* mpCamera = nullptr;
-        Z6RenderInst* mpTemplate = nullptr;
-        const ViewportRect* mpViewport = nullptr;
-        int mPass = -1;
     };
 
     // Null target: the back buffer (none without a device). The depth buffer
@@ -60,8 +48,6 @@ public:
     Z6RenderBucket& AddSceneRenderList(Scene& scene);
     // Sets the layer in the most recently added list pass; nothing without one.
     Z6RenderBucket& EnableLayer(int layer);
-    Z6RenderBucket& AddQuadPass(const Handle<Z6EffectBinary>& effectBinary, Camera* camera, int pass,
-                                Z6RenderInst* templateInstance);
 
     // False, drawing nothing, with no entries or no target.
     virtual bool Render(bool resolve);
@@ -69,14 +55,13 @@ public:
     // Copies the back buffer's top-left into the target when the pass went
     // to the back buffer; never fails.
     virtual bool ResolveTarget();
-    virtual bool RenderQuadPasses();
+    virtual bool RenderPasses();
     virtual void UseBackBuffer();
     // Null: only forgets a pushed viewport.
     virtual void PushViewport(const ViewportRect* viewport);
     virtual void PopViewport();
 
     int GetManagerPassCount() const { return mManagerPasses.GetCount(); }
-    int GetQuadPassCount() const { return mQuadPasses.GetCount(); }
     bool IsResolvePending() const { return mbResolvePending; }
 
     Z6RenderTarget* mpTarget = nullptr;
@@ -100,7 +85,6 @@ private:
 
     LinearHeap& mHeap;
     LinkedList<ManagerPass, 0> mManagerPasses;
-    LinkedList<QuadPass, 0> mQuadPasses;
     bool mbViewportPushed = false;
     ViewportRect mSavedViewport;
 };

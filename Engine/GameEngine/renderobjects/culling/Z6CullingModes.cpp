@@ -4,6 +4,8 @@
 
 #include "render/shadows/ShadowManager.h"
 #include "renderobjects/culling/RenderObjectPart.h"
+#include "renderobjects/mesh/D3DMesh.h"
+#include "renderobjects/meshobject/RenderObject_Mesh.h"
 #include "scene/cameras/Camera.h"
 #include "scene/lights/LightInstance.h"
 #include "scene/Scene.h"
@@ -27,6 +29,20 @@ bool IsUnitScale(const Vector3& scale)
 Transform AgentWorldTransform(RenderObjectInterface& object)
 {
     return object.mpAgent ? object.mpAgent->GetWorldTransform() : Transform();
+}
+
+// Where an object's box sits: a skinned mesh's box follows its root bone's
+// displacement from the rest pose (the agent's placement when the skeleton
+// has no root bone), anything else sits on the agent.
+Transform BoxPlacement(RenderObjectInterface& object)
+{
+    auto* mesh = dynamic_cast<RenderObject_Mesh*>(&object);
+    if (mesh && object.mpAgent) {
+        const D3DMesh* resource = mesh->GetD3DMesh().GetObject();
+        if (resource && (resource->mFlags.mFlags & D3DMesh::eFlagBlendIndex))
+            return object.mpAgent->GetRootTransform();
+    }
+    return AgentWorldTransform(object);
 }
 
 // The part's sphere, centred on its scaled box when the object is scaled.
@@ -93,7 +109,7 @@ bool Z6CullingModeDefault::IsObjectVisible(RenderObjectInterface& object, Camera
     const Vector3 size = box->mMax - box->mMin;
     if (size.x * size.x + size.y * size.y + size.z * size.z < 1e-8f)
         return false;
-    return camera->IsBoundingBoxVisible(*box, AgentWorldTransform(object), ScaleOf(object));
+    return camera->IsBoundingBoxVisible(*box, BoxPlacement(object), ScaleOf(object));
 }
 
 bool Z6CullingModeShadows::IsPartVisible(RenderObjectInterface& object, const RenderObjectPart& part, Camera*)

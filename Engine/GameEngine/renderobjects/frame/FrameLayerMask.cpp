@@ -1,7 +1,7 @@
 #include "renderobjects/frame/FrameLayerMask.h"
 
 #include "render/device/RenderDevice.h"
-#include "render/effects/RenderQualityLevels.h"
+#include "render/effects/selection/RenderQualityLevels.h"
 
 uint32_t BuildFrameLayerMask(const FrameLayerInputs& in)
 {

@@ -4,8 +4,8 @@
 
 #include "core/math/Color.h"
 #include "render/device/RenderDevice.h"
-#include "render/effects/EffectSelection.h"
-#include "render/effects/RenderQualityLevels.h"
+#include "render/effects/selection/EffectSelection.h"
+#include "render/effects/selection/RenderQualityLevels.h"
 #include "renderobjects/buckets/Z6RenderBucket.h"
 #include "renderobjects/frame/FrameLayerMask.h"
 #include "renderobjects/lists/RenderList.h"
@@ -140,9 +140,9 @@ void FramePasses::RenderMainPass(Scene& /*scene*/, RenderList& list, const Viewp
 
 void FramePasses::RenderSortedAlphaPass(Scene& scene, RenderList& list, const ViewportRect* rect, bool isLast)
 {
-    if (!scene.mbSortedAlphaEnabled)
+    if (!scene.mLook.mbSortedAlphaEnabled)
         return;
-    const Color clear = WithAlpha(scene.mFogColor, 0.0f);
+    const Color clear = WithAlpha(scene.mLook.mFogColor, 0.0f);
     DrawSlotPass(eSlotSortedAlpha, rect, &clear, list, {FrameLayers({6, 7})}, isLast);
 }
 
@@ -164,7 +164,7 @@ void FramePasses::RenderGlowPass(Scene& scene, RenderList& list, const ViewportR
         return;
     // The glow layers come from the scene's own list, in a viewport's pass too.
     if (auto* sceneList = dynamic_cast<RenderList*>(&scene.GetRenderList())) {
-        const Color clear = WithAlpha(scene.mGlowClearColor, 0.0f);
+        const Color clear = WithAlpha(scene.mLook.mGlowClearColor, 0.0f);
         DrawSlotPass(eSlotGlow, rect, &clear, *sceneList, {FrameLayers({8, 16, 17})}, isLast);
     }
 }

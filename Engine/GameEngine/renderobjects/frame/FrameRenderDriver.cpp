@@ -2,15 +2,17 @@
 
 #include "filesys/FileSysBase.h"
 #include "render/device/RenderDevice.h"
-#include "render/effects/EffectSelection.h"
 #include "render/effects/params/ScreenSpaceFrameValues.h"
-#include "render/effects/RenderQualityLevels.h"
+#include "render/effects/selection/EffectSelection.h"
+#include "render/effects/selection/RenderQualityLevels.h"
+#include "render/shadows/ShadowManager.h"
 #include "renderobjects/buckets/Z6RenderBucket.h"
 #include "renderobjects/culling/Z6CullingModeInterface.h"
 #include "renderobjects/frame/FrameLayerMask.h"
 #include "renderobjects/frame/FramePasses.h"
 #include "renderobjects/lists/RenderList.h"
 #include "renderobjects/objects/RenderObject_Viewport.h"
+#include "renderobjects/shadows/ShadowMapDraw.h"
 #include "scene/cameras/Camera.h"
 #include "scene/Scene.h"
 #include "shell/clock/FrameTimer.h"
@@ -59,7 +61,8 @@ bool ChooseList(Scene& scene, SceneViewportObject* viewport, RenderList*& list, 
     return list != nullptr;
 }
 
-// The "FX Cartoon Enabled" of the last list build, in any post mode.
+// The "FX Cartoon Enabled" of this frame's last scene with after effects, in
+// any post mode.
 bool CartoonValue()
 {
     return RenderDevice::State().mFXCartoonEnabled;
@@ -82,6 +85,30 @@ void UpdateFrameValues()
     ScreenSpaceFrameValues& values = ScreenSpaceFrameValues::Get();
     values.mFrameSeconds = GameEngine::GetFrameTimer().GetFrameTime();
     values.mSelectDimAmount = RenderDevice::State().mSelectDimAmount;
+}
+
+// The scene's look as this frame's passes read it: the last visible scene's
+// 2D-shadow intensities and after effects count.
+void ReadSceneLook(Scene& scene)
+{
+    ScreenSpaceFrameValues& values = ScreenSpaceFrameValues::Get();
+    values.mBackgroundStrength = scene.mLook.m2DShadowBIntensity;
+    values.mContourStrength = scene.mLook.m2DShadowCIntensity;
+    if (scene.mLook.mbAfterEffectEnabled) {
+        Camera* camera = scene.GetActiveCamera();
+        RenderDevice::SelectAfterEffects(MergeAfterEffects(scene.mLook, camera), camera);
+    }
+}
+
+// The scene's shadow maps, made ready by its manager and drawn; false
+// without a manager or when the frame has no shadows.
+bool UpdateShadows(Scene& scene)
+{
+    ShadowManager* manager = scene.mpShadowManager;
+    if (!manager || !manager->Update())
+        return false;
+    ShadowMapDraw::DrawShadowMaps(*manager);
+    return true;
 }
 
 void RunPostChain(bool afterEffectSceneDrawn)
@@ -115,10 +142,7 @@ bool FrameRenderDriver::RenderScenesForFrame()
 
     const bool fullEffects = GetEffectQualityLevel() == 0;
     const bool shadowsWanted = fullEffects && RenderDevice::State().mShadowRenderingMode != kShadowsOff;
-    ForEachVisibleScene([](Scene& scene) {
-        if (scene.mbAfterEffectEnabled)
-            RenderDevice::SelectAfterEffects(scene);
-    });
+    ForEachVisibleScene([](Scene& scene) { ReadSceneLook(scene); });
     if (countdown != 0)
         RenderDevice::SetRenderFeature(RenderDevice::eFeatureCameraFX, false);
     const bool afterEffectsQueued = !RenderDevice::State().mAfterEffectQueue.empty();
@@ -129,7 +153,7 @@ bool FrameRenderDriver::RenderScenesForFrame()
         for (Scene* scene = gSceneList.GetHead(); scene; scene = Scene::SceneList::Next(scene)) {
             if (scene->IsHidden())
                 continue;
-            shadowsUpdated = shadowsWanted && scene->UpdateShadows();
+            shadowsUpdated = shadowsWanted && UpdateShadows(*scene);
             break;
         }
         RenderDevice::EndViewport();
@@ -152,14 +176,14 @@ bool FrameRenderDriver::RenderScenesForFrame()
     const uint32_t layerMask = BuildFrameLayerMask(inputs);
     ForEachVisibleScene([&](Scene& scene) {
         uint32_t mask = layerMask;
-        scene.BuildRenderLists(scene.GetActiveCamera(), Z6CullingModeInterface::eDefault, mask);
+        BuildSceneLists(scene, scene.GetActiveCamera(), Z6CullingModeInterface::eDefault, mask);
     });
     if (gpFileSysBase)
         gpFileSysBase->ProcessCompletedRequests();
 
     bool afterEffectSceneDrawn = false;
     ForEachVisibleScene([&](Scene& scene) {
-        if (!scene.mbAfterEffectEnabled || !RenderDevice::BeginViewport())
+        if (!scene.mLook.mbAfterEffectEnabled || !RenderDevice::BeginViewport())
             return;
         const int viewports = scene.CountVisibleViewports();
         for (int pass = 0; pass < kPassCount; ++pass) {
@@ -169,7 +193,7 @@ bool FrameRenderDriver::RenderScenesForFrame()
                 ++seen;
                 RenderScenePass(pass, scene, &viewport, afterEffectsQueued, shadowsUpdated, seen == viewports);
             });
-            if (pass == 1 && scene.mbFXAmbientOcclusionEnabled && fullEffects)
+            if (pass == 1 && scene.mLook.mbFXAmbientOcclusionEnabled && fullEffects)
                 RenderDevice::RunAfterEffectById(kAmbientOcclusionEffect, false);
         }
         afterEffectSceneDrawn = true;
@@ -182,7 +206,7 @@ bool FrameRenderDriver::RenderScenesForFrame()
 
     bool first = !afterEffectSceneDrawn;
     ForEachVisibleScene([&](Scene& scene) {
-        if (scene.mbAfterEffectEnabled || !RenderDevice::BeginViewport())
+        if (scene.mLook.mbAfterEffectEnabled || !RenderDevice::BeginViewport())
             return;
         const bool clear = first;
         first = false;
@@ -195,9 +219,27 @@ bool FrameRenderDriver::RenderScenesForFrame()
 
     RenderDevice::EndSceneTarget();
     RenderDevice::ClearAfterEffectQueues();
+    // The maps were only lent for the frame.
     for (Scene* scene = gSceneList.GetHead(); scene; scene = Scene::SceneList::Next(scene))
-        scene->FinishShadowFrame();
+        if (scene->mpShadowManager)
+            scene->mpShadowManager->ReleaseShadowTargets();
     return true;
+}
+
+void FrameRenderDriver::BuildSceneLists(Scene& scene, Camera* camera, int cullingMode, uint32_t& layerMask)
+{
+    if (scene.IsHidden())
+        return;
+    if (camera) {
+        SceneRenderList& list = scene.GetRenderList();
+        for (RenderObjectInterface* object = scene.GetRenderObjects().GetHead(); object;
+             object = Scene::RenderObjectList::Next(object))
+            if (!object->IsAgentHidden())
+                list.Submit(*object, camera, cullingMode, layerMask, false);
+        list.SortLayers(layerMask);
+    }
+    ForEachVisibleViewport(scene, [&](SceneViewportObject& viewport) { viewport.BuildRenderList(layerMask); });
+    scene.MarkRenderListsBuilt();
 }
 
 bool FrameRenderDriver::RenderScenePass(int passIndex, Scene& scene, SceneViewportObject* viewport,

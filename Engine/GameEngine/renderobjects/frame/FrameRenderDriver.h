@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+
+class Camera;
 class Scene;
 class SceneViewportObject;
 
@@ -16,6 +19,11 @@ public:
 
     // Always true.
     static bool RenderScenesForFrame();
+    // Files a visible scene's objects that are not hidden into its render
+    // list for the camera (none without one) and sorts the layers, then
+    // builds its visible viewports' lists; the scene's dirty bits cleared.
+    // A hidden scene is left as it is.
+    static void BuildSceneLists(Scene& scene, Camera* camera, int cullingMode, uint32_t& layerMask);
     // One pass of a scene with after effects, for the scene's view (null
     // viewport) or one of its viewport objects.
     static bool RenderScenePass(int passIndex, Scene& scene, SceneViewportObject* viewport, bool afterEffectsQueued,

@@ -4,7 +4,7 @@
 
 #include "core/memory/LinearHeap.h"
 #include "render/device/RenderDevice.h"
-#include "render/effects/Z6Effect.h"
+#include "render/effects/effect/Z6Effect.h"
 #include "renderobjects/culling/Z6CullingModeInterface.h"
 #include "renderobjects/lists/RenderSubmitContext.h"
 #include "scene/render/RenderObjectInterface.h"

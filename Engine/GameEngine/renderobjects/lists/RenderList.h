@@ -13,7 +13,7 @@ class LinearHeap;
 // frame, in 27 layers; a layer is a drawing role the frame passes enable by
 // mask, not a depth slice. Instances and sorted arrays live in the frame
 // heap: the list owns no memory and is cleared at the end of each frame.
-// Each scene has one (made through RenderListSeam), each viewport module
+// Each scene has one (made through RenderObjectsSeam), each viewport module
 // another. Main thread only.
 class RenderList : public SceneRenderList {
 public:

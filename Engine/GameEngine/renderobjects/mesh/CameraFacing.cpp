@@ -108,8 +108,8 @@ void ComputeCameraFacingMatrix(Z6EffectMatricesInterface& block, const Transform
     // A camera without an agent or scene leaves the range as it was.
     const Ptr<Agent> agent = CameraAgent(camera);
     if (Scene* scene = agent ? agent->GetScene() : nullptr) {
-        block.m2DShadowNear = scene->m2DShadowZMin;
-        block.m2DShadowFar = scene->m2DShadowZMax;
+        block.m2DShadowNear = scene->mLook.m2DShadowZMin;
+        block.m2DShadowFar = scene->mLook.m2DShadowZMax;
     }
 }
 

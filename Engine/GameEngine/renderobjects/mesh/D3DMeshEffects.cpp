@@ -1,9 +1,9 @@
 // Which effects draw each triangle set in each render pass.
 #include "render/device/RenderDevice.h"
-#include "render/effects/EffectFeatures.h"
-#include "render/effects/EffectSelection.h"
-#include "render/effects/EffectTypes.h"
-#include "render/effects/Z6EffectBinary.h"
+#include "render/effects/binaries/Z6EffectBinary.h"
+#include "render/effects/selection/EffectSelection.h"
+#include "render/effects/types/EffectFeatures.h"
+#include "render/effects/types/EffectTypes.h"
 #include "renderobjects/mesh/D3DMesh.h"
 
 namespace {

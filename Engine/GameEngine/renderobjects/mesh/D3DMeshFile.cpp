@@ -7,7 +7,7 @@
 #include "core/memory/TempHeap.h"
 #include "meta/MetaSerialize.h"
 #include "meta/MetaStream.h"
-#include "render/effects/ShaderParameters.h"
+#include "render/effects/parameters/ShaderParameters.h"
 #include "renderobjects/mesh/D3DMesh.h"
 #include "renderobjects/mesh/MeshLoadAlloc.h"
 #include "resource/ObjCacheMgr.h"

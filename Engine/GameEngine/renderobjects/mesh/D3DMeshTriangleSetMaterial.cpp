@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "render/device/RenderDevice.h"
-#include "render/effects/Z6EffectBinary.h"
+#include "render/effects/binaries/Z6EffectBinary.h"
 #include "render/textures/Z6Texture.h"
 #include "renderobjects/mesh/D3DMeshTriangleSet.h"
 #include "resource/HandleObjectInfo.h"

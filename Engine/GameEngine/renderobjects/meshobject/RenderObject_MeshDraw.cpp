@@ -6,8 +6,8 @@
 
 #include "core/math/Matrix4.h"
 #include "render/device/RenderDevice.h"
-#include "render/effects/EffectSelection.h"
 #include "render/effects/params/SkinningSource.h"
+#include "render/effects/selection/EffectSelection.h"
 #include "render/instances/Z6RenderInst.h"
 #include "render/textures/Z6Texture.h"
 #include "renderobjects/culling/RenderObjectPart.h"
@@ -88,7 +88,7 @@ void WorkOutValues(MeshTriangleSetDraw& d)
     d.mFeatures = t.mEffectFeatures;
     d.mbAlphaPrePass = d.Has(kLayer3DAlphaPrePass) &&
                        (o.HasAlphaBlendedTriangleSet() ? o.mbZ3DAlpha : o.mbZ3DAlpha && d.mbConstAlphaActive);
-    d.mbAOEnabled = d.mpScene && d.mpScene->mbFXAmbientOcclusionEnabled;
+    d.mbAOEnabled = d.mpScene && d.mpScene->mLook.mbFXAmbientOcclusionEnabled;
     d.mbSkinBlock = !d.mbRigid && (d.mFeatures & kFeatureSkinning) != 0;
     d.mbFacing = o.mbCameraFacing;
     d.mFacingType = o.mCamFacingType.mCameraFacingType;
@@ -157,7 +157,7 @@ void RouteAlpha(MeshTriangleSetDraw& d)
     if (!d.mbConstAlphaActive && !t.mbVertexAlpha && d.mTextureAlphaMode == 0 && BlendUsesAlpha(d.mBlend))
         d.mBlend = RenderDevice::kBlendNormal;
     d.mbSortedAlpha = d.Has(kLayerSortedAlpha) && o.mbSortedAlpha && BlendUsesAlpha(d.mBlend) && d.mpScene &&
-                      d.mpScene->mbSortedAlphaEnabled;
+                      d.mpScene->mLook.mbSortedAlphaEnabled;
     if (d.mbSortedAlpha)
         d.mBlend = RenderDevice::kBlendAlphaTest;
     d.mbPreZ = o.mbZWrite && d.Has(kLayerPreZ) && !(t.mbToonRendering && o.mbColorWrite);

@@ -75,15 +75,15 @@ MaterialDrawContext MakeMaterialContext(const MeshTriangleSetDraw& d)
     c.mbFXColorActive = o.mbFXColorActive;
     c.mPivotPoint = d.mpSet->GetToonSphericalNormalVector();
     if (Scene* s = d.mpScene) {
-        c.mLightmapOcclusionFactor = s->mFXAmbientOcclusionLightmap;
-        c.mbEccentricityScaling = s->mbSpecularMultiplierEnabled;
-        c.mEccentricityScale = s->mSpecularExponentMultiplier;
-        c.mOcclusionStrength = s->mFXAmbientOcclusionIntensity;
-        c.mOcclusionFalloff = s->mFXAmbientOcclusionFalloff;
+        c.mLightmapOcclusionFactor = s->mLook.mFXAmbientOcclusionLightmap;
+        c.mbEccentricityScaling = s->mLook.mbSpecularMultiplierEnabled;
+        c.mEccentricityScale = s->mLook.mSpecularExponentMultiplier;
+        c.mOcclusionStrength = s->mLook.mFXAmbientOcclusionIntensity;
+        c.mOcclusionFalloff = s->mLook.mFXAmbientOcclusionFalloff;
         c.mShadowColor = s->mShadowColor;
-        c.mbSceneFXColorActive = s->mFXColorActive;
-        c.mSceneFXColor = s->mFXColor;
-        c.mSceneFXColorOpacity = s->mFXColorOpacity;
+        c.mbSceneFXColorActive = s->mLook.mFXColorActive;
+        c.mSceneFXColor = s->mLook.mFXColor;
+        c.mSceneFXColorOpacity = s->mLook.mFXColorOpacity;
         // The scene's active camera, not the one drawing: a shadow or
         // reflection pass keeps the tint the player sees.
         CameraAfterEffects fx;

@@ -8,6 +8,8 @@
 #include "render/instances/Z6RenderInst.h"
 #include "renderobjects/lists/RenderList.h"
 #include "renderobjects/meshobject/MeshTriangleSetDraw.h"
+#include "scene/nodes/Node.h"
+#include "shell/seams/AnimationSeam.h"
 
 namespace {
 
@@ -116,10 +118,16 @@ void FileOpaque(MeshTriangleSetDraw& d, Filer& filer)
     if (d.Has(26) && !cartoon)
         filer.File(26, 26, Key::eOpaque);
     if (d.Has(24) && cartoon) {
-        // The bone of the spherical toon normals is looked up by name in the
-        // skeleton instance, which the renderer cannot reach: the pivot is
-        // the origin, as for a skeleton without that bone.
-        d.mpSet->mVectorParamC = Vector3(0.0f, 0.0f, 0.0f);
+        // The spherical toon normals pivot on the named bone's world
+        // position; without that bone, on the origin.
+        AnimationSeam::Bone bone;
+        Vector3 pivot(0.0f, 0.0f, 0.0f);
+        if (d.mpAgent &&
+            AnimationSeam::Get().SkeletonInstanceFindNodeData(*d.mpAgent, Symbol(d.mpSet->mToonSphericalNormalBoneName),
+                                                              bone) &&
+            bone.mpNode)
+            pivot = bone.mpNode->GetWorldTransform().mTrans;
+        d.mpSet->mVectorParamC = pivot;
         filer.File(24, 24, Key::eOpaque);
     }
     if (d.Has(4) && o.mbMotionBlur)

@@ -94,8 +94,8 @@ void RenderObject_Mesh::UpdateCartoonValues(Camera& camera)
     const Vector3 p = mpAgent->GetWorldPosition();
     const float k = camera.GetPixelScale(p);
     const float f = 1024.0f / float(halfWidth);
-    const float a = std::clamp(scene->mFXCartoonSize, 0.0f, 1.0f);
-    const float b = std::clamp(scene->mFXCartoonColorSize, 0.0f, 1.0f);
+    const float a = std::clamp(scene->mLook.mFXCartoonSize, 0.0f, 1.0f);
+    const float b = std::clamp(scene->mLook.mFXCartoonColorSize, 0.0f, 1.0f);
     const float size = f * k * 10.0f * (1.0f - a + 0.01f);
     const float colorSize = f * k * 10.0f * (1.0f - b + 0.01f);
     // A camera with no pixel scale here would give an infinite fader.
@@ -285,10 +285,10 @@ void RenderObject_Mesh::ApplyFog(Z6EffectMatricesInterface& block, float distanc
         Scene* scene = mpAgent->GetScene();
         if (!scene)
             return;
-        enabled = scene->mbFogEnabled;
-        fogNear = scene->mFogNearPlane;
-        fogFar = scene->mFogFarPlane;
-        color = scene->mFogColor;
+        enabled = scene->mLook.mbFogEnabled;
+        fogNear = scene->mLook.mFogNearPlane;
+        fogFar = scene->mLook.mFogFarPlane;
+        color = scene->mLook.mFogColor;
     }
     if (enabled && fogNear <= mBoundingSphere.mRadius + distance)
         block.SetFog(fogNear, fogFar, color);

@@ -87,22 +87,23 @@ bool WriteSample(Z6VertexBuffer* buffer, const Z6VertexSampleDataBase* data)
 
 // Mixes one animation into the accumulator: the blended sample by its
 // contribution, then its additive part. Whether it contributed. The mixer is
-// handed a reference to `in` (zero vertices of the animation's size): one
-// that hands back a sample of its own leaves `in` for the next frame, and one
-// that writes into it takes its copy first, as every sample writer does.
+// handed `in` itself (the animation's vertex count, its own data), which it
+// writes in place frame after frame; one that hands back a sample of its own
+// instead leaves `in` sharing it, and the next frame gives `in` private data
+// again.
 template <class Sample, class Compute>
 bool MixInto(Sample& accumulator, Sample& in, int32_t start, int32_t count, Compute&& compute)
 {
-    if (in.GetVertexCount() != count || !in.HasData())
-        if (Z6VertexSampleDataBase* data = in.MakeWritable())
+    const Z6VertexSampleDataBase* held = in.GetData();
+    if (in.GetVertexCount() != count || !held || held->GetRefCount() > 1)
+        if (Z6VertexSampleDataBase* data = in.AllocateData(Sample::Allocator()))
             data->Resize(std::max(count, 0));
-    Sample value(in);
     Sample additive;
     float contribution = 0.0f;
-    compute(value, additive, contribution);
+    compute(in, additive, contribution);
     if (!(contribution > kMinContribution))
         return false;
-    accumulator.Blend(value, contribution, start);
+    accumulator.Blend(in, contribution, start);
     accumulator.Accumulate(additive, start);
     return true;
 }

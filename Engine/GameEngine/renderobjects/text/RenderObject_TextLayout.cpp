@@ -3,8 +3,9 @@
 #include <vector>
 
 #include "core/console/ConsoleBase.h"
+#include "renderobjects/seams/TextDialogSeam.h"
+#include "renderobjects/seams/TextDlgSeam.h"
 #include "renderobjects/text/RenderObject_Text.h"
-#include "renderobjects/text/TextDialogSeam.h"
 
 namespace {
 
@@ -221,7 +222,7 @@ void RenderObject_Text::RefreshTextFromDialog()
         if (dialogs.GetDialogText(mDialogFile, mDialogTextName, text))
             mText = text;
     } else if (!mDlgFile.empty() && !mDlgNodeName.empty()) {
-        if (dialogs.GetDlgNodeText(mDlgFile, mDlgNodeName, text))
+        if (TextDlgSeam::Get().GetDlgNodeText(mDlgFile, mDlgNodeName, text))
             mText = text;
     }
 }

@@ -12,7 +12,6 @@
 class MetaClassDescription;
 class Scene;
 class ShadowManager;
-struct SceneAfterEffects;
 
 // The render device and effects (`RenderDevice`), and the renderer's shadow
 // managers and parameters: what the resource cache, the shell and the scenes
@@ -71,8 +70,6 @@ public:
     virtual void BeginScene() {}
     virtual void EndScene() {}
     virtual void EffectManagerFrameUpdate() {}
-    // Every scene's render lists, drawn.
-    virtual void RenderScenesForFrame() {}
     // Viewport 0 is the whole window; false when it cannot be opened.
     virtual bool BeginViewport(int /*index*/) { return true; }
     virtual void EndViewport() {}
@@ -116,13 +113,6 @@ public:
     // null: the scene has none.
     virtual ShadowManager* ShadowManagerCreate(Scene* /*scene*/) { return nullptr; }
     virtual void ShadowManagerDelete(ShadowManager* /*manager*/) {}
-    // `ShadowManager::Update` and its result, and its end-of-frame step.
-    virtual bool ShadowManagerUpdate(ShadowManager* /*manager*/) { return false; }
-    virtual void ShadowManagerEndFrame(ShadowManager* /*manager*/) {}
-    // The renderer's 2D-shadow background and contour intensities, and its
-    // after-effect parameters, as the scene being drawn sets them.
-    virtual void Set2DShadowIntensities(float /*background*/, float /*contour*/) {}
-    virtual void SetAfterEffects(const SceneAfterEffects& /*effects*/) {}
     // Whether the device reads sRGB textures, so that light colours are
     // converted from gamma to linear.
     virtual bool SupportsSRGBTextureReads() { return false; }

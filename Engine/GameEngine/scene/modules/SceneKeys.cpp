@@ -76,60 +76,60 @@ const SceneKey kSceneKeys[] = {
     }},
     {"Scene Audio Reverb Scale", &GetMetaClassDescription<float>, [](Scene&, const void* v) { SetLevel(Audio().mReverbScale, v); }},
     {"Scene Preloadable", &GetMetaClassDescription<bool>, [](Scene& s, const void* v) { s.mbPreloadable = As<bool>(v); }},
-    {"After Effects Enabled", &GetMetaClassDescription<bool>, [](Scene& s, const void* v) { s.mbAfterEffectEnabled = As<bool>(v); }},
-    {"Glow Clear Color", &GetMetaClassDescription<Color>, [](Scene& s, const void* v) { s.mGlowClearColor = As<Color>(v); }},
-    {"2D Shadow Enabled", &GetMetaClassDescription<bool>, [](Scene& s, const void* v) { s.mb2DShadowEnabled = As<bool>(v); }},
-    {"2D Shadow Size", &GetMetaClassDescription<float>, [](Scene& s, const void* v) { s.m2DShadowSize = As<float>(v); }},
-    {"2D Shadow Background Intensity", &GetMetaClassDescription<float>, [](Scene& s, const void* v) { s.m2DShadowBIntensity = As<float>(v); }},
-    {"2D Shadow Contour Intensity", &GetMetaClassDescription<float>, [](Scene& s, const void* v) { s.m2DShadowCIntensity = As<float>(v); }},
-    {"2D Shadow Min Z", &GetMetaClassDescription<float>, [](Scene& s, const void* v) { s.m2DShadowZMin = As<float>(v); }},
-    {"2D Shadow Max Z", &GetMetaClassDescription<float>, [](Scene& s, const void* v) { s.m2DShadowZMax = As<float>(v); }},
-    {"FX Color Enabled", &GetMetaClassDescription<bool>, [](Scene& s, const void* v) { Change(s, s.mFXColorActive, v, kBit1); }},
-    {"FX Color Tint", &GetMetaClassDescription<Color>, [](Scene& s, const void* v) { Change(s, s.mFXColor, v, kBit1); }},
-    {"FX Color Opacity", &GetMetaClassDescription<float>, [](Scene& s, const void* v) { Change(s, s.mFXColorOpacity, v, kBit1); }},
-    {"FX Levels Enabled", &GetMetaClassDescription<bool>, [](Scene& s, const void* v) { s.mFXLevelsActive = As<bool>(v); }},
-    {"FX Levels Black Point", &GetMetaClassDescription<float>, [](Scene& s, const void* v) { s.mFXLevelsBlack = As<float>(v); }},
-    {"FX Levels White Point", &GetMetaClassDescription<float>, [](Scene& s, const void* v) { s.mFXLevelsWhite = As<float>(v); }},
-    {"FX Levels Intensity", &GetMetaClassDescription<float>, [](Scene& s, const void* v) { s.mFXLevelsIntensity = As<float>(v); }},
-    {"FX Levels Saturation R", &GetMetaClassDescription<float>, [](Scene& s, const void* v) { s.mFXLevelsSaturationR = As<float>(v); }},
-    {"FX Levels Saturation G", &GetMetaClassDescription<float>, [](Scene& s, const void* v) { s.mFXLevelsSaturationG = As<float>(v); }},
-    {"FX Levels Saturation B", &GetMetaClassDescription<float>, [](Scene& s, const void* v) { s.mFXLevelsSaturationB = As<float>(v); }},
-    {"FX Levels Saturation RGB", &GetMetaClassDescription<float>, [](Scene& s, const void* v) { s.mFXLevelsSaturationRGB = As<float>(v); }},
+    {"After Effects Enabled", &GetMetaClassDescription<bool>, [](Scene& s, const void* v) { s.mLook.mbAfterEffectEnabled = As<bool>(v); }},
+    {"Glow Clear Color", &GetMetaClassDescription<Color>, [](Scene& s, const void* v) { s.mLook.mGlowClearColor = As<Color>(v); }},
+    {"2D Shadow Enabled", &GetMetaClassDescription<bool>, [](Scene& s, const void* v) { s.mLook.mb2DShadowEnabled = As<bool>(v); }},
+    {"2D Shadow Size", &GetMetaClassDescription<float>, [](Scene& s, const void* v) { s.mLook.m2DShadowSize = As<float>(v); }},
+    {"2D Shadow Background Intensity", &GetMetaClassDescription<float>, [](Scene& s, const void* v) { s.mLook.m2DShadowBIntensity = As<float>(v); }},
+    {"2D Shadow Contour Intensity", &GetMetaClassDescription<float>, [](Scene& s, const void* v) { s.mLook.m2DShadowCIntensity = As<float>(v); }},
+    {"2D Shadow Min Z", &GetMetaClassDescription<float>, [](Scene& s, const void* v) { s.mLook.m2DShadowZMin = As<float>(v); }},
+    {"2D Shadow Max Z", &GetMetaClassDescription<float>, [](Scene& s, const void* v) { s.mLook.m2DShadowZMax = As<float>(v); }},
+    {"FX Color Enabled", &GetMetaClassDescription<bool>, [](Scene& s, const void* v) { Change(s, s.mLook.mFXColorActive, v, kBit1); }},
+    {"FX Color Tint", &GetMetaClassDescription<Color>, [](Scene& s, const void* v) { Change(s, s.mLook.mFXColor, v, kBit1); }},
+    {"FX Color Opacity", &GetMetaClassDescription<float>, [](Scene& s, const void* v) { Change(s, s.mLook.mFXColorOpacity, v, kBit1); }},
+    {"FX Levels Enabled", &GetMetaClassDescription<bool>, [](Scene& s, const void* v) { s.mLook.mFXLevelsActive = As<bool>(v); }},
+    {"FX Levels Black Point", &GetMetaClassDescription<float>, [](Scene& s, const void* v) { s.mLook.mFXLevelsBlack = As<float>(v); }},
+    {"FX Levels White Point", &GetMetaClassDescription<float>, [](Scene& s, const void* v) { s.mLook.mFXLevelsWhite = As<float>(v); }},
+    {"FX Levels Intensity", &GetMetaClassDescription<float>, [](Scene& s, const void* v) { s.mLook.mFXLevelsIntensity = As<float>(v); }},
+    {"FX Levels Saturation R", &GetMetaClassDescription<float>, [](Scene& s, const void* v) { s.mLook.mFXLevelsSaturationR = As<float>(v); }},
+    {"FX Levels Saturation G", &GetMetaClassDescription<float>, [](Scene& s, const void* v) { s.mLook.mFXLevelsSaturationG = As<float>(v); }},
+    {"FX Levels Saturation B", &GetMetaClassDescription<float>, [](Scene& s, const void* v) { s.mLook.mFXLevelsSaturationB = As<float>(v); }},
+    {"FX Levels Saturation RGB", &GetMetaClassDescription<float>, [](Scene& s, const void* v) { s.mLook.mFXLevelsSaturationRGB = As<float>(v); }},
     {"FX Ambient Occlusion Enabled", &GetMetaClassDescription<bool>, [](Scene& s, const void* v) {
-        Change(s, s.mbFXAmbientOcclusionEnabled, v, kBit1 | kBit4);
+        Change(s, s.mLook.mbFXAmbientOcclusionEnabled, v, kBit1 | kBit4);
     }},
     {"FX Ambient Occlusion Intensity", &GetMetaClassDescription<float>, [](Scene& s, const void* v) {
-        Change(s, s.mFXAmbientOcclusionIntensity, v, kBit1);
+        Change(s, s.mLook.mFXAmbientOcclusionIntensity, v, kBit1);
     }},
     {"FX Ambient Occlusion Falloff", &GetMetaClassDescription<float>, [](Scene& s, const void* v) {
-        Change(s, s.mFXAmbientOcclusionFalloff, v, kBit1);
+        Change(s, s.mLook.mFXAmbientOcclusionFalloff, v, kBit1);
     }},
-    {"FX Ambient Occlusion Radius", &GetMetaClassDescription<float>, [](Scene& s, const void* v) { s.mFXAmbientOcclusionRadius = As<float>(v); }},
+    {"FX Ambient Occlusion Radius", &GetMetaClassDescription<float>, [](Scene& s, const void* v) { s.mLook.mFXAmbientOcclusionRadius = As<float>(v); }},
     {"FX Ambient Occlusion Lightmap", &GetMetaClassDescription<float>, [](Scene& s, const void* v) {
-        Change(s, s.mFXAmbientOcclusionLightmap, v, kBit1);
+        Change(s, s.mLook.mFXAmbientOcclusionLightmap, v, kBit1);
     }},
-    {"Fog Enabled", &GetMetaClassDescription<bool>, [](Scene& s, const void* v) { Change(s, s.mbFogEnabled, v, kBit1); }},
-    {"Fog Color", &GetMetaClassDescription<Color>, [](Scene& s, const void* v) { Change(s, s.mFogColor, v, kBit1); }},
-    {"Fog Near Plane", &GetMetaClassDescription<float>, [](Scene& s, const void* v) { Change(s, s.mFogNearPlane, v, kBit1); }},
-    {"Fog Far Plane", &GetMetaClassDescription<float>, [](Scene& s, const void* v) { Change(s, s.mFogFarPlane, v, kBit1); }},
-    {"FX Cartoon Enabled", &GetMetaClassDescription<bool>, [](Scene& s, const void* v) { s.mbFXCartoonEnabled = As<bool>(v); }},
-    {"FX Cartoon Size", &GetMetaClassDescription<float>, [](Scene& s, const void* v) { s.mFXCartoonSize = As<float>(v); }},
-    {"FX Cartoon Color Size", &GetMetaClassDescription<float>, [](Scene& s, const void* v) { s.mFXCartoonColorSize = As<float>(v); }},
-    {"Frame Buffer Scale Override", &GetMetaClassDescription<bool>, [](Scene& s, const void* v) { s.mbFrameBufferScaleOverride = As<bool>(v); }},
-    {"Frame Buffer Scale Factor", &GetMetaClassDescription<float>, [](Scene& s, const void* v) { s.mFrameBufferScaleFactor = As<float>(v); }},
+    {"Fog Enabled", &GetMetaClassDescription<bool>, [](Scene& s, const void* v) { Change(s, s.mLook.mbFogEnabled, v, kBit1); }},
+    {"Fog Color", &GetMetaClassDescription<Color>, [](Scene& s, const void* v) { Change(s, s.mLook.mFogColor, v, kBit1); }},
+    {"Fog Near Plane", &GetMetaClassDescription<float>, [](Scene& s, const void* v) { Change(s, s.mLook.mFogNearPlane, v, kBit1); }},
+    {"Fog Far Plane", &GetMetaClassDescription<float>, [](Scene& s, const void* v) { Change(s, s.mLook.mFogFarPlane, v, kBit1); }},
+    {"FX Cartoon Enabled", &GetMetaClassDescription<bool>, [](Scene& s, const void* v) { s.mLook.mbFXCartoonEnabled = As<bool>(v); }},
+    {"FX Cartoon Size", &GetMetaClassDescription<float>, [](Scene& s, const void* v) { s.mLook.mFXCartoonSize = As<float>(v); }},
+    {"FX Cartoon Color Size", &GetMetaClassDescription<float>, [](Scene& s, const void* v) { s.mLook.mFXCartoonColorSize = As<float>(v); }},
+    {"Frame Buffer Scale Override", &GetMetaClassDescription<bool>, [](Scene& s, const void* v) { s.mLook.mbFrameBufferScaleOverride = As<bool>(v); }},
+    {"Frame Buffer Scale Factor", &GetMetaClassDescription<float>, [](Scene& s, const void* v) { s.mLook.mFrameBufferScaleFactor = As<float>(v); }},
     {"Specular Multiplier Enabled", &GetMetaClassDescription<bool>, [](Scene& s, const void* v) {
-        Change(s, s.mbSpecularMultiplierEnabled, v, kBit4);
+        Change(s, s.mLook.mbSpecularMultiplierEnabled, v, kBit4);
     }},
-    {"Specular Color Multiplier", &GetMetaClassDescription<float>, [](Scene& s, const void* v) { Change(s, s.mSpecularColorMultiplier, v, kBit4); }},
+    {"Specular Color Multiplier", &GetMetaClassDescription<float>, [](Scene& s, const void* v) { Change(s, s.mLook.mSpecularColorMultiplier, v, kBit4); }},
     {"Specular Intensity Multiplier", &GetMetaClassDescription<float>, [](Scene& s, const void* v) {
-        Change(s, s.mSpecularIntensityMultiplier, v, kBit4);
+        Change(s, s.mLook.mSpecularIntensityMultiplier, v, kBit4);
     }},
     {"Specular Exponent Multiplier", &GetMetaClassDescription<float>, [](Scene& s, const void* v) {
-        Change(s, s.mSpecularExponentMultiplier, v, kBit1);
+        Change(s, s.mLook.mSpecularExponentMultiplier, v, kBit1);
     }},
-    {"HDR lightmaps Enabled", &GetMetaClassDescription<bool>, [](Scene& s, const void* v) { Change(s, s.mbHDRLightmapsEnabled, v, kBit4); }},
-    {"HDR lightmaps Intensity", &GetMetaClassDescription<float>, [](Scene& s, const void* v) { Change(s, s.mHDRLightmapsIntensity, v, kBit4); }},
-    {"Sorted Alpha Enable", &GetMetaClassDescription<bool>, [](Scene& s, const void* v) { s.mbSortedAlphaEnabled = As<bool>(v); }},
+    {"HDR lightmaps Enabled", &GetMetaClassDescription<bool>, [](Scene& s, const void* v) { Change(s, s.mLook.mbHDRLightmapsEnabled, v, kBit4); }},
+    {"HDR lightmaps Intensity", &GetMetaClassDescription<float>, [](Scene& s, const void* v) { Change(s, s.mLook.mHDRLightmapsIntensity, v, kBit4); }},
+    {"Sorted Alpha Enable", &GetMetaClassDescription<bool>, [](Scene& s, const void* v) { s.mLook.mbSortedAlphaEnabled = As<bool>(v); }},
 };
 // clang-format on
 

@@ -7,7 +7,7 @@ class RenderObjectInterface;
 
 // A scene's render list as the scene sees it: the render instances of one
 // frame in 27 layers. The render objects' library makes the real one
-// (`RenderList`) through RenderListSeam; the scene hands it its objects, has
+// (`RenderList`) through RenderObjectsSeam; the scene hands it its objects, has
 // it sort the layers a frame draws and clears it after every frame. Main
 // thread only.
 class SceneRenderList {

@@ -1,105 +1,22 @@
-#include "resource/seams/RenderSeam.h"
 #include "scene/cameras/Camera.h"
+#include "scene/render/SceneAfterEffects.h"
+#include "scene/render/SceneLook.h"
 #include "scene/render/SceneRenderListStandIn.h"
 #include "scene/tests/NeutralCamera.h"
+#include "scene/tests/RenderLoggingObjects.h"
 #include "SceneTestSupport.h"
 #include "shell/seams/SceneSeam.h"
 
+using scene_test::LoggingObject;
+using scene_test::LoggingViewport;
 using scene_test::SceneTest;
 using scene_test::ScopedSceneSeams;
 
 namespace {
 
-// Logs every step the scene runs on it.
-class LoggingObject : public RenderObjectInterface {
-public:
-    LoggingObject(std::vector<std::string>& log, std::string name, int32_t priority, Agent* agent = nullptr)
-        : mLog(log), mName(std::move(name))
-    {
-        mRenderLayer = priority;
-        mpAgent = agent;
-    }
-    void PrepareToRender() override { mLog.push_back("prepare " + mName); }
-    // The stand-in list never calls it: it has no context to give.
-    void SubmitToRenderLists(const RenderSubmitContext&) override { mLog.push_back("submit " + mName); }
-    uint32_t SetDirty(uint32_t bits) override
-    {
-        mLog.push_back("dirty " + mName + " " + std::to_string(bits));
-        return RenderObjectInterface::SetDirty(bits);
-    }
-    // Leaves its scene as a real render object does when it is destroyed.
-    ~LoggingObject() override
-    {
-        if (mpJoined)
-            mpJoined->RemoveRenderObject(this);
-    }
-    void Join(Scene& scene)
-    {
-        mpJoined = &scene;
-        scene.AddRenderObject(this);
-    }
-
-    Scene* mpJoined = nullptr;
-
-    std::vector<std::string>& mLog;
-    std::string mName;
-};
-
-class LoggingViewport : public SceneViewportObject {
-public:
-    LoggingViewport(std::vector<std::string>& log, std::string name, Agent* agent = nullptr)
-        : mLog(log), mName(std::move(name))
-    {
-        mpAgent = agent;
-    }
-    void BuildRenderList(uint32_t layerMask) override
-    {
-        mLog.push_back("viewport " + mName + " mask " + std::to_string(layerMask));
-    }
-    void ClearRenderList() override { mLog.push_back("end " + mName); }
-    ~LoggingViewport() override
-    {
-        if (mpJoined)
-            mpJoined->RemoveViewportObject(this);
-    }
-    void Join(Scene& scene)
-    {
-        mpJoined = &scene;
-        scene.AddViewportObject(this);
-    }
-
-    Scene* mpJoined = nullptr;
-
-    std::vector<std::string>& mLog;
-    std::string mName;
-};
-
-// What the renderer was told and what the camera answers.
+// What the camera answers.
 struct RenderHookLog {
-    static inline std::vector<SceneAfterEffects> sEffects;
-    static inline std::vector<std::pair<float, float>> sShadows;
     static inline CameraAfterEffects sCamera;
-    static inline bool sbShadowUpdate = false;
-    static inline int sShadowFrames = 0;
-    static inline bool sbShadowManagers = false;
-};
-
-// The renderer's side of the scenes, into the log; shadow managers once the
-// test wants them.
-class RenderHooks : public RenderSeam {
-public:
-    void SetAfterEffects(const SceneAfterEffects& effects) override { RenderHookLog::sEffects.push_back(effects); }
-    void Set2DShadowIntensities(float background, float contour) override
-    {
-        RenderHookLog::sShadows.emplace_back(background, contour);
-    }
-    ShadowManager* ShadowManagerCreate(Scene*) override
-    {
-        static int manager = 0;
-        return RenderHookLog::sbShadowManagers ? reinterpret_cast<ShadowManager*>(&manager) : nullptr;
-    }
-    bool ShadowManagerUpdate(ShadowManager*) override { return RenderHookLog::sbShadowUpdate; }
-    void ShadowManagerEndFrame(ShadowManager*) override { ++RenderHookLog::sShadowFrames; }
 };
 
 // A camera whose own after effects are the log's.
@@ -129,11 +46,7 @@ protected:
     void SetUp() override
     {
         SceneTest::SetUp();
-        RenderHookLog::sEffects.clear();
-        RenderHookLog::sShadows.clear();
         RenderHookLog::sCamera = CameraAfterEffects();
-        RenderHookLog::sShadowFrames = 0;
-        RenderHookLog::sbShadowManagers = false;
     }
     void TearDown() override
     {
@@ -155,8 +68,6 @@ protected:
     std::vector<std::string> mLog;
     std::vector<Ptr<Agent>> mAgents;
     EffectsCamera mCamera;
-    RenderHooks mRenderHooks;
-    ScopedSeam<RenderSeam> mInstallRenderHooks{&mRenderHooks};
 };
 
 TEST_F(SceneRenderTest, RenderObjectsAreOrderedByPriorityAndKeepTheirOrderWithinOne)
@@ -234,78 +145,6 @@ TEST_F(SceneRenderTest, ASceneThatGoesFirstLetsGoOfItsObjects)
     EXPECT_EQ(view.mpScene, nullptr);
 }
 
-TEST_F(SceneRenderTest, ChangeBitsAreSentOnceBetweenTwoBuilds)
-{
-    Scene& scene = NewScene("Dock.scene");
-    Agent* hidden = HiddenAgent(scene);
-    LoggingObject a(mLog, "a", 0), b(mLog, "b", 1, hidden);
-    a.Join(scene);
-    b.Join(scene);
-    uint32_t mask = 1;
-
-    scene.MarkRenderObjectsDirty(1);
-    scene.MarkRenderObjectsDirty(1 | 4);
-    scene.MarkRenderObjectsDirty(4);
-    EXPECT_EQ(mLog, (std::vector<std::string>{"dirty a 1", "dirty b 1", "dirty a 4", "dirty b 4"}));
-
-    // A hidden scene keeps its pending bits until its first build.
-    mLog.clear();
-    scene.SetHidden(true);
-    scene.BuildRenderLists(TheCamera(), 0, mask);
-    scene.MarkRenderObjectsDirty(1);
-    EXPECT_TRUE(mLog.empty());
-    scene.SetHidden(false);
-    scene.BuildRenderLists(nullptr, 0, mask);
-    scene.MarkRenderObjectsDirty(1);
-    EXPECT_EQ(mLog, (std::vector<std::string>{"dirty a 1", "dirty b 1"}));
-}
-
-TEST_F(SceneRenderTest, BuildingSubmitsVisibleObjectsForTheCameraThenTheViewports)
-{
-    Scene& scene = NewScene("Dock.scene");
-    Agent* hidden = HiddenAgent(scene);
-    LoggingObject a(mLog, "a", 0), b(mLog, "b", 1, hidden), c(mLog, "c", 2);
-    LoggingViewport v(mLog, "v"), w(mLog, "w", hidden);
-    for (LoggingObject* object : {&a, &b, &c})
-        object->Join(scene);
-    v.Join(scene);
-    w.Join(scene);
-    EXPECT_EQ(scene.CountVisibleViewports(), 1);
-    uint32_t mask = 6;
-
-    scene.MarkRenderObjectsDirty(2);
-    mLog.clear();
-    scene.BuildRenderLists(TheCamera(), 3, mask);
-    EXPECT_EQ(mLog, (std::vector<std::string>{"viewport v mask 6"}));
-    EXPECT_EQ(scene.mRenderDirtyMask, 0u);
-    const std::vector<SceneRenderListStandIn::Submission>& sent = ListOf(scene).mSubmissions;
-    ASSERT_EQ(sent.size(), 2u);
-    for (size_t i = 0; i < 2; ++i) {
-        EXPECT_EQ(sent[i].mpObject, i == 0 ? static_cast<RenderObjectInterface*>(&a) : &c);
-        EXPECT_EQ(sent[i].mpCamera, TheCamera());
-        EXPECT_EQ(sent[i].mCullingMode, 3);
-        EXPECT_EQ(sent[i].mLayerMask, 6u);
-        EXPECT_FALSE(sent[i].mbViewport);
-    }
-    EXPECT_EQ(ListOf(scene).mSortCounts[1], 1);
-    EXPECT_EQ(ListOf(scene).mSortCounts[0], 0);
-
-    // Without a camera only the viewports run, and the bits are still cleared.
-    scene.MarkRenderObjectsDirty(2);
-    mLog.clear();
-    scene.BuildRenderLists(nullptr, 3, mask);
-    EXPECT_EQ(mLog, (std::vector<std::string>{"viewport v mask 6"}));
-    EXPECT_EQ(scene.mRenderDirtyMask, 0u);
-
-    // A hidden scene builds nothing and tells the renderer nothing.
-    scene.SetHidden(true);
-    mLog.clear();
-    RenderHookLog::sShadows.clear();
-    scene.BuildRenderLists(TheCamera(), 3, mask);
-    EXPECT_TRUE(mLog.empty());
-    EXPECT_TRUE(RenderHookLog::sShadows.empty());
-}
-
 TEST_F(SceneRenderTest, EndFrameClearsEveryLayerOfHiddenScenesToo)
 {
     Scene& scene = NewScene("Dock.scene");
@@ -320,33 +159,22 @@ TEST_F(SceneRenderTest, EndFrameClearsEveryLayerOfHiddenScenesToo)
     EXPECT_EQ(scene.GetViewports().GetCount(), 0);
 }
 
-TEST_F(SceneRenderTest, AfterEffectsComeFromTheCameraWhereItHasThemAndAreLeftAloneWhenOff)
+TEST_F(SceneRenderTest, AfterEffectsComeFromTheCameraWhereItHasThem)
 {
-    Scene& scene = NewScene("Dock.scene");
-    scene.m2DShadowBIntensity = 0.25f;
-    scene.m2DShadowCIntensity = 0.75f;
-    scene.mFXColorOpacity = 0.5f;
-    scene.mFXLevelsBlack = 0.1f;
-    scene.mFXLevelsSaturationRGB = 0.7f;
-    scene.mbFXCartoonEnabled = true;
+    SceneLook look;
+    look.mFXColorOpacity = 0.5f;
+    look.mFXLevelsBlack = 0.1f;
+    look.mFXLevelsSaturationRGB = 0.7f;
+    look.mbFXCartoonEnabled = true;
+    look.mbSortedAlphaEnabled = true;
+    look.mFXAmbientOcclusionRadius = 2.5f;
     RenderHookLog::sCamera.mbRadialBlurEnabled = true;
     RenderHookLog::sCamera.mRadialBlur.mIntensity = 0.9f;
     RenderHookLog::sCamera.mRadialBlur.mScale = 2.0f;
     RenderHookLog::sCamera.mFXExtraValue = 5.0f;
-    uint32_t mask = 1;
+    RenderHookLog::sCamera.mDepthOfField[0] = 9.0f;
 
-    // Effects off: the shadow values only, even with a blurring camera.
-    scene.mbAfterEffectEnabled = false;
-    scene.BuildRenderLists(TheCamera(), 0, mask);
-    EXPECT_TRUE(RenderHookLog::sEffects.empty());
-    ASSERT_EQ(RenderHookLog::sShadows.size(), 1u);
-    EXPECT_EQ(RenderHookLog::sShadows[0], std::make_pair(0.25f, 0.75f));
-
-    scene.mbAfterEffectEnabled = true;
-    scene.BuildRenderLists(TheCamera(), 0, mask);
-    scene.BuildRenderLists(nullptr, 0, mask);
-    ASSERT_EQ(RenderHookLog::sEffects.size(), 2u);
-    const SceneAfterEffects& withCamera = RenderHookLog::sEffects[0];
+    const SceneAfterEffects withCamera = MergeAfterEffects(look, TheCamera());
     EXPECT_EQ(withCamera.mRadialBlur.mIntensity, 0.9f);
     EXPECT_EQ(withCamera.mRadialBlur.mScale, 2.0f);
     EXPECT_EQ(withCamera.mCameraEffectValue, 0.0f); // its effect switch is off
@@ -354,11 +182,24 @@ TEST_F(SceneRenderTest, AfterEffectsComeFromTheCameraWhereItHasThemAndAreLeftAlo
     EXPECT_EQ(withCamera.mLevels[0], 0.1f);
     EXPECT_EQ(withCamera.mLevels[6], 0.7f);
     EXPECT_TRUE(withCamera.mbCartoonEnabled);
-    const SceneAfterEffects& without = RenderHookLog::sEffects[1];
+    // The switches of the same merge: the camera's blur, the scene's sorted
+    // alpha and occlusion radius; its depth of field and motion blur values.
+    EXPECT_TRUE(withCamera.mbRadialBlur);
+    EXPECT_FALSE(withCamera.mbCameraFX);
+    EXPECT_FALSE(withCamera.mbColor);
+    EXPECT_TRUE(withCamera.mbSortedAlpha);
+    EXPECT_EQ(withCamera.mAmbientOcclusionRadius, 2.5f);
+    EXPECT_TRUE(withCamera.mbCameraValues);
+    EXPECT_EQ(withCamera.mDepthOfField[0], 9.0f);
+    EXPECT_EQ(withCamera.mMotionBlurIntensity, 5.0f);
+
+    const SceneAfterEffects without = MergeAfterEffects(look, nullptr);
     EXPECT_EQ(without.mRadialBlur.mIntensity, 0.0f);
     EXPECT_EQ(without.mRadialBlur.mOuterRadius, 1.0f);
     EXPECT_EQ(without.mRadialBlur.mScale, 0.5f);
     EXPECT_EQ(without.mRadialBlur.mTint.a, 1.0f);
+    EXPECT_FALSE(without.mbRadialBlur);
+    EXPECT_FALSE(without.mbCameraValues);
 }
 
 TEST_F(SceneRenderTest, RenderObjectsArePreparedOncePerInitialization)
@@ -378,22 +219,6 @@ TEST_F(SceneRenderTest, RenderObjectsArePreparedOncePerInitialization)
     scene.PrepareToRender();
     EXPECT_EQ(mLog, (std::vector<std::string>{"prepare a", "prepare a", "prepare late"}));
     scene.Shutdown();
-}
-
-TEST_F(SceneRenderTest, ShadowStepsNeedAShadowManager)
-{
-    Scene& plain = NewScene("Plain.scene");
-    EXPECT_FALSE(plain.UpdateShadows());
-    plain.FinishShadowFrame();
-
-    RenderHookLog::sbShadowManagers = true;
-    Scene& lit = NewScene("Lit.scene");
-    RenderHookLog::sbShadowUpdate = true;
-    EXPECT_TRUE(lit.UpdateShadows());
-    RenderHookLog::sbShadowUpdate = false;
-    EXPECT_FALSE(lit.UpdateShadows());
-    lit.FinishShadowFrame();
-    EXPECT_EQ(RenderHookLog::sShadowFrames, 1);
 }
 
 // The frame render reaches the scenes through the shell's seam: visible

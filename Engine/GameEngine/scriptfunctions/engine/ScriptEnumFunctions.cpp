@@ -12,6 +12,7 @@
 #include "script/bindings/ScriptBindingEntry.h"
 #include "script/bindings/ScriptBindingGroups.h"
 #include "scriptfunctions/ScriptFunctionFrame.h"
+#include "shell/seams/AnimationSeam.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ namespace {
 // shuts down, which then takes the records with it.
 struct RuntimeEnumType {
     MetaClassDescription mDescription;
-    MetaOperationDescription mOperations[ScriptEnum::kOperationCount];
+    MetaOperationDescription mOperations[AnimationSeam::kScriptEnumOperationCount];
 };
 static_assert(offsetof(RuntimeEnumType, mDescription) == 0);
 
@@ -90,7 +91,7 @@ void DefineEnum(const String& typeName, const std::vector<String>& values)
         member->AddEnumValue(entries[i], texts[i], 0);
         entries[i]->mFlags = 0x400;
     }
-    ScriptEnum::InstallOperations(d, type->mOperations);
+    AnimationSeam::Get().RegisterScriptEnumOperations(d, type->mOperations);
 }
 
 int ScriptEnumSetValues(lua_State* L)

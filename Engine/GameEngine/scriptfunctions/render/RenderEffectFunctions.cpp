@@ -10,7 +10,7 @@
 #include "meta/MetaScalarOperations.h"
 #include "render/aftereffects/AfterEffect.h"
 #include "render/device/RenderDevice.h"
-#include "render/effects/Z6EffectBinary.h"
+#include "render/effects/binaries/Z6EffectBinary.h"
 #include "resource/Handle.h"
 #include "scene/agents/Agent.h"
 #include "script/bindings/ScriptBindingGroups.h"

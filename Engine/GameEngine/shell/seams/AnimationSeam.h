@@ -7,6 +7,7 @@
 #include "core/object/FunctionBase.h"
 #include "core/seams/Seam.h"
 #include "core/text/Symbol.h"
+#include "meta/ScriptEnum.h"
 
 class Agent;
 class HandleObjectInfo;
@@ -95,6 +96,20 @@ public:
     // `SkeletonInstance::FindNodeData` on the skeleton of the agent's root
     // node: false when the agent has no skeleton or no bone of that name.
     virtual bool SkeletonInstanceFindNodeData(Agent&, Symbol /*bone*/, Bone& /*out*/) { return false; }
+
+    // ---- script enumerations ----
+    // Operation records RegisterScriptEnumOperations takes for a named type.
+    static constexpr int kScriptEnumOperationCount = 5;
+    // The operations of a named enumeration type that ScriptEnumSetValues
+    // made ("ScriptEnum:" + name), installed from `records`
+    // (kScriptEnumOperationCount of them, living as long as the description),
+    // and the same on `ScriptEnum` itself. The stand-in installs the text
+    // operations only (ScriptEnum::InstallOperations): such values have no
+    // mixer and no computed value until playback is installed.
+    virtual void RegisterScriptEnumOperations(MetaClassDescription* named, MetaOperationDescription* records)
+    {
+        ScriptEnum::InstallOperations(named, records);
+    }
 
     // ---- mixers of handle values ----
     // Operation 7 of a handle type: a new mixer of handle values for the

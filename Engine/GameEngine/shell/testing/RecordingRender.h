@@ -66,12 +66,6 @@ public:
     void BeginScene() override { mLog.Note("RenderDevice::BeginScene"); }
     void EndScene() override { mLog.Note("RenderDevice::EndScene"); }
     void EffectManagerFrameUpdate() override { mLog.Note("EffectManagerFrameUpdate"); }
-    void RenderScenesForFrame() override
-    {
-        mLog.Note("RenderScenesForFrame");
-        if (mOnRenderScenes)
-            mOnRenderScenes();
-    }
     bool BeginViewport(int index) override
     {
         mLog.Note("RenderDevice::BeginViewport", index);
@@ -105,7 +99,6 @@ public:
     String mLastTexture;
     // Called inside the calls: a test's way to act in the middle of a frame.
     std::function<void()> mOnPresent;
-    std::function<void()> mOnRenderScenes;
     bool mbCreateDeviceResult = true;
     bool mbWindowed = true;
     int mResolutionWidth = 0;

@@ -9,6 +9,7 @@
 #include "shell/testing/RecordingContentSync.h"
 #include "shell/testing/RecordingDialog.h"
 #include "shell/testing/RecordingDlg.h"
+#include "shell/testing/RecordingFrameRender.h"
 #include "shell/testing/RecordingInput.h"
 #include "shell/testing/RecordingLocalization.h"
 #include "shell/testing/RecordingMovie.h"
@@ -35,6 +36,7 @@ public:
 
     SeamRecorder mLog;
     RecordingRender mRender{mLog};
+    RecordingFrameRender mFrameRender{mLog};
     RecordingAnimation mAnimation{mLog};
     RecordingSound mSound{mLog};
     RecordingMovie mMovie{mLog};
@@ -52,6 +54,7 @@ public:
 
 private:
     ScopedSeam<RenderSeam> mInstallRender{&mRender};
+    ScopedSeam<FrameRenderSeam> mInstallFrameRender{&mFrameRender};
     ScopedSeam<AnimationSeam> mInstallAnimation{&mAnimation};
     ScopedSeam<SoundSeam> mInstallSound{&mSound};
     ScopedSeam<MovieSeam> mInstallMovie{&mMovie};

@@ -47,6 +47,15 @@ public:
 
     // Index of the first entry whose joint name is `name`, -1 when none.
     int32_t FindEntry(const Symbol& name) const;
+    // The entry's parent index when it names another entry and following
+    // parents from there never comes back to the entry; else -1, so that a
+    // damaged file still gives a tree.
+    int32_t GetValidParentIndex(int32_t entry) const;
+
+    // Once per skeleton object: each entry's rest transform in model space,
+    // its bone length and the rotation that maps homogeneous translations
+    // onto the bone.
+    void ComputeHomogeneousInfo();
 
     static const char* GetMetaTypeName() { return "Skeleton"; }
     static MetaClassDescription* DescribeMetaClass(MetaClassDescription* description);

@@ -19,11 +19,7 @@ using namespace gl_device;
 
 // ---- creation ----
 
-GLDevice::GLDevice(SDL_Window* window, uint32_t createFlags)
-    : mpWindow(window), mCreateFlags(createFlags),
-      mbSoftwareVertexProcessing((createFlags & eCreateSoftwareVertexProcessing) != 0)
-{
-}
+GLDevice::GLDevice(SDL_Window* window, uint32_t createFlags) : GfxDeviceBase(createFlags), mpWindow(window) {}
 
 GLDevice::~GLDevice()
 {
@@ -240,11 +236,6 @@ uint32_t GLDevice::SamplesOf(uint32_t type, uint32_t quality) const
     return known && quality == 0 ? type : UINT32_MAX;
 }
 
-bool GLDevice::FitsCaps(uint32_t width, uint32_t height) const
-{
-    return width > 0 && height > 0 && width <= mCaps.mMaxTextureWidth && height <= mCaps.mMaxTextureHeight;
-}
-
 GfxDisplayMode GLDevice::CurrentDisplayMode() const
 {
     GfxDisplayMode mode;
@@ -414,9 +405,4 @@ uint32_t GLDevice::TakeGLErrors()
         while (glGetError() != GL_NO_ERROR)
             ++mGLErrors;
     return std::exchange(mGLErrors, 0);
-}
-
-GLSurface* GLDevice::CurrentTarget() const
-{
-    return static_cast<GLSurface*>(mRenderTargets[0].Get());
 }

@@ -5,8 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "Platform/gfx/GfxBoundState.h"
-#include "Platform/gfx/GfxDevice.h"
+#include "Platform/gfx/GfxDeviceBase.h"
 #include "Platform/gfx/GfxDisplayMode.h"
 #include "Platform/gfx/GfxRef.h"
 #include "Platform/gfx/gl/GLFormatTable.h"
@@ -38,7 +37,7 @@ struct GLDeviceStats {
 //
 // Make one with GLSystem::CreateDevice (for a window of the game), or with
 // CreateHeadless for tests and tools.
-class GLDevice : public GfxDevice, private GfxBoundState {
+class GLDevice : public GfxDeviceBase {
 public:
     // A device on `window` (an SDL window made with SDL_WINDOW_OPENGL), with
     // a context of its own. eResultNotAvailable when no suitable context can
@@ -68,12 +67,7 @@ public:
     GfxResult TestCooperativeLevel() override;
     GfxResult Reset(GfxPresentParams& params) override;
     GfxResult Present(void* window) override;
-    GfxResult GetPresentParameters(GfxPresentParams& out) override;
-    GfxResult GetDeviceCaps(GfxCaps& out) override;
-    GfxResult SetSoftwareVertexProcessing(bool software) override;
     GfxResult EvictManagedResources() override;
-    GfxResult BeginScene() override;
-    GfxResult EndScene() override;
 
     GfxResult CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, SurfaceFormat format,
                             GfxPool pool, GfxTexture** out) override;
@@ -85,29 +79,21 @@ public:
     GfxResult CreateOffscreenPlainSurface(uint32_t width, uint32_t height, SurfaceFormat format, GfxPool pool,
                                           GfxSurface** out) override;
     GfxResult CreateVertexDeclaration(const GfxVertexElement* elements, GfxVertexDeclaration** out) override;
-    GfxResult CreateVertexShader(const GfxShaderCode& code, GfxShader** out) override;
-    GfxResult CreatePixelShader(const GfxShaderCode& code, GfxShader** out) override;
     GfxResult CreateQuery(GfxQueryType type, GfxQuery** out) override;
 
-    GfxResult GetBackBuffer(GfxSurface** out) override;
     GfxResult SetRenderTarget(uint32_t index, GfxSurface* surface) override;
-    GfxResult GetRenderTarget(uint32_t index, GfxSurface** out) override;
     GfxResult SetDepthStencilSurface(GfxSurface* surface) override;
-    GfxResult GetDepthStencilSurface(GfxSurface** out) override;
     GfxResult StretchRect(GfxSurface* source, const GfxRect* sourceRect, GfxSurface* target, const GfxRect* targetRect,
                           uint32_t filter) override;
     GfxResult GetFrontBufferData(GfxSurface* target) override;
 
     GfxResult SetRenderState(GfxRenderState state, uint32_t value) override;
-    GfxResult GetRenderState(GfxRenderState state, uint32_t& value) override;
     GfxResult SetSamplerState(uint32_t stage, GfxSamplerState state, uint32_t value) override;
     GfxResult SetTextureStageState(uint32_t stage, GfxTextureStageState state, uint32_t value) override;
     GfxResult SetTransform(GfxTransformState state, const float* matrix) override;
 
     GfxResult SetViewport(const GfxViewport& viewport) override;
-    GfxResult GetViewport(GfxViewport& out) override;
     GfxResult SetScissorRect(const GfxRect& rect) override;
-    GfxResult GetScissorRect(GfxRect& out) override;
     GfxResult Clear(uint32_t rectCount, const GfxRect* rects, uint32_t flags, uint32_t color, float z,
                     uint32_t stencil) override;
 
@@ -153,22 +139,17 @@ private:
     GLDevice(SDL_Window* window, uint32_t createFlags);
     ~GLDevice() override;
 
-    template <class R, class T>
-    R* Mine(T* resource)
-    {
-        return resource != nullptr && resource->GetDevice() == this ? static_cast<R*>(resource) : nullptr;
-    }
+    const std::vector<GfxVertexElement>* BoundDeclarationElements() const override;
+    const uint8_t* BoundIndexBytes() const override;
     GfxResult Initialise(GfxPresentParams& params);
     GfxResult BuildBackBuffers(GfxPresentParams& params);
     void ApplyWindowMode(const GfxPresentParams& params);
     void ResetState();
     void ReleaseBindings();
-    GLSurface* CurrentTarget() const;
     uint32_t SamplesOf(uint32_t type, uint32_t quality) const;
-    bool FitsCaps(uint32_t width, uint32_t height) const;
     GfxDisplayMode CurrentDisplayMode() const;
     uint32_t CompileShader(GfxShaderKind kind, const std::string& source, std::string* log);
-    GfxResult CreateShader(GfxShaderKind wanted, const GfxShaderCode& code, GfxShader** out);
+    GfxResult CreateShader(GfxShaderKind wanted, const GfxShaderCode& code, GfxShader** out) override;
     GfxResult BindShader(GfxShaderKind wanted, GfxShader* shader, GfxRef<GfxShader>& slot);
     GfxResult UploadConstants(ConstantFile& file, uint32_t start, const float* data, uint32_t count);
     // Attaches a surface to the bound framebuffer of `target`.
@@ -183,15 +164,11 @@ private:
                          int64_t baseVertex);
     void UploadDeviceBlock();
     void CopyToFront();
-    bool CheckVertexInput(uint64_t first, uint64_t count) const;
 
     SDL_Window* mpWindow;
     void* mpContext = nullptr;
     bool mbOwnsWindow = false;
     bool mbStartedVideo = false;
-    uint32_t mCreateFlags;
-    GfxPresentParams mParams;
-    GfxCaps mCaps;
     GLFormatSupport mFormatSupport;
     std::string mRendererName;
     std::vector<uint32_t> mSampleCounts; // multisample counts the context supports, ascending
@@ -199,8 +176,6 @@ private:
     GLDeviceStats mStats;
     uint32_t mGLErrors = 0;
     bool mbAnisotropy = false;
-    bool mbSoftwareVertexProcessing = false;
-    bool mbInScene = false;
     // A Reset failed; the next one that succeeds clears it.
     bool mbLost = false;
     GLQuery* mpActiveQuery = nullptr;
@@ -223,8 +198,6 @@ private:
     uint64_t mCurrentProgramKey = 0;
 
     // Device state.
-    GfxRef<GfxSurface> mBackBuffer;
-    GfxRef<GfxSurface> mAutoDepth;
     bool mbFramebufferDirty = true;
     bool mbRenderStatesDirty = true;
     uint32_t mSamplerDirty = 0; // bit per slot

@@ -28,35 +28,19 @@ void GLDevice::ApplyViewport()
 
 GfxResult GLDevice::SetViewport(const GfxViewport& viewport)
 {
-    GLSurface* target = CurrentTarget();
-    bool inside = target && uint64_t(viewport.mX) + viewport.mWidth <= target->Desc().mWidth &&
-                  uint64_t(viewport.mY) + viewport.mHeight <= target->Desc().mHeight;
-    bool depthOk = viewport.mMinZ >= 0.0f && viewport.mMinZ <= 1.0f && viewport.mMaxZ >= 0.0f && viewport.mMaxZ <= 1.0f;
-    if (!inside || !depthOk || !MakeCurrent())
+    if (!ViewportFits(viewport) || !MakeCurrent())
         return eResultInvalidCall;
     mViewport = viewport;
     ApplyViewport();
     return eResultOk;
 }
 
-GfxResult GLDevice::GetViewport(GfxViewport& out)
-{
-    out = mViewport;
-    return eResultOk;
-}
-
 GfxResult GLDevice::SetScissorRect(const GfxRect& rect)
 {
-    if (rect.mLeft < 0 || rect.mTop < 0 || rect.mLeft > rect.mRight || rect.mTop > rect.mBottom)
+    if (!ScissorValid(rect))
         return eResultInvalidCall;
     mScissor = rect;
     mbRenderStatesDirty = true;
-    return eResultOk;
-}
-
-GfxResult GLDevice::GetScissorRect(GfxRect& out)
-{
-    out = mScissor;
     return eResultOk;
 }
 
@@ -64,10 +48,7 @@ GfxResult GLDevice::Clear(uint32_t rectCount, const GfxRect* rects, uint32_t fla
                           uint32_t stencil)
 {
     auto* depth = static_cast<GLSurface*>(mDepthStencil.Get());
-    if (flags == 0 || (flags & ~uint32_t(eClearTarget | eClearZBuffer | eClearStencil)) != 0 ||
-        (rectCount > 0 && rects == nullptr) || ((flags & (eClearZBuffer | eClearStencil)) && !depth) ||
-        ((flags & eClearStencil) && !depth->HasStencil()) || ((flags & eClearZBuffer) && !(z >= 0.0f && z <= 1.0f)) ||
-        !MakeCurrent())
+    if (!ClearAllowed(rectCount, rects, flags, z) || !MakeCurrent())
         return eResultInvalidCall;
     BindDrawFramebuffer();
     // A colour clear covers the whole target: with a smaller depth buffer

@@ -19,15 +19,15 @@ using namespace gl_device;
 
 // ---- draws ----
 
-bool GLDevice::CheckVertexInput(uint64_t first, uint64_t count) const
+const std::vector<GfxVertexElement>* GLDevice::BoundDeclarationElements() const
 {
-    GfxStreamExtent extents[kGfxMaxStreams];
-    for (uint32_t i = 0; i < kGfxMaxStreams; ++i)
-        if (const Stream& s = mStreams[i]; s.mBuffer)
-            extents[i] = {static_cast<GLVertexBuffer*>(s.mBuffer.Get())->Memory().Desc().mSize, s.mOffset, s.mStride};
     auto* declaration = static_cast<GLVertexDeclaration*>(mDeclaration.Get());
-    return GfxStreamsHoldVertices(declaration ? &declaration->Elements() : nullptr, mVertexFormat, extents, first,
-                                  count);
+    return declaration ? &declaration->Elements() : nullptr;
+}
+
+const uint8_t* GLDevice::BoundIndexBytes() const
+{
+    return static_cast<GLIndexBuffer*>(mIndices.Get())->Memory().Bytes();
 }
 
 void GLDevice::SetupAttributes(const std::vector<GfxVertexElement>& elements, uint32_t userBuffer, uint32_t userStride,
@@ -226,9 +226,9 @@ bool GLDevice::PrepareDraw(uint64_t firstVertex, uint64_t /*vertexCount*/, const
 
 GfxResult GLDevice::DrawPrimitive(GfxPrimitiveType type, uint32_t startVertex, uint32_t primitiveCount)
 {
-    uint32_t vertices = GfxVerticesForPrimitives(type, primitiveCount);
-    if (!mbInScene || !GfxIsValidPrimitiveType(type) || !CheckVertexInput(startVertex, vertices) || !MakeCurrent())
+    if (!DrawAllowed(type, startVertex, primitiveCount) || !MakeCurrent())
         return eResultInvalidCall;
+    uint32_t vertices = GfxVerticesForPrimitives(type, primitiveCount);
     if (primitiveCount == 0)
         return eResultOk;
     if (!PrepareDraw(0, vertices, nullptr, 0))
@@ -241,20 +241,11 @@ GfxResult GLDevice::DrawPrimitive(GfxPrimitiveType type, uint32_t startVertex, u
 GfxResult GLDevice::DrawIndexedPrimitive(GfxPrimitiveType type, int32_t baseVertex, uint32_t minIndex,
                                          uint32_t vertexCount, uint32_t startIndex, uint32_t primitiveCount)
 {
+    if (!DrawIndexedAllowed(type, baseVertex, minIndex, vertexCount, startIndex, primitiveCount) || !MakeCurrent())
+        return eResultInvalidCall;
     uint32_t indexCount = GfxVerticesForPrimitives(type, primitiveCount);
     auto* indices = static_cast<GLIndexBuffer*>(mIndices.Get());
-    if (!mbInScene || !GfxIsValidPrimitiveType(type) || !indices || int64_t(baseVertex) + minIndex < 0 ||
-        !MakeCurrent())
-        return eResultInvalidCall;
-    const GfxBufferDesc& desc = indices->Memory().Desc();
-    uint32_t size = desc.mFormat == eFormatIndex32 ? 4 : 2;
-    if ((uint64_t(startIndex) + indexCount) * size > desc.mSize)
-        return eResultInvalidCall;
-    // Indices outside the range the caller named would read past the streams.
-    if (!GfxIndicesInRange(indices->Memory().Bytes() + size_t(startIndex) * size, size, indexCount, minIndex,
-                           vertexCount) ||
-        !CheckVertexInput(uint64_t(int64_t(baseVertex) + minIndex), vertexCount))
-        return eResultInvalidCall;
+    uint32_t size = indices->Memory().Desc().mFormat == eFormatIndex32 ? 4 : 2;
     if (primitiveCount == 0)
         return eResultOk;
     if (!PrepareDraw(0, vertexCount, nullptr, 0))
@@ -269,9 +260,7 @@ GfxResult GLDevice::DrawIndexedPrimitive(GfxPrimitiveType type, int32_t baseVert
 GfxResult GLDevice::DrawPrimitiveUP(GfxPrimitiveType type, uint32_t primitiveCount, const void* vertices,
                                     uint32_t stride)
 {
-    uint32_t formatSize = GfxVertexFormatSize(mVertexFormat);
-    bool valid = mbInScene && GfxIsValidPrimitiveType(type) && vertices != nullptr && stride != 0 &&
-                 (mDeclaration || (formatSize != 0 && stride >= formatSize));
+    bool valid = DrawUserAllowed(type, vertices, stride);
     mStreams[0] = Stream();
     if (!valid || !MakeCurrent())
         return eResultInvalidCall;

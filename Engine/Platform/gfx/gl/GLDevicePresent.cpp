@@ -33,7 +33,7 @@ GfxResult GLDevice::Reset(GfxPresentParams& params)
     for (GLResource* resource : mResources)
         defaultPool += !resource->IsImplicit() && resource->GetPool() == ePoolDefault;
     GfxResult result = eResultOk;
-    if (defaultPool > 0 || GfxHeldByCaller(mBackBuffer.Get()) || GfxHeldByCaller(mAutoDepth.Get())) {
+    if (!ResetAllowed(defaultPool)) {
         result = eResultInvalidCall;
     } else {
         GfxPresentParams wanted = params;
@@ -93,43 +93,7 @@ GfxResult GLDevice::Present(void* window)
     return eResultOk;
 }
 
-GfxResult GLDevice::GetPresentParameters(GfxPresentParams& out)
-{
-    out = mParams;
-    return eResultOk;
-}
-
-GfxResult GLDevice::GetDeviceCaps(GfxCaps& out)
-{
-    out = mCaps;
-    return eResultOk;
-}
-
-GfxResult GLDevice::SetSoftwareVertexProcessing(bool software)
-{
-    bool mixed = (mCreateFlags & eCreateMixedVertexProcessing) != 0;
-    bool softwareOnly = (mCreateFlags & eCreateSoftwareVertexProcessing) != 0;
-    if (!(mixed || software == softwareOnly))
-        return eResultInvalidCall;
-    mbSoftwareVertexProcessing = software;
-    return eResultOk;
-}
-
 GfxResult GLDevice::EvictManagedResources()
 {
     return eResultOk;
-}
-
-GfxResult GLDevice::BeginScene()
-{
-    GfxResult result = mbInScene ? eResultInvalidCall : eResultOk;
-    mbInScene = true;
-    return result;
-}
-
-GfxResult GLDevice::EndScene()
-{
-    GfxResult result = mbInScene ? eResultOk : eResultInvalidCall;
-    mbInScene = false;
-    return result;
 }

@@ -24,15 +24,13 @@ GfxResult GLDevice::CreateTexture(uint32_t width, uint32_t height, uint32_t leve
 {
     if (out)
         *out = nullptr;
-    uint32_t fullChain = width > 0 && height > 0 ? GetFullMipLevelCount(width, height) : 0;
     bool renderTarget = (usage & eUsageRenderTarget) != 0;
     GLFormatInfo info;
-    if (out == nullptr || !FitsCaps(width, height) || levels > fullChain ||
-        (usage & ~uint32_t(eUsageRenderTarget | eUsageDynamic)) != 0 || (renderTarget && pool != ePoolDefault) ||
-        (IsBlockCompressed(format) && (width % 4 != 0 || height % 4 != 0)) ||
+    if (out == nullptr || !TextureArgumentsValid(width, height, levels, usage, format, pool) ||
         !GetGLTextureFormat(format, mFormatSupport, info) || (renderTarget && !info.mbRenderTarget) || !MakeCurrent())
         return eResultInvalidCall;
-    auto* texture = new GLTexture(this, width, height, levels == 0 ? fullChain : levels, usage, format, pool, info);
+    uint32_t chain = levels == 0 ? GetFullMipLevelCount(width, height) : levels;
+    auto* texture = new GLTexture(this, width, height, chain, usage, format, pool, info);
     if (!texture->Allocate()) {
         texture->Release();
         return eResultOutOfVideoMemory;
@@ -43,11 +41,9 @@ GfxResult GLDevice::CreateTexture(uint32_t width, uint32_t height, uint32_t leve
 
 GfxResult GLDevice::CreateVertexBuffer(uint32_t bytes, uint32_t usage, GfxPool pool, GfxVertexBuffer** out)
 {
-    constexpr uint32_t known = eUsageWriteOnly | eUsageDynamic | eUsageSoftwareProcessing;
     if (out)
         *out = nullptr;
-    if (out == nullptr || bytes == 0 || (usage & ~known) != 0 || ((usage & eUsageDynamic) && pool != ePoolDefault) ||
-        !MakeCurrent())
+    if (out == nullptr || !BufferArgumentsValid(bytes, usage, pool) || !MakeCurrent())
         return eResultInvalidCall;
     GfxBufferDesc desc;
     desc.mUsage = usage;
@@ -65,11 +61,9 @@ GfxResult GLDevice::CreateVertexBuffer(uint32_t bytes, uint32_t usage, GfxPool p
 GfxResult GLDevice::CreateIndexBuffer(uint32_t bytes, uint32_t usage, SurfaceFormat format, GfxPool pool,
                                       GfxIndexBuffer** out)
 {
-    constexpr uint32_t known = eUsageWriteOnly | eUsageDynamic | eUsageSoftwareProcessing;
     if (out)
         *out = nullptr;
-    if (out == nullptr || bytes == 0 || (usage & ~known) != 0 || ((usage & eUsageDynamic) && pool != ePoolDefault) ||
-        (format != eFormatIndex16 && format != eFormatIndex32) || !MakeCurrent())
+    if (out == nullptr || !BufferArgumentsValid(bytes, usage, pool) || !IndexFormatValid(format) || !MakeCurrent())
         return eResultInvalidCall;
     GfxBufferDesc desc;
     desc.mFormat = format;
@@ -193,16 +187,6 @@ GfxResult GLDevice::CreateShader(GfxShaderKind wanted, const GfxShaderCode& code
     }
     *out = new GLShader(this, wanted, version, shader, mNextShaderSerial++);
     return eResultOk;
-}
-
-GfxResult GLDevice::CreateVertexShader(const GfxShaderCode& code, GfxShader** out)
-{
-    return CreateShader(eShaderVertex, code, out);
-}
-
-GfxResult GLDevice::CreatePixelShader(const GfxShaderCode& code, GfxShader** out)
-{
-    return CreateShader(eShaderPixel, code, out);
 }
 
 GfxResult GLDevice::CreateQuery(GfxQueryType type, GfxQuery** out)

@@ -40,7 +40,7 @@ GfxResult GLDevice::SetPixelShader(GfxShader* shader)
 
 GfxResult GLDevice::UploadConstants(ConstantFile& file, uint32_t start, const float* data, uint32_t count)
 {
-    if ((data == nullptr && count > 0) || uint64_t(start) + count > kGfxShaderConstantRegisters)
+    if (!ConstantsAllowed(start, data, count))
         return eResultInvalidCall;
     if (count == 0)
         return eResultOk;
@@ -74,7 +74,7 @@ GfxResult GLDevice::SetVertexDeclaration(GfxVertexDeclaration* declaration)
 
 GfxResult GLDevice::SetFVF(uint32_t vertexFormat)
 {
-    if (vertexFormat != 0 && GfxVertexFormatSize(vertexFormat) == 0)
+    if (!VertexFormatAllowed(vertexFormat))
         return eResultInvalidCall;
     mVertexFormat = vertexFormat;
     if (vertexFormat != 0)
@@ -84,7 +84,7 @@ GfxResult GLDevice::SetFVF(uint32_t vertexFormat)
 
 GfxResult GLDevice::SetStreamSource(uint32_t stream, GfxVertexBuffer* buffer, uint32_t offset, uint32_t stride)
 {
-    if (stream >= kGfxMaxStreams || (buffer != nullptr && (!Mine<GLVertexBuffer>(buffer) || stride == 0)))
+    if (!StreamSourceAllowed(stream, buffer, stride))
         return eResultInvalidCall;
     mStreams[stream] = {GfxRef<GfxVertexBuffer>::Share(buffer), offset, stride};
     return eResultOk;

@@ -34,19 +34,11 @@ GfxResult GLDevice::SetRenderState(GfxRenderState state, uint32_t value)
     return eResultOk;
 }
 
-GfxResult GLDevice::GetRenderState(GfxRenderState state, uint32_t& value)
-{
-    if (state >= eRenderStateCount)
-        return eResultInvalidCall;
-    value = mRenderStates[state];
-    return eResultOk;
-}
-
 GfxResult GLDevice::SetSamplerState(uint32_t stage, GfxSamplerState state, uint32_t value)
 {
-    int slot = SamplerSlot(stage);
-    if (slot < 0 || !GfxIsValidSamplerStateValue(state, value))
+    if (!SamplerStateAllowed(stage, state, value))
         return eResultInvalidCall;
+    int slot = SamplerSlot(stage);
     if (mSamplerStates[slot][state] != value) {
         mSamplerStates[slot][state] = value;
         mSamplerDirty |= 1u << slot;
@@ -57,7 +49,7 @@ GfxResult GLDevice::SetSamplerState(uint32_t stage, GfxSamplerState state, uint3
 
 GfxResult GLDevice::SetTextureStageState(uint32_t stage, GfxTextureStageState state, uint32_t value)
 {
-    if (stage >= kGfxSamplerStages || !GfxIsValidTextureStageValue(state, value))
+    if (!TextureStageStateAllowed(stage, state, value))
         return eResultInvalidCall;
     if (mStageStates[stage][state] != value) {
         mStageStates[stage][state] = value;
@@ -69,7 +61,7 @@ GfxResult GLDevice::SetTextureStageState(uint32_t stage, GfxTextureStageState st
 
 GfxResult GLDevice::SetTransform(GfxTransformState state, const float* matrix)
 {
-    if (state >= eTransformStateCount || matrix == nullptr)
+    if (!TransformAllowed(state, matrix))
         return eResultInvalidCall;
     std::memcpy(mTransforms[state], matrix, sizeof(mTransforms[state]));
     mbDeviceBlockDirty = true;

@@ -19,52 +19,28 @@ using namespace gl_device;
 
 // ---- targets ----
 
-GfxResult GLDevice::GetBackBuffer(GfxSurface** out)
-{
-    return GfxHandOutSurface(mBackBuffer, out, eResultInvalidCall);
-}
-
 GfxResult GLDevice::SetRenderTarget(uint32_t index, GfxSurface* surface)
 {
-    auto* target = Mine<GLSurface>(surface);
-    if (index >= mCaps.mNumSimultaneousRTs || (surface == nullptr && index == 0) ||
-        (surface != nullptr && target == nullptr) || (target && (target->Desc().mUsage & eUsageRenderTarget) == 0))
+    if (!RenderTargetAllowed(index, surface))
         return eResultInvalidCall;
     mRenderTargets[index] = GfxRef<GfxSurface>::Share(surface);
     mbFramebufferDirty = true;
     if (index == 0) {
-        mViewport = {0, 0, target->Desc().mWidth, target->Desc().mHeight, 0.0f, 1.0f};
-        mScissor = {0, 0, int32_t(target->Desc().mWidth), int32_t(target->Desc().mHeight)};
+        FitViewportToTarget();
         mbRenderStatesDirty = true;
         ApplyViewport();
     }
     return eResultOk;
 }
 
-GfxResult GLDevice::GetRenderTarget(uint32_t index, GfxSurface** out)
-{
-    if (index >= kMaxRenderTargets) {
-        if (out != nullptr)
-            *out = nullptr;
-        return eResultInvalidCall;
-    }
-    return GfxHandOutSurface(mRenderTargets[index], out, eResultNotAvailable);
-}
-
 GfxResult GLDevice::SetDepthStencilSurface(GfxSurface* surface)
 {
-    auto* depth = Mine<GLSurface>(surface);
-    if (surface != nullptr && (depth == nullptr || (depth->Desc().mUsage & eUsageDepthStencil) == 0))
+    if (!DepthStencilAllowed(surface))
         return eResultInvalidCall;
     mDepthStencil = GfxRef<GfxSurface>::Share(surface);
     mbFramebufferDirty = true;
     mbRenderStatesDirty = true; // the depth bias scales with the buffer's bits
     return eResultOk;
-}
-
-GfxResult GLDevice::GetDepthStencilSurface(GfxSurface** out)
-{
-    return GfxHandOutSurface(mDepthStencil, out, eResultNotAvailable);
 }
 
 void GLDevice::Attach(uint32_t target, uint32_t attachment, GLSurface* surface)
@@ -107,11 +83,8 @@ GfxResult GLDevice::StretchRect(GfxSurface* source, const GfxRect* sourceRect, G
     auto* from = Mine<GLSurface>(source);
     auto* to = Mine<GLSurface>(target);
     GfxRect src, dst;
-    if (!from || !to || from == to || from->Desc().mFormat != to->Desc().mFormat ||
-        ((from->Desc().mUsage | to->Desc().mUsage) & eUsageDepthStencil) != 0 ||
-        (to->Desc().mUsage & eUsageRenderTarget) == 0 || filter > eFilterLinear ||
-        from->GetKind() == GLSurface::eKindSystemMem || IsBlockCompressed(from->Desc().mFormat) ||
-        !from->ResolveRect(sourceRect, src) || !to->ResolveRect(targetRect, dst) || !MakeCurrent())
+    if (!CopyAllowed(source, sourceRect, target, targetRect, filter, src, dst) ||
+        from->GetKind() == GLSurface::eKindSystemMem || IsBlockCompressed(from->Desc().mFormat) || !MakeCurrent())
         return eResultInvalidCall;
     bool scaled = src.mRight - src.mLeft != dst.mRight - dst.mLeft || src.mBottom - src.mTop != dst.mBottom - dst.mTop;
     // A multisampled image resolves only into a rectangle of its own size.
@@ -135,9 +108,7 @@ GfxResult GLDevice::GetFrontBufferData(GfxSurface* target)
 {
     auto* to = Mine<GLSurface>(target);
     GfxDisplayMode mode = CurrentDisplayMode();
-    if (!to || to->GetKind() != GLSurface::eKindSystemMem || to->Desc().mPool != ePoolSystemMem ||
-        to->Desc().mFormat != eFormatA8R8G8B8 || to->Desc().mWidth != mode.mWidth ||
-        to->Desc().mHeight != mode.mHeight || !MakeCurrent())
+    if (!FrontBufferTargetFits(target, mode) || to->GetKind() != GLSurface::eKindSystemMem || !MakeCurrent())
         return eResultInvalidCall;
     const uint32_t width = std::min(mFrontWidth, to->Desc().mWidth);
     const uint32_t height = std::min(mFrontHeight, to->Desc().mHeight);

@@ -15,9 +15,9 @@ using namespace recording_device;
 // ---- creation and scripting ----
 
 RecordingDevice::RecordingDevice(const RecordingAdapter& adapter, uint32_t createFlags)
-    : mAdapter(adapter), mCreateFlags(createFlags),
-      mbSoftwareVertexProcessing((createFlags & eCreateSoftwareVertexProcessing) != 0)
+    : GfxDeviceBase(createFlags), mAdapter(adapter)
 {
+    mCaps = adapter.mCaps;
 }
 
 RecordingDevice::~RecordingDevice()
@@ -88,12 +88,6 @@ void RecordingDevice::SetOcclusionResult(uint32_t samples, uint32_t notReadyPoll
     mOcclusionPolls = notReadyPolls;
 }
 
-bool RecordingDevice::FitsCaps(uint32_t width, uint32_t height) const
-{
-    return width > 0 && height > 0 && width <= mAdapter.mCaps.mMaxTextureWidth &&
-           height <= mAdapter.mCaps.mMaxTextureHeight;
-}
-
 GfxResult RecordingDevice::Admit(bool valid)
 {
     return valid ? NextAllocation() : eResultInvalidCall;
@@ -121,8 +115,7 @@ GfxResult RecordingDevice::BuildBackBuffers(GfxPresentParams& params)
     uint32_t type = params.mMultiSampleType;
     bool multisampleOk = type <= 16 && params.mMultiSampleQuality < mAdapter.mMultisampleLevels[type];
     if (params.mBackBufferWidth == 0 || params.mBackBufferHeight == 0 ||
-        params.mBackBufferWidth > mAdapter.mCaps.mMaxTextureWidth ||
-        params.mBackBufferHeight > mAdapter.mCaps.mMaxTextureHeight ||
+        params.mBackBufferWidth > mCaps.mMaxTextureWidth || params.mBackBufferHeight > mCaps.mMaxTextureHeight ||
         !GetGfxFormatLayout(params.mBackBufferFormat, layout) || IsGfxDepthFormat(params.mBackBufferFormat) ||
         !multisampleOk || (params.mbEnableAutoDepthStencil && !IsGfxDepthFormat(params.mAutoDepthStencilFormat)))
         return eResultInvalidCall;
@@ -158,9 +151,15 @@ void RecordingDevice::ResetState()
     mbInScene = false;
 }
 
-RecordingSurface* RecordingDevice::CurrentTarget() const
+const std::vector<GfxVertexElement>* RecordingDevice::BoundDeclarationElements() const
 {
-    return static_cast<RecordingSurface*>(mRenderTargets[0].Get());
+    auto* declaration = static_cast<RecordingVertexDeclaration*>(mDeclaration.Get());
+    return declaration ? &declaration->Elements() : nullptr;
+}
+
+const uint8_t* RecordingDevice::BoundIndexBytes() const
+{
+    return static_cast<RecordingIndexBuffer*>(mIndices.Get())->Memory().Bytes();
 }
 
 // ---- what the device holds ----

@@ -5,8 +5,7 @@
 #include <vector>
 
 #include "core/list/LinkedList.h"
-#include "Platform/gfx/GfxBoundState.h"
-#include "Platform/gfx/GfxDevice.h"
+#include "Platform/gfx/GfxDeviceBase.h"
 #include "Platform/gfx/GfxRef.h"
 #include "Platform/gfx/recording/RecordingAdapter.h"
 #include "Platform/gfx/recording/RecordingTrace.h"
@@ -28,7 +27,7 @@ class RecordingShader;
 // to a trace that tests read (switched off for benchmarks). Calls are checked
 // as the GfxDevice contracts say; a refused call is traced with its result.
 // What the adapter answers, allocation failures and device loss are scripted.
-class RecordingDevice : public GfxDevice, private GfxBoundState {
+class RecordingDevice : public GfxDeviceBase {
 public:
     // Made by RecordingSystem::CreateDevice, or directly by tests with the
     // default adapter's answers.
@@ -81,8 +80,6 @@ public:
     GfxResult TestCooperativeLevel() override;
     GfxResult Reset(GfxPresentParams& params) override;
     GfxResult Present(void* window) override;
-    GfxResult GetPresentParameters(GfxPresentParams& out) override;
-    GfxResult GetDeviceCaps(GfxCaps& out) override;
     GfxResult SetSoftwareVertexProcessing(bool software) override;
     GfxResult EvictManagedResources() override;
     GfxResult BeginScene() override;
@@ -98,29 +95,21 @@ public:
     GfxResult CreateOffscreenPlainSurface(uint32_t width, uint32_t height, SurfaceFormat format, GfxPool pool,
                                           GfxSurface** out) override;
     GfxResult CreateVertexDeclaration(const GfxVertexElement* elements, GfxVertexDeclaration** out) override;
-    GfxResult CreateVertexShader(const GfxShaderCode& code, GfxShader** out) override;
-    GfxResult CreatePixelShader(const GfxShaderCode& code, GfxShader** out) override;
     GfxResult CreateQuery(GfxQueryType type, GfxQuery** out) override;
 
-    GfxResult GetBackBuffer(GfxSurface** out) override;
     GfxResult SetRenderTarget(uint32_t index, GfxSurface* surface) override;
-    GfxResult GetRenderTarget(uint32_t index, GfxSurface** out) override;
     GfxResult SetDepthStencilSurface(GfxSurface* surface) override;
-    GfxResult GetDepthStencilSurface(GfxSurface** out) override;
     GfxResult StretchRect(GfxSurface* source, const GfxRect* sourceRect, GfxSurface* target, const GfxRect* targetRect,
                           uint32_t filter) override;
     GfxResult GetFrontBufferData(GfxSurface* target) override;
 
     GfxResult SetRenderState(GfxRenderState state, uint32_t value) override;
-    GfxResult GetRenderState(GfxRenderState state, uint32_t& value) override;
     GfxResult SetSamplerState(uint32_t stage, GfxSamplerState state, uint32_t value) override;
     GfxResult SetTextureStageState(uint32_t stage, GfxTextureStageState state, uint32_t value) override;
     GfxResult SetTransform(GfxTransformState state, const float* matrix) override;
 
     GfxResult SetViewport(const GfxViewport& viewport) override;
-    GfxResult GetViewport(GfxViewport& out) override;
     GfxResult SetScissorRect(const GfxRect& rect) override;
-    GfxResult GetScissorRect(GfxRect& out) override;
     GfxResult Clear(uint32_t rectCount, const GfxRect* rects, uint32_t flags, uint32_t color, float z,
                     uint32_t stencil) override;
 
@@ -147,14 +136,9 @@ private:
     ~RecordingDevice() override;
 
     bool Tracing() const { return mTrace.IsEnabled(); }
-    // `resource` as the recording class R when this device made it, else null.
-    template <class R, class T>
-    R* Mine(T* resource)
-    {
-        return resource != nullptr && resource->GetDevice() == this ? static_cast<R*>(resource) : nullptr;
-    }
+    const std::vector<GfxVertexElement>* BoundDeclarationElements() const override;
+    const uint8_t* BoundIndexBytes() const override;
     GfxResult NextAllocation();
-    bool FitsCaps(uint32_t width, uint32_t height) const;
     // A creation goes ahead when its arguments are valid and no allocation
     // failure is scripted for it.
     GfxResult Admit(bool valid);
@@ -162,20 +146,14 @@ private:
     static std::string CreatedName(const RecordingResource* made, const char* call);
     GfxResult BuildBackBuffers(GfxPresentParams& params);
     void ResetState();
-    RecordingSurface* CurrentTarget() const;
-    GfxResult CreateShader(GfxShaderKind wanted, const GfxShaderCode& code, GfxShader** out);
+    GfxResult CreateShader(GfxShaderKind wanted, const GfxShaderCode& code, GfxShader** out) override;
     GfxResult BindShader(GfxShaderKind wanted, GfxShader* shader, GfxRef<GfxShader>& slot);
     GfxResult UploadConstants(const char* name, float (*file)[4], uint32_t start, const float* data, uint32_t count);
     void FillRect(RecordingSurface* surface, const GfxRect& rect, uint32_t flags, uint32_t color, float z,
                   uint32_t stencil);
-    // Checks a draw's vertex input: a declaration or format, the streams it
-    // reads bound and large enough for vertices first .. first + count - 1.
-    bool CheckVertexInput(uint64_t first, uint64_t count) const;
     void CopyPresentedImage();
 
     RecordingAdapter mAdapter;
-    uint32_t mCreateFlags;
-    GfxPresentParams mParams;
     RecordingTrace mTrace;
     LinkedList<RecordingResource, 0> mResources;
     uint32_t mNextSerial = 1;
@@ -197,13 +175,9 @@ private:
 
     // Device state.
     bool mbLost = false;
-    bool mbInScene = false;
-    bool mbSoftwareVertexProcessing = false;
     uint32_t mPresentCount = 0;
     uint32_t mResetCount = 0;
     uint32_t mDrawCount = 0;
-    GfxRef<GfxSurface> mBackBuffer;
-    GfxRef<GfxSurface> mAutoDepth;
     std::vector<uint8_t> mFrontImage; // A8R8G8B8 rows of the last present
     uint32_t mFrontWidth = 0;
     uint32_t mFrontHeight = 0;

@@ -16,11 +16,7 @@ using namespace recording_device;
 
 GfxResult RecordingDevice::SetViewport(const GfxViewport& viewport)
 {
-    RecordingSurface* target = CurrentTarget();
-    bool inside = target && uint64_t(viewport.mX) + viewport.mWidth <= target->Desc().mWidth &&
-                  uint64_t(viewport.mY) + viewport.mHeight <= target->Desc().mHeight;
-    bool depthOk = viewport.mMinZ >= 0.0f && viewport.mMinZ <= 1.0f && viewport.mMaxZ >= 0.0f && viewport.mMaxZ <= 1.0f;
-    GfxResult result = inside && depthOk ? eResultOk : eResultInvalidCall;
+    GfxResult result = ViewportFits(viewport) ? eResultOk : eResultInvalidCall;
     if (GfxSucceeded(result))
         mViewport = viewport;
     if (Tracing())
@@ -35,28 +31,14 @@ GfxResult RecordingDevice::SetViewport(const GfxViewport& viewport)
     return result;
 }
 
-GfxResult RecordingDevice::GetViewport(GfxViewport& out)
-{
-    out = mViewport;
-    return eResultOk;
-}
-
 GfxResult RecordingDevice::SetScissorRect(const GfxRect& rect)
 {
-    GfxResult result = rect.mLeft >= 0 && rect.mTop >= 0 && rect.mLeft <= rect.mRight && rect.mTop <= rect.mBottom
-                           ? eResultOk
-                           : eResultInvalidCall;
+    GfxResult result = ScissorValid(rect) ? eResultOk : eResultInvalidCall;
     if (GfxSucceeded(result))
         mScissor = rect;
     if (Tracing())
         mTrace.Add(eCallViewport, RecordedCallText("SetScissorRect").Arg(RectText(rect)).Finish(result));
     return result;
-}
-
-GfxResult RecordingDevice::GetScissorRect(GfxRect& out)
-{
-    out = mScissor;
-    return eResultOk;
 }
 
 void RecordingDevice::FillRect(RecordingSurface* surface, const GfxRect& rect, uint32_t flags, uint32_t color, float z,
@@ -93,14 +75,7 @@ GfxResult RecordingDevice::Clear(uint32_t rectCount, const GfxRect* rects, uint3
                                  uint32_t stencil)
 {
     auto* depth = static_cast<RecordingSurface*>(mDepthStencil.Get());
-    uint32_t stencilBits = 0;
-    if (depth)
-        IsGfxDepthFormat(depth->Desc().mFormat, &stencilBits);
-    GfxResult result = eResultOk;
-    if (flags == 0 || (flags & ~uint32_t(eClearTarget | eClearZBuffer | eClearStencil)) != 0 ||
-        (rectCount > 0 && rects == nullptr) || ((flags & (eClearZBuffer | eClearStencil)) && !depth) ||
-        ((flags & eClearStencil) && stencilBits == 0) || ((flags & eClearZBuffer) && !(z >= 0.0f && z <= 1.0f)))
-        result = eResultInvalidCall;
+    GfxResult result = ClearAllowed(rectCount, rects, flags, z) ? eResultOk : eResultInvalidCall;
     if (GfxSucceeded(result)) {
         uint32_t count = rectCount > 0 ? rectCount : 1;
         for (uint32_t i = 0; i < count; ++i) {

@@ -41,7 +41,7 @@ GfxResult RecordingDevice::Reset(GfxPresentParams& params)
         // The device's own references go first; whatever the caller still
         // holds in the default pool blocks the reset and leaves it to be retried.
         ReleaseBoundObjects();
-        if (GetLiveDefaultPoolCount() > 0 || GfxHeldByCaller(mBackBuffer.Get()) || GfxHeldByCaller(mAutoDepth.Get())) {
+        if (!ResetAllowed(GetLiveDefaultPoolCount())) {
             result = eResultInvalidCall;
         } else {
             GfxPresentParams wanted = params;
@@ -101,26 +101,9 @@ GfxResult RecordingDevice::Present(void* /*window*/)
     return result;
 }
 
-GfxResult RecordingDevice::GetPresentParameters(GfxPresentParams& out)
-{
-    out = mParams;
-    return eResultOk;
-}
-
-GfxResult RecordingDevice::GetDeviceCaps(GfxCaps& out)
-{
-    out = mAdapter.mCaps;
-    return eResultOk;
-}
-
 GfxResult RecordingDevice::SetSoftwareVertexProcessing(bool software)
 {
-    bool mixed = (mCreateFlags & eCreateMixedVertexProcessing) != 0;
-    bool softwareOnly = (mCreateFlags & eCreateSoftwareVertexProcessing) != 0;
-    bool allowed = mixed || software == softwareOnly;
-    GfxResult result = allowed ? eResultOk : eResultInvalidCall;
-    if (allowed)
-        mbSoftwareVertexProcessing = software;
+    GfxResult result = GfxDeviceBase::SetSoftwareVertexProcessing(software);
     if (Tracing())
         mTrace.Add(eCallScene, RecordedCallText("SetSoftwareVertexProcessing").Arg(int32_t(software)).Finish(result));
     return result;
@@ -135,8 +118,7 @@ GfxResult RecordingDevice::EvictManagedResources()
 
 GfxResult RecordingDevice::BeginScene()
 {
-    GfxResult result = mbInScene ? eResultInvalidCall : eResultOk;
-    mbInScene = true;
+    GfxResult result = GfxDeviceBase::BeginScene();
     if (Tracing())
         mTrace.Add(eCallScene, RecordedCallText("BeginScene").Finish(result));
     return result;
@@ -144,8 +126,7 @@ GfxResult RecordingDevice::BeginScene()
 
 GfxResult RecordingDevice::EndScene()
 {
-    GfxResult result = mbInScene ? eResultOk : eResultInvalidCall;
-    mbInScene = false;
+    GfxResult result = GfxDeviceBase::EndScene();
     if (Tracing())
         mTrace.Add(eCallScene, RecordedCallText("EndScene").Finish(result));
     return result;

@@ -17,17 +17,12 @@ using namespace recording_device;
 GfxResult RecordingDevice::CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
                                          SurfaceFormat format, GfxPool pool, GfxTexture** out)
 {
-    uint32_t fullChain = width > 0 && height > 0 ? GetFullMipLevelCount(width, height) : 0;
-    bool renderTarget = (usage & eUsageRenderTarget) != 0;
-    GfxResult result =
-        Admit(out != nullptr && FitsCaps(width, height) && levels <= fullChain &&
-              (usage & ~uint32_t(eUsageRenderTarget | eUsageDynamic)) == 0 && (!renderTarget || pool == ePoolDefault) &&
-              !(IsBlockCompressed(format) && (width % 4 != 0 || height % 4 != 0)) &&
-              GfxSucceeded(mAdapter.CheckFormat(usage, eResourceTexture, format)));
+    GfxResult result = Admit(out != nullptr && TextureArgumentsValid(width, height, levels, usage, format, pool) &&
+                             GfxSucceeded(mAdapter.CheckFormat(usage, eResourceTexture, format)));
     RecordingTexture* texture = nullptr;
     if (GfxSucceeded(result))
-        texture = new RecordingTexture(this, width, height, levels == 0 ? fullChain : levels, usage, format, pool,
-                                       mAdapter.mPitchAlignment);
+        texture = new RecordingTexture(this, width, height, levels == 0 ? GetFullMipLevelCount(width, height) : levels,
+                                       usage, format, pool, mAdapter.mPitchAlignment);
     if (out)
         *out = texture;
     if (Tracing())
@@ -44,9 +39,7 @@ GfxResult RecordingDevice::CreateTexture(uint32_t width, uint32_t height, uint32
 
 GfxResult RecordingDevice::CreateVertexBuffer(uint32_t bytes, uint32_t usage, GfxPool pool, GfxVertexBuffer** out)
 {
-    constexpr uint32_t known = eUsageWriteOnly | eUsageDynamic | eUsageSoftwareProcessing;
-    GfxResult result = Admit(
-        !(out == nullptr || bytes == 0 || (usage & ~known) != 0 || ((usage & eUsageDynamic) && pool != ePoolDefault)));
+    GfxResult result = Admit(out != nullptr && BufferArgumentsValid(bytes, usage, pool));
     RecordingVertexBuffer* buffer = nullptr;
     if (GfxSucceeded(result)) {
         GfxBufferDesc desc;
@@ -69,10 +62,7 @@ GfxResult RecordingDevice::CreateVertexBuffer(uint32_t bytes, uint32_t usage, Gf
 GfxResult RecordingDevice::CreateIndexBuffer(uint32_t bytes, uint32_t usage, SurfaceFormat format, GfxPool pool,
                                              GfxIndexBuffer** out)
 {
-    constexpr uint32_t known = eUsageWriteOnly | eUsageDynamic | eUsageSoftwareProcessing;
-    GfxResult result = Admit(!(out == nullptr || bytes == 0 || (usage & ~known) != 0 ||
-                               ((usage & eUsageDynamic) && pool != ePoolDefault) ||
-                               (format != eFormatIndex16 && format != eFormatIndex32)));
+    GfxResult result = Admit(out != nullptr && BufferArgumentsValid(bytes, usage, pool) && IndexFormatValid(format));
     RecordingIndexBuffer* buffer = nullptr;
     if (GfxSucceeded(result)) {
         GfxBufferDesc desc;
@@ -179,7 +169,7 @@ GfxResult RecordingDevice::CreateShader(GfxShaderKind wanted, const GfxShaderCod
     const char* name = wanted == eShaderVertex ? "CreateVertexShader" : "CreatePixelShader";
     GfxShaderVersion version = 0;
     GfxResult result = eResultOk;
-    if (out == nullptr || !GfxAcceptsShaderCode(mAdapter.mCaps, wanted, code, version))
+    if (out == nullptr || !GfxAcceptsShaderCode(mCaps, wanted, code, version))
         result = eResultInvalidCall;
     RecordingShader* shader = nullptr;
     if (GfxSucceeded(result))
@@ -192,16 +182,6 @@ GfxResult RecordingDevice::CreateShader(GfxShaderKind wanted, const GfxShaderCod
                                     .Arg(std::to_string(version >> 8) + "." + std::to_string(version & 0xFF))
                                     .Finish(result));
     return result;
-}
-
-GfxResult RecordingDevice::CreateVertexShader(const GfxShaderCode& code, GfxShader** out)
-{
-    return CreateShader(eShaderVertex, code, out);
-}
-
-GfxResult RecordingDevice::CreatePixelShader(const GfxShaderCode& code, GfxShader** out)
-{
-    return CreateShader(eShaderPixel, code, out);
 }
 
 GfxResult RecordingDevice::CreateQuery(GfxQueryType type, GfxQuery** out)

@@ -41,7 +41,7 @@ GfxResult RecordingDevice::UploadConstants(const char* name, float (*file)[4], u
                                            uint32_t count)
 {
     GfxResult result = eResultOk;
-    if ((data == nullptr && count > 0) || uint64_t(start) + count > kGfxShaderConstantRegisters)
+    if (!ConstantsAllowed(start, data, count))
         result = eResultInvalidCall;
     else if (count > 0)
         std::memcpy(file[start], data, size_t(count) * 4 * sizeof(float));
@@ -86,7 +86,7 @@ GfxResult RecordingDevice::SetVertexDeclaration(GfxVertexDeclaration* declaratio
 
 GfxResult RecordingDevice::SetFVF(uint32_t vertexFormat)
 {
-    GfxResult result = vertexFormat == 0 || GfxVertexFormatSize(vertexFormat) != 0 ? eResultOk : eResultInvalidCall;
+    GfxResult result = VertexFormatAllowed(vertexFormat) ? eResultOk : eResultInvalidCall;
     if (GfxSucceeded(result)) {
         mVertexFormat = vertexFormat;
         if (vertexFormat != 0)
@@ -99,9 +99,7 @@ GfxResult RecordingDevice::SetFVF(uint32_t vertexFormat)
 
 GfxResult RecordingDevice::SetStreamSource(uint32_t stream, GfxVertexBuffer* buffer, uint32_t offset, uint32_t stride)
 {
-    GfxResult result = eResultOk;
-    if (stream >= kGfxMaxStreams || (buffer != nullptr && (!Mine<RecordingVertexBuffer>(buffer) || stride == 0)))
-        result = eResultInvalidCall;
+    GfxResult result = StreamSourceAllowed(stream, buffer, stride) ? eResultOk : eResultInvalidCall;
     if (GfxSucceeded(result))
         mStreams[stream] = {GfxRef<GfxVertexBuffer>::Share(buffer), offset, stride};
     if (Tracing())

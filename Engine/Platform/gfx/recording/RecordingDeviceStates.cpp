@@ -33,20 +33,11 @@ GfxResult RecordingDevice::SetRenderState(GfxRenderState state, uint32_t value)
     return result;
 }
 
-GfxResult RecordingDevice::GetRenderState(GfxRenderState state, uint32_t& value)
-{
-    if (state >= eRenderStateCount)
-        return eResultInvalidCall;
-    value = mRenderStates[state];
-    return eResultOk;
-}
-
 GfxResult RecordingDevice::SetSamplerState(uint32_t stage, GfxSamplerState state, uint32_t value)
 {
-    int slot = SamplerSlot(stage);
-    GfxResult result = slot >= 0 && GfxIsValidSamplerStateValue(state, value) ? eResultOk : eResultInvalidCall;
+    GfxResult result = SamplerStateAllowed(stage, state, value) ? eResultOk : eResultInvalidCall;
     if (GfxSucceeded(result))
-        mSamplerStates[slot][state] = value;
+        mSamplerStates[SamplerSlot(stage)][state] = value;
     if (Tracing()) {
         RecordedCallText text("SetSamplerState");
         text.Arg(stage).Arg(GfxSamplerStateName(state));
@@ -63,8 +54,7 @@ GfxResult RecordingDevice::SetSamplerState(uint32_t stage, GfxSamplerState state
 
 GfxResult RecordingDevice::SetTextureStageState(uint32_t stage, GfxTextureStageState state, uint32_t value)
 {
-    GfxResult result =
-        stage < kGfxSamplerStages && GfxIsValidTextureStageValue(state, value) ? eResultOk : eResultInvalidCall;
+    GfxResult result = TextureStageStateAllowed(stage, state, value) ? eResultOk : eResultInvalidCall;
     if (GfxSucceeded(result))
         mStageStates[stage][state] = value;
     if (Tracing())
@@ -78,7 +68,7 @@ GfxResult RecordingDevice::SetTextureStageState(uint32_t stage, GfxTextureStageS
 
 GfxResult RecordingDevice::SetTransform(GfxTransformState state, const float* matrix)
 {
-    GfxResult result = state < eTransformStateCount && matrix != nullptr ? eResultOk : eResultInvalidCall;
+    GfxResult result = TransformAllowed(state, matrix) ? eResultOk : eResultInvalidCall;
     if (GfxSucceeded(result))
         std::memcpy(mTransforms[state], matrix, sizeof(mTransforms[state]));
     if (Tracing()) {

@@ -14,46 +14,23 @@ using namespace recording_device;
 
 // ---- targets ----
 
-GfxResult RecordingDevice::GetBackBuffer(GfxSurface** out)
-{
-    return GfxHandOutSurface(mBackBuffer, out, eResultInvalidCall);
-}
-
 GfxResult RecordingDevice::SetRenderTarget(uint32_t index, GfxSurface* surface)
 {
-    auto* target = Mine<RecordingSurface>(surface);
-    uint32_t targets = std::min(mAdapter.mCaps.mNumSimultaneousRTs, kMaxRenderTargets);
-    GfxResult result = eResultOk;
-    if (index >= targets || (surface == nullptr && index == 0) || (surface != nullptr && target == nullptr) ||
-        (target && (target->Desc().mUsage & eUsageRenderTarget) == 0))
-        result = eResultInvalidCall;
+    GfxResult result = RenderTargetAllowed(index, surface) ? eResultOk : eResultInvalidCall;
     if (GfxSucceeded(result)) {
         mRenderTargets[index] = GfxRef<GfxSurface>::Share(surface);
-        if (index == 0) {
-            mViewport = {0, 0, target->Desc().mWidth, target->Desc().mHeight, 0.0f, 1.0f};
-            mScissor = {0, 0, int32_t(target->Desc().mWidth), int32_t(target->Desc().mHeight)};
-        }
+        if (index == 0)
+            FitViewportToTarget();
     }
     if (Tracing())
         mTrace.Add(eCallTarget, RecordedCallText("SetRenderTarget").Arg(index).Arg(LabelOf(surface)).Finish(result));
     return result;
 }
 
-GfxResult RecordingDevice::GetRenderTarget(uint32_t index, GfxSurface** out)
-{
-    if (index >= kMaxRenderTargets) {
-        if (out != nullptr)
-            *out = nullptr;
-        return eResultInvalidCall;
-    }
-    return GfxHandOutSurface(mRenderTargets[index], out, eResultNotAvailable);
-}
-
 GfxResult RecordingDevice::SetDepthStencilSurface(GfxSurface* surface)
 {
-    auto* depth = Mine<RecordingSurface>(surface);
     GfxResult result = eResultOk;
-    if (surface != nullptr && (depth == nullptr || (depth->Desc().mUsage & eUsageDepthStencil) == 0))
+    if (!DepthStencilAllowed(surface))
         result = eResultInvalidCall;
     else
         mDepthStencil = GfxRef<GfxSurface>::Share(surface);
@@ -62,29 +39,18 @@ GfxResult RecordingDevice::SetDepthStencilSurface(GfxSurface* surface)
     return result;
 }
 
-GfxResult RecordingDevice::GetDepthStencilSurface(GfxSurface** out)
-{
-    return GfxHandOutSurface(mDepthStencil, out, eResultNotAvailable);
-}
-
 GfxResult RecordingDevice::StretchRect(GfxSurface* source, const GfxRect* sourceRect, GfxSurface* target,
                                        const GfxRect* targetRect, uint32_t filter)
 {
     auto* from = Mine<RecordingSurface>(source);
     auto* to = Mine<RecordingSurface>(target);
     GfxRect src, dst;
-    GfxResult result = eResultOk;
-    if (!from || !to || from == to || from->Desc().mFormat != to->Desc().mFormat ||
-        ((from->Desc().mUsage | to->Desc().mUsage) & eUsageDepthStencil) != 0 ||
-        (to->Desc().mUsage & eUsageRenderTarget) == 0 || filter > eFilterLinear ||
-        !from->ResolveRect(sourceRect, src) || !to->ResolveRect(targetRect, dst))
-        result = eResultInvalidCall;
+    GfxResult result =
+        CopyAllowed(source, sourceRect, target, targetRect, filter, src, dst) ? eResultOk : eResultInvalidCall;
     int32_t srcW = src.mRight - src.mLeft, srcH = src.mBottom - src.mTop;
     int32_t dstW = dst.mRight - dst.mLeft, dstH = dst.mBottom - dst.mTop;
-    const GfxFormatLayout& layout = from ? from->Layout() : GfxFormatLayout();
-    if (GfxSucceeded(result) && (layout.mBlockWidth != 1 || layout.mBlockHeight != 1) && (srcW != dstW || srcH != dstH))
-        result = eResultInvalidCall;
-    if (GfxSucceeded(result) && layout.mBlockBytes > 0) {
+    if (GfxSucceeded(result) && from->Layout().mBlockBytes > 0) {
+        const GfxFormatLayout& layout = from->Layout();
         uint32_t bytes = layout.mBlockBytes;
         if (srcW == dstW && srcH == dstH) {
             uint32_t rows = layout.RowCount(uint32_t(srcH));
@@ -121,11 +87,7 @@ GfxResult RecordingDevice::StretchRect(GfxSurface* source, const GfxRect* source
 GfxResult RecordingDevice::GetFrontBufferData(GfxSurface* target)
 {
     auto* to = Mine<RecordingSurface>(target);
-    const GfxDisplayMode& mode = mAdapter.mDisplayMode;
-    GfxResult result = eResultOk;
-    if (!to || to->Desc().mPool != ePoolSystemMem || to->Desc().mFormat != eFormatA8R8G8B8 ||
-        to->Desc().mWidth != mode.mWidth || to->Desc().mHeight != mode.mHeight)
-        result = eResultInvalidCall;
+    GfxResult result = FrontBufferTargetFits(target, mAdapter.mDisplayMode) ? eResultOk : eResultInvalidCall;
     if (GfxSucceeded(result)) {
         for (uint32_t y = 0; y < to->Desc().mHeight; ++y) {
             uint8_t* row = to->GetBits() + size_t(y) * to->GetPitch();

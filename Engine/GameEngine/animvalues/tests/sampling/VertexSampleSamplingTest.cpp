@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "../support/KeyframeTestCurves.h"
@@ -63,8 +64,9 @@ TEST(VertexSampleSamplingTest, BlendsOfDifferentCountsLeaveTheKeysAlone)
     EXPECT_EQ(Points(ValueAt(shrinking, 0.5f)), (std::vector<Vector3>{{1, 2, 3}, {2, 2, 2}, {7, 7, 7}}));
 }
 
-// Where the curve takes a key over it shares that key's data: the ends, a
-// stepped interval, and P0 of the four-point rule (R's data when L is flat).
+// Where the curve takes a key over it shares that key's data: the ends and a
+// stepped interval. The four-point rule computes a sample of its own: flat
+// at both keys (P0 = R, P3 = L) it eases from 1 to 3 through 2.
 TEST(VertexSampleSamplingTest, KeysTakenOverAreSharedNotCopied)
 {
     auto curve = MakeCurve<PositionSample>({{0, MakeSample({{1, 1, 1}}), S}, {1, MakeSample({{3, 3, 3}}), F}});
@@ -74,17 +76,23 @@ TEST(VertexSampleSamplingTest, KeysTakenOverAreSharedNotCopied)
     EXPECT_EQ(ValueAt(curve, 0.5f).GetData(), left);
     EXPECT_EQ(ValueAt(curve, 2.0f).GetData(), right);
     curve.mSamples[0].mTangentMode = F;
-    EXPECT_EQ(ValueAt(curve, 0.5f).GetData(), right);
+    const PositionSample eased = ValueAt(curve, 0.5f);
+    EXPECT_EQ(Points(eased), (std::vector<Vector3>{{2, 2, 2}}));
+    EXPECT_NE(eased.GetData(), left);
+    EXPECT_NE(eased.GetData(), right);
+    EXPECT_EQ(Points(ValueAt(curve, 0.25f)), (std::vector<Vector3>{{1.3125f, 1.3125f, 1.3125f}}));
 }
 
-// P0 beyond a knot or unknown left key is the blend of R toward L by 2:
-// 2L - R over L's vertices, on a private copy.
+// Control points beyond knot or unknown keys are blends by 2 (2L - R before,
+// 2R - L after, grown to the larger count), and the segment has the left
+// key's vertex count; evenly spaced points give the straight line. The keys
+// are not touched.
 TEST(VertexSampleSamplingTest, ExtrapolatedControlPointIsAPrivateBlend)
 {
     auto curve =
         MakeCurve<PositionSample>({{0, MakeSample({{1, 2, 3}}), U}, {1, MakeSample({{2, 2, 2}, {5, 5, 5}}), U}});
     const std::vector<KeyState> before = KeyStates(curve);
-    EXPECT_EQ(Points(ValueAt(curve, 0.5f)), (std::vector<Vector3>{{0, 2, 4}, {5, 5, 5}}));
+    EXPECT_EQ(Points(ValueAt(curve, 0.5f)), (std::vector<Vector3>{{1.5f, 2, 2.5f}}));
     EXPECT_EQ(KeyStates(curve), before);
 }
 
@@ -116,9 +124,16 @@ TEST(VertexSampleSamplingTest, NormalsRenormaliseOutsideKnotBlends)
     auto curve = MakeCurve<NormalSample>(
         {{0, MakeSample<NormalSample>({{2, 0, 0}}), K}, {1, MakeSample<NormalSample>({{0, 2, 0}}), K}});
     EXPECT_EQ(Points(ValueAt(curve, 0.5f)), (std::vector<Vector3>{{1, 1, 0}}));
+    // Flat left (P0 = R), knot right (P3 = 2R - L): (1.25, 0.75, 0) before
+    // it is made unit length.
     curve.mSamples[0].mTangentMode = F;
     const ComputedValue<NormalSample> flat = SampleAt(curve, 0.5f);
-    EXPECT_EQ(Points(flat.mValue), (std::vector<Vector3>{{0, 1, 0}}));
+    const std::vector<Vector3> points = Points(flat.mValue);
+    ASSERT_EQ(points.size(), 1u);
+    const float length = std::sqrt(1.25f * 1.25f + 0.75f * 0.75f);
+    EXPECT_FLOAT_EQ(points[0].x, 1.25f / length);
+    EXPECT_FLOAT_EQ(points[0].y, 0.75f / length);
+    EXPECT_EQ(points[0].z, 0.0f);
     EXPECT_NE(flat.mValue.GetData(), curve.mSamples[1].mValue.GetData());
     EXPECT_EQ(Points(curve.mSamples[1].mValue), (std::vector<Vector3>{{0, 2, 0}}));
 }
@@ -139,4 +154,24 @@ TEST(VertexSampleSamplingTest, GetKeysSharesEachKeysData)
     EXPECT_EQ(times[1], 2.0f);
     EXPECT_EQ(modes[1], eTangentKnot);
     EXPECT_EQ(curve.GetKeys(nullptr, nullptr, nullptr), 2);
+}
+
+// An output holding private data of its own (a mixer's scratch record) is
+// written in place between keys; output data that is shared is never written.
+TEST(VertexSampleSamplingTest, PrivateOutputDataIsWrittenInPlace)
+{
+    auto curve = MakeCurve<PositionSample>({{0, MakeSample({{0, 0, 0}})}, {1, MakeSample({{2, 4, 6}})}});
+    ComputedValue<PositionSample> out;
+    out.mValue = MakeSample({{9, 9, 9}});
+    const Z6VertexSampleDataBase* own = out.mValue.GetData();
+    const float full = 1.0f;
+    curve.ComputeValue(&out, 0.5f, &full);
+    EXPECT_EQ(out.mValue.GetData(), own);
+    EXPECT_EQ(Points(out.mValue), (std::vector<Vector3>{{1, 2, 3}}));
+
+    const PositionSample sharer = out.mValue;
+    curve.ComputeValue(&out, 0.25f, &full);
+    EXPECT_NE(out.mValue.GetData(), own);
+    EXPECT_EQ(Points(out.mValue), (std::vector<Vector3>{{0.5f, 1, 1.5f}}));
+    EXPECT_EQ(Points(sharer), (std::vector<Vector3>{{1, 2, 3}}));
 }

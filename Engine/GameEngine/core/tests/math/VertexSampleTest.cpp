@@ -3,7 +3,10 @@
 #include <vector>
 
 #include "core/math/Vector3.h"
+#include "core/math/VertexSampleInterpolator.h"
 #include "core/math/Z6VertexBufferSample.h"
+#include "core/memory/IZ6Allocator.h"
+#include "core/memory/TempHeap.h"
 #include "support/VertexSamplePoints.h"
 
 using velmora_test::MakeSample;
@@ -110,4 +113,82 @@ TEST(VertexSampleTest, CopyFromTakesTheSourceVertices)
     EXPECT_EQ(Points(target), Points(source));
     EXPECT_NE(target.GetData(), source.GetData());
     EXPECT_EQ(Points(sharedWithTarget), (std::vector<Vector3>{{5, 5, 5}}));
+}
+
+// d += w s from the start vertex and d -= s from vertex 0; both grow the
+// destination to hold the source. Five vertices run the four-at-a-time loop
+// once and the remainder once.
+TEST(VertexSampleTest, WeightedSumsAndDifferencesCoverEveryVertex)
+{
+    const PositionSample source = MakeSample<PositionSample>({{1, 2, 3}, {2, 2, 2}, {0, 0, 4}, {8, 8, 8}, {1, 0, 1}});
+    PositionSample weighted = MakeSample<PositionSample>({{1, 1, 1}});
+    ASSERT_TRUE(weighted.AccumulateWeighted(source, 0.5f, 1));
+    EXPECT_EQ(Points(weighted),
+              (std::vector<Vector3>{{1, 1, 1}, {0.5f, 1, 1.5f}, {1, 1, 1}, {0, 0, 2}, {4, 4, 4}, {0.5f, 0, 0.5f}}));
+
+    PositionSample difference = MakeSample<PositionSample>({{1, 2, 3}, {3, 3, 3}});
+    ASSERT_TRUE(difference.Subtract(source));
+    EXPECT_EQ(Points(difference), (std::vector<Vector3>{{0, 0, 0}, {1, 1, 1}, {0, 0, -4}, {-8, -8, -8}, {-1, 0, -1}}));
+    EXPECT_EQ(Points(source)[0], Vector3(1, 2, 3));
+}
+
+// The scratch form of MakeWritable takes its bytes from the allocator given;
+// a copy over data of the same shape writes in place.
+TEST(VertexSampleTest, WritableDataComesFromTheAllocatorAskedFor)
+{
+    TempHeap::Context context;
+    TempHeap::Context* previous = TempHeap::SetCurrentContext(&context);
+    const PositionSample source = MakeSample<PositionSample>({{1, 2, 3}, {4, 5, 6}});
+    PositionSample shared = source;
+    Z6VertexSampleDataBase* own = shared.MakeWritable(&gZ6FastTempAllocator);
+    ASSERT_NE(own, source.GetData());
+    EXPECT_EQ(own->GetAllocator(), &gZ6FastTempAllocator);
+    EXPECT_EQ(TempHeap::GetSmallMark(), 24u);
+    EXPECT_EQ(Points(shared), Points(source));
+
+    PositionSample fresh = source;
+    ASSERT_NE(fresh.AllocateData(&gZ6FastTempAllocator), nullptr);
+    EXPECT_EQ(fresh.GetVertexCount(), 0);
+    EXPECT_EQ(fresh.GetData()->mVertSize, 12);
+
+    const uint8_t* bytes = own->GetData();
+    const PositionSample other = MakeSample<PositionSample>({{7, 7, 7}, {8, 8, 8}});
+    ASSERT_TRUE(shared.CopyFrom(other));
+    EXPECT_EQ(shared.GetData()->GetData(), bytes) << "same shape: no new bytes";
+    EXPECT_EQ(Points(shared), Points(other));
+    shared.Release();
+    fresh.Release();
+    TempHeap::SetCurrentContext(previous);
+}
+
+// The four-point segment runs from P1 at 0 to P2 at 1 with Catmull-Rom
+// tangents; a control point without a vertex counts as zero.
+TEST(VertexSampleTest, TheInterpolatorRunsTheSegmentBetweenTheMiddlePoints)
+{
+    const PositionSample p0 = MakeSample<PositionSample>({{0, 0, 0}, {0, 0, 0}});
+    const PositionSample p1 = MakeSample<PositionSample>({{1, 0, 0}, {2, 2, 2}});
+    const PositionSample p2 = MakeSample<PositionSample>({{2, 0, 0}, {2, 2, 2}});
+    const PositionSample p3 = MakeSample<PositionSample>({{3, 0, 0}});
+    const VertexSampleInterpolator<PositionSample> segment(p0, p1, p2, p3);
+    const struct {
+        float mFraction;
+        std::vector<Vector3> mPoints;
+    } cases[] = {
+        {0.0f, {{1, 0, 0}, {2, 2, 2}}},
+        {1.0f, {{2, 0, 0}, {2, 2, 2}}},
+        // Evenly spaced points: a straight line. The second vertex, with
+        // the missing P3 as zero: a = 0, b = -1, c = 1, d = 2 gives 2.25.
+        {0.5f, {{1.5f, 0, 0}, {2.25f, 2.25f, 2.25f}}},
+        {2.0f, {{2, 0, 0}, {2, 2, 2}}},
+    };
+    for (const auto& c : cases) {
+        PositionSample out;
+        ASSERT_TRUE(segment.Evaluate(out, c.mFraction));
+        EXPECT_EQ(Points(out), c.mPoints) << c.mFraction;
+    }
+    // A private output is written in place.
+    PositionSample out = MakeSample<PositionSample>({{9, 9, 9}, {9, 9, 9}});
+    const Z6VertexSampleDataBase* data = out.GetData();
+    ASSERT_TRUE(segment.Evaluate(out, 0.0f));
+    EXPECT_EQ(out.GetData(), data);
 }

@@ -7,7 +7,6 @@
 #include "CameraTestSupport.h"
 #include "meta/MathTypeDescriptions.h"
 #include "navigation/cameras/CameraDistanceCompare.h"
-#include "resource/seams/RenderSeam.h"
 #include "scene/lights/LightInstance.h"
 #include "scene/modules/Selectable.h"
 #include "scene/render/SceneAfterEffects.h"
@@ -90,35 +89,21 @@ TEST_F(CameraTest, ColourTintKeysMarkTheScenesRenderObjectsOnlyWhenTheyChange)
     EXPECT_EQ(camera->mFXColor, Color(0.0f, 1.0f, 0.0f, 1.0f));
 }
 
-// What the renderer is told of the scene's effects while it builds its lists.
-class ToldEffects : public RenderSeam {
-public:
-    void SetAfterEffects(const SceneAfterEffects& effects) override { mEffects = effects; }
-
-    SceneAfterEffects mEffects;
-};
-
 TEST_F(CameraTest, TheActiveCamerasOwnEffectsWinOverTheScenesWhereEnabled)
 {
     Scene& scene = NewScene("A.scene");
     Ptr<Agent> agent = MakeCameraAgent(scene, "cam");
     agent->GetAgentProps()->SetKeyValue(Symbol("Camera Push"), true, true);
     scene.Initialize();
-    scene.mbAfterEffectEnabled = true;
-    scene.mFXColor = Color(0.0f, 0.0f, 1.0f, 1.0f);
-    scene.mFXColorOpacity = 0.75f;
+    scene.mLook.mbAfterEffectEnabled = true;
+    scene.mLook.mFXColor = Color(0.0f, 0.0f, 1.0f, 1.0f);
+    scene.mLook.mFXColorOpacity = 0.75f;
     SetKey(*agent, "FX Radial Blur Enabled", true);
     SetKey(*agent, "FX Radial Blur Intensity", 1.5f);
     SetKey(*agent, "FX Radial Blur Out Radius", 0.5f);
     SetKey(*agent, "FX Motion Blur Enabled", true);
     SetKey(*agent, "FX Motion Blur Intensity", 0.25f);
-    ToldEffects told;
-    {
-        ScopedSeam<RenderSeam> install(&told);
-        uint32_t layers = 0;
-        scene.BuildRenderLists(scene.GetActiveCamera(), 0, layers);
-    }
-    const SceneAfterEffects& toldEffects = told.mEffects;
+    const SceneAfterEffects toldEffects = MergeAfterEffects(scene.mLook, scene.GetActiveCamera());
     EXPECT_EQ(toldEffects.mRadialBlur.mIntensity, 1.5f);
     EXPECT_EQ(toldEffects.mRadialBlur.mOuterRadius, 0.5f);
     EXPECT_EQ(toldEffects.mRadialBlur.mTint, Color(1.0f, 0.0f, 0.0f, 1.0f));

@@ -5,12 +5,12 @@
 #include <initializer_list>
 
 #include "render/device/RenderDevice.h"
-#include "render/effects/EffectFeatures.h"
+#include "render/effects/effect/Z6Effect.h"
+#include "render/effects/parameters/ShaderParameterGroups.h"
+#include "render/effects/parameters/ShaderParameters.h"
 #include "render/effects/params/EffectStaticTextures.h"
 #include "render/effects/params/ScreenSpaceFrameValues.h"
-#include "render/effects/ShaderParameterGroups.h"
-#include "render/effects/ShaderParameters.h"
-#include "render/effects/Z6Effect.h"
+#include "render/effects/types/EffectFeatures.h"
 #include "render/targets/Z6RenderTarget.h"
 
 namespace {

@@ -2,11 +2,11 @@
 
 #include "core/memory/LinearHeap.h"
 #include "render/device/RenderDevice.h"
-#include "render/effects/EffectFeatures.h"
-#include "render/effects/EffectSelection.h"
-#include "render/effects/ShaderParameters.h"
-#include "render/effects/Z6Effect.h"
-#include "render/effects/Z6EffectParameters.h"
+#include "render/effects/effect/Z6Effect.h"
+#include "render/effects/parameters/ShaderParameters.h"
+#include "render/effects/parameters/Z6EffectParameters.h"
+#include "render/effects/selection/EffectSelection.h"
+#include "render/effects/types/EffectFeatures.h"
 #include "render/lights/LightFalloff.h"
 #include "scene/agents/Agent.h"
 #include "scene/cameras/Camera.h"
@@ -162,13 +162,14 @@ MaterialTerms BeginLighting(Z6EffectLightsInterface& block, const Scene* scene, 
     const float r = reflectivity * specularScale * brightness;
     Color specular = hasSpecularMap ? Color(r, r, r, 1.0f)
                                     : Color(specularColor.r * r, specularColor.g * r, specularColor.b * r, 1.0f);
-    if (scene && scene->mbSpecularMultiplierEnabled) {
-        specular = Scale(specular, scene->mSpecularIntensityMultiplier);
+    if (scene && scene->mLook.mbSpecularMultiplierEnabled) {
+        specular = Scale(specular, scene->mLook.mSpecularIntensityMultiplier);
         if (!hasSpecularMap)
-            specular = Scale(specular, scene->mSpecularColorMultiplier);
+            specular = Scale(specular, scene->mLook.mSpecularColorMultiplier);
     }
     block.specularMultiplier = specular;
-    block.hdrLightmapIntensity = scene && scene->mbHDRLightmapsEnabled ? scene->mHDRLightmapsIntensity : 0.0f;
+    block.hdrLightmapIntensity =
+        scene && scene->mLook.mbHDRLightmapsEnabled ? scene->mLook.mHDRLightmapsIntensity : 0.0f;
     terms.mSpecularBudget = GetEffectQualityLevel() == 0 ? 4 : 1;
 
     block.perPixelDiffuse = block.perPixelSpecular = block.shDiffuse = block.shSpecular = block.aoPresent = false;

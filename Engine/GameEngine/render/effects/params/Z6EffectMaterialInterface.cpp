@@ -4,13 +4,13 @@
 #include <cmath>
 
 #include "core/memory/LinearHeap.h"
-#include "render/effects/EffectFeatures.h"
-#include "render/effects/EffectSelection.h"
+#include "render/effects/effect/Z6Effect.h"
+#include "render/effects/parameters/ShaderParameters.h"
+#include "render/effects/parameters/Z6EffectParameters.h"
 #include "render/effects/params/FitSpecularPower.h"
 #include "render/effects/params/MaterialDrawContext.h"
-#include "render/effects/ShaderParameters.h"
-#include "render/effects/Z6Effect.h"
-#include "render/effects/Z6EffectParameters.h"
+#include "render/effects/selection/EffectSelection.h"
+#include "render/effects/types/EffectFeatures.h"
 #include "scene/cameras/Camera.h"
 #include "scene/render/ShaderParams.h"
 

@@ -8,7 +8,7 @@
 #include "core/math/Quaternion.h"
 #include "core/math/Transform.h"
 #include "core/math/Vector3.h"
-#include "render/effects/Fnv1.h"
+#include "render/effects/parameters/Fnv1.h"
 #include "render/instances/RenderInstParameterBlock.h"
 
 // One draw's values of one parameter group. mHash is what ComputeHash folded

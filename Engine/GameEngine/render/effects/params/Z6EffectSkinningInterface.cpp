@@ -1,8 +1,8 @@
 #include "render/effects/params/Z6EffectSkinningInterface.h"
 
+#include "render/effects/effect/Z6Effect.h"
+#include "render/effects/parameters/ShaderParameters.h"
 #include "render/effects/params/SkinningMatrixCache.h"
-#include "render/effects/ShaderParameters.h"
-#include "render/effects/Z6Effect.h"
 #include "shell/GameEngine.h"
 
 void Z6EffectSkinningInterface::ComputeHash()

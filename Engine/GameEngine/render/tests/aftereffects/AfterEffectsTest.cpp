@@ -10,16 +10,16 @@
 
 #include "core/memory/HeapCount.h"
 #include "core/memory/LinearHeap.h"
+#include "Platform/gfx/recording/RecordingDevice.h"
 #include "render/aftereffects/AfterEffectNode.h"
-#include "render/aftereffects/AfterEffectPassSeam.h"
-#include "render/aftereffects/AfterEffectSwitches.h"
 #include "render/aftereffects/Z6AfterEffect.h"
-#include "render/effects/EffectSelection.h"
 #include "render/effects/params/ScreenSpaceFrameValues.h"
+#include "render/effects/selection/EffectSelection.h"
 #include "render/targets/Z6RenderTarget.h"
 #include "render/tests/aftereffects/PassEffectManager.h"
 #include "render/tests/device/RenderDeviceTestSupport.h"
 #include "scene/render/SceneAfterEffects.h"
+#include "scene/render/SceneLook.h"
 #include "scene/tests/NeutralCamera.h"
 #include "shell/GameEngine.h"
 
@@ -50,23 +50,58 @@ public:
     }
 };
 
-// Logs every pass an after effect draws: "slot:target:clear:pass", the
-// target named "primary", "second" or "back" (the back buffer).
-class PassRecorder : public AfterEffectPassSeam {
+// The merge and the selection the frame driver runs for a scene.
+void Select(const SceneLook& look, Camera* camera)
+{
+    RenderDevice::SelectAfterEffects(MergeAfterEffects(look, camera), camera);
+}
+
+GfxSurface* SurfaceOf(Z6RenderTarget* target, GfxRef<GfxSurface>& holder)
+{
+    GfxTexture* texture = target ? target->GetTexture().GetD3DTexture() : nullptr;
+    if (!texture || texture->GetSurfaceLevel(0, holder.ReleaseAndGetAddressOf()) != eResultOk)
+        return nullptr;
+    return holder.Get();
+}
+
+// Logs every pass an after effect draws as it begins: "effect:target:clear:pass",
+// the target the device has bound named "primary" or "second" (of the
+// output slot) or "back" (the back buffer), "clear" when it was cleared
+// since the pass before.
+class PassRecorder {
 public:
-    void RenderQuadPass(Z6RenderTarget* target, bool clearTarget, const Handle<Z6EffectBinary>& binary, Camera*,
-                        int pass) override
+    explicit PassRecorder(PassEffectManager& manager) : mManager(manager)
     {
-        std::string name = "back";
-        if (target) {
-            const RenderTargetSlot& slot = RenderDevice::GetSlot(RenderDevice::State().mCurrentOutputSlot);
-            name = target == slot.mTarget ? "primary" : target == slot.mSecondTarget ? "second" : "other";
-        }
-        mPasses.push_back(std::string(binary.GetObjectName()) + ":" + name + ":" + (clearTarget ? "clear" : "keep") +
-                          ":" + std::to_string(pass));
+        mManager.mLog.mOnBegin = [this](int type, int pass) { Note(type, pass); };
     }
+    ~PassRecorder() { mManager.mLog.mOnBegin = nullptr; }
+    PassRecorder(const PassRecorder&) = delete;
+    PassRecorder& operator=(const PassRecorder&) = delete;
+
     std::vector<std::string> mPasses;
-    ScopedSeam<AfterEffectPassSeam> mInstall{this};
+
+private:
+    void Note(int type, int pass)
+    {
+        auto* device = static_cast<RecordingDevice*>(RenderDevice::GetDevice());
+        GfxRef<GfxSurface> bound;
+        device->GetRenderTarget(0, bound.ReleaseAndGetAddressOf());
+        const RenderTargetSlot& slot = RenderDevice::GetSlot(RenderDevice::State().mCurrentOutputSlot);
+        GfxRef<GfxSurface> primary;
+        GfxRef<GfxSurface> second;
+        std::string name = "back";
+        if (bound && bound.Get() == SurfaceOf(slot.mTarget, primary))
+            name = "primary";
+        else if (bound && bound.Get() == SurfaceOf(slot.mSecondTarget, second))
+            name = "second";
+        const size_t clears = device->GetTrace().GetLines(eCallClear).size();
+        mPasses.push_back(std::to_string(type) + ":" + name + ":" + (clears > mClears ? "clear" : "keep") + ":" +
+                          std::to_string(pass));
+        mClears = clears;
+    }
+
+    PassEffectManager& mManager;
+    size_t mClears = 0;
 };
 
 class AfterEffectsTest : public render_test::RenderDeviceTest {
@@ -133,12 +168,12 @@ TEST_F(AfterEffectsTest, QueuedSetsPerEffectLevel)
     camera.mEffects.mbLevelsEnabled = true;
     camera.mEffects.mbRadialBlurEnabled = true;
     camera.mEffects.mbFXEnabled = true;
-    AfterEffectSwitches scene;
-    scene.mbSortedAlpha = true;
-    scene.mb2DShadow = true;
-    scene.mbAmbientOcclusion = true;
-    scene.mAmbientOcclusionRadius = 2.5f;
-    mTestDevice.State().mFXCartoonEnabled = true;
+    SceneLook scene;
+    scene.mbSortedAlphaEnabled = true;
+    scene.mb2DShadowEnabled = true;
+    scene.mbFXAmbientOcclusionEnabled = true;
+    scene.mFXAmbientOcclusionRadius = 2.5f;
+    scene.mbFXCartoonEnabled = true;
     mTestDevice.State().mFXAntiAliasing = true;
     mTestDevice.State().mFXAntiAliasingType = 1;
     struct Case {
@@ -157,7 +192,7 @@ TEST_F(AfterEffectsTest, QueuedSetsPerEffectLevel)
         SelectEffectQualityLevel(c.level);
         ASSERT_EQ(GetEffectQualityLevel(), c.level);
         RenderDevice::ClearAfterEffectQueues();
-        RenderDevice::SelectAfterEffects(scene, &camera);
+        Select(scene, &camera);
         EXPECT_THAT(Queued(RenderDevice::State().mAfterEffectQueue), ElementsAreArray(c.queued)) << c.level;
         EXPECT_THAT(Queued(RenderDevice::State().mImmediateAfterEffectQueue), ElementsAreArray(c.immediate)) << c.level;
         EXPECT_EQ(RenderDevice::State().mRenderFeatures, c.features) << c.level;
@@ -171,7 +206,7 @@ TEST_F(AfterEffectsTest, QueuedSetsPerEffectLevel)
     mTestDevice.State().mFXAntiAliasingType = 0;
     mTestDevice.State().mPostProcessingQuality = ePostProcessingOff;
     RenderDevice::ClearAfterEffectQueues();
-    RenderDevice::SelectAfterEffects(AfterEffectSwitches(), nullptr);
+    Select(SceneLook(), nullptr);
     EXPECT_THAT(Queued(RenderDevice::State().mAfterEffectQueue), ElementsAre(29, 57));
     EXPECT_EQ(RenderDevice::State().mAfterEffectCamera, nullptr);
 }
@@ -186,9 +221,9 @@ TEST_F(AfterEffectsTest, SelectionPublishesTheCamerasValuesToTheScreenSpacePasse
     camera.mEffects.mDepthOfField[2] = 5.0f;
     camera.mEffects.mDepthOfField[3] = 0.5f;
     camera.mEffects.mFXExtraValue = 0.75f;
-    AfterEffectSwitches scene;
-    scene.mAmbientOcclusionRadius = 2.5f;
-    RenderDevice::SelectAfterEffects(scene, &camera);
+    SceneLook scene;
+    scene.mFXAmbientOcclusionRadius = 2.5f;
+    Select(scene, &camera);
     EXPECT_THAT(values.mAmbientOcclusionParams, ElementsAre(2.5f, 0.0f, 0.0f, 0.0f));
     EXPECT_THAT(values.mCameraAngles, ElementsAre(1.25f, 0.75f));
     EXPECT_THAT(values.mDepthOfField, ElementsAre(9.0f, 3.0f, 5.0f, 0.5f));
@@ -196,11 +231,11 @@ TEST_F(AfterEffectsTest, SelectionPublishesTheCamerasValuesToTheScreenSpacePasse
 
     // Without a camera, or one with no effects, the camera's values stay; the
     // radius is the scene's.
-    scene.mAmbientOcclusionRadius = 0.5f;
+    scene.mFXAmbientOcclusionRadius = 0.5f;
     scene_test::NeutralCamera plain;
     for (Camera* other : {static_cast<Camera*>(nullptr), static_cast<Camera*>(&plain)}) {
         RenderDevice::ClearAfterEffectQueues();
-        RenderDevice::SelectAfterEffects(scene, other);
+        Select(scene, other);
         EXPECT_THAT(values.mAmbientOcclusionParams, ElementsAre(0.5f, 0.0f, 0.0f, 0.0f));
         EXPECT_THAT(values.mCameraAngles, ElementsAre(1.25f, 0.75f));
         EXPECT_THAT(values.mDepthOfField, ElementsAre(9.0f, 3.0f, 5.0f, 0.5f));
@@ -211,13 +246,13 @@ TEST_F(AfterEffectsTest, SelectionPublishesTheCamerasValuesToTheScreenSpacePasse
 
 TEST_F(AfterEffectsTest, DimmingAndGlowAreNeverQueuedTogether)
 {
-    AfterEffectSwitches scene;
+    SceneLook scene;
     for (float dim : {0.0f, 0.5f}) {
         for (bool on : {true, false}) {
             mTestDevice.State().mSelectDimAmount = dim;
             mTestDevice.State().mAfterEffectsOn = on;
             RenderDevice::ClearAfterEffectQueues();
-            RenderDevice::SelectAfterEffects(scene, nullptr);
+            Select(scene, nullptr);
             const std::vector<int> ids = Queued(RenderDevice::State().mAfterEffectQueue);
             const bool dims = std::count(ids.begin(), ids.end(), 31) != 0;
             const bool glows = std::count(ids.begin(), ids.end(), 29) != 0;
@@ -232,10 +267,10 @@ TEST_F(AfterEffectsTest, DimmingAndGlowAreNeverQueuedTogether)
 
 TEST_F(AfterEffectsTest, TwoScenesQueueInSceneOrderAndOnlyTenRun)
 {
-    AfterEffectSwitches first;
-    first.mbSortedAlpha = true;
-    RenderDevice::SelectAfterEffects(first, nullptr);
-    RenderDevice::SelectAfterEffects(AfterEffectSwitches(), nullptr);
+    SceneLook first;
+    first.mbSortedAlphaEnabled = true;
+    Select(first, nullptr);
+    Select(SceneLook(), nullptr);
     EXPECT_THAT(Queued(RenderDevice::State().mAfterEffectQueue), ElementsAre(56, 29, 29));
 
     for (int i = 0; i < 9; ++i)
@@ -256,13 +291,13 @@ TEST_F(AfterEffectsTest, TwoScenesQueueInSceneOrderAndOnlyTenRun)
 // block every few dozen entries showed only after many frames).
 TEST_F(AfterEffectsTest, FramesAfterTheFirstQueueWithoutTakingMemory)
 {
-    AfterEffectSwitches scene;
-    scene.mbSortedAlpha = true;
-    scene.mbAmbientOcclusion = true;
+    SceneLook scene;
+    scene.mbSortedAlphaEnabled = true;
+    scene.mbFXAmbientOcclusionEnabled = true;
     int64_t taken = 0;
     for (int frame = 0; frame < 200; ++frame) {
         const int64_t before = heap_count::tShare.mTaken.load(std::memory_order_relaxed);
-        RenderDevice::SelectAfterEffects(scene, nullptr);
+        Select(scene, nullptr);
         ASSERT_TRUE(RenderDevice::BuildAfterEffectInstances());
         if (frame > 0)
             taken += heap_count::tShare.mTaken.load(std::memory_order_relaxed) - before;
@@ -303,7 +338,7 @@ TEST_F(AfterEffectsTest, TreesSkipScenePassSlotsAndFailWithoutAWriter)
 
 TEST_F(AfterEffectsTest, PingPongTargetsForTwoAndThreePasses)
 {
-    PassRecorder recorder;
+    PassRecorder recorder(*mpManager);
     // Entries of the effect 40 writing slot 2.
     struct Case {
         int passes;
@@ -339,7 +374,7 @@ TEST_F(AfterEffectsTest, PingPongTargetsForTwoAndThreePasses)
 
 TEST_F(AfterEffectsTest, ASlotReadByTwoIsWrittenOnceAndTheChainEndsInTheBackBuffer)
 {
-    PassRecorder recorder;
+    PassRecorder recorder(*mpManager);
     mpManager->SetPasses(32, 2);
     mpManager->SetPasses(41, 1);
     mpManager->SetPasses(42, 2);
@@ -365,7 +400,7 @@ TEST_F(AfterEffectsTest, ASlotReadByTwoIsWrittenOnceAndTheChainEndsInTheBackBuff
 
 TEST_F(AfterEffectsTest, RunsByIndexAndByIdWithTheirSwitches)
 {
-    PassRecorder recorder;
+    PassRecorder recorder(*mpManager);
     mpManager->SetPasses(61, 1);
     mpManager->SetPasses(68, 1);
     mpManager->SetPasses(67, 1);

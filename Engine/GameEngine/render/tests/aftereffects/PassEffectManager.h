@@ -1,17 +1,18 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/math/Matrix4.h"
-#include "render/effects/EffectBinaryName.h"
-#include "render/effects/ShaderParameters.h"
-#include "render/effects/Z6Effect.h"
-#include "render/effects/Z6EffectBinary.h"
-#include "render/effects/Z6EffectBinaryData.h"
-#include "render/effects/Z6EffectManagerImpl.h"
+#include "render/effects/binaries/Z6EffectBinary.h"
+#include "render/effects/binaries/Z6EffectBinaryData.h"
+#include "render/effects/binaries/Z6EffectManagerImpl.h"
+#include "render/effects/effect/Z6Effect.h"
+#include "render/effects/parameters/ShaderParameters.h"
+#include "render/effects/selection/EffectBinaryName.h"
 #include "render/instances/RenderInstParameterBlock.h"
 #include "render/instances/Z6RenderInst.h"
 #include "resource/HandleObjectInfo.h"
@@ -26,6 +27,8 @@ struct PassLog {
     Matrix4 mWorldViewProjection;
     // The instance drawn last, its blocks and draw entries no longer valid.
     Z6RenderInst mLastInstance;
+    // Told of every pass as it begins: the effect type and the pass.
+    std::function<void(int, int)> mOnBegin;
 };
 
 // An effect of a given number of passes that logs "Type.Begin(p)",
@@ -41,7 +44,12 @@ public:
     int PassCount() override { return mPasses; }
     int GetPassCount() override { return mPasses; }
     bool IsValid() override { return true; }
-    void BeginPass(int pass) override { Log(".Begin(" + std::to_string(pass) + ")"); }
+    void BeginPass(int pass) override
+    {
+        Log(".Begin(" + std::to_string(pass) + ")");
+        if (mLog.mOnBegin)
+            mLog.mOnBegin(GetEffectType(), pass);
+    }
     void RenderInstance(const Z6RenderInst& instance, int layer) override
     {
         for (RenderInstParameterBlock* block : instance.mpParams)

@@ -10,7 +10,7 @@
 #include "render/buffers/Z6IndexBuffer.h"
 #include "render/buffers/Z6VertexArray.h"
 #include "render/buffers/Z6VertexBuffer.h"
-#include "render/effects/Z6VertexArrayEffectData.h"
+#include "render/effects/vertices/Z6VertexArrayEffectData.h"
 #include "render/tests/buffers/BufferTestDevice.h"
 
 using namespace render_test;

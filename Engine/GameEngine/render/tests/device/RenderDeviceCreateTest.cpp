@@ -8,9 +8,9 @@
 
 #include "core/memory/HeapMeasure.h"
 #include "Platform/os/ProcessMemory.h"
-#include "render/effects/EffectTypes.h"
-#include "render/effects/Z6EffectBinary.h"
-#include "render/effects/Z6EffectManagerImpl.h"
+#include "render/effects/binaries/Z6EffectBinary.h"
+#include "render/effects/binaries/Z6EffectManagerImpl.h"
+#include "render/effects/types/EffectTypes.h"
 #include "render/tests/device/RenderDeviceTestSupport.h"
 #include "render/tests/effects/HlslEffectTestSupport.h"
 #include "resource/HandleObjectInfo.h"

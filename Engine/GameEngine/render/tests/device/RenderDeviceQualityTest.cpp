@@ -5,7 +5,7 @@
 
 #include "../effects/EffectManagerDouble.h"
 #include "render/device/RenderDevice.h"
-#include "render/effects/EffectSelection.h"
+#include "render/effects/selection/EffectSelection.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 
 #include "Platform/gfx/GfxTexture.h"
 #include "render/buffers/Z6VertexBuffer.h"
+#include "render/effects/parameters/ShaderParameters.h"
+#include "render/effects/parameters/Z6EffectParameters.h"
 #include "render/effects/params/EffectStaticTextures.h"
 #include "render/effects/params/Z6EffectAEScreenSpaceInterface.h"
 #include "render/effects/params/Z6EffectTexturesInterface.h"
-#include "render/effects/ShaderParameters.h"
-#include "render/effects/Z6EffectParameters.h"
 #include "render/tests/device/RenderDeviceTestSupport.h"
 #include "render/tests/effects/params/RecordingEffect.h"
 #include "render/textures/Z6Texture.h"

@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "render/device/RenderDevice.h"
-#include "render/effects/EffectBinaryName.h"
-#include "render/effects/EffectFeatures.h"
-#include "render/effects/EffectTypes.h"
-#include "render/effects/ShaderParameters.h"
-#include "render/effects/Z6EffectBinary.h"
-#include "render/effects/Z6EffectBinaryDataGlsl.h"
+#include "render/effects/binaries/Z6EffectBinary.h"
+#include "render/effects/binaries/Z6EffectBinaryDataGlsl.h"
+#include "render/effects/parameters/ShaderParameters.h"
+#include "render/effects/selection/EffectBinaryName.h"
+#include "render/effects/types/EffectFeatures.h"
+#include "render/effects/types/EffectTypes.h"
 #include "render/instances/Z6RenderInst.h"
 #include "render/tests/effects/ShippedEffectsGLFixture.h"
 #include "render/textures/Z6Texture.h"

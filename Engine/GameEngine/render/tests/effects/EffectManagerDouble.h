@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "render/effects/EffectBinaryName.h"
-#include "render/effects/EffectSelection.h"
-#include "render/effects/Z6EffectManagerImpl.h"
+#include "render/effects/binaries/Z6EffectManagerImpl.h"
+#include "render/effects/selection/EffectBinaryName.h"
+#include "render/effects/selection/EffectSelection.h"
 #include "resource/HandleObjectInfo.h"
 
 // An effect manager without files: LoadEffect names the binary as the real

@@ -9,12 +9,12 @@
 #include "Platform/gfx/recording/RecordingDevice.h"
 #include "render/device/RenderDevice.h"
 #include "render/device/ScopedTestDevice.h"
-#include "render/effects/EffectLayerState.h"
-#include "render/effects/EffectTypes.h"
-#include "render/effects/ShaderParameterGroups.h"
-#include "render/effects/Z6EffectBinary.h"
-#include "render/effects/Z6EffectBinaryData.h"
-#include "render/effects/Z6HlslEffect_D3D.h"
+#include "render/effects/binaries/Z6EffectBinary.h"
+#include "render/effects/binaries/Z6EffectBinaryData.h"
+#include "render/effects/effect/EffectLayerState.h"
+#include "render/effects/effect/Z6HlslEffect_D3D.h"
+#include "render/effects/parameters/ShaderParameterGroups.h"
+#include "render/effects/types/EffectTypes.h"
 #include "support/ConsoleCapture.h"
 
 namespace effect_test {

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "render/effects/Z6Effect.h"
+#include "render/effects/effect/Z6Effect.h"
 
 // A valid effect of one pass that draws nothing: the base of test and
 // benchmark effects that only watch parameter writes or their own life.

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "render/buffers/FullscreenQuads.h"
-#include "render/effects/EffectSelection.h"
-#include "render/effects/EffectTypes.h"
 #include "render/effects/params/Z6EffectMaterialInterface.h"
 #include "render/effects/params/Z6EffectMatricesInterface.h"
+#include "render/effects/selection/EffectSelection.h"
+#include "render/effects/types/EffectTypes.h"
 #include "render/screenspace/ScreenSpaceDraws.h"
 #include "render/tests/aftereffects/PassEffectManager.h"
 #include "render/tests/device/RenderDeviceTestSupport.h"

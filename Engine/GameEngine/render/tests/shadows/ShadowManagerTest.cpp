@@ -57,7 +57,7 @@ TEST_F(ShadowManagerTest, EachLightGetsAMapPerCasterUntilThePoolOfEightIsUsed)
             casters.push_back(std::make_unique<TestCaster>(TheScene(), std::vector<const char*>{"default"}));
 
         mMaps.mCalls.clear();
-        ASSERT_TRUE(Manager().Update());
+        ASSERT_TRUE(Update());
         EXPECT_EQ(MapsPerLight(), c.mapsPerLight);
 
         // Every map is drawn once, by the light's camera of its caster, into
@@ -125,7 +125,7 @@ TEST_F(ShadowManagerTest, OnlyTurnedOnShadowLightsOfACastersFirstGroupCast)
         TestCaster caster(TheScene(), c.casterGroups);
         caster.mbCastShadows = c.castShadows;
         mMaps.mCalls.clear();
-        EXPECT_EQ(Manager().Update(), c.drawn);
+        EXPECT_EQ(Update(), c.drawn);
         EXPECT_EQ(mMaps.mCalls.size(), c.drawn ? 1u : 0u);
         std::vector<LightInstance*> lights;
         EXPECT_EQ(Manager().GetShadowLights(lights), c.drawn);
@@ -145,7 +145,7 @@ TEST_F(ShadowManagerTest, ACastersAlphaIsItsCamerasShadowFactor)
     TestCaster opaque(TheScene(), {"default"});
     TestCaster faded(TheScene(), {"default"});
     faded.mAlpha = 0.5f;
-    ASSERT_TRUE(Manager().Update());
+    ASSERT_TRUE(Update());
     EXPECT_EQ(light.GetShadowCamera(0)->GetShadowFactor(), 1.0f);
     EXPECT_EQ(light.GetShadowCamera(1)->GetShadowFactor(), 0.5f);
     Manager().ReleaseShadowTargets();
@@ -156,7 +156,7 @@ TEST_F(ShadowManagerTest, ChangingCastersOrLightsRebuildsAndMarksTheCamerasValid
     LightInstance& light = MakeLight("Sun", LightType::eDirectionalShadows);
     auto first = std::make_unique<TestCaster>(TheScene(), std::vector<const char*>{"default"});
     const auto frame = [&] {
-        const bool drawn = Manager().Update();
+        const bool drawn = Update();
         Manager().ReleaseShadowTargets();
         return drawn;
     };
@@ -251,9 +251,9 @@ TEST_F(ShadowManagerTest, ACastersSphereIsScaledAndPlacedInTheWorld)
 
 TEST_F(ShadowManagerTest, WithoutCastersOrLightsNothingIsDrawnAndNoTargetIsTaken)
 {
-    EXPECT_FALSE(Manager().Update());
+    EXPECT_FALSE(Update());
     TestCaster caster(TheScene(), {"default"});
-    EXPECT_FALSE(Manager().Update());
+    EXPECT_FALSE(Update());
     std::vector<Z6RenderTarget*> maps{nullptr};
     EXPECT_FALSE(Manager().GetShadowTargets(maps));
     EXPECT_FALSE(Manager().GetLightTargets(nullptr, maps));
@@ -266,7 +266,7 @@ TEST_F(ShadowManagerTest, TheDeviceFindsTheMapsOfTheFirstVisibleSceneThatHasThem
     MakeLight("Sun", LightType::eDirectionalShadows);
     TestCaster first(TheScene(), {"default"});
     TestCaster second(TheScene(), {"default"});
-    ASSERT_TRUE(Manager().Update());
+    ASSERT_TRUE(Update());
     std::vector<Z6RenderTarget*> maps;
     ASSERT_TRUE(Manager().GetShadowTargets(maps));
     EXPECT_EQ(RenderDevice::GetShadowLightMap(0), maps[0]);

@@ -8,7 +8,6 @@
 #include "render/device/ScopedTestDevice.h"
 #include "render/shadows/ShadowCaster.h"
 #include "render/shadows/ShadowManager.h"
-#include "render/shadows/ShadowMapSeam.h"
 #include "render/targets/RenderTargetPool.h"
 #include "render/tests/device/RenderDeviceTestSupport.h"
 #include "scene/lights/LightInstance.h"
@@ -47,8 +46,8 @@ public:
     Vector3 mAxisScale{1.0f, 1.0f, 1.0f};
 };
 
-// Remembers every map the manager asks to draw.
-class RecordingShadowMaps : public ShadowMapSeam {
+// Remembers every map the manager made ready to draw.
+class RecordingShadowMaps {
 public:
     struct Call {
         RenderObjectInterface* caster;
@@ -56,17 +55,18 @@ public:
         Z6RenderTarget* target;
         Z6ZBuffer* depthBuffer;
     };
-    void RenderShadowMap(Scene&, RenderObjectInterface& caster, Camera& camera, Z6RenderTarget& target,
-                         Z6ZBuffer& depthBuffer) override
+    void Record(const ShadowManager& manager)
     {
-        mCalls.push_back({&caster, &camera, &target, &depthBuffer});
+        manager.ForEachMap([&](RenderObjectInterface& caster, Camera& camera, Z6RenderTarget& target) {
+            mCalls.push_back({&caster, &camera, &target, manager.depthBuffer});
+        });
     }
     std::vector<Call> mCalls;
 };
 
 // A scene with light agents (whose shadow cameras are the scene tests'
 // FakeCameras), its shadow manager, and a recording device for the
-// render-target pool; maps are recorded, not drawn.
+// render-target pool; maps are recorded (Update), not drawn.
 class ShadowTest : public scene_test::ModuleAgentTest {
 protected:
     ScopedTestDevice mTestDevice;
@@ -115,13 +115,20 @@ protected:
     }
 
     Scene& TheScene() { return *mpScene; }
+    // The manager's update, and the maps it made ready recorded.
+    bool Update()
+    {
+        const bool ready = mpManager->Update();
+        if (ready)
+            mMaps.Record(*mpManager);
+        return ready;
+    }
     ShadowManager& Manager() { return *mpManager; }
 
     GfxRef<RecordingSystem> mSystem;
     Scene* mpScene = nullptr;
     ShadowManager* mpManager = nullptr;
     RecordingShadowMaps mMaps;
-    ScopedSeam<ShadowMapSeam> mInstallMaps{&mMaps};
 };
 
 } // namespace shadow_test

@@ -138,9 +138,9 @@ TEST_F(RenderBucketTest, EveryPassPushesAndPopsItsViewport)
     area.width = 100;
     area.height = 50;
     Z6RenderBucket bucket(mHeap, mpTarget, true, &area);
-    bucket.AddQuadPass(Handle<Z6EffectBinary>(), nullptr, -1, nullptr);
     bucket.AddRenderList(mList);
-    EXPECT_EQ(bucket.GetQuadPassCount(), 1);
+    bucket.AddRenderList(mList);
+    EXPECT_EQ(bucket.GetManagerPassCount(), 2);
     EXPECT_TRUE(bucket.Render(false));
     // Set-up's full target and back (the bound target's own viewport, the
     // old one being too large for it); then each pass's viewport and back.

@@ -9,12 +9,11 @@
 #include "core/memory/LinearHeap.h"
 #include "Platform/gfx/recording/RecordingDevice.h"
 #include "Platform/gfx/recording/RecordingSystem.h"
-#include "render/aftereffects/AfterEffectPassSeam.h"
 #include "render/device/RenderDevice.h"
 #include "render/device/ScopedTestDevice.h"
 #include "render/DeviceRender.h"
-#include "render/effects/EffectSelection.h"
 #include "render/effects/params/ScreenSpaceFrameValues.h"
+#include "render/effects/selection/EffectSelection.h"
 #include "render/targets/RenderTargetPool.h"
 #include "render/tests/aftereffects/PassEffectManager.h"
 #include "render/tests/device/RenderDeviceTestSupport.h"
@@ -54,8 +53,8 @@ public:
     bool mbDelay = false;
 };
 
-// Scenes with real render lists on a windowed recording device of 800 x 450
-// installed as the render seam, the render globals as a process starts with them. A frame runs the
+// Scenes with real render lists on a windowed recording device of 800 x 450,
+// the render globals as a process starts with them. A frame runs the
 // driver inside the device's scene bracket, presents, ends the scenes'
 // frames and rewinds the frame heap, as the engine's frame does.
 class FrameDriverTest : public scene_test::AgentTest {
@@ -82,7 +81,6 @@ protected:
         mViewports.clear();
         Scene::RemoveAll();
         RenderDevice::ResetCameraStill();
-        mDevice.SetAfterEffects(SceneAfterEffects());
         ScreenSpaceFrameValues::Get() = ScreenSpaceFrameValues();
         RenderDevice::Shutdown();
         GameEngine::GetFrameHeap().Reset();
@@ -96,7 +94,7 @@ protected:
     Scene& ActiveScene(const char* name, bool afterEffects, Camera* camera = nullptr)
     {
         Scene& scene = NewScene(name, mSceneCount++);
-        scene.mbAfterEffectEnabled = afterEffects;
+        scene.mLook.mbAfterEffectEnabled = afterEffects;
         scene.Initialize();
         scene.PushCamera(camera ? camera : &mCamera);
         return scene;
@@ -140,10 +138,7 @@ protected:
     // Every effect loads and is valid, so each quality level can be chosen.
     aftereffect_test::PassEffectManager mEffects;
     renderobjects_test::RealRenderLists mLists;
-    // After effects draw nothing here: the passes of the scenes are watched.
-    AfterEffectPassSeam mNoQuads;
-    ScopedSeam<AfterEffectPassSeam> mInstallNoQuads{&mNoQuads};
-    // The scenes hand their after-effect values to the device, as installed.
+    // The device as the render library installs it, for the shell's frame.
     DeviceRender mDevice;
     ScopedSeam<RenderSeam> mInstallDevice{&mDevice};
     GfxRef<RecordingSystem> mSystem;

@@ -130,7 +130,7 @@ TEST_F(FrameDriverTest, CameraFXLayersWaitForTenStillFrames)
 TEST_F(FrameDriverTest, AnAfterEffectSceneDrawsEveryPassPerViewAndResolvesOnTheLast)
 {
     Scene& scene = ActiveScene("Dock.scene", true);
-    scene.mbFXCartoonEnabled = true;
+    scene.mLook.mbFXCartoonEnabled = true;
     const int columns[] = {100, 200, 300};
     for (int x : columns)
         AddViewport(scene, float(x));
@@ -185,10 +185,10 @@ TEST_F(FrameDriverTest, TheOpaquePassUsesTheLinearDepthSlotOnlyWithoutMultisampl
 TEST_F(FrameDriverTest, ASlotDrawnInOneFrameIsNotDrawnInTheNext)
 {
     Scene& scene = ActiveScene("Dock.scene", true);
-    scene.mbSortedAlphaEnabled = true;
+    scene.mLook.mbSortedAlphaEnabled = true;
     Frame();
     EXPECT_TRUE(RenderDevice::GetSlot(22).mbRendered);
-    scene.mbSortedAlphaEnabled = false;
+    scene.mLook.mbSortedAlphaEnabled = false;
     Frame();
     EXPECT_FALSE(RenderDevice::GetSlot(22).mbRendered);
 }
@@ -213,7 +213,7 @@ TEST_F(FrameDriverTest, OnlyTheFirstSimpleSceneClears)
         2u);
 
     Trace().Clear();
-    first.mbAfterEffectEnabled = true;
+    first.mLook.mbAfterEffectEnabled = true;
     Frame();
     size_t afterScene = 0;
     const std::vector<std::string> lines = Trace().GetLines();
@@ -235,9 +235,9 @@ TEST_F(FrameDriverTest, OnlyTheFirstSimpleSceneClears)
 TEST_F(FrameDriverTest, EveryFrameGivesItsTargetsBackAndTheHeapRewinds)
 {
     Scene& effects = ActiveScene("Effects.scene", true);
-    effects.mbSortedAlphaEnabled = true;
-    effects.mb2DShadowEnabled = true;
-    effects.mbFXAmbientOcclusionEnabled = true;
+    effects.mLook.mbSortedAlphaEnabled = true;
+    effects.mLook.mb2DShadowEnabled = true;
+    effects.mLook.mbFXAmbientOcclusionEnabled = true;
     AddViewport(effects, 100.0f);
     Scene& simple = ActiveScene("Simple.scene", false);
     AddViewport(simple, 200.0f);
@@ -246,7 +246,7 @@ TEST_F(FrameDriverTest, EveryFrameGivesItsTargetsBackAndTheHeapRewinds)
     int pages = -1;
     for (int frame = 0; frame < 100; ++frame) {
         RenderDevice::SetMultisampleQuality(frame % 2);
-        effects.mbFXCartoonEnabled = frame % 3 == 0;
+        effects.mLook.mbFXCartoonEnabled = frame % 3 == 0;
         Frame();
         ASSERT_TRUE(RenderTargetPool::AllFree()) << frame;
         EXPECT_EQ(GameEngine::GetFrameHeap().GetObjectCount(), 0);
@@ -261,7 +261,7 @@ TEST_F(FrameDriverTest, EveryFrameGivesItsTargetsBackAndTheHeapRewinds)
 }
 
 // Installed, the render objects make the shell's frame draw the scenes
-// through the device's seam and leave every other operation to the device.
+// through its frame seam; every other operation stays the device's.
 TEST_F(FrameDriverTest, TheShellsFrameDrawsTheScenesOnceInstalled)
 {
     ActiveScene("Dock.scene", false);

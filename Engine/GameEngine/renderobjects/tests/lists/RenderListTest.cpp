@@ -10,7 +10,7 @@
 #include "Platform/gfx/recording/RecordingDevice.h"
 #include "render/device/RenderDevice.h"
 #include "render/device/ScopedTestDevice.h"
-#include "render/effects/Z6Effect.h"
+#include "render/effects/effect/Z6Effect.h"
 #include "renderobjects/lists/RenderList.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include "core/memory/LinearHeap.h"
 #include "Install/EngineInstall.h"
 #include "renderobjects/buckets/Z6RenderBucket.h"
+#include "renderobjects/frame/FrameRenderDriver.h"
 #include "renderobjects/tests/objects/RenderObjectTestSupport.h"
 #include "scene/tests/SceneTestSupport.h"
 #include "shell/GameEngine.h"
@@ -34,7 +35,7 @@ TEST_F(SceneRenderListTest, TheSceneFilesItsObjectsIntoItsRenderList)
     BaseObject object(&scene);
     object.SetRenderLayer(-2);
     uint32_t mask = 1u << 3 | 1u << 14;
-    scene.BuildRenderLists(TheCamera(), 0, mask);
+    FrameRenderDriver::BuildSceneLists(scene, TheCamera(), 0, mask);
 
     ASSERT_EQ(object.mContexts.size(), 1u);
     const RenderSubmitContext& context = object.mContexts[0];

@@ -17,8 +17,8 @@ protected:
     {
         scene_test::AgentTest::SetUp();
         mpScene = &NewScene("facing.scene");
-        mpScene->m2DShadowZMin = 0.25f;
-        mpScene->m2DShadowZMax = 0.75f;
+        mpScene->mLook.m2DShadowZMin = 0.25f;
+        mpScene->mLook.m2DShadowZMax = 0.75f;
         mAgent = MakeAgent(*mpScene, "cam");
         mpCamera = std::make_unique<scene_test::FakeCamera>(mAgent.get());
     }

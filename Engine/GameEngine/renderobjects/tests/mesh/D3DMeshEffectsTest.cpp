@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "render/device/RenderDevice.h"
-#include "render/effects/EffectFeatures.h"
-#include "render/effects/EffectSelection.h"
+#include "render/effects/selection/EffectSelection.h"
+#include "render/effects/types/EffectFeatures.h"
 #include "render/tests/effects/EffectManagerDouble.h"
 #include "render/tests/textures/CachedTexture.h"
 #include "render/textures/Z6Texture.h"

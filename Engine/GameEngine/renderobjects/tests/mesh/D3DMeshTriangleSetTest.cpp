@@ -7,7 +7,7 @@
 
 #include "meta/MetaStreamMemory.h"
 #include "render/device/RenderDevice.h"
-#include "render/effects/Z6EffectBinary.h"
+#include "render/effects/binaries/Z6EffectBinary.h"
 #include "render/tests/textures/CachedTexture.h"
 #include "render/textures/Z6Texture.h"
 #include "renderobjects/tests/mesh/MeshTestSupport.h"

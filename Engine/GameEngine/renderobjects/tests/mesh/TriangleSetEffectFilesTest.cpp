@@ -12,7 +12,7 @@
 #include <string>
 
 #include "render/device/RenderDevice.h"
-#include "render/effects/EffectTypes.h"
+#include "render/effects/types/EffectTypes.h"
 #include "render/tests/effects/EffectManagerDouble.h"
 #include "render/tests/textures/CachedTexture.h"
 #include "render/textures/Z6Texture.h"

@@ -17,7 +17,7 @@
 #include "Platform/image/Image.h"
 #include "Platform/os/PosixFileSystem.h"
 #include "render/device/RenderDevice.h"
-#include "render/effects/EffectLayerState.h"
+#include "render/effects/effect/EffectLayerState.h"
 #include "render/tests/device/RenderDeviceTestSupport.h"
 #include "renderobjects/tests/meshobject/MeshObjectTestSupport.h"
 #include "renderobjects/tests/meshobject/MeshSceneGL.h"
@@ -25,6 +25,7 @@
 #include "scene/agents/Agent.h"
 #include "scene/nodes/Node.h"
 #include "shell/GameEngine.h"
+#include "shell/seams/FrameRenderSeam.h"
 #include "support/GLDriverPin.h"
 #include "support/ImageCompare.h"
 
@@ -86,7 +87,7 @@ protected:
         mbCreated = true;
 
         mpScene = &NewScene("Reset.scene");
-        mpScene->mbAfterEffectEnabled = false;
+        mpScene->mLook.mbAfterEffectEnabled = false;
         mpScene->Initialize();
     }
 
@@ -152,7 +153,7 @@ protected:
         render.ClearFrame();
         render.BeginScene();
         render.EffectManagerFrameUpdate();
-        render.RenderScenesForFrame();
+        FrameRenderSeam::Get().RenderScenesForFrame();
         render.EndScene();
         render.Present();
         render.Z6EffectSkinningInterfaceResetMatrixCache();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -13,6 +15,7 @@
 #include "meta/MetaSerialize.h"
 #include "meta/MetaStreamMemory.h"
 #include "Platform/gfx/recording/RecordingDevice.h"
+#include "Platform/gfx/recording/RecordingResources.h"
 #include "render/device/RenderDevice.h"
 #include "render/device/ScopedTestDevice.h"
 #include "render/effects/params/SkinningSource.h"
@@ -54,15 +57,17 @@ public:
         value = mTruth;
         contribution = mContribution;
     }
+    // As playback's vertex mixers do, the result is copied into the sample
+    // handed in; the additive sample may be shared.
     void ComputePositions(MeshPositionSample& value, MeshPositionSample& additive, float& contribution) override
     {
-        value = mPositions;
+        value.CopyFrom(mPositions);
         additive = mPositionsAdditive;
         contribution = mContribution;
     }
     void ComputeNormals(MeshNormalSample& value, MeshNormalSample& additive, float& contribution) override
     {
-        value = mNormals;
+        value.CopyFrom(mNormals);
         additive = MeshNormalSample();
         contribution = mContribution;
     }
@@ -87,6 +92,23 @@ inline MeshAnimatedValue AnimatedValue(const void* identity, const char* name, i
     value.mKind = kind;
     value.mpValueType = GetMetaClassDescription<float>();
     return value;
+}
+
+// The first three floats of each vertex the device buffer holds: the
+// engine's copy is discarded by every lock.
+inline std::vector<Vector3> DevicePoints(Z6VertexBuffer& buffer)
+{
+    std::vector<Vector3> points;
+    auto* device = static_cast<RecordingVertexBuffer*>(buffer.GetDeviceBuffer());
+    if (!device)
+        return points;
+    const uint8_t* bytes = device->Memory().Bytes();
+    for (int32_t v = 0; v < buffer.mNumVerts; ++v) {
+        float p[3];
+        std::memcpy(p, bytes + v * buffer.mVertSize, sizeof(p));
+        points.emplace_back(p[0], p[1], p[2]);
+    }
+    return points;
 }
 
 // A skeleton whose bones the test places in world space, counting updates.

@@ -20,10 +20,10 @@
 #include "Platform/image/Image.h"
 #include "Platform/os/PosixFileSystem.h"
 #include "render/device/RenderDevice.h"
-#include "render/effects/EffectLayerState.h"
+#include "render/effects/binaries/Z6EffectBinary.h"
+#include "render/effects/binaries/Z6EffectManagerImpl.h"
+#include "render/effects/effect/EffectLayerState.h"
 #include "render/effects/params/EffectStaticTextures.h"
-#include "render/effects/Z6EffectBinary.h"
-#include "render/effects/Z6EffectManagerImpl.h"
 #include "render/targets/RenderTargetPool.h"
 #include "render/tests/device/RenderDeviceTestSupport.h"
 #include "render/tests/effects/ShippedEffectsGLFixture.h"
@@ -34,6 +34,7 @@
 #include "scene/nodes/Node.h"
 #include "scene/tests/NeutralCamera.h"
 #include "shell/GameEngine.h"
+#include "shell/seams/FrameRenderSeam.h"
 #include "support/GLDriverPin.h"
 #include "support/ImageCompare.h"
 
@@ -115,7 +116,7 @@ protected:
         mpWhite = AddTexture("velmora_white.d3dtx", 1, 1, {0xFFFFFFFFu});
         EffectStaticTextures::Get().mpWhite = mpWhite.GetObject();
         mpScene = &NewScene("MeshScene.scene");
-        mpScene->mbAfterEffectEnabled = false;
+        mpScene->mLook.mbAfterEffectEnabled = false;
         mpScene->Initialize();
     }
 
@@ -164,7 +165,7 @@ protected:
     // that the passes' screen quads need.
     void UseAfterEffects()
     {
-        mpScene->mbAfterEffectEnabled = true;
+        mpScene->mLook.mbAfterEffectEnabled = true;
         if (!mbStaticResources)
             RenderDevice::InitStaticResources();
         mbStaticResources = true;
@@ -269,7 +270,7 @@ protected:
         render.ClearFrame();
         render.BeginScene();
         render.EffectManagerFrameUpdate();
-        render.RenderScenesForFrame();
+        FrameRenderSeam::Get().RenderScenesForFrame();
         EXPECT_TRUE(RenderTargetPool::AllFree());
         render.EndScene();
         render.Z6EffectSkinningInterfaceResetMatrixCache();

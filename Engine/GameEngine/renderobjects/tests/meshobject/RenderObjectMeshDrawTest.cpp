@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "core/memory/LinearHeap.h"
-#include "render/effects/EffectFeatures.h"
 #include "render/effects/params/Z6EffectMatricesInterface.h"
 #include "render/effects/params/Z6EffectSkinningInterface.h"
+#include "render/effects/types/EffectFeatures.h"
 #include "render/instances/RenderSortKey.h"
 #include "render/instances/Z6RenderInst.h"
 #include "render/shadows/ShadowManager.h"
@@ -433,8 +433,8 @@ TEST_F(RenderObjectMeshDrawTest, TheColourPlaneTakesTheActiveCamerasColourBefore
 {
     RenderObject_Mesh& object = Object();
     Scene& scene = *mAgent->GetScene();
-    scene.mFXColor = Color(0.9f, 0.8f, 0.7f, 0.2f);
-    scene.mFXColorOpacity = 0.625f;
+    scene.mLook.mFXColor = Color(0.9f, 0.8f, 0.7f, 0.2f);
+    scene.mLook.mFXColorOpacity = 0.625f;
     TintingCamera active;
     RenderObject_Mesh::TriangleSetInstance& setInstance = object.mBaseMeshInstance.mTriangleSets[0];
     const Color none(0.0f, 0.0f, 0.0f, 1.0f);
@@ -454,7 +454,7 @@ TEST_F(RenderObjectMeshDrawTest, TheColourPlaneTakesTheActiveCamerasColourBefore
         object.SetFXColorActive(c.object);
         active.mbColor = c.cameraColour;
         scene.mActiveCamera = c.hasCamera ? &active : nullptr;
-        scene.mFXColorActive = c.sceneColour;
+        scene.mLook.mFXColorActive = c.sceneColour;
         setInstance.mMaterial.mColorPlaneColor = none;
         setInstance.mDirty = RenderObject_Mesh::eDirtyMaterial;
         mList.Clear();

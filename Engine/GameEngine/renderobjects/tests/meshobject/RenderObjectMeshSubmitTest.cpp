@@ -365,8 +365,8 @@ TEST_F(RenderObjectMeshSubmitTest, TheLastCartoonObjectSetsTheOutlineValues)
     SetKey(*farAgent, "Render FX Cartoon", true);
     mAgent->GetNode()->SetWorldPosition(Vector3(0.0f, 0.0f, 1.0f));
     farAgent->GetNode()->SetWorldPosition(Vector3(1.5f, 0.0f, 5.0f));
-    scene.mFXCartoonSize = 1.0f;
-    scene.mFXCartoonColorSize = 0.0f;
+    scene.mLook.mFXCartoonSize = 1.0f;
+    scene.mLook.mFXCartoonColorSize = 0.0f;
     const int width = RenderDevice::State().mBackbufferWidth;
     const int height = RenderDevice::State().mBackbufferHeight;
     RenderDevice::SetBackBufferSize(801, 450);

@@ -215,21 +215,7 @@ TEST_F(RenderObjectMeshVertexArraysTest, TheArraysFollowTheMeshesLife)
 
 class RenderObjectMeshVertexAnimationTest : public RenderObjectMeshVertexArraysTest {
 protected:
-    // What the device buffer holds: the engine's copy is discarded by every lock.
-    static std::vector<Vector3> Read(Z6VertexBuffer& buffer)
-    {
-        std::vector<Vector3> points;
-        auto* device = static_cast<RecordingVertexBuffer*>(buffer.GetDeviceBuffer());
-        if (!device)
-            return points;
-        const uint8_t* bytes = device->Memory().Bytes();
-        for (int32_t v = 0; v < buffer.mNumVerts; ++v) {
-            float p[3];
-            std::memcpy(p, bytes + v * buffer.mVertSize, sizeof(p));
-            points.emplace_back(p[0], p[1], p[2]);
-        }
-        return points;
-    }
+    static std::vector<Vector3> Read(Z6VertexBuffer& buffer) { return meshobject_test::DevicePoints(buffer); }
 
     // The mixers of the mesh DrawWave draws.
     struct Wave {

@@ -9,17 +9,23 @@
 #include "renderobjects/lists/RenderSubmitContext.h"
 #include "renderobjects/objects/RenderObjectSubmit.h"
 #include "scene/render/RenderObjectInterface.h"
-#include "scene/seams/RenderListSeam.h"
+#include "scene/seams/RenderObjectsSeam.h"
 
 namespace renderobjects_test {
 
-// Scenes made while it lives get real render lists.
-class RealRenderLists : public RenderListSeam {
+// Scenes made while it lives get real render lists; the mesh boxes come
+// from the render objects installed before it.
+class RealRenderLists : public RenderObjectsSeam {
 public:
     std::unique_ptr<SceneRenderList> CreateRenderList() override { return std::make_unique<RenderList>(); }
+    bool RenderObject_MeshGetMeshBoundingBox(Agent& agent, BoundingBox& out) override
+    {
+        return mBefore.RenderObject_MeshGetMeshBoundingBox(agent, out);
+    }
 
 private:
-    ScopedSeam<RenderListSeam> mInstall{this};
+    RenderObjectsSeam& mBefore = RenderObjectsSeam::Get();
+    ScopedSeam<RenderObjectsSeam> mInstall{this};
 };
 
 // A render object of a scene that files what the base files and keeps the

@@ -18,16 +18,16 @@
 #include "Platform/image/Image.h"
 #include "Platform/os/PosixFileSystem.h"
 #include "render/device/RenderDevice.h"
-#include "render/effects/EffectLayerState.h"
-#include "render/effects/Z6EffectBinary.h"
-#include "render/effects/Z6EffectManagerImpl.h"
+#include "render/effects/binaries/Z6EffectBinary.h"
+#include "render/effects/binaries/Z6EffectManagerImpl.h"
+#include "render/effects/effect/EffectLayerState.h"
 #include "render/targets/Z6RenderTarget.h"
 #include "render/tests/shadows/ShadowTestSupport.h"
 #include "render/textures/Z6Texture.h"
 #include "renderobjects/lists/RenderList.h"
 #include "renderobjects/shadows/ShadowMapDraw.h"
 #include "renderobjects/tests/shadows/OrthoShadowCamera.h"
-#include "scene/seams/RenderListSeam.h"
+#include "scene/seams/RenderObjectsSeam.h"
 #include "support/GLDriverPin.h"
 
 namespace shadow_test {
@@ -38,7 +38,7 @@ class ShadowGLTest : public ShadowTest {
 protected:
     static constexpr uint32_t kBackBufferSize = 64;
 
-    class Lists : public RenderListSeam {
+    class Lists : public RenderObjectsSeam {
     public:
         std::unique_ptr<SceneRenderList> CreateRenderList() override { return std::make_unique<RenderList>(); }
     };
@@ -108,12 +108,19 @@ protected:
         return depths;
     }
 
+    // The frame's shadow step: the maps made ready, then drawn.
+    bool UpdateAndDraw()
+    {
+        if (!Manager().Update())
+            return false;
+        ShadowMapDraw::DrawShadowMaps(Manager());
+        return true;
+    }
+
     GfxRef<GLDevice> mGL;
     DirectoryPosix* mpEffects = nullptr;
     Lists mLists;
-    ScopedSeam<RenderListSeam> mInstallLists{&mLists};
-    ShadowMapDraw mDraw;
-    ScopedSeam<ShadowMapSeam> mInstallDraw{&mDraw};
+    ScopedSeam<RenderObjectsSeam> mInstallLists{&mLists};
 };
 
 } // namespace shadow_test

@@ -18,13 +18,13 @@
 #include "renderobjects/lists/RenderList.h"
 #include "renderobjects/lists/RenderSubmitContext.h"
 #include "renderobjects/shadows/ShadowMapDraw.h"
-#include "scene/seams/RenderListSeam.h"
+#include "scene/seams/RenderObjectsSeam.h"
 
 namespace {
 
 using testing::HasSubstr;
 
-class Lists : public RenderListSeam {
+class Lists : public RenderObjectsSeam {
 public:
     std::unique_ptr<SceneRenderList> CreateRenderList() override { return std::make_unique<RenderList>(); }
 };
@@ -40,13 +40,11 @@ public:
 class ShadowMapDrawTest : public shadow_test::ShadowTest {
 protected:
     Lists mLists;
-    ShadowMapDraw mDraw;
 };
 
 TEST_F(ShadowMapDrawTest, EachMapDrawsItsCasterAloneOnTheShadowMapLayer)
 {
-    ScopedSeam<RenderListSeam> lists(&mLists);
-    ScopedSeam<ShadowMapSeam> draw(&mDraw);
+    ScopedSeam<RenderObjectsSeam> lists(&mLists);
     Scene& scene = NewScene("Lit.scene");
     scene.Initialize();
     ShadowManager manager(&scene);
@@ -58,10 +56,11 @@ TEST_F(ShadowMapDrawTest, EachMapDrawsItsCasterAloneOnTheShadowMapLayer)
     auto* device = static_cast<RecordingDevice*>(RenderDevice::GetDevice());
     device->GetTrace().Clear();
     ASSERT_TRUE(manager.Update());
+    ShadowMapDraw::DrawShadowMaps(manager);
     for (WatchedCaster* caster : {&first, &second}) {
         ASSERT_EQ(caster->mContexts.size(), 1u);
         const RenderSubmitContext& context = caster->mContexts[0];
-        EXPECT_EQ(context.mLayerMask, 1u << ShadowMapSeam::kShadowMapLayer);
+        EXPECT_EQ(context.mLayerMask, 1u << ShadowMapDraw::kShadowMapLayer);
         EXPECT_EQ(context.mpCullingMode, Z6CullingModeInterface::GetCullingMode(Z6CullingModeInterface::eNone));
         EXPECT_EQ(context.mpRenderList, &scene.GetRenderList());
     }

@@ -14,11 +14,11 @@
 
 #include "core/math/Quaternion.h"
 #include "core/math/Vector2.h"
-#include "render/effects/EffectSelection.h"
-#include "render/effects/EffectTypes.h"
+#include "render/effects/binaries/Z6EffectBinary.h"
 #include "render/effects/params/Z6EffectMatricesInterface.h"
 #include "render/effects/params/Z6EffectShadowsInterface.h"
-#include "render/effects/Z6EffectBinary.h"
+#include "render/effects/selection/EffectSelection.h"
+#include "render/effects/types/EffectTypes.h"
 #include "render/instances/Z6RenderInst.h"
 #include "render/tests/effects/ShippedEffectsGLFixture.h"
 #include "renderobjects/lists/RenderSubmitContext.h"
@@ -60,7 +60,7 @@ public:
 
     void SubmitToRenderLists(const RenderSubmitContext& context) override
     {
-        const int layer = ShadowMapSeam::kShadowMapLayer;
+        const int layer = ShadowMapDraw::kShadowMapLayer;
         Z6EffectBinary* binary = mhEffect.GetObject();
         if (!(context.mLayerMask & (1u << layer)) || !context.mpRenderList || !binary)
             return;
@@ -115,7 +115,7 @@ TEST_P(ShadowMapGLTest, TheCasterDrawsItsDepthWhereItIsAndOneElsewhere)
     if (param.mbInFrame) {
         ASSERT_TRUE(RenderDevice::BeginScene());
     }
-    const bool updated = Manager().Update();
+    const bool updated = UpdateAndDraw();
     // A bracket the manager opened itself is closed again.
     EXPECT_EQ(RenderDevice::IsInScene(), param.mbInFrame);
     RenderDevice::EndScene();
@@ -173,7 +173,7 @@ TEST_P(ShadowReceiveGLTest, AWallIsDarkBehindEachCasterAndLitAroundIt)
         cubes.back()->mSphere = Sphere(Vector3(at.x + 0.6f, at.y + 0.6f, 0.0f), 2.65f);
         ASSERT_TRUE(cubes.back()->mbMade);
     }
-    ASSERT_TRUE(Manager().Update());
+    ASSERT_TRUE(UpdateAndDraw());
 
     // The wall: 24 units square, facing the camera.
     effect_test::Mesh wall;

@@ -219,8 +219,7 @@ TEST_F(SceneCamerasTest, CallbacksGetTheAgentNameAndRenderObjectsAreMarkedOnce)
     mpScene->PushCamera(Cam(2));
     EXPECT_EQ(TakeCalls(), (Names{"OnCamera(Cam1)", "Second(Cam1)", "OnCamera(Cam2)", "Second(Cam2)"}));
     EXPECT_EQ(object.mBits, std::vector<uint32_t>{1});
-    uint32_t layerMask = 0;
-    mpScene->BuildRenderLists(nullptr, 0, layerMask);
+    mpScene->MarkRenderListsBuilt();
     mpScene->PopCamera(Cam(2));
     EXPECT_EQ(TakeCalls(), (Names{"OnCamera(Cam1)", "Second(Cam1)"}));
     EXPECT_EQ(object.mBits, (std::vector<uint32_t>{1, 1}));

@@ -74,7 +74,7 @@ TEST_F(SceneFileTest, ARoundTripDropsTransientRecordsAndKeepsADuplicateNameListe
     EXPECT_FALSE(first->mpAgent);
 
     EXPECT_TRUE(scene->mbHidden);
-    EXPECT_TRUE(scene->mbAfterEffectEnabled);
+    EXPECT_TRUE(scene->mLook.mbAfterEffectEnabled);
     // Never in the file: they keep the values a new scene has.
     EXPECT_EQ(scene->mTimeScale, 1.0f);
     EXPECT_FALSE(scene->mbActive);
@@ -110,9 +110,9 @@ TEST_F(SceneFileTest, MembersAndReferencesComeBackAsWritten)
     NewScene("Shared.scene");
     Scene scene;
     scene.mName = "Street.scene";
-    scene.mGlowClearColor = Color(0.25f, 0.5f, 0.75f, 1.0f);
-    scene.m2DShadowBIntensity = 0.3f;
-    scene.mFXLevelsWhite = 0.9f;
+    scene.mLook.mGlowClearColor = Color(0.25f, 0.5f, 0.75f, 1.0f);
+    scene.mLook.m2DShadowBIntensity = 0.3f;
+    scene.mLook.mFXLevelsWhite = 0.9f;
     scene.mReferencedScenes.Add(HandleLock<Scene>(Handle<Scene>(String("Shared.scene"))));
     const Bytes bytes = Payload(scene);
     const int32_t locks = scene.mReferencedScenes[0].GetHandleObjectInfo()->mLockCount;
@@ -123,9 +123,9 @@ TEST_F(SceneFileTest, MembersAndReferencesComeBackAsWritten)
     EXPECT_FALSE(in.HasFailed());
     EXPECT_EQ(in.GetRemaining(), 0u);
     EXPECT_EQ(read.mName, String("Street.scene"));
-    EXPECT_EQ(read.mGlowClearColor.g, 0.5f);
-    EXPECT_EQ(read.m2DShadowBIntensity, 0.3f);
-    EXPECT_EQ(read.mFXLevelsWhite, 0.9f);
+    EXPECT_EQ(read.mLook.mGlowClearColor.g, 0.5f);
+    EXPECT_EQ(read.mLook.m2DShadowBIntensity, 0.3f);
+    EXPECT_EQ(read.mLook.mFXLevelsWhite, 0.9f);
     ASSERT_EQ(read.mReferencedScenes.GetSize(), 1);
     EXPECT_TRUE(read.mReferencedScenes[0].GetObjectName().IsEqualNoCase(String("Shared.scene")));
     // The reference read holds its lock, as the written one does.
@@ -178,11 +178,11 @@ TEST_F(SceneFileTest, AHandWrittenSceneWithBareColoursReads)
     EXPECT_EQ(in.GetRemaining(), 0u);
     EXPECT_TRUE(CapturedLines().empty());
     EXPECT_EQ(read.mName, String("Pier.scene"));
-    EXPECT_EQ(read.mGlowClearColor, Color(0.1f, 0.2f, 0.3f, 0.4f));
-    EXPECT_EQ(read.m2DShadowZMax, 9.0f);
-    EXPECT_EQ(read.mFXColor, Color(0.6f, 0.7f, 0.8f, 0.9f));
-    EXPECT_EQ(read.mFXColorOpacity, 0.75f);
-    EXPECT_EQ(read.mFXLevelsIntensity, 1.5f);
+    EXPECT_EQ(read.mLook.mGlowClearColor, Color(0.1f, 0.2f, 0.3f, 0.4f));
+    EXPECT_EQ(read.mLook.m2DShadowZMax, 9.0f);
+    EXPECT_EQ(read.mLook.mFXColor, Color(0.6f, 0.7f, 0.8f, 0.9f));
+    EXPECT_EQ(read.mLook.mFXColorOpacity, 0.75f);
+    EXPECT_EQ(read.mLook.mFXLevelsIntensity, 1.5f);
     // Written back, the same bytes.
     EXPECT_EQ(Payload(read), bytes);
 

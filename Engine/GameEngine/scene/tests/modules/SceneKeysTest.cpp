@@ -22,10 +22,23 @@ namespace {
 
 using Value = std::variant<bool, int32_t, float, Color, String>;
 
+template <class M>
+Value ReadMember(Scene& scene, M Scene::*field)
+{
+    return scene.*field;
+}
+
+// A look setting.
+template <class M>
+Value ReadMember(Scene& scene, M SceneLook::*field)
+{
+    return scene.mLook.*field;
+}
+
 template <auto Field>
 Value Read(Scene& scene)
 {
-    return scene.*Field;
+    return ReadMember(scene, Field);
 }
 
 std::string Text(const Value& value)
@@ -163,46 +176,46 @@ const Row kFieldRows[] = {
     {"Exclude From Save Games", true, false, [](Scene& s) -> Value { return s.IsExcludedFromSaveGames(); }, 0, false},
     {"Scene Input Enabled", false, true, &Read<&Scene::mbInputEnabled>, 0, false},
     {"Scene Preloadable", false, true, &Read<&Scene::mbPreloadable>, 0, false},
-    {"After Effects Enabled", true, false, &Read<&Scene::mbAfterEffectEnabled>, 0, false},
-    {"Glow Clear Color", kGrey, kRed, &Read<&Scene::mGlowClearColor>, 0, false},
-    {"2D Shadow Enabled", true, false, &Read<&Scene::mb2DShadowEnabled>, 0, false},
-    {"2D Shadow Size", 0.25f, 0.5f, &Read<&Scene::m2DShadowSize>, 0, false},
-    {"2D Shadow Background Intensity", 0.25f, 0.5f, &Read<&Scene::m2DShadowBIntensity>, 0, false},
-    {"2D Shadow Contour Intensity", 0.25f, 0.5f, &Read<&Scene::m2DShadowCIntensity>, 0, false},
-    {"2D Shadow Min Z", 0.25f, 0.5f, &Read<&Scene::m2DShadowZMin>, 0, false},
-    {"2D Shadow Max Z", 0.25f, 0.5f, &Read<&Scene::m2DShadowZMax>, 0, false},
-    {"FX Color Enabled", true, false, &Read<&Scene::mFXColorActive>, 1, true},
-    {"FX Color Tint", kGrey, kRed, &Read<&Scene::mFXColor>, 1, true},
-    {"FX Color Opacity", 0.25f, 0.5f, &Read<&Scene::mFXColorOpacity>, 1, true},
-    {"FX Levels Enabled", true, false, &Read<&Scene::mFXLevelsActive>, 0, false},
-    {"FX Levels Black Point", 0.25f, 0.5f, &Read<&Scene::mFXLevelsBlack>, 0, false},
-    {"FX Levels White Point", 0.25f, 0.5f, &Read<&Scene::mFXLevelsWhite>, 0, false},
-    {"FX Levels Intensity", 0.25f, 0.5f, &Read<&Scene::mFXLevelsIntensity>, 0, false},
-    {"FX Levels Saturation R", 0.25f, 0.5f, &Read<&Scene::mFXLevelsSaturationR>, 0, false},
-    {"FX Levels Saturation G", 0.25f, 0.5f, &Read<&Scene::mFXLevelsSaturationG>, 0, false},
-    {"FX Levels Saturation B", 0.25f, 0.5f, &Read<&Scene::mFXLevelsSaturationB>, 0, false},
-    {"FX Levels Saturation RGB", 0.25f, 0.5f, &Read<&Scene::mFXLevelsSaturationRGB>, 0, false},
-    {"FX Ambient Occlusion Enabled", true, false, &Read<&Scene::mbFXAmbientOcclusionEnabled>, 5, true},
-    {"FX Ambient Occlusion Intensity", 0.25f, 0.5f, &Read<&Scene::mFXAmbientOcclusionIntensity>, 1, true},
-    {"FX Ambient Occlusion Falloff", 0.25f, 0.5f, &Read<&Scene::mFXAmbientOcclusionFalloff>, 1, true},
-    {"FX Ambient Occlusion Radius", 0.25f, 0.5f, &Read<&Scene::mFXAmbientOcclusionRadius>, 0, false},
-    {"FX Ambient Occlusion Lightmap", 0.25f, 0.5f, &Read<&Scene::mFXAmbientOcclusionLightmap>, 1, true},
-    {"Fog Enabled", true, false, &Read<&Scene::mbFogEnabled>, 1, true},
-    {"Fog Color", kGrey, kRed, &Read<&Scene::mFogColor>, 1, true},
-    {"Fog Near Plane", 0.25f, 0.5f, &Read<&Scene::mFogNearPlane>, 1, true},
-    {"Fog Far Plane", 0.25f, 0.5f, &Read<&Scene::mFogFarPlane>, 1, true},
-    {"FX Cartoon Enabled", true, false, &Read<&Scene::mbFXCartoonEnabled>, 0, false},
-    {"FX Cartoon Size", 0.25f, 0.5f, &Read<&Scene::mFXCartoonSize>, 0, false},
-    {"FX Cartoon Color Size", 0.25f, 0.5f, &Read<&Scene::mFXCartoonColorSize>, 0, false},
-    {"Frame Buffer Scale Override", true, false, &Read<&Scene::mbFrameBufferScaleOverride>, 0, false},
-    {"Frame Buffer Scale Factor", 0.25f, 0.5f, &Read<&Scene::mFrameBufferScaleFactor>, 0, false},
-    {"Specular Multiplier Enabled", true, false, &Read<&Scene::mbSpecularMultiplierEnabled>, 4, true},
-    {"Specular Color Multiplier", 0.25f, 0.5f, &Read<&Scene::mSpecularColorMultiplier>, 4, true},
-    {"Specular Intensity Multiplier", 0.25f, 0.5f, &Read<&Scene::mSpecularIntensityMultiplier>, 4, true},
-    {"Specular Exponent Multiplier", 0.25f, 0.5f, &Read<&Scene::mSpecularExponentMultiplier>, 1, true},
-    {"HDR lightmaps Enabled", true, false, &Read<&Scene::mbHDRLightmapsEnabled>, 4, true},
-    {"HDR lightmaps Intensity", 0.25f, 0.5f, &Read<&Scene::mHDRLightmapsIntensity>, 4, true},
-    {"Sorted Alpha Enable", true, false, &Read<&Scene::mbSortedAlphaEnabled>, 0, false},
+    {"After Effects Enabled", true, false, &Read<&SceneLook::mbAfterEffectEnabled>, 0, false},
+    {"Glow Clear Color", kGrey, kRed, &Read<&SceneLook::mGlowClearColor>, 0, false},
+    {"2D Shadow Enabled", true, false, &Read<&SceneLook::mb2DShadowEnabled>, 0, false},
+    {"2D Shadow Size", 0.25f, 0.5f, &Read<&SceneLook::m2DShadowSize>, 0, false},
+    {"2D Shadow Background Intensity", 0.25f, 0.5f, &Read<&SceneLook::m2DShadowBIntensity>, 0, false},
+    {"2D Shadow Contour Intensity", 0.25f, 0.5f, &Read<&SceneLook::m2DShadowCIntensity>, 0, false},
+    {"2D Shadow Min Z", 0.25f, 0.5f, &Read<&SceneLook::m2DShadowZMin>, 0, false},
+    {"2D Shadow Max Z", 0.25f, 0.5f, &Read<&SceneLook::m2DShadowZMax>, 0, false},
+    {"FX Color Enabled", true, false, &Read<&SceneLook::mFXColorActive>, 1, true},
+    {"FX Color Tint", kGrey, kRed, &Read<&SceneLook::mFXColor>, 1, true},
+    {"FX Color Opacity", 0.25f, 0.5f, &Read<&SceneLook::mFXColorOpacity>, 1, true},
+    {"FX Levels Enabled", true, false, &Read<&SceneLook::mFXLevelsActive>, 0, false},
+    {"FX Levels Black Point", 0.25f, 0.5f, &Read<&SceneLook::mFXLevelsBlack>, 0, false},
+    {"FX Levels White Point", 0.25f, 0.5f, &Read<&SceneLook::mFXLevelsWhite>, 0, false},
+    {"FX Levels Intensity", 0.25f, 0.5f, &Read<&SceneLook::mFXLevelsIntensity>, 0, false},
+    {"FX Levels Saturation R", 0.25f, 0.5f, &Read<&SceneLook::mFXLevelsSaturationR>, 0, false},
+    {"FX Levels Saturation G", 0.25f, 0.5f, &Read<&SceneLook::mFXLevelsSaturationG>, 0, false},
+    {"FX Levels Saturation B", 0.25f, 0.5f, &Read<&SceneLook::mFXLevelsSaturationB>, 0, false},
+    {"FX Levels Saturation RGB", 0.25f, 0.5f, &Read<&SceneLook::mFXLevelsSaturationRGB>, 0, false},
+    {"FX Ambient Occlusion Enabled", true, false, &Read<&SceneLook::mbFXAmbientOcclusionEnabled>, 5, true},
+    {"FX Ambient Occlusion Intensity", 0.25f, 0.5f, &Read<&SceneLook::mFXAmbientOcclusionIntensity>, 1, true},
+    {"FX Ambient Occlusion Falloff", 0.25f, 0.5f, &Read<&SceneLook::mFXAmbientOcclusionFalloff>, 1, true},
+    {"FX Ambient Occlusion Radius", 0.25f, 0.5f, &Read<&SceneLook::mFXAmbientOcclusionRadius>, 0, false},
+    {"FX Ambient Occlusion Lightmap", 0.25f, 0.5f, &Read<&SceneLook::mFXAmbientOcclusionLightmap>, 1, true},
+    {"Fog Enabled", true, false, &Read<&SceneLook::mbFogEnabled>, 1, true},
+    {"Fog Color", kGrey, kRed, &Read<&SceneLook::mFogColor>, 1, true},
+    {"Fog Near Plane", 0.25f, 0.5f, &Read<&SceneLook::mFogNearPlane>, 1, true},
+    {"Fog Far Plane", 0.25f, 0.5f, &Read<&SceneLook::mFogFarPlane>, 1, true},
+    {"FX Cartoon Enabled", true, false, &Read<&SceneLook::mbFXCartoonEnabled>, 0, false},
+    {"FX Cartoon Size", 0.25f, 0.5f, &Read<&SceneLook::mFXCartoonSize>, 0, false},
+    {"FX Cartoon Color Size", 0.25f, 0.5f, &Read<&SceneLook::mFXCartoonColorSize>, 0, false},
+    {"Frame Buffer Scale Override", true, false, &Read<&SceneLook::mbFrameBufferScaleOverride>, 0, false},
+    {"Frame Buffer Scale Factor", 0.25f, 0.5f, &Read<&SceneLook::mFrameBufferScaleFactor>, 0, false},
+    {"Specular Multiplier Enabled", true, false, &Read<&SceneLook::mbSpecularMultiplierEnabled>, 4, true},
+    {"Specular Color Multiplier", 0.25f, 0.5f, &Read<&SceneLook::mSpecularColorMultiplier>, 4, true},
+    {"Specular Intensity Multiplier", 0.25f, 0.5f, &Read<&SceneLook::mSpecularIntensityMultiplier>, 4, true},
+    {"Specular Exponent Multiplier", 0.25f, 0.5f, &Read<&SceneLook::mSpecularExponentMultiplier>, 1, true},
+    {"HDR lightmaps Enabled", true, false, &Read<&SceneLook::mbHDRLightmapsEnabled>, 4, true},
+    {"HDR lightmaps Intensity", 0.25f, 0.5f, &Read<&SceneLook::mHDRLightmapsIntensity>, 4, true},
+    {"Sorted Alpha Enable", true, false, &Read<&SceneLook::mbSortedAlphaEnabled>, 0, false},
 };
 
 // The process-wide audio keys.
@@ -274,7 +287,7 @@ TEST_F(SceneKeysTest, AmbientOcclusionMarksNothingWhileEitherOfItsBitsIsPending)
         SCOPED_TRACE(pending);
         NextFrame(scene, object);
         scene.mRenderDirtyMask = pending;
-        Set(scene, "FX Ambient Occlusion Enabled", !scene.mbFXAmbientOcclusionEnabled);
+        Set(scene, "FX Ambient Occlusion Enabled", !scene.mLook.mbFXAmbientOcclusionEnabled);
         EXPECT_EQ(object.mBits, std::vector<uint32_t>{});
         EXPECT_EQ(scene.mRenderDirtyMask, pending);
     }
@@ -323,13 +336,13 @@ TEST_F(SceneKeysTest, TheSceneTakesItsDefaultsAtOnceAndLetsGoWhenTheModuleObject
     Scene& scene =
         LiveScene("A.scene", {{"Ambient Color", kGrey}, {"Fog Far Plane", 80.0f}, {"Scene Input Enabled", false}});
     EXPECT_EQ(scene.mAmbientColor, kGrey);
-    EXPECT_EQ(scene.mFogFarPlane, 80.0f);
+    EXPECT_EQ(scene.mLook.mFogFarPlane, 80.0f);
     EXPECT_FALSE(scene.mbInputEnabled);
 
     // The agent's module objects are cleared: no key reaches the scene any more.
     mAgents[&scene]->GetNode()->ClearObjData();
     Set(scene, "Fog Far Plane", 10.0f);
-    EXPECT_EQ(scene.mFogFarPlane, 80.0f);
+    EXPECT_EQ(scene.mLook.mFogFarPlane, 80.0f);
 }
 
 TEST_F(SceneKeysTest, ActiveCameraKeySetsTheLayerItNames)

@@ -43,7 +43,7 @@ TEST_F(SceneModuleAttachTest, TheSceneAgentBindsItsKeysAtSetUpAndOnceAgainAfterA
     EXPECT_EQ(controllers.mCalls, 2);
 
     SetKey(*own, "Fog Enabled", true);
-    EXPECT_TRUE(scene.mbFogEnabled);
+    EXPECT_TRUE(scene.mLook.mbFogEnabled);
 }
 
 TEST_F(SceneModuleAttachTest, ABorrowedSceneAgentDrivesNothing)
@@ -54,7 +54,7 @@ TEST_F(SceneModuleAttachTest, ABorrowedSceneAgentDrivesNothing)
     scene.Initialize();
     EXPECT_EQ(ModuleOf<SceneInstData>(*borrowed), nullptr);
     SetKey(*borrowed, "Fog Enabled", true);
-    EXPECT_FALSE(scene.mbFogEnabled);
+    EXPECT_FALSE(scene.mLook.mbFogEnabled);
     EXPECT_EQ(scene.mAmbientColor, Color(0.0f, 0.0f, 0.0f, 1.0f));
 }
 

@@ -1,3 +1,8 @@
+#include <memory>
+
+#include "animvalues/AnimationValueInterfaceBase.h"
+#include "animvalues/computed/ComputedValueOperations.h"
+#include "animvalues/CreateAnimationMixerInfo.h"
 #include "Install/EngineInstall.h"
 #include "meta/MetaOperationRequests.h"
 #include "meta/MetaOperations.h"
@@ -84,6 +89,58 @@ TEST_F(ScriptEnumFunctionsTest, ValuesOfTheTypeBehaveAsText)
     EXPECT_TRUE(same.mbEqual);
     weather->Delete(a);
     weather->Delete(b);
+}
+
+// With animation playback installed, every named enumeration a script makes
+// and `ScriptEnum` itself get comparison, text, a mixer and a computed value.
+class ScriptEnumPlaybackTest : public ScriptEnumFunctionsTest {
+protected:
+    EngineInstall<EngineLibrary::eAnimation> mPlaybackInstall;
+};
+
+TEST_F(ScriptEnumPlaybackTest, TwoNamedTypesAndScriptEnumCarryAllFiveOperations)
+{
+    Results("ScriptEnumSetValues('Mood', 'happy', 'sad'), ScriptEnumSetValues('Weather', 'rain', 'sun')");
+    MetaClassDescription* scriptEnum = GetMetaClassDescription<ScriptEnum>();
+    MetaClassDescription* types[] = {MetaClassDescription::FindBySymbol(Symbol("ScriptEnum:Mood")),
+                                     MetaClassDescription::FindBySymbol(Symbol("ScriptEnum:Weather")), scriptEnum};
+    for (MetaClassDescription* type : types) {
+        ASSERT_NE(type, nullptr);
+        SCOPED_TRACE(type->GetTypeName().c_str());
+        EXPECT_EQ(type->mFlags & 0x200u, 0x200u);
+
+        auto* a = static_cast<ScriptEnum*>(type->New());
+        auto* b = static_cast<ScriptEnum*>(type->New());
+        ASSERT_TRUE(a && b);
+        String text("Sun");
+        EXPECT_EQ(PerformMetaOperation(a, type, nullptr, eMetaOpFromString, nullptr, &text), eMetaOp_Succeed);
+        String out;
+        EXPECT_EQ(PerformMetaOperation(a, type, nullptr, eMetaOpToString, nullptr, &out), eMetaOp_Succeed);
+        EXPECT_EQ(out, "Sun");
+        b->mCurValue = "sun";
+        EquivalenceRequest same{true, b};
+        EXPECT_EQ(PerformMetaOperation(a, type, nullptr, eMetaOpEquivalence, nullptr, &same), eMetaOp_Succeed);
+        EXPECT_FALSE(same.mbEqual) << "letter case counts";
+        type->Delete(a);
+        type->Delete(b);
+
+        MetaOperation createMixer = type->GetOperation(eMetaOpCreateAnimationMixer);
+        ASSERT_NE(createMixer, nullptr);
+        CreateAnimationMixerInfo info;
+        EXPECT_EQ(createMixer(nullptr, type, nullptr, &info), eMetaOp_Succeed);
+        std::unique_ptr<AnimationValueInterfaceBase> mixer(info.mpResult);
+        ASSERT_NE(mixer, nullptr);
+        EXPECT_EQ(mixer->GetValueType(), scriptEnum);
+
+        MetaOperation createComputed = type->GetOperation(eMetaOpCreateComputedValue);
+        ASSERT_NE(createComputed, nullptr);
+        CreateComputedValueRequest request;
+        EXPECT_EQ(createComputed(nullptr, type, nullptr, &request), eMetaOp_Succeed);
+        std::unique_ptr<ComputedValueBase> computed(request.mpResult);
+        ASSERT_NE(computed, nullptr);
+        EXPECT_EQ(computed->HasContribution(), 0.0f);
+    }
+    EXPECT_EQ(mCapture.Lines(), Lines{});
 }
 
 } // namespace

@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "render/aftereffects/AfterEffect.h"
-#include "render/effects/EffectTypes.h"
-#include "render/effects/Z6EffectBinary.h"
-#include "render/effects/Z6EffectBinaryData.h"
+#include "render/effects/binaries/Z6EffectBinary.h"
+#include "render/effects/binaries/Z6EffectBinaryData.h"
+#include "render/effects/types/EffectTypes.h"
 #include "render/tests/effects/PasslessEffect.h"
 #include "scene/agents/Agent.h"
 #include "scene/Scene.h"

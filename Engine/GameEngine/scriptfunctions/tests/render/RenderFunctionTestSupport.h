@@ -6,7 +6,7 @@
 #include "Install/EngineInstall.h"
 #include "render/device/RenderDevice.h"
 #include "render/device/ScopedTestDevice.h"
-#include "render/effects/EffectSelection.h"
+#include "render/effects/selection/EffectSelection.h"
 #include "render/tests/device/RenderDeviceTestSupport.h"
 #include "render/tests/effects/EffectManagerDouble.h"
 #include "resource/ObjCacheMgr.h"

@@ -16,14 +16,22 @@
 namespace renderfn_test {
 namespace {
 
-// The device as installed, counting the scenes' shadow updates.
-class ShadowCountingDevice : public DeviceRender {
+// A shadow manager counting its frame updates.
+class CountingShadowManager : public ShadowManager {
 public:
-    bool ShadowManagerUpdate(ShadowManager*) override
+    CountingShadowManager(Scene* scene, int& updates) : ShadowManager(scene), mUpdates(updates) {}
+    bool Update() override
     {
         ++mUpdates;
         return false;
     }
+    int& mUpdates;
+};
+
+// The device as installed, whose scenes' shadow managers count their updates.
+class ShadowCountingDevice : public DeviceRender {
+public:
+    ShadowManager* ShadowManagerCreate(Scene* scene) override { return new CountingShadowManager(scene, mUpdates); }
     int mUpdates = 0;
 };
 

@@ -94,12 +94,12 @@ TEST_F(RenderFrameTest, NestedCallsAndSkipsRaisedMidFrameDrawNothingMore)
 {
     shell_test::StubWindow window;
     bool nested = true;
-    mSeams.mRender.mOnRenderScenes = [&] { nested = GameEngine::RenderFrame(); };
+    mSeams.mFrameRender.mOnRenderScenes = [&] { nested = GameEngine::RenderFrame(); };
     EXPECT_TRUE(GameEngine::RenderFrame());
     EXPECT_FALSE(nested);
 
     // A skip raised while drawing leaves this frame's present out.
-    mSeams.mRender.mOnRenderScenes = [] {
+    mSeams.mFrameRender.mOnRenderScenes = [] {
         ObjCacheMgr::ClearFrameRenderHold();
         ObjCacheMgr::HoldFrameRender(3);
     };

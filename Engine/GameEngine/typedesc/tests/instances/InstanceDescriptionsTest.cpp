@@ -10,24 +10,16 @@
 #include "meta/MetaOperationRequests.h"
 #include "meta/MetaOperations.h"
 #include "meta/MetaStreamMemory.h"
+#include "meta/tests/MemberNames.h"
 #include "resource/HandleObjectInfo.h"
 #include "scene/cameras/Camera.h"
 #include "scene/lights/LightInstance.h"
 #include "scene/modules/SceneInstData.h"
 #include "typedesc/instances/InstanceDescriptions.h"
-#include "typedesc/skeleton/SkeletonInstance.h"
 #include "typedesc/tests/skeleton/SkeletonTestSupport.h"
 
 namespace skeleton_test {
 namespace {
-
-std::vector<std::string> MemberNames(MetaClassDescription* type)
-{
-    std::vector<std::string> names;
-    for (MetaMemberDescription* m = type->mFirstMember; m; m = m->mNext)
-        names.emplace_back(m->mName);
-    return names;
-}
 
 std::set<int> OperationIds(MetaClassDescription* type)
 {
@@ -52,8 +44,8 @@ protected:
 // build.
 TEST_F(InstanceDescriptionsTest, LookupsFindEveryInstance)
 {
-    for (const char* name : {"DCArray<Vector3>", "Set<Ptr<Camera>,less<Ptr<Camera>>>", "SklNodeData",
-                             "DCArray<SklNodeData>", "SkeletonInstance", "LightInstance*", "IntrusiveSet<Agent>"}) {
+    for (const char* name :
+         {"DCArray<Vector3>", "Set<Ptr<Camera>,less<Ptr<Camera>>>", "LightInstance*", "IntrusiveSet<Agent>"}) {
         MetaClassDescription* byName = MetaClassDescription::FindByTypeName(String(name));
         ASSERT_NE(byName, nullptr) << name;
         EXPECT_EQ(MetaClassDescription::FindBySymbol(Symbol(name)), byName) << name;
@@ -62,25 +54,9 @@ TEST_F(InstanceDescriptionsTest, LookupsFindEveryInstance)
 
 TEST_F(InstanceDescriptionsTest, ShapesOfTheDescriptions)
 {
-    // The skeleton instance: three members, no operation, the shape of a
-    // class with a virtual destructor.
-    MetaClassDescription* instance = GetMetaClassDescription<SkeletonInstance>();
-    EXPECT_EQ(MemberNames(instance), (std::vector<std::string>{"mpAgent", "mhSkeleton", "mNodes"}));
-    EXPECT_EQ(instance->mFirstOperation, nullptr);
-    EXPECT_EQ(instance->mFirstMember->GetMemberTypeDescription(), GetMetaClassDescription<Ptr<PtrBase>>());
-    EXPECT_EQ(instance->mFirstMember->mNext->GetMemberTypeDescription(),
-              GetMetaClassDescription<HandleLock<Skeleton>>());
-    EXPECT_EQ(instance->mFirstMember->mNext->mNext->GetMemberTypeDescription(),
-              GetMetaClassDescription<DCArray<SklNodeData>>());
-
-    MetaClassDescription* bone = GetMetaClassDescription<SklNodeData>();
-    EXPECT_EQ(MemberNames(bone), (std::vector<std::string>{"mNode"}));
-    EXPECT_EQ(bone->mFirstMember->GetMemberTypeDescription(), GetMetaClassDescription<Ptr<PtrBase>>());
-
     const std::set<int> arrayOperations = {eMetaOpSerialize, eMetaOpObjectState, eMetaOpEquivalence, eMetaOpFromString,
                                            eMetaOpToString};
-    for (MetaClassDescription* array :
-         {GetMetaClassDescription<DCArray<SklNodeData>>(), GetMetaClassDescription<DCArray<Vector3>>()}) {
+    for (MetaClassDescription* array : {GetMetaClassDescription<DCArray<Vector3>>()}) {
         EXPECT_NE(array->mFlags & eMetaClass_Container, 0u) << array->mTypeName;
         EXPECT_EQ(MemberNames(array), (std::vector<std::string>{"Baseclass_ContainerInterface", "mSize", "mCapacity"}));
         EXPECT_EQ(OperationIds(array), arrayOperations) << array->mTypeName;
@@ -105,43 +81,6 @@ TEST_F(InstanceDescriptionsTest, ShapesOfTheDescriptions)
     EXPECT_EQ(sceneData->mFirstOperation, nullptr);
     // What the scene module makes, the description deletes.
     sceneData->Delete(SceneInstData::Create());
-}
-
-// A copy shares the agent and the bones' nodes and takes one more lock on
-// the skeleton; each bone starts its copy from the identity pose.
-TEST_F(InstanceDescriptionsTest, ACopyLocksTheSkeletonOnceMore)
-{
-    MetaClassDescription* type = GetMetaClassDescription<SkeletonInstance>();
-    auto* source = static_cast<SkeletonInstance*>(type->New());
-    ASSERT_NE(source, nullptr);
-    EXPECT_EQ(source->mLastUpdateFrame, -1);
-    EXPECT_EQ(source->mNodes.GetSize(), 0);
-    source->mhSkeleton = HandleLock<Skeleton>(String("arm.skl"));
-    HandleObjectInfo* record = source->mhSkeleton.GetHandleObjectInfo();
-    ASSERT_NE(record, nullptr);
-    EXPECT_EQ(record->mLockCount, 1);
-    Ptr<Node> node = Node::Create();
-    SklNodeData bone;
-    bone.mpNode = node;
-    bone.mLocal.mTrans = Vector3(1, 2, 3);
-    bone.mNodeFlags = SklNodeData::eNodeBlendFromCurrent;
-    source->mNodes.Add(bone);
-    const int nodeCount = node->GetRefCount();
-
-    alignas(SkeletonInstance) unsigned char storage[sizeof(SkeletonInstance)];
-    type->CopyConstruct(storage, source);
-    auto* copy = reinterpret_cast<SkeletonInstance*>(storage);
-    EXPECT_EQ(record->mLockCount, 2);
-    ASSERT_EQ(copy->mNodes.GetSize(), 1);
-    EXPECT_EQ(copy->mNodes[0].mpNode.get(), node.get());
-    EXPECT_EQ(node->GetRefCount(), nodeCount + 1);
-    EXPECT_EQ(copy->mNodes[0].mLocal.mTrans, Vector3(0, 0, 0));
-    EXPECT_EQ(copy->mNodes[0].mNodeFlags, SklNodeData::eNodeBlendFromCurrent);
-    type->Destroy(copy);
-    EXPECT_EQ(record->mLockCount, 1);
-    type->Delete(source);
-    EXPECT_EQ(record->mLockCount, 0);
-    EXPECT_EQ(node->GetRefCount(), nodeCount - 1);
 }
 
 // An array of vectors stores each as three bare floats; a missing element is

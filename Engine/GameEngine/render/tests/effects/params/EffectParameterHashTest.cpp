@@ -4,12 +4,12 @@
 
 #include "render/device/RenderDevice.h"
 #include "render/device/ScopedTestDevice.h"
-#include "render/effects/EffectFeatures.h"
+#include "render/effects/parameters/ShaderParameters.h"
+#include "render/effects/parameters/Z6EffectParameters.h"
 #include "render/effects/params/ScreenSpaceFrameValues.h"
 #include "render/effects/params/Z6EffectAEScreenSpaceInterface.h"
 #include "render/effects/params/Z6EffectParameterInterface.h"
-#include "render/effects/ShaderParameters.h"
-#include "render/effects/Z6EffectParameters.h"
+#include "render/effects/types/EffectFeatures.h"
 #include "render/tests/effects/params/RecordingEffect.h"
 
 namespace {

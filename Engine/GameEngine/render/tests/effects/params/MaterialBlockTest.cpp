@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "render/effects/EffectFeatures.h"
+#include "render/effects/parameters/ShaderParameters.h"
+#include "render/effects/parameters/Z6EffectParameters.h"
 #include "render/effects/params/FitSpecularPower.h"
 #include "render/effects/params/MaterialDrawContext.h"
 #include "render/effects/params/Z6EffectMaterialInterface.h"
-#include "render/effects/ShaderParameters.h"
-#include "render/effects/Z6EffectParameters.h"
+#include "render/effects/types/EffectFeatures.h"
 #include "render/tests/effects/params/RecordingEffect.h"
 #include "scene/render/ShaderParams.h"
 #include "scene/tests/NeutralCamera.h"

@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "core/math/Matrix4.h"
-#include "render/effects/EffectFeatures.h"
+#include "render/effects/parameters/ShaderParameters.h"
+#include "render/effects/parameters/Z6EffectParameters.h"
 #include "render/effects/params/Z6EffectMatricesInterface.h"
-#include "render/effects/ShaderParameters.h"
-#include "render/effects/Z6EffectParameters.h"
+#include "render/effects/types/EffectFeatures.h"
 #include "render/tests/effects/params/RecordingEffect.h"
 #include "scene/tests/NeutralCamera.h"
 

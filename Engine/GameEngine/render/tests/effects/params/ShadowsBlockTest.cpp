@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "render/device/ScopedTestDevice.h"
-#include "render/effects/EffectFeatures.h"
+#include "render/effects/parameters/ShaderParameters.h"
+#include "render/effects/parameters/Z6EffectParameters.h"
 #include "render/effects/params/Z6EffectShadowsInterface.h"
-#include "render/effects/ShaderParameters.h"
-#include "render/effects/Z6EffectParameters.h"
+#include "render/effects/types/EffectFeatures.h"
 #include "render/targets/Z6RenderTarget.h"
 #include "render/tests/effects/params/RecordingEffect.h"
 #include "render/tests/shadows/ShadowTestSupport.h"

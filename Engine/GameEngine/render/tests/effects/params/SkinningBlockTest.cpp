@@ -5,10 +5,10 @@
 
 #include "core/math/Matrix4.h"
 #include "core/memory/LinearHeap.h"
+#include "render/effects/parameters/ShaderParameters.h"
 #include "render/effects/params/SkinningMatrixCache.h"
 #include "render/effects/params/SkinningSource.h"
 #include "render/effects/params/Z6EffectSkinningInterface.h"
-#include "render/effects/ShaderParameters.h"
 #include "render/tests/effects/params/RecordingEffect.h"
 
 namespace {

@@ -2,11 +2,11 @@
 
 #include <cmath>
 
+#include "render/effects/parameters/ShaderParameters.h"
+#include "render/effects/parameters/Z6EffectParameters.h"
 #include "render/effects/params/EffectStaticTextures.h"
 #include "render/effects/params/MovieTextureSource.h"
 #include "render/effects/params/Z6EffectTexturesInterface.h"
-#include "render/effects/ShaderParameters.h"
-#include "render/effects/Z6EffectParameters.h"
 #include "render/tests/effects/params/RecordingEffect.h"
 #include "render/textures/Z6Texture.h"
 #include "scene/render/ShaderParams.h"

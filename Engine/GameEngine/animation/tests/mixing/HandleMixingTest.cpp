@@ -1,0 +1,98 @@
+// The handle mixers: one handle is picked, from the level of highest
+// priority that counts, however small its weight.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "animation/mixing/HandleMixers.h"
+#include "animation/tests/mixing/MixerTestSupport.h"
+#include "resource/ObjCacheMgr.h"
+
+namespace animation_test {
+namespace {
+
+using MeshHandle = Handle<D3DMesh>;
+
+class HandleMixingTest : public MixingTest {
+protected:
+    void SetUp() override { mpCache = std::make_unique<ObjCacheMgr>(); }
+    void TearDown() override
+    {
+        MixingTest::TearDown();
+        mpCache.reset();
+    }
+
+    std::unique_ptr<ObjCacheMgr> mpCache;
+};
+
+TEST_F(HandleMixingTest, TheLastCountingRecordOfTheHighestLevelWins)
+{
+    const MeshHandle a("a.d3dmesh"), b("b.d3dmesh"), c("c.d3dmesh"), untouched("old.d3dmesh");
+    const struct {
+        std::string mName;
+        std::vector<Part<MeshHandle>> mParts;
+        MeshHandle mValue;
+        float mContribution;
+    } cases[] = {
+        // The part added first is the last in its level.
+        {"equal priorities: the later one, whatever its weight", {{1, 0.2f, b}, {1, 1.0f, a}}, b, 1.0f},
+        {"a higher priority with a tiny weight", {{10, 0.01f, a}, {5, 1.0f, b}}, a, 1.0f},
+        {"a record at the threshold is ignored", {{10, 0.00001f, a}, {5, 0.5f, b}}, b, 0.5f},
+        {"no counting contribution leaves the value", {{3, 0.000001f, a}}, untouched, 0.0f},
+        {"an additive handle never wins", {{4, 1.0f, a, true}, {2, 0.5f, c}}, c, 0.5f},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.mName);
+        AnimationMixer<MeshHandle>* mixer = Build(test.mParts);
+        ComputedValue<MeshHandle> start;
+        start.mValue = untouched;
+        start.mAdditiveValue = c;
+        const ComputedValue<MeshHandle> out = Compute(*mixer, start);
+        EXPECT_EQ(out.mValue.GetObjectName(), test.mValue.GetObjectName());
+        EXPECT_FLOAT_EQ(out.mContribution, test.mContribution);
+        // Handles are never added; with nothing active the record stays as it was.
+        EXPECT_EQ(out.mAdditiveValue, test.mContribution > 0.0f ? MeshHandle() : c);
+    }
+}
+
+TEST_F(HandleMixingTest, PausedContributionsCountUnlessTheMixerSkipsThem)
+{
+    const MeshHandle a("a.d3dmesh"), b("b.d3dmesh");
+    AnimationMixer<MeshHandle>* mixer = NewMixer<MeshHandle>();
+    PlaybackController* paused = Playing(5, 1.0f);
+    Add(*mixer, paused, a);
+    Add(*mixer, Playing(1, 1.0f), b);
+    paused->Pause();
+    EXPECT_EQ(Compute<MeshHandle>(*mixer).mValue, a);
+    mixer->mFlags |= AnimationMixerBase::eMixerSkipPaused;
+    EXPECT_EQ(Compute<MeshHandle>(*mixer).mValue, b);
+}
+
+// Operation 7 of every handle type that exists makes its own mixer class.
+TEST_F(HandleMixingTest, EveryHandleTypeMakesItsMixerThroughOperationSeven)
+{
+    const MetaClassDescription* types[] = {
+        GetMetaClassDescription<Handle<BlendMode>>(),      GetMetaClassDescription<Handle<D3DMesh>>(),
+        GetMetaClassDescription<Handle<Font>>(),           GetMetaClassDescription<Handle<PropertySet>>(),
+        GetMetaClassDescription<Handle<Scene>>(),          GetMetaClassDescription<Handle<Skeleton>>(),
+        GetMetaClassDescription<Handle<Z6EffectBinary>>(), GetMetaClassDescription<Handle<Z6Texture>>(),
+    };
+    for (const MetaClassDescription* type : types) {
+        auto* d = const_cast<MetaClassDescription*>(type);
+        CreateAnimationMixerInfo info;
+        ASSERT_EQ(d->GetOperation(eMetaOpCreateAnimationMixer)(nullptr, d, nullptr, &info), eMetaOp_Succeed)
+            << d->mTypeName;
+        std::unique_ptr<AnimationValueInterfaceBase> mixer(info.mpResult);
+        ASSERT_NE(mixer, nullptr) << d->mTypeName;
+        EXPECT_EQ(mixer->GetValueType(), d);
+        EXPECT_EQ(std::string(mixer->GetMetaClassDescription()->mTypeName),
+                  std::string("AnimationMixer<") + d->mTypeName + ">");
+    }
+    EXPECT_EQ(CreateHandleMixer(GetMetaClassDescription<float>()), nullptr);
+    EXPECT_EQ(CreateHandleMixer(nullptr), nullptr);
+}
+
+} // namespace
+} // namespace animation_test

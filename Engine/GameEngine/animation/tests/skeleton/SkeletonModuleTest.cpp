@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "animation/skeleton/SkeletonInstance.h"
+#include "Authoring/SkeletonText.h"
+#include "filesys/DirectoryPosix.h"
+#include "Install/EngineInstall.h"
+#include "meta/MetaStream.h"
+#include "renderobjects/seams/MeshAnimationSeam.h"
+#include "resource/HandleObjectInfo.h"
+#include "scene/modules/AgentModules.h"
+#include "scene/tests/AgentTestSupport.h"
+#include "shell/clock/FrameTimer.h"
+#include "shell/GameEngine.h"
+
+namespace animation_test {
+namespace {
+
+// Agents set up with animation playback installed: "module_skeleton.prop"
+// (an empty set) among the module files, and "body.skl" written by the
+// engine's writer as the skeleton tool writes it.
+class SkeletonModuleTest : public scene_test::AgentTest {
+protected:
+    void SetUp() override
+    {
+        AgentTest::SetUp();
+        RegisterEngineTypes<EngineLibrary::eAnimation>();
+        InstallAnimation();
+        PropertySet schema;
+        ASSERT_TRUE(AgentModules::WriteModuleProps("module_skeleton.prop", schema));
+        mpModules = new DirectoryPosix;
+        mpModules->Init(EnginePath(mDir / "Properties/Modules"), false, 0);
+        mFileSys.AddDirectory(mpModules, false);
+        AgentModules::InitializeModuleKeys();
+
+        Skeleton body;
+        std::string error;
+        ASSERT_TRUE(
+            BuildSkeletonFromText("joint root\njoint spine root\npos 0 2 0\njoint arm spine\npos 1 0 0\n", body, error))
+            << error;
+        ASSERT_TRUE(MetaStream::WriteObjectFile(FolderFile("body.skl"), &body, GetMetaClassDescription<Skeleton>()));
+        mCapture.Clear();
+    }
+
+    void TearDown() override
+    {
+        AgentTest::TearDown();
+        UninstallAnimation();
+        mFileSys.RemoveDirectory(mpModules);
+        delete mpModules;
+    }
+
+    // A set-up agent whose set inherits the module (or not) and sets the key
+    // by `setKey`.
+    template <class SetKey>
+    Ptr<Agent> MakeBody(Scene& scene, const std::string& name, bool module, SetKey setKey)
+    {
+        std::vector<Handle<PropertySet>> parents;
+        if (module)
+            parents.push_back(AgentModules::GetHandle(AgentModules::eSkeleton));
+        PropertySet& set = NewSceneSet(name, parents);
+        setKey(set);
+        Ptr<Agent> agent = MakeAgent(scene, name, &set);
+        return agent;
+    }
+
+    Ptr<Agent> MakeBody(Scene& scene, const std::string& name)
+    {
+        return MakeBody(scene, name, true, [](PropertySet& set) {
+            set.SetKeyValue(Symbol("Skeleton File"), Handle<Skeleton>(String("body.skl")), true);
+        });
+    }
+
+    // The instance of "hero", set up alone in a new scene.
+    SkeletonInstance* SetUpHero(Ptr<Agent>& agent)
+    {
+        Scene& scene = NewScene("A.scene");
+        agent = MakeBody(scene, "hero");
+        scene.Initialize();
+        return SkeletonInstance::Find(*agent);
+    }
+
+    DirectoryPosix* mpModules = nullptr;
+};
+
+TEST_F(SkeletonModuleTest, AnAgentWithTheModuleAndAskeletonGetsLiveBonesThatKeepTheSkeletonLoaded)
+{
+    Ptr<Agent> agent;
+    SkeletonInstance* instance = SetUpHero(agent);
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(instance->mpAgent.get(), agent.get());
+    ASSERT_EQ(instance->mNodes.GetSize(), 3);
+    EXPECT_EQ(instance->mpRootNode->GetParent(), agent->GetNode());
+    EXPECT_EQ(instance->mNodes[0].mpNode->GetParent(), instance->mpRootNode.get());
+    EXPECT_EQ(instance->mNodes[2].mpNode->GetParent(), instance->mNodes[1].mpNode.get());
+    EXPECT_EQ(instance->mNodes[2].mpNode->GetAgent(), agent.get());
+    Skeleton* skeleton = instance->mhSkeleton.GetObject();
+    ASSERT_NE(skeleton, nullptr);
+    EXPECT_TRUE(skeleton->mbHomogeneousInfoComputed);
+    HandleObjectInfo* record = instance->mhSkeleton.GetHandleObjectInfo();
+    EXPECT_EQ(record->mLockCount, 1);
+    Ptr<HandleObjectInfo> keep(record);
+    Agent::DestroyAgent(agent);
+    EXPECT_EQ(record->mLockCount, 0);
+}
+
+struct AttachCase {
+    const char* mLabel;
+    bool mModule;
+    int mKey; // 0 none, 1 a skeleton, 2 an int, 3 a skeleton that does not load
+};
+
+TEST_F(SkeletonModuleTest, WithoutTheModuleTheKeyOrALoadableSkeletonNoInstanceIsMade)
+{
+    const AttachCase cases[] = {
+        {"no module", false, 1},
+        {"no key", true, 0},
+        {"int key", true, 2},
+        {"missing skeleton", true, 3},
+    };
+    Scene& scene = NewScene("A.scene");
+    std::vector<Ptr<Agent>> agents;
+    for (const AttachCase& c : cases) {
+        agents.push_back(MakeBody(scene, c.mLabel, c.mModule, [&c](PropertySet& set) {
+            const Symbol key("Skeleton File");
+            if (c.mKey == 1)
+                set.SetKeyValue(key, Handle<Skeleton>(String("body.skl")), true);
+            if (c.mKey == 2)
+                set.SetKeyValue(key, 7, true);
+            if (c.mKey == 3)
+                set.SetKeyValue(key, Handle<Skeleton>(String("missing.skl")), true);
+        }));
+    }
+    mCapture.Clear();
+    scene.Initialize();
+    for (size_t i = 0; i < agents.size(); ++i)
+        EXPECT_EQ(SkeletonInstance::Find(*agents[i]), nullptr) << cases[i].mLabel;
+    // The module adds no line of its own: what is printed is the set-up's
+    // notes and the loader's report of the missing file.
+    for (const velmora_test::ConsoleLine& line : mCapture.Lines()) {
+        const std::string text = line.text;
+        const bool setup = text.find("Agent::SetupAgent") == 0 || text.find("has been modified") != std::string::npos;
+        EXPECT_TRUE(setup || text.find("missing.skl") != std::string::npos) << text;
+    }
+}
+
+TEST_F(SkeletonModuleTest, AgentsFindBonesAndMeshesFindTheInstanceThroughTheSeams)
+{
+    Ptr<Agent> agent;
+    SkeletonInstance* instance = SetUpHero(agent);
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(agent->FindNode(Symbol("arm")), instance->mNodes[2].mpNode.get());
+    EXPECT_EQ(MeshAnimationSeam::Get().GetSkeletonInstance(*agent), instance);
+    // The root transform follows the root bone's displacement from its rest.
+    agent->GetNode()->SetLocalPosition(Vector3(5, 0, 0));
+    instance->mNodes[0].mpNode->SetLocalPosition(Vector3(0, 0, 3));
+    const Transform root = agent->GetRootTransform();
+    EXPECT_EQ(root.mTrans, Vector3(5, 0, 3));
+}
+
+TEST_F(SkeletonModuleTest, AnAgentHungOnAnotherAgentsBoneUpdatesAfterIt)
+{
+    Scene& scene = NewScene("A.scene");
+    Ptr<Agent> carrier = MakeBody(scene, "carrier");
+    Ptr<Agent> rider = MakeBody(scene, "rider");
+    scene.Initialize();
+    SkeletonInstance* below = SkeletonInstance::Find(*carrier);
+    SkeletonInstance* above = SkeletonInstance::Find(*rider);
+    ASSERT_NE(below, nullptr);
+    ASSERT_NE(above, nullptr);
+    ASSERT_TRUE(rider->GetNode()->AttachToParent(below->mNodes[2].mpNode.get(), false));
+    GameEngine::GetFrameTimer().Update();
+    const int frame = GameEngine::GetFrameTimer().GetFrameNumber();
+    above->Update();
+    EXPECT_EQ(below->mLastUpdateFrame, frame);
+    EXPECT_EQ(above->mLastUpdateFrame, frame);
+    // The carrier alone does not update what hangs on it.
+    GameEngine::GetFrameTimer().Update();
+    below->Update();
+    EXPECT_EQ(below->mLastUpdateFrame, frame + 1);
+    EXPECT_EQ(above->mLastUpdateFrame, frame);
+}
+
+} // namespace
+} // namespace animation_test

@@ -1,0 +1,34 @@
+#include "render/aftereffects/AfterEffectPass.h"
+
+#include "core/math/Color.h"
+#include "render/device/RenderDevice.h"
+#include "render/device/ViewportRect.h"
+#include "render/screenspace/ScreenSpaceDraws.h"
+#include "render/targets/FullTargetViewport.h"
+#include "render/targets/Z6RenderTarget.h"
+
+void DrawAfterEffectPass(Z6RenderTarget* target, bool clearTarget, const Handle<Z6EffectBinary>& effectBinary,
+                         Camera* camera, int pass)
+{
+    if (!target)
+        target = RenderDevice::GetBackBufferTarget();
+    ViewportRect viewport;
+    if (target) {
+        {
+            FullTargetViewport full(*target);
+            RenderDevice::SetRenderTarget(target, false, false, 0.0f, 0.0f, 0.0f, 0.0f, 0);
+            if (clearTarget) {
+                const Color& colour = RenderDevice::State().mClearColor;
+                RenderDevice::ClearColor(false, colour.r, colour.g, colour.b, colour.a);
+            }
+        }
+        RenderDevice::MakeViewport(target->GetWidth(), target->GetHeight(), viewport);
+    } else {
+        RenderDevice::MakeViewport(0, 0, viewport);
+    }
+    ViewportRect outer;
+    RenderDevice::GetViewport(outer);
+    RenderDevice::SetViewport(viewport);
+    RenderScreenSpacePass(effectBinary, camera, pass, nullptr);
+    RenderDevice::SetViewport(outer);
+}

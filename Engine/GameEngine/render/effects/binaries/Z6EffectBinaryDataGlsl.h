@@ -1,0 +1,12 @@
+#pragma once
+
+#include "render/effects/binaries/Z6EffectBinaryData.h"
+
+// The variant our own effects are stored as: the passes of the bytecode kind,
+// stored the same way, with GLSL text as each pass's programs (the form
+// GfxShaderCode.h describes). Made by velmora-fxc.
+class Z6EffectBinaryDataGlsl : public Z6EffectBinaryDataCg {
+public:
+    Z6Effect* CreateEffect(Z6EffectBinary& binary) override;
+    bool Serialize(MetaStream& stream) override;
+};

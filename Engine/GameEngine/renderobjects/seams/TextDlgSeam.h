@@ -1,0 +1,19 @@
+#pragma once
+
+#include "core/seams/Seam.h"
+#include "core/text/String.h"
+
+// Where a text object takes its text from a text node of a node-graph
+// dialog: the node-graph dialogs (subsystems 13 and 14) install it; the
+// stand-in finds nothing, so the text keeps what "Text String" or a script
+// set. Main thread only.
+class TextDlgSeam : public Seam<TextDlgSeam> {
+public:
+    // The text of the text node named `nodeName` of the node-graph dialog
+    // `dlgFile`, bracketed sections removed. False when the dialog does not
+    // load, the node is not a text node, or the dialog system is not running.
+    virtual bool GetDlgNodeText(const String& /*dlgFile*/, const String& /*nodeName*/, String& /*out*/)
+    {
+        return false;
+    }
+};
