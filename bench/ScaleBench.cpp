@@ -303,10 +303,11 @@ bool RunLua(const std::string& text)
     return ok;
 }
 
-// n threads asleep for the whole run, each holding a little state.
+// n more threads asleep for the whole run, each holding a little state.
 bool StartSleepers(int n)
 {
-    return RunLua("ScaleSleepers = {} for i = 1, " + std::to_string(n) +
+    return RunLua("ScaleSleepers = ScaleSleepers or {} local first = #ScaleSleepers + 1 for i = first, first + " +
+                  std::to_string(n - 1) +
                   " do ScaleSleepers[i] = ThreadStart(function() local mine = {i, tostring(i)} Sleep(1000000) "
                   "return mine end) end");
 }
@@ -413,6 +414,12 @@ void ReportCollectionBudget()
     std::printf("  over the budget: %d frames, %d of them while on the processor; longest whole frame %.3f ms\n", over,
                 overOnTheProcessor, longestFrame * 1e3);
     ReportCycleSteps();
+    // The end of the marking grows with the live threads, whatever the
+    // step size: at twice as many it alone may not fit the frame's budget.
+    if (StartSleepers(10000)) {
+        std::printf("20 000 sleeping threads:\n");
+        ReportCycleSteps();
+    }
     StopSleepers();
 }
 
