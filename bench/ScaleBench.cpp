@@ -303,10 +303,11 @@ bool RunLua(const std::string& text)
     return ok;
 }
 
-// n threads asleep for the whole run, each holding a little state.
+// n more threads asleep for the whole run, each holding a little state.
 bool StartSleepers(int n)
 {
-    return RunLua("ScaleSleepers = {} for i = 1, " + std::to_string(n) +
+    return RunLua("ScaleSleepers = ScaleSleepers or {} local first = #ScaleSleepers + 1 for i = first, first + " +
+                  std::to_string(n - 1) +
                   " do ScaleSleepers[i] = ThreadStart(function() local mine = {i, tostring(i)} Sleep(1000000) "
                   "return mine end) end");
 }
@@ -345,6 +346,29 @@ double Seconds(clockid_t clock)
     timespec now{};
     clock_gettime(clock, &now);
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// One whole collection cycle stepped alone, outside any frame: how many
+// steps, and the longest ones. The longest is the end of the marking, which
+// visits every live thread again in one step.
+void ReportCycleSteps()
+{
+    lua_State* L = ScriptManager::GetState();
+    // Finish the cycle under way, so the one timed starts at its beginning.
+    for (int i = 0; i < 10000000 && lua_gc(L, LUA_GCSTEP, 1) == 0; ++i) {
+    }
+    std::vector<double> steps;
+    const double cpuStart = ThreadCpuSeconds();
+    for (bool done = false; !done && steps.size() < 10000000;) {
+        const double before = ThreadCpuSeconds();
+        done = lua_gc(L, LUA_GCSTEP, 1) == 1;
+        steps.push_back(ThreadCpuSeconds() - before);
+    }
+    const double total = ThreadCpuSeconds() - cpuStart;
+    std::sort(steps.rbegin(), steps.rend());
+    auto at = [&](size_t i) { return i < steps.size() ? steps[i] * 1e3 : 0.0; };
+    std::printf("  one cycle stepped alone: %zu steps, %.3f ms CPU; longest steps %.3f, %.3f, %.3f ms\n", steps.size(),
+                total * 1e3, at(0), at(1), at(2));
 }
 
 // With 10 000 sleepers, three seconds of frames with the real clock: what
@@ -389,6 +413,13 @@ void ReportCollectionBudget()
                 spent.size(), at(0.5), at(0.99), at(1.0), ScriptManager::kFrameCollectBudget * 1e3);
     std::printf("  over the budget: %d frames, %d of them while on the processor; longest whole frame %.3f ms\n", over,
                 overOnTheProcessor, longestFrame * 1e3);
+    ReportCycleSteps();
+    // The end of the marking grows with the live threads, whatever the
+    // step size: at twice as many it alone may not fit the frame's budget.
+    if (StartSleepers(10000)) {
+        std::printf("20 000 sleeping threads:\n");
+        ReportCycleSteps();
+    }
     StopSleepers();
 }
 

@@ -312,6 +312,8 @@ void BlockPool::LinkChunkFirst(Chunk* chunk)
     (mpFirstChunk ? mpFirstChunk->mpPrev : mpLastChunk) = chunk;
     mpFirstChunk = chunk;
     ++mChunkCount;
+    // The chunk it displaces may be wholly free and is no longer the newest.
+    mbTrimPending = true;
     if (chunk->mFreeCount > 0)
         mpFreeHint = chunk;
     IndexChunk(chunk);
@@ -407,6 +409,8 @@ bool BlockPool::HasFreeChunkBefore(const Chunk* chunk) const
 
 void BlockPool::NoteFreeBlock(Chunk* chunk)
 {
+    if (chunk->mFreeCount == chunk->mBlockCount)
+        mbTrimPending = true;
     if (!mpFreeHint || chunk->mSerial > mpFreeHint->mSerial)
         mpFreeHint = chunk;
 }
@@ -649,6 +653,11 @@ int BlockPool::GetChunkCount() const
 void BlockPool::Trim()
 {
     std::lock_guard<SpinMutex> guard(mLock);
+    // Runs every frame: a pool in which no chunk became wholly free since the
+    // last trim has nothing to give back, and its chunks are not walked.
+    if (!mbTrimPending)
+        return;
+    mbTrimPending = false;
     // The newest chunk always stays, so a pool never drops to zero chunks.
     Chunk* chunk = mpFirstChunk ? mpFirstChunk->mpNext : nullptr;
     while (chunk) {

@@ -89,6 +89,7 @@ private:
     // The frontmost chunk with a free block in its own list, or null.
     Chunk* FrontFreeChunk();
     bool HasFreeChunkBefore(const Chunk* chunk) const;
+    // Called after every block that goes back into a chunk's own list.
     void NoteFreeBlock(Chunk* chunk);
 
     // A thread's cache entry, under the pool's lock.
@@ -121,6 +122,9 @@ private:
     // Keeps allocation from walking hundreds of full chunks.
     Chunk* mpFreeHint = nullptr;
     uint64_t mChunkSerial = 0;
+    // Some chunk other than the newest may be wholly free: set when a chunk
+    // fills up with free blocks or stops being the newest, cleared by Trim.
+    bool mbTrimPending = false;
     // Chunks with storage sorted by address, so a free finds its chunk by
     // binary search. When the index cannot grow, frees fall back to the walk.
     Chunk** mpByAddress = nullptr;

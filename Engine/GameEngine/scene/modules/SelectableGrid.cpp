@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "scene/agents/Agent.h"
 #include "scene/modules/Selectable.h"
@@ -182,11 +183,11 @@ void SelectableGrid::Unplace(int32_t slot)
         Unlink(mLoose, slot);
         --mLooseCount;
     } else if (entry.mPlace == eInCell) {
-        auto& cells = mCells[entry.mLevel];
-        auto it = cells.find(entry.mCell);
-        Unlink(it->second, slot);
-        if (it->second < 0)
-            cells.erase(it);
+        GridCellTable& cells = mCells[entry.mLevel];
+        int32_t* head = cells.FindHead(entry.mCell);
+        Unlink(*head, slot);
+        if (*head < 0)
+            cells.Erase(entry.mCell);
     }
     entry.mPlace = ePlaceless;
 }
@@ -225,8 +226,7 @@ void SelectableGrid::Place(int32_t slot)
             bounds.mLow[axis] = std::min(bounds.mLow[axis], cell[axis]);
             bounds.mHigh[axis] = std::max(bounds.mHigh[axis], cell[axis]);
         }
-        auto [it, added] = mCells[level].try_emplace(entry.mCell, -1);
-        Link(it->second, slot);
+        Link(mCells[level].Insert(entry.mCell), slot);
         entry.mPlace = eInCell;
     } else {
         Link(mLoose, slot);
@@ -306,7 +306,7 @@ void SelectableGrid::Query(const Vector3& center, float radius, const Selectable
     for (int32_t slot = mLoose; slot >= 0; slot = mEntries[size_t(slot)].mNext)
         Offer(slot, center, radius, exclude, out);
     for (int level = 0; level < kLevels; ++level)
-        if (!mCells[level].empty())
+        if (!mCells[level].IsEmpty())
             QueryLevel(level, center, radius, exclude, out);
 }
 
@@ -331,23 +331,21 @@ void SelectableGrid::QueryLevel(int level, const Vector3& center, float radius, 
                               mBounds[level].mHigh[axis]);
         cells *= double(std::max<int64_t>(0, high[axis] - low[axis] + 1));
     }
-    const auto& filed = mCells[level];
-    if (!bounded || cells > double(filed.size())) {
+    const GridCellTable& filed = mCells[level];
+    if (!bounded || cells > double(filed.GetCount())) {
         // More cells in reach than filled ones (a large or far-reaching
         // sphere, or one not finite): the filled ones are walked instead.
-        for (const auto& [key, head] : filed)
+        filed.ForEach([&](int32_t head) {
             for (int32_t slot = head; slot >= 0; slot = mEntries[size_t(slot)].mNext)
                 Offer(slot, center, radius, exclude, out);
+        });
         return;
     }
     int64_t cell[3];
     for (cell[0] = low[0]; cell[0] <= high[0]; ++cell[0])
         for (cell[1] = low[1]; cell[1] <= high[1]; ++cell[1])
             for (cell[2] = low[2]; cell[2] <= high[2]; ++cell[2]) {
-                auto it = filed.find(PackCell(cell));
-                if (it == filed.end())
-                    continue;
-                for (int32_t slot = it->second; slot >= 0; slot = mEntries[size_t(slot)].mNext)
+                for (int32_t slot = filed.Find(PackCell(cell)); slot >= 0; slot = mEntries[size_t(slot)].mNext)
                     Offer(slot, center, radius, exclude, out);
             }
 }

@@ -2,10 +2,10 @@
 
 #include <climits>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "core/math/Vector3.h"
+#include "scene/modules/GridCellTable.h"
 
 class Scene;
 class Selectable;
@@ -90,7 +90,7 @@ private:
     std::vector<int32_t> mFreeSlots;
     std::vector<int32_t> mMoved;
     // Per level, the first entry of each non-empty cell.
-    std::unordered_map<uint64_t, int32_t> mCells[kLevels];
+    GridCellTable mCells[kLevels];
     // Per level, cells on each axis that were filled since the last rebuild
     // (a query looks no further: a flat scene is one cell high).
     struct Bounds {

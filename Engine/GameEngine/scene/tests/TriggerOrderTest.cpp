@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <map>
 #include <random>
 #include <string>
@@ -49,6 +51,13 @@ public:
             }
         }
         return calls;
+    }
+
+    // A selectable about to be destroyed: no trigger holds it any more.
+    void Forget(const Selectable* selectable)
+    {
+        for (auto& [trigger, inside] : mInside)
+            std::erase(inside, selectable);
     }
 
 private:
@@ -197,6 +206,70 @@ TEST_F(TriggerOrderTest, TheSameCallsInTheSameOrderAsTheWalkOverEverySelectable)
             Agent::DestroyAgent(doomed);
         }
     }
+}
+
+// The grid's edges: gates and walkers on negative ground, far beyond the
+// range of the cells, at places that are not numbers, a gate larger than
+// every level, and a crowd that grows fortyfold and then mostly leaves (the
+// cell edge chosen again each time): every frame's calls are the reference
+// walk's.
+TEST_F(TriggerOrderTest, TheGridsEdgesGiveTheSameCallsAsTheWalkOverEverySelectable)
+{
+    std::mt19937 random(7);
+    auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Vector3 gates[] = {{-10, 0, -10}, {3e7f, 0, 3e7f}, {-3e7f, 0, 5}, {-40, 0, 60}};
+    const Vector3 spots[] = {{-10, 0, -10}, {3e7f, 0, 3e7f}, {-3e7f, 0, 5}, {-40, 0, 60}, {nan, 0, 0}};
+
+    Scene& scene = NewScene("edges.scene");
+    scene.Initialize();
+    std::vector<Agent*> walkers;
+    int made = 0;
+    auto addWalkers = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            const float half = uniform(0.1f, 1.0f);
+            walkers.push_back(&Make(scene, "Walker" + std::to_string(made++), false, Vector3(-half, 0, -half),
+                                    Vector3(half, half, half)));
+        }
+        Agent::SetupPendingAgents();
+    };
+    for (int i = 0; i < 4; ++i) {
+        // The last gate reaches further than the largest cell of any level.
+        const Vector3 half = i == 3 ? Vector3(2e7f, 1, 2e7f) : Vector3(1.5f, 1, 1.5f);
+        Agent& gate = Make(scene, "Gate" + std::to_string(i), true, Vector3() - half, half);
+        Agent::SetupPendingAgents();
+        gate.GetNode()->SetLocalPosition(gates[i]);
+    }
+    addWalkers(10);
+
+    ReferenceWalk reference;
+    int reported = 0;
+    for (int frame = 0; frame < 24; ++frame) {
+        if (frame == 4)
+            addWalkers(90);
+        if (frame == 8)
+            addWalkers(300);
+        if (frame == 14) {
+            while (walkers.size() > 30) {
+                Ptr<Agent> doomed(walkers.back());
+                walkers.pop_back();
+                reference.Forget(doomed->GetNode()->GetObjData<Selectable>(Symbol(), false));
+                Agent::DestroyAgent(doomed);
+            }
+        }
+        for (Agent* walker : walkers) {
+            if (uniform(0, 1) > 0.5f)
+                continue;
+            const Vector3 spot = spots[size_t(uniform(0, 4.99f))];
+            walker->GetNode()->SetLocalPosition(std::isnan(spot.x) ? spot
+                                                                   : spot + Vector3(uniform(-4, 4), 0, uniform(-4, 4)));
+        }
+        const Calls expected = reference.Frame();
+        const Calls calls = Frame();
+        ASSERT_EQ(calls, expected) << "frame " << frame;
+        reported += int(calls.size());
+    }
+    EXPECT_GT(reported, 100) << "the case must report moves to mean anything";
 }
 
 } // namespace

@@ -299,6 +299,38 @@ TEST(BlockPoolTest, TrimReleasesWhollyFreeOlderChunksOnly)
     EXPECT_EQ(pool.GetChunkCount(), 1);
 }
 
+// A trim that found nothing to release skips the pool until a chunk may have
+// become free: it must still see every chunk freed after it.
+TEST(BlockPoolTest, TrimSeesChunksFreedAfterATrimThatReleasedNothing)
+{
+    BlockPool pool(false, "TrimAgain", 16, 2, 2);
+    void* a = pool.Alloc();
+    void* b = pool.Alloc();
+    void* c = pool.Alloc(); // a second chunk, now the newest
+    BlockPool::TrimAll();
+    EXPECT_EQ(pool.GetChunkCount(), 2);
+    pool.Free(a);
+    BlockPool::TrimAll();
+    EXPECT_EQ(pool.GetChunkCount(), 2);
+    pool.Free(b);
+    BlockPool::TrimAll();
+    EXPECT_EQ(pool.GetChunkCount(), 1);
+
+    // The newest chunk, wholly free, is kept; used and freed again once a
+    // newer one exists, it goes.
+    pool.Free(c);
+    BlockPool::TrimAll();
+    ASSERT_EQ(pool.GetChunkCount(), 1);
+    std::vector<void*> held{pool.Alloc(), pool.Alloc(), pool.Alloc()};
+    EXPECT_EQ(pool.GetChunkCount(), 2);
+    pool.Free(held[0]);
+    pool.Free(held[1]);
+    BlockPool::TrimAll();
+    EXPECT_EQ(pool.GetChunkCount(), 1);
+    EXPECT_EQ(pool.GetUsedBytes(), 16u);
+    pool.Free(held[2]);
+}
+
 TEST(BlockPoolTest, EmptyFirstChunkGrowsOnFirstUse)
 {
     BlockPool pool(false, "Lazy", 8, 0, 5);
