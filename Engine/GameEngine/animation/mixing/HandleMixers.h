@@ -1,5 +1,7 @@
 #pragma once
 
+#include "animation/chores/AnimOrChore.h"
+#include "animation/chores/Chore.h"
 #include "animation/mixing/AnimationMixer.h"
 #include "propertyset/PropertySet.h"
 #include "render/effects/binaries/Z6EffectBinary.h"
@@ -20,7 +22,9 @@
 // handle type whose description is given; null for a type without one.
 AnimationMixerBase* CreateHandleMixer(MetaClassDescription* handleType);
 
+extern template class AnimationMixer<Handle<AnimOrChore>>;
 extern template class AnimationMixer<Handle<BlendMode>>;
+extern template class AnimationMixer<Handle<Chore>>;
 extern template class AnimationMixer<Handle<D3DMesh>>;
 extern template class AnimationMixer<Handle<Font>>;
 extern template class AnimationMixer<Handle<PropertySet>>;
