@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "animvalues/AnimationValueInterfaceBase.h"
 #include "core/console/ConsoleBase.h"
 #include "resource/Handle.h"
 
