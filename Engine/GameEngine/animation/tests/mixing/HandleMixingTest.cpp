@@ -74,6 +74,7 @@ TEST_F(HandleMixingTest, PausedContributionsCountUnlessTheMixerSkipsThem)
 TEST_F(HandleMixingTest, EveryHandleTypeMakesItsMixerThroughOperationSeven)
 {
     const MetaClassDescription* types[] = {
+        GetMetaClassDescription<Handle<AnimOrChore>>(),    GetMetaClassDescription<Handle<Chore>>(),
         GetMetaClassDescription<Handle<BlendMode>>(),      GetMetaClassDescription<Handle<D3DMesh>>(),
         GetMetaClassDescription<Handle<Font>>(),           GetMetaClassDescription<Handle<PropertySet>>(),
         GetMetaClassDescription<Handle<Scene>>(),          GetMetaClassDescription<Handle<Skeleton>>(),
