@@ -86,11 +86,7 @@ bool ParseTangent(const std::string& word, int& out)
     return false;
 }
 
-// The value being described and how its keys are added.
-struct ValueUnderConstruction {
-    AnimationValueInterfaceBase* mpValue = nullptr;
-    bool (*mAddKey)(AnimationValueInterfaceBase* value, float time, int tangent, std::istringstream& words) = nullptr;
-};
+using ValueUnderConstruction = AnimationTextValue;
 
 template <class T>
 bool AddKey(AnimationValueInterfaceBase* value, float time, int tangent, std::istringstream& words)
@@ -190,16 +186,24 @@ bool SetAnimationValue(const std::string& verb, std::istringstream& words, Anima
 
 } // namespace
 
+bool ReadAnimationValueStatement(const std::string& verb, std::istringstream& words, Animation& animation,
+                                 AnimationTextValue& current)
+{
+    if (verb == "value")
+        return StartValue(words, animation, current);
+    if (verb == "key")
+        return AddKeyStatement(words, current);
+    return false;
+}
+
 bool BuildAnimationFromText(const std::string& text, Animation& animation, std::string& error)
 {
     ValueUnderConstruction current;
     return ReadTextStatements(
         text,
         [&](const std::string& verb, std::istringstream& words) {
-            if (verb == "value")
-                return StartValue(words, animation, current);
-            if (verb == "key")
-                return AddKeyStatement(words, current);
+            if (verb == "value" || verb == "key")
+                return ReadAnimationValueStatement(verb, words, animation, current);
             return SetAnimationValue(verb, words, animation);
         },
         error);

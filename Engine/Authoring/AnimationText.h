@@ -1,8 +1,10 @@
 #pragma once
 
+#include <sstream>
 #include <string>
 
 class Animation;
+class AnimationValueInterfaceBase;
 
 // Animations described in a few lines of text, for the animation tool, tests
 // and fuzz seeds. One statement per line, '#' starts a comment; numbers are
@@ -22,3 +24,16 @@ class Animation;
 //                              the rotation's four, then the position's three)
 // Appends to the animation; false with `error` naming the line otherwise.
 bool BuildAnimationFromText(const std::string& text, Animation& animation, std::string& error);
+
+// The value a description is adding keys to: what "value" starts and "key"
+// continues.
+struct AnimationTextValue {
+    AnimationValueInterfaceBase* mpValue = nullptr;
+    bool (*mAddKey)(AnimationValueInterfaceBase* value, float time, int tangent, std::istringstream& words) = nullptr;
+};
+
+// One "value" or "key" statement (as above) into `animation`, for the
+// descriptions of resources that hold animations (a chore's control curves);
+// false for a bad statement or another verb.
+bool ReadAnimationValueStatement(const std::string& verb, std::istringstream& words, Animation& animation,
+                                 AnimationTextValue& current);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "animation/tests/chores/ChoreTestSupport.h"
+#include "Authoring/ChoreText.h"
 #include "meta/MetaSerialize.h"
 #include "meta/MetaStreamMemory.h"
 #include "typedesc/skeleton/Skeleton.h"
@@ -30,9 +31,23 @@ protected:
         return lines;
     }
 
-    // Two agents and three resources with blocks, weights and curves.
+    // A keyframed float control curve in place of the resource's one of that name.
+    static KeyframedValue<float>& ReplaceCurve(ChoreResource& resource, const char* name, int kind)
+    {
+        Animation& control = resource.mControlAnimation;
+        control.RemoveValue(control.FindValue(Symbol(name)));
+        auto* curve = new KeyframedValue<float>;
+        curve->mName = Symbol(name);
+        curve->SetValueKind(kind);
+        control.mValues.Add(Ptr<AnimationValueInterfaceBase>(static_cast<AnimatedValueInterface<float>*>(curve)));
+        return *curve;
+    }
+
+    // Two agents and three resources with blocks, weights and curves: what
+    // the tool's description fuzz/chores/duel.txt says.
     static void Build(Chore& chore)
     {
+        chore.mDependencies.GetOrCreateList()->Add(String("wave.anm"));
         chore.mRenderDelay = 2;
         chore.mChoreSceneFile = "set.scene";
         chore.mFlags.Set(Chore::eChoreEndPause);
@@ -49,14 +64,16 @@ protected:
         w->mBlocks.Add({2.5f, 4.0f});
         w->mResourceGroupInclude[String("lower_body")] = 0.75f;
         w->mResourceGroupInclude[String("upper_body")] = 0.25f;
-        AddKey(*FloatCurve(*w, "contribution"), 0.0f, 0.0f);
-        AddKey(*FloatCurve(*w, "contribution"), 1.0f, 1.0f);
+        KeyframedValue<float>& contribution = ReplaceCurve(*w, "contribution", 2);
+        AddKey(contribution, 0.0f, 0.0f);
+        AddKey(contribution, 1.0f, 1.0f);
         Ptr<ChoreResource> v = chore.GetResource(wave);
         v->mbEnabled = false;
         v->mbNoPose = true;
         v->mBlocks.Add({1.0f, 3.0f});
-        AddKey(*FloatCurve(*v, "time"), 1.0f, 0.0f);
-        AddKey(*FloatCurve(*v, "time"), 3.0f, 2.0f);
+        KeyframedValue<float>& time = ReplaceCurve(*v, "time", 1);
+        AddKey(time, 1.0f, 0.0f);
+        AddKey(time, 3.0f, 2.0f);
         chore.GetAgent(hero)->AddResourceIndex(walk);
         chore.GetAgent(hero)->AddResourceIndex(wave);
         chore.GetAgent(hero)->mAttachment.mbDoAttach = true;
@@ -64,6 +81,7 @@ protected:
         chore.GetAgent(hero)->mAttachment.mAttachToNode = "saddle";
         chore.GetAgent(guard)->mFlags.Set(ChoreAgent::eAgentNoKind4Values);
         chore.GetAgent(guard)->mAABinding.mActorName = Symbol("Guard");
+        chore.GetAgent(guard)->mAABinding.mAgentName = Symbol("guard");
         chore.GetAgent(guard)->AddResourceIndex(wave);
         (void)blocking;
         chore.SetLength(0.0f);
@@ -146,6 +164,33 @@ TEST_F(ChoreFileTest, AChoreBuiltThroughTheInterfaceReadsBackEqual)
     // Resources that are not embedded are bound to their cache records by name.
     EXPECT_EQ(read->GetResource(0)->mhObject.GetHandleObjectInfo(), mpCache->FindObject("walk.anm"));
     EXPECT_THAT(ChoreLines(), IsEmpty());
+}
+
+TEST_F(ChoreFileTest, TheToolsDescriptionReadsBackAsTheChoreBuiltThroughTheInterface)
+{
+    const std::string text =
+        velmora_test::TempDir::ReadFile(VELMORA_SOURCE_DIR "/Engine/GameEngine/animation/fuzz/chores/duel.txt");
+    Chore described;
+    std::string error;
+    ASSERT_TRUE(BuildChoreFromText(text, described, error)) << error;
+    Chore built;
+    Build(built);
+    ASSERT_TRUE(WriteFile("described.chore", described));
+    ASSERT_TRUE(WriteFile("built.chore", built));
+    Chore* fromText = Load("described.chore");
+    ASSERT_TRUE(fromText);
+    const Handle<Chore> keep = mhLoaded;
+    const Chore* fromInterface = Load("built.chore");
+    ASSERT_TRUE(fromInterface);
+    ExpectSameChore(*fromInterface, *fromText);
+    ASSERT_TRUE(fromText->mDependencies.GetList());
+    EXPECT_EQ(fromText->mDependencies.GetList()->GetSize(), 1);
+
+    for (const char* bad : {"block 2 1\n", "resource a.anm\nkey 0 knot 1\n", "agent hero\nuses nothing.anm\n",
+                            "length -1\n", "resource a.anm\nvalue time 1 Vector9\n"}) {
+        Chore chore;
+        EXPECT_FALSE(BuildChoreFromText(bad, chore, error)) << bad;
+    }
 }
 
 TEST_F(ChoreFileTest, AVersion0EmbeddedResourceReadsItsTypeNamesAndIsWrittenInTheCurrentForm)
