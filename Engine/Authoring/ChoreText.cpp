@@ -220,7 +220,8 @@ bool BuildChoreFromText(const std::string& text, Chore& chore, std::string& erro
 {
     ChoreDescription description(chore);
     if (!ReadTextStatements(
-            text, [&](const std::string& verb, std::istringstream& words) { return description.Statement(verb, words); },
+            text,
+            [&](const std::string& verb, std::istringstream& words) { return description.Statement(verb, words); },
             error))
         return false;
     description.Finish();

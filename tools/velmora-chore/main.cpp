@@ -65,8 +65,8 @@ std::string Print(const std::string& path)
     const DCArray<String>* depends = chore->mDependencies.GetList();
     std::printf("flags\t0x%x\nlength\t%g\nrenderdelay\t%d\nscene\t%s\ndepends\t%d\nresources\t%d\nagents\t%d\n",
                 unsigned(chore->mFlags.mFlags), double(chore->mLength), int(chore->mRenderDelay),
-                chore->mChoreSceneFile.empty() ? "-" : chore->mChoreSceneFile.c_str(),
-                depends ? depends->GetSize() : 0, chore->GetResourceCount(), chore->GetAgentCount());
+                chore->mChoreSceneFile.empty() ? "-" : chore->mChoreSceneFile.c_str(), depends ? depends->GetSize() : 0,
+                chore->GetResourceCount(), chore->GetAgentCount());
     for (int i = 0; i < chore->GetResourceCount(); ++i)
         PrintResource(i, *chore->GetResource(i));
     for (int i = 0; i < chore->GetAgentCount(); ++i)

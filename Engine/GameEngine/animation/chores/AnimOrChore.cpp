@@ -181,8 +181,7 @@ MetaOpResult AnimOrChore::MetaOperation_LoadDependentResources(void* pObj, MetaC
     const MetaOpResult result = PerformMetaOperation(handle, handleType, nullptr, eMetaOpLoadDependentResources,
                                                      &::MetaOperation_LoadDependentResources, pUserData);
     if (result == eMetaOp_Fail)
-        ConsolePrintf(0, nullptr, "\"%s\": Failed to load all dependant resources.\n",
-                      handle->GetObjectName().c_str());
+        ConsolePrintf(0, nullptr, "\"%s\": Failed to load all dependant resources.\n", handle->GetObjectName().c_str());
     return result;
 }
 

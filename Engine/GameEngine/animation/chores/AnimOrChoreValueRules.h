@@ -17,8 +17,7 @@ struct KeyframeSampling<AnimOrChore> : SwitchingKeyframeSampling<AnimOrChore> {
 
 // The value is taken whole from w = 0.5 on.
 template <>
-inline void ComputedValueRules<AnimOrChore>::Blend(AnimOrChore& acc, const ComputedValue<AnimOrChore>& v,
-                                                   float factor)
+inline void ComputedValueRules<AnimOrChore>::Blend(AnimOrChore& acc, const ComputedValue<AnimOrChore>& v, float factor)
 {
     SwitchFromHalf(acc, v, factor);
 }

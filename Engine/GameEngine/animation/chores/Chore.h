@@ -31,9 +31,9 @@ public:
     };
     // Options of CreateResource.
     enum : uint32_t {
-        eAddNestedAgents = 0x1,     // a nested chore's agents missing here are added
-        eBindNestedAgents = 0x2,    // the new resource acts on the nested chore's agents here
-        eReuseSameName = 0x8,       // a resource of that name is used instead of a new one
+        eAddNestedAgents = 0x1,  // a nested chore's agents missing here are added
+        eBindNestedAgents = 0x2, // the new resource acts on the nested chore's agents here
+        eReuseSameName = 0x8,    // a resource of that name is used instead of a new one
     };
     // SetLength's value that recomputes without shrinking.
     static constexpr float kRecomputeKeepLonger = -2.0f;

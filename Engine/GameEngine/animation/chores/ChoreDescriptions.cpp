@@ -121,11 +121,9 @@ MetaClassDescription* ChoreResource::DescribeMetaClass(MetaClassDescription* d)
         {"mbNoPose", MetaMemberOffset(&ChoreResource::mbNoPose), 0, &GetMetaClassDescription<bool>},
         {"mbEmbedded", MetaMemberOffset(&ChoreResource::mbEmbedded), 0, &GetMetaClassDescription<bool>},
         {"mbEnabled", MetaMemberOffset(&ChoreResource::mbEnabled), 0, &GetMetaClassDescription<bool>},
-        {"mbIsAgentResource", MetaMemberOffset(&ChoreResource::mbIsAgentResource), 0,
-         &GetMetaClassDescription<bool>},
+        {"mbIsAgentResource", MetaMemberOffset(&ChoreResource::mbIsAgentResource), 0, &GetMetaClassDescription<bool>},
         {"mbViewGraphs", MetaMemberOffset(&ChoreResource::mbViewGraphs), 0, &GetMetaClassDescription<bool>},
-        {"mbViewEmptyGraphs", MetaMemberOffset(&ChoreResource::mbViewEmptyGraphs), 0,
-         &GetMetaClassDescription<bool>},
+        {"mbViewEmptyGraphs", MetaMemberOffset(&ChoreResource::mbViewEmptyGraphs), 0, &GetMetaClassDescription<bool>},
         {"mbViewProperties", MetaMemberOffset(&ChoreResource::mbViewProperties), 0, &GetMetaClassDescription<bool>},
         {"mbViewResourceGroups", MetaMemberOffset(&ChoreResource::mbViewResourceGroups), 0,
          &GetMetaClassDescription<bool>},
@@ -186,8 +184,7 @@ MetaClassDescription* ChoreAgent::DescribeMetaClass(MetaClassDescription* d)
     static MetaMemberDescription sMembers[std::size(members)];
     static MetaOperationDescription sLoadDependents;
     d->mLifecycle = &MetaLifecycle<ChoreAgent>::kTable;
-    d->InstallSpecializedOperation(&sLoadDependents, eMetaOpLoadDependentResources,
-                                   &ChoreAgent_LoadDependentResources);
+    d->InstallSpecializedOperation(&sLoadDependents, eMetaOpLoadDependentResources, &ChoreAgent_LoadDependentResources);
     d->AddMembers(sMembers, members);
     return d;
 }
@@ -222,7 +219,8 @@ MetaClassDescription* Chore::DescribeMetaClass(MetaClassDescription* d)
     d->mExtension = "chore";
     d->mLifecycle = &MetaLifecycle<Chore>::kTable;
     d->InstallSpecializedOperation(&sOperations[0], eMetaOpGetLength, &Chore_GetLength);
-    d->InstallSpecializedOperation(&sOperations[1], eMetaOpLoadDependentResources, &MetaOperation_LoadDependentResources);
+    d->InstallSpecializedOperation(&sOperations[1], eMetaOpLoadDependentResources,
+                                   &MetaOperation_LoadDependentResources);
     d->InstallSpecializedOperation(&sOperations[2], eMetaOpSetObjectName, &Chore_SetObjectName);
     d->InstallSpecializedOperation(&sOperations[3], eMetaOpObjectState, &Chore_ObjectState);
     d->InstallSpecializedOperation(&sOperations[4], eMetaOpSerialize, &MetaOperation_Serialize);

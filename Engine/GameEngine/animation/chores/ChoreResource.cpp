@@ -56,8 +56,7 @@ void ChoreResource::SetResourceName(const String& name)
         float length = mResLength;
         PerformMetaOperation(object, type, nullptr, eMetaOpGetLength, &MetaOperation_GetLength, &length);
         mResLength = length;
-        PerformMetaOperation(object, type, nullptr, eMetaOpSetupChoreResource, &MetaOperation_SetupChoreResource,
-                             this);
+        PerformMetaOperation(object, type, nullptr, eMetaOpSetupChoreResource, &MetaOperation_SetupChoreResource, this);
     } else if (!mbIsAgentResource) {
         EnsureTimeAndContributionValues();
     }

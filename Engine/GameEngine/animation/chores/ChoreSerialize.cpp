@@ -85,8 +85,7 @@ private:
     MetaStream& mStream;
 };
 
-MetaOpResult Chore::MetaOperation_Serialize(void* pObj, MetaClassDescription*, MetaMemberDescription*,
-                                            void* pUserData)
+MetaOpResult Chore::MetaOperation_Serialize(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
 {
     auto* chore = static_cast<Chore*>(pObj);
     auto* stream = static_cast<MetaStream*>(pUserData);

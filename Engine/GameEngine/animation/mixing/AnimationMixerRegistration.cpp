@@ -11,9 +11,9 @@ constexpr AnimationMixerType MixerType()
 }
 
 constexpr AnimationMixerType kMixerTypes[] = {
-    MixerType<Vector3>(),    MixerType<Quaternion>(), MixerType<Transform>(),    MixerType<float>(),
-    MixerType<int>(),        MixerType<bool>(),       MixerType<String>(),       MixerType<Color>(),
-    MixerType<AnimOrChore>(), MixerType<PhonemeKey>(), MixerType<Polar>(),      MixerType<SkeletonPose>(),
+    MixerType<Vector3>(),     MixerType<Quaternion>(), MixerType<Transform>(), MixerType<float>(),
+    MixerType<int>(),         MixerType<bool>(),       MixerType<String>(),    MixerType<Color>(),
+    MixerType<AnimOrChore>(), MixerType<PhonemeKey>(), MixerType<Polar>(),     MixerType<SkeletonPose>(),
 };
 
 } // namespace

@@ -30,8 +30,8 @@ constexpr HandleMixerType HandleType()
 }
 
 constexpr HandleMixerType kHandleTypes[] = {
-    HandleType<Animation>(), HandleType<AnimOrChore>(),  HandleType<BlendMode>(),      HandleType<Chore>(),
-    HandleType<D3DMesh>(),   HandleType<Font>(),         HandleType<PropertySet>(),    HandleType<Scene>(),
+    HandleType<Animation>(), HandleType<AnimOrChore>(),    HandleType<BlendMode>(),   HandleType<Chore>(),
+    HandleType<D3DMesh>(),   HandleType<Font>(),           HandleType<PropertySet>(), HandleType<Scene>(),
     HandleType<Skeleton>(),  HandleType<Z6EffectBinary>(), HandleType<Z6Texture>(),
 };
 

@@ -41,8 +41,8 @@ TEST_F(AnimOrChoreTest, SetNameChoosesByTheExactExtension)
         bool mAnim;
         bool mChore;
     } cases[] = {
-        {"idle.anm", true, false},  {"talk.chore", false, true}, {"IDLE.ANM", false, false},
-        {"talk.Chore", false, false}, {"ring.wav", false, false}, {"", false, false},
+        {"idle.anm", true, false},    {"talk.chore", false, true}, {"IDLE.ANM", false, false},
+        {"talk.Chore", false, false}, {"ring.wav", false, false},  {"", false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mName);
@@ -140,7 +140,8 @@ TEST_F(AnimOrChoreTest, TheReflectedOperationsGoByName)
     String text("idle.anm");
     ASSERT_EQ(PerformMetaOperation(&a, type, nullptr, eMetaOpFromString, nullptr, &text), eMetaOp_Succeed);
     // The cache folds letter case; records of their own keep it.
-    b.SetAnimation(Handle<Animation>(HandleObjectInfo::Create("IDLE.anm", GetMetaClassDescription<Animation>(), nullptr)));
+    b.SetAnimation(
+        Handle<Animation>(HandleObjectInfo::Create("IDLE.anm", GetMetaClassDescription<Animation>(), nullptr)));
     EquivalenceRequest request;
     request.mpOther = &b;
     PerformMetaOperation(&a, type, nullptr, eMetaOpEquivalence, nullptr, &request);

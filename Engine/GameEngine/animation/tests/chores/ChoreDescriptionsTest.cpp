@@ -30,8 +30,7 @@ TEST_F(ChoreDescriptionsTest, TheChoreCurveListsItsMembersAsStored)
     MetaClassDescription* curve = GetMetaClassDescription<ChoreKeys>();
     EXPECT_STREQ(curve->mTypeName, "KeyframedValue<Handle<Chore>>");
     EXPECT_THAT(MemberNames(curve), ElementsAre("Baseclass_AnimatedValueInterface<T>",
-                                                "Baseclass_KeyframedValueInterface", "mMinVal", "mMaxVal",
-                                                "mSamples"));
+                                                "Baseclass_KeyframedValueInterface", "mMinVal", "mMaxVal", "mSamples"));
     EXPECT_EQ(curve->mFirstMember->mFlags & eMetaMember_BaseClass, uint32_t(eMetaMember_BaseClass));
     EXPECT_TRUE(curve->mLifecycle->GetDynamicClassDescription);
     EXPECT_TRUE(curve->GetOperation(eMetaOpSerialize));
@@ -48,8 +47,10 @@ TEST_F(ChoreDescriptionsTest, TheChoreKeyListsItsMembersAndStartsUnknown)
     std::vector<std::pair<std::string, int>> names;
     for (MetaEnumDescription* e = key->FindMember("mTangentMode")->GetEnumValues(); e; e = e->mNext)
         names.emplace_back(e->mName, e->mValue);
-    EXPECT_THAT(names, ElementsAre(std::pair<std::string, int>{"eTangentFlat", 4}, std::pair<std::string, int>{"eTangentSmooth", 3},
-                                   std::pair<std::string, int>{"eTangentKnot", 2}, std::pair<std::string, int>{"eTangentStepped", 1},
+    EXPECT_THAT(names, ElementsAre(std::pair<std::string, int>{"eTangentFlat", 4},
+                                   std::pair<std::string, int>{"eTangentSmooth", 3},
+                                   std::pair<std::string, int>{"eTangentKnot", 2},
+                                   std::pair<std::string, int>{"eTangentStepped", 1},
                                    std::pair<std::string, int>{"eTangentUnknown", 0}));
     auto* fresh = static_cast<ChoreKeys::Sample*>(key->New());
     ASSERT_TRUE(fresh);
@@ -83,17 +84,17 @@ TEST_F(ChoreDescriptionsTest, AChoreCurveReadsBackWithItsHandles)
 TEST_F(ChoreDescriptionsTest, TheChoreTypesAreFoundByNameAndExtension)
 {
     EXPECT_EQ(MetaClassDescription::FindByExtension("chore"), GetMetaClassDescription<Chore>());
-    for (const char* name : {"ChoreResource", "ChoreResource::Block", "ChoreAgent", "ChoreAgent::Attachment",
-                             "ActorAgentBinding", "Chore::EnumExtentsMode", "DependencyLoader<1>", "AnimOrChore",
-                             "Handle<AnimOrChore>", "DCArray<Handle<Chore>>", "DCArray<Handle<AnimOrChore>>",
-                             "KeyframedValue<AnimOrChore>"})
+    for (const char* name :
+         {"ChoreResource", "ChoreResource::Block", "ChoreAgent", "ChoreAgent::Attachment", "ActorAgentBinding",
+          "Chore::EnumExtentsMode", "DependencyLoader<1>", "AnimOrChore", "Handle<AnimOrChore>",
+          "DCArray<Handle<Chore>>", "DCArray<Handle<AnimOrChore>>", "KeyframedValue<AnimOrChore>"})
         EXPECT_TRUE(MetaClassDescription::FindByTypeName(name)) << name;
     EXPECT_THAT(MemberNames(GetMetaClassDescription<ChoreAgent>()),
                 ElementsAre("mAgentName", "mFlags", "mResources", "mAttachment", "mAABinding"));
     Chore::EnumExtentsMode mode;
     String text("eSpillout");
-    PerformMetaOperation(&mode, GetMetaClassDescription<Chore::EnumExtentsMode>(), nullptr, eMetaOpFromString,
-                         nullptr, &text);
+    PerformMetaOperation(&mode, GetMetaClassDescription<Chore::EnumExtentsMode>(), nullptr, eMetaOpFromString, nullptr,
+                         &text);
     EXPECT_EQ(mode.mVal, Chore::EnumExtentsMode::eSpillout);
     // An AnimOrChore key mixes and computes like any value type.
     MetaClassDescription* pair = GetMetaClassDescription<AnimOrChore>();

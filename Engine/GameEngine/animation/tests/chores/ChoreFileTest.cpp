@@ -196,7 +196,8 @@ TEST_F(ChoreFileTest, TheToolsDescriptionReadsBackAsTheChoreBuiltThroughTheInter
 TEST_F(ChoreFileTest, AVersion0EmbeddedResourceReadsItsTypeNamesAndIsWrittenInTheCurrentForm)
 {
     Chore members;
-    ASSERT_TRUE(mDir.WriteFile("old.chore", HandMade(members, 1, 0, [](MetaStream& s) { WriteEmbeddedSkeleton(s, 0); })).size());
+    ASSERT_TRUE(mDir.WriteFile("old.chore", HandMade(members, 1, 0, [](MetaStream& s) { WriteEmbeddedSkeleton(s, 0); }))
+                    .size());
     Chore* read = Load("old.chore");
     ASSERT_TRUE(read);
     ASSERT_EQ(read->GetResourceCount(), 1);
@@ -306,7 +307,8 @@ TEST_F(ChoreFileTest, BadChoresFailWithOneLineAndKeepNothing)
          "Chore \"counts.chore\": 100000 resources and 5 agents do not fit the file."},
         {"negative.chore", HandMade(members, 0, -1, [](MetaStream&) {}),
          "Chore \"negative.chore\": 0 resources and -1 agents do not fit the file."},
-        {"truncated.chore", truncated, "Chore \"truncated.chore\": resource 2 of 2 (\"\"): its members cannot be read."},
+        {"truncated.chore", truncated,
+         "Chore \"truncated.chore\": resource 2 of 2 (\"\"): its members cannot be read."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mName);
