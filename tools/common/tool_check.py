@@ -28,6 +28,22 @@ def read(path):
         return f.read()
 
 
+def key_runner(tool, root):
+    """A run of the tool with the project's test key as VELMORA_KEY_FILE."""
+    key = os.path.join(root, "tests", "data", "test.key")
+
+    def run(*args, env=None):
+        return run_tool(tool, *args, env={"VELMORA_KEY_FILE": key, **(env or {})})
+    return run
+
+
+def check_one_line_error(tool_name, name, result):
+    """The run failed with exit code 1 and one line on stderr naming the tool."""
+    err = result.stderr.decode()
+    check(name + " fails", result.returncode == 1, err)
+    check(name + " says one line", err.count("\n") == 1 and err.startswith(tool_name + ": "), err)
+
+
 def finish():
     """Says how many checks passed and failed, and exits non-zero on a failure."""
     print("%d passed, %d failed" % (passed, failed))

@@ -19,14 +19,7 @@ using Engine = tool_support::ToolFolderEngine<EngineLibrary::ePropertySet, Engin
 
 std::string Write(const std::string& descriptionPath, const std::string& text, const std::string& outPath)
 {
-    Engine engine(outPath);
-    Animation animation;
-    std::string error;
-    if (!BuildAnimationFromText(text, animation, error))
-        return descriptionPath + ": " + error;
-    if (!MetaStream::WriteObjectFile(engine.EnginePath(), &animation, GetMetaClassDescription<Animation>()))
-        return "cannot write \"" + outPath + "\"";
-    return std::string();
+    return tool_support::WriteDescribed<Engine, Animation>(&BuildAnimationFromText, descriptionPath, text, outPath);
 }
 
 // Names are stored as their Symbols only, so they print as the key.

@@ -18,14 +18,7 @@ using Engine = tool_support::ToolFolderEngine<EngineLibrary::ePropertySet, Engin
 
 std::string Write(const std::string& descriptionPath, const std::string& text, const std::string& outPath)
 {
-    Engine engine(outPath);
-    Chore chore;
-    std::string error;
-    if (!BuildChoreFromText(text, chore, error))
-        return descriptionPath + ": " + error;
-    if (!MetaStream::WriteObjectFile(engine.EnginePath(), &chore, GetMetaClassDescription<Chore>()))
-        return "cannot write \"" + outPath + "\"";
-    return std::string();
+    return tool_support::WriteDescribed<Engine, Chore>(&BuildChoreFromText, descriptionPath, text, outPath);
 }
 
 void PrintResource(int index, const ChoreResource& resource)

@@ -107,6 +107,8 @@ public:
     bool AnimOrChoreSetFromRecord(void* value, HandleObjectInfo* record) override
     {
         auto* pair = static_cast<AnimOrChore*>(value);
+        if (!record)
+            return false;
         if (record->mpObjectDescription == GetMetaClassDescription<Animation>())
             pair->SetAnimation(Handle<Animation>(record));
         else if (record->mpObjectDescription == GetMetaClassDescription<Chore>())

@@ -15,6 +15,19 @@ Map<String, String>& RemapTable()
     return sTable;
 }
 
+// Takes the owned record at `index` out of `records` and keeps `count` equal
+// to their number; null for an index out of range. The caller deletes it.
+template <class T>
+T* TakeOut(DCArray<Ptr<T>>& records, int index, int32_t& count)
+{
+    if (index < 0 || index >= records.GetSize())
+        return nullptr;
+    T* record = records[index].get();
+    records.RemoveElement(index);
+    count = records.GetSize();
+    return record;
+}
+
 } // namespace
 
 Chore::Chore()
@@ -113,11 +126,9 @@ int Chore::CreateResource(const String& name, uint32_t options)
 
 void Chore::RemoveResource(int index)
 {
-    if (index < 0 || index >= mResources.GetSize())
+    ChoreResource* resource = TakeOut(mResources, index, mNumResources);
+    if (!resource)
         return;
-    ChoreResource* resource = mResources[index].get();
-    mResources.RemoveElement(index);
-    mNumResources = mResources.GetSize();
     for (const Ptr<ChoreAgent>& agent : mAgents)
         agent->RemoveResourceIndex(index);
     delete resource;
@@ -125,12 +136,7 @@ void Chore::RemoveResource(int index)
 
 void Chore::RemoveAgent(int index)
 {
-    if (index < 0 || index >= mAgents.GetSize())
-        return;
-    ChoreAgent* agent = mAgents[index].get();
-    mAgents.RemoveElement(index);
-    mNumAgents = mAgents.GetSize();
-    delete agent;
+    delete TakeOut(mAgents, index, mNumAgents);
 }
 
 void Chore::Clear()

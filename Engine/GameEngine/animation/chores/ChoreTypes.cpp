@@ -25,6 +25,7 @@ void RegisterChoreTypes()
     GetMetaClassDescription<DCArray<Handle<AnimOrChore>>>();
     GetMetaClassDescription<KeyframedValue<Handle<Chore>>>();
     GetMetaClassDescription<DCArray<KeyframedValue<Handle<Chore>>::Sample>>();
+    GetMetaClassDescription<DCArray<KeyframedValue<AnimOrChore>::Sample>>();
     // Between Color and PhonemeKey in the computed values' order.
     InstallComputedValueOperation<AnimOrChore>();
     static constexpr AnimatedValueTypeRow kRows[] = {

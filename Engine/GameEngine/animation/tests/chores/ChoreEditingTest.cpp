@@ -187,6 +187,36 @@ TEST_F(ChoreEditingTest, TheRemapTableIsACopyAndSurvivesItself)
     EXPECT_TRUE(Chore::GetAgentRemapTable().empty());
 }
 
+TEST_F(ChoreEditingTest, DependentResourcesLoadThroughEnabledResourcesOnly)
+{
+    Chore nested;
+    nested.mLength = 2.0f;
+    ASSERT_TRUE(WriteFile("inner.chore", nested));
+    ASSERT_TRUE(WriteFile("skipped.chore", nested));
+    Chore outer;
+    outer.CreateResource("inner.chore", 0);
+    outer.GetResource(outer.CreateResource("skipped.chore", 0))->SetEnabled(false);
+    ASSERT_TRUE(WriteFile("outer.chore", outer));
+    mpCache->FlushCache();
+
+    Chore* chore = Load("outer.chore");
+    ASSERT_TRUE(chore);
+    HandleObjectInfo* own = mhLoaded.GetHandleObjectInfo();
+    HandleObjectInfo* inner = chore->GetResource(0)->mhObject.GetHandleObjectInfo();
+    HandleObjectInfo* skipped = chore->GetResource(1)->mhObject.GetHandleObjectInfo();
+    ASSERT_TRUE(own && inner && skipped);
+    EXPECT_EQ(chore->GetResource(0)->mResLength, 2.0f);
+    inner->Unload();
+    skipped->Unload();
+    ASSERT_FALSE(inner->mpObject);
+    EXPECT_EQ(PerformMetaOperation(chore, GetMetaClassDescription<Chore>(), nullptr, eMetaOpLoadDependentResources,
+                                   nullptr, nullptr),
+              eMetaOp_Succeed);
+    EXPECT_TRUE(inner->mpObject);
+    EXPECT_FALSE(skipped->mpObject);
+    EXPECT_EQ(own->mLockCount, 0);
+}
+
 TEST_F(ChoreEditingTest, AgentsAreFoundWithoutRegardToLetterCase)
 {
     Chore chore;
