@@ -85,7 +85,6 @@ bool AnimationReader::Failed()
 {
     if (!mStream.HasFailed())
         return false;
-    // A value that refused its bytes has said why; anything else is a cut file.
     Refuse("the file ends inside the animation's values");
     return true;
 }
@@ -281,9 +280,12 @@ bool AnimationReader::ReadValue(AnimationValueInterfaceBase* value, bool inBlock
     context.mArenaUsed = mArenaUsed;
     const MetaOpResult result = value->Serialize(&context, groupWord);
     mArenaUsed = context.mArenaUsed;
-    if (result == eMetaOp_Fail && !mStream.HasFailed())
+    // A value that refuses its bytes says why, without the file's name.
+    if (result == eMetaOp_Fail) {
         Refuse(String::Format("a value of the type %s could not be read",
                               value->GetMetaClassDescription()->GetTypeName().c_str()));
+        return false;
+    }
     return !Failed();
 }
 

@@ -74,7 +74,7 @@ TEST_F(HandleMixingTest, PausedContributionsCountUnlessTheMixerSkipsThem)
 TEST_F(HandleMixingTest, EveryHandleTypeMakesItsMixerThroughOperationSeven)
 {
     const MetaClassDescription* types[] = {
-        GetMetaClassDescription<Handle<BlendMode>>(),      GetMetaClassDescription<Handle<D3DMesh>>(),
+        GetMetaClassDescription<Handle<Animation>>(),      GetMetaClassDescription<Handle<BlendMode>>(),      GetMetaClassDescription<Handle<D3DMesh>>(),
         GetMetaClassDescription<Handle<Font>>(),           GetMetaClassDescription<Handle<PropertySet>>(),
         GetMetaClassDescription<Handle<Scene>>(),          GetMetaClassDescription<Handle<Skeleton>>(),
         GetMetaClassDescription<Handle<Z6EffectBinary>>(), GetMetaClassDescription<Handle<Z6Texture>>(),
