@@ -7,8 +7,9 @@
 // operations of script enumerations, and the mixers mesh objects animate
 // textures and vertices with (MeshAnimationSeam); the agents' skeleton
 // instances: the skeleton module's row, their bones for agents (AnimationSeam)
-// and skinning (MeshAnimationSeam). Chores, animation managers and
-// `AnimOrChore` keep the seams' stand-ins.
+// and skinning (MeshAnimationSeam); the ".anm" resource and its handle's
+// mixer. Chores, animation managers and `AnimOrChore` keep the seams'
+// stand-ins.
 #include "animation/controllers/PlaybackController.h"
 #include "animation/meshes/MeshAnimationMixers.h"
 #include "animation/mixing/AnimationMixerRegistration.h"
