@@ -12,13 +12,12 @@
 #include "animvalues/AnimatedValueInterface.h"
 #include "animvalues/AnimationValueSerializeContext.h"
 #include "Authoring/AnimationText.h"
-#include "filesys/tests/MountedFolderTest.h"
 #include "Install/EngineInstall.h"
 #include "meta/MetaSerialize.h"
 #include "meta/MetaStream.h"
 #include "meta/MetaStreamMemory.h"
 #include "meta/tests/SerializeThroughDescription.h"
-#include "resource/ObjCacheMgr.h"
+#include "resource/tests/MountedCacheTest.h"
 #include "support/ByteWriter.h"
 #include "support/ConsoleCapture.h"
 
@@ -132,22 +131,13 @@ inline void WriteMembers(ByteWriter& w, int32_t version, const std::string& name
 // Animations read from payloads and files, with the animation types and the
 // test value types registered, the console captured and a mounted folder to
 // load through.
-class AnimationFileTest : public MountedFolderTest {
+class AnimationFileTest : public MountedCacheTest<EngineLibrary::eAnimation> {
 protected:
     void SetUp() override
     {
-        RegisterEngineTypes<EngineLibrary::eAnimation>();
+        MountedCacheTest::SetUp();
         GetMetaClassDescription<LevelTestValue>();
         GetMetaClassDescription<KeyedTestValue>();
-        MountFolder();
-        mpCache = std::make_unique<ObjCacheMgr>();
-        mCapture.Clear();
-    }
-
-    void TearDown() override
-    {
-        mpCache.reset();
-        UnmountFolder();
     }
 
     static MetaOpResult Serialize(Animation& animation, MetaStream& stream)
@@ -192,9 +182,6 @@ protected:
 
     // The captured lines' texts.
     std::string ConsoleText() const { return mCapture.Text(); }
-
-    velmora_test::ConsoleCapture mCapture;
-    std::unique_ptr<ObjCacheMgr> mpCache;
 };
 
 } // namespace animation_test

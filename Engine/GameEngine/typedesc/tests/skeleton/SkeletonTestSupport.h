@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "Authoring/SkeletonText.h"
-#include "filesys/tests/MountedFolderTest.h"
 #include "Install/EngineInstall.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaStream.h"
 #include "meta/MetaStreamMemory.h"
 #include "meta/tests/SerializeThroughDescription.h"
 #include "resource/ObjCacheMgr.h"
+#include "resource/tests/MountedCacheTest.h"
 #include "support/ByteWriter.h"
 #include "support/ConsoleCapture.h"
 #include "typedesc/skeleton/Skeleton.h"
@@ -27,22 +27,8 @@ namespace skeleton_test {
 using Bytes = std::vector<uint8_t>;
 
 // A cache over a mounted temporary folder, with the skeleton types registered.
-class SkeletonTest : public MountedFolderTest {
+class SkeletonTest : public MountedCacheTest<EngineLibrary::eTypeDesc> {
 protected:
-    void SetUp() override
-    {
-        RegisterEngineTypes<EngineLibrary::eTypeDesc>();
-        MountFolder();
-        mpCache = std::make_unique<ObjCacheMgr>();
-        mCapture.Clear();
-    }
-
-    void TearDown() override
-    {
-        mpCache.reset();
-        UnmountFolder();
-    }
-
     static Skeleton FromText(const std::string& text)
     {
         Skeleton skeleton;
@@ -84,9 +70,6 @@ protected:
         std::ifstream in(mDir.path() + "/" + name, std::ios::binary);
         return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-
-    velmora_test::ConsoleCapture mCapture;
-    std::unique_ptr<ObjCacheMgr> mpCache;
 };
 
 using ByteWriter = velmora_test::ByteWriter;
