@@ -23,25 +23,17 @@ def run_tool(tool, *args, env=None):
     return subprocess.run([tool] + list(args), capture_output=True, env=full)
 
 
-def read(path):
-    with open(path, "rb") as f:
-        return f.read()
-
-
-def key_runner(tool, root):
-    """A run of the tool with the project's test key as VELMORA_KEY_FILE."""
-    key = os.path.join(root, "tests", "data", "test.key")
-
-    def run(*args, env=None):
-        return run_tool(tool, *args, env={"VELMORA_KEY_FILE": key, **(env or {})})
-    return run
-
-
-def check_one_line_error(tool_name, name, result):
-    """The run failed with exit code 1 and one line on stderr naming the tool."""
+def one_line_error(tool_name, name, result):
+    """Checks that the run failed with exit status 1 and one line on stderr
+    that starts with the tool's name."""
     err = result.stderr.decode()
     check(name + " fails", result.returncode == 1, err)
     check(name + " says one line", err.count("\n") == 1 and err.startswith(tool_name + ": "), err)
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
 
 
 def finish():

@@ -8,16 +8,21 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
-from tool_check import check, check_one_line_error, finish, key_runner, read  # noqa: E402
+import tool_check  # noqa: E402
+from tool_check import check, finish, read, run_tool  # noqa: E402
 
 tool = sys.argv[1]
 root = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 seeds = os.path.join(root, "Engine", "GameEngine", "renderobjects", "fuzz", "seeds")
-run = key_runner(tool, root)
+key = os.path.join(root, "tests", "data", "test.key")
+
+
+def run(*args, env=None):
+    return run_tool(tool, *args, env={"VELMORA_KEY_FILE": key, **(env or {})})
 
 
 def one_line_error(name, result):
-    check_one_line_error("velmora-mesh", name, result)
+    tool_check.one_line_error("velmora-mesh", name, result)
 
 
 with tempfile.TemporaryDirectory() as work:

@@ -7,9 +7,10 @@
 // operations of script enumerations, and the mixers mesh objects animate
 // textures and vertices with (MeshAnimationSeam); the agents' skeleton
 // instances: the skeleton module's row, their bones for agents (AnimationSeam)
-// and skinning (MeshAnimationSeam); the chore types and `AnimOrChore`, which
-// scripts read and write through AnimationSeam. Playing chores and animation
-// managers keep the seams' stand-ins.
+// and skinning (MeshAnimationSeam); the ".anm" resource and its handle's
+// mixer; the chore types and `AnimOrChore`, which scripts read and write
+// through AnimationSeam. Playing chores and animation managers keep the
+// seams' stand-ins.
 #include "animation/chores/AnimOrChore.h"
 #include "animation/chores/ChoreTypes.h"
 #include "animation/controllers/PlaybackController.h"

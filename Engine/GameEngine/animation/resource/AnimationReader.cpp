@@ -17,9 +17,12 @@
 
 namespace {
 
-// No value reads fewer bytes than this (its name's Symbol), so a count can be
-// bounded by the bytes left before anything is made for it.
-constexpr uint64_t kMinValueBytes = 8;
+// The fewest bytes a value takes in a file: a flag word where the layout has
+// them, else a byte (a compressed value may store little more than a count).
+uint64_t MinValueBytes(int32_t version)
+{
+    return version >= 3 ? 4 : 1;
+}
 // A stored Symbol: its 8 bytes, and the length word of the debug text after it
 // when the file keeps those.
 uint64_t SymbolBytes(MetaStream& stream)
@@ -85,7 +88,6 @@ bool AnimationReader::Failed()
 {
     if (!mStream.HasFailed())
         return false;
-    // A value that refused its bytes has said why; anything else is a cut file.
     Refuse("the file ends inside the animation's values");
     return true;
 }
@@ -104,7 +106,7 @@ bool AnimationReader::ReadValues()
 {
     if (mStream.ReadData(&mValueCount, 4) != 4)
         return !Failed();
-    if (!Fits(mValueCount, kMinValueBytes, "values"))
+    if (!Fits(mValueCount, MinValueBytes(mAnimation.mVersion), "values"))
         return false;
     if (!mAnimation.mValues.SetCapacity(int(mAnimation.mValues.GetSize() + int64_t(mValueCount)))) {
         Refuse("no memory for the value list");
@@ -139,8 +141,18 @@ MetaClassDescription* AnimationReader::FindValueType(const Symbol& symbol, const
     }
     MetaClassDescription* base = GetMetaClassDescription<AnimationValueInterfaceBase>();
     const MetaLifecycleTable* lifecycle = type->mLifecycle;
-    if (type == base || !type->IsDerivedFrom(base) || !lifecycle || !lifecycle->Construct || !lifecycle->Destroy ||
-        !lifecycle->New || type->mSize < sizeof(AnimationValueInterfaceBase)) {
+    bool concrete = type != base && type->IsDerivedFrom(base) && lifecycle && lifecycle->Construct &&
+                    lifecycle->Destroy && lifecycle->New && lifecycle->Delete &&
+                    type->mSize >= sizeof(AnimationValueInterfaceBase);
+    // Interfaces make no objects (New answers null), and constructing one in
+    // place would leave raw bytes posing as a value.
+    if (concrete) {
+        void* probe = type->New();
+        concrete = probe != nullptr;
+        if (probe)
+            type->Delete(probe);
+    }
+    if (!concrete) {
         Refuse(String::Format("the type %s is not an animated value", name.c_str()));
         return nullptr;
     }
@@ -281,9 +293,12 @@ bool AnimationReader::ReadValue(AnimationValueInterfaceBase* value, bool inBlock
     context.mArenaUsed = mArenaUsed;
     const MetaOpResult result = value->Serialize(&context, groupWord);
     mArenaUsed = context.mArenaUsed;
-    if (result == eMetaOp_Fail && !mStream.HasFailed())
+    // A value that refuses its bytes says why, without the file's name.
+    if (result == eMetaOp_Fail) {
         Refuse(String::Format("a value of the type %s could not be read",
                               value->GetMetaClassDescription()->GetTypeName().c_str()));
+        return false;
+    }
     return !Failed();
 }
 
