@@ -9,11 +9,11 @@
 #include "animation/chores/AnimOrChore.h"
 #include "animation/chores/Chore.h"
 #include "animvalues/keyframes/KeyframedValue.h"
-#include "filesys/tests/MountedFolderTest.h"
 #include "Install/EngineInstall.h"
 #include "meta/MetaStream.h"
 #include "resource/HandleObjectInfo.h"
 #include "resource/ObjCacheMgr.h"
+#include "resource/tests/MountedCacheTest.h"
 #include "support/ConsoleCapture.h"
 
 namespace chore_test {
@@ -21,21 +21,14 @@ namespace chore_test {
 // Chores loaded by name from a temporary folder through a cache of their
 // own, with the animation library's types registered and the console
 // captured. Whatever the test made of cache records is freed at the end.
-class ChoreTest : public MountedFolderTest {
+class ChoreTest : public MountedCacheTest<EngineLibrary::eAnimation> {
 protected:
-    void SetUp() override
-    {
-        RegisterEngineTypes<EngineLibrary::eAnimation>();
-        MountFolder();
-        mpCache = std::make_unique<ObjCacheMgr>();
-        mCapture.Clear();
-    }
     void TearDown() override
     {
+        mhLoaded.Clear();
         mpCache->FlushCache();
-        mpCache.reset();
+        MountedCacheTest::TearDown();
         HandleObjectInfo::DeleteUnreferenced();
-        UnmountFolder();
     }
 
     // Writes the object through the engine's writer into the folder.
@@ -61,9 +54,7 @@ protected:
         return texts;
     }
 
-    std::unique_ptr<ObjCacheMgr> mpCache;
     Handle<Chore> mhLoaded;
-    velmora_test::ConsoleCapture mCapture;
 };
 
 // A float control curve with keys (time, value) in order.
