@@ -145,6 +145,9 @@ void Chore::Clear()
         RemoveResource(0);
     while (!mAgents.IsEmpty())
         RemoveAgent(0);
+    // Counts read from a file whose records never came are dropped too.
+    mNumResources = 0;
+    mNumAgents = 0;
 }
 
 void Chore::GetAgentNames(DCArray<String>& out) const

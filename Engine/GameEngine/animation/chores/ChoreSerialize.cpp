@@ -59,6 +59,7 @@ private:
     {
         ConsolePrintf(0, nullptr, "Chore \"%s\": %s.\n", FileName().c_str(), problem.c_str());
         mChore.Clear();
+        mChore.mDependencies.Clear();
         mStream.SetFailed();
         return false;
     }

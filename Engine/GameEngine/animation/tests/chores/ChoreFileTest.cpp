@@ -6,6 +6,7 @@
 
 #include "animation/tests/chores/ChoreTestSupport.h"
 #include "Authoring/ChoreText.h"
+#include "filesys/FileInterface_MemBuffer.h"
 #include "meta/MetaSerialize.h"
 #include "meta/MetaStreamMemory.h"
 #include "typedesc/skeleton/Skeleton.h"
@@ -323,6 +324,25 @@ TEST_F(ChoreFileTest, BadChoresFailWithOneLineAndKeepNothing)
         EXPECT_FALSE(record->mpObject);
     }
     EXPECT_THAT(ChoreLines().back(), HasSubstr("resource 2 of 2"));
+
+    // Read into a chore of the caller's, a bad file leaves it empty.
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mName);
+        std::string bytes = c.mBytes;
+        FileInterface_MemBuffer file;
+        file.SetBuffer(bytes.data(), int(bytes.size()), 0, false);
+        file.SetName(c.mName);
+        MetaStream stream;
+        ASSERT_TRUE(stream.Open(&file, MetaStream::eMetaStream_Read));
+        Chore direct;
+        EXPECT_EQ(PerformMetaOperation(&direct, GetMetaClassDescription<Chore>(), nullptr, eMetaOpSerialize, nullptr,
+                                       &stream),
+                  eMetaOp_Fail);
+        EXPECT_TRUE(stream.HasFailed());
+        EXPECT_EQ(direct.mNumResources + direct.mNumAgents + direct.GetResourceCount() + direct.GetAgentCount(), 0);
+        EXPECT_FALSE(direct.mDependencies.GetList());
+        stream.Close();
+    }
 }
 
 TEST_F(ChoreFileTest, TheDependencyListRegistersItsNamesAndWithoutOneIsOneByte)
