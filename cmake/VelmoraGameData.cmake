@@ -1,7 +1,8 @@
 # A game's data tree built from text sources with the project's own tools and
 # the test key: "X.prop.txt" becomes the property set "X.prop", "X.scene.txt"
-# the scene "X.scene", "X.obj" the mesh "X.d3dmesh", "X.lua" the enciphered
-# "X.lenc" with ENCIPHER_SCRIPTS, and any other file is copied. A scene is
+# the scene "X.scene", "X.chore.txt" the chore "X.chore", "X.obj" the mesh
+# "X.d3dmesh", "X.lua" the enciphered "X.lenc" with ENCIPHER_SCRIPTS, and any
+# other file is copied. A scene is
 # written after every property set of the tree, since the scene tool reads
 # the sets its records name.
 #   velmora_game_data(SOURCE_DIR OUT_DIR LABEL OUTPUTS_VAR [ENCIPHER_SCRIPTS])
@@ -37,6 +38,10 @@ function(velmora_game_data source_dir out_dir label outputs_var)
     elseif(source MATCHES "\\.scene\\.txt$")
       set(make ${key_env} $<TARGET_FILE:velmora-scene> write ${input} ${out_dir}/${target_name})
       list(APPEND depends velmora-scene ${prop_outputs})
+    elseif(source MATCHES "\\.chore\\.txt$")
+      string(REGEX REPLACE "\\.chore\\.txt$" ".chore" target_name ${source})
+      set(make ${key_env} $<TARGET_FILE:velmora-chore> write ${input} ${out_dir}/${target_name})
+      list(APPEND depends velmora-chore)
     elseif(source MATCHES "\\.obj$")
       string(REGEX REPLACE "\\.obj$" ".d3dmesh" target_name ${source})
       set(make ${key_env} $<TARGET_FILE:velmora-mesh> write ${input} ${out_dir}/${target_name})

@@ -12,6 +12,8 @@
 
 #include "common/ToolSupport.h"
 #include "core/thread/Thread.h"
+#include "meta/GetMetaClassDescription.h"
+#include "meta/MetaStream.h"
 
 namespace tool_support {
 
@@ -52,5 +54,22 @@ struct DescriptionTool {
         return error.empty() ? 0 : Fail(error);
     }
 };
+
+// The usual mWrite: a T built from the text by `build`, written through the
+// engine's writer as `outPath` in the folder an Engine (ToolFolderEngine)
+// mounts for it.
+template <class Engine, class T>
+std::string WriteDescribed(bool (*build)(const std::string&, T&, std::string&), const std::string& descriptionPath,
+                           const std::string& text, const std::string& outPath)
+{
+    Engine engine(outPath);
+    T object;
+    std::string error;
+    if (!build(text, object, error))
+        return descriptionPath + ": " + error;
+    if (!MetaStream::WriteObjectFile(engine.EnginePath(), &object, GetMetaClassDescription<T>()))
+        return "cannot write \"" + outPath + "\"";
+    return std::string();
+}
 
 } // namespace tool_support

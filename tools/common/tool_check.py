@@ -23,6 +23,14 @@ def run_tool(tool, *args, env=None):
     return subprocess.run([tool] + list(args), capture_output=True, env=full)
 
 
+def one_line_error(tool_name, name, result):
+    """Checks that the run failed with exit status 1 and one line on stderr
+    that starts with the tool's name."""
+    err = result.stderr.decode()
+    check(name + " fails", result.returncode == 1, err)
+    check(name + " says one line", err.count("\n") == 1 and err.startswith(tool_name + ": "), err)
+
+
 def read(path):
     with open(path, "rb") as f:
         return f.read()

@@ -8,6 +8,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+import tool_check  # noqa: E402
 from tool_check import check, finish, read, run_tool  # noqa: E402
 
 tool = sys.argv[1]
@@ -21,9 +22,7 @@ def run(*args, env=None):
 
 
 def one_line_error(name, result):
-    err = result.stderr.decode()
-    check(name + " fails", result.returncode == 1, err)
-    check(name + " says one line", err.count("\n") == 1 and err.startswith("velmora-mesh: "), err)
+    tool_check.one_line_error("velmora-mesh", name, result)
 
 
 with tempfile.TemporaryDirectory() as work:

@@ -18,14 +18,7 @@ using Engine = tool_support::ToolFolderEngine<EngineLibrary::ePropertySet, Engin
 
 std::string Write(const std::string& descriptionPath, const std::string& text, const std::string& outPath)
 {
-    Engine engine(outPath);
-    Skeleton skeleton;
-    std::string error;
-    if (!BuildSkeletonFromText(text, skeleton, error))
-        return descriptionPath + ": " + error;
-    if (!MetaStream::WriteObjectFile(engine.EnginePath(), &skeleton, GetMetaClassDescription<Skeleton>()))
-        return "cannot write \"" + outPath + "\"";
-    return std::string();
+    return tool_support::WriteDescribed<Engine, Skeleton>(&BuildSkeletonFromText, descriptionPath, text, outPath);
 }
 
 // Joint names are stored as their Symbols only, so they print as the key.

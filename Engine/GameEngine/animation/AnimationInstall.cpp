@@ -7,15 +7,21 @@
 // operations of script enumerations, and the mixers mesh objects animate
 // textures and vertices with (MeshAnimationSeam); the agents' skeleton
 // instances: the skeleton module's row, their bones for agents (AnimationSeam)
-// and skinning (MeshAnimationSeam). Chores, animation managers and
-// `AnimOrChore` keep the seams' stand-ins.
+// and skinning (MeshAnimationSeam); the ".anm" resource and its handle's
+// mixer; the chore types and `AnimOrChore`, which scripts read and write
+// through AnimationSeam. Playing chores and animation managers keep the
+// seams' stand-ins.
+#include "animation/chores/AnimOrChore.h"
+#include "animation/chores/ChoreTypes.h"
 #include "animation/controllers/PlaybackController.h"
 #include "animation/meshes/MeshAnimationMixers.h"
 #include "animation/mixing/AnimationMixerRegistration.h"
 #include "animation/mixing/HandleMixers.h"
 #include "animation/mixing/ScriptEnumOperations.h"
 #include "animation/mixing/VertexMixers.h"
+#include "animation/resource/Animation.h"
 #include "animation/skeleton/SkeletonInstance.h"
+#include "animvalues/registration/AnimatedValueRegistration.h"
 #include "core/seams/LibraryInstall.h"
 #include "Install/EngineInstall.h"
 #include "meta/ContainerDescriptions.h"
@@ -88,6 +94,31 @@ public:
         return static_cast<AnimationValueInterfaceBase*>(::CreateHandleMixer(handleType));
     }
 
+    MetaClassDescription* GetChoreDescription() override { return GetMetaClassDescription<Chore>(); }
+    MetaClassDescription* GetAnimOrChoreDescription() override { return GetMetaClassDescription<AnimOrChore>(); }
+    HandleObjectInfo* AnimOrChoreGetRecord(void* value) override
+    {
+        const auto* pair = static_cast<const AnimOrChore*>(value);
+        if (pair->mhChore.GetObject())
+            return pair->mhChore.GetHandleObjectInfo();
+        if (pair->mhAnim.GetObject())
+            return pair->mhAnim.GetHandleObjectInfo();
+        return nullptr;
+    }
+    bool AnimOrChoreSetFromRecord(void* value, HandleObjectInfo* record) override
+    {
+        auto* pair = static_cast<AnimOrChore*>(value);
+        if (!record)
+            return false;
+        if (record->mpObjectDescription == GetMetaClassDescription<Animation>())
+            pair->SetAnimation(Handle<Animation>(record));
+        else if (record->mpObjectDescription == GetMetaClassDescription<Chore>())
+            pair->SetChore(Handle<Chore>(record));
+        else
+            return false;
+        return true;
+    }
+
     bool SkeletonInstanceFindNodeData(Agent& agent, Symbol name, Bone& out) override
     {
         SkeletonInstance* instance = SkeletonInstance::Find(agent);
@@ -111,11 +142,15 @@ LibraryInstall sInstalled;
 void RegisterAnimationTypes()
 {
     GetMetaClassDescription<PlaybackController>();
+    // The resource types of this library join the handle mixers' rows.
+    static constexpr AnimatedValueTypeRow kRows[] = {HandleMixerRow<Animation>()};
+    RegisterAnimatedValueRows(kRows);
     RegisterAnimationMixerOperations();
     RegisterVertexMixerOperations();
     GetMetaClassDescription<SklNodeData>();
     GetMetaClassDescription<DCArray<SklNodeData>>();
     GetMetaClassDescription<SkeletonInstance>();
+    RegisterChoreTypes();
 }
 
 void InstallAnimation()
@@ -128,5 +163,6 @@ void InstallAnimation()
 
 void UninstallAnimation()
 {
+    Chore::ClearAgentRemapTable();
     sInstalled.Uninstall();
 }

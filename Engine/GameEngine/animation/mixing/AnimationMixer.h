@@ -23,8 +23,8 @@
 // description for operation 7 (MetaOperation_CreateAnimationMixer), which
 // RegisterCreateMixerOperation<T> installs. Instantiated in AnimationMixer.cpp
 // for float, int, bool, String, Vector3, Polar, Color, Quaternion, Transform
-// and PhonemeKey, and in pose/SkeletonPoseMixer.cpp for SkeletonPose. Main
-// thread only.
+// and PhonemeKey, in pose/SkeletonPoseMixer.cpp for SkeletonPose and in
+// chores/AnimOrChoreMixer.cpp for AnimOrChore. Main thread only.
 template <class T>
 class AnimationMixer : public AnimationMixerBase {
 public:

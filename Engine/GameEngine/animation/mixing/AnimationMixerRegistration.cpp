@@ -1,5 +1,7 @@
 #include "animation/mixing/AnimationMixerRegistration.h"
 
+#include "animation/chores/AnimOrChoreMixer.h"
+
 namespace {
 
 template <class T>
@@ -9,9 +11,9 @@ constexpr AnimationMixerType MixerType()
 }
 
 constexpr AnimationMixerType kMixerTypes[] = {
-    MixerType<Vector3>(),    MixerType<Quaternion>(), MixerType<Transform>(),    MixerType<float>(),
-    MixerType<int>(),        MixerType<bool>(),       MixerType<String>(),       MixerType<Color>(),
-    MixerType<PhonemeKey>(), MixerType<Polar>(),      MixerType<SkeletonPose>(),
+    MixerType<Vector3>(),     MixerType<Quaternion>(), MixerType<Transform>(), MixerType<float>(),
+    MixerType<int>(),         MixerType<bool>(),       MixerType<String>(),    MixerType<Color>(),
+    MixerType<AnimOrChore>(), MixerType<PhonemeKey>(), MixerType<Polar>(),     MixerType<SkeletonPose>(),
 };
 
 } // namespace

@@ -25,8 +25,7 @@ struct AnimationMixerType {
 
 // The mixable plain value types in the order the pass registers them:
 // Vector3, Quaternion, Transform, float, int, bool, String, Color,
-// PhonemeKey, Polar, SkeletonPose. AnimOrChore (between Color and
-// PhonemeKey) joins with its type.
+// AnimOrChore, PhonemeKey, Polar, SkeletonPose.
 std::span<const AnimationMixerType> GetAnimationMixerTypes();
 
 // RegisterCreateMixerOperation for each of them, in that order. Idempotent;

@@ -3,7 +3,10 @@
 #include "animation/mixing/AnimationMixerCompute.h"
 #include "animation/mixing/HandleMixingRules.h"
 
+template class AnimationMixer<Handle<Animation>>;
+template class AnimationMixer<Handle<AnimOrChore>>;
 template class AnimationMixer<Handle<BlendMode>>;
+template class AnimationMixer<Handle<Chore>>;
 template class AnimationMixer<Handle<D3DMesh>>;
 template class AnimationMixer<Handle<Font>>;
 template class AnimationMixer<Handle<PropertySet>>;
@@ -27,8 +30,9 @@ constexpr HandleMixerType HandleType()
 }
 
 constexpr HandleMixerType kHandleTypes[] = {
-    HandleType<BlendMode>(), HandleType<D3DMesh>(),  HandleType<Font>(),           HandleType<PropertySet>(),
-    HandleType<Scene>(),     HandleType<Skeleton>(), HandleType<Z6EffectBinary>(), HandleType<Z6Texture>(),
+    HandleType<Animation>(), HandleType<AnimOrChore>(),    HandleType<BlendMode>(),   HandleType<Chore>(),
+    HandleType<D3DMesh>(),   HandleType<Font>(),           HandleType<PropertySet>(), HandleType<Scene>(),
+    HandleType<Skeleton>(),  HandleType<Z6EffectBinary>(), HandleType<Z6Texture>(),
 };
 
 } // namespace

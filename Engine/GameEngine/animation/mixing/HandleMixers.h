@@ -1,6 +1,9 @@
 #pragma once
 
+#include "animation/chores/AnimOrChore.h"
+#include "animation/chores/Chore.h"
 #include "animation/mixing/AnimationMixer.h"
+#include "animation/resource/Animation.h"
 #include "propertyset/PropertySet.h"
 #include "render/effects/binaries/Z6EffectBinary.h"
 #include "render/textures/Z6Texture.h"
@@ -20,7 +23,10 @@
 // handle type whose description is given; null for a type without one.
 AnimationMixerBase* CreateHandleMixer(MetaClassDescription* handleType);
 
+extern template class AnimationMixer<Handle<Animation>>;
+extern template class AnimationMixer<Handle<AnimOrChore>>;
 extern template class AnimationMixer<Handle<BlendMode>>;
+extern template class AnimationMixer<Handle<Chore>>;
 extern template class AnimationMixer<Handle<D3DMesh>>;
 extern template class AnimationMixer<Handle<Font>>;
 extern template class AnimationMixer<Handle<PropertySet>>;

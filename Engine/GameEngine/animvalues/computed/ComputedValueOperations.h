@@ -45,7 +45,8 @@ void InstallComputedValueOperation()
 
 // Operation 48 of the value types mixers blend: Vector3, Quaternion,
 // Transform, float, int, bool, String, Color, PhonemeKey and Polar, in this
-// order (AnimOrChore joins once its type exists). Runs once in the start-up
+// order (AnimOrChore's, between Color and PhonemeKey, comes from animation
+// playback, which owns the type). Runs once in the start-up
 // registration, before the first description is built; the handle types get
 // theirs with the handle mixers (RegisterHandleMixerMetaClasses), ScriptEnum
 // with its own registration.

@@ -30,7 +30,7 @@ TEST_F(AnimationMixerRegistrationTest, EachMixableTypeHoldsOneCreateMixerOperati
     for (const AnimationMixerType& type : GetAnimationMixerTypes())
         names.push_back(type.mGetDescription()->mTypeName);
     EXPECT_THAT(names, ElementsAre("Vector3", "Quaternion", "Transform", "float", "int", "bool", "String", "Color",
-                                   "PhonemeKey", "Polar", "SkeletonPose"));
+                                   "AnimOrChore", "PhonemeKey", "Polar", "SkeletonPose"));
 
     std::vector<MetaOperationDescription*> first;
     for (const AnimationMixerType& type : GetAnimationMixerTypes()) {

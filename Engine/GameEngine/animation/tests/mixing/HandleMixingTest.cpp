@@ -74,10 +74,12 @@ TEST_F(HandleMixingTest, PausedContributionsCountUnlessTheMixerSkipsThem)
 TEST_F(HandleMixingTest, EveryHandleTypeMakesItsMixerThroughOperationSeven)
 {
     const MetaClassDescription* types[] = {
-        GetMetaClassDescription<Handle<BlendMode>>(),      GetMetaClassDescription<Handle<D3DMesh>>(),
-        GetMetaClassDescription<Handle<Font>>(),           GetMetaClassDescription<Handle<PropertySet>>(),
-        GetMetaClassDescription<Handle<Scene>>(),          GetMetaClassDescription<Handle<Skeleton>>(),
-        GetMetaClassDescription<Handle<Z6EffectBinary>>(), GetMetaClassDescription<Handle<Z6Texture>>(),
+        GetMetaClassDescription<Handle<Animation>>(),   GetMetaClassDescription<Handle<AnimOrChore>>(),
+        GetMetaClassDescription<Handle<BlendMode>>(),   GetMetaClassDescription<Handle<Chore>>(),
+        GetMetaClassDescription<Handle<D3DMesh>>(),     GetMetaClassDescription<Handle<Font>>(),
+        GetMetaClassDescription<Handle<PropertySet>>(), GetMetaClassDescription<Handle<Scene>>(),
+        GetMetaClassDescription<Handle<Skeleton>>(),    GetMetaClassDescription<Handle<Z6EffectBinary>>(),
+        GetMetaClassDescription<Handle<Z6Texture>>(),
     };
     for (const MetaClassDescription* type : types) {
         auto* d = const_cast<MetaClassDescription*>(type);

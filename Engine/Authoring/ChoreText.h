@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+
+class Chore;
+
+// Chores described in a few lines of text, for the chore tool, tests and fuzz
+// seeds. One statement per line, '#' starts a comment; numbers are written
+// the C way ("0.5", "0x8"), whatever the locale; the names of agents and
+// resources are the rest of their line. A statement applies to the chore,
+// or to the agent or resource described last:
+//   agent NAME                 a chore agent (Chore::AddAgent)
+//   resource NAME              a new resource (Chore::CreateResource), with
+//                              the default "time" and "contribution" curves
+//                              unless NAME is a loadable resource
+//   flags N                    the flag word (of the chore, agent or resource)
+//   length SECONDS             the chore's length (none: computed from its
+//                              resources); a resource's own length
+//   renderdelay N   scene NAME   depends NAME     chore only
+//   uses RESOURCE              the agent acts with the first resource of that
+//                              name (named before)
+//   attach TARGET [NODE]       the agent is attached to TARGET's NODE
+//   blocking                   the agent's blocking resource
+//   actor NAME                 the agent's actor
+//   priority N   group NAME    resource only; group: its resource group
+//   block START END [loop] [scale S]
+//                              a block of the resource's, in order
+//   weight GROUP WEIGHT        the resource acts on GROUP's bones by WEIGHT
+//   disabled   nopose   agentresource
+//   value NAME KIND TYPE [additive]   key TIME TANGENT VALUE...
+//                              a control curve of the resource and its keys,
+//                              as in animation descriptions (AnimationText.h);
+//                              a curve replaces the resource's one of that name
+// Fills the chore through its editing interface; false with `error` naming
+// the line otherwise.
+bool BuildChoreFromText(const std::string& text, Chore& chore, std::string& error);

@@ -1,0 +1,126 @@
+#pragma once
+
+#include <cstdint>
+
+#include "animation/chores/ChoreAgent.h"
+#include "animation/chores/ChoreResource.h"
+#include "animation/chores/DependencyLoader.h"
+#include "containers/DCArray.h"
+#include "containers/Map.h"
+#include "core/text/String.h"
+#include "core/text/Symbol.h"
+#include "meta/EnumBase.h"
+#include "meta/Flags.h"
+#include "meta/ToolProps.h"
+#include "propertyset/PropertySet.h"
+#include "resource/HandleObjectInfo.h"
+#include "resource/Ptr.h"
+
+// The resource of ".chore" files: one timeline over several agents. It lists
+// the resources it plays (each over blocks of time, shaped by its control
+// curves) and the agents they act on. Playbacks only read it; editing it
+// (dialogs build chores while the game runs) keeps the counts equal to the
+// arrays. Owns its resources and agents. Main thread only.
+class Chore {
+public:
+    // Bits of mFlags.
+    enum : uint32_t {
+        eChoreResetsNavCams = 0x1, // completing a playback resets the navigation cameras
+        eChoreNew = 0x4,           // set on every new chore
+        eChoreEndPause = 0x8,      // its controller pauses at the end
+    };
+    // Options of CreateResource.
+    enum : uint32_t {
+        eAddNestedAgents = 0x1,  // a nested chore's agents missing here are added
+        eBindNestedAgents = 0x2, // the new resource acts on the nested chore's agents here
+        eReuseSameName = 0x8,    // a resource of that name is used instead of a new one
+    };
+    // SetLength's value that recomputes without shrinking.
+    static constexpr float kRecomputeKeepLonger = -2.0f;
+
+    // Which stretch of a chore its length covers; stored, not read by chores.
+    struct EnumExtentsMode : EnumBase {
+        enum { eLangRes = 1, eSpillout = 2 };
+        int mVal = 0;
+
+        static constexpr const char* kEnumMessageName = "Chore::EnumExtentsMode";
+        static const char* GetMetaTypeName() { return "Chore::EnumExtentsMode"; }
+        static MetaClassDescription* DescribeMetaClass(MetaClassDescription* description);
+    };
+
+    Chore();
+    Chore(const Chore&) = delete;
+    Chore& operator=(const Chore&) = delete;
+    ~Chore();
+
+    int GetResourceCount() const { return mResources.GetSize(); }
+    int GetAgentCount() const { return mAgents.GetSize(); }
+    // No bounds check: callers pass an index below GetResourceCount.
+    Ptr<ChoreResource> GetResource(int index) const { return mResources[index]; }
+    // Empty for an index out of range.
+    Ptr<ChoreAgent> GetAgent(int index) const;
+    // Index of the first agent of that name (letter case ignored), or -1.
+    int FindAgent(const String& name) const;
+    // Empties `out`, then appends every resource index of that name (letter
+    // case ignored) in order; true when there was one.
+    bool FindResources(const String& name, DCArray<int>& out) const;
+    // The agent of that name, appended when absent.
+    int AddAgent(const String& name);
+    // A new resource of that name (or, with eReuseSameName, the first
+    // existing one), tied to a nested chore's agents as the options say.
+    int CreateResource(const String& name, uint32_t options);
+    // Takes the resource out, fixes every agent's indices and deletes it.
+    void RemoveResource(int index);
+    void RemoveAgent(int index);
+    void Clear();
+    void GetAgentNames(DCArray<String>& out) const;
+
+    // The latest end of any resource's last block or control curve.
+    float ComputeLength() const;
+    // Above 0: the length. Otherwise the computed length; with
+    // kRecomputeKeepLonger the length never shrinks.
+    void SetLength(float length);
+
+    // The agent-name remap playbacks use when given none (a copy is kept).
+    static void SetAgentRemapTable(const Map<String, String>& table);
+    static const Map<String, String>& GetAgentRemapTable();
+    // Empties the remap table (engine shutdown and tests).
+    static void ClearAgentRemapTable();
+
+    HandleObjectInfo* GetHandleObjectInfo() const { return mpHandleObjectInfo.get(); }
+
+    // Reflected operations (see ChoreDescriptions.cpp and ChoreSerialize.cpp).
+    static MetaOpResult MetaOperation_Serialize(void* pObj, MetaClassDescription* pClassDescription,
+                                                MetaMemberDescription* pContextDescription, void* pUserData);
+    static MetaOpResult MetaOperation_LoadDependentResources(void* pObj, MetaClassDescription* pClassDescription,
+                                                             MetaMemberDescription* pContextDescription,
+                                                             void* pUserData);
+
+    static const char* GetMetaTypeName() { return "Chore"; }
+    static MetaClassDescription* DescribeMetaClass(MetaClassDescription* description);
+
+    String mName;
+    Flags mFlags;
+    float mLength = 0.0f;
+    int32_t mNumResources = 0;
+    int32_t mNumAgents = 0;
+    DCArray<Ptr<ChoreResource>> mResources;
+    DCArray<Ptr<ChoreAgent>> mAgents;
+    PropertySet mEditorProps;
+    int32_t mRenderDelay = 0;
+    Symbol mSynchronizedToLocalization;
+    String mChoreSceneFile;
+    Ptr<HandleObjectInfo> mpHandleObjectInfo;
+    DependencyLoader<1> mDependencies;
+    ToolProps mToolProps;
+
+private:
+    friend class ChoreReader;
+
+    // Appends one made by the caller, owned from then on.
+    void AppendResource(ChoreResource* resource);
+    void AppendAgent(ChoreAgent* agent);
+};
+
+// The fade time dialogs cross-fade chores with, in seconds.
+float GetDefaultChoreBlendTime();

@@ -1,0 +1,77 @@
+// velmora-chore: writes ".chore" files from a small text description (see
+// Authoring/ChoreText.h) through the engine's writer, and prints their
+// resources, control curves and agents back.
+#include <cstdio>
+#include <string>
+
+#include "animation/chores/Chore.h"
+#include "Authoring/ChoreText.h"
+#include "common/AnimationValuesPrint.h"
+#include "common/DescriptionTool.h"
+#include "common/ToolFolderEngine.h"
+#include "meta/MetaStream.h"
+#include "resource/Handle.h"
+
+namespace {
+
+using Engine = tool_support::ToolFolderEngine<EngineLibrary::ePropertySet, EngineLibrary::eAnimation>;
+
+std::string Write(const std::string& descriptionPath, const std::string& text, const std::string& outPath)
+{
+    return tool_support::WriteDescribed<Engine, Chore>(&BuildChoreFromText, descriptionPath, text, outPath);
+}
+
+void PrintResource(int index, const ChoreResource& resource)
+{
+    std::printf("resource\t%d\t%s\tpriority\t%d\tflags\t0x%x\tlength\t%g\tgroup\t%s\n", index,
+                resource.mResName.c_str(), int(resource.mPriority), unsigned(resource.mFlags.mFlags),
+                double(resource.mResLength), resource.mResourceGroup.empty() ? "-" : resource.mResourceGroup.c_str());
+    std::printf("  state\tenabled\t%d\tnopose\t%d\tagentresource\t%d\tembedded\t%d\n", int(resource.mbEnabled),
+                int(resource.mbNoPose), int(resource.mbIsAgentResource), int(resource.mbEmbedded));
+    for (const ChoreResource::Block& block : resource.mBlocks)
+        std::printf("  block\t%g\t%g\tloop\t%d\tscale\t%g\n", double(block.mStartTime), double(block.mEndTime),
+                    int(block.mbLoopingBlock), double(block.mScale));
+    for (const auto& [group, weight] : resource.mResourceGroupInclude)
+        std::printf("  weight\t%s\t%g\n", group.c_str(), double(weight));
+    tool_support::PrintAnimationValues(resource.mControlAnimation, "  ");
+}
+
+void PrintAgent(int index, const ChoreAgent& agent)
+{
+    std::string uses;
+    for (int resource : agent.mResources)
+        uses += (uses.empty() ? "" : ",") + std::to_string(resource);
+    std::printf("agent\t%d\t%s\tflags\t0x%x\tresources\t%s\n", index, agent.mAgentName.c_str(),
+                unsigned(agent.mFlags.mFlags), uses.empty() ? "-" : uses.c_str());
+    if (agent.mAttachment.mbDoAttach)
+        std::printf("  attach\t%s\t%s\n", agent.mAttachment.mAttachTo.c_str(),
+                    agent.mAttachment.mAttachToNode.empty() ? "-" : agent.mAttachment.mAttachToNode.c_str());
+}
+
+std::string Print(const std::string& path)
+{
+    Engine engine(path);
+    const Handle<Chore> handle{String(engine.mName.c_str())};
+    const Chore* chore = handle.GetObject();
+    if (!chore)
+        return "\"" + path + "\" is not a readable chore";
+    const DCArray<String>* depends = chore->mDependencies.GetList();
+    std::printf("flags\t0x%x\nlength\t%g\nrenderdelay\t%d\nscene\t%s\ndepends\t%d\nresources\t%d\nagents\t%d\n",
+                unsigned(chore->mFlags.mFlags), double(chore->mLength), int(chore->mRenderDelay),
+                chore->mChoreSceneFile.empty() ? "-" : chore->mChoreSceneFile.c_str(), depends ? depends->GetSize() : 0,
+                chore->GetResourceCount(), chore->GetAgentCount());
+    for (int i = 0; i < chore->GetResourceCount(); ++i)
+        PrintResource(i, *chore->GetResource(i));
+    for (int i = 0; i < chore->GetAgentCount(); ++i)
+        PrintAgent(i, *chore->GetAgent(i));
+    return std::string();
+}
+
+constexpr tool_support::DescriptionTool kTool{"velmora-chore", "chore", &Write, &Print};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return kTool.Run(argc, argv);
+}

@@ -1,0 +1,72 @@
+#!/usr/bin/env python3
+"""Runs velmora-chore on the descriptions of the chore fuzz seeds: each writes,
+prints back what it described, and writes the same bytes twice; bad input is
+one line on stderr and leaves the output as it was.
+usage: tool_test.py TOOL"""
+import os
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+import tool_check  # noqa: E402
+from tool_check import check, finish, read, run_tool  # noqa: E402
+
+tool = sys.argv[1]
+root = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+seeds = os.path.join(root, "Engine", "GameEngine", "animation", "fuzz", "chores")
+key = os.path.join(root, "tests", "data", "test.key")
+
+
+def run(*args, env=None):
+    return run_tool(tool, *args, env={"VELMORA_KEY_FILE": key, **(env or {})})
+
+
+def one_line_error(name, result):
+    tool_check.one_line_error("velmora-chore", name, result)
+
+
+with tempfile.TemporaryDirectory() as work:
+    duel = os.path.join(work, "duel.chore")
+    first = run("write", os.path.join(seeds, "duel.txt"), duel)
+    check("duel writes", first.returncode == 0, first.stderr.decode())
+    bytes_one = read(duel)
+    run("write", os.path.join(seeds, "duel.txt"), duel)
+    check("a second write gives the same bytes", read(duel) == bytes_one)
+    shown = run("print", duel)
+    out = shown.stdout.decode()
+    check("duel prints", shown.returncode == 0, shown.stderr.decode())
+    for line in ["flags\t0xc", "length\t4", "renderdelay\t2", "scene\tset.scene", "depends\t1", "resources\t3",
+                 "agents\t2", "resource\t0\twalk.anm\tpriority\t5\tflags\t0x4\tlength\t2\tgroup\tlegs",
+                 "  block\t0\t2\tloop\t1\tscale\t1.5", "  block\t2.5\t4\tloop\t0\tscale\t1",
+                 "  weight\tlower_body\t0.75", "  weight\tupper_body\t0.25",
+                 "resource\t1\twave.anm\tpriority\t1\tflags\t0x0\tlength\t2\tgroup\t-",
+                 "  state\tenabled\t0\tnopose\t1\tagentresource\t0\tembedded\t0",
+                 "resource\t2\tguard blocking\tpriority\t100000\tflags\t0x10\tlength\t2\tgroup\t-",
+                 "    key\t3\t2\t2.000000", "agent\t0\thero\tflags\t0x0\tresources\t0,1", "  attach\thorse\tsaddle",
+                 "agent\t1\tguard\tflags\t0x1\tresources\t2,1"]:
+        check("duel prints " + repr(line), line + "\n" in out, out)
+
+    for name in ["blocking", "empty"]:
+        made = os.path.join(work, name + ".chore")
+        result = run("write", os.path.join(seeds, name + ".txt"), made)
+        check(name + " writes", result.returncode == 0, result.stderr.decode())
+        check(name + " prints", run("print", made).returncode == 0)
+    out = run("print", os.path.join(work, "blocking.chore")).stdout.decode()
+    check("an agent resource prints as one", "agentresource\t1" in out and "length\t6\n" in out, out)
+
+    bad = os.path.join(work, "bad.txt")
+    with open(bad, "w") as f:
+        f.write("resource walk.anm\nblock 3 1\n")
+    result = run("write", bad, duel)
+    one_line_error("a block that ends before it starts", result)
+    check("names the line", b"line 2" in result.stderr, result.stderr.decode())
+    check("the old file stays", read(duel) == bytes_one)
+
+    junk = os.path.join(work, "junk.chore")
+    with open(junk, "wb") as f:
+        f.write(bytes_one[: len(bytes_one) // 2])
+    one_line_error("a cut file", run("print", junk))
+    one_line_error("a missing file", run("print", os.path.join(work, "none.chore")))
+    one_line_error("no arguments", run())
+
+finish()
