@@ -99,7 +99,7 @@ struct Frame {
     AgentWorkScenes mScenes;
     std::vector<Ticker> mPeriodics;
     SteppingClock mClock;
-    ScopedSeam<ClockSources> mInstallClock{&mClock};
+    ScopedSwap<ClockSources> mInstallClock{&mClock};
     ScopedSeam<SceneSeam> mInstallScenes{&mScenes};
 };
 

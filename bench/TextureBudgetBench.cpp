@@ -34,7 +34,7 @@
 #include "resource/Handle.h"
 #include "resource/HandleObjectInfo.h"
 #include "resource/ObjCacheMgr.h"
-#include "resource/seams/RenderSeam.h"
+#include "resource/seams/ResourceRenderSeam.h"
 #include "TimeRecordingReporter.h"
 
 namespace {
@@ -43,7 +43,7 @@ constexpr int kTextures = 6000;
 constexpr uint32_t kSide = 256;
 
 // The cache reads the textures' device copies as video memory.
-struct TextureVram : RenderSeam {
+struct TextureVram : ResourceRenderSeam {
     int64_t GetVideoMemoryInUse() override { return Z6RenderResource::GetVramTotal(); }
 };
 
@@ -90,7 +90,7 @@ void BM_TexturesShownOnceEach(benchmark::State& state)
     }
     RenderDevice::LendDevice(glDevice ? static_cast<GfxDevice*>(glDevice.Get()) : recording.Get());
     TextureVram vram;
-    ScopedSeam<RenderSeam> render(&vram);
+    ScopedSeam<ResourceRenderSeam> render(&vram);
 
     const std::string folder =
         std::filesystem::temp_directory_path() / ("velmora-texture-budget-" + std::to_string(getpid()));

@@ -175,7 +175,7 @@ int RunScriptTest(const ScriptTestOptions& options)
     const std::string name = BaseName(options.mTestPath);
 
     BoxesOnStderr boxes;
-    ScopedSeam<PlatformEffects> installBoxes(&boxes);
+    ScopedSwap<PlatformEffects> installBoxes(&boxes);
     Platform_Linux::SetWorkingDirectoryOverride(String(options.mGameFolder.c_str()));
     GameEngine::SetExecutablePath(SystemFiles::ExecutablePath().c_str());
     EngineInstall<> engine;

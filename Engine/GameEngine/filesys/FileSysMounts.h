@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "core/seams/Seam.h"
+#include "core/seams/Swappable.h"
 #include "core/text/String.h"
 
 class FileSys_Directory;
@@ -11,7 +11,7 @@ class FileSys_Directory;
 // mounts zip files as DirectoryZip and no archive; the engine installs
 // KVArchive's mounting when it is installed (KVArchive::GetMounts), tests
 // their own. Each returns the new child directory, or null when it cannot.
-class FileSysMounts : public Seam<FileSysMounts> {
+class FileSysMounts : public Swappable<FileSysMounts> {
 public:
     virtual FileSys_Directory* MountArchive(FileSys_Directory* /*parent*/, const String& /*name*/, uint32_t /*flags*/)
     {

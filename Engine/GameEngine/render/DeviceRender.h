@@ -13,10 +13,12 @@
 #include "render/targets/RenderTargetPool.h"
 #include "render/textures/Z6Texture.h"
 #include "resource/Handle.h"
-#include "resource/seams/RenderSeam.h"
+#include "resource/seams/ResourceRenderSeam.h"
+#include "scene/seams/SceneRenderSeam.h"
+#include "shell/seams/RenderSeam.h"
 
-// The render device as the RenderSeam the shell, the resource cache and the
-// scenes call (installed by InstallRender).
+// The render device as the RenderSeam the shell calls (installed by
+// InstallRender, as the two below).
 class DeviceRender : public RenderSeam {
 public:
     void Z6RenderStateBlockInitFieldTable() override { Z6RenderStateBlock::InitFieldTable(); }
@@ -78,14 +80,6 @@ public:
     void Shutdown() override { RenderDevice::Shutdown(); }
     void ReleaseResolutionTargets() override { RenderDevice::ReleaseResolutionTargets(); }
 
-    bool RenderDeviceExists() override { return RenderDevice::GetDevice() != nullptr; }
-    int64_t GetVideoMemoryInUse() override { return Z6RenderResource::GetVramTotal(); }
-    void RenderTargetPoolReleaseUnused(int64_t /*bytes*/) override { RenderTargetPool::ReleaseUnused(); }
-    ShadowManager* ShadowManagerCreate(Scene* scene) override { return new ShadowManager(scene); }
-    void ShadowManagerDelete(ShadowManager* manager) override { delete manager; }
-    // Light colours are converted to linear space while the device renders gamma-correct.
-    bool SupportsSRGBTextureReads() override { return RenderDevice::State().mGammaCorrect; }
-
     MetaClassDescription* GetZ6TextureHandleDescription() override
     {
         return GetMetaClassDescription<Handle<Z6Texture>>();
@@ -102,4 +96,22 @@ public:
         dedicatedMemory = identifier.mDedicatedVideoMemory;
         return true;
     }
+};
+
+// The render device as the resource cache's ResourceRenderSeam.
+class DeviceResourceRender : public ResourceRenderSeam {
+public:
+    bool RenderDeviceExists() override { return RenderDevice::GetDevice() != nullptr; }
+    int64_t GetVideoMemoryInUse() override { return Z6RenderResource::GetVramTotal(); }
+    void RenderTargetPoolReleaseUnused(int64_t /*bytes*/) override { RenderTargetPool::ReleaseUnused(); }
+};
+
+// The renderer as the scenes' SceneRenderSeam: their shadow managers and the
+// device's colour space.
+class DeviceSceneRender : public SceneRenderSeam {
+public:
+    ShadowManager* ShadowManagerCreate(Scene* scene) override { return new ShadowManager(scene); }
+    void ShadowManagerDelete(ShadowManager* manager) override { delete manager; }
+    // Light colours are converted to linear space while the device renders gamma-correct.
+    bool SupportsSRGBTextureReads() override { return RenderDevice::State().mGammaCorrect; }
 };

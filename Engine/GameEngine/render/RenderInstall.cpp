@@ -1,6 +1,6 @@
 // The render library's part of the composition root (Install/EngineInstall.h):
-// the texture types, the render device as the RenderSeam the shell, the resource cache and the
-// scenes call (with the scenes' shadow managers), and the after-effect module's row of the agent modules.
+// the texture types, the render device as the seams the shell, the resource cache and the scenes
+// call (with the scenes' shadow managers), and the after-effect module's row of the agent modules.
 #include "core/seams/LibraryInstall.h"
 #include "Install/EngineInstall.h"
 #include "meta/ContainerDescriptions.h"
@@ -14,6 +14,8 @@
 namespace {
 
 DeviceRender sDevice;
+DeviceResourceRender sResources;
+DeviceSceneRender sScenes;
 LibraryInstall sInstalled;
 
 const AgentModuleEntry kModules[] = {
@@ -34,7 +36,7 @@ void RegisterRenderTypes()
 
 void InstallRender()
 {
-    sInstalled.Install(sDevice);
+    sInstalled.Install(sDevice, sResources, sScenes);
     AgentModules::Register(sInstalled, kModules);
 }
 

@@ -16,7 +16,7 @@
 #include "resource/HandleBase.h"
 #include "resource/ResourceName.h"
 #include "resource/seams/MovieSeam.h"
-#include "resource/seams/RenderSeam.h"
+#include "resource/seams/ResourceRenderSeam.h"
 #include "resource/seams/ScriptRuntimeSeam.h"
 
 ObjCacheMgr* ObjCacheMgr::spGlobalObjCache = nullptr;
@@ -62,7 +62,7 @@ double ObjCacheMgr::Now()
 
 int64_t ObjCacheMgr::GetHeapInUse()
 {
-    return HeapMeasure::Get().GetAllocatedBytes() + RenderSeam::Get().GetVideoMemoryInUse();
+    return HeapMeasure::Get().GetAllocatedBytes() + ResourceRenderSeam::Get().GetVideoMemoryInUse();
 }
 
 int64_t ObjCacheMgr::GetHeapFree()
@@ -384,7 +384,7 @@ bool ObjCacheMgr::ReclaimMemory(int64_t bytes, int heapId, MetaClassDescription*
 {
     MovieSeam::Get().Release();
     BlockPool::TrimAll();
-    RenderSeam::Get().RenderTargetPoolReleaseUnused(bytes);
+    ResourceRenderSeam::Get().RenderTargetPoolReleaseUnused(bytes);
 
     const int64_t before = GetHeapInUse();
     const int64_t target = before - std::min(before, bytes);
@@ -510,7 +510,7 @@ void ObjCacheMgr::RestartLoadingCallTiming()
 
 void ObjCacheMgr::UpdateLoadProgress()
 {
-    if (!RenderSeam::Get().RenderDeviceExists())
+    if (!ResourceRenderSeam::Get().RenderDeviceExists())
         return;
     const double now = Now();
     if (!mbProgressStarted) {

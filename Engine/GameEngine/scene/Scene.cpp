@@ -1,12 +1,12 @@
 #include "scene/Scene.h"
 
-#include "resource/seams/RenderSeam.h"
 #include "scene/seams/RenderObjectsSeam.h"
+#include "scene/seams/SceneRenderSeam.h"
 #include "script/ScriptManager.h"
 
 Scene::Scene() : mpRenderList(RenderObjectsSeam::Get().CreateRenderList())
 {
-    mpShadowManagerOwner = &RenderSeam::Get();
+    mpShadowManagerOwner = &SceneRenderSeam::Get();
     mpShadowManager = mpShadowManagerOwner->ShadowManagerCreate(this);
 }
 

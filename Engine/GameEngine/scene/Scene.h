@@ -38,7 +38,7 @@ class Camera;
 class LightGroup;
 class LightInstance;
 class ShadowManager;
-class RenderSeam;
+class SceneRenderSeam;
 class Scene;
 class WalkBoxes;
 
@@ -483,7 +483,7 @@ public:
     // The renderer's, made and deleted with the scene; the frame driver
     // updates it and draws its maps. Null: the scene has none.
     ShadowManager* mpShadowManager = nullptr;
-    RenderSeam* mpShadowManagerOwner = nullptr;
+    SceneRenderSeam* mpShadowManagerOwner = nullptr;
     LinkedList<AgentInfo, 0> mAgentList;
     AgentInfoSet mAgentInfoSet;
     DCArray<HandleLock<Scene>> mReferencedScenes;

@@ -6,10 +6,10 @@
 #include "filesys/FileSysBase.h"
 #include "resource/HandleBase.h"
 #include "resource/ObjCacheMgr.h"
-#include "resource/seams/RenderSeam.h"
 #include "shell/clock/CpuClock.h"
 #include "shell/GameEngine.h"
 #include "shell/seams/FrameRenderSeam.h"
+#include "shell/seams/RenderSeam.h"
 #include "shell/seams/SceneSeam.h"
 #include "shell/window/GameWindow.h"
 

@@ -1,13 +1,11 @@
 // The engine shell's part of the composition root (Install/EngineInstall.h):
-// what the libraries below it ask of the engine and its platform, the game
-// window standing in for the render device, and the engine's way of
-// mounting archives found in its folders.
+// what the libraries below it ask of the engine and its platform, and the
+// engine's way of mounting archives found in its folders.
 #include "core/seams/LibraryInstall.h"
 #include "core/seams/ShellSeam.h"
 #include "filesys/KVArchive.h"
 #include "shell/GameEngine.h"
 #include "shell/platform/Platform.h"
-#include "shell/window/RenderStandIn.h"
 
 namespace {
 
@@ -45,8 +43,7 @@ void RegisterShellTypes() {}
 void InstallShell()
 {
     static Shell sShell;
-    static RenderStandIn sRenderStandIn;
-    sInstalled.Install(sShell, sRenderStandIn, KVArchive::GetMounts());
+    sInstalled.Install(sShell, KVArchive::GetMounts());
 }
 
 void UninstallShell()

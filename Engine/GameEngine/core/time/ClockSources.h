@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "core/seams/Seam.h"
+#include "core/seams/Swappable.h"
 
 // The time sources of every clock of the engine: a millisecond counter that
 // wraps at 32 bits (the multimedia timer), the CPU time-stamp counter and the
@@ -10,7 +10,7 @@
 // reads the system's (monotonic milliseconds and nanoseconds; the time stamp
 // is the processor's counter where it has one); tests install one that stands
 // still until they move it (support/FakeClock.h). Read on the main thread.
-class ClockSources : public Seam<ClockSources> {
+class ClockSources : public Swappable<ClockSources> {
 public:
     virtual uint32_t ReadMilliseconds();
     virtual uint64_t ReadTimeStamp();

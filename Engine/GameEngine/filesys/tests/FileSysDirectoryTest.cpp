@@ -69,7 +69,7 @@ protected:
 
     // Zip files are left unmounted unless a test sets a mounter.
     TestMounts mMounts;
-    ScopedSeam<FileSysMounts> mInstallMounts{&mMounts};
+    ScopedSwap<FileSysMounts> mInstallMounts{&mMounts};
 
     velmora_test::ConsoleCapture mCapture;
     FileSysBase mFs;

@@ -9,7 +9,9 @@
 #include "render/resources/Z6RenderResource.h"
 #include "render/shadows/ShadowManager.h"
 #include "render/tests/device/RenderDeviceTestSupport.h"
-#include "resource/seams/RenderSeam.h"
+#include "resource/seams/ResourceRenderSeam.h"
+#include "scene/seams/SceneRenderSeam.h"
+#include "shell/seams/RenderSeam.h"
 
 namespace {
 
@@ -58,7 +60,7 @@ TEST_F(RenderInstallTest, TheShellCreatesPresentsAndShutsDownThroughTheSeam)
     RenderSeam& render = RenderSeam::Get();
     mpPrefs->SetKeyValue<bool>("Windowed", true, true);
     ASSERT_TRUE(render.CreateDevice(nullptr));
-    EXPECT_TRUE(RenderSeam::Get().RenderDeviceExists());
+    EXPECT_TRUE(ResourceRenderSeam::Get().RenderDeviceExists());
     EXPECT_TRUE(render.IsWindowed());
     int width = 0, height = 0;
     render.GetResolution(width, height);
@@ -91,25 +93,29 @@ TEST_F(RenderInstallTest, TheShellCreatesPresentsAndShutsDownThroughTheSeam)
 
     render.Shutdown();
     EXPECT_EQ(RenderDevice::GetDevice(), nullptr);
-    EXPECT_FALSE(RenderSeam::Get().RenderDeviceExists());
+    EXPECT_FALSE(ResourceRenderSeam::Get().RenderDeviceExists());
     EXPECT_FALSE(render.GetAdapterDescription(name, memory, dedicated));
 }
 
 TEST_F(RenderInstallTest, VideoMemoryAndGammaReachTheCacheAndTheLights)
 {
-    RenderSeam& render = RenderSeam::Get();
+    ASSERT_FALSE(ResourceRenderSeam::IsStandIn());
+    ASSERT_FALSE(SceneRenderSeam::IsStandIn());
     Z6RenderResource resource;
     resource.SetVramSize(4096);
-    EXPECT_EQ(render.GetVideoMemoryInUse(), 4096);
+    EXPECT_EQ(ResourceRenderSeam::Get().GetVideoMemoryInUse(), 4096);
     mTestDevice.State().mGammaCorrect = true;
-    EXPECT_TRUE(render.SupportsSRGBTextureReads());
+    EXPECT_TRUE(SceneRenderSeam::Get().SupportsSRGBTextureReads());
     mTestDevice.State().mGammaCorrect = false;
-    EXPECT_FALSE(render.SupportsSRGBTextureReads());
+    EXPECT_FALSE(SceneRenderSeam::Get().SupportsSRGBTextureReads());
 
-    // What was installed before (the shell's stand-in) answers again.
+    // The stand-ins answer again.
     UninstallRender();
-    EXPECT_EQ(RenderSeam::Get().GetVideoMemoryInUse(), 0);
-    EXPECT_FALSE(RenderSeam::Get().RenderDeviceExists());
+    EXPECT_TRUE(ResourceRenderSeam::IsStandIn());
+    EXPECT_TRUE(SceneRenderSeam::IsStandIn());
+    EXPECT_EQ(ResourceRenderSeam::Get().GetVideoMemoryInUse(), 0);
+    EXPECT_FALSE(ResourceRenderSeam::Get().RenderDeviceExists());
+    EXPECT_FALSE(SceneRenderSeam::Get().SupportsSRGBTextureReads());
     InstallRender();
 }
 
@@ -117,7 +123,7 @@ TEST_F(RenderInstallTest, VideoMemoryAndGammaReachTheCacheAndTheLights)
 // the scene; the frame driver runs its steps.
 TEST_F(RenderInstallTest, ScenesGetAShadowManager)
 {
-    RenderSeam& render = RenderSeam::Get();
+    SceneRenderSeam& render = SceneRenderSeam::Get();
     ShadowManager* manager = render.ShadowManagerCreate(nullptr);
     ASSERT_NE(manager, nullptr);
     EXPECT_EQ(manager->shadowMapSize, 512);

@@ -8,7 +8,7 @@
 #include "resource/Handle.h"
 #include "resource/HandleLock.h"
 #include "resource/ObjCacheMgr.h"
-#include "resource/seams/RenderSeam.h"
+#include "resource/seams/ResourceRenderSeam.h"
 #include "resource/seams/ScriptRuntimeSeam.h"
 #include "ResourceTestSupport.h"
 
@@ -515,7 +515,7 @@ public:
 };
 
 // A render device that exists, or not yet.
-class Device : public RenderSeam {
+class Device : public ResourceRenderSeam {
 public:
     bool RenderDeviceExists() override { return mbExists; }
     bool mbExists = false;
@@ -527,7 +527,7 @@ TEST_F(Cache, LoadProgressTicksAfterThreeSecondsAndRunsTheLoadingCallSpaced)
     CountedLoadingCalls runtime;
     ScopedSeam<ScriptRuntimeSeam> installRuntime(&runtime);
     Device device;
-    ScopedSeam<RenderSeam> installDevice(&device);
+    ScopedSeam<ResourceRenderSeam> installDevice(&device);
     mpCache->SetLoadingCall(String("ShowSpinner()"));
     EXPECT_EQ(ObjCacheMgr::GetFrameRenderHold(), 4);
     mpCache->UpdateLoadProgress(); // no render device yet
@@ -571,7 +571,7 @@ TEST_F(Cache, SerializeReportsProgressDuringLongLoads)
     ScopedSeam<ScriptRuntimeSeam> installRuntime(&runtime);
     Device device;
     device.mbExists = true;
-    ScopedSeam<RenderSeam> installDevice(&device);
+    ScopedSeam<ResourceRenderSeam> installDevice(&device);
     mpCache->SetLoadingCall(String("ShowSpinner()"));
     mpCache->UpdateLoadProgress(); // the burst starts
     WriteItem("Slow.tres", 1, "");

@@ -166,7 +166,7 @@ protected:
     EngineInstall<EngineLibrary::eResource> mEngine;
     FakeClock mClock;
     ItemHeap mHeap;
-    ScopedSeam<HeapMeasure> mInstallHeap{&mHeap};
+    ScopedSwap<HeapMeasure> mInstallHeap{&mHeap};
     velmora_test::ConsoleCapture mCapture;
     std::unique_ptr<ObjCacheMgr> mpCache;
 };

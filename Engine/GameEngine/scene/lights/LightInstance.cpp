@@ -8,12 +8,13 @@
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaLifecycle.h"
 #include "propertyset/KeyCallbackFunctions.h"
-#include "resource/seams/RenderSeam.h"
 #include "scene/agents/Agent.h"
 #include "scene/lights/LightGroup.h"
 #include "scene/lights/LightSpotTextureCallback.h"
 #include "scene/modules/AgentModules.h"
 #include "scene/Scene.h"
+#include "scene/seams/SceneRenderSeam.h"
+#include "shell/seams/RenderSeam.h"
 
 namespace {
 
@@ -143,7 +144,7 @@ const Transform& LightInstance::GetWorldTransform()
 Color LightInstance::GetEffectiveColor(bool excludeIntensity) const
 {
     Color color = mColor;
-    if (RenderSeam::Get().SupportsSRGBTextureReads())
+    if (SceneRenderSeam::Get().SupportsSRGBTextureReads())
         color.GammaToLinear();
     float scale = mDimmer;
     if (!excludeIntensity)

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "propertyset/KeyCallbackFunctions.h"
-#include "resource/seams/RenderSeam.h"
 #include "scene/lights/LightInstance.h"
+#include "shell/seams/RenderSeam.h"
 
 // The "Light Spot Texture" key's callback. The texture type lives above the
 // scenes, so the value is checked against the renderer's description of its

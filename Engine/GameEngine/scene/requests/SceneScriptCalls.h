@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/seams/Seam.h"
+#include "core/seams/Swappable.h"
 #include "core/text/String.h"
 
 class Agent;
@@ -8,9 +8,9 @@ class Scene;
 
 // Every call the scene pipeline and the triggers make into the game's scripts goes through
 // here. The bodies of this class are the real calls into the script
-// runtime; tests install a recorder through Seam (Install, ScopedSeam) to
+// runtime; tests install a recorder (Install, ScopedSwap) to
 // watch them. Main thread only.
-class SceneScriptCalls : public Seam<SceneScriptCalls> {
+class SceneScriptCalls : public Swappable<SceneScriptCalls> {
 public:
     // Whether the main Lua state exists.
     virtual bool HasState();

@@ -84,7 +84,7 @@ public:
     std::function<void(const std::string&)> mOnCall;
 
 private:
-    ScopedSeam<SceneScriptCalls> mInstall{this};
+    ScopedSwap<SceneScriptCalls> mInstall{this};
 };
 
 // A render object that counts the change bits it is sent.

@@ -66,7 +66,7 @@ public:
 
 private:
     SeamRecorder& mLog;
-    ScopedSeam<SceneScriptCalls> mInstall{this};
+    ScopedSwap<SceneScriptCalls> mInstall{this};
 };
 
 // The scenes' types and own seams (InstallScene) for its lifetime, in place

@@ -7,7 +7,6 @@
 #include "core/math/Transform.h"
 #include "core/math/Vector2.h"
 #include "core/math/Vector3.h"
-#include "resource/seams/RenderSeam.h"
 #include "scene/agents/Agent.h"
 #include "scene/cameras/Camera.h"
 #include "scene/modules/Selectable.h"
@@ -17,6 +16,7 @@
 #include "script/bindings/ScriptBindingGroups.h"
 #include "scriptfunctions/ScriptFunctionFrame.h"
 #include "scriptfunctions/ScriptFunctionHelpers.h"
+#include "shell/seams/RenderSeam.h"
 #include "shell/window/GameWindow.h"
 
 namespace {

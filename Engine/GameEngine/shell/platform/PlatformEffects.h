@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "core/seams/Seam.h"
+#include "core/seams/Swappable.h"
 #include "Platform/os/SystemMessageBox.h"
 
 // The platform's outside effects: ending the process, modal boxes and
 // starting programs. The base class does them for real; tests and the
 // script-test runner install their own.
-class PlatformEffects : public Seam<PlatformEffects> {
+class PlatformEffects : public Swappable<PlatformEffects> {
 public:
     // Ends the process at once (the caller has flushed the console and
     // stdio). Should it return (tests), the fatal operation returns too.

@@ -1,8 +1,8 @@
 #include "core/console/ConsoleBase.h"
 #include "core/text/Symbol.h"
 #include "propertyset/PropertySet.h"
-#include "resource/seams/RenderSeam.h"
 #include "shell/platform/Platform.h"
+#include "shell/seams/RenderSeam.h"
 
 String Platform::sLocalizedPrefs[eLocalizedPrefCount][eLanguageCount];
 String Platform::sSaveGameFile;

@@ -5,9 +5,9 @@
 #include "core/checksum/CRC32.h"
 #include "core/text/TrimText.h"
 #include "Platform/os/SystemFiles.h"
-#include "resource/seams/RenderSeam.h"
 #include "shell/GameEngine.h"
 #include "shell/platform/Platform_Linux.h"
+#include "shell/seams/RenderSeam.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 #include "meta/MathTypeDescriptions.h"
 #include "propertyset/KeyCallbackFunctions.h"
 #include "propertyset/PropertySet.h"
-#include "resource/seams/RenderSeam.h"
 #include "shell/EnginePrefKeys.h"
 #include "shell/GameEngine.h"
 #include "shell/prefs/PreferenceNames.h"
 #include "shell/seams/DlgSeam.h"
 #include "shell/seams/LocalizationSeam.h"
+#include "shell/seams/RenderSeam.h"
 
 namespace {
 

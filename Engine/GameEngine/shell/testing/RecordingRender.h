@@ -4,7 +4,7 @@
 #include <set>
 #include <string>
 
-#include "resource/seams/RenderSeam.h"
+#include "shell/seams/RenderSeam.h"
 #include "shell/testing/SeamRecorder.h"
 
 // Records the calls of the RenderSeam into the shared log (see SeamRecorder).
@@ -90,11 +90,7 @@ public:
         mLog.Note("RenderDevice::RenderFullscreenTexture", mLastTexture, scale, depth);
     }
 
-    // Not logged.
-    bool SupportsSRGBTextureReads() override { return mbSRGBTextureReads; }
-
     bool mbDeviceLost = false;
-    bool mbSRGBTextureReads = false;
     std::set<std::string> mLoadableTextures;
     String mLastTexture;
     // Called inside the calls: a test's way to act in the middle of a frame.

@@ -77,7 +77,7 @@ public:
     SpawnFunction mpSpawn;
 
 private:
-    ScopedSeam<PlatformEffects> mInstall{this};
+    ScopedSwap<PlatformEffects> mInstall{this};
 };
 
 // A started engine object with an empty preference set named "prefs.prop"

@@ -1,8 +1,8 @@
 #include "shell/window/GameWindow_PlayMode.h"
 
-#include "resource/seams/RenderSeam.h"
 #include "shell/platform/VirtualKeys.h"
 #include "shell/seams/InputSeam.h"
+#include "shell/seams/RenderSeam.h"
 #include "shell/window/GameWindow.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include "Platform/os/IcoFile.h"
 #include "Platform/os/SdlDrivers.h"
 #include "propertyset/PropertySet.h"
-#include "resource/seams/RenderSeam.h"
 #include "shell/GameEngine.h"
 #include "shell/seams/InputSeam.h"
+#include "shell/seams/RenderSeam.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 
 #include "meta/MathTypeDescriptions.h"
 #include "propertyset/PropertySet.h"
-#include "resource/seams/RenderSeam.h"
 #include "shell/GameEngine.h"
 #include "shell/platform/SdlVirtualKeys.h"
 #include "shell/seams/NavigationSeam.h"
+#include "shell/seams/RenderSeam.h"
 #include "shell/window/GameWindow_SDL.h"
 
 namespace {

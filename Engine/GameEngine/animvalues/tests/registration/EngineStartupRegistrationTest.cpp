@@ -39,7 +39,7 @@ TEST(EngineStartupRegistrationTest, TheStartedEngineFindsTheAnimatedValueTypes)
     {
         EngineInstall<EngineLibrary::eAnimValues> engine;
         QuietEffects effects;
-        ScopedSeam<PlatformEffects> installEffects(&effects);
+        ScopedSwap<PlatformEffects> installEffects(&effects);
         RecordingSeams seams;
         ASSERT_TRUE(GameEngine::Initialize(nullptr));
         for (const char* name : {"KeyframedValue<float>", "CompressedKeys<Vector3>", "SingleValue<Handle<PropertySet>>",

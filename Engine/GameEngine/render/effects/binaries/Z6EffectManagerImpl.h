@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "core/seams/Seam.h"
+#include "core/seams/Swappable.h"
 #include "resource/Handle.h"
 
 class Z6Effect;
@@ -14,7 +14,7 @@ class Z6EffectBinary;
 // effect file. Device creation makes and installs the manager (Initialize);
 // until then, and after ShutdownEffectManager, the bodies here answer: no
 // binary, no valid effect. Main thread only.
-class Z6EffectManagerImpl : public Seam<Z6EffectManagerImpl> {
+class Z6EffectManagerImpl : public Swappable<Z6EffectManagerImpl> {
 public:
     // Makes and installs the manager (Z6EffectManagerFXBImpl) unless one is
     // installed; false, with a "Render" line, when it cannot start.

@@ -123,7 +123,7 @@ private:
         std::unique_ptr<HandleObjectInfo> mRecord;
     };
     std::map<int, Entry> mBinaries;
-    ScopedSeam<Z6EffectManagerImpl> mInstall{this};
+    ScopedSwap<Z6EffectManagerImpl> mInstall{this};
 };
 
 } // namespace aftereffect_test

@@ -366,7 +366,7 @@ TEST_F(CreateTest, SizesAreHeldToTheDisplayAndTheBudgetAndStoredAsMade)
         int64_t GetBudget() override { return mBytes; }
         int64_t mBytes = 0;
     } budget;
-    ScopedSeam<HeapMeasure> measure(&budget);
+    ScopedSwap<HeapMeasure> measure(&budget);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         RenderDevice::Shutdown();

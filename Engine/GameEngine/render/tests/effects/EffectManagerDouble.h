@@ -43,7 +43,7 @@ private:
     // Records live as long as the double; a test's handles go first.
     std::map<std::string, std::unique_ptr<HandleObjectInfo>> mRecords;
     // Last, so the double is uninstalled before its records go.
-    ScopedSeam<Z6EffectManagerImpl> mInstall{this};
+    ScopedSwap<Z6EffectManagerImpl> mInstall{this};
 };
 
 // The probe effect of each quality level, and the variance it is probed with.

@@ -13,7 +13,7 @@
 #include "resource/Handle.h"
 #include "resource/HandleObjectInfo.h"
 #include "resource/ObjCacheMgr.h"
-#include "resource/seams/RenderSeam.h"
+#include "resource/seams/ResourceRenderSeam.h"
 #include "TextureTestSupport.h"
 
 using namespace texture_test;
@@ -21,7 +21,7 @@ using namespace texture_test;
 namespace {
 
 // Memory is the textures' claims alone, against a budget the test sets.
-struct TextureMemory : HeapMeasure, RenderSeam {
+struct TextureMemory : HeapMeasure, ResourceRenderSeam {
     int64_t GetAllocatedBytes() override { return 0; }
     int64_t GetBudget() override { return mBudget; }
     int64_t GetVideoMemoryInUse() override { return Z6RenderResource::GetVramTotal(); }
@@ -93,8 +93,8 @@ protected:
     RecordingDeviceScope mDevice;
     ObjCacheMgr mCache;
     TextureMemory mMemory;
-    ScopedSeam<HeapMeasure> mHeap{&mMemory};
-    ScopedSeam<RenderSeam> mRender{&mMemory};
+    ScopedSwap<HeapMeasure> mHeap{&mMemory};
+    ScopedSeam<ResourceRenderSeam> mRender{&mMemory};
     const int64_t mBaseVram = Z6RenderResource::GetVramTotal();
     int64_t mImageBytes = 0;
     velmora_test::ConsoleCapture mCapture;

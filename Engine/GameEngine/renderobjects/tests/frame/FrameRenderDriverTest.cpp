@@ -10,8 +10,8 @@
 #include "Install/EngineInstall.h"
 #include "render/targets/RenderTargetSlot.h"
 #include "renderobjects/tests/frame/FrameDriverTestSupport.h"
-#include "resource/seams/RenderSeam.h"
 #include "shell/clock/FrameTimer.h"
+#include "shell/seams/RenderSeam.h"
 
 namespace {
 
@@ -294,7 +294,7 @@ TEST_F(FrameDriverTest, TheShellsFrameDrawsTheScenesOnceInstalled)
     render.GetResolution(width, height);
     EXPECT_EQ(width, 800);
     EXPECT_EQ(height, 450);
-    EXPECT_TRUE(render.RenderDeviceExists());
+    EXPECT_EQ(&render, &mDevice);
     UninstallRenderObjects();
 }
 

@@ -21,11 +21,11 @@
 #include "render/tests/device/RenderDeviceTestSupport.h"
 #include "renderobjects/tests/meshobject/MeshObjectTestSupport.h"
 #include "renderobjects/tests/meshobject/MeshSceneGL.h"
-#include "resource/seams/RenderSeam.h"
 #include "scene/agents/Agent.h"
 #include "scene/nodes/Node.h"
 #include "shell/GameEngine.h"
 #include "shell/seams/FrameRenderSeam.h"
+#include "shell/seams/RenderSeam.h"
 #include "support/GLDriverPin.h"
 #include "support/ImageCompare.h"
 

@@ -26,13 +26,13 @@
 #include "render/tests/device/RenderDeviceTestSupport.h"
 #include "render/tests/effects/ShippedEffectsGLFixture.h"
 #include "renderobjects/tests/meshobject/MeshObjectTestSupport.h"
-#include "resource/seams/RenderSeam.h"
 #include "scene/agents/Agent.h"
 #include "scene/lights/LightType.h"
 #include "scene/nodes/Node.h"
 #include "scene/tests/NeutralCamera.h"
 #include "shell/GameEngine.h"
 #include "shell/seams/FrameRenderSeam.h"
+#include "shell/seams/RenderSeam.h"
 
 namespace meshscene_test {
 

@@ -16,6 +16,7 @@
 #include "scene/lights/LightGroupInstance.h"
 #include "scene/lights/LightInstance.h"
 #include "scene/lights/LightType.h"
+#include "scene/seams/SceneRenderSeam.h"
 #include "scene/tests/ModuleTestSupport.h"
 
 namespace scene_test {
@@ -367,6 +368,12 @@ TEST_F(LightInstanceTest, AMoveMarksTheGroupsOnceAndRefreshesTheTransform)
     EXPECT_FALSE(light.mbWorldTransformStale);
 }
 
+// A renderer that reads sRGB textures.
+class SRGBRender : public SceneRenderSeam {
+public:
+    bool SupportsSRGBTextureReads() override { return true; }
+};
+
 TEST_F(LightInstanceTest, EffectiveColorWithAndWithoutSRGB)
 {
     Scene& scene = LiveScene();
@@ -379,7 +386,8 @@ TEST_F(LightInstanceTest, EffectiveColorWithAndWithoutSRGB)
     EXPECT_EQ(light.GetEffectiveColor(false), Color(1.0f, 2.0f, 0.5f, 0.75f));
     EXPECT_EQ(light.GetEffectiveColor(true), Color(0.25f, 0.5f, 0.125f, 0.75f));
 
-    mSeams.mRender.mbSRGBTextureReads = true;
+    SRGBRender render;
+    ScopedSeam<SceneRenderSeam> install(&render);
     const Color linear = light.GetEffectiveColor(true);
     EXPECT_NEAR(linear.r, std::pow(0.5, 2.2) * 0.5, 1e-6);
     EXPECT_NEAR(linear.g, 0.5f, 1e-6);

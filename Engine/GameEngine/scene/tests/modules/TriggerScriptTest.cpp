@@ -90,7 +90,7 @@ protected:
 
     AgentTypeSeam mAgentType{mSeams.mScenes};
     // The real calls into the script runtime, not the recorder.
-    ScopedSeam<SceneScriptCalls> mRealCalls{nullptr};
+    ScopedSwap<SceneScriptCalls> mRealCalls{nullptr};
 };
 
 TEST_F(TriggerScriptTest, FunctionsReceiveTheAgentsInTheirShapes)

@@ -28,8 +28,8 @@ public:
     int& mUpdates;
 };
 
-// The device as installed, whose scenes' shadow managers count their updates.
-class ShadowCountingDevice : public DeviceRender {
+// The renderer as installed for the scenes, whose shadow managers count their updates.
+class ShadowCountingDevice : public DeviceSceneRender {
 public:
     ShadowManager* ShadowManagerCreate(Scene* scene) override { return new CountingShadowManager(scene, mUpdates); }
     int mUpdates = 0;
@@ -41,7 +41,7 @@ protected:
     {
         RenderFunctionTest::SetUp();
         // Over the device the render library installed.
-        mInstallCounting = std::make_unique<ScopedSeam<RenderSeam>>(&mCounting);
+        mInstallCounting = std::make_unique<ScopedSeam<SceneRenderSeam>>(&mCounting);
         mTestDevice.Lend(mDevice.Get());
         RenderDevice::SetBackBufferSize(64, 36);
         AllLevelsValid(mEffects);
@@ -68,7 +68,7 @@ protected:
 
     EffectManagerDouble mEffects;
     ShadowCountingDevice mCounting;
-    std::unique_ptr<ScopedSeam<RenderSeam>> mInstallCounting;
+    std::unique_ptr<ScopedSeam<SceneRenderSeam>> mInstallCounting;
     GfxRef<RecordingDevice> mDevice = RecordingDevice::Create();
 };
 

@@ -13,6 +13,7 @@
 #include "meta/MathTypeDescriptions.h"
 #include "Platform/os/IcoFile.h"
 #include "Platform/os/PosixFileSystem.h"
+#include "shell/seams/RenderSeam.h"
 #include "shell/testing/RecordingSeams.h"
 #include "shell/tests/ShellTestSupport.h"
 #include "shell/window/GameWindow_SDL.h"
@@ -399,6 +400,30 @@ TEST_F(GameWindowSdlTest, TheEnginesOwnSizingIsNoMoveOfTheUsers)
     EXPECT_EQ(ClientSize(), (WindowPoint{700, 400}));
 
     EXPECT_EQ(UserMovesTo(200, 120), (Rect{200, 120, 0, 0}));
+}
+
+// The shell installs no device: the render seam's own bodies read the window.
+TEST_F(GameWindowSdlTest, WithoutADeviceTheBackBufferAndViewportAreTheWindows)
+{
+    ASSERT_TRUE(RenderSeam::IsStandIn());
+    RenderSeam& render = RenderSeam::Get();
+    int width = -1, height = -1;
+    render.GetResolution(width, height);
+    EXPECT_EQ(width, 0);
+    EXPECT_EQ(height, 0);
+
+    GameWindow_SDL& window = MakeWindow();
+    int drawableWidth = 0, drawableHeight = 0;
+    window.GetDrawableSize(drawableWidth, drawableHeight);
+    EXPECT_GT(drawableWidth, 0);
+    render.GetResolution(width, height);
+    EXPECT_EQ(width, drawableWidth);
+    EXPECT_EQ(height, drawableHeight);
+    Rect viewport, client;
+    render.GetViewportRect(viewport);
+    window.GetClientRect(client);
+    EXPECT_EQ(viewport, client);
+    EXPECT_FALSE(render.GetForceAspect());
 }
 
 TEST_F(GameWindowSdlTest, WithoutADeviceTheNewSizeIsStoredAndFullScreenMovesAreNot)

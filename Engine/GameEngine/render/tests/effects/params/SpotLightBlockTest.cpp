@@ -15,10 +15,10 @@
 #include "render/tests/textures/CachedTexture.h"
 #include "render/textures/Z6Texture.h"
 #include "resource/Handle.h"
-#include "resource/seams/RenderSeam.h"
 #include "scene/lights/LightGroup.h"
 #include "scene/lights/LightInstance.h"
 #include "scene/tests/ModuleTestSupport.h"
+#include "shell/seams/RenderSeam.h"
 
 namespace {
 

@@ -10,15 +10,15 @@
 #include "resource/HandleBase.h"
 
 class MetaClassDescription;
-class Scene;
-class ShadowManager;
 
-// The render device and effects (`RenderDevice`), and the renderer's shadow
-// managers and parameters: what the resource cache, the shell and the scenes
-// need of subsystem 8. The stand-in is no device: it draws nothing and
-// answers neutrally; while the render library is not installed the shell
-// installs its own stand-in, whose window operations act on the game window
-// itself (shell/window/RenderStandIn.h).
+// The render device and effects (`RenderDevice`): what the shell, and the
+// libraries above it short of the renderer, need of subsystem 8 to start,
+// size, present and stop the device. The stand-in is no device: it draws
+// nothing and answers neutrally, except that the game window itself is what
+// the player sees: it keeps the windowed state, stores the preferences the
+// device would and switches the window's style at once (the device would at
+// its next reset); the back buffer is the window's drawable size, the
+// viewport its client rectangle (RenderSeam.cpp).
 class RenderSeam : public Seam<RenderSeam> {
 public:
     // Start-up: the packed state field tables, then the device on the game
@@ -42,22 +42,18 @@ public:
 
     // ---- what the game window asks of the device ----
     // Whether the device presents to a window; false in full screen.
-    virtual bool IsWindowed() { return true; }
+    virtual bool IsWindowed() { return mbWindowed; }
     // Flips between windowed and full screen and applies the game window's
     // style; with `store`, writes "Windowed" to the loaded preferences.
-    virtual void ToggleWindowed(bool /*store*/) {}
+    virtual void ToggleWindowed(bool store);
     // A new windowed client size in pixels: adapts to it and stores "Window Size".
-    virtual void SetWindowSize(const Vector2& /*size*/) {}
+    virtual void SetWindowSize(const Vector2& size);
     // The back buffer in pixels.
-    virtual void GetResolution(int& width, int& height)
-    {
-        width = 0;
-        height = 0;
-    }
+    virtual void GetResolution(int& width, int& height);
     // Whether a 16:9 viewport is forced; the viewport in client pixels
     // (letterboxed while forced, else the game window's client rectangle).
     virtual bool GetForceAspect() { return false; }
-    virtual void GetViewportRect(Rect& out) { out = Rect(); }
+    virtual void GetViewportRect(Rect& out);
     // Draws the game cursor unless it is hidden.
     virtual void RenderCursor() {}
 
@@ -99,21 +95,7 @@ public:
     // preferences ("Reset Texture"); null while no texture type exists.
     virtual MetaClassDescription* GetZ6TextureHandleDescription() { return nullptr; }
 
-    // ---- what the resource cache asks of the device ----
-    // Set once the device exists; the cache reports no load progress before.
-    virtual bool RenderDeviceExists() { return false; }
-    // Bytes of video memory in use, counted against the heap budget.
-    virtual int64_t GetVideoMemoryInUse() { return 0; }
-    // `RenderTargetPool::ReleaseUnused`: frees idle render targets when the
-    // cache reclaims memory (`bytes` is what it still looks for).
-    virtual void RenderTargetPoolReleaseUnused(int64_t /*bytes*/) {}
-
-    // ---- what scenes ask of the renderer ----
-    // The scene's `ShadowManager`, made with the scene and deleted with it;
-    // null: the scene has none.
-    virtual ShadowManager* ShadowManagerCreate(Scene* /*scene*/) { return nullptr; }
-    virtual void ShadowManagerDelete(ShadowManager* /*manager*/) {}
-    // Whether the device reads sRGB textures, so that light colours are
-    // converted from gamma to linear.
-    virtual bool SupportsSRGBTextureReads() { return false; }
+private:
+    // The stand-in's window starts windowed.
+    bool mbWindowed = true;
 };

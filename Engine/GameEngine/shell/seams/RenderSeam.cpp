@@ -1,4 +1,4 @@
-#include "shell/window/RenderStandIn.h"
+#include "shell/seams/RenderSeam.h"
 
 #include "meta/MathTypeDescriptions.h"
 #include "propertyset/PropertySet.h"
@@ -6,7 +6,7 @@
 #include "shell/prefs/PreferenceNames.h"
 #include "shell/window/GameWindow_SDL.h"
 
-void RenderStandIn::ToggleWindowed(bool store)
+void RenderSeam::ToggleWindowed(bool store)
 {
     mbWindowed = !mbWindowed;
     PropertySet* prefs = GameEngine::GetLoadedPrefs();
@@ -20,13 +20,13 @@ void RenderStandIn::ToggleWindowed(bool store)
     }
 }
 
-void RenderStandIn::SetWindowSize(const Vector2& size)
+void RenderSeam::SetWindowSize(const Vector2& size)
 {
     if (PropertySet* prefs = GameEngine::GetLoadedPrefs())
         prefs->SetKeyValue<Vector2>(GameWindow_SDL::kWindowSizeKey, size, true);
 }
 
-void RenderStandIn::GetResolution(int& width, int& height)
+void RenderSeam::GetResolution(int& width, int& height)
 {
     width = 0;
     height = 0;
@@ -34,7 +34,7 @@ void RenderStandIn::GetResolution(int& width, int& height)
         window->GetDrawableSize(width, height);
 }
 
-void RenderStandIn::GetViewportRect(Rect& out)
+void RenderSeam::GetViewportRect(Rect& out)
 {
     out = Rect();
     if (GameWindow* window = GameWindow::GetInstance())
