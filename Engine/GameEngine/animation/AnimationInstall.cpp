@@ -7,9 +7,11 @@
 // operations of script enumerations, and the mixers mesh objects animate
 // textures and vertices with (MeshAnimationSeam); the agents' skeleton
 // instances: the skeleton module's row, their bones for agents (AnimationSeam)
-// and skinning (MeshAnimationSeam). Chores, animation managers and
-// `AnimOrChore` keep the seams' stand-ins.
+// and skinning (MeshAnimationSeam); the agents' animation managers, updated
+// once a frame (AnimationSeam). Chores and `AnimOrChore` keep the seams'
+// stand-ins.
 #include "animation/controllers/PlaybackController.h"
+#include "animation/manager/AnimationManager.h"
 #include "animation/meshes/MeshAnimationMixers.h"
 #include "animation/mixing/AnimationMixerRegistration.h"
 #include "animation/mixing/HandleMixers.h"
@@ -38,6 +40,7 @@ public:
             c->GetRootController()->mFlags |= flag;
     }
     void ResetUnitWeights() override { ::ResetUnitWeights(); }
+    void AnimationManagerUpdateAll(int mode) override { AnimationManager::UpdateAll(static_cast<uint32_t>(mode)); }
 
     MetaClassDescription* GetPlaybackControllerDescription() override
     {
@@ -116,6 +119,7 @@ void RegisterAnimationTypes()
     GetMetaClassDescription<SklNodeData>();
     GetMetaClassDescription<DCArray<SklNodeData>>();
     GetMetaClassDescription<SkeletonInstance>();
+    GetMetaClassDescription<AnimationManager>();
 }
 
 void InstallAnimation()
