@@ -17,7 +17,9 @@
 #include "animation/mixing/HandleMixers.h"
 #include "animation/mixing/ScriptEnumOperations.h"
 #include "animation/mixing/VertexMixers.h"
+#include "animation/resource/Animation.h"
 #include "animation/skeleton/SkeletonInstance.h"
+#include "animvalues/registration/AnimatedValueRegistration.h"
 #include "core/seams/LibraryInstall.h"
 #include "Install/EngineInstall.h"
 #include "meta/ContainerDescriptions.h"
@@ -114,6 +116,9 @@ LibraryInstall sInstalled;
 void RegisterAnimationTypes()
 {
     GetMetaClassDescription<PlaybackController>();
+    // The resource types of this library join the handle mixers' rows.
+    static constexpr AnimatedValueTypeRow kRows[] = {HandleMixerRow<Animation>()};
+    RegisterAnimatedValueRows(kRows);
     RegisterAnimationMixerOperations();
     RegisterVertexMixerOperations();
     GetMetaClassDescription<SklNodeData>();

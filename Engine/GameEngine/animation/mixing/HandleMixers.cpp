@@ -3,6 +3,7 @@
 #include "animation/mixing/AnimationMixerCompute.h"
 #include "animation/mixing/HandleMixingRules.h"
 
+template class AnimationMixer<Handle<Animation>>;
 template class AnimationMixer<Handle<BlendMode>>;
 template class AnimationMixer<Handle<D3DMesh>>;
 template class AnimationMixer<Handle<Font>>;
@@ -27,8 +28,9 @@ constexpr HandleMixerType HandleType()
 }
 
 constexpr HandleMixerType kHandleTypes[] = {
-    HandleType<BlendMode>(), HandleType<D3DMesh>(),  HandleType<Font>(),           HandleType<PropertySet>(),
-    HandleType<Scene>(),     HandleType<Skeleton>(), HandleType<Z6EffectBinary>(), HandleType<Z6Texture>(),
+    HandleType<Animation>(), HandleType<BlendMode>(),      HandleType<D3DMesh>(),
+    HandleType<Font>(),      HandleType<PropertySet>(),    HandleType<Scene>(),
+    HandleType<Skeleton>(),  HandleType<Z6EffectBinary>(), HandleType<Z6Texture>(),
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "animation/mixing/AnimationMixer.h"
+#include "animation/resource/Animation.h"
 #include "propertyset/PropertySet.h"
 #include "render/effects/binaries/Z6EffectBinary.h"
 #include "render/textures/Z6Texture.h"
@@ -20,6 +21,7 @@
 // handle type whose description is given; null for a type without one.
 AnimationMixerBase* CreateHandleMixer(MetaClassDescription* handleType);
 
+extern template class AnimationMixer<Handle<Animation>>;
 extern template class AnimationMixer<Handle<BlendMode>>;
 extern template class AnimationMixer<Handle<D3DMesh>>;
 extern template class AnimationMixer<Handle<Font>>;
