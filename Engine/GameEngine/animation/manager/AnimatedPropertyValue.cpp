@@ -69,8 +69,7 @@ bool Equivalent(MetaClassDescription* type, const void* a, const void* b)
 {
     EquivalenceRequest request;
     request.mpOther = b;
-    PerformMetaOperation(const_cast<void*>(a), type, nullptr, eMetaOpEquivalence, &MetaOperation_Equivalence,
-                         &request);
+    PerformMetaOperation(const_cast<void*>(a), type, nullptr, eMetaOpEquivalence, &MetaOperation_Equivalence, &request);
     return request.mbEqual;
 }
 

@@ -67,8 +67,8 @@ public:
     void Update(PropertySet& base, PropertySet& target);
 
     Symbol mKey;
-    AnimationMixerBase* mpMixer = nullptr;       // owned
-    PropertyKeyFunction* mpCallback = nullptr;   // owned
+    AnimationMixerBase* mpMixer = nullptr;     // owned
+    PropertyKeyFunction* mpCallback = nullptr; // owned
 
 private:
     AnimatedPropertyValue() = default;

@@ -98,7 +98,8 @@ PropertySet* AnimationManager::GetTransientProps() const
 
 void AnimationManager::AddCompletionCallback(PlaybackController* controller)
 {
-    controller->mCompletionCallbacks.Add(new Completion(Ptr<AnimationManager>(this), &AnimationManager::RemoveController));
+    controller->mCompletionCallbacks.Add(
+        new Completion(Ptr<AnimationManager>(this), &AnimationManager::RemoveController));
 }
 
 void AnimationManager::RemoveCompletionCallbacks(PlaybackController* controller, bool all)
