@@ -125,6 +125,7 @@ void RegisterAnimationTypes()
     GetMetaClassDescription<DCArray<SklNodeData>>();
     GetMetaClassDescription<SkeletonInstance>();
     GetMetaClassDescription<AnimationManager>();
+    GetMetaClassDescription<Set<Ptr<Animation>>>();
 }
 
 void InstallAnimation()
