@@ -155,7 +155,7 @@ TEST_F(ComputedValueTest, ApplyToLaysTheValueOverTheCurrentOne)
         float mContribution;
         float mExpected;
     };
-    const Case cases[] = {{-1.0f, 2.0f}, {0.0f, 2.0f}, {std::numeric_limits<float>::quiet_NaN(), 2.0f},
+    const Case cases[] = {{-1.0f, 2.0f}, {0.0f, 2.0f},  {std::numeric_limits<float>::quiet_NaN(), 2.0f},
                           {0.25f, 4.0f}, {1.0f, 10.0f}, {1.5f, 10.0f}};
     Made<float> value;
     for (const Case& c : cases) {
