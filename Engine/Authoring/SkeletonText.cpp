@@ -1,57 +1,17 @@
 #include "Authoring/SkeletonText.h"
 
-#include <charconv>
 #include <sstream>
 #include <vector>
 
+#include "Authoring/TextNumbers.h"
 #include "core/text/TextStatements.h"
 #include "typedesc/skeleton/Skeleton.h"
 
 namespace {
 
-bool ParseFloat(const std::string& word, float& out)
-{
-    const char* end = word.data() + word.size();
-    const auto [stop, error] = std::from_chars(word.data(), end, out);
-    return error == std::errc() && stop == end;
-}
-
-bool ParseFlags(const std::string& word, uint32_t& out)
-{
-    const bool hex = word.size() > 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X');
-    const char* begin = word.data() + (hex ? 2 : 0);
-    const char* end = word.data() + word.size();
-    const auto [stop, error] = std::from_chars(begin, end, out, hex ? 16 : 10);
-    return error == std::errc() && stop == end && begin != end;
-}
-
-// Exactly `count` numbers, nothing after them.
-bool ParseFloats(std::istringstream& words, float* out, int count)
-{
-    std::string word;
-    for (int i = 0; i < count; ++i)
-        if (!(words >> word) || !ParseFloat(word, out[i]))
-            return false;
-    return !(words >> word);
-}
-
-bool ParseVector(std::istringstream& words, Vector3& out)
-{
-    float v[3];
-    if (!ParseFloats(words, v, 3))
-        return false;
-    out = Vector3(v[0], v[1], v[2]);
-    return true;
-}
-
-bool ParseQuaternion(std::istringstream& words, Quaternion& out)
-{
-    float q[4];
-    if (!ParseFloats(words, q, 4))
-        return false;
-    out = Quaternion(q[0], q[1], q[2], q[3]);
-    return true;
-}
+using text_numbers::ParseFloats;
+using text_numbers::ParseQuaternion;
+using text_numbers::ParseVector;
 
 // A new joint; its parent must be named before it.
 bool AddJoint(std::istringstream& words, Skeleton& skeleton, std::vector<std::string>& names, Skeleton::Entry*& entry)
@@ -123,7 +83,7 @@ bool SetJointValue(const std::string& verb, std::istringstream& words, Skeleton:
         std::string word;
         std::string extra;
         uint32_t flags = 0;
-        if (!(words >> word) || !ParseFlags(word, flags) || words >> extra)
+        if (!(words >> word) || !text_numbers::ParseInteger(word, flags) || words >> extra)
             return false;
         entry.mFlags.mFlags = flags;
         return true;

@@ -7,8 +7,9 @@
 // operations of script enumerations, and the mixers mesh objects animate
 // textures and vertices with (MeshAnimationSeam); the agents' skeleton
 // instances: the skeleton module's row, their bones for agents (AnimationSeam)
-// and skinning (MeshAnimationSeam); the agents' animation managers, updated
-// once a frame (AnimationSeam). Chores and `AnimOrChore` keep the seams'
+// and skinning (MeshAnimationSeam); the ".anm" resource and its handle's
+// mixer; the agents' animation managers, updated once a frame
+// (AnimationSeam). Chores and `AnimOrChore` keep the seams'
 // stand-ins.
 #include "animation/controllers/PlaybackController.h"
 #include "animation/manager/AnimationManager.h"

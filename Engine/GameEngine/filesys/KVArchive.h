@@ -102,6 +102,9 @@ public:
     void SetChunkSizeKB(int kb) { mChunkSizeKB = kb; }
     void SetEnciphered(bool enciphered) { mbEnciphered = enciphered; }
     void SetName(const String& name) { mName = name; }
+    // The Symbol table the header carries (none: null), for the Huffman-coded
+    // names of the resources inside.
+    void SetSymbolTable(std::unique_ptr<HuffmanTree> table);
 
     // Directory interface.
     String GetPath() const override;

@@ -146,6 +146,11 @@ bool KVArchive::BuildTable(std::vector<unsigned char>& table) const
     return table.size() < 0x7fffffff;
 }
 
+void KVArchive::SetSymbolTable(std::unique_ptr<HuffmanTree> table)
+{
+    mpSymbolTable = std::move(table);
+}
+
 bool KVArchive::WriteHeader(FileInterface* out)
 {
     std::lock_guard<std::recursive_mutex> lock(mLock);

@@ -74,10 +74,11 @@ TEST_F(HandleMixingTest, PausedContributionsCountUnlessTheMixerSkipsThem)
 TEST_F(HandleMixingTest, EveryHandleTypeMakesItsMixerThroughOperationSeven)
 {
     const MetaClassDescription* types[] = {
-        GetMetaClassDescription<Handle<BlendMode>>(),      GetMetaClassDescription<Handle<D3DMesh>>(),
-        GetMetaClassDescription<Handle<Font>>(),           GetMetaClassDescription<Handle<PropertySet>>(),
-        GetMetaClassDescription<Handle<Scene>>(),          GetMetaClassDescription<Handle<Skeleton>>(),
-        GetMetaClassDescription<Handle<Z6EffectBinary>>(), GetMetaClassDescription<Handle<Z6Texture>>(),
+        GetMetaClassDescription<Handle<Animation>>(),   GetMetaClassDescription<Handle<BlendMode>>(),
+        GetMetaClassDescription<Handle<D3DMesh>>(),     GetMetaClassDescription<Handle<Font>>(),
+        GetMetaClassDescription<Handle<PropertySet>>(), GetMetaClassDescription<Handle<Scene>>(),
+        GetMetaClassDescription<Handle<Skeleton>>(),    GetMetaClassDescription<Handle<Z6EffectBinary>>(),
+        GetMetaClassDescription<Handle<Z6Texture>>(),
     };
     for (const MetaClassDescription* type : types) {
         auto* d = const_cast<MetaClassDescription*>(type);

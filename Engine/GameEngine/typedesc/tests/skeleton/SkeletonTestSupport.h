@@ -11,13 +11,14 @@
 #include <vector>
 
 #include "Authoring/SkeletonText.h"
-#include "filesys/tests/MountedFolderTest.h"
 #include "Install/EngineInstall.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaStream.h"
 #include "meta/MetaStreamMemory.h"
 #include "meta/tests/SerializeThroughDescription.h"
 #include "resource/ObjCacheMgr.h"
+#include "resource/tests/MountedCacheTest.h"
+#include "support/ByteWriter.h"
 #include "support/ConsoleCapture.h"
 #include "typedesc/skeleton/Skeleton.h"
 
@@ -26,22 +27,8 @@ namespace skeleton_test {
 using Bytes = std::vector<uint8_t>;
 
 // A cache over a mounted temporary folder, with the skeleton types registered.
-class SkeletonTest : public MountedFolderTest {
+class SkeletonTest : public MountedCacheTest<EngineLibrary::eTypeDesc> {
 protected:
-    void SetUp() override
-    {
-        RegisterEngineTypes<EngineLibrary::eTypeDesc>();
-        MountFolder();
-        mpCache = std::make_unique<ObjCacheMgr>();
-        mCapture.Clear();
-    }
-
-    void TearDown() override
-    {
-        mpCache.reset();
-        UnmountFolder();
-    }
-
     static Skeleton FromText(const std::string& text)
     {
         Skeleton skeleton;
@@ -83,59 +70,8 @@ protected:
         std::ifstream in(mDir.path() + "/" + name, std::ios::binary);
         return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-
-    velmora_test::ConsoleCapture mCapture;
-    std::unique_ptr<ObjCacheMgr> mpCache;
 };
 
-// Builds bytes the way the stored layout is written down: little-endian
-// values and size blocks whose 4-byte size counts itself.
-class ByteWriter {
-public:
-    ByteWriter& U32(uint32_t v) { return Raw(&v, 4); }
-    ByteWriter& I32(int32_t v) { return Raw(&v, 4); }
-    ByteWriter& F32(float v) { return Raw(&v, 4); }
-    ByteWriter& Floats(std::initializer_list<float> values)
-    {
-        for (float v : values)
-            F32(v);
-        return *this;
-    }
-    // A Symbol: its key, then a debug string (empty unless given).
-    ByteWriter& Sym(uint64_t crc, const std::string& debug = std::string())
-    {
-        Raw(&crc, 8);
-        return Str(debug);
-    }
-    ByteWriter& Str(const std::string& text)
-    {
-        U32(uint32_t(text.size()));
-        return Raw(text.data(), text.size());
-    }
-    ByteWriter& Begin()
-    {
-        mOpen.push_back(mBytes.size());
-        return U32(0);
-    }
-    ByteWriter& End()
-    {
-        const size_t start = mOpen.back();
-        mOpen.pop_back();
-        const uint32_t size = uint32_t(mBytes.size() - start);
-        std::memcpy(&mBytes[start], &size, 4);
-        return *this;
-    }
-    const Bytes& Get() const { return mBytes; }
-
-private:
-    ByteWriter& Raw(const void* data, size_t n)
-    {
-        const auto* p = static_cast<const uint8_t*>(data);
-        mBytes.insert(mBytes.end(), p, p + n);
-        return *this;
-    }
-    Bytes mBytes;
-    std::vector<size_t> mOpen;
-};
+using ByteWriter = velmora_test::ByteWriter;
 
 } // namespace skeleton_test

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+class Animation;
+
+// Animations described in a few lines of text, for the animation tool, tests
+// and fuzz seeds. One statement per line, '#' starts a comment; numbers are
+// written the C way ("0.5", "-1e-3"), whatever the locale:
+//   name NAME                  the animation's name (none: empty, so a load
+//                              names it after its file)
+//   length SECONDS             flags N        the length and the flag word
+//   value NAME KIND TYPE [additive]
+//                              starts a keyframed value driving NAME, of kind
+//                              KIND (0 to 255) and value type TYPE: float,
+//                              int, bool, Vector3, Quaternion, Transform,
+//                              Color or String
+//   key TIME TANGENT VALUE...  a key of the value described last, in time
+//                              order; TANGENT is unknown, stepped, knot,
+//                              smooth or flat; VALUE is as many words as the
+//                              type has parts (bool: true or false; Transform:
+//                              the rotation's four, then the position's three)
+// Appends to the animation; false with `error` naming the line otherwise.
+bool BuildAnimationFromText(const std::string& text, Animation& animation, std::string& error);
