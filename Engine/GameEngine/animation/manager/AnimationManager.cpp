@@ -131,8 +131,8 @@ void AnimationManager::RemoveController(PlaybackController* controller)
         entry.RemoveValue(controller);
     PropertySet* transient = GetTransientProps();
     for (AnimatedPropertyValue& entry : mTransientKeys) {
-        // Only a key this controller animated last goes: one a script set
-        // since stays.
+        // A key goes when its last animation leaves; one this controller
+        // never animated stays, though no animation drives it.
         if (entry.RemoveValue(controller) && transient && entry.IsEmpty())
             transient->RemoveKey(entry.mKey);
     }

@@ -239,6 +239,13 @@ TEST_F(AnimationManagerRoutesTest, ACompletedControllerLeavesNoContributionOrTra
     EXPECT_TRUE(fade->mValueEntries.IsEmpty());
     for (FunctionBase* callback = fade->mCompletionCallbacks.GetHead(); callback; callback = Callbacks::Next(callback))
         EXPECT_NE(callback->GetTarget(), mpManager);
+
+    // A transient key set since, which no animation drives, outlives another
+    // controller's completion.
+    Transient().SetKeyValue(Symbol("Glow"), 0.75f, true);
+    Apply(MakeAnimation({Constant("Alpha", 0.5f)}))->End();
+    EXPECT_FLOAT_EQ(FloatOf(Transient(), "Glow"), 0.75f);
+    EXPECT_NE(Transient().FindLocalKey(Symbol("Glow")), nullptr);
 }
 
 } // namespace
