@@ -63,8 +63,7 @@ struct Keys {
         for (int k = 0; k < kKeys; ++k) {
             const Symbol key(("key" + std::to_string(k)).c_str());
             mpSet->SetKeyValue(key, 0.0f, true);
-            AnimatedPropertyValue* entry =
-                AnimatedPropertyValue::Create(key, GetMetaClassDescription<float>(), *mpSet);
+            AnimatedPropertyValue* entry = AnimatedPropertyValue::Create(key, GetMetaClassDescription<float>(), *mpSet);
             mKeys.insert_unique(*entry);
             for (const Ptr<PC>& controller : mControllers) {
                 mValues.emplace_back(new BenchValue);
