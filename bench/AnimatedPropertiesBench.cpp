@@ -113,34 +113,22 @@ struct Keys {
     bool mFlip = false;
 };
 
-template <class Run>
-void Measure(benchmark::State& state, Run&& run)
-{
-    run();
-    run();
-    const uint64_t before = gMallocs.load();
-    for (auto _ : state)
-        run();
-    state.counters["allocs_per_frame"] =
-        kCountsMallocs ? double(gMallocs.load() - before) / double(state.iterations()) : -1.0;
-}
-
 void BM_KeysMoving(benchmark::State& state)
 {
     Keys keys;
-    Measure(state, [&] { keys.Update(true); });
+    MeasureFrames(state, [&] { keys.Update(true); });
 }
 
 void BM_KeysSteady(benchmark::State& state)
 {
     Keys keys;
-    Measure(state, [&] { keys.Update(false); });
+    MeasureFrames(state, [&] { keys.Update(false); });
 }
 
 void BM_MixOnly(benchmark::State& state)
 {
     Keys keys;
-    Measure(state, [&] { keys.MixOnly(true); });
+    MeasureFrames(state, [&] { keys.MixOnly(true); });
 }
 
 } // namespace
