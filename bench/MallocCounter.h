@@ -50,3 +50,18 @@ void free(void* p)
 }
 }
 #endif
+
+// Runs `run` twice to warm up, then once per iteration of the benchmark, and
+// reports an iteration's mallocs as the counter "allocs_per_frame" (-1 where
+// they are not counted).
+template <class State, class Run>
+void MeasureFrames(State& state, Run&& run)
+{
+    run();
+    run();
+    const uint64_t before = gMallocs.load();
+    for (auto _ : state)
+        run();
+    state.counters["allocs_per_frame"] =
+        kCountsMallocs ? double(gMallocs.load() - before) / double(state.iterations()) : -1.0;
+}

@@ -129,28 +129,16 @@ struct Frame {
     std::vector<Matrix4> mMatrices;
 };
 
-template <class Run>
-void Measure(benchmark::State& state, Run&& run)
-{
-    run();
-    run();
-    const uint64_t before = gMallocs.load();
-    for (auto _ : state)
-        run();
-    state.counters["allocs_per_frame"] =
-        kCountsMallocs ? double(gMallocs.load() - before) / double(state.iterations()) : -1.0;
-}
-
 void BM_SkeletonUpdate(benchmark::State& state)
 {
     Frame frame;
-    Measure(state, [&] { frame.Update(); });
+    MeasureFrames(state, [&] { frame.Update(); });
 }
 
 void BM_PoseMixOnly(benchmark::State& state)
 {
     Frame frame;
-    Measure(state, [&] { frame.MixOnly(); });
+    MeasureFrames(state, [&] { frame.MixOnly(); });
 }
 
 } // namespace

@@ -8,12 +8,13 @@
 // textures and vertices with (MeshAnimationSeam); the agents' skeleton
 // instances: the skeleton module's row, their bones for agents (AnimationSeam)
 // and skinning (MeshAnimationSeam); the ".anm" resource and its handle's
-// mixer; the chore types and `AnimOrChore`, which scripts read and write
-// through AnimationSeam. Playing chores and animation managers keep the
-// seams' stand-ins.
+// mixer; the agents' animation managers, updated once a frame
+// (AnimationSeam); the chore types and `AnimOrChore`, which scripts read and
+// write through AnimationSeam. Playing chores keeps the seams' stand-ins.
 #include "animation/chores/AnimOrChore.h"
 #include "animation/chores/ChoreTypes.h"
 #include "animation/controllers/PlaybackController.h"
+#include "animation/manager/AnimationManager.h"
 #include "animation/meshes/MeshAnimationMixers.h"
 #include "animation/mixing/AnimationMixerRegistration.h"
 #include "animation/mixing/HandleMixers.h"
@@ -44,6 +45,7 @@ public:
             c->GetRootController()->mFlags |= flag;
     }
     void ResetUnitWeights() override { ::ResetUnitWeights(); }
+    void AnimationManagerUpdateAll(int mode) override { AnimationManager::UpdateAll(static_cast<uint32_t>(mode)); }
 
     MetaClassDescription* GetPlaybackControllerDescription() override
     {
@@ -150,6 +152,8 @@ void RegisterAnimationTypes()
     GetMetaClassDescription<SklNodeData>();
     GetMetaClassDescription<DCArray<SklNodeData>>();
     GetMetaClassDescription<SkeletonInstance>();
+    GetMetaClassDescription<AnimationManager>();
+    GetMetaClassDescription<Set<Ptr<Animation>>>();
     RegisterChoreTypes();
 }
 

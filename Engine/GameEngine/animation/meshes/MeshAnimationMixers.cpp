@@ -1,30 +1,17 @@
 #include "animation/meshes/MeshAnimationMixers.h"
 #include "animation/meshes/MeshValueMixer.h"
 #include "animation/skeleton/SkeletonInstance.h"
-#include "animvalues/CreateAnimationMixerInfo.h"
 #include "meta/GetMetaClassDescription.h"
-#include "meta/MetaOperationId.h"
 #include "meta/VertexSampleDescriptions.h"
 
 namespace {
-
-MetaOpResult NoMixer(void*, MetaClassDescription*, MetaMemberDescription*, void*)
-{
-    return eMetaOp_Fail;
-}
 
 // The value type's own mixer, through its operation 7; null without one.
 template <class T>
 Ptr<MeshAnimationMixer> MixerOf(MetaClassDescription* valueType)
 {
-    CreateAnimationMixerInfo info;
-    PerformMetaOperation(nullptr, valueType, nullptr, eMetaOpCreateAnimationMixer, &NoMixer, &info);
-    AnimationMixerBase* mixer = AnimationMixerBase::FromValue(info.mpResult);
-    if (!mixer) {
-        delete info.mpResult;
-        return {};
-    }
-    return Ptr<MeshAnimationMixer>(new MeshValueMixer<T>(mixer));
+    AnimationMixerBase* mixer = AnimationMixerBase::Create(valueType, Symbol());
+    return mixer ? Ptr<MeshAnimationMixer>(new MeshValueMixer<T>(mixer)) : Ptr<MeshAnimationMixer>();
 }
 
 } // namespace

@@ -22,6 +22,10 @@ public:
 
     void AddValue(const MeshAnimatedValue& value, PlaybackController* controller) override;
     bool RemoveValue(const void* value) override;
+    bool RemoveController(PlaybackController* controller) override
+    {
+        return mpMixer && mpMixer->RemoveValue(controller);
+    }
 
     void ComputeFloat(float& value, float& additive, float& contribution) override
     {

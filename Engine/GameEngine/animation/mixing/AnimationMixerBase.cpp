@@ -5,6 +5,7 @@
 #include <new>
 
 #include "animation/controllers/PlaybackController.h"
+#include "animvalues/CreateAnimationMixerInfo.h"
 #include "core/memory/BlockPool.h"
 #include "core/memory/Heap.h"
 
@@ -66,6 +67,21 @@ AnimationMixerBase* AnimationMixerBase::FromValue(AnimationValueInterfaceBase* v
 {
     AnimationMixerInterface* mixer = value ? value->AsMixer() : nullptr;
     return mixer ? dynamic_cast<AnimationMixerBase*>(mixer) : nullptr;
+}
+
+AnimationMixerBase* AnimationMixerBase::Create(MetaClassDescription* valueType, Symbol name)
+{
+    MetaOperation create = valueType ? valueType->GetOperation(eMetaOpCreateAnimationMixer) : nullptr;
+    CreateAnimationMixerInfo info;
+    if (!create || create(nullptr, valueType, nullptr, &info) != eMetaOp_Succeed || !info.mpResult)
+        return nullptr;
+    AnimationMixerBase* mixer = FromValue(info.mpResult);
+    if (!mixer) {
+        delete info.mpResult;
+        return nullptr;
+    }
+    mixer->mName = name;
+    return mixer;
 }
 
 AnimationMixerInterface* AnimationMixerBase::AddValue(PlaybackController* controller,

@@ -83,6 +83,9 @@ public:
 
     // The mixer a value is, or null.
     static AnimationMixerBase* FromValue(AnimationValueInterfaceBase* value);
+    // A new empty mixer of the value type, made by the type's operation 7
+    // and named `name`; null when the type makes none. The caller owns it.
+    static AnimationMixerBase* Create(MetaClassDescription* valueType, Symbol name);
 
     LinkedList<AnimationMixerValueInfo, 0> mInactiveValues;
     LinkedList<AnimationMixerValueInfo, 0> mActiveValues;

@@ -25,23 +25,6 @@ Vector3 Divide(const Vector3& v, const Vector3& s)
     return Vector3(SafeDivide(v.x, s.x), SafeDivide(v.y, s.y), SafeDivide(v.z, s.z));
 }
 
-// A mixer made by the type's create-mixer operation, named; null when the
-// type has none.
-AnimationMixerBase* CreateMixer(MetaClassDescription* type, const Symbol& name)
-{
-    MetaOperation create = type ? type->GetOperation(eMetaOpCreateAnimationMixer) : nullptr;
-    CreateAnimationMixerInfo info;
-    if (!create || create(nullptr, type, nullptr, &info) != eMetaOp_Succeed || !info.mpResult)
-        return nullptr;
-    AnimationMixerBase* mixer = AnimationMixerBase::FromValue(info.mpResult);
-    if (!mixer) {
-        delete info.mpResult;
-        return nullptr;
-    }
-    mixer->mName = name;
-    return mixer;
-}
-
 } // namespace
 
 void SklNodeData::SetTranslationMapping(const Skeleton::Entry& entry)
@@ -94,7 +77,7 @@ bool SklNodeData::SetHomogeneous(bool homogeneous, const Vector3& scale)
 AnimationMixerBase* SkeletonInstance::GetOrCreatePoseMixer()
 {
     if (!mpPoseMixer)
-        mpPoseMixer = CreateMixer(GetMetaClassDescription<SkeletonPose>(), Symbol("SkeletonPose"));
+        mpPoseMixer = AnimationMixerBase::Create(GetMetaClassDescription<SkeletonPose>(), Symbol("SkeletonPose"));
     return mpPoseMixer;
 }
 
@@ -141,7 +124,7 @@ bool SkeletonInstance::AddValue(PlaybackController* controller, AnimationValueIn
     if (!extra || !extra->SetHomogeneous(homogeneous, Vector3::One))
         return false;
     if (!extra->mpValueMixer)
-        extra->mpValueMixer = CreateMixer(value->GetValueType(), value->mName);
+        extra->mpValueMixer = AnimationMixerBase::Create(value->GetValueType(), value->mName);
     return AddToMixer(extra->mpValueMixer, controller, value);
 }
 

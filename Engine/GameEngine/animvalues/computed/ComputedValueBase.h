@@ -19,6 +19,10 @@ public:
     // Moves the accumulator (a T) toward the value by the contribution times
     // factor, by the type's rule. The factor is not clamped.
     virtual void BlendInto(void* accumulator, float factor) const = 0;
+    // Lays the value over `current` (a T) by its own contribution: nothing
+    // at 0 or less (or NaN), the value itself from 1 on, a blend between. A
+    // transform weighs its translation and rotation apart.
+    virtual void ApplyTo(void* current) const = 0;
 
 protected:
     ComputedValueBase() = default;

@@ -45,6 +45,11 @@ public:
         if (accumulator)
             ComputedValueRules<T>::Blend(*static_cast<T*>(accumulator), *this, factor);
     }
+    void ApplyTo(void* current) const override
+    {
+        if (current)
+            ApplyComputedValue(*static_cast<T*>(current), static_cast<const ComputedValue<T>&>(*this));
+    }
 
 private:
     explicit ComputedValueDerived(const T* initial)

@@ -158,3 +158,31 @@ struct ComputedValueRules<Handle<R>> {
     static float HasContribution(const ComputedValue<Handle<R>>& v) { return v.mContribution != 0.0f ? 1.0f : 0.0f; }
     static void Blend(Handle<R>& acc, const ComputedValue<Handle<R>>& v, float) { acc = v.mValue; }
 };
+
+// What ComputedValueBase::ApplyTo does: `current` stays at a contribution of
+// 0 or less (or NaN), takes the value from 1 on and blends by the type's rule
+// between.
+template <class T>
+void ApplyComputedValue(T& current, const ComputedValue<T>& v)
+{
+    if (v.mContribution >= 1.0f)
+        current = v.mValue;
+    else if (v.mContribution > 0.0f)
+        ComputedValueRules<T>::Blend(current, v, 1.0f);
+}
+
+// A transform's translation and rotation each go by their own contribution:
+// a value that moves one only leaves the other as it is.
+inline void ApplyComputedValue(Transform& current, const ComputedValue<Transform>& v)
+{
+    if (v.mContribution >= 1.0f)
+        current.mTrans = v.mValue.mTrans;
+    else if (v.mContribution > 0.0f)
+        current.mTrans = current.mTrans + (v.mValue.mTrans - current.mTrans) * v.mContribution;
+    if (v.mRotationContribution >= 1.0f) {
+        current.mRot = v.mValue.mRot;
+    } else if (v.mRotationContribution > 0.0f) {
+        const Quaternion from = current.mRot;
+        Quaternion::Slerp(current.mRot, from, v.mValue.mRot, v.mRotationContribution);
+    }
+}

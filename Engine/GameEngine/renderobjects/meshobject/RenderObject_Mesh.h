@@ -420,6 +420,8 @@ public:
     bool BindTextureAnimation(const MeshAnimatedValue& value, PlaybackController* controller);
     bool BindVertexAnimation(const MeshAnimatedValue& value, PlaybackController* controller);
     void RemoveAnimatedValue(const void* value);
+    // Every value bound with the controller.
+    void RemoveAnimatedValues(PlaybackController* controller);
     // Once a frame: the animated texture parameters take their mixers' values.
     void UpdateAnimatedTextures();
 
@@ -506,6 +508,10 @@ private:
         SetDirty(bit);
     }
     PropertySet* GetAgentPropertySet() const;
+    // Hands every animation mixer of the texture and vertex-animation
+    // instances to `visit`.
+    template <class Visit>
+    void ForEachAnimationMixer(Visit&& visit);
     void SetUpMeshInstance(MeshInstance& instance);
     void ReleaseMeshInstance(MeshInstance& instance);
     void BindLightGroups();

@@ -80,21 +80,32 @@ bool RenderObject_Mesh::BindVertexAnimation(const MeshAnimatedValue& value, Play
     return bound;
 }
 
-void RenderObject_Mesh::RemoveAnimatedValue(const void* value)
+template <class Visit>
+void RenderObject_Mesh::ForEachAnimationMixer(Visit&& visit)
 {
     for (int i = 0; i < GetMeshInstanceCount(); ++i) {
         MeshInstance& instance = GetMeshInstance(i);
         for (TextureInstance& texture : instance.mTextureInstances)
             for (Ptr<MeshAnimationMixer>& mixer : texture.mAnimated)
                 if (mixer)
-                    mixer->RemoveValue(value);
+                    visit(*mixer);
         for (VertexAnimationInstance& animation : instance.mVertexAnimationInstances) {
             if (animation.mpPositionMixer)
-                animation.mpPositionMixer->RemoveValue(value);
+                visit(*animation.mpPositionMixer);
             if (animation.mpNormalMixer)
-                animation.mpNormalMixer->RemoveValue(value);
+                visit(*animation.mpNormalMixer);
         }
     }
+}
+
+void RenderObject_Mesh::RemoveAnimatedValue(const void* value)
+{
+    ForEachAnimationMixer([value](MeshAnimationMixer& mixer) { mixer.RemoveValue(value); });
+}
+
+void RenderObject_Mesh::RemoveAnimatedValues(PlaybackController* controller)
+{
+    ForEachAnimationMixer([controller](MeshAnimationMixer& mixer) { mixer.RemoveController(controller); });
 }
 
 void RenderObject_Mesh::UpdateAnimatedTextures()

@@ -47,6 +47,8 @@ public:
 
     virtual void AddValue(const MeshAnimatedValue& value, PlaybackController* controller) = 0;
     virtual bool RemoveValue(const void* value) = 0;
+    // Drops every value bound with the controller; false when there was none.
+    virtual bool RemoveController(PlaybackController* controller) = 0;
     // The blended result of the values of a float, String or bool mixer: the
     // value, the additive part and the contribution (a mixer of another type
     // leaves them as they are).

@@ -36,7 +36,9 @@ public:
     virtual void SetFlagOnRootControllers(uint32_t /*flag*/) {}
 
     virtual void ChoreInstUpdateAll() {}
-    // The frame passes -2.
+    // The animation managers' frame work on the routes whose bits `mode`
+    // sets; the frame passes -2, every route but the skeletons' (bit 1): the
+    // renderer poses skeletons as it draws them.
     virtual void AnimationManagerUpdateAll(int /*mode*/) {}
     // Start-up: every entry of the mixing-weight table back to 1.0.
     virtual void ResetUnitWeights() {}

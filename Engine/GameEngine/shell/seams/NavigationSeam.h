@@ -4,8 +4,10 @@
 
 class Agent;
 class Camera;
+class AnimationValueInterfaceBase;
 class Matrix4;
 class MetaClassDescription;
+class PlaybackController;
 
 // Walk boxes, paths, cameras, the navigation camera and movers (subsystem
 // 19): what the shell, the scenes and the script functions need of them.
@@ -26,6 +28,14 @@ public:
     virtual MetaClassDescription* GetNavCamModeDescription() { return nullptr; }
     // Seconds.
     virtual void MoverUpdateAll(float /*delta*/) {}
+    // The agent's mover (`Mover`, object data of its node under the empty
+    // name), found or made, takes the agent and adds the controller to its own
+    // controllers, whose completion unbinds the mover's values. False when the
+    // agent gets no mover: its placement values then go nowhere.
+    virtual bool MoverAddController(Agent&, PlaybackController*) { return false; }
+    // Binds an absolute-placement value (kind 4) of the controller to the
+    // agent's mover; false when it is not taken.
+    virtual bool MoverAddValue(Agent&, PlaybackController*, AnimationValueInterfaceBase*) { return false; }
     virtual void CameraClearProjectionCache() {}
     // The shared projection-only camera of the matrix (identity view), owned
     // by the projection cache until it is cleared; null without cameras.

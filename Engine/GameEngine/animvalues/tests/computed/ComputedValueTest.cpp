@@ -146,6 +146,48 @@ TEST_F(ComputedValueTest, ValuesComputeIntoTheRecord)
     EXPECT_EQ(acc, 1.0f);
 }
 
+// ApplyTo lays the value over a current one by the contribution: nothing at
+// 0 or below (or NaN), all of it from 1 on, the type's blend between; a
+// transform's translation and rotation each by their own.
+TEST_F(ComputedValueTest, ApplyToLaysTheValueOverTheCurrentOne)
+{
+    struct Case {
+        float mContribution;
+        float mExpected;
+    };
+    const Case cases[] = {{-1.0f, 2.0f}, {0.0f, 2.0f},  {std::numeric_limits<float>::quiet_NaN(), 2.0f},
+                          {0.25f, 4.0f}, {1.0f, 10.0f}, {1.5f, 10.0f}};
+    Made<float> value;
+    for (const Case& c : cases) {
+        value.Record().mValue = 10.0f;
+        value.Record().mContribution = c.mContribution;
+        float current = 2.0f;
+        value.mpValue->ApplyTo(&current);
+        EXPECT_EQ(current, c.mExpected) << c.mContribution;
+    }
+    Made<String> text;
+    text.Record().mValue = "run";
+    text.Record().mContribution = 0.75f;
+    String current = "walk";
+    text.mpValue->ApplyTo(&current);
+    EXPECT_EQ(current, "run");
+
+    const Quaternion turn(0.0f, 0.0f, 0.70710677f, 0.70710677f);
+    Made<Transform> transform;
+    transform.Record().mValue = Transform(turn, Vector3(4, 0, 0));
+    transform.Record().mContribution = 0.5f;
+    transform.Record().mRotationContribution = 0.0f;
+    Transform place(Quaternion::Identity, Vector3(2, 0, 0));
+    transform.mpValue->ApplyTo(&place);
+    EXPECT_EQ(place.mTrans, Vector3(3, 0, 0));
+    EXPECT_EQ(place.mRot, Quaternion::Identity);
+    transform.Record().mContribution = 0.0f;
+    transform.Record().mRotationContribution = 1.0f;
+    transform.mpValue->ApplyTo(&place);
+    EXPECT_EQ(place.mTrans, Vector3(3, 0, 0));
+    EXPECT_EQ(place.mRot, turn);
+}
+
 // An initial value is copied by the value types' creators and ignored by
 // the enumeration's; a type without operation 48 cannot be mixed.
 TEST_F(ComputedValueTest, InitialValuesAndTypesWithoutTheOperation)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -31,15 +32,18 @@ namespace meshobject_test {
 // A mixer whose result the test sets, counting what is bound to it.
 class TestMixer : public MeshAnimationMixer {
 public:
-    void AddValue(const MeshAnimatedValue& value, PlaybackController*) override { mValues.push_back(value.mpValue); }
+    void AddValue(const MeshAnimatedValue& value, PlaybackController* controller) override
+    {
+        mValues.push_back(value.mpValue);
+        mControllers.push_back(controller);
+    }
     bool RemoveValue(const void* value) override
     {
-        for (auto it = mValues.begin(); it != mValues.end(); ++it)
-            if (*it == value) {
-                mValues.erase(it);
-                return true;
-            }
-        return false;
+        return Remove([&](size_t i) { return mValues[i] == value; }, false);
+    }
+    bool RemoveController(PlaybackController* controller) override
+    {
+        return Remove([&](size_t i) { return mControllers[i] == controller; }, true);
     }
     void ComputeFloat(float& value, float& additive, float& contribution) override
     {
@@ -73,6 +77,7 @@ public:
     }
 
     std::vector<const void*> mValues;
+    std::vector<PlaybackController*> mControllers; // beside mValues
     float mValue = 0.0f;
     float mAdditive = 0.0f;
     float mContribution = 0.0f;
@@ -81,6 +86,26 @@ public:
     MeshPositionSample mPositions;
     MeshPositionSample mPositionsAdditive;
     MeshNormalSample mNormals;
+
+private:
+    // Erases the first binding `matches` picks by its index, or every one.
+    template <class Matches>
+    bool Remove(Matches matches, bool every)
+    {
+        bool removed = false;
+        for (size_t i = 0; i < mValues.size();) {
+            if (!matches(i)) {
+                ++i;
+                continue;
+            }
+            mValues.erase(mValues.begin() + std::ptrdiff_t(i));
+            mControllers.erase(mControllers.begin() + std::ptrdiff_t(i));
+            removed = true;
+            if (!every)
+                break;
+        }
+        return removed;
+    }
 };
 
 // A float value of the name and kind, known by its identity.
