@@ -124,3 +124,40 @@ TEST_F(GLSystemTest, MakesDevicesOnTheGamesWindow)
     params.mpDeviceWindow = nullptr;
     EXPECT_EQ(mSystem->CreateDevice(0, nullptr, 0, params, device.ReleaseAndGetAddressOf()), eResultInvalidCall);
 }
+
+TEST_F(GLSystemTest, PresentWaitsForTheDisplayOnlyWhenAskedTo)
+{
+    SDL_Window* window = SDL_CreateWindow("Velmora", 0, 0, 32, 24, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    GfxPresentParams params;
+    params.mBackBufferWidth = 32;
+    params.mBackBufferHeight = 24;
+    params.mBackBufferFormat = eFormatA8R8G8B8;
+    params.mpDeviceWindow = window;
+    params.mPresentationInterval = ePresentIntervalOne;
+    GfxRef<GfxDevice> made;
+    ASSERT_EQ(mSystem->CreateDevice(0, window, eCreateHardwareVertexProcessing, params, made.ReleaseAndGetAddressOf()),
+              eResultOk);
+    velmora_test::PinGLDriver();
+    auto* device = static_cast<GLDevice*>(made.Get());
+    // The driver's swap waits where it takes an interval, the clock where it refuses one.
+    const GLDevice::Pacing paced = device->GetPacing();
+    EXPECT_NE(paced, GLDevice::Pacing::eUnpaced);
+    EXPECT_EQ(SDL_GL_GetSwapInterval() == 1, paced == GLDevice::Pacing::eSwapInterval);
+    EXPECT_EQ(device->Present(nullptr), eResultOk);
+
+    params.mPresentationInterval = ePresentIntervalImmediate;
+    ASSERT_EQ(device->Reset(params), eResultOk);
+    EXPECT_EQ(device->GetPacing(), GLDevice::Pacing::eUnpaced);
+    EXPECT_EQ(SDL_GL_GetSwapInterval(), 0);
+    params.mPresentationInterval = ePresentIntervalDefault;
+    ASSERT_EQ(device->Reset(params), eResultOk);
+    EXPECT_EQ(device->GetPacing(), paced);
+    made.Reset();
+    SDL_DestroyWindow(window);
+
+    // The devices of tests and tools never wait.
+    GfxRef<GLDevice> headless = GLDevice::CreateHeadless(8, 8);
+    ASSERT_TRUE(headless);
+    EXPECT_EQ(headless->GetPacing(), GLDevice::Pacing::eUnpaced);
+}
