@@ -33,7 +33,8 @@ Setting CurrentSetting()
     static bool sbWarned = false;
     if (!known && !sbWarned) {
         sbWarned = true;
-        ConsolePrintf(0, "Render", "%s=\"%s\" is neither 1 nor 0; the driver decides on anisotropic filtering\n",
+        ConsolePrintf(0, "Render",
+                      "%s=\"%s\" is neither 1 nor 0: anisotropic filtering is chosen as if it were unset\n",
                       kSettingName, value);
     }
     return setting;

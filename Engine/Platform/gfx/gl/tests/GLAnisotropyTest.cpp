@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "Platform/gfx/gl/GLAnisotropy.h"
 #include "Platform/gfx/gl/GLDevice.h"
+#include "support/ConsoleCapture.h"
 #include "support/GLDriverPin.h"
 #include "support/ScopedEnv.h"
 
@@ -69,6 +71,21 @@ TEST(GLAnisotropyTest, TheSettingForcesEitherWayButNeverWhatTheDriverLacks)
     EXPECT_TRUE(GLAnisotropy::Offered(true, software, Setting::eOn));
     EXPECT_FALSE(GLAnisotropy::Offered(true, hardware, Setting::eOff));
     EXPECT_FALSE(GLAnisotropy::Offered(false, hardware, Setting::eOn));
+}
+
+TEST(GLAnisotropyTest, AnUnknownSettingIsSaidOnceAndCountsAsUnset)
+{
+    velmora_test::ScopedEnv env;
+    env.Set(GLAnisotropy::kSettingName, "yes");
+    velmora_test::ConsoleCapture capture;
+    EXPECT_EQ(GLAnisotropy::CurrentSetting(), Setting::eAutomatic);
+    EXPECT_EQ(GLAnisotropy::CurrentSetting(), Setting::eAutomatic);
+    const std::vector<velmora_test::ConsoleLine> lines = capture.Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].channel, "Render");
+    EXPECT_EQ(lines[0].text,
+              "VELMORA_ANISOTROPIC_FILTERING=\"yes\" is neither 1 nor 0: anisotropic filtering is chosen as if it "
+              "were unset");
 }
 
 TEST(GLAnisotropyTest, TheDeviceCapsFollowTheRendererAndTheSetting)
