@@ -7,14 +7,18 @@
 // one per set of each caster into its map), and general-heap allocations
 // after warm-up. A second run makes one mesh in eight deformable, with one
 // vertex animation over all its vertices (no mixer bound: each frame reads its
-// vertices into the animation's working samples). The reference is the same
-// agents' submission alone (the render lists filed, nothing drawn).
+// vertices into the animation's working samples). A third draws the frame on
+// the headless OpenGL device (Mesa's llvmpipe where there is no GPU) and
+// presents it. The camera looks at the grid of meshes, which fills most of the
+// picture. The reference is the same agents' submission alone (the render
+// lists filed, nothing drawn).
 #include <benchmark/benchmark.h>
 
 #include <sys/stat.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -56,6 +60,7 @@ constexpr int kSetsPerMesh = 4;
 constexpr int kMeshes = 8;
 constexpr int kLights = 20;
 constexpr int kCasters = 2;
+constexpr uint32_t kWhite = 0xFFFFFFFFu;
 
 // A cube of side 1 in four triangle sets, each of its own texture.
 std::string CubeText(int mesh)
@@ -66,6 +71,27 @@ std::string CubeText(int mesh)
     return mesh_test::CubeMeshText(0.5f, textures);
 }
 
+// At the origin looking along +z, up +y, wide enough to see the whole grid
+// of meshes 20 units away.
+class GridCamera : public scene_test::NeutralCamera {
+public:
+    const Matrix4& GetViewMatrix() override
+    {
+        return Matrix4::LookAt(mView, Vector3(0.0f, 0.0f, 0.0f), Vector3(0.0f, 0.0f, 1.0f), Vector3(0.0f, 1.0f, 0.0f));
+    }
+    const Matrix4& GetProjectionMatrix() override
+    {
+        return Matrix4::PerspectiveFovRH(mProjection, 80.0f * 3.14159265f / 180.0f, RenderDevice::GetAspectRatio(),
+                                         0.5f, 60.0f);
+    }
+    float GetFOV() const override { return 80.0f; }
+    float GetFarClip() const override { return 60.0f; }
+
+private:
+    Matrix4 mView;
+    Matrix4 mProjection;
+};
+
 // The shared frame scene filled with mesh and light agents, loading through
 // a file-system root over a temporary folder (the module files) and the
 // folder of the built effects.
@@ -74,10 +100,11 @@ std::string CubeText(int mesh)
 using UpperLibraries = EngineInstall<EngineLibrary::eNavigation, EngineLibrary::eTypeDesc>;
 
 struct MeshWorld : FrameBenchScene {
-    explicit MeshWorld(int height, bool animated = false)
-        : FrameBenchScene(height), mWindow(mWidth, mHeight), mbAnimated(animated)
+    explicit MeshWorld(int height, bool animated = false, bool openGL = false)
+        : FrameBenchScene(height, openGL), mWindow(mWidth, mHeight), mbAnimated(animated)
     {
-        Build();
+        if (IsReady())
+            Build();
     }
 
     ~MeshWorld()
@@ -106,8 +133,9 @@ struct MeshWorld : FrameBenchScene {
         setenv("VELMORA_KEY_FILE", VELMORA_SOURCE_DIR "/tests/data/test.key", 0);
         Thread::RecordMainThread();
         GfxCaps caps;
-        mDevice->GetDeviceCaps(caps);
+        Device()->GetDeviceCaps(caps);
         RenderDevice::CheckShaderCaps(caps);
+        mpScene->PushCamera(&mGridCamera);
         std::string pattern = "/tmp/velmora-mesh-bench-XXXXXX";
         if (!::mkdtemp(pattern.data()))
             return;
@@ -176,6 +204,17 @@ struct MeshWorld : FrameBenchScene {
     {
         auto* texture = static_cast<Z6Texture*>(GetMetaClassDescription<Z6Texture>()->New());
         texture->Create(4, 4, true, false);
+        // A checker of the texture's colour and white, so that a drawn picture shows.
+        static constexpr uint32_t kColours[] = {0xFFC04040u, 0xFF40C040u, 0xFF4040C0u, 0xFFC0C040u};
+        void* data = nullptr;
+        int32_t pitch = 0;
+        if (texture->LockRect(0, &data, &pitch)) {
+            for (int y = 0; y < 4; ++y)
+                for (int x = 0; x < 4; ++x)
+                    std::memcpy(static_cast<uint8_t*>(data) + y * pitch + x * 4,
+                                (x + y) % 2 ? &kColours[index % 4] : &kWhite, 4);
+            texture->UnlockRect(0);
+        }
         const std::string name = "bench" + std::to_string(index) + ".d3dtx";
         mTextures.push_back(Handle<Z6Texture>(mCache.AddObject<Z6Texture>(String(name.c_str()), texture)));
     }
@@ -223,6 +262,7 @@ struct MeshWorld : FrameBenchScene {
     }
 
     UpperLibraries mUpper;
+    GridCamera mGridCamera;
     BenchWindow mWindow;
     bool mbAnimated;
     FileSysBase mFileSys;
@@ -237,9 +277,13 @@ struct MeshWorld : FrameBenchScene {
     int mDeformableObjects = 0;
 };
 
-void MeshFrame(benchmark::State& state, bool animated)
+void MeshFrame(benchmark::State& state, bool animated, bool openGL = false)
 {
-    MeshWorld world(int(state.range(0)), animated);
+    MeshWorld world(int(state.range(0)), animated, openGL);
+    if (!world.IsReady()) {
+        state.SkipWithError(("no device: " + world.mError).c_str());
+        return;
+    }
     for (int i = 0; i < 20; ++i) {
         world.mpScene->PrepareToRender();
         world.Frame();
@@ -259,7 +303,8 @@ void MeshFrame(benchmark::State& state, bool animated)
     if (animated)
         state.counters["deformable"] = world.mDeformableObjects;
     state.counters["draws"] = double(draws);
-    state.counters["calls"] = calls;
+    if (!openGL)
+        state.counters["calls"] = calls;
     state.counters["min_draws"] = double(kObjects * kSetsPerMesh + kCasters * kSetsPerMesh);
     state.counters["allocs"] = kCountsMallocs ? double(allocs) / frames : -1.0;
     state.SetItemsProcessed(state.iterations() * kObjects * kSetsPerMesh);
@@ -276,6 +321,13 @@ void BM_MeshFrameAnimated(benchmark::State& state)
     MeshFrame(state, true);
 }
 BENCHMARK(BM_MeshFrameAnimated)->Arg(90)->Unit(benchmark::kMicrosecond);
+
+// Allocations here include the GL driver's own.
+void BM_MeshFrameGL(benchmark::State& state)
+{
+    MeshFrame(state, false, true);
+}
+BENCHMARK(BM_MeshFrameGL)->Arg(90)->Arg(720)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The reference: the same agents submitting into one render list for the
 // colour layers, sorted, nothing drawn.

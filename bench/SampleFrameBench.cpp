@@ -6,7 +6,8 @@
 // engine's own work, and the difference is the device's. Counters per frame:
 // the main thread's CPU time (the engine and the GL driver's front end) and
 // the CPU time of every other thread (llvmpipe rasterizes on threads of its
-// own).
+// own), and heap allocations per frame after the warm-up (on the recording
+// device: the game's own, which should be none).
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -17,6 +18,7 @@
 #include <system_error>
 
 #include "Install/EngineInstall.h"
+#include "MallocCounter.h"
 #include "propertyset/PropertySet.h"
 #include "render/device/RenderDevice.h"
 #include "resource/seams/ScriptRuntimeSeam.h"
@@ -81,13 +83,16 @@ void BM_SampleFrame(benchmark::State& state)
     }
     const double mainBefore = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
     const double processBefore = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    const uint64_t mallocsBefore = gMallocs.load();
     for (auto _ : state)
         GameEngine::Loop();
+    const uint64_t mallocs = gMallocs.load() - mallocsBefore;
     const double main = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - mainBefore;
     const double others = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processBefore - main;
     const double frames = double(state.iterations());
     state.counters["main_cpu_ms"] = main * 1e3 / frames;
     state.counters["other_threads_cpu_ms"] = others * 1e3 / frames;
+    state.counters["allocs"] = kCountsMallocs ? double(mallocs) / frames : -1.0;
     GameEngine::Shutdown();
     RenderDevice::SetForceRecordingDevice(false);
 }

@@ -13,6 +13,7 @@
 #include "render/device/RenderDevice.h"
 #include "render/device/RenderDeviceInternals.h"
 #include "render/device/RenderPrefKeys.h"
+#include "render/device/RenderScreenshot.h"
 #include "render/effects/binaries/Z6EffectManagerImpl.h"
 #include "render/resources/Z6RenderResource.h"
 #include "render/targets/RenderTargetPool.h"
@@ -158,7 +159,12 @@ void RenderDevice::FillPresentParams()
     p.mAutoDepthStencilFormat = eFormatD24S8;
     p.mFlags = ePresentDiscardDepthStencil;
     p.mFullScreenRefreshRate = 0;
-    p.mPresentationInterval = sState.mWindowed ? ePresentIntervalImmediate : ePresentIntervalOne;
+    // Every frame someone sees waits for the display's refresh, in a window
+    // too: a game left standing would otherwise draw as fast as the machine
+    // lets it, on every core a software rasteriser has. Nobody waits for a
+    // headless run or a screenshot.
+    const bool seen = !sState.mD3D->IsHeadless(sState.mAdapter) && !RenderScreenshot::IsRequested();
+    p.mPresentationInterval = seen ? ePresentIntervalOne : ePresentIntervalImmediate;
 }
 
 bool RenderDevice::CheckGamma(bool gammaRequest)

@@ -277,6 +277,9 @@ private:
     void UploadGeometry();
     bool IsLayoutDue();
 
+    // The draw's items, kept for the next frame's draw.
+    std::vector<TextDrawItem> mDrawItems;
+
     static inline bool sbRenderEmptyChars = false;
     static inline int32_t sRefreshStamp = 0;
 

@@ -94,7 +94,8 @@ void RenderObject_Text::Draw(RenderList& list, Camera& camera, const Rect& viewp
 {
     if (IsLayoutDue())
         Layout();
-    std::vector<TextDrawItem> items;
+    // Kept between frames, so that a frame's draw allocates nothing.
+    std::vector<TextDrawItem>& items = mDrawItems;
     BuildDrawItems(camera, viewport, items);
     if (items.empty())
         return;

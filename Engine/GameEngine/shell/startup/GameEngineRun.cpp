@@ -147,7 +147,9 @@ void GameEngine::MainLoop()
         GameWindow* window = GameWindow::GetInstance();
         const bool windowActive = window && window->IsActive();
         // In the background the loop waits for an event, but never for
-        // good: a pending restart or quit must still be seen.
+        // good: a pending restart or quit must still be seen. In front it
+        // only yields: a frame someone sees has waited in the present for
+        // the display's refresh.
         if (!windowActive && !IsApplicationActive())
             SDL_WaitEventTimeout(nullptr, sInactiveWaitMs);
         else

@@ -9,6 +9,7 @@
 
 #include "core/console/ConsoleBase.h"
 #include "Platform/gfx/GfxCallChecks.h"
+#include "Platform/gfx/gl/GLAnisotropy.h"
 #include "Platform/gfx/gl/GLDeviceTables.h"
 #include "Platform/gfx/gl/GLResources.h"
 #include "Platform/gfx/gl/GLShaderSource.h"
@@ -141,8 +142,10 @@ GfxResult GLDevice::Initialise(GfxPresentParams& params)
     mFormatSupport.mbS3TCSRGB =
         epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc_srgb") || epoxy_has_gl_extension("GL_EXT_texture_sRGB");
     mFormatSupport.mbSRGBDecode = epoxy_has_gl_extension("GL_EXT_texture_sRGB_decode");
-    mbAnisotropy = epoxy_gl_version() >= 46 || epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
-                   epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic");
+    const bool driverAnisotropy = epoxy_gl_version() >= 46 ||
+                                  epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
+                                  epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic");
+    mbAnisotropy = GLAnisotropy::Offered(driverAnisotropy, mRendererName, GLAnisotropy::CurrentSetting());
 
     if (epoxy_gl_version() >= 43 || epoxy_has_gl_extension("GL_KHR_debug")) {
         glEnable(GL_DEBUG_OUTPUT);
@@ -264,7 +267,13 @@ void GLDevice::ApplyWindowMode(const GfxPresentParams& params)
             ConsolePrintf(0, "Render", "Full screen %ux%u is not available: %s\n", params.mBackBufferWidth,
                           params.mBackBufferHeight, SDL_GetError());
     }
-    SDL_GL_SetSwapInterval(params.mPresentationInterval == ePresentIntervalImmediate ? 0 : 1);
+    const bool waits = params.mPresentationInterval != ePresentIntervalImmediate;
+    const bool swapInterval = SDL_GL_SetSwapInterval(waits ? 1 : 0) == 0;
+    mPacing = !waits ? Pacing::eUnpaced : swapInterval ? Pacing::eSwapInterval : Pacing::eClock;
+    if (mPacing == Pacing::eClock)
+        mPacer.Start(CurrentDisplayMode().mRefreshRate);
+    else
+        mPacer.Stop();
 }
 
 GfxResult GLDevice::BuildBackBuffers(GfxPresentParams& params)

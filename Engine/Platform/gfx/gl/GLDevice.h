@@ -9,6 +9,7 @@
 #include "Platform/gfx/GfxDisplayMode.h"
 #include "Platform/gfx/GfxRef.h"
 #include "Platform/gfx/gl/GLFormatTable.h"
+#include "Platform/gfx/gl/GLPresentPacer.h"
 
 class GLResource;
 class GLSurface;
@@ -62,6 +63,11 @@ public:
     // "llvmpipe (LLVM 15.0.6, 256 bits)", ...
     const std::string& GetRendererName() const { return mRendererName; }
     SDL_Window* GetWindow() const { return mpWindow; }
+    // How Present waits for the display: not at all (ePresentIntervalImmediate),
+    // in the driver's swap (the window's vertical sync), or, where the driver
+    // refuses a swap interval, by the clock at the display's refresh rate.
+    enum class Pacing { eUnpaced, eSwapInterval, eClock };
+    Pacing GetPacing() const { return mPacing; }
 
     // ---- GfxDevice ----
     GfxResult TestCooperativeLevel() override;
@@ -176,6 +182,8 @@ private:
     GLDeviceStats mStats;
     uint32_t mGLErrors = 0;
     bool mbAnisotropy = false;
+    Pacing mPacing = Pacing::eUnpaced;
+    GLPresentPacer mPacer;
     // A Reset failed; the next one that succeeds clears it.
     bool mbLost = false;
     GLQuery* mpActiveQuery = nullptr;

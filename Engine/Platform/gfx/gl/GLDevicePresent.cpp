@@ -6,6 +6,7 @@
 #include <cstring>
 #include <epoxy/gl.h>
 #include <SDL.h>
+#include <thread>
 
 #include "core/console/ConsoleBase.h"
 #include "Platform/gfx/GfxCallChecks.h"
@@ -87,6 +88,8 @@ GfxResult GLDevice::Present(void* window)
         glBlitFramebuffer(0, 0, GLint(mFrontWidth), GLint(mFrontHeight), 0, height, width, 0, GL_COLOR_BUFFER_BIT,
                           same ? GL_NEAREST : GL_LINEAR);
     }
+    if (mPacer.IsOn())
+        std::this_thread::sleep_until(mPacer.Due(GLPresentPacer::Clock::now()));
     SDL_GL_SwapWindow(target);
     if (target != mpWindow)
         SDL_GL_MakeCurrent(mpWindow, mpContext);

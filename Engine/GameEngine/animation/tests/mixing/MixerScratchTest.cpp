@@ -2,33 +2,15 @@
 // records, a heap buffer released at the same point when it does not.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstddef>
 #include <string>
 #include <type_traits>
 
 #include "animation/tests/mixing/MixerTestSupport.h"
 #include "core/memory/TempHeap.h"
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, size_t),
-                                                         void (*free_hook)(const volatile void*));
-#define VELMORA_MALLOC_HOOKS 1
-#endif
+#include "support/MallocCount.h"
 
 namespace animation_test {
 namespace {
-
-// The sanitizer runtimes call the hook for every allocation and cannot take
-// it back, so it counts only while a test asks it to.
-std::atomic<bool> gCountingMallocs{false};
-std::atomic<int> gMallocs{0};
-
-void CountMalloc(const volatile void*, size_t)
-{
-    if (gCountingMallocs.load(std::memory_order_relaxed))
-        gMallocs.fetch_add(1, std::memory_order_relaxed);
-}
 
 class MixerScratchTest : public MixingTest {
 protected:
@@ -58,21 +40,17 @@ protected:
     static int MallocsOfEvaluations(AnimationMixer<T>& mixer, int evaluations)
     {
         Compute<T>(mixer);
-        gMallocs = 0;
-        gCountingMallocs = true;
+        const velmora_test::MallocCount count;
         for (int i = 0; i < evaluations; ++i)
             Compute<T>(mixer);
-        gCountingMallocs = false;
-        return gMallocs.load();
+        return count.Taken();
     }
 };
 
 TEST_F(MixerScratchTest, UpToThirtyTwoContributionsMixWithoutTheHeap)
 {
-#ifdef VELMORA_MALLOC_HOOKS
-    static const bool installed =
-        __sanitizer_install_malloc_and_free_hooks(&CountMalloc, [](const volatile void*) {}) > 0;
-    ASSERT_TRUE(installed);
+    if (!velmora_test::CanCountMallocs())
+        GTEST_SKIP() << "allocations are counted in sanitizer builds";
     for (int count : {1, 4, 32}) {
         for (int levels : {1, 2, 3}) {
             SCOPED_TRACE(std::to_string(count) + " contributions in " + std::to_string(levels) + " levels");
@@ -80,9 +58,6 @@ TEST_F(MixerScratchTest, UpToThirtyTwoContributionsMixWithoutTheHeap)
             EXPECT_EQ(MallocsOfEvaluations(*Crowded<Transform>(count, levels), 100), 0);
         }
     }
-#else
-    GTEST_SKIP() << "allocations are counted in sanitizer builds";
-#endif
 }
 
 TEST_F(MixerScratchTest, ThousandsOfContributionsMixThroughTheFallbackAndGiveTheScratchBack)

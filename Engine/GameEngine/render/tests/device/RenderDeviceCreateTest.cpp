@@ -8,6 +8,7 @@
 
 #include "core/memory/HeapMeasure.h"
 #include "Platform/os/ProcessMemory.h"
+#include "render/device/RenderScreenshot.h"
 #include "render/effects/binaries/Z6EffectBinary.h"
 #include "render/effects/binaries/Z6EffectManagerImpl.h"
 #include "render/effects/types/EffectTypes.h"
@@ -41,7 +42,7 @@ TEST_F(CreateTest, WindowedDeviceFollowsThePreferences)
     EXPECT_TRUE(params.mbWindowed);
     EXPECT_TRUE(params.mbEnableAutoDepthStencil);
     EXPECT_EQ(params.mAutoDepthStencilFormat, eFormatD24S8);
-    EXPECT_EQ(params.mPresentationInterval, ePresentIntervalImmediate);
+    EXPECT_EQ(params.mPresentationInterval, ePresentIntervalOne);
     EXPECT_EQ(params.mFlags, uint32_t(ePresentDiscardDepthStencil));
     EXPECT_EQ(params.mMultiSampleType, 0u);
     EXPECT_NE(RenderDevice::State().mBackBufferSurface, nullptr);
@@ -61,6 +62,35 @@ TEST_F(CreateTest, FullScreenPresentsOncePerRefreshAndTakesTheDisplayFormat)
     EXPECT_EQ(RenderDevice::State().mPresentParams.mBackBufferFormat, eFormatR5G6B5);
     EXPECT_FALSE(RenderDevice::State().mPresentParams.mbWindowed);
     EXPECT_EQ(RenderDevice::State().mPresentParams.mPresentationInterval, ePresentIntervalOne);
+}
+
+TEST_F(CreateTest, PresentWaitsForTheDisplayUnlessNobodySeesTheFrames)
+{
+    const struct {
+        const char* name;
+        bool windowed, headless, screenshot;
+        GfxPresentInterval interval;
+    } cases[] = {
+        {"window", true, false, false, ePresentIntervalOne},
+        {"full screen", false, false, false, ePresentIntervalOne},
+        {"headless window", true, true, false, ePresentIntervalImmediate},
+        {"headless full screen", false, true, false, ePresentIntervalImmediate},
+        {"screenshot in a window", true, false, true, ePresentIntervalImmediate},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RenderDevice::Shutdown();
+        UseSystem();
+        Adapter().mbHeadless = c.headless;
+        RenderScreenshot::Request(c.screenshot ? 1000000 : -1, c.screenshot ? "never.png" : "");
+        mpPrefs->SetKeyValue<bool>("Windowed", c.windowed, true);
+        ASSERT_TRUE(Create());
+        EXPECT_EQ(RenderDevice::State().mPresentParams.mPresentationInterval, c.interval);
+        GfxPresentParams made;
+        ASSERT_EQ(Device()->GetPresentParameters(made), eResultOk);
+        EXPECT_EQ(made.mPresentationInterval, c.interval);
+    }
+    RenderScreenshot::Request(-1, "");
 }
 
 TEST_F(CreateTest, ShaderLevelsFromTheCapabilities)

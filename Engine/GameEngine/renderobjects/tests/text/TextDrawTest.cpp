@@ -15,6 +15,7 @@
 #include "renderobjects/tests/text/PointCamera.h"
 #include "renderobjects/tests/text/TextTestSupport.h"
 #include "shell/seams/NavigationSeam.h"
+#include "support/MallocCount.h"
 
 namespace {
 
@@ -192,6 +193,32 @@ TEST_F(TextDrawTest, DrawFilesOneInstancePerItemIntoTheTextLayer)
               instances[2]->mpParams[Z6RenderInst::eParamMatrices]->mHash);
     EXPECT_NE(instances[2]->mpParams[Z6RenderInst::eParamTextures]->mHash,
               instances[3]->mpParams[Z6RenderInst::eParamTextures]->mHash);
+    heap.Reset();
+}
+
+TEST_F(TextDrawTest, ADrawAfterTheFirstTakesNothingFromTheHeap)
+{
+    if (!velmora_test::CanCountMallocs())
+        GTEST_SKIP() << "allocations are counted in sanitizer builds";
+    RenderList list;
+    LinearHeap heap(1 << 16);
+    mpText->SetShadowHeight(2.0f);
+    mpText->mFlags.Set(RO::eShadow | RO::eBackground);
+    mpText->SetText(String("aX"));
+    mpText->Draw(list, mCamera, k43, heap);
+    const int filed = list.GetInstanceCount(RenderList::kLayerAlpha);
+    ASSERT_EQ(filed, 5);
+    int taken = 0;
+    for (int frame = 0; frame < 3; ++frame) {
+        list.Clear();
+        heap.Reset();
+        const velmora_test::MallocCount count;
+        mpText->Draw(list, mCamera, k43, heap);
+        taken += count.Taken();
+        EXPECT_EQ(list.GetInstanceCount(RenderList::kLayerAlpha), filed);
+    }
+    EXPECT_EQ(taken, 0);
+    list.Clear();
     heap.Reset();
 }
 

@@ -17,11 +17,27 @@ protected:
     }
     void TearDown() override
     {
+        if (mpWindow)
+            SDL_DestroyWindow(mpWindow);
         mSystem.Reset();
         SDL_ResetHint(SDL_HINT_VIDEODRIVER);
     }
 
+    // Params of a back buffer of `width` x `height` on a hidden OpenGL window
+    // of the test's (32 x 24, gone with the test).
+    GfxPresentParams WindowParams(uint32_t width, uint32_t height)
+    {
+        mpWindow = SDL_CreateWindow("Velmora", 0, 0, 32, 24, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        EXPECT_NE(mpWindow, nullptr) << SDL_GetError();
+        GfxPresentParams params;
+        params.mBackBufferWidth = width;
+        params.mBackBufferHeight = height;
+        params.mpDeviceWindow = mpWindow;
+        return params;
+    }
+
     GfxRef<GLSystem> mSystem;
+    SDL_Window* mpWindow = nullptr;
 };
 
 } // namespace
@@ -93,12 +109,9 @@ TEST_F(GLSystemTest, DisplayModesAreTheDisplaysThirtyTwoBitOnes)
 
 TEST_F(GLSystemTest, MakesDevicesOnTheGamesWindow)
 {
-    SDL_Window* window = SDL_CreateWindow("Velmora", 0, 0, 32, 24, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    ASSERT_NE(window, nullptr) << SDL_GetError();
-    GfxPresentParams params;
-    params.mBackBufferWidth = 40;
-    params.mBackBufferHeight = 20;
-    params.mpDeviceWindow = window;
+    GfxPresentParams params = WindowParams(40, 20);
+    SDL_Window* window = mpWindow;
+    ASSERT_NE(window, nullptr);
     GfxRef<GfxDevice> device;
     ASSERT_EQ(
         mSystem->CreateDevice(0, window, eCreateHardwareVertexProcessing, params, device.ReleaseAndGetAddressOf()),
@@ -120,7 +133,41 @@ TEST_F(GLSystemTest, MakesDevicesOnTheGamesWindow)
     back.Reset();
     device.Reset();
     SDL_DestroyWindow(window);
+    mpWindow = nullptr;
 
     params.mpDeviceWindow = nullptr;
     EXPECT_EQ(mSystem->CreateDevice(0, nullptr, 0, params, device.ReleaseAndGetAddressOf()), eResultInvalidCall);
+}
+
+TEST_F(GLSystemTest, PresentWaitsForTheDisplayOnlyWhenAskedTo)
+{
+    GfxPresentParams params = WindowParams(32, 24);
+    ASSERT_NE(mpWindow, nullptr);
+    params.mBackBufferFormat = eFormatA8R8G8B8;
+    params.mPresentationInterval = ePresentIntervalOne;
+    GfxRef<GfxDevice> made;
+    ASSERT_EQ(
+        mSystem->CreateDevice(0, mpWindow, eCreateHardwareVertexProcessing, params, made.ReleaseAndGetAddressOf()),
+        eResultOk);
+    velmora_test::PinGLDriver();
+    auto* device = static_cast<GLDevice*>(made.Get());
+    // The driver's swap waits where it takes an interval, the clock where it refuses one.
+    const GLDevice::Pacing paced = device->GetPacing();
+    EXPECT_NE(paced, GLDevice::Pacing::eUnpaced);
+    EXPECT_EQ(SDL_GL_GetSwapInterval() == 1, paced == GLDevice::Pacing::eSwapInterval);
+    EXPECT_EQ(device->Present(nullptr), eResultOk);
+
+    params.mPresentationInterval = ePresentIntervalImmediate;
+    ASSERT_EQ(device->Reset(params), eResultOk);
+    EXPECT_EQ(device->GetPacing(), GLDevice::Pacing::eUnpaced);
+    EXPECT_EQ(SDL_GL_GetSwapInterval(), 0);
+    params.mPresentationInterval = ePresentIntervalDefault;
+    ASSERT_EQ(device->Reset(params), eResultOk);
+    EXPECT_EQ(device->GetPacing(), paced);
+    made.Reset();
+
+    // The devices of tests and tools never wait.
+    GfxRef<GLDevice> headless = GLDevice::CreateHeadless(8, 8);
+    ASSERT_TRUE(headless);
+    EXPECT_EQ(headless->GetPacing(), GLDevice::Pacing::eUnpaced);
 }
