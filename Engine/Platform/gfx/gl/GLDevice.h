@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -12,6 +13,7 @@
 
 class GLResource;
 class GLSurface;
+class GLPassTimer;
 class GLQuery;
 class Image;
 struct SDL_Window;
@@ -62,6 +64,10 @@ public:
     // "llvmpipe (LLVM 15.0.6, 256 bits)", ...
     const std::string& GetRendererName() const { return mRendererName; }
     SDL_Window* GetWindow() const { return mpWindow; }
+    // Switches the pass timer on (made on first use; GetPassTimer answers it)
+    // or off (its times are kept until it is switched on again).
+    GLPassTimer* EnablePassTimer(bool on);
+    GfxPassTimer* GetPassTimer() override;
 
     // ---- GfxDevice ----
     GfxResult TestCooperativeLevel() override;
@@ -164,6 +170,8 @@ private:
                          int64_t baseVertex);
     void UploadDeviceBlock();
     void CopyToFront();
+    // Tells the pass timer (when on) about a clear or draw into the bound targets.
+    void NoteTimedWork(bool clear);
 
     SDL_Window* mpWindow;
     void* mpContext = nullptr;
@@ -179,6 +187,8 @@ private:
     // A Reset failed; the next one that succeeds clears it.
     bool mbLost = false;
     GLQuery* mpActiveQuery = nullptr;
+    std::unique_ptr<GLPassTimer> mpPassTimer;
+    bool mbPassTimerOn = false;
 
     // GL objects of the device itself.
     uint32_t mDrawFramebuffer = 0;
