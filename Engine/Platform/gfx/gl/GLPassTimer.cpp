@@ -6,6 +6,8 @@
 
 namespace {
 
+constexpr GLuint64 kLongestSection = 60ull * 1000 * 1000 * 1000;
+
 uint64_t Now()
 {
     return uint64_t(
@@ -98,7 +100,10 @@ void GLPassTimer::Read(bool wait)
         }
         GLuint64 nanoseconds = 0;
         glGetQueryObjectui64v(pending.mQuery, GL_QUERY_RESULT, &nanoseconds);
-        mSections[pending.mSection].mNanoseconds += nanoseconds;
+        // llvmpipe answers a query over which it rasterized nothing with its
+        // clock's whole reading: no section of a frame takes that long.
+        if (nanoseconds < kLongestSection)
+            mSections[pending.mSection].mNanoseconds += nanoseconds;
         mFreeQueries.push_back(pending.mQuery);
     }
     mPending.erase(mPending.begin(), mPending.begin() + std::ptrdiff_t(done));
