@@ -67,13 +67,18 @@ bool MakeBenchGame(const std::string& home, std::string& folder)
     return bool(boot);
 }
 
+// The window follows the player's "Window Size" (a reset in the next frames).
+void AskWindowSize(int width)
+{
+    if (PropertySet* prefs = GameEngine::GetLoadedPrefs())
+        prefs->SetKeyValue<Vector2>(Symbol("Window Size"), Vector2(float(width), float(HeightOf(width))), true);
+}
+
 bool Start(int width)
 {
     if (!GameEngine::Initialize(nullptr))
         return false;
-    // The window follows the player's "Window Size" (a reset in the first frames).
-    if (PropertySet* prefs = GameEngine::GetLoadedPrefs())
-        prefs->SetKeyValue<Vector2>(Symbol("Window Size"), Vector2(float(width), float(HeightOf(width))), true);
+    AskWindowSize(width);
     ScriptRuntimeSeam::Get().RequestLoad(StartupNames::kBootScript, false);
     return true;
 }
@@ -120,6 +125,9 @@ void BM_SampleFrame(benchmark::State& state)
         GameEngine::Shutdown();
         return;
     }
+    // Once the window is up, the size is asked again: the start-up may hold the game's own.
+    GameEngine::Loop();
+    AskWindowSize(width);
     for (int i = 0; i < kWarmUpFrames; ++i)
         GameEngine::Loop();
     if (RenderDevice::State().mBackbufferWidth != width || RenderDevice::State().mBackbufferHeight != HeightOf(width)) {
