@@ -35,21 +35,6 @@ constexpr TableRow kTable[] = {
 };
 constexpr int kAntiAliasingEffect = 57;
 constexpr int kCameraFXEffect = 61;
-constexpr int kGlowEffect = 29;
-constexpr int kGlowSlot = 6;
-
-// The glow adds its blurred target to the frame: over a target no pass drew
-// this frame (the frame driver leaves out a glow pass with nothing to draw
-// and a black clear) it would add nothing, so neither it nor its blur chain
-// runs. As the chain's last step it writes the back buffer, so it runs then.
-bool AddsNothing(const AfterEffectNode& node, bool isLast)
-{
-    if (isLast || node.GetEntry()->GetEffectId() != kGlowEffect)
-        return false;
-    const auto& slots = RenderDevice::State().mRenderTargetSlots;
-    const auto found = slots.find(kGlowSlot);
-    return found == slots.end() || !found->second.mbRendered;
-}
 
 // The nodes live in the frame heap: only the pointers go.
 void DestroyInstances(AfterEffectNode** instances, int& count)
@@ -245,10 +230,6 @@ bool RenderDevice::RunAfterEffect(int index, bool isLast, bool& swapSlot0)
         swapSlot0 = false;
         return false;
     }
-    if (AddsNothing(*node, isLast)) {
-        swapSlot0 = false;
-        return true;
-    }
     sState.mRunningAfterEffectId = node->GetEntry()->GetEffectId();
     ScreenSpaceFrameValues::Get().mRunningAfterEffectId = sState.mRunningAfterEffectId;
     swapSlot0 = node->GetEntry()->mbWritesBackBuffer;
@@ -273,13 +254,6 @@ bool RenderDevice::RunAfterEffectById(int id, bool lastInChain)
         return true;
     }
     return false;
-}
-
-bool RenderDevice::IsLastAfterEffect(int id)
-{
-    const int count = sState.mAfterEffectInstanceCount;
-    const AfterEffectNode* last = count > 0 ? sState.mAfterEffectInstances[count - 1] : nullptr;
-    return last && last->GetEntry() && last->GetEntry()->GetEffectId() == id;
 }
 
 void RenderDevice::ClearAfterEffectQueues()

@@ -349,8 +349,6 @@ public:
     static bool BuildAfterEffectInstances();
     static bool RunAfterEffect(int index, bool isLast, bool& swapSlot0);
     static bool RunAfterEffectById(int id, bool lastInChain);
-    // The last instance of the chain this frame is effect `id`.
-    static bool IsLastAfterEffect(int id);
     static void ClearAfterEffectQueues();
     static void SetRenderFeature(uint32_t mask, bool on);
     static bool HasRenderFeature(uint32_t mask) { return (sState.mRenderFeatures & mask) != 0; }

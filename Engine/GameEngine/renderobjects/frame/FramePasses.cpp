@@ -72,7 +72,6 @@ Color WithAlpha(const Color& color, float alpha)
 }
 
 const Color kTransparentBlack(0.0f, 0.0f, 0.0f, 0.0f);
-constexpr int kGlowEffect = 29;
 
 } // namespace
 
@@ -172,19 +171,10 @@ void FramePasses::RenderGlowPass(Scene& scene, RenderList& list, const ViewportR
     if (!RenderDevice::HasRenderFeature(RenderDevice::eFeatureGlow))
         return;
     // The glow layers come from the scene's own list, in a viewport's pass too.
-    auto* sceneList = dynamic_cast<RenderList*>(&scene.GetRenderList());
-    if (!sceneList)
-        return;
-    const Color clear = WithAlpha(scene.mLook.mGlowClearColor, 0.0f);
-    const uint32_t layers = FrameLayers({8, 16, 17});
-    // Nothing to glow over a black clear adds nothing to the frame: the pass
-    // is left out, and with its target not drawn the glow and its blur chain
-    // do not run (RenderDevice::RunAfterEffect), unless the glow is the
-    // chain's last step, which writes the back buffer.
-    if (sceneList->CountInstances(layers) == 0 && clear.r == 0.0f && clear.g == 0.0f && clear.b == 0.0f &&
-        !RenderDevice::IsLastAfterEffect(kGlowEffect))
-        return;
-    DrawSlotPass("Glow", eSlotGlow, rect, &clear, *sceneList, {layers}, isLast);
+    if (auto* sceneList = dynamic_cast<RenderList*>(&scene.GetRenderList())) {
+        const Color clear = WithAlpha(scene.mLook.mGlowClearColor, 0.0f);
+        DrawSlotPass("Glow", eSlotGlow, rect, &clear, *sceneList, {FrameLayers({8, 16, 17})}, isLast);
+    }
 }
 
 void FramePasses::RenderDepthTargetPrepass(Scene& /*scene*/, RenderList& list, const ViewportRect* rect, bool isLast)

@@ -131,8 +131,6 @@ TEST_F(FrameDriverTest, AnAfterEffectSceneDrawsEveryPassPerViewAndResolvesOnTheL
 {
     Scene& scene = ActiveScene("Dock.scene", true);
     scene.mLook.mbFXCartoonEnabled = true;
-    // A glow clear that is not black keeps the glow pass with nothing to draw.
-    scene.mLook.mGlowClearColor = Color(0.5f, 0.0f, 0.0f, 1.0f);
     const int columns[] = {100, 200, 300};
     for (int x : columns)
         AddViewport(scene, float(x));
@@ -286,44 +284,3 @@ TEST_F(FrameDriverTest, TheShellsFrameDrawsTheScenesOnceInstalled)
 }
 
 } // namespace
-
-// The glow adds its blurred target to the frame: with nothing in the glow
-// layers and a black clear it would add nothing, so neither the glow pass
-// nor the glow with its blur chain runs; a clear colour that is not black,
-// or the glow as the chain's last step (it writes the back buffer), keeps
-// them all.
-TEST_F(FrameDriverTest, AGlowWithNothingToAddIsLeftOut)
-{
-    Scene& scene = ActiveScene("Dock.scene", true);
-    const auto afterEffectRuns = [&] {
-        int runs = 0;
-        for (const std::string& line : Trace().GetLines())
-            runs += line.rfind("SetRenderTarget(0", 0) == 0;
-        return runs;
-    };
-    struct Case {
-        const char* mpName;
-        Color mClear;
-        bool mbLevelsAfter;
-        bool mbGlowDrawn;
-    };
-    const Case cases[] = {
-        {"black clear, levels after", Color(0.0f, 0.0f, 0.0f, 1.0f), true, false},
-        {"dark red clear", Color(0.2f, 0.0f, 0.0f, 1.0f), true, true},
-        {"glow last", Color(0.0f, 0.0f, 0.0f, 1.0f), false, true},
-    };
-    int targetsWithGlow = 0, targetsWithout = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.mpName);
-        scene.mLook.mGlowClearColor = c.mClear;
-        scene.mLook.mFXLevelsActive = c.mbLevelsAfter;
-        Trace().Clear();
-        Frame();
-        EXPECT_EQ(RenderDevice::GetSlot(6).mbRendered, c.mbGlowDrawn);
-        if (c.mbLevelsAfter)
-            (c.mbGlowDrawn ? targetsWithGlow : targetsWithout) = afterEffectRuns();
-    }
-    // The glow pass's target (the fixture loads no effect binaries, so the
-    // after-effect steps draw nothing either way).
-    EXPECT_EQ(targetsWithGlow - targetsWithout, 1);
-}
