@@ -1,24 +1,34 @@
 // The sample game's steady frame: the hall (three textured meshes, the sun,
 // the lantern and its shadows, a text agent, the glow and a levels effect) drawn
-// at 1280 x 720 by the whole engine, one GameEngine::Loop per iteration, on
-// the OpenGL device over Mesa's llvmpipe (SDL's offscreen driver), beside the
-// same frame on the recording device, which draws nothing: that frame is the
-// engine's own work, and the difference is the device's. Counters per frame:
-// the main thread's CPU time (the engine and the GL driver's front end) and
-// the CPU time of every other thread (llvmpipe rasterizes on threads of its
-// own), and heap allocations per frame after the warm-up (on the recording
-// device: the game's own, which should be none).
+// at 1280 x 720 (and 1920 x 1080) by the whole engine, one GameEngine::Loop
+// per iteration, on the OpenGL device over Mesa's llvmpipe (SDL's offscreen
+// driver), beside the same frame on the recording device, which draws
+// nothing: that frame is the engine's own work, and the difference is the
+// device's. Counters per frame: the main thread's CPU time (the engine and
+// the GL driver's front end) and the CPU time of every other thread (llvmpipe
+// rasterizes on threads of its own), and heap allocations per frame after the
+// warm-up (on the recording device: the game's own, which should be none). On
+// OpenGL the device's pass timer gives each pass's device time (printed as a
+// table after the run), and the floor (FloorFrame.h) draws the same passes
+// with the cheapest shaders at the same size, so every run prints the
+// engine's frame against it.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <system_error>
+#include <vector>
 
+#include "core/math/Vector2.h"
+#include "FloorFrame.h"
 #include "Install/EngineInstall.h"
 #include "MallocCounter.h"
+#include "meta/MathTypeDescriptions.h"
+#include "Platform/image/SurfaceFormatName.h"
 #include "propertyset/PropertySet.h"
 #include "render/device/RenderDevice.h"
 #include "resource/seams/ScriptRuntimeSeam.h"
@@ -29,8 +39,10 @@
 
 namespace {
 
-constexpr int kWidth = 1280;
-constexpr int kHeight = 720;
+int HeightOf(int width)
+{
+    return width * 9 / 16;
+}
 // Frames before the timing: scenes open, meshes and effects load, the
 // shadow maps and the after-effect targets are made.
 constexpr int kWarmUpFrames = 40;
@@ -58,29 +70,78 @@ bool MakeBenchGame(const std::string& home, std::string& folder)
     return bool(boot);
 }
 
-bool Start()
+// The window follows the player's "Window Size" (a reset in the next frames).
+void AskWindowSize(int width)
+{
+    if (PropertySet* prefs = GameEngine::GetLoadedPrefs())
+        prefs->SetKeyValue<Vector2>(Symbol("Window Size"), Vector2(float(width), float(HeightOf(width))), true);
+}
+
+bool Start(int width)
 {
     if (!GameEngine::Initialize(nullptr))
         return false;
+    AskWindowSize(width);
     ScriptRuntimeSeam::Get().RequestLoad(StartupNames::kBootScript, false);
     return true;
 }
 
+// The passes of the engine's OpenGL frame by width, as its timer saw them.
+std::map<int, std::vector<GLPassSection>>& SectionsBySize()
+{
+    static std::map<int, std::vector<GLPassSection>> sSections;
+    return sSections;
+}
+
+void PrintPassTable(const char* title, int width, const std::vector<GLPassSection>& sections, uint64_t frames,
+                    double cpuMs)
+{
+    double total = 0.0;
+    for (const GLPassSection& section : sections)
+        total += double(section.mNanoseconds) * 1e-6 / double(frames ? frames : 1);
+    std::printf("\n%s at %d x %d: device time per frame by pass (%llu frames)\n", title, width, HeightOf(width),
+                static_cast<unsigned long long>(frames));
+    std::printf("  %-28s %-24s %6s %6s %9s %6s %9s\n", "pass", "target", "clears", "draws", "ms", "share", "cpu wall");
+    for (const GLPassSection& section : sections) {
+        const double ms = double(section.mNanoseconds) * 1e-6 / double(frames ? frames : 1);
+        std::string name = section.mpName;
+        if (section.mDetail >= 0)
+            name += "[" + std::to_string(section.mDetail) + "]";
+        std::string target = "-";
+        if (section.mTarget.mWidth != 0)
+            target = std::to_string(section.mTarget.mWidth) + "x" + std::to_string(section.mTarget.mHeight) + " " +
+                     GetSurfaceFormatName(section.mTarget.mFormat) + (section.mbDepth ? "+Z" : "");
+        const double wall = double(section.mCallerNanoseconds) * 1e-6 / double(frames ? frames : 1);
+        std::printf("  %-28s %-24s %6u %6u %9.3f %5.1f%% %9.3f\n", name.c_str(), target.c_str(), section.mClears,
+                    section.mDraws, ms, total > 0 ? 100.0 * ms / total : 0.0, wall);
+    }
+    std::printf("  %-28s %-24s %6s %6s %9.3f   (main thread CPU %.3f ms)\n\n", "all passes", "", "", "", total, cpuMs);
+}
+
 void BM_SampleFrame(benchmark::State& state)
 {
-    RenderDevice::SetForceRecordingDevice(state.range(0) == 0);
-    if (!Start()) {
+    const bool gl = state.range(0) != 0;
+    const int width = int(state.range(1));
+    RenderDevice::SetForceRecordingDevice(!gl);
+    if (!Start(width)) {
         state.SkipWithError("the start-up failed");
         GameEngine::Shutdown();
         return;
     }
+    // Once the window is up, the size is asked again: the start-up may hold the game's own.
+    GameEngine::Loop();
+    AskWindowSize(width);
     for (int i = 0; i < kWarmUpFrames; ++i)
         GameEngine::Loop();
-    if (RenderDevice::State().mBackbufferWidth != kWidth || RenderDevice::State().mBackbufferHeight != kHeight) {
+    if (RenderDevice::State().mBackbufferWidth != width || RenderDevice::State().mBackbufferHeight != HeightOf(width)) {
         const std::string size = std::to_string(RenderDevice::State().mBackbufferWidth) + " x " +
                                  std::to_string(RenderDevice::State().mBackbufferHeight);
-        state.SkipWithError(("the back buffer is " + size + ", not 1280 x 720").c_str());
+        state.SkipWithError(("the back buffer is " + size + ", not the size asked").c_str());
     }
+    auto* device = dynamic_cast<GLDevice*>(RenderDevice::GetDevice());
+    GLPassTimer* timer = gl && device ? device->EnablePassTimer(true) : nullptr;
+    if (timer)
+        timer->ResetTimes();
     const double mainBefore = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
     const double processBefore = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
     const uint64_t mallocsBefore = gMallocs.load();
@@ -93,11 +154,63 @@ void BM_SampleFrame(benchmark::State& state)
     state.counters["main_cpu_ms"] = main * 1e3 / frames;
     state.counters["other_threads_cpu_ms"] = others * 1e3 / frames;
     state.counters["allocs"] = kCountsMallocs ? double(mallocs) / frames : -1.0;
+    if (timer) {
+        device->EnablePassTimer(false);
+        SectionsBySize()[width] = timer->GetSections();
+        PrintPassTable("The engine", width, timer->GetSections(), timer->GetFrames(), main * 1e3 / frames);
+    }
     GameEngine::Shutdown();
     RenderDevice::SetForceRecordingDevice(false);
 }
-// 0: the recording device, 1: OpenGL on llvmpipe.
-BENCHMARK(BM_SampleFrame)->ArgName("gl")->Arg(0)->Arg(1)->Iterations(150)->Unit(benchmark::kMillisecond)->UseRealTime();
+// gl 0: the recording device, 1: OpenGL on llvmpipe.
+BENCHMARK(BM_SampleFrame)
+    ->ArgNames({"gl", "width"})
+    ->Args({0, 1280})
+    ->Args({1, 1280})
+    ->Iterations(150)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_SampleFrame)
+    ->ArgNames({"gl", "width"})
+    ->Args({1, 1920})
+    ->Iterations(60)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The floor at the size of an engine run above, on a device of its own.
+void BM_Floor(benchmark::State& state)
+{
+    const int width = int(state.range(0));
+    auto found = SectionsBySize().find(width);
+    if (found == SectionsBySize().end()) {
+        state.SkipWithError("the engine's OpenGL frame at this size did not run");
+        return;
+    }
+    std::string error;
+    GfxRef<GLDevice> device = GLDevice::CreateHeadless(uint32_t(width), uint32_t(HeightOf(width)), &error);
+    if (!device) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    FloorFrame floor(*device, found->second);
+    if (!floor.IsReady()) {
+        state.SkipWithError("a target, depth buffer or shader of the floor could not be made");
+        return;
+    }
+    for (int i = 0; i < kWarmUpFrames; ++i)
+        floor.Draw();
+    GLPassTimer* timer = device->EnablePassTimer(true);
+    timer->ResetTimes();
+    const double mainBefore = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    for (auto _ : state)
+        floor.Draw();
+    const double main = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - mainBefore;
+    device->EnablePassTimer(false);
+    PrintPassTable("The floor", width, timer->GetSections(), timer->GetFrames(),
+                   main * 1e3 / double(state.iterations()));
+}
+BENCHMARK(BM_Floor)->ArgName("width")->Arg(1280)->Iterations(150)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Floor)->ArgName("width")->Arg(1920)->Iterations(60)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
@@ -112,8 +225,8 @@ int main(int argc, char** argv)
     UseGameFolder(game);
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     // The first start makes the preferences; the game runs in a window of the
-    // player's "Window Size", which the game's own preferences set to 1280 x 720.
-    if (Start()) {
+    // player's "Window Size", which each run sets.
+    if (Start(1280)) {
         GameEngine::Loop();
         if (PropertySet* prefs = GameEngine::GetLoadedPrefs())
             prefs->SetKeyValue<bool>(Symbol("Windowed"), true, true);
@@ -124,8 +237,13 @@ int main(int argc, char** argv)
     TimeRecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios(
-        {{"BM_SampleFrame/gl:1/iterations:150/real_time", "BM_SampleFrame/gl:0/iterations:150/real_time",
-          "OpenGL on llvmpipe / recording device, frame of the hall at 1280 x 720"}});
+        {{"BM_SampleFrame/gl:1/width:1280/iterations:150/real_time",
+          "BM_SampleFrame/gl:0/width:1280/iterations:150/real_time",
+          "OpenGL on llvmpipe / recording device, frame of the hall at 1280 x 720"},
+         {"BM_SampleFrame/gl:1/width:1280/iterations:150/real_time", "BM_Floor/width:1280/iterations:150/real_time",
+          "The engine / the floor, frame of the hall on OpenGL at 1280 x 720"},
+         {"BM_SampleFrame/gl:1/width:1920/iterations:60/real_time", "BM_Floor/width:1920/iterations:60/real_time",
+          "The engine / the floor, frame of the hall on OpenGL at 1920 x 1080"}});
     benchmark::Shutdown();
     std::error_code error;
     std::filesystem::remove_all(home, error);

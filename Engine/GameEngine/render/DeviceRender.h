@@ -58,6 +58,8 @@ public:
     void EndViewport() override { RenderDevice::EndViewport(); }
     void SetOverlayRenderStateBlock() override
     {
+        // The window overlay is drawn next.
+        RenderDevice::MarkPass("Overlay");
         RenderDevice::SetRenderStateBlock(RenderDevice::State().mDefaultRenderStateBlock);
     }
 

@@ -4,6 +4,7 @@
 
 #include "Platform/gfx/GfxCaps.h"
 #include "Platform/gfx/GfxObject.h"
+#include "Platform/gfx/GfxPassTimer.h"
 #include "Platform/gfx/GfxPresentParams.h"
 #include "Platform/gfx/GfxPrimitiveType.h"
 #include "Platform/gfx/GfxQuery.h"
@@ -163,4 +164,9 @@ public:
     // format says, `stride` bytes apart; stream 0 is unbound afterwards.
     virtual GfxResult DrawPrimitiveUP(GfxPrimitiveType type, uint32_t primitiveCount, const void* vertices,
                                       uint32_t stride) = 0;
+
+    // ---- timing ----
+    // The timer of the device's passes while one is switched on (see
+    // GfxPassTimer.h), else null.
+    virtual GfxPassTimer* GetPassTimer() { return nullptr; }
 };

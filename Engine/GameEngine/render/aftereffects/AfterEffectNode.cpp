@@ -8,6 +8,7 @@
 #include "render/aftereffects/Z6AfterEffect.h"
 #include "render/device/RenderDevice.h"
 #include "render/device/RenderDeviceInternals.h"
+#include "render/effects/types/EffectTypes.h"
 #include "shell/GameEngine.h"
 
 namespace {
@@ -129,7 +130,9 @@ bool AfterEffectNode::Run(bool lastInChain)
     if (pairs)
         RenderDevice::AllocateSlotSecondTarget(out, uint32_t(n));
     RenderDeviceInternals::State().mCurrentOutputSlot = out;
+    const EffectTypeInfo* type = GetEffectTypeInfo(mpEntry->GetEffectId());
     for (int p = 0; p < n; ++p) {
+        RenderDevice::MarkPass(type ? type->mName : "AfterEffect", p);
         if (n == 1)
             RenderDevice::SetFullBackBufferViewport();
         const bool last = p == n - 1;

@@ -118,6 +118,9 @@ public:
     // Presents the back buffer; finds a lost device and resets it as soon as
     // it can be reset, within the same call.
     static void Present();
+    // Starts the device's timed section `name` (see GfxPassTimer.h) while the
+    // device times its passes; nothing otherwise.
+    static void MarkPass(const char* name, int detail = -1);
     // Releases everything; always true.
     static bool Shutdown();
     static void EvictManagedResources();

@@ -67,6 +67,7 @@ void RenderDevice::ClearLetterboxBars(int extraRows)
 {
     if (!sState.mForceAspect)
         return;
+    MarkPass("LetterboxBars");
     ViewportRect saved;
     GetViewport(saved);
     int tx, ty, tw, th, bx, by, bw, bh;

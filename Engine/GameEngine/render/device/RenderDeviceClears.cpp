@@ -74,12 +74,14 @@ void RenderDevice::ClearWholeWindow(uint32_t flags)
 
 void RenderDevice::ClearFrame()
 {
+    MarkPass("ClearFrame");
     if (sState.mDevice)
         ClearWholeWindow(eClearTarget | eClearZBuffer | eClearStencil);
 }
 
 void RenderDevice::ClearDepthStencilFrame()
 {
+    MarkPass("ClearDepthStencilFrame");
     if (sState.mDevice)
         ClearWholeWindow(eClearZBuffer | eClearStencil);
 }

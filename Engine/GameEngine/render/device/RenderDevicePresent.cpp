@@ -41,6 +41,13 @@ bool RenderDevice::AcquireBackBufferSurface()
     return sState.mBackBufferSurface != nullptr;
 }
 
+void RenderDevice::MarkPass(const char* name, int detail)
+{
+    if (sState.mDevice)
+        if (GfxPassTimer* timer = sState.mDevice->GetPassTimer())
+            timer->Mark(name, detail);
+}
+
 void RenderDevice::Present()
 {
     if (!sState.mDevice)

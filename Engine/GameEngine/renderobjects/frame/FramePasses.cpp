@@ -15,6 +15,8 @@ namespace {
 
 // What one pass asks of its bucket.
 struct PassSetup {
+    // The pass as the device's timer names it.
+    const char* mpName = nullptr;
     // Null: the back buffer.
     Z6RenderTarget* mpTarget = nullptr;
     const ViewportRect* mpRect = nullptr;
@@ -28,6 +30,7 @@ struct PassSetup {
 // in the order given.
 void DrawPass(const PassSetup& setup, RenderList& list, std::initializer_list<uint32_t> additions, bool isLast)
 {
+    RenderDevice::MarkPass(setup.mpName);
     Z6RenderBucket bucket(setup.mpTarget, false, setup.mpRect);
     if (setup.mpClearColor)
         bucket.SetClearColor(*setup.mpClearColor);
@@ -45,10 +48,11 @@ void DrawPass(const PassSetup& setup, RenderList& list, std::initializer_list<ui
 // A pass into the slot's target that clears it (with `clear`, else the
 // device colour) and marks the slot drawn; a slot the pool gives no target
 // draws into the back buffer and is not marked, so nothing reads it as drawn.
-void DrawSlotPass(int slot, const ViewportRect* rect, const Color* clear, RenderList& list,
+void DrawSlotPass(const char* name, int slot, const ViewportRect* rect, const Color* clear, RenderList& list,
                   std::initializer_list<uint32_t> additions, bool isLast)
 {
     PassSetup setup;
+    setup.mpName = name;
     setup.mpTarget = RenderDevice::GetSlotRenderTarget(slot);
     setup.mpRect = rect;
     setup.mpClearColor = clear;
@@ -74,13 +78,14 @@ const Color kTransparentBlack(0.0f, 0.0f, 0.0f, 0.0f);
 void FramePasses::RenderNormalTargetPass(Scene& /*scene*/, RenderList& list, const ViewportRect* rect, bool isLast)
 {
     const Color clear = WithAlpha(RenderDevice::State().mClearColor, PostLow() ? 0.0f : 0.5f);
-    DrawSlotPass(eSlotNormal, rect, &clear, list, {FrameLayers({PostLow() ? 25 : 23})}, isLast);
+    DrawSlotPass("NormalTarget", eSlotNormal, rect, &clear, list, {FrameLayers({PostLow() ? 25 : 23})}, isLast);
 }
 
 void FramePasses::RenderNormalTargetOverlayPass(Scene& /*scene*/, RenderList& list, const ViewportRect* rect,
                                                 bool isLast)
 {
     PassSetup setup;
+    setup.mpName = "NormalTargetOverlay";
     setup.mpTarget = RenderDevice::GetSlotRenderTarget(eSlotNormal);
     setup.mpRect = rect;
     setup.mbClearTarget = false;
@@ -94,6 +99,7 @@ void FramePasses::RenderOpaquePass(Scene& /*scene*/, RenderList& list, const Vie
     // layer goes straight to the scene target.
     const bool sceneTarget = RenderDevice::State().mMultisampleQuality != 0 || GetEffectQualityLevel() != 0;
     PassSetup setup;
+    setup.mpName = "Opaque";
     if (sceneTarget)
         setup.mpTarget = afterEffectsQueued ? RenderDevice::GetSlotRenderTarget(eSlotScene) : nullptr;
     else
@@ -107,7 +113,8 @@ void FramePasses::RenderOpaquePass(Scene& /*scene*/, RenderList& list, const Vie
 
 void FramePasses::RenderVelocityPass(Scene& /*scene*/, RenderList& list, const ViewportRect* rect, bool isLast)
 {
-    DrawSlotPass(eSlotVelocity, rect, &kTransparentBlack, list, {FrameLayers({4}), FrameLayers({5})}, isLast);
+    DrawSlotPass("Velocity", eSlotVelocity, rect, &kTransparentBlack, list, {FrameLayers({4}), FrameLayers({5})},
+                 isLast);
 }
 
 void FramePasses::RenderDynamicLightMapPass(Scene& /*scene*/, RenderList& list, const ViewportRect* rect,
@@ -115,7 +122,7 @@ void FramePasses::RenderDynamicLightMapPass(Scene& /*scene*/, RenderList& list, 
 {
     const uint32_t layers = shadowsUpdated ? FrameLayers({1, 2}) : FrameLayers({1});
     if (list.CountInstances(layers) != 0)
-        DrawSlotPass(eSlotDynamicLight, rect, &kTransparentBlack, list, {layers}, isLast);
+        DrawSlotPass("DynamicLightMap", eSlotDynamicLight, rect, &kTransparentBlack, list, {layers}, isLast);
 }
 
 void FramePasses::RenderMainPass(Scene& /*scene*/, RenderList& list, const ViewportRect* rect, bool afterEffectsQueued,
@@ -125,6 +132,7 @@ void FramePasses::RenderMainPass(Scene& /*scene*/, RenderList& list, const Viewp
     const uint32_t lit = shadowsUpdated ? FrameLayers({3, 11, 12, 14, 15}) : FrameLayers({3, 14});
     if (!afterEffectsQueued) {
         PassSetup setup;
+        setup.mpName = "Main";
         setup.mpRect = rect;
         setup.mpClearColor = &clear;
         if (cartoonValue)
@@ -132,9 +140,9 @@ void FramePasses::RenderMainPass(Scene& /*scene*/, RenderList& list, const Viewp
         else
             DrawPass(setup, list, {lit, FrameLayers({9})}, isLast);
     } else if (cartoonValue) {
-        DrawSlotPass(eSlotScene, rect, &clear, list, {lit, FrameLayers({9}), FrameLayers({24})}, isLast);
+        DrawSlotPass("Main", eSlotScene, rect, &clear, list, {lit, FrameLayers({9}), FrameLayers({24})}, isLast);
     } else {
-        DrawSlotPass(eSlotScene, rect, &clear, list, {lit, FrameLayers({9})}, isLast);
+        DrawSlotPass("Main", eSlotScene, rect, &clear, list, {lit, FrameLayers({9})}, isLast);
     }
 }
 
@@ -143,7 +151,7 @@ void FramePasses::RenderSortedAlphaPass(Scene& scene, RenderList& list, const Vi
     if (!scene.mLook.mbSortedAlphaEnabled)
         return;
     const Color clear = WithAlpha(scene.mLook.mFogColor, 0.0f);
-    DrawSlotPass(eSlotSortedAlpha, rect, &clear, list, {FrameLayers({6, 7})}, isLast);
+    DrawSlotPass("SortedAlpha", eSlotSortedAlpha, rect, &clear, list, {FrameLayers({6, 7})}, isLast);
 }
 
 void FramePasses::Render2DShadowPass(Scene& /*scene*/, RenderList& list, const ViewportRect* rect, bool isLast)
@@ -151,13 +159,13 @@ void FramePasses::Render2DShadowPass(Scene& /*scene*/, RenderList& list, const V
     if (!RenderDevice::HasRenderFeature(RenderDevice::eFeature2DShadow))
         return;
     const Color clear(1.0f, 1.0f, 1.0f, 0.0f);
-    DrawSlotPass(eSlot2DShadow, rect, &clear, list, {FrameLayers({19})}, isLast);
+    DrawSlotPass("2DShadow", eSlot2DShadow, rect, &clear, list, {FrameLayers({19})}, isLast);
 }
 
 void FramePasses::RenderGlowPass(Scene& scene, RenderList& list, const ViewportRect* rect, bool isLast)
 {
     if (RenderDevice::HasRenderFeature(RenderDevice::eFeatureSelectDim)) {
-        DrawSlotPass(eSlotGlow, rect, nullptr, list, {FrameLayers({18})}, isLast);
+        DrawSlotPass("Glow", eSlotGlow, rect, nullptr, list, {FrameLayers({18})}, isLast);
         return;
     }
     if (!RenderDevice::HasRenderFeature(RenderDevice::eFeatureGlow))
@@ -165,13 +173,14 @@ void FramePasses::RenderGlowPass(Scene& scene, RenderList& list, const ViewportR
     // The glow layers come from the scene's own list, in a viewport's pass too.
     if (auto* sceneList = dynamic_cast<RenderList*>(&scene.GetRenderList())) {
         const Color clear = WithAlpha(scene.mLook.mGlowClearColor, 0.0f);
-        DrawSlotPass(eSlotGlow, rect, &clear, *sceneList, {FrameLayers({8, 16, 17})}, isLast);
+        DrawSlotPass("Glow", eSlotGlow, rect, &clear, *sceneList, {FrameLayers({8, 16, 17})}, isLast);
     }
 }
 
 void FramePasses::RenderDepthTargetPrepass(Scene& /*scene*/, RenderList& list, const ViewportRect* rect, bool isLast)
 {
     PassSetup setup;
+    setup.mpName = "DepthTargetPrepass";
     setup.mpTarget = RenderDevice::GetSlotRenderTarget(eSlotDepth);
     setup.mpRect = rect;
     setup.mpClearColor = &kTransparentBlack;
@@ -181,6 +190,7 @@ void FramePasses::RenderDepthTargetPrepass(Scene& /*scene*/, RenderList& list, c
 void FramePasses::RenderDepthTargetPass(Scene& /*scene*/, RenderList& list, const ViewportRect* rect, bool isLast)
 {
     PassSetup setup;
+    setup.mpName = "DepthTarget";
     setup.mpTarget = RenderDevice::GetSlotRenderTarget(eSlotDepth);
     setup.mpRect = rect;
     setup.mbClearTarget = false;

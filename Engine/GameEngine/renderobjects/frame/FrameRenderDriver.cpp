@@ -105,6 +105,7 @@ void ReadSceneLook(Scene& scene)
 bool UpdateShadows(Scene& scene)
 {
     ShadowManager* manager = scene.mpShadowManager;
+    RenderDevice::MarkPass("ShadowMaps");
     if (!manager || !manager->Update())
         return false;
     ShadowMapDraw::DrawShadowMaps(*manager);
@@ -292,6 +293,7 @@ bool FrameRenderDriver::RenderSimpleScene(Scene& scene, SceneViewportObject* vie
     const ViewportRect* area = nullptr;
     if (!ChooseList(scene, viewport, list, rect, area))
         return false;
+    RenderDevice::MarkPass("SimpleScene");
     Z6RenderBucket bucket(nullptr, false, area);
     bucket.mbClearTarget = clearColour;
     bucket.mbClearDepth = clearDepth;

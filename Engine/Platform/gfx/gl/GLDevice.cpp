@@ -11,6 +11,7 @@
 #include "Platform/gfx/GfxCallChecks.h"
 #include "Platform/gfx/gl/GLAnisotropy.h"
 #include "Platform/gfx/gl/GLDeviceTables.h"
+#include "Platform/gfx/gl/GLPassTimer.h"
 #include "Platform/gfx/gl/GLResources.h"
 #include "Platform/gfx/gl/GLShaderSource.h"
 #include "Platform/image/FormatHelpers.h"
@@ -25,6 +26,7 @@ GLDevice::GLDevice(SDL_Window* window, uint32_t createFlags) : GfxDeviceBase(cre
 GLDevice::~GLDevice()
 {
     if (mpContext && MakeCurrent()) {
+        mpPassTimer.reset();
         ReleaseBindings();
         mBackBuffer.Reset();
         mAutoDepth.Reset();
@@ -406,6 +408,29 @@ void GLDevice::EndOcclusion(GLQuery* query)
 {
     if (mpActiveQuery == query)
         mpActiveQuery = nullptr;
+}
+
+GLPassTimer* GLDevice::EnablePassTimer(bool on)
+{
+    if (on && !mpPassTimer && MakeCurrent())
+        mpPassTimer = std::make_unique<GLPassTimer>();
+    mbPassTimerOn = on && mpPassTimer;
+    if (!on && mpPassTimer && MakeCurrent())
+        mpPassTimer->Collect();
+    return mpPassTimer.get();
+}
+
+GfxPassTimer* GLDevice::GetPassTimer()
+{
+    return mbPassTimerOn ? mpPassTimer.get() : nullptr;
+}
+
+void GLDevice::NoteTimedWork(bool clear)
+{
+    if (!mbPassTimerOn)
+        return;
+    auto* target = static_cast<GLSurface*>(mRenderTargets[0].Get());
+    mpPassTimer->NoteWork(target ? target->Desc() : GfxSurfaceDesc(), mDepthStencil.Get() != nullptr, clear);
 }
 
 uint32_t GLDevice::TakeGLErrors()

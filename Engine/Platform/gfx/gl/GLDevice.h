@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -13,6 +14,7 @@
 
 class GLResource;
 class GLSurface;
+class GLPassTimer;
 class GLQuery;
 class Image;
 struct SDL_Window;
@@ -68,6 +70,10 @@ public:
     // refuses a swap interval, by the clock at the display's refresh rate.
     enum class Pacing { eUnpaced, eSwapInterval, eClock };
     Pacing GetPacing() const { return mPacing; }
+    // Switches the pass timer on (made on first use; GetPassTimer answers it)
+    // or off (its times are kept until it is switched on again).
+    GLPassTimer* EnablePassTimer(bool on);
+    GfxPassTimer* GetPassTimer() override;
 
     // ---- GfxDevice ----
     GfxResult TestCooperativeLevel() override;
@@ -170,6 +176,8 @@ private:
                          int64_t baseVertex);
     void UploadDeviceBlock();
     void CopyToFront();
+    // Tells the pass timer (when on) about a clear or draw into the bound targets.
+    void NoteTimedWork(bool clear);
 
     SDL_Window* mpWindow;
     void* mpContext = nullptr;
@@ -187,6 +195,8 @@ private:
     // A Reset failed; the next one that succeeds clears it.
     bool mbLost = false;
     GLQuery* mpActiveQuery = nullptr;
+    std::unique_ptr<GLPassTimer> mpPassTimer;
+    bool mbPassTimerOn = false;
 
     // GL objects of the device itself.
     uint32_t mDrawFramebuffer = 0;

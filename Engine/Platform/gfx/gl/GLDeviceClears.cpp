@@ -51,6 +51,7 @@ GfxResult GLDevice::Clear(uint32_t rectCount, const GfxRect* rects, uint32_t fla
     if (!ClearAllowed(rectCount, rects, flags, z) || !MakeCurrent())
         return eResultInvalidCall;
     BindDrawFramebuffer();
+    NoteTimedWork(true);
     // A colour clear covers the whole target: with a smaller depth buffer
     // attached, GL would cut it to the depth buffer's size.
     if ((flags & (eClearZBuffer | eClearStencil)) == 0 && depth) {

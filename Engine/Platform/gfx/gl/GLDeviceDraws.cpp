@@ -190,6 +190,7 @@ bool GLDevice::PrepareDraw(uint64_t firstVertex, uint64_t /*vertexCount*/, const
         }
     if (!UseProgram())
         return false;
+    NoteTimedWork(false);
     for (ConstantFile* file : {&mVertexConstants, &mPixelConstants}) {
         if (file->mDirtyFirst >= file->mDirtyEnd)
             continue;

@@ -11,6 +11,7 @@
 #include "core/console/ConsoleBase.h"
 #include "Platform/gfx/GfxCallChecks.h"
 #include "Platform/gfx/gl/GLDeviceTables.h"
+#include "Platform/gfx/gl/GLPassTimer.h"
 #include "Platform/gfx/gl/GLResources.h"
 #include "Platform/gfx/gl/GLShaderSource.h"
 #include "Platform/image/FormatHelpers.h"
@@ -73,6 +74,8 @@ GfxResult GLDevice::Present(void* window)
         return eResultDeviceLost;
     if (!MakeCurrent())
         return eResultInvalidCall;
+    if (mbPassTimerOn)
+        mpPassTimer->Mark("Present");
     CopyToFront();
     auto* target = window ? static_cast<SDL_Window*>(window) : mpWindow;
     if (target != mpWindow && SDL_GL_MakeCurrent(target, mpContext) != 0)
@@ -93,6 +96,8 @@ GfxResult GLDevice::Present(void* window)
     SDL_GL_SwapWindow(target);
     if (target != mpWindow)
         SDL_GL_MakeCurrent(mpWindow, mpContext);
+    if (mbPassTimerOn)
+        mpPassTimer->EndFrame();
     return eResultOk;
 }
 

@@ -1,5 +1,6 @@
 #include <SDL.h>
 
+#include "Platform/gfx/gl/GLPassTimer.h"
 #include "Platform/gfx/gl/tests/GLTestDevice.h"
 
 using namespace gl_test;
@@ -23,6 +24,17 @@ GfxPresentParams Params(uint32_t width, uint32_t height, uint32_t multiSample = 
 std::vector<Vertex> Diagonal(uint32_t color)
 {
     return {{-1, 1, 0.5f, color, 0, 0}, {1, 1, 0.5f, color, 0, 0}, {-1, -1, 0.5f, color, 0, 0}};
+}
+
+// A system-memory surface of the display's size (`mode`), which
+// GetFrontBufferData fills; null when there is none.
+GfxRef<GfxSurface> DisplayCapture(GfxDevice& device, SDL_DisplayMode& mode)
+{
+    GfxRef<GfxSurface> capture;
+    if (SDL_GetDesktopDisplayMode(0, &mode) == 0)
+        device.CreateOffscreenPlainSurface(uint32_t(mode.w), uint32_t(mode.h), eFormatA8R8G8B8, ePoolSystemMem,
+                                           capture.ReleaseAndGetAddressOf());
+    return capture;
 }
 
 std::string ReferencePath(const char* name)
@@ -167,11 +179,8 @@ TEST_F(GLDeviceTest, TheFrontBufferHoldsThePresentedBackBuffer)
     mDevice->Clear(0, nullptr, eClearTarget, 0xFF00FF00, 1.0f, 0);
 
     SDL_DisplayMode mode;
-    ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &mode), 0);
-    GfxRef<GfxSurface> capture;
-    ASSERT_EQ(mDevice->CreateOffscreenPlainSurface(uint32_t(mode.w), uint32_t(mode.h), eFormatA8R8G8B8, ePoolSystemMem,
-                                                   capture.ReleaseAndGetAddressOf()),
-              eResultOk);
+    GfxRef<GfxSurface> capture = DisplayCapture(*mDevice, mode);
+    ASSERT_TRUE(capture);
     ASSERT_EQ(mDevice->GetFrontBufferData(capture.Get()), eResultOk);
     GfxLockedRect locked;
     ASSERT_EQ(capture->LockRect(locked, nullptr, eLockReadOnly), eResultOk);
@@ -272,4 +281,78 @@ TEST_F(GLDeviceTest, ASmallSceneMatchesItsReferenceImage)
     Draw(ePrimitiveTriangleList, triangles);
     Image image = Read();
     EXPECT_TRUE(velmora_test::MatchesReferencePng(image.GetLevel(0), ReferencePath("small-scene.png")));
+}
+
+// Sections keep the order they first ran in, the first target they worked
+// on and the clears and draws of their first frame; every frame they ran in
+// counts, and their times are read by Collect at the latest.
+TEST_F(GLDeviceTest, ThePassTimerCutsFramesIntoNamedSections)
+{
+    EXPECT_EQ(mDevice->GetPassTimer(), nullptr);
+    GLPassTimer* timer = mDevice->EnablePassTimer(true);
+    ASSERT_NE(timer, nullptr);
+    EXPECT_EQ(mDevice->GetPassTimer(), timer);
+    mDevice->SetRenderState(eRenderLighting, 0);
+    for (int frame = 0; frame < 3; ++frame) {
+        timer->Mark("clears");
+        mDevice->Clear(0, nullptr, eClearTarget | eClearZBuffer, 0xFF102030, 1.0f, 0);
+        mDevice->Clear(0, nullptr, eClearTarget, 0xFF102030, 1.0f, 0);
+        timer->Mark("draw", 1);
+        Draw(ePrimitiveTriangleList, Diagonal(0xFFE0C0A0));
+        if (frame == 0) {
+            timer->Mark("first frame only");
+            Draw(ePrimitiveTriangleList, Diagonal(0xFFE0C0A0));
+        }
+        ASSERT_EQ(mDevice->Present(nullptr), eResultOk);
+    }
+    timer->Collect();
+
+    const auto& sections = timer->GetSections();
+    ASSERT_EQ(sections.size(), 4u);
+    const char* names[] = {"clears", "draw", "first frame only", "Present"};
+    const uint32_t clears[] = {2, 0, 0, 0};
+    const uint32_t draws[] = {0, 1, 1, 0};
+    const uint64_t frames[] = {3, 3, 1, 3};
+    for (size_t i = 0; i < sections.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        EXPECT_STREQ(sections[i].mpName, names[i]);
+        EXPECT_EQ(sections[i].mClears, clears[i]);
+        EXPECT_EQ(sections[i].mDraws, draws[i]);
+        EXPECT_EQ(sections[i].mFrames, frames[i]);
+    }
+    EXPECT_EQ(sections[1].mDetail, 1);
+    EXPECT_EQ(sections[0].mTarget.mWidth, kWidth);
+    EXPECT_EQ(sections[0].mTarget.mHeight, kHeight);
+    EXPECT_TRUE(sections[0].mbDepth);
+    EXPECT_EQ(sections[3].mTarget.mWidth, 0u); // present works on no target of the engine's
+    EXPECT_EQ(timer->GetFrames(), 3u);
+
+    timer->ResetTimes();
+    EXPECT_EQ(timer->GetFrames(), 0u);
+    EXPECT_EQ(sections[0].mNanoseconds, 0u);
+    EXPECT_EQ(sections[0].mFrames, 0u);
+    mDevice->EnablePassTimer(false);
+    EXPECT_EQ(mDevice->GetPassTimer(), nullptr);
+}
+
+// Every present shows its own frame, however many come in a row.
+TEST_F(GLDeviceTest, EachPresentShowsItsOwnFrame)
+{
+    SDL_DisplayMode mode;
+    GfxRef<GfxSurface> capture = DisplayCapture(*mDevice, mode);
+    ASSERT_TRUE(capture);
+    const uint32_t colours[] = {0xFFFF0000, 0xFF0000FF, 0xFF00FF00};
+    for (uint32_t colour : colours) {
+        mDevice->Clear(0, nullptr, eClearTarget, colour, 1.0f, 0);
+        EXPECT_EQ(Pixel(Read(), 3, 3), colour);
+        ASSERT_EQ(mDevice->Present(nullptr), eResultOk);
+        ASSERT_EQ(mDevice->GetFrontBufferData(capture.Get()), eResultOk);
+        GfxLockedRect locked;
+        ASSERT_EQ(capture->LockRect(locked, nullptr, eLockReadOnly), eResultOk);
+        ConstSurfaceView view = {eFormatA8R8G8B8, uint32_t(mode.w), uint32_t(mode.h),
+                                 static_cast<const uint8_t*>(locked.mpBits), size_t(locked.mPitch)};
+        EXPECT_EQ(velmora_test::PixelAt(view, 3, 3), colour);
+        EXPECT_EQ(velmora_test::PixelAt(view, kWidth - 1, kHeight - 1), colour);
+        capture->UnlockRect();
+    }
 }
