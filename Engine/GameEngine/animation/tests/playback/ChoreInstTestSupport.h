@@ -7,6 +7,7 @@
 
 #include "animation/chores/Chore.h"
 #include "animation/controllers/PlaybackController.h"
+#include "animation/playback/BlockingValue.h"
 #include "animation/playback/ChoreAgentInst.h"
 #include "animation/playback/ChoreInst.h"
 #include "animation/skeleton/SkeletonInstance.h"
