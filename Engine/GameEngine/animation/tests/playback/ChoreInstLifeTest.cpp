@@ -127,6 +127,50 @@ TEST_F(ChoreCompletionTest, DeletingThePlaybacksControllerDuringTheFrameUpdateIs
     EXPECT_EQ(ChoreInst::GetCount(), mChoreInstsAtStart);
 }
 
+// An end callback that deletes a chore's playback from its controller, as a
+// script could while the frame update runs.
+class DeletePlayback : public FunctionBase {
+public:
+    explicit DeletePlayback(const Ptr<PlaybackController>& chore) : mpChore(chore) {}
+    bool IsEqual(const FunctionBase* other) const override { return other == this; }
+    void Call(void*, MetaClassDescription*) override
+    {
+        if (mpChore)
+            mpChore->RemoveObjData<ChoreInst>(Symbol());
+        mpChore = nullptr;
+    }
+
+private:
+    Ptr<PlaybackController> mpChore;
+};
+
+TEST_F(ChoreCompletionTest, APlaybackDeletedWhileTheFrameUpdateRunsEndsItsControllerSafely)
+{
+    SceneWith({"hero"});
+    Chore* chore = OneResourceChore();
+    const int controllersAtStart = PlaybackController::GetCount();
+    {
+        Ptr<PlaybackController> controller(PlaybackController::Create());
+        ASSERT_NE(chore->CreatePlayback(0, nullptr, controller, false), nullptr);
+        controller->Play();
+        Frame();
+        Ptr<PlaybackController> trigger(PlaybackController::Create());
+        trigger->mEndCallbacks.Add(new DeletePlayback(controller));
+        trigger->SetLength(0.1f);
+        trigger->Play();
+        // Started, past its end, then its end callbacks run inside the update.
+        Frame();
+        Frame();
+        Frame();
+        EXPECT_EQ(ChoreInst::GetCount(), mChoreInstsAtStart);
+        EXPECT_NE(controller->mFlags & PlaybackController::eDone, 0u);
+    }
+    Frame();
+    Frame();
+    PlaybackController::DeleteUnreferenced();
+    EXPECT_EQ(PlaybackController::GetCount(), controllersAtStart);
+}
+
 // The resource-group weights of bones: "body.skl" has root {upper 0.5},
 // spine {lower 1}, arm {upper 2}; the resource includes {upper 1}.
 TEST_F(ChoreInstTest, ResourceGroupsWeightBonesInProportionOrLeaveThemOut)
