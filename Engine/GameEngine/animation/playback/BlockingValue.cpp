@@ -2,6 +2,7 @@
 
 #include "animation/controllers/PlaybackController.h"
 #include "animation/mixing/AnimationMixerBase.h"
+#include "animation/playback/BoundCallbacks.h"
 #include "animvalues/ComputedValue.h"
 #include "core/math/Transform.h"
 #include "meta/MathTypeDescriptions.h"
@@ -37,14 +38,7 @@ void BlockingValue::RemoveCallback()
     mpSubController = nullptr;
     if (!controller)
         return;
-    Callbacks& callbacks = controller->mCompletionCallbacks;
-    for (FunctionBase* c = callbacks.GetHead(); c; c = Callbacks::Next(c)) {
-        auto* bound = dynamic_cast<Completion*>(c);
-        if (bound && bound->mOwner.get() == this) {
-            callbacks.Delete(c);
-            return;
-        }
-    }
+    DeleteBoundCallback(controller->mCompletionCallbacks, this);
 }
 
 void BlockingValue::OnCompleted(PlaybackController*)

@@ -8,6 +8,7 @@
 #include "animation/chores/Chore.h"
 #include "animation/chores/ChoreAgent.h"
 #include "animation/controllers/PlaybackController.h"
+#include "animation/playback/BoundCallbacks.h"
 #include "animation/playback/ChoreInst.h"
 #include "animation/skeleton/SkeletonInstance.h"
 #include "animvalues/AnimationValueInterfaceBase.h"
@@ -125,17 +126,8 @@ void ChoreAgentInst::ClearEntries(SyncList& list)
 
 void ChoreAgentInst::RemoveCallbacks(PlaybackController* controller)
 {
-    auto remove = [this](Callbacks& callbacks, InstCallback::Function function) {
-        for (FunctionBase* c = callbacks.GetHead(); c; c = Callbacks::Next(c)) {
-            auto* bound = dynamic_cast<InstCallback*>(c);
-            if (bound && bound->mOwner.get() == this && bound->mpFunction == function) {
-                callbacks.Delete(c);
-                return;
-            }
-        }
-    };
-    remove(controller->mCompletionCallbacks, &ChoreAgentInst::OnControllerCompleted);
-    remove(controller->mStateCallbacks, &ChoreAgentInst::ActivateResources);
+    DeleteBoundCallback(controller->mCompletionCallbacks, this, &ChoreAgentInst::OnControllerCompleted);
+    DeleteBoundCallback(controller->mStateCallbacks, this, &ChoreAgentInst::ActivateResources);
 }
 
 void ChoreAgentInst::SetController(PlaybackController* controller)

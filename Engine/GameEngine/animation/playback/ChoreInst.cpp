@@ -7,6 +7,7 @@
 
 #include "animation/controllers/PlaybackController.h"
 #include "animation/manager/AnimationManager.h"
+#include "animation/playback/BoundCallbacks.h"
 #include "animation/playback/ChoreAgentInst.h"
 #include "core/console/ConsoleBase.h"
 #include "meta/MetaLifecycle.h"
@@ -66,6 +67,16 @@ MetaClassDescription* ChoreInst::DescribeMetaClass(MetaClassDescription* d)
     return d;
 }
 
+ChoreInst* ChoreInst::AttachTo(PlaybackController& controller)
+{
+    auto* inst = static_cast<ChoreInst*>(GetMetaClassDescription<ChoreInst>()->New());
+    if (inst && !controller.AddObjData<ChoreInst>(Symbol(), inst)) {
+        GetMetaClassDescription<ChoreInst>()->Delete(inst);
+        return nullptr;
+    }
+    return inst;
+}
+
 void ChoreInst::SetChore(const Handle<Chore>& chore)
 {
     mhChore = chore.GetHandleObjectInfo();
@@ -84,13 +95,9 @@ ChoreInst* Chore::CreatePlayback(int32_t priority, const Map<String, String>* re
     // Playbacks reach their chore through its cache record.
     if (!controller || !mpHandleObjectInfo)
         return nullptr;
-    auto* inst = static_cast<ChoreInst*>(GetMetaClassDescription<ChoreInst>()->New());
+    ChoreInst* inst = ChoreInst::AttachTo(*controller);
     if (!inst)
         return nullptr;
-    if (!controller->AddObjData<ChoreInst>(Symbol(), inst)) {
-        GetMetaClassDescription<ChoreInst>()->Delete(inst);
-        return nullptr;
-    }
     inst->SetChore(Handle<Chore>(mpHandleObjectInfo.get()));
     MetaOperation_LoadDependentResources(this, GetMetaClassDescription<Chore>(), nullptr, nullptr);
     inst->SetController(controller.get());
@@ -203,16 +210,8 @@ void ChoreInst::PlaybackCompleted(PlaybackController* controller)
 {
     // Taken off first: releasing the controller below may be the last hold
     // on it, and nothing of the callback is used afterwards.
-    if (controller) {
-        Callbacks& callbacks = controller->mCompletionCallbacks;
-        for (FunctionBase* c = callbacks.GetHead(); c; c = Callbacks::Next(c)) {
-            auto* bound = dynamic_cast<Completion*>(c);
-            if (bound && bound->mOwner.get() == this) {
-                callbacks.Delete(c);
-                break;
-            }
-        }
-    }
+    if (controller)
+        DeleteBoundCallback(controller->mCompletionCallbacks, this, &ChoreInst::PlaybackCompleted);
     mpController = nullptr;
     if (Chore* chore = GetChore()) {
         ObjCacheMgr::HoldFrameRender(chore->mRenderDelay);
@@ -238,13 +237,9 @@ MetaOpResult Chore::MetaOperation_AddToChoreAgentInst(void* pObj, MetaClassDescr
         return eMetaOp_Fail;
     if (HandleObjectInfo* record = chore->GetHandleObjectInfo())
         sub->LockResource(record);
-    auto* nested = static_cast<ChoreInst*>(GetMetaClassDescription<ChoreInst>()->New());
+    ChoreInst* nested = ChoreInst::AttachTo(*sub);
     if (!nested)
         return eMetaOp_Fail;
-    if (!sub->AddObjData<ChoreInst>(Symbol(), nested)) {
-        GetMetaClassDescription<ChoreInst>()->Delete(nested);
-        return eMetaOp_Fail;
-    }
     nested->SetChore(Handle<Chore>(chore->GetHandleObjectInfo()));
     nested->SetController(sub);
 

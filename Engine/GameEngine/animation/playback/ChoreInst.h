@@ -29,6 +29,9 @@ public:
     ChoreInst(const ChoreInst&) = delete;
     ChoreInst& operator=(const ChoreInst&) = delete;
 
+    // A new instance, object data of the controller (which owns it from then
+    // on); null when none can be made or attached.
+    static ChoreInst* AttachTo(PlaybackController& controller);
     void SetChore(const Handle<Chore>& chore);
     Chore* GetChore() const { return mhChore.GetObject(); }
     // Stores the controller and follows its completion.

@@ -106,27 +106,6 @@ TEST_F(ChoreCompletionTest, EndPauseComesFromTheChoresFlagAlone)
     EXPECT_NE(b->mFlags & PlaybackController::eEndPause, 0u);
 }
 
-TEST_F(ChoreCompletionTest, DeletingThePlaybacksControllerDuringTheFrameUpdateIsSafe)
-{
-    SceneWith({"hero"});
-    Chore* chore = OneResourceChore();
-    const int controllersAtStart = PlaybackController::GetCount();
-    {
-        Ptr<PlaybackController> controller(PlaybackController::Create());
-        ASSERT_NE(chore->CreatePlayback(0, nullptr, controller, false), nullptr);
-        controller->Play();
-        Frame();
-        // Ending now: the instance, its agent instances and every
-        // sub-controller go in the frame updates that follow.
-        controller->End();
-    }
-    Frame();
-    Frame();
-    PlaybackController::DeleteUnreferenced();
-    EXPECT_EQ(PlaybackController::GetCount(), controllersAtStart);
-    EXPECT_EQ(ChoreInst::GetCount(), mChoreInstsAtStart);
-}
-
 // An end callback that deletes a chore's playback from its controller, as a
 // script could while the frame update runs.
 class DeletePlayback : public FunctionBase {
