@@ -40,11 +40,12 @@ TEST_F(ChoreCompletionTest, CompletionRaisesTheRenderHoldOnlyAndLeavesTheListAnd
         ASSERT_NE(inst, nullptr);
         EXPECT_EQ(ChoreInst::GetCount(), mChoreInstsAtStart + 1);
         ObjCacheMgr::HoldFrameRender(1);
+        mCapture.Clear();
         PlayThrough(*controller);
         EXPECT_NE(controller->mFlags & PlaybackController::eDone, 0u);
         EXPECT_EQ(ObjCacheMgr::GetFrameRenderHold(), 3);
         EXPECT_EQ(ChoreInst::GetCount(), mChoreInstsAtStart) << "a completed playback leaves the list";
-        EXPECT_TRUE(mCapture.Lines().empty());
+        EXPECT_EQ(Texts(), std::vector<std::string>{});
     }
     PlaybackController::DeleteUnreferenced();
     EXPECT_EQ(PlaybackController::GetCount(), controllersAtStart);
@@ -86,7 +87,7 @@ TEST_F(ChoreCompletionTest, TheChoresFlagResetsTheNavigationCamerasWithItsLine)
     mCapture.Clear();
     PlayThrough(*controller);
     EXPECT_EQ(Texts(),
-              std::vector<std::string>{"ChoreInst::PlaybackCompleted: \"done.chore\" is reseting nav cameras...\n"});
+              std::vector<std::string>{"ChoreInst::PlaybackCompleted: \"done.chore\" is reseting nav cameras..."});
     EXPECT_EQ(ObjCacheMgr::GetFrameRenderHold(), 1);
 }
 

@@ -13,6 +13,7 @@
 #include "animation/skeleton/SkeletonInstance.h"
 #include "animation/tests/chores/ChoreTestSupport.h"
 #include "animation/tests/mixing/MixerTestSupport.h"
+#include "animation/tests/skeleton/SkeletonAgentTestSupport.h"
 #include "Authoring/SkeletonText.h"
 #include "filesys/DirectoryPosix.h"
 #include "Install/EngineInstall.h"
@@ -28,30 +29,20 @@ using animation_test::FakeValue;
 // Agents with skeletons ("body.skl": root, spine, arm, with resource-group
 // memberships) in a scene, animation playback installed, and chores and
 // animations entered into the scene's cache as a game builds them.
-class ChoreInstTest : public scene_test::AgentTest {
+class ChoreInstTest : public animation_test::SkeletonAgentTest {
 protected:
+    std::string SkeletonText() const override
+    {
+        return "joint root\ngroup upper 0.5\n"
+               "joint spine root\npos 0 2 0\ngroup lower 1\n"
+               "joint arm spine\npos 1 0 0\ngroup upper 2\n";
+    }
+
     void SetUp() override
     {
-        AgentTest::SetUp();
-        RegisterEngineTypes<EngineLibrary::eAnimation>();
-        InstallAnimation();
-        PropertySet schema;
-        ASSERT_TRUE(AgentModules::WriteModuleProps("module_skeleton.prop", schema));
-        mpModules = new DirectoryPosix;
-        mpModules->Init(EnginePath(mDir / "Properties/Modules"), false, 0);
-        mFileSys.AddDirectory(mpModules, false);
-        AgentModules::InitializeModuleKeys();
-        Skeleton body;
-        std::string error;
-        ASSERT_TRUE(BuildSkeletonFromText("joint root\ngroup upper 0.5\n"
-                                          "joint spine root\npos 0 2 0\ngroup lower 1\n"
-                                          "joint arm spine\npos 1 0 0\ngroup upper 2\n",
-                                          body, error))
-            << error;
-        ASSERT_TRUE(MetaStream::WriteObjectFile(FolderFile("body.skl"), &body, GetMetaClassDescription<Skeleton>()));
+        SkeletonAgentTest::SetUp();
         mControllersAtStart = PlaybackController::GetCount();
         mChoreInstsAtStart = ChoreInst::GetCount();
-        mCapture.Clear();
     }
 
     void TearDown() override
@@ -60,18 +51,7 @@ protected:
         PlaybackController::EndAll();
         Chore::ClearAgentRemapTable();
         ObjCacheMgr::ClearFrameRenderHold();
-        AgentTest::TearDown();
-        UninstallAnimation();
-        mFileSys.RemoveDirectory(mpModules);
-        delete mpModules;
-    }
-
-    // An agent with the skeleton module and "body.skl".
-    Ptr<Agent> MakeBody(Scene& scene, const std::string& name)
-    {
-        PropertySet& set = NewSceneSet(name, {AgentModules::GetHandle(AgentModules::eSkeleton)});
-        set.SetKeyValue(Symbol("Skeleton File"), Handle<Skeleton>(String("body.skl")), true);
-        return MakeAgent(scene, name, &set);
+        SkeletonAgentTest::TearDown();
     }
 
     // "A.scene" with the agents, initialized.
@@ -80,6 +60,7 @@ protected:
         Scene& scene = NewScene("A.scene");
         for (const std::string& name : agents)
             MakeBody(scene, name);
+        scene.AddAgent(String("A.scene"), Handle<PropertySet>()); // the scene's own agent
         scene.Initialize();
         return scene;
     }
@@ -167,7 +148,6 @@ protected:
         return texts;
     }
 
-    DirectoryPosix* mpModules = nullptr;
     std::vector<Ptr<PlaybackController>> mControllers;
     int mControllersAtStart = 0;
     int mChoreInstsAtStart = 0;
