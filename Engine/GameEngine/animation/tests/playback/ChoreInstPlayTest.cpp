@@ -196,3 +196,67 @@ TEST_F(ChoreInstTest, TheRemapTableServesPlaybacksGivenNone)
 
 } // namespace
 } // namespace chore_playback_test
+
+namespace chore_playback_test {
+namespace {
+
+// A float value of the kind with one key (constant) or two.
+AnimationValueInterfaceBase* FloatValue(const char* name, int kind, bool constant)
+{
+    auto* value = new KeyframedValue<float>();
+    value->mName = Symbol(name);
+    value->SetValueKind(kind);
+    chore_test::AddKey(*value, 0.0f, 1.0f);
+    if (!constant)
+        chore_test::AddKey(*value, 1.0f, 2.0f);
+    return value;
+}
+
+struct RefusalCase {
+    const char* mLabel;
+    bool mNoPose;
+    uint32_t mAgentFlags;
+    uint32_t mResourceFlags;
+    std::vector<std::string> mBound; // names of the instance's mixers, in order
+};
+
+class ChoreInstRefusalTest : public ChoreInstTest, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(ChoreInstRefusalTest, BindingRefusesWhatTheResourceAndTheAgentRuleOut)
+{
+    const RefusalCase& c = GetParam();
+    SceneWith({"hero"});
+    AddAnimation("mixed.anm", {FloatValue("still", 6, true), FloatValue("moving", 6, false),
+                               FloatValue("place", ChoreAgentInst::kKindPlacement, false),
+                               FloatValue("marker", ChoreAgentInst::kKindBlockingReference, false)});
+    Chore* chore = AddChore("refuse.chore");
+    ChoreResource& r = AddResource(*chore, "hero", "mixed.anm");
+    r.mbNoPose = c.mNoPose;
+    r.mFlags.mFlags |= c.mResourceFlags;
+    chore->GetAgent(0)->mFlags.mFlags |= c.mAgentFlags;
+    Ptr<PlaybackController> controller = NewController();
+    ChoreInst* inst = chore->CreatePlayback(0, nullptr, controller, false);
+    ASSERT_NE(inst, nullptr);
+    ASSERT_EQ(inst->GetAgentInstCount(), 1);
+    std::vector<std::string> bound;
+    for (const Ptr<AnimationValueInterfaceBase>& value : inst->GetFirstAgentInst()->mValues)
+        for (const char* name : {"still", "moving", "place", "marker", "time", "contribution"})
+            if (value->mName == Symbol(name))
+                bound.emplace_back(name);
+    EXPECT_EQ(bound, c.mBound);
+    PlaybackController* sub = SubController(*controller, "mixed.anm");
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ((sub->mFlags & PlaybackController::eNoPose) != 0, c.mNoPose);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, ChoreInstRefusalTest,
+    ::testing::Values(RefusalCase{"Plain", false, 0, 0, {"still", "moving", "place"}},
+                      RefusalCase{"NoPoseSkipsConstants", true, 0, 0, {"moving", "place"}},
+                      RefusalCase{
+                          "AgentFlagSkipsPlacement", false, ChoreAgent::eAgentNoKind4Values, 0, {"still", "moving"}},
+                      RefusalCase{"ResourceFlagSkipsPlacement", false, 0, 0x1, {"still", "moving"}}),
+    [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.mLabel); });
+
+} // namespace
+} // namespace chore_playback_test
