@@ -3,6 +3,7 @@
 #include "animation/mixing/AnimationMixerBase.h"
 #include "animation/tests/playback/ChoreInstTestSupport.h"
 #include "scene/nodes/Node.h"
+#include "scene/tests/ModuleTestSupport.h"
 
 namespace chore_playback_test {
 namespace {
@@ -98,6 +99,33 @@ TEST_F(ChoreAttachmentTest, ATargetNotInTheWorldChangesNothing)
     mpAttachment->mAttachTo = "ghost";
     PlayThrough(true, nullptr);
     EXPECT_EQ(HeroParent(), nullptr);
+}
+
+int CountLayers(const Scene& scene, const char* name)
+{
+    int count = 0;
+    for (Scene::CameraLayer* layer = scene.GetCameraLayers().GetHead(); layer;
+         layer = LinkedList<Scene::CameraLayer, 0>::Next(layer))
+        if (layer->mName == String(name))
+            ++count;
+    return count;
+}
+
+TEST_F(ChoreInstTest, ACameraAgentGetsALayerNamedAfterTheChoreWhileItPlays)
+{
+    Scene& scene = SceneWith({"hero"});
+    Ptr<Agent> hero = Agent::FindAgent(Symbol("hero"));
+    hero->GetNode()->AddObjData<Camera>(Symbol(), new scene_test::FakeCamera(hero.get()));
+    AddAnimation("wave.anm", {Bone("spine", Transform())});
+    Chore* chore = AddChore("look.chore");
+    AddResource(*chore, "hero", "wave.anm");
+    Ptr<PlaybackController> controller = NewController();
+    ASSERT_NE(chore->CreatePlayback(0, nullptr, controller, false), nullptr);
+    EXPECT_EQ(CountLayers(scene, "look.chore"), 1);
+    controller->Play();
+    for (int i = 0; i < 12; ++i)
+        Frame();
+    EXPECT_EQ(CountLayers(scene, "look.chore"), 0);
 }
 
 TEST_F(ChoreInstTest, ANestedChoreBindsThroughItsAgentOfTheSameNameElseItsDefaultAgent)
