@@ -141,6 +141,7 @@ TEST_F(ChoreInstTest, ANestedChoreBindsThroughItsAgentOfTheSameNameElseItsDefaul
         AddResource(*inner, nestedAgent, "wave.anm");
         Chore* outer = AddChore(outerName.c_str());
         AddResource(*outer, "hero", innerName.c_str());
+        const std::vector<size_t> poolsAtStart = PoolBytes();
         {
             Ptr<PlaybackController> controller(PlaybackController::Create());
             ChoreInst* inst = outer->CreatePlayback(0, nullptr, controller, false);
@@ -165,6 +166,7 @@ TEST_F(ChoreInstTest, ANestedChoreBindsThroughItsAgentOfTheSameNameElseItsDefaul
         Frame();
         PlaybackController::DeleteUnreferenced();
         EXPECT_EQ(PlaybackController::GetCount(), controllersAtStart);
+        EXPECT_EQ(PoolBytes(), poolsAtStart);
     }
 }
 

@@ -34,6 +34,7 @@ TEST_F(ChoreCompletionTest, CompletionRaisesTheRenderHoldOnlyAndLeavesTheListAnd
     const int controllersAtStart = PlaybackController::GetCount();
     Chore* chore = OneResourceChore();
     chore->mRenderDelay = 3;
+    const std::vector<size_t> poolsAtStart = PoolBytes();
     {
         Ptr<PlaybackController> controller(PlaybackController::Create());
         ChoreInst* inst = chore->CreatePlayback(0, nullptr, controller, false);
@@ -49,6 +50,7 @@ TEST_F(ChoreCompletionTest, CompletionRaisesTheRenderHoldOnlyAndLeavesTheListAnd
     }
     PlaybackController::DeleteUnreferenced();
     EXPECT_EQ(PlaybackController::GetCount(), controllersAtStart);
+    EXPECT_EQ(PoolBytes(), poolsAtStart);
 
     // A larger hold stays as it is.
     ObjCacheMgr::HoldFrameRender(5);

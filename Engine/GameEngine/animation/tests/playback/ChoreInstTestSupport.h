@@ -7,9 +7,11 @@
 
 #include "animation/chores/Chore.h"
 #include "animation/controllers/PlaybackController.h"
+#include "animation/mixing/AnimationMixerValueInfo.h"
 #include "animation/playback/BlockingValue.h"
 #include "animation/playback/ChoreAgentInst.h"
 #include "animation/playback/ChoreInst.h"
+#include "animation/pose/SkeletonPoseCompoundValue.h"
 #include "animation/skeleton/SkeletonInstance.h"
 #include "animation/tests/chores/ChoreTestSupport.h"
 #include "animation/tests/mixing/MixerTestSupport.h"
@@ -138,6 +140,16 @@ protected:
             if (c->mName == Symbol(name))
                 return c;
         return nullptr;
+    }
+
+    // Bytes handed out by the pools a playback draws from.
+    static std::vector<size_t> PoolBytes()
+    {
+        return {TypeBlockPool<PlaybackController>::Get().GetUsedBytes(),
+                TypeBlockPool<ChoreAgentInst::SyncValue>::Get().GetUsedBytes(),
+                TypeBlockPool<ChoreAgentInst::ResourceGroupEntry>::Get().GetUsedBytes(),
+                TypeBlockPool<AnimationMixerValueInfo>::Get().GetUsedBytes(),
+                SkeletonPoseCompoundValue::Pool()->GetUsedBytes()};
     }
 
     std::vector<std::string> Texts() const
