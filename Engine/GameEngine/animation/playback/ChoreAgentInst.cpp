@@ -36,13 +36,13 @@ float SampleCurve(AnimationValueInterfaceBase& curve, float time)
     return sample.mValue + sample.mAdditiveValue;
 }
 
-// Camera layers name their owner by a number; each instance gets its own.
-int32_t OwnerIdOf(const ChoreAgentInst* inst)
-{
-    return static_cast<int32_t>(reinterpret_cast<uintptr_t>(inst) >> 4);
-}
-
 } // namespace
+
+uint32_t ChoreAgentInst::sNextCameraOwnerId = 0;
+
+// Camera layers name their owner by a number; each instance gets its own.
+// (1 to 0x7FFFFFFE: the scene's own layer has owner 0.)
+ChoreAgentInst::ChoreAgentInst() : mCameraOwnerId(int32_t(sNextCameraOwnerId++ % 0x7FFFFFFEu + 1)) {}
 
 ChoreAgentInst::~ChoreAgentInst()
 {
@@ -80,9 +80,9 @@ void ChoreAgentInst::SetCameraLayer(bool add)
     if (!agent || !chore || !agent->GetScene() || !Camera::GetAgentCamera(*agent))
         return;
     if (add)
-        agent->GetScene()->AddCameraLayer(chore->mName, OwnerIdOf(this));
+        agent->GetScene()->AddCameraLayer(chore->mName, mCameraOwnerId);
     else
-        agent->GetScene()->RemoveCameraLayer(chore->mName, OwnerIdOf(this));
+        agent->GetScene()->RemoveCameraLayer(chore->mName, mCameraOwnerId);
 }
 
 void ChoreAgentInst::SetCurrentResource(ChoreResource* resource, PlaybackController* subController)

@@ -56,7 +56,7 @@ public:
     // Bits of a chore agent's flags binding reads.
     static constexpr uint32_t eAgentBindAlways = 0x2;
 
-    ChoreAgentInst() = default;
+    ChoreAgentInst();
     // Empties the lists, unhooks the controller and lets go of everything it
     // holds; the mixers go with the Animation part.
     ~ChoreAgentInst() override;
@@ -127,4 +127,6 @@ private:
     SyncList mContributionEntries;
     SyncList mAdditiveEntries;
     WeightList mWeightEntries;
+    int32_t mCameraOwnerId;
+    static uint32_t sNextCameraOwnerId;
 };
