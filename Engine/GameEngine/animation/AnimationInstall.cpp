@@ -10,7 +10,7 @@
 // and skinning (MeshAnimationSeam); the ".anm" resource and its handle's
 // mixer; the agents' animation managers, updated once a frame
 // (AnimationSeam); the chore types and `AnimOrChore`, which scripts read and
-// write through AnimationSeam. Playing chores keeps the seams' stand-ins.
+// write through AnimationSeam; playing chores (`ChoreInstUpdateAll`).
 #include "animation/chores/AnimOrChore.h"
 #include "animation/chores/ChoreTypes.h"
 #include "animation/controllers/PlaybackController.h"
@@ -20,6 +20,7 @@
 #include "animation/mixing/HandleMixers.h"
 #include "animation/mixing/ScriptEnumOperations.h"
 #include "animation/mixing/VertexMixers.h"
+#include "animation/playback/ChoreInst.h"
 #include "animation/resource/Animation.h"
 #include "animation/skeleton/SkeletonInstance.h"
 #include "animvalues/registration/AnimatedValueRegistration.h"
@@ -45,6 +46,7 @@ public:
             c->GetRootController()->mFlags |= flag;
     }
     void ResetUnitWeights() override { ::ResetUnitWeights(); }
+    void ChoreInstUpdateAll() override { ChoreInst::UpdateAll(); }
     void AnimationManagerUpdateAll(int mode) override { AnimationManager::UpdateAll(static_cast<uint32_t>(mode)); }
 
     MetaClassDescription* GetPlaybackControllerDescription() override

@@ -21,6 +21,11 @@
 // curves) and the agents they act on. Playbacks only read it; editing it
 // (dialogs build chores while the game runs) keeps the counts equal to the
 // arrays. Owns its resources and agents. Main thread only.
+class Agent;
+class ChoreAgentInst;
+class ChoreInst;
+class PlaybackController;
+
 class Chore {
 public:
     // Bits of mFlags.
@@ -88,6 +93,23 @@ public:
     static void ClearAgentRemapTable();
 
     HandleObjectInfo* GetHandleObjectInfo() const { return mpHandleObjectInfo.get(); }
+
+    // ---- playing (animation/playback/) ----
+    // A playback of this chore on the controller, its agents bound (through
+    // `remap` when it is given and not empty, else the remap table); the
+    // caller starts the controller. Null when the chore is in no cache record.
+    ChoreInst* CreatePlayback(int32_t priority, const Map<String, String>* remap,
+                              const Ptr<PlaybackController>& controller, bool quiet);
+    // The instance of one chore agent on the world agent, its resources bound.
+    ChoreAgentInst* CreateAgentInst(const Ptr<ChoreAgent>& choreAgent, const Ptr<Agent>& agent,
+                                    PlaybackController* controller);
+    // One driven sub-controller per enabled resource of the chore agent, its
+    // curves and objects bound into the instance.
+    void BindAgentResources(ChoreAgentInst& inst, ChoreAgent& choreAgent, PlaybackController* controller);
+    // PlayOnAgent (3): this chore as a resource of another chore's agent
+    // instance (given as user data).
+    static MetaOpResult MetaOperation_AddToChoreAgentInst(void* pObj, MetaClassDescription* pClassDescription,
+                                                          MetaMemberDescription* pContextDescription, void* pUserData);
 
     // Reflected operations (see ChoreDescriptions.cpp and ChoreSerialize.cpp).
     static MetaOpResult MetaOperation_Serialize(void* pObj, MetaClassDescription* pClassDescription,

@@ -227,6 +227,7 @@ MetaClassDescription* Chore::DescribeMetaClass(MetaClassDescription* d)
     d->InstallSpecializedOperation(&sOperations[5], eMetaOpSetHandleObjectInfo, &Chore_SetHandleObjectInfo);
     d->InstallSpecializedOperation(&sOperations[6], eMetaOpCollectTyped, &Chore_CollectTyped);
     d->InstallSpecializedOperation(&sOperations[7], eMetaOpPreloadAtTime, &Chore_PreloadAtTime);
+    d->InstallSpecializedOperation(&sOperations[8], eMetaOpPlayOnAgent, &Chore::MetaOperation_AddToChoreAgentInst);
     d->AddMembers(sMembers, members);
     return d;
 }

@@ -95,6 +95,10 @@ public:
     // The end callbacks, then Complete.
     void End();
     bool IsPaused() const;
+    // Callbacks a chore leaves on its controller for each resource's
+    // sub-controller: complete with it, and play exactly while it is active.
+    void CompleteWithParent(PlaybackController*) { Complete(); }
+    void FollowActivity(PlaybackController* parent) { SetPlaying(parent && parent->IsActive()); }
     bool IsActive() const { return (mFlags & eActive) != 0; }
 
     // ---- time ----

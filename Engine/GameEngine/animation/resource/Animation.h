@@ -66,6 +66,10 @@ public:
                                                   MetaMemberDescription* pContextDescription, void* pUserData);
     static MetaOpResult MetaOperation_Serialize(void* pObj, MetaClassDescription* pClassDescription,
                                                 MetaMemberDescription* pContextDescription, void* pUserData);
+    // PlayOnAgent (3): binds the values into the chore agent instance given as
+    // user data, on the sub-controller of the resource it binds now.
+    static MetaOpResult MetaOperation_PlayOnAgent(void* pObj, MetaClassDescription*, MetaMemberDescription*,
+                                                  void* pUserData);
     static MetaOpResult MetaOperation_SetObjectName(void* pObj, MetaClassDescription*, MetaMemberDescription*,
                                                     void* pUserData);
 

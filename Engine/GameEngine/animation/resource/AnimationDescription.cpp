@@ -22,7 +22,7 @@ MetaClassDescription* Animation::DescribeMetaClass(MetaClassDescription* d)
         {"mToolProps", MetaMemberOffset(&T::mToolProps), 0, &::GetMetaClassDescription<ToolProps>},
     };
     static MetaMemberDescription sMembers[std::size(members)];
-    static MetaOperationDescription sOperations[5];
+    static MetaOperationDescription sOperations[6];
     d->mExtension = "anm";
     d->mLifecycle = &MetaLifecyclePolymorphic<T>::kTable;
     d->AddMembers(sMembers, members);
@@ -31,5 +31,6 @@ MetaClassDescription* Animation::DescribeMetaClass(MetaClassDescription* d)
     d->InstallSpecializedOperation(&sOperations[2], eMetaOpObjectState, &T::MetaOperation_ObjectState);
     d->InstallSpecializedOperation(&sOperations[3], eMetaOpSerialize, &T::MetaOperation_Serialize);
     d->InstallSpecializedOperation(&sOperations[4], eMetaOpSetObjectName, &T::MetaOperation_SetObjectName);
+    d->InstallSpecializedOperation(&sOperations[5], eMetaOpPlayOnAgent, &T::MetaOperation_PlayOnAgent);
     return d;
 }

@@ -23,6 +23,9 @@ public:
     // Whether the agent's navigation camera is still travelling to its goal
     // (`mbMoving`); false without one.
     virtual bool NavCamIsMoving(Agent&) { return false; }
+    // Marks every navigation camera for a reset (a completed chore asks for
+    // it); the caller holds the frame's render.
+    virtual void NavCamResetAll() {}
     // The description of `NavCam::EnumMode` (the key "NavCam - Mode"); null
     // while none exists.
     virtual MetaClassDescription* GetNavCamModeDescription() { return nullptr; }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "animation/skeleton/SkeletonInstance.h"
+#include "animation/tests/skeleton/SkeletonAgentTestSupport.h"
 #include "Authoring/SkeletonText.h"
 #include "filesys/DirectoryPosix.h"
 #include "Install/EngineInstall.h"
@@ -17,61 +18,9 @@
 namespace animation_test {
 namespace {
 
-// Agents set up with animation playback installed: "module_skeleton.prop"
-// (an empty set) among the module files, and "body.skl" written by the
-// engine's writer as the skeleton tool writes it.
-class SkeletonModuleTest : public scene_test::AgentTest {
+// Bodies of "body.skl" (root, spine, arm).
+class SkeletonModuleTest : public SkeletonAgentTest {
 protected:
-    void SetUp() override
-    {
-        AgentTest::SetUp();
-        RegisterEngineTypes<EngineLibrary::eAnimation>();
-        InstallAnimation();
-        PropertySet schema;
-        ASSERT_TRUE(AgentModules::WriteModuleProps("module_skeleton.prop", schema));
-        mpModules = new DirectoryPosix;
-        mpModules->Init(EnginePath(mDir / "Properties/Modules"), false, 0);
-        mFileSys.AddDirectory(mpModules, false);
-        AgentModules::InitializeModuleKeys();
-
-        Skeleton body;
-        std::string error;
-        ASSERT_TRUE(
-            BuildSkeletonFromText("joint root\njoint spine root\npos 0 2 0\njoint arm spine\npos 1 0 0\n", body, error))
-            << error;
-        ASSERT_TRUE(MetaStream::WriteObjectFile(FolderFile("body.skl"), &body, GetMetaClassDescription<Skeleton>()));
-        mCapture.Clear();
-    }
-
-    void TearDown() override
-    {
-        AgentTest::TearDown();
-        UninstallAnimation();
-        mFileSys.RemoveDirectory(mpModules);
-        delete mpModules;
-    }
-
-    // A set-up agent whose set inherits the module (or not) and sets the key
-    // by `setKey`.
-    template <class SetKey>
-    Ptr<Agent> MakeBody(Scene& scene, const std::string& name, bool module, SetKey setKey)
-    {
-        std::vector<Handle<PropertySet>> parents;
-        if (module)
-            parents.push_back(AgentModules::GetHandle(AgentModules::eSkeleton));
-        PropertySet& set = NewSceneSet(name, parents);
-        setKey(set);
-        Ptr<Agent> agent = MakeAgent(scene, name, &set);
-        return agent;
-    }
-
-    Ptr<Agent> MakeBody(Scene& scene, const std::string& name)
-    {
-        return MakeBody(scene, name, true, [](PropertySet& set) {
-            set.SetKeyValue(Symbol("Skeleton File"), Handle<Skeleton>(String("body.skl")), true);
-        });
-    }
-
     // The instance of "hero", set up alone in a new scene.
     SkeletonInstance* SetUpHero(Ptr<Agent>& agent)
     {
@@ -80,8 +29,6 @@ protected:
         scene.Initialize();
         return SkeletonInstance::Find(*agent);
     }
-
-    DirectoryPosix* mpModules = nullptr;
 };
 
 TEST_F(SkeletonModuleTest, AnAgentWithTheModuleAndAskeletonGetsLiveBonesThatKeepTheSkeletonLoaded)

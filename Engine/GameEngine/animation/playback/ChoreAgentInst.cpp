@@ -1,0 +1,227 @@
+// The chore agent instance's life: set-up, the chore controller's callbacks,
+// the control curves each frame, attachments, and its description.
+
+#include "animation/playback/ChoreAgentInst.h"
+
+#include <iterator>
+
+#include "animation/chores/Chore.h"
+#include "animation/chores/ChoreAgent.h"
+#include "animation/controllers/PlaybackController.h"
+#include "animation/playback/BoundCallbacks.h"
+#include "animation/playback/ChoreInst.h"
+#include "animation/skeleton/SkeletonInstance.h"
+#include "animvalues/AnimationValueInterfaceBase.h"
+#include "animvalues/ComputedValue.h"
+#include "meta/MetaLifecycle.h"
+#include "meta/UnitWeights.h"
+#include "propertyset/CountedMethod1.h"
+#include "scene/agents/Agent.h"
+#include "scene/cameras/Camera.h"
+#include "scene/nodes/Node.h"
+#include "scene/Scene.h"
+#include "typedesc/skeleton/Skeleton.h"
+
+namespace {
+
+using InstCallback = Method1<ChoreAgentInst, PlaybackController, Ptr<ChoreAgentInst>>;
+
+// A control curve's value at `time`: what it samples plus its additive part.
+float SampleCurve(AnimationValueInterfaceBase& curve, float time)
+{
+    if (curve.GetValueType() != GetMetaClassDescription<float>())
+        return 0.0f;
+    ComputedValue<float> sample;
+    curve.ComputeValue(&sample, time, GetUnitWeights());
+    return sample.mValue + sample.mAdditiveValue;
+}
+
+} // namespace
+
+uint32_t ChoreAgentInst::sNextCameraOwnerId = 0;
+
+// Camera layers name their owner by a number; each instance gets its own.
+// (1 to 0x7FFFFFFE: the scene's own layer has owner 0.)
+ChoreAgentInst::ChoreAgentInst() : mCameraOwnerId(int32_t(sNextCameraOwnerId++ % 0x7FFFFFFEu + 1)) {}
+
+ChoreAgentInst::~ChoreAgentInst()
+{
+    ClearEntries(mTimeEntries);
+    ClearEntries(mContributionEntries);
+    ClearEntries(mAdditiveEntries);
+    while (ResourceGroupEntry* entry = mWeightEntries.GetHead()) {
+        mWeightEntries.Remove(entry);
+        TypeBlockPool<ResourceGroupEntry>::Delete(entry);
+    }
+    if (mpController)
+        RemoveCallbacks(mpController.get());
+    mpCurrentController = nullptr;
+    mhSkeleton = nullptr;
+    mpController = nullptr;
+    mpAgent = nullptr;
+    mpChoreAgent = nullptr;
+}
+
+void ChoreAgentInst::Init(const Ptr<ChoreAgent>& choreAgent, const Ptr<Agent>& agent)
+{
+    mpChoreAgent = choreAgent;
+    mpAgent = agent;
+    if (!agent)
+        return;
+    SetCameraLayer(true);
+    if (SkeletonInstance* skeleton = SkeletonInstance::Find(*agent))
+        mhSkeleton = skeleton->mhSkeleton.GetHandleObjectInfo();
+}
+
+void ChoreAgentInst::SetCameraLayer(bool add)
+{
+    Agent* agent = mpAgent.get();
+    Chore* chore = mpChoreAgent ? mpChoreAgent->GetChore() : nullptr;
+    if (!agent || !chore || !agent->GetScene() || !Camera::GetAgentCamera(*agent))
+        return;
+    if (add)
+        agent->GetScene()->AddCameraLayer(chore->mName, mCameraOwnerId);
+    else
+        agent->GetScene()->RemoveCameraLayer(chore->mName, mCameraOwnerId);
+}
+
+void ChoreAgentInst::SetCurrentResource(ChoreResource* resource, PlaybackController* subController)
+{
+    mpCurrentResource = resource;
+    mpCurrentController = subController;
+}
+
+void ChoreAgentInst::AddEntry(SyncList& list, PlaybackController* subController, AnimationValueInterfaceBase* curve)
+{
+    SyncValue* entry = TypeBlockPool<SyncValue>::New();
+    if (!entry)
+        return;
+    entry->mpController = subController;
+    entry->mpCurve = curve;
+    list.PushBack(entry);
+}
+
+void ChoreAgentInst::AddTimeEntry(PlaybackController* subController, AnimationValueInterfaceBase* curve)
+{
+    AddEntry(mTimeEntries, subController, curve);
+}
+
+void ChoreAgentInst::AddContributionEntry(PlaybackController* subController, AnimationValueInterfaceBase* curve)
+{
+    AddEntry(mContributionEntries, subController, curve);
+}
+
+void ChoreAgentInst::AddAdditiveEntry(PlaybackController* subController, AnimationValueInterfaceBase* curve)
+{
+    AddEntry(mAdditiveEntries, subController, curve);
+}
+
+void ChoreAgentInst::ClearEntries(SyncList& list)
+{
+    while (SyncValue* entry = list.GetHead()) {
+        list.Remove(entry);
+        TypeBlockPool<SyncValue>::Delete(entry);
+    }
+}
+
+void ChoreAgentInst::RemoveCallbacks(PlaybackController* controller)
+{
+    DeleteBoundCallback(controller->mCompletionCallbacks, this, &ChoreAgentInst::OnControllerCompleted);
+    DeleteBoundCallback(controller->mStateCallbacks, this, &ChoreAgentInst::ActivateResources);
+}
+
+void ChoreAgentInst::SetController(PlaybackController* controller)
+{
+    if (mpController)
+        RemoveCallbacks(mpController.get());
+    mpController = controller;
+    if (!controller)
+        return;
+    controller->mCompletionCallbacks.Add(new InstCallback(this, &ChoreAgentInst::OnControllerCompleted));
+    controller->mStateCallbacks.Add(new InstCallback(this, &ChoreAgentInst::ActivateResources));
+    ApplyResourceCurves(controller->mSampleTime);
+}
+
+void ChoreAgentInst::Update()
+{
+    ApplyResourceCurves(mpController ? mpController->mSampleTime : 0.0f);
+}
+
+void ChoreAgentInst::ApplyResourceCurves(float choreTime)
+{
+    for (SyncValue* e = mTimeEntries.GetHead(); e; e = SyncList::Next(e))
+        if (e->mpController && e->mpCurve)
+            e->mpController->SetTime(e->mpController->GetLength() * SampleCurve(*e->mpCurve, choreTime));
+    for (SyncValue* e = mContributionEntries.GetHead(); e; e = SyncList::Next(e))
+        if (e->mpController && e->mpCurve)
+            e->mpController->SetContribution(SampleCurve(*e->mpCurve, choreTime));
+    for (SyncValue* e = mAdditiveEntries.GetHead(); e; e = SyncList::Next(e))
+        if (e->mpController && e->mpCurve)
+            e->mpController->SetAdditiveMix(1.0f - SampleCurve(*e->mpCurve, choreTime));
+}
+
+void ChoreAgentInst::ActivateResources(PlaybackController* controller)
+{
+    Agent* agent = mpAgent.get();
+    if (!agent || !controller || !mpChoreAgent)
+        return;
+    // The walk animator would be told to refresh here when the instance
+    // places the agent ("absoluteNode"); procedural animation is not built.
+    const ChoreAgent::Attachment& attachment = mpChoreAgent->mAttachment;
+    Node* node = agent->GetNode();
+    if (!attachment.mbDoAttach || !node)
+        return;
+    if (!controller->IsActive()) {
+        if (!attachment.mbLeaveAttachedWhenComplete)
+            node->DetachFromParent(true);
+        return;
+    }
+    if (attachment.mAttachTo.IsEqualNoCase("nothing")) {
+        node->DetachFromParent(true);
+        return;
+    }
+    const String target = mpChoreInst ? mpChoreInst->RemapAgentName(attachment.mAttachTo) : attachment.mAttachTo;
+    Ptr<Agent> parentAgent = Agent::FindAgent(Symbol(target));
+    if (!parentAgent || !parentAgent->GetNode())
+        return;
+    Node* parent = parentAgent->GetNode();
+    if (!attachment.mAttachToNode.empty()) {
+        if (SkeletonInstance* skeleton = SkeletonInstance::Find(*parentAgent))
+            if (SklNodeData* bone = skeleton->FindNodeData(Symbol(attachment.mAttachToNode)))
+                if (bone->mpNode)
+                    parent = bone->mpNode.get();
+    }
+    if (attachment.mbAttachPreserveWorldPos) {
+        node->AttachToParent(parent, true);
+    } else {
+        node->AttachToParent(parent, false);
+        node->SetLocalPosition(attachment.mAttachPos);
+        node->SetLocalRotation(attachment.mAttachQuat);
+    }
+}
+
+void ChoreAgentInst::OnControllerCompleted(PlaybackController*)
+{
+    SetController(nullptr);
+    SetCameraLayer(false);
+    mpAgent = nullptr;
+    ClearEntries(mTimeEntries);
+    ClearEntries(mContributionEntries);
+    ClearEntries(mAdditiveEntries);
+}
+
+MetaClassDescription* ChoreAgentInst::GetMetaClassDescription()
+{
+    return ::GetMetaClassDescription<ChoreAgentInst>();
+}
+
+MetaClassDescription* ChoreAgentInst::DescribeMetaClass(MetaClassDescription* d)
+{
+    const MetaMemberRow members[] = {
+        {"Baseclass_Animation", 0, eMetaMember_BaseClass, &::GetMetaClassDescription<Animation>},
+    };
+    static MetaMemberDescription sMembers[std::size(members)];
+    d->mLifecycle = &MetaLifecyclePolymorphic<ChoreAgentInst>::kTable;
+    d->AddMembers(sMembers, members);
+    return d;
+}
