@@ -44,29 +44,45 @@ GfxResult RecordingDevice::SetScissorRect(const GfxRect& rect)
 void RecordingDevice::FillRect(RecordingSurface* surface, const GfxRect& rect, uint32_t flags, uint32_t color, float z,
                                uint32_t stencil)
 {
-    SurfaceFormat format = surface->Desc().mFormat;
-    uint32_t bytes = surface->Layout().mBlockBytes;
-    for (int32_t y = rect.mTop; y < rect.mBottom; ++y) {
-        uint8_t* row = surface->GetBits() + size_t(y) * surface->GetPitch();
-        for (int32_t x = rect.mLeft; x < rect.mRight; ++x) {
-            uint8_t* texel = row + size_t(x) * bytes;
-            if (flags & eClearTarget) {
-                if (IsColorFormat32(format))
-                    std::memcpy(texel, &color, 4);
-                continue;
-            }
-            if (bytes == 4) {
+    // The software clears are most of this device's frame: the choice of what
+    // to write is made once per clear, and each row is one tight loop.
+    if (rect.mLeft >= rect.mRight || rect.mTop >= rect.mBottom)
+        return;
+    const uint32_t bytes = surface->Layout().mBlockBytes;
+    const size_t width = size_t(rect.mRight - rect.mLeft);
+    auto rowAt = [&](int32_t y) {
+        return surface->GetBits() + size_t(y) * surface->GetPitch() + size_t(rect.mLeft) * bytes;
+    };
+    if (flags & eClearTarget) {
+        if (!IsColorFormat32(surface->Desc().mFormat))
+            return;
+        for (int32_t y = rect.mTop; y < rect.mBottom; ++y) {
+            uint8_t* row = rowAt(y);
+            for (size_t x = 0; x < width; ++x)
+                std::memcpy(row + x * bytes, &color, 4);
+        }
+        return;
+    }
+    if (bytes == 4) {
+        const uint32_t kept =
+            (flags & eClearZBuffer ? 0xFFu : 0xFFFFFFFFu) & (flags & eClearStencil ? ~0xFFu : 0xFFFFFFFFu);
+        const uint32_t written = (flags & eClearZBuffer ? uint32_t(z * float(0xFFFFFF)) << 8 : 0u) |
+                                 (flags & eClearStencil ? stencil & 0xFFu : 0u);
+        for (int32_t y = rect.mTop; y < rect.mBottom; ++y) {
+            uint8_t* row = rowAt(y);
+            for (size_t x = 0; x < width; ++x) {
                 uint32_t value;
-                std::memcpy(&value, texel, 4);
-                if (flags & eClearZBuffer)
-                    value = (value & 0xFF) | uint32_t(z * float(0xFFFFFF)) << 8;
-                if (flags & eClearStencil)
-                    value = (value & ~0xFFu) | (stencil & 0xFF);
-                std::memcpy(texel, &value, 4);
-            } else if (bytes == 2 && (flags & eClearZBuffer)) {
-                auto value = uint16_t(z * float(0xFFFF));
-                std::memcpy(texel, &value, 2);
+                std::memcpy(&value, row + x * 4, 4);
+                value = (value & kept) | written;
+                std::memcpy(row + x * 4, &value, 4);
             }
+        }
+    } else if (bytes == 2 && (flags & eClearZBuffer)) {
+        const auto value = uint16_t(z * float(0xFFFF));
+        for (int32_t y = rect.mTop; y < rect.mBottom; ++y) {
+            uint8_t* row = rowAt(y);
+            for (size_t x = 0; x < width; ++x)
+                std::memcpy(row + x * 2, &value, 2);
         }
     }
 }

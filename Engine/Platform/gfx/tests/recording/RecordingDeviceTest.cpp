@@ -14,6 +14,7 @@
 #include "Platform/gfx/GfxVertexBuffer.h"
 #include "Platform/gfx/GfxVertexDeclaration.h"
 #include "Platform/gfx/recording/RecordingDevice.h"
+#include "Platform/gfx/recording/RecordingResources.h"
 #include "Platform/gfx/recording/RecordingSystem.h"
 
 namespace {
@@ -309,6 +310,42 @@ TEST(RecordingDeviceTest, ClearsFillTheTargetsInsideTheViewport)
     EXPECT_EQ(viewport, (GfxViewport{0, 0, 4, 2, 0.0f, 1.0f}));
     EXPECT_EQ(device->SetRenderTarget(0, nullptr), eResultInvalidCall);
     EXPECT_EQ(device->SetRenderTarget(1, front.Get()), eResultInvalidCall);
+}
+
+// Depth and stencil clears write only their own bits of a D24S8 texel, and
+// only inside the viewport.
+TEST(RecordingDeviceTest, DepthAndStencilClearsWriteOnlyTheirOwnBits)
+{
+    struct Case {
+        uint32_t flags;
+        uint32_t expected;
+    };
+    // Before each clear every texel holds depth 0 and stencil 0x5A.
+    const Case cases[] = {
+        {eClearZBuffer, 0xFFFFFF5Au},
+        {eClearStencil, 0x0000003Cu},
+        {eClearZBuffer | eClearStencil, 0xFFFFFF3Cu},
+    };
+    for (const Case& c : cases) {
+        RecordingAdapter adapter;
+        GfxRef<RecordingDevice> device = MakeDevice(adapter);
+        ASSERT_EQ(device->Clear(0, nullptr, eClearZBuffer | eClearStencil, 0, 0.0f, 0x5A), eResultOk);
+        device->SetViewport({2, 1, 4, 2, 0.0f, 1.0f});
+        ASSERT_EQ(device->Clear(0, nullptr, c.flags, 0, 1.0f, 0x3C), eResultOk);
+        GfxRef<GfxSurface> depth;
+        device->GetDepthStencilSurface(depth.ReleaseAndGetAddressOf());
+        auto* surface = static_cast<RecordingSurface*>(depth.Get());
+        auto texel = [&](int x, int y) {
+            uint32_t value = 0;
+            std::memcpy(&value, surface->GetBits() + size_t(y) * surface->GetPitch() + size_t(x) * 4, 4);
+            return value;
+        };
+        EXPECT_EQ(texel(2, 1), c.expected) << c.flags;
+        EXPECT_EQ(texel(5, 2), c.expected) << c.flags;
+        EXPECT_EQ(texel(1, 1), 0x5Au) << c.flags;
+        EXPECT_EQ(texel(6, 2), 0x5Au) << c.flags;
+        EXPECT_EQ(texel(2, 3), 0x5Au) << c.flags;
+    }
 }
 
 TEST(RecordingDeviceTest, DrawsCheckTheirVertexInputAndIndices)
