@@ -23,6 +23,29 @@ def run_tool(tool, *args, env=None):
     return subprocess.run([tool] + list(args), capture_output=True, env=full)
 
 
+def keyed_runner(tool):
+    """A runner of `tool` that reads the tests' key, with `env` over it."""
+    key = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "data", "test.key")
+
+    def run(*args, env=None):
+        return run_tool(tool, *args, env={"VELMORA_KEY_FILE": key, **(env or {})})
+
+    return run
+
+
+def write_twice_and_print(run, description, out, name):
+    """Writes `description` into `out` twice, checking that both writes give
+    the same bytes; answers what `print` shows of it and the bytes."""
+    first = run("write", description, out)
+    check(name + " writes", first.returncode == 0, first.stderr.decode())
+    written = read(out)
+    run("write", description, out)
+    check("a second write gives the same bytes", read(out) == written)
+    shown = run("print", out)
+    check(name + " prints", shown.returncode == 0, shown.stderr.decode())
+    return shown.stdout.decode(), written
+
+
 def one_line_error(tool_name, name, result):
     """Checks that the run failed with exit status 1 and one line on stderr
     that starts with the tool's name."""

@@ -9,16 +9,12 @@ import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
 import tool_check  # noqa: E402
-from tool_check import check, finish, read, run_tool  # noqa: E402
+from tool_check import check, finish, read  # noqa: E402
 
 tool = sys.argv[1]
 root = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 seeds = os.path.join(root, "Engine", "GameEngine", "animation", "fuzz", "seeds")
-key = os.path.join(root, "tests", "data", "test.key")
-
-
-def run(*args, env=None):
-    return run_tool(tool, *args, env={"VELMORA_KEY_FILE": key, **(env or {})})
+run = tool_check.keyed_runner(tool)
 
 
 def one_line_error(name, result):
@@ -34,14 +30,7 @@ def field(out, name):
 
 with tempfile.TemporaryDirectory() as work:
     walk = os.path.join(work, "walk.anm")
-    first = run("write", os.path.join(seeds, "walk.txt"), walk)
-    check("walk writes", first.returncode == 0, first.stderr.decode())
-    bytes_one = read(walk)
-    run("write", os.path.join(seeds, "walk.txt"), walk)
-    check("a second write gives the same bytes", read(walk) == bytes_one)
-    shown = run("print", walk)
-    out = shown.stdout.decode()
-    check("walk prints", shown.returncode == 0, shown.stderr.decode())
+    out, bytes_one = tool_check.write_twice_and_print(run, os.path.join(seeds, "walk.txt"), walk, "walk")
     for line in ["version\t4", "flags\t0x3", "length\t2", "values\t9", "  key\t2\t2\t60.000000",
                  "  key\t0.5\t3\t1.000000,0.500000,0.250000,1.000000", "  key\t1\t1\tdoor"]:
         check("walk prints " + repr(line), line + "\n" in out, out)

@@ -9,16 +9,12 @@ import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
 import tool_check  # noqa: E402
-from tool_check import check, finish, read, run_tool  # noqa: E402
+from tool_check import check, finish, read  # noqa: E402
 
 tool = sys.argv[1]
 root = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 seeds = os.path.join(root, "Engine", "GameEngine", "animation", "fuzz", "chores")
-key = os.path.join(root, "tests", "data", "test.key")
-
-
-def run(*args, env=None):
-    return run_tool(tool, *args, env={"VELMORA_KEY_FILE": key, **(env or {})})
+run = tool_check.keyed_runner(tool)
 
 
 def one_line_error(name, result):
@@ -27,14 +23,7 @@ def one_line_error(name, result):
 
 with tempfile.TemporaryDirectory() as work:
     duel = os.path.join(work, "duel.chore")
-    first = run("write", os.path.join(seeds, "duel.txt"), duel)
-    check("duel writes", first.returncode == 0, first.stderr.decode())
-    bytes_one = read(duel)
-    run("write", os.path.join(seeds, "duel.txt"), duel)
-    check("a second write gives the same bytes", read(duel) == bytes_one)
-    shown = run("print", duel)
-    out = shown.stdout.decode()
-    check("duel prints", shown.returncode == 0, shown.stderr.decode())
+    out, bytes_one = tool_check.write_twice_and_print(run, os.path.join(seeds, "duel.txt"), duel, "duel")
     for line in ["flags\t0xc", "length\t4", "renderdelay\t2", "scene\tset.scene", "depends\t1", "resources\t3",
                  "agents\t2", "resource\t0\twalk.anm\tpriority\t5\tflags\t0x4\tlength\t2\tgroup\tlegs",
                  "  block\t0\t2\tloop\t1\tscale\t1.5", "  block\t2.5\t4\tloop\t0\tscale\t1",

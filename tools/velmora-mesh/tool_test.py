@@ -9,16 +9,12 @@ import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
 import tool_check  # noqa: E402
-from tool_check import check, finish, read, run_tool  # noqa: E402
+from tool_check import check, finish, read  # noqa: E402
 
 tool = sys.argv[1]
 root = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 seeds = os.path.join(root, "Engine", "GameEngine", "renderobjects", "fuzz", "seeds")
-key = os.path.join(root, "tests", "data", "test.key")
-
-
-def run(*args, env=None):
-    return run_tool(tool, *args, env={"VELMORA_KEY_FILE": key, **(env or {})})
+run = tool_check.keyed_runner(tool)
 
 
 def one_line_error(name, result):
@@ -27,14 +23,7 @@ def one_line_error(name, result):
 
 with tempfile.TemporaryDirectory() as work:
     cube = os.path.join(work, "cube.d3dmesh")
-    first = run("write", os.path.join(seeds, "cube.txt"), cube)
-    check("cube writes", first.returncode == 0, first.stderr.decode())
-    bytes_one = read(cube)
-    run("write", os.path.join(seeds, "cube.txt"), cube)
-    check("a second write gives the same bytes", read(cube) == bytes_one)
-    shown = run("print", cube)
-    out = shown.stdout.decode()
-    check("cube prints", shown.returncode == 0, shown.stderr.decode())
+    out, bytes_one = tool_check.write_twice_and_print(run, os.path.join(seeds, "cube.txt"), cube, "cube")
     for line in ["name\tcube.d3dmesh", "version\t2", "flags\t0x47", "vertices\t24", "indices\t36",
                  "texture\t0\tcrate.d3dtx", "texture\t1\tlid.d3dtx", "set\t0\tstart\t0\ttriangles\t8\ttexture\t0\toctree\tyes",
                  "set\t1\tstart\t24\ttriangles\t4\ttexture\t1\toctree\tno", "  buffers\t1"]:
