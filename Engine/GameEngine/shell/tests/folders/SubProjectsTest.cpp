@@ -1,4 +1,5 @@
 #include "shell/testing/RecordingSeams.h"
+#include "shell/tests/EngineWordsGuard.h"
 #include "shell/tests/prefs/PrefsTestSupport.h"
 
 using prefs_test::PrefsTest;
@@ -7,6 +8,8 @@ using prefs_test::PrefsTest;
 // holding Ep3 and X, and a content-sync manager that knows only B.
 class SubProjectsTest : public PrefsTest {
 protected:
+    shell_test::EngineWordsGuard mWords;
+
     void SetUp() override
     {
         PrefsTest::SetUp();
@@ -25,8 +28,6 @@ protected:
 
     void TearDown() override
     {
-        GameEngine::SetResetCode(0, true);
-        GameEngine::SetResetUserBit(7, false);
         gpFileSysBase->SetLocation(FileSysBase::eSyncFsLocation, nullptr);
         mpSync.reset();
         PrefsTest::TearDown();

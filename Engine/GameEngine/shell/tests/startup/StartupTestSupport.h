@@ -14,6 +14,7 @@
 #include "shell/platform/SettingsStore.h"
 #include "shell/startup/StartupNames.h"
 #include "shell/testing/RecordingSeams.h"
+#include "shell/tests/EngineWordsGuard.h"
 #include "shell/tests/prefs/PrefsTestSupport.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
@@ -44,6 +45,9 @@ inline std::vector<int> gExitCodes;
 // folders below a temporary home, and the process's exit and boxes recorded.
 class StartupTest : public ::testing::Test {
 protected:
+    // First, so it puts the engine's words back after everything else.
+    shell_test::EngineWordsGuard mWords;
+
     void SetUp() override
     {
         mEnv.Set("HOME", (mDir / "home").c_str());
