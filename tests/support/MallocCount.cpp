@@ -14,11 +14,16 @@ namespace {
 
 std::atomic<int> gCounting{0};
 std::atomic<int> gMallocs{0};
+std::atomic<size_t> gLargest{0};
 
-[[maybe_unused]] void CountMalloc(const volatile void*, size_t)
+[[maybe_unused]] void CountMalloc(const volatile void*, size_t size)
 {
-    if (gCounting.load(std::memory_order_relaxed) > 0)
-        gMallocs.fetch_add(1, std::memory_order_relaxed);
+    if (gCounting.load(std::memory_order_relaxed) <= 0)
+        return;
+    gMallocs.fetch_add(1, std::memory_order_relaxed);
+    size_t seen = gLargest.load(std::memory_order_relaxed);
+    while (size > seen && !gLargest.compare_exchange_weak(seen, size)) {
+    }
 }
 
 } // namespace
@@ -38,6 +43,7 @@ MallocCount::MallocCount()
 {
     CanCountMallocs();
     gMallocs = 0;
+    gLargest = 0;
     ++gCounting;
 }
 
@@ -49,6 +55,11 @@ MallocCount::~MallocCount()
 int MallocCount::Taken() const
 {
     return gMallocs.load();
+}
+
+size_t MallocCount::Largest() const
+{
+    return gLargest.load();
 }
 
 } // namespace velmora_test

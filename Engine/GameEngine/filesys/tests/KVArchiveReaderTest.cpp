@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <random>
@@ -16,6 +15,7 @@
 #include "filesys/KVArchive_File.h"
 #include "Platform/os/PosixFileSystem.h"
 #include "support/ConsoleCapture.h"
+#include "support/MallocCount.h"
 
 using archive_test::GeneratedDir;
 using archive_test::GetManifest;
@@ -23,28 +23,7 @@ using archive_test::ReadAll;
 using archive_test::ReadMember;
 using velmora_test::ConsoleCapture;
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, size_t),
-                                                         void (*free_hook)(const volatile void*));
-#define VELMORA_MALLOC_HOOKS 1
-#endif
-
 namespace {
-
-// The largest single allocation made while recording (the sanitizer runtimes
-// call the hook for every allocation; their hooks cannot be removed, so the
-// one installed hook only counts while a test asks it to).
-std::atomic<bool> gRecording{false};
-std::atomic<size_t> gLargestAllocation{0};
-
-void RecordAllocation(const volatile void*, size_t size)
-{
-    if (!gRecording.load(std::memory_order_relaxed))
-        return;
-    size_t seen = gLargestAllocation.load(std::memory_order_relaxed);
-    while (size > seen && !gLargestAllocation.compare_exchange_weak(seen, size)) {
-    }
-}
 
 std::unique_ptr<KVArchive> OpenGenerated(const std::string& name)
 {
@@ -108,25 +87,26 @@ TEST(KVArchiveReader, EveryCorruptArchiveIsRejectedWithOneLine)
 
 TEST(KVArchiveReader, SizeClaimsAreCheckedBeforeAnythingIsAllocated)
 {
-#ifdef VELMORA_MALLOC_HOOKS
-    static const bool installed =
-        __sanitizer_install_malloc_and_free_hooks(&RecordAllocation, [](const volatile void*) {}) > 0;
-    ASSERT_TRUE(installed);
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    ASSERT_TRUE(velmora_test::CanCountMallocs());
+#else
+    GTEST_SKIP() << "allocation sizes are seen only in sanitizer builds";
+#endif
     // 708 bytes claiming a 256 MB table; 100 KB of deflate data claiming 96 MB.
     for (const char* name : {"bad_table_claim.kvarch", "bad_table_inflate_claim.kvarch"}) {
         SCOPED_TRACE(name);
         ConsoleCapture cap;
-        gLargestAllocation = 0;
-        gRecording = true;
-        auto archive = OpenGenerated(name);
-        gRecording = false;
+        std::unique_ptr<KVArchive> archive;
+        size_t largest = 0;
+        {
+            velmora_test::MallocCount count;
+            archive = OpenGenerated(name);
+            largest = count.Largest();
+        }
         EXPECT_FALSE(archive->IsLoaded());
         EXPECT_EQ(archive->GetRejectCause(), KVArchive::eRejectedDamaged);
-        EXPECT_LT(gLargestAllocation.load(), size_t(1) << 20);
+        EXPECT_LT(largest, size_t(1) << 20);
     }
-#else
-    GTEST_SKIP() << "allocation sizes are seen only in sanitizer builds";
-#endif
 }
 
 TEST(KVArchiveReader, AnEmptyChunkFailsOnlyTheReadsThatTouchIt)

@@ -15,6 +15,7 @@
 #include "render/effects/effect/Z6HlslEffect_D3D.h"
 #include "render/effects/vertices/EffectVertexSource.h"
 #include "render/instances/RenderInstParameterBlock.h"
+#include "render/tests/effects/HlslEffectGLFixture.h"
 
 namespace {
 
@@ -57,24 +58,6 @@ public:
     }
     int mId;
     float mColour[4];
-};
-
-class HlslEffectGLTest : public gl_test::GLDeviceTest {
-protected:
-    ScopedTestDevice mTestDevice;
-    void SetUp() override
-    {
-        GLDeviceTest::SetUp();
-        mTestDevice.Lend(mDevice.Get());
-        mTestDevice.State().mVertexShaderLevel = mTestDevice.State().mPixelShaderLevel = 3;
-        EffectLayerState::Get().Reset();
-    }
-    void TearDown() override
-    {
-        EffectLayerState::Get().Reset();
-        mTestDevice.Lend(nullptr);
-        GLDeviceTest::TearDown();
-    }
 };
 
 TEST_F(HlslEffectGLTest, AnEffectDrawsItsMaterialColour)

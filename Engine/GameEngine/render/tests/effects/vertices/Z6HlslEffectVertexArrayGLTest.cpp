@@ -13,6 +13,7 @@
 #include "render/effects/effect/EffectLayerState.h"
 #include "render/effects/effect/Z6HlslEffect_D3D.h"
 #include "render/instances/Z6RenderInst.h"
+#include "render/tests/effects/HlslEffectGLFixture.h"
 #include "render/tests/effects/TexturedQuad.h"
 
 namespace {
@@ -41,23 +42,17 @@ void SetText(BinaryBuffer& buffer, const char* text)
     buffer.SetData(int(std::strlen(text)), text);
 }
 
-class HlslEffectVertexArrayGLTest : public gl_test::GLDeviceTest {
+class HlslEffectVertexArrayGLTest : public HlslEffectGLTest {
 protected:
-    ScopedTestDevice mTestDevice;
     void SetUp() override
     {
-        GLDeviceTest::SetUp();
-        mTestDevice.Lend(mDevice.Get());
-        mTestDevice.State().mVertexShaderLevel = mTestDevice.State().mPixelShaderLevel = 3;
+        HlslEffectGLTest::SetUp();
         mTestDevice.State().mDeviceReady = true;
-        EffectLayerState::Get().Reset();
     }
     void TearDown() override
     {
-        EffectLayerState::Get().Reset();
-        mTestDevice.Lend(nullptr);
         mTestDevice.State().mDeviceReady = false;
-        GLDeviceTest::TearDown();
+        HlslEffectGLTest::TearDown();
     }
 };
 
