@@ -31,6 +31,7 @@
     X(TypeDesc) \
     X(AnimValues) \
     X(Animation) \
+    X(Acting) \
     X(Navigation)
 
 #define VELMORA_DECLARE_INSTALL(name) \
