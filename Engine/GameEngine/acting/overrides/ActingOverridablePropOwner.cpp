@@ -66,6 +66,13 @@ void ActingOverridablePropOwner::SetParent(const Handle<PropertySet>& parent)
     LinkParent();
 }
 
+void ActingOverridablePropOwner::AdoptCopy(ActingOverridablePropOwner& copy, const ActingOverridablePropOwner& original,
+                                           const ActingOverridablePropOwner& originalAbove)
+{
+    if (originalAbove.mpOverrides && original.mhParent.GetObject() == originalAbove.mpOverrides)
+        copy.SetParent(GetOverridesHandle());
+}
+
 void ActingOverridablePropOwner::DeclareKeys()
 {
     PropertySet& set = EnsureOverrides();

@@ -48,6 +48,22 @@ public:
     // The eight keys, made on the own set with their value types (a new
     // style guide holds them all).
     void DeclareKeys();
+    // Links every owner the pointers of `below` name to this owner's set (made
+    // when there are any).
+    template <class Pointers>
+    void LinkBelow(Pointers& below)
+    {
+        if (below.IsEmpty())
+            return;
+        const Handle<PropertySet> set = GetOverridesHandle();
+        for (auto& owner : below)
+            owner->SetParent(set);
+    }
+    // A copy of `original`, an owner below `originalAbove`, goes below this
+    // owner when the original inherited from `originalAbove`; else it keeps
+    // the original's parent.
+    void AdoptCopy(ActingOverridablePropOwner& copy, const ActingOverridablePropOwner& original,
+                   const ActingOverridablePropOwner& originalAbove);
     // Puts this owner's keys (none when it has no set) into the target's set
     // and links that set to `parent` when it is there or loads; otherwise the
     // target keeps its single parent, and loses several.

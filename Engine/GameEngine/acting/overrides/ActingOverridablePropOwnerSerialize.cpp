@@ -44,8 +44,8 @@ bool ActingOverridablePropOwner::WriteOverrides(MetaStream& stream)
 {
     PropertySet& set = EnsureOverrides();
     set.UnlinkFromParents();
-    const bool written = PerformMetaOperation(&set, GetMetaClassDescription<PropertySet>(), nullptr,
-                                              eMetaOpSerialize, &::MetaOperation_Serialize, &stream) != eMetaOp_Fail;
+    const bool written = PerformMetaOperation(&set, GetMetaClassDescription<PropertySet>(), nullptr, eMetaOpSerialize,
+                                              &::MetaOperation_Serialize, &stream) != eMetaOp_Fail;
     SetParent(mhParent);
     return written;
 }
@@ -72,8 +72,8 @@ MetaOpResult ActingOverridablePropOwner::MetaOperation_Serialize(void* pObj, Met
     const bool hasMarker = marker == kStoredFormMarker;
     bool ok = true;
     if (hasMarker) {
-        ok = ::MetaOperation_Serialize(owner, GetMetaClassDescription<ActingOverridablePropOwner>(), nullptr,
-                                       stream) != eMetaOp_Fail &&
+        ok = ::MetaOperation_Serialize(owner, GetMetaClassDescription<ActingOverridablePropOwner>(), nullptr, stream) !=
+                 eMetaOp_Fail &&
              !stream->HasFailed();
         if (!ok) {
             ReportUnreadable(*stream, "the acting override flags");

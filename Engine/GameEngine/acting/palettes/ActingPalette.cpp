@@ -37,9 +37,9 @@ ActingPalette::ActingPalette(const ActingPalette& other)
     : ActingOverridablePropOwner(other), UID::Owner(other), mName(other.mName), mActiveDuring(other.mActiveDuring),
       mTimeBetweenActions(other.mTimeBetweenActions), mFirstActionDelayRange(other.mFirstActionDelayRange),
       mSpilloutBufPreRange(other.mSpilloutBufPreRange), mSpilloutBufPostRange(other.mSpilloutBufPostRange),
-      mGroupMembershipUID(other.mGroupMembershipUID), mFlags(other.mFlags), mFirstActionEndRel(other.mFirstActionEndRel),
-      mOverrunAllowed(other.mOverrunAllowed), mDisableAct(other.mDisableAct), mJunket(other.mJunket),
-      mLastPickedIndex(other.mLastPickedIndex)
+      mGroupMembershipUID(other.mGroupMembershipUID), mFlags(other.mFlags),
+      mFirstActionEndRel(other.mFirstActionEndRel), mOverrunAllowed(other.mOverrunAllowed),
+      mDisableAct(other.mDisableAct), mJunket(other.mJunket), mLastPickedIndex(other.mLastPickedIndex)
 {
     CopyResourcesFrom(other);
 }
@@ -77,16 +77,13 @@ ActingPalette::~ActingPalette()
 // inherited from the source palette inherits from this one.
 void ActingPalette::CopyResourcesFrom(const ActingPalette& other)
 {
-    PropertySet* sourceSet = other.GetOverrides();
     for (const Ptr<ActingResource>& resource : other.mResourcePtrs) {
         auto* copy = new ActingResource(*resource);
         if (!mResourcePtrs.Add(Ptr<ActingResource>(copy))) {
             delete copy;
             return;
         }
-        const bool inherits = sourceSet && resource->GetParent().GetObject() == sourceSet;
-        if (inherits)
-            copy->SetParent(GetOverridesHandle());
+        AdoptCopy(*copy, *resource, other);
     }
 }
 
@@ -234,9 +231,5 @@ void ActingPalette::CopyTo(ActingPalette& target, UID::Generator& ids, const Han
 
 void ActingPalette::LinkResources()
 {
-    if (mResourcePtrs.IsEmpty())
-        return;
-    const Handle<PropertySet> set = GetOverridesHandle();
-    for (Ptr<ActingResource>& resource : mResourcePtrs)
-        resource->SetParent(set);
+    LinkBelow(mResourcePtrs);
 }

@@ -82,13 +82,11 @@ void ActingPaletteClass::CopyContentsFrom(const ActingPaletteClass& other)
     for (const Ptr<ActingPaletteGroup>& group : other.mPaletteGroupPtrs)
         if (!Append(mPaletteGroupPtrs, new ActingPaletteGroup(*group)))
             break;
-    PropertySet* sourceSet = other.GetOverrides();
     for (const Ptr<ActingPalette>& palette : other.mPalettePtrs) {
         ActingPalette* copy = Append(mPalettePtrs, new ActingPalette(*palette));
         if (!copy)
             break;
-        if (sourceSet && palette->GetParent().GetObject() == sourceSet)
-            copy->SetParent(GetOverridesHandle());
+        AdoptCopy(*copy, *palette, other);
     }
 }
 
@@ -248,9 +246,5 @@ void ActingPaletteClass::CopyTo(ActingPaletteClass& target, UID::Generator& ids,
 
 void ActingPaletteClass::LinkPalettes()
 {
-    if (mPalettePtrs.IsEmpty())
-        return;
-    const Handle<PropertySet> set = GetOverridesHandle();
-    for (Ptr<ActingPalette>& palette : mPalettePtrs)
-        palette->SetParent(set);
+    LinkBelow(mPalettePtrs);
 }

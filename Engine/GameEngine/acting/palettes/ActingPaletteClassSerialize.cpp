@@ -62,39 +62,33 @@ private:
         return true;
     }
 
-    // Adding a palette takes an id from the generator; the stored next id stays.
-    bool ReadPalettes()
+    // Adding a palette or a group takes an id from the generator; the stored
+    // next id stays.
+    template <class T, class Add>
+    bool ReadRecords(const char* what, const char* one, int64_t minBytes, Add add)
     {
         int32_t count = 0;
-        if (!ReadCount("palettes", kMinPaletteBytes, count))
+        if (!ReadCount(what, minBytes, count))
             return false;
         const int next = mClass.miNextUniqueID;
-        MetaClassDescription* type = ::GetMetaClassDescription<ActingPalette>();
+        MetaClassDescription* type = ::GetMetaClassDescription<T>();
         for (int32_t i = 0; i < count; ++i) {
-            ActingPalette* palette = mClass.AddPalette();
-            if (!palette || SerializeObject(palette, type, mStream) == eMetaOp_Fail || mStream.HasFailed())
-                return Fail(String::Format("palette %d of %d", int(i + 1), int(count)) + " of " +
-                            Quoted(mClass.mName) + " cannot be read");
+            T* record = add();
+            if (!record || SerializeObject(record, type, mStream) == eMetaOp_Fail || mStream.HasFailed())
+                return Fail(String::Format("%s %d of %d", one, int(i + 1), int(count)) + " of " + Quoted(mClass.mName) +
+                            " cannot be read");
         }
         mClass.miNextUniqueID = next;
         return true;
     }
-
+    bool ReadPalettes()
+    {
+        return ReadRecords<ActingPalette>("palettes", "palette", kMinPaletteBytes, [&] { return mClass.AddPalette(); });
+    }
     bool ReadGroups()
     {
-        int32_t count = 0;
-        if (!ReadCount("groups", kMinGroupBytes, count))
-            return false;
-        const int next = mClass.miNextUniqueID;
-        MetaClassDescription* type = ::GetMetaClassDescription<ActingPaletteGroup>();
-        for (int32_t i = 0; i < count; ++i) {
-            ActingPaletteGroup* group = mClass.AddPaletteGroup(String());
-            if (!group || SerializeObject(group, type, mStream) == eMetaOp_Fail || mStream.HasFailed())
-                return Fail(String::Format("group %d of %d", int(i + 1), int(count)) + " of " +
-                            Quoted(mClass.mName) + " cannot be read");
-        }
-        mClass.miNextUniqueID = next;
-        return true;
+        return ReadRecords<ActingPaletteGroup>("groups", "group", kMinGroupBytes,
+                                               [&] { return mClass.AddPaletteGroup(String()); });
     }
 
     void Repair()
@@ -137,7 +131,8 @@ private:
                 palette->mGroupMembershipUID = mClass.mDefaultPaletteGroupID;
         mClass.LinkPalettes();
         if (updated && (console = ActingConsole()))
-            *console << "Updated Acting Palette Class: " << Quoted(mClass.mName).c_str() << " to most recent version.\n";
+            *console << "Updated Acting Palette Class: " << Quoted(mClass.mName).c_str()
+                     << " to most recent version.\n";
     }
 
     // Nothing this read made stays: its palettes and groups go, and the class

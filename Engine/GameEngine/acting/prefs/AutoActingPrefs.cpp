@@ -68,8 +68,8 @@ bool AutoActingPrefs::Write()
         folder->SetFileAccess(name, kWritable);
     PropertySet set;
     AddDefaultKeys(set);
-    const bool written = MetaStream::WriteObjectFile(folder->GetPath() + name, &set,
-                                                     GetMetaClassDescription<PropertySet>());
+    const bool written =
+        MetaStream::WriteObjectFile(folder->GetPath() + name, &set, GetMetaClassDescription<PropertySet>());
     if (written)
         folder->SetFileAccess(name, kReadOnly);
     else if (before >= 0)

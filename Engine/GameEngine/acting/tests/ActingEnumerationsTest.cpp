@@ -18,8 +18,7 @@ protected:
     static MetaOpResult FromText(E& value, const char* text)
     {
         String input(text);
-        return PerformMetaOperation(&value, GetMetaClassDescription<E>(), nullptr, eMetaOpFromString, nullptr,
-                                    &input);
+        return PerformMetaOperation(&value, GetMetaClassDescription<E>(), nullptr, eMetaOpFromString, nullptr, &input);
     }
     template <class E>
     static MetaOpResult FromInt(E& value, int number)
@@ -27,8 +26,7 @@ protected:
         ConvertFromInfo info;
         info.mpFromObject = &number;
         info.mpFromObjDescription = GetMetaClassDescription<int>();
-        return PerformMetaOperation(&value, GetMetaClassDescription<E>(), nullptr, eMetaOpConvertFrom, nullptr,
-                                    &info);
+        return PerformMetaOperation(&value, GetMetaClassDescription<E>(), nullptr, eMetaOpConvertFrom, nullptr, &info);
     }
     template <class E>
     static std::string ToText(E& value)

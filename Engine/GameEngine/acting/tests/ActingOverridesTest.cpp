@@ -190,10 +190,7 @@ TEST_F(ActingOverridesTest, AnUnreadableSetFailsWithOneLineAndLeavesNoSet)
     EXPECT_FALSE(Read(read, bytes));
     EXPECT_EQ(read.GetOverrides(), nullptr);
     EXPECT_EQ(parent.GetOverrides()->GetChildList().size(), 0u);
-    int actingLines = 0;
-    for (const std::string& text : Texts())
-        actingLines += text.starts_with("ActingOverridablePropOwner::MetaOperation_Serialize: ");
-    EXPECT_EQ(actingLines, 1) << mCapture.Text();
+    EXPECT_EQ(CountLinesStartingWith("ActingOverridablePropOwner::MetaOperation_Serialize: "), 1) << mCapture.Text();
 }
 
 } // namespace

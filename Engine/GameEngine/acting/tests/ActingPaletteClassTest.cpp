@@ -278,10 +278,7 @@ TEST_F(ActingPaletteClassTest, BadStoredClassesFailWithOneLine)
         EXPECT_FALSE(Read(read, bytes));
         EXPECT_EQ(read.GetPaletteCount(), 0);
         EXPECT_THAT(GroupNames(read), ElementsAre("Default"));
-        int actingLines = 0;
-        for (const std::string& text : Texts())
-            actingLines += text.starts_with("Acting");
-        EXPECT_EQ(actingLines, 1) << mCapture.Text();
+        EXPECT_EQ(CountLinesStartingWith("Acting"), 1) << mCapture.Text();
     }
 }
 

@@ -36,6 +36,13 @@ protected:
             texts.push_back(line.text);
         return texts;
     }
+    int CountLinesStartingWith(const std::string& prefix) const
+    {
+        int count = 0;
+        for (const std::string& text : Texts())
+            count += text.starts_with(prefix);
+        return count;
+    }
 };
 
 // The bytes object's Serialize writes.
@@ -54,8 +61,8 @@ template <class T>
 bool Read(T& object, const std::vector<uint8_t>& bytes)
 {
     MetaStreamMemory stream(bytes.data(), bytes.size());
-    const MetaOpResult result = PerformMetaOperation(&object, ::GetMetaClassDescription<T>(), nullptr,
-                                                     eMetaOpSerialize, &MetaOperation_Serialize, &stream);
+    const MetaOpResult result = PerformMetaOperation(&object, ::GetMetaClassDescription<T>(), nullptr, eMetaOpSerialize,
+                                                     &MetaOperation_Serialize, &stream);
     return result != eMetaOp_Fail && !stream.HasFailed();
 }
 

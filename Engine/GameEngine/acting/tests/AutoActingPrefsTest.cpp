@@ -39,8 +39,8 @@ protected:
         MetaStream stream;
         if (!stream.Open(FolderFile("Properties\\Preferences\\prefs_auto_acting.prop"), MetaStream::eMetaStream_Read))
             return false;
-        const bool read = PerformMetaOperation(&set, GetMetaClassDescription<PropertySet>(), nullptr,
-                                               eMetaOpSerialize, &MetaOperation_Serialize, &stream) != eMetaOp_Fail;
+        const bool read = PerformMetaOperation(&set, GetMetaClassDescription<PropertySet>(), nullptr, eMetaOpSerialize,
+                                               &MetaOperation_Serialize, &stream) != eMetaOp_Fail;
         stream.Close();
         return read;
     }
