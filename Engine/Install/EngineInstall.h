@@ -31,8 +31,8 @@
     X(TypeDesc) \
     X(AnimValues) \
     X(Animation) \
-    X(Acting) \
-    X(Navigation)
+    X(Navigation) \
+    X(Acting)
 
 #define VELMORA_DECLARE_INSTALL(name) \
     void Register##name##Types(); \

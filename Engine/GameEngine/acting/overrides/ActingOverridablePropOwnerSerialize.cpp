@@ -14,9 +14,11 @@
 
 namespace {
 
+// Writes fail without a line: the stream's writer reports them.
 void ReportUnreadable(MetaStream& stream, const char* what)
 {
-    ActingReadFailure::Report(stream, "ActingOverridablePropOwner::MetaOperation_Serialize",
+    if (stream.IsReading())
+        ActingReadFailure::Report(stream, "ActingOverridablePropOwner::MetaOperation_Serialize",
                               String(what) + " cannot be read");
 }
 

@@ -62,7 +62,8 @@ MetaOpResult ActingPalette::MetaOperation_Serialize(void* pObj, MetaClassDescrip
     if (::MetaOperation_Serialize(palette, ::GetMetaClassDescription<ActingPalette>(), nullptr, stream) ==
             eMetaOp_Fail ||
         stream->HasFailed()) {
-        ActingReadFailure::Report(*stream, kOperation, "the members of \"" + palette->mName + "\" cannot be read");
+        if (stream->IsReading())
+            ActingReadFailure::Report(*stream, kOperation, "the members of \"" + palette->mName + "\" cannot be read");
         return eMetaOp_Fail;
     }
     palette->mFlags.Set(kCurrentVersion);
