@@ -19,7 +19,7 @@ void ReportUnreadable(MetaStream& stream, const char* what)
 {
     if (stream.IsReading())
         ActingReadFailure::Report(stream, "ActingOverridablePropOwner::MetaOperation_Serialize",
-                              String(what) + " cannot be read");
+                                  String(what) + " cannot be read");
 }
 
 } // namespace

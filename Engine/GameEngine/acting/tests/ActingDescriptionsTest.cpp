@@ -26,10 +26,10 @@ protected:
 
 TEST_F(ActingDescriptionsTest, TypesAreFoundByTheirNames)
 {
-    for (const char* name : {"ActingOverridablePropOwner", "ActingResource", "ActingPalette", "ActingPaletteGroup",
-                             "ActingPaletteClass", "ResourceGroups", "EnumeTangentModes",
-                             "ActingPalette::EnumActiveDuring", "ActingPalette::EnumEndRelativeTo",
-                             "ActingPaletteGroup::EnumIdleTransition"}) {
+    for (const char* name :
+         {"ActingOverridablePropOwner", "ActingResource", "ActingPalette", "ActingPaletteGroup", "ActingPaletteClass",
+          "ResourceGroups", "EnumeTangentModes", "ActingPalette::EnumActiveDuring", "ActingPalette::EnumEndRelativeTo",
+          "ActingPaletteGroup::EnumIdleTransition"}) {
         SCOPED_TRACE(name);
         EXPECT_NE(MetaClassDescription::FindByTypeName(name), nullptr);
     }
