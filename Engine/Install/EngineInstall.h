@@ -31,6 +31,7 @@
     X(TypeDesc) \
     X(AnimValues) \
     X(Animation) \
+    X(Dlg) \
     X(Navigation)
 
 #define VELMORA_DECLARE_INSTALL(name) \
