@@ -31,8 +31,8 @@
     X(TypeDesc) \
     X(AnimValues) \
     X(Animation) \
-    X(Dlg) \
-    X(Navigation)
+    X(Navigation) \
+    X(Dlg)
 
 #define VELMORA_DECLARE_INSTALL(name) \
     void Register##name##Types(); \

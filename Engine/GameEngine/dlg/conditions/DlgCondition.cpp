@@ -4,25 +4,6 @@
 
 namespace {
 
-// An abstract base reached through pointers: never made alone, deleted
-// through its virtual destructor, its dynamic class from its virtuals.
-struct AbstractConditionLifecycle {
-    static void GetDynamicClassDescription(void** object, MetaClassDescription** description)
-    {
-        if (!object || !*object)
-            return;
-        auto* condition = static_cast<DlgCondition*>(*object);
-        *description = condition->GetMetaClassDescription();
-        *object = condition->GetObjectAddress();
-    }
-    static constexpr MetaLifecycleTable kTable = {&MetaLifecycleAbstract<DlgCondition>::New,
-                                                  &MetaLifecycleAbstract<DlgCondition>::Delete,
-                                                  nullptr,
-                                                  nullptr,
-                                                  &MetaLifecycleAbstract<DlgCondition>::Destroy,
-                                                  &GetDynamicClassDescription};
-};
-
 MetaMemberDescription* AddConditionBase(MetaClassDescription* description, MetaMemberDescription* record)
 {
     return description->AddMember(record, "Baseclass_DlgCondition", 0, eMetaMember_BaseClass,
@@ -39,7 +20,7 @@ MetaClassDescription* DlgCondition::GetMetaClassDescription() const
 MetaClassDescription* DlgCondition::DescribeMetaClass(MetaClassDescription* description)
 {
     static MetaMemberDescription sBase;
-    description->mLifecycle = &AbstractConditionLifecycle::kTable;
+    description->mLifecycle = &DlgAbstractLifecycle<DlgCondition>::kTable;
     description->AddMember(&sBase, "Baseclass_DlgObjIDOwner", DlgBaseOffset<DlgCondition, DlgObjIDOwner>(),
                            eMetaMember_BaseClass, &::GetMetaClassDescription<DlgObjIDOwner>);
     return description;

@@ -1,6 +1,5 @@
 #include "dlg/conditions/DlgConditionSet.h"
 
-#include "core/console/ConsoleBase.h"
 #include "dlg/ids/DlgTypedValue.h"
 #include "meta/MetaStream.h"
 
@@ -58,43 +57,30 @@ Ptr<DlgCondition> DlgConditionSet::FindCondition(const DlgObjID& id) const
     return Ptr<DlgCondition>();
 }
 
-// Reading stops at the first entry that cannot be made: nothing frames an
-// entry, so the rest of the stream cannot be found. The set is then left
-// empty, never half-read.
+namespace {
+
+class ConditionList final : public DlgTypedList {
+public:
+    explicit ConditionList(DlgConditionSet& set) : mSet(set) {}
+    int GetCount() override { return mSet.GetNumConditions(); }
+    DlgObjIDOwner* GetObject(int index) override { return mSet.GetCondition(index); }
+    void Clear() override { mSet.Clear(); }
+    void Append(void* basePart) override { mSet.AddCondition(static_cast<DlgCondition*>(basePart)); }
+    MetaClassDescription* GetBase() override { return ::GetMetaClassDescription<DlgCondition>(); }
+
+private:
+    DlgConditionSet& mSet;
+};
+
+} // namespace
+
 MetaOpResult DlgConditionSet::MetaOperation_Serialize(void* pObj, MetaClassDescription*, MetaMemberDescription*,
                                                       void* pUserData)
 {
-    auto* set = static_cast<DlgConditionSet*>(pObj);
-    auto* stream = static_cast<MetaStream*>(pUserData);
-    if (!set || !stream)
+    if (!pObj)
         return eMetaOp_Fail;
-    if (stream->IsWriting()) {
-        uint32_t count = uint32_t(set->mConditions.GetSize());
-        stream->WriteData(&count, sizeof(count));
-        for (Ptr<DlgCondition>& condition : set->mConditions)
-            SerializeTypedValue(stream, condition.get());
-        return eMetaOp_Succeed;
-    }
-    set->Clear();
-    uint32_t count = 0;
-    stream->ReadData(&count, sizeof(count));
-    String problem;
-    // An entry takes at least its class Symbol.
-    if (stream->HasFailed())
-        problem = "the stream ends before the condition count";
-    else if (int64_t(count) * int64_t(sizeof(uint64_t)) > stream->GetBytesLeftInBlock())
-        problem = String::Format("%u conditions do not fit in the stream", count);
-    for (uint32_t i = 0; problem.empty() && i < count; ++i) {
-        void* condition = ReadTypedValue(stream, ::GetMetaClassDescription<DlgCondition>(), problem);
-        set->AddCondition(static_cast<DlgCondition*>(condition));
-    }
-    if (problem.empty())
-        return eMetaOp_Succeed;
-    set->Clear();
-    stream->SetFailed();
-    ConsolePrintf(0, nullptr, "Condition set in \"%s\" cannot be read: %s.\n", stream->GetFileName().c_str(),
-                  problem.c_str());
-    return eMetaOp_Fail;
+    ConditionList list(*static_cast<DlgConditionSet*>(pObj));
+    return SerializeTypedList(static_cast<MetaStream*>(pUserData), list, "Condition set");
 }
 
 MetaOpResult DlgConditionSet::MetaOperation_ResetDlgObjIDs(void* pObj, MetaClassDescription*, MetaMemberDescription*,

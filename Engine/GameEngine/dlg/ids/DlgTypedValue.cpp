@@ -2,6 +2,7 @@
 
 #include <cinttypes>
 
+#include "core/console/ConsoleBase.h"
 #include "core/memory/Heap.h"
 #include "dlg/ids/DlgObjIDOwner.h"
 #include "meta/MetaSerialize.h"
@@ -75,4 +76,37 @@ void DeleteDlgObject(DlgObjIDOwner* object)
         return;
     MetaClassDescription* type = object->GetMetaClassDescription();
     type->Delete(object->GetObjectAddress());
+}
+
+MetaOpResult SerializeTypedList(MetaStream* stream, DlgTypedList& list, const char* what)
+{
+    if (!stream)
+        return eMetaOp_Fail;
+    if (stream->IsWriting()) {
+        uint32_t count = uint32_t(list.GetCount());
+        stream->WriteData(&count, sizeof(count));
+        for (int i = 0; i < list.GetCount(); ++i)
+            SerializeTypedValue(stream, list.GetObject(i));
+        return eMetaOp_Succeed;
+    }
+    list.Clear();
+    uint32_t count = 0;
+    stream->ReadData(&count, sizeof(count));
+    String problem;
+    // An entry takes at least its class Symbol.
+    if (stream->HasFailed())
+        problem = "the stream ends before the count";
+    else if (int64_t(count) * int64_t(sizeof(uint64_t)) > stream->GetBytesLeftInBlock())
+        problem = String::Format("%u entries do not fit in the stream", count);
+    for (uint32_t i = 0; problem.empty() && i < count; ++i) {
+        if (void* object = ReadTypedValue(stream, list.GetBase(), problem))
+            list.Append(object);
+    }
+    if (problem.empty())
+        return eMetaOp_Succeed;
+    list.Clear();
+    stream->SetFailed();
+    ConsolePrintf(0, nullptr, "%s in \"%s\" cannot be read: %s.\n", what, stream->GetFileName().c_str(),
+                  problem.c_str());
+    return eMetaOp_Fail;
 }

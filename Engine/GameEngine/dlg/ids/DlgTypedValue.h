@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/text/String.h"
+#include "meta/MetaOperationId.h"
 
 class DlgObjIDOwner;
 class MetaClassDescription;
@@ -24,3 +25,23 @@ void* CopyDlgObject(void* whole, MetaClassDescription* type);
 // Deletes an object made by ReadTypedValue, CopyDlgObject or a description's
 // New, whichever part of it is given.
 void DeleteDlgObject(DlgObjIDOwner* object);
+
+// An owning list of typed objects, as its stored form sees it.
+class DlgTypedList {
+public:
+    virtual ~DlgTypedList() = default;
+    virtual int GetCount() = 0;
+    virtual DlgObjIDOwner* GetObject(int index) = 0;
+    // Deletes every object of the list.
+    virtual void Clear() = 0;
+    // Takes ownership of an object read (its base part).
+    virtual void Append(void* basePart) = 0;
+    virtual MetaClassDescription* GetBase() = 0;
+};
+
+// The stored form of such a list: a u32 count, then one typed value per
+// object. Reading replaces what the list held. Nothing frames an entry, so
+// reading stops at the first one that cannot be made: the list is left
+// empty, the stream failed, and one line names `what`, the stream and the
+// entry's class.
+MetaOpResult SerializeTypedList(MetaStream* stream, DlgTypedList& list, const char* what);

@@ -145,7 +145,7 @@ TEST_F(DlgConditionSetTest, ATruncatedSetOrAnAbsurdCountFailsEmpty)
     EXPECT_EQ(Read(read, huge), eMetaOp_Fail);
     EXPECT_EQ(read.GetNumConditions(), 0);
     EXPECT_EQ(Texts(), std::vector<std::string>{
-                           "Condition set in \"\" cannot be read: 2147483647 conditions do not fit in the stream."});
+                           "Condition set in \"\" cannot be read: 2147483647 entries do not fit in the stream."});
 }
 
 TEST_F(DlgConditionSetTest, CopiesCopyTheirConditionsAndShareNone)
