@@ -32,7 +32,8 @@
     X(AnimValues) \
     X(Animation) \
     X(Navigation) \
-    X(Acting)
+    X(Acting) \
+    X(Dlg)
 
 #define VELMORA_DECLARE_INSTALL(name) \
     void Register##name##Types(); \

@@ -1,6 +1,7 @@
 #include "core/object/UID.h"
 
 #include "core/console/ConsoleBase.h"
+#include "core/seams/MetaTypeSeam.h"
 
 namespace UID {
 
@@ -16,6 +17,16 @@ int Generator::NextUniqueID(bool advance)
     if (advance)
         ++miNextUniqueID;
     return id;
+}
+
+MetaClassDescription* Generator::GetMetaClassDescription() const
+{
+    return MetaTypeSeam<Generator>::Get().GetDescription();
+}
+
+MetaClassDescription* Owner::GetMetaClassDescription() const
+{
+    return MetaTypeSeam<Owner>::Get().GetDescription();
 }
 
 } // namespace UID

@@ -18,7 +18,8 @@ public:
 
     Generator() = default;
     virtual ~Generator() = default;
-    virtual MetaClassDescription* GetMetaClassDescription() const { return nullptr; }
+    // The description reflection gives (MetaTypeSeam), null before it does.
+    virtual MetaClassDescription* GetMetaClassDescription() const;
     virtual void* GetObjectAddress() { return this; }
 
     void Reset() { miNextUniqueID = 1; }
@@ -34,7 +35,7 @@ public:
     // Takes the generator's next id and advances it.
     explicit Owner(Generator& generator) : miUniqueID(generator.NextUniqueID(true)) {}
     virtual ~Owner() = default;
-    virtual MetaClassDescription* GetMetaClassDescription() const { return nullptr; }
+    virtual MetaClassDescription* GetMetaClassDescription() const;
     virtual void* GetObjectAddress() { return this; }
 
     int miUniqueID = InvalidID();

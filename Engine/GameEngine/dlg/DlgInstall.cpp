@@ -1,0 +1,102 @@
+// The node-graph dialogs' part of the composition root
+// (Install/EngineInstall.h): so far the descriptions of the object ids and
+// their owners, the conditions, visibility conditions and the rule records
+// they hold, the graph's bases (links, chain heads, children, child sets,
+// nodes), the object properties with the settings resource
+// ("dialog_system_settings.dss"), and the line proxy `LanguageResProxy`,
+// whose description the localization seam answers.
+#include "containers/DCArray.h"
+#include "containers/Set.h"
+#include "core/seams/LibraryInstall.h"
+#include "dlg/conditions/DlgCondition.h"
+#include "dlg/conditions/DlgConditionSet.h"
+#include "dlg/conditions/DlgVisibilityConditions.h"
+#include "dlg/graph/DlgChild.h"
+#include "dlg/graph/DlgChildSet.h"
+#include "dlg/graph/DlgNode.h"
+#include "dlg/graph/DlgNodeLink.h"
+#include "dlg/ids/DlgObjIDAndDlg.h"
+#include "dlg/ids/DlgObjIDOwner.h"
+#include "dlg/ids/TaskOwner.h"
+#include "dlg/localization/LanguageResProxy.h"
+#include "dlg/props/DlgObjectProps.h"
+#include "dlg/props/DlgObjectPropsMap.h"
+#include "dlg/props/DlgObjectPropsOwner.h"
+#include "dlg/props/DlgSystemSettings.h"
+#include "dlg/rules/LogicGroup.h"
+#include "dlg/rules/Rule.h"
+#include "Install/EngineInstall.h"
+#include "meta/ContainerDescriptions.h"
+#include "meta/CoreTypeDescriptions.h"
+#include "shell/seams/LocalizationSeam.h"
+
+namespace {
+
+// Of localization, only the line proxy's description so far.
+class DlgLineProxies : public LocalizationSeam {
+public:
+    MetaClassDescription* GetLanguageResProxyDescription() override
+    {
+        return GetMetaClassDescription<LanguageResProxy>();
+    }
+};
+
+LibraryInstall sInstalled;
+
+} // namespace
+
+void RegisterDlgTypes()
+{
+    GetMetaClassDescription<DlgObjID>();
+    // The id arrays and sets have no description of their own; their
+    // elements' is told to the containers.
+    MetaTypeOf<DlgObjID>::Install();
+    GetMetaClassDescription<DlgObjIDOwner>();
+    GetMetaClassDescription<TaskOwner>();
+    GetMetaClassDescription<Dlg>();
+    GetMetaClassDescription<Handle<Dlg>>();
+    GetMetaClassDescription<DlgObjIDAndDlg>();
+    GetMetaClassDescription<LogicGroup::LogicItem>();
+    GetMetaClassDescription<LogicGroup>();
+    GetMetaClassDescription<Rule>();
+    GetMetaClassDescription<DlgCondition>();
+    GetMetaClassDescription<DlgConditionRule>();
+    GetMetaClassDescription<DlgConditionTime>();
+    GetMetaClassDescription<DlgConditionInput>();
+    GetMetaClassDescription<DlgConditionSet>();
+    GetMetaClassDescription<DlgDownstreamVisibilityConditions>();
+    GetMetaClassDescription<DlgVisibilityConditions>();
+    GetMetaClassDescription<DlgVisibilityConditionsOwner>();
+    // Group definitions store their ids through the UID descriptions, which
+    // the UID objects themselves now answer.
+    MetaTypeOf<UID::Owner>::Install();
+    MetaTypeOf<UID::Generator>::Install();
+    GetMetaClassDescription<LanguageResProxy>();
+    GetMetaClassDescription<DlgObjectProps>();
+    GetMetaClassDescription<DlgObjectPropsOwner>();
+    GetMetaClassDescription<DlgObjectPropsMap::GroupDefinition>();
+    GetMetaClassDescription<DlgObjectPropsMap>();
+    GetMetaClassDescription<DlgSystemSettings>();
+    GetMetaClassDescription<Handle<DlgSystemSettings>>();
+    GetMetaClassDescription<DlgNodeLink>();
+    GetMetaClassDescription<DlgChainHead>();
+    GetMetaClassDescription<DlgChild>();
+    GetMetaClassDescription<DlgChildSet>();
+    GetMetaClassDescription<DlgNode>();
+    // The pointer containers own nothing; their owners delete the objects.
+    GetMetaClassDescription<DCArray<Ptr<DlgNode>>>();
+    GetMetaClassDescription<DCArray<Ptr<DlgChildSet>>>();
+    GetMetaClassDescription<Set<Ptr<DlgChildSet>>>();
+    GetMetaClassDescription<Set<Ptr<DlgChild>>>();
+}
+
+void InstallDlg()
+{
+    static DlgLineProxies sLineProxies;
+    sInstalled.Install(sLineProxies);
+}
+
+void UninstallDlg()
+{
+    sInstalled.Uninstall();
+}

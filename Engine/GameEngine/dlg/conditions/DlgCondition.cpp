@@ -1,0 +1,91 @@
+#include "dlg/conditions/DlgCondition.h"
+
+#include "dlg/ids/DlgDescribe.h"
+
+namespace {
+
+MetaMemberDescription* AddConditionBase(MetaClassDescription* description, MetaMemberDescription* record)
+{
+    return description->AddMember(record, "Baseclass_DlgCondition", 0, eMetaMember_BaseClass,
+                                  &::GetMetaClassDescription<DlgCondition>);
+}
+
+} // namespace
+
+MetaClassDescription* DlgCondition::GetMetaClassDescription() const
+{
+    return ::GetMetaClassDescription<DlgCondition>();
+}
+
+MetaClassDescription* DlgCondition::DescribeMetaClass(MetaClassDescription* description)
+{
+    static MetaMemberDescription sBase;
+    description->mLifecycle = &DlgAbstractLifecycle<DlgCondition>::kTable;
+    description->AddMember(&sBase, "Baseclass_DlgObjIDOwner", DlgBaseOffset<DlgCondition, DlgObjIDOwner>(),
+                           eMetaMember_BaseClass, &::GetMetaClassDescription<DlgObjIDOwner>);
+    return description;
+}
+
+MetaClassDescription* DlgConditionRule::GetMetaClassDescription() const
+{
+    return ::GetMetaClassDescription<DlgConditionRule>();
+}
+
+Ptr<DlgConditionInstance> DlgConditionRule::CreateInstance()
+{
+    return CreateDlgConditionInstance(DlgConditionInstance::eRule, WeakPointer<DlgCondition>(this));
+}
+
+MetaClassDescription* DlgConditionRule::DescribeMetaClass(MetaClassDescription* description)
+{
+    static MetaMemberDescription sBase, sRule;
+    description->mLifecycle = &MetaLifecyclePolymorphic<DlgConditionRule>::kTable;
+    AddConditionBase(description, &sBase);
+    description->AddMember(&sRule, "mRule", MetaMemberOffset(&DlgConditionRule::mRule), 0,
+                           &::GetMetaClassDescription<Rule>);
+    return description;
+}
+
+MetaClassDescription* DlgConditionTime::GetMetaClassDescription() const
+{
+    return ::GetMetaClassDescription<DlgConditionTime>();
+}
+
+Ptr<DlgConditionInstance> DlgConditionTime::CreateInstance()
+{
+    return CreateDlgConditionInstance(DlgConditionInstance::eTime, WeakPointer<DlgCondition>(this));
+}
+
+MetaClassDescription* DlgConditionTime::DescribeMetaClass(MetaClassDescription* description)
+{
+    static MetaMemberDescription sBase, sDuration, sSeconds;
+    static MetaEnumDescription sTimed, sIndefinitely;
+    description->mLifecycle = &MetaLifecyclePolymorphic<DlgConditionTime>::kTable;
+    AddConditionBase(description, &sBase);
+    MetaMemberDescription* duration =
+        description->AddMember(&sDuration, "mDurationClass", MetaMemberOffset(&DlgConditionTime::mDurationClass),
+                               eMetaMember_EnumValues, &::GetMetaClassDescription<int>);
+    duration->AddEnumValue(&sTimed, "eTimed", eTimed);
+    duration->AddEnumValue(&sIndefinitely, "eIndefinitely", eIndefinitely);
+    description->AddMember(&sSeconds, "mSeconds", MetaMemberOffset(&DlgConditionTime::mSeconds), 0,
+                           &::GetMetaClassDescription<float>);
+    return description;
+}
+
+MetaClassDescription* DlgConditionInput::GetMetaClassDescription() const
+{
+    return ::GetMetaClassDescription<DlgConditionInput>();
+}
+
+Ptr<DlgConditionInstance> DlgConditionInput::CreateInstance()
+{
+    return CreateDlgConditionInstance(DlgConditionInstance::eInput, WeakPointer<DlgCondition>(this));
+}
+
+MetaClassDescription* DlgConditionInput::DescribeMetaClass(MetaClassDescription* description)
+{
+    static MetaMemberDescription sBase;
+    description->mLifecycle = &MetaLifecyclePolymorphic<DlgConditionInput>::kTable;
+    AddConditionBase(description, &sBase);
+    return description;
+}

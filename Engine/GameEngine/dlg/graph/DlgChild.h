@@ -1,0 +1,49 @@
+#pragma once
+
+#include <functional>
+
+#include "core/text/Symbol.h"
+#include "dlg/conditions/DlgVisibilityConditions.h"
+#include "dlg/graph/DlgNodeLink.h"
+#include "dlg/graph/DlgObjectSerial.h"
+#include "dlg/props/DlgObjectPropsOwner.h"
+#include "dlg/runtime/DlgStatePropKeyOwner.h"
+#include "resource/Ptr.h"
+
+// An element of a child set (a choice, a case, a sequence element, a folder
+// entry): the head of a chain of its own. Child kinds derive from it; they
+// are made, copied and deleted through their descriptions.
+class DlgChild : public DlgChainHead,
+                 public DlgObjectPropsOwner,
+                 public DlgStatePropKeyOwner,
+                 public DlgVisibilityConditionsOwner {
+public:
+    DlgChild() = default;
+    // The same id, link, name, property sets, visibility and state keys.
+    DlgChild(const DlgChild& other);
+    DlgChild& operator=(const DlgChild&) = delete;
+
+    MetaClassDescription* GetMetaClassDescription() const override;
+    void* GetObjectAddress() override { return dynamic_cast<void*>(this); }
+    // Renews the id when asked, then relinks the property-set parents.
+    virtual void OnCreated(bool renewId);
+    // The child kind's type id (100 to 107).
+    virtual int GetType() const = 0;
+    virtual String GetTextLabel() const = 0;
+    void CollectParentProps(int kind, DlgParentProps& out) override;
+
+    static const char* GetMetaTypeName() { return "DlgChild"; }
+    static MetaClassDescription* DescribeMetaClass(MetaClassDescription* description);
+
+    Symbol mName{uint64_t(0)};
+    DlgObjectSerial mSerial;
+};
+
+// Sets of children order by serial, not by address.
+template <>
+struct std::less<Ptr<DlgChild>> {
+    bool operator()(const Ptr<DlgChild>& a, const Ptr<DlgChild>& b) const
+    {
+        return (a ? a->mSerial.Get() : 0) < (b ? b->mSerial.Get() : 0);
+    }
+};
