@@ -4,8 +4,7 @@
 
 class WalkBoxes;
 
-// Walk boxes described in text, for the walk-box tool, tests, fuzz seeds and
-// benchmarks. Two forms; each fills the vertices, the stored triangles and
+// Walk boxes described in text, for the walk-box tool, tests and fuzz seeds. Two forms; each fills the vertices, the stored triangles and
 // the quads (indices are checked), then builds the topology, so that a file
 // written from it holds derived values as the engine makes them.
 //
