@@ -150,8 +150,7 @@ bool ObjStatement(const std::string& verb, std::istringstream& words, WalkBoxes&
 bool BuildWalkBoxesFromText(const std::string& text, WalkBoxes& boxes, std::string& error)
 {
     const bool read = ReadTextStatements(
-        text, [&](const std::string& verb, std::istringstream& words) { return Statement(verb, words, boxes); },
-        error);
+        text, [&](const std::string& verb, std::istringstream& words) { return Statement(verb, words, boxes); }, error);
     if (read)
         boxes.UpdateTopology();
     return read;

@@ -4,9 +4,10 @@
 
 class WalkBoxes;
 
-// Walk boxes described in text, for the walk-box tool, tests and fuzz seeds. Two forms; each fills the vertices, the stored triangles and
-// the quads (indices are checked), then builds the topology, so that a file
-// written from it holds derived values as the engine makes them.
+// Walk boxes described in text, for the walk-box tool, tests and fuzz seeds.
+// Two forms; each fills the vertices, the stored triangles and the quads
+// (indices are checked), then builds the topology, so that a file written
+// from it holds derived values as the engine makes them.
 //
 // The engine's own form, one statement a line ('#' starts a comment); numbers
 // are written the C way, whatever the locale:

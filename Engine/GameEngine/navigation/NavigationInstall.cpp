@@ -11,8 +11,8 @@
 // with the handle's mixer and computed-value rows.
 #include "animvalues/registration/AnimatedValueRegistration.h"
 #include "core/seams/LibraryInstall.h"
-#include "meta/ContainerDescriptions.h"
 #include "Install/EngineInstall.h"
+#include "meta/ContainerDescriptions.h"
 #include "navigation/cameras/NavCamEnumMode.h"
 #include "navigation/cameras/NavigationCamera.h"
 #include "navigation/walkboxes/WalkBoxes.h"

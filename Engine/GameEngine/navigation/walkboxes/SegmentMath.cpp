@@ -16,8 +16,8 @@ Vector3 NearestPointOnSegment(const Vector3& a, const Vector3& b, const Vector3&
     return a + ab * t / lengthSquared;
 }
 
-void ClosestPointsOfSegments(const Vector3& a0, const Vector3& a1, const Vector3& b0, const Vector3& b1,
-                             Vector3& onA, Vector3* onB)
+void ClosestPointsOfSegments(const Vector3& a0, const Vector3& a1, const Vector3& b0, const Vector3& b1, Vector3& onA,
+                             Vector3* onB)
 {
     const Vector3 u = a1 - a0;
     const Vector3 v = b1 - b0;

@@ -13,8 +13,8 @@ Vector3 NearestPointOnSegment(const Vector3& a, const Vector3& b, const Vector3&
 // the point of b0-b1 closest to it. A parameter clamped on one segment moves
 // the point on the other to the point nearest it; parallel segments take the
 // point of A nearest b0.
-void ClosestPointsOfSegments(const Vector3& a0, const Vector3& a1, const Vector3& b0, const Vector3& b1,
-                             Vector3& onA, Vector3* onB);
+void ClosestPointsOfSegments(const Vector3& a0, const Vector3& a1, const Vector3& b0, const Vector3& b1, Vector3& onA,
+                             Vector3* onB);
 
 // Divided by its length when that is at least 1e-20; shorter vectors stay as they are.
 Vector3 Normalized(const Vector3& v);

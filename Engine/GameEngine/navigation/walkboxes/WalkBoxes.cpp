@@ -24,8 +24,7 @@ void SeedVerts(const DCArray<WalkBoxes::Vert>& verts, WalkBoxesPointGrid& grid)
 
 } // namespace
 
-int WalkBoxes::AppendTri(const Vector3& a, const Vector3& b, const Vector3& c, bool newVerts,
-                         WalkBoxesPointGrid& grid)
+int WalkBoxes::AppendTri(const Vector3& a, const Vector3& b, const Vector3& c, bool newVerts, WalkBoxesPointGrid& grid)
 {
     const Vector3 corners[3] = {a, b, c};
     int32_t indices[3];

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "containers/DCArray.h"
 #include "containers/SArray.h"
@@ -145,6 +146,8 @@ private:
     // vertex; the degenerate lines are printed by the caller.
     bool BuildTopology();
     bool GetCornerEdges(int t, int e, float r, bool second, CornerEdges& out);
-    // The console lines of one build over the first `count` triangles.
-    void ReportDegenerate(int count) const;
+    // The degenerate triangles, in index order, and the console lines of one
+    // build over the first `count` triangles.
+    std::vector<int32_t> DegenerateTris() const;
+    static void ReportDegenerate(const std::vector<int32_t>& degenerate, int count);
 };

@@ -68,8 +68,7 @@ MetaClassDescription* WalkBoxes::Quad::DescribeMetaClass(MetaClassDescription* d
 {
     static MetaMemberDescription sVerts;
     d->mLifecycle = &MetaLifecyclePlain<Quad>::kTable;
-    d->AddMember(&sVerts, "mVerts", MetaMemberOffset(&Quad::mVerts), 0,
-                 &GetMetaClassDescription<SArray<int32_t, 4>>);
+    d->AddMember(&sVerts, "mVerts", MetaMemberOffset(&Quad::mVerts), 0, &GetMetaClassDescription<SArray<int32_t, 4>>);
     return d;
 }
 

@@ -21,7 +21,7 @@ uint64_t Mix(uint64_t h)
 } // namespace
 
 WalkBoxesPointGrid::WalkBoxesPointGrid(float squaredTolerance)
-    : mTolerance(squaredTolerance), mCellSize(2.0 * std::sqrt(double(squaredTolerance)))
+    : mTolerance(squaredTolerance), mCellSize(4.0 * std::sqrt(double(squaredTolerance)))
 {
 }
 
@@ -32,9 +32,6 @@ void WalkBoxesPointGrid::Clear()
     mUsed = 0;
 }
 
-// Two points the scan calls one are less than half a cell apart on each axis
-// (the float rounding of their distance is far below that margin), so their
-// cells differ by at most one; clamping keeps that true far out.
 bool WalkBoxesPointGrid::CellOf(const Vector3& p, Cell& cell) const
 {
     if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
@@ -43,6 +40,24 @@ bool WalkBoxesPointGrid::CellOf(const Vector3& p, Cell& cell) const
         return int64_t(std::clamp(std::floor(double(v) / mCellSize), -kMaxCell, kMaxCell));
     };
     cell = {axis(p.x), axis(p.y), axis(p.z)};
+    return true;
+}
+
+// Two points the scan calls one are less than a quarter cell apart on each
+// axis (the float rounding of their distance is far below that margin): a
+// point in the lower half of its cell finds its matches there or in the cell
+// below, one in the upper half there or in the cell above. Clamping far out
+// only merges cells, which keeps that true.
+bool WalkBoxesPointGrid::NearCells(const Vector3& p, Cell& lowest) const
+{
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+        return false;
+    const auto axis = [this](float v) {
+        const double t = std::clamp(double(v) / mCellSize, -kMaxCell, kMaxCell);
+        const double cell = std::floor(t);
+        return int64_t(cell) - (t - cell < 0.5 ? 1 : 0);
+    };
+    lowest = {axis(p.x), axis(p.y), axis(p.z)};
     return true;
 }
 

@@ -7,8 +7,9 @@
 
 // Finds, among the points added so far, the lowest index whose squared
 // distance to a point is below a tolerance, as a scan from index 0 would,
-// without the scan: points are hashed into cells twice the tolerance's
-// distance wide, so a match lies in one of the 27 cells around the point.
+// without the scan: points are hashed into cells four times the tolerance's
+// distance wide, so a match lies in one of the 2 x 2 x 2 cells nearest the
+// point.
 // Points that are not finite match nothing and are never stored, as in the
 // scan, where every comparison with them is false.
 class WalkBoxesPointGrid {
@@ -25,15 +26,15 @@ public:
     template <class PointAt>
     int32_t Find(const Vector3& p, PointAt pointAt) const
     {
-        Cell centre;
-        if (mSlots.empty() || !CellOf(p, centre))
+        Cell lowest;
+        if (mSlots.empty() || !NearCells(p, lowest))
             return -1;
         int32_t best = -1;
-        for (int64_t dx = -1; dx <= 1; ++dx)
-            for (int64_t dy = -1; dy <= 1; ++dy)
-                for (int64_t dz = -1; dz <= 1; ++dz)
+        for (int64_t dx = 0; dx <= 1; ++dx)
+            for (int64_t dy = 0; dy <= 1; ++dy)
+                for (int64_t dz = 0; dz <= 1; ++dz)
                     // Entries of a cell rise, so its first match is its lowest.
-                    for (int32_t e = mSlots[SlotOf({centre.x + dx, centre.y + dy, centre.z + dz})].mFirst; e >= 0;
+                    for (int32_t e = mSlots[SlotOf({lowest.x + dx, lowest.y + dy, lowest.z + dz})].mFirst; e >= 0;
                          e = mEntries[size_t(e)].mNext) {
                         const int32_t index = mEntries[size_t(e)].mIndex;
                         if (best >= 0 && index >= best)
@@ -68,6 +69,8 @@ private:
     };
 
     bool CellOf(const Vector3& p, Cell& cell) const;
+    // The lowest corner of the 2 x 2 x 2 cells a match of p can lie in.
+    bool NearCells(const Vector3& p, Cell& lowest) const;
     size_t SlotOf(const Cell& cell) const;
     void Grow();
 

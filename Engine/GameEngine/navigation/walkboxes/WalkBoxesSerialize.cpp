@@ -1,4 +1,5 @@
 #include <cmath>
+#include <vector>
 
 #include "core/console/ConsoleBase.h"
 #include "meta/MetaSerialize.h"
@@ -58,9 +59,11 @@ MetaOpResult WalkBoxes::MetaOperation_Serialize(void* pObj, MetaClassDescription
     // one: only the console shows them apart, one line per degenerate
     // triangle per build.
     boxes->BuildTopology();
-    for (int i = 1; i <= added; ++i)
-        boxes->ReportDegenerate(stored + i);
-    boxes->ReportDegenerate(boxes->mTris.GetSize());
+    const std::vector<int32_t> degenerate = boxes->DegenerateTris();
+    if (!degenerate.empty())
+        for (int i = 1; i <= added; ++i)
+            ReportDegenerate(degenerate, stored + i);
+    ReportDegenerate(degenerate, boxes->mTris.GetSize());
     return eMetaOp_Succeed;
 }
 

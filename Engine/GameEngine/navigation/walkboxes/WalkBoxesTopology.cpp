@@ -341,17 +341,28 @@ bool WalkBoxes::BuildTopology()
     return true;
 }
 
-void WalkBoxes::ReportDegenerate(int count) const
+std::vector<int32_t> WalkBoxes::DegenerateTris() const
 {
-    for (int t = 0; t < count && t < mTris.GetSize(); ++t)
+    std::vector<int32_t> found;
+    for (int t = 0; t < mTris.GetSize(); ++t)
         if (mTris[t].mFlags.Test(eTriDegenerate))
-            ConsolePrintf(0, nullptr, "Walkboxes have bad triangle (#%d)\n", t);
+            found.push_back(t);
+    return found;
+}
+
+void WalkBoxes::ReportDegenerate(const std::vector<int32_t>& degenerate, int count)
+{
+    for (const int32_t t : degenerate) {
+        if (t >= count)
+            break;
+        ConsolePrintf(0, nullptr, "Walkboxes have bad triangle (#%d)\n", t);
+    }
 }
 
 void WalkBoxes::UpdateTopology()
 {
     if (BuildTopology())
-        ReportDegenerate(mTris.GetSize());
+        ReportDegenerate(DegenerateTris(), mTris.GetSize());
 }
 
 int WalkBoxes::FindOrAddNormal(const Vector3& n)

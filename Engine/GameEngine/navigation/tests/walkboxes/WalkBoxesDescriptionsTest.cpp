@@ -36,11 +36,10 @@ void ExpectDescribedCopies(const T& source, Check check)
 
 TEST_F(WalkBoxesTest, RecordsStartDefinedAndCopyWhole)
 {
-    ExpectDescribedCopies(WalkBoxes::Vert{Flags(5), Vector3(1, 2, 3)},
-                                           [](const WalkBoxes::Vert& v) {
-                                               EXPECT_EQ(v.mFlags.mFlags, 0u);
-                                               EXPECT_EQ(v.mPos, Vector3(0, 0, 0));
-                                           });
+    ExpectDescribedCopies(WalkBoxes::Vert{Flags(5), Vector3(1, 2, 3)}, [](const WalkBoxes::Vert& v) {
+        EXPECT_EQ(v.mFlags.mFlags, 0u);
+        EXPECT_EQ(v.mPos, Vector3(0, 0, 0));
+    });
     const auto defaultEdge = [](const WalkBoxes::Edge& e) {
         EXPECT_EQ(e.mEdgeFlags, 0u);
         EXPECT_EQ(e.mEdgeDest, -1);
@@ -80,8 +79,7 @@ TEST_F(WalkBoxesTest, RecordsStartDefinedAndCopyWhole)
     MetaClassDescription* d = GetMetaClassDescription<WalkBoxes>();
     auto* made = static_cast<WalkBoxes*>(d->mLifecycle->New());
     EXPECT_TRUE(made->mName.empty());
-    EXPECT_EQ(made->mTris.GetSize() + made->mVerts.GetSize() + made->mNormals.GetSize() + made->mQuads.GetSize(),
-              0);
+    EXPECT_EQ(made->mTris.GetSize() + made->mVerts.GetSize() + made->mNormals.GetSize() + made->mQuads.GetSize(), 0);
     WalkBoxes square;
     FromText(std::string("name s\n") + kSquare + "quad 0 1 3 2\n", square);
     d->mLifecycle->Destroy(made);
@@ -104,8 +102,7 @@ TEST_F(WalkBoxesTest, DescriptionsListTheStoredMembersInOrder)
     EXPECT_EQ(MemberNames(GetMetaClassDescription<WalkBoxes::Vert>()), (std::vector<std::string>{"mFlags", "mPos"}));
     EXPECT_EQ(MemberNames(GetMetaClassDescription<WalkBoxes::Quad>()), (std::vector<std::string>{"mVerts"}));
     MetaClassDescription* boxes = GetMetaClassDescription<WalkBoxes>();
-    EXPECT_EQ(MemberNames(boxes),
-              (std::vector<std::string>{"mName", "mTris", "mVerts", "mNormals", "mQuads"}));
+    EXPECT_EQ(MemberNames(boxes), (std::vector<std::string>{"mName", "mTris", "mVerts", "mNormals", "mQuads"}));
     EXPECT_STREQ(boxes->mExtension, "wbox");
     EXPECT_EQ(boxes->mFirstMember->mNext->mNext->mNext->mNext->mFlags & 0x20u, 0x20u);
     EXPECT_EQ(GetMetaClassDescription<DCArray<WalkBoxes::Tri>>()->GetTypeName(), String("DCArray<WalkBoxes::Tri>"));

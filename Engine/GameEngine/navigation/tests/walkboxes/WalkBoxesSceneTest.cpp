@@ -34,8 +34,8 @@ TEST_F(WalkBoxesSceneTest, ASceneWhoseRecordNamesAWalkBoxFileGetsIt)
     ASSERT_NE(scene, nullptr);
     ASSERT_NE(scene->mAgentList.GetHead(), nullptr);
     Handle<WalkBoxes> named;
-    ASSERT_TRUE(scene->mAgentList.GetHead()->mAgentSceneProps.GetKeyValue<Handle<WalkBoxes>>(Symbol("Walk Boxes"),
-                                                                                             named, 1));
+    ASSERT_TRUE(
+        scene->mAgentList.GetHead()->mAgentSceneProps.GetKeyValue<Handle<WalkBoxes>>(Symbol("Walk Boxes"), named, 1));
     EXPECT_EQ(named.GetObjectName(), String("street.wbox"));
 
     // What the scene module's key callback does with the value.

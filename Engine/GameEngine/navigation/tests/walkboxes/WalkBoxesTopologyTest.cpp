@@ -98,11 +98,11 @@ TEST_F(WalkBoxesTest, OnlyTwoEdgesLeavingCornerZeroTheSameWayMakeATriangleDegene
         bool degenerate;
     };
     const Case cases[] = {
-        {"v 0.5 0 0\nv 0 0 0\nv 1 0 0\n", false},       // corner 0 between the others
-        {"v 0 0 0\nv 1 0 0\nv 2 0 0\n", true},          // both others on one side of it
-        {"v 0 0 0\nv 2 0 0\nv 1 0 0.000001\n", true},   // thin, the same way
-        {"v 0 0 0\nv 0 0 0\nv 1 0 0\n", false},         // an empty edge
-        {"v 0 0 0\nv 1 0 0\nv 1 0 0.1\n", false},       // thin, but open enough
+        {"v 0.5 0 0\nv 0 0 0\nv 1 0 0\n", false},     // corner 0 between the others
+        {"v 0 0 0\nv 1 0 0\nv 2 0 0\n", true},        // both others on one side of it
+        {"v 0 0 0\nv 2 0 0\nv 1 0 0.000001\n", true}, // thin, the same way
+        {"v 0 0 0\nv 0 0 0\nv 1 0 0\n", false},       // an empty edge
+        {"v 0 0 0\nv 1 0 0\nv 1 0 0.1\n", false},     // thin, but open enough
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.corners);
@@ -173,8 +173,8 @@ TEST_F(WalkBoxesTest, TheUnitSquarePulledInCoversExactlyTheShrunkSquare)
         for (int j = 0; j <= 100; ++j) {
             const float x = i / 100.0f, z = j / 100.0f;
             // Points within a hair of the shrunk square's border could go either way.
-            const float border = std::min({std::fabs(x - r), std::fabs(x - (1 - r)), std::fabs(z - r),
-                                           std::fabs(z - (1 - r))});
+            const float border =
+                std::min({std::fabs(x - r), std::fabs(x - (1 - r)), std::fabs(z - r), std::fabs(z - (1 - r))});
             if (border < 1e-3f)
                 continue;
             const bool inSquare = x > r && x < 1 - r && z > r && z < 1 - r;

@@ -1,7 +1,7 @@
 #include "meta/MetaClassDescription.h"
+#include "navigation/walkboxes/WalkBoxes.h"
 #include "resource/Handle.h"
 #include "scene/modules/AgentModules.h"
-#include "navigation/walkboxes/WalkBoxes.h"
 #include "script/ScriptManager.h"
 #include "scriptfunctions/tests/SceneFunctionTestSupport.h"
 
