@@ -42,23 +42,15 @@ bool AddVert(WalkBoxes& boxes, const Vector3& pos)
     return true;
 }
 
-bool AddTri(WalkBoxes& boxes, const int32_t* corners)
+// A triangle or a quad with the given corners, appended to its list.
+template <class Record>
+bool AddCorners(DCArray<Record>& list, const int32_t* corners)
 {
-    WalkBoxes::Tri* tri = boxes.mTris.AddDefault();
-    if (!tri)
+    Record* record = list.AddDefault();
+    if (!record)
         return false;
-    for (int k = 0; k < 3; ++k)
-        tri->mVerts[k] = corners[k];
-    return true;
-}
-
-bool AddQuad(WalkBoxes& boxes, const int32_t* corners)
-{
-    WalkBoxes::Quad* quad = boxes.mQuads.AddDefault();
-    if (!quad)
-        return false;
-    for (int k = 0; k < 4; ++k)
-        quad->mVerts[k] = corners[k];
+    for (int k = 0; k < record->mVerts.GetSize(); ++k)
+        record->mVerts[k] = corners[k];
     return true;
 }
 
@@ -81,7 +73,7 @@ bool Statement(const std::string& verb, std::istringstream& words, WalkBoxes& bo
         return !boxes.mVerts.IsEmpty() && ParseWord(words, boxes.mVerts[boxes.mVerts.GetSize() - 1].mFlags.mFlags);
     if (verb == "tri") {
         int32_t corners[3];
-        return ParseCorners(words, boxes, corners, 3) && AddTri(boxes, corners);
+        return ParseCorners(words, boxes, corners, 3) && AddCorners(boxes.mTris, corners);
     }
     if (verb == "flags")
         return lastTri && ParseWord(words, lastTri->mFlags.mFlags);
@@ -92,7 +84,7 @@ bool Statement(const std::string& verb, std::istringstream& words, WalkBoxes& bo
     }
     if (verb == "quad") {
         int32_t corners[4];
-        return ParseCorners(words, boxes, corners, 4) && AddQuad(boxes, corners);
+        return ParseCorners(words, boxes, corners, 4) && AddCorners(boxes.mQuads, corners);
     }
     return false;
 }
@@ -135,11 +127,11 @@ bool ObjStatement(const std::string& verb, std::istringstream& words, WalkBoxes&
         return false;
     if (loop.size() == 4) {
         const int32_t quad[4] = {loop[0], loop[1], loop[3], loop[2]};
-        return AddQuad(boxes, quad);
+        return AddCorners(boxes.mQuads, quad);
     }
     for (size_t i = 1; i + 1 < loop.size(); ++i) {
         const int32_t tri[3] = {loop[0], loop[i], loop[i + 1]};
-        if (!AddTri(boxes, tri))
+        if (!AddCorners(boxes.mTris, tri))
             return false;
     }
     return true;

@@ -56,13 +56,9 @@ protected:
     {
         WalkBoxes sample;
         FromText("v 0 0 0\nv 1 0 0\nv 0 0 1\ntri 0 1 2\nquad 0 1 2 0\n", sample);
-        MetaStreamMemory types;
-        Serialize(sample, types);
         MetaStream stream;
         ASSERT_TRUE(stream.Open(FolderFile(name), MetaStream::eMetaStream_Write, 0));
-        for (const MetaVersionEntry& entry : types.GetVersionList())
-            stream.AddVersionInfo(
-                MetaClassDescription::GetSerializedVersionInfo(MetaClassDescription::FindBySymbol(entry.mTypeSymbol)));
+        velmora_test::AddVersionInfoOf(sample, stream);
         stream.WriteData(payload.data(), int(payload.size()));
         ASSERT_TRUE(stream.Close());
     }
