@@ -1,6 +1,7 @@
 # A game's data tree built from text sources with the project's own tools and
 # the test key: "X.prop.txt" becomes the property set "X.prop", "X.scene.txt"
-# the scene "X.scene", "X.chore.txt" the chore "X.chore", "X.obj" the mesh
+# the scene "X.scene", "X.chore.txt" the chore "X.chore", "X.wbox.txt" the
+# walk boxes "X.wbox", "X.obj" the mesh
 # "X.d3dmesh", "X.lua" the enciphered "X.lenc" with ENCIPHER_SCRIPTS, and any
 # other file is copied. A scene is
 # written after every property set of the tree, since the scene tool reads
@@ -42,6 +43,10 @@ function(velmora_game_data source_dir out_dir label outputs_var)
       string(REGEX REPLACE "\\.chore\\.txt$" ".chore" target_name ${source})
       set(make ${key_env} $<TARGET_FILE:velmora-chore> write ${input} ${out_dir}/${target_name})
       list(APPEND depends velmora-chore)
+    elseif(source MATCHES "\\.wbox\\.txt$")
+      string(REGEX REPLACE "\\.wbox\\.txt$" ".wbox" target_name ${source})
+      set(make ${key_env} $<TARGET_FILE:velmora-wbox> write ${input} ${out_dir}/${target_name})
+      list(APPEND depends velmora-wbox)
     elseif(source MATCHES "\\.obj$")
       string(REGEX REPLACE "\\.obj$" ".d3dmesh" target_name ${source})
       set(make ${key_env} $<TARGET_FILE:velmora-mesh> write ${input} ${out_dir}/${target_name})

@@ -6,10 +6,17 @@
 // camera's planes after a window resize). The cameras' own screen effects
 // reach the scenes through the abstract camera's GetAfterEffects. The
 // navigation camera's mode type is here already, so that scripts can set it.
+// The walk boxes: their types, the ".wbox" resource and its handle, which the
+// scene key "Walk Boxes" and `SceneSetWalkBoxes` take through NavigationSeam,
+// with the handle's mixer and computed-value rows.
+#include "animvalues/registration/AnimatedValueRegistration.h"
 #include "core/seams/LibraryInstall.h"
 #include "Install/EngineInstall.h"
+#include "meta/ContainerDescriptions.h"
 #include "navigation/cameras/NavCamEnumMode.h"
 #include "navigation/cameras/NavigationCamera.h"
+#include "navigation/walkboxes/WalkBoxes.h"
+#include "resource/HandleLock.h"
 #include "scene/modules/AgentModuleEntry.h"
 #include "scene/modules/AgentModules.h"
 #include "shell/seams/NavigationSeam.h"
@@ -25,6 +32,11 @@ public:
     }
     void CameraUpdateAllProjections() override { NavigationCamera::UpdateAllProjections(); }
     MetaClassDescription* GetNavCamModeDescription() override { return GetMetaClassDescription<NavCamEnumMode>(); }
+    MetaClassDescription* GetWalkBoxesDescription() override { return GetMetaClassDescription<WalkBoxes>(); }
+    MetaClassDescription* GetWalkBoxesHandleDescription() override
+    {
+        return GetMetaClassDescription<Handle<WalkBoxes>>();
+    }
 };
 
 const AgentModuleEntry kModules[] = {
@@ -39,6 +51,17 @@ LibraryInstall sInstalled;
 void RegisterNavigationTypes()
 {
     NavigationCamera::RegisterDescription();
+    GetMetaClassDescription<WalkBoxes::Edge>();
+    GetMetaClassDescription<WalkBoxes::Tri>();
+    GetMetaClassDescription<WalkBoxes::Vert>();
+    GetMetaClassDescription<WalkBoxes::Quad>();
+    GetMetaClassDescription<SArray<WalkBoxes::Edge, 3>>();
+    GetMetaClassDescription<DCArray<WalkBoxes::Tri>>();
+    GetMetaClassDescription<DCArray<WalkBoxes::Vert>>();
+    GetMetaClassDescription<DCArray<WalkBoxes::Quad>>();
+    GetMetaClassDescription<HandleLock<WalkBoxes>>();
+    static constexpr AnimatedValueTypeRow kValueRows[] = {HandleMixerRow<WalkBoxes>()};
+    RegisterAnimatedValueRows(kValueRows);
 }
 
 void InstallNavigation()

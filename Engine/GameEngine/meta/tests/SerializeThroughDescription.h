@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "meta/GetMetaClassDescription.h"
+#include "meta/MetaClassDescription.h"
 #include "meta/MetaOperations.h"
 #include "meta/MetaSerialize.h"
 #include "meta/MetaStreamMemory.h"
@@ -27,6 +28,19 @@ std::vector<uint8_t> PayloadOf(T& object)
     MetaStreamMemory out;
     EXPECT_EQ(SerializeThroughDescription(object, out), eMetaOp_Succeed);
     return out.GetBytes();
+}
+
+// Lists in `stream`'s header the types a write of `sample` lists, each with
+// its layout fingerprint, so that a payload written after them reads as
+// that type's file.
+template <class T>
+void AddVersionInfoOf(T& sample, MetaStream& stream)
+{
+    MetaStreamMemory types;
+    SerializeThroughDescription(sample, types);
+    for (const MetaVersionEntry& entry : types.GetVersionList())
+        stream.AddVersionInfo(
+            MetaClassDescription::GetSerializedVersionInfo(MetaClassDescription::FindBySymbol(entry.mTypeSymbol)));
 }
 
 } // namespace velmora_test

@@ -164,12 +164,8 @@ protected:
     // types of `typesFrom`'s write and whose payload is `payload`.
     static Bytes PlainFile(const Bytes& payload, Animation& typesFrom)
     {
-        MetaStreamMemory types;
-        Serialize(typesFrom, types);
         MetaStreamMemory out;
-        for (const MetaVersionEntry& entry : types.GetVersionList())
-            out.AddVersionInfo(
-                MetaClassDescription::GetSerializedVersionInfo(MetaClassDescription::FindBySymbol(entry.mTypeSymbol)));
+        velmora_test::AddVersionInfoOf(typesFrom, out);
         out.WriteData(payload.data(), int(payload.size()));
         return out.GetPlainFileBytes();
     }

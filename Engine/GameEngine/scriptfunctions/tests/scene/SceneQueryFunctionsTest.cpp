@@ -1,12 +1,10 @@
 #include "meta/MetaClassDescription.h"
+#include "navigation/walkboxes/WalkBoxes.h"
 #include "resource/Handle.h"
 #include "scene/modules/AgentModules.h"
-#include "scene/tests/WalkBoxesTestSupport.h"
 #include "script/ScriptManager.h"
 #include "scriptfunctions/tests/SceneFunctionTestSupport.h"
 
-using scene_test::TestNavigation;
-using scene_test::TestWalkBoxes;
 using scenefn_test::Line;
 using scenefn_test::Lines;
 using scenefn_test::Names;
@@ -148,10 +146,10 @@ TEST_F(SceneFunctionTest, RenderPriorityIsWrittenToTheSceneAgent)
 
 TEST_F(SceneFunctionTest, WalkBoxesAreWrittenToTheSceneAgent)
 {
-    // Both types become known, as they do once walk boxes exist.
-    TestNavigation navigation;
-    HandleObjectInfo* boxes = Cache().AddObject<TestWalkBoxes>(
-        "street.wbox", static_cast<TestWalkBoxes*>(GetMetaClassDescription<TestWalkBoxes>()->New()));
+    // The navigation library gives the walk-box types.
+    EngineInstall<EngineLibrary::eNavigation, EngineLibrary::eNavigation> navigation;
+    HandleObjectInfo* boxes = Cache().AddObject<WalkBoxes>(
+        "street.wbox", static_cast<WalkBoxes*>(GetMetaClassDescription<WalkBoxes>()->New()));
     // The scene agent carries the scene module, so the scene takes up the key.
     NewSet("module_scene.prop");
     AgentModules::InitializeModuleKeys();
@@ -162,8 +160,8 @@ TEST_F(SceneFunctionTest, WalkBoxesAreWrittenToTheSceneAgent)
     PropertySet* props = Agent::FindAgent(Symbol("hall.scene"))->GetAgentProps().GetObject();
     ASSERT_NE(props, nullptr);
     auto stored = [&] {
-        Handle<TestWalkBoxes> value;
-        props->GetKeyValue<Handle<TestWalkBoxes>>(Symbol("Walk Boxes"), value, 1);
+        Handle<WalkBoxes> value;
+        props->GetKeyValue<Handle<WalkBoxes>>(Symbol("Walk Boxes"), value, 1);
         return value.GetHandleObjectInfo();
     };
 

@@ -54,13 +54,9 @@ protected:
     void WriteRawFile(const std::string& name, const Bytes& payload)
     {
         Skeleton sample = FromText("joint a\n");
-        MetaStreamMemory types;
-        Serialize(sample, types);
         MetaStream stream;
         ASSERT_TRUE(stream.Open(FolderFile(name), MetaStream::eMetaStream_Write, 0));
-        for (const MetaVersionEntry& entry : types.GetVersionList())
-            stream.AddVersionInfo(
-                MetaClassDescription::GetSerializedVersionInfo(MetaClassDescription::FindBySymbol(entry.mTypeSymbol)));
+        velmora_test::AddVersionInfoOf(sample, stream);
         stream.WriteData(payload.data(), int(payload.size()));
         ASSERT_TRUE(stream.Close());
     }

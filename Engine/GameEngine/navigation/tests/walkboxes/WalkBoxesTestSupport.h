@@ -1,0 +1,73 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "Authoring/WalkBoxesText.h"
+#include "Install/EngineInstall.h"
+#include "meta/MetaClassDescription.h"
+#include "meta/MetaStream.h"
+#include "meta/MetaStreamMemory.h"
+#include "meta/tests/SerializeThroughDescription.h"
+#include "navigation/walkboxes/WalkBoxes.h"
+#include "resource/tests/MountedCacheTest.h"
+#include "support/ByteWriter.h"
+#include "support/ConsoleCapture.h"
+
+namespace walkboxes_test {
+
+using Bytes = std::vector<uint8_t>;
+using velmora_test::ByteWriter;
+using velmora_test::ConsoleLine;
+using Lines = std::vector<ConsoleLine>;
+
+// The unit square on the floor, two triangles sharing the diagonal A-C.
+inline const char* const kSquare = "v 0 0 0\nv 1 0 0\nv 1 0 1\nv 0 0 1\ntri 0 1 2\ntri 0 2 3\n";
+
+// A cache over a mounted temporary folder with the navigation types registered.
+class WalkBoxesTest : public MountedCacheTest<EngineLibrary::eNavigation> {
+protected:
+    static void FromText(const std::string& text, WalkBoxes& boxes)
+    {
+        std::string error;
+        EXPECT_TRUE(BuildWalkBoxesFromText(text, boxes, error)) << error;
+    }
+
+    static MetaOpResult Serialize(WalkBoxes& boxes, MetaStream& stream)
+    {
+        return velmora_test::SerializeThroughDescription(boxes, stream);
+    }
+    static Bytes Payload(WalkBoxes& boxes) { return velmora_test::PayloadOf(boxes); }
+
+    // Writes the walk boxes as a ".wbox" file into the mounted folder.
+    void WriteFile(const std::string& name, WalkBoxes& boxes)
+    {
+        ASSERT_TRUE(MetaStream::WriteObjectFile(FolderFile(name), &boxes, GetMetaClassDescription<WalkBoxes>()));
+    }
+
+    // A file whose header lists the types a walk-box write lists and whose
+    // payload is `payload` as given, damaged or not.
+    void WriteRawFile(const std::string& name, const Bytes& payload)
+    {
+        WalkBoxes sample;
+        FromText("v 0 0 0\nv 1 0 0\nv 0 0 1\ntri 0 1 2\nquad 0 1 2 0\n", sample);
+        MetaStream stream;
+        ASSERT_TRUE(stream.Open(FolderFile(name), MetaStream::eMetaStream_Write, 0));
+        velmora_test::AddVersionInfoOf(sample, stream);
+        stream.WriteData(payload.data(), int(payload.size()));
+        ASSERT_TRUE(stream.Close());
+    }
+
+    Bytes FileBytes(const std::string& name) const
+    {
+        std::ifstream in(mDir.path() + "/" + name, std::ios::binary);
+        return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+};
+
+} // namespace walkboxes_test
