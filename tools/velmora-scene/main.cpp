@@ -10,8 +10,9 @@
 
 namespace {
 
-// Up to the render objects, so that records can hold mesh and font handles.
-using Engine = tool_support::ToolFolderEngine<EngineLibrary::eRenderObjects>;
+// Up to the type descriptions, so that records can hold mesh, font and
+// skeleton handles.
+using Engine = tool_support::ToolFolderEngine<EngineLibrary::eTypeDesc>;
 
 std::string Write(const std::string& descriptionPath, const std::string& text, const std::string& outPath)
 {
