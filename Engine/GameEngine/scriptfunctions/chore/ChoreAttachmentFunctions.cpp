@@ -23,6 +23,19 @@ ChoreAgent::Attachment* AttachmentFromArgs(const ScriptFunctionFrame& frame, Han
     return agent ? &agent->mAttachment : nullptr;
 }
 
+// Argument 3 into one of the attachment's switches.
+int SetAttachmentFlag(lua_State* L, bool ChoreAgent::Attachment::*flag)
+{
+    ScriptFunctionFrame frame(L);
+    Handle<Chore> handle;
+    ChoreAgent::Attachment* attachment = AttachmentFromArgs(frame, handle);
+    const bool value = frame.Bool(3);
+    frame.Clear();
+    if (attachment)
+        attachment->*flag = value;
+    return frame.Return();
+}
+
 float Radians(float degrees)
 {
     return degrees * (std::numbers::pi_v<float> / 180.0f);
@@ -86,24 +99,10 @@ int ChoreSetAttachmentQuaternion(lua_State* L)
 
 int ChoreSetAttachmentPreserveWorldPos(lua_State* L)
 {
-    ScriptFunctionFrame frame(L);
-    Handle<Chore> handle;
-    ChoreAgent::Attachment* attachment = AttachmentFromArgs(frame, handle);
-    const bool preserve = frame.Bool(3);
-    frame.Clear();
-    if (attachment)
-        attachment->mbAttachPreserveWorldPos = preserve;
-    return frame.Return();
+    return SetAttachmentFlag(L, &ChoreAgent::Attachment::mbAttachPreserveWorldPos);
 }
 
 int ChoreSetAttachmentLeaveAttached(lua_State* L)
 {
-    ScriptFunctionFrame frame(L);
-    Handle<Chore> handle;
-    ChoreAgent::Attachment* attachment = AttachmentFromArgs(frame, handle);
-    const bool leave = frame.Bool(3);
-    frame.Clear();
-    if (attachment)
-        attachment->mbLeaveAttachedWhenComplete = leave;
-    return frame.Return();
+    return SetAttachmentFlag(L, &ChoreAgent::Attachment::mbLeaveAttachedWhenComplete);
 }

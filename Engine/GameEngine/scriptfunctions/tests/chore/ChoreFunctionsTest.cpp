@@ -1,6 +1,7 @@
 // What the chore functions change on the cached chore, which no script
 // function reads back: attachments and the voice line an agent plays.
 
+#include <initializer_list>
 #include <numbers>
 #include <string>
 
@@ -36,6 +37,20 @@ protected:
         chore->AddAgent(String("hero"));
         mpEngine->mObjCache.AddObject<Chore>(String("duo.chore"), chore);
         return *chore;
+    }
+
+    // A live "Crate" in "yard.scene", and "duo.chore" with a "crate" agent
+    // acting with new resources of these names (the chore's first ones).
+    Chore& CrateActingWith(std::initializer_list<const char*> resources)
+    {
+        Scene& yard = NewScene("yard.scene");
+        yard.AddAgent("Crate", Handle<PropertySet>());
+        yard.Initialize();
+        Chore& chore = Duo();
+        const int agent = chore.AddAgent(String("crate"));
+        for (const char* name : resources)
+            chore.GetAgent(agent)->AddResourceIndex(chore.CreateResource(String(name), 0));
+        return chore;
     }
 
     static ChoreAgent::Attachment& Hero(Chore& chore) { return chore.GetAgent(0)->mAttachment; }
@@ -115,14 +130,7 @@ TEST_F(ChoreFunctionsTest, AnUnknownAgentOrChoreChangesNothingAndSaysNothing)
 // "VOX" is not "vox": that resource is no voice line and keeps its flag.
 TEST_F(ChoreFunctionsTest, OnlyLowerCaseVoxResourcesAreVoiceLines)
 {
-    Scene& yard = NewScene("yard.scene");
-    yard.AddAgent("Crate", Handle<PropertySet>());
-    yard.Initialize();
-    Chore& chore = Duo();
-    const int agent = chore.AddAgent(String("crate"));
-    const char* const names[] = {"line.VOX", "line.vox", "music.wav"};
-    for (const char* name : names)
-        chore.GetAgent(agent)->AddResourceIndex(chore.CreateResource(String(name), 0));
+    Chore& chore = CrateActingWith({"line.VOX", "line.vox", "music.wav"});
     chore.GetResource(0)->SetRandomSFX(true);
     for (int round = 0; round < 20; ++round) {
         chore.GetResource(1)->SetRandomSFX(false);
@@ -135,13 +143,7 @@ TEST_F(ChoreFunctionsTest, OnlyLowerCaseVoxResourcesAreVoiceLines)
 
 TEST_F(ChoreFunctionsTest, EachOfSeveralVoiceLinesIsChosenAlone)
 {
-    Scene& yard = NewScene("yard.scene");
-    yard.AddAgent("Crate", Handle<PropertySet>());
-    yard.Initialize();
-    Chore& chore = Duo();
-    const int agent = chore.AddAgent(String("Crate"));
-    for (const char* name : {"a.vox", "b.vox", "c.vox"})
-        chore.GetAgent(agent)->AddResourceIndex(chore.CreateResource(String(name), 0));
+    Chore& chore = CrateActingWith({"a.vox", "b.vox", "c.vox"});
     int chosen[3] = {};
     for (int round = 0; round < 300; ++round) {
         Run("ChoreAgentEnableRandomSFX('duo', 'Crate')");
