@@ -67,6 +67,8 @@ int main(int argc, char** argv)
             std::error_code error;
             const std::filesystem::path file = std::filesystem::absolute(argv[i + 2], error);
             RenderScreenshot::Request(int(frame), error ? std::string(argv[i + 2]) : file.string());
+            // The named frame shows the same moment on every machine.
+            GameEngine::SetFixedFrameTime(true);
             i += 2;
             continue;
         }

@@ -1,7 +1,8 @@
 -- The sample game's boot script. It opens the hall; once the scene is open
 -- the engine calls the function named after it, as a script thread, which
--- adds the garden beside it, waits three seconds (closing the window ends the
--- game sooner) and ends the game.
+-- has the keeper greet (a chore in a thread of its own), adds the garden
+-- beside it, waits three seconds (closing the window ends the game sooner)
+-- and ends the game.
 
 -- The hall stays at least this many frames too, so that a screenshot of an
 -- early frame is taken before the game ends on a slow machine.
@@ -11,6 +12,7 @@ function Hall()
     print("Sample game: the hall is open with " .. #SceneGetAgents("Hall") .. " agents: " ..
           table.concat(SceneGetAgentNames("Hall"), ", ") .. ".")
     local opened = GetFrameNumber()
+    ThreadStart(KeeperGreets)
     SceneAdd("Garden", "GardenAdded")
     Sleep(3)
     while GetFrameNumber() - opened < kLeastFrames do
@@ -18,6 +20,12 @@ function Hall()
     end
     print("Sample game: quitting.")
     EngineQuit()
+end
+
+-- The keeper's wave and nod, shorter than the hall's three seconds.
+function KeeperGreets()
+    ChorePlayAndWait("keeper_greet")
+    print("Sample game: the keeper has greeted the hall.")
 end
 
 function GardenAdded()

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# The sample game's picture: frame 60 (or the first drawn after it) of a headless run (SDL's offscreen
+# The sample game's picture: frame 60 of a headless run (SDL's offscreen
 # driver, OpenGL on Mesa's llvmpipe) in a small window, which the player's
 # preferences set (a file the test writes before the start), compared with
-# the checked-in reference within a tolerance. With "windowed", the same frame is also taken
-# in a window on the X display it is given (the test starts it under
-# with-xvfb.sh) and must match the headless picture.
+# the checked-in reference within a tolerance. A screenshot run steps the game
+# by exactly 1/30 s a frame, so frame 60 shows the keeper's wave at the same
+# moment on every machine, and frame 30 differs from it only around the keeper
+# and its shadow. With "windowed", the same frame is also taken in a window on
+# the X display it is given (the test starts it under with-xvfb.sh) and must
+# match the headless picture.
 #   screenshot.sh headless|windowed VELMORA GAME_DIR VELMORA_PROP KEY_FILE COMPARE REFERENCE
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -14,6 +17,8 @@ source "$here/test-support.sh"
 use_temporary_home
 export VELMORA_IMAGE_OUTPUT="${VELMORA_IMAGE_OUTPUT:-$PWD}"
 frame=60
+# The keeper, its raised arm and its shadow in frames 30 and 60 (x0 y0 x1 y1).
+keeper_box="128 40 228 112"
 
 cp -r "$game" "$tmp/game"
 cd "$tmp/game"
@@ -25,10 +30,10 @@ user_prefs() {
   small_window_prefs "$prop" "$folder/prefs.prop"
 }
 
-# Takes frame $frame into FILE with the video driver given, or fails with the
-# transcript.
+# Takes frame $frame (or FRAME) into FILE with the video driver given, or
+# fails with the transcript.
 shoot() {
-  local file="$1" driver="$2" code=0
+  local file="$1" driver="$2" frame="${3:-$frame}" code=0
   user_prefs
   if [ -n "$driver" ]; then
     SDL_VIDEODRIVER="$driver" SDL_AUDIODRIVER=dummy timeout "$hang_guard" "$velmora" --screenshot "$frame" "$file" \
@@ -38,13 +43,12 @@ shoot() {
       >"$file.out" 2>&1 || code=$?
   fi
   [ "$code" -eq 0 ] || { cat "$file.out"; fail "$file: exit code $code"; }
-  # A frame that takes no time, or far too long, is neither updated nor
-  # drawn, so on a very fast or a very busy machine the picture is of the
-  # first frame drawn from $frame on.
+  # Every frame of a screenshot run is a step of the game: the picture is of
+  # that very frame.
   local taken
   taken=$(grep -xE "Screenshot of frame [0-9]+ written to \".*\"" "$file.out" | grep -F "\"$file\"" |
     sed 's/^Screenshot of frame \([0-9]*\) .*/\1/' || true)
-  [ -n "$taken" ] && [ "$taken" -ge "$frame" ] || { cat "$file.out"; fail "$file: not written"; }
+  [ -n "$taken" ] && [ "$taken" -eq "$frame" ] || { cat "$file.out"; fail "$file: not written"; }
   grep -q "^Render device: OpenGL " "$file.out" || { cat "$file.out"; fail "$file: not drawn with OpenGL"; }
   grep -qx "sBackbufferWidth=320,sBackbufferHeight=180," "$file.out" || { cat "$file.out"; fail "$file: not 320 x 180"; }
 }
@@ -53,6 +57,13 @@ shoot "$tmp/headless.png" offscreen
 # Rasterizing on another thread count, or a glyph's edge, moves a few pixels
 # by a little; a missing mesh, light, shadow or text moves hundreds.
 "$compare" "$tmp/headless.png" "$reference" 12 40 || fail "the headless picture differs from the reference"
+if [ "$mode" = headless ]; then
+  # Half-way through the wave the arm is elsewhere: the pictures differ in
+  # the box around the keeper and its shadow, and nowhere else.
+  shoot "$tmp/frame30.png" offscreen 30
+  "$compare" --changes-within $keeper_box "$tmp/frame30.png" "$tmp/headless.png" 12 40 ||
+    fail "frames 30 and 60 differ elsewhere than around the keeper"
+fi
 if [ "$mode" = windowed ]; then
   shoot "$tmp/windowed.png" ""
   grep -q '^Render device: OpenGL (.*) on the "x11" video driver$' "$tmp/windowed.png.out" ||

@@ -57,16 +57,20 @@ struct DescriptionTool {
 
 // The usual mWrite: a T built from the text by `build`, written through the
 // engine's writer as `outPath` in the folder an Engine (ToolFolderEngine)
-// mounts for it.
+// mounts for it. `finish`, when given, sees the built object and the file's
+// name before the write.
 template <class Engine, class T>
 std::string WriteDescribed(bool (*build)(const std::string&, T&, std::string&), const std::string& descriptionPath,
-                           const std::string& text, const std::string& outPath)
+                           const std::string& text, const std::string& outPath,
+                           void (*finish)(T&, const std::string&) = nullptr)
 {
     Engine engine(outPath);
     T object;
     std::string error;
     if (!build(text, object, error))
         return descriptionPath + ": " + error;
+    if (finish)
+        finish(object, engine.mName);
     if (!MetaStream::WriteObjectFile(engine.EnginePath(), &object, GetMetaClassDescription<T>()))
         return "cannot write \"" + outPath + "\"";
     return std::string();

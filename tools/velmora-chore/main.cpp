@@ -16,9 +16,18 @@ namespace {
 
 using Engine = tool_support::ToolFolderEngine<EngineLibrary::ePropertySet, EngineLibrary::eAnimation>;
 
+// A chore is known by its file's name: playbacks name their controllers,
+// and the engine its lines, after it.
+void NameAfterFile(Chore& chore, const std::string& fileName)
+{
+    if (chore.mName.empty())
+        chore.mName = fileName.c_str();
+}
+
 std::string Write(const std::string& descriptionPath, const std::string& text, const std::string& outPath)
 {
-    return tool_support::WriteDescribed<Engine, Chore>(&BuildChoreFromText, descriptionPath, text, outPath);
+    return tool_support::WriteDescribed<Engine, Chore>(&BuildChoreFromText, descriptionPath, text, outPath,
+                                                       &NameAfterFile);
 }
 
 void PrintResource(int index, const ChoreResource& resource)
@@ -56,6 +65,7 @@ std::string Print(const std::string& path)
     if (!chore)
         return "\"" + path + "\" is not a readable chore";
     const DCArray<String>* depends = chore->mDependencies.GetList();
+    std::printf("name\t%s\n", chore->mName.c_str());
     std::printf("flags\t0x%x\nlength\t%g\nrenderdelay\t%d\nscene\t%s\ndepends\t%d\nresources\t%d\nagents\t%d\n",
                 unsigned(chore->mFlags.mFlags), double(chore->mLength), int(chore->mRenderDelay),
                 chore->mChoreSceneFile.empty() ? "-" : chore->mChoreSceneFile.c_str(), depends ? depends->GetSize() : 0,

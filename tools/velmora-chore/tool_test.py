@@ -24,7 +24,7 @@ def one_line_error(name, result):
 with tempfile.TemporaryDirectory() as work:
     duel = os.path.join(work, "duel.chore")
     out, bytes_one = tool_check.write_twice_and_print(run, os.path.join(seeds, "duel.txt"), duel, "duel")
-    for line in ["flags\t0xc", "length\t4", "renderdelay\t2", "scene\tset.scene", "depends\t1", "resources\t3",
+    for line in ["name\tduel.chore", "flags\t0xc", "length\t4", "renderdelay\t2", "scene\tset.scene", "depends\t1", "resources\t3",
                  "agents\t2", "resource\t0\twalk.anm\tpriority\t5\tflags\t0x4\tlength\t2\tgroup\tlegs",
                  "  block\t0\t2\tloop\t1\tscale\t1.5", "  block\t2.5\t4\tloop\t0\tscale\t1",
                  "  weight\tlower_body\t0.75", "  weight\tupper_body\t0.25",

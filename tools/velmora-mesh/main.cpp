@@ -2,8 +2,10 @@
 // small text description (see Authoring/MeshText.h) or a Wavefront
 // OBJ file, and prints a mesh back.
 //     velmora-mesh write DESCRIPTION|FILE.obj OUT.d3dmesh | print FILE.d3dmesh
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "Authoring/MeshText.h"
@@ -11,6 +13,7 @@
 #include "common/ToolFolderEngine.h"
 #include "meta/MetaStream.h"
 #include "Platform/gfx/recording/RecordingDevice.h"
+#include "render/buffers/Z6VertexBuffer.h"
 #include "render/device/RenderDevice.h"
 #include "renderobjects/mesh/D3DMesh.h"
 
@@ -73,6 +76,32 @@ void PrintOctree(const Octree_Triangles::OTNode& node, int depth)
             PrintOctree(*child, depth + 1);
 }
 
+// Each vertex's palette entries and weights, the pairs of zero weight left out.
+void PrintSkins(const D3DMesh& mesh)
+{
+    Z6VertexBuffer* weights = mesh.GetVertexBuffer(D3DMesh::eBlendWeight);
+    Z6VertexBuffer* bones = mesh.GetVertexBuffer(D3DMesh::eBlendIndex);
+    if (!weights || !bones || !weights->Lock(true))
+        return;
+    if (bones->Lock(true) && weights->GetLockedData() && bones->GetLockedData()) {
+        const int count = std::min(weights->mNumVerts, bones->mNumVerts);
+        for (int v = 0; v < count; ++v) {
+            float w[3];
+            std::memcpy(w, weights->GetLockedData() + size_t(v) * 12, sizeof w);
+            const uint8_t* index = bones->GetLockedData() + size_t(v) * 4;
+            // The fourth weight is what the three stored leave of 1.
+            const float all[4] = {w[0], w[1], w[2], 1.0f - w[0] - w[1] - w[2]};
+            std::printf("skin\t%d", v);
+            for (int k = 0; k < 4; ++k)
+                if (all[k] > 1e-6f)
+                    std::printf("\t%d %g", index[k], all[k]);
+            std::printf("\n");
+        }
+        bones->Unlock();
+    }
+    weights->Unlock();
+}
+
 std::string Print(const std::string& path)
 {
     Engine engine(path);
@@ -94,9 +123,13 @@ std::string Print(const std::string& path)
                         buffer->mVertSize);
     if (mesh->mbDeformable)
         std::printf("deformable\tyes\n");
-    // Bone names are kept as their checksums only.
-    for (int p = 0; p < mesh->mBonePalettes.GetSize(); ++p)
+    // Bone names are kept as their checksums only, as a skeleton's joints.
+    for (int p = 0; p < mesh->mBonePalettes.GetSize(); ++p) {
         std::printf("palette\t%d\tbones\t%d\n", p, mesh->mBonePalettes[p].GetSize());
+        for (int b = 0; b < mesh->mBonePalettes[p].GetSize(); ++b)
+            std::printf("  bone\t%d\t%016" PRIx64 "\n", b, mesh->mBonePalettes[p][b].mBoneName.mCrc64);
+    }
+    PrintSkins(*mesh);
     for (int t = 0; t < mesh->mDiffuseTextures.GetSize(); ++t)
         std::printf("texture\t%d\t%s\n", t, mesh->mDiffuseTextures[t].mName.GetObjectName().c_str());
     for (int s = 0; s < mesh->mTriangleSets.GetSize(); ++s) {

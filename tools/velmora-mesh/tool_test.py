@@ -4,6 +4,7 @@ prints back what it described, and writes the same bytes twice; bad input is
 one line on stderr and leaves the output as it was.
 usage: tool_test.py TOOL"""
 import os
+import re
 import sys
 import tempfile
 
@@ -46,8 +47,13 @@ with tempfile.TemporaryDirectory() as work:
     check("a skinned mesh writes", made.returncode == 0, made.stderr.decode())
     out = run("print", skinned).stdout.decode()
     for line in ["flags\t0x33", "deformable\tyes", "palette\t0\tbones\t2", "buffer\t0x10\tvertices\t6\tsize\t12",
-                 "buffer\t0x20\tvertices\t6\tsize\t4", "  palette\t0"]:
+                 "buffer\t0x20\tvertices\t6\tsize\t4", "  palette\t0",
+                 # Each vertex's palette entries and weights.
+                 "skin\t0\t0 1", "skin\t2\t0 0.5\t1 0.5", "skin\t5\t1 1"]:
         check("skinned prints " + repr(line), line + "\n" in out, out)
+    # The palette's bones by their names' checksums: two, and different.
+    bones = re.findall(r"^  bone\t(\d)\t([0-9a-f]{16})$", out, re.M)
+    check("skinned prints its two bones", [b[0] for b in bones] == ["0", "1"] and bones[0][1] != bones[1][1], out)
 
     bad = os.path.join(work, "bad.txt")
     with open(bad, "w") as f:

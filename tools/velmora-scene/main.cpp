@@ -11,8 +11,8 @@
 namespace {
 
 // Up to the render objects, so that records can hold mesh and font handles;
-// the types up to navigation, so that the scene's record can name its walk
-// boxes.
+// the types up to navigation, so that records can hold skeleton handles and
+// the scene's record can name its walk boxes.
 using Engine = tool_support::ToolFolderEngine<EngineLibrary::eRenderObjects, EngineLibrary::eNavigation>;
 
 std::string Write(const std::string& descriptionPath, const std::string& text, const std::string& outPath)

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/console/ConsoleBase.h"
-#include "FixedFrameClock.h"
+#include "core/time/FixedFrameClock.h"
 #include "Install/EngineInstall.h"
 #include "lauxlib.h"
 #include "lua.h"
@@ -15,6 +15,7 @@
 #include "render/device/RenderDevice.h"
 #include "script/bindings/ScriptBindingGroups.h"
 #include "script/ScriptManager.h"
+#include "shell/clock/CpuClock.h"
 #include "shell/clock/FrameTimer.h"
 #include "shell/GameEngine.h"
 #include "shell/platform/Platform.h"
@@ -199,7 +200,7 @@ int RunScriptTest(const ScriptTestOptions& options)
     GameEngine::StartModule();
     // Time-stamp ticks, not milliseconds: each frame is exactly 1/30 s.
     GameEngine::GetFrameTimer().SetUseMillisecondTimer(false);
-    clock.RestartCpuClock();
+    CpuClock::Initialize();
     TranscriptPrinter::SetRunFolder(options.mRunFolder);
     TranscriptPrinter::SetEngineChannels(options.mbEngineChannels);
     if (gpConsole)

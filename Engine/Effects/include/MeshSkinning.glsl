@@ -10,9 +10,12 @@ layout(location = VELMORA_LOC_BLENDINDICES) in vec4 aBones;
 vec3 Skin(vec4 v)
 {
     vec4 weights = vec4(aWeights, 1.0 - aWeights.x - aWeights.y - aWeights.z);
+    // The indices come as a colour (their four bytes read B, G, R, A, each
+    // as 0..1): back to the bytes, in the order they are stored.
+    vec4 bones = aBones.zyxw * 255.0;
     vec3 sum = vec3(0.0);
     for (int k = 0; k < 4; ++k) {
-        int bone = int(aBones[k] + 0.5) * 3;
+        int bone = int(bones[k] + 0.5) * 3;
         sum += weights[k] * vec3(dot(sSkinningMatrices(bone), v), dot(sSkinningMatrices(bone + 1), v),
                                   dot(sSkinningMatrices(bone + 2), v));
     }

@@ -16,6 +16,7 @@
 #include "shell/EnginePrefKeys.h"
 
 class FileSysBase;
+class FixedFrameClock;
 class FrameTimer;
 class KVArchive;
 class LinearHeap;
@@ -110,6 +111,11 @@ public:
     // Every shutdown step in order; each copes with what a failed start-up
     // left missing.
     static void Shutdown();
+    // Game time steps by exactly 1/30 s a frame, however long the frames
+    // take (a screenshot run: an animated picture is then the same on every
+    // machine); otherwise the real clock. Set before Main, for the process.
+    static void SetFixedFrameTime(bool fixed);
+    static bool IsFixedFrameTime() { return spFixedFrameClock != nullptr; }
     // The main loop's wait for an event while the game is in the background,
     // in milliseconds; tests shorten it.
     static void SetInactiveWaitTimeout(int milliseconds) { sInactiveWaitMs = milliseconds; }
@@ -394,6 +400,7 @@ private:
     static inline bool sbModuleStopped = true;
     static inline bool sbSystemCursorShown = true;
     static inline int sInactiveWaitMs = 100;
+    static inline FixedFrameClock* spFixedFrameClock = nullptr;
     static inline bool sbDoPostUpdateScriptCall = false;
     static inline uint32_t sFlags = kInitialFlags;
     static inline int sBusyCount = 0;

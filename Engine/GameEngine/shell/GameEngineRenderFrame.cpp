@@ -103,9 +103,10 @@ void GameEngine::ShowStartupSplash()
             }
             render.Present();
             PollHardwareExits(false);
-            // An uncalibrated clock (no tick rate) would never end the wait.
+            // An uncalibrated clock (no tick rate), or fixed frame time,
+            // which stands still within a frame, would never end the wait.
             const double secondsPerTick = clock.GetSecondsPerTick();
-            if (secondsPerTick <= 0.0)
+            if (secondsPerTick <= 0.0 || IsFixedFrameTime())
                 break;
             if (double(ClockSources::Get().ReadTimeStamp() - start) * secondsPerTick >= kSplashSeconds)
                 break;

@@ -58,6 +58,9 @@ public:
     void SetEnabled(bool enabled) { mbEnabled = enabled; }
     void SetIsAgentResource(bool agentResource) { mbIsAgentResource = agentResource; }
     void SetChore(Chore* chore) { mpChore = chore; }
+    // Whether this voice line is the one of its agent's that plays.
+    void SetRandomSFX(bool chosen) { mbRandomSFX = chosen; }
+    bool IsRandomSFX() const { return mbRandomSFX; }
     Chore* GetChore() const { return mpChore; }
 
     // Names the resource and binds it to the object of that name (renames the
@@ -116,4 +119,8 @@ public:
     // Resource group name to weight: the resource's bone values act in
     // proportion to the bones' membership of these groups.
     Map<String, float> mResourceGroupInclude;
+
+private:
+    // A run-time choice, never stored: the chore file keeps no such flag.
+    bool mbRandomSFX = false;
 };

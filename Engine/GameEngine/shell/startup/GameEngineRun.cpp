@@ -3,7 +3,10 @@
 #include <cstring>
 #include <thread>
 
+#include "core/time/FixedFrameClock.h"
 #include "Platform/os/SystemMessageBox.h"
+#include "shell/clock/CpuClock.h"
+#include "shell/clock/FrameTimer.h"
 #include "shell/GameEngine.h"
 #include "shell/platform/Platform.h"
 #include "shell/platform/Platform_Linux.h"
@@ -126,10 +129,28 @@ void GameEngine::StopModule()
     sbModuleStopped = true;
 }
 
+void GameEngine::SetFixedFrameTime(bool fixed)
+{
+    if (fixed && !spFixedFrameClock) {
+        spFixedFrameClock = new FixedFrameClock();
+    } else if (!fixed && spFixedFrameClock) {
+        delete spFixedFrameClock;
+        spFixedFrameClock = nullptr;
+    }
+}
+
 void GameEngine::MainLoop()
 {
     SetQuitFlag(false);
+    if (spFixedFrameClock) {
+        // Milliseconds cannot hold 1/30 s; the CPU clock, calibrated on the
+        // fixed clock, gives one frame a tick.
+        GetFrameTimer().SetUseMillisecondTimer(false);
+        CpuClock::Initialize();
+    }
     do {
+        if (spFixedFrameClock)
+            spFixedFrameClock->Advance();
         if (!IsSuspended()) {
             if (!Loop() || IsRestarting())
                 GameWindow::PostQuit();
