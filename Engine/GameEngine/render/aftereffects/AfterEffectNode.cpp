@@ -1,14 +1,19 @@
 #include "render/aftereffects/AfterEffectNode.h"
 
+#include <cstdint>
 #include <new>
 #include <type_traits>
 
 #include "core/memory/LinearHeap.h"
+#include "Platform/gfx/GfxSurface.h"
+#include "Platform/gfx/GfxTexture.h"
 #include "render/aftereffects/AfterEffectPass.h"
 #include "render/aftereffects/Z6AfterEffect.h"
 #include "render/device/RenderDevice.h"
 #include "render/device/RenderDeviceInternals.h"
 #include "render/effects/types/EffectTypes.h"
+#include "render/targets/FullTargetViewport.h"
+#include "render/targets/Z6RenderTarget.h"
 #include "shell/GameEngine.h"
 
 namespace {
@@ -45,6 +50,62 @@ void SetPassRouting(int effectId)
 bool IsSlotId(int slot)
 {
     return slot >= 0 && slot < RenderTargetSlot::kSlotCount;
+}
+
+// The blur steps: each pixel a weighted mean of its input's, the weights
+// summing to one, so an input of one colour gives that colour.
+bool KeepsOneColor(int effectId)
+{
+    return effectId >= kBlurXEffect && effectId <= kBlurXEffect + 3;
+}
+
+// Whether every input of `entry` holds nothing but one clear's colour (the
+// same for all), and which.
+bool InputsHoldOneColor(Z6AfterEffect& entry, uint32_t& color)
+{
+    RenderDeviceState& state = RenderDeviceInternals::State();
+    // sRGB reads and writes would round each value twice.
+    if (state.mGammaCorrect || entry.GetInputSlots().empty())
+        return false;
+    bool first = true;
+    for (int slot : entry.GetInputSlots()) {
+        Z6RenderTarget* input = IsSlotId(slot) ? RenderDevice::GetSlotInput(slot) : nullptr;
+        GfxTexture* texture = input ? input->GetTexture().GetD3DTexture() : nullptr;
+        GfxSurface* surface = nullptr;
+        if (!texture || GfxFailed(texture->GetSurfaceLevel(0, &surface)) || !surface)
+            return false;
+        uint32_t held = 0;
+        const bool one = state.mClearedTargets.HoldsOneColor(surface, held);
+        surface->Release();
+        if (!one || (!first && held != color))
+            return false;
+        color = held;
+        first = false;
+    }
+    return true;
+}
+
+// The pass's picture without drawing it: `target` cleared to `color`.
+void FillTarget(Z6RenderTarget* target, uint32_t color)
+{
+    RenderDeviceState& state = RenderDeviceInternals::State();
+    if (!state.mDevice)
+        return;
+    FullTargetViewport full(*target);
+    RenderDevice::SetRenderTarget(target, false, false, 0.0f, 0.0f, 0.0f, 0.0f, 0);
+    state.mClearedTargets.Clear(*state.mDevice, 0, nullptr, eClearTarget, color, 1.0f, 0);
+}
+
+// Whether a pass of `entry` samples `target` (null: the back buffer, which
+// no pass reads) through one of its inputs.
+bool ReadsTarget(Z6AfterEffect& entry, const Z6RenderTarget* target)
+{
+    if (!target)
+        return false;
+    for (int slot : entry.GetInputSlots())
+        if (IsSlotId(slot) && RenderDevice::GetSlotInput(slot) == target)
+            return true;
+    return false;
 }
 
 } // namespace
@@ -148,7 +209,13 @@ bool AfterEffectNode::Run(bool lastInChain)
             RenderDevice::SetCurrentTargetSlot(out);
         }
         const bool clear = ping || p == 0;
-        DrawAfterEffectPass(target, clear, mpEntry->GetEffectBinary(), RenderDevice::State().mAfterEffectCamera, p);
+        uint32_t color = 0;
+        if (n == 1 && target && KeepsOneColor(mpEntry->GetEffectId()) && !ReadsTarget(*mpEntry, target) &&
+            InputsHoldOneColor(*mpEntry, color))
+            FillTarget(target, color);
+        else
+            DrawAfterEffectPass(target, clear, mpEntry->GetEffectBinary(), RenderDevice::State().mAfterEffectCamera, p,
+                                ReadsTarget(*mpEntry, target));
         if (n > 1 && !last && ping && IsSlotId(out))
             RenderDevice::GetSlot(out).Swap();
     }
