@@ -52,37 +52,30 @@ bool IsSlotId(int slot)
     return slot >= 0 && slot < RenderTargetSlot::kSlotCount;
 }
 
-// The blur steps: each pixel a weighted mean of its input's, the weights
-// summing to one, so an input of one colour gives that colour.
-bool KeepsOneColor(int effectId)
+// The blur steps: each pixel a weighted mean of the pixels of the one map
+// they sample (step k samples slot k - 1, the first step slot 0 as routed),
+// the weights summing to one, so a map of one colour gives that colour.
+int BlurredSlot(int effectId)
 {
-    return effectId >= kBlurXEffect && effectId <= kBlurXEffect + 3;
+    return effectId >= kBlurXEffect && effectId <= kBlurXEffect + 3 ? effectId - kBlurXEffect : -1;
 }
 
-// Whether every input of `entry` holds nothing but one clear's colour (the
-// same for all), and which.
-bool InputsHoldOneColor(Z6AfterEffect& entry, uint32_t& color)
+// Whether the map a blur step samples holds nothing but one clear's colour, and which.
+bool BlurInputHoldsOneColor(int effectId, uint32_t& color)
 {
     RenderDeviceState& state = RenderDeviceInternals::State();
+    const int slot = BlurredSlot(effectId);
     // sRGB reads and writes would round each value twice.
-    if (state.mGammaCorrect || entry.GetInputSlots().empty())
+    if (slot < 0 || state.mGammaCorrect)
         return false;
-    bool first = true;
-    for (int slot : entry.GetInputSlots()) {
-        Z6RenderTarget* input = IsSlotId(slot) ? RenderDevice::GetSlotInput(slot) : nullptr;
-        GfxTexture* texture = input ? input->GetTexture().GetD3DTexture() : nullptr;
-        GfxSurface* surface = nullptr;
-        if (!texture || GfxFailed(texture->GetSurfaceLevel(0, &surface)) || !surface)
-            return false;
-        uint32_t held = 0;
-        const bool one = state.mClearedTargets.HoldsOneColor(surface, held);
-        surface->Release();
-        if (!one || (!first && held != color))
-            return false;
-        color = held;
-        first = false;
-    }
-    return true;
+    Z6RenderTarget* input = RenderDevice::GetSlotInput(slot);
+    GfxTexture* texture = input ? input->GetTexture().GetD3DTexture() : nullptr;
+    GfxSurface* surface = nullptr;
+    if (!texture || GfxFailed(texture->GetSurfaceLevel(0, &surface)) || !surface)
+        return false;
+    const bool one = state.mClearedTargets.HoldsOneColor(surface, color);
+    surface->Release();
+    return one;
 }
 
 // The pass's picture without drawing it: `target` cleared to `color`.
@@ -210,8 +203,7 @@ bool AfterEffectNode::Run(bool lastInChain)
         }
         const bool clear = ping || p == 0;
         uint32_t color = 0;
-        if (n == 1 && target && KeepsOneColor(mpEntry->GetEffectId()) && !ReadsTarget(*mpEntry, target) &&
-            InputsHoldOneColor(*mpEntry, color))
+        if (n == 1 && target && !ReadsTarget(*mpEntry, target) && BlurInputHoldsOneColor(mpEntry->GetEffectId(), color))
             FillTarget(target, color);
         else
             DrawAfterEffectPass(target, clear, mpEntry->GetEffectBinary(), RenderDevice::State().mAfterEffectCamera, p,
