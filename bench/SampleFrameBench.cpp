@@ -70,11 +70,21 @@ bool MakeBenchGame(const std::string& home, std::string& folder)
     return bool(boot);
 }
 
-// The window follows the player's "Window Size" (a reset in the next frames).
+// The size asked as a player's setting does it: the preference, which a
+// device reads when it is made, and the device's own verb, which stores it
+// and resets the device at the next present (the preference alone has no
+// callback, so a device made before it kept the game's own size).
 void AskWindowSize(int width)
 {
+    const Vector2 size(float(width), float(HeightOf(width)));
     if (PropertySet* prefs = GameEngine::GetLoadedPrefs())
-        prefs->SetKeyValue<Vector2>(Symbol("Window Size"), Vector2(float(width), float(HeightOf(width))), true);
+        prefs->SetKeyValue<Vector2>(Symbol("Window Size"), size, true);
+    if (!RenderDevice::GetDevice())
+        return;
+    if (RenderDevice::State().mWindowed)
+        RenderDevice::SetWindowSize(size);
+    else
+        RenderDevice::SetScreenSize(size);
 }
 
 bool Start(int width)

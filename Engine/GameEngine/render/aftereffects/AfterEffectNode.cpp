@@ -1,14 +1,19 @@
 #include "render/aftereffects/AfterEffectNode.h"
 
+#include <cstdint>
 #include <new>
 #include <type_traits>
 
 #include "core/memory/LinearHeap.h"
+#include "Platform/gfx/GfxSurface.h"
+#include "Platform/gfx/GfxTexture.h"
 #include "render/aftereffects/AfterEffectPass.h"
 #include "render/aftereffects/Z6AfterEffect.h"
 #include "render/device/RenderDevice.h"
 #include "render/device/RenderDeviceInternals.h"
 #include "render/effects/types/EffectTypes.h"
+#include "render/targets/FullTargetViewport.h"
+#include "render/targets/Z6RenderTarget.h"
 #include "shell/GameEngine.h"
 
 namespace {
@@ -45,6 +50,55 @@ void SetPassRouting(int effectId)
 bool IsSlotId(int slot)
 {
     return slot >= 0 && slot < RenderTargetSlot::kSlotCount;
+}
+
+// The blur steps: each pixel a weighted mean of the pixels of the one map
+// they sample (step k samples slot k - 1, the first step slot 0 as routed),
+// the weights summing to one, so a map of one colour gives that colour.
+int BlurredSlot(int effectId)
+{
+    return effectId >= kBlurXEffect && effectId <= kBlurXEffect + 3 ? effectId - kBlurXEffect : -1;
+}
+
+// Whether the map a blur step samples holds nothing but one clear's colour, and which.
+bool BlurInputHoldsOneColor(int effectId, uint32_t& color)
+{
+    RenderDeviceState& state = RenderDeviceInternals::State();
+    const int slot = BlurredSlot(effectId);
+    // sRGB reads and writes would round each value twice.
+    if (slot < 0 || state.mGammaCorrect)
+        return false;
+    Z6RenderTarget* input = RenderDevice::GetSlotInput(slot);
+    GfxTexture* texture = input ? input->GetTexture().GetD3DTexture() : nullptr;
+    GfxSurface* surface = nullptr;
+    if (!texture || GfxFailed(texture->GetSurfaceLevel(0, &surface)) || !surface)
+        return false;
+    const bool one = state.mClearedTargets.HoldsOneColor(surface, color);
+    surface->Release();
+    return one;
+}
+
+// The pass's picture without drawing it: `target` cleared to `color`.
+void FillTarget(Z6RenderTarget* target, uint32_t color)
+{
+    RenderDeviceState& state = RenderDeviceInternals::State();
+    if (!state.mDevice)
+        return;
+    FullTargetViewport full(*target);
+    RenderDevice::SetRenderTarget(target, false, false, 0.0f, 0.0f, 0.0f, 0.0f, 0);
+    state.mClearedTargets.Clear(*state.mDevice, 0, nullptr, eClearTarget, color, 1.0f, 0);
+}
+
+// Whether a pass of `entry` samples `target` (null: the back buffer, which
+// no pass reads) through one of its inputs.
+bool ReadsTarget(Z6AfterEffect& entry, const Z6RenderTarget* target)
+{
+    if (!target)
+        return false;
+    for (int slot : entry.GetInputSlots())
+        if (IsSlotId(slot) && RenderDevice::GetSlotInput(slot) == target)
+            return true;
+    return false;
 }
 
 } // namespace
@@ -148,7 +202,12 @@ bool AfterEffectNode::Run(bool lastInChain)
             RenderDevice::SetCurrentTargetSlot(out);
         }
         const bool clear = ping || p == 0;
-        DrawAfterEffectPass(target, clear, mpEntry->GetEffectBinary(), RenderDevice::State().mAfterEffectCamera, p);
+        uint32_t color = 0;
+        if (n == 1 && target && !ReadsTarget(*mpEntry, target) && BlurInputHoldsOneColor(mpEntry->GetEffectId(), color))
+            FillTarget(target, color);
+        else
+            DrawAfterEffectPass(target, clear, mpEntry->GetEffectBinary(), RenderDevice::State().mAfterEffectCamera, p,
+                                ReadsTarget(*mpEntry, target));
         if (n > 1 && !last && ping && IsSlotId(out))
             RenderDevice::GetSlot(out).Swap();
     }

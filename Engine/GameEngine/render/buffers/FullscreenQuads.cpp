@@ -23,6 +23,9 @@ struct Quad {
 
 std::unique_ptr<Quad> sUnit;
 std::unique_ptr<Quad> sScreen;
+// The screen quad's shift in clip space, left and up.
+float sShiftX = 0.0f;
+float sShiftY = 0.0f;
 
 void Fill(std::unique_ptr<Quad>& quad, const float (&positions)[4][3])
 {
@@ -63,6 +66,8 @@ void Init()
     RenderDevice::GetResolution(width, height);
     const float x = width > 0 ? 1.0f / float(width) : 0.0f;
     const float y = height > 0 ? 1.0f / float(height) : 0.0f;
+    sShiftX = x;
+    sShiftY = y;
     const float screen[4][3] = {{-1.0f - x, -1.0f + y, 0.5f},
                                 {-1.0f - x, 1.0f + y, 0.5f},
                                 {1.0f - x, 1.0f + y, 0.5f},
@@ -84,6 +89,18 @@ Z6VertexArray* GetUnitQuad()
 Z6VertexArray* GetScreenQuad()
 {
     return sScreen ? &sScreen->mArray : nullptr;
+}
+
+bool ScreenQuadCovers(int width, int height)
+{
+    // Shifted by s in clip space, the quad's right (top) edge sits s/2 of
+    // the viewport's width (height) in from its side, in pixels: it must
+    // stay clear of the last centre, half a pixel in, by more than the
+    // rasteriser's snapping.
+    constexpr double kMaxInset = 0.5 - 1.0 / 16.0;
+    if (!sScreen || width <= 0 || height <= 0)
+        return false;
+    return double(width) * sShiftX * 0.5 < kMaxInset && double(height) * sShiftY * 0.5 < kMaxInset;
 }
 
 } // namespace FullscreenQuads

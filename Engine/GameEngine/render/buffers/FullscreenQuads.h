@@ -15,5 +15,10 @@ void Release();
 // Null before Init.
 Z6VertexArray* GetUnitQuad();
 Z6VertexArray* GetScreenQuad();
+// Whether the screen quad, drawn over the whole of a width x height
+// viewport, covers every pixel's centre with room to spare: the half-pixel
+// shift is the back buffer's, so a viewport as large as the back buffer
+// leaves its last column and row on the quad's edges. False before Init.
+bool ScreenQuadCovers(int width, int height);
 
 } // namespace FullscreenQuads

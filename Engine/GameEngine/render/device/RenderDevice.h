@@ -69,7 +69,11 @@ public:
     static GfxDevice* GetDevice() { return sState.mDevice; }
     // Tools and benchmarks lend a device of theirs (no reference taken; null
     // takes it back); tests use ScopedTestDevice.
-    static void LendDevice(GfxDevice* device) { sState.mDevice = device; }
+    static void LendDevice(GfxDevice* device)
+    {
+        sState.mDevice = device;
+        sState.mClearedTargets.ForgetAll();
+    }
     // What creation would have set, for tests of the libraries above that
     // draw without creating a device.
     static void SetBackBufferSize(int width, int height)

@@ -34,9 +34,10 @@ uint32_t ClearColorOf(bool useClearColor, float r, float g, float b, float a)
 // The colour of the render target inside `area` (null: the viewport).
 void ClearTarget(const GfxRect* area, bool useClearColor, float r, float g, float b, float a)
 {
-    if (RenderDeviceInternals::State().mDevice)
-        RenderDeviceInternals::State().mDevice->Clear(area ? 1 : 0, area, eClearTarget,
-                                                      ClearColorOf(useClearColor, r, g, b, a), 1.0f, 0);
+    RenderDeviceState& state = RenderDeviceInternals::State();
+    if (state.mDevice)
+        state.mClearedTargets.Clear(*state.mDevice, area ? 1 : 0, area, eClearTarget,
+                                    ClearColorOf(useClearColor, r, g, b, a), 1.0f, 0);
 }
 
 GfxRect ClearRectOf(int x, int y, int width, int height)
@@ -67,7 +68,8 @@ void RenderDevice::ClearWholeWindow(uint32_t flags)
         whole.height = std::min(client.Height(), sState.mBackbufferHeight);
         SetViewport(whole);
     }
-    sState.mDevice->Clear(0, nullptr, flags, (flags & eClearTarget) ? ClearColorOf(true, 0, 0, 0, 0) : 0, 1.0f, 0);
+    sState.mClearedTargets.Clear(*sState.mDevice, 0, nullptr, flags,
+                                 (flags & eClearTarget) ? ClearColorOf(true, 0, 0, 0, 0) : 0, 1.0f, 0);
     if (widen)
         SetViewport(saved);
 }
@@ -89,7 +91,7 @@ void RenderDevice::ClearDepthStencilFrame()
 void RenderDevice::ClearDepthStencil()
 {
     if (sState.mDevice)
-        sState.mDevice->Clear(0, nullptr, eClearZBuffer | eClearStencil, 0, 1.0f, 0);
+        sState.mClearedTargets.Clear(*sState.mDevice, 0, nullptr, eClearZBuffer | eClearStencil, 0, 1.0f, 0);
 }
 
 void RenderDevice::ClearDepthStencilRect(int x, int y, int width, int height)
@@ -97,7 +99,7 @@ void RenderDevice::ClearDepthStencilRect(int x, int y, int width, int height)
     if (!sState.mDevice)
         return;
     const GfxRect area = ClearRectOf(x, y, width, height);
-    sState.mDevice->Clear(1, &area, eClearZBuffer | eClearStencil, 0, 1.0f, 0);
+    sState.mClearedTargets.Clear(*sState.mDevice, 1, &area, eClearZBuffer | eClearStencil, 0, 1.0f, 0);
 }
 
 void RenderDevice::ClearColor(bool useClearColor, float r, float g, float b, float a)

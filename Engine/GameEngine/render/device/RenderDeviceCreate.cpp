@@ -368,6 +368,8 @@ bool RenderDevice::CreateDevice(void* window)
 
     ReleaseAllDebugFonts();
     ReleaseBackBufferSurface();
+    // A reset leaves every target's content undefined.
+    sState.mClearedTargets.ForgetAll();
     if (!Z6EffectManagerImpl::IsStandIn()) {
         ReleaseResolutionTargets();
         ClearConfigurationTable();

@@ -19,14 +19,18 @@ PerfCounter sPresentStat("presentStat");
 void RenderDevice::DrawIndexedPrimitive(GfxPrimitiveType type, uint32_t minIndex, uint32_t numVertices,
                                         uint32_t startIndex, uint32_t primitiveCount)
 {
-    if (sState.mDevice)
-        sState.mDevice->DrawIndexedPrimitive(type, 0, minIndex, numVertices, startIndex, primitiveCount);
+    if (!sState.mDevice)
+        return;
+    sState.mClearedTargets.BeforeDraw(*sState.mDevice);
+    sState.mDevice->DrawIndexedPrimitive(type, 0, minIndex, numVertices, startIndex, primitiveCount);
 }
 
 void RenderDevice::DrawPrimitive(GfxPrimitiveType type, uint32_t startVertex, uint32_t primitiveCount)
 {
-    if (sState.mDevice)
-        sState.mDevice->DrawPrimitive(type, startVertex, primitiveCount);
+    if (!sState.mDevice)
+        return;
+    sState.mClearedTargets.BeforeDraw(*sState.mDevice);
+    sState.mDevice->DrawPrimitive(type, startVertex, primitiveCount);
 }
 
 int RenderDevice::PrimitiveCount(int type, int count)
@@ -53,6 +57,8 @@ void RenderDevice::DrawUserPrimitives(GfxPrimitiveType type, uint32_t vertexCoun
         return;
     const int primitives = PrimitiveCount(int(type), int(std::min(vertexCount, uint32_t(INT32_MAX))));
     sState.mDevice->SetFVF(kVertexFormat);
-    if (primitives > 0)
-        sState.mDevice->DrawPrimitiveUP(type, uint32_t(primitives), vertices, kStride);
+    if (primitives <= 0)
+        return;
+    sState.mClearedTargets.BeforeDraw(*sState.mDevice);
+    sState.mDevice->DrawPrimitiveUP(type, uint32_t(primitives), vertices, kStride);
 }

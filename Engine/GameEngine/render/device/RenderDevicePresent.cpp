@@ -36,8 +36,15 @@ void RenderDevice::ReleaseBackBufferSurface()
 bool RenderDevice::AcquireBackBufferSurface()
 {
     ReleaseBackBufferSurface();
-    if (sState.mDevice)
+    sState.mAutoDepthSurface = nullptr;
+    if (sState.mDevice) {
         sState.mDevice->GetRenderTarget(0, &sState.mBackBufferSurface);
+        GfxSurface* depth = nullptr;
+        if (GfxSucceeded(sState.mDevice->GetDepthStencilSurface(&depth)) && depth) {
+            sState.mAutoDepthSurface = depth;
+            depth->Release();
+        }
+    }
     return sState.mBackBufferSurface != nullptr;
 }
 
@@ -55,6 +62,11 @@ void RenderDevice::Present()
     const bool wasOk = sState.mDeviceOk;
     if (sState.mDeviceOk && sState.mDevice->Present(sState.mDeviceWindow) == eResultDeviceLost)
         sState.mDeviceOk = false;
+    // What a back buffer holds after a present is not promised, nor the
+    // automatic depth buffer's when the present discards it.
+    sState.mClearedTargets.Forget(sState.mBackBufferSurface);
+    if (sState.mPresentParams.mFlags & ePresentDiscardDepthStencil)
+        sState.mClearedTargets.Forget(sState.mAutoDepthSurface);
     if (!wasOk && sState.mDevice->TestCooperativeLevel() == eResultDeviceNotReset) {
         sState.mResetRequested = true;
         sState.mDeviceOk = true;
@@ -91,6 +103,7 @@ bool RenderDevice::Shutdown()
     std::fill(std::begin(sState.mBoundTextures), std::end(sState.mBoundTextures), nullptr);
     sState.mInScene = false;
     sState.mInViewport = false;
+    sState.mClearedTargets.ForgetAll();
     if (sState.mDevice)
         sState.mDevice->Release();
     sState.mDevice = nullptr;

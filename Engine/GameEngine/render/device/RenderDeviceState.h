@@ -13,6 +13,7 @@
 #include "Platform/gfx/GfxPresentParams.h"
 #include "Platform/gfx/GfxSamplerState.h"
 #include "Platform/image/SurfaceFormat.h"
+#include "render/device/ClearedTargets.h"
 #include "render/effects/selection/RenderQualityLevels.h"
 #include "render/states/Z6RenderStateBlock.h"
 #include "render/targets/RenderTargetSlot.h"
@@ -82,6 +83,9 @@ struct RenderDeviceState {
     int mShadowRenderingMode = 1;
     // Render target 0 of the device, read again after each creation.
     GfxSurface* mBackBufferSurface = nullptr;
+    // The device's automatic depth buffer, read with the back buffer; only
+    // compared, never used (no reference held).
+    const GfxSurface* mAutoDepthSurface = nullptr;
     // Frame clears; alpha stays 0.
     Color mClearColor = Color(0.0f, 0.0f, 0.0f, 0.0f);
 
@@ -185,6 +189,8 @@ struct RenderDeviceState {
     bool mInViewport = false;
     std::vector<GfxSurface*> mRenderTargetStack;
     std::vector<GfxSurface*> mDepthStencilStack;
+    // Targets that hold only what a clear wrote (clears to the same values are left out).
+    ClearedTargets mClearedTargets;
     bool mInScene = false;
     GfxTexture* mBoundTextures[kGfxSamplerStages] = {};
     float mWorldMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};

@@ -48,7 +48,7 @@ void RenderDevice::SetRenderTarget(const Z6RenderTarget* target, bool detachDept
     if (detachDepth)
         sState.mDevice->SetDepthStencilSurface(nullptr);
     if (clear)
-        sState.mDevice->Clear(0, nullptr, eClearTarget, ToDeviceColor(r, g, b, a), 0.0f, 0);
+        sState.mClearedTargets.Clear(*sState.mDevice, 0, nullptr, eClearTarget, ToDeviceColor(r, g, b, a), 0.0f, 0);
     if (obtained)
         obtained->Release();
 }
@@ -59,7 +59,7 @@ bool RenderDevice::SetAndClearDepthStencil(GfxSurface* zbuffer, bool clear)
         return false;
     sState.mDevice->SetDepthStencilSurface(zbuffer);
     if (clear)
-        sState.mDevice->Clear(0, nullptr, eClearZBuffer | eClearStencil, 0, 1.0f, 0);
+        sState.mClearedTargets.Clear(*sState.mDevice, 0, nullptr, eClearZBuffer | eClearStencil, 0, 1.0f, 0);
     return true;
 }
 
@@ -82,6 +82,7 @@ GfxResult RenderDevice::CopyBackBufferToTarget(const Z6RenderTarget* target)
             const bool sameSize = targetDesc.mWidth == backDesc.mWidth && targetDesc.mHeight == backDesc.mHeight;
             result =
                 sState.mDevice->StretchRect(backBuffer, sameSize ? nullptr : &source, surface, nullptr, eFilterNone);
+            sState.mClearedTargets.Forget(surface);
         }
     }
     if (obtained)

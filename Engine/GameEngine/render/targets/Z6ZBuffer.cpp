@@ -3,6 +3,7 @@
 #include "Platform/gfx/GfxDevice.h"
 #include "Platform/gfx/GfxPresentParams.h"
 #include "render/device/RenderDevice.h"
+#include "render/device/RenderDeviceInternals.h"
 #include "render/targets/RenderTargetPool.h"
 #include "shell/clock/FrameTimer.h"
 #include "shell/GameEngine.h"
@@ -27,6 +28,8 @@ bool Z6ZBuffer::Create(int32_t width, int32_t height, bool multisampled)
     GfxDevice* device = RenderDevice::GetDevice();
     if (!device)
         return false;
+    // The new surface may take a freed one's address.
+    RenderDeviceInternals::State().mClearedTargets.ForgetAll();
     GfxPresentParams params;
     device->GetPresentParameters(params);
     const uint32_t type = multisampled ? params.mMultiSampleType : 0;

@@ -9,6 +9,7 @@
 #include "Platform/gfx/GfxSurface.h"
 #include "Platform/image/FormatHelpers.h"
 #include "Platform/image/SurfaceLoad.h"
+#include "render/device/RenderDeviceInternals.h"
 #include "render/textures/TextureDeviceLink.h"
 #include "render/textures/TextureTexels.h"
 #include "render/textures/Z6Texture.h"
@@ -182,6 +183,8 @@ bool Z6Texture::CreateRenderTarget(uint32_t width, uint32_t height, int formatCo
     const SurfaceFormat format = kind.mFormat != eFormatUnknown ? kind.mFormat : eFormatA8R8G8B8;
     mSamplerState.SetSamplerState(Z6SamplerStateBlock::eSSAddressU, Z6SamplerStateBlock::eSSClamp);
     mSamplerState.SetSamplerState(Z6SamplerStateBlock::eSSAddressV, Z6SamplerStateBlock::eSSClamp);
+    // The new target may take a freed one's address.
+    RenderDeviceInternals::State().mClearedTargets.ForgetAll();
     SetDeviceTexture(CreateDeviceTexture(width, height, 1, eUsageRenderTarget, format, ePoolDefault));
     if (!mpD3DTexture)
         return false;

@@ -95,7 +95,8 @@ private:
         else if (bound && bound.Get() == SurfaceOf(slot.mSecondTarget, second))
             name = "second";
         const size_t clears = device->GetTrace().GetLines(eCallClear).size();
-        mPasses.push_back(std::to_string(type) + ":" + name + ":" + (clears > mClears ? "clear" : "keep") + ":" +
+        const bool cleared = clears > mClears;
+        mPasses.push_back(std::to_string(type) + ":" + name + ":" + (cleared ? "clear" : "keep") + ":" +
                           std::to_string(pass));
         mClears = clears;
     }
@@ -111,6 +112,9 @@ protected:
         RenderDeviceTest::SetUp();
         mpManager = std::make_unique<PassEffectManager>();
         CreateWindowed();
+        // The passes' clears as asked: the test's effects draw nothing, so
+        // each clear after the first would be left out.
+        mTestDevice.State().mClearedTargets.Enable(false);
         SelectEffectQualityLevel(0);
     }
 

@@ -55,6 +55,10 @@ TEST_F(ViewportTest, ColoursAreTruncatedToBytes)
     RenderDevice::ClearColor(false, 0.0f, 0.0f, 1.0f, 1.0f);
     RenderDevice::ClearColor(true, 0.0f, 0.0f, 1.0f, 1.0f);
     RenderDevice::ClearRect(10, 20, 30, 40, false, 1.0f, 1.0f, 1.0f, 1.0f);
+    // The depth buffer holds the frame clear's values: clears to them are left out.
+    RenderDevice::ClearDepthStencilRect(1, 2, 3, 4);
+    RenderDevice::ClearDepthStencil();
+    mTestDevice.State().mClearedTargets.ForgetAll();
     RenderDevice::ClearDepthStencilRect(1, 2, 3, 4);
     RenderDevice::ClearDepthStencil();
     EXPECT_THAT(Take(),
@@ -98,6 +102,10 @@ TEST_F(ViewportTest, LetterboxedBracketAndFrameClearOfTheBars)
     EXPECT_THAT(Take(), ElementsAre("SetViewport(0, 0, 1024, 768, 0, 1)",
                                     "Clear(0, null, Target|ZBuffer|Stencil, 0x00000000, 1, 0)",
                                     "SetViewport(0, 96, 1024, 575, 0, 1)"));
+    // Nothing drew into the depth buffer since: its clear is left out.
+    RenderDevice::ClearDepthStencilFrame();
+    EXPECT_THAT(Take(), ElementsAre("SetViewport(0, 0, 1024, 768, 0, 1)", "SetViewport(0, 96, 1024, 575, 0, 1)"));
+    mTestDevice.State().mClearedTargets.ForgetAll();
     RenderDevice::ClearDepthStencilFrame();
     EXPECT_THAT(Take(),
                 ElementsAre("SetViewport(0, 0, 1024, 768, 0, 1)", "Clear(0, null, ZBuffer|Stencil, 0x00000000, 1, 0)",

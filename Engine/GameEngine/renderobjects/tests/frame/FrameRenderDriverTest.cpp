@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -146,6 +148,8 @@ TEST_F(FrameDriverTest, AnAfterEffectSceneDrawsEveryPassPerViewAndResolvesOnTheL
 {
     Scene& scene = ActiveScene("Dock.scene", true);
     scene.mLook.mbFXCartoonEnabled = true;
+    // Every clear as asked: nothing draws here, so repeats would be left out.
+    mTestDevice.State().mClearedTargets.Enable(false);
     const int columns[] = {100, 200, 300};
     for (int x : columns)
         AddViewport(scene, float(x));
@@ -213,6 +217,8 @@ TEST_F(FrameDriverTest, ASlotDrawnInOneFrameIsNotDrawnInTheNext)
 // After an after-effect scene no simple scene clears.
 TEST_F(FrameDriverTest, OnlyTheFirstSimpleSceneClears)
 {
+    // Every clear as asked: nothing draws here, so repeats would be left out.
+    mTestDevice.State().mClearedTargets.Enable(false);
     Scene& first = ActiveScene("First.scene", false);
     ActiveScene("Second.scene", false);
     Frame();
@@ -242,6 +248,76 @@ TEST_F(FrameDriverTest, OnlyTheFirstSimpleSceneClears)
         if (lines[i].rfind("Clear(", 0) == 0) {
             EXPECT_EQ(lines[i].find("Target"), std::string::npos) << lines[i];
         }
+    }
+}
+
+// The text between `head` and the next ')' of a trace line, or "".
+std::string ArgAfter(const std::string& line, const std::string& head)
+{
+    if (line.rfind(head, 0) != 0)
+        return "";
+    return line.substr(head.size(), line.find(')') - head.size());
+}
+
+// Frames of an after-effect scene with an object drawn in every pass: no target is cleared again to the values it holds
+// with nothing drawn into it since (a draw counts as writing every bound
+// target, depth included), and the automatic depth buffer, cleared at the
+// frame's start, after the scenes and by the opaque pass, is cleared once
+// a frame, after the scene drew into it.
+TEST_F(FrameDriverTest, EachTargetIsClearedOnceUntilSomethingDrawsIntoIt)
+{
+    Scene& effects = ActiveScene("Effects.scene", true);
+    effects.mLook.mbSortedAlphaEnabled = true;
+    effects.mLook.mb2DShadowEnabled = true;
+    BaseObject object(&effects);
+    GfxSurface* autoDepth = nullptr;
+    Device()->GetDepthStencilSurface(&autoDepth);
+    const std::string depthLabel = RecordingDevice::LabelOf(autoDepth);
+    autoDepth->Release();
+    const std::string backBuffer = RecordingDevice::LabelOf(RenderDevice::State().mBackBufferSurface);
+    Frame();
+
+    std::string target = backBuffer;
+    std::string depth = depthLabel;
+    // What holds only a clear's values, by target and part ("c", "z", "s").
+    std::map<std::string, std::string> clean;
+    for (int frame = 0; frame < 3; ++frame) {
+        Trace().Clear();
+        RenderDevice::ClearFrame();
+        Frame();
+        int depthClears = 0;
+        for (const std::string& line : Trace().GetLines()) {
+            if (std::string bound = ArgAfter(line, "SetRenderTarget(0, "); !bound.empty())
+                target = bound;
+            if (line.rfind("SetDepthStencilSurface(", 0) == 0)
+                depth = ArgAfter(line, "SetDepthStencilSurface(");
+            if (line.rfind("Draw", 0) == 0) {
+                clean.erase(target + " c");
+                clean.erase(depth + " z");
+                clean.erase(depth + " s");
+            }
+            if (line.rfind("Present", 0) == 0 || line.rfind("StretchRect", 0) == 0)
+                clean.clear();
+            if (line.rfind("Clear(", 0) != 0)
+                continue;
+            const std::string values = line.substr(line.find(", ", line.find(", ") + 2) + 2);
+            for (const char* part : {"Target", "ZBuffer", "Stencil"}) {
+                const size_t at = values.find(part);
+                if (at == std::string::npos || at > values.find(", "))
+                    continue;
+                const std::string key = (part[0] == 'T' ? target + " c" : depth + (part[0] == 'Z' ? " z" : " s"));
+                if (part[0] == 'Z' && depth == depthLabel)
+                    ++depthClears;
+                const std::string value = values.substr(values.find(", "));
+                EXPECT_NE(clean[key], value) << "frame " << frame << ": " << key << " cleared again by " << line;
+                clean[key] = value;
+            }
+        }
+        // Discarded by each present, the depth buffer is cleared for the
+        // opaque pass (or by the frame's clear before it) and again after
+        // the scene only when the scene wrote depth.
+        EXPECT_GE(depthClears, 1) << "frame " << frame;
+        EXPECT_LE(depthClears, 2) << "frame " << frame;
     }
 }
 
@@ -279,6 +355,8 @@ TEST_F(FrameDriverTest, EveryFrameGivesItsTargetsBackAndTheHeapRewinds)
 // through its frame seam; every other operation stays the device's.
 TEST_F(FrameDriverTest, TheShellsFrameDrawsTheScenesOnceInstalled)
 {
+    // Every clear as asked: nothing draws here, so the scene's would be left out.
+    mTestDevice.State().mClearedTargets.Enable(false);
     ActiveScene("Dock.scene", false);
     shell_test::StubWindow window;
     for (bool installed : {false, true}) {
