@@ -18,6 +18,10 @@
 #include "dlg/ids/DlgObjIDAndDlg.h"
 #include "dlg/ids/DlgObjIDOwner.h"
 #include "dlg/ids/TaskOwner.h"
+#include "dlg/kinds/DlgNodeChoices.h"
+#include "dlg/kinds/DlgNodeChore.h"
+#include "dlg/kinds/DlgNodeConditional.h"
+#include "dlg/kinds/DlgNodeIdle.h"
 #include "dlg/localization/LanguageResProxy.h"
 #include "dlg/props/DlgObjectProps.h"
 #include "dlg/props/DlgObjectPropsMap.h"
@@ -83,6 +87,18 @@ void RegisterDlgTypes()
     GetMetaClassDescription<DlgChild>();
     GetMetaClassDescription<DlgChildSet>();
     GetMetaClassDescription<DlgNode>();
+    GetMetaClassDescription<DlgChoice>();
+    GetMetaClassDescription<DlgChoicesChildPre>();
+    GetMetaClassDescription<DlgChoicesChildPost>();
+    GetMetaClassDescription<DlgConditionalCase>();
+    GetMetaClassDescription<DlgChildSetChoice>();
+    GetMetaClassDescription<DlgChildSetChoicesChildPre>();
+    GetMetaClassDescription<DlgChildSetChoicesChildPost>();
+    GetMetaClassDescription<DlgChildSetConditionalCase>();
+    GetMetaClassDescription<DlgNodeChoices>();
+    GetMetaClassDescription<DlgNodeConditional>();
+    GetMetaClassDescription<DlgNodeChore>();
+    GetMetaClassDescription<DlgNodeIdle>();
     // The pointer containers own nothing; their owners delete the objects.
     GetMetaClassDescription<DCArray<Ptr<DlgNode>>>();
     GetMetaClassDescription<DCArray<Ptr<DlgChildSet>>>();

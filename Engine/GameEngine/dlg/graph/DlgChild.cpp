@@ -1,5 +1,6 @@
 #include "dlg/graph/DlgChild.h"
 
+#include "dlg/graph/DlgNode.h"
 #include "dlg/ids/DlgDescribe.h"
 #include "dlg/props/DlgSystemSettings.h"
 
@@ -19,6 +20,16 @@ void DlgChild::OnCreated(bool renewId)
     if (renewId)
         NewID();
     RelinkAllParents();
+}
+
+Ptr<DlgChildInstance> DlgChild::CreateInstance(const Ptr<DlgContext>& context, const Handle<Dlg>& dlg, DlgNode* owner,
+                                               const DlgObjID& childId)
+{
+    Ptr<DlgChildInstance> instance =
+        CreateDlgChildInstance(GetType(), context, dlg, WeakPointer<DlgNode>(owner), childId, *this);
+    if (instance)
+        instance->RecordChildVisit();
+    return instance;
 }
 
 void DlgChild::CollectParentProps(int kind, DlgParentProps& out)

@@ -6,7 +6,9 @@
 #include "dlg/conditions/DlgVisibilityConditions.h"
 #include "dlg/graph/DlgNodeLink.h"
 #include "dlg/graph/DlgObjectSerial.h"
+#include "dlg/kinds/DlgClassInfo.h"
 #include "dlg/props/DlgObjectPropsOwner.h"
+#include "dlg/runtime/DlgInstances.h"
 #include "dlg/runtime/DlgStatePropKeyOwner.h"
 #include "resource/Ptr.h"
 
@@ -29,6 +31,11 @@ public:
     virtual void OnCreated(bool renewId);
     // The child kind's type id (100 to 107).
     virtual int GetType() const = 0;
+    virtual Ptr<DlgChildClassInfo> GetClassInfo() const = 0;
+    // The run-time instance of the child (id childId) of the owning node,
+    // with the child's visit recorded; null when none can be made.
+    virtual Ptr<DlgChildInstance> CreateInstance(const Ptr<DlgContext>& context, const Handle<Dlg>& dlg, DlgNode* owner,
+                                                 const DlgObjID& childId);
     virtual String GetTextLabel() const = 0;
     void CollectParentProps(int kind, DlgParentProps& out) override;
 

@@ -38,6 +38,14 @@ void DlgNode::OnCreated()
     RelinkAllParents();
 }
 
+Ptr<DlgNodeInstance> DlgNode::CreateInstance(const Ptr<DlgContext>& context, const Handle<Dlg>& dlg)
+{
+    Ptr<DlgNodeInstance> instance = CreateDlgNodeInstance(GetType(), context, dlg, WeakPointer<DlgNode>(this));
+    if (instance)
+        instance->Initialize();
+    return instance;
+}
+
 int DlgNode::CollectLanguageResources(Set<Ptr<LanguageResProxy>>&)
 {
     return 0;
@@ -170,18 +178,13 @@ bool DlgNode::TrySetChainContextType(int type)
     return type == mChainContextTypeID;
 }
 
-namespace {
-
-// The member-wise form, its result reduced to success or failure.
-MetaOpResult Node_Serialize(void* pObj, MetaClassDescription* pClassDescription,
-                            MetaMemberDescription* pContextDescription, void* pUserData)
+MetaOpResult DlgNode::MetaOperation_Serialize(void* pObj, MetaClassDescription* pClassDescription,
+                                              MetaMemberDescription* pContextDescription, void* pUserData)
 {
     return ::MetaOperation_Serialize(pObj, pClassDescription, pContextDescription, pUserData) == eMetaOp_Fail
                ? eMetaOp_Fail
                : eMetaOp_Succeed;
 }
-
-} // namespace
 
 MetaClassDescription* DlgNode::DescribeMetaClass(MetaClassDescription* description)
 {
@@ -204,7 +207,7 @@ MetaClassDescription* DlgNode::DescribeMetaClass(MetaClassDescription* descripti
     static MetaOperationDescription sSerialize;
     description->mFlags |= 0x8;
     description->mLifecycle = &DlgAbstractLifecycle<DlgNode>::kTable;
-    description->InstallSpecializedOperation(&sSerialize, eMetaOpSerialize, Node_Serialize);
+    description->InstallSpecializedOperation(&sSerialize, eMetaOpSerialize, DlgNode::MetaOperation_Serialize);
     description->AddMembers(sMembers, kRows);
     return description;
 }

@@ -8,8 +8,10 @@
 #include "dlg/graph/DlgChildSet.h"
 #include "dlg/graph/DlgNodeLink.h"
 #include "dlg/ids/TaskOwner.h"
+#include "dlg/kinds/DlgClassInfo.h"
 #include "dlg/localization/LanguageResProxy.h"
 #include "dlg/props/DlgObjectPropsOwner.h"
+#include "dlg/runtime/DlgInstances.h"
 #include "dlg/runtime/DlgStatePropKeyOwner.h"
 #include "meta/Flags.h"
 
@@ -46,9 +48,13 @@ public:
     virtual void OnCreated();
     // Adds the node's text references; the count added.
     virtual int CollectLanguageResources(Set<Ptr<LanguageResProxy>>& out);
+    // The run-time instance of the node, initialised; null when none can be
+    // made. The same for every kind: the run time makes the kind's class.
+    virtual Ptr<DlgNodeInstance> CreateInstance(const Ptr<DlgContext>& context, const Handle<Dlg>& dlg);
     virtual Flags GetClassFlags() const = 0;
     // The kind's type id (1 to 17).
     virtual int GetType() const = 0;
+    virtual Ptr<DlgNodeClassInfo> GetClassInfo() const = 0;
     // Appends the kind's child sets in the kind's order; the count.
     virtual int GetChildSets(DCArray<Ptr<DlgChildSet>>& out);
     virtual Ptr<DlgChildSet> GetPrimaryChildSet();
@@ -72,6 +78,9 @@ public:
     bool TrySetChainContextType(int type);
     void SetName(Symbol name) { mName = name; }
 
+    // The member-wise form, its result reduced to success or failure.
+    static MetaOpResult MetaOperation_Serialize(void* pObj, MetaClassDescription* pClassDescription,
+                                                MetaMemberDescription* pContextDescription, void* pUserData);
     static const char* GetMetaTypeName() { return "DlgNode"; }
     static MetaClassDescription* DescribeMetaClass(MetaClassDescription* description);
 

@@ -23,6 +23,7 @@ public:
     MetaClassDescription* GetMetaClassDescription() const override { return ::GetMetaClassDescription<TestChild>(); }
     int GetType() const override { return kType; }
     String GetTextLabel() const override { return "test child"; }
+    Ptr<DlgChildClassInfo> GetClassInfo() const override { return Ptr<DlgChildClassInfo>(); }
 
     static const char* GetMetaTypeName()
     {
@@ -77,6 +78,7 @@ public:
     MetaClassDescription* GetMetaClassDescription() const override { return ::GetMetaClassDescription<TestNode>(); }
     Flags GetClassFlags() const override { return Flags(kClassFlags); }
     int GetType() const override { return kType; }
+    Ptr<DlgNodeClassInfo> GetClassInfo() const override { return Ptr<DlgNodeClassInfo>(); }
     int GetChildSets(DCArray<Ptr<DlgChildSet>>& out) override
     {
         out.Add(Ptr<DlgChildSet>(&mChoices));

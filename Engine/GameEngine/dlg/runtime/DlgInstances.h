@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/object/WeakPointer.h"
+#include "core/text/DlgObjID.h"
+#include "dlg/resource/Dlg.h"
+#include "resource/Handle.h"
+#include "resource/Ptr.h"
+
+class DlgChild;
+class DlgNode;
+
+// Counted by the Ptrs that hold it; deletes itself when the last lets go.
+class DlgCounted {
+public:
+    DlgCounted() = default;
+    DlgCounted(const DlgCounted&) = delete;
+    DlgCounted& operator=(const DlgCounted&) = delete;
+    virtual ~DlgCounted() = default;
+
+    void ModifyRefCount(int delta)
+    {
+        mRefCount += delta;
+        if (mRefCount <= 0)
+            delete this;
+    }
+    int GetRefCount() const { return mRefCount; }
+
+private:
+    int32_t mRefCount = 0;
+};
+
+// One running dialog: what its node and child instances share. The run time
+// gives it its state; so far it is only counted.
+class DlgContext : public DlgCounted {};
+
+// The run-time object that executes one node; its maker initialises it once.
+class DlgNodeInstance : public DlgCounted {
+public:
+    virtual void Initialize() = 0;
+};
+
+// The run-time state of one child; its maker records the child's visit.
+class DlgChildInstance : public DlgCounted {
+public:
+    virtual void RecordChildVisit() = 0;
+};
+
+// Makes the instance of a node of that kind (type id 1 to 17) from the
+// running context, the dialog holding the node and a weak pointer to it. The
+// run time's instances are not built yet: this stand-in makes none and lets
+// go of what it is given (docs/stand-ins.md).
+Ptr<DlgNodeInstance> CreateDlgNodeInstance(int nodeType, Ptr<DlgContext> context, Handle<Dlg> dlg,
+                                           WeakPointer<DlgNode> node);
+
+// Makes the instance of a child of that kind (type id 100 and up) from the
+// context, the dialog, a weak pointer to the owning node and the child's id;
+// a choice's instance also reads the child itself (its conditions). The same
+// stand-in.
+Ptr<DlgChildInstance> CreateDlgChildInstance(int childType, Ptr<DlgContext> context, Handle<Dlg> dlg,
+                                             WeakPointer<DlgNode> owner, const DlgObjID& childId, DlgChild& child);
