@@ -3,8 +3,10 @@
 // their owners, the conditions, visibility conditions and the rule records
 // they hold, the graph's bases (links, chain heads, children, child sets,
 // nodes), the object properties with the settings resource
-// ("dialog_system_settings.dss"), and the line proxy `LanguageResProxy`,
-// whose description the localization seam answers.
+// ("dialog_system_settings.dss"), the node and child kinds built so far, the
+// presentation of choices (its preference callback and its schema file), and
+// the line proxy `LanguageResProxy`, whose description the localization seam
+// answers.
 #include "containers/DCArray.h"
 #include "containers/Set.h"
 #include "core/seams/LibraryInstall.h"
@@ -18,6 +20,7 @@
 #include "dlg/ids/DlgObjIDAndDlg.h"
 #include "dlg/ids/DlgObjIDOwner.h"
 #include "dlg/ids/TaskOwner.h"
+#include "dlg/kinds/DlgChoicePresentation.h"
 #include "dlg/kinds/DlgNodeChoices.h"
 #include "dlg/kinds/DlgNodeChore.h"
 #include "dlg/kinds/DlgNodeConditional.h"
@@ -32,6 +35,8 @@
 #include "Install/EngineInstall.h"
 #include "meta/ContainerDescriptions.h"
 #include "meta/CoreTypeDescriptions.h"
+#include "scene/modules/AgentModuleEntry.h"
+#include "shell/seams/DlgSeam.h"
 #include "shell/seams/LocalizationSeam.h"
 
 namespace {
@@ -43,6 +48,22 @@ public:
     {
         return GetMetaClassDescription<LanguageResProxy>();
     }
+};
+
+// Of the dialog system, the presentation of choices so far.
+class DlgSystem : public DlgSeam {
+public:
+    void OnChoicePresentationPropsChanged(const HandleBase& props) override
+    {
+        if (props.GetTypeDescription() == GetMetaClassDescription<PropertySet>())
+            DlgChoicePresentation::OnPropsChanged(Handle<PropertySet>(props.GetHandleObjectInfo()));
+    }
+};
+
+// The choice presentation attaches nothing: it only has its schema file.
+const AgentModuleEntry kModules[] = {
+    {AgentModules::eAttachNone, AgentModules::eSchemaDlgChoicePresentation, nullptr,
+     &DlgChoicePresentation::WriteModuleProps},
 };
 
 LibraryInstall sInstalled;
@@ -109,7 +130,10 @@ void RegisterDlgTypes()
 void InstallDlg()
 {
     static DlgLineProxies sLineProxies;
+    static DlgSystem sSystem;
     sInstalled.Install(sLineProxies);
+    sInstalled.Install(sSystem);
+    AgentModules::Register(sInstalled, kModules);
 }
 
 void UninstallDlg()

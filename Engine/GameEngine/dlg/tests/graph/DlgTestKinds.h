@@ -7,8 +7,8 @@
 #include "dlg/graph/DlgNode.h"
 #include "dlg/ids/DlgDescribe.h"
 
-// Node and child kinds of the tests' own: the real kinds come with their
-// class information.
+// Node and child kinds of the tests' own, for what no real kind shows yet:
+// three child kinds in one set, a data kind, a node of neither category.
 namespace dlg_test {
 
 // Children deleted since the counter was last reset.
