@@ -13,7 +13,7 @@ Child* FirstChildOf(const DlgChildSet& set)
 MetaClassDescription* DlgChoice::DescribeMetaClass(MetaClassDescription* description)
 {
     static MetaMemberDescription sChild, sConditions;
-    DescribeDlgChildPart<DlgChoice>(description, &sChild);
+    DescribeDlgBasePart<DlgChoice, DlgChild>(description, &sChild, "Baseclass_DlgChild");
     description->AddMember(&sConditions, "Baseclass_DlgConditionSet", DlgBaseOffset<DlgChoice, DlgConditionSet>(),
                            eMetaMember_BaseClass, &::GetMetaClassDescription<DlgConditionSet>);
     return description;
@@ -22,13 +22,13 @@ MetaClassDescription* DlgChoice::DescribeMetaClass(MetaClassDescription* descrip
 MetaClassDescription* DlgChoicesChildPre::DescribeMetaClass(MetaClassDescription* description)
 {
     static MetaMemberDescription sChild;
-    return DescribeDlgChildPart<DlgChoicesChildPre>(description, &sChild);
+    return DescribeDlgBasePart<DlgChoicesChildPre, DlgChild>(description, &sChild, "Baseclass_DlgChild");
 }
 
 MetaClassDescription* DlgChoicesChildPost::DescribeMetaClass(MetaClassDescription* description)
 {
     static MetaMemberDescription sChild;
-    return DescribeDlgChildPart<DlgChoicesChildPost>(description, &sChild);
+    return DescribeDlgBasePart<DlgChoicesChildPost, DlgChild>(description, &sChild, "Baseclass_DlgChild");
 }
 
 DlgNodeChoices::DlgNodeChoices()
@@ -77,7 +77,7 @@ MetaClassDescription* DlgNodeChoices::DescribeMetaClass(MetaClassDescription* de
         {"mPostChoice", DlgMemberOffset(&DlgNodeChoices::mPostChoice), 0x20,
          &::GetMetaClassDescription<DlgChildSetChoicesChildPost>},
     };
-    DescribeDlgNodePart<DlgNodeChoices>(description, &sBase);
+    DescribeDlgBasePart<DlgNodeChoices, DlgNode>(description, &sBase, "Baseclass_DlgNode");
     description->AddMembers(sMembers, kRows);
     return description;
 }

@@ -3,7 +3,7 @@
 MetaClassDescription* DlgConditionalCase::DescribeMetaClass(MetaClassDescription* description)
 {
     static MetaMemberDescription sChild;
-    return DescribeDlgChildPart<DlgConditionalCase>(description, &sChild);
+    return DescribeDlgBasePart<DlgConditionalCase, DlgChild>(description, &sChild, "Baseclass_DlgChild");
 }
 
 DlgNodeConditional::DlgNodeConditional()
@@ -25,7 +25,7 @@ int DlgNodeConditional::GetChildSets(DCArray<Ptr<DlgChildSet>>& out)
 MetaClassDescription* DlgNodeConditional::DescribeMetaClass(MetaClassDescription* description)
 {
     static MetaMemberDescription sBase, sCases;
-    DescribeDlgNodePart<DlgNodeConditional>(description, &sBase);
+    DescribeDlgBasePart<DlgNodeConditional, DlgNode>(description, &sBase, "Baseclass_DlgNode");
     description->AddMember(&sCases, "mCases", MetaMemberOffset(&DlgNodeConditional::mCases), 0x20,
                            &::GetMetaClassDescription<DlgChildSetConditionalCase>);
     return description;

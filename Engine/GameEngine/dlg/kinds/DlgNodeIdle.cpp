@@ -4,7 +4,7 @@ MetaClassDescription* DlgNodeIdle::DescribeMetaClass(MetaClassDescription* descr
 {
     static MetaMemberDescription sBase, sIdle, sTimeOption, sStyleOption, sTime, sStyle, sSlot;
     static MetaEnumDescription sTimeDefaults, sTimeOverride, sStyleDefaults, sStyleOverride;
-    DescribeDlgNodePart<DlgNodeIdle>(description, &sBase);
+    DescribeDlgBasePart<DlgNodeIdle, DlgNode>(description, &sBase, "Baseclass_DlgNode");
     description->AddMember(&sIdle, "mhIdle", MetaMemberOffset(&DlgNodeIdle::mhIdle), 0,
                            &::GetMetaClassDescription<Handle<Chore>>);
     MetaMemberDescription* time =

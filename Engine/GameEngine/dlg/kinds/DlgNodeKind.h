@@ -13,23 +13,15 @@ void DescribeDlgKind(MetaClassDescription* description)
     description->mLifecycle = &MetaLifecyclePolymorphic<Kind>::kTable;
 }
 
-// A kind's set-up with its "Baseclass_DlgNode" (or "Baseclass_DlgChild")
-// member first.
-template <class Kind>
-MetaClassDescription* DescribeDlgNodePart(MetaClassDescription* description, MetaMemberDescription* base)
+// A kind's set-up with its base part (Base: DlgNode, DlgChild or
+// DlgChildSet) as its first member.
+template <class Kind, class Base>
+MetaClassDescription* DescribeDlgBasePart(MetaClassDescription* description, MetaMemberDescription* member,
+                                          const char* name)
 {
     DescribeDlgKind<Kind>(description);
-    description->AddMember(base, "Baseclass_DlgNode", DlgBaseOffset<Kind, DlgNode>(), eMetaMember_BaseClass,
-                           &::GetMetaClassDescription<DlgNode>);
-    return description;
-}
-
-template <class Kind>
-MetaClassDescription* DescribeDlgChildPart(MetaClassDescription* description, MetaMemberDescription* base)
-{
-    DescribeDlgKind<Kind>(description);
-    description->AddMember(base, "Baseclass_DlgChild", DlgBaseOffset<Kind, DlgChild>(), eMetaMember_BaseClass,
-                           &::GetMetaClassDescription<DlgChild>);
+    description->AddMember(member, name, DlgBaseOffset<Kind, Base>(), eMetaMember_BaseClass,
+                           &::GetMetaClassDescription<Base>);
     return description;
 }
 
@@ -83,10 +75,7 @@ public:
     static MetaClassDescription* DescribeMetaClass(MetaClassDescription* description)
     {
         static MetaMemberDescription sBase;
-        DescribeDlgKind<Set>(description);
-        description->AddMember(&sBase, "Baseclass_DlgChildSet", DlgBaseOffset<Set, DlgChildSet>(),
-                               eMetaMember_BaseClass, &::GetMetaClassDescription<DlgChildSet>);
-        return description;
+        return DescribeDlgBasePart<Set, DlgChildSet>(description, &sBase, "Baseclass_DlgChildSet");
     }
 };
 

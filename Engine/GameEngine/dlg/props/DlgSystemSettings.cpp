@@ -1,11 +1,12 @@
 #include "dlg/props/DlgSystemSettings.h"
 
 #include "dlg/ids/DlgDescribe.h"
+#include "dlg/props/DlgChoicePresentation.h"
 #include "meta/MetaSerialize.h"
 
 DlgSystemSettings::DlgSystemSettings()
 {
-    Handle<PropertySet> presentation(kChoicePresentationProps);
+    const Handle<PropertySet> presentation = DlgChoicePresentation::GetProps();
     if (!presentation.GetObject())
         return;
     if (Ptr<DlgObjectPropsMap::GroupDefinition> group = mPropsMapUser.AddGroupDefinition()) {

@@ -9,7 +9,6 @@
 class DlgSystemSettings {
 public:
     static constexpr const char* kResourceName = "dialog_system_settings.dss";
-    static constexpr const char* kChoicePresentationProps = "module_dlg_choice_presentation.prop";
 
     // Both maps empty, then one user group giving every child the choice
     // presentation set, when that set loads. A file read afterwards replaces it.

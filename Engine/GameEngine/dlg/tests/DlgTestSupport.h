@@ -13,6 +13,15 @@
 
 namespace dlg_test {
 
+// The names of a type's members, in stored order.
+inline std::vector<std::string> MemberNames(MetaClassDescription* type)
+{
+    std::vector<std::string> out;
+    for (MetaMemberDescription* m = type->mFirstMember; m; m = m->mNext)
+        out.push_back(m->mName);
+    return out;
+}
+
 // The dialog library's types and installs, with the console captured.
 class DlgTest : public testing::Test {
 protected:

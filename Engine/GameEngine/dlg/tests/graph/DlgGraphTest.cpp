@@ -201,22 +201,16 @@ TEST_F(DlgGraphTest, RenewingIdsRenewsChildrenButNeverLinks)
 
 TEST_F(DlgGraphTest, TheBasesListTheirStoredMembersInOrder)
 {
-    auto names = [](MetaClassDescription* type) {
-        std::vector<std::string> out;
-        for (MetaMemberDescription* m = type->mFirstMember; m; m = m->mNext)
-            out.push_back(m->mName);
-        return out;
-    };
-    EXPECT_THAT(names(GetMetaClassDescription<DlgNode>()),
+    EXPECT_THAT(MemberNames(GetMetaClassDescription<DlgNode>()),
                 testing::ElementsAre("Baseclass_DlgObjIDOwner", "Baseclass_DlgVisibilityConditionsOwner",
                                      "Baseclass_DlgObjectPropsOwner", "Baseclass_TaskOwner", "mPrev", "mNext", "mName",
                                      "mFlags", "mChainContextTypeID"));
-    EXPECT_THAT(names(GetMetaClassDescription<DlgChild>()),
+    EXPECT_THAT(MemberNames(GetMetaClassDescription<DlgChild>()),
                 testing::ElementsAre("Baseclass_DlgChainHead", "mName", "Baseclass_DlgVisibilityConditionsOwner",
                                      "Baseclass_DlgObjectPropsOwner"));
-    EXPECT_THAT(names(GetMetaClassDescription<DlgNodeLink>()),
+    EXPECT_THAT(MemberNames(GetMetaClassDescription<DlgNodeLink>()),
                 testing::ElementsAre("Baseclass_DlgObjIDOwner", "mRequiredCCType"));
-    EXPECT_THAT(names(GetMetaClassDescription<DlgChainHead>()),
+    EXPECT_THAT(MemberNames(GetMetaClassDescription<DlgChainHead>()),
                 testing::ElementsAre("Baseclass_DlgObjIDOwner", "mLink"));
     EXPECT_EQ(GetMetaClassDescription<DlgNode>()->mFlags & 0x8u, 0x8u);
     EXPECT_EQ(GetMetaClassDescription<DlgChild>()->mFlags & 0x8u, 0x8u);

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "dlg/kinds/DlgChoicePresentation.h"
 #include "dlg/localization/LanguageResProxy.h"
+#include "dlg/props/DlgChoicePresentation.h"
 #include "Install/EngineInstall.h"
 #include "meta/MetaSerialize.h"
 #include "meta/MetaStream.h"

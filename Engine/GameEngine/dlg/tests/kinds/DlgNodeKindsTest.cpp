@@ -194,14 +194,6 @@ bool EndsWith(const std::vector<uint8_t>& bytes, const std::vector<uint8_t>& tai
     return bytes.size() >= tail.size() && std::equal(tail.rbegin(), tail.rend(), bytes.rbegin());
 }
 
-std::vector<std::string> MemberNames(MetaClassDescription* type)
-{
-    std::vector<std::string> out;
-    for (MetaMemberDescription* m = type->mFirstMember; m; m = m->mNext)
-        out.push_back(m->mName);
-    return out;
-}
-
 TEST_F(DlgNodeKindsTest, AChoiceStoresItsChildPartBeforeItsConditions)
 {
     EXPECT_THAT(MemberNames(GetMetaClassDescription<DlgChoice>()),

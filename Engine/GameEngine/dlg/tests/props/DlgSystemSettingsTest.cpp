@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "dlg/props/DlgChoicePresentation.h"
 #include "dlg/props/DlgSystemSettings.h"
 #include "dlg/tests/graph/DlgTestKinds.h"
 #include "Install/EngineInstall.h"
@@ -179,11 +180,11 @@ TEST_F(DlgSystemSettingsTest, NewSettingsGiveChildrenThePresentationSetWhenItLoa
     }
     mpCache->FlushCache();
     HandleObjectInfo::DeleteUnreferenced();
-    WriteSet(DlgSystemSettings::kChoicePresentationProps);
+    WriteSet(DlgChoicePresentation::kModuleFileName);
     DlgSystemSettings settings;
     ASSERT_EQ(settings.mPropsMapUser.GetNumGroups(), 1);
     EXPECT_EQ(settings.mPropsMapUser.GetGroup(0)->mGroupCat, 1002);
-    EXPECT_EQ(settings.mPropsMapUser.GetGroup(0)->mhProps.GetObjectName(), DlgSystemSettings::kChoicePresentationProps);
+    EXPECT_EQ(settings.mPropsMapUser.GetGroup(0)->mhProps.GetObjectName(), DlgChoicePresentation::kModuleFileName);
     EXPECT_EQ(settings.mPropsMapProduction.GetNumGroups(), 0);
 }
 

@@ -1,4 +1,4 @@
-#include "dlg/kinds/DlgChoicePresentation.h"
+#include "dlg/props/DlgChoicePresentation.h"
 
 #include <vector>
 
