@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +9,7 @@
 #include "meta/MetaStream.h"
 #include "meta/TRange.h"
 #include "propertyset/PropertySet.h"
+#include "support/LockedFolder.h"
 #include "support/TempDir.h"
 
 namespace acting_test {
@@ -47,23 +45,6 @@ protected:
 
     velmora_test::ConsoleCapture mCapture;
 };
-
-// Makes a folder refuse new entries, also to the superuser (through the
-// immutable flag, where the file system has one); false when it cannot.
-bool LockFolder(const std::string& folder, bool locked)
-{
-    if (::geteuid() != 0)
-        return ::chmod(folder.c_str(), locked ? 0500 : 0700) == 0;
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0)
-        return false;
-    int flags = 0;
-    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    flags = locked ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-    done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    ::close(fd);
-    return done;
-}
 
 template <class T>
 T Value(PropertySet& set, const char* key)
@@ -111,10 +92,10 @@ TEST_F(AutoActingPrefsTest, AFolderThatCannotBeWrittenKeepsTheOldFile)
 {
     mDir.WriteFile("Properties/Preferences/prefs_auto_acting.prop", "old contents");
     const std::string folder = mDir / "Properties/Preferences";
-    if (!LockFolder(folder, true))
+    if (!velmora_test::LockFolder(folder, true))
         GTEST_SKIP() << "this file system cannot refuse the superuser a folder";
     const bool written = AutoActingPrefs::Write();
-    LockFolder(folder, false);
+    velmora_test::LockFolder(folder, false);
     EXPECT_FALSE(written);
     EXPECT_EQ(velmora_test::TempDir::ReadFile(FilePath()), "old contents");
     struct stat info {};

@@ -1,9 +1,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +17,7 @@
 #include "resource/tests/MountedCacheTest.h"
 #include "scene/modules/AgentModules.h"
 #include "shell/seams/DlgSeam.h"
+#include "support/LockedFolder.h"
 
 namespace dlg_test {
 namespace {
@@ -63,23 +61,6 @@ protected:
     }
 };
 
-// Makes a folder refuse new entries, also to the superuser (through the
-// immutable flag, where the file system has one); false when it cannot.
-bool LockFolder(const std::string& folder, bool locked)
-{
-    if (::geteuid() != 0)
-        return ::chmod(folder.c_str(), locked ? 0500 : 0700) == 0;
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0)
-        return false;
-    int flags = 0;
-    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    flags = locked ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-    done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    ::close(fd);
-    return done;
-}
-
 TEST_F(DlgChoicePresentationTest, TheModuleFileHoldsExactlyItsTwoKeysAtTheirEmptyValues)
 {
     DlgChoicePresentation::WriteModuleProps();
@@ -106,10 +87,10 @@ TEST_F(DlgChoicePresentationTest, AFolderThatCannotBeWrittenKeepsTheOldFile)
 {
     mDir.WriteFile(kModuleFile, "old contents");
     const std::string folder = mDir / "Properties/Modules";
-    if (!LockFolder(folder, true))
+    if (!velmora_test::LockFolder(folder, true))
         GTEST_SKIP() << "this file system cannot refuse the superuser a folder";
     DlgChoicePresentation::WriteModuleProps();
-    LockFolder(folder, false);
+    velmora_test::LockFolder(folder, false);
     EXPECT_EQ(velmora_test::TempDir::ReadFile(mDir / kModuleFile), "old contents");
 }
 
