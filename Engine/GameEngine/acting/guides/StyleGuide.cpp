@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "acting/ActingConsole.h"
+#include "acting/overrides/ActingOverrideKeys.h"
 #include "core/console/ConsoleBase.h"
 #include "filesys/FileSys_Directory.h"
 #include "filesys/FileSysBase.h"
@@ -20,10 +21,10 @@ String Quoted(const String& text)
 // The value the preferences give the key (searching their parents), else
 // `fallback`; a value of another type counts as absent.
 template <class T>
-T Preference(PropertySet& prefs, const char* key, const T& fallback)
+T Preference(PropertySet* prefs, const char* key, const T& fallback)
 {
     T value = fallback;
-    return prefs.GetKeyValue<T>(Symbol(key), value, 1) ? value : fallback;
+    return prefs && prefs->GetKeyValue<T>(Symbol(key), value, 1) ? value : fallback;
 }
 
 // One plain file name: no separator of either kind, no "..", nothing empty.
@@ -38,7 +39,8 @@ bool IsPlainFileName(std::string_view name)
 StyleGuide::StyleGuide()
 {
     DeclareKeys();
-    SeedFromPreferences();
+    if (PropertySet* prefs = GameEngine::GetPrefsHandle().GetObject())
+        SeedOverrides(prefs);
 }
 
 StyleGuide::StyleGuide(const StyleGuide& other) : UID::Generator(other), ActingOverridablePropOwner()
@@ -61,21 +63,23 @@ StyleGuide::~StyleGuide()
     ClearPaletteClasses();
 }
 
-void StyleGuide::SeedFromPreferences()
+void StyleGuide::SeedOverrides(PropertySet* prefs)
 {
-    PropertySet* prefs = GameEngine::GetPrefsHandle().GetObject();
-    if (!prefs)
-        return;
     const TRange<float> unit{1.0f, 1.0f};
     EnumeTangentModes blending;
     blending.mVal = 4;
-    SetFadeTime(Preference<float>(*prefs, "Auto-acted Animation Fade Time Default", 0.25f));
-    SetPreDelay(Preference<float>(*prefs, "Auto-acted Animation Pre-delay Default", 0.0f));
-    SetPostDelay(Preference<float>(*prefs, "Auto-acted Animation Post-delay Default", 0.0f));
-    SetPriority(Preference<int>(*prefs, "Auto-acted Animation Priority Default", 30));
-    SetBlending(Preference<EnumeTangentModes>(*prefs, "Auto-acted Animation Blending Default", blending));
-    GetScaleRange() = Preference<TRange<float>>(*prefs, "Auto-acted Animation Scale Range Default", unit);
-    GetContributionRange() = Preference<TRange<float>>(*prefs, "Auto-acted Contribution Scale Range Default", unit);
+    SetFadeTime(Preference<float>(prefs, "Auto-acted Animation Fade Time Default", 0.25f));
+    SetPreDelay(Preference<float>(prefs, "Auto-acted Animation Pre-delay Default", 0.0f));
+    SetPostDelay(Preference<float>(prefs, "Auto-acted Animation Post-delay Default", 0.0f));
+    SetPriority(Preference<int>(prefs, "Auto-acted Animation Priority Default", 30));
+    SetBlending(Preference<EnumeTangentModes>(prefs, "Auto-acted Animation Blending Default", blending));
+    PropertySet& own = EnsureOverrides();
+    own.SetKeyValue<TRange<float>>(ActingOverrideKeys::kScaleRange,
+                                   Preference<TRange<float>>(prefs, "Auto-acted Animation Scale Range Default", unit),
+                                   true);
+    own.SetKeyValue<TRange<float>>(
+        ActingOverrideKeys::kContributionRange,
+        Preference<TRange<float>>(prefs, "Auto-acted Contribution Scale Range Default", unit), true);
 }
 
 ActingPaletteClass* StyleGuide::GetPaletteClass(int index) const

@@ -57,6 +57,10 @@ public:
     // file name (no separator, not "." or ".."); false when it is not or the
     // file cannot be written.
     bool WriteUndoFile(const String& name);
+    // Sets the guide-level overrides from `prefs` (searching their parents),
+    // the built-in default for each key they lack; all the defaults when
+    // `prefs` is null. A new guide does this when the engine has preferences.
+    void SeedOverrides(PropertySet* prefs);
     // Puts the animation names of every group and resource into `names`.
     void CollectResourceNames(Set<String>& names) const;
 
@@ -84,8 +88,6 @@ public:
 
 private:
     friend class StyleGuideReader;
-
-    void SeedFromPreferences();
 
     int mUndoCount = 0;
 };
