@@ -13,11 +13,6 @@
 
 namespace {
 
-String Quoted(const String& text)
-{
-    return "\"" + text + "\"";
-}
-
 // The value the preferences give the key (searching their parents), else
 // `fallback`; a value of another type counts as absent.
 template <class T>
@@ -146,9 +141,10 @@ void StyleGuide::RemovePaletteClass(int id)
     ActingPaletteClass* first = GetPaletteClass(0);
     mDefPaletteClassID = first ? first->miUniqueID : -1;
     if (ConsoleBase* console = ActingConsole()) {
-        *console << "Warning, removing default palette class " << Quoted(removedDefault).c_str() << " in style guide.";
+        *console << "Warning, removing default palette class " << ActingQuoted(removedDefault).c_str()
+                 << " in style guide.";
         if (first)
-            *console << "  Setting new default palette class to " << Quoted(first->mName).c_str() << "\n";
+            *console << "  Setting new default palette class to " << ActingQuoted(first->mName).c_str() << "\n";
         else
             *console << "  No palette classes remain, no default specified for this style guide\n";
     }
@@ -201,7 +197,7 @@ bool StyleGuide::WriteUndoFile(const String& name)
 {
     if (!IsPlainFileName(std::string_view(name.data(), name.size()))) {
         if (ConsoleBase* console = ActingConsole())
-            *console << "StyleGuide::WriteUndoFile: Warning, " << Quoted(name).c_str()
+            *console << "StyleGuide::WriteUndoFile: Warning, " << ActingQuoted(name).c_str()
                      << " is not a plain file name.  No undo file written.\n";
         return false;
     }

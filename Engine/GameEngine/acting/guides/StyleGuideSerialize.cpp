@@ -25,11 +25,6 @@ MetaOpResult SerializeClass(ActingPaletteClass* paletteClass, MetaStream& stream
                                 eMetaOpSerialize, &MetaOperation_Serialize, &stream);
 }
 
-String Quoted(const String& text)
-{
-    return "\"" + text + "\"";
-}
-
 } // namespace
 
 class StyleGuideReader {
@@ -89,14 +84,14 @@ private:
 
     void Repair(bool updated)
     {
-        const String stream = Quoted(mStream.GetFileName());
+        const String stream = ActingQuoted(mStream.GetFileName());
         ConsoleBase* console = nullptr;
         for (Ptr<ActingPaletteClass>& paletteClass : mGuide.mPaletteClassPtrs) {
             if (paletteClass->miUniqueID >= 1)
                 continue;
             if ((console = ActingConsole()))
-                *console << "Warning: While serializing ActingPaletteClass " << Quoted(paletteClass->mName).c_str()
-                         << ", unique ID not found.  Updating...\n";
+                *console << "Warning: While serializing ActingPaletteClass "
+                         << ActingQuoted(paletteClass->mName).c_str() << ", unique ID not found.  Updating...\n";
             paletteClass->miUniqueID = mGuide.NextUniqueID(true);
         }
         ActingPaletteClass* first = mGuide.GetPaletteClass(0);
@@ -107,7 +102,8 @@ private:
                 mGuide.mDefPaletteClassID = first->miUniqueID;
                 if ((console = ActingConsole()))
                     *console << "Warning, invalid default palette class specified for StyleGuide " << stream.c_str()
-                             << ".  Setting default to be ActingPaletteClass " << Quoted(first->mName).c_str() << "\n";
+                             << ".  Setting default to be ActingPaletteClass " << ActingQuoted(first->mName).c_str()
+                             << "\n";
             }
             mGuide.mDefPaletteClassIndex = -1;
             updated = true;
@@ -116,7 +112,8 @@ private:
             mGuide.mDefPaletteClassID = first->miUniqueID;
             if ((console = ActingConsole()))
                 *console << "Warning, no default palette class specified for StyleGuide " << stream.c_str()
-                         << ".  Setting default to be ActingPaletteClass " << Quoted(first->mName).c_str() << "\n";
+                         << ".  Setting default to be ActingPaletteClass " << ActingQuoted(first->mName).c_str()
+                         << "\n";
         }
         mGuide.LinkBelow(mGuide.mPaletteClassPtrs);
         if (updated && (console = ActingConsole()))

@@ -5,9 +5,9 @@
 
 #include "acting/ActingConsole.h"
 #include "acting/guides/StyleGuide.h"
+#include "acting/maps/MapPreference.h"
 #include "core/console/ConsoleBase.h"
 #include "filesys/FileSysBase.h"
-#include "shell/GameEngine.h"
 
 namespace {
 
@@ -42,16 +42,9 @@ std::map<uint64_t, String>& StyleFiles()
 
 Handle<ActorAgentMapper> ActorAgentMapper::GetMapper()
 {
-    PropertySet* prefs = GameEngine::GetPrefsHandle().GetObject();
-    if (!prefs)
-        return Handle<ActorAgentMapper>();
-    String name;
-    if (!prefs->GetKeyValue<String>(Symbol(kPreferenceKey), name, 1)) {
-        if (ConsoleBase* console = ActingConsole())
-            *console << "warning: actor agent map not specified in prefs\n";
-        return Handle<ActorAgentMapper>();
-    }
-    return Handle<ActorAgentMapper>(name);
+    const std::optional<String> name =
+        MapNameInPreferences(kPreferenceKey, "warning: actor agent map not specified in prefs\n");
+    return name ? Handle<ActorAgentMapper>(*name) : Handle<ActorAgentMapper>();
 }
 
 String ActorAgentMapper::ActorToAgent(const String& actor)

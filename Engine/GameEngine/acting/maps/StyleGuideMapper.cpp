@@ -1,22 +1,14 @@
 #include "acting/maps/StyleGuideMapper.h"
 
-#include "acting/ActingConsole.h"
-#include "core/console/ConsoleBase.h"
-#include "propertyset/PropertySet.h"
-#include "shell/GameEngine.h"
+#include "acting/maps/MapPreference.h"
 
 Handle<StyleGuide> StyleGuideMapper::GetOverride(const Handle<StyleGuide>& guide)
 {
-    PropertySet* prefs = GameEngine::GetPrefsHandle().GetObject();
-    if (!prefs)
+    const std::optional<String> name =
+        MapNameInPreferences(kPreferenceKey, "warning: style guide map not specified in prefs\n");
+    if (!name)
         return Handle<StyleGuide>();
-    String name;
-    if (!prefs->GetKeyValue<String>(Symbol(kPreferenceKey), name, 1)) {
-        if (ConsoleBase* console = ActingConsole())
-            *console << "warning: style guide map not specified in prefs\n";
-        return Handle<StyleGuide>();
-    }
-    const Handle<StyleGuideMapper> handle(name);
+    const Handle<StyleGuideMapper> handle(*name);
     const StyleGuideMapper* mapper = handle.GetObject();
     if (!mapper)
         return Handle<StyleGuide>();

@@ -7,6 +7,7 @@
 #include "acting/guides/StyleGuideRef.h"
 #include "acting/maps/ActorAgentMapper.h"
 #include "acting/maps/StyleGuideMapper.h"
+#include "acting/tests/ActingTestSupport.h"
 #include "filesys/tests/MountedFolderTest.h"
 #include "Install/EngineInstall.h"
 #include "meta/ContainerDescriptions.h"
@@ -312,31 +313,14 @@ namespace {
 class ActingMapFilesTest : public ActingMapsTest {
 protected:
     template <class T>
-    std::vector<uint8_t> Payload(T& object)
-    {
-        MetaStreamMemory stream;
-        EXPECT_NE(PerformMetaOperation(&object, GetMetaClassDescription<T>(), nullptr, eMetaOpSerialize,
-                                       &::MetaOperation_Serialize, &stream),
-                  eMetaOp_Fail);
-        return stream.GetBytes();
-    }
-
-    void WritePayload(const std::string& name, const std::vector<uint8_t>& payload)
-    {
-        MetaStream stream;
-        ASSERT_TRUE(stream.Open(FolderFile(name), MetaStream::eMetaStream_Write));
-        ASSERT_EQ(stream.WriteData(payload.data(), int(payload.size())), int(payload.size()));
-        ASSERT_TRUE(stream.Close());
-    }
-
-    template <class T>
     void ExpectEveryCutFails(T& whole, const char* extension)
     {
-        const std::vector<uint8_t> bytes = Payload(whole);
+        const std::vector<uint8_t> bytes = Write(whole);
         for (size_t cut = 0; cut < bytes.size(); ++cut) {
             SCOPED_TRACE(cut);
             const std::string name = "cut" + std::to_string(cut) + "." + extension;
-            WritePayload(name, std::vector<uint8_t>(bytes.begin(), bytes.begin() + std::ptrdiff_t(cut)));
+            WritePayloadFile(FolderFile(name),
+                             std::vector<uint8_t>(bytes.begin(), bytes.begin() + std::ptrdiff_t(cut)));
             mCapture.Clear();
             EXPECT_EQ(Handle<T>(String(name.c_str())).GetObject(), nullptr);
             int failures = 0;
@@ -344,7 +328,7 @@ protected:
                 failures += line.text.starts_with("Failed to load: ");
             EXPECT_EQ(failures, 1) << mCapture.Text();
         }
-        WritePayload(std::string("whole.") + extension, bytes);
+        WritePayloadFile(FolderFile(std::string("whole.") + extension), bytes);
         EXPECT_NE(Handle<T>(String("whole.") + extension).GetObject(), nullptr);
     }
 };
@@ -369,7 +353,7 @@ TEST_F(ActingMapFilesTest, CountsPastTheStreamFail)
     std::vector<uint8_t> bytes(4);
     const int32_t count = 0x10000000;
     std::memcpy(bytes.data(), &count, sizeof(count));
-    WritePayload("huge.sgm", bytes);
+    WritePayloadFile(FolderFile("huge.sgm"), bytes);
     EXPECT_EQ(Handle<StyleGuideMapper>("huge.sgm").GetObject(), nullptr);
 }
 

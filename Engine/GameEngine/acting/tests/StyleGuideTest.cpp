@@ -62,14 +62,6 @@ protected:
                   eMetaOp_Fail);
         return stream.GetBytes();
     }
-
-    void WriteFile(const std::string& name, const std::vector<uint8_t>& payload)
-    {
-        MetaStream stream;
-        ASSERT_TRUE(stream.Open(FolderFile(name), MetaStream::eMetaStream_Write));
-        ASSERT_EQ(stream.WriteData(payload.data(), int(payload.size())), int(payload.size()));
-        ASSERT_TRUE(stream.Close());
-    }
 };
 
 TEST_F(StyleGuideTest, AGuideReadsBackEqualAndWritesTheSameBytes)
@@ -108,7 +100,7 @@ TEST_F(StyleGuideTest, AnOlderFileTakesItsDefaultFromTheIndexAndSavesInTheCurren
     const int angryId = source.GetPaletteClass(1)->miUniqueID;
     source.mDefPaletteClassID = -1;
     source.mDefPaletteClassIndex = 1;
-    WriteFile("old.style", OlderForm(source));
+    WritePayloadFile(FolderFile("old.style"), OlderForm(source));
 
     Handle<StyleGuide> handle("old.style");
     StyleGuide* guide = handle.GetObject();
