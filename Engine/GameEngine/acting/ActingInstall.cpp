@@ -1,9 +1,15 @@
 // The acting library's part of the composition root (Install/EngineInstall.h):
 // the types of the acting data, so that property sets hold the override keys
-// and style guides find the palette types by name. No seam and no row yet.
+// and style guides find the palette types by name; the style guide, its
+// reference and the two maps, with the handle-mixer rows of the three resource
+// types ("style", "aam", "sgm"). No seam yet.
+#include "acting/guides/StyleGuideRef.h"
+#include "acting/maps/ActorAgentMapper.h"
+#include "acting/maps/StyleGuideMapper.h"
 #include "acting/overrides/ActingOverridablePropOwner.h"
 #include "acting/overrides/ResourceGroups.h"
 #include "acting/palettes/ActingPaletteClass.h"
+#include "animvalues/registration/AnimatedValueRegistration.h"
 #include "core/seams/LibraryInstall.h"
 #include "Install/EngineInstall.h"
 #include "meta/ContainerDescriptions.h"
@@ -26,6 +32,18 @@ void RegisterActingTypes()
     GetMetaClassDescription<ActingPalette>();
     GetMetaClassDescription<DCArray<Ptr<ActingPalette>>>();
     GetMetaClassDescription<ActingPaletteClass>();
+    GetMetaClassDescription<DCArray<Ptr<ActingPaletteClass>>>();
+    GetMetaClassDescription<DCArray<ActingPaletteClass>>();
+    GetMetaClassDescription<StyleGuideRef>();
+    GetMetaClassDescription<Map<String, StyleGuideRef>>();
+    GetMetaClassDescription<StyleGuideMapper::GuideMap>();
+    GetMetaClassDescription<Set<String>>();
+    static constexpr AnimatedValueTypeRow kRows[] = {
+        HandleMixerRow<ActorAgentMapper>(),
+        HandleMixerRow<StyleGuide>(),
+        HandleMixerRow<StyleGuideMapper>(),
+    };
+    RegisterAnimatedValueRows(kRows);
 }
 
 void InstallActing()

@@ -229,7 +229,6 @@ void ActingPaletteClass::CopyTo(ActingPaletteClass& target, UID::Generator& ids,
     for (const Ptr<ActingPaletteGroup>& group : mPaletteGroupPtrs)
         if (ActingPaletteGroup* copy = target.AddPaletteGroup(group->mName))
             *copy = *group;
-    target.miNextUniqueID = miNextUniqueID;
     target.mDefaultPaletteGroupID = mDefaultPaletteGroupID;
     target.mAlternateNames = mAlternateNames;
     target.mName = mName;
@@ -241,6 +240,9 @@ void ActingPaletteClass::CopyTo(ActingPaletteClass& target, UID::Generator& ids,
         palette->CopyTo(*copy, ids, target.GetOverridesHandle());
         copy->miUniqueID = palette->miUniqueID;
     }
+    // Adding the palettes moved the target's generator on; the copy's ids are
+    // the source's, and so is its next id.
+    target.miNextUniqueID = miNextUniqueID;
     target.miUniqueID = ids.NextUniqueID(true);
 }
 

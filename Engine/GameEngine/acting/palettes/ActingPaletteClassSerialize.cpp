@@ -24,11 +24,6 @@ MetaOpResult SerializeObject(void* object, MetaClassDescription* type, MetaStrea
     return PerformMetaOperation(object, type, nullptr, eMetaOpSerialize, &MetaOperation_Serialize, &stream);
 }
 
-String Quoted(const String& text)
-{
-    return "\"" + text + "\"";
-}
-
 } // namespace
 
 class ActingPaletteClassReader {
@@ -43,7 +38,7 @@ public:
         if (::MetaOperation_Serialize(&mClass, ::GetMetaClassDescription<ActingPaletteClass>(), nullptr, &mStream) ==
                 eMetaOp_Fail ||
             mStream.HasFailed())
-            return Fail("the members of " + Quoted(mClass.mName) + " cannot be read");
+            return Fail("the members of " + ActingQuoted(mClass.mName) + " cannot be read");
         mClass.mFlags.Set(ActingPaletteClass::kCurrentVersion);
         if (!ReadPalettes() || !ReadGroups())
             return false;
@@ -55,9 +50,9 @@ private:
     bool ReadCount(const char* what, int64_t minBytes, int32_t& count)
     {
         if (mStream.ReadData(&count, sizeof(count)) != int(sizeof(count)))
-            return Fail(String("the ") + what + " count of " + Quoted(mClass.mName) + " is missing");
+            return Fail(String("the ") + what + " count of " + ActingQuoted(mClass.mName) + " is missing");
         if (count < 0 || int64_t(count) * minBytes > mStream.GetBytesLeftInBlock())
-            return Fail(String::Format("%d %s", int(count), what) + " of " + Quoted(mClass.mName) +
+            return Fail(String::Format("%d %s", int(count), what) + " of " + ActingQuoted(mClass.mName) +
                         " do not fit the stream");
         return true;
     }
@@ -75,8 +70,8 @@ private:
         for (int32_t i = 0; i < count; ++i) {
             T* record = add();
             if (!record || SerializeObject(record, type, mStream) == eMetaOp_Fail || mStream.HasFailed())
-                return Fail(String::Format("%s %d of %d", one, int(i + 1), int(count)) + " of " + Quoted(mClass.mName) +
-                            " cannot be read");
+                return Fail(String::Format("%s %d of %d", one, int(i + 1), int(count)) + " of " +
+                            ActingQuoted(mClass.mName) + " cannot be read");
         }
         mClass.miNextUniqueID = next;
         return true;
@@ -103,7 +98,7 @@ private:
             if (palette->miUniqueID >= 1)
                 continue;
             if (console)
-                *console << "Warning: While serializing ActingPalette " << Quoted(palette->mName).c_str()
+                *console << "Warning: While serializing ActingPalette " << ActingQuoted(palette->mName).c_str()
                          << ", unique ID not found.  Updating...\n";
             palette->miUniqueID = mClass.NextUniqueID(true);
             updated = true;
@@ -112,7 +107,7 @@ private:
             if (group->miUniqueID >= 1)
                 continue;
             if ((console = ActingConsole()))
-                *console << "Warning: While serializing ActingPaletteGroup " << Quoted(group->mName).c_str()
+                *console << "Warning: While serializing ActingPaletteGroup " << ActingQuoted(group->mName).c_str()
                          << ", unique ID not found.  Updating...\n";
             group->miUniqueID = mClass.NextUniqueID(true);
             updated = true;
@@ -122,7 +117,7 @@ private:
             mClass.mDefaultPaletteGroupID = first->miUniqueID;
             if ((console = ActingConsole()))
                 *console << kOperation << ": Warning, no default palette group specified in ActingPaletteClass "
-                         << Quoted(mClass.mName).c_str() << ", setting " << Quoted(first->mName).c_str()
+                         << ActingQuoted(mClass.mName).c_str() << ", setting " << ActingQuoted(first->mName).c_str()
                          << " as default.\n";
             updated = true;
         }
@@ -131,7 +126,7 @@ private:
                 palette->mGroupMembershipUID = mClass.mDefaultPaletteGroupID;
         mClass.LinkPalettes();
         if (updated && (console = ActingConsole()))
-            *console << "Updated Acting Palette Class: " << Quoted(mClass.mName).c_str()
+            *console << "Updated Acting Palette Class: " << ActingQuoted(mClass.mName).c_str()
                      << " to most recent version.\n";
     }
 

@@ -4,27 +4,12 @@
 // are measured on one object of each type.
 #include <iterator>
 
+#include "acting/MemberOffsets.h"
 #include "acting/palettes/ActingPaletteClass.h"
 #include "meta/ContainerDescriptions.h"
 #include "meta/CoreTypeDescriptions.h"
 #include "meta/MathTypeDescriptions.h"
 #include "meta/MetaLifecycle.h"
-
-namespace {
-
-template <class C, class M>
-uint32_t OffsetIn(const C& probe, const M& member)
-{
-    return uint32_t(reinterpret_cast<const char*>(&member) - reinterpret_cast<const char*>(&probe));
-}
-
-template <class C, class Base>
-uint32_t BaseOffsetIn(const C& probe)
-{
-    return OffsetIn(probe, static_cast<const Base&>(probe));
-}
-
-} // namespace
 
 MetaClassDescription* ActingPalette::EnumActiveDuring::DescribeMetaClass(MetaClassDescription* d)
 {

@@ -9,6 +9,7 @@
 #include "meta/GetMetaClassDescription.h"
 #include "meta/MetaOperations.h"
 #include "meta/MetaSerialize.h"
+#include "meta/MetaStream.h"
 #include "meta/MetaStreamMemory.h"
 #include "resource/HandleObjectInfo.h"
 #include "resource/ObjCacheMgr.h"
@@ -64,6 +65,15 @@ bool Read(T& object, const std::vector<uint8_t>& bytes)
     const MetaOpResult result = PerformMetaOperation(&object, ::GetMetaClassDescription<T>(), nullptr, eMetaOpSerialize,
                                                      &MetaOperation_Serialize, &stream);
     return result != eMetaOp_Fail && !stream.HasFailed();
+}
+
+// Writes `payload` as the meta stream file at the engine path `path`.
+inline void WritePayloadFile(const String& path, const std::vector<uint8_t>& payload)
+{
+    MetaStream stream;
+    ASSERT_TRUE(stream.Open(path, MetaStream::eMetaStream_Write));
+    ASSERT_EQ(stream.WriteData(payload.data(), int(payload.size())), int(payload.size()));
+    ASSERT_TRUE(stream.Close());
 }
 
 } // namespace acting_test
