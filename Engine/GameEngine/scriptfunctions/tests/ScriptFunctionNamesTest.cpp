@@ -147,6 +147,10 @@ TEST_F(ScriptFunctionNamesTest, EachFunctionIsPublishedUnderItsNameFromItsGroup)
         {eScriptGroupAgent,
          {"AgentAtScreenPos", "AgentGetScreenPos", "AgentGetSelectionScreenPos", "AgentIsOnScreen",
           "AgentGetPixelScale", "AgentGetSelectionCenter", "AgentGetCorner", "AgentCollide", "AgentContaining"}},
+        {eScriptGroupWalkBox,
+         {"WalkBoxesGetClickPos", "WalkBoxesPosOnWalkBoxes", "WalkBoxesEnableAll", "WalkBoxesDisableTri",
+          "WalkBoxesDisableAreaAroundAgent", "WalkBoxesEnableAreaAroundAgent", "WalkBoxesValidatePosition",
+          "WalkBoxesSetVertexPos"}},
     };
     for (const auto& group : groups) {
         for (const std::string& name : group.mNames) {
