@@ -3,6 +3,23 @@
 #include "navigation/walkboxes/SegmentMath.h"
 #include "navigation/walkboxes/WalkBoxes.h"
 
+namespace {
+
+// Triangles and vertices share the selection bit.
+static_assert(int(WalkBoxes::eTriSelected) == int(WalkBoxes::eVertSelected));
+
+template <class Record>
+Set<int> Selected(const DCArray<Record>& records)
+{
+    Set<int> found;
+    for (int i = 0; i < records.GetSize(); ++i)
+        if (records[i].mFlags.Test(WalkBoxes::eTriSelected))
+            found.insert(i);
+    return found;
+}
+
+} // namespace
+
 void WalkBoxes::SelectVert(int v, bool clearOthers)
 {
     if (clearOthers)
@@ -40,20 +57,12 @@ void WalkBoxes::SelectTrisOfSelectedVerts()
 
 Set<int> WalkBoxes::GetSelectedTris() const
 {
-    Set<int> found;
-    for (int t = 0; t < mTris.GetSize(); ++t)
-        if (mTris[t].mFlags.Test(eTriSelected))
-            found.insert(t);
-    return found;
+    return Selected(mTris);
 }
 
 Set<int> WalkBoxes::GetSelectedVerts() const
 {
-    Set<int> found;
-    for (int v = 0; v < mVerts.GetSize(); ++v)
-        if (mVerts[v].mFlags.Test(eVertSelected))
-            found.insert(v);
-    return found;
+    return Selected(mVerts);
 }
 
 Set<int> WalkBoxes::GetVertsOfSelectedTris() const

@@ -167,9 +167,7 @@ TEST_F(ScriptFunctionNamesTest, EachFunctionIsPublishedUnderItsNameFromItsGroup)
 // registered in (each new entry goes to the head of the list).
 TEST_F(ScriptFunctionNamesTest, CameraFunctionsAreRegisteredInTheirOrder)
 {
-    std::vector<std::string> names;
-    for (const ScriptBindingEntry* e = GetScriptBindingGroup(eScriptGroupCamera).mpHead; e; e = e->mpNext)
-        names.insert(names.begin(), e->mpName);
+    const std::vector<std::string> names = PublishedOrder(eScriptGroupCamera);
     EXPECT_EQ(names, CameraNames());
 }
 

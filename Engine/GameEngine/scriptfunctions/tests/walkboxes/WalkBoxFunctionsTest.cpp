@@ -124,9 +124,7 @@ TEST_F(WalkBoxFunctionsTest, GetClickPosFailsWithoutWalkBoxesOrACamera)
 // in (each new entry goes to the head of the list).
 TEST_F(WalkBoxFunctionsTest, TheGroupIsPublishedInItsOrder)
 {
-    std::vector<std::string> names;
-    for (const ScriptBindingEntry* e = GetScriptBindingGroup(eScriptGroupWalkBox).mpHead; e; e = e->mpNext)
-        names.insert(names.begin(), e->mpName);
+    const std::vector<std::string> names = scriptfunctions_test::PublishedOrder(eScriptGroupWalkBox);
     const std::vector<std::string> expected = {"WalkBoxesGetClickPos",
                                                "WalkBoxesPosOnWalkBoxes",
                                                "WalkBoxesEnableAll",
