@@ -88,9 +88,9 @@ int WalkBoxesSetVertexPos(lua_State* L)
     ScriptManager::GetVector3Param(L, 3, position);
     frame.Clear();
     WalkBoxes* boxes = handle.GetObject();
-    // The topology is left as it was: normals, edges and corner offsets stay
-    // those of the old position until something rebuilds it, which is what
-    // scripts that move several vertices in a row were written against.
+    // No rebuild: normals, edges and corner offsets stay those of the old
+    // position until the next load or tool edit, and the queries answer
+    // accordingly; a hidden rebuild here would change what they answer.
     if (boxes && v >= 0 && v < boxes->mVerts.GetSize())
         boxes->mVerts[v].mPos = position;
     return frame.Return();

@@ -89,6 +89,15 @@ TEST_F(WalkBoxesEditsTest, PicksAlongARay)
     EXPECT_EQ(mBoxes.PickEdge(Vector3(1, 10, 1), down, distance), -1);
     EXPECT_EQ(distance, 0.5f);
     EXPECT_TRUE(mBoxes.PickEdgeVerts(Vector3(1, 10, 1), down, distance).empty());
+
+    // Empty walk boxes: nothing, and each pick's starting distance.
+    const WalkBoxes empty;
+    EXPECT_EQ(empty.PickTri(Vector3(0, 1, 0), down, distance), -1);
+    EXPECT_EQ(distance, 10000000.0f);
+    EXPECT_EQ(empty.PickVert(Vector3(0, 1, 0), down, distance), -1);
+    EXPECT_EQ(distance, 111111112.0f);
+    EXPECT_EQ(empty.PickEdge(Vector3(0, 1, 0), down, distance), -1);
+    EXPECT_EQ(distance, 0.5f);
 }
 
 TEST_F(WalkBoxesEditsTest, ATranslationMovesTheSelectedVerticesAndRebuildsTheTopology)
