@@ -5,6 +5,7 @@
 
 #include "containers/DCArray.h"
 #include "containers/SArray.h"
+#include "containers/Set.h"
 #include "core/math/Vector3.h"
 #include "core/text/String.h"
 #include "meta/Flags.h"
@@ -13,6 +14,8 @@
 class MetaClassDescription;
 class MetaStream;
 class WalkBoxesPointGrid;
+struct BoundingBox;
+struct Transform;
 
 // The walkable triangle mesh of a scene, the resource of ".wbox" files.
 // Everything but the corners, the vertices, the stored triangle bits and the
@@ -115,6 +118,68 @@ public:
     Vector3 GetCornerPos(int t, int k, float r) const;
     // Whether every triangle corner and every quad corner names a vertex.
     bool HasValidCorners() const;
+
+    // ---- queries: they change nothing, scan every triangle and allocate nothing ----
+
+    // The point of triangle t (pulled in by r) nearest p. Without an output:
+    // whether p's projection onto the plane lies inside. Project-only: writes
+    // the projection and answers inside. Otherwise writes the projection when
+    // inside, else the nearest point of the pulled-in edges, and answers true.
+    // False, writing nothing, for a degenerate triangle.
+    bool ClosestPointOnTri(int t, const Vector3& p, float r, Vector3* out, bool projectOnly) const;
+    // Inside the stored edges of t, edges included; no radius, no tolerance.
+    bool IsPointInTri(int t, const Vector3& p) const;
+    // The triangle whose plane is nearest p among those p projects into (the
+    // lowest index on ties); disabled ones count, degenerate ones never; -1 for none.
+    int FindNearestTri(const Vector3& p) const;
+    // p moved onto the walk boxes kept r from their edges: true with the point
+    // straight above or below p on the first triangle it lies over; otherwise
+    // false with a point on a pulled-in edge (p itself when nothing qualifies).
+    // With a height window h (not -1) a downward ray from h above p through
+    // planes within h of p's height, radius and include flag unused. False
+    // without triangles, writing nothing.
+    bool SnapToWalkBoxes(const Vector3& p, float r, Vector3* out, bool includeDisabled, float h) const;
+    // The ray's line against the triangles in index order: true with the
+    // first triangle it meets; otherwise false with the nearest point of the
+    // triangle nearest the line, (0, 0, 0) when none counts. Disabled and
+    // degenerate triangles are skipped unless included, triangle 0 as well.
+    // False without triangles, writing nothing.
+    bool IntersectRay(const Vector3& origin, const Vector3& dir, float r, Vector3* out, bool includeDisabled,
+                      float h) const;
+
+    // ---- enabling: bits only, which survive rebuilds ----
+
+    void EnableAll();
+    // Every triangle touching the box (in the agent's frame, placed by the
+    // agent's world transform) is enabled or disabled; the others keep their bit.
+    void SetAreaAroundAgentEnabled(const BoundingBox& box, const Transform& agent, bool enable);
+
+    // ---- editing, for tools: only TranslateSelectedVerts rebuilds the
+    // topology; after the other edits the caller runs UpdateTopology ----
+
+    // With clearOthers every selection bit goes first; a negative index selects nothing.
+    void SelectVert(int v, bool clearOthers);
+    // A quad's triangle selects its buddy and the buddy's vertices too.
+    void SelectTri(int t, bool clearOthers);
+    void SelectTrisOfSelectedVerts();
+    Set<int> GetSelectedTris() const;
+    Set<int> GetSelectedVerts() const;
+    Set<int> GetVertsOfSelectedTris() const;
+    Set<int> GetTrisUsingVert(int v) const;
+    // Picks along a ray (origin, direction); `distance` gets the best distance.
+    int PickTri(const Vector3& origin, const Vector3& dir, float& distance) const;
+    int PickVert(const Vector3& origin, const Vector3& dir, float& distance) const;
+    // triangle * 256 + edge, or -1; a quad's inner diagonal is never picked.
+    int PickEdge(const Vector3& origin, const Vector3& dir, float& distance) const;
+    Set<int> PickEdgeVerts(const Vector3& origin, const Vector3& dir, float& distance) const;
+    void TranslateSelectedVerts(const Vector3& offset);
+    // Adjusts the offset a drag of the selected vertices may take: snapped
+    // onto a near vertex or edge, and (0, 0, 0) when a triangle would turn over.
+    void DragSelectedVerts(Vector3& offset, bool snap) const;
+    void SplitSelectedVerts();
+    void MergeCloseVerts();
+    void RemoveUnusedVerts();
+    void RemoveTri(int t);
 
     static const char* GetMetaTypeName() { return "WalkBoxes"; }
     static MetaClassDescription* DescribeMetaClass(MetaClassDescription* description);

@@ -147,6 +147,10 @@ TEST_F(ScriptFunctionNamesTest, EachFunctionIsPublishedUnderItsNameFromItsGroup)
         {eScriptGroupAgent,
          {"AgentAtScreenPos", "AgentGetScreenPos", "AgentGetSelectionScreenPos", "AgentIsOnScreen",
           "AgentGetPixelScale", "AgentGetSelectionCenter", "AgentGetCorner", "AgentCollide", "AgentContaining"}},
+        {eScriptGroupWalkBox,
+         {"WalkBoxesGetClickPos", "WalkBoxesPosOnWalkBoxes", "WalkBoxesEnableAll", "WalkBoxesDisableTri",
+          "WalkBoxesDisableAreaAroundAgent", "WalkBoxesEnableAreaAroundAgent", "WalkBoxesValidatePosition",
+          "WalkBoxesSetVertexPos"}},
     };
     for (const auto& group : groups) {
         for (const std::string& name : group.mNames) {
@@ -163,9 +167,7 @@ TEST_F(ScriptFunctionNamesTest, EachFunctionIsPublishedUnderItsNameFromItsGroup)
 // registered in (each new entry goes to the head of the list).
 TEST_F(ScriptFunctionNamesTest, CameraFunctionsAreRegisteredInTheirOrder)
 {
-    std::vector<std::string> names;
-    for (const ScriptBindingEntry* e = GetScriptBindingGroup(eScriptGroupCamera).mpHead; e; e = e->mpNext)
-        names.insert(names.begin(), e->mpName);
+    const std::vector<std::string> names = PublishedOrder(eScriptGroupCamera);
     EXPECT_EQ(names, CameraNames());
 }
 

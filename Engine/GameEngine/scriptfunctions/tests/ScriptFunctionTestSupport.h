@@ -12,12 +12,23 @@
 #include "scene/requests/SceneRequests.h"
 #include "scene/Scene.h"
 #include "scene/tests/AgentTestSupport.h"
+#include "script/bindings/ScriptBindingGroups.h"
 #include "script/tests/ScriptTestSupport.h"
 
 namespace scriptfunctions_test {
 
 using script_test::Line;
 using script_test::Lines;
+
+// The names of a group's entries in the order they were made: each new
+// entry goes to the head of its group's list.
+inline std::vector<std::string> PublishedOrder(ScriptBindingGroupId group)
+{
+    std::vector<std::string> names;
+    for (const ScriptBindingEntry* e = GetScriptBindingGroup(group).mpHead; e; e = e->mpNext)
+        names.insert(names.begin(), e->mpName);
+    return names;
+}
 
 // A built main state holding every registered script function, with scenes
 // and agents available; the console is captured. Scripts run as script

@@ -163,9 +163,7 @@ TEST_F(ChoreFunctionsTest, EachOfSeveralVoiceLinesIsChosenAlone)
 // in (each new entry goes to the head of the list).
 TEST_F(ChoreFunctionsTest, TheGroupIsPublishedInItsOrder)
 {
-    std::vector<std::string> names;
-    for (const ScriptBindingEntry* e = GetScriptBindingGroup(eScriptGroupChore).mpHead; e; e = e->mpNext)
-        names.insert(names.begin(), e->mpName);
+    const std::vector<std::string> names = scriptfunctions_test::PublishedOrder(eScriptGroupChore);
     const std::vector<std::string> expected = {"ChorePlay",
                                                "ChoreSetAgentRemap",
                                                "ChorePlayAndWait",

@@ -1,0 +1,97 @@
+// Enabling and disabling walk-box triangles, all of them, one, or those under
+// an agent, and moving a vertex.
+
+#include "core/math/BoundingBox.h"
+#include "core/math/Vector3.h"
+#include "lua.h"
+#include "navigation/walkboxes/WalkBoxes.h"
+#include "scene/agents/Agent.h"
+#include "scene/modules/Selectable.h"
+#include "scriptfunctions/ScriptFunctionFrame.h"
+#include "scriptfunctions/ScriptFunctionHelpers.h"
+#include "scriptfunctions/walkboxes/WalkBoxFunctions.h"
+
+namespace {
+
+// The triangles under the agent's selection box, grown by the margin on
+// every side; nothing without an agent, a box or walk boxes.
+void SetAreaAroundAgent(const Handle<WalkBoxes>& handle, const Ptr<Agent>& agent, const Vector3& margin, bool enable)
+{
+    if (!agent)
+        return;
+    const Selectable* selectable = Selectable::FindForAgent(agent.get());
+    WalkBoxes* boxes = selectable ? handle.GetObject() : nullptr;
+    if (!boxes)
+        return;
+    const BoundingBox box(selectable->mBoundingBox.mMin - margin, selectable->mBoundingBox.mMax + margin);
+    boxes->SetAreaAroundAgentEnabled(box, agent->GetWorldTransform(), enable);
+}
+
+} // namespace
+
+int WalkBoxesEnableAll(lua_State* L)
+{
+    ScriptFunctionFrame frame(L);
+    const Handle<WalkBoxes> handle = GetHandleFromLuaArg<WalkBoxes>(L, 1);
+    frame.Clear();
+    if (WalkBoxes* boxes = handle.GetObject())
+        boxes->EnableAll();
+    return frame.Return();
+}
+
+int WalkBoxesDisableTri(lua_State* L)
+{
+    ScriptFunctionFrame frame(L);
+    const Handle<WalkBoxes> handle = GetHandleFromLuaArg<WalkBoxes>(L, 1);
+    const int t = frame.Int(2);
+    const bool disable = frame.Bool(3, true);
+    frame.Clear();
+    WalkBoxes* boxes = handle.GetObject();
+    if (boxes && t >= 0 && t < boxes->mTris.GetSize())
+        boxes->mTris[t].mFlags.Set(WalkBoxes::eTriDisabled, disable);
+    return frame.Return();
+}
+
+int WalkBoxesDisableAreaAroundAgent(lua_State* L)
+{
+    ScriptFunctionFrame frame(L);
+    const Handle<WalkBoxes> handle = GetHandleFromLuaArg<WalkBoxes>(L, 1);
+    const Ptr<Agent> agent = GetAgentFromLuaArg(L, 2);
+    Vector3 margin(0.0f, 0.0f, 0.0f);
+    if (frame.IsNumber(3)) {
+        const float p = frame.Number(3);
+        margin = Vector3(p, p, p);
+    } else if (frame.Has(3)) {
+        ScriptManager::GetVector3Param(L, 3, margin);
+    }
+    frame.Clear();
+    SetAreaAroundAgent(handle, agent, margin, false);
+    return frame.Return();
+}
+
+int WalkBoxesEnableAreaAroundAgent(lua_State* L)
+{
+    ScriptFunctionFrame frame(L);
+    const Handle<WalkBoxes> handle = GetHandleFromLuaArg<WalkBoxes>(L, 1);
+    const Ptr<Agent> agent = GetAgentFromLuaArg(L, 2);
+    frame.Clear();
+    SetAreaAroundAgent(handle, agent, Vector3(0.0f, 0.0f, 0.0f), true);
+    return frame.Return();
+}
+
+int WalkBoxesSetVertexPos(lua_State* L)
+{
+    ScriptFunctionFrame frame(L);
+    const Handle<WalkBoxes> handle = GetHandleFromLuaArg<WalkBoxes>(L, 1);
+    const int v = frame.Int(2);
+    Vector3 position;
+    ScriptManager::GetVector3Param(L, 3, position);
+    frame.Clear();
+    WalkBoxes* boxes = handle.GetObject();
+    // No rebuild: normals, edges and corner offsets stay those of the old
+    // position until the next load or tool edit, and the queries answer
+    // accordingly; a hidden rebuild here would change what they answer.
+    if (boxes && v >= 0 && v < boxes->mVerts.GetSize())
+        boxes->mVerts[v].mPos = position;
+    return frame.Return();
+}
