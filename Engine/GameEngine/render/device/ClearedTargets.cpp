@@ -4,6 +4,7 @@
 
 #include "Platform/gfx/GfxCallChecks.h"
 #include "Platform/gfx/GfxDevice.h"
+#include "Platform/gfx/GfxFormatLayout.h"
 #include "Platform/gfx/GfxRenderState.h"
 #include "Platform/gfx/GfxSurface.h"
 
@@ -71,6 +72,19 @@ bool WritesOpaquely(GfxDevice& device)
            (State(device, eRenderColorWriteEnable) & kAllChannels) == kAllChannels;
 }
 
+bool Contains(const GfxRect& outer, const GfxRect& inner)
+{
+    return outer.mLeft <= inner.mLeft && outer.mTop <= inner.mTop && outer.mRight >= inner.mRight &&
+           outer.mBottom >= inner.mBottom;
+}
+
+bool Fits(GfxSurface* surface, const GfxRect& area)
+{
+    GfxSurfaceDesc desc;
+    return surface && GfxSucceeded(surface->GetDesc(desc)) && area.mRight <= int32_t(desc.mWidth) &&
+           area.mBottom <= int32_t(desc.mHeight);
+}
+
 uint32_t Bits(float z)
 {
     uint32_t bits = 0;
@@ -123,6 +137,8 @@ GfxResult ClearedTargets::Clear(GfxDevice& device, uint32_t rectCount, const Gfx
     // Several rectangles: their union is not worked out, only what stays
     // unchanged is known.
     const bool single = rectCount <= 1 && some;
+    if (flags & (eClearZBuffer | eClearStencil))
+        SettleDepthHold(device, bound.mDepth, flags, single ? &area : nullptr);
     struct Part {
         uint32_t mFlag;
         Aspect mAspect;
@@ -175,9 +191,11 @@ GfxResult ClearedTargets::Clear(GfxDevice& device, uint32_t rectCount, const Gfx
 
 void ClearedTargets::BeforeDraw(GfxDevice& device)
 {
-    if (mCount == 0 && !mpHeld)
+    if (mCount == 0 && !mpHeld && !mpHeldDepth)
         return;
     BoundTargets bound(device);
+    if (State(device, eRenderZEnable) != 0 || State(device, eRenderStencilEnable) != 0)
+        SettleDepthHold(device, bound.mDepth, 0, nullptr);
     if (mpHeld) {
         GfxViewport viewport;
         const bool covers = bound.mColor[0] == mpHeld && GfxSucceeded(device.GetViewport(viewport)) &&
@@ -257,12 +275,111 @@ bool ClearedTargets::HoldsOneColor(const GfxSurface* surface, uint32_t& color)
 
 void ClearedTargets::Forget(const GfxSurface* surface)
 {
+    if (surface && surface == mpHeldDepth)
+        mpHeldDepth = nullptr;
     for (Aspect aspect : {eColor, eDepth, eStencil})
         Drop(surface, aspect);
 }
 
-void ClearedTargets::ForgetAll()
+void ClearedTargets::ForgetMarks()
 {
     mCount = 0;
     mpHeld = nullptr;
+}
+
+void ClearedTargets::ForgetAll()
+{
+    ForgetMarks();
+    mpHeldDepth = nullptr;
+}
+
+void ClearedTargets::HoldDepthStencilClear(GfxDevice& device, uint32_t flags, float z, uint32_t stencil)
+{
+    flags &= eClearZBuffer | eClearStencil;
+    BoundTargets bound(device);
+    GfxSurface* backBuffer = nullptr;
+    device.GetBackBuffer(&backBuffer);
+    GfxViewport viewport;
+    GfxRect area;
+    GfxSurfaceDesc desc;
+    uint32_t stencilBits = 0;
+    // Held only where doing it later is sure to write what it would now:
+    // values the device takes, one colour target (the others would cut a
+    // clear to their size) and an area the back buffer can stand in for.
+    const bool holdable = mbEnabled && flags != 0 && bound.mDepth && bound.mColorCount == 1 && bound.mColor[0] &&
+                          (!mpHeldDepth || mpHeldDepth == bound.mDepth) && z >= 0.0f && z <= 1.0f &&
+                          GfxSucceeded(bound.mDepth->GetDesc(desc)) && IsGfxDepthFormat(desc.mFormat, &stencilBits) &&
+                          (stencilBits > 0 || !(flags & eClearStencil)) && GfxSucceeded(device.GetViewport(viewport)) &&
+                          GfxClearArea(viewport, nullptr, area) && Fits(backBuffer, area);
+    if (backBuffer)
+        backBuffer->Release();
+    if (!holdable) {
+        Clear(device, 0, nullptr, flags, 0, z, stencil);
+        return;
+    }
+    // A hold this one does not cover is done first.
+    SettleDepthHold(device, bound.mDepth, flags, &area);
+    // Parts the buffer already holds need nothing.
+    const Mark* depthMark = Find(bound.mDepth, eDepth);
+    const Mark* stencilMark = Find(bound.mDepth, eStencil);
+    if (depthMark && depthMark->mValue == Bits(z))
+        flags &= ~uint32_t(eClearZBuffer);
+    if (stencilMark && stencilMark->mValue == (stencil & 0xFF))
+        flags &= ~uint32_t(eClearStencil);
+    if (flags == 0)
+        return;
+    mpHeldDepth = bound.mDepth;
+    mHeldDepthFlags = flags;
+    mHeldZ = z;
+    mHeldStencil = stencil;
+    mHeldDepthArea = area;
+}
+
+void ClearedTargets::SettleDepthHold(GfxDevice& device, GfxSurface* depth, uint32_t flags, const GfxRect* area)
+{
+    if (!mpHeldDepth || depth != mpHeldDepth)
+        return;
+    if (area && (flags & mHeldDepthFlags) == mHeldDepthFlags && Contains(*area, mHeldDepthArea))
+        mpHeldDepth = nullptr;
+    else
+        DoHeldDepthClear(device);
+}
+
+void ClearedTargets::DoHeldDepthClear(GfxDevice& device)
+{
+    GfxSurface* held = mpHeldDepth;
+    mpHeldDepth = nullptr;
+    BoundTargets bound(device);
+    GfxViewport savedViewport;
+    GfxRect savedScissor;
+    device.GetViewport(savedViewport);
+    device.GetScissorRect(savedScissor);
+    // Render target 0 bounds the viewport; when it is too small or shares the
+    // clear with others, the back buffer (which the area fitted) stands in.
+    GfxSurface* host = nullptr;
+    if (!(bound.mColorCount == 1 && Fits(bound.mColor[0], mHeldDepthArea))) {
+        device.GetBackBuffer(&host);
+        if (host) {
+            for (uint32_t i = 1; i < 4; ++i)
+                if (bound.mColor[i])
+                    device.SetRenderTarget(i, nullptr);
+            device.SetRenderTarget(0, host);
+        }
+    }
+    if (bound.mDepth != held)
+        device.SetDepthStencilSurface(held);
+    const GfxRect& area = mHeldDepthArea;
+    device.SetViewport(GfxViewport{uint32_t(area.mLeft), uint32_t(area.mTop), uint32_t(area.mRight - area.mLeft),
+                                   uint32_t(area.mBottom - area.mTop), 0.0f, 1.0f});
+    Clear(device, 0, nullptr, mHeldDepthFlags, 0, mHeldZ, mHeldStencil);
+    if (bound.mDepth != held)
+        device.SetDepthStencilSurface(bound.mDepth);
+    if (host) {
+        for (uint32_t i = 0; i < 4; ++i)
+            if (bound.mColor[i])
+                device.SetRenderTarget(i, bound.mColor[i]);
+        device.SetScissorRect(savedScissor);
+        host->Release();
+    }
+    device.SetViewport(savedViewport);
 }

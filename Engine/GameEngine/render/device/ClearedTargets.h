@@ -14,6 +14,8 @@ class GfxSurface;
 // overwrites everywhere. A mark is dropped by anything that may write its
 // target: a draw into it, a copy into it, a present, a read-back, a new
 // target (which may take a freed one's address) and a device reset.
+// The frame's depth-stencil clear can be held until something uses the
+// depth buffer: a present that discards it then makes the clear needless.
 // Main thread only; holds no references.
 class ClearedTargets {
 public:
@@ -33,6 +35,15 @@ public:
     void HoldColorClear(GfxDevice& device, uint32_t color);
     void EndCoveringDraw(GfxDevice& device);
     bool IsHolding() const { return mpHeld != nullptr; }
+    // A clear of the bound depth buffer inside the viewport (`flags`: depth,
+    // stencil or both), done before the first draw that tests depth or
+    // stencil while that buffer is bound, or before a clear of it that does
+    // not cover it; left out when the buffer is forgotten (a present that
+    // discards it). The buffer must live until the hold ends or ForgetAll:
+    // the device's own depth buffer, which only a reset replaces. The hold
+    // is only ever done while its buffer is bound.
+    void HoldDepthStencilClear(GfxDevice& device, uint32_t flags, float z, uint32_t stencil);
+    const GfxSurface* HeldDepthStencil() const { return mpHeldDepth; }
     // Off, every clear asked for reaches the device (for tests that count
     // the clears a frame asks for). On at start.
     void Enable(bool on)
@@ -42,7 +53,13 @@ public:
     }
     // Whether every pixel of `surface` holds the colour a clear wrote, and which.
     bool HoldsOneColor(const GfxSurface* surface, uint32_t& color);
+    // What `surface` holds was replaced or made undefined as a whole: its
+    // marks and a depth-stencil clear held for it go.
     void Forget(const GfxSurface* surface);
+    // A new target or depth buffer may take a freed one's address: every mark
+    // goes. A held depth-stencil clear stays, owed to a buffer that lives.
+    void ForgetMarks();
+    // A reset, another device or shutdown: marks and held clears go.
     void ForgetAll();
 
 private:
@@ -59,6 +76,11 @@ private:
     void Set(const GfxSurface* surface, Aspect aspect, uint32_t value);
     void Drop(const GfxSurface* surface, Aspect aspect);
     void DoHeldClear(GfxDevice& device);
+    // Before a clear or a draw reaching `depth` with `flags` over `area`
+    // (null: unknown): a held depth-stencil clear it covers goes, else it is
+    // done first.
+    void SettleDepthHold(GfxDevice& device, GfxSurface* depth, uint32_t flags, const GfxRect* area);
+    void DoHeldDepthClear(GfxDevice& device);
 
     bool mbEnabled = true;
     Mark mMarks[kMaxMarks];
@@ -66,4 +88,10 @@ private:
     // The target a held colour clear is for (null: none held) and its colour.
     GfxSurface* mpHeld = nullptr;
     uint32_t mHeldColor = 0;
+    // A held depth-stencil clear: its buffer (null: none), parts, values and area.
+    GfxSurface* mpHeldDepth = nullptr;
+    uint32_t mHeldDepthFlags = 0;
+    float mHeldZ = 1.0f;
+    uint32_t mHeldStencil = 0;
+    GfxRect mHeldDepthArea;
 };

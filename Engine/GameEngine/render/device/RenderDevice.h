@@ -497,5 +497,5 @@ private:
     static void FinishWindow();
     static void ReleaseBackBufferSurface();
     // Clears the whole client area while the aspect is forced.
-    static void ClearWholeWindow(uint32_t flags);
+    static void ClearWholeWindow(uint32_t flags, bool hold = false);
 };

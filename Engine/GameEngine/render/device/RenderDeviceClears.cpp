@@ -52,7 +52,7 @@ uint32_t RenderDevice::ToDeviceColor(float r, float g, float b, float a)
     return ChannelByte(a) << 24 | ChannelByte(r) << 16 | ChannelByte(g) << 8 | ChannelByte(b);
 }
 
-void RenderDevice::ClearWholeWindow(uint32_t flags)
+void RenderDevice::ClearWholeWindow(uint32_t flags, bool hold)
 {
     GameWindow* window = GameWindow::GetInstance();
     const bool widen = sState.mForceAspect && window;
@@ -68,8 +68,11 @@ void RenderDevice::ClearWholeWindow(uint32_t flags)
         whole.height = std::min(client.Height(), sState.mBackbufferHeight);
         SetViewport(whole);
     }
-    sState.mClearedTargets.Clear(*sState.mDevice, 0, nullptr, flags,
-                                 (flags & eClearTarget) ? ClearColorOf(true, 0, 0, 0, 0) : 0, 1.0f, 0);
+    if (hold)
+        sState.mClearedTargets.HoldDepthStencilClear(*sState.mDevice, flags, 1.0f, 0);
+    else
+        sState.mClearedTargets.Clear(*sState.mDevice, 0, nullptr, flags,
+                                     (flags & eClearTarget) ? ClearColorOf(true, 0, 0, 0, 0) : 0, 1.0f, 0);
     if (widen)
         SetViewport(saved);
 }
@@ -84,8 +87,17 @@ void RenderDevice::ClearFrame()
 void RenderDevice::ClearDepthStencilFrame()
 {
     MarkPass("ClearDepthStencilFrame");
-    if (sState.mDevice)
-        ClearWholeWindow(eClearZBuffer | eClearStencil);
+    if (!sState.mDevice)
+        return;
+    // The post chain, overlay and present seldom use depth, and a present
+    // that discards the automatic depth buffer makes this clear needless:
+    // it waits for a use. Only that buffer lives long enough to wait.
+    GfxSurface* depth = nullptr;
+    sState.mDevice->GetDepthStencilSurface(&depth);
+    const bool automatic = depth && depth == sState.mAutoDepthSurface;
+    if (depth)
+        depth->Release();
+    ClearWholeWindow(eClearZBuffer | eClearStencil, automatic);
 }
 
 void RenderDevice::ClearDepthStencil()

@@ -29,7 +29,7 @@ bool Z6ZBuffer::Create(int32_t width, int32_t height, bool multisampled)
     if (!device)
         return false;
     // The new surface may take a freed one's address.
-    RenderDeviceInternals::State().mClearedTargets.ForgetAll();
+    RenderDeviceInternals::State().mClearedTargets.ForgetMarks();
     GfxPresentParams params;
     device->GetPresentParameters(params);
     const uint32_t type = multisampled ? params.mMultiSampleType : 0;

@@ -184,7 +184,7 @@ bool Z6Texture::CreateRenderTarget(uint32_t width, uint32_t height, int formatCo
     mSamplerState.SetSamplerState(Z6SamplerStateBlock::eSSAddressU, Z6SamplerStateBlock::eSSClamp);
     mSamplerState.SetSamplerState(Z6SamplerStateBlock::eSSAddressV, Z6SamplerStateBlock::eSSClamp);
     // The new target may take a freed one's address.
-    RenderDeviceInternals::State().mClearedTargets.ForgetAll();
+    RenderDeviceInternals::State().mClearedTargets.ForgetMarks();
     SetDeviceTexture(CreateDeviceTexture(width, height, 1, eUsageRenderTarget, format, ePoolDefault));
     if (!mpD3DTexture)
         return false;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -29,15 +31,15 @@ struct MarkedWorld {
         mDevice->CreateDepthStencilSurface(16, 8, eFormatD24S8, 0, 0, false, mDepth[1].ReleaseAndGetAddressOf());
     }
 
-    // Every byte of every target.
-    std::vector<uint8_t> Pixels() const
+    // Every byte of every target but depth buffer `skip`'s.
+    std::vector<uint8_t> Pixels(int skip = -1) const
     {
         std::vector<uint8_t> all;
         std::vector<GfxSurface*> surfaces;
         for (const GfxRef<GfxSurface>& surface : mColor)
             surfaces.push_back(surface.Get());
-        for (const GfxRef<GfxSurface>& surface : mDepth)
-            surfaces.push_back(surface.Get());
+        for (int i = 0; i < 2; ++i)
+            surfaces.push_back(i == skip ? nullptr : mDepth[i].Get());
         for (GfxSurface* surface : surfaces)
             if (surface) {
                 auto* recorded = static_cast<RecordingSurface*>(surface);
@@ -56,27 +58,52 @@ struct MarkedWorld {
 };
 
 // What a draw writes, in place of rasterising: its colour over the
-// viewport, and its depth and stencil there when the states let it.
+// viewport, mixed with the depth buffer's bytes where it tests depth or
+// stencil (so a test of stale depth shows), and its depth and stencil there
+// when the states let it.
 void DrawInto(GfxDevice& device, uint32_t value)
 {
     uint32_t zEnable = 0, zWrite = 0, stencil = 0;
     device.GetRenderState(eRenderZEnable, zEnable);
     device.GetRenderState(eRenderZWriteEnable, zWrite);
     device.GetRenderState(eRenderStencilEnable, stencil);
+    GfxViewport viewport;
+    device.GetViewport(viewport);
+    GfxSurface* target = nullptr;
     GfxSurface* depth = nullptr;
+    device.GetRenderTarget(0, &target);
     device.GetDepthStencilSurface(&depth);
-    const uint32_t flags =
-        eClearTarget | (depth && zEnable && zWrite ? eClearZBuffer : 0u) | (depth && stencil ? eClearStencil : 0u);
+    auto* color = static_cast<RecordingSurface*>(target);
+    auto* zs = static_cast<RecordingSurface*>(depth);
+    const uint32_t written = uint32_t(float(value & 0xFF) / 255.0f * float(0xFFFFFF)) << 8 | (value >> 8 & 0xFF);
+    const uint32_t kept = (zEnable && zWrite ? 0xFFu : 0xFFFFFFFFu) & (stencil ? ~0xFFu : 0xFFFFFFFFu);
+    for (uint32_t y = viewport.mY; y < viewport.mY + viewport.mHeight; ++y)
+        for (uint32_t x = viewport.mX; x < viewport.mX + viewport.mWidth; ++x) {
+            uint32_t pixel = value;
+            if (zs && x < zs->Desc().mWidth && y < zs->Desc().mHeight) {
+                uint8_t* at = zs->GetBits() + y * zs->GetPitch() + x * 4;
+                uint32_t bytes = 0;
+                std::memcpy(&bytes, at, 4);
+                if (zEnable || stencil)
+                    pixel ^= bytes;
+                bytes = (bytes & kept) | (written & ~kept);
+                std::memcpy(at, &bytes, 4);
+            }
+            std::memcpy(color->GetBits() + y * color->GetPitch() + x * 4, &pixel, 4);
+        }
+    target->Release();
     if (depth)
         depth->Release();
-    device.Clear(0, nullptr, flags, value, float(value & 0xFF) / 255.0f, value >> 8);
 }
 
 } // namespace
 
-// Thousands of random binds, viewports, clears, held clears and draws, done
-// once on a device as asked and once through the marks: every target holds
-// the same bytes after every step, and the marks leave out many clears.
+// Thousands of random binds, viewports, clears, held clears, draws, new
+// targets and presents, done once on a device as asked and once through the
+// marks: every target holds the same bytes after every step (a depth buffer
+// with a held clear once it is done or needless), and the marks leave out
+// many clears. A present may discard the first depth buffer: both devices
+// then hold the same garbage there, which only a clear or a draw may show.
 TEST(ClearedTargetsTest, LeftOutClearsChangeNoPixel)
 {
     MarkedWorld plain;
@@ -86,8 +113,9 @@ TEST(ClearedTargetsTest, LeftOutClearsChangeNoPixel)
     auto pick = [&random](uint32_t n) { return uint32_t(random() % n); };
     const uint32_t colors[] = {0x00000000u, 0xFF000000u, 0x80402010u};
     const float depths[] = {1.0f, 0.0f};
+    int discardedHolds = 0;
     for (int step = 0; step < 4000; ++step) {
-        const uint32_t op = pick(7);
+        const uint32_t op = pick(9);
         for (MarkedWorld* world : {&plain, &marked}) {
             GfxDevice& device = *world->mDevice;
             const size_t before = world->mDevice->GetTrace().GetLines(eCallClear).size();
@@ -99,8 +127,10 @@ TEST(ClearedTargetsTest, LeftOutClearsChangeNoPixel)
             case 0: {
                 const uint32_t target = choose(3);
                 device.SetRenderTarget(0, world->mColor[target].Get());
-                if (target == 2 || choose(2) == 0)
-                    device.SetDepthStencilSurface(target == 2 ? nullptr : world->mDepth[choose(2)].Get());
+                if (choose(2) == 0) {
+                    const uint32_t depth = choose(5);
+                    device.SetDepthStencilSurface(depth < 2 ? world->mDepth[depth].Get() : nullptr);
+                }
                 break;
             }
             case 1: {
@@ -165,11 +195,38 @@ TEST(ClearedTargetsTest, LeftOutClearsChangeNoPixel)
                     marks.EndCoveringDraw(device);
                 break;
             }
+            case 6: {
+                // The frame's depth-stencil clear, held until the depth buffer is used.
+                const uint32_t flags = (1 + choose(3)) << 1;
+                const float z = depths[choose(2)];
+                const uint32_t stencil = choose(2);
+                if (tracked)
+                    marks.HoldDepthStencilClear(device, flags, z, stencil);
+                else
+                    device.Clear(0, nullptr, flags, 0, z, stencil);
+                break;
+            }
+            case 7:
+                // A new target: the marks go, a held clear stays.
+                if (tracked)
+                    marks.ForgetMarks();
+                break;
             default:
                 // A present or a copy into the back buffer: it holds something else.
                 device.SetViewport(GfxViewport{0, 0, 16, 8, 0.0f, 1.0f});
                 if (tracked)
                     marks.Forget(world->mColor[0].Get());
+                if (choose(2) == 0) {
+                    // The present discards the first depth buffer.
+                    if (tracked) {
+                        discardedHolds += marks.HeldDepthStencil() == world->mDepth[0].Get();
+                        marks.Forget(world->mDepth[0].Get());
+                    }
+                    auto* depth = static_cast<RecordingSurface*>(world->mDepth[0].Get());
+                    std::mt19937 garbage{uint32_t(step)};
+                    for (size_t i = 0; i < size_t(depth->GetPitch()) * depth->Desc().mHeight; ++i)
+                        depth->GetBits()[i] = uint8_t(garbage());
+                }
                 {
                     GfxSurface* current = nullptr;
                     device.GetRenderTarget(0, &current);
@@ -181,11 +238,16 @@ TEST(ClearedTargetsTest, LeftOutClearsChangeNoPixel)
                 break;
             }
             const int made = int(world->mDevice->GetTrace().GetLines(eCallClear).size() - before);
-            (tracked ? marked : plain).mClears[op == 2 || op == 3 ? 0 : 1] += made;
+            (tracked ? marked : plain).mClears[op == 2 || op == 3 || op == 6 ? 0 : 1] += made;
             world->mDevice->GetTrace().Clear();
         }
-        ASSERT_EQ(plain.Pixels(), marked.Pixels()) << "step " << step << " op " << op;
+        // A held clear's depth buffer holds what it held before until the clear is done.
+        const int held = marks.HeldDepthStencil() == marked.mDepth[0].Get()   ? 0
+                         : marks.HeldDepthStencil() == marked.mDepth[1].Get() ? 1
+                                                                              : -1;
+        ASSERT_EQ(plain.Pixels(held), marked.Pixels(held)) << "step " << step << " op " << op;
     }
+    EXPECT_GT(discardedHolds, 0);
     // Clears asked for, and those held for a draw.
     EXPECT_LT(marked.mClears[0], plain.mClears[0]);
     EXPECT_LT(marked.mClears[1], plain.mClears[1]);
@@ -313,4 +375,100 @@ TEST(ClearedTargetsTest, AHeldClearIsDoneUnlessTheDrawCoversTheTarget)
     device.GetRenderTarget(0, &bound);
     EXPECT_EQ(bound, world.mColor[1].Get());
     bound->Release();
+}
+
+// The frame's depth-stencil clear is held until something uses the depth
+// buffer it is for; a present that discards the buffer makes it needless.
+TEST(ClearedTargetsTest, AHeldDepthClearWaitsForAUseOfItsBuffer)
+{
+    struct Case {
+        const char* name;
+        std::function<void(MarkedWorld&, ClearedTargets&)> act;
+        size_t clears;
+        bool stillHeld;
+    };
+    auto drawWith = [](GfxRenderState state) {
+        return [state](MarkedWorld& world, ClearedTargets& marks) {
+            world.mDevice->SetRenderState(eRenderZEnable, 0);
+            world.mDevice->SetRenderState(state, 1);
+            marks.BeforeDraw(*world.mDevice);
+        };
+    };
+    const GfxRect corner{0, 0, 4, 4};
+    const Case cases[] = {
+        {"a draw without depth or stencil", drawWith(eRenderAlphaBlendEnable), 0, true},
+        {"a depth-tested draw", drawWith(eRenderZEnable), 1, false},
+        {"a stencilled draw", drawWith(eRenderStencilEnable), 1, false},
+        {"a depth-tested draw with another depth buffer",
+         [drawWith](MarkedWorld& world, ClearedTargets& marks) {
+             world.mDevice->SetDepthStencilSurface(world.mDepth[1].Get());
+             drawWith(eRenderZEnable)(world, marks);
+         },
+         0, true},
+        {"a discarding present", [](MarkedWorld& world, ClearedTargets& marks) { marks.Forget(world.mDepth[0].Get()); },
+         0, false},
+        {"a new target", [](MarkedWorld&, ClearedTargets& marks) { marks.ForgetMarks(); }, 0, true},
+        {"a reset", [](MarkedWorld&, ClearedTargets& marks) { marks.ForgetAll(); }, 0, false},
+        {"a clear of the whole buffer",
+         [](MarkedWorld& world, ClearedTargets& marks) {
+             marks.Clear(*world.mDevice, 0, nullptr, eClearZBuffer | eClearStencil, 0, 0.5f, 1);
+         },
+         1, false},
+        {"a clear of a corner",
+         [&corner](MarkedWorld& world, ClearedTargets& marks) {
+             marks.Clear(*world.mDevice, 1, &corner, eClearZBuffer | eClearStencil, 0, 0.5f, 1);
+         },
+         2, false},
+        {"a clear of its stencil alone",
+         [](MarkedWorld& world, ClearedTargets& marks) {
+             marks.Clear(*world.mDevice, 0, nullptr, eClearStencil, 0, 1.0f, 1);
+         },
+         2, false},
+        {"the same clear again",
+         [](MarkedWorld& world, ClearedTargets& marks) {
+             marks.HoldDepthStencilClear(*world.mDevice, eClearZBuffer | eClearStencil, 1.0f, 0);
+         },
+         0, true},
+    };
+    for (const Case& c : cases) {
+        MarkedWorld world;
+        ClearedTargets marks;
+        marks.HoldDepthStencilClear(*world.mDevice, eClearZBuffer | eClearStencil, 1.0f, 0);
+        ASSERT_EQ(marks.HeldDepthStencil(), world.mDepth[0].Get());
+        EXPECT_TRUE(world.mDevice->GetTrace().GetLines(eCallClear).empty()) << c.name;
+        c.act(world, marks);
+        EXPECT_EQ(world.mDevice->GetTrace().GetLines(eCallClear).size(), c.clears) << c.name;
+        EXPECT_EQ(marks.HeldDepthStencil() != nullptr, c.stillHeld) << c.name;
+    }
+
+    // Done for a draw into a target smaller than the buffer: the back buffer
+    // stands in so that the whole buffer is cleared, and the bindings, the
+    // viewport and the scissor rectangle are put back.
+    MarkedWorld world;
+    GfxDevice& device = *world.mDevice;
+    ClearedTargets marks;
+    marks.HoldDepthStencilClear(device, eClearZBuffer | eClearStencil, 1.0f, 0);
+    device.SetRenderTarget(0, world.mColor[2].Get());
+    const GfxViewport viewport{1, 1, 6, 2, 0.0f, 1.0f};
+    const GfxRect scissor{2, 1, 5, 3};
+    device.SetViewport(viewport);
+    device.SetScissorRect(scissor);
+    device.SetRenderState(eRenderZEnable, 1);
+    marks.BeforeDraw(device);
+    auto* depth = static_cast<RecordingSurface*>(world.mDepth[0].Get());
+    for (size_t i = 0; i < size_t(depth->GetPitch()) * depth->Desc().mHeight; i += 4) {
+        uint32_t bytes = 0;
+        std::memcpy(&bytes, depth->GetBits() + i, 4);
+        ASSERT_EQ(bytes, 0xFFFFFF00u) << "byte " << i;
+    }
+    GfxSurface* bound = nullptr;
+    device.GetRenderTarget(0, &bound);
+    EXPECT_EQ(bound, world.mColor[2].Get());
+    bound->Release();
+    GfxViewport nowViewport;
+    GfxRect nowScissor;
+    device.GetViewport(nowViewport);
+    device.GetScissorRect(nowScissor);
+    EXPECT_EQ(nowViewport, viewport);
+    EXPECT_EQ(nowScissor, scissor);
 }

@@ -105,11 +105,16 @@ TEST_F(ViewportTest, LetterboxedBracketAndFrameClearOfTheBars)
     // Nothing drew into the depth buffer since: its clear is left out.
     RenderDevice::ClearDepthStencilFrame();
     EXPECT_THAT(Take(), ElementsAre("SetViewport(0, 0, 1024, 768, 0, 1)", "SetViewport(0, 96, 1024, 575, 0, 1)"));
+    // Else it waits for a use of the depth buffer, and is then done over the
+    // whole window, bars included.
     mTestDevice.State().mClearedTargets.ForgetAll();
     RenderDevice::ClearDepthStencilFrame();
-    EXPECT_THAT(Take(),
-                ElementsAre("SetViewport(0, 0, 1024, 768, 0, 1)", "Clear(0, null, ZBuffer|Stencil, 0x00000000, 1, 0)",
-                            "SetViewport(0, 96, 1024, 575, 0, 1)"));
+    EXPECT_THAT(Take(), ElementsAre("SetViewport(0, 0, 1024, 768, 0, 1)", "SetViewport(0, 96, 1024, 575, 0, 1)"));
+    RenderDevice::GetDevice()->SetRenderState(eRenderZEnable, 1);
+    mTestDevice.State().mClearedTargets.BeforeDraw(*RenderDevice::GetDevice());
+    EXPECT_THAT(Take(), ElementsAre("SetRenderState(ZEnable, 1)", "SetViewport(0, 0, 1024, 768, 0, 1)",
+                                    "Clear(0, null, ZBuffer|Stencil, 0x00000000, 1, 0)",
+                                    "SetViewport(0, 96, 1024, 575, 0, 1)"));
     RenderDevice::GetViewport(viewport);
     EXPECT_EQ(viewport.y, 96);
     RenderDevice::EndViewport();

@@ -259,11 +259,12 @@ std::string ArgAfter(const std::string& line, const std::string& head)
     return line.substr(head.size(), line.find(')') - head.size());
 }
 
-// Frames of an after-effect scene with an object drawn in every pass: no target is cleared again to the values it holds
-// with nothing drawn into it since (a draw counts as writing every bound
-// target, depth included), and the automatic depth buffer, cleared at the
-// frame's start, after the scenes and by the opaque pass, is cleared once
-// a frame, after the scene drew into it.
+// Frames of an after-effect scene with an object drawn in every pass: no
+// target is cleared again to the values it holds with nothing drawn into it
+// since (a draw counts as writing every bound target, depth included), and
+// the automatic depth buffer, cleared at the frame's start, by the opaque
+// pass and after the scenes, is cleared once a frame: the clear after the
+// scenes waits for a use, and the present discards the buffer first.
 TEST_F(FrameDriverTest, EachTargetIsClearedOnceUntilSomethingDrawsIntoIt)
 {
     Scene& effects = ActiveScene("Effects.scene", true);
@@ -313,11 +314,10 @@ TEST_F(FrameDriverTest, EachTargetIsClearedOnceUntilSomethingDrawsIntoIt)
                 clean[key] = value;
             }
         }
-        // Discarded by each present, the depth buffer is cleared for the
-        // opaque pass (or by the frame's clear before it) and again after
-        // the scene only when the scene wrote depth.
-        EXPECT_GE(depthClears, 1) << "frame " << frame;
-        EXPECT_LE(depthClears, 2) << "frame " << frame;
+        // Discarded by each present, the depth buffer is cleared once: for
+        // the opaque pass (or by the frame's clear before it). The clear
+        // after the scene waits for a use, and nothing after it uses depth.
+        EXPECT_EQ(depthClears, 1) << "frame " << frame;
     }
 }
 
