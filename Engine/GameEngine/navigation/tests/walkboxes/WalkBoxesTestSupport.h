@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -56,17 +54,7 @@ protected:
     {
         WalkBoxes sample;
         FromText("v 0 0 0\nv 1 0 0\nv 0 0 1\ntri 0 1 2\nquad 0 1 2 0\n", sample);
-        MetaStream stream;
-        ASSERT_TRUE(stream.Open(FolderFile(name), MetaStream::eMetaStream_Write, 0));
-        velmora_test::AddVersionInfoOf(sample, stream);
-        stream.WriteData(payload.data(), int(payload.size()));
-        ASSERT_TRUE(stream.Close());
-    }
-
-    Bytes FileBytes(const std::string& name) const
-    {
-        std::ifstream in(mDir.path() + "/" + name, std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        WriteRawFileOf(sample, name, payload);
     }
 };
 

@@ -4,8 +4,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,17 +52,7 @@ protected:
     void WriteRawFile(const std::string& name, const Bytes& payload)
     {
         Skeleton sample = FromText("joint a\n");
-        MetaStream stream;
-        ASSERT_TRUE(stream.Open(FolderFile(name), MetaStream::eMetaStream_Write, 0));
-        velmora_test::AddVersionInfoOf(sample, stream);
-        stream.WriteData(payload.data(), int(payload.size()));
-        ASSERT_TRUE(stream.Close());
-    }
-
-    Bytes FileBytes(const std::string& name) const
-    {
-        std::ifstream in(mDir.path() + "/" + name, std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        WriteRawFileOf(sample, name, payload);
     }
 };
 
