@@ -2,8 +2,12 @@
 // the types of the acting data, so that property sets hold the override keys
 // and style guides find the palette types by name; the style guide, its
 // reference and the two maps, with the handle-mixer rows of the three resource
-// types ("style", "aam", "sgm"). No seam yet.
+// types ("style", "aam", "sgm"). The mood idles' run time: the monitor that
+// deletes finished statuses once a frame.
+#include <optional>
+
 #include "acting/guides/StyleGuideRef.h"
+#include "acting/idles/PaletteClassStatus.h"
 #include "acting/maps/ActorAgentMapper.h"
 #include "acting/maps/StyleGuideMapper.h"
 #include "acting/overrides/ActingOverridablePropOwner.h"
@@ -16,6 +20,9 @@
 
 namespace {
 LibraryInstall sInstalled;
+
+// One for the engine's whole run: made at install, gone at uninstall.
+std::optional<ActingPaletteClass::PaletteClassMonitor> sMonitor;
 } // namespace
 
 void RegisterActingTypes()
@@ -44,11 +51,14 @@ void RegisterActingTypes()
         HandleMixerRow<StyleGuideMapper>(),
     };
     RegisterAnimatedValueRows(kRows);
+    GetMetaClassDescription<DCArray<Ptr<ActingPaletteClass::PaletteClassStatus>>>();
 }
 
 void InstallActing()
 {
     sInstalled.Install();
+    sMonitor.emplace();
+    sInstalled.OnUninstall([] { sMonitor.reset(); });
 }
 
 void UninstallActing()

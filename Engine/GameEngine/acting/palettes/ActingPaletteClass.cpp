@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "acting/ActingConsole.h"
+#include "acting/idles/MoodIdleChains.h"
 #include "core/console/ConsoleBase.h"
 #include "propertyset/PropertySet.h"
 
@@ -71,6 +72,7 @@ ActingPaletteClass& ActingPaletteClass::operator=(const ActingPaletteClass& othe
 
 ActingPaletteClass::~ActingPaletteClass()
 {
+    MoodIdleChains::DeleteStatusesOf(*this);
     ClearPalettes();
     ClearPaletteGroups();
 }

@@ -5,11 +5,15 @@
 #include "acting/overrides/ActingOverridablePropOwner.h"
 #include "acting/palettes/ActingPalette.h"
 #include "acting/palettes/ActingPaletteGroup.h"
+#include "animation/chores/AnimOrChore.h"
 #include "containers/DCArray.h"
 #include "core/object/UID.h"
 #include "core/text/String.h"
 #include "meta/Flags.h"
+#include "resource/Handle.h"
 #include "resource/Ptr.h"
+
+class StyleGuide;
 
 // One mood of an actor: its idle groups and its gesture palettes. The class
 // owns both (the arrays' pointers count nothing) and hands out their ids from
@@ -73,6 +77,29 @@ public:
     static MetaOpResult MetaOperation_LoadDependentResources(void* pObj, MetaClassDescription* pClassDescription,
                                                              MetaMemberDescription* pContextDescription,
                                                              void* pUserData);
+
+    // ---- mood idles at run time (acting/idles/) ----
+    // Per agent and idle slot, a chain of statuses, each looping one idle on
+    // its own controller and fading in over the one before it.
+    class PaletteClassStatus;
+    class PaletteClassMonitor;
+    // Slots 1 to 4 each keep a chain; a request for slot 5 acts on slot 4 (as
+    // the style module's re-apply does) and any other slot is ignored (false).
+    // The group -1 means the class's default group; a null class stops the
+    // slot. False only when nothing had to change.
+    static bool SetActivePaletteClass(int slot, const String& agentName, const Handle<StyleGuide>& guide,
+                                      ActingPaletteClass* paletteClass, int groupId, int ownerId);
+    // An explicit animation or chore instead of a mood; an empty name stops
+    // the slot. False when the request is ignored.
+    static bool SetActiveIdle(int slot, const String& agentName, const AnimOrChore& idle, int ownerId);
+    // The agent's newest status of the slot; null when none and for a slot
+    // outside 1 to 4.
+    static PaletteClassStatus* FindCurrentStatus(int slot, const String& agentName);
+    // Ends every status the owner (a classic dialog run) requested, at once,
+    // and clears the style keys of the agents that had one.
+    static void ReleaseOwnedStatuses(int ownerId);
+    // Deletes every finished status.
+    static void PurgeFinishedStatuses();
 
     static const char* GetMetaTypeName() { return "ActingPaletteClass"; }
     static MetaClassDescription* DescribeMetaClass(MetaClassDescription* description);

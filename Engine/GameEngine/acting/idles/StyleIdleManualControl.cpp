@@ -1,0 +1,15 @@
+#include "acting/idles/StyleIdleManualControl.h"
+
+namespace {
+bool sbManualControl = false;
+} // namespace
+
+bool IsStyleIdleManualControl()
+{
+    return sbManualControl;
+}
+
+void SetStyleIdleManualControl(bool on)
+{
+    sbManualControl = on;
+}
