@@ -3,10 +3,12 @@
 // and style guides find the palette types by name; the style guide, its
 // reference and the two maps, with the handle-mixer rows of the three resource
 // types ("style", "aam", "sgm"). The mood idles' run time: the monitor that
-// deletes finished statuses once a frame.
+// deletes finished statuses once a frame, and the clearing of every status
+// behind the shell's ActingSeam.
 #include <optional>
 
 #include "acting/guides/StyleGuideRef.h"
+#include "acting/idles/MoodIdleChains.h"
 #include "acting/idles/PaletteClassStatus.h"
 #include "acting/maps/ActorAgentMapper.h"
 #include "acting/maps/StyleGuideMapper.h"
@@ -17,10 +19,16 @@
 #include "core/seams/LibraryInstall.h"
 #include "Install/EngineInstall.h"
 #include "meta/ContainerDescriptions.h"
+#include "shell/seams/ActingSeam.h"
 
 namespace {
 LibraryInstall sInstalled;
 
+class ActingRuntime : public ActingSeam {
+public:
+    void ClearActingRuntimeState() override { ::ClearActingRuntimeState(); }
+};
+ActingRuntime sRuntime;
 // One for the engine's whole run: made at install, gone at uninstall.
 std::optional<ActingPaletteClass::PaletteClassMonitor> sMonitor;
 } // namespace
@@ -57,6 +65,7 @@ void RegisterActingTypes()
 void InstallActing()
 {
     sInstalled.Install();
+    sInstalled.Seam(sRuntime);
     sMonitor.emplace();
     sInstalled.OnUninstall([] { sMonitor.reset(); });
 }
