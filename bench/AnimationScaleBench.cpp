@@ -25,6 +25,7 @@
 #include "Authoring/AnimationText.h"
 #include "Authoring/ChoreText.h"
 #include "Authoring/SkeletonText.h"
+#include "BenchAgents.h"
 #include "core/thread/Thread.h"
 #include "Install/EngineInstall.h"
 #include "MallocCounter.h"
@@ -121,15 +122,7 @@ struct World {
 
     void AddAgent(int index)
     {
-        const std::string name = "Agent" + std::to_string(index);
-        auto* runtime = static_cast<PropertySet*>(GetMetaClassDescription<PropertySet>()->New());
-        runtime->mPropertyFlags.Set(PropertySet::eRunTimeSet, true);
-        runtime->SetKeyValue(Symbol(kKey), 0.0f, true);
-        Handle<PropertySet> runtimeHandle(mCache.AddObject<PropertySet>(String((name + " runtime").c_str()), runtime));
-        Handle<PropertySet> props = Agent::CreateAgentProperties(String(name.c_str()));
-        props->AddParent(runtimeHandle, false);
-        Ptr<Agent> agent = Agent::Create(String(name.c_str()), Ptr<Scene>(mpScene.get()));
-        agent->SetProps(props, runtimeHandle);
+        Ptr<Agent> agent = AddBenchAgent(mCache, *mpScene, "Agent" + std::to_string(index), kKey);
         mInstances.push_back(
             SkeletonInstance::BuildNodes(*mhSkeleton.GetObject(), agent, Ptr<Node>(agent->GetNode()), mhSkeleton));
         mAgents.push_back(agent);

@@ -62,16 +62,20 @@ void StopForEmptyRequest(Status* current)
             MoodIdlePreferences::Read(MoodIdlePreferences::kTransitionOutOverride, MoodIdlePreferences::kUnset));
 }
 
-// Appends a new status over the current one and starts it at once.
-Status* Append(int index, const String& agentName, int32_t type, Status* current, int32_t ownerId)
+// Appends a new status over the current one, lets `fill` say what it plays
+// and starts it at once; false when the chain cannot grow.
+template <class Fill>
+bool AppendAndStart(int index, const String& agentName, int32_t type, Status* current, int32_t ownerId, Fill&& fill)
 {
     Status* previous = current && current->mState != Status::eFinished ? current : nullptr;
     auto* status = new Status(agentName, type, previous, ownerId);
     if (!Slot(index)[agentName].Add(Ptr<Status>(status))) {
         delete status;
-        return nullptr;
+        return false;
     }
-    return status;
+    fill(*status);
+    status->Update();
+    return true;
 }
 
 constexpr const char* kStyleKeys[] = {"Style Idle",   "Style Guide", "Style Idle2",  "Style Guide2", "Style Idle3",
@@ -132,14 +136,11 @@ bool ActingPaletteClass::SetActivePaletteClass(int slot, const String& agentName
         StopForEmptyRequest(current);
         return true;
     }
-    Status* status = Append(*index, agentName, Status::eMood, current, ownerId);
-    if (!status)
-        return false;
-    status->mpPaletteClass = paletteClass;
-    status->mGroupID = groupId;
-    status->mhStyleGuide = guide;
-    status->Update();
-    return true;
+    return AppendAndStart(*index, agentName, Status::eMood, current, ownerId, [&](Status& status) {
+        status.mpPaletteClass = paletteClass;
+        status.mGroupID = groupId;
+        status.mhStyleGuide = guide;
+    });
 }
 
 bool ActingPaletteClass::SetActiveIdle(int slot, const String& agentName, const AnimOrChore& idle, int ownerId)
@@ -157,12 +158,8 @@ bool ActingPaletteClass::SetActiveIdle(int slot, const String& agentName, const 
         StopForEmptyRequest(current);
         return true;
     }
-    Status* status = Append(*index, agentName, Status::eExplicitIdle, current, ownerId);
-    if (!status)
-        return false;
-    status->mOwnIdle = idle;
-    status->Update();
-    return true;
+    return AppendAndStart(*index, agentName, Status::eExplicitIdle, current, ownerId,
+                          [&](Status& status) { status.mOwnIdle = idle; });
 }
 
 ActingPaletteClass::PaletteClassStatus* ActingPaletteClass::FindCurrentStatus(int slot, const String& agentName)
@@ -196,6 +193,15 @@ void ActingPaletteClass::ReleaseOwnedStatuses(int ownerId)
 void ActingPaletteClass::PurgeFinishedStatuses()
 {
     DeleteWhere([](const Status& status) { return status.mState == Status::eFinished; });
+}
+
+int MoodIdleChains::CountStatuses()
+{
+    int count = 0;
+    for (int index = 0; index < kSlotCount; ++index)
+        for (const auto& [agentName, chain] : Slot(index))
+            count += chain.GetSize();
+    return count;
 }
 
 void ClearActingRuntimeState()

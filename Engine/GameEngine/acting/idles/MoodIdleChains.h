@@ -26,6 +26,9 @@ SlotMap& Slot(int index);
 // (which the style module also sends) slot 4's; none for any other slot.
 std::optional<int> RequestSlotIndex(int slot);
 
+// The statuses of every slot, finished ones included.
+int CountStatuses();
+
 // Deletes every status that plays a mood of `paletteClass` (the class is
 // being destroyed).
 void DeleteStatusesOf(const ActingPaletteClass& paletteClass);

@@ -92,14 +92,7 @@ protected:
                 statuses.push_back(status.get());
         return statuses;
     }
-    static int StatusCount()
-    {
-        int count = 0;
-        for (int index = 0; index < MoodIdleChains::kSlotCount; ++index)
-            for (const auto& [agent, chain] : MoodIdleChains::Slot(index))
-                count += chain.GetSize();
-        return count;
-    }
+    static int StatusCount() { return MoodIdleChains::CountStatuses(); }
 
     static void Frame(float step = 0.25f)
     {
