@@ -2,7 +2,9 @@
 // the types of the acting data, so that property sets hold the override keys
 // and style guides find the palette types by name; the style guide, its
 // reference and the two maps, with the handle-mixer rows of the three resource
-// types ("style", "aam", "sgm"). No seam yet.
+// types ("style", "aam", "sgm"); the state record of the direction parser's
+// automaton. No seam yet.
+#include "acting/directions/DFA.h"
 #include "acting/guides/StyleGuideRef.h"
 #include "acting/maps/ActorAgentMapper.h"
 #include "acting/maps/StyleGuideMapper.h"
@@ -44,6 +46,7 @@ void RegisterActingTypes()
         HandleMixerRow<StyleGuideMapper>(),
     };
     RegisterAnimatedValueRows(kRows);
+    GetMetaClassDescription<DFA<String>::State<String>>();
 }
 
 void InstallActing()
