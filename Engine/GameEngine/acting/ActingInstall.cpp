@@ -2,8 +2,9 @@
 // the types of the acting data, so that property sets hold the override keys
 // and style guides find the palette types by name; the style guide, its
 // reference and the two maps, with the handle-mixer rows of the three resource
-// types ("style", "aam", "sgm"); the state record of the direction parser's
-// automaton. No seam yet.
+// types ("style", "aam", "sgm"); the opaque records of the direction parser
+// (its automaton's state, the command sequence and its context). No seam yet.
+#include "acting/directions/ActingCommandSequence.h"
 #include "acting/directions/DFA.h"
 #include "acting/guides/StyleGuideRef.h"
 #include "acting/maps/ActorAgentMapper.h"
@@ -15,6 +16,7 @@
 #include "core/seams/LibraryInstall.h"
 #include "Install/EngineInstall.h"
 #include "meta/ContainerDescriptions.h"
+#include "meta/ContainerElement.h"
 
 namespace {
 LibraryInstall sInstalled;
@@ -47,6 +49,12 @@ void RegisterActingTypes()
     };
     RegisterAnimatedValueRows(kRows);
     GetMetaClassDescription<DFA<String>::State<String>>();
+    GetMetaClassDescription<ActingCommandSequence::Context>();
+    GetMetaClassDescription<ActingCommandSequence>();
+    // The two arrays have no description; their containers still name
+    // their elements' types.
+    MetaTypeOf<ActingCommandSequence::Context>::Install();
+    MetaTypeOf<ActingCommandSequence>::Install();
 }
 
 void InstallActing()
