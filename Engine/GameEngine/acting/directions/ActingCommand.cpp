@@ -28,8 +28,14 @@ bool ActingCommand::Parse(const String& text, const String& actor)
     std::vector<std::string_view> words;
     DirectionWords::Split(std::string_view(text.data(), text.size()), words);
     // Words that fit nowhere wait as phrases; each later word is tried on its
-    // own, then joined to each waiting phrase in turn.
-    std::vector<String> phrases;
+    // own, then joined to each waiting phrase in turn. A name is a few words:
+    // a phrase of kMaxPhraseWords is let go, so that a direction of unknown
+    // words is not tried word by phrase by phrase.
+    struct Phrase {
+        String mText;
+        int mWords = 1;
+    };
+    std::vector<Phrase> phrases;
     for (const std::string_view view : words) {
         const String word(view.data(), view.size());
         if (walk.Step(word)) {
@@ -37,18 +43,21 @@ bool ActingCommand::Parse(const String& text, const String& actor)
             continue;
         }
         bool joined = false;
-        for (String& phrase : phrases) {
-            phrase += " ";
-            phrase += word;
-            if (walk.Step(phrase)) {
+        for (Phrase& phrase : phrases) {
+            phrase.mText += " ";
+            phrase.mText += word;
+            ++phrase.mWords;
+            if (walk.Step(phrase.mText)) {
                 joined = true;
                 break;
             }
         }
-        if (joined)
+        if (joined) {
             phrases.clear();
-        else
-            phrases.push_back(word);
+            continue;
+        }
+        std::erase_if(phrases, [](const Phrase& phrase) { return phrase.mWords >= kMaxPhraseWords; });
+        phrases.push_back(Phrase{word});
     }
     mbAccepted = walk.IsAccepting();
     return mbAccepted;

@@ -16,6 +16,8 @@ public:
 
     // Directions longer than this many bytes are refused with one line.
     static constexpr int kMaxDirectionLength = 511;
+    // The most words a name (an actor, an agent, a palette class) may have.
+    static constexpr int kMaxPhraseWords = 4;
 
     ActingCommand() = default;
     // Parses `text` for `actor` (see Parse).
@@ -23,10 +25,10 @@ public:
 
     // Starts the command afresh for `actor` and parses one direction into
     // it; returns whether the words end in an accepting state. Words that
-    // fit nowhere are skipped; a word that fits only with the next one (a
-    // two-word name) is tried again joined to it. A direction longer than
-    // kMaxDirectionLength, or an automaton that cannot be built, gives false
-    // after one console line.
+    // fit nowhere are skipped; a word that fits only with the words after it
+    // (a name of up to kMaxPhraseWords words) is tried again joined to them.
+    // A direction longer than kMaxDirectionLength gives false after one
+    // console line.
     bool Parse(const String& text, const String& actor);
 
     // The value under `key` read as strtod, strtol and strtoul (base 10, 32
