@@ -77,34 +77,18 @@ void EnterActor(const String& token, void* userData)
     CommandOf(userData).mActor = String(token).ToUpper();
 }
 
-void EnterLook(const String&, void* userData)
+// Sets one field of the command to a fixed value.
+template <int32_t ActingCommand::*kField, int32_t kValue>
+void EnterSetting(const String&, void* userData)
 {
-    CommandOf(userData).mTarget = ActingCommand::eTargetLook;
+    CommandOf(userData).*kField = kValue;
 }
 
-void EnterAct(const String&, void* userData)
+// Stores the token as written under one key.
+template <const char* const* kKey>
+void EnterValue(const String& token, void* userData)
 {
-    CommandOf(userData).mTarget = ActingCommand::eTargetAct;
-}
-
-void EnterStop(const String&, void* userData)
-{
-    CommandOf(userData).mKind = ActingCommand::eStop;
-}
-
-void EnterPause(const String&, void* userData)
-{
-    CommandOf(userData).mKind = ActingCommand::ePause;
-}
-
-void EnterSilent(const String&, void* userData)
-{
-    CommandOf(userData).mKind = ActingCommand::eSilent;
-}
-
-void EnterAlias(const String&, void* userData)
-{
-    CommandOf(userData).mKind = ActingCommand::eAlias;
+    CommandOf(userData).mParams[*kKey] = token;
 }
 
 void EnterNatLangMod(const String& token, void* userData)
@@ -128,26 +112,11 @@ void EnterLookTarget(const String& token, void* userData)
         ActorAgentMapper::IsActor(token) ? String(token).ToUpper() : token;
 }
 
-void EnterPauseTime(const String& token, void* userData)
-{
-    CommandOf(userData).mParams[ActingParamKeys::kPauseTime] = token;
-}
-
 void EnterImmediately(const String&, void* userData)
 {
     ActingCommand& command = CommandOf(userData);
     command.mKind = ActingCommand::ePause;
     command.mParams[ActingParamKeys::kPauseTime] = "0";
-}
-
-void EnterLineLength(const String& token, void* userData)
-{
-    CommandOf(userData).mParams[ActingParamKeys::kLineLength] = token;
-}
-
-void EnterAliasId(const String& token, void* userData)
-{
-    CommandOf(userData).mParams[ActingParamKeys::kAliasId] = token;
 }
 
 String Classify(const String& token, void* userData)
@@ -172,23 +141,23 @@ struct TransitionRow {
 constexpr StateRow kStates[] = {
     {kStart, false, nullptr},
     {kActor, false, &EnterActor},
-    {kLook, false, &EnterLook},
-    {kAct, false, &EnterAct},
-    {kStop, true, &EnterStop},
-    {kPause, true, &EnterPause},
-    {kSilent, true, &EnterSilent},
-    {kStopLook, true, &EnterLook},
-    {kStopAct, true, &EnterAct},
+    {kLook, false, &EnterSetting<&ActingCommand::mTarget, ActingCommand::eTargetLook>},
+    {kAct, false, &EnterSetting<&ActingCommand::mTarget, ActingCommand::eTargetAct>},
+    {kStop, true, &EnterSetting<&ActingCommand::mKind, ActingCommand::eStop>},
+    {kPause, true, &EnterSetting<&ActingCommand::mKind, ActingCommand::ePause>},
+    {kSilent, true, &EnterSetting<&ActingCommand::mKind, ActingCommand::eSilent>},
+    {kStopLook, true, &EnterSetting<&ActingCommand::mTarget, ActingCommand::eTargetLook>},
+    {kStopAct, true, &EnterSetting<&ActingCommand::mTarget, ActingCommand::eTargetAct>},
     {kLookPreposition, false, nullptr},
     {kNatLangMod, false, &EnterNatLangMod},
     {kPalClass, true, &EnterPalClass},
     {kLookTarget, true, &EnterLookTarget},
     {kModPalClass, true, &EnterPalClass},
-    {kPauseTime, true, &EnterPauseTime},
+    {kPauseTime, true, &EnterValue<&ActingParamKeys::kPauseTime>},
     {kImmediately, true, &EnterImmediately},
-    {kLineLength, true, &EnterLineLength},
-    {kAlias, false, &EnterAlias},
-    {kAliasId, true, &EnterAliasId},
+    {kLineLength, true, &EnterValue<&ActingParamKeys::kLineLength>},
+    {kAlias, false, &EnterSetting<&ActingCommand::mKind, ActingCommand::eAlias>},
+    {kAliasId, true, &EnterValue<&ActingParamKeys::kAliasId>},
 };
 
 constexpr TransitionRow kTransitions[] = {
