@@ -3,9 +3,9 @@
 // directions of the shapes writers use (moods with and without a modifier
 // and an actor word, looks at actors, agents and two-word names, stops,
 // pauses, silent lines, aliases, and words that fit nowhere), each iteration
-// one direction. Every guide a direction names exists: a guide that is
-// missing is tried again at every lookup, and the resource cache keeps a
-// record of each failed try until its next flush. Beside it the tokenizer alone on the same directions, and
+// one direction. One shape in 20 is not accepted: a mood for an actor of the
+// map who has no style guide, which is not tried as a load ("accepted"
+// counts the others). Beside it the tokenizer alone on the same directions, and
 // after the table the parse's time over the tokenizer's.
 #include <benchmark/benchmark.h>
 
@@ -43,7 +43,7 @@ const std::vector<String>& Directions()
             "angry",
             "very angry",
             "slightly, quiet",
-            "Actor%d look at guard",
+            "Actor%d angry",
             "look at Actor%d",
             "look at guard",
             "looking towards lantern",

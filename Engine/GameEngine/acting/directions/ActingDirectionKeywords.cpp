@@ -5,7 +5,11 @@
 #include "acting/guides/StyleGuide.h"
 #include "acting/maps/ActorAgentMapper.h"
 #include "acting/maps/StyleGuideMapper.h"
+#include "meta/MetaClassDescription.h"
 #include "resource/Handle.h"
+#include "resource/HandleObjectInfo.h"
+#include "resource/ObjCacheMgr.h"
+#include "resource/ResourceOperations.h"
 #include "scene/agents/Agent.h"
 
 namespace {
@@ -52,15 +56,34 @@ ActingCommand& CommandOf(void* userData)
     return *static_cast<ActingCommand*>(userData);
 }
 
+// Whether a guide of the name is to be had: one the cache holds loaded, or a
+// file.
+// Most words of a direction are tried as palette classes, so a guide that
+// is not there is not tried as a load (with its console lines) every time.
+bool CanLoad(const String& guideName)
+{
+    const ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache;
+    const HandleObjectInfo* record = cache ? cache->FindObject(guideName) : nullptr;
+    if (record && record->HasFlag(HandleObjectInfo::eLoaded))
+        return true;
+    ExistsRequest request;
+    request.mName = guideName;
+    PerformMetaOperation(nullptr, GetMetaClassDescription<StyleGuide>(), nullptr, eMetaOpExistsResource,
+                         &MetaOperation_ExistsResource, &request);
+    return request.mbExists;
+}
+
 // The class `className` of the style guide `guideName`, or of the guide the
 // override map puts in its place when that one loads; null when neither
 // loads or the guide has no such class.
 ActingPaletteClass* FindGuidePaletteClass(const String& guideName, const String& className)
 {
+    // Asked before the handle below makes a cache record of the name.
+    const bool canLoad = CanLoad(guideName);
     const Handle<StyleGuide> named(guideName);
     const Handle<StyleGuide> replacement = StyleGuideMapper::GetOverride(named);
     StyleGuide* guide = replacement.GetObject();
-    if (!guide)
+    if (!guide && canLoad)
         guide = named.GetObject();
     return guide ? guide->FindPaletteClass(className) : nullptr;
 }

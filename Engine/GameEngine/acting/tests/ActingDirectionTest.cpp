@@ -13,7 +13,9 @@
 #include "acting/directions/ActingCommand.h"
 #include "acting/directions/ActingDirectionKeywords.h"
 #include "acting/tests/DirectionStage.h"
+#include "filesys/tests/MountedFolderTest.h"
 #include "Install/EngineInstall.h"
+#include "meta/MetaStream.h"
 #include "support/CommaLocale.h"
 #include "support/ConsoleCapture.h"
 #include "support/TempDir.h"
@@ -91,15 +93,20 @@ Params ParamsOf(const ActingCommand& command)
     return params;
 }
 
-class ActingDirectionTest : public ::testing::Test {
+class ActingDirectionTest : public MountedFolderTest {
 protected:
     void SetUp() override
     {
         RegisterEngineTypes<EngineLibrary::eActing>();
+        MountFolder();
         mpStage = std::make_unique<DirectionStage>();
         mCapture.Clear();
     }
-    void TearDown() override { mpStage.reset(); }
+    void TearDown() override
+    {
+        mpStage.reset();
+        UnmountFolder();
+    }
 
     std::vector<std::string> Texts() const
     {
@@ -222,6 +229,22 @@ TEST_F(ActingDirectionTest, TheAutomatonHasItsFixedStatesAndKeepsFirstDefinition
     EXPECT_EQ(walk.GetCurrentState()->mName, "B");
     walk.Reset();
     EXPECT_EQ(walk.GetCurrentState()->mName, "A");
+}
+
+TEST_F(ActingDirectionTest, AGuideOnDiskLoadsAndAMissingOneIsNotTried)
+{
+    StyleGuide quill;
+    std::string error;
+    ASSERT_TRUE(BuildStyleGuideFromText("class Grim\n", quill, error)) << error;
+    ASSERT_TRUE(MetaStream::WriteObjectFile(FolderFile("Quill.style"), &quill, GetMetaClassDescription<StyleGuide>()));
+    mCapture.Clear();
+    EXPECT_EQ(ParamsOf(ActingCommand("grim", "quill")), (Params{{"palclass", "Grim"}}));
+    EXPECT_THAT(Texts(), ElementsAre("Loaded: quill.style"));
+    mCapture.Clear();
+    // No guide: the word is no palette class, and no load is tried or reported.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(ActingCommand("grim", "Nobody").mbAccepted);
+    EXPECT_THAT(Texts(), IsEmpty());
 }
 
 TEST_F(ActingDirectionTest, ParameterGettersReadLikeTheCLibrary)
