@@ -5,8 +5,8 @@
 // pauses, silent lines, aliases, and words that fit nowhere), each iteration
 // one direction. One shape in 20 is not accepted: a mood for an actor of the
 // map who has no style guide, which is not tried as a load ("accepted"
-// counts the others). Beside it the tokenizer alone on the same directions, and
-// after the table the parse's time over the tokenizer's.
+// counts the others). Beside it the tokenizer alone on the same directions,
+// and after the table the parse's time over the tokenizer's.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

@@ -57,9 +57,8 @@ ActingCommand& CommandOf(void* userData)
 }
 
 // Whether a guide of the name is to be had: one the cache holds loaded, or a
-// file.
-// Most words of a direction are tried as palette classes, so a guide that
-// is not there is not tried as a load (with its console lines) every time.
+// file. Most words of a direction are tried as palette classes, so a guide
+// that is not there is not tried as a load (with its console lines) each time.
 bool CanLoad(const String& guideName)
 {
     const ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache;
