@@ -2,11 +2,14 @@
 // the types of the acting data, so that property sets hold the override keys
 // and style guides find the palette types by name; the style guide, its
 // reference and the two maps, with the handle-mixer rows of the three resource
-// types ("style", "aam", "sgm"). The mood idles' run time: the monitor that
-// deletes finished statuses once a frame, and the clearing of every status
-// behind the shell's ActingSeam.
+// types ("style", "aam", "sgm"); the opaque records of the direction parser
+// (its automaton's state, the command sequence and its context). The mood
+// idles' run time: the monitor that deletes finished statuses once a frame,
+// and the clearing of every status behind the shell's ActingSeam.
 #include <optional>
 
+#include "acting/directions/ActingCommandSequence.h"
+#include "acting/directions/DFA.h"
 #include "acting/guides/StyleGuideRef.h"
 #include "acting/idles/MoodIdleChains.h"
 #include "acting/idles/PaletteClassStatus.h"
@@ -19,6 +22,7 @@
 #include "core/seams/LibraryInstall.h"
 #include "Install/EngineInstall.h"
 #include "meta/ContainerDescriptions.h"
+#include "meta/ContainerElement.h"
 #include "shell/seams/ActingSeam.h"
 
 namespace {
@@ -60,6 +64,13 @@ void RegisterActingTypes()
     };
     RegisterAnimatedValueRows(kRows);
     GetMetaClassDescription<DCArray<Ptr<ActingPaletteClass::PaletteClassStatus>>>();
+    GetMetaClassDescription<DFA<String>::State<String>>();
+    GetMetaClassDescription<ActingCommandSequence::Context>();
+    GetMetaClassDescription<ActingCommandSequence>();
+    // The two arrays have no description; their containers still name
+    // their elements' types.
+    MetaTypeOf<ActingCommandSequence::Context>::Install();
+    MetaTypeOf<ActingCommandSequence>::Install();
 }
 
 void InstallActing()

@@ -21,11 +21,8 @@
 #include "meta/MetaScalarOperations.h"
 #include "meta/MetaStreamMemory.h"
 #include "meta/SerializedVersionInfo.h"
+#include "support/CommaLocale.h"
 #include "support/TempDir.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 namespace {
 
@@ -146,33 +143,10 @@ TEST_F(MetaScalarOperationsTest, IntegerTextSaturatesAtThe32BitLimits)
     }
 }
 
-// A locale whose decimal separator is a comma: an installed one, or one built
-// for the test from the system's locale sources.
-locale_t OpenCommaLocale(velmora_test::TempDir& dir)
-{
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "de_DE"}) {
-        if (locale_t l = newlocale(LC_ALL_MASK, name, nullptr))
-            return l;
-    }
-    const std::string command = "localedef -i de_DE -f UTF-8 '" + dir.path() + "/de_DE.UTF-8' >/dev/null 2>&1";
-    if (std::system(command.c_str()) != 0)
-        return nullptr;
-    setenv("LOCPATH", dir.path().c_str(), 1);
-#if defined(__SANITIZE_ADDRESS__)
-    __lsan_disable(); // the C library keeps the parsed LOCPATH for good
-#endif
-    locale_t l = newlocale(LC_ALL_MASK, "de_DE.UTF-8", nullptr);
-#if defined(__SANITIZE_ADDRESS__)
-    __lsan_enable();
-#endif
-    unsetenv("LOCPATH");
-    return l;
-}
-
 TEST_F(MetaScalarOperationsTest, TextConversionsIgnoreACommaDecimalLocale)
 {
     velmora_test::TempDir dir("meta-locale");
-    locale_t comma = OpenCommaLocale(dir);
+    locale_t comma = velmora_test::OpenCommaLocale(dir);
     if (!comma)
         GTEST_SKIP() << "no comma-decimal locale available";
     locale_t previous = uselocale(comma);
