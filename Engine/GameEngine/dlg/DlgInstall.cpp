@@ -24,6 +24,8 @@
 #include "dlg/kinds/DlgNodeChore.h"
 #include "dlg/kinds/DlgNodeConditional.h"
 #include "dlg/kinds/DlgNodeIdle.h"
+#include "dlg/kinds/DlgNodeParallel.h"
+#include "dlg/kinds/DlgNodeSequence.h"
 #include "dlg/localization/LanguageResProxy.h"
 #include "dlg/props/DlgChoicePresentation.h"
 #include "dlg/props/DlgObjectProps.h"
@@ -125,6 +127,12 @@ void RegisterDlgTypes()
     GetMetaClassDescription<DCArray<Ptr<DlgChildSet>>>();
     GetMetaClassDescription<Set<Ptr<DlgChildSet>>>();
     GetMetaClassDescription<Set<Ptr<DlgChild>>>();
+    GetMetaClassDescription<DlgNodeSequence::Element>();
+    GetMetaClassDescription<DlgNodeSequence::DlgChildSetElement>();
+    GetMetaClassDescription<DlgNodeSequence>();
+    GetMetaClassDescription<DlgNodeParallel::PElement>();
+    GetMetaClassDescription<DlgNodeParallel::DlgChildSetElement>();
+    GetMetaClassDescription<DlgNodeParallel>();
 }
 
 void InstallDlg()
