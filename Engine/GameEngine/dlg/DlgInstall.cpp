@@ -3,7 +3,8 @@
 // their owners, the conditions, visibility conditions and the rule records
 // they hold, the graph's bases (links, chain heads, children, child sets,
 // nodes), the object properties with the settings resource
-// ("dialog_system_settings.dss"), the node and child kinds built so far, the
+// ("dialog_system_settings.dss"), the node and child kinds built so far (the
+// registry of the kinds is filled at the dialog manager's start), the
 // presentation of choices (its preference callback and its schema file), and
 // the line proxy `LanguageResProxy`, whose description the localization seam
 // answers.

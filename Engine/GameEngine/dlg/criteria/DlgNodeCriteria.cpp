@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "dlg/graph/DlgNode.h"
+#include "dlg/kinds/DlgClassRegistry.h"
 #include "meta/ContainerDescriptions.h"
 #include "meta/CoreTypeDescriptions.h"
 
@@ -101,6 +102,14 @@ void DlgNodeCriteria::Clear()
 {
     mClassFlags = Flags();
     mClassIDs.clear();
+}
+
+void DlgNodeCriteria::CollectMatchingClassIDs(Set<int>& out) const
+{
+    out.clear();
+    for (const Ptr<DlgNodeClassInfo>& info : GetNodeRegistry())
+        if (info && Test(info->mpPrototype))
+            out.insert(info->mTypeId);
 }
 
 MetaClassDescription* DlgNodeCriteria::DescribeMetaClass(MetaClassDescription* description)

@@ -48,6 +48,9 @@ public:
     // Forgets what is tested; the enumerations stay.
     void Clear();
     void AddClassID(int typeId) { mClassIDs.insert(typeId); }
+    // Empties out, then adds the type id of every registered node kind whose
+    // prototype passes.
+    void CollectMatchingClassIDs(Set<int>& out) const;
 
     static const char* GetMetaTypeName() { return "DlgNodeCriteria"; }
     static MetaClassDescription* DescribeMetaClass(MetaClassDescription* description);
