@@ -243,7 +243,9 @@ TEST_F(DlgVisitorsTest, ThePropertyCollectorTakesTheFilteredKeysOfItsKindOnly)
     collector->VisitNodeInstance(Ptr<DlgNodeInstance>(new FakeNodeInstance(&mAction, 1)));
     collector->VisitNodeInstance(Ptr<DlgNodeInstance>(new FakeNodeInstance(&mPlain, 2)));
     collector->VisitNodeInstance(Ptr<DlgNodeInstance>(new FakeNodeInstance(nullptr, 3)));
-    collector->VisitChildInstance(Ptr<DlgChildInstance>(new FakeChildInstance(&child)));
+    Ptr<DlgChildInstance> childInstance(new FakeChildInstance(&child));
+    collector->VisitChildInstance(childInstance);
+    EXPECT_EQ(childInstance->GetRefCount(), 1);
     collector->VisitChildInstance(Ptr<DlgChildInstance>(new FakeChildInstance(&plainChild)));
     collector->VisitChildInstance(Ptr<DlgChildInstance>(new FakeChildInstance(nullptr)));
     Set<Symbol> keys;
