@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "dlg/criteria/DlgNodeCriteria.h"
@@ -34,29 +35,21 @@ struct RegistryRow {
     }
 };
 
-// Names are kept as Symbols only, so rows are matched to these names.
-std::vector<RegistryRow> NodeRows(const std::vector<RegistryRow>& names)
+// A registry's records as rows; names are kept as Symbols only, so they are
+// matched to the names of the expected rows.
+template <class Info>
+std::vector<RegistryRow> RowsOf(const DCArray<Ptr<Info>>& registry, const std::vector<RegistryRow>& names)
 {
     std::vector<RegistryRow> rows;
-    for (const Ptr<DlgNodeClassInfo>& info : GetNodeRegistry()) {
+    for (const Ptr<Info>& info : registry) {
         const char* name = "?";
         for (const RegistryRow& row : names)
             if (Symbol(row.name) == info->mName)
                 name = row.name;
-        rows.push_back({name, info->mTypeId, 0});
-    }
-    return rows;
-}
-
-std::vector<RegistryRow> ChildRows(const std::vector<RegistryRow>& names)
-{
-    std::vector<RegistryRow> rows;
-    for (const Ptr<DlgChildClassInfo>& info : GetChildRegistry()) {
-        const char* name = "?";
-        for (const RegistryRow& row : names)
-            if (Symbol(row.name) == info->mName)
-                name = row.name;
-        rows.push_back({name, info->mTypeId, info->mOwnerKind});
+        int owner = 0;
+        if constexpr (std::is_same_v<Info, DlgChildClassInfo>)
+            owner = info->mOwnerKind;
+        rows.push_back({name, info->mTypeId, owner});
     }
     return rows;
 }
@@ -86,11 +79,11 @@ TEST_F(DlgClassRegistryTest, RegisteredKindsStandInTheirOrderAndAgainChangesNoth
     EXPECT_EQ(GetNodeRegistry().GetSize(), 0);
     EXPECT_EQ(GetNodeClassInfo(1), nullptr);
     RegisterDlgKinds();
-    EXPECT_EQ(NodeRows(kNodeOrder), kNodeOrder);
-    EXPECT_EQ(ChildRows(kChildOrder), kChildOrder);
+    EXPECT_EQ(RowsOf(GetNodeRegistry(), kNodeOrder), kNodeOrder);
+    EXPECT_EQ(RowsOf(GetChildRegistry(), kChildOrder), kChildOrder);
     RegisterDlgKinds();
-    EXPECT_EQ(NodeRows(kNodeOrder), kNodeOrder);
-    EXPECT_EQ(ChildRows(kChildOrder), kChildOrder);
+    EXPECT_EQ(RowsOf(GetNodeRegistry(), kNodeOrder), kNodeOrder);
+    EXPECT_EQ(RowsOf(GetChildRegistry(), kChildOrder), kChildOrder);
 }
 
 TEST_F(DlgClassRegistryTest, EachRecordAnswersForItsPrototypeAndFactory)
