@@ -3,7 +3,8 @@
 // their owners, the conditions, visibility conditions and the rule records
 // they hold, the graph's bases (links, chain heads, children, child sets,
 // nodes), the object properties with the settings resource
-// ("dialog_system_settings.dss"), the node and child kinds built so far, the
+// ("dialog_system_settings.dss"), the node and child kinds built so far (the
+// registry of the kinds is filled at the dialog manager's start), the
 // presentation of choices (its preference callback and its schema file), and
 // the line proxy `LanguageResProxy`, whose description the localization seam
 // answers.
@@ -24,6 +25,8 @@
 #include "dlg/kinds/DlgNodeChore.h"
 #include "dlg/kinds/DlgNodeConditional.h"
 #include "dlg/kinds/DlgNodeIdle.h"
+#include "dlg/kinds/DlgNodeParallel.h"
+#include "dlg/kinds/DlgNodeSequence.h"
 #include "dlg/localization/LanguageResProxy.h"
 #include "dlg/props/DlgChoicePresentation.h"
 #include "dlg/props/DlgObjectProps.h"
@@ -125,6 +128,12 @@ void RegisterDlgTypes()
     GetMetaClassDescription<DCArray<Ptr<DlgChildSet>>>();
     GetMetaClassDescription<Set<Ptr<DlgChildSet>>>();
     GetMetaClassDescription<Set<Ptr<DlgChild>>>();
+    GetMetaClassDescription<DlgNodeSequence::Element>();
+    GetMetaClassDescription<DlgNodeSequence::DlgChildSetElement>();
+    GetMetaClassDescription<DlgNodeSequence>();
+    GetMetaClassDescription<DlgNodeParallel::PElement>();
+    GetMetaClassDescription<DlgNodeParallel::DlgChildSetElement>();
+    GetMetaClassDescription<DlgNodeParallel>();
 }
 
 void InstallDlg()

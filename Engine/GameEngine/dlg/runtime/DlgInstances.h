@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/object/UID.h"
 #include "core/object/WeakPointer.h"
 #include "core/text/DlgObjID.h"
 #include "dlg/resource/Dlg.h"
@@ -10,6 +11,7 @@
 
 class DlgChild;
 class DlgNode;
+class DlgTransitionQueue;
 
 // Counted by the Ptrs that hold it; deletes itself when the last lets go.
 class DlgCounted {
@@ -31,20 +33,39 @@ private:
     int32_t mRefCount = 0;
 };
 
-// One running dialog: what its node and child instances share. The run time
-// gives it its state; so far it is only counted.
-class DlgContext : public DlgCounted {};
+// One running dialog: what its node and child instances share (they are
+// contexts too). The run time gives it the rest of its state; so far the
+// id, the dialog it runs and the seat of its transition queue.
+class DlgContext : public DlgCounted, public UID::Owner {
+public:
+    const Handle<Dlg>& GetDlgHandle() const { return mhDlg; }
+    // The run's pending transitions, shared by every context of the run;
+    // null when the context has none.
+    virtual DlgTransitionQueue* GetTransitionQueue() { return nullptr; }
+
+    Handle<Dlg> mhDlg;
+};
+
+// The whole run of one dialog.
+class DlgInstance : public DlgContext {};
 
 // The run-time object that executes one node; its maker initialises it once.
-class DlgNodeInstance : public DlgCounted {
+class DlgNodeInstance : public DlgContext {
 public:
     virtual void Initialize() = 0;
+    // The node, or null once it is gone.
+    virtual WeakPointer<DlgNode> GetNode() const = 0;
+
+    // Set by a visitor that wants the run to end after this node.
+    bool mbHaltRequested = false;
 };
 
 // The run-time state of one child; its maker records the child's visit.
-class DlgChildInstance : public DlgCounted {
+class DlgChildInstance : public DlgContext {
 public:
     virtual void RecordChildVisit() = 0;
+    // The child, found through its owning node; null once either is gone.
+    virtual DlgChild* GetChild() const = 0;
 };
 
 // Makes the instance of a node of that kind (type id 1 to 17) from the

@@ -12,6 +12,8 @@
 #include "dlg/kinds/DlgNodeChore.h"
 #include "dlg/kinds/DlgNodeConditional.h"
 #include "dlg/kinds/DlgNodeIdle.h"
+#include "dlg/kinds/DlgNodeParallel.h"
+#include "dlg/kinds/DlgNodeSequence.h"
 #include "dlg/tests/DlgTestSupport.h"
 #include "dlg/tests/graph/DlgTestKinds.h"
 
@@ -40,6 +42,8 @@ const KindRow kKinds[] = {
     {&DlgNodeConditional::ClassInfo, 2, 0x62, "Conditional", DlgNodeLink::eUnspecified, 1},
     {&DlgNodeChore::ClassInfo, 3, 0x01, "Chore", DlgNodeLink::eAction, 0},
     {&DlgNodeIdle::ClassInfo, 6, 0x01, "Idle", DlgNodeLink::eAction, 0},
+    {&DlgNodeSequence::ClassInfo, 10, 0x62, "Sequence", DlgNodeLink::eUnspecified, 1},
+    {&DlgNodeParallel::ClassInfo, 16, 0x62, "Parallel", DlgNodeLink::eUnspecified, 1},
 };
 
 TEST_F(DlgNodeKindsTest, AFactoryMakesTheKindWithItsChainContextFromTheClassFlags)
@@ -84,6 +88,8 @@ TEST_F(DlgNodeKindsTest, ChildKindsAnswerTheirTypesLabelsAndOwners)
         {&DlgChoicesChildPre::ClassInfo, 101, "Pre-Choice", "Pre Choice:", 1},
         {&DlgChoicesChildPost::ClassInfo, 102, "Post-Choice", "Post Choice:", 1},
         {&DlgConditionalCase::ClassInfo, 104, "Case", "Case:", 2},
+        {&DlgNodeSequence::Element::ClassInfo, 103, "Element", "Element:", 10},
+        {&DlgNodeParallel::PElement::ClassInfo, 107, "PElement", "Element:", 16},
     };
     for (const ChildRow& row : rows) {
         SCOPED_TRACE(row.name);

@@ -1,0 +1,80 @@
+#include "dlg/kinds/DlgNodeSequence.h"
+
+#include <iterator>
+
+namespace {
+
+// Adds an int enumeration member with its named values, each at the head
+// of the list.
+template <size_t kCount>
+void AddSequenceEnum(MetaMemberDescription* member, MetaEnumDescription (&records)[kCount],
+                     const char* const (&names)[kCount], const int32_t (&values)[kCount])
+{
+    for (size_t i = 0; i < kCount; ++i)
+        member->AddEnumValue(&records[i], names[i], values[i]);
+}
+
+} // namespace
+
+MetaClassDescription* DlgNodeSequence::Element::DescribeMetaClass(MetaClassDescription* description)
+{
+    static constexpr const char* kRepeatNames[] = {"eOne",  "eTwo", "eThree",        "eFour",
+                                                   "eFive", "eSix", "eIndefinitely", "eMaxPlusOne"};
+    static constexpr int32_t kRepeats[] = {eOne, eTwo, eThree, eFour, eFive, eSix, eIndefinitely, eMaxPlusOne};
+    static constexpr const char* kPositionNames[] = {"eUnspecified", "eFirst", "eLast"};
+    static constexpr int32_t kPositions[] = {eUnspecified, eFirst, eLast};
+    static MetaMemberDescription sChild, sRepeat, sPosition;
+    static MetaEnumDescription sRepeats[std::size(kRepeats)], sPositions[std::size(kPositions)];
+    DescribeDlgBasePart<Element, DlgChild>(description, &sChild, "Baseclass_DlgChild");
+    AddSequenceEnum(description->AddMember(&sRepeat, "mRepeat", MetaMemberOffset(&Element::mRepeat),
+                                           eMetaMember_EnumValues, &::GetMetaClassDescription<int>),
+                    sRepeats, kRepeatNames, kRepeats);
+    // One past the last count: tools do not offer it.
+    sRepeats[std::size(kRepeats) - 1].mFlags = 0x20;
+    AddSequenceEnum(description->AddMember(&sPosition, "mPlayPosition", MetaMemberOffset(&Element::mPlayPosition),
+                                           eMetaMember_EnumValues, &::GetMetaClassDescription<int>),
+                    sPositions, kPositionNames, kPositions);
+    return description;
+}
+
+DlgNodeSequence::DlgNodeSequence()
+{
+    RegisterChildSet(Symbol("elements"), Ptr<DlgChildSet>(&mElements));
+}
+
+DlgNodeSequence::DlgNodeSequence(const DlgNodeSequence& other)
+    : DlgNodeKind(other), mElements(other.mElements), mPlaybackMode(other.mPlaybackMode),
+      mLifetimeMode(other.mLifetimeMode), mElemUseCriteria(other.mElemUseCriteria)
+{
+    RegisterChildSet(Symbol("elements"), Ptr<DlgChildSet>(&mElements));
+}
+
+int DlgNodeSequence::GetChildSets(DCArray<Ptr<DlgChildSet>>& out)
+{
+    out.Add(Ptr<DlgChildSet>(&mElements));
+    return out.GetSize();
+}
+
+MetaClassDescription* DlgNodeSequence::DescribeMetaClass(MetaClassDescription* description)
+{
+    static constexpr const char* kPlaybackNames[] = {"eSequential", "eShuffle"};
+    static constexpr int32_t kPlaybacks[] = {eSequential, eShuffle};
+    static constexpr const char* kLifetimeNames[] = {"eLooping", "eSingleSequence", "eSingleSequenceRepeatFinal"};
+    static constexpr int32_t kLifetimes[] = {eLooping, eSingleSequence, eSingleSequenceRepeatFinal};
+    static MetaMemberDescription sBase, sElements, sPlayback, sLifetime, sCriteria;
+    static MetaEnumDescription sPlaybacks[std::size(kPlaybacks)], sLifetimes[std::size(kLifetimes)];
+    DescribeDlgBasePart<DlgNodeSequence, DlgNode>(description, &sBase, "Baseclass_DlgNode");
+    description->AddMember(&sElements, "mElements", DlgMemberOffset(&DlgNodeSequence::mElements), 0x20,
+                           &::GetMetaClassDescription<DlgChildSetElement>);
+    AddSequenceEnum(description->AddMember(&sPlayback, "mPlaybackMode",
+                                           DlgMemberOffset(&DlgNodeSequence::mPlaybackMode), eMetaMember_EnumValues,
+                                           &::GetMetaClassDescription<int>),
+                    sPlaybacks, kPlaybackNames, kPlaybacks);
+    AddSequenceEnum(description->AddMember(&sLifetime, "mLifetimeMode",
+                                           DlgMemberOffset(&DlgNodeSequence::mLifetimeMode), eMetaMember_EnumValues,
+                                           &::GetMetaClassDescription<int>),
+                    sLifetimes, kLifetimeNames, kLifetimes);
+    description->AddMember(&sCriteria, "mElemUseCriteria", DlgMemberOffset(&DlgNodeSequence::mElemUseCriteria), 0x20,
+                           &::GetMetaClassDescription<DlgNodeCriteria>);
+    return description;
+}
