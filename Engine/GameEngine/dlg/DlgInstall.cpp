@@ -24,6 +24,7 @@
 #include "dlg/kinds/DlgNodeChore.h"
 #include "dlg/kinds/DlgNodeConditional.h"
 #include "dlg/kinds/DlgNodeIdle.h"
+#include "dlg/lines/DlgLineCollection.h"
 #include "dlg/localization/LanguageResProxy.h"
 #include "dlg/props/DlgChoicePresentation.h"
 #include "dlg/props/DlgObjectProps.h"
@@ -120,6 +121,9 @@ void RegisterDlgTypes()
     GetMetaClassDescription<DlgNodeConditional>();
     GetMetaClassDescription<DlgNodeChore>();
     GetMetaClassDescription<DlgNodeIdle>();
+    GetMetaClassDescription<DlgLine>();
+    GetMetaClassDescription<Map<int, DlgLine>>();
+    GetMetaClassDescription<DlgLineCollection>();
     // The pointer containers own nothing; their owners delete the objects.
     GetMetaClassDescription<DCArray<Ptr<DlgNode>>>();
     GetMetaClassDescription<DCArray<Ptr<DlgChildSet>>>();
