@@ -20,10 +20,20 @@
 #include "dlg/ids/DlgObjIDAndDlg.h"
 #include "dlg/ids/DlgObjIDOwner.h"
 #include "dlg/ids/TaskOwner.h"
+#include "dlg/kinds/DlgNodeCancelChoices.h"
 #include "dlg/kinds/DlgNodeChoices.h"
 #include "dlg/kinds/DlgNodeChore.h"
 #include "dlg/kinds/DlgNodeConditional.h"
+#include "dlg/kinds/DlgNodeExit.h"
 #include "dlg/kinds/DlgNodeIdle.h"
+#include "dlg/kinds/DlgNodeJump.h"
+#include "dlg/kinds/DlgNodeLogic.h"
+#include "dlg/kinds/DlgNodeMarker.h"
+#include "dlg/kinds/DlgNodeNotes.h"
+#include "dlg/kinds/DlgNodeScript.h"
+#include "dlg/kinds/DlgNodeStart.h"
+#include "dlg/kinds/DlgNodeText.h"
+#include "dlg/kinds/DlgNodeWait.h"
 #include "dlg/lines/DlgLineCollection.h"
 #include "dlg/localization/LanguageResProxy.h"
 #include "dlg/props/DlgChoicePresentation.h"
@@ -121,6 +131,16 @@ void RegisterDlgTypes()
     GetMetaClassDescription<DlgNodeConditional>();
     GetMetaClassDescription<DlgNodeChore>();
     GetMetaClassDescription<DlgNodeIdle>();
+    GetMetaClassDescription<DlgNodeExit>();
+    GetMetaClassDescription<DlgNodeJump>();
+    GetMetaClassDescription<DlgNodeLogic>();
+    GetMetaClassDescription<DlgNodeScript>();
+    GetMetaClassDescription<DlgNodeStart>();
+    GetMetaClassDescription<DlgNodeText>();
+    GetMetaClassDescription<DlgNodeWait>();
+    GetMetaClassDescription<DlgNodeNotes>();
+    GetMetaClassDescription<DlgNodeCancelChoices>();
+    GetMetaClassDescription<DlgNodeMarker>();
     GetMetaClassDescription<DlgLine>();
     GetMetaClassDescription<Map<int, DlgLine>>();
     GetMetaClassDescription<DlgLineCollection>();
