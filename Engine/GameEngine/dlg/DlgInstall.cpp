@@ -24,6 +24,7 @@
 #include "dlg/kinds/DlgNodeChoices.h"
 #include "dlg/kinds/DlgNodeChore.h"
 #include "dlg/kinds/DlgNodeConditional.h"
+#include "dlg/kinds/DlgNodeExchange.h"
 #include "dlg/kinds/DlgNodeExit.h"
 #include "dlg/kinds/DlgNodeIdle.h"
 #include "dlg/kinds/DlgNodeJump.h"
@@ -144,6 +145,10 @@ void RegisterDlgTypes()
     GetMetaClassDescription<DlgLine>();
     GetMetaClassDescription<Map<int, DlgLine>>();
     GetMetaClassDescription<DlgLineCollection>();
+    GetMetaClassDescription<NoteCollection>();
+    GetMetaClassDescription<DlgNodeExchange::Entry>();
+    GetMetaClassDescription<DCArray<DlgNodeExchange::Entry>>();
+    GetMetaClassDescription<DlgNodeExchange>();
     // The pointer containers own nothing; their owners delete the objects.
     GetMetaClassDescription<DCArray<Ptr<DlgNode>>>();
     GetMetaClassDescription<DCArray<Ptr<DlgChildSet>>>();

@@ -12,6 +12,7 @@
 #include "dlg/kinds/DlgNodeChoices.h"
 #include "dlg/kinds/DlgNodeChore.h"
 #include "dlg/kinds/DlgNodeConditional.h"
+#include "dlg/kinds/DlgNodeExchange.h"
 #include "dlg/kinds/DlgNodeExit.h"
 #include "dlg/kinds/DlgNodeIdle.h"
 #include "dlg/kinds/DlgNodeJump.h"
@@ -54,6 +55,7 @@ const KindRow kKinds[] = {
     {&DlgNodeNotes::ClassInfo, 14, 0x48, "Notes", DlgNodeLink::eUnspecified, 0},
     {&DlgNodeCancelChoices::ClassInfo, 15, 0x01, "Cancel Choices", DlgNodeLink::eAction, 0},
     {&DlgNodeMarker::ClassInfo, 17, 0x01, "Marker", DlgNodeLink::eAction, 0},
+    {&DlgNodeExchange::ClassInfo, 4, 0x51, "Exchange", DlgNodeLink::eAction, 0},
 };
 
 TEST_F(DlgNodeKindsTest, AFactoryMakesTheKindWithItsChainContextFromTheClassFlags)
