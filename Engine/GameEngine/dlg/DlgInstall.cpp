@@ -3,10 +3,10 @@
 // their owners, the conditions, visibility conditions and the rule records
 // they hold, the graph's bases (links, chain heads, children, child sets,
 // nodes), the object properties with the settings resource
-// ("dialog_system_settings.dss"), the node and child kinds built so far, the
-// presentation of choices (its preference callback and its schema file), and
-// the line proxy `LanguageResProxy`, whose description the localization seam
-// answers.
+// ("dialog_system_settings.dss"), the node and child kinds built so far with
+// the exchanges' lines and notes, the presentation of choices (its preference
+// callback and its schema file), and the line proxy `LanguageResProxy`, whose
+// description the localization seam answers.
 #include "containers/DCArray.h"
 #include "containers/Set.h"
 #include "core/seams/LibraryInstall.h"
