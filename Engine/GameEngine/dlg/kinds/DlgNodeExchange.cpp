@@ -43,13 +43,11 @@ void CollectTypedIn(void* collection, MetaClassDescription* type, void* info)
 MetaClassDescription* Entry::DescribeMetaClass(MetaClassDescription* description)
 {
     static MetaMemberDescription sId, sType;
-    static MetaEnumDescription sLine, sNote;
+    static MetaEnumDescription sTypes[2];
+    static const DlgEnumValue kTypes[2] = {{"eLine", eLine}, {"eNote", eNote}};
     description->mLifecycle = &MetaLifecyclePlain<Entry>::kTable;
     description->AddMember(&sId, "mID", MetaMemberOffset(&Entry::mID), 0, &::GetMetaClassDescription<int>);
-    MetaMemberDescription* type = description->AddMember(&sType, "mType", MetaMemberOffset(&Entry::mType),
-                                                         eMetaMember_EnumValues, &::GetMetaClassDescription<int>);
-    type->AddEnumValue(&sLine, "eLine", eLine);
-    type->AddEnumValue(&sNote, "eNote", eNote);
+    AddDlgEnumMember(description, &sType, "mType", MetaMemberOffset(&Entry::mType), sTypes, kTypes);
     return description;
 }
 

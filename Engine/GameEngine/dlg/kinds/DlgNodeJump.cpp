@@ -3,31 +3,23 @@
 MetaClassDescription* DlgNodeJump::DescribeMetaClass(MetaClassDescription* description)
 {
     static MetaMemberDescription sLink, sName, sTarget, sBehavior, sVisibility, sDlg;
-    static MetaEnumDescription sToName, sToParent;
-    static MetaEnumDescription sAndExecute, sExecuteAndReturn, sReturn;
-    static MetaEnumDescription sIgnore, sObey, sVisibilityReturn;
+    static MetaEnumDescription sTargets[2], sBehaviors[3], sVisibilities[3];
+    static const DlgEnumValue kTargets[2] = {{"eToName", eToName}, {"eToParent", eToParent}};
+    static const DlgEnumValue kBehaviors[3] = {
+        {"eJumpAndExecute", eJumpAndExecute}, {"eJumpExecuteAndReturn", eJumpExecuteAndReturn}, {"eReturn", eReturn}};
+    static const DlgEnumValue kVisibilities[3] = {
+        {"eIgnoreVisibility", eIgnoreVisibility}, {"eObeyVisibility", eObeyVisibility}, {"eReturn", eReturn}};
     DescribeDlgNodeFirst<DlgNodeJump>(description);
     description->AddMember(&sLink, "mJumpToLink", DlgMemberOffset(&DlgNodeJump::mJumpToLink), 0x20,
                            &::GetMetaClassDescription<DlgNodeLink>);
     description->AddMember(&sName, "mJumpToName", DlgMemberOffset(&DlgNodeJump::mJumpToName), 0,
                            &::GetMetaClassDescription<Symbol>);
-    MetaMemberDescription* target =
-        description->AddMember(&sTarget, "mJumpTargetClass", DlgMemberOffset(&DlgNodeJump::mJumpTargetClass),
-                               eMetaMember_EnumValues, &::GetMetaClassDescription<int>);
-    target->AddEnumValue(&sToName, "eToName", eToName);
-    target->AddEnumValue(&sToParent, "eToParent", eToParent);
-    MetaMemberDescription* behavior =
-        description->AddMember(&sBehavior, "mJumpBehavior", DlgMemberOffset(&DlgNodeJump::mJumpBehavior),
-                               eMetaMember_EnumValues, &::GetMetaClassDescription<int>);
-    behavior->AddEnumValue(&sAndExecute, "eJumpAndExecute", eJumpAndExecute);
-    behavior->AddEnumValue(&sExecuteAndReturn, "eJumpExecuteAndReturn", eJumpExecuteAndReturn);
-    behavior->AddEnumValue(&sReturn, "eReturn", eReturn);
-    MetaMemberDescription* visibility =
-        description->AddMember(&sVisibility, "mVisibilityBehavior", DlgMemberOffset(&DlgNodeJump::mVisibilityBehavior),
-                               eMetaMember_EnumValues, &::GetMetaClassDescription<int>);
-    visibility->AddEnumValue(&sIgnore, "eIgnoreVisibility", eIgnoreVisibility);
-    visibility->AddEnumValue(&sObey, "eObeyVisibility", eObeyVisibility);
-    visibility->AddEnumValue(&sVisibilityReturn, "eReturn", eReturn);
+    AddDlgEnumMember(description, &sTarget, "mJumpTargetClass", DlgMemberOffset(&DlgNodeJump::mJumpTargetClass),
+                     sTargets, kTargets);
+    AddDlgEnumMember(description, &sBehavior, "mJumpBehavior", DlgMemberOffset(&DlgNodeJump::mJumpBehavior), sBehaviors,
+                     kBehaviors);
+    AddDlgEnumMember(description, &sVisibility, "mVisibilityBehavior",
+                     DlgMemberOffset(&DlgNodeJump::mVisibilityBehavior), sVisibilities, kVisibilities);
     description->AddMember(&sDlg, "mhJumpToDlg", DlgMemberOffset(&DlgNodeJump::mhJumpToDlg), 0,
                            &::GetMetaClassDescription<Handle<Dlg>>);
     return description;
