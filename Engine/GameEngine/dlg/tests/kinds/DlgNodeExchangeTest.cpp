@@ -172,6 +172,22 @@ TEST_F(DlgNodeExchangeTest, TheLinesFollowTheMembersAndReadBack)
     EXPECT_THAT(Texts(), testing::IsEmpty());
 }
 
+TEST_F(DlgNodeExchangeTest, AnExchangeWithLinesRoundTripsAsATypedValue)
+{
+    DlgNodeExchange node;
+    FillWithLines(node);
+    MetaStreamMemory writer;
+    ASSERT_TRUE(SerializeTypedValue(&writer, &node));
+    MetaStreamMemory reader(writer.GetBytes().data(), writer.GetBytes().size());
+    String problem;
+    OwnedNode read(static_cast<DlgNode*>(ReadTypedValue(&reader, GetMetaClassDescription<DlgNode>(), problem)));
+    ASSERT_NE(read, nullptr) << problem.c_str();
+    auto& exchange = static_cast<DlgNodeExchange&>(*read);
+    EXPECT_THAT(LinesOf(exchange), testing::ElementsAre(testing::Pair(1, 101u), testing::Pair(2, 102u)));
+    EXPECT_EQ(EntriesOf(exchange), EntriesOf(node));
+    EXPECT_EQ(reader.GetRemaining(), 0u);
+}
+
 TEST_F(DlgNodeExchangeTest, AnEmptyCollectionIsLeftOutWithTheEntriesThatNamedIntoIt)
 {
     DlgNodeExchange node;

@@ -218,6 +218,28 @@ TEST_F(DlgSimpleKindsTest, ChangedMembersRoundTrip)
     EXPECT_EQ(readLogic.mRule.mName, "on the bridge");
 }
 
+// Nodes are stored in a dialog as their class, then their data.
+TEST_F(DlgSimpleKindsTest, EachKindRoundTripsAsATypedValue)
+{
+    for (const DefaultsRow& row : kDefaults) {
+        SCOPED_TRACE(row.kind);
+        OwnedNode node = NewNode(row.type());
+        row.scramble(*node);
+        node->GetID() = DlgObjID(5);
+        MetaStreamMemory writer;
+        ASSERT_TRUE(SerializeTypedValue(&writer, node.get()));
+
+        MetaStreamMemory reader(writer.GetBytes().data(), writer.GetBytes().size());
+        String problem;
+        OwnedNode read(static_cast<DlgNode*>(ReadTypedValue(&reader, GetMetaClassDescription<DlgNode>(), problem)));
+        ASSERT_NE(read, nullptr) << problem.c_str();
+        EXPECT_EQ(read->GetMetaClassDescription(), row.type());
+        EXPECT_EQ(read->GetID(), DlgObjID(5));
+        EXPECT_EQ(WriteNode(*read), WriteNode(*node));
+        EXPECT_EQ(reader.GetRemaining(), 0u);
+    }
+}
+
 TEST_F(DlgSimpleKindsTest, StartAndCancelChoicesEndTheirStreamWithTheirOneNumber)
 {
     DlgNodeStart start;
