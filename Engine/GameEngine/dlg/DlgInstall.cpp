@@ -3,11 +3,11 @@
 // their owners, the conditions, visibility conditions and the rule records
 // they hold, the graph's bases (links, chain heads, children, child sets,
 // nodes), the object properties with the settings resource
-// ("dialog_system_settings.dss"), the node and child kinds built so far (the
-// registry of the kinds is filled at the dialog manager's start), the
-// presentation of choices (its preference callback and its schema file), and
-// the line proxy `LanguageResProxy`, whose description the localization seam
-// answers.
+// ("dialog_system_settings.dss"), the node and child kinds with the
+// exchanges' lines and notes (the registry of the kinds is filled at the
+// dialog manager's start), the presentation of choices (its preference
+// callback and its schema file), and the line proxy `LanguageResProxy`, whose
+// description the localization seam answers.
 #include "containers/DCArray.h"
 #include "containers/Set.h"
 #include "core/seams/LibraryInstall.h"
@@ -21,12 +21,24 @@
 #include "dlg/ids/DlgObjIDAndDlg.h"
 #include "dlg/ids/DlgObjIDOwner.h"
 #include "dlg/ids/TaskOwner.h"
+#include "dlg/kinds/DlgNodeCancelChoices.h"
 #include "dlg/kinds/DlgNodeChoices.h"
 #include "dlg/kinds/DlgNodeChore.h"
 #include "dlg/kinds/DlgNodeConditional.h"
+#include "dlg/kinds/DlgNodeExchange.h"
+#include "dlg/kinds/DlgNodeExit.h"
 #include "dlg/kinds/DlgNodeIdle.h"
+#include "dlg/kinds/DlgNodeJump.h"
+#include "dlg/kinds/DlgNodeLogic.h"
+#include "dlg/kinds/DlgNodeMarker.h"
+#include "dlg/kinds/DlgNodeNotes.h"
 #include "dlg/kinds/DlgNodeParallel.h"
+#include "dlg/kinds/DlgNodeScript.h"
 #include "dlg/kinds/DlgNodeSequence.h"
+#include "dlg/kinds/DlgNodeStart.h"
+#include "dlg/kinds/DlgNodeText.h"
+#include "dlg/kinds/DlgNodeWait.h"
+#include "dlg/lines/DlgLineCollection.h"
 #include "dlg/localization/LanguageResProxy.h"
 #include "dlg/props/DlgChoicePresentation.h"
 #include "dlg/props/DlgObjectProps.h"
@@ -123,6 +135,23 @@ void RegisterDlgTypes()
     GetMetaClassDescription<DlgNodeConditional>();
     GetMetaClassDescription<DlgNodeChore>();
     GetMetaClassDescription<DlgNodeIdle>();
+    GetMetaClassDescription<DlgNodeExit>();
+    GetMetaClassDescription<DlgNodeJump>();
+    GetMetaClassDescription<DlgNodeLogic>();
+    GetMetaClassDescription<DlgNodeScript>();
+    GetMetaClassDescription<DlgNodeStart>();
+    GetMetaClassDescription<DlgNodeText>();
+    GetMetaClassDescription<DlgNodeWait>();
+    GetMetaClassDescription<DlgNodeNotes>();
+    GetMetaClassDescription<DlgNodeCancelChoices>();
+    GetMetaClassDescription<DlgNodeMarker>();
+    GetMetaClassDescription<DlgLine>();
+    GetMetaClassDescription<Map<int, DlgLine>>();
+    GetMetaClassDescription<DlgLineCollection>();
+    GetMetaClassDescription<NoteCollection>();
+    GetMetaClassDescription<DlgNodeExchange::Entry>();
+    GetMetaClassDescription<DCArray<DlgNodeExchange::Entry>>();
+    GetMetaClassDescription<DlgNodeExchange>();
     // The pointer containers own nothing; their owners delete the objects.
     GetMetaClassDescription<DCArray<Ptr<DlgNode>>>();
     GetMetaClassDescription<DCArray<Ptr<DlgChildSet>>>();

@@ -59,14 +59,12 @@ Ptr<DlgConditionInstance> DlgConditionTime::CreateInstance()
 MetaClassDescription* DlgConditionTime::DescribeMetaClass(MetaClassDescription* description)
 {
     static MetaMemberDescription sBase, sDuration, sSeconds;
-    static MetaEnumDescription sTimed, sIndefinitely;
+    static MetaEnumDescription sDurations[2];
+    static const DlgEnumValue kDurations[2] = {{"eTimed", eTimed}, {"eIndefinitely", eIndefinitely}};
     description->mLifecycle = &MetaLifecyclePolymorphic<DlgConditionTime>::kTable;
     AddConditionBase(description, &sBase);
-    MetaMemberDescription* duration =
-        description->AddMember(&sDuration, "mDurationClass", MetaMemberOffset(&DlgConditionTime::mDurationClass),
-                               eMetaMember_EnumValues, &::GetMetaClassDescription<int>);
-    duration->AddEnumValue(&sTimed, "eTimed", eTimed);
-    duration->AddEnumValue(&sIndefinitely, "eIndefinitely", eIndefinitely);
+    AddDlgEnumMember(description, &sDuration, "mDurationClass", MetaMemberOffset(&DlgConditionTime::mDurationClass),
+                     sDurations, kDurations);
     description->AddMember(&sSeconds, "mSeconds", MetaMemberOffset(&DlgConditionTime::mSeconds), 0,
                            &::GetMetaClassDescription<float>);
     return description;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "meta/GetMetaClassDescription.h"
@@ -42,3 +43,23 @@ struct DlgAbstractLifecycle {
         &MetaLifecycleAbstract<T>::New,     &MetaLifecycleAbstract<T>::Delete, nullptr, nullptr,
         &MetaLifecycleAbstract<T>::Destroy, &GetDynamicClassDescription};
 };
+
+// One named value of an int enumeration member.
+struct DlgEnumValue {
+    const char* mName;
+    int32_t mValue;
+};
+
+// Appends an int member with named values (flag 0x40), each in its static
+// record of `records`. Registered in the order given, so listed last first.
+template <size_t N>
+MetaMemberDescription* AddDlgEnumMember(MetaClassDescription* description, MetaMemberDescription* member,
+                                        const char* name, uint32_t offset, MetaEnumDescription (&records)[N],
+                                        const DlgEnumValue (&values)[N])
+{
+    MetaMemberDescription* added =
+        description->AddMember(member, name, offset, eMetaMember_EnumValues, &::GetMetaClassDescription<int>);
+    for (size_t i = 0; i < N; ++i)
+        added->AddEnumValue(&records[i], values[i].mName, values[i].mValue);
+    return added;
+}

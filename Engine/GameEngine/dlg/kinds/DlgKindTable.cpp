@@ -1,25 +1,35 @@
 #include "dlg/kinds/DlgKindTable.h"
 
 #include "dlg/kinds/DlgClassRegistry.h"
+#include "dlg/kinds/DlgNodeCancelChoices.h"
 #include "dlg/kinds/DlgNodeChoices.h"
 #include "dlg/kinds/DlgNodeChore.h"
 #include "dlg/kinds/DlgNodeConditional.h"
+#include "dlg/kinds/DlgNodeExchange.h"
+#include "dlg/kinds/DlgNodeExit.h"
 #include "dlg/kinds/DlgNodeIdle.h"
+#include "dlg/kinds/DlgNodeJump.h"
+#include "dlg/kinds/DlgNodeLogic.h"
+#include "dlg/kinds/DlgNodeMarker.h"
+#include "dlg/kinds/DlgNodeNotes.h"
 #include "dlg/kinds/DlgNodeParallel.h"
+#include "dlg/kinds/DlgNodeScript.h"
 #include "dlg/kinds/DlgNodeSequence.h"
+#include "dlg/kinds/DlgNodeStart.h"
+#include "dlg/kinds/DlgNodeText.h"
+#include "dlg/kinds/DlgNodeWait.h"
 
 namespace {
 
 // The node kinds in registration order, which lookups by name and criteria
-// follow. A kind not built yet stands as a comment in its place.
+// follow.
 DlgNodeClassInfo& (*const kNodeKinds[])() = {
-    // "Cancel Choices" (15)
-    &DlgNodeChoices::ClassInfo, &DlgNodeConditional::ClassInfo, &DlgNodeChore::ClassInfo,
-    // "Exchange" (4), "Exit" (5)
-    &DlgNodeIdle::ClassInfo,
-    // "Jump" (7), "Logic" (8), "Notes" (14), "Marker" (17), "Script" (9)
-    &DlgNodeSequence::ClassInfo, &DlgNodeParallel::ClassInfo,
-    // "Start" (11), "Text" (12), "Wait" (13)
+    &DlgNodeCancelChoices::ClassInfo, &DlgNodeChoices::ClassInfo,  &DlgNodeConditional::ClassInfo,
+    &DlgNodeChore::ClassInfo,         &DlgNodeExchange::ClassInfo, &DlgNodeExit::ClassInfo,
+    &DlgNodeIdle::ClassInfo,          &DlgNodeJump::ClassInfo,     &DlgNodeLogic::ClassInfo,
+    &DlgNodeNotes::ClassInfo,         &DlgNodeMarker::ClassInfo,   &DlgNodeScript::ClassInfo,
+    &DlgNodeSequence::ClassInfo,      &DlgNodeParallel::ClassInfo, &DlgNodeStart::ClassInfo,
+    &DlgNodeText::ClassInfo,          &DlgNodeWait::ClassInfo,
 };
 
 DlgChildClassInfo& (*const kChildKinds[])() = {

@@ -25,6 +25,15 @@ MetaClassDescription* DescribeDlgBasePart(MetaClassDescription* description, Met
     return description;
 }
 
+// A node kind stored with its node part first; the caller adds the kind's
+// own members after it.
+template <class Kind>
+MetaClassDescription* DescribeDlgNodeFirst(MetaClassDescription* description)
+{
+    static MetaMemberDescription sBase;
+    return DescribeDlgBasePart<Kind, DlgNode>(description, &sBase, "Baseclass_DlgNode");
+}
+
 // The factory of node kind Kind.
 template <class Kind>
 class DlgNodeFactoryOf : public DlgNodeFactory {

@@ -57,16 +57,11 @@ std::vector<RegistryRow> RowsOf(const DCArray<Ptr<Info>>& registry, const std::v
 // The kinds in registration order; the lines in comments are the kinds not
 // built yet, in their places.
 const std::vector<RegistryRow> kNodeOrder = {
-    // {"Cancel Choices", 15, 0},
-    {"Choices", 1, 0},
-    {"Conditional", 2, 0},
-    {"Chore", 3, 0},
-    // {"Exchange", 4, 0}, {"Exit", 5, 0},
-    {"Idle", 6, 0},
-    // {"Jump", 7, 0}, {"Logic", 8, 0}, {"Notes", 14, 0}, {"Marker", 17, 0}, {"Script", 9, 0},
-    {"Sequence", 10, 0},
-    {"Parallel", 16, 0},
-    // {"Start", 11, 0}, {"Text", 12, 0}, {"Wait", 13, 0},
+    {"Cancel Choices", 15, 0}, {"Choices", 1, 0},   {"Conditional", 2, 0}, {"Chore", 3, 0},
+    {"Exchange", 4, 0},        {"Exit", 5, 0},      {"Idle", 6, 0},        {"Jump", 7, 0},
+    {"Logic", 8, 0},           {"Notes", 14, 0},    {"Marker", 17, 0},     {"Script", 9, 0},
+    {"Sequence", 10, 0},       {"Parallel", 16, 0}, {"Start", 11, 0},      {"Text", 12, 0},
+    {"Wait", 13, 0},
 };
 
 const std::vector<RegistryRow> kChildOrder = {
@@ -117,6 +112,10 @@ TEST_F(DlgClassRegistryTest, LookupsFindRegisteredKindsOnlyAndClearingForgetsThe
     EXPECT_EQ(sequence->mName, Symbol("Sequence"));
     EXPECT_EQ(GetNodeClassInfo(10), sequence);
     EXPECT_EQ(FindNodeClassInfo(Symbol("Parallel")), GetNodeClassInfo(16));
+    // The first registered kind and the last id.
+    ASSERT_NE(GetNodeClassInfo(15), nullptr);
+    EXPECT_EQ(GetNodeClassInfo(15)->mName, Symbol("Cancel Choices"));
+    EXPECT_EQ(FindNodeClassInfo(Symbol("Marker")), GetNodeClassInfo(17));
     EXPECT_EQ(GetChildClassInfo(107)->mOwnerKind, 16);
     // Ids and names that no kind has.
     for (int id : {0, 18, 19, -1})
@@ -176,9 +175,9 @@ TEST_F(DlgClassRegistryTest, MatchingClassIdsAreTheKindsWhoseFlagsPass)
         EXPECT_EQ(out, expected);
         EXPECT_FALSE(out.empty());
     }
-    // The kinds built so far, by hand.
+    // The action kinds, by hand.
     action.CollectMatchingClassIDs(out);
-    EXPECT_EQ(std::vector<int>(out.begin(), out.end()), (std::vector<int>{1, 3, 6}));
+    EXPECT_EQ(std::vector<int>(out.begin(), out.end()), (std::vector<int>{1, 3, 4, 5, 6, 8, 9, 13, 15, 17}));
     DlgNodeCriteria byId;
     byId.AddClassID(16);
     byId.AddClassID(18);

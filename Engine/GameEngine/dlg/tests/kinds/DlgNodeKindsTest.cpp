@@ -8,12 +8,23 @@
 
 #include "dlg/conditions/DlgCondition.h"
 #include "dlg/ids/DlgTypedValue.h"
+#include "dlg/kinds/DlgNodeCancelChoices.h"
 #include "dlg/kinds/DlgNodeChoices.h"
 #include "dlg/kinds/DlgNodeChore.h"
 #include "dlg/kinds/DlgNodeConditional.h"
+#include "dlg/kinds/DlgNodeExchange.h"
+#include "dlg/kinds/DlgNodeExit.h"
 #include "dlg/kinds/DlgNodeIdle.h"
+#include "dlg/kinds/DlgNodeJump.h"
+#include "dlg/kinds/DlgNodeLogic.h"
+#include "dlg/kinds/DlgNodeMarker.h"
+#include "dlg/kinds/DlgNodeNotes.h"
 #include "dlg/kinds/DlgNodeParallel.h"
+#include "dlg/kinds/DlgNodeScript.h"
 #include "dlg/kinds/DlgNodeSequence.h"
+#include "dlg/kinds/DlgNodeStart.h"
+#include "dlg/kinds/DlgNodeText.h"
+#include "dlg/kinds/DlgNodeWait.h"
 #include "dlg/tests/DlgTestSupport.h"
 #include "dlg/tests/graph/DlgTestKinds.h"
 
@@ -21,12 +32,6 @@ namespace dlg_test {
 namespace {
 
 class DlgNodeKindsTest : public DlgTest {};
-
-// Deletes a node a factory made.
-struct NodeDeleter {
-    void operator()(DlgNode* node) const { node->GetMetaClassDescription()->Delete(node->GetObjectAddress()); }
-};
-using OwnedNode = std::unique_ptr<DlgNode, NodeDeleter>;
 
 struct KindRow {
     DlgNodeClassInfo& (*info)();
@@ -44,6 +49,17 @@ const KindRow kKinds[] = {
     {&DlgNodeIdle::ClassInfo, 6, 0x01, "Idle", DlgNodeLink::eAction, 0},
     {&DlgNodeSequence::ClassInfo, 10, 0x62, "Sequence", DlgNodeLink::eUnspecified, 1},
     {&DlgNodeParallel::ClassInfo, 16, 0x62, "Parallel", DlgNodeLink::eUnspecified, 1},
+    {&DlgNodeExit::ClassInfo, 5, 0x01, "Exit", DlgNodeLink::eAction, 0},
+    {&DlgNodeJump::ClassInfo, 7, 0x02, "Jump", DlgNodeLink::eUnspecified, 0},
+    {&DlgNodeLogic::ClassInfo, 8, 0x01, "Logic", DlgNodeLink::eAction, 0},
+    {&DlgNodeScript::ClassInfo, 9, 0x01, "Script", DlgNodeLink::eAction, 0},
+    {&DlgNodeStart::ClassInfo, 11, 0x42, "Start", DlgNodeLink::eUnspecified, 0},
+    {&DlgNodeText::ClassInfo, 12, 0x54, "Text", DlgNodeLink::eData, 0},
+    {&DlgNodeWait::ClassInfo, 13, 0x01, "Wait", DlgNodeLink::eAction, 0},
+    {&DlgNodeNotes::ClassInfo, 14, 0x48, "Notes", DlgNodeLink::eUnspecified, 0},
+    {&DlgNodeCancelChoices::ClassInfo, 15, 0x01, "Cancel Choices", DlgNodeLink::eAction, 0},
+    {&DlgNodeMarker::ClassInfo, 17, 0x01, "Marker", DlgNodeLink::eAction, 0},
+    {&DlgNodeExchange::ClassInfo, 4, 0x51, "Exchange", DlgNodeLink::eAction, 0},
 };
 
 TEST_F(DlgNodeKindsTest, AFactoryMakesTheKindWithItsChainContextFromTheClassFlags)
@@ -184,20 +200,6 @@ TEST_F(DlgNodeKindsTest, ACopiedChoicesNodeOwnsItsOwnChoices)
     GetMetaClassDescription<DlgNodeChoices>()->Delete(source);
     EXPECT_EQ(copied->GetNumConditions(), 1);
     GetMetaClassDescription<DlgNodeChoices>()->Delete(copy);
-}
-
-// The payload of the first size block, and whether the stream ends with tail.
-std::vector<uint8_t> AfterFirstBlockHeader(const std::vector<uint8_t>& bytes)
-{
-    return std::vector<uint8_t>(bytes.begin() + std::min<size_t>(4, bytes.size()), bytes.end());
-}
-bool StartsWith(const std::vector<uint8_t>& bytes, const std::vector<uint8_t>& head)
-{
-    return bytes.size() >= head.size() && std::equal(head.begin(), head.end(), bytes.begin());
-}
-bool EndsWith(const std::vector<uint8_t>& bytes, const std::vector<uint8_t>& tail)
-{
-    return bytes.size() >= tail.size() && std::equal(tail.rbegin(), tail.rend(), bytes.rbegin());
 }
 
 TEST_F(DlgNodeKindsTest, AChoiceStoresItsChildPartBeforeItsConditions)
