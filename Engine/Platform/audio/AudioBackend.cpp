@@ -18,14 +18,10 @@ constexpr uint32_t kMaxFileBytes = 256u << 20;
 // Each block starts with its size, for the statistics.
 constexpr size_t kBlockHeader = 16;
 
-void* HeapAlloc(size_t size)
+AudioHost& DefaultHost()
 {
-    return std::malloc(size);
-}
-
-void HeapFree(void* block)
-{
-    std::free(block);
+    static AudioHost sHost;
+    return sHost;
 }
 
 uint32_t FrameBytes(int32_t channels, AudioSampleFormat format)
@@ -44,9 +40,11 @@ AudioBackend::~AudioBackend()
             Free(sound.mpBlock);
 }
 
-void AudioBackend::SetMemoryCallbacks(const AudioMemoryCallbacks& callbacks)
+AudioBackend::AudioBackend() : mpHost(&DefaultHost()) {}
+
+void AudioBackend::SetHost(AudioHost* host)
 {
-    mMemory = callbacks;
+    mpHost = host ? host : &DefaultHost();
 }
 
 AudioResult AudioBackend::Init(const AudioInitParams& params)
@@ -168,61 +166,55 @@ AudioResult AudioBackend::ReleaseGroup(AudioGroupHandle group)
     return eAudioOk;
 }
 
-AudioResult AudioBackend::SetGroupVolume(AudioGroupHandle group, float volume)
+template <class T>
+AudioResult AudioBackend::SetGroupField(AudioGroupHandle group, T Group::*field, T value)
 {
     Group* found = FindGroup(group);
     if (!found)
         return eAudioErrInvalidHandle;
-    found->mVolume = std::isfinite(volume) && volume > 0.0f ? volume : 0.0f;
+    found->*field = value;
     ApplyAll();
     return eAudioOk;
+}
+
+template <class T>
+AudioResult AudioBackend::GetGroupField(AudioGroupHandle group, T Group::*field, T* value) const
+{
+    const Group* found = FindGroup(group);
+    if (!found || !value)
+        return eAudioErrInvalidHandle;
+    *value = found->*field;
+    return eAudioOk;
+}
+
+AudioResult AudioBackend::SetGroupVolume(AudioGroupHandle group, float volume)
+{
+    return SetGroupField(group, &Group::mVolume, std::isfinite(volume) && volume > 0.0f ? volume : 0.0f);
 }
 
 AudioResult AudioBackend::GetGroupVolume(AudioGroupHandle group, float* volume) const
 {
-    const Group* found = FindGroup(group);
-    if (!found || !volume)
-        return eAudioErrInvalidHandle;
-    *volume = found->mVolume;
-    return eAudioOk;
+    return GetGroupField(group, &Group::mVolume, volume);
 }
 
 AudioResult AudioBackend::SetGroupMute(AudioGroupHandle group, bool mute)
 {
-    Group* found = FindGroup(group);
-    if (!found)
-        return eAudioErrInvalidHandle;
-    found->mbMute = mute;
-    ApplyAll();
-    return eAudioOk;
+    return SetGroupField(group, &Group::mbMute, mute);
 }
 
 AudioResult AudioBackend::GetGroupMute(AudioGroupHandle group, bool* mute) const
 {
-    const Group* found = FindGroup(group);
-    if (!found || !mute)
-        return eAudioErrInvalidHandle;
-    *mute = found->mbMute;
-    return eAudioOk;
+    return GetGroupField(group, &Group::mbMute, mute);
 }
 
 AudioResult AudioBackend::SetGroupPaused(AudioGroupHandle group, bool paused)
 {
-    Group* found = FindGroup(group);
-    if (!found)
-        return eAudioErrInvalidHandle;
-    found->mbPaused = paused;
-    ApplyAll();
-    return eAudioOk;
+    return SetGroupField(group, &Group::mbPaused, paused);
 }
 
 AudioResult AudioBackend::GetGroupPaused(AudioGroupHandle group, bool* paused) const
 {
-    const Group* found = FindGroup(group);
-    if (!found || !paused)
-        return eAudioErrInvalidHandle;
-    *paused = found->mbPaused;
-    return eAudioOk;
+    return GetGroupField(group, &Group::mbPaused, paused);
 }
 
 AudioResult AudioBackend::GetGroupName(AudioGroupHandle group, const char** name) const
@@ -268,18 +260,18 @@ AudioResult AudioBackend::ReadFile(const char* name, const AudioCreateInfo* info
         *bytes = size;
         return eAudioOk;
     }
-    const AudioFileCallbacks& files = info && info->mUserFile.mpOpen ? info->mUserFile : mFiles;
-    if (!files.mpOpen || !files.mpRead || !name)
+    AudioFileSource& files = info && info->mpUserFile ? *info->mpUserFile : *mpHost;
+    if (!name)
         return eAudioErrFileNotFound;
     uint32_t size = 0;
     void* handle = nullptr;
-    if (AudioResult result = files.mpOpen(name, &size, &handle); result != eAudioOk)
+    if (AudioResult result = files.FileOpen(name, &size, &handle); result != eAudioOk)
         return result;
     AudioResult result = eAudioOk;
     if (size > kMaxFileBytes || size < offset)
         result = eAudioErrFormat;
-    else if (offset && files.mpSeek)
-        result = files.mpSeek(handle, offset);
+    else if (offset)
+        result = files.FileSeek(handle, offset);
     void* data = nullptr;
     uint32_t got = 0;
     if (result == eAudioOk) {
@@ -287,14 +279,13 @@ AudioResult AudioBackend::ReadFile(const char* name, const AudioCreateInfo* info
         if (!data)
             result = eAudioErrMemory;
         else {
-            const AudioResult read = files.mpRead(handle, data, size - offset, &got);
+            const AudioResult read = files.FileRead(handle, data, size - offset, &got);
             // A file shorter than it said keeps what was read.
             if (read != eAudioOk && read != eAudioErrFileEof)
                 result = read;
         }
     }
-    if (files.mpClose)
-        files.mpClose(handle);
+    files.FileClose(handle);
     if (result != eAudioOk) {
         Free(data);
         return result;
@@ -591,40 +582,44 @@ AudioResult AudioBackend::IsPlaying(AudioChannelHandle channel, bool* playing) c
     return result;
 }
 
-AudioResult AudioBackend::SetPaused(AudioChannelHandle channel, bool paused)
+template <class T>
+AudioResult AudioBackend::SetChannelField(AudioChannelHandle channel, T Channel::*field, T value)
 {
     AudioResult result;
     if (Channel* found = FindChannel(channel, &result)) {
-        found->mbPaused = paused;
+        found->*field = value;
         Apply(*found);
     }
     return result;
+}
+
+template <class T>
+AudioResult AudioBackend::GetChannelField(AudioChannelHandle channel, T Channel::*field, T* value) const
+{
+    AudioResult result;
+    if (const Channel* found = FindChannel(channel, &result); found && value)
+        *value = found->*field;
+    return result;
+}
+
+AudioResult AudioBackend::SetPaused(AudioChannelHandle channel, bool paused)
+{
+    return SetChannelField(channel, &Channel::mbPaused, paused);
 }
 
 AudioResult AudioBackend::GetPaused(AudioChannelHandle channel, bool* paused) const
 {
-    AudioResult result;
-    if (const Channel* found = FindChannel(channel, &result); found && paused)
-        *paused = found->mbPaused;
-    return result;
+    return GetChannelField(channel, &Channel::mbPaused, paused);
 }
 
 AudioResult AudioBackend::SetVolume(AudioChannelHandle channel, float volume)
 {
-    AudioResult result;
-    if (Channel* found = FindChannel(channel, &result)) {
-        found->mVolume = std::isfinite(volume) && volume > 0.0f ? volume : 0.0f;
-        Apply(*found);
-    }
-    return result;
+    return SetChannelField(channel, &Channel::mVolume, std::isfinite(volume) && volume > 0.0f ? volume : 0.0f);
 }
 
 AudioResult AudioBackend::GetVolume(AudioChannelHandle channel, float* volume) const
 {
-    AudioResult result;
-    if (const Channel* found = FindChannel(channel, &result); found && volume)
-        *volume = found->mVolume;
-    return result;
+    return GetChannelField(channel, &Channel::mVolume, volume);
 }
 
 AudioResult AudioBackend::SetFrequency(AudioChannelHandle channel, float frequency)
@@ -642,10 +637,7 @@ AudioResult AudioBackend::SetFrequency(AudioChannelHandle channel, float frequen
 
 AudioResult AudioBackend::GetFrequency(AudioChannelHandle channel, float* frequency) const
 {
-    AudioResult result;
-    if (const Channel* found = FindChannel(channel, &result); found && frequency)
-        *frequency = found->mFrequency;
-    return result;
+    return GetChannelField(channel, &Channel::mFrequency, frequency);
 }
 
 AudioResult AudioBackend::SetPosition(AudioChannelHandle channel, uint32_t milliseconds)
@@ -676,12 +668,7 @@ AudioResult AudioBackend::GetPosition(AudioChannelHandle channel, uint32_t* mill
 
 AudioResult AudioBackend::SetLoopCount(AudioChannelHandle channel, int count)
 {
-    AudioResult result;
-    if (Channel* found = FindChannel(channel, &result)) {
-        found->mLoopCount = count;
-        Apply(*found);
-    }
-    return result;
+    return SetChannelField(channel, &Channel::mLoopCount, count);
 }
 
 AudioResult AudioBackend::SetChannelGroup(AudioChannelHandle channel, AudioGroupHandle group)
@@ -699,44 +686,27 @@ AudioResult AudioBackend::SetChannelGroup(AudioChannelHandle channel, AudioGroup
 
 AudioResult AudioBackend::GetChannelGroup(AudioChannelHandle channel, AudioGroupHandle* group) const
 {
-    AudioResult result;
-    if (const Channel* found = FindChannel(channel, &result); found && group)
-        *group = found->mGroup;
-    return result;
+    return GetChannelField(channel, &Channel::mGroup, group);
 }
 
 AudioResult AudioBackend::SetReverbRoom(AudioChannelHandle channel, int millibels)
 {
-    AudioResult result;
-    if (Channel* found = FindChannel(channel, &result)) {
-        found->mRoom = millibels;
-        Apply(*found);
-    }
-    return result;
+    return SetChannelField(channel, &Channel::mRoom, millibels);
 }
 
 AudioResult AudioBackend::SetUserData(AudioChannelHandle channel, void* userData)
 {
-    AudioResult result;
-    if (Channel* found = FindChannel(channel, &result))
-        found->mpUserData = userData;
-    return result;
+    return SetChannelField(channel, &Channel::mpUserData, userData);
 }
 
 AudioResult AudioBackend::GetUserData(AudioChannelHandle channel, void** userData) const
 {
-    AudioResult result;
-    if (const Channel* found = FindChannel(channel, &result); found && userData)
-        *userData = found->mpUserData;
-    return result;
+    return GetChannelField(channel, &Channel::mpUserData, userData);
 }
 
 AudioResult AudioBackend::SetCallback(AudioChannelHandle channel, AudioChannelCallback callback)
 {
-    AudioResult result;
-    if (Channel* found = FindChannel(channel, &result))
-        found->mpCallback = callback;
-    return result;
+    return SetChannelField(channel, &Channel::mpCallback, callback);
 }
 
 void AudioBackend::SetAllChannelsPaused(bool paused)
@@ -771,14 +741,12 @@ float AudioBackend::RoomGain(int millibels)
 
 void AudioBackend::ReportSystemEvent(AudioSystemEvent event)
 {
-    if (mpSystemCallback)
-        mpSystemCallback(event);
+    mpHost->OnSystemEvent(event);
 }
 
 void* AudioBackend::Alloc(size_t size)
 {
-    void* (*alloc)(size_t) = mMemory.mpAlloc ? mMemory.mpAlloc : &HeapAlloc;
-    auto* block = static_cast<uint8_t*>(alloc(size + kBlockHeader));
+    auto* block = static_cast<uint8_t*>(mpHost->Alloc(size + kBlockHeader));
     if (!block)
         return nullptr;
     std::memcpy(block, &size, sizeof(size));
@@ -800,7 +768,7 @@ void AudioBackend::Free(void* block)
         std::lock_guard<std::mutex> lock(mStatsLock);
         mMemoryCurrent -= int(size + kBlockHeader);
     }
-    (mMemory.mpFree ? mMemory.mpFree : &HeapFree)(start);
+    mpHost->Free(start);
 }
 
 void AudioBackend::GetMemoryStats(int* current, int* maximum) const

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <vector>
 
+#include "Platform/audio/AudioHost.h"
 #include "Platform/audio/AudioReverbEfx.h"
 #include "Platform/audio/AudioTypes.h"
 
@@ -26,10 +27,9 @@ public:
     AudioBackend& operator=(const AudioBackend&) = delete;
 
     // ---- before Init ----
-    // Null callbacks: the C library's heap.
-    void SetMemoryCallbacks(const AudioMemoryCallbacks& callbacks);
-    void SetSystemCallback(AudioSystemCallback callback) { mpSystemCallback = callback; }
-    void SetFileSystem(const AudioFileCallbacks& callbacks) { mFiles = callbacks; }
+    // The host stays the backend's until it is destroyed or given another;
+    // null: the default host (AudioHost.h).
+    void SetHost(AudioHost* host);
 
     // Opens the output and makes the master group. Fails with eAudioErrOutput
     // when the device cannot be opened; the backend is then as before.
@@ -57,8 +57,8 @@ public:
     AudioResult GetGroupName(AudioGroupHandle group, const char** name) const;
 
     // ---- sounds ----
-    // From a file through the file callbacks (a wave file), from memory, or
-    // raw PCM; `info` may be null for a plain file. A sound is decoded whole.
+    // From a file through the host (a wave file), from memory, or raw PCM;
+    // `info` may be null for a plain file. A sound is decoded whole.
     AudioResult CreateSound(const char* name, uint32_t mode, const AudioCreateInfo* info, AudioSoundHandle* sound);
     // Ends the sound's channels (no callbacks) and frees its samples.
     AudioResult ReleaseSound(AudioSoundHandle sound);
@@ -102,14 +102,14 @@ public:
     // ---- reverb and statistics ----
     AudioResult SetReverbProperties(const AudioReverbEfx& reverb);
     const AudioReverbEfx& GetReverbProperties() const { return mReverb; }
-    // Bytes held through the memory callbacks now and at most. Any thread.
+    // Bytes held in the host's memory now and at most. Any thread.
     void GetMemoryStats(int* current, int* maximum) const;
 
     // The send gain of a room level: 10^(millibels / 2000), 0 at -10000.
     static float RoomGain(int millibels);
 
 protected:
-    AudioBackend() = default;
+    AudioBackend();
 
     // A channel as its voice should play it.
     struct VoiceState {
@@ -119,7 +119,7 @@ protected:
         bool mbPaused = false;
         bool mbLooping = false;
     };
-    // A sound's samples, interleaved, in the memory callbacks' block.
+    // A sound's samples, interleaved, in the host's memory.
     struct Samples {
         const void* mpData = nullptr;
         uint32_t mBytes = 0;
@@ -155,7 +155,7 @@ protected:
     void SetSoundOpenState(uint32_t sound, AudioOpenState state);
     // For a backend that reports its library's own memory failures.
     void ReportSystemEvent(AudioSystemEvent event);
-    // Through the memory callbacks, counted.
+    // Through the host, counted.
     void* Alloc(size_t size);
     void Free(void* block);
 
@@ -203,6 +203,15 @@ private:
         AudioChannelCallback mpCallback = nullptr;
     };
 
+    template <class T>
+    AudioResult SetGroupField(AudioGroupHandle group, T Group::*field, T value);
+    template <class T>
+    AudioResult GetGroupField(AudioGroupHandle group, T Group::*field, T* value) const;
+    // Setters apply the channel to its voice again.
+    template <class T>
+    AudioResult SetChannelField(AudioChannelHandle channel, T Channel::*field, T value);
+    template <class T>
+    AudioResult GetChannelField(AudioChannelHandle channel, T Channel::*field, T* value) const;
     Group* FindGroup(AudioGroupHandle group);
     const Group* FindGroup(AudioGroupHandle group) const;
     Sound* FindSound(AudioSoundHandle sound);
@@ -220,9 +229,7 @@ private:
     AudioResult Decode(Sound& sound, const void* bytes, uint32_t size, const AudioCreateInfo* info, uint32_t mode);
 
     bool mbInitialized = false;
-    AudioMemoryCallbacks mMemory;
-    AudioFileCallbacks mFiles;
-    AudioSystemCallback mpSystemCallback = nullptr;
+    AudioHost* mpHost;
     std::vector<Group> mGroups;
     std::vector<Sound> mSounds;
     std::vector<Channel> mChannels;

@@ -2,6 +2,7 @@
 
 // The parameters of OpenAL's EAX reverb effect (EFX), in its own units:
 // gains as linear factors, times in seconds, diffusion and density 0..1.
+// The member order is the effect's parameter order.
 struct AudioReverbEfx {
     float mDensity = 1.0f;
     float mDiffusion = 1.0f;
@@ -28,4 +29,17 @@ struct AudioReverbEfx {
     bool mbDecayHFLimit = true;
 
     bool operator==(const AudioReverbEfx&) const = default;
+
+    // A copy with every value within the range the effect takes (OpenAL
+    // refuses a value outside it and keeps the old one).
+    AudioReverbEfx Clamped() const;
+
+    // The effect's single values, in one table for whoever walks them.
+    struct FloatField {
+        float AudioReverbEfx::*mpField;
+        float mLow;
+        float mHigh;
+    };
+    static constexpr int kFloatFieldCount = 20;
+    static const FloatField kFloatFields[kFloatFieldCount];
 };

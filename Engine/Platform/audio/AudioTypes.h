@@ -5,6 +5,8 @@
 
 #include "Platform/audio/AudioResult.h"
 
+class AudioFileSource;
+
 // Handles the backend gives out; 0 is none. A channel handle goes stale when
 // its channel ends, stops or is taken for another sound.
 using AudioGroupHandle = uint32_t;
@@ -45,30 +47,10 @@ enum AudioSampleFormat : int32_t {
     eAudioFormatPcm16 = 2,
 };
 
-// File access for the backend. Every call may come from any thread.
-struct AudioFileCallbacks {
-    // Opens `name` for reading: its size and a handle for the other calls.
-    AudioResult (*mpOpen)(const char* name, uint32_t* size, void** handle) = nullptr;
-    AudioResult (*mpClose)(void* handle) = nullptr;
-    // Reads up to `size` bytes; a short read answers eAudioErrFileEof.
-    AudioResult (*mpRead)(void* handle, void* buffer, uint32_t size, uint32_t* bytesRead) = nullptr;
-    // Seeks to a position from the start.
-    AudioResult (*mpSeek)(void* handle, uint32_t position) = nullptr;
-};
-
-// Memory for the backend's own buffers (decoded samples and its records of
-// them). Any thread. The audio library's own allocations stay outside.
-struct AudioMemoryCallbacks {
-    void* (*mpAlloc)(size_t size) = nullptr;
-    void* (*mpRealloc)(void* block, size_t size) = nullptr;
-    void (*mpFree)(void* block) = nullptr;
-};
-
 enum AudioSystemEvent : int32_t {
-    // The output library itself ran out of memory (not the callbacks above).
+    // The output library itself ran out of memory (not the host's memory).
     eAudioEventMemoryAllocationFailed = 2,
 };
-using AudioSystemCallback = AudioResult (*)(AudioSystemEvent event);
 
 enum AudioChannelEvent : int32_t {
     // The channel played to its end.
@@ -93,8 +75,8 @@ struct AudioCreateInfo {
     // Bytes of the file skipped before the data.
     uint32_t mFileOffset = 0;
     void* mpUserData = nullptr;
-    // Raw PCM from the caller's own stream instead of the file system.
-    AudioFileCallbacks mUserFile;
+    // Raw PCM from the caller's own stream instead of the host's files.
+    AudioFileSource* mpUserFile = nullptr;
 };
 
 struct AudioInitParams {

@@ -15,12 +15,29 @@ ALenum BufferFormat(int32_t channels, AudioSampleFormat format)
     return channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
 }
 
-// OpenAL refuses a value out of its range and keeps the old one; the ranges
-// are EFX's own.
-float Clamp(float value, float low, float high)
-{
-    return std::clamp(value, low, high);
-}
+// The parameters of AudioReverbEfx::kFloatFields, in its order.
+constexpr ALenum kEffectFloats[AudioReverbEfx::kFloatFieldCount] = {
+    AL_EAXREVERB_DENSITY,
+    AL_EAXREVERB_DIFFUSION,
+    AL_EAXREVERB_GAIN,
+    AL_EAXREVERB_GAINHF,
+    AL_EAXREVERB_GAINLF,
+    AL_EAXREVERB_DECAY_TIME,
+    AL_EAXREVERB_DECAY_HFRATIO,
+    AL_EAXREVERB_DECAY_LFRATIO,
+    AL_EAXREVERB_REFLECTIONS_GAIN,
+    AL_EAXREVERB_REFLECTIONS_DELAY,
+    AL_EAXREVERB_LATE_REVERB_GAIN,
+    AL_EAXREVERB_LATE_REVERB_DELAY,
+    AL_EAXREVERB_ECHO_TIME,
+    AL_EAXREVERB_ECHO_DEPTH,
+    AL_EAXREVERB_MODULATION_TIME,
+    AL_EAXREVERB_MODULATION_DEPTH,
+    AL_EAXREVERB_AIR_ABSORPTION_GAINHF,
+    AL_EAXREVERB_HFREFERENCE,
+    AL_EAXREVERB_LFREFERENCE,
+    AL_EAXREVERB_ROOM_ROLLOFF_FACTOR,
+};
 
 } // namespace
 
@@ -242,33 +259,16 @@ void OpenALBackend::DeviceSetFrame(int voice, uint32_t frame)
     alSourcei(mSources[size_t(voice)], AL_SAMPLE_OFFSET, ALint(frame));
 }
 
-void OpenALBackend::DeviceSetReverb(const AudioReverbEfx& r)
+void OpenALBackend::DeviceSetReverb(const AudioReverbEfx& reverb)
 {
     if (!mSlot)
         return;
     MakeCurrent();
-    alEffectf(mEffect, AL_EAXREVERB_DENSITY, Clamp(r.mDensity, 0.0f, 1.0f));
-    alEffectf(mEffect, AL_EAXREVERB_DIFFUSION, Clamp(r.mDiffusion, 0.0f, 1.0f));
-    alEffectf(mEffect, AL_EAXREVERB_GAIN, Clamp(r.mGain, 0.0f, 1.0f));
-    alEffectf(mEffect, AL_EAXREVERB_GAINHF, Clamp(r.mGainHF, 0.0f, 1.0f));
-    alEffectf(mEffect, AL_EAXREVERB_GAINLF, Clamp(r.mGainLF, 0.0f, 1.0f));
-    alEffectf(mEffect, AL_EAXREVERB_DECAY_TIME, Clamp(r.mDecayTime, 0.1f, 20.0f));
-    alEffectf(mEffect, AL_EAXREVERB_DECAY_HFRATIO, Clamp(r.mDecayHFRatio, 0.1f, 2.0f));
-    alEffectf(mEffect, AL_EAXREVERB_DECAY_LFRATIO, Clamp(r.mDecayLFRatio, 0.1f, 2.0f));
-    alEffectf(mEffect, AL_EAXREVERB_REFLECTIONS_GAIN, Clamp(r.mReflectionsGain, 0.0f, 3.16f));
-    alEffectf(mEffect, AL_EAXREVERB_REFLECTIONS_DELAY, Clamp(r.mReflectionsDelay, 0.0f, 0.3f));
+    const AudioReverbEfx r = reverb.Clamped();
+    for (int i = 0; i < AudioReverbEfx::kFloatFieldCount; ++i)
+        alEffectf(mEffect, kEffectFloats[i], r.*AudioReverbEfx::kFloatFields[i].mpField);
     alEffectfv(mEffect, AL_EAXREVERB_REFLECTIONS_PAN, r.mReflectionsPan);
-    alEffectf(mEffect, AL_EAXREVERB_LATE_REVERB_GAIN, Clamp(r.mLateReverbGain, 0.0f, 10.0f));
-    alEffectf(mEffect, AL_EAXREVERB_LATE_REVERB_DELAY, Clamp(r.mLateReverbDelay, 0.0f, 0.1f));
     alEffectfv(mEffect, AL_EAXREVERB_LATE_REVERB_PAN, r.mLateReverbPan);
-    alEffectf(mEffect, AL_EAXREVERB_ECHO_TIME, Clamp(r.mEchoTime, 0.075f, 0.25f));
-    alEffectf(mEffect, AL_EAXREVERB_ECHO_DEPTH, Clamp(r.mEchoDepth, 0.0f, 1.0f));
-    alEffectf(mEffect, AL_EAXREVERB_MODULATION_TIME, Clamp(r.mModulationTime, 0.04f, 4.0f));
-    alEffectf(mEffect, AL_EAXREVERB_MODULATION_DEPTH, Clamp(r.mModulationDepth, 0.0f, 1.0f));
-    alEffectf(mEffect, AL_EAXREVERB_AIR_ABSORPTION_GAINHF, Clamp(r.mAirAbsorptionGainHF, 0.892f, 1.0f));
-    alEffectf(mEffect, AL_EAXREVERB_HFREFERENCE, Clamp(r.mHFReference, 1000.0f, 20000.0f));
-    alEffectf(mEffect, AL_EAXREVERB_LFREFERENCE, Clamp(r.mLFReference, 20.0f, 1000.0f));
-    alEffectf(mEffect, AL_EAXREVERB_ROOM_ROLLOFF_FACTOR, Clamp(r.mRoomRolloffFactor, 0.0f, 10.0f));
     alEffecti(mEffect, AL_EAXREVERB_DECAY_HFLIMIT, r.mbDecayHFLimit ? AL_TRUE : AL_FALSE);
     // The slot takes a copy of the effect.
     alAuxiliaryEffectSloti(mSlot, AL_EFFECTSLOT_EFFECT, ALint(mEffect));

@@ -274,54 +274,61 @@ TYPED_TEST(AudioBackendContractTest, PositionFrequencyAndPauseOfAChannel)
     EXPECT_GT(position, 500u);
 }
 
-TYPED_TEST(AudioBackendContractTest, SoundsComeThroughTheFileCallbacksAndBadFilesAreRefused)
+TYPED_TEST(AudioBackendContractTest, SoundsComeThroughTheHostsFilesAndBadFilesAreRefused)
 {
     AudioBackend& backend = this->Backend();
-    static std::vector<uint8_t> sFile;
-    static uint32_t sClaimedSize;
-    static int sCloses;
-    sFile = ToneFile(kRate / 2);
-    sClaimedSize = uint32_t(sFile.size());
-    sCloses = 0;
-    AudioFileCallbacks files;
-    files.mpOpen = [](const char* name, uint32_t* size, void** handle) {
-        if (std::string(name) != "tone.wav")
-            return eAudioErrFileNotFound;
-        *size = sClaimedSize;
-        *handle = &sFile;
-        return eAudioOk;
+    // One file, which may say it is longer than it is.
+    class OneFile : public AudioHost {
+    public:
+        AudioResult FileOpen(const char* name, uint32_t* size, void** handle) override
+        {
+            if (std::string(name) != "tone.wav")
+                return eAudioErrFileNotFound;
+            *size = mClaimedSize;
+            *handle = this;
+            return eAudioOk;
+        }
+        AudioResult FileClose(void*) override
+        {
+            ++mCloses;
+            return eAudioOk;
+        }
+        AudioResult FileRead(void*, void* buffer, uint32_t size, uint32_t* read) override
+        {
+            const uint32_t n = std::min<uint32_t>(size, uint32_t(mBytes.size()));
+            std::memcpy(buffer, mBytes.data(), n);
+            *read = n;
+            return n < size ? eAudioErrFileEof : eAudioOk;
+        }
+
+        std::vector<uint8_t> mBytes;
+        uint32_t mClaimedSize = 0;
+        int mCloses = 0;
     };
-    files.mpClose = [](void*) {
-        ++sCloses;
-        return eAudioOk;
-    };
-    files.mpRead = [](void*, void* buffer, uint32_t size, uint32_t* read) {
-        const uint32_t n = std::min<uint32_t>(size, uint32_t(sFile.size()));
-        std::memcpy(buffer, sFile.data(), n);
-        *read = n;
-        return n < size ? eAudioErrFileEof : eAudioOk;
-    };
-    backend.SetFileSystem(files);
+    OneFile file;
+    file.mBytes = ToneFile(kRate / 2);
+    file.mClaimedSize = uint32_t(file.mBytes.size());
+    backend.SetHost(&file);
     AudioSoundHandle sound = 0;
     ASSERT_EQ(backend.CreateSound("tone.wav", 0, nullptr, &sound), eAudioOk);
     uint32_t length = 0;
     EXPECT_EQ(backend.GetLength(sound, &length), eAudioOk);
     EXPECT_EQ(length, 500u);
-    EXPECT_EQ(sCloses, 1);
+    EXPECT_EQ(file.mCloses, 1);
 
     EXPECT_EQ(backend.CreateSound("missing.wav", 0, nullptr, &sound), eAudioErrFileNotFound);
     EXPECT_EQ(sound, 0u);
 
     // A file that says it is longer than it is keeps the frames it holds.
-    sFile.resize(sFile.size() - 1000);
-    sClaimedSize = uint32_t(sFile.size() + 1000);
+    file.mBytes.resize(file.mBytes.size() - 1000);
+    file.mClaimedSize = uint32_t(file.mBytes.size() + 1000);
     ASSERT_EQ(backend.CreateSound("tone.wav", 0, nullptr, &sound), eAudioOk);
     EXPECT_EQ(backend.GetLength(sound, &length), eAudioOk);
     EXPECT_EQ(length, (kRate / 2 - 500) * 1000u / kRate);
 
     // Not a wave file: refused, or failed later when opened in the background.
-    std::memcpy(sFile.data(), "RIFX", 4);
-    sClaimedSize = uint32_t(sFile.size());
+    std::memcpy(file.mBytes.data(), "RIFX", 4);
+    file.mClaimedSize = uint32_t(file.mBytes.size());
     EXPECT_EQ(backend.CreateSound("tone.wav", 0, nullptr, &sound), eAudioErrFormat);
     ASSERT_EQ(backend.CreateSound("tone.wav", eAudioModeNonBlocking, nullptr, &sound), eAudioOk);
     AudioOpenState state = eAudioOpenReady;
@@ -329,21 +336,18 @@ TYPED_TEST(AudioBackendContractTest, SoundsComeThroughTheFileCallbacksAndBadFile
     EXPECT_EQ(state, eAudioOpenError);
     AudioChannelHandle channel = 0;
     EXPECT_EQ(backend.PlaySound(sound, false, &channel), eAudioErrFormat);
+    backend.Close();
+    backend.SetHost(nullptr);
 }
 
-TYPED_TEST(AudioBackendContractTest, RawPcmAndTheSamplesLiveInTheMemoryCallbacksBlocks)
+TYPED_TEST(AudioBackendContractTest, RawPcmAndTheSamplesLiveInTheHostsMemory)
 {
     AudioBackend& backend = this->Backend();
     int current = -1;
     backend.GetMemoryStats(&current, nullptr);
     EXPECT_EQ(current, 0);
     const std::vector<int16_t> pcm = audio_test::Sine(kRate / 4, 22050, 300.0f, 0.5f);
-    AudioCreateInfo info;
-    info.mpData = pcm.data();
-    info.mLength = uint32_t(pcm.size() * 2);
-    info.mChannels = 1;
-    info.mDefaultFrequency = 22050;
-    info.mFormat = eAudioFormatPcm16;
+    const AudioCreateInfo info = audio_test::RawPcm(pcm, 22050);
     AudioSoundHandle sound = 0;
     ASSERT_EQ(backend.CreateSound("speech", eAudioModeOpenMemory | eAudioModeOpenRaw, &info, &sound), eAudioOk);
     float frequency = 0.0f;

@@ -5,24 +5,10 @@
 #include <cstring>
 #include <vector>
 
+#include "Platform/audio/AudioTypes.h"
+#include "support/ByteWriter.h"
+
 namespace audio_test {
-
-inline void Put16(std::vector<uint8_t>& out, uint32_t value)
-{
-    out.push_back(uint8_t(value));
-    out.push_back(uint8_t(value >> 8));
-}
-
-inline void Put32(std::vector<uint8_t>& out, uint32_t value)
-{
-    Put16(out, value & 0xFFFF);
-    Put16(out, value >> 16);
-}
-
-inline void PutTag(std::vector<uint8_t>& out, const char* tag)
-{
-    out.insert(out.end(), tag, tag + 4);
-}
 
 // 16-bit mono PCM of a sine at `hertz`, peak `amplitude` (0..1).
 inline std::vector<int16_t> Sine(int frames, int rate, float hertz, float amplitude)
@@ -37,25 +23,25 @@ inline std::vector<int16_t> Sine(int frames, int rate, float hertz, float amplit
 // A RIFF wave file of 16-bit mono samples.
 inline std::vector<uint8_t> Wave(const std::vector<int16_t>& samples, int rate)
 {
-    std::vector<uint8_t> out;
     const uint32_t data = uint32_t(samples.size() * 2);
-    PutTag(out, "RIFF");
-    Put32(out, 36 + data);
-    PutTag(out, "WAVE");
-    PutTag(out, "fmt ");
-    Put32(out, 16);
-    Put16(out, 1);
-    Put16(out, 1);
-    Put32(out, uint32_t(rate));
-    Put32(out, uint32_t(rate) * 2);
-    Put16(out, 2);
-    Put16(out, 16);
-    PutTag(out, "data");
-    Put32(out, data);
-    const size_t at = out.size();
-    out.resize(at + data);
-    std::memcpy(out.data() + at, samples.data(), data);
-    return out;
+    velmora_test::ByteWriter out;
+    out.Raw("RIFF", 4).U32(36 + data).Raw("WAVE", 4);
+    out.Raw("fmt ", 4).U32(16).U16(1).U16(1).U32(uint32_t(rate)).U32(uint32_t(rate) * 2).U16(2).U16(16);
+    out.Raw("data", 4).U32(data).Raw(samples.data(), data);
+    return out.Get();
+}
+
+// How CreateSound takes 16-bit mono samples in memory as raw PCM
+// (eAudioModeOpenMemory | eAudioModeOpenRaw); the samples must outlive the call.
+inline AudioCreateInfo RawPcm(const std::vector<int16_t>& samples, int rate)
+{
+    AudioCreateInfo info;
+    info.mpData = samples.data();
+    info.mLength = uint32_t(samples.size() * 2);
+    info.mChannels = 1;
+    info.mDefaultFrequency = rate;
+    info.mFormat = eAudioFormatPcm16;
+    return info;
 }
 
 // The root mean square of every sample of interleaved float frames.
