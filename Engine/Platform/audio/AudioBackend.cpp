@@ -583,14 +583,17 @@ AudioResult AudioBackend::IsPlaying(AudioChannelHandle channel, bool* playing) c
 }
 
 template <class T>
-AudioResult AudioBackend::SetChannelField(AudioChannelHandle channel, T Channel::*field, T value)
+AudioResult AudioBackend::SetChannelField(AudioChannelHandle channel, T Channel::*field, T value, AudioResult check)
 {
     AudioResult result;
-    if (Channel* found = FindChannel(channel, &result)) {
-        found->*field = value;
-        Apply(*found);
-    }
-    return result;
+    Channel* found = FindChannel(channel, &result);
+    if (!found)
+        return result;
+    if (check != eAudioOk)
+        return check;
+    found->*field = value;
+    Apply(*found);
+    return eAudioOk;
 }
 
 template <class T>
@@ -624,15 +627,8 @@ AudioResult AudioBackend::GetVolume(AudioChannelHandle channel, float* volume) c
 
 AudioResult AudioBackend::SetFrequency(AudioChannelHandle channel, float frequency)
 {
-    AudioResult result;
-    Channel* found = FindChannel(channel, &result);
-    if (!found)
-        return result;
-    if (!std::isfinite(frequency) || frequency <= 0.0f)
-        return eAudioErrInvalidParam;
-    found->mFrequency = frequency;
-    Apply(*found);
-    return eAudioOk;
+    const bool valid = std::isfinite(frequency) && frequency > 0.0f;
+    return SetChannelField(channel, &Channel::mFrequency, frequency, valid ? eAudioOk : eAudioErrInvalidParam);
 }
 
 AudioResult AudioBackend::GetFrequency(AudioChannelHandle channel, float* frequency) const
@@ -673,15 +669,7 @@ AudioResult AudioBackend::SetLoopCount(AudioChannelHandle channel, int count)
 
 AudioResult AudioBackend::SetChannelGroup(AudioChannelHandle channel, AudioGroupHandle group)
 {
-    AudioResult result;
-    Channel* found = FindChannel(channel, &result);
-    if (!found)
-        return result;
-    if (!FindGroup(group))
-        return eAudioErrInvalidHandle;
-    found->mGroup = group;
-    Apply(*found);
-    return eAudioOk;
+    return SetChannelField(channel, &Channel::mGroup, group, FindGroup(group) ? eAudioOk : eAudioErrInvalidHandle);
 }
 
 AudioResult AudioBackend::GetChannelGroup(AudioChannelHandle channel, AudioGroupHandle* group) const

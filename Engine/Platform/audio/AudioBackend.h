@@ -207,9 +207,10 @@ private:
     AudioResult SetGroupField(AudioGroupHandle group, T Group::*field, T value);
     template <class T>
     AudioResult GetGroupField(AudioGroupHandle group, T Group::*field, T* value) const;
-    // Setters apply the channel to its voice again.
+    // Setters apply the channel to its voice again. A live channel whose
+    // `check` is an error keeps its value and answers the error.
     template <class T>
-    AudioResult SetChannelField(AudioChannelHandle channel, T Channel::*field, T value);
+    AudioResult SetChannelField(AudioChannelHandle channel, T Channel::*field, T value, AudioResult check = eAudioOk);
     template <class T>
     AudioResult GetChannelField(AudioChannelHandle channel, T Channel::*field, T* value) const;
     Group* FindGroup(AudioGroupHandle group);
