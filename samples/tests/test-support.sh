@@ -1,5 +1,8 @@
 # Sourced by the sample game's process tests.
 
+# The game's sound goes to OpenAL Soft's null output: no sound card needed.
+export ALSOFT_DRIVERS=null
+
 # How long one wait of a test (a start of the game, a line, a window) may take
 # before the test calls it a hang. It is never how long a wait should take: the
 # tests wait for what the game prints or the display shows, and the game for
