@@ -28,13 +28,6 @@ std::string Grid(int columns, int rows, float x0 = 0.0f, int first = 0)
     return text;
 }
 
-void ExpectNear(const Vector3& actual, const Vector3& expected, float tolerance = 1e-4f)
-{
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
-
 std::vector<PathSegment*> Segments(const Path& path)
 {
     std::vector<PathSegment*> segments;
@@ -69,14 +62,6 @@ Vector3 NearestPointOfEdge(const Vector3& a, const Vector3& b, const Vector3& fr
 
 class PathSearchTest : public WalkBoxesTest {
 protected:
-    WalkBoxes Build(const std::string& text)
-    {
-        WalkBoxes boxes;
-        FromText(text, boxes);
-        mCapture.Clear();
-        return boxes;
-    }
-
     // Whether p lies on a shared edge, at least r from both of its ends.
     static bool OnPulledInSharedEdge(const WalkBoxes& boxes, const Vector3& p, float r)
     {
@@ -106,7 +91,7 @@ protected:
 
 TEST_F(PathSearchTest, StartAndDestinationInOneTriangleMakeOneSegment)
 {
-    WalkBoxes boxes = Build(kSquare);
+    WalkBoxes boxes = MakeBoxes(kSquare);
     Path path;
     const Vector3 start(0.8f, 0, 0.1f), dest(0.9f, 0, 0.6f);
     ASSERT_TRUE(boxes.FindPath(start, dest, 0.0f, path, true));
@@ -137,7 +122,7 @@ TEST_F(PathSearchTest, TwoTrianglesSharingAnEdgeCrossItWhereItIsNearestTheStraig
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        WalkBoxes boxes = Build(c.text);
+        WalkBoxes boxes = MakeBoxes(c.text);
         Path path;
         ASSERT_TRUE(boxes.FindPath(c.start, c.dest, 0.0f, path, false));
         const std::vector<PathSegment*> segments = Segments(path);
@@ -162,7 +147,7 @@ TEST_F(PathSearchTest, TwoTrianglesSharingAnEdgeCrossItWhereItIsNearestTheStraig
 
 TEST_F(PathSearchTest, OnAGridEveryPathRunsFromStartToDestinationThroughPulledInCrossings)
 {
-    WalkBoxes boxes = Build(Grid(8, 6));
+    WalkBoxes boxes = MakeBoxes(Grid(8, 6));
     std::mt19937 random(134);
     std::uniform_real_distribution<float> x(0.05f, 7.95f), z(0.05f, 5.95f);
     Path path;
@@ -196,7 +181,7 @@ TEST_F(PathSearchTest, OnAGridEveryPathRunsFromStartToDestinationThroughPulledIn
 
 TEST_F(PathSearchTest, ADestinationBesideTheWalkBoxesIsSnappedAndReachedOnlyWhenItHardlyMoved)
 {
-    WalkBoxes boxes = Build(kSquare);
+    WalkBoxes boxes = MakeBoxes(kSquare);
     const Vector3 start(0.2f, 0, 0.8f);
     const struct {
         const char* what;
@@ -224,7 +209,7 @@ TEST_F(PathSearchTest, ADestinationBesideTheWalkBoxesIsSnappedAndReachedOnlyWhen
 TEST_F(PathSearchTest, ADestinationOnAnotherIslandIsApproachedThroughTheFallback)
 {
     // A strip of three cells, and one cell apart from it.
-    WalkBoxes boxes = Build(Grid(3, 1) + Grid(1, 1, 5.0f, 8));
+    WalkBoxes boxes = MakeBoxes(Grid(3, 1) + Grid(1, 1, 5.0f, 8));
     const Vector3 start(0.2f, 0, 0.5f), dest(5.5f, 0, 0.5f);
     Path path;
     EXPECT_FALSE(boxes.FindPath(start, dest, 0.0f, path, false));
@@ -244,7 +229,7 @@ TEST_F(PathSearchTest, ADestinationOnAnotherIslandIsApproachedThroughTheFallback
 
 TEST_F(PathSearchTest, ACorridorWithADisabledMiddleTriangleIsWalkedAround)
 {
-    WalkBoxes boxes = Build(Grid(3, 3));
+    WalkBoxes boxes = MakeBoxes(Grid(3, 3));
     const Vector3 start(0.5f, 0, 1.5f), dest(2.5f, 0, 1.5f);
     Path path;
     ASSERT_TRUE(boxes.FindPath(start, dest, 0.0f, path, false));
@@ -268,8 +253,8 @@ TEST_F(PathSearchTest, ADisabledDestinationTriangleFallsBackToItsNeighbour)
     // Two cells in a row; the destination's triangle 0 is disabled and comes
     // first, so the fallback target, a corner it shares with the start's
     // triangle, is also its own.
-    WalkBoxes boxes = Build("v 0 0 0\nv 1 0 0\nv 1 0 1\nv 0 0 1\nv 2 0 0\nv 2 0 1\n"
-                            "tri 0 1 2\ntri 0 2 3\ntri 1 4 5\ntri 1 5 2\n");
+    WalkBoxes boxes = MakeBoxes("v 0 0 0\nv 1 0 0\nv 1 0 1\nv 0 0 1\nv 2 0 0\nv 2 0 1\n"
+                                "tri 0 1 2\ntri 0 2 3\ntri 1 4 5\ntri 1 5 2\n");
     boxes.mTris[0].mFlags.Set(WalkBoxes::eTriDisabled);
     const Vector3 start(1.8f, 0, 0.5f), dest(0.7f, 0, 0.3f);
     Path path;
@@ -287,8 +272,8 @@ TEST_F(PathSearchTest, OfTwoTiedCrossingsTheLaterOneIsKept)
     // straight line runs through their shared corner, so both crossings are
     // that corner. Above, the way on (triangle 4) is disabled; below it
     // leads to the destination on the edge between 3 and 4.
-    WalkBoxes boxes = Build("v 0 0 0\nv 1 0 1\nv 1 0 -1\nv -1 0 1\nv -1 0 -1\nv -2 0 0\n"
-                            "tri 0 1 2\ntri 0 3 1\ntri 0 2 4\ntri 0 4 5\ntri 0 5 3\n");
+    WalkBoxes boxes = MakeBoxes("v 0 0 0\nv 1 0 1\nv 1 0 -1\nv -1 0 1\nv -1 0 -1\nv -2 0 0\n"
+                                "tri 0 1 2\ntri 0 3 1\ntri 0 2 4\ntri 0 4 5\ntri 0 5 3\n");
     boxes.mTris[4].mFlags.Set(WalkBoxes::eTriDisabled);
     const Vector3 start(0.6f, 0, 0), dest(-1.5f, 0, 0);
     ASSERT_EQ(boxes.mTris[0].mEdgeInfo[0].mEdgeDest, 1);
@@ -308,7 +293,7 @@ TEST_F(PathSearchTest, OfTwoTiedCrossingsTheLaterOneIsKept)
 
 TEST_F(PathSearchTest, TheTrianglesASearchLeftStayClosedUntilTheNextSearch)
 {
-    WalkBoxes boxes = Build(Grid(3, 3));
+    WalkBoxes boxes = MakeBoxes(Grid(3, 3));
     boxes.mTris[12].mFlags.Set(WalkBoxes::eTriDisabled);
     Path path;
     ASSERT_TRUE(boxes.FindPath(Vector3(0.3f, 0, 0.5f), Vector3(2.7f, 0, 2.5f), 0.0f, path, false));
@@ -324,7 +309,7 @@ TEST_F(PathSearchTest, TheTrianglesASearchLeftStayClosedUntilTheNextSearch)
 
 TEST_F(PathSearchTest, NoPathWithoutAPlaceOnTheWalkBoxes)
 {
-    WalkBoxes boxes = Build(kSquare);
+    WalkBoxes boxes = MakeBoxes(kSquare);
     WalkBoxes empty;
     Path path;
     path.mSegments.PushBack(new PathSegment(Vector3(), Vector3(1, 0, 0)));
