@@ -7,7 +7,8 @@
 // the iteration places its start and destination as the search does
 // (FindNearestTri for each: a scan of every triangle), timed apart: what a
 // search costs beyond that is the A* itself (with the clearing of the closed
-// bits, also a pass over every triangle).
+// bits, also a pass over every triangle). The table's time is the lookups
+// and the search together; the summary after it reads the counters.
 // Counters: the triangles; the microseconds of a search, of its two lookups
 // and the difference; the heap allocations per search once every pair
 // has been searched once (-1 where the sanitizers keep the allocator) beside
