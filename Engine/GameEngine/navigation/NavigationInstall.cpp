@@ -1,10 +1,10 @@
 // The navigation library's part of the composition root
-// (Install/EngineInstall.h): the camera's description, the camera module's row
-// (attach operation and schema writer), and the shell's projection calls
-// through NavigationSeam (projection-only cameras for the screen draws, the
-// projection cache cleared at shutdown, every
-// camera's planes after a window resize). The cameras' own screen effects
-// reach the scenes through the abstract camera's GetAfterEffects. The
+// (Install/EngineInstall.h): the camera's and the path-to module's
+// descriptions and agent-module rows (attach operation and schema writer),
+// and the shell's projection calls through NavigationSeam (projection-only
+// cameras for the screen draws, the projection cache cleared at shutdown,
+// every camera's planes after a window resize). The cameras' own screen
+// effects reach the scenes through the abstract camera's GetAfterEffects. The
 // navigation camera's mode type is here already, so that scripts can set it.
 // The walk boxes: their types, the ".wbox" resource and its handle, which the
 // scene key "Walk Boxes" and `SceneSetWalkBoxes` take through NavigationSeam,
@@ -15,6 +15,7 @@
 #include "meta/ContainerDescriptions.h"
 #include "navigation/cameras/NavCamEnumMode.h"
 #include "navigation/cameras/NavigationCamera.h"
+#include "navigation/paths/PathTo.h"
 #include "navigation/walkboxes/WalkBoxes.h"
 #include "resource/HandleLock.h"
 #include "scene/modules/AgentModuleEntry.h"
@@ -42,6 +43,7 @@ public:
 const AgentModuleEntry kModules[] = {
     {AgentModules::eAttachCamera, AgentModules::eSchemaCamera, &NavigationCamera::AttachToAgent,
      &NavigationCamera::CreateModuleProps},
+    {AgentModules::eAttachPathTo, AgentModules::eSchemaPathTo, &PathTo::AttachToAgent, &PathTo::CreateModuleProps},
 };
 
 LibraryInstall sInstalled;
@@ -51,6 +53,7 @@ LibraryInstall sInstalled;
 void RegisterNavigationTypes()
 {
     NavigationCamera::RegisterDescription();
+    GetMetaClassDescription<PathTo>();
     GetMetaClassDescription<WalkBoxes::Edge>();
     GetMetaClassDescription<WalkBoxes::Tri>();
     GetMetaClassDescription<WalkBoxes::Vert>();

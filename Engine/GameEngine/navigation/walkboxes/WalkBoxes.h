@@ -13,6 +13,7 @@
 
 class MetaClassDescription;
 class MetaStream;
+class Path;
 class WalkBoxesPointGrid;
 struct BoundingBox;
 struct Transform;
@@ -147,6 +148,22 @@ public:
     bool IntersectRay(const Vector3& origin, const Vector3& dir, float r, Vector3* out, bool includeDisabled,
                       float h) const;
 
+    // ---- path search: writes the closed bits, so searches on one object never overlap ----
+
+    // Where a path from `from` toward `to` crosses edge k of triangle t: the
+    // point of the edge, pulled in by r at both ends along itself, nearest
+    // the segment from-to.
+    Vector3 GetEdgeCrossing(int t, int k, float r, const Vector3& from, const Vector3& to) const;
+    // An A* over the triangles from start to dest for an agent of radius r,
+    // into `path` (cleared first). A start or destination beside the walk
+    // boxes is snapped onto them. When dest cannot be reached and a fallback
+    // is allowed, one more search runs toward the point nearest dest of the
+    // triangle whose crossing came nearest it. False, with no segments, when
+    // no path was found; a start or destination that is not finite finds none.
+    // The triangles left on the way keep eTriClosed until the next search.
+    // After the first searches only the path's segments are allocated.
+    bool FindPath(const Vector3& start, const Vector3& dest, float r, Path& path, bool allowFallback);
+
     // ---- enabling: bits only, which survive rebuilds ----
 
     void EnableAll();
@@ -215,4 +232,7 @@ private:
     // build over the first `count` triangles.
     std::vector<int32_t> DegenerateTris() const;
     static void ReportDegenerate(const std::vector<int32_t>& degenerate, int count);
+    // FindPath; a fallback search names the triangle its target was taken from.
+    bool SearchPath(const Vector3& start, const Vector3& dest, float r, Path& path, bool allowFallback,
+                    int fallbackTri);
 };

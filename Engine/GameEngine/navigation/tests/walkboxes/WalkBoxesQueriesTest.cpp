@@ -29,27 +29,11 @@ const char* const kRayFloors = "v 0 0 0\nv 4 0 0\nv 0 0 4\ntri 0 1 2\n"
 
 constexpr float kPulledIn = 4.0f - 0.5f * 1.41421356f;
 
-void ExpectNear(const Vector3& actual, const Vector3& expected)
-{
-    EXPECT_NEAR(actual.x, expected.x, 1e-4f);
-    EXPECT_NEAR(actual.y, expected.y, 1e-4f);
-    EXPECT_NEAR(actual.z, expected.z, 1e-4f);
-}
-
-class WalkBoxesQueriesTest : public WalkBoxesTest {
-protected:
-    WalkBoxes Build(const std::string& text)
-    {
-        WalkBoxes boxes;
-        FromText(text, boxes);
-        mCapture.Clear();
-        return boxes;
-    }
-};
+using WalkBoxesQueriesTest = WalkBoxesTest;
 
 TEST_F(WalkBoxesQueriesTest, ClosestPointOnTriInsideOutsideWithAndWithoutRadius)
 {
-    const WalkBoxes boxes = Build(kFloor);
+    const WalkBoxes boxes = MakeBoxes(kFloor);
     const Vector3 untouched(-9.0f, -9.0f, -9.0f);
     const struct {
         const char* what;
@@ -93,7 +77,7 @@ TEST_F(WalkBoxesQueriesTest, ClosestPointOnTriInsideOutsideWithAndWithoutRadius)
 
 TEST_F(WalkBoxesQueriesTest, ADegenerateTriangleHasNoPointAndIsNeverTheNearest)
 {
-    const WalkBoxes boxes = Build(kStacked);
+    const WalkBoxes boxes = MakeBoxes(kStacked);
     ASSERT_TRUE(boxes.mTris[3].mFlags.Test(WalkBoxes::eTriDegenerate));
     Vector3 out(7, 7, 7);
     EXPECT_FALSE(boxes.ClosestPointOnTri(3, Vector3(1, 3, 0), 0.0f, &out, false));
@@ -105,7 +89,7 @@ TEST_F(WalkBoxesQueriesTest, ADegenerateTriangleHasNoPointAndIsNeverTheNearest)
 
 TEST_F(WalkBoxesQueriesTest, FindNearestTriTakesTheNearerPlaneWhateverItsIndex)
 {
-    WalkBoxes boxes = Build(kStacked);
+    WalkBoxes boxes = MakeBoxes(kStacked);
     const struct {
         const char* what;
         Vector3 p;
@@ -130,7 +114,7 @@ TEST_F(WalkBoxesQueriesTest, FindNearestTriTakesTheNearerPlaneWhateverItsIndex)
 
 TEST_F(WalkBoxesQueriesTest, IsPointInTriUsesTheStoredEdges)
 {
-    const WalkBoxes boxes = Build(kFloor);
+    const WalkBoxes boxes = MakeBoxes(kFloor);
     EXPECT_TRUE(boxes.IsPointInTri(0, Vector3(0.1f, 7, 0.1f)));
     EXPECT_TRUE(boxes.IsPointInTri(0, Vector3(2, 0, 2)));
     EXPECT_FALSE(boxes.IsPointInTri(0, Vector3(2.1f, 0, 2)));
@@ -139,8 +123,8 @@ TEST_F(WalkBoxesQueriesTest, IsPointInTriUsesTheStoredEdges)
 
 TEST_F(WalkBoxesQueriesTest, SnapFromAboveTheInsideFromBesideAndThroughAHeightWindow)
 {
-    const WalkBoxes floor = Build(kFloor);
-    const WalkBoxes stacked = Build(kRayFloors);
+    const WalkBoxes floor = MakeBoxes(kFloor);
+    const WalkBoxes stacked = MakeBoxes(kRayFloors);
     const struct {
         const char* what;
         const WalkBoxes& boxes;
@@ -172,7 +156,7 @@ TEST_F(WalkBoxesQueriesTest, SnapFromAboveTheInsideFromBesideAndThroughAHeightWi
 
 TEST_F(WalkBoxesQueriesTest, SnapSkipsDisabledTrianglesUnlessIncluded)
 {
-    WalkBoxes boxes = Build(kRayFloors);
+    WalkBoxes boxes = MakeBoxes(kRayFloors);
     boxes.mTris[0].mFlags.Set(WalkBoxes::eTriDisabled);
     Vector3 out;
     EXPECT_TRUE(boxes.SnapToWalkBoxes(Vector3(1, 5, 1), 0.0f, &out, false, -1.0f));
@@ -183,7 +167,7 @@ TEST_F(WalkBoxesQueriesTest, SnapSkipsDisabledTrianglesUnlessIncluded)
 
 TEST_F(WalkBoxesQueriesTest, IntersectRayAcceptsTheLowestIndexHitTriangleZeroIncluded)
 {
-    WalkBoxes boxes = Build(kRayFloors);
+    WalkBoxes boxes = MakeBoxes(kRayFloors);
     const Vector3 down(0, -1, 0);
     const struct {
         const char* what;
@@ -218,8 +202,8 @@ TEST_F(WalkBoxesQueriesTest, IntersectRayAcceptsTheLowestIndexHitTriangleZeroInc
 TEST_F(WalkBoxesQueriesTest, TurnedAgentDisablesWhatItsTurnedBoxCoversAndEnableAllClearsIt)
 {
     // Small floor triangles around (2, 0, 0) on the x axis and (0, 0, 2) on the z axis.
-    WalkBoxes boxes = Build("v 1.8 0 -0.2\nv 2.2 0 -0.2\nv 2 0 0.2\ntri 0 1 2\n"
-                            "v -0.2 0 1.8\nv 0.2 0 1.8\nv 0 0 2.2\ntri 3 4 5\n");
+    WalkBoxes boxes = MakeBoxes("v 1.8 0 -0.2\nv 2.2 0 -0.2\nv 2 0 0.2\ntri 0 1 2\n"
+                                "v -0.2 0 1.8\nv 0.2 0 1.8\nv 0 0 2.2\ntri 3 4 5\n");
     // Long along the agent's own x axis, thin along its z.
     const BoundingBox box(Vector3(-3, -1, -0.5f), Vector3(3, 1, 0.5f));
     const float half = std::sqrt(0.5f);

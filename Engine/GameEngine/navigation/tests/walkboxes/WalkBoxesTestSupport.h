@@ -27,6 +27,13 @@ using Lines = std::vector<ConsoleLine>;
 // The unit square on the floor, two triangles sharing the diagonal A-C.
 inline const char* const kSquare = "v 0 0 0\nv 1 0 0\nv 1 0 1\nv 0 0 1\ntri 0 1 2\ntri 0 2 3\n";
 
+inline void ExpectNear(const Vector3& actual, const Vector3& expected, float tolerance = 1e-4f)
+{
+    EXPECT_NEAR(actual.x, expected.x, tolerance);
+    EXPECT_NEAR(actual.y, expected.y, tolerance);
+    EXPECT_NEAR(actual.z, expected.z, tolerance);
+}
+
 // A cache over a mounted temporary folder with the navigation types registered.
 class WalkBoxesTest : public MountedCacheTest<EngineLibrary::eNavigation> {
 protected:
@@ -34,6 +41,15 @@ protected:
     {
         std::string error;
         EXPECT_TRUE(BuildWalkBoxesFromText(text, boxes, error)) << error;
+    }
+
+    // Walk boxes from text, without the console lines of their build.
+    WalkBoxes MakeBoxes(const std::string& text)
+    {
+        WalkBoxes boxes;
+        FromText(text, boxes);
+        mCapture.Clear();
+        return boxes;
     }
 
     static MetaOpResult Serialize(WalkBoxes& boxes, MetaStream& stream)

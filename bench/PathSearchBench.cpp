@@ -1,0 +1,285 @@
+// Path searches over walk boxes of about 10, 100, 1 000 and 10 000 triangles,
+// on two floors: an open grid of square cells (each search a nearly straight
+// line) and a maze of one-cell corridors (a perfect maze: one way between any
+// two cells, and the search wanders through much of it). Each iteration is
+// one FindPath (agent radius 0, fallback allowed) between two random points
+// on the floor; 256 pairs are drawn per floor and cycled. Before each search
+// the iteration places its start and destination as the search does
+// (FindNearestTri for each: a scan of every triangle), timed apart: what a
+// search costs beyond that is the A* itself (with the clearing of the closed
+// bits, also a pass over every triangle). The table's time is the lookups
+// and the search together; the summary after it reads the counters.
+// Counters: the triangles; the microseconds of a search, of its two lookups
+// and the difference; the heap allocations per search once every pair
+// has been searched once (-1 where the sanitizers keep the allocator) beside
+// the segments per search (the path's own segments are what a search must
+// allocate); the triangles the search left per search.
+// After the table: each time at each size over that at the size before (a
+// ratio per decade: about 10 is linear in the triangles, about 3.2 grows
+// with their square root).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "BenchRandom.h"
+#include "Install/EngineInstall.h"
+#include "MallocCounter.h"
+#include "navigation/paths/Path.h"
+#include "navigation/walkboxes/WalkBoxes.h"
+#include "TimeRecordingReporter.h"
+
+namespace {
+
+constexpr int kSizes[] = {10, 100, 1000, 10000};
+constexpr int kPairs = 256;
+
+void Install()
+{
+    static bool sDone = (RegisterEngineTypes<EngineLibrary::eNavigation>(), true);
+    (void)sDone;
+}
+
+struct Pair {
+    Vector3 mStart;
+    Vector3 mDest;
+};
+
+// The cells of a columns x rows lattice that are floor, as two triangles
+// each over a shared vertex lattice, so that neighbouring cells join.
+void BuildCells(int columns, int rows, const std::vector<bool>& floor, WalkBoxes& boxes)
+{
+    for (int z = 0; z <= rows; ++z)
+        for (int x = 0; x <= columns; ++x)
+            boxes.mVerts.AddDefault()->mPos = Vector3(float(x), 0.0f, float(z));
+    for (int z = 0; z < rows; ++z)
+        for (int x = 0; x < columns; ++x) {
+            if (!floor[size_t(z * columns + x)])
+                continue;
+            const int32_t a = z * (columns + 1) + x, b = a + 1, c = a + columns + 1, d = c + 1;
+            boxes.mTris.AddDefault()->mVerts = {{a, b, c}};
+            boxes.mTris.AddDefault()->mVerts = {{d, c, b}};
+        }
+    boxes.UpdateTopology();
+}
+
+// An open grid of triangles / 2 cells, as near square as the count allows.
+void BuildGrid(int triangles, WalkBoxes& boxes)
+{
+    const int cells = triangles / 2;
+    int columns = int(std::sqrt(double(cells)));
+    while (cells % columns)
+        --columns;
+    const int rows = cells / columns;
+    BuildCells(columns, rows, std::vector<bool>(size_t(cells), true), boxes);
+}
+
+// A perfect maze of w x h rooms on a (2w + 1) x (2h + 1) lattice: rooms at
+// odd places, a passage cell between two rooms the carving joined, walls
+// elsewhere; 2 (2wh - 1) triangles.
+void BuildMaze(int triangles, WalkBoxes& boxes)
+{
+    const int rooms = (triangles + 2) / 4;
+    int w = int(std::sqrt(double(rooms)));
+    while (rooms % w)
+        --w;
+    const int h = rooms / w;
+    const int columns = 2 * w + 1, rows = 2 * h + 1;
+    std::vector<bool> floor(size_t(columns * rows), false);
+    std::vector<bool> visited(size_t(rooms), false);
+    std::vector<int> stack{0};
+    visited[0] = true;
+    floor[size_t(1 * columns + 1)] = true;
+    uint32_t state = 134;
+    while (!stack.empty()) {
+        const int room = stack.back();
+        const int rx = room % w, rz = room / w;
+        int next[4], count = 0;
+        const int dx[4] = {1, -1, 0, 0}, dz[4] = {0, 0, 1, -1};
+        for (int i = 0; i < 4; ++i) {
+            const int nx = rx + dx[i], nz = rz + dz[i];
+            if (nx >= 0 && nx < w && nz >= 0 && nz < h && !visited[size_t(nz * w + nx)])
+                next[count++] = i;
+        }
+        if (count == 0) {
+            stack.pop_back();
+            continue;
+        }
+        const int i = next[bench_random::NextRandom(state) % uint32_t(count)];
+        const int nx = rx + dx[i], nz = rz + dz[i];
+        visited[size_t(nz * w + nx)] = true;
+        floor[size_t((2 * nz + 1) * columns + 2 * nx + 1)] = true;
+        floor[size_t((2 * rz + 1 + dz[i]) * columns + 2 * rx + 1 + dx[i])] = true;
+        stack.push_back(nz * w + nx);
+    }
+    BuildCells(columns, rows, floor, boxes);
+}
+
+// A random point inside a random triangle.
+Vector3 RandomPoint(const WalkBoxes& boxes, uint32_t& state)
+{
+    const WalkBoxes::Tri& tri = boxes.mTris[int(bench_random::NextRandom(state) % uint32_t(boxes.mTris.GetSize()))];
+    float u = bench_random::RandomFloat(state, 0.05f, 0.95f);
+    float v = bench_random::RandomFloat(state, 0.05f, 0.95f);
+    if (u + v > 0.95f) {
+        u = 0.95f - u;
+        v = 0.95f - v;
+    }
+    const Vector3& a = boxes.mVerts[tri.mVerts[0]].mPos;
+    const Vector3& b = boxes.mVerts[tri.mVerts[1]].mPos;
+    const Vector3& c = boxes.mVerts[tri.mVerts[2]].mPos;
+    return a + (b - a) * u + (c - a) * v;
+}
+
+struct Floor {
+    WalkBoxes mBoxes;
+    std::vector<Pair> mPairs;
+};
+
+enum Kind { eGrid, eMaze };
+
+void BuildFloor(Kind kind, int triangles, Floor& floor)
+{
+    if (kind == eGrid)
+        BuildGrid(triangles, floor.mBoxes);
+    else
+        BuildMaze(triangles, floor.mBoxes);
+    uint32_t state = uint32_t(triangles) * 7919u + uint32_t(kind);
+    for (int i = 0; i < kPairs; ++i)
+        floor.mPairs.push_back({RandomPoint(floor.mBoxes, state), RandomPoint(floor.mBoxes, state)});
+}
+
+int ClosedTris(const WalkBoxes& boxes)
+{
+    int closed = 0;
+    for (int t = 0; t < boxes.mTris.GetSize(); ++t)
+        closed += boxes.mTris[t].mFlags.Test(WalkBoxes::eTriClosed) ? 1 : 0;
+    return closed;
+}
+
+double Microseconds(std::chrono::steady_clock::duration d)
+{
+    return std::chrono::duration<double, std::micro>(d).count();
+}
+
+// Each iteration places the pair's start and destination as a search does
+// (timed apart), then searches; the table's time is the two together.
+void BM_FindPath(benchmark::State& state, Kind kind)
+{
+    Install();
+    Floor floor;
+    BuildFloor(kind, int(state.range(0)), floor);
+    WalkBoxes& boxes = floor.mBoxes;
+    Path path;
+    // Warm-up: every pair once, so the search's own storage has grown.
+    for (const Pair& pair : floor.mPairs)
+        if (!boxes.FindPath(pair.mStart, pair.mDest, 0.0f, path, true))
+            state.SkipWithError("a search found no path");
+    uint64_t mallocs = 0;
+    std::chrono::steady_clock::duration lookups{}, searches{};
+    size_t next = 0;
+    for (auto _ : state) {
+        const Pair& pair = floor.mPairs[next];
+        next = (next + 1) % floor.mPairs.size();
+        const auto t0 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(boxes.FindNearestTri(pair.mStart));
+        benchmark::DoNotOptimize(boxes.FindNearestTri(pair.mDest));
+        const auto t1 = std::chrono::steady_clock::now();
+        const uint64_t before = gMallocs.load();
+        benchmark::DoNotOptimize(boxes.FindPath(pair.mStart, pair.mDest, 0.0f, path, true));
+        mallocs += gMallocs.load() - before;
+        const auto t2 = std::chrono::steady_clock::now();
+        lookups += t1 - t0;
+        searches += t2 - t1;
+    }
+    // The same searches once more, untimed, for what they found.
+    uint64_t segments = 0, closed = 0;
+    for (const Pair& pair : floor.mPairs) {
+        boxes.FindPath(pair.mStart, pair.mDest, 0.0f, path, true);
+        segments += uint64_t(path.mSegments.GetCount());
+        closed += uint64_t(ClosedTris(boxes));
+    }
+    const double n = double(state.iterations());
+    state.counters["tris"] = double(boxes.mTris.GetSize());
+    state.counters["search_us"] = Microseconds(searches) / n;
+    state.counters["lookups_us"] = Microseconds(lookups) / n;
+    state.counters["astar_us"] = (Microseconds(searches) - Microseconds(lookups)) / n;
+    state.counters["allocs_per_search"] = kCountsMallocs ? double(mallocs) / n : -1.0;
+    state.counters["segments_per_search"] = double(segments) / double(floor.mPairs.size());
+    state.counters["closed_per_search"] = double(closed) / double(floor.mPairs.size());
+}
+
+void BM_FindPathGrid(benchmark::State& state)
+{
+    BM_FindPath(state, eGrid);
+}
+void BM_FindPathMaze(benchmark::State& state)
+{
+    BM_FindPath(state, eMaze);
+}
+
+// The counters of each run by name; repeated runs keep the fastest search.
+class CounterReporter : public TimeRecordingReporter {
+public:
+    CounterReporter() : TimeRecordingReporter(true, true) {}
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.iterations <= 0)
+                continue;
+            auto& kept = mCounters[run.benchmark_name()];
+            if (kept.empty() || run.counters.at("search_us").value < kept["search_us"])
+                for (const auto& [name, counter] : run.counters)
+                    kept[name] = counter.value;
+        }
+        TimeRecordingReporter::ReportRuns(runs);
+    }
+    // The counter, or -1 when the run is missing.
+    double Get(const std::string& run, const char* counter) const
+    {
+        const auto it = mCounters.find(run);
+        return it == mCounters.end() ? -1.0 : it->second.at(counter);
+    }
+
+private:
+    std::map<std::string, std::map<std::string, double>> mCounters;
+};
+
+} // namespace
+
+BENCHMARK(BM_FindPathGrid)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FindPathMaze)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    CounterReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const char* const columns[] = {"search_us", "lookups_us", "astar_us"};
+    for (const char* kind : {"Grid", "Maze"}) {
+        std::printf("\n%s: us per search = lookups + A*; each over the size before it (a ratio per decade):\n", kind);
+        double previous[3] = {-1, -1, -1};
+        for (const int size : kSizes) {
+            const std::string run = std::string("BM_FindPath") + kind + "/" + std::to_string(size);
+            double now[3];
+            for (int i = 0; i < 3; ++i)
+                now[i] = reporter.Get(run, columns[i]);
+            if (now[0] < 0)
+                continue;
+            std::printf("  %5d: %9.2f = %9.2f + %9.2f", size, now[0], now[1], now[2]);
+            if (previous[0] > 0)
+                std::printf("   x %.2f, %.2f, %.2f", now[0] / previous[0], now[1] / previous[1], now[2] / previous[2]);
+            std::printf("   allocations %.2f for %.2f segments\n", reporter.Get(run, "allocs_per_search"),
+                        reporter.Get(run, "segments_per_search"));
+            for (int i = 0; i < 3; ++i)
+                previous[i] = now[i];
+        }
+    }
+    benchmark::Shutdown();
+    return 0;
+}
