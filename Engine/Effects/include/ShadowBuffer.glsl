@@ -13,15 +13,68 @@ uniform mat4 sWorldViewProjectionMatrix;
 uniform mat4 sWorldViewMatrix;
 layout(location = VELMORA_LOC_POSITION) in vec3 aPosition;
 layout(location = VELMORA_LOC_TEXCOORD0) in vec2 aTexCoord;
-out vec3 vViewPosition;
 out vec2 vTexCoord;
+// The vertex in each map's projection: affine in the view position, so that
+// its interpolation is what a pixel would compute with the matrix itself.
+uniform mat4 sLightDirShadow0Matrix;
+out vec4 vShadow0;
+#if !defined(_1SL)
+uniform mat4 sLightDirShadow1Matrix;
+out vec4 vShadow1;
+#endif
+#if !defined(_1SL) && !defined(_2SL)
+uniform mat4 sLightDirShadow2Matrix;
+out vec4 vShadow2;
+#endif
+#if !defined(_1SL) && !defined(_2SL) && !defined(_3SL)
+uniform mat4 sLightDirShadow3Matrix;
+out vec4 vShadow3;
+#endif
+#if !defined(_1SL) && !defined(_2SL) && !defined(_3SL) && !defined(_4SL)
+uniform mat4 sLightDirShadow4Matrix;
+out vec4 vShadow4;
+#endif
+#if !defined(_1SL) && !defined(_2SL) && !defined(_3SL) && !defined(_4SL) && !defined(_5SL)
+uniform mat4 sLightDirShadow5Matrix;
+out vec4 vShadow5;
+#endif
+#if !defined(_1SL) && !defined(_2SL) && !defined(_3SL) && !defined(_4SL) && !defined(_5SL) && !defined(_6SL)
+uniform mat4 sLightDirShadow6Matrix;
+out vec4 vShadow6;
+#endif
+#if !defined(_1SL) && !defined(_2SL) && !defined(_3SL) && !defined(_4SL) && !defined(_5SL) && !defined(_6SL) && !defined(_7SL)
+uniform mat4 sLightDirShadow7Matrix;
+out vec4 vShadow7;
+#endif
 #include "include/MeshSkinning.glsl"
 #include "include/VertexFog.glsl"
 void main()
 {
     vec4 position = vec4(SkinPoint(aPosition), 1.0);
     gl_Position = sWorldViewProjectionMatrix * position;
-    vViewPosition = (sWorldViewMatrix * position).xyz;
+    vec4 view = vec4((sWorldViewMatrix * position).xyz, 1.0);
+    vShadow0 = sLightDirShadow0Matrix * view;
+#if !defined(_1SL)
+    vShadow1 = sLightDirShadow1Matrix * view;
+#endif
+#if !defined(_1SL) && !defined(_2SL)
+    vShadow2 = sLightDirShadow2Matrix * view;
+#endif
+#if !defined(_1SL) && !defined(_2SL) && !defined(_3SL)
+    vShadow3 = sLightDirShadow3Matrix * view;
+#endif
+#if !defined(_1SL) && !defined(_2SL) && !defined(_3SL) && !defined(_4SL)
+    vShadow4 = sLightDirShadow4Matrix * view;
+#endif
+#if !defined(_1SL) && !defined(_2SL) && !defined(_3SL) && !defined(_4SL) && !defined(_5SL)
+    vShadow5 = sLightDirShadow5Matrix * view;
+#endif
+#if !defined(_1SL) && !defined(_2SL) && !defined(_3SL) && !defined(_4SL) && !defined(_5SL) && !defined(_6SL)
+    vShadow6 = sLightDirShadow6Matrix * view;
+#endif
+#if !defined(_1SL) && !defined(_2SL) && !defined(_3SL) && !defined(_4SL) && !defined(_5SL) && !defined(_6SL) && !defined(_7SL)
+    vShadow7 = sLightDirShadow7Matrix * view;
+#endif
     vTexCoord = aTexCoord;
     ComputeFog(gl_Position.w);
 }
@@ -34,7 +87,6 @@ void main()
 // the lit pass's colour is multiplied by) off.
 uniform vec4 sFogColor;
 #endif
-in vec3 vViewPosition;
 float Coverage();
 // 1 when the point at `depth` is nearer the light than the map's caster.
 float Tap(sampler2D map, vec2 at, float depth)
@@ -56,50 +108,50 @@ float ShadowTaps(sampler2D map, vec3 p)
     return lit / float(kFilterSize * kFilterSize);
 #endif
 }
-uniform mat4 sLightDirShadow0Matrix;
 uniform float sLightDirShadow0Intensity;
 uniform sampler2D sShadowMap;
+in vec4 vShadow0;
 #if !defined(_1SL)
-uniform mat4 sLightDirShadow1Matrix;
 uniform float sLightDirShadow1Intensity;
 uniform sampler2D sShadowMap1;
+in vec4 vShadow1;
 #endif
 #if !defined(_1SL) && !defined(_2SL)
-uniform mat4 sLightDirShadow2Matrix;
 uniform float sLightDirShadow2Intensity;
 uniform sampler2D sShadowMap2;
+in vec4 vShadow2;
 #endif
 #if !defined(_1SL) && !defined(_2SL) && !defined(_3SL)
-uniform mat4 sLightDirShadow3Matrix;
 uniform float sLightDirShadow3Intensity;
 uniform sampler2D sShadowMap3;
+in vec4 vShadow3;
 #endif
 #if !defined(_1SL) && !defined(_2SL) && !defined(_3SL) && !defined(_4SL)
-uniform mat4 sLightDirShadow4Matrix;
 uniform float sLightDirShadow4Intensity;
 uniform sampler2D sShadowMap4;
+in vec4 vShadow4;
 #endif
 #if !defined(_1SL) && !defined(_2SL) && !defined(_3SL) && !defined(_4SL) && !defined(_5SL)
-uniform mat4 sLightDirShadow5Matrix;
 uniform float sLightDirShadow5Intensity;
 uniform sampler2D sShadowMap5;
+in vec4 vShadow5;
 #endif
 #if !defined(_1SL) && !defined(_2SL) && !defined(_3SL) && !defined(_4SL) && !defined(_5SL) && !defined(_6SL)
-uniform mat4 sLightDirShadow6Matrix;
 uniform float sLightDirShadow6Intensity;
 uniform sampler2D sShadowMap6;
+in vec4 vShadow6;
 #endif
 #if !defined(_1SL) && !defined(_2SL) && !defined(_3SL) && !defined(_4SL) && !defined(_5SL) && !defined(_6SL) && !defined(_7SL)
-uniform mat4 sLightDirShadow7Matrix;
 uniform float sLightDirShadow7Intensity;
 uniform sampler2D sShadowMap7;
+in vec4 vShadow7;
 #endif
-float Light(sampler2D map, mat4 toMap, float intensity)
+// p: the pixel's position in the map's projection.
+float Light(sampler2D map, vec4 p, float intensity)
 {
     // A map the draw does not use has intensity 0.
     if (intensity <= 0.0)
         return 1.0;
-    vec4 p = toMap * vec4(vViewPosition, 1.0);
     vec3 q = p.xyz / max(abs(p.w), 1e-6);
     vec3 coords = vec3(q.x * 0.5 + 0.5, 0.5 - q.y * 0.5, q.z);
     if (any(lessThan(coords.xy, vec2(0.0))) || any(greaterThan(coords.xy, vec2(1.0))))
@@ -109,27 +161,27 @@ float Light(sampler2D map, mat4 toMap, float intensity)
 void main()
 {
     float lit = 1.0;
-    lit *= Light(sShadowMap, sLightDirShadow0Matrix, sLightDirShadow0Intensity);
+    lit *= Light(sShadowMap, vShadow0, sLightDirShadow0Intensity);
 #if !defined(_1SL)
-    lit *= Light(sShadowMap1, sLightDirShadow1Matrix, sLightDirShadow1Intensity);
+    lit *= Light(sShadowMap1, vShadow1, sLightDirShadow1Intensity);
 #endif
 #if !defined(_1SL) && !defined(_2SL)
-    lit *= Light(sShadowMap2, sLightDirShadow2Matrix, sLightDirShadow2Intensity);
+    lit *= Light(sShadowMap2, vShadow2, sLightDirShadow2Intensity);
 #endif
 #if !defined(_1SL) && !defined(_2SL) && !defined(_3SL)
-    lit *= Light(sShadowMap3, sLightDirShadow3Matrix, sLightDirShadow3Intensity);
+    lit *= Light(sShadowMap3, vShadow3, sLightDirShadow3Intensity);
 #endif
 #if !defined(_1SL) && !defined(_2SL) && !defined(_3SL) && !defined(_4SL)
-    lit *= Light(sShadowMap4, sLightDirShadow4Matrix, sLightDirShadow4Intensity);
+    lit *= Light(sShadowMap4, vShadow4, sLightDirShadow4Intensity);
 #endif
 #if !defined(_1SL) && !defined(_2SL) && !defined(_3SL) && !defined(_4SL) && !defined(_5SL)
-    lit *= Light(sShadowMap5, sLightDirShadow5Matrix, sLightDirShadow5Intensity);
+    lit *= Light(sShadowMap5, vShadow5, sLightDirShadow5Intensity);
 #endif
 #if !defined(_1SL) && !defined(_2SL) && !defined(_3SL) && !defined(_4SL) && !defined(_5SL) && !defined(_6SL)
-    lit *= Light(sShadowMap6, sLightDirShadow6Matrix, sLightDirShadow6Intensity);
+    lit *= Light(sShadowMap6, vShadow6, sLightDirShadow6Intensity);
 #endif
 #if !defined(_1SL) && !defined(_2SL) && !defined(_3SL) && !defined(_4SL) && !defined(_5SL) && !defined(_6SL) && !defined(_7SL)
-    lit *= Light(sShadowMap7, sLightDirShadow7Matrix, sLightDirShadow7Intensity);
+    lit *= Light(sShadowMap7, vShadow7, sLightDirShadow7Intensity);
 #endif
 #if defined(_FOG)
     // Fog hides shadows with what lies in it; the device fog stays off here.
