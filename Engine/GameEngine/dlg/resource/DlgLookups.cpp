@@ -41,45 +41,45 @@ DlgNode* Dlg::FindNodeByName(Symbol name) const
     return found == mByName.end() || found->second.GetSize() == 0 ? nullptr : found->second[0].get();
 }
 
-Ptr<DlgFolder> Dlg::FindFolderByID(const DlgObjID& id, int* outIndex) const
+namespace {
+
+// The first folder, in array order, that `matches`; its index into outIndex.
+template <class Matches>
+Ptr<DlgFolder> FirstFolder(const DCArray<Ptr<DlgFolder>>& folders, int* outIndex, Matches&& matches)
 {
-    for (int i = 0; i < mFolders.GetSize(); ++i) {
-        if (mFolders[i]->GetID() == id) {
+    for (int i = 0; i < folders.GetSize(); ++i) {
+        if (matches(*folders[i])) {
             if (outIndex)
                 *outIndex = i;
-            return mFolders[i];
+            return folders[i];
         }
     }
     return Ptr<DlgFolder>();
+}
+
+} // namespace
+
+Ptr<DlgFolder> Dlg::FindFolderByID(const DlgObjID& id, int* outIndex) const
+{
+    return FirstFolder(mFolders, outIndex, [&](const DlgFolder& folder) { return folder.GetID() == id; });
 }
 
 Ptr<DlgFolder> Dlg::FindFolderByName(const String& name, int* outIndex) const
 {
     const Symbol wanted(name);
-    for (int i = 0; i < mFolders.GetSize(); ++i) {
-        if (mFolders[i]->mName == wanted) {
-            if (outIndex)
-                *outIndex = i;
-            return mFolders[i];
-        }
-    }
-    return Ptr<DlgFolder>();
+    return FirstFolder(mFolders, outIndex, [&](const DlgFolder& folder) { return folder.mName == wanted; });
 }
 
 Ptr<DlgFolder> Dlg::FindFolderContainingChild(const DlgObjID& childId) const
 {
-    for (const Ptr<DlgFolder>& folder : mFolders)
-        if (folder->FindChild(childId, nullptr))
-            return folder;
-    return Ptr<DlgFolder>();
+    return FirstFolder(mFolders, nullptr,
+                       [&](const DlgFolder& folder) { return bool(folder.FindChild(childId, nullptr)); });
 }
 
 Ptr<DlgFolder> Dlg::FindFolderWithChildLinkingTo(const DlgObjID& nodeId) const
 {
-    for (const Ptr<DlgFolder>& folder : mFolders)
-        if (folder->FindChildLinkingTo(nodeId))
-            return folder;
-    return Ptr<DlgFolder>();
+    return FirstFolder(mFolders, nullptr,
+                       [&](const DlgFolder& folder) { return bool(folder.FindChildLinkingTo(nodeId)); });
 }
 
 bool Dlg::FindParent(const DlgObjID& childId, DlgNode** outNode, DlgFolder** outFolder) const

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "dlg/ids/DlgTypedValue.h"
 #include "dlg/tests/DlgTestSupport.h"
 #include "dlg/tests/resource/DlgGraphBuilder.h"
 
@@ -191,6 +192,23 @@ TEST_F(DlgResourceTest, BadFilesFailWithOneLineAndLeaveNoGraph)
         ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(Texts());
         EXPECT_NE(lines[0].find(bad.line), std::string::npos) << lines[0];
     }
+}
+
+TEST_F(DlgResourceTest, ACopiedFolderCopiesItsEntries)
+{
+    Dlg dlg;
+    DlgGraphBuilder builder(dlg);
+    DlgFolder& folder = builder.Folder("F", "folder");
+    builder.Head<DlgFolderChild>(folder, "FC", "S");
+    auto* copy = static_cast<DlgFolder*>(CopyDlgObject(&folder, GetMetaClassDescription<DlgFolder>()));
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(copy->GetNumChildren(), 1);
+    EXPECT_NE(copy->GetChild(0).get(), folder.GetChild(0).get());
+    EXPECT_EQ(copy->GetChild(0)->GetID(), Id("FC"));
+    EXPECT_EQ(copy->mName, folder.mName);
+    EXPECT_EQ(copy->GetID(), Id("F"));
+    GetMetaClassDescription<DlgFolder>()->Delete(copy);
+    EXPECT_EQ(dlg.FindFolderByID(Id("F"))->GetChild(0)->GetID(), Id("FC"));
 }
 
 TEST_F(DlgResourceTest, EveryDialogIsListedOnceUntilItIsDestroyed)
