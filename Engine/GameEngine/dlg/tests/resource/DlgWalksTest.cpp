@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,20 @@ TEST_F(DlgWalksTest, ResolvingIdsAnswersTheObjectTheLinksName)
     int index = -1;
     EXPECT_EQ(mDlg.FindFolderByID(Id("F"), &index), mDlg.GetFolderAt(0));
     EXPECT_EQ(index, 0);
+}
+
+TEST_F(DlgWalksTest, TheDialogsLineReferencesAreCollectedFromEveryNode)
+{
+    static_cast<DlgNodeText*>(mDlg.FindByID(Id("T")))->mLangResProxy = LanguageResProxy(11);
+    static_cast<DlgNodeText*>(mDlg.FindByID(Id("T1")))->mLangResProxy = LanguageResProxy(12);
+    Set<Ptr<LanguageResProxy>> lines;
+    mDlg.CollectLanguageResources(lines);
+    std::vector<uint32_t> ids;
+    for (const Ptr<LanguageResProxy>& line : lines)
+        ids.push_back(uint32_t(line->mID));
+    std::sort(ids.begin(), ids.end());
+    const std::vector<uint32_t> wanted = {11, 12};
+    EXPECT_TRUE(std::includes(ids.begin(), ids.end(), wanted.begin(), wanted.end())) << ::testing::PrintToString(ids);
 }
 
 TEST_F(DlgWalksTest, ANameSharedByTwoNodesFindsTheOneAddedFirst)
