@@ -45,6 +45,9 @@
 #include "dlg/props/DlgObjectPropsMap.h"
 #include "dlg/props/DlgObjectPropsOwner.h"
 #include "dlg/props/DlgSystemSettings.h"
+#include "dlg/resource/Dlg.h"
+#include "dlg/resource/DlgFolder.h"
+#include "dlg/resource/LanguageDB.h"
 #include "dlg/rules/LogicGroup.h"
 #include "dlg/rules/Rule.h"
 #include "Install/EngineInstall.h"
@@ -65,9 +68,11 @@ public:
     }
 };
 
-// Of the dialog system, the presentation of choices so far.
+// Of the dialog system, the presentation of choices and the shared language
+// databases so far.
 class DlgSystem : public DlgSeam {
 public:
+    void DlgRefreshAllSharedLanguageDBs(const String& language) override { Dlg::RefreshAllSharedLanguageDBs(language); }
     void OnChoicePresentationPropsChanged(const HandleBase& props) override
     {
         if (props.GetTypeDescription() == GetMetaClassDescription<PropertySet>())
@@ -93,6 +98,8 @@ void RegisterDlgTypes()
     MetaTypeOf<DlgObjID>::Install();
     GetMetaClassDescription<DlgObjIDOwner>();
     GetMetaClassDescription<TaskOwner>();
+    GetMetaClassDescription<LanguageDB>();
+    GetMetaClassDescription<Handle<LanguageDB>>();
     GetMetaClassDescription<Dlg>();
     GetMetaClassDescription<Handle<Dlg>>();
     GetMetaClassDescription<DlgObjIDAndDlg>();
@@ -163,6 +170,9 @@ void RegisterDlgTypes()
     GetMetaClassDescription<DlgNodeParallel::PElement>();
     GetMetaClassDescription<DlgNodeParallel::DlgChildSetElement>();
     GetMetaClassDescription<DlgNodeParallel>();
+    GetMetaClassDescription<DlgFolderChild>();
+    GetMetaClassDescription<DlgFolder>();
+    GetMetaClassDescription<DCArray<Ptr<DlgFolder>>>();
 }
 
 void InstallDlg()
