@@ -188,6 +188,45 @@ TEST_F(DlgNodeExchangeTest, AnExchangeWithLinesRoundTripsAsATypedValue)
     EXPECT_EQ(reader.GetRemaining(), 0u);
 }
 
+TEST_F(DlgNodeExchangeTest, AnExchangeWithNotesLoadsAndWritesTheSameBytes)
+{
+    DlgNodeExchange node;
+    FillWithLines(node);
+    Ptr<Note> note;
+    ASSERT_EQ(node.GetNotes()->AddNote(&note), 1);
+    note->mName = "Staging";
+    Note::Entry entry;
+    entry.miUniqueID = note->NextUniqueID(true);
+    entry.mAuthor = "ann";
+    entry.mText = "Louder here.";
+    entry.mStamp.SetFromTime(1326000000);
+    note->AddEntryCopy(entry);
+    SetEntries(node, {{Entry::eLine, 2}, {Entry::eNote, 1}, {Entry::eLine, 1}});
+    EXPECT_TRUE(EndsWith(Write(node), Write(*node.GetLines())));
+
+    MetaStreamMemory writer;
+    ASSERT_TRUE(SerializeTypedValue(&writer, &node));
+    MetaStreamMemory reader(writer.GetBytes().data(), writer.GetBytes().size());
+    String problem;
+    OwnedNode read(static_cast<DlgNode*>(ReadTypedValue(&reader, GetMetaClassDescription<DlgNode>(), problem)));
+    ASSERT_NE(read, nullptr) << problem.c_str();
+    EXPECT_EQ(reader.GetRemaining(), 0u);
+    auto& exchange = static_cast<DlgNodeExchange&>(*read);
+    EXPECT_EQ(CollectionBits(exchange), uint32_t(DlgNodeExchange::eHasNotes | DlgNodeExchange::eHasLines));
+    EXPECT_EQ(EntriesOf(exchange), EntriesOf(node));
+    Ptr<Note> readNote = exchange.GetNotes()->GetNote(1);
+    ASSERT_NE(readNote, nullptr);
+    EXPECT_EQ(readNote->mName, "Staging");
+    ASSERT_EQ(readNote->mEntries.GetSize(), 1);
+    EXPECT_EQ(readNote->mEntries[0]->mText, "Louder here.");
+    EXPECT_EQ(readNote->mEntries[0]->mStamp.ToTime(), 1326000000);
+
+    MetaStreamMemory again;
+    ASSERT_TRUE(SerializeTypedValue(&again, &exchange));
+    EXPECT_EQ(again.GetBytes(), writer.GetBytes());
+    EXPECT_THAT(Texts(), testing::IsEmpty());
+}
+
 TEST_F(DlgNodeExchangeTest, AnEmptyCollectionIsLeftOutWithTheEntriesThatNamedIntoIt)
 {
     DlgNodeExchange node;
@@ -331,7 +370,7 @@ TEST_F(DlgNodeExchangeTest, ABadExchangeFailsWithOneLineAndKeepsNoCollection)
     std::vector<uint8_t> longCount = Write(empty);
     const uint32_t count = 1000;
     std::memcpy(longCount.data() + longCount.size() - 4, &count, 4);
-    // The note bit set too: a stored note collection.
+    // The note bit set too, with no note collection before the lines.
     std::vector<uint8_t> withNotes = withLines;
     withNotes[FlagsOffset(lines, withLines)] |= DlgNodeExchange::eHasNotes;
 
@@ -342,7 +381,7 @@ TEST_F(DlgNodeExchangeTest, ABadExchangeFailsWithOneLineAndKeepsNoCollection)
     } cases[] = {
         {"no lines", noLines, "Exchange node in \"\" cannot be read: its line collection is missing."},
         {"long count", longCount, "DCArray<DlgNodeExchange::Entry>: stream ended after 0 of 1000 elements"},
-        {"notes", withNotes, "NoteCollection in \"\" cannot be read: notes are not supported yet."},
+        {"notes", withNotes, "NoteCollection in \"\" cannot be read: 48 notes do not fit in the stream."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
