@@ -33,7 +33,8 @@
     X(Animation) \
     X(Navigation) \
     X(Acting) \
-    X(Dlg)
+    X(Dlg) \
+    X(Dialog)
 
 #define VELMORA_DECLARE_INSTALL(name) \
     void Register##name##Types(); \
