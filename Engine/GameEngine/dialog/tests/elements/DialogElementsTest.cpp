@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "animvalues/computed/ComputedValueOperations.h"
 #include "dialog/resource/DialogResource.h"
 #include "dialog/tests/DialogTestSupport.h"
 #include "dlg/rules/Rule.h"
 #include "meta/ContainerDescriptions.h"
+#include "meta/MetaOperationRequests.h"
 #include "meta/MetaOperations.h"
 
 namespace dialog_test {
@@ -420,6 +422,62 @@ TEST_F(DialogElementsTest, CopyFromTakesTheRuleChoreAndBranchButNotTheIdentity)
     ASSERT_TRUE(target.HasRule());
     EXPECT_NE(target.GetRule(), source.GetRule());
     EXPECT_EQ(target.GetRule()->mName, "r");
+}
+
+TEST_F(DialogElementsTest, TheSmallRecordsKeepTheirStoredForms)
+{
+    // A proxy is its id alone, -1 when new; a copy keeps the id.
+    LanguageResourceProxy proxy;
+    EXPECT_EQ(proxy.mLangID, -1);
+    const std::vector<uint8_t> none = Write(proxy);
+    EXPECT_EQ(none, std::vector<uint8_t>(4, 0xFF));
+    proxy.mLangID = 260;
+    LanguageResourceProxy read;
+    EXPECT_EQ(Read(read, Write(proxy)), eMetaOp_Succeed);
+    EXPECT_EQ(read.mLangID, 260);
+    auto* copy = static_cast<LanguageResourceProxy*>(GetMetaClassDescription<LanguageResourceProxy>()->New());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->mLangID, -1);
+    GetMetaClassDescription<LanguageResourceProxy>()->CopyConstruct(copy, &proxy);
+    EXPECT_EQ(copy->mLangID, 260);
+    GetMetaClassDescription<LanguageResourceProxy>()->Delete(copy);
+
+    // An int converts into a playback mode.
+    DialogItem::EnumPlaybackMode mode;
+    const int three = 3;
+    ConvertFromInfo info;
+    info.mpFromObject = &three;
+    info.mpFromObjDescription = GetMetaClassDescription<int>();
+    EXPECT_EQ(PerformMetaOperation(&mode, GetMetaClassDescription<DialogItem::EnumPlaybackMode>(), nullptr,
+                                   eMetaOpConvertFrom, nullptr, &info),
+              eMetaOp_Succeed);
+    EXPECT_EQ(mode.mVal, 3);
+
+    // A new exchange element is {0, 0}.
+    auto* elem =
+        static_cast<DialogExchange::ExchangeElem*>(GetMetaClassDescription<DialogExchange::ExchangeElem>()->New());
+    ASSERT_NE(elem, nullptr);
+    EXPECT_EQ(elem->mID, 0);
+    EXPECT_EQ(elem->mType, 0);
+    GetMetaClassDescription<DialogExchange::ExchangeElem>()->Delete(elem);
+
+    // Style-guide handles blend through a computed value of their own.
+    ComputedValueBase* computed = CreateComputedValue(GetMetaClassDescription<Handle<StyleGuide>>());
+    ASSERT_NE(computed, nullptr);
+    delete computed;
+
+    // Per-actor overrides by value: setting without a value stores a default
+    // reference.
+    Map<String, StyleGuideRef> overrides;
+    StyleGuideRef reference;
+    reference.mPaletteClassUID = 8;
+    const String bob("bob");
+    overrides.SetElement(0, &bob, &reference, nullptr);
+    ASSERT_NE(overrides.Find("bob"), nullptr);
+    EXPECT_EQ(overrides.Find("bob")->mPaletteClassUID, 8);
+    overrides.SetElement(0, &bob, nullptr, nullptr);
+    EXPECT_EQ(overrides.Find("bob")->mPaletteClassUID, -1);
+    EXPECT_EQ(overrides.Find("ann"), nullptr);
 }
 
 } // namespace
