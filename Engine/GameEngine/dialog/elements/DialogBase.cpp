@@ -68,6 +68,11 @@ bool DialogBase::MoveInParent(bool earlier)
     return false;
 }
 
+int DialogBase::GetID()
+{
+    return mpOwner ? mpOwner->GetID(*this) : 0;
+}
+
 void DialogBase::CopyFrom(const DialogBase& other)
 {
     if (!mpOwner)

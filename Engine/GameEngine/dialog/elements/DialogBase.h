@@ -49,7 +49,7 @@ public:
     virtual bool MoveChild(int /*id*/, bool /*earlier*/) { return true; }
     // This element's key in its kind's map of the owner; 0 when it is not
     // there.
-    virtual int GetID() = 0;
+    virtual int GetID();
     virtual void SetParentLinks() {}
     virtual MetaClassDescription* GetMetaClassDescription() const = 0;
     virtual void* GetObjectAddress() { return this; }

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "dialog/elements/DialogElementDescribe.h"
-#include "dialog/resource/DialogResource.h"
 #include "meta/ContainerDescriptions.h"
 #include "meta/CoreTypeDescriptions.h"
 #include "meta/MetaSerialize.h"
@@ -22,26 +21,6 @@ void MoveIntoList(int& id, DArray<int>& list)
 }
 
 } // namespace
-
-DialogBranch::DialogBranch(DialogResource* owner) : DialogBase(owner)
-{
-    mDialogElemType = eBranch;
-}
-
-Handle<PropertySet> DialogBranch::GetDefaultProps()
-{
-    return Handle<PropertySet>("Default_Dialog_Branch.prop");
-}
-
-int DialogBranch::GetID()
-{
-    return GetOwner() ? GetOwner()->GetID(*this) : 0;
-}
-
-MetaClassDescription* DialogBranch::GetMetaClassDescription() const
-{
-    return ::GetMetaClassDescription<DialogBranch>();
-}
 
 MetaOpResult DialogBranch::MetaOperation_Serialize(void* pObj, MetaClassDescription* pClassDescription,
                                                    MetaMemberDescription* pContextDescription, void* pUserData)

@@ -1,18 +1,17 @@
 #pragma once
 
 #include "containers/DArray.h"
-#include "dialog/elements/DialogBase.h"
+#include "dialog/elements/DialogElementKind.h"
 
 // A branch of a dialog: its items by id, the items run on entering and
 // leaving it, and its scripts.
-class DialogBranch : public DialogBase {
+class DialogBranch : public DialogElementKind<DialogBranch> {
 public:
-    explicit DialogBranch(DialogResource* owner = nullptr);
+    static constexpr const char* kDefaultProps = "Default_Dialog_Branch.prop";
 
-    Handle<PropertySet> GetDefaultProps() override;
+    explicit DialogBranch(DialogResource* owner = nullptr) : DialogElementKind(owner, eBranch) {}
+
     String GetName(bool) override { return mName; }
-    int GetID() override;
-    MetaClassDescription* GetMetaClassDescription() const override;
 
     // The members; reading moves the older single enter and exit items into
     // their lists.

@@ -1,17 +1,16 @@
 #pragma once
 
 #include "containers/DArray.h"
-#include "dialog/elements/DialogBase.h"
+#include "dialog/elements/DialogElementKind.h"
 
 // A dialog: its name and its branches by id.
-class DialogDialog : public DialogBase {
+class DialogDialog : public DialogElementKind<DialogDialog> {
 public:
-    explicit DialogDialog(DialogResource* owner = nullptr);
+    static constexpr const char* kDefaultProps = "Default_Dialog_Dialog.prop";
 
-    Handle<PropertySet> GetDefaultProps() override;
+    explicit DialogDialog(DialogResource* owner = nullptr) : DialogElementKind(owner, eDialog) {}
+
     String GetName(bool) override { return mName; }
-    int GetID() override;
-    MetaClassDescription* GetMetaClassDescription() const override;
 
     static const char* GetMetaTypeName() { return "DialogDialog"; }
     static MetaClassDescription* DescribeMetaClass(MetaClassDescription* description);

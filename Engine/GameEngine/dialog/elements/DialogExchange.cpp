@@ -1,7 +1,6 @@
 #include "dialog/elements/DialogExchange.h"
 
 #include "dialog/elements/DialogElementDescribe.h"
-#include "dialog/resource/DialogResource.h"
 #include "meta/ContainerDescriptions.h"
 #include "meta/CoreTypeDescriptions.h"
 
@@ -15,26 +14,6 @@ MetaClassDescription* DialogExchange::ExchangeElem::DescribeMetaClass(MetaClassD
     description->mLifecycle = &MetaLifecyclePlain<ExchangeElem>::kTable;
     description->AddMembers(sMembers, kRows);
     return description;
-}
-
-DialogExchange::DialogExchange(DialogResource* owner) : DialogBase(owner)
-{
-    mDialogElemType = eExchange;
-}
-
-Handle<PropertySet> DialogExchange::GetDefaultProps()
-{
-    return Handle<PropertySet>("Default_Dialog_Exchange.prop");
-}
-
-int DialogExchange::GetID()
-{
-    return GetOwner() ? GetOwner()->GetID(*this) : 0;
-}
-
-MetaClassDescription* DialogExchange::GetMetaClassDescription() const
-{
-    return ::GetMetaClassDescription<DialogExchange>();
 }
 
 MetaClassDescription* DialogExchange::DescribeMetaClass(MetaClassDescription* description)

@@ -1,14 +1,14 @@
 #pragma once
 
 #include "containers/DArray.h"
-#include "dialog/elements/DialogBase.h"
+#include "dialog/elements/DialogElementKind.h"
 #include "dialog/localization/LanguageResourceProxy.h"
 #include "dlg/notes/NoteCollection.h"
 #include "render/textures/Z6Texture.h"
 
 // What an item plays: its lines and notes in order, its chore, its scripts
 // and its notes.
-class DialogExchange : public DialogBase {
+class DialogExchange : public DialogElementKind<DialogExchange> {
 public:
     // A line (by its id in the resource) or a note (by its id in mNotes).
     struct ExchangeElem {
@@ -21,11 +21,9 @@ public:
         int mType = 0;
     };
 
-    explicit DialogExchange(DialogResource* owner = nullptr);
+    static constexpr const char* kDefaultProps = "Default_Dialog_Exchange.prop";
 
-    Handle<PropertySet> GetDefaultProps() override;
-    int GetID() override;
-    MetaClassDescription* GetMetaClassDescription() const override;
+    explicit DialogExchange(DialogResource* owner = nullptr) : DialogElementKind(owner, eExchange) {}
 
     static const char* GetMetaTypeName() { return "DialogExchange"; }
     static MetaClassDescription* DescribeMetaClass(MetaClassDescription* description);

@@ -2,7 +2,6 @@
 
 #include "core/console/ConsoleBase.h"
 #include "dialog/elements/DialogElementDescribe.h"
-#include "dialog/resource/DialogResource.h"
 #include "meta/ContainerDescriptions.h"
 #include "meta/CoreTypeDescriptions.h"
 #include "meta/MetaSerialize.h"
@@ -21,26 +20,6 @@ MetaClassDescription* DialogItem::EnumPlaybackMode::DescribeMetaClass(MetaClassD
     static MetaEnumDescription sNames[7];
     EnumWrapperDescriber<EnumPlaybackMode>::Describe(description, sNames, kNames, kValues, 7);
     return description;
-}
-
-DialogItem::DialogItem(DialogResource* owner) : DialogBase(owner)
-{
-    mDialogElemType = eItem;
-}
-
-Handle<PropertySet> DialogItem::GetDefaultProps()
-{
-    return Handle<PropertySet>("Default_Dialog_Item.prop");
-}
-
-int DialogItem::GetID()
-{
-    return GetOwner() ? GetOwner()->GetID(*this) : 0;
-}
-
-MetaClassDescription* DialogItem::GetMetaClassDescription() const
-{
-    return ::GetMetaClassDescription<DialogItem>();
 }
 
 MetaOpResult DialogItem::MetaOperation_Serialize(void* pObj, MetaClassDescription* pClassDescription,

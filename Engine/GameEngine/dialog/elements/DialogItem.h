@@ -2,7 +2,7 @@
 
 #include "containers/DArray.h"
 #include "core/text/Symbol.h"
-#include "dialog/elements/DialogBase.h"
+#include "dialog/elements/DialogElementKind.h"
 #include "dialog/localization/LanguageResourceProxy.h"
 #include "meta/EnumBase.h"
 #include "render/textures/Z6Texture.h"
@@ -10,7 +10,7 @@
 // One choice or statement: its exchanges by id, the text shown for it, how
 // the run time picks an exchange, its scripts and the flags the run time
 // reads.
-class DialogItem : public DialogBase {
+class DialogItem : public DialogElementKind<DialogItem> {
 public:
     struct EnumPlaybackMode : EnumBase {
         enum {
@@ -29,15 +29,14 @@ public:
         static MetaClassDescription* DescribeMetaClass(MetaClassDescription* description);
     };
 
-    explicit DialogItem(DialogResource* owner = nullptr);
+    static constexpr const char* kDefaultProps = "Default_Dialog_Item.prop";
 
-    Handle<PropertySet> GetDefaultProps() override;
+    explicit DialogItem(DialogResource* owner = nullptr) : DialogElementKind(owner, eItem) {}
+
     String GetName(bool) override { return mName; }
     // So far only the dependent branch: the run-time state and the rule are
     // asked once item instances and rules run.
     bool IsVisible() override { return IsDependentVisBranchVisible(); }
-    int GetID() override;
-    MetaClassDescription* GetMetaClassDescription() const override;
 
     // The members; a playback mode no name stands for fails the read.
     static MetaOpResult MetaOperation_Serialize(void* pObj, MetaClassDescription* pClassDescription,

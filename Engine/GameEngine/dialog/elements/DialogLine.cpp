@@ -1,28 +1,7 @@
 #include "dialog/elements/DialogLine.h"
 
 #include "dialog/elements/DialogElementDescribe.h"
-#include "dialog/resource/DialogResource.h"
 #include "meta/CoreTypeDescriptions.h"
-
-DialogLine::DialogLine(DialogResource* owner) : DialogBase(owner)
-{
-    mDialogElemType = eLine;
-}
-
-Handle<PropertySet> DialogLine::GetDefaultProps()
-{
-    return Handle<PropertySet>("Default_Dialog_Line.prop");
-}
-
-int DialogLine::GetID()
-{
-    return GetOwner() ? GetOwner()->GetID(*this) : 0;
-}
-
-MetaClassDescription* DialogLine::GetMetaClassDescription() const
-{
-    return ::GetMetaClassDescription<DialogLine>();
-}
 
 MetaClassDescription* DialogLine::DescribeMetaClass(MetaClassDescription* description)
 {

@@ -1,17 +1,15 @@
 #pragma once
 
-#include "dialog/elements/DialogBase.h"
+#include "dialog/elements/DialogElementKind.h"
 #include "dialog/localization/LanguageResourceProxy.h"
 
 // One spoken line: its text in the game language database.
-class DialogLine : public DialogBase {
+class DialogLine : public DialogElementKind<DialogLine> {
 public:
-    explicit DialogLine(DialogResource* owner = nullptr);
-    DialogLine(const DialogLine& other) = default;
+    static constexpr const char* kDefaultProps = "Default_Dialog_Line.prop";
 
-    Handle<PropertySet> GetDefaultProps() override;
-    int GetID() override;
-    MetaClassDescription* GetMetaClassDescription() const override;
+    explicit DialogLine(DialogResource* owner = nullptr) : DialogElementKind(owner, eLine) {}
+    DialogLine(const DialogLine& other) = default;
 
     static const char* GetMetaTypeName() { return "DialogLine"; }
     static MetaClassDescription* DescribeMetaClass(MetaClassDescription* description);

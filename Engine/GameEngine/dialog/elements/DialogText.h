@@ -1,17 +1,17 @@
 #pragma once
 
-#include "dialog/elements/DialogBase.h"
+#include "dialog/elements/DialogElementKind.h"
 #include "dialog/localization/LanguageResourceProxy.h"
 
 // A named text of the resource, in the game language database.
-class DialogText : public DialogBase {
+class DialogText : public DialogElementKind<DialogText> {
 public:
-    explicit DialogText(DialogResource* owner = nullptr);
+    // Texts have no default set of their own.
+    static constexpr const char* kDefaultProps = nullptr;
 
-    Handle<PropertySet> GetDefaultProps() override;
+    explicit DialogText(DialogResource* owner = nullptr) : DialogElementKind(owner, eText) {}
+
     String GetName(bool) override { return mName; }
-    int GetID() override;
-    MetaClassDescription* GetMetaClassDescription() const override;
 
     static const char* GetMetaTypeName() { return "DialogText"; }
     static MetaClassDescription* DescribeMetaClass(MetaClassDescription* description);

@@ -71,6 +71,21 @@ std::vector<std::pair<int, uint32_t>> LinesOf(DlgNodeExchange& node)
     return out;
 }
 
+// The node written as the typed value a dialog stores (into bytes) and read
+// back whole; null, with the reason reported, when it does not read.
+OwnedNode RoundTripTyped(DlgNodeExchange& node, std::vector<uint8_t>& bytes)
+{
+    MetaStreamMemory writer;
+    EXPECT_TRUE(SerializeTypedValue(&writer, &node));
+    bytes = writer.GetBytes();
+    MetaStreamMemory reader(bytes.data(), bytes.size());
+    String problem;
+    OwnedNode read(static_cast<DlgNode*>(ReadTypedValue(&reader, GetMetaClassDescription<DlgNode>(), problem)));
+    EXPECT_NE(read, nullptr) << problem.c_str();
+    EXPECT_EQ(reader.GetRemaining(), 0u);
+    return read;
+}
+
 uint32_t CollectionBits(const DlgNodeExchange& node)
 {
     return node.mFlags.mFlags & (DlgNodeExchange::eHasNotes | DlgNodeExchange::eHasLines);
@@ -176,16 +191,12 @@ TEST_F(DlgNodeExchangeTest, AnExchangeWithLinesRoundTripsAsATypedValue)
 {
     DlgNodeExchange node;
     FillWithLines(node);
-    MetaStreamMemory writer;
-    ASSERT_TRUE(SerializeTypedValue(&writer, &node));
-    MetaStreamMemory reader(writer.GetBytes().data(), writer.GetBytes().size());
-    String problem;
-    OwnedNode read(static_cast<DlgNode*>(ReadTypedValue(&reader, GetMetaClassDescription<DlgNode>(), problem)));
-    ASSERT_NE(read, nullptr) << problem.c_str();
+    std::vector<uint8_t> bytes;
+    OwnedNode read = RoundTripTyped(node, bytes);
+    ASSERT_NE(read, nullptr);
     auto& exchange = static_cast<DlgNodeExchange&>(*read);
     EXPECT_THAT(LinesOf(exchange), testing::ElementsAre(testing::Pair(1, 101u), testing::Pair(2, 102u)));
     EXPECT_EQ(EntriesOf(exchange), EntriesOf(node));
-    EXPECT_EQ(reader.GetRemaining(), 0u);
 }
 
 TEST_F(DlgNodeExchangeTest, AnExchangeWithNotesLoadsAndWritesTheSameBytes)
@@ -204,13 +215,9 @@ TEST_F(DlgNodeExchangeTest, AnExchangeWithNotesLoadsAndWritesTheSameBytes)
     SetEntries(node, {{Entry::eLine, 2}, {Entry::eNote, 1}, {Entry::eLine, 1}});
     EXPECT_TRUE(EndsWith(Write(node), Write(*node.GetLines())));
 
-    MetaStreamMemory writer;
-    ASSERT_TRUE(SerializeTypedValue(&writer, &node));
-    MetaStreamMemory reader(writer.GetBytes().data(), writer.GetBytes().size());
-    String problem;
-    OwnedNode read(static_cast<DlgNode*>(ReadTypedValue(&reader, GetMetaClassDescription<DlgNode>(), problem)));
-    ASSERT_NE(read, nullptr) << problem.c_str();
-    EXPECT_EQ(reader.GetRemaining(), 0u);
+    std::vector<uint8_t> bytes;
+    OwnedNode read = RoundTripTyped(node, bytes);
+    ASSERT_NE(read, nullptr);
     auto& exchange = static_cast<DlgNodeExchange&>(*read);
     EXPECT_EQ(CollectionBits(exchange), uint32_t(DlgNodeExchange::eHasNotes | DlgNodeExchange::eHasLines));
     EXPECT_EQ(EntriesOf(exchange), EntriesOf(node));
@@ -223,7 +230,7 @@ TEST_F(DlgNodeExchangeTest, AnExchangeWithNotesLoadsAndWritesTheSameBytes)
 
     MetaStreamMemory again;
     ASSERT_TRUE(SerializeTypedValue(&again, &exchange));
-    EXPECT_EQ(again.GetBytes(), writer.GetBytes());
+    EXPECT_EQ(again.GetBytes(), bytes);
     EXPECT_THAT(Texts(), testing::IsEmpty());
 }
 
