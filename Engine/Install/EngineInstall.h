@@ -34,6 +34,7 @@
     X(Navigation) \
     X(Acting) \
     X(Dlg) \
+    X(Dialog) \
     X(Media)
 
 #define VELMORA_DECLARE_INSTALL(name) \

@@ -40,6 +40,7 @@
 #include "dlg/kinds/DlgNodeWait.h"
 #include "dlg/lines/DlgLineCollection.h"
 #include "dlg/localization/LanguageResProxy.h"
+#include "dlg/notes/NoteCategory.h"
 #include "dlg/props/DlgChoicePresentation.h"
 #include "dlg/props/DlgObjectProps.h"
 #include "dlg/props/DlgObjectPropsMap.h"
@@ -155,7 +156,12 @@ void RegisterDlgTypes()
     GetMetaClassDescription<DlgLine>();
     GetMetaClassDescription<Map<int, DlgLine>>();
     GetMetaClassDescription<DlgLineCollection>();
+    GetMetaClassDescription<Note::Entry>();
+    GetMetaClassDescription<DCArray<Ptr<Note::Entry>>>();
+    GetMetaClassDescription<Note>();
+    GetMetaClassDescription<Map<int, Ptr<Note>>>();
     GetMetaClassDescription<NoteCollection>();
+    GetMetaClassDescription<NoteCategory>();
     GetMetaClassDescription<DlgNodeExchange::Entry>();
     GetMetaClassDescription<DCArray<DlgNodeExchange::Entry>>();
     GetMetaClassDescription<DlgNodeExchange>();
@@ -186,5 +192,7 @@ void InstallDlg()
 
 void UninstallDlg()
 {
+    // The note categories scripts registered go with the engine.
+    NoteCategory::ClearCategories();
     sInstalled.Uninstall();
 }

@@ -71,6 +71,21 @@ std::vector<std::pair<int, uint32_t>> LinesOf(DlgNodeExchange& node)
     return out;
 }
 
+// The node written as the typed value a dialog stores (into bytes) and read
+// back whole; null, with the reason reported, when it does not read.
+OwnedNode RoundTripTyped(DlgNodeExchange& node, std::vector<uint8_t>& bytes)
+{
+    MetaStreamMemory writer;
+    EXPECT_TRUE(SerializeTypedValue(&writer, &node));
+    bytes = writer.GetBytes();
+    MetaStreamMemory reader(bytes.data(), bytes.size());
+    String problem;
+    OwnedNode read(static_cast<DlgNode*>(ReadTypedValue(&reader, GetMetaClassDescription<DlgNode>(), problem)));
+    EXPECT_NE(read, nullptr) << problem.c_str();
+    EXPECT_EQ(reader.GetRemaining(), 0u);
+    return read;
+}
+
 uint32_t CollectionBits(const DlgNodeExchange& node)
 {
     return node.mFlags.mFlags & (DlgNodeExchange::eHasNotes | DlgNodeExchange::eHasLines);
@@ -176,16 +191,47 @@ TEST_F(DlgNodeExchangeTest, AnExchangeWithLinesRoundTripsAsATypedValue)
 {
     DlgNodeExchange node;
     FillWithLines(node);
-    MetaStreamMemory writer;
-    ASSERT_TRUE(SerializeTypedValue(&writer, &node));
-    MetaStreamMemory reader(writer.GetBytes().data(), writer.GetBytes().size());
-    String problem;
-    OwnedNode read(static_cast<DlgNode*>(ReadTypedValue(&reader, GetMetaClassDescription<DlgNode>(), problem)));
-    ASSERT_NE(read, nullptr) << problem.c_str();
+    std::vector<uint8_t> bytes;
+    OwnedNode read = RoundTripTyped(node, bytes);
+    ASSERT_NE(read, nullptr);
     auto& exchange = static_cast<DlgNodeExchange&>(*read);
     EXPECT_THAT(LinesOf(exchange), testing::ElementsAre(testing::Pair(1, 101u), testing::Pair(2, 102u)));
     EXPECT_EQ(EntriesOf(exchange), EntriesOf(node));
-    EXPECT_EQ(reader.GetRemaining(), 0u);
+}
+
+TEST_F(DlgNodeExchangeTest, AnExchangeWithNotesLoadsAndWritesTheSameBytes)
+{
+    DlgNodeExchange node;
+    FillWithLines(node);
+    Ptr<Note> note;
+    ASSERT_EQ(node.GetNotes()->AddNote(&note), 1);
+    note->mName = "Staging";
+    Note::Entry entry;
+    entry.miUniqueID = note->NextUniqueID(true);
+    entry.mAuthor = "ann";
+    entry.mText = "Louder here.";
+    entry.mStamp.SetFromTime(1326000000);
+    note->AddEntryCopy(entry);
+    SetEntries(node, {{Entry::eLine, 2}, {Entry::eNote, 1}, {Entry::eLine, 1}});
+    EXPECT_TRUE(EndsWith(Write(node), Write(*node.GetLines())));
+
+    std::vector<uint8_t> bytes;
+    OwnedNode read = RoundTripTyped(node, bytes);
+    ASSERT_NE(read, nullptr);
+    auto& exchange = static_cast<DlgNodeExchange&>(*read);
+    EXPECT_EQ(CollectionBits(exchange), uint32_t(DlgNodeExchange::eHasNotes | DlgNodeExchange::eHasLines));
+    EXPECT_EQ(EntriesOf(exchange), EntriesOf(node));
+    Ptr<Note> readNote = exchange.GetNotes()->GetNote(1);
+    ASSERT_NE(readNote, nullptr);
+    EXPECT_EQ(readNote->mName, "Staging");
+    ASSERT_EQ(readNote->mEntries.GetSize(), 1);
+    EXPECT_EQ(readNote->mEntries[0]->mText, "Louder here.");
+    EXPECT_EQ(readNote->mEntries[0]->mStamp.ToTime(), 1326000000);
+
+    MetaStreamMemory again;
+    ASSERT_TRUE(SerializeTypedValue(&again, &exchange));
+    EXPECT_EQ(again.GetBytes(), bytes);
+    EXPECT_THAT(Texts(), testing::IsEmpty());
 }
 
 TEST_F(DlgNodeExchangeTest, AnEmptyCollectionIsLeftOutWithTheEntriesThatNamedIntoIt)
@@ -331,7 +377,7 @@ TEST_F(DlgNodeExchangeTest, ABadExchangeFailsWithOneLineAndKeepsNoCollection)
     std::vector<uint8_t> longCount = Write(empty);
     const uint32_t count = 1000;
     std::memcpy(longCount.data() + longCount.size() - 4, &count, 4);
-    // The note bit set too: a stored note collection.
+    // The note bit set too, with no note collection before the lines.
     std::vector<uint8_t> withNotes = withLines;
     withNotes[FlagsOffset(lines, withLines)] |= DlgNodeExchange::eHasNotes;
 
@@ -342,7 +388,7 @@ TEST_F(DlgNodeExchangeTest, ABadExchangeFailsWithOneLineAndKeepsNoCollection)
     } cases[] = {
         {"no lines", noLines, "Exchange node in \"\" cannot be read: its line collection is missing."},
         {"long count", longCount, "DCArray<DlgNodeExchange::Entry>: stream ended after 0 of 1000 elements"},
-        {"notes", withNotes, "NoteCollection in \"\" cannot be read: notes are not supported yet."},
+        {"notes", withNotes, "NoteCollection in \"\" cannot be read: 48 notes do not fit in the stream."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,0 +1,76 @@
+#include "dialog/elements/DialogItem.h"
+
+#include "core/console/ConsoleBase.h"
+#include "dialog/elements/DialogElementDescribe.h"
+#include "meta/ContainerDescriptions.h"
+#include "meta/CoreTypeDescriptions.h"
+#include "meta/MetaSerialize.h"
+#include "meta/MetaStream.h"
+
+MetaClassDescription* DialogItem::EnumPlaybackMode::DescribeMetaClass(MetaClassDescription* description)
+{
+    static constexpr const char* kNames[] = {"sequential_looping",
+                                             "sequential_repeat_final",
+                                             "sequential_die_off",
+                                             "shuffle_repeat_all",
+                                             "shuffle_repeat_final",
+                                             "shuffle_die_off",
+                                             "first_then_shuffle_repeat_remaining"};
+    static constexpr int32_t kValues[] = {0, 1, 2, 3, 4, 5, 6};
+    static MetaEnumDescription sNames[7];
+    EnumWrapperDescriber<EnumPlaybackMode>::Describe(description, sNames, kNames, kValues, 7);
+    return description;
+}
+
+MetaOpResult DialogItem::MetaOperation_Serialize(void* pObj, MetaClassDescription* pClassDescription,
+                                                 MetaMemberDescription* pContextDescription, void* pUserData)
+{
+    auto* item = static_cast<DialogItem*>(pObj);
+    auto* stream = static_cast<MetaStream*>(pUserData);
+    if (!item || !stream)
+        return eMetaOp_Fail;
+    if (::MetaOperation_Serialize(pObj, pClassDescription, pContextDescription, pUserData) == eMetaOp_Fail ||
+        stream->HasFailed())
+        return eMetaOp_Fail;
+    const int mode = item->mPlaybackMode.mVal;
+    if (stream->IsReading() &&
+        (mode < EnumPlaybackMode::eSequentialLooping || mode > EnumPlaybackMode::eFirstThenShuffleRepeatRemaining)) {
+        ConsolePrintf(0, "Dialog System", "DialogItem in \"%s\" cannot be read: playback mode %d is unknown.\n",
+                      stream->GetFileName().c_str(), mode);
+        item->mPlaybackMode.mVal = EnumPlaybackMode::eSequentialLooping;
+        stream->SetFailed();
+        return eMetaOp_Fail;
+    }
+    return eMetaOp_Succeed;
+}
+
+MetaClassDescription* DialogItem::DescribeMetaClass(MetaClassDescription* description)
+{
+    static MetaMemberDescription sMembers[17];
+    static const MetaMemberRow kRows[17] = {
+        DialogBaseRow<DialogItem>(),
+        {"mExchanges", DlgMemberOffset(&DialogItem::mExchanges), 0, &::GetMetaClassDescription<DArray<int>>},
+        {"mName", DlgMemberOffset(&DialogItem::mName), 0, &::GetMetaClassDescription<String>},
+        {"mDispTextProxy", DlgMemberOffset(&DialogItem::mDispTextProxy), 0,
+         &::GetMetaClassDescription<LanguageResourceProxy>},
+        {"mPlaybackMode", DlgMemberOffset(&DialogItem::mPlaybackMode), 0, &::GetMetaClassDescription<EnumPlaybackMode>},
+        {"mEnterScript", DlgMemberOffset(&DialogItem::mEnterScript), 0, &::GetMetaClassDescription<String>},
+        {"mExitScript", DlgMemberOffset(&DialogItem::mExitScript), 0, &::GetMetaClassDescription<String>},
+        {"mExitTrigger", DlgMemberOffset(&DialogItem::mExitTrigger), 0, &::GetMetaClassDescription<int>},
+        {"mBranchLink", DlgMemberOffset(&DialogItem::mBranchLink), 0, &::GetMetaClassDescription<String>},
+        {"mbSpoken", DlgMemberOffset(&DialogItem::mbSpoken), 0, &::GetMetaClassDescription<bool>},
+        {"mbFallbackModeOn", DlgMemberOffset(&DialogItem::mbFallbackModeOn), 0, &::GetMetaClassDescription<bool>},
+        {"mFallbackInput", DlgMemberOffset(&DialogItem::mFallbackInput), 0, &::GetMetaClassDescription<int>},
+        {"mbResetCurExchangeOnBranchReEntry", DlgMemberOffset(&DialogItem::mbResetCurExchangeOnBranchReEntry), 0,
+         &::GetMetaClassDescription<bool>},
+        {"mbAllowAutoActing", DlgMemberOffset(&DialogItem::mbAllowAutoActing), 0, &::GetMetaClassDescription<bool>},
+        {"mbCutscene", DlgMemberOffset(&DialogItem::mbCutscene), 0, &::GetMetaClassDescription<bool>},
+        {"mhTexture", DlgMemberOffset(&DialogItem::mhTexture), 0, &::GetMetaClassDescription<Handle<Z6Texture>>},
+        {"mUserData", DlgMemberOffset(&DialogItem::mUserData), 0, &::GetMetaClassDescription<Symbol>},
+    };
+    static MetaOperationDescription sSerialize;
+    description->mLifecycle = &DialogElementLifecycle<DialogItem, false, false>::kTable;
+    description->InstallSpecializedOperation(&sSerialize, eMetaOpSerialize, &DialogItem::MetaOperation_Serialize);
+    description->AddMembers(sMembers, kRows);
+    return description;
+}

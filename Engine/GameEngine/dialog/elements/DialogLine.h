@@ -1,0 +1,18 @@
+#pragma once
+
+#include "dialog/elements/DialogElementKind.h"
+#include "dialog/localization/LanguageResourceProxy.h"
+
+// One spoken line: its text in the game language database.
+class DialogLine : public DialogElementKind<DialogLine> {
+public:
+    static constexpr const char* kDefaultProps = "Default_Dialog_Line.prop";
+
+    explicit DialogLine(DialogResource* owner = nullptr) : DialogElementKind(owner, eLine) {}
+    DialogLine(const DialogLine& other) = default;
+
+    static const char* GetMetaTypeName() { return "DialogLine"; }
+    static MetaClassDescription* DescribeMetaClass(MetaClassDescription* description);
+
+    LanguageResourceProxy mLangResProxy;
+};

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "dialog/elements/DialogElementKind.h"
+#include "dialog/localization/LanguageResourceProxy.h"
+
+// A named text of the resource, in the game language database.
+class DialogText : public DialogElementKind<DialogText> {
+public:
+    // Texts have no default set of their own.
+    static constexpr const char* kDefaultProps = nullptr;
+
+    explicit DialogText(DialogResource* owner = nullptr) : DialogElementKind(owner, eText) {}
+
+    String GetName(bool) override { return mName; }
+
+    static const char* GetMetaTypeName() { return "DialogText"; }
+    static MetaClassDescription* DescribeMetaClass(MetaClassDescription* description);
+
+    String mName;
+    LanguageResourceProxy mLangResProxy;
+};
