@@ -7,7 +7,9 @@
 // exchanges' lines and notes (the registry of the kinds is filled at the
 // dialog manager's start), the presentation of choices (its preference
 // callback and its schema file), and the line proxy `LanguageResProxy`, whose
-// description the localization seam answers.
+// description the localization seam answers. `Handle<Dlg>` has its
+// handle-mixer and animated-value rows and its keyframe sample array.
+#include "animvalues/registration/AnimatedValueRegistration.h"
 #include "containers/DCArray.h"
 #include "containers/Set.h"
 #include "core/seams/LibraryInstall.h"
@@ -102,6 +104,11 @@ void RegisterDlgTypes()
     GetMetaClassDescription<Handle<LanguageDB>>();
     GetMetaClassDescription<Dlg>();
     GetMetaClassDescription<Handle<Dlg>>();
+    // A dialog handle can be animated: keyed, mixed and computed like the
+    // other resource handles.
+    static constexpr AnimatedValueTypeRow kValueRows[] = {HandleMixerRow<Dlg>(), AnimatedValueRow<Handle<Dlg>>()};
+    RegisterAnimatedValueRows(kValueRows);
+    GetMetaClassDescription<DCArray<KeyframedValue<Handle<Dlg>>::Sample>>();
     GetMetaClassDescription<DlgObjIDAndDlg>();
     GetMetaClassDescription<LogicGroup::LogicItem>();
     GetMetaClassDescription<LogicGroup>();
