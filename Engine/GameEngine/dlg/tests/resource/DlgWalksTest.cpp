@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "containers/Callbacks.h"
-#include "dlg/tests/DlgTestSupport.h"
 #include "dlg/resource/DlgMethod.h"
+#include "dlg/tests/DlgTestSupport.h"
 #include "dlg/tests/resource/DlgGraphBuilder.h"
 
 namespace dlg_test {
