@@ -8,7 +8,8 @@
 // dialog manager's start), the presentation of choices (its preference
 // callback and its schema file), and the line proxy `LanguageResProxy`, whose
 // description the localization seam answers. `Handle<Dlg>` has its
-// handle-mixer and animated-value rows and its keyframe sample array.
+// handle-mixer and animated-value rows and its keyframe sample array, and
+// is the type of the text module's "Text Dialog 2.0 File" key.
 #include "animvalues/registration/AnimatedValueRegistration.h"
 #include "containers/DCArray.h"
 #include "containers/Set.h"
@@ -55,6 +56,7 @@
 #include "Install/EngineInstall.h"
 #include "meta/ContainerDescriptions.h"
 #include "meta/CoreTypeDescriptions.h"
+#include "renderobjects/seams/TextDlgSeam.h"
 #include "scene/modules/AgentModuleEntry.h"
 #include "shell/seams/DlgSeam.h"
 #include "shell/seams/LocalizationSeam.h"
@@ -80,6 +82,12 @@ public:
         if (props.GetTypeDescription() == GetMetaClassDescription<PropertySet>())
             DlgChoicePresentation::OnPropsChanged(Handle<PropertySet>(props.GetHandleObjectInfo()));
     }
+};
+
+// Of a text object's dialog source, only the type of its file key so far.
+class DlgTextSource : public TextDlgSeam {
+public:
+    MetaClassDescription* GetDlgHandleDescription() override { return GetMetaClassDescription<Handle<Dlg>>(); }
 };
 
 // The choice presentation attaches nothing: it only has its schema file.
@@ -186,8 +194,10 @@ void InstallDlg()
 {
     static DlgLineProxies sLineProxies;
     static DlgSystem sSystem;
+    static DlgTextSource sTextSource;
     sInstalled.Install(sLineProxies);
     sInstalled.Install(sSystem);
+    sInstalled.Install(sTextSource);
     AgentModules::Register(sInstalled, kModules);
 }
 

@@ -10,13 +10,29 @@
 #include "lauxlib.h"
 #include "lua.h"
 #include "meta/MetaOperationId.h"
+#include "meta/MetaSerialize.h"
+#include "renderobjects/text/RenderObject_Text.h"
 #include "resource/tests/MountedCacheTest.h"
 #include "script/values/HandleFromLuaArg.h"
 
 namespace dlg_test {
 namespace {
 
-class DlgHandleRowsTest : public MountedCacheTest<EngineLibrary::eDlg> {};
+class DlgHandleRowsTest : public MountedCacheTest<EngineLibrary::eDlg> {
+protected:
+    // The text module's file as the schema writer leaves it.
+    bool ReadTextModule(PropertySet& set)
+    {
+        RenderObject_Text::CreateModuleProps();
+        MetaStream stream;
+        if (!stream.Open(FolderFile("Properties\\Modules\\module_text.prop"), MetaStream::eMetaStream_Read))
+            return false;
+        const bool read = PerformMetaOperation(&set, GetMetaClassDescription<PropertySet>(), nullptr, eMetaOpSerialize,
+                                               &MetaOperation_Serialize, &stream) != eMetaOp_Fail;
+        stream.Close();
+        return read;
+    }
+};
 
 // What the dialog's type registration builds for its handle, found by name
 // as a stream's header or a property set would look it up.
@@ -89,6 +105,23 @@ TEST_F(DlgHandleRowsTest, AScriptNameReadsAsTheDialogOfThatName)
     EXPECT_EQ(GetHandleFromLuaArg<Dlg>(L, 4).GetHandleObjectInfo(), nullptr);
     EXPECT_EQ(lua_gettop(L), 4);
     lua_close(L);
+}
+
+// The dialogs give the text module its dialog file key, an empty handle.
+TEST_F(DlgHandleRowsTest, TheTextModuleFileHoldsTheDialogFileKeyOnceTheDialogsAreInstalled)
+{
+    const Symbol key("Text Dialog 2.0 File");
+    PropertySet before;
+    ASSERT_TRUE(ReadTextModule(before));
+    EXPECT_FALSE(before.ExistKey(key, false));
+
+    EngineInstall<EngineLibrary::eDlg> engine;
+    PropertySet after;
+    ASSERT_TRUE(ReadTextModule(after));
+    EXPECT_EQ(after.GetNumKeys(false), before.GetNumKeys(false) + 1);
+    Handle<Dlg> file("stale.dlog");
+    ASSERT_TRUE(after.GetKeyValue<Handle<Dlg>>(key, file, 0));
+    EXPECT_EQ(file.GetHandleObjectInfo(), nullptr);
 }
 
 } // namespace
