@@ -7,7 +7,10 @@
 // exchanges' lines and notes (the registry of the kinds is filled at the
 // dialog manager's start), the presentation of choices (its preference
 // callback and its schema file), and the line proxy `LanguageResProxy`, whose
-// description the localization seam answers.
+// description the localization seam answers. `Handle<Dlg>` has its
+// handle-mixer and animated-value rows and its keyframe sample array, and
+// is the type of the text module's "Text Dialog 2.0 File" key.
+#include "animvalues/registration/AnimatedValueRegistration.h"
 #include "containers/DCArray.h"
 #include "containers/Set.h"
 #include "core/seams/LibraryInstall.h"
@@ -54,6 +57,7 @@
 #include "Install/EngineInstall.h"
 #include "meta/ContainerDescriptions.h"
 #include "meta/CoreTypeDescriptions.h"
+#include "renderobjects/seams/TextDlgSeam.h"
 #include "scene/modules/AgentModuleEntry.h"
 #include "shell/seams/DlgSeam.h"
 #include "shell/seams/LocalizationSeam.h"
@@ -81,6 +85,12 @@ public:
     }
 };
 
+// Of a text object's dialog source, only the type of its file key so far.
+class DlgTextSource : public TextDlgSeam {
+public:
+    MetaClassDescription* GetDlgHandleDescription() override { return GetMetaClassDescription<Handle<Dlg>>(); }
+};
+
 // The choice presentation attaches nothing: it only has its schema file.
 const AgentModuleEntry kModules[] = {
     {AgentModules::eAttachNone, AgentModules::eSchemaDlgChoicePresentation, nullptr,
@@ -103,6 +113,11 @@ void RegisterDlgTypes()
     GetMetaClassDescription<Handle<LanguageDB>>();
     GetMetaClassDescription<Dlg>();
     GetMetaClassDescription<Handle<Dlg>>();
+    // A dialog handle can be animated: keyed, mixed and computed like the
+    // other resource handles.
+    static constexpr AnimatedValueTypeRow kValueRows[] = {HandleMixerRow<Dlg>(), AnimatedValueRow<Handle<Dlg>>()};
+    RegisterAnimatedValueRows(kValueRows);
+    GetMetaClassDescription<DCArray<KeyframedValue<Handle<Dlg>>::Sample>>();
     GetMetaClassDescription<DlgObjIDAndDlg>();
     GetMetaClassDescription<LogicGroup::LogicItem>();
     GetMetaClassDescription<LogicGroup>();
@@ -185,8 +200,10 @@ void InstallDlg()
 {
     static DlgLineProxies sLineProxies;
     static DlgSystem sSystem;
+    static DlgTextSource sTextSource;
     sInstalled.Install(sLineProxies);
     sInstalled.Install(sSystem);
+    sInstalled.Install(sTextSource);
     AgentModules::Register(sInstalled, kModules);
 }
 

@@ -131,6 +131,8 @@ public:
     DlgNode* FindNodeInChainBetween(const DlgObjID& targetId, const DlgObjID& startId, const DlgObjID& stopId) const;
     // One console line per object of the subtree, indented by its depth.
     void DumpObject(const DlgObjID& id);
+    // DumpObject as a walk's callback (DlgMethod): nothing for no id.
+    void DumpVisited(DlgObjID* id);
 
     static MetaOpResult MetaOperation_Serialize(void* pObj, MetaClassDescription* pClassDescription,
                                                 MetaMemberDescription* pContextDescription, void* pUserData);

@@ -295,3 +295,9 @@ void Dlg::DumpObject(const DlgObjID& id)
     ConsolePrintf(0, nullptr, "%s%s \"%016" PRIx64 "\", ID: %016" PRIx64 "\n", String(size_t(mDumpDepth), '\t').c_str(),
                   kind.c_str(), name, id.GetID());
 }
+
+void Dlg::DumpVisited(DlgObjID* id)
+{
+    if (id)
+        DumpObject(*id);
+}

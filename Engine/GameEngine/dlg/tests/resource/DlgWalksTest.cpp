@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "containers/Callbacks.h"
+#include "dlg/resource/DlgMethod.h"
 #include "dlg/tests/DlgTestSupport.h"
 #include "dlg/tests/resource/DlgGraphBuilder.h"
 
@@ -228,6 +229,34 @@ TEST_F(DlgWalksTest, TheDumpOfASubtreeIndentsEachObjectByItsDepth)
     EXPECT_EQ(lines[2].rfind("\t\tDlgNodeStart \"", 0), 0u) << lines[2];
     // X sits under C2, under CH2, under C1, under CH.
     EXPECT_EQ(lines[8].rfind("\t\t\t\t\t\tDlgNodeExit \"", 0), 0u) << lines[8];
+}
+
+// The dialog's own member as the walk's callback: the same dump, and the
+// callback is told apart by member and dialog.
+TEST_F(DlgWalksTest, ADialogsOwnMemberServesAsTheWalksCallback)
+{
+    Callbacks callbacks;
+    auto* dump = new DlgMethod(Ptr<Dlg>(&mDlg), &Dlg::DumpVisited);
+    callbacks.Add(dump);
+    EXPECT_EQ(dump->GetArgumentDescription(), GetMetaClassDescription<DlgObjID>());
+    mDlg.VisitSubtree(Id("F"), callbacks);
+    const std::vector<std::string> lines = Texts();
+    ASSERT_EQ(lines.size(), 2u + 2u + 19u);
+    EXPECT_EQ(lines[0].rfind("Folder: \"", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[2].rfind("\t\tDlgNodeStart \"", 0), 0u) << lines[2];
+
+    Dlg other;
+    const DlgMethod same(Ptr<Dlg>(&mDlg), &Dlg::DumpVisited);
+    const DlgMethod otherDialog(Ptr<Dlg>(&other), &Dlg::DumpVisited);
+    const DlgMethod noMember(Ptr<Dlg>(&mDlg), nullptr);
+    EXPECT_TRUE(dump->IsEqual(&same));
+    EXPECT_FALSE(dump->IsEqual(&otherDialog));
+    EXPECT_FALSE(dump->IsEqual(&noMember));
+    EXPECT_FALSE(dump->IsEqual(nullptr));
+    // A call without an id dumps nothing.
+    mCapture.Clear();
+    callbacks.Call(nullptr, nullptr);
+    EXPECT_TRUE(Texts().empty());
 }
 
 } // namespace
