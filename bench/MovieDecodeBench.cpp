@@ -44,10 +44,8 @@ void BM_MovieDecoderIntoPlanes(benchmark::State& state)
     std::vector<uint8_t> planes[MoviePlanes::ePlaneCount];
     MoviePlanes target;
     for (int i = 0; i < MoviePlanes::eA; ++i) {
-        const bool luma = i == MoviePlanes::eY;
-        const int width = luma ? info.mWidth : info.mChromaWidth;
-        planes[i].resize(size_t(width) * size_t(luma ? info.mHeight : info.mChromaHeight));
-        target.mPlanes[i] = {planes[i].data(), width};
+        planes[i].resize(size_t(info.PlaneWidth(i)) * size_t(info.PlaneHeight(i)));
+        target.mPlanes[i] = {planes[i].data(), info.PlaneWidth(i)};
     }
     decoder.Pause(false);
     for (auto _ : state) {

@@ -129,9 +129,8 @@ struct MovieDecoder::Impl {
                 const MoviePlanes::Entry& to = planes.mPlanes[order[i]];
                 if (!to.mpData)
                     continue;
-                const bool luma = i == 0 || i == 3;
-                const int width = luma ? info.mWidth : info.mChromaWidth;
-                const int height = luma ? info.mHeight : info.mChromaHeight;
+                const int width = info.PlaneWidth(order[i]);
+                const int height = info.PlaneHeight(order[i]);
                 for (int y = 0; y < height; ++y)
                     std::memcpy(to.mpData + ptrdiff_t(y) * to.mPitch,
                                 frame->data[i] + ptrdiff_t(y) * frame->linesize[i], size_t(width));
@@ -152,14 +151,13 @@ struct MovieDecoder::Impl {
         int pitches[4] = {};
         for (int i = 0; i < planeCount; ++i) {
             const MoviePlanes::Entry& to = planes.mPlanes[order[i]];
-            const bool luma = i == 0 || i == 3;
             if (to.mpData) {
                 data[i] = to.mpData;
                 pitches[i] = to.mPitch;
             } else {
                 std::vector<uint8_t>& spare = mSpare[i];
-                pitches[i] = luma ? info.mWidth : info.mChromaWidth;
-                spare.resize(size_t(pitches[i]) * size_t(luma ? info.mHeight : info.mChromaHeight));
+                pitches[i] = info.PlaneWidth(order[i]);
+                spare.resize(size_t(pitches[i]) * size_t(info.PlaneHeight(order[i])));
                 data[i] = spare.data();
             }
         }

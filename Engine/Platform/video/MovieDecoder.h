@@ -52,6 +52,12 @@ public:
         std::string mSoundCodec;
         int mSoundRate = 0;
         int mSoundChannels = 0;
+
+        // The size of a plane (MoviePlanes::Plane): Y and A the picture's,
+        // cR and cB the chroma size.
+        int PlaneWidth(int plane) const { return IsLuma(plane) ? mWidth : mChromaWidth; }
+        int PlaneHeight(int plane) const { return IsLuma(plane) ? mHeight : mChromaHeight; }
+        static bool IsLuma(int plane) { return plane == MoviePlanes::eY || plane == MoviePlanes::eA; }
     };
 
     // The volume at which the sound plays as it was made.

@@ -95,50 +95,54 @@ void DrawPicture(const MovieMaker::Options& options, int index, AVFrame* frame)
     }
 }
 
+// A stream of the muxer with its encoder, set up by `configure` and opened;
+// false with the reason when the encoder is missing or refuses.
+template <class Configure>
+bool OpenStream(Output& out, AVCodecID id, const char* name, AVStream*& stream, AVCodecContext*& context,
+                std::string& error, Configure configure)
+{
+    const AVCodec* codec = avcodec_find_encoder(id);
+    stream = codec ? avformat_new_stream(out.mpFormat, nullptr) : nullptr;
+    context = stream ? avcodec_alloc_context3(codec) : nullptr;
+    if (!context) {
+        error = std::string("no ") + name + " encoder";
+        return false;
+    }
+    configure(*context);
+    if (out.mpFormat->oformat->flags & AVFMT_GLOBALHEADER)
+        context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    if (avcodec_open2(context, codec, nullptr) < 0 || avcodec_parameters_from_context(stream->codecpar, context) < 0) {
+        error = std::string("the ") + name + " encoder does not open";
+        return false;
+    }
+    stream->time_base = context->time_base;
+    stream->avg_frame_rate = context->framerate;
+    return true;
+}
+
 bool OpenVideo(const MovieMaker::Options& options, Output& out, std::string& error)
 {
-    const AVCodec* ffv1 = avcodec_find_encoder(AV_CODEC_ID_FFV1);
-    out.mpVideoStream = ffv1 ? avformat_new_stream(out.mpFormat, nullptr) : nullptr;
-    out.mpVideo = out.mpVideoStream ? avcodec_alloc_context3(ffv1) : nullptr;
-    if (!out.mpVideo)
-        return Fail(error, "no FFV1 encoder");
-    AVCodecContext& c = *out.mpVideo;
-    c.width = options.mWidth;
-    c.height = options.mHeight;
-    c.pix_fmt = options.mbAlpha ? AV_PIX_FMT_YUVA420P : AV_PIX_FMT_YUV420P;
-    c.color_range = AVCOL_RANGE_JPEG;
-    c.time_base = AVRational{1, options.mFramesPerSecond};
-    c.framerate = AVRational{options.mFramesPerSecond, 1};
-    c.gop_size = 1;
-    c.level = 3;
-    c.thread_count = 1;
-    if (out.mpFormat->oformat->flags & AVFMT_GLOBALHEADER)
-        c.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    if (avcodec_open2(&c, ffv1, nullptr) < 0 || avcodec_parameters_from_context(out.mpVideoStream->codecpar, &c) < 0)
-        return Fail(error, "the FFV1 encoder does not open");
-    out.mpVideoStream->time_base = c.time_base;
-    out.mpVideoStream->avg_frame_rate = c.framerate;
-    return true;
+    return OpenStream(out, AV_CODEC_ID_FFV1, "FFV1", out.mpVideoStream, out.mpVideo, error, [&](AVCodecContext& c) {
+        c.width = options.mWidth;
+        c.height = options.mHeight;
+        c.pix_fmt = options.mbAlpha ? AV_PIX_FMT_YUVA420P : AV_PIX_FMT_YUV420P;
+        c.color_range = AVCOL_RANGE_JPEG;
+        c.time_base = AVRational{1, options.mFramesPerSecond};
+        c.framerate = AVRational{options.mFramesPerSecond, 1};
+        c.gop_size = 1;
+        c.level = 3;
+        c.thread_count = 1;
+    });
 }
 
 bool OpenSound(const MovieMaker::Options& options, Output& out, std::string& error)
 {
-    const AVCodec* flac = avcodec_find_encoder(AV_CODEC_ID_FLAC);
-    out.mpSoundStream = flac ? avformat_new_stream(out.mpFormat, nullptr) : nullptr;
-    out.mpSound = out.mpSoundStream ? avcodec_alloc_context3(flac) : nullptr;
-    if (!out.mpSound)
-        return Fail(error, "no FLAC encoder");
-    AVCodecContext& c = *out.mpSound;
-    c.sample_fmt = AV_SAMPLE_FMT_S16;
-    c.sample_rate = options.mSoundRate;
-    av_channel_layout_default(&c.ch_layout, 1);
-    c.time_base = AVRational{1, options.mSoundRate};
-    if (out.mpFormat->oformat->flags & AVFMT_GLOBALHEADER)
-        c.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    if (avcodec_open2(&c, flac, nullptr) < 0 || avcodec_parameters_from_context(out.mpSoundStream->codecpar, &c) < 0)
-        return Fail(error, "the FLAC encoder does not open");
-    out.mpSoundStream->time_base = c.time_base;
-    return true;
+    return OpenStream(out, AV_CODEC_ID_FLAC, "FLAC", out.mpSoundStream, out.mpSound, error, [&](AVCodecContext& c) {
+        c.sample_fmt = AV_SAMPLE_FMT_S16;
+        c.sample_rate = options.mSoundRate;
+        av_channel_layout_default(&c.ch_layout, 1);
+        c.time_base = AVRational{1, options.mSoundRate};
+    });
 }
 
 // The tone from sample `first` up to sample `end` (exclusive), in blocks of

@@ -198,9 +198,7 @@ void MoviePlayer::CreateTextures()
         for (int plane = 0; plane < ePlaneCount; ++plane) {
             if (plane == eA && !info.mbAlpha)
                 continue;
-            const bool luma = plane == eY || plane == eA;
-            set[plane].CreateManaged(uint32_t(luma ? info.mWidth : info.mChromaWidth),
-                                     uint32_t(luma ? info.mHeight : info.mChromaHeight), eFormatL8);
+            set[plane].CreateManaged(uint32_t(info.PlaneWidth(plane)), uint32_t(info.PlaneHeight(plane)), eFormatL8);
         }
     }
     mbTexturesMade = true;
@@ -232,6 +230,8 @@ void MoviePlayer::Update(float delta)
             StopPlaying();
             return;
         }
+        // New textures hold no picture until the first decode.
+        mbHasFrame = false;
         CreateTextures();
         SetPlaying(mbPlaying);
     }

@@ -29,8 +29,14 @@ class RenderObject_Mesh;
 // empty name. Main thread only.
 class MoviePlayer : public KeyCallbackTarget, public MovieTextureSource {
 public:
-    // Plane order of the frame-buffer sets.
-    enum Plane { eY, eCr, eCb, eA, ePlaneCount };
+    // Plane order of the frame-buffer sets: the decoder's.
+    enum Plane {
+        eY = MoviePlanes::eY,
+        eCr = MoviePlanes::eCr,
+        eCb = MoviePlanes::eCb,
+        eA = MoviePlanes::eA,
+        ePlaneCount = MoviePlanes::ePlaneCount
+    };
     static constexpr int kSetCount = 2;
     static constexpr int kIdCount = 4096;
 

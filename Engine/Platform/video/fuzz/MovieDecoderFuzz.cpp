@@ -23,11 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<uint8_t> planes[MoviePlanes::ePlaneCount];
     MoviePlanes target;
     for (int i = 0; i < MoviePlanes::ePlaneCount; ++i) {
-        const bool luma = i == MoviePlanes::eY || i == MoviePlanes::eA;
-        const int width = luma ? info.mWidth : info.mChromaWidth;
-        const int height = luma ? info.mHeight : info.mChromaHeight;
-        planes[i].resize(size_t(width) * size_t(height));
-        target.mPlanes[i] = {planes[i].data(), width};
+        planes[i].resize(size_t(info.PlaneWidth(i)) * size_t(info.PlaneHeight(i)));
+        target.mPlanes[i] = {planes[i].data(), info.PlaneWidth(i)};
     }
     decoder.Pause(false);
     decoder.SetVolume(MovieDecoder::kMaxVolume);
