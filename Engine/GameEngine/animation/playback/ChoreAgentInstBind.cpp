@@ -13,6 +13,7 @@
 #include "animation/skeleton/SkeletonInstance.h"
 #include "animvalues/AnimationValueInterfaceBase.h"
 #include "meta/UnitWeights.h"
+#include "resource/seams/MovieSeam.h"
 #include "scene/agents/Agent.h"
 #include "shell/GameEngine.h"
 #include "typedesc/skeleton/Skeleton.h"
@@ -37,6 +38,16 @@ const Symbol& AdditiveName()
 const Symbol& AbsoluteNodeName()
 {
     static const Symbol name("absoluteNode");
+    return name;
+}
+const Symbol& MovieNameName()
+{
+    static const Symbol name("Movie name");
+    return name;
+}
+const Symbol& MoviePlayingName()
+{
+    static const Symbol name("Movie playing");
     return name;
 }
 
@@ -131,8 +142,9 @@ bool ChoreAgentInst::BindValues(PlaybackController* subController, AnimationValu
         return false;
     if (kind == kKindBlockingReference)
         return false;
-    // Movie values would hand the movie player the root controller here;
-    // movie playback is not built.
+    // A chore that names or starts the agent's movie times it too.
+    if ((value->mName == MovieNameName() || value->mName == MoviePlayingName()) && mpAgent)
+        MovieSeam::Get().SetPlaybackController(*mpAgent, subController->GetRootController().get());
 
     ResourceGroupEntry* weights = nullptr;
     if (mpCurrentResource && !mpCurrentResource->mResourceGroupInclude.empty()) {

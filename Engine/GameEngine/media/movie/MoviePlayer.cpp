@@ -137,12 +137,32 @@ void MoviePlayer::SetPlaying(bool playing)
 {
     mbPlaying = playing;
     if (IsOpen())
-        mDecoder.Pause(!playing);
+        mDecoder.Pause(ShouldPause());
 }
 
 void MoviePlayer::SetPlaybackController(const Ptr<PlaybackController>& controller)
 {
     mpController = controller;
+    FollowController();
+}
+
+bool MoviePlayer::ShouldPause() const
+{
+    return !mbPlaying || mbHeldByController;
+}
+
+void MoviePlayer::FollowController()
+{
+    // A completed chore never plays again: holding it would only keep it
+    // (and what it owns) alive.
+    if (mpController && (mpController->mFlags & PlaybackController::eDone))
+        mpController = nullptr;
+    const bool held = mpController && mpController->IsPaused();
+    if (held == mbHeldByController)
+        return;
+    mbHeldByController = held;
+    if (IsOpen())
+        mDecoder.Pause(ShouldPause());
 }
 
 void MoviePlayer::StopPlaying()
@@ -235,6 +255,7 @@ void MoviePlayer::Update(float delta)
         CreateTextures();
         SetPlaying(mbPlaying);
     }
+    FollowController();
     if (!IsOpen())
         return;
     mDecoder.SetVolume(ComputeVolume(FmodAudio::GetClassVolume(FmodAudio::eSoundEffects), mVolumeScale));
@@ -298,7 +319,7 @@ void MoviePlayer::PauseAll(bool pause)
 {
     for (MoviePlayer* player : Players())
         if (player->IsOpen())
-            player->mDecoder.Pause(pause || !player->mbPlaying);
+            player->mDecoder.Pause(pause || player->ShouldPause());
 }
 
 void MoviePlayer::Release()

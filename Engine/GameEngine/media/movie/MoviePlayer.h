@@ -68,8 +68,10 @@ public:
     void SetLooping(bool looping) { mbLooping = looping; }
     void SetPlaying(bool playing);
     void SetVolumeScale(float scale) { mVolumeScale = scale; }
-    // The controller that times the movie; held, not consulted.
+    // The controller of the chore that drives the keys: while it is paused
+    // the movie stands still, picture and sound. Let go of once it completes.
     void SetPlaybackController(const Ptr<PlaybackController>& controller);
+    PlaybackController* GetPlaybackController() const { return mpController.get(); }
 
     // ---- every player ----
     // Once a frame, with the frame's delta in seconds: the movies' clocks
@@ -121,6 +123,10 @@ private:
     void DecodeFrame();
     // "Movie playing" written back to the agent's set, and taken at once.
     void StopPlaying();
+    // Not playing, or held by a paused chore.
+    bool ShouldPause() const;
+    // Follows the chore's pause; drops a completed chore's controller.
+    void FollowController();
     RenderObject_Mesh* GetMesh() const;
     void UnbindTexture();
     Z6Texture* Texture(int plane);
@@ -143,4 +149,5 @@ private:
     Symbol mBoundTexture;
     bool mbBound = false;
     Ptr<PlaybackController> mpController;
+    bool mbHeldByController = false;
 };
