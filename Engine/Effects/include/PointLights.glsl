@@ -1,8 +1,6 @@
 // The four per-pixel light slots (object space, slot 0 in w, slot 1 in z,
 // slot 2 in y, slot 3 in x): each fades out between its minimum and maximum
-// distance and wraps around the surface by its wrap terms. A slot's colours
-// only ever scale its own terms in a sum: the OpenGL device compiles lit
-// programs for fewer slots by reading the unused slots' colours as black.
+// distance and wraps around the surface by its wrap terms.
 uniform vec4 sLightPositionX;
 uniform vec4 sLightPositionY;
 uniform vec4 sLightPositionZ;
