@@ -2,7 +2,7 @@
 """Draws the sample game's texture pictures as PNG files (8-bit RGB, 64 x 64),
 so that no binary picture is kept in the repository.
     make_textures.py OUT_FOLDER
-writes floor.png, crate.png and keeper.png into OUT_FOLDER."""
+writes floor.png, crate.png, keeper.png and screen.png into OUT_FOLDER."""
 import os
 import struct
 import sys
@@ -73,11 +73,21 @@ def keeper():
     return picture(pixel)
 
 
+def screen():
+    # The hall's screen before its movie has a frame: dark glass in a frame.
+    glass, frame = (24, 28, 34), (70, 70, 76)
+
+    def pixel(x, y):
+        return frame if x < 3 or x >= SIZE - 3 or y < 3 or y >= SIZE - 3 else glass
+
+    return picture(pixel)
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit("make_textures.py OUT_FOLDER")
     os.makedirs(sys.argv[1], exist_ok=True)
-    for name, draw in (("floor", floor), ("crate", crate), ("keeper", keeper)):
+    for name, draw in (("floor", floor), ("crate", crate), ("keeper", keeper), ("screen", screen)):
         write_png(os.path.join(sys.argv[1], name + ".png"), draw())
 
 

@@ -35,7 +35,7 @@ grep -q "^sBackbufferWidth=[0-9]*,sBackbufferHeight=[0-9]*,$" "$tmp/out" || fail
 # garden's callback once it is added, the keeper's thread when its chore has
 # played, and the hall's thread after its wait.
 expected="Sample game: the boot script runs.
-Sample game: the hall is open with 9 agents: Crate, Eye, Floor, Hall.scene, Keeper, Lantern, Lantern Shadows, Sign, Sun.
+Sample game: the hall is open with 10 agents: Crate, Eye, Floor, Hall.scene, Keeper, Lantern, Lantern Shadows, Screen, Sign, Sun.
 Sample game: the garden is added with 3 agents; open scenes: Hall.scene, Garden.scene.
 Sample game: the keeper has greeted the hall.
 Sample game: quitting."

@@ -83,6 +83,8 @@ struct MeshTriangleSetDraw {
     float mLightIntensity = 1.0f;
     float mSpecularIntensity = 1.0f;
     float mSortDistance = 0.0f;
+    // A movie with a frame in place of the diffuse texture, and its effect.
+    MovieTextureSource* mpMovie = nullptr;
     Z6Effect* mpMovieEffect = nullptr;
     bool mbConstAlphaActive = false;
     bool mbDepthWriteAlpha = false;

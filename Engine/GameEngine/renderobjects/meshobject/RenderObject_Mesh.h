@@ -41,7 +41,7 @@
 class Agent;
 class Camera;
 class MetaClassDescription;
-class MoviePlayer;
+class MovieTextureSource;
 class RenderList;
 class Scene;
 class SkinningSkeleton;
@@ -150,7 +150,7 @@ public:
         // other handle puts back the mesh's own texture.
         void SetOverrideTexture(const Handle<Z6Texture>& texture);
         void SetHidden(bool hidden);
-        void SetExternalSource(MoviePlayer* source);
+        void SetExternalSource(MovieTextureSource* source);
         bool HasTextureListener() const { return mpTextureListener != nullptr; }
 
         // ---- key setters ----
@@ -209,7 +209,7 @@ public:
         RenderObject_Mesh* mpOwner = nullptr;
         int32_t mIndex = -1;
         Handle<Z6Texture> mhCurrentTexture;
-        MoviePlayer* mpExternalSource = nullptr;
+        MovieTextureSource* mpExternalSource = nullptr;
 
         // The 13 animated float fields, in slot order.
         float& FloatField(int slot);

@@ -6,8 +6,11 @@
 
 #include "core/math/Matrix4.h"
 #include "render/device/RenderDevice.h"
+#include "render/effects/binaries/Z6EffectBinary.h"
+#include "render/effects/params/MovieTextureSource.h"
 #include "render/effects/params/SkinningSource.h"
 #include "render/effects/selection/EffectSelection.h"
+#include "render/effects/types/EffectTypes.h"
 #include "render/instances/Z6RenderInst.h"
 #include "render/textures/Z6Texture.h"
 #include "renderobjects/culling/RenderObjectPart.h"
@@ -124,8 +127,13 @@ bool ApplyDiffuseInstance(MeshTriangleSetDraw& d)
         return true;
     if (x->mbHidden)
         return false;
-    // Movie playback is not built: an external source never has a frame, so
-    // the movie effect is never chosen.
+    if (x->mpExternalSource && x->mpExternalSource->HasFrame()) {
+        const Handle<Z6EffectBinary> binary = GetEffectBinary(eEffect_Movie, d.mFeatures);
+        if (Z6EffectBinary* movie = binary.GetObject()) {
+            d.mpMovie = x->mpExternalSource;
+            d.mpMovieEffect = movie->GetEffect(0);
+        }
+    }
     if (x->mGlowIntensity >= 0.0f)
         d.mGlow = x->mGlowIntensity;
     if (x->mAlphaRef >= 0.0f)

@@ -144,7 +144,10 @@ void SetUpTextures(MeshTriangleSetDraw& d)
         block.SetToonTextures(t, t.mToonNumShades);
     if (TextureInstance* x = d.mpDiffuse) {
         Z6Texture* texture = x->GetTextureObject();
-        block.SetDiffuseMap(texture);
+        if (d.mpMovie)
+            block.SetMovie(d.mpMovie);
+        else
+            block.SetDiffuseMap(texture);
         if (t.mUVGenMode != kUVGenPositionCameraSpace) {
             Vector2 move, scale;
             TextureMoveScale(*x, mesh.mDiffuseScale, texture, move, scale);

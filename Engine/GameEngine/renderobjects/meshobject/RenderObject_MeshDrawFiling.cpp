@@ -80,8 +80,9 @@ void FileAlpha(MeshTriangleSetDraw& d, Filer& filer)
 {
     const RenderObject_Mesh& o = *d.mpObject;
     if (d.Has(14) && !d.mbSortedAlpha) {
-        // A playing movie would take the movie effect here; movies are not built.
         if (Z6RenderInst* copy = filer.Copy(14, Key::eBlended)) {
+            if (d.mpMovieEffect)
+                copy->mpEffect = d.mpMovieEffect;
             copy->mState.SetRenderState(State::eRSZWrite, d.mbDepthWriteAlpha ? 1 : 0);
             copy->mState.SetRenderState(State::eRSZFunc, 4);
             filer.Add(14, copy);
@@ -104,8 +105,13 @@ void FileOpaque(MeshTriangleSetDraw& d, Filer& filer)
 {
     const RenderObject_Mesh& o = *d.mpObject;
     const bool cartoon = o.mbFXCartoon;
-    if (d.Has(3) && !cartoon && !d.mbSortedAlpha)
-        filer.File(3, 3, Key::eOpaque);
+    if (d.Has(3) && !cartoon && !d.mbSortedAlpha) {
+        if (Z6RenderInst* copy = filer.Copy(3, Key::eOpaque)) {
+            if (d.mpMovieEffect)
+                copy->mpEffect = d.mpMovieEffect;
+            filer.Add(3, copy);
+        }
+    }
     if (d.mbSpot && d.Has(9))
         filer.File(9, 9, Key::eOpaque);
     if (d.mGlow > 0.0f && d.Has(8))

@@ -175,7 +175,7 @@ void RenderObject_Mesh::TextureInstance::SetHidden(bool hidden)
     mbOverridden = true;
 }
 
-void RenderObject_Mesh::TextureInstance::SetExternalSource(MoviePlayer* source)
+void RenderObject_Mesh::TextureInstance::SetExternalSource(MovieTextureSource* source)
 {
     if (source == mpExternalSource)
         return;

@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "core/memory/LinearHeap.h"
+#include "render/effects/params/MovieTextureSource.h"
 #include "render/effects/params/Z6EffectMatricesInterface.h"
 #include "render/effects/params/Z6EffectSkinningInterface.h"
 #include "render/effects/types/EffectFeatures.h"
 #include "render/instances/RenderSortKey.h"
 #include "render/instances/Z6RenderInst.h"
 #include "render/shadows/ShadowManager.h"
+#include "render/tests/effects/EffectManagerDouble.h"
 #include "renderobjects/culling/Z6CullingModeInterface.h"
 #include "renderobjects/lists/RenderList.h"
 #include "renderobjects/tests/meshobject/MeshObjectTestSupport.h"
@@ -650,3 +652,40 @@ TEST_F(RenderObjectMeshDrawTest, BlendedSetsOfAnAutomaticallySortedMeshSortByThe
 }
 
 } // namespace
+
+namespace mesh_draw_movie {
+
+// A movie bound to a texture instance, with a frame or not yet.
+class FakeMovie : public MovieTextureSource {
+public:
+    bool HasFrame() const override { return mbFrame; }
+    Z6Texture* GetPlaneTexture(int) override { return nullptr; }
+    bool mbFrame = false;
+};
+
+} // namespace mesh_draw_movie
+
+TEST_F(RenderObjectMeshDrawTest, AMovieWithAFrameAsksForTheMovieEffectAndKeepsTheTextureWithoutIt)
+{
+    RenderObject_Mesh& object = Object();
+    Set(object).mAlphaMode = 0;
+    mesh_draw_movie::FakeMovie movie;
+    object.mBaseMeshInstance.mTextureInstances[0].SetExternalSource(&movie);
+    RenderObject_Mesh::TriangleSetInstance& setInstance = object.mBaseMeshInstance.mTriangleSets[0];
+    EffectManagerDouble manager;
+
+    // No frame yet: the movie effect is not even looked for.
+    EXPECT_TRUE(Draw(object, Mask({3})));
+    EXPECT_EQ(manager.mLoaded, std::vector<std::string>{});
+    EXPECT_EQ(setInstance.mTextures.mpMovie, nullptr);
+
+    // A frame: the movie binary is asked for; one that does not load leaves
+    // the set drawn with its own texture, not with a movie no effect can show.
+    mList.Clear();
+    movie.mbFrame = true;
+    EXPECT_TRUE(Draw(object, Mask({3})));
+    ASSERT_EQ(manager.mLoaded.size(), 1u);
+    EXPECT_EQ(manager.mLoaded[0].rfind("Movie", 0), 0u) << manager.mLoaded[0];
+    EXPECT_EQ(setInstance.mTextures.mpMovie, nullptr);
+    EXPECT_EQ(FiledLayers(), std::vector<int>{3});
+}

@@ -29,6 +29,7 @@ protected:
 
 class TwoPlaneMovie : public MovieTextureSource {
 public:
+    bool HasFrame() const override { return true; }
     Z6Texture* GetPlaneTexture(int plane) override { return plane == 0 ? &mPlane : nullptr; }
     Z6Texture mPlane;
 };
