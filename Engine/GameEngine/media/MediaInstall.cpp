@@ -1,10 +1,16 @@
 // The media library's part of the composition root (Install/EngineInstall.h):
 // the sound system behind the shell's SoundSeam (start-up, frame, shutdown,
 // the suspend switch's pause and mute) and the `SoundReverbPreset`
-// description, which the scene key "Scene Audio Reverb" takes.
+// description, which the scene key "Scene Audio Reverb" takes; the sound
+// resource `SoundData` (its handle keyed, mixed and computed like the other
+// resource handles) and the playing `Sound` that controllers own.
+#include "animvalues/registration/AnimatedValueRegistration.h"
+#include "containers/DCArray.h"
 #include "core/seams/LibraryInstall.h"
 #include "Install/EngineInstall.h"
 #include "media/sound/FmodAudio.h"
+#include "media/sound/Sound.h"
+#include "media/sound/SoundData.h"
 #include "media/sound/SoundReverbPreset.h"
 #include "meta/GetMetaClassDescription.h"
 #include "shell/seams/SoundSeam.h"
@@ -31,6 +37,13 @@ LibraryInstall sInstalled;
 void RegisterMediaTypes()
 {
     GetMetaClassDescription<SoundReverbPreset>();
+    GetMetaClassDescription<SoundData>();
+    GetMetaClassDescription<Handle<SoundData>>();
+    GetMetaClassDescription<Sound>();
+    static constexpr AnimatedValueTypeRow kValueRows[] = {HandleMixerRow<SoundData>(),
+                                                          AnimatedValueRow<Handle<SoundData>>()};
+    RegisterAnimatedValueRows(kValueRows);
+    GetMetaClassDescription<DCArray<KeyframedValue<Handle<SoundData>>::Sample>>();
 }
 
 void InstallMedia()
