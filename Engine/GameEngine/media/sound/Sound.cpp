@@ -13,8 +13,8 @@
 #include "propertyset/PropertySet.h"
 #include "resource/HandleObjectInfo.h"
 #include "scene/Scene.h"
-#include "shell/GameEngine.h"
 #include "shell/clock/FrameTimer.h"
+#include "shell/GameEngine.h"
 
 namespace {
 
@@ -134,7 +134,8 @@ void Sound::ApplyReverb()
         PropertySet* set = props.IsLoaded() ? props.GetObject() : nullptr;
         if (set) {
             SoundReverbPreset preset;
-            if (const SoundReverbPreset* found = set->GetKeyValuePtr<SoundReverbPreset>(Symbol("Scene Audio Reverb"), true))
+            if (const SoundReverbPreset* found =
+                    set->GetKeyValuePtr<SoundReverbPreset>(Symbol("Scene Audio Reverb"), true))
                 preset = *found;
             if (const float* found = set->GetKeyValuePtr<float>(Symbol("Scene Audio Reverb Scale"), true))
                 scale = *found;

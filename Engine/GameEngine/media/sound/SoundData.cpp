@@ -46,7 +46,8 @@ AudioSoundHandle SoundDataImpl::WaitUntilReady()
     if (state == eAudioOpenReady || state == eAudioOpenPlaying)
         return mSound;
     if (state == eAudioOpenError) {
-        ConsolePrintf(0, "Sound", "SoundDataFmodImpl::Open: Failed to create %s (the sound library could not open it)\n",
+        ConsolePrintf(0, "Sound",
+                      "SoundDataFmodImpl::Open: Failed to create %s (the sound library could not open it)\n",
                       mpOwner->mName.c_str());
         ReleaseSound();
     }

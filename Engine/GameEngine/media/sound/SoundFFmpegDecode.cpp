@@ -56,22 +56,13 @@ int16_t ToPcm16(const AVFrame& frame, AVSampleFormat format, int channel, int in
     const int at = planar ? index : index * channels + channel;
     double value = 0.0;
     switch (av_get_packed_sample_fmt(format)) {
-    case AV_SAMPLE_FMT_U8:
-        return int16_t((int(plane[at]) - 128) << 8);
-    case AV_SAMPLE_FMT_S16:
-        return reinterpret_cast<const int16_t*>(plane)[at];
-    case AV_SAMPLE_FMT_S32:
-        return int16_t(reinterpret_cast<const int32_t*>(plane)[at] >> 16);
-    case AV_SAMPLE_FMT_S64:
-        return int16_t(reinterpret_cast<const int64_t*>(plane)[at] >> 48);
-    case AV_SAMPLE_FMT_FLT:
-        value = reinterpret_cast<const float*>(plane)[at];
-        break;
-    case AV_SAMPLE_FMT_DBL:
-        value = reinterpret_cast<const double*>(plane)[at];
-        break;
-    default:
-        return 0;
+    case AV_SAMPLE_FMT_U8: return int16_t((int(plane[at]) - 128) << 8);
+    case AV_SAMPLE_FMT_S16: return reinterpret_cast<const int16_t*>(plane)[at];
+    case AV_SAMPLE_FMT_S32: return int16_t(reinterpret_cast<const int32_t*>(plane)[at] >> 16);
+    case AV_SAMPLE_FMT_S64: return int16_t(reinterpret_cast<const int64_t*>(plane)[at] >> 48);
+    case AV_SAMPLE_FMT_FLT: value = reinterpret_cast<const float*>(plane)[at]; break;
+    case AV_SAMPLE_FMT_DBL: value = reinterpret_cast<const double*>(plane)[at]; break;
+    default: return 0;
     }
     if (!std::isfinite(value))
         return 0;

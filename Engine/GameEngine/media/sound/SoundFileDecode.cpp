@@ -88,10 +88,14 @@ bool DecodeSoundFile(const String& name, DecodedSound* out, const char** error)
     gpFileSysBase->CloseFile(file);
     if (size <= 0 || uint32_t(size) > kMaxFileBytes || !block || read != size) {
         FmodAudio::PoolFree(block);
-        *error = size == 0                          ? "the file is empty"
-                 : uint32_t(size) > kMaxFileBytes   ? "the file is too large"
-                 : !block                           ? "no memory in the sound pool"
-                                                    : "the file cannot be read";
+        if (size == 0)
+            *error = "the file is empty";
+        else if (size > 0 && uint32_t(size) > kMaxFileBytes)
+            *error = "the file is too large";
+        else if (size > 0 && !block)
+            *error = "no memory in the sound pool";
+        else
+            *error = "the file cannot be read";
         return false;
     }
     // A wave keeps its samples where they lie in the file's bytes; the other
