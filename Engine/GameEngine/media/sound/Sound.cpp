@@ -179,6 +179,10 @@ void Sound::Start()
         return;
     if ((mpController->mFlags & PC::eVoice) && mStartCount == 1 && mbEnded)
         return;
+    // Beyond the channel count a sound waits for a free one rather than
+    // taking the channel of another that plays.
+    if (!system->HasFreeChannel())
+        return;
     if (const AudioSoundHandle sound = data->GetSound()) {
         if (mPlayId == -1)
             mPlayId = data->mCurrentPlayId + 1;

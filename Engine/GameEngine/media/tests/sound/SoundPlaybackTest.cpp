@@ -226,6 +226,26 @@ TEST_F(SoundPlaybackTest, TheLastHalfSecondPlaysOutAndKeepsAVoicesDataOpen)
     }
 }
 
+TEST_F(SoundPlaybackTest, BeyondTheChannelCountASoundWaitsForAFreeChannel)
+{
+    std::vector<Sound*> sounds;
+    for (int i = 0; i <= FmodAudio::kChannelCount; ++i)
+        sounds.push_back(Play("long.wav", i % 2 ? uint32_t(PC::eAmbient) : 0u, 1.0f));
+    FmodAudio::Update();
+    for (int i = 0; i < FmodAudio::kChannelCount; ++i)
+        EXPECT_NE(sounds[size_t(i)]->GetChannel(), 0u) << i;
+    Sound* last = sounds.back();
+    EXPECT_EQ(last->GetChannel(), 0u) << "no channel is taken from a sound that plays";
+    EXPECT_FALSE(FmodAudio::GetSystem()->HasFreeChannel());
+    FmodAudio::Update();
+    EXPECT_NE(sounds[0]->GetChannel(), 0u);
+    EXPECT_EQ(last->GetChannel(), 0u);
+
+    sounds[0]->GetController()->Complete();
+    FmodAudio::Update();
+    EXPECT_NE(last->GetChannel(), 0u) << "it starts once a channel is free";
+}
+
 TEST_F(SoundPlaybackTest, AChannelThatEndsIsStoppedAtTheNextUpdateAndAVoicePlaysOnce)
 {
     WriteTone("blip.wav", 0.25f);
