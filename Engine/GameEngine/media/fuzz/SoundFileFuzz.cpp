@@ -35,12 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const auto* samples = static_cast<const uint8_t*>(decoded.mpSamples);
     if (!decoded.mpBlock && (samples < data || samples + decoded.mBytes > data + size))
         __builtin_trap();
-    AudioCreateInfo info;
-    info.mpData = decoded.mpSamples;
-    info.mLength = decoded.mBytes;
-    info.mChannels = decoded.mChannels;
-    info.mDefaultFrequency = decoded.mFrequency;
-    info.mFormat = decoded.mFormat;
+    const AudioCreateInfo info = decoded.GetCreateInfo();
     AudioBackend& system = *FmodAudio::GetSystem();
     AudioSoundHandle sound = 0;
     if (system.CreateSound("fuzz", eAudioModeOpenMemory | eAudioModeOpenRaw, &info, &sound) != eAudioOk)

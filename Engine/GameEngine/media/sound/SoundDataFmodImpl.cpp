@@ -18,12 +18,7 @@ void SoundDataFmodImpl::Open(const String& name, uint32_t flags)
     const char* error = nullptr;
     AudioSoundHandle sound = 0;
     if (DecodeSoundFile(name, &decoded, &error)) {
-        AudioCreateInfo info;
-        info.mpData = decoded.mpSamples;
-        info.mLength = decoded.mBytes;
-        info.mChannels = decoded.mChannels;
-        info.mDefaultFrequency = decoded.mFrequency;
-        info.mFormat = decoded.mFormat;
+        AudioCreateInfo info = decoded.GetCreateInfo();
         info.mpUserData = this;
         const AudioResult result =
             system->CreateSound(name.c_str(), kOpenMode | eAudioModeOpenMemory | eAudioModeOpenRaw, &info, &sound);

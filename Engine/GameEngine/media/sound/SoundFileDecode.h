@@ -20,6 +20,18 @@ struct DecodedSound {
     int32_t mFrequency = 0;
     AudioSampleFormat mFormat = eAudioFormatNone;
 
+    // How the sound library takes these samples as raw PCM in memory.
+    AudioCreateInfo GetCreateInfo() const
+    {
+        AudioCreateInfo info;
+        info.mpData = mpSamples;
+        info.mLength = mBytes;
+        info.mChannels = mChannels;
+        info.mDefaultFrequency = mFrequency;
+        info.mFormat = mFormat;
+        return info;
+    }
+
     DecodedSound() = default;
     DecodedSound(const DecodedSound&) = delete;
     DecodedSound& operator=(const DecodedSound&) = delete;
