@@ -46,9 +46,11 @@ AudioSoundHandle SoundDataImpl::WaitUntilReady()
     if (state == eAudioOpenReady || state == eAudioOpenPlaying)
         return mSound;
     if (state == eAudioOpenError) {
-        ConsolePrintf(0, "Sound",
-                      "SoundDataFmodImpl::Open: Failed to create %s (the sound library could not open it)\n",
-                      mpOwner->mName.c_str());
+        if (!mpOwner->mbFailureShown)
+            ConsolePrintf(0, "Sound",
+                          "SoundDataFmodImpl::Open: Failed to create %s (the sound library could not open it)\n",
+                          mpOwner->mName.c_str());
+        mpOwner->mbFailureShown = true;
         ReleaseSound();
     }
     return 0;

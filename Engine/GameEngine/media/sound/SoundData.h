@@ -119,6 +119,9 @@ public:
     bool mbHasToolProps = false;
     float mCachedLength = 0.0f;
     Ptr<HandleObjectInfo> mpHandleObjectInfo;
+    // The last open failed and said so: the retries of every frame stay
+    // quiet until an open succeeds.
+    bool mbFailureShown = false;
 
 private:
     void DestroyImpl();

@@ -25,9 +25,10 @@ void SoundDataFmodImpl::Open(const String& name, uint32_t flags)
         if (result != eAudioOk)
             error = FmodAudio::ErrorText(result);
     }
-    if (!sound)
+    if (!sound && !mpOwner->mbFailureShown)
         ConsolePrintf(0, "Sound", "SoundDataFmodImpl::Open: Failed to create %s (%s)\n", name.c_str(),
                       error ? error : "no sound");
+    mpOwner->mbFailureShown = !sound;
     SetSound(sound);
 }
 

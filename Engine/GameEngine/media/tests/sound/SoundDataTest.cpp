@@ -107,12 +107,16 @@ TEST_F(SoundDataTest, AFileThatFailsPrintsItsLineIsNotCachedAndIsTriedAgain)
     EXPECT_EQ(data->GetLength(), 0.0f);
     EXPECT_FALSE(data->mFlags & SoundData::eLengthCached);
     EXPECT_EQ(data->GetSound(), 0u);
-    EXPECT_EQ(SoundLines(mCapture).size(), 2u) << "one line for each open that failed";
+    EXPECT_EQ(SoundLines(mCapture).size(), 1u) << "one line, not one for each retry";
     EXPECT_NE(SoundLines(mCapture)[0].find("Failed to create"), std::string::npos);
 
     WriteTone("late.wav", 1.5f);
     EXPECT_FLOAT_EQ(data->GetLength(), 1.5f) << "the next open tries the file again";
     EXPECT_NE(data->GetSound(), 0u);
+    data->Close();
+    WriteBytes("late.wav", {'R', 'I', 'F', 'F', 1, 2});
+    EXPECT_EQ(data->GetSound(), 0u);
+    EXPECT_EQ(SoundLines(mCapture).size(), 2u) << "a new failure after a success says so again";
 }
 
 TEST_F(SoundDataTest, AnOpenThatFailsInTheBackgroundIsGivenUpWithItsLine)
@@ -225,7 +229,7 @@ TEST_F(SoundDataTest, BadFilesGiveOneLineEachAndNoSound)
         EXPECT_EQ(data->GetSound(), 0u) << name;
         EXPECT_EQ(data->GetLength(), 0.0f) << name;
         const std::vector<std::string> lines = SoundLines(mCapture);
-        ASSERT_EQ(lines.size(), 2u) << name << ": one line for each of the two opens";
+        ASSERT_EQ(lines.size(), 1u) << name << ": one line for both opens";
         EXPECT_NE(lines[0].find(name), std::string::npos) << lines[0];
     }
 }
