@@ -1,12 +1,18 @@
 // The media library's part of the composition root (Install/EngineInstall.h):
 // the sound system behind the shell's SoundSeam (start-up, frame, shutdown,
 // the suspend switch's pause and mute) and the `SoundReverbPreset`
-// description, which the scene key "Scene Audio Reverb" takes; and the
+// description, which the scene key "Scene Audio Reverb" takes; the sound
+// resource `SoundData` (its handle keyed, mixed and computed like the other
+// resource handles) and the playing `Sound` that controllers own; and the
 // movie player (media/movie/MovieInstall.h).
+#include "animvalues/registration/AnimatedValueRegistration.h"
+#include "containers/DCArray.h"
 #include "core/seams/LibraryInstall.h"
 #include "Install/EngineInstall.h"
 #include "media/movie/MovieInstall.h"
 #include "media/sound/FmodAudio.h"
+#include "media/sound/Sound.h"
+#include "media/sound/SoundData.h"
 #include "media/sound/SoundReverbPreset.h"
 #include "meta/GetMetaClassDescription.h"
 #include "shell/seams/SoundSeam.h"
@@ -34,6 +40,13 @@ void RegisterMediaTypes()
 {
     GetMetaClassDescription<SoundReverbPreset>();
     RegisterMovieTypes();
+    GetMetaClassDescription<SoundData>();
+    GetMetaClassDescription<Handle<SoundData>>();
+    GetMetaClassDescription<Sound>();
+    static constexpr AnimatedValueTypeRow kValueRows[] = {HandleMixerRow<SoundData>(),
+                                                          AnimatedValueRow<Handle<SoundData>>()};
+    RegisterAnimatedValueRows(kValueRows);
+    GetMetaClassDescription<DCArray<KeyframedValue<Handle<SoundData>>::Sample>>();
 }
 
 void InstallMedia()
