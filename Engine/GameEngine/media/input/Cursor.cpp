@@ -227,6 +227,11 @@ void Cursor::RollOnAgent(Agent* agent)
         mhAppliedProps = mhProps;
 }
 
+Agent* Cursor::GetRolloverAgent() const
+{
+    return mpRolloverAgent.get();
+}
+
 void Cursor::RollOffAgent()
 {
     Agent* agent = mpRolloverAgent.get();

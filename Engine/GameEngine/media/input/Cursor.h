@@ -105,7 +105,8 @@ public:
     // Off the live rollover agent: the roll-off function with the agent when
     // one is set, else the cursor's own set applied again.
     void RollOffAgent();
-    Agent* GetRolloverAgent() const { return mpRolloverAgent.get(); }
+    // Null when none, or once it is gone.
+    Agent* GetRolloverAgent() const;
 
     // ---- the cursor module's schema ----
     // Writes "module_cursor.prop" with the keys and their defaults.
