@@ -42,18 +42,19 @@ MetaOpResult InputMapper::MetaOperation_Load(void* pObj, MetaClassDescription* p
     auto* request = static_cast<LoadRequest*>(pUserData);
     if (!request || !pClassDescription)
         return eMetaOp_Fail;
-    // Scripts build mappers by name: one that is no file starts empty.
+    // Scripts build mappers by name: one that is no file starts empty, named
+    // as the cache names it. A file keeps the name it stores.
     const bool exists = request->mpData || (gpFileSysBase && gpFileSysBase->ExistFile(request->mName));
-    if (!exists) {
-        request->mpObject = pClassDescription->New();
-        request->mbLoaded = request->mpObject != nullptr;
-        request->mBytesRead = 0;
-    } else if (::MetaOperation_Load(pObj, pClassDescription, pContextDescription, request) == eMetaOp_Fail) {
+    if (exists)
+        return ::MetaOperation_Load(pObj, pClassDescription, pContextDescription, request);
+    auto* mapper = static_cast<InputMapper*>(pClassDescription->New());
+    request->mpObject = mapper;
+    request->mBytesRead = 0;
+    request->mbLoaded = mapper != nullptr;
+    if (!mapper)
         return eMetaOp_Fail;
-    }
-    if (request->mbLoaded && request->mpObject)
-        static_cast<InputMapper*>(request->mpObject)->mName = request->mName;
-    return request->mbLoaded ? eMetaOp_Succeed : eMetaOp_Fail;
+    mapper->mName = request->mName;
+    return eMetaOp_Succeed;
 }
 
 MetaOpResult InputMapper::MetaOperation_SetObjectName(void* pObj, MetaClassDescription*, MetaMemberDescription*,

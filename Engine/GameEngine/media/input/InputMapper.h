@@ -68,8 +68,9 @@ public:
 
     static const char* GetMetaTypeName() { return "InputMapper"; }
     static MetaClassDescription* DescribeMetaClass(MetaClassDescription* description);
-    // The cache's load: the file when it exists; a name that is no file gives
-    // an empty mapper. A file that cannot be read (version, truncation) fails.
+    // The cache's load: the file when it exists (with the name it stores); a
+    // name that is no file gives an empty mapper of that name. A file that
+    // cannot be read (version, truncation) fails.
     static MetaOpResult MetaOperation_Load(void* pObj, MetaClassDescription* pClassDescription,
                                            MetaMemberDescription* pContextDescription, void* pUserData);
     static MetaOpResult MetaOperation_SetObjectName(void* pObj, MetaClassDescription* pClassDescription,

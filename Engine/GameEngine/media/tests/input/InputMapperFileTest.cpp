@@ -74,14 +74,14 @@ TEST_F(InputMapperFileTest, TheFileHoldsTheNameThenEachMappingsFourStoredMembers
     EXPECT_EQ(velmora_test::PayloadOf(mapper), Layout(mapper));
 }
 
-TEST_F(InputMapperFileTest, AWrittenMapperLoadsThroughTheCacheUnderItsFileName)
+TEST_F(InputMapperFileTest, AWrittenMapperLoadsThroughTheCacheWithItsStoredName)
 {
     InputMapper written = TwoMappings();
     WriteFile("Keys.imap", written);
     const Handle<InputMapper> handle(String("keys.imap"));
     InputMapper* mapper = handle.GetObject();
     ASSERT_NE(mapper, nullptr);
-    EXPECT_EQ(mapper->mName, "keys.imap");
+    EXPECT_EQ(mapper->mName, "stored.imap");
     EXPECT_EQ(mapper->mpObjectInfo, handle.GetHandleObjectInfo());
     EXPECT_FALSE(mapper->mbActive);
     ASSERT_EQ(mapper->mMappedEvents.GetSize(), 2);
