@@ -188,43 +188,36 @@ TEST_F(CursorDrawTest, EachShownCursorIsDrawnWithItsSizeOffsetColourAndTexture)
     EXPECT_THAT(mpManager->mQuads, IsEmpty());
 }
 
+// Cursor 0 through the seam: device x and y, then normalized x and y.
+std::vector<float> ReadPrimary()
+{
+    int x = 0, y = 0;
+    float nx = 0.0f, ny = 0.0f;
+    InputSeam::Get().CursorGetDevicePosition(0, x, y);
+    InputSeam::Get().CursorGetCursorPosition(0, nx, ny);
+    return {float(x), float(y), nx, ny};
+}
+
 TEST_F(CursorDrawTest, PositionsReadAsSetWithAndWithoutTheForcedLetterbox)
 {
     render_test::SizedWindow window(1280, 720);
     Cursor& cursor = *Cursor::GetPrimaryCursor();
-    int x = 0, y = 0;
-    float nx = 0.0f, ny = 0.0f;
-
     cursor.SetPosition(320, 180);
-    InputSeam::Get().CursorGetDevicePosition(0, x, y);
-    InputSeam::Get().CursorGetCursorPosition(0, nx, ny);
-    EXPECT_EQ(x, 320);
-    EXPECT_EQ(y, 180);
-    EXPECT_EQ(nx, 0.25f);
-    EXPECT_EQ(ny, 0.25f);
+    EXPECT_THAT(ReadPrimary(), ElementsAre(320.0f, 180.0f, 0.25f, 0.25f));
 
     // Letterboxed to 1280 x 540 from row 90: the accessors still speak
     // client pixels; the stored value carries the viewport's origin.
     RenderDevice::SetForcedAspect(true, 16.0f / 9.0f);
     RenderDevice::SetViewport(ViewportRect{1280, 540, 0, 90, 0.0f, 1.0f});
-    InputSeam::Get().CursorGetDevicePosition(0, x, y);
-    EXPECT_EQ(y, 90) << "a position stored without the letterbox";
+    EXPECT_THAT(ReadPrimary(), ElementsAre(320.0f, 90.0f, 0.25f, 0.125f)) << "stored without the letterbox";
     cursor.SetPosition(640, 360);
-    InputSeam::Get().CursorGetDevicePosition(0, x, y);
-    InputSeam::Get().CursorGetCursorPosition(0, nx, ny);
-    EXPECT_EQ(x, 640);
-    EXPECT_EQ(y, 360);
-    EXPECT_EQ(nx, 0.5f);
-    EXPECT_EQ(ny, 0.5f);
-    // The same client position again is no move; another one at the stored
-    // value is one.
+    EXPECT_THAT(ReadPrimary(), ElementsAre(640.0f, 360.0f, 0.5f, 0.5f));
+    // A client position equal to the stored value is still a move.
     cursor.SetPosition(640, 450);
-    InputSeam::Get().CursorGetDevicePosition(0, x, y);
-    EXPECT_EQ(y, 450);
+    EXPECT_THAT(ReadPrimary(), ElementsAre(640.0f, 450.0f, 0.5f, 0.625f));
 
     RenderDevice::SetForcedAspect(false, 16.0f / 9.0f);
-    InputSeam::Get().CursorGetDevicePosition(0, x, y);
-    EXPECT_EQ(y, 540);
+    EXPECT_THAT(ReadPrimary(), ElementsAre(640.0f, 540.0f, 0.5f, 0.75f));
 }
 
 } // namespace

@@ -71,6 +71,14 @@ protected:
         return *agent;
     }
 
+    // A loaded set whose only key is the cursor size.
+    PropertySet& SizedSet(const char* name, float size)
+    {
+        PropertySet& set = NewSet(name);
+        set.SetKeyValue(kSize, size, true);
+        return set;
+    }
+
     std::vector<std::string> ScriptCalls() const
     {
         std::vector<std::string> calls;
@@ -212,12 +220,9 @@ TEST_F(CursorTest, EnabledCursorsFollowTheirDevicesOnEachDispatch)
 
 TEST_F(CursorTest, RollOffThenRollOnAppliesTheRolloverSetsAndRestoresTheOwnOne)
 {
-    PropertySet& own = NewSet("own.prop");
-    own.SetKeyValue(kSize, 20.0f, true);
-    PropertySet& hand = NewSet("hand.prop");
-    hand.SetKeyValue(kSize, 40.0f, true);
-    PropertySet& look = NewSet("look.prop");
-    look.SetKeyValue(kSize, 60.0f, true);
+    PropertySet& own = SizedSet("own.prop", 20.0f);
+    PropertySet& hand = SizedSet("hand.prop", 40.0f);
+    PropertySet& look = SizedSet("look.prop", 60.0f);
     Scene& scene = NewScene("A.scene");
     scene.Initialize();
     Agent& door = MakeRollover(scene, "Door", hand.GetHandle());
@@ -259,10 +264,8 @@ TEST_F(CursorTest, RollOffThenRollOnAppliesTheRolloverSetsAndRestoresTheOwnOne)
 
 TEST_F(CursorTest, RolloverFunctionsAreCalledInOrderAndKeepTheAppliedSet)
 {
-    PropertySet& own = NewSet("own.prop");
-    own.SetKeyValue(kSize, 20.0f, true);
-    PropertySet& hand = NewSet("hand.prop");
-    hand.SetKeyValue(kSize, 40.0f, true);
+    PropertySet& own = SizedSet("own.prop", 20.0f);
+    PropertySet& hand = SizedSet("hand.prop", 40.0f);
     Scene& scene = NewScene("A.scene");
     scene.Initialize();
     Agent& door = MakeRollover(scene, "Door", hand.GetHandle());
