@@ -4,11 +4,13 @@
 // description, which the scene key "Scene Audio Reverb" takes; the sound
 // resource `SoundData` (its handle keyed, mixed and computed like the other
 // resource handles) and the playing `Sound` that controllers own; and the
-// movie player (media/movie/MovieInstall.h).
+// movie player (media/movie/MovieInstall.h). The input room
+// (media/input/InputInstall.h) adds its own.
 #include "animvalues/registration/AnimatedValueRegistration.h"
 #include "containers/DCArray.h"
 #include "core/seams/LibraryInstall.h"
 #include "Install/EngineInstall.h"
+#include "media/input/InputInstall.h"
 #include "media/movie/MovieInstall.h"
 #include "media/sound/FmodAudio.h"
 #include "media/sound/Sound.h"
@@ -47,6 +49,7 @@ void RegisterMediaTypes()
                                                           AnimatedValueRow<Handle<SoundData>>()};
     RegisterAnimatedValueRows(kValueRows);
     GetMetaClassDescription<DCArray<KeyframedValue<Handle<SoundData>>::Sample>>();
+    RegisterInputTypes();
 }
 
 void InstallMedia()
@@ -54,6 +57,7 @@ void InstallMedia()
     static SoundSystem sSoundSystem;
     sInstalled.Install(sSoundSystem);
     InstallMovies(sInstalled);
+    InstallInput(sInstalled);
 }
 
 void UninstallMedia()
