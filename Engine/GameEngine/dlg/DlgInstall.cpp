@@ -60,18 +60,8 @@
 #include "renderobjects/seams/TextDlgSeam.h"
 #include "scene/modules/AgentModuleEntry.h"
 #include "shell/seams/DlgSeam.h"
-#include "shell/seams/LocalizationSeam.h"
 
 namespace {
-
-// Of localization, only the line proxy's description so far.
-class DlgLineProxies : public LocalizationSeam {
-public:
-    MetaClassDescription* GetLanguageResProxyDescription() override
-    {
-        return GetMetaClassDescription<LanguageResProxy>();
-    }
-};
 
 // Of the dialog system, the presentation of choices and the shared language
 // databases so far.
@@ -198,12 +188,10 @@ void RegisterDlgTypes()
 
 void InstallDlg()
 {
-    static DlgLineProxies sLineProxies;
     static DlgSystem sSystem;
     static DlgTextSource sTextSource;
-    sInstalled.Install(sLineProxies);
-    sInstalled.Install(sSystem);
-    sInstalled.Install(sTextSource);
+    // One install, so that the uninstall takes every seam back.
+    sInstalled.Install(sSystem, sTextSource);
     AgentModules::Register(sInstalled, kModules);
 }
 

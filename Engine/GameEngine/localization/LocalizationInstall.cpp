@@ -1,0 +1,41 @@
+// Localization's part of the composition root (Install/EngineInstall.h): so
+// far the language names behind the localization seam. The description of
+// the dialogs' line proxy is answered here too, since one library owns the
+// seam.
+#include "core/seams/LibraryInstall.h"
+#include "dlg/localization/LanguageResProxy.h"
+#include "Install/EngineInstall.h"
+#include "localization/names/LanguageNames.h"
+#include "meta/ContainerDescriptions.h"
+#include "meta/CoreTypeDescriptions.h"
+#include "shell/seams/LocalizationSeam.h"
+
+namespace {
+
+class Localization : public LocalizationSeam {
+public:
+    bool IsLanguageFolderName(const String& name) override { return ::IsLanguageFolderName(name); }
+    int LanguageNameToNumber(const String& name) override { return ::LanguageNameToNumber(name); }
+    String GetLanguagePreference() override { return ::GetLanguagePreference(); }
+    MetaClassDescription* GetLanguageResProxyDescription() override
+    {
+        return GetMetaClassDescription<LanguageResProxy>();
+    }
+};
+
+LibraryInstall sInstalled;
+
+} // namespace
+
+void RegisterLocalizationTypes() {}
+
+void InstallLocalization()
+{
+    static Localization sLocalization;
+    sInstalled.Install(sLocalization);
+}
+
+void UninstallLocalization()
+{
+    sInstalled.Uninstall();
+}
