@@ -1,11 +1,13 @@
 // Localization's part of the composition root (Install/EngineInstall.h): so
-// far the language names behind the localization seam. The description of
-// the dialogs' line proxy is answered here too, since one library owns the
-// seam.
+// far the language names behind the localization seam, and the tags of text
+// variants with the localization registry. The description of the dialogs'
+// line proxy is answered here too, since one library owns the seam.
 #include "core/seams/LibraryInstall.h"
 #include "dlg/localization/LanguageResProxy.h"
 #include "Install/EngineInstall.h"
 #include "localization/names/LanguageNames.h"
+#include "localization/registry/LocalizationRegistry.h"
+#include "localization/registry/LocalizeInfo.h"
 #include "meta/ContainerDescriptions.h"
 #include "meta/CoreTypeDescriptions.h"
 #include "shell/seams/LocalizationSeam.h"
@@ -27,7 +29,13 @@ LibraryInstall sInstalled;
 
 } // namespace
 
-void RegisterLocalizationTypes() {}
+void RegisterLocalizationTypes()
+{
+    GetMetaClassDescription<LocalizeInfo>();
+    GetMetaClassDescription<Map<String, int>>();
+    GetMetaClassDescription<Map<int, String>>();
+    GetMetaClassDescription<LocalizationRegistry>();
+}
 
 void InstallLocalization()
 {
