@@ -44,7 +44,7 @@ private:
     static int LanguageNumber(const String& name, bool ignoreCase)
     {
         int number = 0;
-        for (const char* language : {"english", "french", "german"}) {
+        for (const char* language : {"english", "german", "french"}) {
             ++number;
             if (ignoreCase ? name.IsEqualNoCase(language) : name == language)
                 return number;
