@@ -6,45 +6,12 @@
 #include "core/object/WeakPointer.h"
 #include "core/text/DlgObjID.h"
 #include "dlg/resource/Dlg.h"
+#include "dlg/runtime/DlgContext.h"
 #include "resource/Handle.h"
 #include "resource/Ptr.h"
 
 class DlgChild;
 class DlgNode;
-class DlgTransitionQueue;
-
-// Counted by the Ptrs that hold it; deletes itself when the last lets go.
-class DlgCounted {
-public:
-    DlgCounted() = default;
-    DlgCounted(const DlgCounted&) = delete;
-    DlgCounted& operator=(const DlgCounted&) = delete;
-    virtual ~DlgCounted() = default;
-
-    void ModifyRefCount(int delta)
-    {
-        mRefCount += delta;
-        if (mRefCount <= 0)
-            delete this;
-    }
-    int GetRefCount() const { return mRefCount; }
-
-private:
-    int32_t mRefCount = 0;
-};
-
-// One running dialog: what its node and child instances share (they are
-// contexts too). The run time gives it the rest of its state; so far the
-// id, the dialog it runs and the seat of its transition queue.
-class DlgContext : public DlgCounted, public UID::Owner {
-public:
-    const Handle<Dlg>& GetDlgHandle() const { return mhDlg; }
-    // The run's pending transitions, shared by every context of the run;
-    // null when the context has none.
-    virtual DlgTransitionQueue* GetTransitionQueue() { return nullptr; }
-
-    Handle<Dlg> mhDlg;
-};
 
 // The whole run of one dialog.
 class DlgInstance : public DlgContext {};

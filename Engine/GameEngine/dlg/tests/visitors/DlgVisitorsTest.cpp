@@ -19,11 +19,14 @@ namespace dlg_test {
 namespace {
 
 // The run time's objects, as far as visitors see them.
-class FakeQueue : public DlgTransitionQueue {
-public:
-    void Add(int kind, int priority) override { mAdded.emplace_back(kind, priority); }
-    std::vector<std::pair<int, int>> mAdded;
-};
+// The kinds and priorities queued, front first.
+std::vector<std::pair<int, int>> Queued(const DlgTransitionQueue& queue)
+{
+    std::vector<std::pair<int, int>> out;
+    for (const DlgTransition& entry : queue.GetEntries())
+        out.emplace_back(entry.mKind, entry.mPriority);
+    return out;
+}
 
 class FakeNodeInstance : public DlgNodeInstance {
 public:
@@ -171,7 +174,7 @@ TEST_F(DlgVisitorsTest, TheFinderRecordsEveryMatchWithItsDialogInVisitingOrder)
     DlgVisitorNodeFinderCrit finder(false);
     finder.mCriteria.AddClassID(12);
     mAction.GetID() = DlgObjID(70);
-    FakeQueue queue;
+    DlgTransitionQueue queue;
     // Records of the dialogs' names; nothing loads them.
     const Handle<Dlg> first(HandleObjectInfo::Create(String("first.dlog"), GetMetaClassDescription<Dlg>(), nullptr));
     const Handle<Dlg> second(HandleObjectInfo::Create(String("second.dlog"), GetMetaClassDescription<Dlg>(), nullptr));
@@ -179,7 +182,7 @@ TEST_F(DlgVisitorsTest, TheFinderRecordsEveryMatchWithItsDialogInVisitingOrder)
     for (DlgNode* node : {static_cast<DlgNode*>(&mAction), static_cast<DlgNode*>(&mPlain),
                           static_cast<DlgNode*>(&mAction), static_cast<DlgNode*>(nullptr)}) {
         instances.emplace_back(new FakeNodeInstance(node, int(instances.size())));
-        instances.back()->mhDlg = instances.size() == 1 ? first : second;
+        instances.back()->SetDlgHandle(instances.size() == 1 ? first : second);
         instances.back()->mpQueue = &queue;
         finder.VisitNodeInstance(Ptr<DlgNodeInstance>(instances.back().get()));
         EXPECT_EQ(instances.back()->GetRefCount(), 1);
@@ -192,7 +195,7 @@ TEST_F(DlgVisitorsTest, TheFinderRecordsEveryMatchWithItsDialogInVisitingOrder)
     // Without stop-at-match the run goes on.
     for (const Ptr<FakeNodeInstance>& instance : instances)
         EXPECT_FALSE(instance->mbHaltRequested);
-    EXPECT_TRUE(queue.mAdded.empty());
+    EXPECT_TRUE(Queued(queue).empty());
     EXPECT_EQ(finder.GetVisitCount(), 4);
 }
 
@@ -204,7 +207,7 @@ TEST_F(DlgVisitorsTest, StopAtMatchHaltsTheRunAfterTheNodeFound)
     EXPECT_TRUE(finder->mResults.IsEmpty());
     finder->mCriteria.mClassFlags = Flags(0x4);
 
-    FakeQueue queue;
+    DlgTransitionQueue queue;
     Ptr<FakeNodeInstance> action(new FakeNodeInstance(&mAction, 1));
     Ptr<FakeNodeInstance> data(new FakeNodeInstance(&mData, 2));
     Ptr<FakeNodeInstance> noQueue(new FakeNodeInstance(&mData, 3));
@@ -212,15 +215,15 @@ TEST_F(DlgVisitorsTest, StopAtMatchHaltsTheRunAfterTheNodeFound)
     data->mpQueue = &queue;
     finder->VisitText(Ptr<DlgNodeInstance>(action.get()));
     EXPECT_FALSE(action->mbHaltRequested);
-    EXPECT_TRUE(queue.mAdded.empty());
+    EXPECT_TRUE(Queued(queue).empty());
     finder->VisitText(Ptr<DlgNodeInstance>(data.get()));
     EXPECT_TRUE(data->mbHaltRequested);
-    EXPECT_THAT(queue.mAdded, testing::ElementsAre(testing::Pair(4, 2000)));
+    EXPECT_THAT(Queued(queue), testing::ElementsAre(testing::Pair(4, 2000)));
     // A context without a queue still gets its halt flag.
     finder->VisitText(Ptr<DlgNodeInstance>(noQueue.get()));
     EXPECT_TRUE(noQueue->mbHaltRequested);
     EXPECT_EQ(finder->mResults.GetSize(), 2);
-    EXPECT_EQ(queue.mAdded.size(), 1u);
+    EXPECT_EQ(Queued(queue).size(), 1u);
     EXPECT_EQ(data->GetRefCount(), 1);
     EXPECT_EQ(finder->GetVisitCount(), 3);
 }
