@@ -1,10 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <functional>
+#include <vector>
 
+#include "containers/DCArray.h"
 #include "core/object/UID.h"
 #include "core/object/WeakPointer.h"
 #include "core/text/DlgObjID.h"
+#include "dlg/ids/DlgObjIDAndDlg.h"
 #include "dlg/resource/Dlg.h"
 #include "dlg/runtime/DlgContext.h"
 #include "resource/Handle.h"
@@ -13,18 +18,100 @@
 class DlgChild;
 class DlgNode;
 
-// The whole run of one dialog.
-class DlgInstance : public DlgContext {};
+class DlgInstance;
 
 // The run-time object that executes one node; its maker initialises it once.
+// A copy of the context it is made on, so it shares the run's id, state and
+// queue.
 class DlgNodeInstance : public DlgContext {
 public:
+    // What Update answers.
+    enum UpdateResult : int { eKeepsControl = 2, eCompleted = 3, eEndsRun = 4 };
+    // The state before the node has begun.
+    static constexpr int kNew = 1;
+
+    DlgNodeInstance() = default;
+    DlgNodeInstance(const DlgContext& context, const Handle<Dlg>& dlg) : DlgContext(context, dlg) {}
+
     virtual void Initialize() = 0;
     // The node, or null once it is gone.
     virtual WeakPointer<DlgNode> GetNode() const = 0;
 
+    // One step of the node: one of UpdateResult.
+    virtual int Update() { return eCompleted; }
+    virtual void OnBegin() { mNodeState = 2; }
+    virtual void OnEnd() {}
+    virtual void Stop() {}
+    virtual void Pause() {}
+    virtual void Resume() {}
+    // The run nested in this node's, if it has one.
+    virtual DlgInstance* GetActiveSubInstance() { return nullptr; }
+    // Whether the node shows in the run; everything shows until visibility
+    // conditions reach the run time.
+    virtual bool IsVisible(DlgContext&) { return true; }
+    int GetNodeState() const { return mNodeState; }
+
     // Set by a visitor that wants the run to end after this node.
     bool mbHaltRequested = false;
+
+protected:
+    int mNodeState = kNew;
+};
+
+// One running walk through a dialog's graph: the node instance it is on,
+// the nodes to continue with once the current chain runs out, and the
+// transitions it acts on. Its id is its context's.
+class DlgInstance : public DlgContext {
+public:
+    enum State : int { eFinished = 1, eNodeHasControl = 2, eStarted = 3, eStoppedAfterNode = 4 };
+
+    // Starts at the object with the id (or the node with the name) in the
+    // context's dialog, or in the override when it is not empty.
+    DlgInstance(const DlgContext& context, const Handle<Dlg>& dlgOverride, const DlgObjID& startId);
+    DlgInstance(const DlgContext& context, const Handle<Dlg>& dlgOverride, Symbol startName);
+    ~DlgInstance() override;
+
+    void Accept(const Ptr<DlgContextVisitor>& visitor) override;
+
+    void Start();
+    // One step; the answer is the new state.
+    int Update();
+    void AdvanceToNextNode();
+    // Acts on the front transition when the flags allow; true when it did.
+    bool ProcessPendingTransition(int flags);
+    void JumpTo(const Handle<Dlg>& dlg, const DlgObjID& id, const DCArray<DlgObjIDAndDlg>* pending);
+    void ResumePendingNode();
+    void StopCurrentNode();
+    // The deepest run nested in this one's current node, or this one.
+    DlgInstance* GetInnermostInstance();
+
+    int GetState() const { return mState; }
+    const Ptr<DlgNodeInstance>& GetCurrentNodeInstance() const { return mpCurrent; }
+    std::deque<DlgObjIDAndDlg>& GetPendingNodes() { return mPending; }
+    void SetStopAfterNode(bool flag)
+    {
+        mbStopAfterNode = true;
+        mbStopAfterNodeFlag = flag;
+    }
+    bool IsStopAfterNodeSet() const { return mbStopAfterNode; }
+    // Called with the id when the instance finishes or is stopped with
+    // notification.
+    void AddEndCallback(std::function<void(int)> callback) { mEndCallbacks.push_back(std::move(callback)); }
+    void CallEndCallbacks();
+
+private:
+    // A node instance of the object with the id in the dialog, or null when
+    // there is none or the budget is spent.
+    Ptr<DlgNodeInstance> MakeNodeInstance(const Handle<Dlg>& dlg, DlgNode* node);
+    int StopAfterNode();
+
+    Ptr<DlgNodeInstance> mpCurrent;
+    WeakPointer<DlgNode> mStart;
+    std::deque<DlgObjIDAndDlg> mPending;
+    bool mbStopAfterNode = false;
+    bool mbStopAfterNodeFlag = false;
+    int mState = eStarted;
+    std::vector<std::function<void(int)>> mEndCallbacks;
 };
 
 // The run-time state of one child; its maker records the child's visit.
@@ -37,8 +124,8 @@ public:
 
 // Makes the instance of a node of that kind (type id 1 to 17) from the
 // running context, the dialog holding the node and a weak pointer to it. The
-// run time's instances are not built yet: this stand-in makes none and lets
-// go of what it is given (docs/stand-ins.md).
+// kinds' instances are not built yet: this stand-in makes only those of the
+// makers registered below, else none (docs/stand-ins.md).
 Ptr<DlgNodeInstance> CreateDlgNodeInstance(int nodeType, Ptr<DlgContext> context, Handle<Dlg> dlg,
                                            WeakPointer<DlgNode> node);
 
@@ -48,3 +135,9 @@ Ptr<DlgNodeInstance> CreateDlgNodeInstance(int nodeType, Ptr<DlgContext> context
 // stand-in.
 Ptr<DlgChildInstance> CreateDlgChildInstance(int childType, Ptr<DlgContext> context, Handle<Dlg> dlg,
                                              WeakPointer<DlgNode> owner, const DlgObjID& childId, DlgChild& child);
+
+// A maker of node instances for one type id, for the kinds to come and for
+// tests; null unregisters.
+using DlgNodeInstanceMaker = Ptr<DlgNodeInstance> (*)(const Ptr<DlgContext>& context, const Handle<Dlg>& dlg,
+                                                      const WeakPointer<DlgNode>& node);
+void SetDlgNodeInstanceMaker(int nodeType, DlgNodeInstanceMaker maker);

@@ -7,6 +7,7 @@
 
 #include "dlg/graph/DlgChild.h"
 #include "dlg/graph/DlgNode.h"
+#include "dlg/runtime/DlgInstances.h"
 #include "dlg/runtime/DlgTransitionQueue.h"
 #include "dlg/tests/DlgTestSupport.h"
 #include "dlg/tests/graph/DlgTestKinds.h"
@@ -53,7 +54,10 @@ public:
     DlgChild* mpChild;
 };
 
-class FakeInstance : public DlgInstance {};
+class FakeInstance : public DlgInstance {
+public:
+    FakeInstance() : DlgInstance(DlgContext(), Handle<Dlg>(), DlgObjID::GetNullID()) {}
+};
 
 // Records what it is called with; removes itself from its list when asked.
 class RecordingCallback : public FunctionBase {
