@@ -1,22 +1,16 @@
 #include "dlg/runtime/DlgInstances.h"
 
-namespace {
-
-DlgNodeInstanceMaker gNodeMakers[32] = {};
-
-} // namespace
-
-void SetDlgNodeInstanceMaker(int nodeType, DlgNodeInstanceMaker maker)
+Ptr<DlgNodeInstance> DlgNodeInstanceFactory::Make(int, const Ptr<DlgContext>&, const Handle<Dlg>&,
+                                                  const WeakPointer<DlgNode>&)
 {
-    if (nodeType >= 0 && nodeType < 32)
-        gNodeMakers[nodeType] = maker;
+    return Ptr<DlgNodeInstance>();
 }
 
 Ptr<DlgNodeInstance> CreateDlgNodeInstance(int nodeType, Ptr<DlgContext> context, Handle<Dlg> dlg,
                                            WeakPointer<DlgNode> node)
 {
-    if (nodeType >= 0 && nodeType < 32 && gNodeMakers[nodeType] && context)
-        return gNodeMakers[nodeType](context, dlg, node);
+    if (context)
+        return DlgNodeInstanceFactory::Get().Make(nodeType, context, dlg, node);
     context.reset();
     dlg.Clear();
     node.reset();

@@ -8,6 +8,7 @@
 #include "containers/DCArray.h"
 #include "core/object/UID.h"
 #include "core/object/WeakPointer.h"
+#include "core/seams/Swappable.h"
 #include "core/text/DlgObjID.h"
 #include "dlg/ids/DlgObjIDAndDlg.h"
 #include "dlg/resource/Dlg.h"
@@ -124,8 +125,8 @@ public:
 
 // Makes the instance of a node of that kind (type id 1 to 17) from the
 // running context, the dialog holding the node and a weak pointer to it. The
-// kinds' instances are not built yet: this stand-in makes only those of the
-// makers registered below, else none (docs/stand-ins.md).
+// kinds' instances are not built yet: this stand-in asks the factory below,
+// which makes none (docs/stand-ins.md).
 Ptr<DlgNodeInstance> CreateDlgNodeInstance(int nodeType, Ptr<DlgContext> context, Handle<Dlg> dlg,
                                            WeakPointer<DlgNode> node);
 
@@ -136,8 +137,10 @@ Ptr<DlgNodeInstance> CreateDlgNodeInstance(int nodeType, Ptr<DlgContext> context
 Ptr<DlgChildInstance> CreateDlgChildInstance(int childType, Ptr<DlgContext> context, Handle<Dlg> dlg,
                                              WeakPointer<DlgNode> owner, const DlgObjID& childId, DlgChild& child);
 
-// A maker of node instances for one type id, for the kinds to come and for
-// tests; null unregisters.
-using DlgNodeInstanceMaker = Ptr<DlgNodeInstance> (*)(const Ptr<DlgContext>& context, const Handle<Dlg>& dlg,
-                                                      const WeakPointer<DlgNode>& node);
-void SetDlgNodeInstanceMaker(int nodeType, DlgNodeInstanceMaker maker);
+// Makes the node instances of the kinds. The kinds' instances are not
+// built yet: this one makes none; tests swap in their own kinds.
+class DlgNodeInstanceFactory : public Swappable<DlgNodeInstanceFactory> {
+public:
+    virtual Ptr<DlgNodeInstance> Make(int nodeType, const Ptr<DlgContext>& context, const Handle<Dlg>& dlg,
+                                      const WeakPointer<DlgNode>& node);
+};

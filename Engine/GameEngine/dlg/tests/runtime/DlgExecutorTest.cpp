@@ -62,12 +62,16 @@ private:
 
 int gMade = 0;
 
-Ptr<DlgNodeInstance> MakeTestInstance(const Ptr<DlgContext>& context, const Handle<Dlg>& dlg,
-                                      const WeakPointer<DlgNode>& node)
-{
-    ++gMade;
-    return Ptr<DlgNodeInstance>(new TestNodeInstance(context, dlg, node));
-}
+// Every node's instance is of the test kind.
+class TestFactory : public DlgNodeInstanceFactory {
+public:
+    Ptr<DlgNodeInstance> Make(int, const Ptr<DlgContext>& context, const Handle<Dlg>& dlg,
+                              const WeakPointer<DlgNode>& node) override
+    {
+        ++gMade;
+        return Ptr<DlgNodeInstance>(new TestNodeInstance(context, dlg, node));
+    }
+};
 
 class DlgExecutorTest : public dlg_test::DlgTest {
 protected:
@@ -82,13 +86,10 @@ protected:
         build.Node<DlgNodeText>("B", "A");
         build.Node<DlgNodeText>("C", "B");
         build.Node<DlgNodeText>("D", "C");
-        mType = mDlg.FindByID(Id("A"))->GetType();
-        SetDlgNodeInstanceMaker(mType, &MakeTestInstance);
         mHandle = Handle<Dlg>(HandleObjectInfo::Create(String("run.dlog"), GetMetaClassDescription<Dlg>(), &mDlg));
         mExecutor.SetModeBits(3);
         gMade = 0;
     }
-    void TearDown() override { SetDlgNodeInstanceMaker(mType, nullptr); }
 
     Ptr<DlgContext> NewRun()
     {
@@ -99,7 +100,8 @@ protected:
     Handle<Dlg> mHandle;
     UID::Generator mIds;
     DlgExecutor mExecutor;
-    int mType = 0;
+    TestFactory mFactory;
+    ScopedSwap<DlgNodeInstanceFactory> mUseTestKind{&mFactory};
 };
 
 TEST_F(DlgExecutorTest, AChainRunsInOrderAndIsRetiredInTheSameUpdate)
