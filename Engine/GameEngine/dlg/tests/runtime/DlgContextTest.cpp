@@ -7,18 +7,13 @@
 #include "dlg/runtime/DlgContext.h"
 #include "dlg/runtime/DlgContextVisitor.h"
 #include "dlg/tests/DlgTestSupport.h"
+#include "dlg/tests/runtime/DlgQueued.h"
 
 namespace {
 
 using dlg_test::DlgTest;
 
-std::vector<std::pair<int, int>> Queued(const DlgTransitionQueue& queue)
-{
-    std::vector<std::pair<int, int>> out;
-    for (const DlgTransition& entry : queue.GetEntries())
-        out.emplace_back(entry.mKind, entry.mPriority);
-    return out;
-}
+using dlg_test::Queued;
 
 class DlgContextTest : public DlgTest {
 protected:

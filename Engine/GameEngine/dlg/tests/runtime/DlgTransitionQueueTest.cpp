@@ -6,18 +6,13 @@
 
 #include "dlg/runtime/DlgTransitionQueue.h"
 #include "dlg/tests/DlgTestSupport.h"
+#include "dlg/tests/runtime/DlgQueued.h"
 
 namespace {
 
 using Entries = std::vector<std::pair<int, int>>;
 
-Entries Queued(const DlgTransitionQueue& queue)
-{
-    Entries out;
-    for (const DlgTransition& entry : queue.GetEntries())
-        out.emplace_back(entry.mKind, entry.mPriority);
-    return out;
-}
+using dlg_test::Queued;
 
 class DlgTransitionQueueTest : public dlg_test::DlgTest {};
 

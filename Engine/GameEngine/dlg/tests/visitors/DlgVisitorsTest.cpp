@@ -11,6 +11,7 @@
 #include "dlg/runtime/DlgTransitionQueue.h"
 #include "dlg/tests/DlgTestSupport.h"
 #include "dlg/tests/graph/DlgTestKinds.h"
+#include "dlg/tests/runtime/DlgQueued.h"
 #include "dlg/visitors/DlgVisitorNodeCallback.h"
 #include "dlg/visitors/DlgVisitorNodeFinderCrit.h"
 #include "dlg/visitors/DlgVisitorPropCollector.h"
@@ -20,14 +21,7 @@ namespace dlg_test {
 namespace {
 
 // The run time's objects, as far as visitors see them.
-// The kinds and priorities queued, front first.
-std::vector<std::pair<int, int>> Queued(const DlgTransitionQueue& queue)
-{
-    std::vector<std::pair<int, int>> out;
-    for (const DlgTransition& entry : queue.GetEntries())
-        out.emplace_back(entry.mKind, entry.mPriority);
-    return out;
-}
+using dlg_test::Queued;
 
 class FakeNodeInstance : public DlgNodeInstance {
 public:
