@@ -54,6 +54,7 @@
 #include "dlg/resource/LanguageDB.h"
 #include "dlg/rules/LogicGroup.h"
 #include "dlg/rules/Rule.h"
+#include "dlg/runtime/DlgContext.h"
 #include "Install/EngineInstall.h"
 #include "meta/ContainerDescriptions.h"
 #include "meta/CoreTypeDescriptions.h"
@@ -119,6 +120,8 @@ void RegisterDlgTypes()
     RegisterAnimatedValueRows(kValueRows);
     GetMetaClassDescription<DCArray<KeyframedValue<Handle<Dlg>>::Sample>>();
     GetMetaClassDescription<DlgObjIDAndDlg>();
+    // Execution counts, kept in the saved dialog state.
+    GetMetaClassDescription<DlgContext::ExecutionCountMap>();
     GetMetaClassDescription<LogicGroup::LogicItem>();
     GetMetaClassDescription<LogicGroup>();
     GetMetaClassDescription<Rule>();

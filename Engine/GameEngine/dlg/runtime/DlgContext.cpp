@@ -5,19 +5,26 @@
 #include "core/console/ConsoleBase.h"
 #include "dlg/runtime/DlgContextVisitor.h"
 #include "meta/ContainerDescriptions.h"
+#include "shell/seams/ServicesSeam.h"
 
 namespace {
 
 const Symbol kNodeCountRemaining("node_count_remaining");
 const Symbol kPostExitScriptCalls("post_exit_script_calls");
+const Symbol kExecutionCounts("id_execution_count_map");
+
+Ptr<PropertySet> DefaultInstanceProps()
+{
+    return Ptr<PropertySet>(DlgContext::GetDialogStateProps().GetObject());
+}
 
 } // namespace
 
 DlgContext::DlgContext() = default;
 
 DlgContext::DlgContext(const Handle<Dlg>& dlg, int runMode, UID::Generator* ids, Ptr<PropertySet> instanceProps)
-    : UID::Owner(ids ? *ids : GetDefaultIds()), mpInstanceProps(instanceProps), mpRuntimeState(new DlgRuntimeState()),
-      mpTransitions(new DlgTransitionHolder()), mRunMode(runMode)
+    : UID::Owner(ids ? *ids : GetDefaultIds()), mpInstanceProps(instanceProps ? instanceProps : DefaultInstanceProps()),
+      mpRuntimeState(new DlgRuntimeState()), mpTransitions(new DlgTransitionHolder()), mRunMode(runMode)
 {
     SetDlgHandle(dlg);
     if (mpInstanceProps && !mpInstanceProps->IsRunTime())
@@ -63,6 +70,43 @@ UID::Generator& DlgContext::GetDefaultIds()
 {
     static UID::Generator sIds;
     return sIds;
+}
+
+Handle<PropertySet> DlgContext::GetDialogStateProps()
+{
+    return ServicesSeam::Get().SaveGameGetRuntimeProperties(String(kDialogStatePropsName));
+}
+
+DlgContext::ExecutionCountMap* DlgContext::GetExecutionCountMap(PropertySet* props)
+{
+    if (!props)
+        return nullptr;
+    if (ExecutionCountMap* map = props->GetKeyValuePtr<ExecutionCountMap>(kExecutionCounts, true))
+        return map;
+    props->SetKeyValue(kExecutionCounts, ExecutionCountMap(), true);
+    return props->GetKeyValuePtr<ExecutionCountMap>(kExecutionCounts, true);
+}
+
+void DlgContext::IncrementExecutionCount(const DlgObjID& id)
+{
+    if (ExecutionCountMap* map = GetExecutionCountMap(mpInstanceProps.get()))
+        ++(*map)[id];
+}
+
+int DlgContext::GetExecutionCount(const DlgObjID& id) const
+{
+    const ExecutionCountMap* map =
+        mpInstanceProps ? mpInstanceProps->GetKeyValuePtr<ExecutionCountMap>(kExecutionCounts, true) : nullptr;
+    if (!map)
+        return 0;
+    const auto found = map->find(id);
+    return found != map->end() ? found->second : 0;
+}
+
+void DlgContext::EraseExecutionCount(ExecutionCountMap* map, const DlgObjID& id)
+{
+    if (map)
+        map->erase(id);
 }
 
 PropertySet* DlgContext::GetRuntimeStateProps()

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "containers/DCArray.h"
+#include "containers/Map.h"
 #include "core/object/UID.h"
 #include "core/text/Symbol.h"
 #include "dlg/resource/Dlg.h"
@@ -28,8 +29,8 @@ public:
     // A live run on no dialog, with no id, no state and no queue.
     DlgContext();
     // A run's first context: an id from the space (the dialogs' own when
-    // none), the set that receives lasting state, a fresh shared state and
-    // queue. A set not flagged as run-time gets a warning: what the run
+    // none), the set that receives lasting state (the saved dialog state
+    // when none), a fresh shared state and queue. A set not flagged as run-time gets a warning: what the run
     // counts would not reach save games.
     DlgContext(const Handle<Dlg>& dlg, int runMode, UID::Generator* ids, Ptr<PropertySet> instanceProps);
     // A copy sharing the source's id, state and queue; a non-empty override
@@ -43,6 +44,10 @@ public:
 
     // The space the run ids come from when the starter gives none.
     static UID::Generator& GetDefaultIds();
+    // The run-time set kept in save games that runs write lasting state to
+    // unless their starter gives another.
+    static constexpr const char* kDialogStatePropsName = "all_dlg_state.prop";
+    static Handle<PropertySet> GetDialogStateProps();
 
     const Handle<Dlg>& GetDlgHandle() const { return mhDlg; }
     // Holds one lock on the dialog's record for as long as this context
@@ -55,6 +60,15 @@ public:
     // "DlgContext" followed by the id.
     Symbol GetNameSymbol() const;
 
+    // How often each node or child has run, in the set's map (made empty
+    // when the set and its parents have none). Without instance properties
+    // nothing is counted and every count reads 0.
+    using ExecutionCountMap = Map<DlgObjID, int>;
+    static ExecutionCountMap* GetExecutionCountMap(PropertySet* props);
+    void IncrementExecutionCount(const DlgObjID& id);
+    int GetExecutionCount(const DlgObjID& id) const;
+    static void EraseExecutionCount(ExecutionCountMap* map, const DlgObjID& id);
+
     // The node budget: kNoBudget when none is set. Decrementing answers the
     // budget left (negative once spent) and never lets a spent budget drift
     // down to read as none.
@@ -64,6 +78,7 @@ public:
 
     // The run's queue, made on first use; null without a holder.
     virtual DlgTransitionQueue* GetTransitionQueue();
+    DlgTransitionQueue* GetCallbacks() { return GetTransitionQueue(); }
     void RequestInstanceStop(int priority);
     bool IsHaltPending();
     DlgTransitionSnapshot SnapshotTransitions();

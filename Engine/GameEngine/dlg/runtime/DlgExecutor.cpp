@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "core/console/ConsoleBase.h"
+#include "dlg/graph/DlgChild.h"
+#include "dlg/graph/DlgChildSet.h"
 #include "dlg/graph/DlgNode.h"
 
 namespace {
@@ -78,6 +80,28 @@ int DlgExecutor::RunDlgByName(const Ptr<DlgContext>& context, Symbol startName, 
     Dlg* dlg = context ? context->GetDlgHandle().GetObject() : nullptr;
     DlgNode* start = dlg ? dlg->FindNodeByName(startName) : nullptr;
     return start ? RunDlg(context, start->GetID(), stepNow) : UID::InvalidID();
+}
+
+int DlgExecutor::RunDlgFromHandle(const Ptr<DlgContext>& context, const DlgObjID& nodeId, const DlgObjID& childId,
+                                  bool stepNow)
+{
+    Dlg* dlg = context ? context->GetDlgHandle().GetObject() : nullptr;
+    DlgNode* node = dlg && !nodeId.IsNull() ? dlg->FindByID(nodeId) : nullptr;
+    if (!node || childId.IsNull())
+        return UID::InvalidID();
+    int index = -1;
+    const Ptr<DlgChildSet> set = node->FindChildSetContaining(childId, nullptr, &index);
+    const Ptr<DlgChild> child = set ? set->GetChild(index) : Ptr<DlgChild>();
+    if (!child)
+        return UID::InvalidID();
+    const Ptr<DlgNodeInstance> nodeInstance = node->CreateInstance(context, Handle<Dlg>());
+    const Ptr<DlgChildInstance> childInstance =
+        nodeInstance ? nodeInstance->CreateChildInstance(childId) : Ptr<DlgChildInstance>();
+    if (!CanRunNodeInstance(Ptr<DlgContext>(childInstance.get())))
+        return UID::InvalidID();
+    if (childInstance)
+        childInstance->VisitNow();
+    return RunDlg(context, child->mLink.GetID(), stepNow);
 }
 
 void DlgExecutor::Update()

@@ -1,5 +1,25 @@
 #include "dlg/runtime/DlgInstances.h"
 
+#include "dlg/graph/DlgNode.h"
+#include "dlg/runtime/DlgExecutor.h"
+
+void DlgNodeInstance::OnBegin()
+{
+    mNodeState = 2;
+    const DlgNode* node = GetRunMode() == eLiveRun ? GetNode().get() : nullptr;
+    if (node)
+        DlgExecutor::CallNodeBeginCallbacks(node->GetType(), GetDlgHandle(), node->GetID(), miUniqueID,
+                                            GetExecutionCount(node->GetID()));
+}
+
+void DlgNodeInstance::OnEnd()
+{
+    const DlgNode* node = GetRunMode() == eLiveRun ? GetNode().get() : nullptr;
+    if (node)
+        DlgExecutor::CallNodeEndCallbacks(node->GetType(), GetDlgHandle(), node->GetID(), miUniqueID,
+                                          GetExecutionCount(node->GetID()));
+}
+
 Ptr<DlgNodeInstance> DlgNodeInstanceFactory::Make(int, const Ptr<DlgContext>&, const Handle<Dlg>&,
                                                   const WeakPointer<DlgNode>&)
 {

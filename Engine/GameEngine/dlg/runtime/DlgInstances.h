@@ -15,10 +15,12 @@
 #include "dlg/runtime/DlgContext.h"
 #include "resource/Handle.h"
 #include "resource/Ptr.h"
+#include "scene/nodes/ObjOwner.h"
 
 class DlgChild;
 class DlgNode;
 
+class DlgChildInstance;
 class DlgInstance;
 
 // The run-time object that executes one node; its maker initialises it once.
@@ -40,8 +42,15 @@ public:
 
     // One step of the node: one of UpdateResult.
     virtual int Update() { return eCompleted; }
-    virtual void OnBegin() { mNodeState = 2; }
-    virtual void OnEnd() {}
+    // In a live run, the node script callbacks of the node's type.
+    virtual void OnBegin();
+    virtual void OnEnd();
+    // The node instance really running: this one, or the one of a run
+    // nested in it.
+    virtual Ptr<DlgNodeInstance> GetActiveNodeInstance() { return Ptr<DlgNodeInstance>(this); }
+    Ptr<DlgNodeInstance> GetActiveInstance() { return GetActiveNodeInstance(); }
+    // The instance of this node's child with the id; the base has none.
+    virtual Ptr<DlgChildInstance> CreateChildInstance(const DlgObjID&) { return Ptr<DlgChildInstance>(); }
     virtual void Stop() {}
     virtual void Pause() {}
     virtual void Resume() {}
@@ -61,8 +70,9 @@ protected:
 
 // One running walk through a dialog's graph: the node instance it is on,
 // the nodes to continue with once the current chain runs out, and the
-// transitions it acts on. Its id is its context's.
-class DlgInstance : public DlgContext {
+// transitions it acts on. Its id is its context's. Scripts attach named
+// objects to it through its ObjOwner part.
+class DlgInstance : public DlgContext, public ObjOwner {
 public:
     enum State : int { eFinished = 1, eNodeHasControl = 2, eStarted = 3, eStoppedAfterNode = 4 };
 
@@ -118,7 +128,8 @@ private:
 // The run-time state of one child; its maker records the child's visit.
 class DlgChildInstance : public DlgContext {
 public:
-    virtual void RecordChildVisit() = 0;
+    virtual void PrepareStateKeys() = 0;
+    void RecordChildVisit() { PrepareStateKeys(); }
     // The child, found through its owning node; null once either is gone.
     virtual DlgChild* GetChild() const = 0;
 };

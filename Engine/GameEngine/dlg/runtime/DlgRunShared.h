@@ -39,6 +39,8 @@ private:
     std::unique_ptr<DlgTransitionQueue> mpQueue;
 };
 
+using DlgCallbackHolder = DlgTransitionHolder;
+
 // The queue of a run as it was, to put back after a trial run.
 struct DlgTransitionSnapshot {
     bool mbHadQueue = false;

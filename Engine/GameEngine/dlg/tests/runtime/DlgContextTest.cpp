@@ -8,6 +8,7 @@
 #include "dlg/runtime/DlgContextVisitor.h"
 #include "dlg/tests/DlgTestSupport.h"
 #include "dlg/tests/runtime/DlgQueued.h"
+#include "resource/ObjCacheMgr.h"
 
 namespace {
 
@@ -174,6 +175,47 @@ TEST_F(DlgContextTest, VisitorsSeeEachContextOnceAndCopiesStartUnvisited)
     Ptr<DlgContext> copy(new DlgContext(*run, Handle<Dlg>()));
     EXPECT_FALSE(copy->IsVisited());
     EXPECT_EQ(copy->GetVisitorCount(), 1);
+}
+
+TEST_F(DlgContextTest, ExecutionCountsStartAtOneAndLiveInTheInstanceProperties)
+{
+    PropertySet state;
+    state.mPropertyFlags.Set(PropertySet::eRunTimeSet);
+    Ptr<DlgContext> run = NewRun(Ptr<PropertySet>(&state));
+    EXPECT_EQ(run->GetExecutionCount(DlgObjID(5)), 0);
+    run->IncrementExecutionCount(DlgObjID(5));
+    EXPECT_EQ(run->GetExecutionCount(DlgObjID(5)), 1);
+    Ptr<DlgContext> copy(new DlgContext(*run, Handle<Dlg>()));
+    copy->IncrementExecutionCount(DlgObjID(5));
+    EXPECT_EQ(run->GetExecutionCount(DlgObjID(5)), 2);
+    EXPECT_EQ(run->GetExecutionCount(DlgObjID(6)), 0);
+    DlgContext::ExecutionCountMap* map = DlgContext::GetExecutionCountMap(&state);
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->size(), 1u);
+    DlgContext::EraseExecutionCount(map, DlgObjID(5));
+    DlgContext::EraseExecutionCount(nullptr, DlgObjID(5));
+    EXPECT_EQ(run->GetExecutionCount(DlgObjID(5)), 0);
+
+    Ptr<DlgContext> bare(new DlgContext());
+    bare->IncrementExecutionCount(DlgObjID(5));
+    EXPECT_EQ(bare->GetExecutionCount(DlgObjID(5)), 0);
+    EXPECT_EQ(DlgContext::GetExecutionCountMap(nullptr), nullptr);
+}
+
+TEST_F(DlgContextTest, WithoutInstancePropertiesARunWritesToTheSavedDialogState)
+{
+    {
+        ObjCacheMgr cache;
+        Ptr<DlgContext> run = NewRun();
+        PropertySet* saved = run->GetInstanceProps().get();
+        ASSERT_NE(saved, nullptr);
+        EXPECT_EQ(saved, DlgContext::GetDialogStateProps().GetObject());
+        EXPECT_EQ(std::string(DlgContext::GetDialogStateProps().GetObjectName().c_str()), "all_dlg_state.prop");
+        EXPECT_TRUE(saved->IsRunTime());
+        EXPECT_TRUE(Texts().empty());
+    }
+    // Without a cache there is no such set and nothing is counted.
+    EXPECT_EQ(NewRun()->GetInstanceProps().get(), nullptr);
 }
 
 } // namespace

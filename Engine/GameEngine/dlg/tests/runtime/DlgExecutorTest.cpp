@@ -6,103 +6,16 @@
 #include <vector>
 
 #include "dlg/runtime/DlgExecutor.h"
-#include "dlg/tests/DlgTestSupport.h"
-#include "dlg/tests/resource/DlgGraphBuilder.h"
+#include "dlg/tests/runtime/DlgTestKind.h"
 
 namespace {
 
 using dlg_test::Id;
 
-// What the test kind's nodes do, by node name: "jump:X" queues a jump to X
-// and keeps control, "hold" keeps control, anything else completes.
-std::map<std::string, std::string> gBehaviour;
-std::vector<std::string> gLog;
+using dlg_test::Behaviour;
+using dlg_test::Log;
 
-class TestNodeInstance : public DlgNodeInstance {
-public:
-    TestNodeInstance(const Ptr<DlgContext>& context, const Handle<Dlg>& dlg, const WeakPointer<DlgNode>& node)
-        : DlgNodeInstance(*context, dlg), mNode(node)
-    {
-    }
-    void Initialize() override {}
-    WeakPointer<DlgNode> GetNode() const override { return mNode; }
-    std::string Name() const
-    {
-        for (const char* name : {"A", "B", "C", "D"})
-            if (mNode && mNode->GetID() == Id(name))
-                return name;
-        return "?";
-    }
-    void OnBegin() override
-    {
-        DlgNodeInstance::OnBegin();
-        gLog.push_back("begin " + Name());
-    }
-    void OnEnd() override { gLog.push_back("end " + Name()); }
-    void Pause() override { gLog.push_back("pause " + Name()); }
-    void Resume() override { gLog.push_back("resume " + Name()); }
-    int Update() override
-    {
-        const std::string& what = gBehaviour[Name()];
-        if (what == "hold")
-            return eKeepsControl;
-        if (what.rfind("jump:", 0) == 0) {
-            DlgTransition& jump =
-                GetTransitionQueue()->Add(DlgTransitionQueue::eJump, DlgTransitionQueue::eJumpPriority);
-            jump.mPayload.SetKeyValue(Symbol("jump to node id"), Id(what.substr(5)), true);
-            jump.mPayload.SetKeyValue(Symbol("jump to node dlg"), GetDlgHandle(), true);
-            return eKeepsControl;
-        }
-        return eCompleted;
-    }
-
-private:
-    WeakPointer<DlgNode> mNode;
-};
-
-int gMade = 0;
-
-// Every node's instance is of the test kind.
-class TestFactory : public DlgNodeInstanceFactory {
-public:
-    Ptr<DlgNodeInstance> Make(int, const Ptr<DlgContext>& context, const Handle<Dlg>& dlg,
-                              const WeakPointer<DlgNode>& node) override
-    {
-        ++gMade;
-        return Ptr<DlgNodeInstance>(new TestNodeInstance(context, dlg, node));
-    }
-};
-
-class DlgExecutorTest : public dlg_test::DlgTest {
-protected:
-    void SetUp() override
-    {
-        gBehaviour.clear();
-        gLog.clear();
-        dlg_test::DlgGraphBuilder build(mDlg);
-        DlgFolder& folder = build.Folder("F", "folder");
-        build.Head<DlgFolderChild>(folder, "FC", "A");
-        build.Node<DlgNodeText>("A", "FC", true);
-        build.Node<DlgNodeText>("B", "A");
-        build.Node<DlgNodeText>("C", "B");
-        build.Node<DlgNodeText>("D", "C");
-        mHandle = Handle<Dlg>(HandleObjectInfo::Create(String("run.dlog"), GetMetaClassDescription<Dlg>(), &mDlg));
-        mExecutor.SetModeBits(3);
-        gMade = 0;
-    }
-
-    Ptr<DlgContext> NewRun()
-    {
-        return Ptr<DlgContext>(new DlgContext(mHandle, DlgContext::eLiveRun, &mIds, Ptr<PropertySet>()));
-    }
-
-    Dlg mDlg;
-    Handle<Dlg> mHandle;
-    UID::Generator mIds;
-    DlgExecutor mExecutor;
-    TestFactory mFactory;
-    ScopedSwap<DlgNodeInstanceFactory> mUseTestKind{&mFactory};
-};
+class DlgExecutorTest : public dlg_test::DlgRunTest {};
 
 TEST_F(DlgExecutorTest, AChainRunsInOrderAndIsRetiredInTheSameUpdate)
 {
@@ -110,9 +23,9 @@ TEST_F(DlgExecutorTest, AChainRunsInOrderAndIsRetiredInTheSameUpdate)
     ASSERT_EQ(id, 1);
     std::vector<int> ended;
     mExecutor.FindInstance(id)->AddEndCallback([&](int which) { ended.push_back(which); });
-    EXPECT_TRUE(gLog.empty());
+    EXPECT_TRUE(Log().empty());
     mExecutor.Update();
-    EXPECT_THAT(gLog,
+    EXPECT_THAT(Log(),
                 testing::ElementsAre("begin A", "end A", "begin B", "end B", "begin C", "end C", "begin D", "end D"));
     EXPECT_THAT(ended, testing::ElementsAre(1));
     EXPECT_EQ(mExecutor.GetRunningCount(), 0);
@@ -129,37 +42,37 @@ TEST_F(DlgExecutorTest, TheModeBitsGiveTheTransitionFlags)
 
 TEST_F(DlgExecutorTest, InstancesJumpingForeverAreTerminatedAtThePassLimit)
 {
-    gBehaviour["A"] = "jump:B";
-    gBehaviour["B"] = "jump:A";
-    gBehaviour["C"] = "hold";
+    Behaviour()["A"] = "jump:B";
+    Behaviour()["B"] = "jump:A";
+    Behaviour()["C"] = "hold";
     const int looping = mExecutor.RunDlg(NewRun(), Id("A"), false);
     const int holding = mExecutor.RunDlg(NewRun(), Id("C"), false);
     mExecutor.Update();
     EXPECT_EQ(mExecutor.FindInstance(looping), nullptr);
     ASSERT_NE(mExecutor.FindInstance(holding), nullptr);
-    EXPECT_EQ(std::count(gLog.begin(), gLog.end(), "begin A") + std::count(gLog.begin(), gLog.end(), "begin B"),
+    EXPECT_EQ(std::count(Log().begin(), Log().end(), "begin A") + std::count(Log().begin(), Log().end(), "begin B"),
               DlgExecutor::kPassLimit);
 }
 
 TEST_F(DlgExecutorTest, PauseKeepsTheNodeAndResumeContinuesIt)
 {
-    gBehaviour["B"] = "hold";
+    Behaviour()["B"] = "hold";
     const int id = mExecutor.RunDlg(NewRun(), Id("A"), true);
     const Ptr<DlgNodeInstance> onB = mExecutor.FindInstance(id)->GetCurrentNodeInstance();
     mExecutor.Pause(id);
-    gBehaviour["B"] = "";
+    Behaviour()["B"] = "";
     mExecutor.Update();
     EXPECT_EQ(mExecutor.FindInstance(id)->GetCurrentNodeInstance(), onB);
     mExecutor.Resume(id);
     mExecutor.Update();
     EXPECT_EQ(mExecutor.FindInstance(id), nullptr);
-    EXPECT_THAT(gLog, testing::ElementsAre("begin A", "end A", "begin B", "pause B", "resume B", "end B", "begin C",
-                                           "end C", "begin D", "end D"));
+    EXPECT_THAT(Log(), testing::ElementsAre("begin A", "end A", "begin B", "pause B", "resume B", "end B", "begin C",
+                                            "end C", "begin D", "end D"));
 }
 
 TEST_F(DlgExecutorTest, StopWithAndWithoutNotifyAndStopAfterNode)
 {
-    gBehaviour["A"] = "hold";
+    Behaviour()["A"] = "hold";
     std::vector<int> ended;
     const int quiet = mExecutor.RunDlg(NewRun(), Id("A"), true);
     const int told = mExecutor.RunDlg(NewRun(), Id("A"), true);
@@ -174,12 +87,12 @@ TEST_F(DlgExecutorTest, StopWithAndWithoutNotifyAndStopAfterNode)
     // Told once: a stopped instance is not stepped again before it goes.
     EXPECT_THAT(ended, testing::ElementsAre(told));
 
-    gLog.clear();
-    gBehaviour["A"] = "";
+    Log().clear();
+    Behaviour()["A"] = "";
     const int stopping = mExecutor.RunDlg(NewRun(), Id("A"), false);
     mExecutor.StopAfterNodeCompletes(stopping, false);
     mExecutor.Update();
-    EXPECT_THAT(gLog, testing::ElementsAre("begin A", "end A"));
+    EXPECT_THAT(Log(), testing::ElementsAre("begin A", "end A"));
     EXPECT_EQ(mExecutor.FindInstance(stopping), nullptr);
 }
 
@@ -190,8 +103,153 @@ TEST_F(DlgExecutorTest, TheBudgetLimitsTheNodeInstancesOfAChain)
     mExecutor.RunDlg(run, Id("A"), false);
     mExecutor.Update();
     // A and B, besides the one made for the start's veto alone.
-    EXPECT_EQ(gMade - 1, 2);
-    EXPECT_THAT(gLog, testing::ElementsAre("begin A", "end A", "begin B", "end B"));
+    EXPECT_EQ(mFactory.mMade - 1, 2);
+    EXPECT_THAT(Log(), testing::ElementsAre("begin A", "end A", "begin B", "end B"));
+}
+
+TEST_F(DlgExecutorTest, ActingOnTheFrontTransitionEmptiesTheQueue)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> queued;
+        int flags;
+        bool acts;
+        int left;
+    };
+    const Case cases[] = {
+        {"nothing queued", {}, 7, false, 0},
+        {"a stop with the stop flag", {{3, 1000}, {1, 500}, {2, 500}}, 2, true, 0},
+        {"a stop without it", {{3, 1000}, {1, 500}}, 1, false, 2},
+        {"an evaluation stop with its flag", {{2, 500}}, 4, true, 0},
+        {"an evaluation stop under the manager", {{2, 500}}, 3, false, 1},
+        {"a halt is never acted on", {{4, 2000}, {3, 1000}}, 7, false, 2},
+    };
+    for (const Case& c : cases) {
+        Behaviour()["A"] = "hold";
+        const int id = mExecutor.RunDlg(NewRun(), Id("A"), true);
+        const Ptr<DlgInstance> instance = mExecutor.FindInstance(id);
+        ASSERT_TRUE(instance) << c.name;
+        for (const auto& [kind, priority] : c.queued)
+            instance->GetTransitionQueue()->Add(kind, priority);
+        EXPECT_EQ(instance->ProcessPendingTransition(c.flags), c.acts) << c.name;
+        EXPECT_EQ(instance->GetTransitionQueue()->GetCount(), c.left) << c.name;
+        // A stop drops the node without stopping it; a refused one keeps it.
+        EXPECT_EQ(instance->GetCurrentNodeInstance() == nullptr, c.acts) << c.name;
+        mExecutor.StopInstance(id, true, false);
+    }
+    EXPECT_EQ(std::count(Log().begin(), Log().end(), "stop A"), 4);
+}
+
+TEST_F(DlgExecutorTest, OfTwoEqualJumpsTheEarlierIsTakenAndTheOtherDropped)
+{
+    Behaviour()["A"] = "hold";
+    const int id = mExecutor.RunDlg(NewRun(), Id("A"), true);
+    const Ptr<DlgInstance> instance = mExecutor.FindInstance(id);
+    for (const char* target : {"C", "B"})
+        instance->GetTransitionQueue()
+            ->Add(DlgTransitionQueue::eJump, DlgTransitionQueue::eJumpPriority)
+            .mPayload.SetKeyValue(Symbol("jump to node id"), Id(target), true);
+    // No dialog in the payload: the jump goes nowhere and the run finishes.
+    EXPECT_TRUE(instance->ProcessPendingTransition(1));
+    EXPECT_EQ(instance->GetTransitionQueue()->GetCount(), 0);
+    EXPECT_EQ(instance->GetCurrentNodeInstance(), nullptr);
+    instance->GetTransitionQueue()
+        ->Add(DlgTransitionQueue::eJump, DlgTransitionQueue::eJumpPriority)
+        .mPayload.SetKeyValue(Symbol("jump to node dlg"), mHandle, true);
+    instance->GetTransitionQueue()->Front()->mPayload.SetKeyValue(Symbol("jump to node id"), Id("C"), true);
+    instance->GetTransitionQueue()
+        ->Add(DlgTransitionQueue::eJump, DlgTransitionQueue::eJumpPriority)
+        .mPayload.SetKeyValue(Symbol("jump to node id"), Id("B"), true);
+    EXPECT_TRUE(instance->ProcessPendingTransition(1));
+    ASSERT_TRUE(instance->GetCurrentNodeInstance());
+    EXPECT_EQ(instance->GetCurrentNodeInstance()->GetNode()->GetID(), Id("C"));
+}
+
+TEST_F(DlgExecutorTest, AHaltAtTheFrontKeepsTheInstanceFromAdvancing)
+{
+    Behaviour()["B"] = "halt";
+    const int id = mExecutor.RunDlg(NewRun(), Id("A"), false);
+    mExecutor.Update();
+    EXPECT_THAT(Log(), testing::ElementsAre("begin A", "end A", "begin B", "end B"));
+    EXPECT_EQ(mExecutor.FindInstance(id), nullptr);
+}
+
+TEST_F(DlgExecutorTest, PendingNodesFollowAJumpedChainAndAreDroppedWithAMissingTarget)
+{
+    Behaviour()["A"] = "jump:D:B";
+    mExecutor.RunDlg(NewRun(), Id("A"), false);
+    mExecutor.Update();
+    EXPECT_THAT(Log(), testing::ElementsAre("begin A", "stop A", "begin D", "end D", "begin B", "end B", "begin C",
+                                            "end C", "begin D", "end D"));
+    EXPECT_EQ(mExecutor.GetRunningCount(), 0);
+
+    Log().clear();
+    Behaviour()["A"] = "jump:X:B";
+    mExecutor.RunDlg(NewRun(), Id("A"), false);
+    mExecutor.Update();
+    EXPECT_THAT(Log(), testing::ElementsAre("begin A", "stop A"));
+    EXPECT_EQ(mExecutor.GetRunningCount(), 0);
+}
+
+TEST_F(DlgExecutorTest, StopAllStopsEveryNodeQuietlyAndRetiresAtOnce)
+{
+    Behaviour()["A"] = "hold";
+    Behaviour()["C"] = "hold";
+    std::vector<int> ended;
+    for (const char* start : {"A", "C"}) {
+        const int id = mExecutor.RunDlg(NewRun(), Id(start), true);
+        mExecutor.FindInstance(id)->AddEndCallback([&](int which) { ended.push_back(which); });
+    }
+    Log().clear();
+    mExecutor.StopAll();
+    EXPECT_EQ(mExecutor.GetRunningCount(), 0);
+    EXPECT_THAT(Log(), testing::ElementsAre("stop A", "stop C"));
+    EXPECT_TRUE(ended.empty());
+    mExecutor.StopAll();
+    mExecutor.StopInstance(99, true, true);
+    mExecutor.Pause(99);
+    mExecutor.Resume(99);
+    EXPECT_EQ(mExecutor.FindInstance(99), nullptr);
+}
+
+TEST_F(DlgExecutorTest, AStopRequestedByANodeEndsItsInstanceWhileAnotherRunsOn)
+{
+    Behaviour()["A"] = "stop";
+    Behaviour()["C"] = "hold";
+    const int stopping = mExecutor.RunDlg(NewRun(), Id("A"), false);
+    const int holding = mExecutor.RunDlg(NewRun(), Id("C"), false);
+    mExecutor.Update();
+    EXPECT_EQ(mExecutor.FindInstance(stopping), nullptr);
+    EXPECT_NE(mExecutor.FindInstance(holding), nullptr);
+    EXPECT_THAT(Log(), testing::ElementsAre("begin A", "begin C"));
+}
+
+TEST_F(DlgExecutorTest, RunsNestedTooDeepWithinOneUpdateEndWithOneLine)
+{
+    dlg_test::DlgGraphBuilder(mDlg).Node<DlgNodeText>("N", "none", true);
+    Behaviour()["N"] = "nest";
+    mExecutor.RunDlg(NewRun(), Id("N"), false);
+    mExecutor.Update();
+    EXPECT_EQ(mExecutor.GetRunningCount(), DlgExecutor::kMaxNesting);
+    const std::string line = "Dialog \"run.dlog\" not started: dialogs nested more than 64 deep.";
+    EXPECT_THAT(Texts(), testing::ElementsAre(line));
+    EXPECT_EQ(mCapture.Lines().at(0).channel, "");
+}
+
+TEST_F(DlgExecutorTest, ARunCanStartOnTheChainOfOneChildOfANode)
+{
+    dlg_test::DlgGraphBuilder build(mDlg);
+    auto& choices = build.Node<DlgNodeChoices>("CH", "none", true);
+    build.Head<DlgChoice>(choices.mChoices, "C1", "E");
+    build.Node<DlgNodeText>("E", "C1", true);
+    const std::pair<const char*, const char*> refused[] = {{"CH", "C9"}, {"X", "C1"}, {"A", "C1"}, {"CH", "CH"}};
+    for (const auto& [node, child] : refused)
+        EXPECT_EQ(mExecutor.RunDlgFromHandle(NewRun(), Id(node), Id(child), true), UID::InvalidID()) << node << child;
+    const int id = mExecutor.RunDlgFromChild(NewRun(), Id("CH"), Id("C1"), false);
+    ASSERT_NE(id, UID::InvalidID());
+    mExecutor.Update();
+    EXPECT_THAT(Log(), testing::ElementsAre("begin E", "end E"));
+    EXPECT_EQ(mExecutor.FindInstance(id), nullptr);
 }
 
 } // namespace

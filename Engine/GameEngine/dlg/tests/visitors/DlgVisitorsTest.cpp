@@ -43,7 +43,7 @@ public:
 class FakeChildInstance : public DlgChildInstance {
 public:
     explicit FakeChildInstance(DlgChild* child) : mpChild(child) {}
-    void RecordChildVisit() override {}
+    void PrepareStateKeys() override {}
     DlgChild* GetChild() const override { return mpChild; }
     DlgChild* mpChild;
 };
