@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/console/ConsoleBase.h"
+#include "dlg/manager/DlgManager.h"
 #include "dlg/runtime/DlgContextVisitor.h"
 #include "meta/ContainerDescriptions.h"
 #include "shell/seams/ServicesSeam.h"
@@ -68,6 +69,8 @@ void DlgContext::Accept(const Ptr<DlgContextVisitor>&) {}
 
 UID::Generator& DlgContext::GetDefaultIds()
 {
+    if (DlgManager* manager = DlgManager::Get())
+        return *manager;
     static UID::Generator sIds;
     return sIds;
 }

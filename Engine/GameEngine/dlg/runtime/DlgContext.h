@@ -42,7 +42,8 @@ public:
     // Hands this object to the visitor; the base has nothing to hand.
     virtual void Accept(const Ptr<DlgContextVisitor>& visitor);
 
-    // The space the run ids come from when the starter gives none.
+    // The space the run ids come from when the starter gives none: the
+    // manager's while it exists.
     static UID::Generator& GetDefaultIds();
     // The run-time set kept in save games that runs write lasting state to
     // unless their starter gives another.

@@ -206,9 +206,42 @@ DlgInstance* DlgInstance::GetInnermostInstance()
     return at;
 }
 
+namespace {
+
+// An end callback of code, called with the instance id.
+class DlgEndFunction : public FunctionBase {
+public:
+    explicit DlgEndFunction(std::function<void(int)> function) : mFunction(std::move(function)) {}
+    bool IsEqual(const FunctionBase* other) const override { return other == this; }
+    void Call(void* value, MetaClassDescription*) override { mFunction(*static_cast<int*>(value)); }
+
+private:
+    std::function<void(int)> mFunction;
+};
+
+} // namespace
+
+void DlgInstance::AddEndCallback(std::function<void(int)> callback)
+{
+    mEndCallbacks.Add(new DlgEndFunction(std::move(callback)));
+}
+
+void DlgInstance::RemoveEndCallback(const FunctionBase& callback)
+{
+    FunctionBase* found = nullptr;
+    mEndCallbacks.ForEach([&](FunctionBase* each) {
+        if (!found && each->IsEqual(&callback))
+            found = each;
+        return true;
+    });
+    if (found)
+        mEndCallbacks.Delete(found);
+}
+
 void DlgInstance::CallEndCallbacks()
 {
-    const std::vector<std::function<void(int)>> callbacks = mEndCallbacks;
-    for (const std::function<void(int)>& callback : callbacks)
-        callback(miUniqueID);
+    // Held: a callback may let go of the last reference to this instance.
+    const Ptr<DlgInstance> self(this);
+    int id = miUniqueID;
+    mEndCallbacks.Call(&id, ::GetMetaClassDescription<int>());
 }

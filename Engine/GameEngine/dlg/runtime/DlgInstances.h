@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "containers/Callbacks.h"
 #include "containers/DCArray.h"
 #include "core/object/UID.h"
 #include "core/object/WeakPointer.h"
@@ -106,8 +107,11 @@ public:
     }
     bool IsStopAfterNodeSet() const { return mbStopAfterNode; }
     // Called with the id when the instance finishes or is stopped with
-    // notification.
-    void AddEndCallback(std::function<void(int)> callback) { mEndCallbacks.push_back(std::move(callback)); }
+    // notification. The list owns what it is given (unless marked not owned).
+    void AddEndCallback(FunctionBase* callback) { mEndCallbacks.Add(callback); }
+    void AddEndCallback(std::function<void(int)> callback);
+    // Removes and deletes the first one equal to the callback.
+    void RemoveEndCallback(const FunctionBase& callback);
     void CallEndCallbacks();
 
 private:
@@ -122,7 +126,7 @@ private:
     bool mbStopAfterNode = false;
     bool mbStopAfterNodeFlag = false;
     int mState = eStarted;
-    std::vector<std::function<void(int)>> mEndCallbacks;
+    Callbacks mEndCallbacks;
 };
 
 // The run-time state of one child; its maker records the child's visit.

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "dlg/manager/DlgManager.h"
+#include "dlg/manager/DlgSystemSwitch.h"
 #include "dlg/tests/runtime/DlgTestKind.h"
 #include "lauxlib.h"
 #include "lua.h"
@@ -140,6 +142,87 @@ TEST_F(DlgNodeCallbacksTest, ClearingEmptiesBothRegistries)
     DlgExecutor::ClearNodeCallbacks();
     EXPECT_TRUE(DlgExecutor::GetNodeBeginCallbacks().empty());
     EXPECT_TRUE(DlgExecutor::GetNodeEndCallbacks().empty());
+}
+
+// The manager running the chain under the script state.
+class DlgManagerEndTest : public DlgNodeCallbacksTest {
+protected:
+    void SetUp() override
+    {
+        DlgNodeCallbacksTest::SetUp();
+        DlgEnable20System(true);
+        DlgManager::Initialize();
+        ASSERT_NE(DlgManager::Get(), nullptr);
+        dlg_test::Runner() = DlgManager::Get();
+        mCapture.Clear();
+    }
+    void TearDown() override
+    {
+        DlgManager::Shutdown();
+        DlgForgetSystem20Enabled();
+        DlgNodeCallbacksTest::TearDown();
+    }
+
+    // Notes "begin <id>" or "end <id>" in the script log.
+    struct NoteId : FunctionBase {
+        explicit NoteId(const char* what) : mWhat(what) {}
+        bool IsEqual(const FunctionBase* other) const override { return other == this; }
+        void Call(void* value, MetaClassDescription*) override
+        {
+            Run("Note('" + std::string(mWhat) + "', " + std::to_string(*static_cast<int*>(value)) + ")");
+        }
+        const char* mWhat;
+    };
+};
+
+TEST_F(DlgManagerEndTest, APlayedRunEndsWithItsCallbacksAndPostExitCallsInOrder)
+{
+    DlgManager& manager = *DlgManager::Get();
+    DlgManager::GetDialogBeginCallbacks().Add(new NoteId("begin"));
+    DlgManager::GetDialogEndCallbacks().Add(new NoteId("end"));
+    Ptr<DlgContext> run = NewRun();
+    run->AddPostExitScriptCall(String("Note('first')"));
+    run->AddPostExitScriptCall(String(""));
+    run->AddPostExitScriptCall(String("Note('second')"));
+    const int id = manager.RunDlg(run, Id("A"), false);
+    manager.Update();
+    EXPECT_THAT(ScriptLog(),
+                testing::ElementsAre("begin|" + std::to_string(id), "end|" + std::to_string(id), "first", "second"));
+    EXPECT_EQ(manager.GetRunningCount(), 0);
+}
+
+TEST_F(DlgManagerEndTest, AnEvaluationRunsNoPostExitCallAndTellsNoOne)
+{
+    DlgManager& manager = *DlgManager::Get();
+    DlgManager::GetDialogBeginCallbacks().Add(new NoteId("begin"));
+    DlgManager::GetDialogEndCallbacks().Add(new NoteId("end"));
+    Ptr<DlgContext> run = NewRun(DlgContext::eEvaluation);
+    run->AddPostExitScriptCall(String("Note('first')"));
+    manager.RunDlg(run, Id("A"), false);
+    manager.Update();
+    EXPECT_TRUE(ScriptLog().empty());
+    EXPECT_EQ(manager.GetRunningCount(), 0);
+}
+
+TEST_F(DlgManagerEndTest, PostExitCallsOfAnotherTypeAreSkippedWithAWarning)
+{
+    DlgManager& manager = *DlgManager::Get();
+    Ptr<DlgContext> run = NewRun();
+    run->GetRuntimeStateProps()->SetKeyValue(Symbol("post_exit_script_calls"), String("Note('x')"), true);
+    const int id = manager.RunDlg(run, Id("A"), false);
+    manager.Update();
+    EXPECT_TRUE(ScriptLog().empty());
+    EXPECT_THAT(Texts(), testing::ElementsAre("Warning, dialog " + std::to_string(id) +
+                                              ": \"post_exit_script_calls\" is not a list of texts; skipped."));
+}
+
+TEST_F(DlgManagerEndTest, ShutdownForgetsEveryScriptCallback)
+{
+    DlgManager::GetDialogBeginCallbacks().Add(new NoteId("begin"));
+    DlgExecutor::SetCallbackNodeBegin(DlgExecutor::kAllNodeTypes, String("Note"));
+    DlgManager::Shutdown();
+    EXPECT_EQ(DlgManager::GetDialogBeginCallbacks().GetCount(), 0);
+    EXPECT_TRUE(DlgExecutor::GetNodeBeginCallbacks().empty());
 }
 
 } // namespace

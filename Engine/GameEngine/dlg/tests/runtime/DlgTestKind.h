@@ -17,7 +17,8 @@ namespace dlg_test {
 // does so with P pending after it, "stop" requests the instance's stop and
 // keeps control, "halt" queues a halt and completes, "hold" keeps control,
 // "nest" starts a new run of its own node within its step and keeps
-// control; anything else completes. Every step is written to Log().
+// control, "kill:N" has the runner stop instance N (retired at once, told)
+// and keeps control; anything else completes. Every step is written to Log().
 inline std::map<std::string, std::string>& Behaviour()
 {
     static std::map<std::string, std::string> sBehaviour;
@@ -83,6 +84,12 @@ public:
         if (what == "nest") {
             Ptr<DlgContext> run(new DlgContext(GetDlgHandle(), eLiveRun, nullptr, Ptr<PropertySet>()));
             Runner()->RunDlg(run, mNode->GetID(), true);
+            return eKeepsControl;
+        }
+        if (what.rfind("kill:", 0) == 0) {
+            const int victim = std::stoi(what.substr(5));
+            Runner()->StopInstance(victim, true, true);
+            Log().push_back(std::string("kill ") + (Runner()->FindInstance(victim) ? "queued" : "done"));
             return eKeepsControl;
         }
         if (what.rfind("jump:", 0) == 0) {
