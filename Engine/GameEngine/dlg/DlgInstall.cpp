@@ -42,6 +42,7 @@
 #include "dlg/kinds/DlgNodeText.h"
 #include "dlg/kinds/DlgNodeWait.h"
 #include "dlg/lines/DlgLineCollection.h"
+#include "dlg/localization/LanguageLookupMap.h"
 #include "dlg/localization/LanguageResProxy.h"
 #include "dlg/manager/DlgManager.h"
 #include "dlg/manager/DlgSystemSwitch.h"
@@ -149,6 +150,12 @@ void RegisterDlgTypes()
     RegisterAnimatedValueRows(kValueRows);
     GetMetaClassDescription<DCArray<KeyframedValue<Handle<Dlg>>::Sample>>();
     GetMetaClassDescription<DlgObjIDAndDlg>();
+    GetMetaClassDescription<TRange<ULong32>>();
+    GetMetaClassDescription<Set<ULong32>>();
+    GetMetaClassDescription<LanguageLookupMap::DlgIDSet>();
+    GetMetaClassDescription<DCArray<LanguageLookupMap::DlgIDSet>>();
+    GetMetaClassDescription<LanguageLookupMap>();
+    GetMetaClassDescription<Handle<LanguageLookupMap>>();
     GetMetaClassDescription<DlgManager::StopCommand>();
     GetMetaClassDescription<DCArray<DlgManager::StopCommand>>();
     // Execution counts, kept in the saved dialog state.
