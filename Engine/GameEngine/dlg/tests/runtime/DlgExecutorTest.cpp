@@ -29,6 +29,8 @@ TEST_F(DlgExecutorTest, AChainRunsInOrderAndIsRetiredInTheSameUpdate)
                 testing::ElementsAre("begin A", "end A", "begin B", "end B", "begin C", "end C", "begin D", "end D"));
     EXPECT_THAT(ended, testing::ElementsAre(1));
     EXPECT_EQ(mExecutor.GetRunningCount(), 0);
+    // Every context of the run is gone, and its locks with it.
+    EXPECT_EQ(mHandle.GetHandleObjectInfo()->mLockCount, 0);
     EXPECT_EQ(mExecutor.RunDlg(NewRun(), Id("nowhere"), true), UID::InvalidID());
     EXPECT_EQ(mExecutor.RunDlgByName(NewRun(), Symbol("C"), true), 3);
 }
@@ -189,6 +191,17 @@ TEST_F(DlgExecutorTest, PendingNodesFollowAJumpedChainAndAreDroppedWithAMissingT
     mExecutor.Update();
     EXPECT_THAT(Log(), testing::ElementsAre("begin A", "stop A"));
     EXPECT_EQ(mExecutor.GetRunningCount(), 0);
+}
+
+TEST_F(DlgExecutorTest, AnInstanceOwnsWhatIsAttachedToIt)
+{
+    Behaviour()["A"] = "hold";
+    const int id = mExecutor.RunDlg(NewRun(), Id("A"), true);
+    const Ptr<DlgInstance> instance = mExecutor.FindInstance(id);
+    auto* attached = static_cast<PropertySet*>(GetMetaClassDescription<PropertySet>()->New());
+    ASSERT_EQ(instance->AddObjData(Symbol("notes"), attached), attached);
+    EXPECT_EQ(instance->GetObjData<PropertySet>(Symbol("notes"), false), attached);
+    EXPECT_GT(mHandle.GetHandleObjectInfo()->mLockCount, 0);
 }
 
 TEST_F(DlgExecutorTest, StopAllStopsEveryNodeQuietlyAndRetiresAtOnce)
