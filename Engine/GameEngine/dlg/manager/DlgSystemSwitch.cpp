@@ -10,7 +10,7 @@
 
 namespace {
 
-int gState = eDlgSystemUndetermined;
+int sSystemState = eDlgSystemUndetermined;
 
 constexpr const char* kSwitchFile = "dialog_system_info.prop";
 constexpr const char* kChannel = "Dlg System";
@@ -31,27 +31,27 @@ constexpr Keyword kKeywords[] = {
 
 bool DlgIsSystem20Enabled()
 {
-    if (gState >= 0)
-        return gState == eDlgSystemOn;
-    gState = eDlgSystemOff;
+    if (sSystemState >= 0)
+        return sSystemState == eDlgSystemOn;
+    sSystemState = eDlgSystemOff;
     if (gpFileSysBase && gpFileSysBase->ExistFile(String(kSwitchFile))) {
         const Handle<PropertySet> info{String(kSwitchFile)};
         int version = 0;
         if (PropertySet* set = info.GetObject();
             set && set->GetKeyValue<int>(Symbol("Dialog System Version"), version, 1))
-            gState = version;
+            sSystemState = version;
     }
-    return gState == eDlgSystemOn;
+    return sSystemState == eDlgSystemOn;
 }
 
 void DlgForgetSystem20Enabled()
 {
-    gState = eDlgSystemUndetermined;
+    sSystemState = eDlgSystemUndetermined;
 }
 
 void DlgEnable20System(bool enable)
 {
-    if (gState == eDlgSystemOn) {
+    if (sSystemState == eDlgSystemOn) {
         if (!enable)
             ConsolePrintf(0, kChannel, "Can't disable Dialog 2.0 once enabled\n");
         return;
@@ -59,14 +59,14 @@ void DlgEnable20System(bool enable)
     if (!enable)
         return;
     ConsolePrintf(0, kChannel, "Dialog 2.0 Enabled\n");
-    gState = eDlgSystemOn;
+    sSystemState = eDlgSystemOn;
     // The node-graph dialogs bring their own line databases.
     GameEngine::SelectLanguageDatabase();
 }
 
 int DlgGetSystemState()
 {
-    return gState;
+    return sSystemState;
 }
 
 int DlgGetNodeTypeFromName(const String& keyword)

@@ -130,14 +130,7 @@ protected:
         DlgManager::Initialize();
         ASSERT_NE(DlgManager::Get(), nullptr);
         dlg_test::Runner() = DlgManager::Get();
-        dlg_test::DlgGraphBuilder build(mDlg);
-        DlgFolder& folder = build.Folder("F", "folder");
-        build.Head<DlgFolderChild>(folder, "FC", "A");
-        build.Node<DlgNodeText>("A", "FC", true);
-        build.Node<DlgNodeText>("B", "A");
-        build.Node<DlgNodeText>("C", "B");
-        build.Node<DlgNodeText>("D", "C");
-        mHandle = Handle<Dlg>(HandleObjectInfo::Create(String("run.dlog"), GetMetaClassDescription<Dlg>(), &mDlg));
+        mHandle = dlg_test::BuildTestChain(mDlg, "run.dlog");
         mCapture.Clear();
     }
     void TearDown() override

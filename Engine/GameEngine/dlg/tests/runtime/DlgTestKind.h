@@ -124,6 +124,20 @@ public:
     int mMade = 0;
 };
 
+// Fills the dialog with a folder heading the chain A -> B -> C -> D of Text
+// nodes; the answer is a handle of that name on it.
+inline Handle<Dlg> BuildTestChain(Dlg& dlg, const char* name)
+{
+    DlgGraphBuilder build(dlg);
+    DlgFolder& folder = build.Folder("F", "folder");
+    build.Head<DlgFolderChild>(folder, "FC", "A");
+    build.Node<DlgNodeText>("A", "FC", true);
+    build.Node<DlgNodeText>("B", "A");
+    build.Node<DlgNodeText>("C", "B");
+    build.Node<DlgNodeText>("D", "C");
+    return Handle<Dlg>(HandleObjectInfo::Create(String(name), GetMetaClassDescription<Dlg>(), &dlg));
+}
+
 // A dialog "run.dlog" whose folder heads the chain A -> B -> C -> D, run by
 // an executor with the manager's mode bits through the test kind.
 class DlgRunTest : public DlgTest {
@@ -134,14 +148,7 @@ protected:
         Log().clear();
         Runner() = &mExecutor;
         mState.mPropertyFlags.Set(PropertySet::eRunTimeSet);
-        DlgGraphBuilder build(mDlg);
-        DlgFolder& folder = build.Folder("F", "folder");
-        build.Head<DlgFolderChild>(folder, "FC", "A");
-        build.Node<DlgNodeText>("A", "FC", true);
-        build.Node<DlgNodeText>("B", "A");
-        build.Node<DlgNodeText>("C", "B");
-        build.Node<DlgNodeText>("D", "C");
-        mHandle = Handle<Dlg>(HandleObjectInfo::Create(String(DlgName()), GetMetaClassDescription<Dlg>(), &mDlg));
+        mHandle = BuildTestChain(mDlg, DlgName());
         mExecutor.SetModeBits(3);
     }
     void TearDown() override
