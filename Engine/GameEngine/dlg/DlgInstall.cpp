@@ -43,6 +43,8 @@
 #include "dlg/kinds/DlgNodeWait.h"
 #include "dlg/lines/DlgLineCollection.h"
 #include "dlg/localization/LanguageResProxy.h"
+#include "dlg/manager/DlgManager.h"
+#include "dlg/manager/DlgSystemSwitch.h"
 #include "dlg/notes/NoteCategory.h"
 #include "dlg/props/DlgChoicePresentation.h"
 #include "dlg/props/DlgObjectProps.h"
@@ -54,6 +56,7 @@
 #include "dlg/resource/LanguageDB.h"
 #include "dlg/rules/LogicGroup.h"
 #include "dlg/rules/Rule.h"
+#include "dlg/runtime/DlgContext.h"
 #include "Install/EngineInstall.h"
 #include "meta/ContainerDescriptions.h"
 #include "meta/CoreTypeDescriptions.h"
@@ -63,10 +66,37 @@
 
 namespace {
 
-// Of the dialog system, the presentation of choices and the shared language
-// databases so far.
+// The dialog system: its switch, its manager, the presentation of choices and
+// the shared language databases.
 class DlgSystem : public DlgSeam {
 public:
+    bool DlgIsSystem20Enabled() override { return ::DlgIsSystem20Enabled(); }
+    void DlgForgetSystem20Enabled() override { ::DlgForgetSystem20Enabled(); }
+    void DlgManagerInitialize() override { DlgManager::Initialize(); }
+    void DlgManagerShutdown() override { DlgManager::Shutdown(); }
+    void DlgEnable20System(bool enable) override { ::DlgEnable20System(enable); }
+    void DlgManagerStopAllAndClearRemap() override
+    {
+        if (DlgManager* manager = DlgManager::Get())
+            manager->StopAllAndClearRemap();
+    }
+    bool DlgInstanceAddEndCallback(int id, FunctionBase* callback) override
+    {
+        DlgManager* manager = DlgManager::Get();
+        const Ptr<DlgInstance> instance = manager ? manager->FindInstance(id) : Ptr<DlgInstance>();
+        if (!instance) {
+            Callbacks::DeleteIfOwned(callback);
+            return false;
+        }
+        instance->AddEndCallback(callback);
+        return true;
+    }
+    void DlgInstanceRemoveEndCallback(int id, const FunctionBase& callback) override
+    {
+        DlgManager* manager = DlgManager::Get();
+        if (const Ptr<DlgInstance> instance = manager ? manager->FindInstance(id) : Ptr<DlgInstance>())
+            instance->RemoveEndCallback(callback);
+    }
     void DlgRefreshAllSharedLanguageDBs(const String& language) override { Dlg::RefreshAllSharedLanguageDBs(language); }
     void OnChoicePresentationPropsChanged(const HandleBase& props) override
     {
@@ -109,6 +139,10 @@ void RegisterDlgTypes()
     RegisterAnimatedValueRows(kValueRows);
     GetMetaClassDescription<DCArray<KeyframedValue<Handle<Dlg>>::Sample>>();
     GetMetaClassDescription<DlgObjIDAndDlg>();
+    GetMetaClassDescription<DlgManager::StopCommand>();
+    GetMetaClassDescription<DCArray<DlgManager::StopCommand>>();
+    // Execution counts, kept in the saved dialog state.
+    GetMetaClassDescription<DlgContext::ExecutionCountMap>();
     GetMetaClassDescription<LogicGroup::LogicItem>();
     GetMetaClassDescription<LogicGroup>();
     GetMetaClassDescription<Rule>();

@@ -180,6 +180,27 @@ TEST_F(LanguageLookupMapTest, ASetIsStoredAsItsRangeItsIdsAndItsHandle)
     EXPECT_EQ(velmora_test::PayloadOf(map), expected);
 }
 
+// A read appends the stored sets to those already held.
+TEST_F(LanguageLookupMapTest, AWrittenMapReadsBackEqualAndAReadAppendsToTheSetsThere)
+{
+    const LanguageLookupMap written = MapOf({IDSet(mColdA, 10, 20, {3, 1, 40}), IDSet(mColdB, 0, 0)});
+    ASSERT_TRUE(MetaStream::WriteObjectFile(FolderFile("LanguageLookup.llm"), &written,
+                                            GetMetaClassDescription<LanguageLookupMap>()));
+    LanguageLookupMap* loaded = GetLanguageLookupMap().GetObject();
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(velmora_test::PayloadOf(*loaded), velmora_test::PayloadOf(written));
+
+    LanguageLookupMap into = MapOf({IDSet(mLoadedA, 7, 8, {9})});
+    MetaStream stream;
+    ASSERT_TRUE(stream.Open(FolderFile("LanguageLookup.llm"), MetaStream::eMetaStream_Read, 0));
+    PerformMetaOperation(&into, GetMetaClassDescription<LanguageLookupMap>(), nullptr, eMetaOpSerialize,
+                         &MetaOperation_Serialize, &stream);
+    stream.Close();
+    EXPECT_EQ(velmora_test::PayloadOf(into),
+              velmora_test::PayloadOf(MapOf({IDSet(mLoadedA, 7, 8, {9}), IDSet(mColdA, 10, 20, {3, 1, 40}),
+                                             IDSet(mColdB, 0, 0)})));
+}
+
 TEST_F(LanguageLookupMapTest, TheDescriptionsCarryTheirStoredNames)
 {
     EXPECT_STREQ(GetMetaClassDescription<LanguageLookupMap>()->mExtension, "llm");
