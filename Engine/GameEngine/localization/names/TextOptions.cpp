@@ -1,6 +1,7 @@
 #include "localization/names/TextOptions.h"
 
 #include "core/text/Symbol.h"
+#include "dlg/text/DlgBracketedText.h"
 #include "propertyset/PropertySet.h"
 #include "shell/GameEngine.h"
 
@@ -26,8 +27,5 @@ void ApplyDirectorsCommentsOption(String& text)
 {
     if (!GetStripDirectorsComments())
         return;
-    // Comments first, then acting directions, as the dialogs strip them.
-    text.RemoveDelimited("[", "]", true);
-    text.RemoveDelimited("{", "}", true);
-    text.Trim();
+    DlgStripBracketedText(text);
 }
