@@ -86,6 +86,10 @@ void State::SolveGroundContact(bool atContact)
         const float contact = mArcTime + mTimeToContact;
         ComputePosition(contact);
         mStart = mPosition;
+        // The contact is on the plane: rounding that left the start just
+        // below it would make the ground just left count as the next
+        // contact, and the agent would then fall through.
+        mStart.y = 0.0f;
         mVelocity = mVelocity + mAcceleration * contact;
         mVelocity.y = -mBounce * mVelocity.y;
         mArcTime = -mTimeToContact;
