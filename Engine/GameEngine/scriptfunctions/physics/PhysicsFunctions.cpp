@@ -68,6 +68,19 @@ struct MoveThrough : MoveTo {
     float mBounce;
 };
 
+// The frame of the four functions that head for a point: read `Args`, then
+// start the movement when the agent was found.
+template <class Args, class Start>
+int HeadFor(lua_State* L, Start start)
+{
+    ScriptFunctionFrame frame(L);
+    const Args move(frame);
+    frame.Clear();
+    if (move.mAgent)
+        start(move);
+    return frame.Return();
+}
+
 } // namespace
 
 int PhysicsSetDoneMovingCallback(lua_State* L)
@@ -82,44 +95,31 @@ int PhysicsSetDoneMovingCallback(lua_State* L)
 
 int PhysicsMoveAgentToByTime(lua_State* L)
 {
-    ScriptFunctionFrame frame(L);
-    const MoveTo move(frame);
-    frame.Clear();
-    if (move.mAgent)
-        Physics::MoveAgentToByTime(move.mAgent, move.mTarget, move.mAmount, move.mbApply, move.mbGravity);
-    return frame.Return();
+    return HeadFor<MoveTo>(
+        L, [](const MoveTo& m) { Physics::MoveAgentToByTime(m.mAgent, m.mTarget, m.mAmount, m.mbApply, m.mbGravity); });
 }
 
 int PhysicsMoveAgentToBySpeed(lua_State* L)
 {
-    ScriptFunctionFrame frame(L);
-    const MoveTo move(frame);
-    frame.Clear();
-    if (move.mAgent)
-        Physics::MoveAgentToBySpeed(move.mAgent, move.mTarget, move.mAmount, move.mbApply, move.mbGravity);
-    return frame.Return();
+    return HeadFor<MoveTo>(L, [](const MoveTo& m) {
+        Physics::MoveAgentToBySpeed(m.mAgent, m.mTarget, m.mAmount, m.mbApply, m.mbGravity);
+    });
 }
 
 int PhysicsMoveAgentThroughByTime(lua_State* L)
 {
-    ScriptFunctionFrame frame(L);
-    const MoveThrough move(frame);
-    frame.Clear();
-    if (move.mAgent)
-        Physics::MoveAgentThroughByTime(move.mAgent, move.mTarget, move.mAmount, move.mbApply, move.mbGravity,
-                                        move.mMode, move.mEndTime, move.mbBounce, move.mBounce);
-    return frame.Return();
+    return HeadFor<MoveThrough>(L, [](const MoveThrough& m) {
+        Physics::MoveAgentThroughByTime(m.mAgent, m.mTarget, m.mAmount, m.mbApply, m.mbGravity, m.mMode, m.mEndTime,
+                                        m.mbBounce, m.mBounce);
+    });
 }
 
 int PhysicsMoveAgentThroughBySpeed(lua_State* L)
 {
-    ScriptFunctionFrame frame(L);
-    const MoveThrough move(frame);
-    frame.Clear();
-    if (move.mAgent)
-        Physics::MoveAgentThroughBySpeed(move.mAgent, move.mTarget, move.mAmount, move.mbApply, move.mbGravity,
-                                         move.mMode, move.mEndTime, move.mbBounce, move.mBounce);
-    return frame.Return();
+    return HeadFor<MoveThrough>(L, [](const MoveThrough& m) {
+        Physics::MoveAgentThroughBySpeed(m.mAgent, m.mTarget, m.mAmount, m.mbApply, m.mbGravity, m.mMode, m.mEndTime,
+                                         m.mbBounce, m.mBounce);
+    });
 }
 
 int PhysicsMoveAgent(lua_State* L)
