@@ -194,18 +194,5 @@ BENCHMARK(BM_AnimationScale)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(ben
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    // CPU time: the machine is shared.
-    TimeRecordingReporter reporter(true, true);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n");
-    const int counts[] = {10, 100, 1000, 10000};
-    for (int i = 1; i < 4; ++i) {
-        const double ratio = reporter.Ratio("BM_AnimationScale/" + std::to_string(counts[i]),
-                                            "BM_AnimationScale/" + std::to_string(counts[i - 1]));
-        if (ratio >= 0)
-            std::printf("cost per agent, %d agents over %d: %.2f\n", counts[i], counts[i - 1], ratio / 10.0);
-    }
-    benchmark::Shutdown();
-    return 0;
+    return TimeRecordingReporter::RunAndPrintDecadeCosts(argc, argv, "BM_AnimationScale");
 }

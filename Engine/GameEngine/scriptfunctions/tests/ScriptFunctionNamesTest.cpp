@@ -26,6 +26,12 @@ protected:
                 "CameraSetNavChore",
                 "CameraGetSettled"};
     }
+    static std::vector<std::string> PhysicsNames()
+    {
+        return {"PhysicsSetDoneMovingCallback",  "PhysicsMoveAgentToByTime",       "PhysicsMoveAgentToBySpeed",
+                "PhysicsMoveAgentThroughByTime", "PhysicsMoveAgentThroughBySpeed", "PhysicsMoveAgent",
+                "PhysicsStopMovingAgent",        "PhysicsStopAllMovingAgents",     "PhysicsGetMovingAgentPos"};
+    }
     // Every entry of the group with that name (to catch one listed twice).
     static std::vector<const ScriptBindingEntry*> EntriesNamed(ScriptBindingGroupId group, const std::string& name)
     {
@@ -151,6 +157,7 @@ TEST_F(ScriptFunctionNamesTest, EachFunctionIsPublishedUnderItsNameFromItsGroup)
          {"WalkBoxesGetClickPos", "WalkBoxesPosOnWalkBoxes", "WalkBoxesEnableAll", "WalkBoxesDisableTri",
           "WalkBoxesDisableAreaAroundAgent", "WalkBoxesEnableAreaAroundAgent", "WalkBoxesValidatePosition",
           "WalkBoxesSetVertexPos"}},
+        {eScriptGroupPhysics, PhysicsNames()},
     };
     for (const auto& group : groups) {
         for (const std::string& name : group.mNames) {
@@ -169,6 +176,11 @@ TEST_F(ScriptFunctionNamesTest, CameraFunctionsAreRegisteredInTheirOrder)
 {
     const std::vector<std::string> names = PublishedOrder(eScriptGroupCamera);
     EXPECT_EQ(names, CameraNames());
+}
+
+TEST_F(ScriptFunctionNamesTest, PhysicsFunctionsAreRegisteredInTheirOrder)
+{
+    EXPECT_EQ(PublishedOrder(eScriptGroupPhysics), PhysicsNames());
 }
 
 TEST_F(ScriptFunctionNamesTest, TheSwitchesKeptForOtherBuildsDoNothing)
