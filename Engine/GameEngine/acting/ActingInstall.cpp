@@ -6,7 +6,9 @@
 // (its automaton's state, the command sequence and its context). The mood
 // idles' run time: the monitor that deletes finished statuses once a frame,
 // and the clearing of every status behind the shell's ActingSeam. The style
-// module's row (attach operation and schema writer).
+// module's row (attach operation and schema writer), and its part of the
+// animation manager (the style values and a controller's leaving), also
+// behind ActingSeam.
 #include <optional>
 
 #include "acting/directions/ActingCommandSequence.h"
@@ -25,6 +27,7 @@
 #include "Install/EngineInstall.h"
 #include "meta/ContainerDescriptions.h"
 #include "meta/ContainerElement.h"
+#include "scene/agents/Agent.h"
 #include "scene/modules/AgentModuleEntry.h"
 #include "shell/seams/ActingSeam.h"
 
@@ -34,6 +37,17 @@ LibraryInstall sInstalled;
 class ActingRuntime : public ActingSeam {
 public:
     void ClearActingRuntimeState() override { ::ClearActingRuntimeState(); }
+    bool StyleAddAnimatedValue(Agent& agent, PlaybackController* controller,
+                               AnimationValueInterfaceBase* value) override
+    {
+        Style* style = Style::GetStyle(agent);
+        return !style || style->AddAnimatedValue(controller, value);
+    }
+    void StyleRemoveController(Agent& agent, PlaybackController* controller) override
+    {
+        if (Style* style = Style::GetStyle(agent))
+            style->RemoveController(controller);
+    }
 };
 ActingRuntime sRuntime;
 const AgentModuleEntry kModules[] = {
