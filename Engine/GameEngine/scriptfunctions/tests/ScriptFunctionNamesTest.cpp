@@ -151,6 +151,9 @@ TEST_F(ScriptFunctionNamesTest, EachFunctionIsPublishedUnderItsNameFromItsGroup)
          {"WalkBoxesGetClickPos", "WalkBoxesPosOnWalkBoxes", "WalkBoxesEnableAll", "WalkBoxesDisableTri",
           "WalkBoxesDisableAreaAroundAgent", "WalkBoxesEnableAreaAroundAgent", "WalkBoxesValidatePosition",
           "WalkBoxesSetVertexPos"}},
+        {eScriptGroupActing,
+         {"ActorToAgent", "AgentToActor", "StyleIdleUsePersistentBehavior", "StyleIdleSetManualControl",
+          "StyleGuideSetMoodGroupIdle"}},
     };
     for (const auto& group : groups) {
         for (const std::string& name : group.mNames) {
@@ -169,6 +172,13 @@ TEST_F(ScriptFunctionNamesTest, CameraFunctionsAreRegisteredInTheirOrder)
 {
     const std::vector<std::string> names = PublishedOrder(eScriptGroupCamera);
     EXPECT_EQ(names, CameraNames());
+}
+
+TEST_F(ScriptFunctionNamesTest, ActingFunctionsAreRegisteredInTheirOrder)
+{
+    const std::vector<std::string> expected = {"ActorToAgent", "AgentToActor", "StyleIdleUsePersistentBehavior",
+                                               "StyleIdleSetManualControl", "StyleGuideSetMoodGroupIdle"};
+    EXPECT_EQ(PublishedOrder(eScriptGroupActing), expected);
 }
 
 TEST_F(ScriptFunctionNamesTest, TheSwitchesKeptForOtherBuildsDoNothing)
