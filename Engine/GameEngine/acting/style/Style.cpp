@@ -102,39 +102,30 @@ void Style::RemoveAllCallbacks()
     GuardedKeyCallback::ReleaseGuard(static_cast<const KeyCallbackTarget*>(this));
 }
 
-namespace {
-
-using IdleMethod = void (Style::*)(const String&);
-
-} // namespace
+Style::KeyMethod Style::SlotMethod(int slot, bool idle)
+{
+    static constexpr KeyMethod kIdles[] = {&Style::OnIdle<1>, &Style::OnIdle<2>, &Style::OnIdle<3>, &Style::OnIdle<4>,
+                                           &Style::OnIdle<5>};
+    static constexpr KeyMethod kGuides[] = {&Style::OnGuide<1>, &Style::OnGuide<2>, &Style::OnGuide<3>,
+                                            &Style::OnGuide<4>, &Style::OnGuide<5>};
+    return idle ? kIdles[slot - 1] : kGuides[slot - 1];
+}
 
 void Style::AddSlotCallback(int slot, bool idle)
 {
-    static constexpr IdleMethod kIdles[] = {&Style::OnIdle<1>, &Style::OnIdle<2>, &Style::OnIdle<3>, &Style::OnIdle<4>,
-                                            &Style::OnIdle<5>};
-    static constexpr IdleMethod kGuides[] = {&Style::OnGuide<1>, &Style::OnGuide<2>, &Style::OnGuide<3>,
-                                             &Style::OnGuide<4>, &Style::OnGuide<5>};
-    PropertySet* props = Props();
-    if (!props)
-        return;
-    const Symbol key = idle ? StyleKeys::IdleKey(slot) : StyleKeys::GuideKey(slot);
-    const IdleMethod method = idle ? kIdles[slot - 1] : kGuides[slot - 1];
     // One callback per key, however often a chore comes.
-    Method1<Style, const String&> probe(this, method);
-    props->RemoveKeyCallback(key, &probe);
-    props->AddKeyCallback(key, this, method);
+    RemoveSlotCallback(slot, idle);
+    if (PropertySet* props = Props())
+        props->AddKeyCallback(idle ? StyleKeys::IdleKey(slot) : StyleKeys::GuideKey(slot), this,
+                              SlotMethod(slot, idle));
 }
 
 void Style::RemoveSlotCallback(int slot, bool idle)
 {
-    static constexpr IdleMethod kIdles[] = {&Style::OnIdle<1>, &Style::OnIdle<2>, &Style::OnIdle<3>, &Style::OnIdle<4>,
-                                            &Style::OnIdle<5>};
-    static constexpr IdleMethod kGuides[] = {&Style::OnGuide<1>, &Style::OnGuide<2>, &Style::OnGuide<3>,
-                                             &Style::OnGuide<4>, &Style::OnGuide<5>};
     PropertySet* props = Props();
     if (!props)
         return;
-    Method1<Style, const String&> probe(this, idle ? kIdles[slot - 1] : kGuides[slot - 1]);
+    Method1<Style, const String&> probe(this, SlotMethod(slot, idle));
     props->RemoveKeyCallback(idle ? StyleKeys::IdleKey(slot) : StyleKeys::GuideKey(slot), &probe);
 }
 

@@ -59,6 +59,9 @@ public:
     static MetaClassDescription* DescribeMetaClass(MetaClassDescription* description);
 
 private:
+    using KeyMethod = void (Style::*)(const String&);
+    // The callback of slot n's idle key, or of its guide key.
+    static KeyMethod SlotMethod(int slot, bool idle);
     template <int N>
     void OnIdle(const String& value);
     template <int N>
