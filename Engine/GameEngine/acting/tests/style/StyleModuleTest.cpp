@@ -135,12 +135,20 @@ TEST_F(StyleTest, IdlesOnStartsTheBaseIdleAndOffFadesItOut)
     ASSERT_TRUE(base);
     EXPECT_EQ(base->mPriority, -999);
     EXPECT_TRUE(base->mFlags & PlaybackController::eLooping);
+    // Without the preference it fades in over half a second...
     Frame(0.25f);
     Frame(0.25f);
-    EXPECT_GT(base->mContribution, 0.0f);
+    EXPECT_NEAR(base->mContribution, 0.5f, 0.01f);
+    Frame(0.25f);
+    EXPECT_NEAR(base->mContribution, 1.0f, 0.01f);
     Set("Style Idles On", false);
     EXPECT_EQ(Module()->GetBaseIdleController(), nullptr);
-    for (int i = 0; i < 12; ++i)
+    // ... and out over one and a half.
+    for (int i = 0; i < 3; ++i)
+        Frame(0.25f);
+    EXPECT_GT(base->mContribution, 0.3f);
+    EXPECT_LT(base->mContribution, 0.7f);
+    for (int i = 0; i < 4; ++i)
         Frame(0.25f);
     EXPECT_TRUE((base->mFlags & PlaybackController::eDone) || base->mContribution == 0.0f);
 }
