@@ -158,6 +158,9 @@ TEST_F(ScriptFunctionNamesTest, EachFunctionIsPublishedUnderItsNameFromItsGroup)
           "WalkBoxesDisableAreaAroundAgent", "WalkBoxesEnableAreaAroundAgent", "WalkBoxesValidatePosition",
           "WalkBoxesSetVertexPos"}},
         {eScriptGroupPhysics, PhysicsNames()},
+        {eScriptGroupActing,
+         {"ActorToAgent", "AgentToActor", "StyleIdleUsePersistentBehavior", "StyleIdleSetManualControl",
+          "StyleGuideSetMoodGroupIdle"}},
     };
     for (const auto& group : groups) {
         for (const std::string& name : group.mNames) {
@@ -181,6 +184,13 @@ TEST_F(ScriptFunctionNamesTest, CameraFunctionsAreRegisteredInTheirOrder)
 TEST_F(ScriptFunctionNamesTest, PhysicsFunctionsAreRegisteredInTheirOrder)
 {
     EXPECT_EQ(PublishedOrder(eScriptGroupPhysics), PhysicsNames());
+}
+
+TEST_F(ScriptFunctionNamesTest, ActingFunctionsAreRegisteredInTheirOrder)
+{
+    const std::vector<std::string> expected = {"ActorToAgent", "AgentToActor", "StyleIdleUsePersistentBehavior",
+                                               "StyleIdleSetManualControl", "StyleGuideSetMoodGroupIdle"};
+    EXPECT_EQ(PublishedOrder(eScriptGroupActing), expected);
 }
 
 TEST_F(ScriptFunctionNamesTest, TheSwitchesKeptForOtherBuildsDoNothing)
