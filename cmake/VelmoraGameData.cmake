@@ -2,9 +2,10 @@
 # the test key: "X.prop.txt" becomes the property set "X.prop", "X.scene.txt"
 # the scene "X.scene", "X.chore.txt", "X.wbox.txt", "X.skl.txt", "X.anm.txt",
 # "X.d3dmesh.txt" and "X.style.txt" the chore, walk boxes, skeleton,
-# animation, mesh and style guide of
-# that name, "X.obj" the mesh "X.d3dmesh", "X.lua" the enciphered "X.lenc"
-# with ENCIPHER_SCRIPTS, and any other file is copied. A scene is
+# animation, mesh and style guide of that name, "X.dlog.txt" and "X.dss.txt"
+# the node-graph dialog and the dialog system settings, "X.obj" the mesh
+# "X.d3dmesh", "X.lua" the enciphered "X.lenc" with ENCIPHER_SCRIPTS, and any
+# other file is copied. A scene is
 # written after every property set of the tree, since the scene tool reads
 # the sets its records name.
 #   velmora_game_data(SOURCE_DIR OUT_DIR LABEL OUTPUTS_VAR [ENCIPHER_SCRIPTS])
@@ -53,6 +54,14 @@ function(velmora_game_data source_dir out_dir label outputs_var)
       set(tool_of_.style velmora-acting)
       set(make ${key_env} $<TARGET_FILE:${tool_of_${kind}}> write ${input} ${out_dir}/${target_name})
       list(APPEND depends ${tool_of_${kind}})
+    elseif(source MATCHES "\\.(dlog|dss)\\.txt$")
+      string(REGEX REPLACE "\\.txt$" "" target_name ${source})
+      set(verb write)
+      if(source MATCHES "\\.dss\\.txt$")
+        set(verb settings)
+      endif()
+      set(make ${key_env} $<TARGET_FILE:velmora-dlg> ${verb} ${input} ${out_dir}/${target_name})
+      list(APPEND depends velmora-dlg)
     elseif(source MATCHES "\\.obj$")
       string(REGEX REPLACE "\\.obj$" ".d3dmesh" target_name ${source})
       set(make ${key_env} $<TARGET_FILE:velmora-mesh> write ${input} ${out_dir}/${target_name})
