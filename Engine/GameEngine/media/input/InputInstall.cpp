@@ -1,7 +1,6 @@
-// The cursors and the platform mapper behind the shell's InputSeam. Queuing
-// and dispatching events, raw mice and pads are not here yet: the seam's own
-// bodies stand in for them, and the dispatch only lets the cursors follow
-// their devices.
+// The input mappers' queue and dispatch, the cursors and the platform mapper
+// behind the shell's InputSeam. Pads are not here yet: the seam's own bodies
+// stand in for them.
 #include "media/input/InputInstall.h"
 
 #include "core/seams/LibraryInstall.h"
@@ -19,7 +18,14 @@ namespace {
 
 class InputSystem : public InputSeam {
 public:
-    void DispatchEvents() override { Cursor::UpdateFromDevices(); }
+    void DispatchEvents() override { InputMapper::DispatchEvents(); }
+    void QueueRawEvent(int code, int event, float x, float y, Agent* agent, int device, void* filter) override
+    {
+        InputMapper::QueueRawEvent(code, event, x, y, agent, device, static_cast<InputMapper*>(filter));
+    }
+    void SetInputEnabled(bool enabled) override { InputMapper::SetInputEnabled(enabled); }
+    void DeactivateAll() override { InputMapper::DeactivateAll(); }
+    void InputMapperReleaseAllScriptReferences() override { InputMapper::ReleaseAllScriptReferences(); }
     void PlatformInputMapperInitialize() override { PlatformInputMapper::Initialize(); }
 
     void CursorEnsurePrimaryCursor() override { Cursor::EnsurePrimaryCursor(); }
