@@ -5,6 +5,7 @@
 #include "media/input/Cursor.h"
 #include "media/input/InputCodes.h"
 #include "media/input/InputMapper.h"
+#include "media/input/RawInput.h"
 #include "resource/HandleObjectInfo.h"
 #include "scene/agents/Agent.h"
 #include "script/ScriptManager.h"
@@ -103,8 +104,7 @@ int InputMapper::GetQueuedEventCount()
 
 void InputMapper::DispatchEvents()
 {
-    if (spPollDevices)
-        spPollDevices();
+    RawInput::QueueMouseMoves();
     Cursor::UpdateFromDevices();
     DCArray<RawEvent>& queue = Queue();
     if (!sbInputEnabled) {

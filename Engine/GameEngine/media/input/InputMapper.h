@@ -110,9 +110,6 @@ public:
     // The active list in order (a mapper activated this frame joins at the
     // next dispatch).
     static DArray<InputMapper*> GetActiveMappers();
-    // The device steps of the dispatch's first step (pads, raw mice), set by
-    // the input room; null runs none.
-    static inline void (*spPollDevices)() = nullptr;
 
     // ---- activation and handlers (InputMapperActivation.cpp) ----
     void SetActive(bool on);
