@@ -50,11 +50,11 @@ std::vector<InputMapper*> Active()
     return std::vector<InputMapper*>(mappers.begin(), mappers.end());
 }
 
-class InputDispatchTest : public input_test::InputDispatchTestBase {
+class InputDispatchTest : public input_test::PickedInputTestBase {
 protected:
     void SetUp() override
     {
-        InputDispatchTestBase::SetUp();
+        PickedInputTestBase::SetUp();
         lua_register(L(), "QueueEvent", &LuaQueueEvent);
         lua_register(L(), "DeactivateMapper", &LuaDeactivateMapper);
         Run("function A1(e) Note('A1', e.code, e.type) end\n"

@@ -118,6 +118,11 @@ protected:
     }
 
     ScopedInput mInput;
+};
+
+// The same over a window whose cursor and picks the test sets.
+class PickedInputTestBase : public InputDispatchTestBase {
+protected:
     PickWindow mWindow;
 };
 

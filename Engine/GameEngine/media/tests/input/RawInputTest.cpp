@@ -50,11 +50,11 @@ RawMouseInput Input(uint32_t device, int dx, int dy, uint16_t flags = 0, int px 
 }
 
 // Several cursors over an 800 x 600 window; a mapper hears every mouse code.
-class RawInputTest : public input_test::InputDispatchTestBase {
+class RawInputTest : public input_test::PickedInputTestBase {
 protected:
     void SetUp() override
     {
-        InputDispatchTestBase::SetUp();
+        PickedInputTestBase::SetUp();
         RawInput::Initialize(&mSystem);
         Cursor::SetMultipleEnabled(true);
         gEvents.clear();
@@ -70,7 +70,7 @@ protected:
     void TearDown() override
     {
         RawInput::Shutdown();
-        InputDispatchTestBase::TearDown();
+        PickedInputTestBase::TearDown();
     }
 
     // Captures with mouse `device` at the pointer's place.
