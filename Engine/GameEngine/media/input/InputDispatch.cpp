@@ -112,9 +112,9 @@ void InputMapper::DispatchEvents()
         return;
     }
     const bool window = GameWindow::GetInstance() != nullptr;
-    while (InputMapper* mapper = sActivationList.mpHead) {
-        sActivationList.Remove(mapper);
-        sActiveList.Append(mapper, eListActive);
+    while (InputMapper* mapper = sActivationList.GetHead()) {
+        mapper->LeaveList();
+        mapper->EnterList(sActiveList, eListActive);
         // A newly active mapper learns which agent is under the cursor.
         if (Agent* agent = RolloverAgent().get(); window && agent) {
             float x = 0.0f, y = 0.0f;
@@ -128,11 +128,11 @@ void InputMapper::DispatchEvents()
     // and the copy keeps the current event whole when the queue grows.
     for (int i = 0; i < queue.GetSize(); ++i) {
         const RawEvent event = queue[i];
-        for (InputMapper* mapper = sActiveList.mpHead; mapper;) {
+        for (InputMapper* mapper = sActiveList.GetHead(); mapper;) {
             mapper->Dispatch(event);
             if (mapper->mListId != eListActive)
                 break;
-            mapper = mapper->mpNextLink;
+            mapper = MapperList::Next(mapper);
         }
     }
     queue.Clear();
@@ -207,16 +207,16 @@ void InputMapper::CallMapping(int index, const RawEvent& event)
 DArray<InputMapper*> InputMapper::GetActiveMappers()
 {
     DArray<InputMapper*> mappers;
-    for (InputMapper* mapper = sActiveList.mpHead; mapper; mapper = mapper->mpNextLink)
+    for (InputMapper* mapper = sActiveList.GetHead(); mapper; mapper = MapperList::Next(mapper))
         mappers.Add(mapper);
     return mappers;
 }
 
 void InputMapper::DeactivateAll()
 {
-    while (InputMapper* mapper = sActiveList.mpHead)
+    while (InputMapper* mapper = sActiveList.GetHead())
         mapper->SetActive(false);
-    while (InputMapper* mapper = sActivationList.mpHead)
+    while (InputMapper* mapper = sActivationList.GetHead())
         mapper->SetActive(false);
     RolloverAgent().reset();
     Queue().Clear();
@@ -224,14 +224,14 @@ void InputMapper::DeactivateAll()
 
 void InputMapper::DeactivateAllActive()
 {
-    while (InputMapper* mapper = sActiveList.mpHead)
+    while (InputMapper* mapper = sActiveList.GetHead())
         mapper->SetActive(false);
 }
 
 void InputMapper::ReleaseAllScriptReferences()
 {
     for (MapperList* list : {&sActiveList, &sActivationList})
-        for (InputMapper* mapper = list->mpHead; mapper; mapper = mapper->mpNextLink) {
+        for (InputMapper* mapper = list->GetHead(); mapper; mapper = MapperList::Next(mapper)) {
             // The state's references all go with it.
             mapper->ReleaseHandlers();
             mapper->ReleaseFunctionRefs();

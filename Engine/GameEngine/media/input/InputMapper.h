@@ -5,6 +5,7 @@
 #include "containers/DArray.h"
 #include "containers/DCArray.h"
 #include "containers/Set.h"
+#include "core/list/LinkedList.h"
 #include "core/object/WeakPointer.h"
 #include "core/text/String.h"
 #include "meta/MetaOperations.h"
@@ -18,7 +19,7 @@ class MetaClassDescription;
 // calls. A name the cache cannot find as a file gives an empty mapper that
 // scripts fill. Files hold the name and the mappings; everything else lives
 // in memory only. Main thread only.
-class InputMapper {
+class InputMapper : public ListNode<InputMapper, 0> {
 public:
     struct RawEvent;
 
@@ -143,13 +144,10 @@ public:
 
 private:
     enum ListId { eListNone, eListActivation, eListActive };
-    struct MapperList {
-        InputMapper* mpHead = nullptr;
-        InputMapper* mpTail = nullptr;
-        int mCount = 0;
-        void Append(InputMapper* mapper, ListId id);
-        void Remove(InputMapper* mapper);
-    };
+    // A mapper is in one of them at most.
+    using MapperList = LinkedList<InputMapper, 0>;
+    void EnterList(MapperList& list, ListId id);
+    void LeaveList();
 
     friend struct InputDispatchAccess;
     void Dispatch(const RawEvent& event);
@@ -158,8 +156,6 @@ private:
     void ReleaseHandlers();
     bool CheckIndex(int index, const char* what) const;
 
-    InputMapper* mpPrevLink = nullptr;
-    InputMapper* mpNextLink = nullptr;
     ListId mListId = eListNone;
 
     static inline bool sbInputEnabled = false;

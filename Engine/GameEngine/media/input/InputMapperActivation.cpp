@@ -6,33 +6,18 @@
 InputMapper::MapperList InputMapper::sActivationList;
 InputMapper::MapperList InputMapper::sActiveList;
 
-void InputMapper::MapperList::Append(InputMapper* mapper, ListId id)
+void InputMapper::EnterList(MapperList& list, ListId id)
 {
-    mapper->mListId = id;
-    mapper->mpPrevLink = mpTail;
-    mapper->mpNextLink = nullptr;
-    if (mpTail)
-        mpTail->mpNextLink = mapper;
-    else
-        mpHead = mapper;
-    mpTail = mapper;
-    ++mCount;
+    list.PushBack(this);
+    mListId = id;
 }
 
-void InputMapper::MapperList::Remove(InputMapper* mapper)
+void InputMapper::LeaveList()
 {
-    if (mapper->mpPrevLink)
-        mapper->mpPrevLink->mpNextLink = mapper->mpNextLink;
-    else
-        mpHead = mapper->mpNextLink;
-    if (mapper->mpNextLink)
-        mapper->mpNextLink->mpPrevLink = mapper->mpPrevLink;
-    else
-        mpTail = mapper->mpPrevLink;
-    mapper->mpPrevLink = nullptr;
-    mapper->mpNextLink = nullptr;
-    mapper->mListId = eListNone;
-    --mCount;
+    if (mListId == eListNone)
+        return;
+    (mListId == eListActive ? sActiveList : sActivationList).Remove(this);
+    mListId = eListNone;
 }
 
 void InputMapper::SetActive(bool on)
@@ -41,17 +26,16 @@ void InputMapper::SetActive(bool on)
         return;
     ReleaseFunctionRefs();
     mbActive = on;
-    if (mListId == eListActive)
-        sActiveList.Remove(this);
     if (on) {
         if (mpObjectInfo)
             mpObjectInfo->ModifyLockCount(1);
-        if (mListId != eListActivation)
-            sActivationList.Append(this, eListActivation);
+        if (mListId != eListActivation) {
+            LeaveList();
+            EnterList(sActivationList, eListActivation);
+        }
         return;
     }
-    if (mListId == eListActivation)
-        sActivationList.Remove(this);
+    LeaveList();
     // Forgotten handlers would otherwise stay in the script state for good.
     ReleaseHandlers();
     if (mpObjectInfo)

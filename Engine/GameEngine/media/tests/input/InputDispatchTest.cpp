@@ -9,6 +9,7 @@
 
 namespace {
 
+using input_test::Mapping;
 using testing::ElementsAre;
 using testing::IsEmpty;
 
@@ -316,7 +317,7 @@ TEST_F(InputDispatchTest, NativeCallbacksRunAfterTheScriptCallInListOrder)
     auto note = [](const InputMapper::RawEvent& event, void* context) {
         sCalls.push_back(std::string(static_cast<const char*>(context)) + " " + std::to_string(event.mKey));
     };
-    Run("function Scripted(e) table.insert(log, 'script') end");
+    Run("function Scripted(e) Note('script') end");
     InputMapper mapper;
     mapper.AddNativeMapping(65, 0, {note, const_cast<char*>("native")});
     mapper.AddMapping(Mapping(66, 0, "Scripted"));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lauxlib.h"
@@ -10,6 +11,7 @@
 #include "media/input/Cursor.h"
 #include "media/input/InputMapper.h"
 #include "media/tests/input/CursorTestSupport.h"
+#include "media/tests/input/MappingTestSupport.h"
 #include "scene/agents/Agent.h"
 #include "scene/tests/AgentTestSupport.h"
 #include "script/ScriptManager.h"
@@ -40,8 +42,30 @@ private:
     ScopedSeam<SceneSeam> mInstall{this};
 };
 
-// Mappers dispatching into a live script state whose global `log` the game
-// code fills through Note(...). Input is on; every mapper is inactive after.
+inline std::vector<std::string>& Notes()
+{
+    static std::vector<std::string> sNotes;
+    return sNotes;
+}
+
+// Lua: Note(...) keeps its arguments as one line, each through tostring and
+// joined by blanks.
+inline int Note(lua_State* L)
+{
+    std::string line;
+    for (int i = 1; i <= lua_gettop(L); ++i) {
+        lua_getglobal(L, "tostring");
+        lua_pushvalue(L, i);
+        lua_call(L, 1, 1);
+        line += (i > 1 ? " " : "") + std::string(lua_tostring(L, -1));
+        lua_pop(L, 1);
+    }
+    Notes().push_back(line);
+    return 0;
+}
+
+// Mappers dispatching into a live script state whose game code notes what it
+// sees through Note(...). Input is on; every mapper is inactive after.
 class InputDispatchTestBase : public scene_test::AgentTest {
 protected:
     void SetUp() override
@@ -49,12 +73,8 @@ protected:
         AgentTest::SetUp();
         mpEngine->mhPrefs = NewSet("prefs.prop").GetHandleObjectInfo();
         ASSERT_TRUE(ScriptManager::Initialize());
-        Run("log = {}\n"
-            "function Note(...)\n"
-            "  local parts = {}\n"
-            "  for i = 1, select('#', ...) do parts[i] = tostring((select(i, ...))) end\n"
-            "  log[#log + 1] = table.concat(parts, ' ')\n"
-            "end");
+        lua_register(L(), "Note", &Note);
+        Notes().clear();
         Cursor::EnsurePrimaryCursor();
         InputMapper::SetInputEnabled(true);
         mCapture.Clear();
@@ -77,20 +97,8 @@ protected:
         ASSERT_EQ(lua_pcall(L(), 0, 0, 0), 0) << lua_tostring(L(), -1);
     }
 
-    // The global `log`, emptied.
-    static std::vector<std::string> TakeLog()
-    {
-        std::vector<std::string> entries;
-        lua_getfield(L(), LUA_GLOBALSINDEX, "log");
-        for (int i = 1; i <= static_cast<int>(lua_objlen(L(), -1)); ++i) {
-            lua_rawgeti(L(), -1, i);
-            entries.push_back(lua_tostring(L(), -1));
-            lua_pop(L(), 1);
-        }
-        lua_pop(L(), 1);
-        Run("log = {}");
-        return entries;
-    }
+    // What the game code noted, emptied.
+    static std::vector<std::string> TakeLog() { return std::exchange(Notes(), {}); }
 
     // The lines of one console channel.
     std::vector<std::string> ChannelLines(const char* channel) const
@@ -100,16 +108,6 @@ protected:
             if (line.channel == channel)
                 lines.push_back(line.text);
         return lines;
-    }
-
-    static InputMapper::EventMapping Mapping(int code, int event, const char* function, int controller = -1)
-    {
-        InputMapper::EventMapping mapping;
-        mapping.mInputCode = code;
-        mapping.mEvent = event;
-        mapping.mScriptFunction = function;
-        mapping.mControllerIndexOverride = controller;
-        return mapping;
     }
 
     static void Queue(int code, int type, Agent* agent = nullptr, int controller = -1)
