@@ -171,6 +171,32 @@ TEST_F(ScriptFunctionNamesTest, CameraFunctionsAreRegisteredInTheirOrder)
     EXPECT_EQ(names, CameraNames());
 }
 
+TEST_F(ScriptFunctionNamesTest, InputFunctionsAreRegisteredInTheirOrder)
+{
+    const std::vector<std::string> expected = {"InputGetInputCodeName",
+                                               "IsJoystickXbox",
+                                               "InputMapperIsActive",
+                                               "InputMapperGetActiveMapperNames",
+                                               "InputMapperActivate",
+                                               "InputMapperDeactivate",
+                                               "InputMapperDeactivateAll",
+                                               "InputMapperAddHandler",
+                                               "InputMapperRemoveHandler",
+                                               "InputMapperClear",
+                                               "InputMapperAddEvent",
+                                               "InputMapperDeleteEvent",
+                                               "InputMapperSetInput",
+                                               "InputMapperSetEvent",
+                                               "InputMapperSetCallback",
+                                               "InputMapperSetControllerOverride",
+                                               "InputMapperQueueEvent",
+                                               "InputPCIsVKeyPressed",
+                                               "InputPCMouseButtonsAreSwapped",
+                                               "InputEnableNunchuk",
+                                               "InputSetVibration"};
+    EXPECT_EQ(PublishedOrder(eScriptGroupInputMapper), expected);
+}
+
 TEST_F(ScriptFunctionNamesTest, TheSwitchesKeptForOtherBuildsDoNothing)
 {
     const char* const calls[] = {"LuaSetTrace", "LuaNotTrace", "ConsoleSetVerbosity"};
