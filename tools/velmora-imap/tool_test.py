@@ -32,6 +32,8 @@ with tempfile.TemporaryDirectory() as work:
     out, keys_bytes = tool_check.write_twice_and_print(run, os.path.join(seeds, "keys.txt"), keys, "keys")
     check("the name is the file's as written", "name\tKeys.imap\n" in out, out)
     check("six mappings", "mappings\t6\n" in out, out)
+    fixture = os.path.join(root, "Engine", "GameEngine", "media", "tests", "input", "data", "Keys.imap")
+    check("the input tests' mapper is what the tool writes", read(fixture) == keys_bytes, fixture)
     click = "Mouse Left Button (Xbox A, Wii A, PS3 Cross)"
     check("every mapping as written", mappings(out) == [
         "mapping\t0\tcode\t768\t%s\tevent\t0\tfunction\tOn<AGENT>Click\tcontroller\t-1" % click,

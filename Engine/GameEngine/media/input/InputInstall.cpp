@@ -1,13 +1,13 @@
-// The cursors and the platform mapper behind the shell's InputSeam. Queuing
-// and dispatching events, raw mice and pads are not here yet: the seam's own
-// bodies stand in for them, and the dispatch only lets the cursors follow
-// their devices.
+// The input mappers' queue and dispatch, the cursors and the platform mapper
+// behind the shell's InputSeam, and the raw mouse over SDL. Pads are not here yet: the seam's own bodies
+// stand in for them.
 #include "media/input/InputInstall.h"
 
 #include "core/seams/LibraryInstall.h"
 #include "media/input/Cursor.h"
 #include "media/input/InputMapper.h"
 #include "media/input/PlatformInputMapper.h"
+#include "media/input/RawInput.h"
 #include "meta/ContainerDescriptions.h"
 #include "meta/GetMetaClassDescription.h"
 #include "render/textures/Z6Texture.h"
@@ -19,8 +19,38 @@ namespace {
 
 class InputSystem : public InputSeam {
 public:
-    void DispatchEvents() override { Cursor::UpdateFromDevices(); }
+    void DispatchEvents() override { InputMapper::DispatchEvents(); }
+    void QueueRawEvent(int code, int event, float x, float y, Agent* agent, int device, void* filter) override
+    {
+        InputMapper::QueueRawEvent(code, event, x, y, agent, device, static_cast<InputMapper*>(filter));
+    }
+    void SetInputEnabled(bool enabled) override { InputMapper::SetInputEnabled(enabled); }
+    void DeactivateAll() override { InputMapper::DeactivateAll(); }
+    void InputMapperReleaseAllScriptReferences() override { InputMapper::ReleaseAllScriptReferences(); }
     void PlatformInputMapperInitialize() override { PlatformInputMapper::Initialize(); }
+
+    void RawInputInitialize() override
+    {
+        mMouse.Start();
+        RawInput::Initialize(&mMouse);
+    }
+    void RawInputHandleInput(const void* event) override
+    {
+        RawMouseInput input;
+        if (RawMouseSource::Translate(event, input))
+            RawInput::HandleInput(input);
+    }
+    void RawInputGetCursorPosition(float& x, float& y) override { RawInput::GetCursorPosition(x, y); }
+    void RawInputSetCursorPosition(float x, float y) override { RawInput::SetCursorPosition(x, y); }
+    int RawInputGetMouseCount() override { return RawInput::GetMouseCount(); }
+    int RawInputGetMouseButtons(int index) override { return RawInput::GetMouseCursorIndex(index); }
+    void RawInputGetMousePosition(int index, float& x, float& y) override { RawInput::GetMousePosition(index, x, y); }
+    void RawInputSetMousePosition(int index, float x, float y) override { RawInput::SetMousePosition(index, x, y); }
+    void StopDevices()
+    {
+        RawInput::Shutdown();
+        mMouse.Stop();
+    }
 
     void CursorEnsurePrimaryCursor() override { Cursor::EnsurePrimaryCursor(); }
     void CursorReleaseAll() override { Cursor::ReleaseAll(); }
@@ -78,6 +108,9 @@ public:
             cursor->RollOffAgent();
     }
     void CursorClearRolloverCallbacks() override { Cursor::ClearRolloverCallbacks(); }
+
+private:
+    RawMouseSource mMouse;
 };
 
 const AgentModuleEntry kCursorModule[] = {
@@ -104,5 +137,8 @@ void InstallInput(LibraryInstall& install)
     static InputSystem sInput;
     install.Seam<InputSeam>(sInput);
     AgentModules::Register(install, kCursorModule);
-    install.OnUninstall([] { PlatformInputMapper::Shutdown(); });
+    install.OnUninstall([] {
+        sInput.StopDevices();
+        PlatformInputMapper::Shutdown();
+    });
 }

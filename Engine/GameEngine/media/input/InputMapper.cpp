@@ -15,9 +15,8 @@ InputMapper::InputMapper(const InputMapper& other) : mName(other.mName), mMapped
 
 InputMapper::~InputMapper()
 {
-    for (EventMapping& mapping : mMappedEvents)
-        if (mapping.mScriptFunctionRef != 0)
-            ScriptManager::ReleaseReference(mapping.mScriptFunctionRef);
+    SetActive(false);
+    ReleaseFunctionRefs();
 }
 
 String InputMapper::GetKeyName(int code)

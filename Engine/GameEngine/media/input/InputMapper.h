@@ -5,6 +5,7 @@
 #include "containers/DArray.h"
 #include "containers/DCArray.h"
 #include "containers/Set.h"
+#include "core/list/LinkedList.h"
 #include "core/object/WeakPointer.h"
 #include "core/text/String.h"
 #include "meta/MetaOperations.h"
@@ -18,8 +19,17 @@ class MetaClassDescription;
 // calls. A name the cache cannot find as a file gives an empty mapper that
 // scripts fill. Files hold the name and the mappings; everything else lives
 // in memory only. Main thread only.
-class InputMapper {
+class InputMapper : public ListNode<InputMapper, 0> {
 public:
+    struct RawEvent;
+
+    // A native function called with each event its mapping matches, after
+    // the script call.
+    struct NativeCallback {
+        void (*mpFunction)(const RawEvent& event, void* context) = nullptr;
+        void* mpContext = nullptr;
+    };
+
     struct EventMapping {
         int32_t mInputCode = 0;
         int32_t mEvent = 0;
@@ -30,6 +40,8 @@ public:
         int32_t mScriptFunctionRef = 0;
         // -1: the event's own controller is reported.
         int32_t mControllerIndexOverride = -1;
+        // In memory only.
+        DArray<NativeCallback> mCallbacks;
 
         static const char* GetMetaTypeName() { return "InputMapper::EventMapping"; }
         static MetaClassDescription* DescribeMetaClass(MetaClassDescription* description);
@@ -78,6 +90,50 @@ public:
     static MetaOpResult MetaOperation_SetHandleObjectInfo(void* pObj, MetaClassDescription* pClassDescription,
                                                           MetaMemberDescription* pContextDescription, void* pUserData);
 
+    // ---- the queue and its dispatch (InputDispatch.cpp) ----
+    // Appends an event while input is enabled; a filter mapper limits it to
+    // that mapper.
+    static void QueueRawEvent(int code, int type, float x, float y, Agent* agent, int controller,
+                              InputMapper* filter = nullptr);
+    static void SetInputEnabled(bool enabled) { sbInputEnabled = enabled; }
+    static bool IsInputEnabled() { return sbInputEnabled; }
+    static int GetQueuedEventCount();
+    // Once a frame: the devices, the newly active mappers, the rollover, then
+    // every queued event to every active mapper; the queue is empty after.
+    static void DispatchEvents();
+    // Engine shutdown: every mapper of both lists.
+    static void DeactivateAll();
+    // The script function's form: the active list only.
+    static void DeactivateAllActive();
+    // The script runtime's shutdown: every handler reference of the mappers
+    // of both lists let go.
+    static void ReleaseAllScriptReferences();
+    // The active list in order (a mapper activated this frame joins at the
+    // next dispatch).
+    static DArray<InputMapper*> GetActiveMappers();
+
+    // ---- activation and handlers (InputMapperActivation.cpp) ----
+    void SetActive(bool on);
+    bool IsActive() const { return mbActive; }
+    void AddHandler(int ref);
+    // Releases the reference.
+    void RemoveHandler(int ref);
+
+    // ---- mappings (InputMapperEditing.cpp) ----
+    // An index out of range changes nothing and prints a "ScriptError" line
+    // naming `what`.
+    void AddMapping(const EventMapping& mapping);
+    bool DeleteMapping(int index);
+    bool SetMappingInput(int index, int code);
+    bool SetMappingEvent(int index, int event);
+    bool SetMappingControllerOverride(int index, int controller);
+    // The name is cut at its last "(": OnClick(x) is stored as OnClick.
+    bool SetMappingCallback(int index, const String& name);
+    bool SetMappingCallbackRef(int index, const String& name, int ref);
+    void Clear();
+    void AddNativeMapping(int code, int event, NativeCallback callback, int controllerOverride = -1);
+    bool AddMappingCallback(int index, NativeCallback callback);
+
     // Lua registry references of handler objects, ascending.
     Set<int> mHandlers;
     String mName;
@@ -85,4 +141,24 @@ public:
     DCArray<EventMapping> mMappedEvents;
     // The cache record of this mapper; null outside the cache.
     HandleObjectInfo* mpObjectInfo = nullptr;
+
+private:
+    enum ListId { eListNone, eListActivation, eListActive };
+    // A mapper is in one of them at most.
+    using MapperList = LinkedList<InputMapper, 0>;
+    void EnterList(MapperList& list, ListId id);
+    void LeaveList();
+
+    friend struct InputDispatchAccess;
+    void Dispatch(const RawEvent& event);
+    void CallMapping(int index, const RawEvent& event);
+    void ReleaseFunctionRefs();
+    void ReleaseHandlers();
+    bool CheckIndex(int index, const char* what) const;
+
+    ListId mListId = eListNone;
+
+    static inline bool sbInputEnabled = false;
+    static MapperList sActivationList;
+    static MapperList sActiveList;
 };

@@ -193,6 +193,32 @@ TEST_F(ScriptFunctionNamesTest, ActingFunctionsAreRegisteredInTheirOrder)
     EXPECT_EQ(PublishedOrder(eScriptGroupActing), expected);
 }
 
+TEST_F(ScriptFunctionNamesTest, InputFunctionsAreRegisteredInTheirOrder)
+{
+    const std::vector<std::string> expected = {"InputGetInputCodeName",
+                                               "IsJoystickXbox",
+                                               "InputMapperIsActive",
+                                               "InputMapperGetActiveMapperNames",
+                                               "InputMapperActivate",
+                                               "InputMapperDeactivate",
+                                               "InputMapperDeactivateAll",
+                                               "InputMapperAddHandler",
+                                               "InputMapperRemoveHandler",
+                                               "InputMapperClear",
+                                               "InputMapperAddEvent",
+                                               "InputMapperDeleteEvent",
+                                               "InputMapperSetInput",
+                                               "InputMapperSetEvent",
+                                               "InputMapperSetCallback",
+                                               "InputMapperSetControllerOverride",
+                                               "InputMapperQueueEvent",
+                                               "InputPCIsVKeyPressed",
+                                               "InputPCMouseButtonsAreSwapped",
+                                               "InputEnableNunchuk",
+                                               "InputSetVibration"};
+    EXPECT_EQ(PublishedOrder(eScriptGroupInputMapper), expected);
+}
+
 TEST_F(ScriptFunctionNamesTest, TheSwitchesKeptForOtherBuildsDoNothing)
 {
     const char* const calls[] = {"LuaSetTrace", "LuaNotTrace", "ConsoleSetVerbosity"};

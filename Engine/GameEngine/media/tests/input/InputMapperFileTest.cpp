@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "media/input/InputMapper.h"
+#include "media/tests/input/MappingTestSupport.h"
 #include "meta/MetaStreamMemory.h"
 #include "meta/SerializedVersionInfo.h"
 #include "resource/Handle.h"
@@ -14,20 +15,11 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using input_test::Mapping;
 using velmora_test::ByteWriter;
 
 class InputMapperFileTest : public MountedCacheTest<EngineLibrary::eMedia> {
 protected:
-    static InputMapper::EventMapping Mapping(int code, int event, const char* function, int controller)
-    {
-        InputMapper::EventMapping mapping;
-        mapping.mInputCode = code;
-        mapping.mEvent = event;
-        mapping.mScriptFunction = function;
-        mapping.mControllerIndexOverride = controller;
-        return mapping;
-    }
-
     static InputMapper TwoMappings()
     {
         InputMapper mapper;
