@@ -183,7 +183,7 @@ TEST_F(LanguageLookupMapTest, ASetIsStoredAsItsRangeItsIdsAndItsHandle)
 // A read appends the stored sets to those already held.
 TEST_F(LanguageLookupMapTest, AWrittenMapReadsBackEqualAndAReadAppendsToTheSetsThere)
 {
-    const LanguageLookupMap written = MapOf({IDSet(mColdA, 10, 20, {3, 1, 40}), IDSet(mColdB, 0, 0)});
+    LanguageLookupMap written = MapOf({IDSet(mColdA, 10, 20, {3, 1, 40}), IDSet(mColdB, 0, 0)});
     ASSERT_TRUE(MetaStream::WriteObjectFile(FolderFile("LanguageLookup.llm"), &written,
                                             GetMetaClassDescription<LanguageLookupMap>()));
     LanguageLookupMap* loaded = GetLanguageLookupMap().GetObject();
@@ -196,9 +196,9 @@ TEST_F(LanguageLookupMapTest, AWrittenMapReadsBackEqualAndAReadAppendsToTheSetsT
     PerformMetaOperation(&into, GetMetaClassDescription<LanguageLookupMap>(), nullptr, eMetaOpSerialize,
                          &MetaOperation_Serialize, &stream);
     stream.Close();
-    EXPECT_EQ(velmora_test::PayloadOf(into),
-              velmora_test::PayloadOf(MapOf({IDSet(mLoadedA, 7, 8, {9}), IDSet(mColdA, 10, 20, {3, 1, 40}),
-                                             IDSet(mColdB, 0, 0)})));
+    LanguageLookupMap expected =
+        MapOf({IDSet(mLoadedA, 7, 8, {9}), IDSet(mColdA, 10, 20, {3, 1, 40}), IDSet(mColdB, 0, 0)});
+    EXPECT_EQ(velmora_test::PayloadOf(into), velmora_test::PayloadOf(expected));
 }
 
 TEST_F(LanguageLookupMapTest, TheDescriptionsCarryTheirStoredNames)
