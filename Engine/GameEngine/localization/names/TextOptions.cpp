@@ -1,7 +1,6 @@
 #include "localization/names/TextOptions.h"
 
 #include "core/text/Symbol.h"
-#include "dlg/text/DlgBracketedText.h"
 #include "propertyset/PropertySet.h"
 #include "shell/GameEngine.h"
 
@@ -27,5 +26,8 @@ void ApplyDirectorsCommentsOption(String& text)
 {
     if (!GetStripDirectorsComments())
         return;
-    DlgStripBracketedText(text);
+    // Comments first, then acting directions, as the dialogs strip them.
+    text.RemoveDelimited("[", "]", true);
+    text.RemoveDelimited("{", "}", true);
+    text.Trim();
 }
