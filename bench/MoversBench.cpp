@@ -113,20 +113,8 @@ struct World {
 
 void BM_Movers(benchmark::State& state)
 {
-    const int agents = int(state.range(0));
-    World& world = World::Get();
-    if (int(world.mAgents.size()) > agents) {
-        state.SkipWithError("the counts run from the smallest up");
+    if (!MeasureAgentFrames(state, World::Get()))
         return;
-    }
-    world.GrowTo(agents);
-    // Past the first frames' one-off work (mixer lists built).
-    for (int i = 0; i < 10; ++i)
-        world.Frame();
-    MeasureFrames(state, [&] { world.Frame(); });
-    state.counters["agents"] = double(agents);
-    state.counters["ns_per_agent"] =
-        benchmark::Counter(double(agents), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["moving"] = double(Physics::GetMovingAgents().GetSize());
 }
 
