@@ -3,15 +3,18 @@
 // the suspend switch's pause and mute) and the `SoundReverbPreset`
 // description, which the scene key "Scene Audio Reverb" takes; the sound
 // resource `SoundData` (its handle keyed, mixed and computed like the other
-// resource handles) and the playing `Sound` that controllers own.
+// resource handles) and the playing `Sound` that controllers own; the
+// headers of voice lines (`VoiceData`, "vox") and audio files (`AudioData`).
 #include "animvalues/registration/AnimatedValueRegistration.h"
 #include "containers/DCArray.h"
 #include "core/seams/LibraryInstall.h"
 #include "Install/EngineInstall.h"
+#include "media/sound/AudioData.h"
 #include "media/sound/FmodAudio.h"
 #include "media/sound/Sound.h"
 #include "media/sound/SoundData.h"
 #include "media/sound/SoundReverbPreset.h"
+#include "media/sound/VoiceData.h"
 #include "meta/GetMetaClassDescription.h"
 #include "shell/seams/SoundSeam.h"
 
@@ -40,6 +43,9 @@ void RegisterMediaTypes()
     GetMetaClassDescription<SoundData>();
     GetMetaClassDescription<Handle<SoundData>>();
     GetMetaClassDescription<Sound>();
+    GetMetaClassDescription<VoiceData>();
+    GetMetaClassDescription<Handle<VoiceData>>();
+    GetMetaClassDescription<AudioData>();
     static constexpr AnimatedValueTypeRow kValueRows[] = {HandleMixerRow<SoundData>(),
                                                           AnimatedValueRow<Handle<SoundData>>()};
     RegisterAnimatedValueRows(kValueRows);

@@ -1,10 +1,7 @@
 #include "media/sound/SoundDataFmodImpl.h"
 
-#include <new>
-
 #include "core/console/ConsoleBase.h"
 #include "media/sound/FmodAudio.h"
-#include "media/sound/SoundDataImplChoice.h"
 #include "media/sound/SoundFileDecode.h"
 
 void SoundDataFmodImpl::Open(const String& name, uint32_t flags)
@@ -30,11 +27,4 @@ void SoundDataFmodImpl::Open(const String& name, uint32_t flags)
                       error ? error : "no sound");
     mpOwner->mbFailureShown = !sound;
     SetSound(sound);
-}
-
-SoundDataImpl* ConstructSoundDataImpl(void* storage, size_t size, SoundData* owner, const String&)
-{
-    static_assert(sizeof(SoundDataFmodImpl) <= SoundData::kImplStorage, "the data's storage is too small");
-    (void)size;
-    return new (storage) SoundDataFmodImpl(owner);
 }
