@@ -2,6 +2,7 @@
 
 #include "filesys/FileInterface.h"
 #include "filesys/FileSysBase.h"
+#include "media/sound/SoundHeaderFile.h"
 #include "meta/CoreTypeDescriptions.h"
 #include "meta/GetMetaClassDescription.h"
 #include "meta/MetaLifecycle.h"
@@ -55,10 +56,14 @@ MetaOpResult AudioData::MetaOperation_Serialize(void* pObj, MetaClassDescription
         audio->mDataOffset = stream->Tell();
         FileInterface* file = stream->GetFile();
         audio->mDataSize = file ? file->GetSize() - audio->mDataOffset : 0;
-        return eMetaOp_Succeed;
     }
-    const int size = int(audio->mDataBuffer.size());
-    return stream->WriteData(audio->mDataBuffer.data(), size) == size ? eMetaOp_Succeed : eMetaOp_Fail;
+    return eMetaOp_Succeed;
+}
+
+bool AudioData::WriteFile(const String& name)
+{
+    return SoundHeaderFile::Write(name, this, GetMetaClassDescription<AudioData>(), mDataBuffer.data(),
+                                  mDataBuffer.size());
 }
 
 std::unique_ptr<AudioData> AudioData::Load(const String& name, const char** error)
@@ -101,7 +106,7 @@ bool AudioData::RewriteFile()
     if (!read)
         return false;
     mDataBuffer = std::move(data);
-    const bool written = MetaStream::WriteObjectFile(mName, this, GetMetaClassDescription<AudioData>());
+    const bool written = WriteFile(mName);
     if (written) {
         mDataSize = int(mDataBuffer.size());
         if (FileInterface* rewritten = gpFileSysBase->OpenFile(mName, FileInterface::eModeRead)) {

@@ -23,8 +23,11 @@ public:
     // `error`, when it cannot be read or no data follows it.
     static std::unique_ptr<AudioData> Load(const String& name, const char** error);
 
-    // Tools: the Ogg Vorbis bytes that saving writes after the header.
+    // Tools: the Ogg Vorbis bytes that WriteFile writes after the header.
     void SetDataBuffer(std::vector<uint8_t> data) { mDataBuffer = std::move(data); }
+    // Writes the header and the data as the "aud" file at the engine path
+    // `name`, in place of any file there.
+    bool WriteFile(const String& name);
     // Writes the header again followed by the data that follows it now,
     // replacing the file it was read from.
     bool RewriteFile();

@@ -13,6 +13,7 @@
 #include "filesys/FileInterface.h"
 #include "filesys/FileSysBase.h"
 #include "media/sound/FmodAudio.h"
+#include "media/sound/SoundHeaderFile.h"
 #include "meta/GetMetaClassDescription.h"
 #include "meta/MetaSerialize.h"
 #include "meta/MetaStream.h"
@@ -306,6 +307,14 @@ bool VoiceData::EncryptPackets()
     return true;
 }
 
+bool VoiceData::WriteFile(const String& name)
+{
+    if (mPacketBuffer.size() != size_t(mAllPacketsSize))
+        return false;
+    return SoundHeaderFile::Write(name, this, GetMetaClassDescription<VoiceData>(), mPacketBuffer.data(),
+                                  mPacketBuffer.size());
+}
+
 bool VoiceData::RewriteFile()
 {
     std::unique_lock<std::mutex> lock(FmodAudio::GetVoiceDataLock());
@@ -318,7 +327,7 @@ bool VoiceData::RewriteFile()
     // The replacing write cannot take the file while it is held open here.
     CloseFile();
     lock.unlock();
-    const bool written = MetaStream::WriteObjectFile(mName, this, GetMetaClassDescription<VoiceData>());
+    const bool written = WriteFile(mName);
     lock.lock();
     if (written && gpFileSysBase) {
         mpFile = gpFileSysBase->OpenFile(mName, FileInterface::eModeRead);
@@ -342,13 +351,6 @@ MetaOpResult VoiceData::MetaOperation_Serialize(void* pObj, MetaClassDescription
     if (stream->IsReading()) {
         voice->mName = stream->GetFileName();
         voice->mDataOffset = stream->Tell();
-        return eMetaOp_Succeed;
     }
-    if (voice->mPacketBuffer.empty())
-        return eMetaOp_Succeed;
-    if (voice->mPacketBuffer.size() != size_t(voice->mAllPacketsSize))
-        return eMetaOp_Fail;
-    return stream->WriteData(voice->mPacketBuffer.data(), voice->mAllPacketsSize) == voice->mAllPacketsSize
-               ? eMetaOp_Succeed
-               : eMetaOp_Fail;
+    return eMetaOp_Succeed;
 }

@@ -71,17 +71,23 @@ public:
     bool EncryptPackets();
     // Tools: the packets to write after the header (mAllPacketsSize bytes).
     void SetPacketBuffer(std::vector<uint8_t> packets) { mPacketBuffer = std::move(packets); }
+    const std::vector<uint8_t>& GetPacketBuffer() const { return mPacketBuffer; }
+    // Writes the header and the packet buffer as the "vox" file at the
+    // engine path `name`, in place of any file there.
+    bool WriteFile(const String& name);
     // Writes the header again (through a meta stream) followed by the packet
     // data, replacing the file it was read from.
     bool RewriteFile();
 
     const String& GetName() const { return mName; }
+    // Tools: the name lines about the voice give.
+    void SetName(const String& name) { mName = name; }
     int GetDataOffset() const { return mDataOffset; }
 
     static const char* GetMetaTypeName() { return "VoiceData"; }
     static MetaClassDescription* DescribeMetaClass(MetaClassDescription* description);
-    // The members, then: read, where the packet data starts; written, the
-    // packet buffer when there is one.
+    // The members; read, where the packet data starts. The packets are not
+    // part of the stream (WriteFile appends them).
     static MetaOpResult MetaOperation_Serialize(void* pObj, MetaClassDescription* pClassDescription,
                                                 MetaMemberDescription* pContextDescription, void* pUserData);
 
