@@ -1,6 +1,6 @@
 #include "media/sound/SoundDataImplChoice.h"
 
-#include <cctype>
+#include <cstring>
 #include <new>
 
 #include "media/sound/SoundDataAudImpl.h"
@@ -14,12 +14,7 @@ bool HasExtension(const String& name, const char* extension)
     const size_t dot = name.rfind('.');
     if (dot == String::npos)
         return false;
-    const char* ending = name.c_str() + dot + 1;
-    size_t i = 0;
-    for (; ending[i] && extension[i]; ++i)
-        if (std::tolower(static_cast<unsigned char>(ending[i])) != extension[i])
-            return false;
-    return !ending[i] && !extension[i];
+    return std::strcmp(name.c_str() + dot + 1, extension) == 0;
 }
 
 } // namespace

@@ -8,6 +8,6 @@ class SoundData;
 class SoundDataImpl;
 
 // Builds the implementation that opens `name` in `storage`: one kind per
-// ending of the name (case-insensitive): "vox" voices, "aud" audio files,
+// ending of the name (exact, lower case): "vox" voices, "aud" audio files,
 // the plain implementation for every other name.
 SoundDataImpl* ConstructSoundDataImpl(void* storage, size_t size, SoundData* owner, const String& name);
