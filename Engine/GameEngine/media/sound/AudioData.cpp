@@ -69,22 +69,35 @@ bool AudioData::WriteFile(const String& name)
 std::unique_ptr<AudioData> AudioData::Load(const String& name, const char** error)
 {
     *error = nullptr;
-    auto audio = std::make_unique<AudioData>();
-    MetaStream stream;
-    if (!gpFileSysBase || !stream.Open(name, MetaStream::eMetaStream_Read)) {
-        *error = "the file cannot be read as audio";
+    FileInterface* file = gpFileSysBase ? gpFileSysBase->OpenFile(name, FileInterface::eModeRead) : nullptr;
+    if (!file) {
+        *error = "the file cannot be opened";
         return nullptr;
     }
-    const bool read = PerformMetaOperation(audio.get(), GetMetaClassDescription<AudioData>(), nullptr,
-                                           eMetaOpSerialize, &AudioData::MetaOperation_Serialize,
-                                           &stream) == eMetaOp_Succeed &&
-                      !stream.HasFailed();
-    stream.Close();
+    std::unique_ptr<AudioData> audio = LoadFrom(file, error);
+    gpFileSysBase->CloseFile(file);
+    if (audio)
+        audio->mName = name;
+    return audio;
+}
+
+std::unique_ptr<AudioData> AudioData::LoadFrom(FileInterface* file, const char** error)
+{
+    *error = nullptr;
+    auto audio = std::make_unique<AudioData>();
+    bool read = false;
+    {
+        MetaStream stream;
+        read = file->Seek(0, 0) == 0 && stream.Open(file, MetaStream::eMetaStream_Read) &&
+               PerformMetaOperation(audio.get(), GetMetaClassDescription<AudioData>(), nullptr, eMetaOpSerialize,
+                                    &AudioData::MetaOperation_Serialize, &stream) == eMetaOp_Succeed &&
+               !stream.HasFailed();
+        stream.Abandon();
+    }
     if (!read) {
         *error = "its header is damaged or cut short";
         return nullptr;
     }
-    audio->mName = name;
     if (audio->mDataSize <= 0) {
         *error = "no audio data follows its header";
         return nullptr;

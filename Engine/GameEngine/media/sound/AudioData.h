@@ -8,6 +8,7 @@
 #include "meta/MetaClassDescription.h"
 #include "resource/Ptr.h"
 
+class FileInterface;
 class HandleObjectInfo;
 
 // The header of an "aud" file: a name, a length and a wave-format record,
@@ -22,6 +23,8 @@ public:
     // Reads the header of the "aud" file `name`; null, with the fault in
     // `error`, when it cannot be read or no data follows it.
     static std::unique_ptr<AudioData> Load(const String& name, const char** error);
+    // The same over a file the caller keeps.
+    static std::unique_ptr<AudioData> LoadFrom(FileInterface* file, const char** error);
 
     // Tools: the Ogg Vorbis bytes that WriteFile writes after the header.
     void SetDataBuffer(std::vector<uint8_t> data) { mDataBuffer = std::move(data); }

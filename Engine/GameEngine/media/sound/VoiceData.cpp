@@ -74,9 +74,10 @@ VoiceData::~VoiceData()
 
 void VoiceData::CloseFile()
 {
-    if (mpFile && gpFileSysBase)
+    if (mpFile && mbOwnsFile && gpFileSysBase)
         gpFileSysBase->CloseFile(mpFile);
     mpFile = nullptr;
+    mbOwnsFile = false;
 }
 
 uint32_t VoiceData::GetPcmSize() const
@@ -110,35 +111,42 @@ const char* VoiceData::FindHeaderFault(int64_t packetBytes) const
 std::unique_ptr<VoiceData> VoiceData::Load(const String& name, const char** error)
 {
     *error = nullptr;
-    if (!gpFileSysBase) {
-        *error = "no file system";
-        return nullptr;
-    }
-    auto voice = std::make_unique<VoiceData>();
-    MetaStream stream;
-    if (!stream.Open(name, MetaStream::eMetaStream_Read)) {
-        *error = "the file cannot be read as a voice";
-        return nullptr;
-    }
-    const bool read = PerformMetaOperation(voice.get(), GetMetaClassDescription<VoiceData>(), nullptr,
-                                           eMetaOpSerialize, &VoiceData::MetaOperation_Serialize,
-                                           &stream) == eMetaOp_Succeed &&
-                      !stream.HasFailed();
-    stream.Close();
-    if (!read) {
-        *error = "its header is damaged or cut short";
-        return nullptr;
-    }
-    voice->mName = name;
-    FileInterface* file = gpFileSysBase->OpenFile(name, FileInterface::eModeRead);
+    FileInterface* file = gpFileSysBase ? gpFileSysBase->OpenFile(name, FileInterface::eModeRead) : nullptr;
     if (!file) {
         *error = "the file cannot be opened";
         return nullptr;
     }
-    voice->mpFile = file;
-    const int64_t packetBytes = int64_t(file->GetSize()) - voice->mDataOffset;
-    if ((*error = voice->FindHeaderFault(packetBytes)))
+    std::unique_ptr<VoiceData> voice = LoadFrom(file, error);
+    if (!voice) {
+        gpFileSysBase->CloseFile(file);
         return nullptr;
+    }
+    voice->mName = name;
+    voice->mbOwnsFile = true;
+    return voice;
+}
+
+std::unique_ptr<VoiceData> VoiceData::LoadFrom(FileInterface* file, const char** error)
+{
+    *error = nullptr;
+    auto voice = std::make_unique<VoiceData>();
+    bool read = false;
+    {
+        MetaStream stream;
+        read = file->Seek(0, 0) == 0 && stream.Open(file, MetaStream::eMetaStream_Read) &&
+               PerformMetaOperation(voice.get(), GetMetaClassDescription<VoiceData>(), nullptr, eMetaOpSerialize,
+                                    &VoiceData::MetaOperation_Serialize, &stream) == eMetaOp_Succeed &&
+               !stream.HasFailed();
+        stream.Abandon();
+    }
+    if (!read) {
+        *error = "its header is damaged or cut short";
+        return nullptr;
+    }
+    if ((*error = voice->FindHeaderFault(int64_t(file->GetSize()) - voice->mDataOffset)))
+        return nullptr;
+    voice->mpFile = file;
+    voice->mName = file->GetName();
     return voice;
 }
 
@@ -170,8 +178,10 @@ bool VoiceData::InitDecoder(VoiceDecoder* decoder)
         return false;
     }
     mPacketSamples = frame;
-    if (!mpFile && gpFileSysBase)
+    if (!mpFile && gpFileSysBase) {
         mpFile = gpFileSysBase->OpenFile(mName, FileInterface::eModeRead);
+        mbOwnsFile = mpFile != nullptr;
+    }
     return true;
 }
 
@@ -331,6 +341,7 @@ bool VoiceData::RewriteFile()
     lock.lock();
     if (written && gpFileSysBase) {
         mpFile = gpFileSysBase->OpenFile(mName, FileInterface::eModeRead);
+        mbOwnsFile = mpFile != nullptr;
         if (mpFile)
             mDataOffset = mpFile->GetSize() - mAllPacketsSize;
         mPacketBuffer.clear();

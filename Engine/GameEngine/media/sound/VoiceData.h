@@ -49,6 +49,8 @@ public:
     // and the file; null for anything that
     // is not a whole, sane voice, with the fault in `error`.
     static std::unique_ptr<VoiceData> Load(const String& name, const char** error);
+    // The same over a file the caller keeps open while the voice lives.
+    static std::unique_ptr<VoiceData> LoadFrom(FileInterface* file, const char** error);
 
     // Bytes of the 16-bit PCM the voice decodes to: rate x length x 2.
     uint32_t GetPcmSize() const;
@@ -114,6 +116,7 @@ private:
 
     std::vector<uint8_t> mPacketBuffer;
     FileInterface* mpFile = nullptr;
+    bool mbOwnsFile = false;
     String mName;
     int mDataOffset = 0;
 };
