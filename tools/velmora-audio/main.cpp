@@ -78,7 +78,8 @@ bool ReadWhole(const std::string& path, std::vector<uint8_t>* bytes, std::string
 bool WriteWhole(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error)
 {
     DiskFile file;
-    if (!file.Open(path, DiskFile::eModeWrite) || file.Write(bytes.data(), int64_t(bytes.size())) != int64_t(bytes.size()) ||
+    if (!file.Open(path, DiskFile::eModeWrite) ||
+        file.Write(bytes.data(), int64_t(bytes.size())) != int64_t(bytes.size()) ||
         !file.Close([&bytes](DiskFile& written) {
             std::vector<uint8_t> back(bytes.size());
             return written.Read(back.data(), int64_t(back.size())) == int64_t(back.size()) && back == bytes;

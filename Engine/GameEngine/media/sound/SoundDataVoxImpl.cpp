@@ -33,8 +33,8 @@ void SoundDataVoxImpl::Open(const String& name, uint32_t flags)
     if (!mpVoiceData->InitDecoder(&mDecoder))
         return Fail(name, "Speex cannot decode its mode");
     mPosition = 0;
-    mbStream = (flags & SoundData::eForceStream) ||
-               (mpVoiceData->mLength > kSampleSeconds && !(flags & SoundData::eSample));
+    mbStream =
+        (flags & SoundData::eForceStream) || (mpVoiceData->mLength > kSampleSeconds && !(flags & SoundData::eSample));
     AudioCreateInfo info;
     info.mChannels = 1;
     info.mDefaultFrequency = mpVoiceData->mSampleRate;

@@ -2,8 +2,8 @@
 
 #include "filesys/FileInterface.h"
 #include "filesys/FileMemory.h"
-#include "filesys/FileSysBase.h"
 #include "filesys/FileSys_Directory.h"
+#include "filesys/FileSysBase.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaSerialize.h"
 #include "meta/MetaStream.h"

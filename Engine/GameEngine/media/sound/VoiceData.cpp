@@ -205,7 +205,8 @@ bool VoiceData::ReadPacketBytes(int offset, void* buffer, int size)
     if (!mpFile)
         return false;
     mpFile->Lock();
-    const bool read = mpFile->Seek(mDataOffset + offset, 0) == mDataOffset + offset && mpFile->Read(buffer, size) == size;
+    const bool read =
+        mpFile->Seek(mDataOffset + offset, 0) == mDataOffset + offset && mpFile->Read(buffer, size) == size;
     mpFile->Unlock();
     return read;
 }

@@ -7,8 +7,7 @@
 
 #include "media/sound/VoiceData.h"
 
-std::unique_ptr<VoiceData> EncodeVoice(const int16_t* samples, size_t count, int rate, int quality,
-                                       const char** error)
+std::unique_ptr<VoiceData> EncodeVoice(const int16_t* samples, size_t count, int rate, int quality, const char** error)
 {
     *error = nullptr;
     if (rate < 1000 || rate > 192000) {

@@ -11,5 +11,4 @@ class VoiceData;
 // buffer for saving. The mode follows the rate (narrowband up to 12.5 kHz,
 // wideband up to 25 kHz, else ultra-wideband). Null, with the reason in
 // `error`, for an unusable rate or no samples.
-std::unique_ptr<VoiceData> EncodeVoice(const int16_t* samples, size_t count, int rate, int quality,
-                                       const char** error);
+std::unique_ptr<VoiceData> EncodeVoice(const int16_t* samples, size_t count, int rate, int quality, const char** error);

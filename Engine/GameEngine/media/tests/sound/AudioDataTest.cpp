@@ -99,7 +99,8 @@ TEST_F(AudioDataTest, AFileWithoutDataOrCutAnywhereFailsWithOneLine)
     EXPECT_EQ(empty->GetSound(), 0u);
     EXPECT_EQ(empty->GetSound(), 0u);
     EXPECT_EQ(SoundLines(),
-              std::vector<std::string>{"SoundDataAudImpl::Open: Failed to create empty.aud (no audio data follows its header)"});
+              std::vector<std::string>{
+                  "SoundDataAudImpl::Open: Failed to create empty.aud (no audio data follows its header)"});
 
     WriteAud("whole.aud", "whole", 0.3);
     const std::vector<uint8_t> bytes = FileBytes("whole.aud");

@@ -53,14 +53,11 @@ protected:
         return voice;
     }
 
-    void Save(const std::string& name, VoiceData& voice)
-    {
-        ASSERT_TRUE(voice.WriteFile(FolderFile(name)));
-    }
+    void Save(const std::string& name, VoiceData& voice) { ASSERT_TRUE(voice.WriteFile(FolderFile(name))); }
 
     // Encodes and saves; the packets as written (before any encipherment).
-    std::vector<uint8_t> WriteVoice(const std::string& name, const std::vector<int16_t>& samples,
-                                    bool encrypt = false, int rate = kVoiceRate)
+    std::vector<uint8_t> WriteVoice(const std::string& name, const std::vector<int16_t>& samples, bool encrypt = false,
+                                    int rate = kVoiceRate)
     {
         std::unique_ptr<VoiceData> voice = Encode(samples, rate);
         if (!voice)
