@@ -22,9 +22,5 @@ std::vector<int16_t> MakeTone(const ToneSpec& spec);
 // A RIFF wave file of 16-bit mono samples.
 std::vector<uint8_t> WaveBytes(const std::vector<int16_t>& samples, int rate);
 
-// An Ogg Vorbis stream of 16-bit mono samples (libvorbisenc); empty when the
-// encoder refuses the rate.
-std::vector<uint8_t> OggBytes(const std::vector<int16_t>& samples, int rate);
-
 // Channels, rate and seconds of an Ogg Vorbis stream; false when it is none.
 bool ProbeOgg(const std::vector<uint8_t>& bytes, int* channels, int* rate, double* seconds);

@@ -13,6 +13,7 @@
 #include "common/ToolFolderEngine.h"
 #include "common/ToolSupport.h"
 #include "media/sound/AudioData.h"
+#include "media/sound/OggVorbisEncode.h"
 #include "media/sound/VoiceData.h"
 #include "media/sound/VoiceEncode.h"
 #include "Platform/audio/AudioWave.h"
@@ -138,7 +139,7 @@ int Tone(int argc, char** argv)
     if (EndsWith(out, ".wav"))
         bytes = WaveBytes(samples, spec.mRate);
     else if (EndsWith(out, ".ogg"))
-        bytes = OggBytes(samples, spec.mRate);
+        bytes = EncodeOggVorbis(samples, spec.mRate);
     else
         return Fail("the output must end in .wav or .ogg: \"" + out + "\"");
     if (bytes.empty())

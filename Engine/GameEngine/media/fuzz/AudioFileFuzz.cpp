@@ -4,30 +4,15 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/seams/Swappable.h"
 #include "filesys/FileInterface_MemBuffer.h"
+#include "media/fuzz/FuzzSoundSystem.h"
 #include "media/sound/AudioData.h"
 #include "media/sound/FmodAudio.h"
-#include "media/sound/SoundBackendSource.h"
 #include "media/sound/SoundFileDecoders.h"
-#include "Platform/audio/FakeAudioBackend.h"
-
-namespace {
-
-class FakeSource : public SoundBackendSource {
-public:
-    std::unique_ptr<AudioBackend> Create() override { return std::make_unique<FakeAudioBackend>(); }
-};
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // The decoder's samples come from the sound pool.
-    static FakeSource sSource;
-    static ScopedSwap<SoundBackendSource> sInstall(&sSource);
-    static const bool sStarted = FmodAudio::Initialize();
-    if (!sStarted || size > (1u << 24))
+    if (!StartFuzzSoundSystem() || size > (1u << 24))
         return 0;
     FileInterface_MemBuffer file;
     file.SetBuffer(const_cast<uint8_t*>(data), int(size), 0, false);

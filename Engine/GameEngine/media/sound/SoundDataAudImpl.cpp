@@ -1,6 +1,5 @@
 #include "media/sound/SoundDataAudImpl.h"
 
-#include "core/console/ConsoleBase.h"
 #include "media/sound/AudioData.h"
 #include "media/sound/FmodAudio.h"
 #include "media/sound/SoundFileDecode.h"
@@ -17,17 +16,7 @@ void SoundDataAudImpl::Open(const String& name, uint32_t flags)
     // Headers differ in length (they hold a name): each file is read at its own.
     const std::unique_ptr<AudioData> header = AudioData::Load(name, &error);
     DecodedSound decoded;
-    if (header && DecodeVorbisFileAt(name, header->GetDataOffset(), &decoded, &error)) {
-        AudioCreateInfo info = decoded.GetCreateInfo();
-        info.mpUserData = this;
-        const AudioResult result =
-            system->CreateSound(name.c_str(), kOpenMode | eAudioModeOpenMemory | eAudioModeOpenRaw, &info, &sound);
-        if (result != eAudioOk)
-            error = FmodAudio::ErrorText(result);
-    }
-    if (!sound && !mpOwner->mbFailureShown)
-        ConsolePrintf(0, "Sound", "SoundDataAudImpl::Open: Failed to create %s (%s)\n", name.c_str(),
-                      error ? error : "no sound");
-    mpOwner->mbFailureShown = !sound;
-    SetSound(sound);
+    if (header && DecodeVorbisFileAt(name, header->GetDataOffset(), &decoded, &error))
+        sound = CreateDecodedSound(name, decoded, kOpenMode, this, &error);
+    FinishOpen("SoundDataAudImpl::Open", name, sound, error);
 }

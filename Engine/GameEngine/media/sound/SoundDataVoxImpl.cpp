@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <mutex>
 
-#include "core/console/ConsoleBase.h"
 #include "media/sound/FmodAudio.h"
 
 SoundDataVoxImpl::~SoundDataVoxImpl()
@@ -14,10 +13,8 @@ SoundDataVoxImpl::~SoundDataVoxImpl()
 
 void SoundDataVoxImpl::Fail(const String& name, const char* error)
 {
-    if (!mpOwner->mbFailureShown)
-        ConsolePrintf(0, "Sound", "SoundDataVoxImpl::Open: Failed to create %s (%s)\n", name.c_str(), error);
-    mpOwner->mbFailureShown = true;
     mpVoiceData.reset();
+    FinishOpen("SoundDataVoxImpl::Open", name, 0, error);
 }
 
 void SoundDataVoxImpl::Open(const String& name, uint32_t flags)
@@ -58,8 +55,7 @@ void SoundDataVoxImpl::Open(const String& name, uint32_t flags)
     }
     if (result != eAudioOk || !sound)
         return Fail(name, FmodAudio::ErrorText(result));
-    mpOwner->mbFailureShown = false;
-    SetSound(sound);
+    FinishOpen("SoundDataVoxImpl::Open", name, sound, nullptr);
 }
 
 float SoundDataVoxImpl::GetLength()

@@ -140,3 +140,23 @@ bool DecodeVorbisFileAt(const String& name, int offset, DecodedSound* out, const
     FmodAudio::PoolFree(block);
     return decoded;
 }
+
+AudioSoundHandle CreateDecodedSound(const String& name, const DecodedSound& decoded, uint32_t mode, void* userData,
+                                    const char** error)
+{
+    AudioBackend* system = FmodAudio::GetSystem();
+    if (!system) {
+        *error = "the sound system is not running";
+        return 0;
+    }
+    AudioCreateInfo info = decoded.GetCreateInfo();
+    info.mpUserData = userData;
+    AudioSoundHandle sound = 0;
+    const AudioResult result =
+        system->CreateSound(name.c_str(), mode | eAudioModeOpenMemory | eAudioModeOpenRaw, &info, &sound);
+    if (result != eAudioOk) {
+        *error = FmodAudio::ErrorText(result);
+        return 0;
+    }
+    return sound;
+}

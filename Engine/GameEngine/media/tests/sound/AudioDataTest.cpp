@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "media/sound/AudioData.h"
-#include "media/tests/sound/OggEncodeSupport.h"
+#include "media/sound/OggVorbisEncode.h"
 #include "media/tests/sound/SoundDataTestSupport.h"
 #include "meta/GetMetaClassDescription.h"
 
@@ -35,7 +35,8 @@ protected:
         audio.mBlockAlign = 2;
         audio.mFormatTag = 1;
         if (withData)
-            audio.SetDataBuffer(EncodeOgg(audio_test::Sine(int(seconds * kOggRate), kOggRate, 441.0f, 0.5f), kOggRate));
+            audio.SetDataBuffer(
+                EncodeOggVorbis(audio_test::Sine(int(seconds * kOggRate), kOggRate, 441.0f, 0.5f), kOggRate));
         ASSERT_TRUE(audio.WriteFile(FolderFile(name)));
     }
 

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "media/tests/sound/OggEncodeSupport.h"
+#include "media/sound/OggVorbisEncode.h"
 #include "media/tests/sound/SoundDataTestSupport.h"
 
 namespace sound_test {
@@ -13,7 +13,7 @@ TEST_F(SoundDataTest, AnOggVorbisClipOpensWithItsLength)
 {
     StartSystem();
     const int rate = 22050;
-    WriteBytes("theme.ogg", EncodeOgg(audio_test::Sine(rate, rate, 441.0f, 0.5f), rate));
+    WriteBytes("theme.ogg", EncodeOggVorbis(audio_test::Sine(rate, rate, 441.0f, 0.5f), rate));
     SoundData* data = Data("theme.ogg");
     ASSERT_NE(data, nullptr);
     EXPECT_NEAR(data->GetLength(), 1.0f, 0.002f);
@@ -24,7 +24,7 @@ TEST_F(SoundDataTest, AnOggVorbisClipOpensWithItsLength)
         EXPECT_NE(line.channel, "Sound") << line.text;
 
     // Cut in the middle of its pages: what decodes before the cut, or one line.
-    std::vector<uint8_t> cut = EncodeOgg(audio_test::Sine(rate, rate, 441.0f, 0.5f), rate);
+    std::vector<uint8_t> cut = EncodeOggVorbis(audio_test::Sine(rate, rate, 441.0f, 0.5f), rate);
     cut.resize(cut.size() / 2);
     WriteBytes("cut.ogg", cut);
     SoundData* half = Data("cut.ogg");

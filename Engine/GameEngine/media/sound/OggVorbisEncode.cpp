@@ -1,21 +1,18 @@
-#pragma once
+#include "media/sound/OggVorbisEncode.h"
 
-#include <gtest/gtest.h>
 #include <vorbis/vorbisenc.h>
 
 #include <algorithm>
-#include <cstdint>
-#include <vector>
 
-namespace sound_test {
-
-// Mono 16-bit samples as an Ogg Vorbis stream, encoded here.
-inline std::vector<uint8_t> EncodeOgg(const std::vector<int16_t>& samples, int rate)
+std::vector<uint8_t> EncodeOggVorbis(const std::vector<int16_t>& samples, int rate, float quality)
 {
     std::vector<uint8_t> out;
     vorbis_info info;
     vorbis_info_init(&info);
-    EXPECT_EQ(vorbis_encode_init_vbr(&info, 1, rate, 0.1f), 0);
+    if (vorbis_encode_init_vbr(&info, 1, rate, quality) != 0) {
+        vorbis_info_clear(&info);
+        return out;
+    }
     vorbis_comment comment;
     vorbis_comment_init(&comment);
     vorbis_dsp_state dsp;
@@ -23,6 +20,7 @@ inline std::vector<uint8_t> EncodeOgg(const std::vector<int16_t>& samples, int r
     vorbis_block block;
     vorbis_block_init(&dsp, &block);
     ogg_stream_state stream;
+    // A fixed serial number: the same tone gives the same bytes.
     ogg_stream_init(&stream, 1);
     ogg_page page;
     auto append = [&] {
@@ -68,5 +66,3 @@ inline std::vector<uint8_t> EncodeOgg(const std::vector<int16_t>& samples, int r
     vorbis_info_clear(&info);
     return out;
 }
-
-} // namespace sound_test
