@@ -3,8 +3,9 @@
 // the suspend switch's pause and mute) and the `SoundReverbPreset`
 // description, which the scene key "Scene Audio Reverb" takes; the sound
 // resource `SoundData` (its handle keyed, mixed and computed like the other
-// resource handles) and the playing `Sound` that controllers own; and the
-// movie player (media/movie/MovieInstall.h). The input room
+// resource handles) and the playing `Sound` that controllers own; the
+// headers of voice lines (`VoiceData`, "vox") and audio files (`AudioData`);
+// and the movie player (media/movie/MovieInstall.h). The input room
 // (media/input/InputInstall.h) adds its own.
 #include "animvalues/registration/AnimatedValueRegistration.h"
 #include "containers/DCArray.h"
@@ -12,10 +13,12 @@
 #include "Install/EngineInstall.h"
 #include "media/input/InputInstall.h"
 #include "media/movie/MovieInstall.h"
+#include "media/sound/AudioData.h"
 #include "media/sound/FmodAudio.h"
 #include "media/sound/Sound.h"
 #include "media/sound/SoundData.h"
 #include "media/sound/SoundReverbPreset.h"
+#include "media/sound/VoiceData.h"
 #include "meta/GetMetaClassDescription.h"
 #include "shell/seams/SoundSeam.h"
 
@@ -45,6 +48,9 @@ void RegisterMediaTypes()
     GetMetaClassDescription<SoundData>();
     GetMetaClassDescription<Handle<SoundData>>();
     GetMetaClassDescription<Sound>();
+    GetMetaClassDescription<VoiceData>();
+    GetMetaClassDescription<Handle<VoiceData>>();
+    GetMetaClassDescription<AudioData>();
     static constexpr AnimatedValueTypeRow kValueRows[] = {HandleMixerRow<SoundData>(),
                                                           AnimatedValueRow<Handle<SoundData>>()};
     RegisterAnimatedValueRows(kValueRows);

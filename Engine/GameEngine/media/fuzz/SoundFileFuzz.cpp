@@ -5,27 +5,14 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/seams/Swappable.h"
+#include "media/fuzz/FuzzSoundSystem.h"
 #include "media/sound/FmodAudio.h"
-#include "media/sound/SoundBackendSource.h"
 #include "media/sound/SoundFileDecode.h"
 #include "Platform/audio/FakeAudioBackend.h"
 
-namespace {
-
-class FakeSource : public SoundBackendSource {
-public:
-    std::unique_ptr<AudioBackend> Create() override { return std::make_unique<FakeAudioBackend>(); }
-};
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static FakeSource sSource;
-    static ScopedSwap<SoundBackendSource> sInstall(&sSource);
-    static const bool sStarted = FmodAudio::Initialize();
-    if (!sStarted || size > UINT32_MAX)
+    if (!StartFuzzSoundSystem() || size > UINT32_MAX)
         return 0;
     DecodedSound decoded;
     const char* error = nullptr;

@@ -76,6 +76,14 @@ void SoundDataImpl::ReleaseSound()
     mSound = 0;
 }
 
+void SoundDataImpl::FinishOpen(const char* where, const String& name, AudioSoundHandle sound, const char* error)
+{
+    if (!sound && !mpOwner->mbFailureShown)
+        ConsolePrintf(0, "Sound", "%s: Failed to create %s (%s)\n", where, name.c_str(), error ? error : "no sound");
+    mpOwner->mbFailureShown = !sound;
+    SetSound(sound);
+}
+
 float SoundDataImpl::GetLength()
 {
     const AudioSoundHandle sound = WaitUntilReady();

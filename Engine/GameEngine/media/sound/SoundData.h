@@ -44,6 +44,9 @@ public:
     bool IsStream() const { return mbStream; }
 
 protected:
+    // Keeps the sound, or says once, as `where`, why there is none.
+    void FinishOpen(const char* where, const String& name, AudioSoundHandle sound, const char* error);
+
     SoundData* mpOwner;
     bool mbStream = false;
     AudioSoundHandle mSound = 0;

@@ -1,10 +1,6 @@
 #include "media/sound/SoundDataFmodImpl.h"
 
-#include <new>
-
-#include "core/console/ConsoleBase.h"
 #include "media/sound/FmodAudio.h"
-#include "media/sound/SoundDataImplChoice.h"
 #include "media/sound/SoundFileDecode.h"
 
 void SoundDataFmodImpl::Open(const String& name, uint32_t flags)
@@ -17,24 +13,7 @@ void SoundDataFmodImpl::Open(const String& name, uint32_t flags)
     DecodedSound decoded;
     const char* error = nullptr;
     AudioSoundHandle sound = 0;
-    if (DecodeSoundFile(name, &decoded, &error)) {
-        AudioCreateInfo info = decoded.GetCreateInfo();
-        info.mpUserData = this;
-        const AudioResult result =
-            system->CreateSound(name.c_str(), kOpenMode | eAudioModeOpenMemory | eAudioModeOpenRaw, &info, &sound);
-        if (result != eAudioOk)
-            error = FmodAudio::ErrorText(result);
-    }
-    if (!sound && !mpOwner->mbFailureShown)
-        ConsolePrintf(0, "Sound", "SoundDataFmodImpl::Open: Failed to create %s (%s)\n", name.c_str(),
-                      error ? error : "no sound");
-    mpOwner->mbFailureShown = !sound;
-    SetSound(sound);
-}
-
-SoundDataImpl* ConstructSoundDataImpl(void* storage, size_t size, SoundData* owner, const String&)
-{
-    static_assert(sizeof(SoundDataFmodImpl) <= SoundData::kImplStorage, "the data's storage is too small");
-    (void)size;
-    return new (storage) SoundDataFmodImpl(owner);
+    if (DecodeSoundFile(name, &decoded, &error))
+        sound = CreateDecodedSound(name, decoded, kOpenMode, this, &error);
+    FinishOpen("SoundDataFmodImpl::Open", name, sound, error);
 }

@@ -66,8 +66,13 @@ bool DecodeSoundBytes(const String& name, const uint8_t* bytes, uint32_t size, D
     return DecodeWithFFmpeg(bytes, size, out, error);
 }
 
-bool DecodeSoundFile(const String& name, DecodedSound* out, const char** error)
+namespace {
+
+// The file's bytes from `offset` to its end, in a block of the sound pool.
+bool ReadSoundFile(const String& name, int offset, void** block, uint32_t* bytes, const char** error)
 {
+    *block = nullptr;
+    *bytes = 0;
     if (!gpFileSysBase) {
         *error = "no file system";
         return false;
@@ -77,34 +82,81 @@ bool DecodeSoundFile(const String& name, DecodedSound* out, const char** error)
         *error = "the file cannot be opened";
         return false;
     }
-    const int size = file->GetSize();
-    void* block = nullptr;
+    const int fileSize = file->GetSize();
+    const int size = fileSize - offset;
+    void* data = nullptr;
     int read = 0;
-    if (size > 0 && uint32_t(size) <= kMaxFileBytes) {
-        block = FmodAudio::PoolAlloc(size_t(size));
-        if (block)
-            read = file->Read(block, size);
+    if (offset >= 0 && size > 0 && uint32_t(size) <= kMaxFileBytes) {
+        data = FmodAudio::PoolAlloc(size_t(size));
+        if (data && file->Seek(offset, 0) == offset)
+            read = file->Read(data, size);
     }
     gpFileSysBase->CloseFile(file);
-    if (size <= 0 || uint32_t(size) > kMaxFileBytes || !block || read != size) {
-        FmodAudio::PoolFree(block);
-        if (size == 0)
+    if (offset < 0 || size <= 0 || uint32_t(size) > kMaxFileBytes || !data || read != size) {
+        FmodAudio::PoolFree(data);
+        if (offset > 0 && size < 0)
+            *error = "its data offset lies past the end of the file";
+        else if (size <= 0)
             *error = "the file is empty";
-        else if (size > 0 && uint32_t(size) > kMaxFileBytes)
+        else if (uint32_t(size) > kMaxFileBytes)
             *error = "the file is too large";
-        else if (size > 0 && !block)
+        else if (!data)
             *error = "no memory in the sound pool";
         else
             *error = "the file cannot be read";
         return false;
     }
+    *block = data;
+    *bytes = uint32_t(size);
+    return true;
+}
+
+} // namespace
+
+bool DecodeSoundFile(const String& name, DecodedSound* out, const char** error)
+{
+    void* block = nullptr;
+    uint32_t size = 0;
+    if (!ReadSoundFile(name, 0, &block, &size, error))
+        return false;
     // A wave keeps its samples where they lie in the file's bytes; the other
     // readers decode into a block of their own.
-    const bool decoded = DecodeSoundBytes(name, static_cast<const uint8_t*>(block), uint32_t(size), out, error);
+    const bool decoded = DecodeSoundBytes(name, static_cast<const uint8_t*>(block), size, out, error);
     if (decoded && !out->mpBlock) {
         out->mpBlock = block;
         return true;
     }
     FmodAudio::PoolFree(block);
     return decoded;
+}
+
+bool DecodeVorbisFileAt(const String& name, int offset, DecodedSound* out, const char** error)
+{
+    void* block = nullptr;
+    uint32_t size = 0;
+    if (!ReadSoundFile(name, offset, &block, &size, error))
+        return false;
+    const bool decoded = DecodeVorbis(static_cast<const uint8_t*>(block), size, out, error);
+    FmodAudio::PoolFree(block);
+    return decoded;
+}
+
+AudioSoundHandle CreateDecodedSound(const String& name, const DecodedSound& decoded, uint32_t mode, void* userData,
+                                    const char** error)
+{
+    AudioBackend* system = FmodAudio::GetSystem();
+    if (!system) {
+        *error = "the sound system is not running";
+        return 0;
+    }
+    AudioCreateInfo info = decoded.GetCreateInfo();
+    info.mpUserData = userData;
+    AudioSoundHandle sound = 0;
+    const AudioResult result =
+        system->CreateSound(name.c_str(), mode | eAudioModeOpenMemory | eAudioModeOpenRaw, &info, &sound);
+    if (result != eAudioOk) {
+        *error = FmodAudio::ErrorText(result);
+        return 0;
+    }
+    return sound;
 }

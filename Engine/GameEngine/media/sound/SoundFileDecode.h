@@ -44,3 +44,11 @@ bool DecodeSoundFile(const String& name, DecodedSound* out, const char** error);
 // The same on bytes already in memory (the file's whole contents); `name`
 // only chooses the refusal of MIDI and modules. For the fuzz target.
 bool DecodeSoundBytes(const String& name, const uint8_t* bytes, uint32_t size, DecodedSound* out, const char** error);
+
+// Ogg Vorbis that starts `offset` bytes into the file ("aud" files).
+bool DecodeVorbisFileAt(const String& name, int offset, DecodedSound* out, const char** error);
+
+// The library sound of decoded samples, opened as the implementations open
+// theirs (`mode` with memory and raw PCM added); 0 with the reason in `error`.
+AudioSoundHandle CreateDecodedSound(const String& name, const DecodedSound& decoded, uint32_t mode, void* userData,
+                                    const char** error);

@@ -47,11 +47,11 @@ TEST_F(SoundDataTest, TheExactNameIsFoundFirstThenTheEndingsInOrder)
     EXPECT_FALSE(Handle<SoundData>(String("g.wav")).GetHandleObjectInfo()->CheckExists());
 }
 
-TEST_F(SoundDataTest, LoadingOpensNothingAndAnEndingInAnotherCaseOpensThroughThePlainImplementation)
+TEST_F(SoundDataTest, LoadingOpensNothingAndAWaveInAnotherCaseOpensThroughThePlainImplementation)
 {
     StartSystem();
-    WriteTone("line.VOX", 0.5f);
-    SoundData* data = Data("line.VOX");
+    WriteTone("line.WAV", 0.5f);
+    SoundData* data = Data("line.WAV");
     ASSERT_NE(data, nullptr);
     EXPECT_FALSE(data->HasImpl()) << "a load only finds the file";
     EXPECT_FLOAT_EQ(data->GetLength(), 0.5f);
