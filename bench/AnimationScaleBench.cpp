@@ -171,20 +171,8 @@ struct World {
 
 void BM_AnimationScale(benchmark::State& state)
 {
-    const int agents = int(state.range(0));
-    World& world = World::Get();
-    if (int(world.mAgents.size()) > agents) {
-        state.SkipWithError("the counts run from the smallest up");
+    if (!MeasureAgentFrames(state, World::Get()))
         return;
-    }
-    world.GrowTo(agents);
-    // Past the first frames' one-off work (mixer lists built, keys made).
-    for (int i = 0; i < 10; ++i)
-        world.Frame();
-    MeasureFrames(state, [&] { world.Frame(); });
-    state.counters["agents"] = double(agents);
-    state.counters["ns_per_agent"] =
-        benchmark::Counter(double(agents), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["controllers"] = double(PlaybackController::GetCount());
 }
 
@@ -194,18 +182,5 @@ BENCHMARK(BM_AnimationScale)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(ben
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    // CPU time: the machine is shared.
-    TimeRecordingReporter reporter(true, true);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n");
-    const int counts[] = {10, 100, 1000, 10000};
-    for (int i = 1; i < 4; ++i) {
-        const double ratio = reporter.Ratio("BM_AnimationScale/" + std::to_string(counts[i]),
-                                            "BM_AnimationScale/" + std::to_string(counts[i - 1]));
-        if (ratio >= 0)
-            std::printf("cost per agent, %d agents over %d: %.2f\n", counts[i], counts[i - 1], ratio / 10.0);
-    }
-    benchmark::Shutdown();
-    return 0;
+    return TimeRecordingReporter::RunAndPrintDecadeCosts(argc, argv, "BM_AnimationScale");
 }

@@ -4,6 +4,8 @@
 // new both end there) in gMallocs. Include it from one source file of the
 // program only: it defines the C allocation functions.
 
+#include <benchmark/benchmark.h>
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -64,4 +66,26 @@ void MeasureFrames(State& state, Run&& run)
         run();
     state.counters["allocs_per_frame"] =
         kCountsMallocs ? double(gMallocs.load() - before) / double(state.iterations()) : -1.0;
+}
+
+// A frame of a world grown to `state.range(0)` agents (the counts run from the
+// smallest up): ten frames past the one-off work, then MeasureFrames, with the
+// cost per agent as "ns_per_agent". False, the run skipped, when the world is
+// already larger.
+template <class State, class World>
+bool MeasureAgentFrames(State& state, World& world)
+{
+    const int agents = int(state.range(0));
+    if (int(world.mAgents.size()) > agents) {
+        state.SkipWithError("the counts run from the smallest up");
+        return false;
+    }
+    world.GrowTo(agents);
+    for (int i = 0; i < 10; ++i)
+        world.Frame();
+    MeasureFrames(state, [&] { world.Frame(); });
+    state.counters["agents"] = double(agents);
+    state.counters["ns_per_agent"] =
+        benchmark::Counter(double(agents), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    return true;
 }

@@ -131,6 +131,7 @@ void PrintPassTable(const char* title, int width, const std::vector<GLPassSectio
 void BM_SampleFrame(benchmark::State& state)
 {
     const bool gl = state.range(0) != 0;
+    const bool slotForms = state.range(0) != 2;
     const int width = int(state.range(1));
     RenderDevice::SetForceRecordingDevice(!gl);
     if (!Start(width)) {
@@ -152,6 +153,10 @@ void BM_SampleFrame(benchmark::State& state)
     GLPassTimer* timer = gl && device ? device->EnablePassTimer(true) : nullptr;
     if (timer)
         timer->ResetTimes();
+    if (device) {
+        device->EnableLightSlotForms(slotForms);
+        device->ResetStats();
+    }
     const double mainBefore = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
     const double processBefore = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
     const uint64_t mallocsBefore = gMallocs.load();
@@ -166,17 +171,26 @@ void BM_SampleFrame(benchmark::State& state)
     state.counters["allocs"] = kCountsMallocs ? double(mallocs) / frames : -1.0;
     if (timer) {
         device->EnablePassTimer(false);
-        SectionsBySize()[width] = timer->GetSections();
-        PrintPassTable("The engine", width, timer->GetSections(), timer->GetFrames(), main * 1e3 / frames);
+        if (slotForms)
+            SectionsBySize()[width] = timer->GetSections();
+        PrintPassTable(slotForms ? "The engine" : "The engine, lit programs as written", width, timer->GetSections(),
+                       timer->GetFrames(), main * 1e3 / frames);
+        const GLDeviceStats& stats = device->GetStats();
+        std::printf("Lit draws per frame by the light slots computed:");
+        for (int slots = 0; slots <= GLLightSlots::kSlots; ++slots)
+            std::printf(" %d: %.2f", slots, double(stats.mLitDraws[slots]) / frames);
+        std::printf("\n\n");
     }
     GameEngine::Shutdown();
     RenderDevice::SetForceRecordingDevice(false);
 }
-// gl 0: the recording device, 1: OpenGL on llvmpipe.
+// gl 0: the recording device, 1: OpenGL on llvmpipe, 2: the same with lit
+// pixel programs always drawn as written (every light slot computed).
 BENCHMARK(BM_SampleFrame)
     ->ArgNames({"gl", "width"})
     ->Args({0, 1280})
     ->Args({1, 1280})
+    ->Args({2, 1280})
     ->Iterations(150)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
@@ -252,6 +266,11 @@ int main(int argc, char** argv)
           "OpenGL on llvmpipe / recording device, frame of the hall at 1280 x 720"},
          {"BM_SampleFrame/gl:1/width:1280/iterations:150/real_time", "BM_Floor/width:1280/iterations:150/real_time",
           "The engine / the floor, frame of the hall on OpenGL at 1280 x 720"},
+         {"BM_SampleFrame/gl:2/width:1280/iterations:150/real_time", "BM_Floor/width:1280/iterations:150/real_time",
+          "The engine with lit programs as written / the floor, at 1280 x 720"},
+         {"BM_SampleFrame/gl:1/width:1280/iterations:150/real_time",
+          "BM_SampleFrame/gl:2/width:1280/iterations:150/real_time",
+          "Lit programs for the slots used / as written, frame of the hall at 1280 x 720"},
          {"BM_SampleFrame/gl:1/width:1920/iterations:60/real_time", "BM_Floor/width:1920/iterations:60/real_time",
           "The engine / the floor, frame of the hall on OpenGL at 1920 x 1080"}});
     benchmark::Shutdown();

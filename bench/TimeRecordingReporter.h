@@ -70,6 +70,26 @@ public:
         return 0;
     }
 
+    // The whole main of a benchmark run at 10, 100, 1 000 and 10 000 agents
+    // (arguments of `name`), on CPU time (the machine is shared): after the
+    // table, the cost per agent of each decade over the one below.
+    static int RunAndPrintDecadeCosts(int argc, char** argv, const std::string& name)
+    {
+        benchmark::Initialize(&argc, argv);
+        TimeRecordingReporter reporter(true, true);
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        std::printf("\n");
+        const int counts[] = {10, 100, 1000, 10000};
+        for (int i = 1; i < 4; ++i) {
+            const double ratio =
+                reporter.Ratio(name + "/" + std::to_string(counts[i]), name + "/" + std::to_string(counts[i - 1]));
+            if (ratio >= 0)
+                std::printf("cost per agent, %d agents over %d: %.2f\n", counts[i], counts[i - 1], ratio / 10.0);
+        }
+        benchmark::Shutdown();
+        return 0;
+    }
+
 private:
     bool mbCpuTime;
     bool mbKeepFastest;

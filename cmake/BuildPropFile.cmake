@@ -1,6 +1,9 @@
 # Makes one ".prop" file from a text source: one key per line, the key name,
 # its type and its value separated by tabs; a line starting with '#' is a
-# comment. Run with -DTOOL= -DSOURCE= -DOUTPUT=.
+# comment; the value may be empty (an empty String). Run with -DTOOL=
+# -DSOURCE= -DOUTPUT=.
+# Keeps the empty last field of "KEY<tab>TYPE<tab>".
+cmake_policy(SET CMP0007 NEW)
 file(REMOVE ${OUTPUT})
 execute_process(COMMAND ${TOOL} new ${OUTPUT} RESULT_VARIABLE failed)
 if(failed)

@@ -1,9 +1,11 @@
 # A game's data tree built from text sources with the project's own tools and
 # the test key: "X.prop.txt" becomes the property set "X.prop", "X.scene.txt"
-# the scene "X.scene", "X.chore.txt", "X.wbox.txt", "X.skl.txt", "X.anm.txt"
-# and "X.d3dmesh.txt" the chore, walk boxes, skeleton, animation and mesh of
-# that name, "X.obj" the mesh "X.d3dmesh", "X.lua" the enciphered "X.lenc"
-# with ENCIPHER_SCRIPTS, and any other file is copied. A scene is
+# the scene "X.scene", "X.chore.txt", "X.wbox.txt", "X.skl.txt", "X.anm.txt",
+# "X.d3dmesh.txt" and "X.style.txt" the chore, walk boxes, skeleton,
+# animation, mesh and style guide of that name, "X.dlog.txt" and "X.dss.txt"
+# the node-graph dialog and the dialog system settings, "X.obj" the mesh
+# "X.d3dmesh", "X.lua" the enciphered "X.lenc" with ENCIPHER_SCRIPTS, and any
+# other file is copied. A scene is
 # written after every property set of the tree, since the scene tool reads
 # the sets its records name.
 #   velmora_game_data(SOURCE_DIR OUT_DIR LABEL OUTPUTS_VAR [ENCIPHER_SCRIPTS])
@@ -39,9 +41,9 @@ function(velmora_game_data source_dir out_dir label outputs_var)
     elseif(source MATCHES "\\.scene\\.txt$")
       set(make ${key_env} $<TARGET_FILE:velmora-scene> write ${input} ${out_dir}/${target_name})
       list(APPEND depends velmora-scene ${prop_outputs})
-    elseif(source MATCHES "\\.(chore|wbox|skl|anm|d3dmesh)\\.txt$")
-      # Chores, walk boxes, skeletons, animations and meshes in the engine's
-      # own text forms, each written by its tool.
+    elseif(source MATCHES "\\.(chore|wbox|skl|anm|d3dmesh|style)\\.txt$")
+      # Chores, walk boxes, skeletons, animations, meshes and style guides in
+      # the engine's own text forms, each written by its tool.
       string(REGEX REPLACE "\\.txt$" "" target_name ${source})
       get_filename_component(kind ${target_name} LAST_EXT)
       set(tool_of_.chore velmora-chore)
@@ -49,8 +51,17 @@ function(velmora_game_data source_dir out_dir label outputs_var)
       set(tool_of_.skl velmora-skeleton)
       set(tool_of_.anm velmora-anim)
       set(tool_of_.d3dmesh velmora-mesh)
+      set(tool_of_.style velmora-acting)
       set(make ${key_env} $<TARGET_FILE:${tool_of_${kind}}> write ${input} ${out_dir}/${target_name})
       list(APPEND depends ${tool_of_${kind}})
+    elseif(source MATCHES "\\.(dlog|dss)\\.txt$")
+      string(REGEX REPLACE "\\.txt$" "" target_name ${source})
+      set(verb write)
+      if(source MATCHES "\\.dss\\.txt$")
+        set(verb settings)
+      endif()
+      set(make ${key_env} $<TARGET_FILE:velmora-dlg> ${verb} ${input} ${out_dir}/${target_name})
+      list(APPEND depends velmora-dlg)
     elseif(source MATCHES "\\.obj$")
       string(REGEX REPLACE "\\.obj$" ".d3dmesh" target_name ${source})
       set(make ${key_env} $<TARGET_FILE:velmora-mesh> write ${input} ${out_dir}/${target_name})

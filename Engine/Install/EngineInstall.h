@@ -35,6 +35,7 @@
     X(Acting) \
     X(Dlg) \
     X(Dialog) \
+    X(Localization) \
     X(Media)
 
 #define VELMORA_DECLARE_INSTALL(name) \

@@ -12,6 +12,7 @@ function Hall()
     print("Sample game: the hall is open with " .. #SceneGetAgents("Hall") .. " agents: " ..
           table.concat(SceneGetAgentNames("Hall"), ", ") .. ".")
     local opened = GetFrameNumber()
+    KeeperIdlesInAMood()
     ThreadStart(KeeperGreets)
     SceneAdd("Garden", "GardenAdded")
     Sleep(3)
@@ -20,6 +21,20 @@ function Hall()
     end
     print("Sample game: quitting.")
     EngineQuit()
+end
+
+-- The keeper settles into its calm mood (a slow breath, from the style
+-- guide "Keeper"), which plays under the greeting. The keeper is the hall's
+-- one agent with style idles; the keys take effect as they change.
+function KeeperIdlesInAMood()
+    for _, agent in ipairs(SceneGetAgents("Hall")) do
+        local props = agent.mProps
+        if props and props["Style Idles On"] ~= nil then
+            props["Style Guide"] = "Keeper"
+            props["Style Idle"] = "Calm"
+            props["Style Idles On"] = true
+        end
+    end
 end
 
 -- The keeper's wave and nod, shorter than the hall's three seconds.
@@ -38,4 +53,6 @@ print("Sample game: the boot script runs.")
 -- quality (the engine starts without shadows).
 RenderSetCurQualityLevel(9)
 RenderSetFXShadowsRenderingQuality(2)
+-- Agents follow their style keys whoever sets them, not only chores.
+StyleIdleUsePersistentBehavior()
 SceneOpen("Hall")

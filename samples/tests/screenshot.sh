@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# The sample game's picture: frame 60 of a headless run (SDL's offscreen
+# The sample game's picture: frame 84 of a headless run (SDL's offscreen
 # driver, OpenGL on Mesa's llvmpipe) in a small window, which the player's
 # preferences set (a file the test writes before the start), compared with
 # the checked-in reference within a tolerance. A screenshot run steps the game
-# by exactly 1/30 s a frame, so frame 60 shows the keeper's wave at the same
-# moment on every machine, and frame 30 differs from it only around the keeper
-# and its shadow. With "windowed", the same frame is also taken in a window on
-# the X display it is given (the test starts it under with-xvfb.sh) and must
-# match the headless picture.
+# by exactly 1/30 s a frame, so frame 84 shows the keeper, its greeting over,
+# at the same moment of its calm breath (its mood's idle) on every machine.
+# Frame 30, mid-wave, differs from it only around the keeper and its shadow,
+# and so does frame 78: once the wave is over only the breath moves the
+# keeper. With "windowed", the same frame is also taken in a window on the X
+# display it is given (the test starts it under with-xvfb.sh) and must match
+# the headless picture.
 #   screenshot.sh headless|windowed VELMORA GAME_DIR VELMORA_PROP KEY_FILE COMPARE REFERENCE
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -16,8 +18,8 @@ export VELMORA_KEY_FILE="$5"
 source "$here/test-support.sh"
 use_temporary_home
 export VELMORA_IMAGE_OUTPUT="${VELMORA_IMAGE_OUTPUT:-$PWD}"
-frame=60
-# The keeper, its raised arm and its shadow in frames 30 and 60 (x0 y0 x1 y1).
+frame=84
+# The keeper, its raised arm and its shadow in frames 30, 78 and 84 (x0 y0 x1 y1).
 keeper_box="128 40 228 112"
 
 cp -r "$game" "$tmp/game"
@@ -62,7 +64,11 @@ if [ "$mode" = headless ]; then
   # the box around the keeper and its shadow, and nowhere else.
   shoot "$tmp/frame30.png" offscreen 30
   "$compare" --changes-within $keeper_box "$tmp/frame30.png" "$tmp/headless.png" 12 40 ||
-    fail "frames 30 and 60 differ elsewhere than around the keeper"
+    fail "frames 30 and $frame differ elsewhere than around the keeper"
+  # The wave ends at frame 75; the keeper goes on breathing in its mood.
+  shoot "$tmp/frame78.png" offscreen 78
+  "$compare" --changes-within $keeper_box "$tmp/frame78.png" "$tmp/headless.png" 12 40 ||
+    fail "after the wave the keeper does not breathe (frames 78 and $frame), or more than the keeper moves"
 fi
 if [ "$mode" = windowed ]; then
   shoot "$tmp/windowed.png" ""

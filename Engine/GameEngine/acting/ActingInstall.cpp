@@ -5,7 +5,10 @@
 // types ("style", "aam", "sgm"); the opaque records of the direction parser
 // (its automaton's state, the command sequence and its context). The mood
 // idles' run time: the monitor that deletes finished statuses once a frame,
-// and the clearing of every status behind the shell's ActingSeam.
+// and the clearing of every status behind the shell's ActingSeam. The style
+// module's row (attach operation and schema writer), and its part of the
+// animation manager (the style values and a controller's leaving), also
+// behind ActingSeam.
 #include <optional>
 
 #include "acting/directions/ActingCommandSequence.h"
@@ -18,11 +21,14 @@
 #include "acting/overrides/ActingOverridablePropOwner.h"
 #include "acting/overrides/ResourceGroups.h"
 #include "acting/palettes/ActingPaletteClass.h"
+#include "acting/style/Style.h"
 #include "animvalues/registration/AnimatedValueRegistration.h"
 #include "core/seams/LibraryInstall.h"
 #include "Install/EngineInstall.h"
 #include "meta/ContainerDescriptions.h"
 #include "meta/ContainerElement.h"
+#include "scene/agents/Agent.h"
+#include "scene/modules/AgentModuleEntry.h"
 #include "shell/seams/ActingSeam.h"
 
 namespace {
@@ -31,8 +37,22 @@ LibraryInstall sInstalled;
 class ActingRuntime : public ActingSeam {
 public:
     void ClearActingRuntimeState() override { ::ClearActingRuntimeState(); }
+    bool StyleAddAnimatedValue(Agent& agent, PlaybackController* controller,
+                               AnimationValueInterfaceBase* value) override
+    {
+        Style* style = Style::GetStyle(agent);
+        return !style || style->AddAnimatedValue(controller, value);
+    }
+    void StyleRemoveController(Agent& agent, PlaybackController* controller) override
+    {
+        if (Style* style = Style::GetStyle(agent))
+            style->RemoveController(controller);
+    }
 };
 ActingRuntime sRuntime;
+const AgentModuleEntry kModules[] = {
+    {AgentModules::eAttachStyle, AgentModules::eSchemaStyle, &Style::AttachToAgent, &Style::CreateModuleProps},
+};
 // One for the engine's whole run: made at install, gone at uninstall.
 std::optional<ActingPaletteClass::PaletteClassMonitor> sMonitor;
 } // namespace
@@ -67,6 +87,7 @@ void RegisterActingTypes()
     GetMetaClassDescription<DFA<String>::State<String>>();
     GetMetaClassDescription<ActingCommandSequence::Context>();
     GetMetaClassDescription<ActingCommandSequence>();
+    GetMetaClassDescription<Style>();
     // The two arrays have no description; their containers still name
     // their elements' types.
     MetaTypeOf<ActingCommandSequence::Context>::Install();
@@ -77,6 +98,7 @@ void InstallActing()
 {
     sInstalled.Install();
     sInstalled.Seam(sRuntime);
+    AgentModules::Register(sInstalled, kModules);
     sMonitor.emplace();
     sInstalled.OnUninstall([] { sMonitor.reset(); });
 }

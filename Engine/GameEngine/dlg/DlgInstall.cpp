@@ -43,6 +43,8 @@
 #include "dlg/kinds/DlgNodeWait.h"
 #include "dlg/lines/DlgLineCollection.h"
 #include "dlg/localization/LanguageResProxy.h"
+#include "dlg/manager/DlgManager.h"
+#include "dlg/manager/DlgSystemSwitch.h"
 #include "dlg/notes/NoteCategory.h"
 #include "dlg/props/DlgChoicePresentation.h"
 #include "dlg/props/DlgObjectProps.h"
@@ -54,29 +56,47 @@
 #include "dlg/resource/LanguageDB.h"
 #include "dlg/rules/LogicGroup.h"
 #include "dlg/rules/Rule.h"
+#include "dlg/runtime/DlgContext.h"
 #include "Install/EngineInstall.h"
 #include "meta/ContainerDescriptions.h"
 #include "meta/CoreTypeDescriptions.h"
 #include "renderobjects/seams/TextDlgSeam.h"
 #include "scene/modules/AgentModuleEntry.h"
 #include "shell/seams/DlgSeam.h"
-#include "shell/seams/LocalizationSeam.h"
 
 namespace {
 
-// Of localization, only the line proxy's description so far.
-class DlgLineProxies : public LocalizationSeam {
-public:
-    MetaClassDescription* GetLanguageResProxyDescription() override
-    {
-        return GetMetaClassDescription<LanguageResProxy>();
-    }
-};
-
-// Of the dialog system, the presentation of choices and the shared language
-// databases so far.
+// The dialog system: its switch, its manager, the presentation of choices and
+// the shared language databases.
 class DlgSystem : public DlgSeam {
 public:
+    bool DlgIsSystem20Enabled() override { return ::DlgIsSystem20Enabled(); }
+    void DlgForgetSystem20Enabled() override { ::DlgForgetSystem20Enabled(); }
+    void DlgManagerInitialize() override { DlgManager::Initialize(); }
+    void DlgManagerShutdown() override { DlgManager::Shutdown(); }
+    void DlgEnable20System(bool enable) override { ::DlgEnable20System(enable); }
+    void DlgManagerStopAllAndClearRemap() override
+    {
+        if (DlgManager* manager = DlgManager::Get())
+            manager->StopAllAndClearRemap();
+    }
+    bool DlgInstanceAddEndCallback(int id, FunctionBase* callback) override
+    {
+        DlgManager* manager = DlgManager::Get();
+        const Ptr<DlgInstance> instance = manager ? manager->FindInstance(id) : Ptr<DlgInstance>();
+        if (!instance) {
+            Callbacks::DeleteIfOwned(callback);
+            return false;
+        }
+        instance->AddEndCallback(callback);
+        return true;
+    }
+    void DlgInstanceRemoveEndCallback(int id, const FunctionBase& callback) override
+    {
+        DlgManager* manager = DlgManager::Get();
+        if (const Ptr<DlgInstance> instance = manager ? manager->FindInstance(id) : Ptr<DlgInstance>())
+            instance->RemoveEndCallback(callback);
+    }
     void DlgRefreshAllSharedLanguageDBs(const String& language) override { Dlg::RefreshAllSharedLanguageDBs(language); }
     void OnChoicePresentationPropsChanged(const HandleBase& props) override
     {
@@ -119,6 +139,10 @@ void RegisterDlgTypes()
     RegisterAnimatedValueRows(kValueRows);
     GetMetaClassDescription<DCArray<KeyframedValue<Handle<Dlg>>::Sample>>();
     GetMetaClassDescription<DlgObjIDAndDlg>();
+    GetMetaClassDescription<DlgManager::StopCommand>();
+    GetMetaClassDescription<DCArray<DlgManager::StopCommand>>();
+    // Execution counts, kept in the saved dialog state.
+    GetMetaClassDescription<DlgContext::ExecutionCountMap>();
     GetMetaClassDescription<LogicGroup::LogicItem>();
     GetMetaClassDescription<LogicGroup>();
     GetMetaClassDescription<Rule>();
@@ -198,12 +222,10 @@ void RegisterDlgTypes()
 
 void InstallDlg()
 {
-    static DlgLineProxies sLineProxies;
     static DlgSystem sSystem;
     static DlgTextSource sTextSource;
-    sInstalled.Install(sLineProxies);
-    sInstalled.Install(sSystem);
-    sInstalled.Install(sTextSource);
+    // One install, so that the uninstall takes every seam back.
+    sInstalled.Install(sSystem, sTextSource);
     AgentModules::Register(sInstalled, kModules);
 }
 

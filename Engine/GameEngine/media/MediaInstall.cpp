@@ -1,13 +1,24 @@
 // The media library's part of the composition root (Install/EngineInstall.h):
 // the sound system behind the shell's SoundSeam (start-up, frame, shutdown,
 // the suspend switch's pause and mute) and the `SoundReverbPreset`
-// description, which the scene key "Scene Audio Reverb" takes; and the
-// movie player (media/movie/MovieInstall.h).
+// description, which the scene key "Scene Audio Reverb" takes; the sound
+// resource `SoundData` (its handle keyed, mixed and computed like the other
+// resource handles) and the playing `Sound` that controllers own; the
+// headers of voice lines (`VoiceData`, "vox") and audio files (`AudioData`);
+// and the movie player (media/movie/MovieInstall.h). The input room
+// (media/input/InputInstall.h) adds its own.
+#include "animvalues/registration/AnimatedValueRegistration.h"
+#include "containers/DCArray.h"
 #include "core/seams/LibraryInstall.h"
 #include "Install/EngineInstall.h"
+#include "media/input/InputInstall.h"
 #include "media/movie/MovieInstall.h"
+#include "media/sound/AudioData.h"
 #include "media/sound/FmodAudio.h"
+#include "media/sound/Sound.h"
+#include "media/sound/SoundData.h"
 #include "media/sound/SoundReverbPreset.h"
+#include "media/sound/VoiceData.h"
 #include "meta/GetMetaClassDescription.h"
 #include "shell/seams/SoundSeam.h"
 
@@ -34,6 +45,17 @@ void RegisterMediaTypes()
 {
     GetMetaClassDescription<SoundReverbPreset>();
     RegisterMovieTypes();
+    GetMetaClassDescription<SoundData>();
+    GetMetaClassDescription<Handle<SoundData>>();
+    GetMetaClassDescription<Sound>();
+    GetMetaClassDescription<VoiceData>();
+    GetMetaClassDescription<Handle<VoiceData>>();
+    GetMetaClassDescription<AudioData>();
+    static constexpr AnimatedValueTypeRow kValueRows[] = {HandleMixerRow<SoundData>(),
+                                                          AnimatedValueRow<Handle<SoundData>>()};
+    RegisterAnimatedValueRows(kValueRows);
+    GetMetaClassDescription<DCArray<KeyframedValue<Handle<SoundData>>::Sample>>();
+    RegisterInputTypes();
 }
 
 void InstallMedia()
@@ -41,6 +63,7 @@ void InstallMedia()
     static SoundSystem sSoundSystem;
     sInstalled.Install(sSoundSystem);
     InstallMovies(sInstalled);
+    InstallInput(sInstalled);
 }
 
 void UninstallMedia()

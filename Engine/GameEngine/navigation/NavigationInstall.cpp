@@ -8,14 +8,21 @@
 // navigation camera's mode type is here already, so that scripts can set it.
 // The walk boxes: their types, the ".wbox" resource and its handle, which the
 // scene key "Walk Boxes" and `SceneSetWalkBoxes` take through NavigationSeam,
-// with the handle's mixer and computed-value rows.
+// with the handle's mixer and computed-value rows. The agents' movers take
+// the placement values applied animations carry and run once a frame; the
+// physics manager lives while the library is installed, and scene removal
+// stops every physics movement through the seam.
+#include "animation/controllers/PlaybackController.h"
 #include "animvalues/registration/AnimatedValueRegistration.h"
 #include "core/seams/LibraryInstall.h"
 #include "Install/EngineInstall.h"
 #include "meta/ContainerDescriptions.h"
 #include "navigation/cameras/NavCamEnumMode.h"
 #include "navigation/cameras/NavigationCamera.h"
+#include "navigation/movers/Mover.h"
 #include "navigation/paths/PathTo.h"
+#include "navigation/physics/Physics.h"
+#include "navigation/physics/PhysicsState.h"
 #include "navigation/walkboxes/WalkBoxes.h"
 #include "resource/HandleLock.h"
 #include "scene/modules/AgentModuleEntry.h"
@@ -32,6 +39,21 @@ public:
         return NavigationCamera::GetForProjection(projection);
     }
     void CameraUpdateAllProjections() override { NavigationCamera::UpdateAllProjections(); }
+    void MoverUpdateAll(float delta) override { Mover::UpdateAll(delta); }
+    bool MoverAddController(Agent& agent, PlaybackController* controller) override
+    {
+        Mover* mover = Mover::FindOrCreate(Ptr<Agent>(&agent));
+        if (!mover)
+            return false;
+        mover->AddController(Ptr<PlaybackController>(controller));
+        return true;
+    }
+    bool MoverAddValue(Agent& agent, PlaybackController* controller, AnimationValueInterfaceBase* value) override
+    {
+        Mover* mover = Mover::Find(agent);
+        return mover && mover->AddValue(controller, value);
+    }
+    void PhysicsStopAllMovingAgents(bool notify) override { Physics::StopAllMovingAgents(notify); }
     MetaClassDescription* GetNavCamModeDescription() override { return GetMetaClassDescription<NavCamEnumMode>(); }
     MetaClassDescription* GetWalkBoxesDescription() override { return GetMetaClassDescription<WalkBoxes>(); }
     MetaClassDescription* GetWalkBoxesHandleDescription() override
@@ -47,6 +69,7 @@ const AgentModuleEntry kModules[] = {
 };
 
 LibraryInstall sInstalled;
+Physics::Manager* spPhysicsManager = nullptr;
 
 } // namespace
 
@@ -54,6 +77,8 @@ void RegisterNavigationTypes()
 {
     NavigationCamera::RegisterDescription();
     GetMetaClassDescription<PathTo>();
+    GetMetaClassDescription<Mover>();
+    GetMetaClassDescription<Physics::State>();
     GetMetaClassDescription<WalkBoxes::Edge>();
     GetMetaClassDescription<WalkBoxes::Tri>();
     GetMetaClassDescription<WalkBoxes::Vert>();
@@ -71,6 +96,15 @@ void InstallNavigation()
 {
     static Navigation sNavigation;
     sInstalled.Install(sNavigation);
+    // Older than every movement, so the periodic walk reaches it last.
+    if (!spPhysicsManager) {
+        spPhysicsManager = new Physics::Manager();
+        sInstalled.OnUninstall([] {
+            Physics::Shutdown();
+            delete spPhysicsManager;
+            spPhysicsManager = nullptr;
+        });
+    }
     AgentModules::Register(sInstalled, kModules);
 }
 

@@ -324,7 +324,14 @@ void PropertySet::CallAllCallbacks(const void* object, CallAllValues values)
         }
     }
     --mCallbackWalkDepth;
-    Unqueue();
+    // Changes that other targets' callbacks still wait for keep the set in
+    // the flush: out of it, they would wait for the set's next change.
+    bool waiting = false;
+    for (KeyCallbacks* entry = mKeyCallbacks.GetHead(); entry && !waiting;
+         entry = LinkedList<KeyCallbacks, 0>::Next(entry))
+        waiting = entry->mbPending && !entry->IsEmpty();
+    if (!waiting)
+        Unqueue();
     FreeEmptyEntries();
 }
 

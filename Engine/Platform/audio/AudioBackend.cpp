@@ -697,6 +697,14 @@ AudioResult AudioBackend::SetCallback(AudioChannelHandle channel, AudioChannelCa
     return SetChannelField(channel, &Channel::mpCallback, callback);
 }
 
+bool AudioBackend::HasFreeChannel() const
+{
+    for (const Channel& channel : mChannels)
+        if (!channel.mbActive)
+            return true;
+    return false;
+}
+
 void AudioBackend::SetAllChannelsPaused(bool paused)
 {
     for (Channel& channel : mChannels)

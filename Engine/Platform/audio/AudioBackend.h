@@ -98,6 +98,8 @@ public:
     AudioResult SetCallback(AudioChannelHandle channel, AudioChannelCallback callback);
     // Pauses or resumes every channel that plays.
     void SetAllChannelsPaused(bool paused);
+    // Whether PlaySound would find a channel without taking one that plays.
+    bool HasFreeChannel() const;
 
     // ---- reverb and statistics ----
     AudioResult SetReverbProperties(const AudioReverbEfx& reverb);

@@ -14,6 +14,7 @@
 #include "propertyset/CountedMethod1.h"
 #include "propertyset/PropertySet.h"
 #include "renderobjects/meshobject/RenderObject_Mesh.h"
+#include "shell/seams/ActingSeam.h"
 
 namespace {
 
@@ -121,6 +122,7 @@ void AnimationManager::RemoveController(PlaybackController* controller)
     // (controllers are deleted by the frame's pass only).
     mpControllers.erase(Ptr<PlaybackController>(controller));
     if (mpAgent) {
+        ActingSeam::Get().StyleRemoveController(*mpAgent, controller);
         if (SkeletonInstance* skeleton = SkeletonInstance::Find(*mpAgent))
             skeleton->RemoveValue(controller);
         if (Node* node = mpAgent->GetNode())

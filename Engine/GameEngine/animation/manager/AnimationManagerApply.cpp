@@ -10,6 +10,7 @@
 #include "renderobjects/meshobject/RenderObject_Mesh.h"
 #include "resource/Handle.h"
 #include "resource/HandleObjectInfo.h"
+#include "shell/seams/ActingSeam.h"
 #include "shell/seams/NavigationSeam.h"
 
 namespace {
@@ -57,8 +58,6 @@ void AnimationManager::ApplyAnimation(const Ptr<PlaybackController>& controller,
     SkeletonInstance* skeleton = (routes & eRouteSkeleton) ? SkeletonInstance::Find(*agent) : nullptr;
     RenderObject_Mesh* mesh = (routes & eRouteMesh) ? FindMesh(*agent) : nullptr;
     const bool mover = (routes & eRouteMover) && NavigationSeam::Get().MoverAddController(*agent, controller.get());
-    // The style module (acting) would take the style values; agents have none
-    // yet, and none is made here.
 
     for (const Ptr<Animation>& each : animations) {
         mpControllers.insert(controller);
@@ -67,6 +66,10 @@ void AnimationManager::ApplyAnimation(const Ptr<PlaybackController>& controller,
         for (const Ptr<AnimationValueInterfaceBase>& held : each->mValues) {
             AnimationValueInterfaceBase* value = held.get();
             if (!value)
+                continue;
+            // A style key that another chore drives stays with that chore.
+            if ((value->mFlags & eValueStyle) &&
+                !ActingSeam::Get().StyleAddAnimatedValue(*agent, controller.get(), value))
                 continue;
             const uint32_t kind = KindOf(*value);
             if (skeleton && (kind == kKindBone || kind == kKindPose))

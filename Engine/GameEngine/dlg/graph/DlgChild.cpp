@@ -28,7 +28,7 @@ Ptr<DlgChildInstance> DlgChild::CreateInstance(const Ptr<DlgContext>& context, c
     Ptr<DlgChildInstance> instance =
         CreateDlgChildInstance(GetType(), context, dlg, WeakPointer<DlgNode>(owner), childId, *this);
     if (instance)
-        instance->RecordChildVisit();
+        instance->PrepareStateKeys();
     return instance;
 }
 

@@ -1,7 +1,23 @@
 #pragma once
 
-// The pending transitions of a run, highest priority first; the run time
-// acts on the front one. So far only what the data model's visitors queue.
+#include <list>
+
+#include "propertyset/PropertySet.h"
+
+// One pending transition of a run: what to do, how urgent, and what it
+// needs to do it (a jump's target, for one).
+struct DlgTransition {
+    int mKind = 0;
+    int mPriority = 0;
+    PropertySet mPayload;
+
+    DlgTransition(int kind, int priority) : mKind(kind), mPriority(priority) {}
+    DlgTransition(const DlgTransition& other) = default;
+};
+
+// The pending transitions of a run, highest priority first; among equal
+// priorities the earliest queued comes first. The run acts on the front one
+// and then forgets them all.
 class DlgTransitionQueue {
 public:
     // The kinds, with the priority their producers give them.
@@ -13,7 +29,25 @@ public:
         eHaltPriority = 2000
     };
 
-    virtual ~DlgTransitionQueue() = default;
-    // Queues a transition behind those of equal or higher priority.
-    virtual void Add(int kind, int priority) = 0;
+    DlgTransitionQueue() = default;
+    DlgTransitionQueue(const DlgTransitionQueue&) = delete;
+    DlgTransitionQueue& operator=(const DlgTransitionQueue&) = delete;
+    ~DlgTransitionQueue() = default;
+
+    // Queues a transition with an empty payload behind those of equal or
+    // higher priority; the answer is the new entry, to fill the payload.
+    DlgTransition& Add(int kind, int priority);
+    // The front entry, or null.
+    DlgTransition* Front();
+    bool PopFront();
+    void Clear() { mEntries.clear(); }
+    // Becomes a copy of the other queue, payloads included: a restored jump
+    // must still know where it goes.
+    void CopyFrom(const DlgTransitionQueue& other);
+
+    int GetCount() const { return int(mEntries.size()); }
+    const std::list<DlgTransition>& GetEntries() const { return mEntries; }
+
+private:
+    std::list<DlgTransition> mEntries;
 };

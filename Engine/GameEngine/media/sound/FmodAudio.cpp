@@ -130,6 +130,8 @@ void FmodAudio::Update()
 
 void FmodAudio::Shutdown()
 {
+    // Sounds and data hold the library's handles, which die with it.
+    SoundFrameSteps::Get().ReleaseAll();
     if (spSystem) {
         for (const GroupRow& row : kGroupRows)
             spSystem->ReleaseGroup(sGroups[row.mClass]);

@@ -184,6 +184,29 @@ TEST_F(PropertySetTest, CallAllCallbacksFiltersByObjectAndSkipsRunTimeValues)
     EXPECT_EQ(b.mSeen, std::vector<int>{4});
 }
 
+// An object taking its first values must not take another's pending change
+// out of the next flush.
+TEST_F(PropertySetTest, CallAllCallbacksOfOneObjectLeavesAnothersChangeQueued)
+{
+    PropertySet& set = NewSet();
+    Watcher a, b;
+    set.AddKeyCallback(kK, &a, &Watcher::OnInt);
+    set.SetKeyValue(kK, 3, true);
+    set.AddKeyCallback(kL, &b, &Watcher::OnInt);
+    set.SetKeyValue(kL, 4, true);
+    set.CallAllCallbacks(&b);
+    EXPECT_EQ(b.mSeen, std::vector<int>{4});
+    EXPECT_TRUE(a.mSeen.empty());
+    EXPECT_EQ(PropertySet::GetPendingSetCount(), 1);
+    PropertySet::UpdateAllPendingCallbacks();
+    EXPECT_EQ(a.mSeen, std::vector<int>{3});
+    EXPECT_EQ(PropertySet::GetPendingSetCount(), 0);
+    // With nothing else waiting, the call takes the set out of the flush.
+    set.SetKeyValue(kL, 5, true);
+    set.CallAllCallbacks(&b);
+    EXPECT_EQ(PropertySet::GetPendingSetCount(), 0);
+}
+
 TEST_F(PropertySetTest, ADeadTargetIsNeverCalled)
 {
     PropertySet& set = NewSet();

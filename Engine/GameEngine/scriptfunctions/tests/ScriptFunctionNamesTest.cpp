@@ -26,6 +26,12 @@ protected:
                 "CameraSetNavChore",
                 "CameraGetSettled"};
     }
+    static std::vector<std::string> PhysicsNames()
+    {
+        return {"PhysicsSetDoneMovingCallback",  "PhysicsMoveAgentToByTime",       "PhysicsMoveAgentToBySpeed",
+                "PhysicsMoveAgentThroughByTime", "PhysicsMoveAgentThroughBySpeed", "PhysicsMoveAgent",
+                "PhysicsStopMovingAgent",        "PhysicsStopAllMovingAgents",     "PhysicsGetMovingAgentPos"};
+    }
     // Every entry of the group with that name (to catch one listed twice).
     static std::vector<const ScriptBindingEntry*> EntriesNamed(ScriptBindingGroupId group, const std::string& name)
     {
@@ -151,6 +157,10 @@ TEST_F(ScriptFunctionNamesTest, EachFunctionIsPublishedUnderItsNameFromItsGroup)
          {"WalkBoxesGetClickPos", "WalkBoxesPosOnWalkBoxes", "WalkBoxesEnableAll", "WalkBoxesDisableTri",
           "WalkBoxesDisableAreaAroundAgent", "WalkBoxesEnableAreaAroundAgent", "WalkBoxesValidatePosition",
           "WalkBoxesSetVertexPos"}},
+        {eScriptGroupPhysics, PhysicsNames()},
+        {eScriptGroupActing,
+         {"ActorToAgent", "AgentToActor", "StyleIdleUsePersistentBehavior", "StyleIdleSetManualControl",
+          "StyleGuideSetMoodGroupIdle"}},
     };
     for (const auto& group : groups) {
         for (const std::string& name : group.mNames) {
@@ -169,6 +179,44 @@ TEST_F(ScriptFunctionNamesTest, CameraFunctionsAreRegisteredInTheirOrder)
 {
     const std::vector<std::string> names = PublishedOrder(eScriptGroupCamera);
     EXPECT_EQ(names, CameraNames());
+}
+
+TEST_F(ScriptFunctionNamesTest, PhysicsFunctionsAreRegisteredInTheirOrder)
+{
+    EXPECT_EQ(PublishedOrder(eScriptGroupPhysics), PhysicsNames());
+}
+
+TEST_F(ScriptFunctionNamesTest, ActingFunctionsAreRegisteredInTheirOrder)
+{
+    const std::vector<std::string> expected = {"ActorToAgent", "AgentToActor", "StyleIdleUsePersistentBehavior",
+                                               "StyleIdleSetManualControl", "StyleGuideSetMoodGroupIdle"};
+    EXPECT_EQ(PublishedOrder(eScriptGroupActing), expected);
+}
+
+TEST_F(ScriptFunctionNamesTest, InputFunctionsAreRegisteredInTheirOrder)
+{
+    const std::vector<std::string> expected = {"InputGetInputCodeName",
+                                               "IsJoystickXbox",
+                                               "InputMapperIsActive",
+                                               "InputMapperGetActiveMapperNames",
+                                               "InputMapperActivate",
+                                               "InputMapperDeactivate",
+                                               "InputMapperDeactivateAll",
+                                               "InputMapperAddHandler",
+                                               "InputMapperRemoveHandler",
+                                               "InputMapperClear",
+                                               "InputMapperAddEvent",
+                                               "InputMapperDeleteEvent",
+                                               "InputMapperSetInput",
+                                               "InputMapperSetEvent",
+                                               "InputMapperSetCallback",
+                                               "InputMapperSetControllerOverride",
+                                               "InputMapperQueueEvent",
+                                               "InputPCIsVKeyPressed",
+                                               "InputPCMouseButtonsAreSwapped",
+                                               "InputEnableNunchuk",
+                                               "InputSetVibration"};
+    EXPECT_EQ(PublishedOrder(eScriptGroupInputMapper), expected);
 }
 
 TEST_F(ScriptFunctionNamesTest, TheSwitchesKeptForOtherBuildsDoNothing)

@@ -32,4 +32,7 @@ public:
     // Removes and deletes the first end callback of the instance that IsEqual
     // to `callback`; nothing when the instance or the callback is gone.
     virtual void DialogInstanceRemoveEndCallback(int /*id*/, const FunctionBase& /*callback*/) {}
+    // The id of the classic dialog run under way (`DialogManager::GetCurrentInstanceId`),
+    // which owns the moods requested meanwhile; -1 when none runs.
+    virtual int GetCurrentDialogInstanceId() { return -1; }
 };

@@ -24,13 +24,14 @@ public:
     virtual void EnableLocalizedDirectory(const String& /*language*/) {}
 
     // Whether a folder name is one of the fifteen language names, ignoring
-    // case. The stand-in knows the names.
-    virtual bool IsLanguageFolderName(const String& name);
+    // case. The stand-in knows no language.
+    virtual bool IsLanguageFolderName(const String& /*name*/) { return false; }
     // 1 to 15 for a language name written exactly as the table has it; 0 for
     // anything else.
-    virtual int LanguageNameToNumber(const String& name);
+    virtual int LanguageNameToNumber(const String& /*name*/) { return 0; }
     // The "Game Language" preference (parents searched); empty when unset.
-    virtual String GetLanguagePreference();
+    // The stand-in reads no preference.
+    virtual String GetLanguagePreference() { return String(); }
     // Ends every subtitle (after a scene opens).
     virtual void SubtitleResetAll() {}
 

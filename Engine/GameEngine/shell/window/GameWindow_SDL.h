@@ -112,6 +112,9 @@ private:
     // event that lands elsewhere is the user's, and only the user's end in
     // the exit-size-move message that stores the position.
     void NoteOwnGeometry();
+    // A mouse event as the raw input message, and the pointer's position.
+    void PassMouseEvent(const SDL_Event& event, int x, int y);
+    void PassRawInput(const SDL_Event& event);
     // True for a move (or size, `isSize`) to what the engine last made.
     bool IsOwnGeometry(bool isSize, int x, int y) const;
     void Dispatch(const WindowMessage& message);

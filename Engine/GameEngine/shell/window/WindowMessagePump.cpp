@@ -8,6 +8,7 @@
 #include "propertyset/PropertySet.h"
 #include "shell/GameEngine.h"
 #include "shell/platform/SdlVirtualKeys.h"
+#include "shell/seams/InputSeam.h"
 #include "shell/seams/NavigationSeam.h"
 #include "shell/seams/RenderSeam.h"
 #include "shell/window/GameWindow_SDL.h"
@@ -225,6 +226,7 @@ void GameWindow_SDL::HandleEvent(const SDL_Event& event)
     case SDL_MOUSEMOTION: {
         if (!mine(event.motion.windowID))
             return;
+        PassMouseEvent(event, event.motion.x, event.motion.y);
         Dispatch(Message(eWinMsgSetCursor));
         WindowMessage message = Message(eWinMsgMouseMove);
         message.mX = event.motion.x;
@@ -236,6 +238,7 @@ void GameWindow_SDL::HandleEvent(const SDL_Event& event)
     case SDL_MOUSEBUTTONUP: {
         if (!mine(event.button.windowID))
             return;
+        PassMouseEvent(event, event.button.x, event.button.y);
         WindowMessage message =
             Message(ButtonMessage(event.button.button, event.type == SDL_MOUSEBUTTONDOWN, event.button.clicks));
         if (message.mType == eWinMsgNone)
@@ -248,6 +251,7 @@ void GameWindow_SDL::HandleEvent(const SDL_Event& event)
     case SDL_MOUSEWHEEL: {
         if (!mine(event.wheel.windowID))
             return;
+        PassRawInput(event);
         const int notches = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
         if (notches == 0)
             return; // sideways only
@@ -266,6 +270,21 @@ void GameWindow_SDL::HandleEvent(const SDL_Event& event)
     }
     default: break;
     }
+}
+
+void GameWindow_SDL::PassMouseEvent(const SDL_Event& event, int x, int y)
+{
+    // Cursor 0 follows the pointer where the window saw it last.
+    InputSeam::Get().RawInputSetCursorPosition(float(x), float(y));
+    PassRawInput(event);
+}
+
+void GameWindow_SDL::PassRawInput(const SDL_Event& event)
+{
+    // The raw input of each mouse, for the several-cursor mode.
+    WindowMessage raw = Message(eWinMsgRawInput);
+    raw.mpRawInput = &event;
+    Dispatch(raw);
 }
 
 void GameWindow_SDL::NoteOwnGeometry()

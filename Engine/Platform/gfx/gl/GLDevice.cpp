@@ -30,8 +30,9 @@ GLDevice::~GLDevice()
         ReleaseBindings();
         mBackBuffer.Reset();
         mAutoDepth.Reset();
-        for (auto& [key, program] : mPrograms)
-            glDeleteProgram(program);
+        for (auto& [key, programs] : mPrograms)
+            for (uint32_t program : programs.mProgram)
+                glDeleteProgram(program);
         glDeleteShader(mFixedVertexShader);
         glDeleteShader(mFixedPixelShader);
         glDeleteFramebuffers(1, &mDrawFramebuffer);
@@ -386,7 +387,8 @@ void GLDevice::ForgetPrograms(uint32_t shaderSerial)
 {
     for (auto at = mPrograms.begin(); at != mPrograms.end();) {
         if (uint32_t(at->first >> 32) == shaderSerial || uint32_t(at->first) == shaderSerial) {
-            glDeleteProgram(at->second);
+            for (uint32_t program : at->second.mProgram)
+                glDeleteProgram(program);
             if (at->first == mCurrentProgramKey)
                 mCurrentProgramKey = 0;
             at = mPrograms.erase(at);

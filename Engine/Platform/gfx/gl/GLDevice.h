@@ -10,12 +10,14 @@
 #include "Platform/gfx/GfxDisplayMode.h"
 #include "Platform/gfx/GfxRef.h"
 #include "Platform/gfx/gl/GLFormatTable.h"
+#include "Platform/gfx/gl/GLLightSlots.h"
 #include "Platform/gfx/gl/GLPresentPacer.h"
 
 class GLResource;
 class GLSurface;
 class GLPassTimer;
 class GLQuery;
+class GLShader;
 class Image;
 struct SDL_Window;
 
@@ -25,6 +27,10 @@ struct GLDeviceStats {
     uint64_t mStateChanges = 0; // render, sampler and stage states that changed a value
     uint64_t mUniformBytes = 0; // constant and device-state bytes sent to GL
     uint64_t mProgramLinks = 0;
+    uint64_t mSlotShaderCompiles = 0; // lit pixel programs compiled for fewer light slots
+    // Draws with a lit pixel program by the light slots its form computes
+    // (the last: every slot, the program as written).
+    uint64_t mLitDraws[GLLightSlots::kSlots + 1] = {};
 };
 
 // The device interface drawn for real through OpenGL 3.3 core or newer with
@@ -73,6 +79,9 @@ public:
     // Switches the pass timer on (made on first use; GetPassTimer answers it)
     // or off (its times are kept until it is switched on again).
     GLPassTimer* EnablePassTimer(bool on);
+    // Whether lit pixel programs are drawn in their forms for the slots a
+    // draw's lights use (on; GLLightSlots.h) or always as written.
+    void EnableLightSlotForms(bool on) { mbLightSlotForms = on; }
     GfxPassTimer* GetPassTimer() override;
 
     // ---- GfxDevice ----
@@ -172,6 +181,12 @@ private:
     void ApplySampler(uint32_t slot);
     bool PrepareDraw(uint64_t firstVertex, uint64_t vertexCount, const uint8_t* userVertices, uint32_t userStride);
     bool UseProgram();
+    // The pixel shader object of `shader`'s form for `slots` light slots,
+    // compiled on first use; 0 when it does not compile.
+    uint32_t SlotShader(GLShader& shader, int slots);
+    // A program of the two shader objects, its blocks and samplers bound; 0
+    // (said on the console) when they do not link.
+    uint32_t LinkProgram(uint32_t vertexShader, uint32_t pixelShader);
     void SetupAttributes(const std::vector<GfxVertexElement>& elements, uint32_t userBuffer, uint32_t userStride,
                          int64_t baseVertex);
     void UploadDeviceBlock();
@@ -211,9 +226,17 @@ private:
     uint32_t mSamplers[kSamplerSlots] = {};
     uint32_t mFixedVertexShader = 0;
     uint32_t mFixedPixelShader = 0;
-    uint32_t mNextShaderSerial = 3;                   // 1 and 2: the fixed-function stages
-    std::unordered_map<uint64_t, uint32_t> mPrograms; // (vertex serial << 32 | pixel serial) -> program
+    uint32_t mNextShaderSerial = 3; // 1 and 2: the fixed-function stages
+    // A shader pair's programs, by the light slots of the pixel program's
+    // form (the last: as written); a link is tried once.
+    struct PairPrograms {
+        uint32_t mProgram[GLLightSlots::kSlots + 1] = {};
+        uint32_t mTried = 0; // bit per form
+    };
+    std::unordered_map<uint64_t, PairPrograms> mPrograms; // (vertex serial << 32 | pixel serial) -> programs
     uint64_t mCurrentProgramKey = 0;
+    int mCurrentSlots = 0;
+    bool mbLightSlotForms = true;
 
     // Device state.
     bool mbFramebufferDirty = true;

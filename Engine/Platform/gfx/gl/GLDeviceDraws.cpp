@@ -83,61 +83,104 @@ void GLDevice::SetupAttributes(const std::vector<GfxVertexElement>& elements, ui
         glVertexAttrib4f(GLuint(colour), 1.0f, 1.0f, 1.0f, 1.0f);
 }
 
+uint32_t GLDevice::SlotShader(GLShader& shader, int slots)
+{
+    if (uint32_t compiled = shader.GetSlotShader(slots))
+        return compiled;
+    std::string log;
+    const uint32_t compiled = CompileShader(
+        eShaderPixel, GLShaderSource::Wrap(eShaderPixel, shader.LightSlots().Specialise(shader.Text(), slots)), &log);
+    if (!compiled) {
+        ConsolePrintf(0, "Render", "A pixel shader does not compile for %d light slots: %s\n", slots, log.c_str());
+        return 0;
+    }
+    ++mStats.mSlotShaderCompiles;
+    shader.SetSlotShader(slots, compiled);
+    return compiled;
+}
+
 bool GLDevice::UseProgram()
 {
-    uint32_t vertexSerial =
-        mVertexShader ? static_cast<GLShader*>(mVertexShader.Get())->GetSerial() : kFixedVertexSerial;
-    uint32_t pixelSerial = mPixelShader ? static_cast<GLShader*>(mPixelShader.Get())->GetSerial() : kFixedPixelSerial;
+    auto* vertexShader = static_cast<GLShader*>(mVertexShader.Get());
+    auto* pixelShader = static_cast<GLShader*>(mPixelShader.Get());
+    uint32_t vertexSerial = vertexShader ? vertexShader->GetSerial() : kFixedVertexSerial;
+    uint32_t pixelSerial = pixelShader ? pixelShader->GetSerial() : kFixedPixelSerial;
     uint64_t key = uint64_t(vertexSerial) << 32 | pixelSerial;
-    if (key == mCurrentProgramKey)
+    const bool lit = pixelShader && pixelShader->LightSlots().IsLit();
+    int slots = GLLightSlots::kSlots;
+    if (lit && mbLightSlotForms)
+        slots = pixelShader->LightSlots().SlotsNeeded(mPixelConstants.mRegisters);
+    if (lit)
+        ++mStats.mLitDraws[slots];
+    if (key == mCurrentProgramKey && slots == mCurrentSlots)
         return true;
-    auto found = mPrograms.find(key);
-    GLuint program = found != mPrograms.end() ? found->second : 0;
-    if (found == mPrograms.end()) {
-        program = glCreateProgram();
-        glAttachShader(program,
-                       mVertexShader ? static_cast<GLShader*>(mVertexShader.Get())->GetGLShader() : mFixedVertexShader);
-        glAttachShader(program,
-                       mPixelShader ? static_cast<GLShader*>(mPixelShader.Get())->GetGLShader() : mFixedPixelShader);
-        glLinkProgram(program);
-        ++mStats.mProgramLinks;
-        GLint ok = 0;
-        glGetProgramiv(program, GL_LINK_STATUS, &ok);
-        if (!ok) {
-            char log[1024] = {};
-            glGetProgramInfoLog(program, sizeof(log), nullptr, log);
-            size_t length = std::strlen(log);
-            while (length > 0 && (log[length - 1] == '\n' || log[length - 1] == ' '))
-                log[--length] = '\0';
-            ConsolePrintf(0, "Render", "A shader pair does not link: %s\n", log);
-            glDeleteProgram(program);
-            program = 0;
-        } else {
-            const std::pair<const char*, GLuint> blocks[] = {
-                {"VertexConstants", GLShaderSource::kVertexConstantsBinding},
-                {"PixelConstants", GLShaderSource::kPixelConstantsBinding},
-                {"VelmoraDevice", GLShaderSource::kDeviceBinding}};
-            for (const auto& [name, binding] : blocks) {
-                GLuint index = glGetUniformBlockIndex(program, name);
-                if (index != GL_INVALID_INDEX)
-                    glUniformBlockBinding(program, index, binding);
-            }
-            glUseProgram(program);
-            for (uint32_t slot = 0; slot < kSamplerSlots; ++slot) {
-                uint32_t stage = slot < kGfxSamplerStages ? slot : kGfxVertexSampler0 + slot - kGfxSamplerStages;
-                std::string name = "s" + std::to_string(stage);
-                GLint location = glGetUniformLocation(program, name.c_str());
-                if (location >= 0)
-                    glUniform1i(location, GLint(slot));
-            }
+    PairPrograms& programs = mPrograms[key];
+    const uint32_t tried = 1u << slots;
+    if (!(programs.mTried & tried)) {
+        programs.mTried |= tried;
+        GLuint pixel = pixelShader ? pixelShader->GetGLShader() : mFixedPixelShader;
+        if (slots < GLLightSlots::kSlots)
+            pixel = SlotShader(*pixelShader, slots);
+        programs.mProgram[slots] =
+            pixel ? LinkProgram(vertexShader ? vertexShader->GetGLShader() : mFixedVertexShader, pixel) : 0;
+    }
+    GLuint program = programs.mProgram[slots];
+    if (!program && slots < GLLightSlots::kSlots) {
+        // The form for fewer slots failed: the program as written draws the same.
+        slots = GLLightSlots::kSlots;
+        if (key == mCurrentProgramKey && slots == mCurrentSlots)
+            return true;
+        if (!(programs.mTried & (1u << slots))) {
+            programs.mTried |= 1u << slots;
+            programs.mProgram[slots] = LinkProgram(vertexShader ? vertexShader->GetGLShader() : mFixedVertexShader,
+                                                   pixelShader->GetGLShader());
         }
-        mPrograms[key] = program;
+        program = programs.mProgram[slots];
     }
     if (!program)
         return false;
     glUseProgram(program);
     mCurrentProgramKey = key;
+    mCurrentSlots = slots;
     return true;
+}
+
+uint32_t GLDevice::LinkProgram(uint32_t vertexShader, uint32_t pixelShader)
+{
+    GLuint program = glCreateProgram();
+    glAttachShader(program, vertexShader);
+    glAttachShader(program, pixelShader);
+    glLinkProgram(program);
+    ++mStats.mProgramLinks;
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetProgramInfoLog(program, sizeof(log), nullptr, log);
+        size_t length = std::strlen(log);
+        while (length > 0 && (log[length - 1] == '\n' || log[length - 1] == ' '))
+            log[--length] = '\0';
+        ConsolePrintf(0, "Render", "A shader pair does not link: %s\n", log);
+        glDeleteProgram(program);
+        return 0;
+    }
+    const std::pair<const char*, GLuint> blocks[] = {{"VertexConstants", GLShaderSource::kVertexConstantsBinding},
+                                                     {"PixelConstants", GLShaderSource::kPixelConstantsBinding},
+                                                     {"VelmoraDevice", GLShaderSource::kDeviceBinding}};
+    for (const auto& [name, binding] : blocks) {
+        GLuint index = glGetUniformBlockIndex(program, name);
+        if (index != GL_INVALID_INDEX)
+            glUniformBlockBinding(program, index, binding);
+    }
+    glUseProgram(program);
+    for (uint32_t slot = 0; slot < kSamplerSlots; ++slot) {
+        uint32_t stage = slot < kGfxSamplerStages ? slot : kGfxVertexSampler0 + slot - kGfxSamplerStages;
+        std::string name = "s" + std::to_string(stage);
+        GLint location = glGetUniformLocation(program, name.c_str());
+        if (location >= 0)
+            glUniform1i(location, GLint(slot));
+    }
+    return program;
 }
 
 void GLDevice::UploadDeviceBlock()

@@ -177,15 +177,14 @@ GfxResult GLDevice::CreateShader(GfxShaderKind wanted, const GfxShaderCode& code
     if (out == nullptr || !GfxAcceptsShaderCode(mCaps, wanted, code, version) || !MakeCurrent())
         return eResultInvalidCall;
     std::string log;
-    uint32_t shader = CompileShader(
-        wanted, GLShaderSource::Wrap(wanted, std::string_view(static_cast<const char*>(code.mpData), code.mSize)),
-        &log);
+    const std::string_view text(static_cast<const char*>(code.mpData), code.mSize);
+    uint32_t shader = CompileShader(wanted, GLShaderSource::Wrap(wanted, text), &log);
     if (!shader) {
         ConsolePrintf(0, "Render", "A %s shader does not compile: %s\n", wanted == eShaderVertex ? "vertex" : "pixel",
                       log.c_str());
         return eResultInvalidCall;
     }
-    *out = new GLShader(this, wanted, version, shader, mNextShaderSerial++);
+    *out = new GLShader(this, wanted, version, shader, mNextShaderSerial++, text);
     return eResultOk;
 }
 

@@ -465,11 +465,22 @@ GfxResult GLVertexDeclaration::GetDeclaration(GfxVertexElement* out, uint32_t& c
     return GfxCopyDeclaration(mElements, out, count);
 }
 
+GLShader::GLShader(GLDevice* device, GfxShaderKind kind, GfxShaderVersion version, uint32_t shader, uint32_t serial,
+                   std::string_view text)
+    : GLResource(device, ePoolManaged), mKind(kind), mVersion(version), mShader(shader), mSerial(serial),
+      mLightSlots(kind == eShaderPixel ? text : std::string_view())
+{
+    if (mLightSlots.IsLit())
+        mText = text;
+}
+
 GLShader::~GLShader()
 {
     if (MakeCurrent()) {
         mpDevice->ForgetPrograms(mSerial);
         glDeleteShader(mShader);
+        for (uint32_t shader : mSlotShaders)
+            glDeleteShader(shader);
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "Platform/gfx/GfxFormatLayout.h"
@@ -13,6 +15,7 @@
 #include "Platform/gfx/GfxVertexBuffer.h"
 #include "Platform/gfx/GfxVertexDeclaration.h"
 #include "Platform/gfx/gl/GLFormatTable.h"
+#include "Platform/gfx/gl/GLLightSlots.h"
 
 class GLDevice;
 
@@ -219,22 +222,30 @@ private:
 };
 
 // A compiled GL shader object of either stage; programs pairing it with a
-// shader of the other stage live in the device's program cache.
+// shader of the other stage live in the device's program cache. A lit pixel
+// program keeps its text and its forms for fewer light slots (GLLightSlots.h),
+// each compiled when a draw first needs it.
 class GLShader : public GfxShader, public GLResource {
 public:
-    GLShader(GLDevice* device, GfxShaderKind kind, GfxShaderVersion version, uint32_t shader, uint32_t serial)
-        : GLResource(device, ePoolManaged), mKind(kind), mVersion(version), mShader(shader), mSerial(serial)
-    {
-    }
+    GLShader(GLDevice* device, GfxShaderKind kind, GfxShaderVersion version, uint32_t shader, uint32_t serial,
+             std::string_view text);
     ~GLShader() override;
     GfxDevice* GetDevice() override;
     GfxShaderKind GetKind() override { return mKind; }
     GfxShaderVersion GetVersion() override { return mVersion; }
     uint32_t GetGLShader() const { return mShader; }
     uint32_t GetSerial() const { return mSerial; }
+    const GLLightSlots& LightSlots() const { return mLightSlots; }
+    const std::string& Text() const { return mText; }
+    // The shader object for `slots` light slots (GLLightSlots::kSlots: the
+    // program as written); 0 while not compiled.
+    uint32_t GetSlotShader(int slots) const { return slots >= GLLightSlots::kSlots ? mShader : mSlotShaders[slots]; }
+    void SetSlotShader(int slots, uint32_t shader) { mSlotShaders[slots] = shader; }
     void ForgetDevice() override
     {
         mShader = 0;
+        for (uint32_t& shader : mSlotShaders)
+            shader = 0;
         GLResource::ForgetDevice();
     }
 
@@ -243,6 +254,9 @@ private:
     GfxShaderVersion mVersion;
     uint32_t mShader;
     uint32_t mSerial; // the program cache's key: never reused, unlike GL names
+    GLLightSlots mLightSlots;
+    std::string mText; // only for lit programs
+    uint32_t mSlotShaders[GLLightSlots::kSlots] = {};
 };
 
 class GLQuery : public GfxQuery, public GLResource {

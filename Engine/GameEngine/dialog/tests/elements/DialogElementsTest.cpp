@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "animation/chores/Chore.h"
 #include "animvalues/computed/ComputedValueOperations.h"
 #include "dialog/resource/DialogResource.h"
 #include "dialog/tests/DialogTestSupport.h"
@@ -391,6 +392,36 @@ TEST_F(DialogElementsTest, ElementsFindTheirParentAndIdThroughTheirOwner)
     // Neither has a chore of its own, so neither finds one.
     EXPECT_FALSE(exchange.GetBackgroundChore(true).GetHandleObjectInfo());
     EXPECT_EQ(item.GetDefaultProps().GetObjectName(), "default_dialog_item.prop");
+}
+
+// An element without a chore of its own plays its parent's, but never its
+// grandparent's; a chore that cannot be loaded counts as none.
+TEST_F(DialogElementsTest, ABackgroundChoreFallsBackToTheParentsOwnOnly)
+{
+    for (const char* name : {"item_bg.chore", "exchange_bg.chore"})
+        mpCache->AddObject<Chore>(String(name), static_cast<Chore*>(GetMetaClassDescription<Chore>()->New()));
+    DialogItem& item = Add(mResource.mResItems, 6, 20);
+    item.mhBackgroundChore = Handle<Chore>("item_bg.chore");
+    DialogExchange& exchange = Add(mResource.mResExchanges, 4, 21);
+    exchange.mParentUID = 20;
+    DialogLine& line = Add(mResource.mResLines, 2, 22);
+    line.mParentUID = 21;
+
+    EXPECT_EQ(exchange.GetBackgroundChore(true).GetObjectName(), "item_bg.chore");
+    EXPECT_FALSE(exchange.GetBackgroundChore(false).GetHandleObjectInfo());
+    // One level only: the line's parent has no chore of its own.
+    EXPECT_FALSE(line.GetBackgroundChore(true).GetHandleObjectInfo());
+    exchange.mhBackgroundChore = Handle<Chore>("missing_bg.chore");
+    EXPECT_EQ(exchange.GetBackgroundChore(true).GetObjectName(), "item_bg.chore");
+    EXPECT_FALSE(line.GetBackgroundChore(true).GetHandleObjectInfo());
+    exchange.mhBackgroundChore = Handle<Chore>("exchange_bg.chore");
+    EXPECT_EQ(exchange.GetBackgroundChore(true).GetObjectName(), "exchange_bg.chore");
+    EXPECT_EQ(line.GetBackgroundChore(true).GetObjectName(), "exchange_bg.chore");
+    // Without a parent id, or with one the resource does not hold, nothing.
+    line.mParentUID = 0;
+    EXPECT_FALSE(line.GetBackgroundChore(true).GetHandleObjectInfo());
+    line.mParentUID = 99;
+    EXPECT_FALSE(line.GetBackgroundChore(true).GetHandleObjectInfo());
 }
 
 TEST_F(DialogElementsTest, TheLanguageHelpersSayWhenThereIsNoDatabase)

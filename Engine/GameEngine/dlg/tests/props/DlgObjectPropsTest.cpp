@@ -6,7 +6,6 @@
 #include "dlg/tests/DlgTestSupport.h"
 #include "meta/MetaOperationRequests.h"
 #include "meta/MetaOperations.h"
-#include "shell/seams/LocalizationSeam.h"
 
 namespace dlg_test {
 namespace {
@@ -177,7 +176,6 @@ TEST_F(DlgObjectPropsTest, TheLineProxyIsAStoredWordWithEmptyTextSoFar)
     String text = "old";
     EXPECT_EQ(type->GetOperation(eMetaOpToString)(&proxy, type, nullptr, &text), eMetaOp_Succeed);
     EXPECT_TRUE(text.empty());
-    EXPECT_EQ(LocalizationSeam::Get().GetLanguageResProxyDescription(), type);
 }
 
 } // namespace

@@ -7,9 +7,11 @@
 
 #include "dlg/graph/DlgChild.h"
 #include "dlg/graph/DlgNode.h"
+#include "dlg/runtime/DlgInstances.h"
 #include "dlg/runtime/DlgTransitionQueue.h"
 #include "dlg/tests/DlgTestSupport.h"
 #include "dlg/tests/graph/DlgTestKinds.h"
+#include "dlg/tests/runtime/DlgQueued.h"
 #include "dlg/visitors/DlgVisitorNodeCallback.h"
 #include "dlg/visitors/DlgVisitorNodeFinderCrit.h"
 #include "dlg/visitors/DlgVisitorPropCollector.h"
@@ -19,11 +21,7 @@ namespace dlg_test {
 namespace {
 
 // The run time's objects, as far as visitors see them.
-class FakeQueue : public DlgTransitionQueue {
-public:
-    void Add(int kind, int priority) override { mAdded.emplace_back(kind, priority); }
-    std::vector<std::pair<int, int>> mAdded;
-};
+using dlg_test::Queued;
 
 class FakeNodeInstance : public DlgNodeInstance {
 public:
@@ -45,12 +43,15 @@ public:
 class FakeChildInstance : public DlgChildInstance {
 public:
     explicit FakeChildInstance(DlgChild* child) : mpChild(child) {}
-    void RecordChildVisit() override {}
+    void PrepareStateKeys() override {}
     DlgChild* GetChild() const override { return mpChild; }
     DlgChild* mpChild;
 };
 
-class FakeInstance : public DlgInstance {};
+class FakeInstance : public DlgInstance {
+public:
+    FakeInstance() : DlgInstance(DlgContext(), Handle<Dlg>(), DlgObjID::GetNullID()) {}
+};
 
 // Records what it is called with; removes itself from its list when asked.
 class RecordingCallback : public FunctionBase {
@@ -171,7 +172,7 @@ TEST_F(DlgVisitorsTest, TheFinderRecordsEveryMatchWithItsDialogInVisitingOrder)
     DlgVisitorNodeFinderCrit finder(false);
     finder.mCriteria.AddClassID(12);
     mAction.GetID() = DlgObjID(70);
-    FakeQueue queue;
+    DlgTransitionQueue queue;
     // Records of the dialogs' names; nothing loads them.
     const Handle<Dlg> first(HandleObjectInfo::Create(String("first.dlog"), GetMetaClassDescription<Dlg>(), nullptr));
     const Handle<Dlg> second(HandleObjectInfo::Create(String("second.dlog"), GetMetaClassDescription<Dlg>(), nullptr));
@@ -179,7 +180,7 @@ TEST_F(DlgVisitorsTest, TheFinderRecordsEveryMatchWithItsDialogInVisitingOrder)
     for (DlgNode* node : {static_cast<DlgNode*>(&mAction), static_cast<DlgNode*>(&mPlain),
                           static_cast<DlgNode*>(&mAction), static_cast<DlgNode*>(nullptr)}) {
         instances.emplace_back(new FakeNodeInstance(node, int(instances.size())));
-        instances.back()->mhDlg = instances.size() == 1 ? first : second;
+        instances.back()->SetDlgHandle(instances.size() == 1 ? first : second);
         instances.back()->mpQueue = &queue;
         finder.VisitNodeInstance(Ptr<DlgNodeInstance>(instances.back().get()));
         EXPECT_EQ(instances.back()->GetRefCount(), 1);
@@ -192,7 +193,7 @@ TEST_F(DlgVisitorsTest, TheFinderRecordsEveryMatchWithItsDialogInVisitingOrder)
     // Without stop-at-match the run goes on.
     for (const Ptr<FakeNodeInstance>& instance : instances)
         EXPECT_FALSE(instance->mbHaltRequested);
-    EXPECT_TRUE(queue.mAdded.empty());
+    EXPECT_TRUE(Queued(queue).empty());
     EXPECT_EQ(finder.GetVisitCount(), 4);
 }
 
@@ -204,7 +205,7 @@ TEST_F(DlgVisitorsTest, StopAtMatchHaltsTheRunAfterTheNodeFound)
     EXPECT_TRUE(finder->mResults.IsEmpty());
     finder->mCriteria.mClassFlags = Flags(0x4);
 
-    FakeQueue queue;
+    DlgTransitionQueue queue;
     Ptr<FakeNodeInstance> action(new FakeNodeInstance(&mAction, 1));
     Ptr<FakeNodeInstance> data(new FakeNodeInstance(&mData, 2));
     Ptr<FakeNodeInstance> noQueue(new FakeNodeInstance(&mData, 3));
@@ -212,15 +213,15 @@ TEST_F(DlgVisitorsTest, StopAtMatchHaltsTheRunAfterTheNodeFound)
     data->mpQueue = &queue;
     finder->VisitText(Ptr<DlgNodeInstance>(action.get()));
     EXPECT_FALSE(action->mbHaltRequested);
-    EXPECT_TRUE(queue.mAdded.empty());
+    EXPECT_TRUE(Queued(queue).empty());
     finder->VisitText(Ptr<DlgNodeInstance>(data.get()));
     EXPECT_TRUE(data->mbHaltRequested);
-    EXPECT_THAT(queue.mAdded, testing::ElementsAre(testing::Pair(4, 2000)));
+    EXPECT_THAT(Queued(queue), testing::ElementsAre(testing::Pair(4, 2000)));
     // A context without a queue still gets its halt flag.
     finder->VisitText(Ptr<DlgNodeInstance>(noQueue.get()));
     EXPECT_TRUE(noQueue->mbHaltRequested);
     EXPECT_EQ(finder->mResults.GetSize(), 2);
-    EXPECT_EQ(queue.mAdded.size(), 1u);
+    EXPECT_EQ(Queued(queue).size(), 1u);
     EXPECT_EQ(data->GetRefCount(), 1);
     EXPECT_EQ(finder->GetVisitCount(), 3);
 }

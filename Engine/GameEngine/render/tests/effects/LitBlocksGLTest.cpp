@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <string>
 
@@ -235,6 +236,87 @@ TEST_F(LitBlocksGLTest, SubsurfaceScatteringWrapsEachChannelPastTheTerminator)
             }
         }
     EXPECT_EQ(wrong, 0);
+}
+
+// The device draws a lit program in its form for the slots the draw's lights
+// use (the last lit slot's count, an empty slot before it included), and
+// each form gives the pixels of the program as written bit for bit, on a
+// float target, with faded, wrapped and scattering lights and below the
+// best level. Four lit slots use the program as written.
+TEST_F(LitBlocksGLTest, EachLightSlotFormDrawsTheProgramAsWrittenBitForBit)
+{
+    struct Case {
+        const char* mpName;
+        int mLevel;
+        uint32_t mFeatures;
+        bool mSlots[4];
+        int mFormSlots;
+    };
+    const Case cases[] = {
+        {"one light", 0, 0, {true, false, false, false}, 1},
+        {"two lights, scattering", 0, eEffectFeature_BMP | eEffectFeature_SSS, {true, true, false, false}, 2},
+        {"slot 1 empty", 0, eEffectFeature_BMP, {true, false, true, false}, 3},
+        {"below the best level", 1, 0, {true, true, false, false}, 2},
+        {"four lights", 0, 0, {true, true, true, true}, 4},
+    };
+    const Vector3 places[4] = {Vector3(0.4f, 0.3f, -1.5f), Vector3(-0.8f, 0.2f, -0.6f), Vector3(0.1f, -0.9f, -0.3f),
+                               Vector3(-0.2f, 0.7f, -2.0f)};
+    GfxTexture* target = nullptr;
+    ASSERT_EQ(mDevice->CreateTexture(kSize, kSize, 1, eUsageRenderTarget, eFormatA32B32G32R32F, ePoolDefault, &target),
+              eResultOk);
+    GfxRef<GfxTexture> owned = GfxRef<GfxTexture>::Adopt(target);
+    GfxSurface* surface = nullptr;
+    ASSERT_EQ(target->GetSurfaceLevel(0, &surface), eResultOk);
+    GfxRef<GfxSurface> targetSurface = GfxRef<GfxSurface>::Adopt(surface);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mpName);
+        RenderDevice::SetCurQualityLevel(c.mLevel == 0 ? 9 : 5);
+        mLights.clear();
+        mInstance = LightGroupInstance();
+        for (int slot = 0; slot < 4; ++slot)
+            if (c.mSlots[slot]) {
+                LightInstance& light = Light(places[slot], 0.3f + 0.15f * float(slot), 0.8f, 0.6f);
+                // Slot 1 fades across the square, slot 2 wraps around it.
+                if (slot == 1) {
+                    light.mMinDistance = 0.5f;
+                    light.mMaxDistance = 2.0f;
+                }
+                if (slot == 2)
+                    light.mWrapAround = 0.5f;
+                mInstance.slots[slot] = {&light, 1.0f};
+            }
+        Image pictures[2];
+        for (bool forms : {true, false}) {
+            mDevice->EnableLightSlotForms(forms);
+            mDevice->ResetStats();
+            ASSERT_EQ(mDevice->SetRenderTarget(0, targetSurface.Get()), eResultOk);
+            Z6EffectMaterialInterface material;
+            effect_test::SetUpMaterialBlock(material, 0.5f);
+            Z6EffectLightsInterface lights;
+            Draw(c.mLevel, material, lights, c.mFeatures);
+            const GLDeviceStats& stats = mDevice->GetStats();
+            EXPECT_EQ(stats.mLitDraws[forms ? c.mFormSlots : 4], 1u);
+            EXPECT_EQ(stats.mSlotShaderCompiles, forms && c.mFormSlots < 4 ? 1u : 0u);
+            pictures[forms ? 0 : 1] = ReadBack(targetSurface.Get());
+        }
+        mDevice->EnableLightSlotForms(true);
+        const ConstSurfaceView formed = pictures[0].GetLevel(0), written = pictures[1].GetLevel(0);
+        ASSERT_EQ(formed.mFormat, eFormatA32B32G32R32F);
+        ASSERT_EQ(written.mFormat, eFormatA32B32G32R32F);
+        int lit = 0, differing = 0;
+        for (uint32_t y = 0; y < kSize; ++y) {
+            const float* a = reinterpret_cast<const float*>(formed.mpData + y * formed.mPitch);
+            const float* b = reinterpret_cast<const float*>(written.mpData + y * written.mPitch);
+            lit += int(std::count_if(a, a + 4 * kSize, [](float v) { return v > 0.01f; }));
+            differing += std::memcmp(a, b, 16 * kSize) != 0;
+        }
+        EXPECT_GT(lit, int(kSize * kSize)) << "the lights reach the square";
+        EXPECT_EQ(differing, 0) << "rows differ";
+    }
+    GfxSurface* backBuffer = nullptr;
+    ASSERT_EQ(mDevice->GetBackBuffer(&backBuffer), eResultOk);
+    EXPECT_EQ(mDevice->SetRenderTarget(0, backBuffer), eResultOk);
+    backBuffer->Release();
 }
 
 } // namespace

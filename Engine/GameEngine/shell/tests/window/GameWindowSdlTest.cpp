@@ -533,6 +533,45 @@ TEST_F(GameWindowSdlTest, SdlInputBecomesRawEvents)
     EXPECT_NE(GameWindow::GetInstance(), nullptr);
 }
 
+// The calls of the raw input the pump makes, the handled inputs as one word.
+std::vector<std::string> RawInputCalls(const RecordingSeams& seams)
+{
+    std::vector<std::string> calls;
+    for (const std::string& call : seams.Calls())
+        if (call.rfind("RawInput::HandleInput", 0) == 0)
+            calls.push_back("HandleInput");
+        else if (call.rfind("RawInput::", 0) == 0)
+            calls.push_back(call);
+    return calls;
+}
+
+TEST_F(GameWindowSdlTest, MouseEventsMoveThePointerAndReachRawInputWithSeveralCursors)
+{
+    RecordingSeams seams;
+    MakeWindow();
+    for (bool several : {false, true}) {
+        seams.mInput.mbMultipleCursors = several;
+        PushMotion(Id(), 200, 300);
+        PushButton(Id(), true, SDL_BUTTON_LEFT, 1);
+        PushWheel(Id(), 0, 1);
+        PushKey(Id(), true, SDL_SCANCODE_A, SDLK_a);
+        seams.Clear();
+        GameWindow::PumpMessages();
+        if (!several) {
+            // The button and the wheel ask where cursor 0 is: where the
+            // pointer was seen last.
+            EXPECT_EQ(RawInputCalls(seams),
+                      (std::vector<std::string>{"RawInput::SetCursorPosition(200, 300)",
+                                                "RawInput::SetCursorPosition(0, 0)", "RawInput::GetCursorPosition",
+                                                "RawInput::GetCursorPosition", "RawInput::GetCursorPosition"}));
+        } else {
+            EXPECT_EQ(RawInputCalls(seams),
+                      (std::vector<std::string>{"RawInput::SetCursorPosition(200, 300)", "HandleInput",
+                                                "RawInput::SetCursorPosition(0, 0)", "HandleInput", "HandleInput"}));
+        }
+    }
+}
+
 TEST_F(GameWindowSdlTest, TheCursorIsConfinedToTheWindowOrTheForcedViewport)
 {
     RecordingSeams seams;

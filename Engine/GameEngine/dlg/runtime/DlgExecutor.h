@@ -1,0 +1,83 @@
+#pragma once
+
+#include <map>
+#include <vector>
+
+#include "dlg/runtime/DlgInstances.h"
+
+// Owns a set of running dialog instances and steps them. The dialog manager
+// is one; node kinds that run nested chains hold others.
+class DlgExecutor {
+public:
+    // Mode bits, and the transition flags they give.
+    enum ModeBits : int { eModeJumpsAndStops = 1, eModeEvaluation = 2, eModeStops = 4 };
+    enum TransitionFlags : int { eActOnJumps = 1, eActOnStops = 2, eActOnEvaluationStops = 4 };
+    // Passes over one instance within one update before it is terminated.
+    static constexpr int kPassLimit = 25;
+    // Runs started within runs beyond this depth are refused.
+    static constexpr int kMaxNesting = 64;
+
+    DlgExecutor() = default;
+    DlgExecutor(const DlgExecutor&) = delete;
+    DlgExecutor& operator=(const DlgExecutor&) = delete;
+    virtual ~DlgExecutor();
+
+    virtual void StopInstance(int id, bool immediate, bool notify);
+    virtual void OnDialogBegin(const Ptr<DlgInstance>&) {}
+    virtual void OnDialogEnd(const Ptr<DlgInstance>&) {}
+    // A veto asked before a run starts.
+    virtual bool CanRunNodeInstance(const Ptr<DlgContext>&) { return true; }
+
+    // The new instance's id, or UID::InvalidID() when nothing started.
+    int RunDlg(const Ptr<DlgContext>& context, const DlgObjID& startId, bool stepNow);
+    int RunDlgByName(const Ptr<DlgContext>& context, Symbol startName, bool stepNow);
+    // Starts on the chain of one child (a choice, a case, an element) of the
+    // node with the id.
+    int RunDlgFromHandle(const Ptr<DlgContext>& context, const DlgObjID& nodeId, const DlgObjID& childId, bool stepNow);
+    int RunDlgFromChild(const Ptr<DlgContext>& context, const DlgObjID& nodeId, const DlgObjID& childId, bool stepNow)
+    {
+        return RunDlgFromHandle(context, nodeId, childId, stepNow);
+    }
+    void Update();
+    void StopAll();
+    void StopAfterNodeCompletes(int id, bool flag);
+    void Pause(int id);
+    void Resume(int id);
+    Ptr<DlgInstance> FindInstance(int id) const;
+    void RetireInstance(int id);
+    void Clear();
+
+    int GetModeBits() const { return mModeBits; }
+    void SetModeBits(int bits) { mModeBits = bits; }
+    static int TransitionFlagsFor(int modeBits);
+    int GetRunningCount() const { return int(mRunning.size()); }
+
+    // Node script callbacks: the global Lua function named for a node type
+    // (1 to 17), or for kAllNodeTypes, is called as each node of a live run
+    // begins and ends. Setting a key again replaces its name.
+    static constexpr int kAllNodeTypes = 20;
+    static void SetCallbackNodeBegin(int key, const String& function);
+    static void SetCallbackNodeEnd(int key, const String& function);
+    // The node's own type's function, then the one for every type.
+    static void CallNodeBeginCallbacks(int type, const Handle<Dlg>& dlg, const DlgObjID& nodeId, int instanceId,
+                                       int count);
+    static void CallNodeEndCallbacks(int type, const Handle<Dlg>& dlg, const DlgObjID& nodeId, int instanceId,
+                                     int count);
+    // Calls the function with the dialog's name, "dlg_id: " and the node id,
+    // the instance id and the count. The names are passed as values, never
+    // spliced into script text; a missing function or an error is reported
+    // as a failed command is.
+    static void RunNodeScriptCallback(const String& function, const Handle<Dlg>& dlg, const DlgObjID& nodeId,
+                                      int instanceId, int count);
+    static void ClearNodeCallbacks();
+    static const std::map<int, String>& GetNodeBeginCallbacks();
+    static const std::map<int, String>& GetNodeEndCallbacks();
+
+private:
+    // In the order they started: stepping never depends on where instances
+    // happen to live. Instances started during an update join at the end
+    // and are first stepped by the next update.
+    std::vector<Ptr<DlgInstance>> mRunning;
+    std::vector<int> mRetireQueue;
+    int mModeBits = 0;
+};

@@ -1,0 +1,57 @@
+// Localization's part of the composition root (Install/EngineInstall.h): so
+// far the language names behind the localization seam, the tags of text
+// variants with the localization registry, and the lookup map from a line id
+// to its dialog. The description of the dialogs' line proxy is answered here
+// too, since one library owns the seam.
+#include "core/seams/LibraryInstall.h"
+#include "dlg/localization/LanguageResProxy.h"
+#include "Install/EngineInstall.h"
+#include "localization/lookup/LanguageLookupMap.h"
+#include "localization/names/LanguageNames.h"
+#include "localization/registry/LocalizationRegistry.h"
+#include "localization/registry/LocalizeInfo.h"
+#include "meta/ContainerDescriptions.h"
+#include "meta/CoreTypeDescriptions.h"
+#include "shell/seams/LocalizationSeam.h"
+
+namespace {
+
+class Localization : public LocalizationSeam {
+public:
+    bool IsLanguageFolderName(const String& name) override { return ::IsLanguageFolderName(name); }
+    int LanguageNameToNumber(const String& name) override { return ::LanguageNameToNumber(name); }
+    String GetLanguagePreference() override { return ::GetLanguagePreference(); }
+    MetaClassDescription* GetLanguageResProxyDescription() override
+    {
+        return GetMetaClassDescription<LanguageResProxy>();
+    }
+};
+
+LibraryInstall sInstalled;
+
+} // namespace
+
+void RegisterLocalizationTypes()
+{
+    GetMetaClassDescription<LocalizeInfo>();
+    GetMetaClassDescription<Map<String, int>>();
+    GetMetaClassDescription<Map<int, String>>();
+    GetMetaClassDescription<LocalizationRegistry>();
+    GetMetaClassDescription<TRange<ULong32>>();
+    GetMetaClassDescription<Set<ULong32>>();
+    GetMetaClassDescription<LanguageLookupMap::DlgIDSet>();
+    GetMetaClassDescription<DCArray<LanguageLookupMap::DlgIDSet>>();
+    GetMetaClassDescription<LanguageLookupMap>();
+    GetMetaClassDescription<Handle<LanguageLookupMap>>();
+}
+
+void InstallLocalization()
+{
+    static Localization sLocalization;
+    sInstalled.Install(sLocalization);
+}
+
+void UninstallLocalization()
+{
+    sInstalled.Uninstall();
+}

@@ -1,0 +1,104 @@
+#include "localization/lookup/LanguageLookupMap.h"
+
+#include "dlg/resource/LanguageDB.h"
+#include "meta/ContainerDescriptions.h"
+#include "meta/CoreTypeDescriptions.h"
+#include "meta/MetaLifecycle.h"
+#include "resource/HandleObjectInfo.h"
+
+Handle<LanguageLookupMap> LanguageLookupMap::GetHandle()
+{
+    return Handle<LanguageLookupMap>(kResourceName);
+}
+
+Handle<LanguageLookupMap> GetLanguageLookupMap()
+{
+    return LanguageLookupMap::GetHandle();
+}
+
+Handle<Dlg> LanguageLookupMap::FindDlgOfLine(uint32_t id)
+{
+    const Handle<LanguageLookupMap> handle = GetHandle();
+    HandleObjectInfo* record = handle.GetHandleObjectInfo();
+    // Most projects have no map: find that out without a load, which would
+    // print its failure on every start.
+    if (!record || handle.HasLoadFailed())
+        return Handle<Dlg>();
+    if (!handle.IsLoaded() && !record->HasFlag(HandleObjectInfo::eExists) && !record->CheckExists())
+        return Handle<Dlg>();
+    const LanguageLookupMap* map = handle.GetObject();
+    return map ? map->FindDlg(id) : Handle<Dlg>();
+}
+
+LanguageLookupMap::DlgIDSet* LanguageLookupMap::FindOrAddIDSet(const Handle<Dlg>& dlg, bool create)
+{
+    for (DlgIDSet& set : mIDSets)
+        if (set.mhDlg == dlg)
+            return &set;
+    if (!create)
+        return nullptr;
+    DlgIDSet* added = mIDSets.AddDefault(4);
+    if (added)
+        added->mhDlg = dlg;
+    return added;
+}
+
+void LanguageLookupMap::RebuildIDSet(const Handle<Dlg>& dlg)
+{
+    DlgIDSet* set = FindOrAddIDSet(dlg, true);
+    if (!set)
+        return;
+    set->mAdditionalIDs.clear();
+    set->mIDRange = TRange<ULong32>{};
+    set->mhDlg = dlg;
+    Dlg* dialog = dlg.GetObject();
+    if (!dialog || !dialog->GetLangDB())
+        return;
+    // The range stays {0, 0}: every line id is a single id. The dialogs'
+    // database holds no line yet, so there is none to add.
+}
+
+Handle<Dlg> LanguageLookupMap::FindDlg(uint32_t id) const
+{
+    Handle<Dlg> found;
+    for (const DlgIDSet& set : mIDSets) {
+        if (!set.mIDRange.Contains(ULong32(id)))
+            continue;
+        found = set.mhDlg;
+        if (found.IsLoaded())
+            return found;
+    }
+    for (const DlgIDSet& set : mIDSets) {
+        if (!set.mAdditionalIDs.count(ULong32(id)))
+            continue;
+        found = set.mhDlg;
+        if (found.IsLoaded())
+            return found;
+    }
+    return found;
+}
+
+MetaClassDescription* LanguageLookupMap::DlgIDSet::DescribeMetaClass(MetaClassDescription* description)
+{
+    static MetaMemberDescription sMembers[3];
+    static const MetaMemberRow kRows[3] = {
+        {"mIDRange", MetaMemberOffset(&DlgIDSet::mIDRange), 0, &GetMetaClassDescription<TRange<ULong32>>},
+        {"mAdditionalIDs", MetaMemberOffset(&DlgIDSet::mAdditionalIDs), 0, &GetMetaClassDescription<Set<ULong32>>},
+        {"mhDlg", MetaMemberOffset(&DlgIDSet::mhDlg), 0, &GetMetaClassDescription<Handle<Dlg>>},
+    };
+    description->mLifecycle = &MetaLifecycle<DlgIDSet>::kTable;
+    description->AddMembers(sMembers, kRows);
+    return description;
+}
+
+MetaClassDescription* LanguageLookupMap::DescribeMetaClass(MetaClassDescription* description)
+{
+    static MetaMemberDescription sMembers[1];
+    static const MetaMemberRow kRows[1] = {
+        {"mIDSets", MetaMemberOffset(&LanguageLookupMap::mIDSets), 0, &GetMetaClassDescription<DCArray<DlgIDSet>>},
+    };
+    description->mExtension = "llm";
+    description->mLifecycle = &MetaLifecycle<LanguageLookupMap>::kTable;
+    description->AddMembers(sMembers, kRows);
+    return description;
+}

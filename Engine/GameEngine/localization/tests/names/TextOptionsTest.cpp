@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "localization/names/TextOptions.h"
+#include "localization/tests/LocalizationTestSupport.h"
+
+namespace localization_test {
+namespace {
+
+class TextOptionsTest : public LocalizationPrefsTest {
+protected:
+    String Applied(const char* text)
+    {
+        String result = text;
+        ApplyDirectorsCommentsOption(result);
+        return result;
+    }
+};
+
+TEST_F(TextOptionsTest, OnlyTheOptionSetToTrueStripsDirections)
+{
+    const char* direction = "  [whispers to the keeper]  ";
+    struct Case {
+        std::optional<bool> option;
+        const char* expected;
+    };
+    for (const Case& c : {Case{std::nullopt, direction}, Case{false, direction}, Case{true, ""}}) {
+        if (c.option)
+            SetPref("Strip director's comments", *c.option);
+        EXPECT_EQ(GetStripDirectorsComments(), c.option.value_or(false));
+        EXPECT_EQ(Applied(direction), c.expected) << c.option.value_or(false);
+    }
+}
+
+TEST_F(TextOptionsTest, CommentsThenDirectionsGoAndTheSpacesAreTidied)
+{
+    SetPref("Strip director's comments", true);
+    EXPECT_EQ(Applied("{smile} Hello [aside] there. [beat] Go on"), "Hello there.  Go on");
+    EXPECT_EQ(Applied("No direction at all"), "No direction at all");
+    // An opened section that never closes is text.
+    EXPECT_EQ(Applied("A [draft line"), "A [draft line");
+}
+
+TEST_F(TextOptionsTest, WithoutPreferencesNothingIsStripped)
+{
+    StopEngine();
+    EXPECT_EQ(Applied("[aside] Hello"), "[aside] Hello");
+    StartEngine();
+}
+
+} // namespace
+} // namespace localization_test

@@ -1,0 +1,211 @@
+#include "velmora-dlg/DlgText.h"
+
+#include <strings.h>
+
+#include <cstdint>
+#include <set>
+#include <sstream>
+
+#include "Authoring/TextNumbers.h"
+#include "core/text/TextStatements.h"
+#include "dlg/kinds/DlgClassRegistry.h"
+#include "dlg/kinds/DlgNodeChoices.h"
+#include "dlg/kinds/DlgNodeExchange.h"
+#include "dlg/kinds/DlgNodeText.h"
+#include "dlg/manager/DlgSystemSwitch.h"
+#include "dlg/props/DlgSystemSettings.h"
+#include "dlg/resource/Dlg.h"
+#include "dlg/resource/DlgFolder.h"
+
+namespace {
+
+// Exactly `count` words, nothing after them.
+bool Words(std::istringstream& in, std::string* out, int count)
+{
+    for (int i = 0; i < count; ++i)
+        if (!(in >> out[i]))
+            return false;
+    std::string extra;
+    return !(in >> extra);
+}
+
+DlgObjID IdOf(const std::string& word)
+{
+    return DlgObjID(String(word.c_str()));
+}
+
+class DlgDescription {
+public:
+    explicit DlgDescription(Dlg& dlg) : mDlg(dlg) {}
+
+    bool Statement(const std::string& verb, std::istringstream& in)
+    {
+        std::string w[2];
+        if (verb == "name") {
+            std::getline(in >> std::ws, w[0]);
+            while (!w[0].empty() && (w[0].back() == ' ' || w[0].back() == '\t' || w[0].back() == '\r'))
+                w[0].pop_back();
+            mDlg.mName = w[0].c_str();
+            return !w[0].empty();
+        }
+        if (verb == "id" && Words(in, w, 1)) {
+            mDlg.mDlgObjID = IdOf(w[0]);
+            mbHasId = true;
+            return true;
+        }
+        if (verb == "folder" && Words(in, w, 2) && Claim(w[0])) {
+            mpFolder = new DlgFolder;
+            mpFolder->mDlgObjID = IdOf(w[0]);
+            mpFolder->mName = Symbol(String(w[1].c_str()));
+            mDlg.AddFolder(mpFolder);
+            return true;
+        }
+        // A new chain begins only once the last one holds a node.
+        const bool chainClosed = !mpHead || mpLast;
+        if (verb == "chain" && Words(in, w, 1) && mpFolder && chainClosed && Claim(w[0]))
+            return Head<DlgFolderChild>(*mpFolder, w[0]);
+        if (verb == "choice" && Words(in, w, 2) && chainClosed) {
+            auto* choices = dynamic_cast<DlgNodeChoices*>(mDlg.FindByID(IdOf(w[1])));
+            return choices && Claim(w[0]) && Head<DlgChoice>(choices->mChoices, w[0]);
+        }
+        if (verb == "node" && Words(in, w, 2))
+            return Node(w[0], w[1]);
+        if (verb == "line" && Words(in, w, 1))
+            return Line(w[0]);
+        return false;
+    }
+
+    // The checks that need the whole description.
+    bool Finish(std::string& error)
+    {
+        if (mpHead && !mpLast) {
+            error = "the last chain holds no node";
+            return false;
+        }
+        if (!mbHasId && !mDlg.mName.empty())
+            mDlg.mDlgObjID = DlgObjID(mDlg.mName);
+        mDlg.RebuildParentTable();
+        // As an editor places them: a node that fits any chain takes the
+        // type of the chain it stands in.
+        for (int i = 0; i < mDlg.GetNumNodes(); ++i) {
+            DlgNode& node = *mDlg.GetNodeAt(i);
+            const DlgNode* first = mDlg.FindChainFirstNode(node.GetID());
+            const int type = first ? mDlg.DetermineChainContextType(first->GetID()) : int(DlgNodeLink::eUnspecified);
+            if (type != DlgNodeLink::eUnspecified)
+                node.TrySetChainContextType(type);
+        }
+        return true;
+    }
+
+private:
+    // Each id names one object of the dialog.
+    bool Claim(const std::string& word) { return mIds.insert(IdOf(word).GetID()).second; }
+
+    template <class Child>
+    bool Head(DlgChildSet& set, const std::string& id)
+    {
+        auto* child = static_cast<Child*>(::GetMetaClassDescription<Child>()->New());
+        child->mDlgObjID = IdOf(id);
+        set.AddChild(child);
+        mpHead = child;
+        mpLast = nullptr;
+        return true;
+    }
+
+    bool Node(const std::string& keyword, const std::string& id)
+    {
+        const Ptr<DlgNodeClassInfo> info = GetNodeClassInfo(DlgGetNodeTypeFromName(String(keyword.c_str())));
+        if (!info || !info->mpFactory || !mpHead || !Claim(id))
+            return false;
+        DlgNode* node = info->mpFactory->CreateNode().get();
+        if (!node)
+            return false;
+        node->mDlgObjID = IdOf(id);
+        node->mName = Symbol(String(id.c_str()));
+        if (mpLast) {
+            node->mPrev = DlgNodeLink(mpLast->GetID(), DlgNodeLink::eUnspecified);
+            mpLast->mNext = DlgNodeLink(node->GetID(), DlgNodeLink::eUnspecified);
+        } else {
+            node->mPrev = DlgNodeLink(mpHead->GetID(), DlgNodeLink::eUnspecified);
+            node->mFlags.Set(DlgNode::eFirstOfChildChain);
+            mpHead->mLink = DlgNodeLink(node->GetID(), DlgNodeLink::eUnspecified);
+        }
+        mDlg.AddNode(node);
+        mpLast = node;
+        return true;
+    }
+
+    bool Line(const std::string& word)
+    {
+        uint32_t textId = 0;
+        if (!text_numbers::ParseInteger(word, textId) || textId == 0)
+            return false;
+        if (auto* exchange = dynamic_cast<DlgNodeExchange*>(mpLast)) {
+            DlgLine& line = exchange->GetLines()->AddLine();
+            line.mLangResProxy = LanguageResProxy(textId);
+            exchange->mEntries.Add(DlgNodeExchange::Entry{line.miUniqueID, DlgNodeExchange::Entry::eLine});
+            return true;
+        }
+        auto* text = dynamic_cast<DlgNodeText*>(mpLast);
+        if (!text || text->mLangResProxy.mID.mValue != 0)
+            return false;
+        text->mLangResProxy = LanguageResProxy(textId);
+        return true;
+    }
+
+    Dlg& mDlg;
+    std::set<uint64_t> mIds;
+    DlgFolder* mpFolder = nullptr;
+    DlgChainHead* mpHead = nullptr;
+    DlgNode* mpLast = nullptr;
+    bool mbHasId = false;
+};
+
+// "all", "nodes", "children" (any case, as the node keywords), a node
+// keyword or a child kind's type id.
+bool GroupCategory(const std::string& word, int& out)
+{
+    if (strcasecmp(word.c_str(), "all") == 0)
+        out = DlgObjectPropsMap::eAllObjects;
+    else if (strcasecmp(word.c_str(), "nodes") == 0)
+        out = DlgObjectPropsMap::eAllNodes;
+    else if (strcasecmp(word.c_str(), "children") == 0)
+        out = DlgObjectPropsMap::eAllChildren;
+    else if (text_numbers::ParseInteger(word, out))
+        return out >= 100 && out <= 107;
+    else
+        out = DlgGetNodeTypeFromName(String(word.c_str()));
+    return out != kDlgNoNodeType;
+}
+
+} // namespace
+
+bool BuildDlgFromText(const std::string& text, Dlg& dlg, std::string& error)
+{
+    DlgDescription description(dlg);
+    return ReadTextStatements(
+               text,
+               [&](const std::string& verb, std::istringstream& words) { return description.Statement(verb, words); },
+               error) &&
+           description.Finish(error);
+}
+
+bool BuildDlgSettingsFromText(const std::string& text, DlgSystemSettings& settings, std::string& error)
+{
+    settings.mPropsMapUser.Clear();
+    settings.mPropsMapProduction.Clear();
+    return ReadTextStatements(
+        text,
+        [&](const std::string& verb, std::istringstream& in) {
+            std::string w[2];
+            int category = 0;
+            const int kind = verb == "user" ? 1 : verb == "production" ? 2 : 0;
+            if (!kind || !Words(in, w, 2) || !GroupCategory(w[0], category))
+                return false;
+            const Ptr<DlgObjectPropsMap::GroupDefinition> group = settings.GetPropsMap(kind)->AddGroupDefinition();
+            group->mGroupCat = category;
+            group->mhProps = Handle<PropertySet>(String(w[1].c_str()));
+            return true;
+        },
+        error);
+}

@@ -1,0 +1,228 @@
+// velmora-dlg: writes node-graph dialogs (".dlog") and the dialog system
+// settings (".dss") from small text descriptions (see DlgText.h) through the
+// engine's writer, and prints either back as the engine loads it.
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "common/DescriptionTool.h"
+#include "common/ToolFolderEngine.h"
+#include "dlg/chains/DlgNodeChainContext.h"
+#include "dlg/kinds/DlgKindTable.h"
+#include "dlg/kinds/DlgNodeChoices.h"
+#include "dlg/kinds/DlgNodeExchange.h"
+#include "dlg/kinds/DlgNodeText.h"
+#include "dlg/props/DlgSystemSettings.h"
+#include "dlg/resource/Dlg.h"
+#include "dlg/resource/DlgFolder.h"
+#include "resource/Handle.h"
+#include "velmora-dlg/DlgText.h"
+
+namespace {
+
+constexpr const char* kUsage = "usage: velmora-dlg write DESCRIPTION OUT.dlog | settings DESCRIPTION OUT.dss | "
+                               "print FILE.dlog|FILE.dss | --help";
+
+constexpr const char* kHelp = R"(velmora-dlg: node-graph dialogs and their settings from text.
+  velmora-dlg write DESCRIPTION OUT.dlog     a dialog
+  velmora-dlg settings DESCRIPTION OUT.dss   the dialog system settings
+  velmora-dlg print FILE.dlog|FILE.dss       the file as the engine loads it
+The cipher key comes from VELMORA_KEY_FILE. One statement a line, '#' starts
+a comment. A dialog:
+  name TEXT              its resource name (default: the file's)
+  id WORD                its own id (default: from its name)
+  folder ID NAME         a folder of chains
+  chain ID               an entry of the last folder; the nodes after it
+                         form its chain
+  choice ID CHOICES_ID   a choice of that choices node; the nodes after it
+                         form its chain
+  node KIND ID           a node of that kind (start, exchange, text, choices,
+                         exit, jump, script, wait ...) at the end of the chain
+                         begun last
+  line N                 the last node (exchange or text) speaks text id N
+Ids and names are kept as hashes: print shows the hashes. Settings, one
+group a line:
+  user|production CATEGORY PROPS   CATEGORY: all, nodes, children, a node
+                                   kind or a child type id (100 to 107)
+A failure is one line on stderr and exit code 1.
+)";
+
+using Engine = tool_support::ToolFolderEngine<EngineLibrary::ePropertySet, EngineLibrary::eDlg>;
+
+bool EndsWith(const std::string& text, const char* end)
+{
+    const size_t n = std::strlen(end);
+    return text.size() >= n && text.compare(text.size() - n, n, end) == 0;
+}
+
+// A dialog is known by its file's name unless it names itself.
+void NameAfterFile(Dlg& dlg, const std::string& fileName)
+{
+    if (dlg.mName.empty())
+        dlg.mName = fileName.c_str();
+    if (dlg.GetID().IsNull())
+        dlg.mDlgObjID = DlgObjID(dlg.mName);
+}
+
+bool BuildDlg(const std::string& text, Dlg& dlg, std::string& error)
+{
+    RegisterDlgKinds();
+    return BuildDlgFromText(text, dlg, error);
+}
+
+std::string Write(const std::string& descriptionPath, const std::string& text, const std::string& outPath)
+{
+    if (!EndsWith(outPath, ".dlog"))
+        return "a dialog is written to a \".dlog\" file";
+    return tool_support::WriteDescribed<Engine, Dlg>(&BuildDlg, descriptionPath, text, outPath, &NameAfterFile);
+}
+
+std::string WriteSettings(const std::string& descriptionPath, const std::string& text, const std::string& outPath)
+{
+    if (!EndsWith(outPath, ".dss"))
+        return "settings are written to a \".dss\" file";
+    return tool_support::WriteDescribed<Engine, DlgSystemSettings>(&BuildDlgSettingsFromText, descriptionPath, text,
+                                                                   outPath);
+}
+
+std::string Hex(const DlgObjID& id)
+{
+    if (id.IsNull())
+        return "-";
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%016" PRIx64, id.GetID());
+    return text;
+}
+
+std::string Hex(Symbol symbol)
+{
+    return Hex(DlgObjID(symbol.mCrc64));
+}
+
+void PrintChildren(const char* label, const DlgChildSet& set)
+{
+    for (int i = 0; i < set.GetNumChildren(); ++i) {
+        const Ptr<DlgChild> child = set.GetChild(i);
+        std::printf("  %s\t%d\tid\t%s\tfirst\t%s\n", label, i, Hex(child->GetID()).c_str(),
+                    Hex(child->mLink.GetID()).c_str());
+    }
+}
+
+void PrintNode(int index, DlgNode& node)
+{
+    std::printf("node\t%d\t%s\tid\t%s\tname\t%s\tprev\t%s\tnext\t%s\tflags\t0x%x\tchaintype\t%d\n", index,
+                node.GetMetaClassDescription()->mTypeName, Hex(node.GetID()).c_str(), Hex(node.mName).c_str(),
+                Hex(node.mPrev.GetID()).c_str(), Hex(node.mNext.GetID()).c_str(), unsigned(node.mFlags.mFlags),
+                int(node.mChainContextTypeID));
+    if (auto* exchange = dynamic_cast<DlgNodeExchange*>(&node)) {
+        for (const DlgNodeExchange::Entry& entry : exchange->mEntries) {
+            const DlgLine* line = entry.mType == DlgNodeExchange::Entry::eLine && exchange->HasLines()
+                                      ? exchange->GetLines()->GetLine(entry.mID)
+                                      : nullptr;
+            std::printf("  entry\t%d\ttype\t%d\ttext\t%u\n", int(entry.mID), int(entry.mType),
+                        line ? unsigned(line->mLangResProxy.mID.mValue) : 0u);
+        }
+    } else if (auto* text = dynamic_cast<DlgNodeText*>(&node)) {
+        std::printf("  text\t%u\n", unsigned(text->mLangResProxy.mID.mValue));
+    } else if (auto* choices = dynamic_cast<DlgNodeChoices*>(&node)) {
+        PrintChildren("choice", choices->mChoices);
+    }
+}
+
+// Each folder entry's chain, as the chain contexts judge it.
+void PrintChains(const Handle<Dlg>& handle, Dlg& dlg)
+{
+    DlgNodeChainContext::RegisterContexts();
+    for (int f = 0; f < dlg.GetNumFolders(); ++f) {
+        const Ptr<DlgFolder> folder = dlg.GetFolderAt(f);
+        for (int i = 0; i < folder->GetNumChildren(); ++i) {
+            const DlgObjID first = folder->GetChild(i)->mLink.GetID();
+            const int type = DlgNodeChainContext::GetChainContextTypeID(handle, first);
+            DlgNodeChainContext* context = DlgNodeChainContext::GetContext(type);
+            std::printf("chain\t%s\ttype\t%d\tvalid\t%d\n", Hex(first).c_str(), type,
+                        int(context && context->ValidateChain(handle, first)));
+        }
+    }
+}
+
+std::string PrintDlg(Engine& engine, const std::string& path)
+{
+    RegisterDlgKinds();
+    const Handle<Dlg> handle{String(engine.mName.c_str())};
+    Dlg* dlg = handle.GetObject();
+    if (!dlg)
+        return "\"" + path + "\" is not a readable dialog";
+    std::printf("name\t%s\nid\t%s\nversion\t%d\nflags\t0x%x\n", dlg->mName.c_str(), Hex(dlg->GetID()).c_str(),
+                int(dlg->mVersion), unsigned(dlg->mFlags.mFlags));
+    std::printf("folders\t%d\n", dlg->GetNumFolders());
+    for (int f = 0; f < dlg->GetNumFolders(); ++f) {
+        const Ptr<DlgFolder> folder = dlg->GetFolderAt(f);
+        std::printf("folder\t%d\tid\t%s\tname\t%s\n", f, Hex(folder->GetID()).c_str(), Hex(folder->mName).c_str());
+        PrintChildren("chain", *folder);
+    }
+    std::printf("nodes\t%d\n", dlg->GetNumNodes());
+    for (int i = 0; i < dlg->GetNumNodes(); ++i)
+        PrintNode(i, *dlg->GetNodeAt(i));
+    PrintChains(handle, *dlg);
+    return std::string();
+}
+
+void PrintGroups(const char* kind, const DlgObjectPropsMap& map)
+{
+    for (int i = 0; i < map.GetNumGroups(); ++i) {
+        const DlgObjectPropsMap::GroupDefinition* group = map.GetGroup(i);
+        std::printf("%s\t%d\tcategory\t%d\tversion\t%d\tprops\t%s\n", kind, int(group->miUniqueID),
+                    int(group->mGroupCat), int(group->mVer),
+                    group->mhProps.GetObjectName().empty() ? "-" : group->mhProps.GetObjectName().c_str());
+    }
+}
+
+std::string PrintSettings(Engine& engine, const std::string& path)
+{
+    const Handle<DlgSystemSettings> handle{String(engine.mName.c_str())};
+    const DlgSystemSettings* settings = handle.GetObject();
+    if (!settings)
+        return "\"" + path + "\" is not a readable settings file";
+    std::printf("user\t%d\n", settings->mPropsMapUser.GetNumGroups());
+    PrintGroups("user", settings->mPropsMapUser);
+    std::printf("production\t%d\n", settings->mPropsMapProduction.GetNumGroups());
+    PrintGroups("production", settings->mPropsMapProduction);
+    return std::string();
+}
+
+std::string Print(const std::string& path)
+{
+    Engine engine(path);
+    if (EndsWith(path, ".dss"))
+        return PrintSettings(engine, path);
+    if (EndsWith(path, ".dlog"))
+        return PrintDlg(engine, path);
+    return "\"" + path + "\" is neither a \".dlog\" nor a \".dss\" file";
+}
+
+constexpr tool_support::DescriptionTool kTool{"velmora-dlg", "dlog", &Write, &Print};
+constexpr tool_support::DescriptionTool kSettingsTool{"velmora-dlg", "dss", &WriteSettings, &Print};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(kHelp, stdout);
+        return 0;
+    }
+    const bool write = argc == 4 && std::strcmp(argv[1], "write") == 0;
+    const bool settings = argc == 4 && std::strcmp(argv[1], "settings") == 0;
+    const bool print = argc == 3 && std::strcmp(argv[1], "print") == 0;
+    if (settings) {
+        char verb[] = "write";
+        argv[1] = verb;
+        return kSettingsTool.Run(argc, argv);
+    }
+    if (!write && !print)
+        return kTool.Fail(kUsage);
+    return kTool.Run(argc, argv);
+}

@@ -1,0 +1,146 @@
+#!/usr/bin/env python3
+"""Runs velmora-dlg on the sample game's hall dialog and settings and on small
+descriptions: each writes, prints back what the engine loads, and writes the
+same bytes twice; bad input is one line on stderr and leaves the output as it
+was.
+usage: tool_test.py TOOL"""
+import os
+import re
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+import tool_check  # noqa: E402
+from tool_check import check, finish, read  # noqa: E402
+
+tool = sys.argv[1]
+root = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+pack = os.path.join(root, "samples", "game", "Pack")
+run = tool_check.keyed_runner(tool)
+HASH = "0x[0-9a-f]{16}"
+
+
+def one_line_error(name, result):
+    tool_check.one_line_error("velmora-dlg", name, result)
+
+
+def lines_of(out, kind):
+    return [line.split("\t") for line in out.splitlines() if line.startswith(kind + "\t")]
+
+
+def write_file(path, text):
+    with open(path, "w") as f:
+        f.write(text)
+
+
+with tempfile.TemporaryDirectory() as work:
+    hall = os.path.join(work, "hall.dlog")
+    out, hall_bytes = tool_check.write_twice_and_print(run, os.path.join(pack, "hall.dlog.txt"), hall, "the hall")
+    check("named after its file", "name\thall.dlog\n" in out, out)
+    check("its id is a hash", re.search("^id\t%s$" % HASH, out, re.M) is not None, out)
+    check("one folder with one chain", "folders\t1\n" in out and len(lines_of(out, "  chain")) == 1, out)
+    nodes = lines_of(out, "node")
+    check("the nodes in file order, by kind", [n[2] for n in nodes] == [
+        "DlgNodeStart", "DlgNodeExchange", "DlgNodeChoices", "DlgNodeExchange", "DlgNodeExit", "DlgNodeExchange",
+        "DlgNodeExit"], out)
+    ids = {n[4] for n in nodes}
+    check("ids and names are distinct hashes", len(ids) == 7 and all(re.fullmatch(HASH, i) for i in ids), out)
+    start, welcome, ask, garden = nodes[0], nodes[1], nodes[2], nodes[3]
+    check("the folder entry leads to the start", lines_of(out, "  chain")[0][5] == start[4], out)
+    check("the start heads its chain", start[12] == "0x4" and start[10] == welcome[4], out)
+    # An exchange keeps the bit of its line collection (0x2) beside the node's.
+    check("the exchange's lines are flagged", welcome[12] == "0x2", out)
+    check("the choices end the chain", ask[10] == "-" and welcome[10] == ask[4], out)
+    check("a choice's chain starts at its own node", garden[12] == "0x6" and garden[8] not in ids, out)
+    check("every node stands in an action chain", all(n[14] == "2" for n in nodes), out)
+    check("the lines' texts", [e[5] for e in lines_of(out, "  entry")] == ["1", "2", "3"], out)
+    choices = lines_of(out, "  choice")
+    check("two choices heading their chains", [c[5] for c in choices] == [garden[4], nodes[5][4]], out)
+    check("the folder's chain is a valid action chain",
+          lines_of(out, "chain") == [["chain", start[4], "type", "2", "valid", "1"]], out)
+
+    # A data chain is valid on its own; an action node in it is not.
+    texts = os.path.join(work, "texts.txt")
+    write_file(texts, "name Texts.dlog\nid texts\nfolder f Notes\nchain c1\nnode TEXT t1\nline 0x10\n"
+               "chain c2\nnode exchange x2\nline 4\nline 5\nnode text t2\n")
+    out, _ = tool_check.write_twice_and_print(run, texts, os.path.join(work, "texts.dlog"), "texts")
+    check("the stored name is the description's", "name\tTexts.dlog\n" in out, out)
+    check("a text node's text", "  text\t16\n" in out, out)
+    check("an exchange speaks two lines", [e[1:] for e in lines_of(out, "  entry")] ==
+          [["1", "type", "1", "text", "4"], ["2", "type", "1", "text", "5"]], out)
+    check("the data chain is valid, the mixed one not", [c[2:] for c in lines_of(out, "chain")] ==
+          [["type", "3", "valid", "1"], ["type", "3", "valid", "0"]], out)
+
+    out, _ = tool_check.write_twice_and_print(run, os.devnull, os.path.join(work, "empty.dlog"), "an empty dialog")
+    check("empty prints empty", "folders\t0\n" in out and "nodes\t0\n" in out and "\nchain" not in out, out)
+
+    settings = os.path.join(work, "dialog_system_settings.dss")
+    first = run("settings", os.path.join(pack, "dialog_system_settings.dss.txt"), settings)
+    check("the sample settings write", first.returncode == 0, first.stderr.decode())
+    shown = run("print", settings).stdout.decode()
+    check("one user group for every child", shown == "user\t1\nuser\t1\tcategory\t1002\tversion\t2\tprops\t"
+          "module_dlg_choice_presentation.prop\nproduction\t0\n", shown)
+    groups = os.path.join(work, "groups.txt")
+    write_file(groups, "user all a.prop\nuser exchange b.prop\nproduction 101 c.prop\nproduction Nodes d.prop\n")
+    run("settings", groups, settings)
+    settings_bytes = read(settings)
+    run("settings", groups, settings)
+    check("settings write the same bytes twice", read(settings) == settings_bytes)
+    shown = run("print", settings).stdout.decode()
+    check("the categories", [g[3] for g in lines_of(shown, "user") + lines_of(shown, "production") if len(g) > 2] ==
+          ["1000", "4", "101", "1001"], shown)
+
+    bad = os.path.join(work, "bad.txt")
+    head = "folder f F\nchain c\n"
+    for text, why in [("folder f\n", "a folder without a name"),
+                      ("chain c\n", "a chain before any folder"),
+                      ("folder f F\nnode start s\n", "a node before any chain"),
+                      (head + "node folder s\n", "a kind that names none"),
+                      (head + "node start s\nnode exit S\n", "an id used twice, in another case"),
+                      (head + "node start f\n", "a node with the folder's id"),
+                      (head + "chain d\n", "a chain after one without a node"),
+                      (head, "a last chain without a node"),
+                      (head + "node start s\nchoice x s\n", "a choice of a node that offers none"),
+                      (head + "node start s\nline 1\n", "a line of a start node"),
+                      (head + "node exchange s\nline 0\n", "the text id 0"),
+                      (head + "node exchange s\nline 4294967296\n", "a text id past 32 bits"),
+                      (head + "node text s\nline 1\nline 2\n", "a second line of a text node"),
+                      (head + "node start s extra\n", "a word too many"),
+                      ("speak 1\n", "an unknown statement")]:
+        write_file(bad, text)
+        result = run("write", bad, hall)
+        one_line_error(why, result)
+        check(why + " names the line", b"line " in result.stderr or b"no node" in result.stderr,
+              result.stderr.decode())
+        check(why + " leaves the old file", read(hall) == hall_bytes)
+    for text, why in [("user folder a.prop\n", "a category that names none"),
+                      ("user 99 a.prop\n", "a child type below 100"),
+                      ("user all\n", "a group without its set"),
+                      ("designer all a.prop\n", "a map that does not exist")]:
+        write_file(bad, text)
+        result = run("settings", bad, settings)
+        one_line_error(why, result)
+        check(why + " leaves the old settings", read(settings) == settings_bytes)
+
+    one_line_error("a dialog written as settings", run("settings", groups, os.path.join(work, "x.dlog")))
+    one_line_error("settings written as a dialog", run("write", texts, os.path.join(work, "x.dss")))
+    one_line_error("no key", run("write", os.path.join(pack, "hall.dlog.txt"), hall,
+                                 env={"VELMORA_KEY_FILE": os.path.join(work, "none.key")}))
+    check("the old file stays without a key", read(hall) == hall_bytes)
+
+    junk = os.path.join(work, "junk.dlog")
+    with open(junk, "wb") as f:
+        f.write(hall_bytes[: len(hall_bytes) // 2])
+    one_line_error("a cut dialog", run("print", junk))
+    cut = os.path.join(work, "cut.dss")
+    with open(cut, "wb") as f:
+        f.write(settings_bytes[:-6])
+    one_line_error("cut settings", run("print", cut))
+    one_line_error("a missing file", run("print", os.path.join(work, "none.dlog")))
+    one_line_error("a file of another kind", run("print", os.path.join(pack, "hall.dlog.txt")))
+    one_line_error("no arguments", run())
+    helped = run("--help")
+    check("--help lists the statements", helped.returncode == 0 and b"node KIND ID" in helped.stdout,
+          helped.stderr.decode())
+
+finish()
