@@ -142,7 +142,7 @@ bool ChoreAgentInst::BindValues(PlaybackController* subController, AnimationValu
         return false;
     if (kind == kKindBlockingReference)
         return false;
-    // A chore that names or starts the agent's movie times it too.
+    // The agent's movie player holds the chore that names or starts its movie.
     if ((value->mName == MovieNameName() || value->mName == MoviePlayingName()) && mpAgent)
         MovieSeam::Get().SetPlaybackController(*mpAgent, subController->GetRootController().get());
 

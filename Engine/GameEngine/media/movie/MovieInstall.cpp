@@ -21,7 +21,7 @@ public:
     void SetPlaybackController(Agent& agent, PlaybackController* controller) override
     {
         Node* node = agent.GetNode();
-        if (MoviePlayer* player = node ? node->GetObjData<MoviePlayer>(Symbol(), false) : nullptr)
+        if (MoviePlayer* player = node ? node->GetObjData<MoviePlayer>(Symbol(), true) : nullptr)
             player->SetPlaybackController(Ptr<PlaybackController>(controller));
     }
 };

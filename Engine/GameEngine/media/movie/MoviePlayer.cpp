@@ -137,32 +137,20 @@ void MoviePlayer::SetPlaying(bool playing)
 {
     mbPlaying = playing;
     if (IsOpen())
-        mDecoder.Pause(ShouldPause());
+        mDecoder.Pause(!playing);
 }
 
 void MoviePlayer::SetPlaybackController(const Ptr<PlaybackController>& controller)
 {
     mpController = controller;
-    FollowController();
 }
 
-bool MoviePlayer::ShouldPause() const
+void MoviePlayer::ReleaseCompletedController()
 {
-    return !mbPlaying || mbHeldByController;
-}
-
-void MoviePlayer::FollowController()
-{
-    // A completed chore never plays again: holding it would only keep it
-    // (and what it owns) alive.
+    // A completed chore never plays again; holding its controller would keep
+    // the chore's playback (and the chore it locks) alive.
     if (mpController && (mpController->mFlags & PlaybackController::eDone))
         mpController = nullptr;
-    const bool held = mpController && mpController->IsPaused();
-    if (held == mbHeldByController)
-        return;
-    mbHeldByController = held;
-    if (IsOpen())
-        mDecoder.Pause(ShouldPause());
 }
 
 void MoviePlayer::StopPlaying()
@@ -255,7 +243,7 @@ void MoviePlayer::Update(float delta)
         CreateTextures();
         SetPlaying(mbPlaying);
     }
-    FollowController();
+    ReleaseCompletedController();
     if (!IsOpen())
         return;
     mDecoder.SetVolume(ComputeVolume(FmodAudio::GetClassVolume(FmodAudio::eSoundEffects), mVolumeScale));
@@ -319,7 +307,7 @@ void MoviePlayer::PauseAll(bool pause)
 {
     for (MoviePlayer* player : Players())
         if (player->IsOpen())
-            player->mDecoder.Pause(pause || player->ShouldPause());
+            player->mDecoder.Pause(pause || !player->mbPlaying);
 }
 
 void MoviePlayer::Release()

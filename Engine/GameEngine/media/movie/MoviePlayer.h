@@ -68,8 +68,8 @@ public:
     void SetLooping(bool looping) { mbLooping = looping; }
     void SetPlaying(bool playing);
     void SetVolumeScale(float scale) { mVolumeScale = scale; }
-    // The controller of the chore that drives the keys: while it is paused
-    // the movie stands still, picture and sound. Let go of once it completes.
+    // The root controller of the chore that binds the movie keys; held, not
+    // consulted, and let go of once it completes.
     void SetPlaybackController(const Ptr<PlaybackController>& controller);
     PlaybackController* GetPlaybackController() const { return mpController.get(); }
 
@@ -123,10 +123,7 @@ private:
     void DecodeFrame();
     // "Movie playing" written back to the agent's set, and taken at once.
     void StopPlaying();
-    // Not playing, or held by a paused chore.
-    bool ShouldPause() const;
-    // Follows the chore's pause; drops a completed chore's controller.
-    void FollowController();
+    void ReleaseCompletedController();
     RenderObject_Mesh* GetMesh() const;
     void UnbindTexture();
     Z6Texture* Texture(int plane);
@@ -149,5 +146,4 @@ private:
     Symbol mBoundTexture;
     bool mbBound = false;
     Ptr<PlaybackController> mpController;
-    bool mbHeldByController = false;
 };

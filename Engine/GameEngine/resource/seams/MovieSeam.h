@@ -13,7 +13,7 @@ public:
     virtual void PauseAll(bool /*pause*/) {}
     // Releases the idle movies when the cache reclaims memory.
     virtual void Release() {}
-    // A chore binding the agent's movie keys: the agent's movie player, when
-    // it has one, is timed by `controller` (the chore's root controller).
+    // A chore binding the agent's movie keys: the agent's movie player (made
+    // when it has none) holds `controller`, the chore's root controller.
     virtual void SetPlaybackController(Agent& /*agent*/, PlaybackController* /*controller*/) {}
 };

@@ -1,7 +1,6 @@
-// A chore that names and starts an agent's movie hands the movie player its
-// controller: the movie stands still while the chore is paused and goes on
-// when it plays again, and the player lets go of the controller once the
-// chore completes.
+// A chore that names and starts an agent's movie hands the agent's movie
+// player (made when there is none) the chore's controller, which the player
+// holds until a later chore replaces it or the chore completes.
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -105,7 +104,7 @@ protected:
     }
 };
 
-TEST_F(MovieChoreTest, TheMovieFollowsItsChoresPauseAndLetsGoOfItWhenItCompletes)
+TEST_F(MovieChoreTest, ThePlayerHoldsTheChoresControllerWithoutFollowingItsPause)
 {
     WriteMovie("intro.mkv", 20);
     MoviePlayer& player = Screen("screen");
@@ -121,38 +120,44 @@ TEST_F(MovieChoreTest, TheMovieFollowsItsChoresPauseAndLetsGoOfItWhenItCompletes
     EXPECT_TRUE(player.GetPlaying());
     EXPECT_EQ(player.GetDecoder().GetCurrentFrame(), 3);
 
+    // Only "Movie playing" pauses the movie.
     controller->Pause();
-    ChoreFrames(4);
-    EXPECT_TRUE(player.GetDecoder().IsPaused());
-    EXPECT_EQ(player.GetDecoder().GetCurrentFrame(), 3);
-    EXPECT_TRUE(player.GetPlaying()) << "a paused chore leaves the key alone";
-    // The engine resuming does not start what the chore holds.
-    MoviePlayer::PauseAll(true);
-    MoviePlayer::PauseAll(false);
-    EXPECT_TRUE(player.GetDecoder().IsPaused());
-
-    controller->Play();
     ChoreFrames(2);
     EXPECT_FALSE(player.GetDecoder().IsPaused());
     EXPECT_EQ(player.GetDecoder().GetCurrentFrame(), 5);
+    EXPECT_EQ(player.GetPlaybackController(), controller.get());
 
+    // A completed chore is not kept alive by the player.
     controller->Complete();
     ChoreFrames(1);
     EXPECT_EQ(player.GetPlaybackController(), nullptr);
     EXPECT_FALSE(player.GetDecoder().IsPaused());
 }
 
-TEST_F(MovieChoreTest, OnlyThePlayerOfTheBoundAgentIsGivenTheController)
+TEST_F(MovieChoreTest, TheBoundAgentsPlayerIsFetchedOrMadeAndHoldsTheLatestChore)
 {
     WriteMovie("intro.mkv", 3);
-    MakeAgent(*mScene, "bare", &NewSceneSet("bare"));
+    Ptr<Agent> bare = MakeAgent(*mScene, "bare", &NewSceneSet("bare"));
     const std::vector<MoviePlayer*> screens = Screens({"screen", "other"});
-    Ptr<PlaybackController> controllers[2] = {Ptr<PlaybackController>(PlaybackController::Create()),
+    ASSERT_EQ(bare->GetNode()->GetObjData<MoviePlayer>(Symbol(), false), nullptr);
+    Ptr<PlaybackController> controllers[3] = {Ptr<PlaybackController>(PlaybackController::Create()),
+                                              Ptr<PlaybackController>(PlaybackController::Create()),
                                               Ptr<PlaybackController>(PlaybackController::Create())};
     ASSERT_NE(IntroChore("bare", "bare.chore").CreatePlayback(0, nullptr, controllers[0], false), nullptr);
     ASSERT_NE(IntroChore("other", "other.chore").CreatePlayback(0, nullptr, controllers[1], false), nullptr);
+
+    // An agent without the movie module gets a player for the controller.
+    MoviePlayer* made = bare->GetNode()->GetObjData<MoviePlayer>(Symbol(), false);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetPlaybackController(), controllers[0].get());
     EXPECT_EQ(screens[0]->GetPlaybackController(), nullptr);
     EXPECT_EQ(screens[1]->GetPlaybackController(), controllers[1].get());
+
+    // A later chore replaces the held reference and lets go of the old one.
+    const int before = controllers[1]->mRefCount;
+    ASSERT_NE(IntroChore("other", "again.chore").CreatePlayback(0, nullptr, controllers[2], false), nullptr);
+    EXPECT_EQ(screens[1]->GetPlaybackController(), controllers[2].get());
+    EXPECT_EQ(controllers[1]->mRefCount, before - 1);
 }
 
 } // namespace
