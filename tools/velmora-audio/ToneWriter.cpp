@@ -52,33 +52,33 @@ long TellMemory(void* source)
 
 } // namespace
 
-std::vector<int16_t> MakeTone(const ToneSpec& spec)
+std::vector<int16_t> MakeTone(const ToneShape& shape)
 {
-    const size_t count = size_t(std::max(0.0, spec.mSeconds) * spec.mRate);
+    const size_t count = size_t(std::max(0.0, shape.mSeconds) * shape.mRate);
     std::vector<int16_t> samples(count);
-    const size_t voices = std::max<size_t>(spec.mFrequencies.size(), 1);
-    const size_t fade = std::min<size_t>(size_t(spec.mRate / 200), count / 2);
-    const size_t noteLength = spec.mbSequence ? std::max<size_t>(count / voices, 1) : count;
+    const size_t voices = std::max<size_t>(shape.mFrequencies.size(), 1);
+    const size_t fade = std::min<size_t>(size_t(shape.mRate / 200), count / 2);
+    const size_t noteLength = shape.mbSequence ? std::max<size_t>(count / voices, 1) : count;
     double phase = 0.0;
     for (size_t i = 0; i < count; ++i) {
-        const double t = double(i) / spec.mRate;
+        const double t = double(i) / shape.mRate;
         double value = 0.0;
         size_t inNote = i;
-        if (spec.mbSweep) {
-            const double from = spec.mFrequencies.front(), to = spec.mFrequencies.back();
-            phase += kTwoPi * (from + (to - from) * double(i) / double(count)) / spec.mRate;
+        if (shape.mbSweep) {
+            const double from = shape.mFrequencies.front(), to = shape.mFrequencies.back();
+            phase += kTwoPi * (from + (to - from) * double(i) / double(count)) / shape.mRate;
             value = std::sin(phase);
-        } else if (spec.mbSequence) {
+        } else if (shape.mbSequence) {
             const size_t note = std::min(i / noteLength, voices - 1);
             inNote = i - note * noteLength;
-            value = std::sin(kTwoPi * spec.mFrequencies[note] * double(inNote) / spec.mRate);
+            value = std::sin(kTwoPi * shape.mFrequencies[note] * double(inNote) / shape.mRate);
         } else {
-            for (double frequency : spec.mFrequencies)
+            for (double frequency : shape.mFrequencies)
                 value += std::sin(kTwoPi * frequency * t);
             value /= double(voices);
         }
         // Each note (or the whole clip) fades in and out.
-        const size_t length = spec.mbSequence ? noteLength : count;
+        const size_t length = shape.mbSequence ? noteLength : count;
         double gain = 1.0;
         if (fade > 0) {
             gain = std::min(1.0, double(inNote) / double(fade));

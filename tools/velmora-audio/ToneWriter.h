@@ -6,7 +6,7 @@
 
 // Generated clips for fixtures and the sample game: tones, chords, a tune of
 // notes in turn, or a sweep, and their files.
-struct ToneSpec {
+struct ToneShape {
     std::vector<double> mFrequencies{440.0};
     double mSeconds = 1.0;
     int mRate = 22050;
@@ -17,7 +17,7 @@ struct ToneSpec {
 };
 
 // 16-bit mono samples, faded in and out over 5 ms so that loops do not click.
-std::vector<int16_t> MakeTone(const ToneSpec& spec);
+std::vector<int16_t> MakeTone(const ToneShape& shape);
 
 // A RIFF wave file of 16-bit mono samples.
 std::vector<uint8_t> WaveBytes(const std::vector<int16_t>& samples, int rate);

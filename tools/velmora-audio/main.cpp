@@ -93,16 +93,16 @@ bool WriteWhole(const std::string& path, const std::vector<uint8_t>& bytes, std:
 
 int Tone(int argc, char** argv)
 {
-    ToneSpec spec;
+    ToneShape shape;
     std::vector<double> frequencies;
     std::string out;
     for (int i = 0; i < argc; ++i) {
         const std::string arg = argv[i];
         double value = 0.0;
         if (arg == "--sequence") {
-            spec.mbSequence = true;
+            shape.mbSequence = true;
         } else if (arg == "--sweep") {
-            spec.mbSweep = true;
+            shape.mbSweep = true;
         } else if (arg == "--freq" || arg == "--seconds" || arg == "--rate") {
             if (i + 1 >= argc || !ParseNumber(argv[i + 1], &value))
                 return Fail(arg + " takes a number");
@@ -114,11 +114,11 @@ int Tone(int argc, char** argv)
             } else if (arg == "--seconds") {
                 if (value <= 0.0 || value > 600.0)
                     return Fail("the length must lie above 0 and up to 600 seconds");
-                spec.mSeconds = value;
+                shape.mSeconds = value;
             } else {
                 if (value < 8000.0 || value > 96000.0 || value != double(int(value)))
                     return Fail("the rate must be a whole number from 8000 to 96000 Hz");
-                spec.mRate = int(value);
+                shape.mRate = int(value);
             }
         } else if (out.empty() && arg.rfind("--", 0) != 0) {
             out = arg;
@@ -129,21 +129,21 @@ int Tone(int argc, char** argv)
     if (out.empty())
         return Usage();
     if (!frequencies.empty())
-        spec.mFrequencies = frequencies;
-    if (spec.mbSweep && spec.mbSequence)
+        shape.mFrequencies = frequencies;
+    if (shape.mbSweep && shape.mbSequence)
         return Fail("--sweep and --sequence do not go together");
-    const std::vector<int16_t> samples = MakeTone(spec);
+    const std::vector<int16_t> samples = MakeTone(shape);
     if (samples.empty())
         return Fail("the tone is too short to hold a sample");
     std::vector<uint8_t> bytes;
     if (EndsWith(out, ".wav"))
-        bytes = WaveBytes(samples, spec.mRate);
+        bytes = WaveBytes(samples, shape.mRate);
     else if (EndsWith(out, ".ogg"))
-        bytes = EncodeOggVorbis(samples, spec.mRate);
+        bytes = EncodeOggVorbis(samples, shape.mRate);
     else
         return Fail("the output must end in .wav or .ogg: \"" + out + "\"");
     if (bytes.empty())
-        return Fail("the Ogg Vorbis encoder refuses the rate " + std::to_string(spec.mRate));
+        return Fail("the Ogg Vorbis encoder refuses the rate " + std::to_string(shape.mRate));
     std::string error;
     return WriteWhole(out, bytes, &error) ? 0 : Fail(error);
 }
