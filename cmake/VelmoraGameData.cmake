@@ -4,12 +4,15 @@
 # "X.d3dmesh.txt" and "X.style.txt" the chore, walk boxes, skeleton,
 # animation, mesh and style guide of that name, "X.dlog.txt" and "X.dss.txt"
 # the node-graph dialog and the dialog system settings, "X.obj" the mesh
-# "X.d3dmesh", "X.lua" the enciphered "X.lenc" with ENCIPHER_SCRIPTS, and any
-# other file is copied. A scene is
+# "X.d3dmesh", "X.wav.txt", "X.aud.txt" and "X.vox.txt" the sound files that
+# velmora-audio makes from the tone arguments they hold (BuildSoundFile.cmake),
+# "X.lua" the enciphered "X.lenc" with ENCIPHER_SCRIPTS, and any other file is
+# copied. A scene is
 # written after every property set of the tree, since the scene tool reads
 # the sets its records name.
 #   velmora_game_data(SOURCE_DIR OUT_DIR LABEL OUTPUTS_VAR [ENCIPHER_SCRIPTS])
 set(VELMORA_BUILD_PROP_FILE ${CMAKE_CURRENT_LIST_DIR}/BuildPropFile.cmake)
+set(VELMORA_BUILD_SOUND_FILE ${CMAKE_CURRENT_LIST_DIR}/BuildSoundFile.cmake)
 
 function(velmora_game_data source_dir out_dir label outputs_var)
   cmake_parse_arguments(ARG "ENCIPHER_SCRIPTS" "" "" ${ARGN})
@@ -62,6 +65,12 @@ function(velmora_game_data source_dir out_dir label outputs_var)
       endif()
       set(make ${key_env} $<TARGET_FILE:velmora-dlg> ${verb} ${input} ${out_dir}/${target_name})
       list(APPEND depends velmora-dlg)
+    elseif(source MATCHES "\\.(wav|aud|vox)\\.txt$")
+      # Sounds are never stored: velmora-audio makes them from their tones.
+      string(REGEX REPLACE "\\.txt$" "" target_name ${source})
+      set(make ${key_env} ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:velmora-audio> -DSOURCE=${input}
+               -DOUTPUT=${out_dir}/${target_name} -P ${VELMORA_BUILD_SOUND_FILE})
+      list(APPEND depends ${VELMORA_BUILD_SOUND_FILE} velmora-audio)
     elseif(source MATCHES "\\.obj$")
       string(REGEX REPLACE "\\.obj$" ".d3dmesh" target_name ${source})
       set(make ${key_env} $<TARGET_FILE:velmora-mesh> write ${input} ${out_dir}/${target_name})

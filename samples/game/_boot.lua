@@ -1,8 +1,9 @@
 -- The sample game's boot script. It opens the hall; once the scene is open
 -- the engine calls the function named after it, as a script thread, which
--- has the keeper greet (a chore in a thread of its own), adds the garden
--- beside it, waits three seconds (closing the window ends the game sooner)
--- and ends the game.
+-- starts the music, has the keeper greet and then speak (a chore and a voice
+-- line in a thread of its own), adds the garden beside it (a chime rings),
+-- waits three seconds (closing the window ends the game sooner), fades the
+-- music out and ends the game.
 
 -- The hall stays at least this many frames too, so that a screenshot of an
 -- early frame is taken before the game ends on a slow machine.
@@ -12,6 +13,7 @@ function Hall()
     print("Sample game: the hall is open with " .. #SceneGetAgents("Hall") .. " agents: " ..
           table.concat(SceneGetAgentNames("Hall"), ", ") .. ".")
     local opened = GetFrameNumber()
+    local music = PlayMusic()
     KeeperIdlesInAMood()
     ThreadStart(KeeperGreets)
     SceneAdd("Garden", "GardenAdded")
@@ -19,8 +21,20 @@ function Hall()
     while GetFrameNumber() - opened < kLeastFrames do
         Yield()
     end
+    print("Sample game: the music fades out.")
+    ControllerFadeOut(music, 1)
+    ControllerWait(music)
     print("Sample game: quitting.")
     EngineQuit()
+end
+
+-- The hall's tune, looping on the music channels until the game ends.
+function PlayMusic()
+    local music = AudioPlay("tune")
+    ControllerSetMusic(music, true)
+    ControllerSetLooping(music, true)
+    print("Sample game: the music plays.")
+    return music
 end
 
 -- The keeper settles into its calm mood (a slow breath, from the style
@@ -37,15 +51,20 @@ function KeeperIdlesInAMood()
     end
 end
 
--- The keeper's wave and nod, shorter than the hall's three seconds.
+-- The keeper's wave and nod, shorter than the hall's three seconds, then
+-- its line on the voice channels.
 function KeeperGreets()
     ChorePlayAndWait("keeper_greet")
     print("Sample game: the keeper has greeted the hall.")
+    VoicePlay("greeting", 1, true)
+    print("Sample game: the keeper says its line.")
 end
 
 function GardenAdded()
     print("Sample game: the garden is added with " .. #SceneGetAgents("Garden") .. " agents; open scenes: " ..
           table.concat(SceneGetActiveSceneNames(true), ", ") .. ".")
+    SoundPlay("chime")
+    print("Sample game: a chime rings for the garden.")
 end
 
 print("Sample game: the boot script runs.")

@@ -31,13 +31,18 @@ grep -qx "Creating preferences!" "$tmp/out" || fail "no \"Creating preferences!\
 grep -q '^Render device: OpenGL (.*) on the "offscreen" video driver$' "$tmp/out" ||
   fail "the offscreen driver does not draw with OpenGL"
 grep -q "^sBackbufferWidth=[0-9]*,sBackbufferHeight=[0-9]*,$" "$tmp/out" || fail "no back buffer was made"
-# The boot script, the hall's own function once the scene is open, the
-# garden's callback once it is added, the keeper's thread when its chore has
-# played, and the hall's thread after its wait.
+# The boot script, the hall's own function once the scene is open (the music
+# starts), the garden's callback once it is added (a chime), the keeper's
+# thread when its chore has played (its line), and the hall's thread after its
+# wait, once the music has faded out.
 expected="Sample game: the boot script runs.
 Sample game: the hall is open with 10 agents: Crate, Eye, Floor, Hall.scene, Keeper, Lantern, Lantern Shadows, Screen, Sign, Sun.
+Sample game: the music plays.
 Sample game: the garden is added with 3 agents; open scenes: Hall.scene, Garden.scene.
+Sample game: a chime rings for the garden.
 Sample game: the keeper has greeted the hall.
+Sample game: the keeper says its line.
+Sample game: the music fades out.
 Sample game: quitting."
 [ "$(grep '^Sample game:' "$tmp/out")" = "$expected" ] || fail "the game's lines are not the expected ones"
 creating=$(grep -nx "Creating preferences!" "$tmp/out" | cut -d: -f1)

@@ -98,10 +98,9 @@ void DrawPicture(const MovieMaker::Options& options, int index, AVFrame* frame)
 // A stream of the muxer with its encoder, set up by `configure` and opened;
 // false with the reason when the encoder is missing or refuses.
 template <class Configure>
-bool OpenStream(Output& out, AVCodecID id, const char* name, AVStream*& stream, AVCodecContext*& context,
+bool OpenStream(Output& out, const AVCodec* codec, const char* name, AVStream*& stream, AVCodecContext*& context,
                 std::string& error, Configure configure)
 {
-    const AVCodec* codec = avcodec_find_encoder(id);
     stream = codec ? avformat_new_stream(out.mpFormat, nullptr) : nullptr;
     context = stream ? avcodec_alloc_context3(codec) : nullptr;
     if (!context) {
@@ -122,7 +121,9 @@ bool OpenStream(Output& out, AVCodecID id, const char* name, AVStream*& stream, 
 
 bool OpenVideo(const MovieMaker::Options& options, Output& out, std::string& error)
 {
-    return OpenStream(out, AV_CODEC_ID_FFV1, "FFV1", out.mpVideoStream, out.mpVideo, error, [&](AVCodecContext& c) {
+    const char* name = options.mpVideoEncoder ? options.mpVideoEncoder : "";
+    const AVCodec* codec = avcodec_find_encoder_by_name(name);
+    return OpenStream(out, codec, name, out.mpVideoStream, out.mpVideo, error, [&](AVCodecContext& c) {
         c.width = options.mWidth;
         c.height = options.mHeight;
         c.pix_fmt = options.mbAlpha ? AV_PIX_FMT_YUVA420P : AV_PIX_FMT_YUV420P;
@@ -137,12 +138,13 @@ bool OpenVideo(const MovieMaker::Options& options, Output& out, std::string& err
 
 bool OpenSound(const MovieMaker::Options& options, Output& out, std::string& error)
 {
-    return OpenStream(out, AV_CODEC_ID_FLAC, "FLAC", out.mpSoundStream, out.mpSound, error, [&](AVCodecContext& c) {
-        c.sample_fmt = AV_SAMPLE_FMT_S16;
-        c.sample_rate = options.mSoundRate;
-        av_channel_layout_default(&c.ch_layout, 1);
-        c.time_base = AVRational{1, options.mSoundRate};
-    });
+    return OpenStream(out, avcodec_find_encoder(AV_CODEC_ID_FLAC), "FLAC", out.mpSoundStream, out.mpSound, error,
+                      [&](AVCodecContext& c) {
+                          c.sample_fmt = AV_SAMPLE_FMT_S16;
+                          c.sample_rate = options.mSoundRate;
+                          av_channel_layout_default(&c.ch_layout, 1);
+                          c.time_base = AVRational{1, options.mSoundRate};
+                      });
 }
 
 // The tone from sample `first` up to sample `end` (exclusive), in blocks of

@@ -21,6 +21,9 @@ public:
         // 0: no sound.
         int mToneHz = 0;
         int mSoundRate = 48000;
+        // FFmpeg's name of the video encoder: tests make movies the engine
+        // must refuse with another one that takes the same planes.
+        const char* mpVideoEncoder = "ffv1";
     };
 
     // Full-range BT.601, the inverse of what the movie effect computes.

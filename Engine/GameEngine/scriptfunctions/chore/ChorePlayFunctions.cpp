@@ -7,6 +7,7 @@
 #include "resource/Ptr.h"
 #include "script/values/HandleFromLuaArg.h"
 #include "scriptfunctions/chore/ChoreFunctions.h"
+#include "scriptfunctions/controller/ControllerFunctions.h"
 #include "scriptfunctions/ScriptFunctionFrame.h"
 #include "scriptfunctions/ScriptFunctionHelpers.h"
 
@@ -70,12 +71,7 @@ int ChorePlayAndWait(lua_State* L)
     ScriptFunctionFrame frame(L);
     const Ptr<PlaybackController> controller = StartChore(frame);
     frame.Clear();
-    // Called outside a thread the chore plays and the caller goes on.
-    if (!controller || !frame.CanWait())
-        return frame.Return();
-    // The sleeping thread counts the controller until its end wakes it.
-    ScriptManager::SleepOnController(ScriptFunctionFrame::CurrentThread(), controller.get());
-    return frame.Yield();
+    return SleepOnControllerAndYield(frame, controller.get());
 }
 
 int ChoreSetAgentRemap(lua_State* L)

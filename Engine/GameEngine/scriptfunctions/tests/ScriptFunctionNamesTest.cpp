@@ -219,6 +219,55 @@ TEST_F(ScriptFunctionNamesTest, InputFunctionsAreRegisteredInTheirOrder)
     EXPECT_EQ(PublishedOrder(eScriptGroupInputMapper), expected);
 }
 
+TEST_F(ScriptFunctionNamesTest, ControllerAndSoundFunctionsAreRegisteredInTheirOrders)
+{
+    const std::vector<std::string> controllers = {"ControllerPlay",
+                                                  "ControllerPause",
+                                                  "ControllerStop",
+                                                  "ControllerWait",
+                                                  "ControllerFadeIn",
+                                                  "ControllerFadeOut",
+                                                  "ControllerFadeTo",
+                                                  "ControllerSetTimeScale",
+                                                  "ControllerKill",
+                                                  "ControllerGetLength",
+                                                  "ControllerSetLength",
+                                                  "ControllerIsPlaying",
+                                                  "ControllerIsPaused",
+                                                  "ControllerSetVolume",
+                                                  "ControllerSetLooping",
+                                                  "ControllerSetEndPause",
+                                                  "ControllerGetTime",
+                                                  "ControllerSetTime",
+                                                  "ControllerSetTimePercent",
+                                                  "ControllerGetContribution",
+                                                  "ControllerSetContribution",
+                                                  "ControllerDisableTimeSync",
+                                                  "ControllerSetVoice",
+                                                  "ControllerSetMusic",
+                                                  "ControllerSetAmbient",
+                                                  "ControllerSetLanguage",
+                                                  "ControllerSetName",
+                                                  "ControllerFind",
+                                                  "ControllerDrift",
+                                                  "ControllerSetPriority",
+                                                  "ControllerGetPriority",
+                                                  "ControllerSetScene",
+                                                  "ControllerGetChore",
+                                                  "ControllerGetParent"};
+    const std::vector<std::string> sounds = {"SoundPlay", "SoundPlayNoReturn", "SoundPlayAndWait", "SoundSetPitch"};
+    const std::vector<std::string> audio = {"AudioPlay", "AudioPlayAndWait", "VoicePlay", "VoicePlayAndWait",
+                                            "GetVoiceLength"};
+    EXPECT_EQ(PublishedOrder(eScriptGroupController), controllers);
+    EXPECT_EQ(PublishedOrder(eScriptGroupSound), sounds);
+    EXPECT_EQ(PublishedOrder(eScriptGroupAudio), audio);
+    for (const std::string& name : controllers) {
+        lua_getfield(L(), LUA_GLOBALSINDEX, name.c_str());
+        EXPECT_TRUE(lua_iscfunction(L(), -1)) << name;
+        lua_pop(L(), 1);
+    }
+}
+
 TEST_F(ScriptFunctionNamesTest, TheSwitchesKeptForOtherBuildsDoNothing)
 {
     const char* const calls[] = {"LuaSetTrace", "LuaNotTrace", "ConsoleSetVerbosity"};

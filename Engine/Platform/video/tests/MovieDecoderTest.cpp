@@ -274,6 +274,20 @@ TEST(MovieDecoderTest, WhatIsNotOneOfOurMoviesDoesNotOpen)
     }
 }
 
+// Matroska of the same planes under another codec that FFmpeg decodes well:
+// still not one of ours.
+TEST(MovieDecoderTest, AMovieOfAnotherCodecIsRefusedNamingTheCodec)
+{
+    MovieMaker::Options options = ShortMovie();
+    options.mpVideoEncoder = "ffvhuff";
+    const std::vector<uint8_t> bytes = MakeMovie(options);
+    MovieFileMemory file(bytes);
+    MovieDecoder decoder;
+    EXPECT_FALSE(decoder.Open(file));
+    EXPECT_FALSE(decoder.IsOpen());
+    EXPECT_NE(decoder.GetError().find("ffvhuff"), std::string::npos) << decoder.GetError();
+}
+
 TEST(MovieDecoderTest, ACutMovieGivesTheFramesItHoldsAndThenReadErrors)
 {
     MovieMaker::Options options = ShortMovie();

@@ -129,21 +129,27 @@ TEST_F(MoviePlayerTest, AMissingFileIsNotSetAndClosesTheMovieThatWasOpen)
     EXPECT_EQ(MovieScratch::GetUseCount(), 0);
 }
 
-TEST_F(MoviePlayerTest, ADamagedFileFailsToOpenAndStopsPlaying)
+TEST_F(MoviePlayerTest, ADamagedFileOrAnotherCodecFailsToOpenWithOneLineAndStopsPlaying)
 {
     std::ofstream(mDir.path() + "/broken.mkv") << "not a movie at all";
-    MoviePlayer& player = Screen("screen");
-    Set(player, MoviePlayer::kMovieName, String("broken.mkv"));
-    Set(player, MoviePlayer::kMoviePlaying, true);
-    mCapture.Clear();
-    Frames(1);
-    EXPECT_EQ(mCapture.Text(), "Failed to open movie \"" + Path("broken.mkv") + "\".\n");
-    EXPECT_FALSE(player.IsOpen());
-    EXPECT_FALSE(player.GetPlaying());
-    EXPECT_FALSE(PlayingKey(player));
-    EXPECT_FALSE(player.NeedsOpen());
-    EXPECT_EQ(MovieScratch::GetUseCount(), 0);
-    EXPECT_EQ(TempHeap::GetMark(), 0u);
+    WriteMovie("other.mkv", 3, "ffvhuff");
+    const std::vector<MoviePlayer*> players = Screens({"broken screen", "other screen"});
+    const char* const names[] = {"broken.mkv", "other.mkv"};
+    for (int i = 0; i < 2; ++i) {
+        const char* name = names[i];
+        MoviePlayer& player = *players[size_t(i)];
+        Set(player, MoviePlayer::kMovieName, String(name));
+        Set(player, MoviePlayer::kMoviePlaying, true);
+        mCapture.Clear();
+        Frames(1);
+        EXPECT_EQ(mCapture.Text(), "Failed to open movie \"" + Path(name) + "\".\n");
+        EXPECT_FALSE(player.IsOpen()) << name;
+        EXPECT_FALSE(player.GetPlaying()) << name;
+        EXPECT_FALSE(PlayingKey(player)) << name;
+        EXPECT_FALSE(player.NeedsOpen()) << name;
+        EXPECT_EQ(MovieScratch::GetUseCount(), 0) << name;
+        EXPECT_EQ(TempHeap::GetMark(), 0u) << name;
+    }
 }
 
 TEST_F(MoviePlayerTest, ReclaimingMemoryClosesOnlyMoviesPausedAtTheirStartOrEnd)

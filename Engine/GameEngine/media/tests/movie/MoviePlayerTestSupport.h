@@ -40,9 +40,10 @@ protected:
         delete mpModules;
     }
 
-    void WriteMovie(const std::string& name, int frames)
+    void WriteMovie(const std::string& name, int frames, const char* encoder = "ffv1")
     {
         MovieMaker::Options options;
+        options.mpVideoEncoder = encoder;
         options.mWidth = 16;
         options.mHeight = 12;
         options.mFrames = frames;

@@ -57,6 +57,12 @@ show("remove nobody:", ChoreRemoveAgent("duo", "nobody"))
 agents = ChoreGetAgents("duo")
 show("agents:", agents[0], agents[1])
 
+print("-- the chore a controller plays, and its root")
+local played = ChorePlay("duo")
+show("its chore's length:", ChoreGetLength(ControllerGetChore(played)), "its own root:",
+     ControllerGetParent(played) == played, "priority:", ControllerGetPriority(played))
+ControllerKill(played)
+
 print("-- a chore that cannot be loaded")
 show("ChorePlay:", ChorePlay("missing"))
 start = GetFrameNumber()
