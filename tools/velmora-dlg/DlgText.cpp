@@ -13,6 +13,7 @@
 #include "dlg/kinds/DlgNodeExchange.h"
 #include "dlg/kinds/DlgNodeText.h"
 #include "dlg/manager/DlgSystemSwitch.h"
+#include "dlg/notes/NoteCollection.h"
 #include "dlg/props/DlgSystemSettings.h"
 #include "dlg/resource/Dlg.h"
 #include "dlg/resource/DlgFolder.h"
@@ -72,6 +73,10 @@ public:
             return Node(w[0], w[1]);
         if (verb == "line" && Words(in, w, 1))
             return Line(w[0]);
+        if (verb == "note" && Words(in, w, 1))
+            return AddNote(w[0]);
+        if (verb == "entry")
+            return AddEntry(in);
         return false;
     }
 
@@ -153,8 +158,48 @@ private:
         return true;
     }
 
+    // A note of the last exchange, standing after its lines so far.
+    bool AddNote(const std::string& name)
+    {
+        auto* exchange = dynamic_cast<DlgNodeExchange*>(mpLast);
+        if (!exchange)
+            return false;
+        Ptr<Note> note;
+        const int id = exchange->GetNotes()->AddNote(&note);
+        note->mName = name.c_str();
+        exchange->mEntries.Add(DlgNodeExchange::Entry{id, DlgNodeExchange::Entry::eNote});
+        mpNote = note.get();
+        mpNoteNode = mpLast;
+        return true;
+    }
+
+    // AUTHOR SECONDS CATEGORY TEXT: an entry of the last note, stamped at
+    // that Unix time so that a description always writes the same bytes.
+    bool AddEntry(std::istringstream& in)
+    {
+        std::string author, seconds, category, text;
+        if (!mpNote || mpNoteNode != mpLast || !(in >> author >> seconds >> category))
+            return false;
+        std::getline(in >> std::ws, text);
+        while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
+            text.pop_back();
+        int64_t time = 0;
+        if (text.empty() || !text_numbers::ParseInteger(seconds, time) || time < 0)
+            return false;
+        Note::Entry entry;
+        entry.miUniqueID = mpNote->NextUniqueID(true);
+        entry.mAuthor = author.c_str();
+        entry.mStamp.SetFromTime(time);
+        entry.mCategory = category == "-" ? String() : String(category.c_str());
+        entry.mText = text.c_str();
+        mpNote->AddEntryCopy(entry);
+        return true;
+    }
+
     Dlg& mDlg;
     std::set<uint64_t> mIds;
+    Note* mpNote = nullptr;
+    DlgNode* mpNoteNode = nullptr;
     DlgFolder* mpFolder = nullptr;
     DlgChainHead* mpHead = nullptr;
     DlgNode* mpLast = nullptr;

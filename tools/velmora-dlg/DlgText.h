@@ -22,6 +22,12 @@ class DlgSystemSettings;
 //   line N                  the last node speaks the line of text id N: an
 //                           exchange gets a line and its entry, a text node
 //                           its one line
+//   note NAME               the last node (an exchange) gets a note named
+//                           NAME, its entry after the lines so far
+//   entry AUTHOR SECONDS CATEGORY TEXT
+//                           an entry of the exchange's last note, stamped at
+//                           that Unix time (the same bytes every write);
+//                           CATEGORY "-" for none
 // Every chain holds a node at least. False with `error` naming the line
 // otherwise. The node kinds must be registered (RegisterDlgKinds).
 bool BuildDlgFromText(const std::string& text, Dlg& dlg, std::string& error);

@@ -1,6 +1,7 @@
-// velmora-dlg: writes node-graph dialogs (".dlog") and the dialog system
-// settings (".dss") from small text descriptions (see DlgText.h) through the
-// engine's writer, and prints either back as the engine loads it.
+// velmora-dlg: writes node-graph dialogs (".dlog"), classic dialog resources
+// (".dlg") and the dialog system settings (".dss") from small text
+// descriptions (see DlgText.h and DialogText.h) through the engine's writer,
+// and prints each back as the engine loads it.
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +11,7 @@
 
 #include "common/DescriptionTool.h"
 #include "common/ToolFolderEngine.h"
+#include "dialog/resource/DialogResource.h"
 #include "dlg/chains/DlgNodeChainContext.h"
 #include "dlg/kinds/DlgKindTable.h"
 #include "dlg/kinds/DlgNodeChoices.h"
@@ -19,17 +21,20 @@
 #include "dlg/resource/Dlg.h"
 #include "dlg/resource/DlgFolder.h"
 #include "resource/Handle.h"
+#include "velmora-dlg/DialogText.h"
 #include "velmora-dlg/DlgText.h"
 
 namespace {
 
-constexpr const char* kUsage = "usage: velmora-dlg write DESCRIPTION OUT.dlog | settings DESCRIPTION OUT.dss | "
-                               "print FILE.dlog|FILE.dss | --help";
+constexpr const char* kUsage = "usage: velmora-dlg write DESCRIPTION OUT.dlog|OUT.dlg | settings DESCRIPTION "
+                               "OUT.dss | print FILE.dlog|FILE.dlg|FILE.dss | --help";
 
 constexpr const char* kHelp = R"(velmora-dlg: node-graph dialogs and their settings from text.
   velmora-dlg write DESCRIPTION OUT.dlog     a dialog
+  velmora-dlg write DESCRIPTION OUT.dlg      a classic dialog resource
   velmora-dlg settings DESCRIPTION OUT.dss   the dialog system settings
-  velmora-dlg print FILE.dlog|FILE.dss       the file as the engine loads it
+  velmora-dlg print FILE.dlog|FILE.dlg|FILE.dss
+                                             the file as the engine loads it
 The cipher key comes from VELMORA_KEY_FILE. One statement a line, '#' starts
 a comment. A dialog:
   name TEXT              its resource name (default: the file's)
@@ -43,14 +48,30 @@ a comment. A dialog:
                          exit, jump, script, wait ...) at the end of the chain
                          begun last
   line N                 the last node (exchange or text) speaks text id N
-Ids and names are kept as hashes: print shows the hashes. Settings, one
+  note NAME              the last node (an exchange) gets a note, standing
+                         after its lines so far
+  entry AUTHOR SECONDS CATEGORY TEXT
+                         an entry of that note, stamped at that Unix time
+                         (CATEGORY "-" for none)
+Ids and names are kept as hashes: print shows the hashes. A classic dialog
+resource (names run to the end of the line, N is a text id):
+  dialog NAME            a top-level dialog
+  branch NAME            a branch of the last dialog
+  item NAME              an item of the last branch
+  enter NAME, exit NAME  an item run on entering or leaving the last branch
+  solo NAME              an item of its own
+  exchange               an exchange of the last item
+  line N                 a line of the last exchange
+  note NAME, entry ...   a note of the last exchange and its entries, as above
+  text NAME N            a free text
+Elements get unique ids from 1 in the order described. Settings, one
 group a line:
   user|production CATEGORY PROPS   CATEGORY: all, nodes, children, a node
                                    kind or a child type id (100 to 107)
 A failure is one line on stderr and exit code 1.
 )";
 
-using Engine = tool_support::ToolFolderEngine<EngineLibrary::ePropertySet, EngineLibrary::eDlg>;
+using Engine = tool_support::ToolFolderEngine<EngineLibrary::ePropertySet, EngineLibrary::eDialog>;
 
 bool EndsWith(const std::string& text, const char* end)
 {
@@ -75,8 +96,11 @@ bool BuildDlg(const std::string& text, Dlg& dlg, std::string& error)
 
 std::string Write(const std::string& descriptionPath, const std::string& text, const std::string& outPath)
 {
+    if (EndsWith(outPath, ".dlg"))
+        return tool_support::WriteDescribed<Engine, DialogResource>(&BuildDialogResourceFromText, descriptionPath, text,
+                                                                    outPath);
     if (!EndsWith(outPath, ".dlog"))
-        return "a dialog is written to a \".dlog\" file";
+        return "a dialog is written to a \".dlog\" or \".dlg\" file";
     return tool_support::WriteDescribed<Engine, Dlg>(&BuildDlg, descriptionPath, text, outPath, &NameAfterFile);
 }
 
@@ -111,6 +135,20 @@ void PrintChildren(const char* label, const DlgChildSet& set)
     }
 }
 
+void PrintNotes(const NoteCollection& notes)
+{
+    for (const auto& [id, note] : notes.mNotes) {
+        if (!note)
+            continue;
+        std::printf("  note\t%d\tname\t%s\tentries\t%d\n", id, note->mName.c_str(), note->mEntries.GetSize());
+        for (const Ptr<Note::Entry>& entry : note->mEntries) {
+            std::printf("    entry\t%d\tauthor\t%s\tstamp\t%lld\tcategory\t%s\ttext\t%s\n", entry->miUniqueID,
+                        entry->mAuthor.c_str(), static_cast<long long>(entry->mStamp.ToTime()),
+                        entry->mCategory.empty() ? "-" : entry->mCategory.c_str(), entry->mText.c_str());
+        }
+    }
+}
+
 void PrintNode(int index, DlgNode& node)
 {
     std::printf("node\t%d\t%s\tid\t%s\tname\t%s\tprev\t%s\tnext\t%s\tflags\t0x%x\tchaintype\t%d\n", index,
@@ -125,6 +163,8 @@ void PrintNode(int index, DlgNode& node)
             std::printf("  entry\t%d\ttype\t%d\ttext\t%u\n", int(entry.mID), int(entry.mType),
                         line ? unsigned(line->mLangResProxy.mID.mValue) : 0u);
         }
+        if (exchange->HasNotes())
+            PrintNotes(*exchange->GetNotes());
     } else if (auto* text = dynamic_cast<DlgNodeText*>(&node)) {
         std::printf("  text\t%u\n", unsigned(text->mLangResProxy.mID.mValue));
     } else if (auto* choices = dynamic_cast<DlgNodeChoices*>(&node)) {
@@ -193,6 +233,67 @@ std::string PrintSettings(Engine& engine, const std::string& path)
     return std::string();
 }
 
+void PrintIds(const char* label, const DArray<int>& ids)
+{
+    std::printf("\t%s", label);
+    for (int id : ids)
+        std::printf("\t%d", id);
+}
+
+void PrintBase(const char* kind, int id, const DialogBase& element, const String& name)
+{
+    std::printf("%s\t%d\tuid\t%u\tparent\t%u\tname\t%s", kind, id, element.mUID, element.mParentUID,
+                name.empty() ? "-" : name.c_str());
+}
+
+std::string PrintDialogResource(Engine& engine, const std::string& path)
+{
+    const Handle<DialogResource> handle{String(engine.mName.c_str())};
+    const DialogResource* resource = handle.GetObject();
+    if (!resource)
+        return "\"" + path + "\" is not a readable classic dialog resource";
+    std::printf("name\t%s\n", resource->GetResourceName().c_str());
+    std::printf("lists");
+    PrintIds("dialogs", resource->mDialogs);
+    PrintIds("solo", resource->mSoloItems);
+    PrintIds("texts", resource->mTexts);
+    std::printf("\n");
+    for (const auto& [id, dialog] : resource->mResDialogs) {
+        PrintBase("dialog", id, *dialog, dialog->mName);
+        PrintIds("branches", dialog->mBranches);
+        std::printf("\n");
+    }
+    for (const auto& [id, branch] : resource->mResBranches) {
+        PrintBase("branch", id, *branch, branch->mName);
+        PrintIds("items", branch->mItems);
+        PrintIds("enter", branch->mEnterItems);
+        PrintIds("exit", branch->mExitItems);
+        std::printf("\n");
+    }
+    for (const auto& [id, item] : resource->mResItems) {
+        PrintBase("item", id, *item, item->mName);
+        PrintIds("exchanges", item->mExchanges);
+        std::printf("\n");
+    }
+    for (const auto& [id, exchange] : resource->mResExchanges) {
+        PrintBase("exchange", id, *exchange, String());
+        std::printf("\n");
+        for (const DialogExchange::ExchangeElem& elem : exchange->mElems)
+            std::printf("  %s\t%d\n", elem.mType == DialogExchange::ExchangeElem::eLine ? "line" : "note",
+                        int(elem.mID));
+        PrintNotes(exchange->mNotes);
+    }
+    for (const auto& [id, line] : resource->mResLines) {
+        PrintBase("line", id, *line, String());
+        std::printf("\ttext\t%d\n", int(line->mLangResProxy.mLangID));
+    }
+    for (const auto& [id, text] : resource->mResTexts) {
+        PrintBase("text", id, *text, text->mName);
+        std::printf("\ttext\t%d\n", int(text->mLangResProxy.mLangID));
+    }
+    return std::string();
+}
+
 std::string Print(const std::string& path)
 {
     Engine engine(path);
@@ -200,7 +301,9 @@ std::string Print(const std::string& path)
         return PrintSettings(engine, path);
     if (EndsWith(path, ".dlog"))
         return PrintDlg(engine, path);
-    return "\"" + path + "\" is neither a \".dlog\" nor a \".dss\" file";
+    if (EndsWith(path, ".dlg"))
+        return PrintDialogResource(engine, path);
+    return "\"" + path + "\" is not a \".dlog\", \".dlg\" or \".dss\" file";
 }
 
 constexpr tool_support::DescriptionTool kTool{"velmora-dlg", "dlog", &Write, &Print};

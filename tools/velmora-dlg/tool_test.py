@@ -71,6 +71,49 @@ with tempfile.TemporaryDirectory() as work:
     check("the data chain is valid, the mixed one not", [c[2:] for c in lines_of(out, "chain")] ==
           [["type", "3", "valid", "1"], ["type", "3", "valid", "0"]], out)
 
+    # Notes of an exchange, between its lines; the dialog tests' fixture.
+    data = os.path.join(root, "Engine", "GameEngine", "dlg", "tests", "data")
+    out, notes_bytes = tool_check.write_twice_and_print(run, os.path.join(data, "notes.dlog.txt"),
+                                                        os.path.join(work, "Notes.dlog"), "notes")
+    check("the dialog tests' notes are what the tool writes", read(os.path.join(data, "Notes.dlog")) == notes_bytes)
+    check("lines and notes in their order", [e[1:4] for e in lines_of(out, "  entry")] ==
+          [["1", "type", "1"], ["1", "type", "2"], ["2", "type", "1"], ["2", "type", "2"]], out)
+    check("the notes with their entries", lines_of(out, "  note") ==
+          [["  note", "1", "name", "Staging", "entries", "2"], ["  note", "2", "name", "Voice", "entries", "1"]], out)
+    check("an entry's author, stamp, category and text",
+          "    entry\t1\tauthor\tann\tstamp\t1326000000\tcategory\tblocking\ttext\tLouder here.\n" in out and
+          "\tcategory\t-\ttext\tKeep the pause.\n" in out, out)
+
+    bad = os.path.join(work, "bad.txt")
+    # A classic dialog resource; the dialog tests' fixture.
+    classic = os.path.join(root, "Engine", "GameEngine", "dialog", "tests", "data")
+    talk = os.path.join(work, "Talk.dlg")
+    out, talk_bytes = tool_check.write_twice_and_print(run, os.path.join(classic, "Talk.dlg.txt"), talk, "talk")
+    check("the dialog tests' resource is what the tool writes", read(os.path.join(classic, "Talk.dlg")) == talk_bytes)
+    check("the top-level lists", "lists\tdialogs\t1\t2\tsolo\t6\ttexts\t1\t2\n" in out, out)
+    check("a branch with its three lists and its dialog as parent",
+          "branch\t1\tuid\t2\tparent\t1\tname\tStart\titems\t2\tenter\t1\texit\t3\n" in out, out)
+    check("names run to the end of the line", "\tname\tAsk about the garden\texchanges\t2\t3\n" in out, out)
+    check("a solo item has no parent", "item\t6\tuid\t24\tparent\t0\tname\tShout\t" in out, out)
+    check("an exchange's lines and note in order", "  line\t2\n  note\t1\n  line\t3\n" in out, out)
+    check("a line's text id", "line\t3\tuid\t9\tparent\t7\tname\t-\ttext\t103\n" in out, out)
+    check("the free texts", "text\t2\tuid\t28\tparent\t0\tname\tPlaque\ttext\t202\n" in out, out)
+    out, _ = tool_check.write_twice_and_print(run, os.devnull, os.path.join(work, "empty.dlg"), "an empty resource")
+    check("an empty resource prints its empty lists", out == "name\tempty.dlg\nlists\tdialogs\tsolo\ttexts\n", out)
+    for text, why in [("branch B\n", "a branch before any dialog"),
+                      ("dialog D\nitem I\n", "an item before any branch"),
+                      ("dialog D\nbranch B\nexchange\n", "an exchange before any item"),
+                      ("solo S\nline 4\n", "a line before any exchange"),
+                      ("solo S\nexchange\nline x\n", "a text id that is no number"),
+                      ("solo S\nexchange\nentry ann 0 - Hi\n", "an entry before any note"),
+                      ("text Sign\n", "a text without its id"),
+                      ("dialog\n", "a dialog without a name"),
+                      ("speak 1\n", "an unknown statement")]:
+        write_file(bad, text)
+        result = run("write", bad, talk)
+        one_line_error("classic: " + why, result)
+        check("classic: " + why + " leaves the old file", read(talk) == talk_bytes)
+
     out, _ = tool_check.write_twice_and_print(run, os.devnull, os.path.join(work, "empty.dlog"), "an empty dialog")
     check("empty prints empty", "folders\t0\n" in out and "nodes\t0\n" in out and "\nchain" not in out, out)
 
@@ -106,6 +149,12 @@ with tempfile.TemporaryDirectory() as work:
                       (head + "node exchange s\nline 4294967296\n", "a text id past 32 bits"),
                       (head + "node text s\nline 1\nline 2\n", "a second line of a text node"),
                       (head + "node start s extra\n", "a word too many"),
+                      (head + "node start s\nnote n\n", "a note of a start node"),
+                      (head + "node exchange s\nentry ann 0 - Hi\n", "an entry before any note"),
+                      (head + "node exchange s\nnote n\nentry ann -5 - Hi\n", "a stamp before 1970"),
+                      (head + "node exchange s\nnote n\nentry ann 0 -\n", "an entry without text"),
+                      (head + "node exchange s\nnote n\nnode exchange t\nentry ann 0 - Hi\n",
+                       "an entry of an earlier exchange's note"),
                       ("speak 1\n", "an unknown statement")]:
         write_file(bad, text)
         result = run("write", bad, hall)

@@ -1,11 +1,16 @@
 // The classic dialogs' part of the composition root (Install/EngineInstall.h):
-// so far the descriptions of the element base, the six element kinds with
-// their records, the language-resource reference they keep, and the id maps
-// and short lists that point at elements.
+// the descriptions of the element base, the six element kinds with their
+// records, the language-resource reference they keep, the id maps and short
+// lists that point at elements, and the "dlg" resource with its handle (keyed,
+// mixed and computed like the other resource handles). A text object takes a
+// free text of a resource through the classic side of `TextDialogSeam`.
+#include "animvalues/keyframes/KeyframedValue.h"
+#include "animvalues/registration/AnimatedValueRegistration.h"
 #include "containers/DArray.h"
 #include "core/seams/LibraryInstall.h"
 #include "dialog/localization/LanguageResourceProxy.h"
 #include "dialog/resource/DialogResource.h"
+#include "dialog/resource/DialogTextSource.h"
 #include "Install/EngineInstall.h"
 #include "meta/ContainerDescriptions.h"
 #include "meta/CoreTypeDescriptions.h"
@@ -41,11 +46,18 @@ void RegisterDialogTypes()
     GetMetaClassDescription<DCArray<Ptr<DialogDialog>>>();
     GetMetaClassDescription<DCArray<Ptr<DialogItem>>>();
     GetMetaClassDescription<DCArray<Ptr<DialogText>>>();
+    GetMetaClassDescription<DialogResource>();
+    GetMetaClassDescription<Handle<DialogResource>>();
+    static constexpr AnimatedValueTypeRow kValueRows[] = {HandleMixerRow<DialogResource>(),
+                                                          AnimatedValueRow<Handle<DialogResource>>()};
+    RegisterAnimatedValueRows(kValueRows);
+    GetMetaClassDescription<DCArray<KeyframedValue<Handle<DialogResource>>::Sample>>();
 }
 
 void InstallDialog()
 {
-    sInstalled.Install();
+    static DialogTextSource sTextSource;
+    sInstalled.Install(sTextSource);
 }
 
 void UninstallDialog()

@@ -64,8 +64,15 @@ bool DialogBase::MoveInParent(bool earlier)
 {
     if (DialogBase* parent = GetParent())
         return parent->MoveChild(GetID(), earlier);
-    // The resource's top-level lists come with the resource itself.
-    return false;
+    // Without a parent, a place in the resource's top-level lists.
+    if (!mpOwner)
+        return false;
+    switch (mDialogElemType) {
+    case eDialog: return mpOwner->MoveDialog(static_cast<DialogDialog*>(this), earlier);
+    case eItem: return mpOwner->MoveSoloItem(Ptr<DialogItem>(static_cast<DialogItem*>(this)), earlier);
+    case eText: return mpOwner->MoveText(Ptr<DialogText>(static_cast<DialogText*>(this)), earlier);
+    default: return false;
+    }
 }
 
 int DialogBase::GetID()

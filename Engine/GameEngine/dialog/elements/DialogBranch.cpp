@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "dialog/elements/DialogElementDescribe.h"
+#include "dialog/resource/DialogIdList.h"
+#include "dialog/resource/DialogResource.h"
 #include "meta/ContainerDescriptions.h"
 #include "meta/CoreTypeDescriptions.h"
 #include "meta/MetaSerialize.h"
@@ -59,4 +61,64 @@ MetaClassDescription* DialogBranch::DescribeMetaClass(MetaClassDescription* desc
     description->InstallSpecializedOperation(&sSerialize, eMetaOpSerialize, &DialogBranch::MetaOperation_Serialize);
     description->AddMembers(sMembers, kRows);
     return description;
+}
+
+bool DialogBranch::ContainsItemID(int id) const
+{
+    return dialog_ids::Contains(mItems, id) || dialog_ids::Contains(mEnterItems, id) ||
+           dialog_ids::Contains(mExitItems, id);
+}
+
+void DialogBranch::RemoveChildren()
+{
+    DialogResource* owner = GetOwner();
+    for (DArray<int>* list : {&mItems, &mEnterItems, &mExitItems}) {
+        for (int id = 0; dialog_ids::PopLast(*list, id);) {
+            if (owner)
+                owner->RemoveResItem(id);
+        }
+    }
+}
+
+void DialogBranch::SetParentLinks()
+{
+    DialogResource* owner = GetOwner();
+    if (!owner)
+        return;
+    for (const DArray<int>* list : {&mItems, &mEnterItems, &mExitItems}) {
+        for (int id : *list) {
+            if (DialogItem* item = owner->GetItem(id)) {
+                item->mParentUID = mUID;
+                item->SetParentLinks();
+            }
+        }
+    }
+}
+
+void DialogBranch::CopyFrom(const DialogBranch& source)
+{
+    if (&source == this)
+        return;
+    RemoveChildren();
+    DialogBase::CopyFrom(source);
+    mName = source.mName;
+    mEnterScript = source.mEnterScript;
+    mExitScript = source.mExitScript;
+    mPersistBGChore = source.mPersistBGChore;
+    DialogResource* from = source.GetOwner();
+    DialogResource* to = GetOwner();
+    if (!from || !to)
+        return;
+    const std::pair<const DArray<int>*, DArray<int>*> lists[] = {
+        {&source.mEnterItems, &mEnterItems}, {&source.mExitItems, &mExitItems}, {&source.mItems, &mItems}};
+    for (const auto& [sourceList, list] : lists) {
+        for (int id : *sourceList) {
+            Ptr<DialogItem> item = from->GetResItem(id);
+            if (!item)
+                continue;
+            Ptr<DialogItem> copy;
+            list->Add(to->NewItem(item, &copy));
+            copy->mParentUID = mUID;
+        }
+    }
 }

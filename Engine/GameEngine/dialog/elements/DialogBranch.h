@@ -12,6 +12,13 @@ public:
     explicit DialogBranch(DialogResource* owner = nullptr) : DialogElementKind(owner, eBranch) {}
 
     String GetName(bool) override { return mName; }
+    bool ContainsItemID(int id) const;
+    // Removes the items of each list from the resource, the last first.
+    void RemoveChildren() override;
+    void SetParentLinks() override;
+    // The base part, name, scripts and chore flag, and new copies of the
+    // source's enter, exit and other items.
+    void CopyFrom(const DialogBranch& source);
 
     // The members; reading moves the older single enter and exit items into
     // their lists.

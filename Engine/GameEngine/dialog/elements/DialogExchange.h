@@ -25,6 +25,17 @@ public:
 
     explicit DialogExchange(DialogResource* owner = nullptr) : DialogElementKind(owner, eExchange) {}
 
+    // Whether a line entry has that id.
+    bool ContainsElementID(int id) const;
+    bool ContainsLineID(int id) const { return ContainsElementID(id); }
+    // Removes the line entries' lines from the resource, the last first,
+    // then drops every entry and note.
+    void RemoveChildren() override;
+    void SetParentLinks() override;
+    // Everything but the texture; the lines are new copies, the notes copies
+    // under the same ids.
+    void CopyFrom(const DialogExchange& source);
+
     static const char* GetMetaTypeName() { return "DialogExchange"; }
     static MetaClassDescription* DescribeMetaClass(MetaClassDescription* description);
 

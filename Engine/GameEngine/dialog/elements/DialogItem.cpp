@@ -2,6 +2,8 @@
 
 #include "core/console/ConsoleBase.h"
 #include "dialog/elements/DialogElementDescribe.h"
+#include "dialog/resource/DialogIdList.h"
+#include "dialog/resource/DialogResource.h"
 #include "meta/ContainerDescriptions.h"
 #include "meta/CoreTypeDescriptions.h"
 #include "meta/MetaSerialize.h"
@@ -73,4 +75,65 @@ MetaClassDescription* DialogItem::DescribeMetaClass(MetaClassDescription* descri
     description->InstallSpecializedOperation(&sSerialize, eMetaOpSerialize, &DialogItem::MetaOperation_Serialize);
     description->AddMembers(sMembers, kRows);
     return description;
+}
+
+bool DialogItem::ContainsExchangeID(int id) const
+{
+    return dialog_ids::Contains(mExchanges, id);
+}
+
+void DialogItem::RemoveChildren()
+{
+    DialogResource* owner = GetOwner();
+    for (int id = 0; dialog_ids::PopLast(mExchanges, id);) {
+        if (owner)
+            owner->RemoveResExchange(id);
+    }
+}
+
+void DialogItem::SetParentLinks()
+{
+    DialogResource* owner = GetOwner();
+    if (!owner)
+        return;
+    for (int id : mExchanges) {
+        if (DialogExchange* exchange = owner->GetResExchange(id).get()) {
+            exchange->mParentUID = mUID;
+            exchange->SetParentLinks();
+        }
+    }
+}
+
+void DialogItem::CopyFrom(const DialogItem& source)
+{
+    if (&source == this)
+        return;
+    RemoveChildren();
+    DialogBase::CopyFrom(source);
+    mName = source.mName;
+    mPlaybackMode = source.mPlaybackMode;
+    mExitTrigger = source.mExitTrigger;
+    mEnterScript = source.mEnterScript;
+    mExitScript = source.mExitScript;
+    mBranchLink = source.mBranchLink;
+    mbSpoken = source.mbSpoken;
+    mbAllowAutoActing = source.mbAllowAutoActing;
+    mbCutscene = source.mbCutscene;
+    mbResetCurExchangeOnBranchReEntry = source.mbResetCurExchangeOnBranchReEntry;
+    mhTexture = source.mhTexture;
+    mbFallbackModeOn = source.mbFallbackModeOn;
+    mFallbackInput = source.mFallbackInput;
+    mDispTextProxy = source.mDispTextProxy;
+    DialogResource* from = source.GetOwner();
+    DialogResource* to = GetOwner();
+    if (!from || !to)
+        return;
+    for (int id : source.mExchanges) {
+        Ptr<DialogExchange> exchange = from->GetResExchange(id);
+        if (!exchange)
+            continue;
+        Ptr<DialogExchange> copy;
+        mExchanges.Add(to->NewExchange(exchange, &copy));
+        copy->mParentUID = mUID;
+    }
 }

@@ -37,6 +37,12 @@ public:
     // So far only the dependent branch: the run-time state and the rule are
     // asked once item instances and rules run.
     bool IsVisible() override { return IsDependentVisBranchVisible(); }
+    bool ContainsExchangeID(int id) const;
+    // Removes each exchange from the resource, the last first.
+    void RemoveChildren() override;
+    void SetParentLinks() override;
+    // Everything but mUserData, and new copies of the source's exchanges.
+    void CopyFrom(const DialogItem& source);
 
     // The members; a playback mode no name stands for fails the read.
     static MetaOpResult MetaOperation_Serialize(void* pObj, MetaClassDescription* pClassDescription,

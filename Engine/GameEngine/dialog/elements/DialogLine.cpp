@@ -2,6 +2,16 @@
 
 #include "dialog/elements/DialogElementDescribe.h"
 #include "meta/CoreTypeDescriptions.h"
+#include "shell/seams/LocalizationSeam.h"
+
+String DialogLine::GetLangResText() const
+{
+    String prefix, text;
+    bool shared = false;
+    if (!LocalizationSeam::Get().GetLanguageResource(mLangResProxy.mLangID, prefix, text, shared))
+        return String();
+    return text;
+}
 
 MetaClassDescription* DialogLine::DescribeMetaClass(MetaClassDescription* description)
 {

@@ -11,6 +11,16 @@ public:
     explicit DialogLine(DialogResource* owner = nullptr) : DialogElementKind(owner, eLine) {}
     DialogLine(const DialogLine& other) = default;
 
+    void CopyFrom(const DialogLine& source)
+    {
+        DialogBase::CopyFrom(source);
+        mLangResProxy = source.mLangResProxy;
+    }
+
+    // The line's text from the game language database, refreshed; empty
+    // when there is none.
+    String GetLangResText() const;
+
     static const char* GetMetaTypeName() { return "DialogLine"; }
     static MetaClassDescription* DescribeMetaClass(MetaClassDescription* description);
 

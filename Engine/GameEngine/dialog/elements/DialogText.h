@@ -12,6 +12,12 @@ public:
     explicit DialogText(DialogResource* owner = nullptr) : DialogElementKind(owner, eText) {}
 
     String GetName(bool) override { return mName; }
+    void CopyFrom(const DialogText& source)
+    {
+        DialogBase::CopyFrom(source);
+        mName = source.mName;
+        mLangResProxy = source.mLangResProxy;
+    }
 
     static const char* GetMetaTypeName() { return "DialogText"; }
     static MetaClassDescription* DescribeMetaClass(MetaClassDescription* description);

@@ -3,6 +3,8 @@
 #include "core/seams/Seam.h"
 #include "core/text/String.h"
 
+class MetaClassDescription;
+
 // Where a text object takes its text from a line of a classic dialog
 // resource: the classic dialogs (subsystem 15, with the language database of
 // 18) install it; the stand-in finds nothing, so the text keeps what "Text
@@ -19,4 +21,7 @@ public:
     {
         return false;
     }
+    // Handle<DialogResource>'s description, for the "Text Dialog File" key of
+    // the module file; null (no key) until the classic dialogs exist.
+    virtual MetaClassDescription* GetDialogHandleDescription() { return nullptr; }
 };

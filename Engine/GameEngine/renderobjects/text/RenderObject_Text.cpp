@@ -8,6 +8,7 @@
 #include "meta/MathTypeDescriptions.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaLifecycle.h"
+#include "renderobjects/seams/TextDialogSeam.h"
 #include "renderobjects/seams/TextDlgSeam.h"
 #include "resource/ObjCacheMgr.h"
 #include "scene/agents/Agent.h"
@@ -112,6 +113,8 @@ void RenderObject_Text::CreateModuleProps()
     props.SetKeyValue(kTextRenderLayer, int32_t(0), true);
     // "Text Dialog File" and "Text Dialog 2.0 File" hold handles of the dialog
     // types, which their subsystems add to this file when they exist.
+    if (MetaClassDescription* dialogHandle = TextDialogSeam::Get().GetDialogHandleDescription())
+        props.CreateKey(Symbol("Text Dialog File"), dialogHandle);
     props.SetKeyValue(kTextDialogTextResource, String(), true);
     if (MetaClassDescription* dlgHandle = TextDlgSeam::Get().GetDlgHandleDescription())
         props.CreateKey(Symbol("Text Dialog 2.0 File"), dlgHandle);

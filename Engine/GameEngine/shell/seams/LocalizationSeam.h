@@ -32,6 +32,13 @@ public:
     // The "Game Language" preference (parents searched); empty when unset.
     // The stand-in reads no preference.
     virtual String GetLanguagePreference() { return String(); }
+    // A line of the game language database, refreshed: its prefix, its text
+    // and whether it is shared. False, and nothing set, when there is no such
+    // line; the stand-in has none.
+    virtual bool GetLanguageResource(int /*id*/, String& /*prefix*/, String& /*text*/, bool& /*shared*/)
+    {
+        return false;
+    }
     // Ends every subtitle (after a scene opens).
     virtual void SubtitleResetAll() {}
 

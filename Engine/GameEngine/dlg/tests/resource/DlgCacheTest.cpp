@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "dlg/kinds/DlgKindTable.h"
+#include "dlg/kinds/DlgNodeExchange.h"
 #include "dlg/tests/resource/DlgGraphBuilder.h"
 #include "resource/tests/MountedCacheTest.h"
 
@@ -55,6 +57,53 @@ TEST_F(DlgCacheTest, ABadDialogFileLoadsNothingAndLeavesNoDialogListed)
     EXPECT_EQ(handle.GetObject(), nullptr);
     EXPECT_EQ(Dlg::GetCount(), listed);
     EXPECT_FALSE(mCapture.Lines().empty());
+}
+
+// velmora-dlg writes it from notes.dlog.txt beside it (the tool's test keeps
+// the two in step).
+const char* const kNotesFixture = VELMORA_SOURCE_DIR "/Engine/GameEngine/dlg/tests/data/Notes.dlog";
+
+// Notes written by the tool come back whole, and a write of what was read
+// gives the tool's bytes.
+TEST_F(DlgCacheTest, AToolWrittenExchangeWithNotesLoadsAndWritesTheSameBytes)
+{
+    RegisterDlgKinds();
+    const std::string fixture = velmora_test::TempDir::ReadFile(kNotesFixture);
+    ASSERT_FALSE(fixture.empty());
+    mDir.WriteFile("Notes.dlog", fixture);
+    std::vector<uint8_t> again;
+    {
+        const Handle<Dlg> handle("Notes.dlog");
+        Dlg* dlg = handle.GetObject();
+        ASSERT_NE(dlg, nullptr);
+        auto* exchange = dynamic_cast<DlgNodeExchange*>(dlg->FindByID(Id("x")));
+        ASSERT_NE(exchange, nullptr);
+        ASSERT_TRUE(exchange->HasNotes());
+        std::vector<std::pair<int, int>> entries;
+        for (const DlgNodeExchange::Entry& entry : exchange->mEntries)
+            entries.emplace_back(int(entry.mType), int(entry.mID));
+        EXPECT_EQ(entries, (std::vector<std::pair<int, int>>{{1, 1}, {2, 1}, {1, 2}, {2, 2}}));
+        const Ptr<Note> staging = exchange->GetNotes()->GetNote(1);
+        ASSERT_NE(staging, nullptr);
+        EXPECT_EQ(staging->mName, "Staging");
+        ASSERT_EQ(staging->mEntries.GetSize(), 2);
+        EXPECT_EQ(staging->mEntries[0]->mAuthor, "ann");
+        EXPECT_EQ(staging->mEntries[0]->mCategory, "blocking");
+        EXPECT_EQ(staging->mEntries[0]->mText, "Louder here.");
+        EXPECT_EQ(staging->mEntries[0]->mStamp.ToTime(), 1326000000);
+        EXPECT_TRUE(staging->mEntries[1]->mCategory.empty());
+        EXPECT_NE(staging->mEntries[0]->miUniqueID, staging->mEntries[1]->miUniqueID);
+        const Ptr<Note> voice = exchange->GetNotes()->GetNote(2);
+        ASSERT_NE(voice, nullptr);
+        EXPECT_EQ(voice->mName, "Voice");
+        ASSERT_EQ(voice->mEntries.GetSize(), 1);
+        EXPECT_EQ(voice->mEntries[0]->mText, "A softer take.");
+        WriteDialog(*dlg, "Again.dlog");
+        again = FileBytes("Again.dlog");
+    }
+    EXPECT_EQ(std::string(again.begin(), again.end()), fixture);
+    // Nothing of the dialog or its notes was refused or renamed.
+    EXPECT_EQ(mCapture.Text().find("Notes"), std::string::npos) << mCapture.Text();
 }
 
 TEST_F(DlgCacheTest, ASharedDatabaseIsNamedForTheLanguageAndACaseChangeKeepsIt)
