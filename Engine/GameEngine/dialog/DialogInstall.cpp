@@ -11,11 +11,22 @@
 #include "dialog/localization/LanguageResourceProxy.h"
 #include "dialog/resource/DialogResource.h"
 #include "dialog/resource/DialogTextSource.h"
+#include "dialog/system/DialogDefaults.h"
+#include "dialog/system/DialogGlobalProps.h"
 #include "Install/EngineInstall.h"
 #include "meta/ContainerDescriptions.h"
 #include "meta/CoreTypeDescriptions.h"
+#include "shell/seams/DialogSeam.h"
 
 namespace {
+
+// Of the dialog system so far: the start-up (the default sets of the kinds)
+// and the shutdown of its own property set.
+class DialogSystem : public DialogSeam {
+public:
+    void InitializeDialogSystem() override { dialog_defaults::InitializeDialogSystem(); }
+    void DeleteGlobalDialogProps() override { dialog_global_props::DeleteGlobalDialogProps(); }
+};
 
 LibraryInstall sInstalled;
 
@@ -46,6 +57,8 @@ void RegisterDialogTypes()
     GetMetaClassDescription<DCArray<Ptr<DialogDialog>>>();
     GetMetaClassDescription<DCArray<Ptr<DialogItem>>>();
     GetMetaClassDescription<DCArray<Ptr<DialogText>>>();
+    // An item's state: the exchanges already played.
+    GetMetaClassDescription<DCArray<unsigned int>>();
     GetMetaClassDescription<DialogResource>();
     GetMetaClassDescription<Handle<DialogResource>>();
     static constexpr AnimatedValueTypeRow kValueRows[] = {HandleMixerRow<DialogResource>(),
@@ -56,11 +69,13 @@ void RegisterDialogTypes()
 
 void InstallDialog()
 {
+    static DialogSystem sSystem;
     static DialogTextSource sTextSource;
-    sInstalled.Install(sTextSource);
+    sInstalled.Install(sSystem, sTextSource);
 }
 
 void UninstallDialog()
 {
+    dialog_defaults::ReleaseDefaultProps();
     sInstalled.Uninstall();
 }

@@ -5,6 +5,7 @@
 #include "dialog/elements/DialogElementDescribe.h"
 #include "dialog/resource/DialogIdList.h"
 #include "dialog/resource/DialogResource.h"
+#include "dialog/system/DialogToolSettings.h"
 #include "meta/ContainerDescriptions.h"
 #include "meta/CoreTypeDescriptions.h"
 #include "meta/MetaSerialize.h"
@@ -23,6 +24,12 @@ void MoveIntoList(int& id, DArray<int>& list)
 }
 
 } // namespace
+
+DialogBranch::DialogBranch(DialogResource* owner) : DialogElementKind(owner, eBranch)
+{
+    if (owner)
+        mPersistBGChore = dialog_tool_settings::DefaultBranchPersistBGChore();
+}
 
 MetaOpResult DialogBranch::MetaOperation_Serialize(void* pObj, MetaClassDescription* pClassDescription,
                                                    MetaMemberDescription* pContextDescription, void* pUserData)

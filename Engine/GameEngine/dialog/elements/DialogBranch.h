@@ -9,7 +9,9 @@ class DialogBranch : public DialogElementKind<DialogBranch> {
 public:
     static constexpr const char* kDefaultProps = "Default_Dialog_Branch.prop";
 
-    explicit DialogBranch(DialogResource* owner = nullptr) : DialogElementKind(owner, eBranch) {}
+    // A branch made for a resource takes the editor's background chore
+    // setting; one made for loading takes the file's.
+    explicit DialogBranch(DialogResource* owner = nullptr);
 
     String GetName(bool) override { return mName; }
     bool ContainsItemID(int id) const;

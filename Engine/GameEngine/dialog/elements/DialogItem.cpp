@@ -4,6 +4,7 @@
 #include "dialog/elements/DialogElementDescribe.h"
 #include "dialog/resource/DialogIdList.h"
 #include "dialog/resource/DialogResource.h"
+#include "dialog/system/DialogToolSettings.h"
 #include "meta/ContainerDescriptions.h"
 #include "meta/CoreTypeDescriptions.h"
 #include "meta/MetaSerialize.h"
@@ -22,6 +23,12 @@ MetaClassDescription* DialogItem::EnumPlaybackMode::DescribeMetaClass(MetaClassD
     static MetaEnumDescription sNames[7];
     EnumWrapperDescriber<EnumPlaybackMode>::Describe(description, sNames, kNames, kValues, 7);
     return description;
+}
+
+DialogItem::DialogItem(DialogResource* owner) : DialogElementKind(owner, eItem)
+{
+    if (owner)
+        mPlaybackMode.mVal = dialog_tool_settings::DefaultItemPlaybackMode();
 }
 
 MetaOpResult DialogItem::MetaOperation_Serialize(void* pObj, MetaClassDescription* pClassDescription,

@@ -31,7 +31,9 @@ public:
 
     static constexpr const char* kDefaultProps = "Default_Dialog_Item.prop";
 
-    explicit DialogItem(DialogResource* owner = nullptr) : DialogElementKind(owner, eItem) {}
+    // An item made for a resource takes the editor's playback mode; one made
+    // for loading takes the file's.
+    explicit DialogItem(DialogResource* owner = nullptr);
 
     String GetName(bool) override { return mName; }
     // So far only the dependent branch: the run-time state and the rule are
