@@ -22,6 +22,9 @@ public:
     // The line's text from the game language database, refreshed; empty
     // when there is none.
     String GetLangResText() const;
+    // The line's id when the database holds it, whatever the flags say.
+    void CollectLanguageResourceIDs(DCArray<int>& ids, bool skipOwn, bool recurse) override;
+    void CountLanguageResourceRefs(Map<int, int>& counts, bool skipOwn, bool recurse) override;
 
     // ExportRow's options, by flag number.
     enum ExportOption : uint32_t {

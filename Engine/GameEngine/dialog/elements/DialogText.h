@@ -12,6 +12,9 @@ public:
     explicit DialogText(DialogResource* owner = nullptr) : DialogElementKind(owner, eText) {}
 
     String GetName(bool) override { return mName; }
+    // The text's id when the database holds it, unless skipOwn.
+    void CollectLanguageResourceIDs(DCArray<int>& ids, bool skipOwn, bool recurse) override;
+    void CountLanguageResourceRefs(Map<int, int>& counts, bool skipOwn, bool recurse) override;
     void CopyFrom(const DialogText& source)
     {
         DialogBase::CopyFrom(source);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "dialog/resource/DialogResource.h"
 #include "resource/tests/MountedCacheTest.h"
@@ -120,6 +121,35 @@ TEST_F(DialogLineToolsTest, SwapLanguageIDChangesOnlyTheOldIdAndSaysSo)
     EXPECT_EQ(mpLine->SwapLanguageID(1, 2), 50);
     EXPECT_EQ(mpLine->mLangResProxy.mLangID, 50);
     EXPECT_EQ(mCapture.Text(), "Swap\nSwap\n");
+}
+
+// Lines the database holds report their id once however often they are
+// collected; a text only when its own id is asked for.
+TEST_F(DialogLineToolsTest, TheCollectWalksAddEachHeldIdOnce)
+{
+    Ptr<DialogLine> missing, again;
+    mResource.NewLine(&missing);
+    missing->mLangResProxy.mLangID = 9;
+    mResource.NewLine(&again);
+    again->mLangResProxy.mLangID = 42;
+    DArray<int> ids;
+    ids.Add(5);
+    mResource.CollectFromLines(&ids, 1, 0);
+    mResource.CollectFromLines(&ids, 0, 0);
+    EXPECT_EQ(std::vector<int>(ids.begin(), ids.end()), (std::vector<int>{5, 42}));
+    Map<int, int> counts;
+    mResource.BroadcastToLines(counts);
+    EXPECT_EQ(counts.size(), 1u);
+    EXPECT_EQ(counts[42], 2);
+
+    Ptr<DialogText> text;
+    mResource.NewText(&text, "sign");
+    text->mLangResProxy.mLangID = 42;
+    DArray<int> texts;
+    mResource.CollectFromTexts(&texts, 1, 0);
+    EXPECT_EQ(texts.GetSize(), 0);
+    mResource.CollectFromTexts(&texts, 0, 0);
+    EXPECT_EQ(texts.GetSize(), 1);
 }
 
 } // namespace
