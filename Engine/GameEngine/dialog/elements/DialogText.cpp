@@ -3,6 +3,16 @@
 #include "dialog/elements/DialogElementDescribe.h"
 #include "meta/CoreTypeDescriptions.h"
 
+namespace {
+
+// The kind's own answer to operation 4: success.
+MetaOpResult Four(void*, MetaClassDescription*, MetaMemberDescription*, void*)
+{
+    return eMetaOp_Succeed;
+}
+
+} // namespace
+
 MetaClassDescription* DialogText::DescribeMetaClass(MetaClassDescription* description)
 {
     static MetaMemberDescription sMembers[3];
@@ -12,7 +22,9 @@ MetaClassDescription* DialogText::DescribeMetaClass(MetaClassDescription* descri
         {"mLangResProxy", DlgMemberOffset(&DialogText::mLangResProxy), 0,
          &::GetMetaClassDescription<LanguageResourceProxy>},
     };
+    static MetaOperationDescription sFour;
     description->mLifecycle = &DialogElementLifecycle<DialogText, false, false>::kTable;
+    description->InstallSpecializedOperation(&sFour, eMetaOpFour, &Four);
     description->AddMembers(sMembers, kRows);
     return description;
 }

@@ -12,6 +12,8 @@ public:
     explicit DialogText(DialogResource* owner = nullptr) : DialogElementKind(owner, eText) {}
 
     String GetName(bool) override { return mName; }
+    // What scripts read the text through.
+    LanguageResourceProxy* GetLanguageResourceProxy() { return &mLangResProxy; }
     // The text's id when the database holds it, unless skipOwn.
     void CollectLanguageResourceIDs(DCArray<int>& ids, bool skipOwn, bool recurse) override;
     void CountLanguageResourceRefs(Map<int, int>& counts, bool skipOwn, bool recurse) override;

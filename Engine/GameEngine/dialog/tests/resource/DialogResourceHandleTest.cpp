@@ -77,6 +77,7 @@ TEST_F(DialogResourceHandleTest, TheHandleIsMixedKeyedAndComputedLikeOtherResour
     };
     const Case cases[] = {
         {"DialogResource", {eMetaOpSerialize, eMetaOpSetObjectName}},
+        {"DialogText", {eMetaOpFour}},
         {"Handle<DialogResource>", {eMetaOpCreateAnimationMixer, eMetaOpCreateComputedValue}},
         {"KeyframedValue<Handle<DialogResource>>", {eMetaOpSerialize}},
         {"DCArray<KeyframedValue<Handle<DialogResource>>::Sample>", {eMetaOpSerialize, eMetaOpObjectState}},
