@@ -192,7 +192,9 @@ void BM_SampleFrame(benchmark::State& state)
         std::printf("Lit draws per frame by the light slots computed:");
         for (int slots = 0; slots <= GLLightSlots::kSlots; ++slots)
             std::printf(" %d: %.2f", slots, double(stats.mLitDraws[slots]) / frames);
-        std::printf("\n\n");
+        std::printf("\nDraws per frame by the tails kept: none %.2f, alpha test %.2f, fog %.2f, both %.2f\n\n",
+                    double(stats.mDrawsByTails[0]) / frames, double(stats.mDrawsByTails[1]) / frames,
+                    double(stats.mDrawsByTails[2]) / frames, double(stats.mDrawsByTails[3]) / frames);
     }
     GameEngine::Shutdown();
     RenderDevice::SetForceRecordingDevice(false);
