@@ -6,6 +6,9 @@
 // cheapest shaders: one clear where the pass cleared, one full-target quad
 // reading the previous pass's target where it drew, then present. What the
 // engine spends beyond this is its shaders, its geometry and its extra passes.
+// The copy leaves alpha test and fog off, so the device draws it without its
+// alpha-test and fog tails (unless the device is told to keep them): the
+// cheapest program it makes.
 
 #include <cstring>
 #include <map>

@@ -11,7 +11,10 @@
 // OpenGL the device's pass timer gives each pass's device time (printed as a
 // table after the run), and the floor (FloorFrame.h) draws the same passes
 // with the cheapest shaders at the same size, so every run prints the
-// engine's frame against it.
+// engine's frame against it. The engine runs again with the device's forms
+// switched off (lit programs as written; every pixel program with the
+// alpha-test and fog tails), and the floor with those tails, which it had
+// before the device made forms without them.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -132,6 +135,7 @@ void BM_SampleFrame(benchmark::State& state)
 {
     const bool gl = state.range(0) != 0;
     const bool slotForms = state.range(0) != 2;
+    const bool tailForms = state.range(0) != 3;
     const int width = int(state.range(1));
     RenderDevice::SetForceRecordingDevice(!gl);
     if (!Start(width)) {
@@ -142,6 +146,12 @@ void BM_SampleFrame(benchmark::State& state)
     // Once the window is up, the size is asked again: the start-up may hold the game's own.
     GameEngine::Loop();
     AskWindowSize(width);
+    // A run's forms are switched from the start, so that the programs it draws
+    // with are made in the warm-up and not in the timed frames.
+    if (auto* device = dynamic_cast<GLDevice*>(RenderDevice::GetDevice())) {
+        device->EnableLightSlotForms(slotForms);
+        device->EnableTailForms(tailForms);
+    }
     for (int i = 0; i < kWarmUpFrames; ++i)
         GameEngine::Loop();
     if (RenderDevice::State().mBackbufferWidth != width || RenderDevice::State().mBackbufferHeight != HeightOf(width)) {
@@ -155,6 +165,7 @@ void BM_SampleFrame(benchmark::State& state)
         timer->ResetTimes();
     if (device) {
         device->EnableLightSlotForms(slotForms);
+        device->EnableTailForms(tailForms);
         device->ResetStats();
     }
     const double mainBefore = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
@@ -171,26 +182,32 @@ void BM_SampleFrame(benchmark::State& state)
     state.counters["allocs"] = kCountsMallocs ? double(mallocs) / frames : -1.0;
     if (timer) {
         device->EnablePassTimer(false);
-        if (slotForms)
+        if (slotForms && tailForms)
             SectionsBySize()[width] = timer->GetSections();
-        PrintPassTable(slotForms ? "The engine" : "The engine, lit programs as written", width, timer->GetSections(),
-                       timer->GetFrames(), main * 1e3 / frames);
+        PrintPassTable(!slotForms   ? "The engine, lit programs as written"
+                       : !tailForms ? "The engine, every pixel program with the alpha-test and fog tails"
+                                    : "The engine",
+                       width, timer->GetSections(), timer->GetFrames(), main * 1e3 / frames);
         const GLDeviceStats& stats = device->GetStats();
         std::printf("Lit draws per frame by the light slots computed:");
         for (int slots = 0; slots <= GLLightSlots::kSlots; ++slots)
             std::printf(" %d: %.2f", slots, double(stats.mLitDraws[slots]) / frames);
-        std::printf("\n\n");
+        std::printf("\nDraws per frame by the tails kept: none %.2f, alpha test %.2f, fog %.2f, both %.2f\n\n",
+                    double(stats.mDrawsByTails[0]) / frames, double(stats.mDrawsByTails[1]) / frames,
+                    double(stats.mDrawsByTails[2]) / frames, double(stats.mDrawsByTails[3]) / frames);
     }
     GameEngine::Shutdown();
     RenderDevice::SetForceRecordingDevice(false);
 }
 // gl 0: the recording device, 1: OpenGL on llvmpipe, 2: the same with lit
-// pixel programs always drawn as written (every light slot computed).
+// pixel programs always drawn as written (every light slot computed), 3:
+// with every pixel program keeping the device's alpha-test and fog tails.
 BENCHMARK(BM_SampleFrame)
     ->ArgNames({"gl", "width"})
     ->Args({0, 1280})
     ->Args({1, 1280})
     ->Args({2, 1280})
+    ->Args({3, 1280})
     ->Iterations(150)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
@@ -202,9 +219,13 @@ BENCHMARK(BM_SampleFrame)
     ->UseRealTime();
 
 // The floor at the size of an engine run above, on a device of its own.
+// tails 0: its copy program drawn without the device's alpha-test and fog
+// tails (its states leave both off: the cheapest program), 1: with them, as
+// the device drew every program before it had forms without them.
 void BM_Floor(benchmark::State& state)
 {
     const int width = int(state.range(0));
+    const bool tails = state.range(1) != 0;
     auto found = SectionsBySize().find(width);
     if (found == SectionsBySize().end()) {
         state.SkipWithError("the engine's OpenGL frame at this size did not run");
@@ -216,6 +237,7 @@ void BM_Floor(benchmark::State& state)
         state.SkipWithError(error.c_str());
         return;
     }
+    device->EnableTailForms(!tails);
     FloorFrame floor(*device, found->second);
     if (!floor.IsReady()) {
         state.SkipWithError("a target, depth buffer or shader of the floor could not be made");
@@ -230,11 +252,22 @@ void BM_Floor(benchmark::State& state)
         floor.Draw();
     const double main = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - mainBefore;
     device->EnablePassTimer(false);
-    PrintPassTable("The floor", width, timer->GetSections(), timer->GetFrames(),
-                   main * 1e3 / double(state.iterations()));
+    PrintPassTable(tails ? "The floor, its program with the alpha-test and fog tails" : "The floor", width,
+                   timer->GetSections(), timer->GetFrames(), main * 1e3 / double(state.iterations()));
 }
-BENCHMARK(BM_Floor)->ArgName("width")->Arg(1280)->Iterations(150)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Floor)->ArgName("width")->Arg(1920)->Iterations(60)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Floor)
+    ->ArgNames({"width", "tails"})
+    ->Args({1280, 0})
+    ->Args({1280, 1})
+    ->Iterations(150)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_Floor)
+    ->ArgNames({"width", "tails"})
+    ->Args({1920, 0})
+    ->Iterations(60)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 
@@ -264,14 +297,26 @@ int main(int argc, char** argv)
         {{"BM_SampleFrame/gl:1/width:1280/iterations:150/real_time",
           "BM_SampleFrame/gl:0/width:1280/iterations:150/real_time",
           "OpenGL on llvmpipe / recording device, frame of the hall at 1280 x 720"},
-         {"BM_SampleFrame/gl:1/width:1280/iterations:150/real_time", "BM_Floor/width:1280/iterations:150/real_time",
+         {"BM_SampleFrame/gl:1/width:1280/iterations:150/real_time",
+          "BM_Floor/width:1280/tails:0/iterations:150/real_time",
           "The engine / the floor, frame of the hall on OpenGL at 1280 x 720"},
-         {"BM_SampleFrame/gl:2/width:1280/iterations:150/real_time", "BM_Floor/width:1280/iterations:150/real_time",
+         {"BM_SampleFrame/gl:1/width:1280/iterations:150/real_time",
+          "BM_Floor/width:1280/tails:1/iterations:150/real_time",
+          "The engine / the floor with the device's tails, at 1280 x 720"},
+         {"BM_Floor/width:1280/tails:0/iterations:150/real_time",
+          "BM_Floor/width:1280/tails:1/iterations:150/real_time",
+          "The floor without / with the device's tails, at 1280 x 720"},
+         {"BM_SampleFrame/gl:2/width:1280/iterations:150/real_time",
+          "BM_Floor/width:1280/tails:0/iterations:150/real_time",
           "The engine with lit programs as written / the floor, at 1280 x 720"},
          {"BM_SampleFrame/gl:1/width:1280/iterations:150/real_time",
           "BM_SampleFrame/gl:2/width:1280/iterations:150/real_time",
           "Lit programs for the slots used / as written, frame of the hall at 1280 x 720"},
-         {"BM_SampleFrame/gl:1/width:1920/iterations:60/real_time", "BM_Floor/width:1920/iterations:60/real_time",
+         {"BM_SampleFrame/gl:1/width:1280/iterations:150/real_time",
+          "BM_SampleFrame/gl:3/width:1280/iterations:150/real_time",
+          "Pixel programs without / with the tails their draws leave off, frame of the hall at 1280 x 720"},
+         {"BM_SampleFrame/gl:1/width:1920/iterations:60/real_time",
+          "BM_Floor/width:1920/tails:0/iterations:60/real_time",
           "The engine / the floor, frame of the hall on OpenGL at 1920 x 1080"}});
     benchmark::Shutdown();
     std::error_code error;

@@ -35,6 +35,8 @@ GLDevice::~GLDevice()
                 glDeleteProgram(program);
         glDeleteShader(mFixedVertexShader);
         glDeleteShader(mFixedPixelShader);
+        for (uint32_t shader : mFixedPixelForms)
+            glDeleteShader(shader);
         glDeleteFramebuffers(1, &mDrawFramebuffer);
         glDeleteFramebuffers(2, mBlitFramebuffers);
         glDeleteTextures(1, &mFrontTexture);

@@ -12,6 +12,7 @@
 #include "Platform/gfx/gl/GLFormatTable.h"
 #include "Platform/gfx/gl/GLLightSlots.h"
 #include "Platform/gfx/gl/GLPresentPacer.h"
+#include "Platform/gfx/gl/GLShaderForms.h"
 
 class GLResource;
 class GLSurface;
@@ -28,6 +29,9 @@ struct GLDeviceStats {
     uint64_t mUniformBytes = 0; // constant and device-state bytes sent to GL
     uint64_t mProgramLinks = 0;
     uint64_t mSlotShaderCompiles = 0; // lit pixel programs compiled for fewer light slots
+    uint64_t mTailFormCompiles = 0;   // pixel programs compiled without a tail of the device's
+    // Draws by the device tails (GLShaderSource::PixelTail bits) their pixel program keeps.
+    uint64_t mDrawsByTails[GLShaderSource::kTailForms] = {};
     // Draws with a lit pixel program by the light slots its form computes
     // (the last: every slot, the program as written).
     uint64_t mLitDraws[GLLightSlots::kSlots + 1] = {};
@@ -82,6 +86,10 @@ public:
     // Whether lit pixel programs are drawn in their forms for the slots a
     // draw's lights use (on; GLLightSlots.h) or always as written.
     void EnableLightSlotForms(bool on) { mbLightSlotForms = on; }
+    // Whether pixel programs are drawn without the alpha-test and fog tails
+    // of draws that have those states off (on; GLShaderSource.h), or always
+    // with both.
+    void EnableTailForms(bool on) { mbTailForms = on; }
     GfxPassTimer* GetPassTimer() override;
 
     // ---- GfxDevice ----
@@ -181,9 +189,14 @@ private:
     void ApplySampler(uint32_t slot);
     bool PrepareDraw(uint64_t firstVertex, uint64_t vertexCount, const uint8_t* userVertices, uint32_t userStride);
     bool UseProgram();
-    // The pixel shader object of `shader`'s form for `slots` light slots,
-    // compiled on first use; 0 when it does not compile.
-    uint32_t SlotShader(GLShader& shader, int slots);
+    // The device tails (GLShaderSource::PixelTail) the bound states need.
+    unsigned TailsNeeded() const;
+    struct PairPrograms;
+    // The program of a pair's form, linked on first use; 0 when it cannot be.
+    uint32_t FormProgram(PairPrograms& programs, GLShader* vertexShader, GLShader* pixelShader, int form);
+    // The pixel shader object of a form of `shader` (null: the fixed pixel
+    // stage), compiled on first use; 0 when it does not compile.
+    uint32_t PixelForm(GLShader* shader, int form);
     // A program of the two shader objects, its blocks and samplers bound; 0
     // (said on the console) when they do not link.
     uint32_t LinkProgram(uint32_t vertexShader, uint32_t pixelShader);
@@ -226,17 +239,19 @@ private:
     uint32_t mSamplers[kSamplerSlots] = {};
     uint32_t mFixedVertexShader = 0;
     uint32_t mFixedPixelShader = 0;
-    uint32_t mNextShaderSerial = 3; // 1 and 2: the fixed-function stages
-    // A shader pair's programs, by the light slots of the pixel program's
-    // form (the last: as written); a link is tried once.
+    uint32_t mFixedPixelForms[GLShaderSource::kTailForms] = {}; // without tails; the last unused
+    uint32_t mNextShaderSerial = 3;                             // 1 and 2: the fixed-function stages
+    // A shader pair's programs by the pixel program's form (GLShaderForms.h);
+    // a link is tried once.
     struct PairPrograms {
-        uint32_t mProgram[GLLightSlots::kSlots + 1] = {};
+        uint32_t mProgram[GLShaderForm::kCount] = {};
         uint32_t mTried = 0; // bit per form
     };
     std::unordered_map<uint64_t, PairPrograms> mPrograms; // (vertex serial << 32 | pixel serial) -> programs
     uint64_t mCurrentProgramKey = 0;
-    int mCurrentSlots = 0;
+    int mCurrentForm = 0;
     bool mbLightSlotForms = true;
+    bool mbTailForms = true;
 
     // Device state.
     bool mbFramebufferDirty = true;

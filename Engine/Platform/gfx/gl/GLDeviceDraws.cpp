@@ -83,20 +83,60 @@ void GLDevice::SetupAttributes(const std::vector<GfxVertexElement>& elements, ui
         glVertexAttrib4f(GLuint(colour), 1.0f, 1.0f, 1.0f, 1.0f);
 }
 
-uint32_t GLDevice::SlotShader(GLShader& shader, int slots)
+uint32_t GLDevice::PixelForm(GLShader* shader, int form)
 {
-    if (uint32_t compiled = shader.GetSlotShader(slots))
+    if (form == GLShaderForm::kAsWritten)
+        return shader ? shader->GetGLShader() : mFixedPixelShader;
+    const int slots = GLShaderForm::SlotsOf(form);
+    const unsigned tails = GLShaderForm::TailsOf(form);
+    if (uint32_t compiled = shader ? shader->GetFormShader(form) : mFixedPixelForms[tails])
         return compiled;
+    std::string source;
+    if (!shader)
+        source = GLShaderSource::FixedPixelShader(tails);
+    else if (slots < GLLightSlots::kSlots)
+        source = GLShaderSource::Wrap(eShaderPixel, shader->LightSlots().Specialise(shader->Text(), slots), tails);
+    else
+        source = GLShaderSource::Wrap(eShaderPixel, shader->Text(), tails);
     std::string log;
-    const uint32_t compiled = CompileShader(
-        eShaderPixel, GLShaderSource::Wrap(eShaderPixel, shader.LightSlots().Specialise(shader.Text(), slots)), &log);
+    const uint32_t compiled = CompileShader(eShaderPixel, source, &log);
     if (!compiled) {
-        ConsolePrintf(0, "Render", "A pixel shader does not compile for %d light slots: %s\n", slots, log.c_str());
+        ConsolePrintf(0, "Render", "A pixel shader does not compile for %d light slots and tails %u: %s\n", slots,
+                      tails, log.c_str());
         return 0;
     }
-    ++mStats.mSlotShaderCompiles;
-    shader.SetSlotShader(slots, compiled);
+    if (slots < GLLightSlots::kSlots)
+        ++mStats.mSlotShaderCompiles;
+    if (tails != GLShaderSource::kAllTails)
+        ++mStats.mTailFormCompiles;
+    if (shader)
+        shader->SetFormShader(form, compiled);
+    else
+        mFixedPixelForms[tails] = compiled;
     return compiled;
+}
+
+unsigned GLDevice::TailsNeeded() const
+{
+    unsigned tails = 0;
+    // Functions 1..7 can fail; "always" (8) never discards.
+    const uint32_t func = mRenderStates[eRenderAlphaFunc];
+    if (mRenderStates[eRenderAlphaTestEnable] && func >= 1 && func <= 7)
+        tails |= GLShaderSource::kTailAlphaTest;
+    if (mRenderStates[eRenderFogEnable])
+        tails |= GLShaderSource::kTailFog;
+    return tails;
+}
+
+uint32_t GLDevice::FormProgram(PairPrograms& programs, GLShader* vertexShader, GLShader* pixelShader, int form)
+{
+    if (!(programs.mTried & (1u << form))) {
+        programs.mTried |= 1u << form;
+        const uint32_t pixel = PixelForm(pixelShader, form);
+        programs.mProgram[form] =
+            pixel ? LinkProgram(vertexShader ? vertexShader->GetGLShader() : mFixedVertexShader, pixel) : 0;
+    }
+    return programs.mProgram[form];
 }
 
 bool GLDevice::UseProgram()
@@ -112,36 +152,22 @@ bool GLDevice::UseProgram()
         slots = pixelShader->LightSlots().SlotsNeeded(mPixelConstants.mRegisters);
     if (lit)
         ++mStats.mLitDraws[slots];
-    if (key == mCurrentProgramKey && slots == mCurrentSlots)
-        return true;
-    PairPrograms& programs = mPrograms[key];
-    const uint32_t tried = 1u << slots;
-    if (!(programs.mTried & tried)) {
-        programs.mTried |= tried;
-        GLuint pixel = pixelShader ? pixelShader->GetGLShader() : mFixedPixelShader;
-        if (slots < GLLightSlots::kSlots)
-            pixel = SlotShader(*pixelShader, slots);
-        programs.mProgram[slots] =
-            pixel ? LinkProgram(vertexShader ? vertexShader->GetGLShader() : mFixedVertexShader, pixel) : 0;
-    }
-    GLuint program = programs.mProgram[slots];
-    if (!program && slots < GLLightSlots::kSlots) {
-        // The form for fewer slots failed: the program as written draws the same.
-        slots = GLLightSlots::kSlots;
-        if (key == mCurrentProgramKey && slots == mCurrentSlots)
-            return true;
-        if (!(programs.mTried & (1u << slots))) {
-            programs.mTried |= 1u << slots;
-            programs.mProgram[slots] = LinkProgram(vertexShader ? vertexShader->GetGLShader() : mFixedVertexShader,
-                                                   pixelShader->GetGLShader());
+    int form = GLShaderForm::Of(slots, mbTailForms ? TailsNeeded() : GLShaderSource::kAllTails);
+    if (key != mCurrentProgramKey || form != mCurrentForm) {
+        PairPrograms& programs = mPrograms[key];
+        GLuint program = FormProgram(programs, vertexShader, pixelShader, form);
+        if (!program && form != GLShaderForm::kAsWritten) {
+            // A form failed: the program as written draws the same.
+            form = GLShaderForm::kAsWritten;
+            program = FormProgram(programs, vertexShader, pixelShader, form);
         }
-        program = programs.mProgram[slots];
+        if (!program)
+            return false;
+        glUseProgram(program);
+        mCurrentProgramKey = key;
+        mCurrentForm = form;
     }
-    if (!program)
-        return false;
-    glUseProgram(program);
-    mCurrentProgramKey = key;
-    mCurrentSlots = slots;
+    ++mStats.mDrawsByTails[GLShaderForm::TailsOf(form)];
     return true;
 }
 

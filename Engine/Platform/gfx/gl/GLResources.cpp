@@ -470,7 +470,7 @@ GLShader::GLShader(GLDevice* device, GfxShaderKind kind, GfxShaderVersion versio
     : GLResource(device, ePoolManaged), mKind(kind), mVersion(version), mShader(shader), mSerial(serial),
       mLightSlots(kind == eShaderPixel ? text : std::string_view())
 {
-    if (mLightSlots.IsLit())
+    if (kind == eShaderPixel)
         mText = text;
 }
 
@@ -479,7 +479,7 @@ GLShader::~GLShader()
     if (MakeCurrent()) {
         mpDevice->ForgetPrograms(mSerial);
         glDeleteShader(mShader);
-        for (uint32_t shader : mSlotShaders)
+        for (uint32_t shader : mFormShaders)
             glDeleteShader(shader);
     }
 }

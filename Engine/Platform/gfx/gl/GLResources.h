@@ -16,6 +16,7 @@
 #include "Platform/gfx/GfxVertexDeclaration.h"
 #include "Platform/gfx/gl/GLFormatTable.h"
 #include "Platform/gfx/gl/GLLightSlots.h"
+#include "Platform/gfx/gl/GLShaderForms.h"
 
 class GLDevice;
 
@@ -222,9 +223,10 @@ private:
 };
 
 // A compiled GL shader object of either stage; programs pairing it with a
-// shader of the other stage live in the device's program cache. A lit pixel
-// program keeps its text and its forms for fewer light slots (GLLightSlots.h),
-// each compiled when a draw first needs it.
+// shader of the other stage live in the device's program cache. A pixel
+// program keeps its text and its forms: for fewer light slots when it is lit
+// (GLLightSlots.h) and without the device's tails its draws leave off
+// (GLShaderSource.h), each compiled when a draw first needs it.
 class GLShader : public GfxShader, public GLResource {
 public:
     GLShader(GLDevice* device, GfxShaderKind kind, GfxShaderVersion version, uint32_t shader, uint32_t serial,
@@ -237,14 +239,13 @@ public:
     uint32_t GetSerial() const { return mSerial; }
     const GLLightSlots& LightSlots() const { return mLightSlots; }
     const std::string& Text() const { return mText; }
-    // The shader object for `slots` light slots (GLLightSlots::kSlots: the
-    // program as written); 0 while not compiled.
-    uint32_t GetSlotShader(int slots) const { return slots >= GLLightSlots::kSlots ? mShader : mSlotShaders[slots]; }
-    void SetSlotShader(int slots, uint32_t shader) { mSlotShaders[slots] = shader; }
+    // The shader object of a form (GLShaderForms.h); 0 while not compiled.
+    uint32_t GetFormShader(int form) const { return form == GLShaderForm::kAsWritten ? mShader : mFormShaders[form]; }
+    void SetFormShader(int form, uint32_t shader) { mFormShaders[form] = shader; }
     void ForgetDevice() override
     {
         mShader = 0;
-        for (uint32_t& shader : mSlotShaders)
+        for (uint32_t& shader : mFormShaders)
             shader = 0;
         GLResource::ForgetDevice();
     }
@@ -255,8 +256,8 @@ private:
     uint32_t mShader;
     uint32_t mSerial; // the program cache's key: never reused, unlike GL names
     GLLightSlots mLightSlots;
-    std::string mText; // only for lit programs
-    uint32_t mSlotShaders[GLLightSlots::kSlots] = {};
+    std::string mText; // only for pixel programs
+    uint32_t mFormShaders[GLShaderForm::kCount] = {};
 };
 
 class GLQuery : public GfxQuery, public GLResource {

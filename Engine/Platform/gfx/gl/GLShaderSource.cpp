@@ -44,7 +44,7 @@ void main()
 }
 )";
 
-constexpr const char* kPixelMain = R"(
+constexpr const char* kPixelMainStart = R"(
 #undef main
 bool velmora_Passes(int func, float value, float reference)
 {
@@ -62,19 +62,22 @@ bool velmora_Passes(int func, float value, float reference)
 void main()
 {
     velmora_main();
-    if (velmora_AlphaTest.z != 0.0 &&
+)";
+
+constexpr const char* kAlphaTestTail = R"(    if (velmora_AlphaTest.z != 0.0 &&
         !velmora_Passes(int(velmora_AlphaTest.x), floor(clamp(oC0.a, 0.0, 1.0) * 255.0 + 0.5), velmora_AlphaTest.y))
         discard;
-    if (velmora_FogState.x != 0.0)
+)";
+
+constexpr const char* kFogTail = R"(    if (velmora_FogState.x != 0.0)
         oC0.rgb = mix(velmora_FogColor.rgb, oC0.rgb, clamp(velmora_FogFactor, 0.0, 1.0));
-}
 )";
 
 } // namespace
 
 namespace GLShaderSource {
 
-std::string Wrap(GfxShaderKind kind, std::string_view text)
+std::string Wrap(GfxShaderKind kind, std::string_view text, unsigned pixelTails)
 {
     // The program's own #version stays first when it asks for 330 or more;
     // its line is blanked so that line numbers in errors still match.
@@ -107,7 +110,14 @@ std::string Wrap(GfxShaderKind kind, std::string_view text)
     out += "#define main velmora_main\n#line 1\n";
     out += body;
     out += "\n#undef c\n";
-    out += kind == eShaderVertex ? kVertexMain : kPixelMain;
+    if (kind == eShaderVertex)
+        return out + kVertexMain;
+    out += kPixelMainStart;
+    if (pixelTails & kTailAlphaTest)
+        out += kAlphaTestTail;
+    if (pixelTails & kTailFog)
+        out += kFogTail;
+    out += "}\n";
     return out;
 }
 
@@ -128,7 +138,7 @@ void main()
 )");
 }
 
-std::string FixedPixelShader()
+std::string FixedPixelShader(unsigned pixelTails)
 {
     return Wrap(eShaderPixel, R"(
 in vec4 oD0;
@@ -172,7 +182,8 @@ void main()
     }
     oC0 = current;
 }
-)");
+)",
+                pixelTails);
 }
 
 } // namespace GLShaderSource

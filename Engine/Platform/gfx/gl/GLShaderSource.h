@@ -26,9 +26,18 @@ constexpr unsigned kVertexConstantsBinding = 0;
 constexpr unsigned kPixelConstantsBinding = 1;
 constexpr unsigned kDeviceBinding = 2;
 
-std::string Wrap(GfxShaderKind kind, std::string_view text);
+// What the device's main does after a pixel program's own: the alpha test
+// and fog, each reading its state from the device block. A draw with a state
+// off draws the same pixels without its tail, and a shader that may discard
+// costs a rasterizer its early depth test, so the device compiles pixel
+// programs in forms without the tails their draws leave off.
+enum PixelTail : unsigned { kTailAlphaTest = 1, kTailFog = 2, kAllTails = 3 };
+constexpr unsigned kTailForms = 4;
+
+// `pixelTails` only matters for pixel programs.
+std::string Wrap(GfxShaderKind kind, std::string_view text, unsigned pixelTails = kAllTails);
 std::string FixedVertexShader();
-std::string FixedPixelShader();
+std::string FixedPixelShader(unsigned pixelTails = kAllTails);
 
 } // namespace GLShaderSource
 
