@@ -22,6 +22,7 @@
 #include "navigation/cameras/NavCamEnumMode.h"
 #include "navigation/cameras/NavigationCamera.h"
 #include "navigation/movers/Mover.h"
+#include "navigation/paths/PathMover.h"
 #include "navigation/paths/PathTo.h"
 #include "navigation/physics/Physics.h"
 #include "navigation/physics/PhysicsState.h"
@@ -93,6 +94,7 @@ void RegisterNavigationTypes()
     NavigationCamera::RegisterDescription();
     GetMetaClassDescription<PathTo>();
     GetMetaClassDescription<NavCam>();
+    GetMetaClassDescription<PathMover>();
     GetMetaClassDescription<Mover>();
     GetMetaClassDescription<Physics::State>();
     GetMetaClassDescription<WalkBoxes::Edge>();
