@@ -5,7 +5,8 @@
 // cameras for the screen draws, the projection cache cleared at shutdown,
 // every camera's planes after a window resize). The cameras' own screen
 // effects reach the scenes through the abstract camera's GetAfterEffects. The
-// navigation camera's mode type is here already, so that scripts can set it.
+// navigation camera: its mode type, its module row, its frame update and
+// the settle, settled and reset-all calls of the seam.
 // The walk boxes: their types, the ".wbox" resource and its handle, which the
 // scene key "Walk Boxes" and `SceneSetWalkBoxes` take through NavigationSeam,
 // with the handle's mixer and computed-value rows. The agents' movers take
@@ -17,9 +18,11 @@
 #include "core/seams/LibraryInstall.h"
 #include "Install/EngineInstall.h"
 #include "meta/ContainerDescriptions.h"
+#include "navigation/cameras/NavCam.h"
 #include "navigation/cameras/NavCamEnumMode.h"
 #include "navigation/cameras/NavigationCamera.h"
 #include "navigation/movers/Mover.h"
+#include "navigation/paths/PathMover.h"
 #include "navigation/paths/PathTo.h"
 #include "navigation/physics/Physics.h"
 #include "navigation/physics/PhysicsState.h"
@@ -54,6 +57,18 @@ public:
         return mover && mover->AddValue(controller, value);
     }
     void PhysicsStopAllMovingAgents(bool notify) override { Physics::StopAllMovingAgents(notify); }
+    void NavCamPeriodicCall() override { NavCam::PeriodicCall(); }
+    void NavCamSettle(Agent& agent, bool settle) override
+    {
+        if (NavCam* navCam = NavCam::Find(agent))
+            navCam->Settle(settle);
+    }
+    bool NavCamIsMoving(Agent& agent) override
+    {
+        const NavCam* navCam = NavCam::Find(agent);
+        return navCam && navCam->IsMoving();
+    }
+    void NavCamResetAll() override { NavCam::ResetAll(); }
     MetaClassDescription* GetNavCamModeDescription() override { return GetMetaClassDescription<NavCamEnumMode>(); }
     MetaClassDescription* GetWalkBoxesDescription() override { return GetMetaClassDescription<WalkBoxes>(); }
     MetaClassDescription* GetWalkBoxesHandleDescription() override
@@ -66,6 +81,7 @@ const AgentModuleEntry kModules[] = {
     {AgentModules::eAttachCamera, AgentModules::eSchemaCamera, &NavigationCamera::AttachToAgent,
      &NavigationCamera::CreateModuleProps},
     {AgentModules::eAttachPathTo, AgentModules::eSchemaPathTo, &PathTo::AttachToAgent, &PathTo::CreateModuleProps},
+    {AgentModules::eAttachNavCam, AgentModules::eSchemaNavCam, &NavCam::AttachToAgent, &NavCam::CreateModuleProps},
 };
 
 LibraryInstall sInstalled;
@@ -77,6 +93,8 @@ void RegisterNavigationTypes()
 {
     NavigationCamera::RegisterDescription();
     GetMetaClassDescription<PathTo>();
+    GetMetaClassDescription<NavCam>();
+    GetMetaClassDescription<PathMover>();
     GetMetaClassDescription<Mover>();
     GetMetaClassDescription<Physics::State>();
     GetMetaClassDescription<WalkBoxes::Edge>();

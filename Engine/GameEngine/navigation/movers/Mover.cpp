@@ -199,11 +199,22 @@ void Mover::Update(float delta)
     mLastTransform = placed;
 }
 
+void Mover::UpdateEarly(float delta)
+{
+    if (mbUpdatedEarly)
+        return;
+    Update(delta);
+    mbUpdatedEarly = true;
+}
+
 void Mover::UpdateAll(float delta)
 {
     for (Mover* mover = sMovers.GetHead(); mover;) {
         Mover* next = List::Next(mover);
-        mover->Update(delta);
+        if (mover->mbUpdatedEarly)
+            mover->mbUpdatedEarly = false;
+        else
+            mover->Update(delta);
         mover = next;
     }
 }

@@ -62,6 +62,10 @@ public:
     // scale once already); the global and the scene's time scales apply.
     // Also called by whatever must see the agent placed before the pass.
     void Update(float delta);
+    // Update for one that must be placed before the pass (a navigation
+    // camera's target); the pass then leaves this mover alone once, so it
+    // moves once a frame.
+    void UpdateEarly(float delta);
     // Update for every mover, oldest first.
     static void UpdateAll(float delta);
     static int GetCount() { return sMovers.GetCount(); }
@@ -82,6 +86,7 @@ public:
     AnimationMixerBase* mpAbsoluteOverlayMixer = nullptr; // owned
     AnimationMixerBase* mpRelativeMixer = nullptr;        // owned
     Set<Ptr<PlaybackController>> mControllers;
+    bool mbUpdatedEarly = false;
 
 private:
     using List = LinkedList<Mover, 0>;

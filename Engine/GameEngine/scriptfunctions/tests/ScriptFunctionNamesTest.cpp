@@ -32,6 +32,27 @@ protected:
                 "PhysicsMoveAgentThroughByTime", "PhysicsMoveAgentThroughBySpeed", "PhysicsMoveAgent",
                 "PhysicsStopMovingAgent",        "PhysicsStopAllMovingAgents",     "PhysicsGetMovingAgentPos"};
     }
+    static std::vector<std::string> PathNames()
+    {
+        return {"PathAgentTo",
+                "PathAgentToAndWait",
+                "PathAgentWait",
+                "PathAgentFacePos",
+                "PathAgentFaceAgent",
+                "PathAgentMatchAgent",
+                "PathAgentFaceCamera",
+                "PathAgentIsPathing",
+                "PathAgentStop",
+                "PathAgentGetSpeedScale",
+                "PathAgentSetSpeedScale",
+                "PathAgentGetUsePosition",
+                "PathAgentSetMaxPathLength",
+                "PathAgentGetWalkBoxes",
+                "PathAgentDoesPathReachDestination",
+                "PathAgentIsBlocked",
+                "PathAgentGetPathDistanceRemaining",
+                "PathAgentSamplePath"};
+    }
     // Every entry of the group with that name (to catch one listed twice).
     static std::vector<const ScriptBindingEntry*> EntriesNamed(ScriptBindingGroupId group, const std::string& name)
     {
@@ -158,6 +179,7 @@ TEST_F(ScriptFunctionNamesTest, EachFunctionIsPublishedUnderItsNameFromItsGroup)
           "WalkBoxesDisableAreaAroundAgent", "WalkBoxesEnableAreaAroundAgent", "WalkBoxesValidatePosition",
           "WalkBoxesSetVertexPos"}},
         {eScriptGroupPhysics, PhysicsNames()},
+        {eScriptGroupPath, PathNames()},
         {eScriptGroupActing,
          {"ActorToAgent", "AgentToActor", "StyleIdleUsePersistentBehavior", "StyleIdleSetManualControl",
           "StyleGuideSetMoodGroupIdle"}},
@@ -184,6 +206,11 @@ TEST_F(ScriptFunctionNamesTest, CameraFunctionsAreRegisteredInTheirOrder)
 TEST_F(ScriptFunctionNamesTest, PhysicsFunctionsAreRegisteredInTheirOrder)
 {
     EXPECT_EQ(PublishedOrder(eScriptGroupPhysics), PhysicsNames());
+}
+
+TEST_F(ScriptFunctionNamesTest, PathAgentFunctionsAreRegisteredInTheirOrder)
+{
+    EXPECT_EQ(PublishedOrder(eScriptGroupPath), PathNames());
 }
 
 TEST_F(ScriptFunctionNamesTest, ActingFunctionsAreRegisteredInTheirOrder)

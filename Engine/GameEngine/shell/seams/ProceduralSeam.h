@@ -1,8 +1,12 @@
 #pragma once
 
+#include "core/object/FunctionBase.h"
 #include "core/seams/Seam.h"
 
+#include <cstdint>
+
 class Agent;
+class Animation;
 
 // Procedural animation and lip sync (walk animators, footsteps, lip syncs):
 // what the shell and the scenes need of them. The stand-in animates nothing.
@@ -16,4 +20,24 @@ public:
     // The preference callback of the second lip-sync module, installed at the
     // end of AgentModules::InitializeModuleKeys.
     virtual void LipSync2InstallPrefsCallbacks() {}
+
+    // What a path mover needs of its agent's walk animator. Whether the agent
+    // has one; its forward (walk) animation, null without one.
+    virtual bool WalkAnimatorExists(Agent&) { return false; }
+    virtual Animation* WalkAnimatorGetForwardAnimation(Agent&) { return nullptr; }
+    // Appends a callback that receives each new forward animation (a
+    // Ptr<Animation> value); the walk animator owns it from then on. Without
+    // a walk animator it is deleted.
+    virtual void WalkAnimatorAddForwardAnimationCallback(Agent&, FunctionBase* callback) { delete callback; }
+    // Takes the callbacks bound to `target` off the agent's walk animator.
+    virtual void WalkAnimatorRemoveForwardAnimationCallbacks(Agent&, const void* /*target*/) {}
+    // Tells the walk animator a path mover samples its forward speed.
+    virtual void WalkAnimatorSetPathMoving(Agent&, bool /*moving*/) {}
+    // The walk animator's "Turn Dampen"; 12.5 without one.
+    virtual float WalkAnimatorGetTurnRate(Agent&) { return kDefaultTurnRate; }
+    // The walk animators' global forward priority (the path-mover controller's).
+    virtual int32_t WalkAnimatorGetForwardPriority() { return kDefaultForwardPriority; }
+
+    static constexpr float kDefaultTurnRate = 12.5f;
+    static constexpr int32_t kDefaultForwardPriority = -599;
 };

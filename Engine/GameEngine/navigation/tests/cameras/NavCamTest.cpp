@@ -1,0 +1,412 @@
+// The navigation camera: where each mode puts the camera and where it looks,
+// the easing and settling, the trigger box, the orbit limits, the camera
+// animations and chores, and the resets.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "animation/chores/Chore.h"
+#include "animation/chores/ChoreAgent.h"
+#include "animation/playback/ChoreInst.h"
+#include "NavCamTestSupport.h"
+#include "navigation/movers/Mover.h"
+#include "shell/seams/NavigationSeam.h"
+
+namespace navcam_test {
+namespace {
+
+using Mode = NavCamEnumMode;
+
+Vector3 PolarVector(const Polar& p)
+{
+    return Vector3(std::sin(p.mTheta) * std::cos(p.mPhi), std::sin(p.mPhi), std::cos(p.mTheta) * std::cos(p.mPhi)) *
+           p.mR;
+}
+
+TEST_F(NavCamTest, TheSchemaFileHoldsEveryKeyWithItsDefault)
+{
+    PropertySet* schema = AgentModules::GetHandle(AgentModules::eNavCam).GetObject();
+    ASSERT_NE(schema, nullptr);
+    EXPECT_EQ(schema->GetNumKeys(false), 19);
+    float trigger = 0.0f;
+    String node;
+    Polar min;
+    NavCamEnumMode mode;
+    EXPECT_TRUE(schema->GetKeyValue(Symbol("NavCam - Trigger Horizontal Percentage"), trigger, 0));
+    EXPECT_EQ(trigger, 0.4f);
+    EXPECT_TRUE(schema->GetKeyValue(Symbol("NavCam - Target Agent Node"), node, 0));
+    EXPECT_EQ(node, String("LookHere"));
+    EXPECT_TRUE(schema->GetKeyValue(Symbol("NavCam - Orbit Min"), min, 0));
+    EXPECT_TRUE(Polar::Equivalent(min, Polar(0.0001f, -99999.0f, -99999.0f)));
+    EXPECT_TRUE(schema->GetKeyValue(Symbol("NavCam - Mode"), mode, 0));
+    EXPECT_EQ(mode.mVal, int(Mode::eLookAt));
+}
+
+TEST_F(NavCamTest, OnlyAgentsInheritingBothModuleFilesGetTheModuleAfterTheirCamera)
+{
+    Ptr<Agent> navOnly =
+        MakeAgent(*mpScene, "navOnly", &NewSceneSet("navOnly", {AgentModules::GetHandle(AgentModules::eNavCam)}));
+    Agent::SetupPendingAgents();
+    EXPECT_EQ(NavCam::Find(*navOnly), nullptr);
+    const std::vector<std::string> modules = ModuleNames(*mCam);
+    const auto at = [&modules](const char* name) { return std::find(modules.begin(), modules.end(), name); };
+    ASSERT_NE(at("NavCam"), modules.end());
+    EXPECT_LT(at("Camera"), at("NavCam"));
+    EXPECT_NE(at("Mover"), modules.end());
+    EXPECT_NE(at("AnimationManager"), modules.end());
+    // The module as an animation holds exactly its two values.
+    ASSERT_EQ(Nav().mValues.GetSize(), 2);
+    EXPECT_EQ(Nav().mValues[0]->mName, Symbol("absoluteNode"));
+    EXPECT_EQ(Nav().mValues[1]->mName, Symbol("Field of View"));
+    EXPECT_EQ(Nav().mpCamera, Camera::GetAgentCamera(*mCam));
+}
+
+TEST_F(NavCamTest, EveryModePlacesAndTurnsTheCameraAsComputedAfterASnappedUpdate)
+{
+    Animation* track = AddAnimation("cam_track.anm", kTrackText);
+    AnimationValueInterfaceBase& value = *track->mValues[0];
+    SetKey(*mCam, "NavCam - Animation", AnimationNamed("cam_track.anm"));
+    SetKey(*mCam, "NavCam - Target Agent", String("hero"));
+    SetKey(*mCam, "NavCam - Dynamic Conversation Reference Agent", String("ref"));
+    SetKey(*mCam, "NavCam - Dynamic Conversation Distance", 3.0f);
+    const Polar orbit(4.0f, 0.5f, 0.3f);
+    SetKey(*mCam, "NavCam - Orbit Offset", orbit);
+    ASSERT_TRUE(Polar::Equivalent(Nav().mOrbitPos, orbit));
+
+    const Vector3 target = TargetPoint();
+    const Vector3 own = kStartPosition;
+    const Vector3 ahead = own + kStartRotation.Rotate(Vector3(0, 0, 1));
+    const float framed = BruteForceFraming(value, 2.0f, target, *CameraOf(*mCam));
+    const Transform framedView = Sample(value, framed);
+    const Transform timedView = Sample(value, 0.5f);
+    const Vector3 towardRef = Direction(target, Vector3(4.0f, 0.0f, 6.0f));
+    const Vector3 orbitPlace = kHeroPosition + PolarVector(orbit);
+    const Vector3 relativeOrbitPlace = kHeroPosition + kHeroRotation.Rotate(PolarVector(orbit) + Vector3(0, 0, 0.5f));
+
+    struct Case {
+        int mode;
+        bool relative;
+        Vector3 position;
+        Vector3 facing;
+    };
+    const Case cases[] = {
+        {Mode::eNone, false, own, Direction(own, ahead)},
+        {Mode::eLookAt, false, own, Direction(own, target)},
+        {Mode::eOrbit, false, orbitPlace, Direction(orbitPlace, target)},
+        {Mode::eOrbit, true, relativeOrbitPlace, Direction(relativeOrbitPlace, target)},
+        {Mode::eAnimation_Track, false, framedView.mTrans, Facing(framedView)},
+        {Mode::eAnimation_Time, false, timedView.mTrans, Facing(timedView)},
+        {Mode::eAnimation_Pos_ProceduralLookAt, false, framedView.mTrans, Direction(framedView.mTrans, target)},
+        {Mode::eScenePosition, false, kStartPosition, kStartRotation.Rotate(Vector3(0, 0, 1))},
+        {Mode::eDynamicConversationCamera, false, target + towardRef * 3.0f, -towardRef},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        SetMode(c.mode);
+        SetKey(*mCam, "NavCam - Orbit Relative", c.relative);
+        SetKey(*mCam, "NavCam - Animation Time", 0.5f);
+        SnapUpdate();
+        ExpectNear(Written().mTrans, c.position, 2e-3f);
+        ExpectNear(Facing(Written()), c.facing, 1e-3f);
+        EXPECT_FALSE(Nav().IsMoving());
+    }
+}
+
+TEST_F(NavCamTest, TheMoverPlacesTheCameraWhereTheUpdateWrote)
+{
+    SetKey(*mCam, "NavCam - Target Agent", String("hero"));
+    SetKey(*mCam, "NavCam - Home Position", Vector3(2.0f, 3.0f, -4.0f));
+    SnapUpdate();
+    Mover::UpdateAll(0.1f);
+    const Transform& placed = mCam->GetNode()->GetLocalTransform();
+    ExpectNear(placed.mTrans, Vector3(2.0f, 3.0f, -4.0f));
+    ExpectNear(Facing(placed), Direction(Vector3(2.0f, 3.0f, -4.0f), TargetPoint()));
+}
+
+TEST_F(NavCamTest, WithoutASnapTheCameraClosesByTheEasingFactorEachFrameUntilItSettles)
+{
+    SetKey(*mCam, "NavCam - Target Agent", String("hero"));
+    SetMode(Mode::eDynamicConversationCamera);
+    SetKey(*mCam, "NavCam - Dynamic Conversation Reference Agent", String("ref"));
+    SetKey(*mCam, "NavCam - Dampen", 2.0f); // k = 2 x 1 x 0.1 s
+    // Above one half every point is outside the box: the camera follows.
+    SetKey(*mCam, "NavCam - Trigger Horizontal Percentage", 0.6f);
+    SetKey(*mCam, "NavCam - Trigger Vertical Percentage", 0.6f);
+    SnapUpdate();
+    Mover::UpdateAll(0.1f);
+
+    Place(*mHero, kHeroPosition + Vector3(3.0f, 0.0f, 0.0f), kHeroRotation);
+    const Vector3 target = TargetPoint() + Vector3(3.0f, 0.0f, 0.0f);
+    const Vector3 goal = target + Direction(target, Vector3(4.0f, 0.0f, 6.0f)) * 2.0f;
+    int frames = 0;
+    while (frames < 100) {
+        const Vector3 before = mCam->GetNode()->GetLocalTransform().mTrans;
+        NavCam::PeriodicCall();
+        ExpectNear(Written().mTrans, before + (goal - before) * 0.2f);
+        Mover::UpdateAll(0.1f);
+        ++frames;
+        if (!NavigationSeam::Get().NavCamIsMoving(*mCam))
+            break;
+    }
+    // 0.8^n x |start - goal| drops below 0.1 within a few dozen frames.
+    EXPECT_GT(frames, 5);
+    EXPECT_LT(frames, 60);
+    EXPECT_LT((Written().mTrans - goal).Length(), 0.1f);
+}
+
+TEST_F(NavCamTest, ATargetInsideTheBoxWithASettledCameraMovesNothingInEveryModeButTheTimedAnimation)
+{
+    AddAnimation("cam_track.anm", kTrackText);
+    SetKey(*mCam, "NavCam - Animation", AnimationNamed("cam_track.anm"));
+    SetKey(*mCam, "NavCam - Target Agent", String("hero"));
+    SetKey(*mCam, "NavCam - Dynamic Conversation Reference Agent", String("ref"));
+    SetKey(*mCam, "NavCam - Trigger Horizontal Percentage", 0.25f);
+    SetKey(*mCam, "NavCam - Trigger Vertical Percentage", 0.25f);
+    for (int mode : {Mode::eNone, Mode::eLookAt, Mode::eOrbit, Mode::eAnimation_Track,
+                     Mode::eAnimation_Pos_ProceduralLookAt, Mode::eScenePosition, Mode::eDynamicConversationCamera}) {
+        SCOPED_TRACE(mode);
+        SetMode(mode);
+        Place(*mHero, kHeroPosition, kHeroRotation);
+        SnapUpdate();
+        ASSERT_FALSE(Nav().IsMoving());
+        const Transform before = Written();
+        Place(*mHero, kHeroPosition + Vector3(0.05f, 0.0f, 0.0f), kHeroRotation);
+        NavCam::PeriodicCall();
+        EXPECT_EQ(Written().mTrans, before.mTrans);
+        EXPECT_EQ(Written().mRot, before.mRot);
+    }
+    // The timed animation is always placed: from the node (x = 0) halfway
+    // (k = 5 x 1 x 0.1 s) toward x = 2.5 at 1.5 s.
+    SetMode(Mode::eAnimation_Time);
+    SnapUpdate();
+    SetKey(*mCam, "NavCam - Animation Time", 1.5f);
+    NavCam::PeriodicCall();
+    EXPECT_NEAR(Written().mTrans.x, 1.25f, 1e-3f);
+}
+
+TEST_F(NavCamTest, ASceneTimeScaleOfZeroFreezesTheCamera)
+{
+    SetKey(*mCam, "NavCam - Target Agent", String("hero"));
+    SetKey(*mCam, "NavCam - Home Position", Vector3(2.0f, 3.0f, -4.0f));
+    const Transform before = Written();
+    mpScene->mTimeScale = 0.0f;
+    SnapUpdate();
+    NavigationSeam::Get().NavCamSettle(*mCam, true);
+    EXPECT_EQ(Written().mTrans, before.mTrans);
+    EXPECT_EQ(Written().mRot, before.mRot);
+    mpScene->mTimeScale = 1.0f;
+    SnapUpdate();
+    ExpectNear(Written().mTrans, Vector3(2.0f, 3.0f, -4.0f));
+}
+
+TEST_F(NavCamTest, OrbitLimitsThatArriveAfterTheOffsetClampItOnceInTheFirstUpdateAfterBoth)
+{
+    SetKey(*mCam, "NavCam - Target Agent", String("hero"));
+    SetMode(Mode::eOrbit);
+    const Polar before = Nav().mOrbitPos;
+    Nav().mOrbitLimitFlags = 0; // as on a camera whose limits have not arrived yet
+    SetKey(*mCam, "NavCam - Orbit Offset", Polar(50.0f, 2.0f, 0.1f));
+    SetKey(*mCam, "NavCam - Orbit Min", Polar(1.0f, -1.0f, -1.0f));
+    NavCam::PeriodicCall();
+    EXPECT_TRUE(Polar::Equivalent(Nav().mOrbitPos, before));
+    SetKey(*mCam, "NavCam - Orbit Max", Polar(10.0f, 1.0f, 1.0f));
+    EXPECT_TRUE(Polar::Equivalent(Nav().mOrbitPos, before));
+    SnapUpdate();
+    EXPECT_TRUE(Polar::Equivalent(Nav().mOrbitPos, Polar(10.0f, 1.0f, 0.1f)));
+    ExpectNear(Written().mTrans, kHeroPosition + PolarVector(Polar(10.0f, 1.0f, 0.1f)), 1e-3f);
+
+    // From now on an offset is clamped as it arrives, and the pending one is
+    // not applied again.
+    SetKey(*mCam, "NavCam - Orbit Offset", Polar(0.5f, 0.0f, 0.0f));
+    EXPECT_TRUE(Polar::Equivalent(Nav().mOrbitPos, Polar(1.0f, 0.0f, 0.0f)));
+    NavCam::PeriodicCall();
+    EXPECT_TRUE(Polar::Equivalent(Nav().mOrbitPos, Polar(1.0f, 0.0f, 0.0f)));
+}
+
+TEST_F(NavCamTest, SettleWithResetOnActivateSnapsAndWithoutItEasesOnce)
+{
+    SetKey(*mCam, "NavCam - Target Agent", String("hero"));
+    SetMode(Mode::eDynamicConversationCamera);
+    SetKey(*mCam, "NavCam - Dynamic Conversation Reference Agent", String("ref"));
+    SnapUpdate();
+    Mover::UpdateAll(0.1f);
+    const Vector3 start = mCam->GetNode()->GetLocalTransform().mTrans;
+
+    Place(*mHero, kHeroPosition + Vector3(3.0f, 0.0f, 0.0f), kHeroRotation);
+    const Vector3 target = TargetPoint() + Vector3(3.0f, 0.0f, 0.0f);
+    const Vector3 goal = target + Direction(target, Vector3(4.0f, 0.0f, 6.0f)) * 2.0f;
+
+    SetKey(*mCam, "NavCam - Reset on Activate", false);
+    NavigationSeam::Get().NavCamSettle(*mCam, true);
+    // k = 5 x 1 x 0.1 s
+    ExpectNear(Written().mTrans, start + (goal - start) * 0.5f);
+    EXPECT_TRUE(NavigationSeam::Get().NavCamIsMoving(*mCam));
+
+    SetKey(*mCam, "NavCam - Reset on Activate", true);
+    NavigationSeam::Get().NavCamSettle(*mCam, true);
+    ExpectNear(Written().mTrans, goal);
+    ExpectNear(Facing(Written()), Direction(goal, target), 1e-3f);
+    EXPECT_FALSE(NavigationSeam::Get().NavCamIsMoving(*mCam));
+}
+
+TEST_F(NavCamTest, AnAnimationWithoutTheTransformValuePrintsItsLineAndLeavesTheCameraHome)
+{
+    AddAnimation("lens.anm", "length 1\nvalue lens 4 float\nkey 0 knot 1\n");
+    SetKey(*mCam, "NavCam - Home Position", Vector3(2.0f, 3.0f, -4.0f));
+    SetKey(*mCam, "NavCam - Animation", AnimationNamed("lens.anm"));
+    EXPECT_EQ(ConsoleTexts(),
+              std::vector<std::string>{"NavCam::SetAnimation:\"lens.anm\" does not have absoulte position and "
+                                       "rotations data!"});
+    EXPECT_EQ(Nav().mpAnimTransformValue, nullptr);
+    SetMode(Mode::eAnimation_Time);
+    SnapUpdate();
+    ExpectNear(Written().mTrans, Vector3(2.0f, 3.0f, -4.0f));
+}
+
+TEST_F(NavCamTest, ACameraChoreGivesTheCameraAgentsPartAndOneWithoutTheCameraAgentNone)
+{
+    AddAnimation("cam_track.anm", kTrackText);
+    auto* without = static_cast<Chore*>(GetMetaClassDescription<Chore>()->New());
+    without->mName = "cut.chore";
+    without->mLength = 2.0f;
+    without->GetAgent(without->AddAgent(String("hero")))
+        ->AddResourceIndex(without->CreateResource(String("cam_track.anm"), 0));
+    Cache().AddObject<Chore>(String("cut.chore"), without);
+    auto* with = static_cast<Chore*>(GetMetaClassDescription<Chore>()->New());
+    with->mName = "shot.chore";
+    with->mLength = 2.0f;
+    with->GetAgent(with->AddAgent(String("cam")))->AddResourceIndex(with->CreateResource(String("cam_track.anm"), 0));
+    Cache().AddObject<Chore>(String("shot.chore"), with);
+
+    mCapture.Clear();
+    AnimOrChore cut;
+    cut.SetChore(Handle<Chore>(String("cut.chore")));
+    SetKey(*mCam, "NavCam - Animation", cut);
+    EXPECT_FALSE(Nav().mpNavAnimation);
+    EXPECT_EQ(Nav().mpAnimTransformValue, nullptr);
+    EXPECT_EQ(ConsoleTexts(), std::vector<std::string>{});
+    const Transform before = Written();
+    SetMode(Mode::eAnimation_Time);
+    SnapUpdate();
+    EXPECT_EQ(Written().mTrans, before.mTrans);
+
+    AnimOrChore shot;
+    shot.SetChore(Handle<Chore>(String("shot.chore")));
+    SetKey(*mCam, "NavCam - Animation", shot);
+    EXPECT_TRUE(Nav().mpNavAnimation);
+    EXPECT_NE(Nav().mpAnimTransformValue, nullptr);
+    EXPECT_EQ(Nav().mpNavController->GetLength(), 2.0f);
+    SetKey(*mCam, "NavCam - Animation", AnimOrChore());
+    EXPECT_FALSE(Nav().mpNavAnimation);
+}
+
+TEST_F(NavCamTest, TheBestFramingTimeEqualsABruteForceScanAtTheFinestStep)
+{
+    Animation* track = AddAnimation("cam_track.anm", kTrackText);
+    SetKey(*mCam, "NavCam - Animation", AnimationNamed("cam_track.anm"));
+    SetKey(*mCam, "NavCam - Target Agent", String("hero"));
+    SetMode(Mode::eAnimation_Track);
+    NavigationCamera& camera = *CameraOf(*mCam);
+    for (const Vector3& at : {Vector3(1.0f, 0.0f, 2.0f), Vector3(-3.3f, 0.5f, 1.0f), Vector3(4.21f, 2.0f, -2.0f)}) {
+        SCOPED_TRACE(at.x);
+        Place(*mHero, at, kHeroRotation);
+        SnapUpdate();
+        const Vector3 point = at + kHeroRotation.Rotate(Vector3(0.0f, 0.0f, 0.5f));
+        const float expected = BruteForceFraming(*track->mValues[0], 2.0f, point, camera);
+        EXPECT_NEAR(Nav().mAnimationTime, expected, 2e-4f);
+        EXPECT_NEAR(Nav().FindBestFramingTime(point), expected, 2e-4f);
+        PropertySet::UpdateAllPendingCallbacks();
+        float stored = -1.0f;
+        EXPECT_TRUE(mCam->GetAgentProps()->GetKeyValue(Symbol("NavCam - Animation Time"), stored, 1));
+        EXPECT_EQ(stored, Nav().mAnimationTime);
+    }
+    // Nothing to frame: 0.
+    SetKey(*mCam, "NavCam - Target Agent", String());
+    NavCam::PeriodicCall();
+    EXPECT_EQ(Nav().FindBestFramingTime(Vector3()), 0.0f);
+}
+
+TEST_F(NavCamTest, AChoreCompletionResetsEveryCameraAndHoldsTheRender)
+{
+    Ptr<Agent> second = MakeNavCamAgent(*mpScene, "cam2", false);
+    Agent::SetupPendingAgents();
+    SetKey(*mCam, "NavCam - Reset on Activate", false);
+    SetKey(*second, "NavCam - Reset on Activate", false);
+    ASSERT_FALSE(Nav(*mCam).mbResetPending);
+    ASSERT_FALSE(Nav(*second).mbResetPending);
+
+    auto* chore = static_cast<Chore*>(GetMetaClassDescription<Chore>()->New());
+    chore->mName = "cut.chore";
+    chore->mLength = 1.0f;
+    chore->mFlags.mFlags |= Chore::eChoreResetsNavCams;
+    Cache().AddObject<Chore>(String("cut.chore"), chore);
+    Ptr<PlaybackController> controller(PlaybackController::Create());
+    ASSERT_NE(chore->CreatePlayback(0, nullptr, controller, false), nullptr);
+    controller->Play();
+    controller->Complete();
+    EXPECT_TRUE(Nav(*mCam).mbResetPending);
+    EXPECT_TRUE(Nav(*second).mbResetPending);
+    EXPECT_GE(ObjCacheMgr::GetFrameRenderHold(), 1);
+}
+
+TEST_F(NavCamTest, ATargetNameThatNamesNobodyPrintsOnceAndTheCameraRunsWithoutATarget)
+{
+    SetKey(*mCam, "NavCam - Target Agent", String("nobody"));
+    NavCam::PeriodicCall();
+    // The target point is the origin.
+    ExpectNear(Facing(Written()), Direction(kStartPosition, Vector3()), 1e-3f);
+    NavCam::PeriodicCall();
+    EXPECT_EQ(ConsoleTexts(), std::vector<std::string>{"NavCam::PeriodicCall: Unable to find \"nobody\""});
+    // A new name is looked up again.
+    mCapture.Clear();
+    SetKey(*mCam, "NavCam - Target Agent", String("hero"));
+    NavCam::PeriodicCall();
+    EXPECT_TRUE(ConsoleTexts().empty());
+    ExpectNear(Facing(Written()), Direction(kStartPosition, TargetPoint()), 1e-3f);
+}
+
+TEST_F(NavCamTest, KeyValuesThatAreNotFiniteAreRefusedWithOneLineEach)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    SetKey(*mCam, "NavCam - Dampen", 3.0f);
+    SetKey(*mCam, "NavCam - Dampen", nan);
+    SetKey(*mCam, "NavCam - Trigger Horizontal Percentage", inf);
+    SetKey(*mCam, "NavCam - Trigger Vertical Percentage", -inf);
+    EXPECT_EQ(Nav().mDampenValue, 3.0f);
+    EXPECT_EQ(Nav().mHorizontalTriggerPercentage, 0.4f);
+    EXPECT_EQ(Nav().mVerticalTriggerPercentage, 0.4f);
+    EXPECT_EQ(ConsoleTexts(),
+              (std::vector<std::string>{
+                  "Warning, NavCam key \"NavCam - Dampen\" is not a finite number; the camera keeps 3",
+                  "Warning, NavCam key \"NavCam - Trigger Horizontal Percentage\" is not a finite number; the "
+                  "camera keeps 0.4",
+                  "Warning, NavCam key \"NavCam - Trigger Vertical Percentage\" is not a finite number; the "
+                  "camera keeps 0.4"}));
+    SetKey(*mCam, "NavCam - Target Agent", String("hero"));
+    SnapUpdate();
+    EXPECT_TRUE(std::isfinite(Written().mTrans.x));
+}
+
+TEST_F(NavCamTest, ACameraThatIsNotActiveIsSkippedAndSnapsWhenActiveAgain)
+{
+    Ptr<Agent> second = MakeNavCamAgent(*mpScene, "cam2", false);
+    Agent::SetupPendingAgents();
+    SetKey(*second, "NavCam - Home Position", Vector3(2.0f, 3.0f, -4.0f));
+    SetKey(*second, "NavCam - Reset on Activate", false);
+    SetKey(*second, "NavCam - Trigger Horizontal Percentage", 0.6f);
+    const Transform before = Nav(*second).mpAbsoluteValue->mValue;
+    NavCam::PeriodicCall();
+    EXPECT_EQ(Nav(*second).mpAbsoluteValue->mValue.mTrans, before.mTrans);
+    EXPECT_FALSE(Nav(*second).mbResetPending);
+
+    SetKey(*second, "NavCam - Always Active", true);
+    NavCam::PeriodicCall();
+    // Eased, not snapped: reset on activate is off.
+    EXPECT_NE(Nav(*second).mpAbsoluteValue->mValue.mTrans, Vector3(2.0f, 3.0f, -4.0f));
+    EXPECT_TRUE(Nav(*second).IsMoving());
+}
+
+} // namespace
+} // namespace navcam_test
