@@ -32,6 +32,24 @@ protected:
                 "PhysicsMoveAgentThroughByTime", "PhysicsMoveAgentThroughBySpeed", "PhysicsMoveAgent",
                 "PhysicsStopMovingAgent",        "PhysicsStopAllMovingAgents",     "PhysicsGetMovingAgentPos"};
     }
+    static std::vector<std::string> SaveNames()
+    {
+        return {"SaveGame",
+                "SaveGameIncremental",
+                "LoadGame",
+                "NewGame",
+                "CacheSaveGameImage",
+                "GetSaveGameImage",
+                "SaveLoadGetRuntimeProperties",
+                "SaveLoadClearRuntimeProperties",
+                "SaveLoadRemoveUserFiles",
+                "SaveLoadHasAvailableSpace",
+                "SaveLoadPreSave",
+                "SaveLoadPostSave",
+                "SaveLoadCreateBanner",
+                "SaveLoadSetSaveDisplayName",
+                "SaveLoadGetSystemWriteOpUnderwayMessage"};
+    }
     // Every entry of the group with that name (to catch one listed twice).
     static std::vector<const ScriptBindingEntry*> EntriesNamed(ScriptBindingGroupId group, const std::string& name)
     {
@@ -158,6 +176,7 @@ TEST_F(ScriptFunctionNamesTest, EachFunctionIsPublishedUnderItsNameFromItsGroup)
           "WalkBoxesDisableAreaAroundAgent", "WalkBoxesEnableAreaAroundAgent", "WalkBoxesValidatePosition",
           "WalkBoxesSetVertexPos"}},
         {eScriptGroupPhysics, PhysicsNames()},
+        {eScriptGroupSave, SaveNames()},
         {eScriptGroupActing,
          {"ActorToAgent", "AgentToActor", "StyleIdleUsePersistentBehavior", "StyleIdleSetManualControl",
           "StyleGuideSetMoodGroupIdle"}},
@@ -184,6 +203,11 @@ TEST_F(ScriptFunctionNamesTest, CameraFunctionsAreRegisteredInTheirOrder)
 TEST_F(ScriptFunctionNamesTest, PhysicsFunctionsAreRegisteredInTheirOrder)
 {
     EXPECT_EQ(PublishedOrder(eScriptGroupPhysics), PhysicsNames());
+}
+
+TEST_F(ScriptFunctionNamesTest, SaveFunctionsAreRegisteredInTheirOrder)
+{
+    EXPECT_EQ(PublishedOrder(eScriptGroupSave), SaveNames());
 }
 
 TEST_F(ScriptFunctionNamesTest, ActingFunctionsAreRegisteredInTheirOrder)
