@@ -91,15 +91,24 @@ function SaveAndLoadTheCrate()
     PlaceCrate(0.5, 0.25)
     print("Sample game: the crate is at " .. CratePosition() .. ".")
     ScriptManagerSetCurrentScriptName("_restored.lua")
-    print("Sample game: saved as " .. tostring(SaveGame(kSaveName, false)) .. ".")
+    local saved = SaveGame(kSaveName, false)
+    if not saved then
+        -- No user data folder to save in, say: the game ends here.
+        print("Sample game: the game could not be saved; quitting.")
+        EngineQuit()
+        return
+    end
+    print("Sample game: saved as " .. saved .. ".")
     PlaceCrate(-0.5, -0.25)
     print("Sample game: the crate moves on to " .. CratePosition() .. ".")
     print("Sample game: loading the save.")
     LoadGame(kSaveName)
-    -- The restore ends every script at the next frame.
-    while true do
-        Yield()
-    end
+    -- A restore ends every script at the next frame; one that fails lets
+    -- this one go on.
+    Yield()
+    Yield()
+    print("Sample game: the save could not be loaded; quitting.")
+    EngineQuit()
 end
 -- ---- end of saved games ----
 

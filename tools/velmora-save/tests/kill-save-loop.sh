@@ -28,8 +28,8 @@ for round in 1 2 3 4 5 6; do
   saves=$(find "$run" -name "loop.save")
   [ "$(echo "$saves" | grep -c .)" -eq 1 ] || fail "round $round: not one save: $saves"
   "$save_tool" print "$saves" >"$run.print" 2>&1 || { cat "$run.print"; fail "round $round: the save does not read whole"; }
-  grep -q '^runtime set "loop.prop"' "$run.print" || { cat "$run.print"; fail "round $round: the save lacks its set"; }
-  left=$(find "$(dirname "$saves")" -maxdepth 1 -type f -name '*save*' | sort | xargs -n1 basename | tr '\n' ' ')
+  grep -q "^script \"loop[0-9]*\.lua\"$" "$run.print" || { cat "$run.print"; fail "round $round: the save names no script of the loop"; }
+  left=$(find "$(dirname "$saves")" -maxdepth 1 -type f -name '*save*' -printf '%f\n' | sort | tr '\n' ' ')
   case "$left" in
     ".loop.save.tmp loop.save " | "loop.save ") ;;
     *) fail "round $round: left in the folder: $left" ;;

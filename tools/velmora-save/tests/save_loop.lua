@@ -1,11 +1,10 @@
 -- scripttest: --frames 100000
--- Saves over one save every frame, each time with another count in a runtime
--- set, until the test kills the run.
-local state = SaveLoadGetRuntimeProperties("loop.prop")
+-- Saves over one save every frame, each time naming another script for the
+-- restore, until the test kills the run.
 local n = 0
 while true do
   n = n + 1
-  state["Count"] = n
+  ScriptManagerSetCurrentScriptName("loop" .. n .. ".lua")
   SaveGame("loop", false)
   if n == 1 then print("save loop: first save written") end
   Yield()
