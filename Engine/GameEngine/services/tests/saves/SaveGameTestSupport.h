@@ -33,7 +33,7 @@ protected:
     void TearDown() override
     {
         SaveGame::RequestRestore(String());
-        ScriptManager::sPendingLoadName.clear();
+        ScriptManager::RequestLoad(String(), false);
         ScriptManager::SetCurrentScriptName(String());
         SaveGame::GetRestoredRecord() = SaveGame();
         SaveGame::ClearAllRuntimeProperties();
