@@ -36,7 +36,8 @@
     X(Dlg) \
     X(Dialog) \
     X(Localization) \
-    X(Media)
+    X(Media) \
+    X(Services)
 
 #define VELMORA_DECLARE_INSTALL(name) \
     void Register##name##Types(); \

@@ -3,7 +3,8 @@
 -- starts the music, has the keeper greet and then speak (a chore and a voice
 -- line in a thread of its own), adds the garden beside it (a chime rings),
 -- waits three seconds (closing the window ends the game sooner), fades the
--- music out and ends the game.
+-- music out, then saves and loads the game (see the saved-game block below):
+-- the restored start (_restored.lua) ends the game.
 
 -- The hall stays at least this many frames too, so that a screenshot of an
 -- early frame is taken before the game ends on a slow machine.
@@ -24,8 +25,7 @@ function Hall()
     print("Sample game: the music fades out.")
     ControllerFadeOut(music, 1)
     ControllerWait(music)
-    print("Sample game: quitting.")
-    EngineQuit()
+    SaveAndLoadTheCrate()
 end
 
 -- The hall's tune, looping on the music channels until the game ends.
@@ -66,6 +66,51 @@ function GardenAdded()
     SoundPlay("chime")
     print("Sample game: a chime rings for the garden.")
 end
+
+-- ---- Saved games ----
+-- The crate is moved and the game saved; the crate moves on and the save is
+-- loaded. The save names the script a restore starts, _restored.lua, which
+-- tells the restored start from a first one: it opens the hall again, where
+-- the crate stands as it was saved, and ends the game.
+
+local kSaveName = "crate"
+
+function PlaceCrate(x, z)
+    PhysicsMoveAgentToByTime("Crate", {x = x, y = 0, z = z}, 0, true, false)
+    Yield()
+    Yield()
+end
+
+function CratePosition()
+    SceneCaptureAgentInfo("Hall", "Crate", 1)
+    local p = SceneGetAgentSceneProps("Hall", "Crate")["Scene: Start Position"]
+    return string.format("(%.2f %.2f %.2f)", p.x, p.y, p.z)
+end
+
+function SaveAndLoadTheCrate()
+    PlaceCrate(0.5, 0.25)
+    print("Sample game: the crate is at " .. CratePosition() .. ".")
+    ScriptManagerSetCurrentScriptName("_restored.lua")
+    local saved = SaveGame(kSaveName, false)
+    if not saved then
+        -- No user data folder to save in, say: the game ends here.
+        print("Sample game: the game could not be saved; quitting.")
+        EngineQuit()
+        return
+    end
+    print("Sample game: saved as " .. saved .. ".")
+    PlaceCrate(-0.5, -0.25)
+    print("Sample game: the crate moves on to " .. CratePosition() .. ".")
+    print("Sample game: loading the save.")
+    LoadGame(kSaveName)
+    -- A restore ends every script at the next frame; one that fails lets
+    -- this one go on.
+    Yield()
+    Yield()
+    print("Sample game: the save could not be loaded; quitting.")
+    EngineQuit()
+end
+-- ---- end of saved games ----
 
 print("Sample game: the boot script runs.")
 -- The best pictures the engine draws: every effect, and shadows of high

@@ -34,7 +34,9 @@ grep -q "^sBackbufferWidth=[0-9]*,sBackbufferHeight=[0-9]*,$" "$tmp/out" || fail
 # The boot script, the hall's own function once the scene is open (the music
 # starts), the garden's callback once it is added (a chime), the keeper's
 # thread when its chore has played (its line), and the hall's thread after its
-# wait, once the music has faded out.
+# wait, once the music has faded out; then the crate is saved where it was
+# moved, moved on, and the save loaded: the restored start finds it where it
+# was saved.
 expected="Sample game: the boot script runs.
 Sample game: the hall is open with 10 agents: Crate, Eye, Floor, Hall.scene, Keeper, Lantern, Lantern Shadows, Screen, Sign, Sun.
 Sample game: the music plays.
@@ -43,6 +45,11 @@ Sample game: a chime rings for the garden.
 Sample game: the keeper has greeted the hall.
 Sample game: the keeper says its line.
 Sample game: the music fades out.
+Sample game: the crate is at (0.50 0.00 0.25).
+Sample game: saved as crate.save.
+Sample game: the crate moves on to (-0.50 0.00 -0.25).
+Sample game: loading the save.
+Sample game: restored, the hall is open again with the crate at (0.50 0.00 0.25).
 Sample game: quitting."
 [ "$(grep '^Sample game:' "$tmp/out")" = "$expected" ] || fail "the game's lines are not the expected ones"
 creating=$(grep -nx "Creating preferences!" "$tmp/out" | cut -d: -f1)

@@ -2,8 +2,8 @@
 # The player's preferences under faults, with the sample game headless:
 #  1. two starts in a row killed with SIGKILL after their preferences were
 #     made afresh leave the player's file in "prefs.prop.bak", and so do a
-#     clean start and a third killed one after them: what the engine wrote
-#     stays marked until the player's own save;
+#     clean start (that saves no game) and a third killed one after them:
+#     what the engine wrote stays marked until the player's own save;
 #  2. a settings folder that takes no file (the start-up mark cannot be
 #     cleared) makes no start reset the preferences, and each start says so
 #     in one line;
@@ -56,7 +56,12 @@ killed_start second
 killed_start third
 has_key "$(user_prefs prefs.prop.bak)" "Volume Music" float 0.25 ||
   fail "after two killed starts the player's preferences are gone"
+# A start that finishes without saving a game: the sample game's own boot
+# script saves one, which is the player's own save and ends the mark.
+cp "$tmp/game/_boot.lenc" "$tmp/boot.lenc"
+"$encipher" "$here/prefs/quit_boot.lua" "$tmp/game/_boot.lenc"
 run_to_end fourth
+cp "$tmp/boot.lenc" "$tmp/game/_boot.lenc"
 [ -e "$(user_prefs prefs.prop.reset)" ] || fail "a finished start ended the reset mark"
 mark_unfinished
 killed_start fifth

@@ -20,6 +20,10 @@ local skip = {
     LoadScript = true,
     -- Asks the engine to restart, which ends the run.
     ResetSystemHardware = true,
+    -- Restore a save written by SaveGame("x") earlier in the run, or start a
+    -- script afresh, at the next frame: the scripts end as with LoadScript.
+    LoadGame = true,
+    NewGame = true,
 }
 
 local junk = { 14, nil, true, 0, -1, 1e30, 0 / 0, "", "x", {}, { x = 1 }, function() end, StringToSymbol("x"),

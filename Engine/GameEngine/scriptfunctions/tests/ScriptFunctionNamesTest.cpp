@@ -53,6 +53,24 @@ protected:
                 "PathAgentGetPathDistanceRemaining",
                 "PathAgentSamplePath"};
     }
+    static std::vector<std::string> SaveNames()
+    {
+        return {"SaveGame",
+                "SaveGameIncremental",
+                "LoadGame",
+                "NewGame",
+                "CacheSaveGameImage",
+                "GetSaveGameImage",
+                "SaveLoadGetRuntimeProperties",
+                "SaveLoadClearRuntimeProperties",
+                "SaveLoadRemoveUserFiles",
+                "SaveLoadHasAvailableSpace",
+                "SaveLoadPreSave",
+                "SaveLoadPostSave",
+                "SaveLoadCreateBanner",
+                "SaveLoadSetSaveDisplayName",
+                "SaveLoadGetSystemWriteOpUnderwayMessage"};
+    }
     // Every entry of the group with that name (to catch one listed twice).
     static std::vector<const ScriptBindingEntry*> EntriesNamed(ScriptBindingGroupId group, const std::string& name)
     {
@@ -180,6 +198,7 @@ TEST_F(ScriptFunctionNamesTest, EachFunctionIsPublishedUnderItsNameFromItsGroup)
           "WalkBoxesSetVertexPos"}},
         {eScriptGroupPhysics, PhysicsNames()},
         {eScriptGroupPath, PathNames()},
+        {eScriptGroupSave, SaveNames()},
         {eScriptGroupActing,
          {"ActorToAgent", "AgentToActor", "StyleIdleUsePersistentBehavior", "StyleIdleSetManualControl",
           "StyleGuideSetMoodGroupIdle"}},
@@ -211,6 +230,11 @@ TEST_F(ScriptFunctionNamesTest, PhysicsFunctionsAreRegisteredInTheirOrder)
 TEST_F(ScriptFunctionNamesTest, PathAgentFunctionsAreRegisteredInTheirOrder)
 {
     EXPECT_EQ(PublishedOrder(eScriptGroupPath), PathNames());
+}
+
+TEST_F(ScriptFunctionNamesTest, SaveFunctionsAreRegisteredInTheirOrder)
+{
+    EXPECT_EQ(PublishedOrder(eScriptGroupSave), SaveNames());
 }
 
 TEST_F(ScriptFunctionNamesTest, ActingFunctionsAreRegisteredInTheirOrder)

@@ -14,6 +14,8 @@ math.randomseed(seed)
 local skip = {
     EngineQuit = true,
     LoadScript = true,
+    LoadGame = true,
+    NewGame = true,
     ResetSystemHardware = true,
     ThreadSleepAll = true,
     ConsoleSetVerbosity = true,

@@ -1,0 +1,61 @@
+// The game services' part of the composition root (Install/EngineInstall.h):
+// the saved games behind the shell's ServicesSeam (the restore of each frame,
+// the agent records applied after each set-up pass, the runtime property
+// sets and their release at shutdown), the game-logic property set (its
+// start-up and shutdown, and the set the dialogs' rules work on) and the
+// `SaveGame` descriptions.
+#include "containers/DCArray.h"
+#include "containers/Set.h"
+#include "core/seams/LibraryInstall.h"
+#include "dlg/seams/DlgServicesSeam.h"
+#include "Install/EngineInstall.h"
+#include "meta/ContainerDescriptions.h"
+#include "meta/GetMetaClassDescription.h"
+#include "services/logic/GameLogic.h"
+#include "services/saves/SaveGame.h"
+#include "shell/seams/ServicesSeam.h"
+
+namespace {
+
+class Services : public ServicesSeam {
+public:
+    void GameLogicInitialize() override { GameLogic::Initialize(); }
+    void GameLogicShutdown() override { GameLogic::Shutdown(); }
+    void SaveGameRestoreFromSave() override { SaveGame::RestoreFromSave(); }
+    void SaveGameClearAllRuntimeProperties() override { SaveGame::ClearAllRuntimeProperties(); }
+    void SaveGameApplyPendingAgentInfo() override { SaveGame::ApplyPendingAgentInfo(); }
+    Handle<PropertySet> SaveGameGetRuntimeProperties(const String& name) override
+    {
+        return SaveGame::GetRuntimeProperties(name);
+    }
+};
+
+// The rules of both dialog systems work on the game-logic set.
+class DlgServices : public DlgServicesSeam {
+public:
+    Handle<PropertySet> GameLogicGetLogicProps() override { return *GameLogic::GetLogicProps(); }
+};
+
+LibraryInstall sInstalled;
+
+} // namespace
+
+void RegisterServicesTypes()
+{
+    GetMetaClassDescription<SaveGame::AgentInfo>();
+    GetMetaClassDescription<DCArray<SaveGame::AgentInfo>>();
+    GetMetaClassDescription<Set<String>>();
+    GetMetaClassDescription<SaveGame>();
+}
+
+void InstallServices()
+{
+    static Services sServices;
+    static DlgServices sDlgServices;
+    sInstalled.Install(sServices, sDlgServices);
+}
+
+void UninstallServices()
+{
+    sInstalled.Uninstall();
+}

@@ -1,0 +1,187 @@
+// Restoring: the refilled runtime sets, the queued script, the agent records
+// applied as their agents appear, and saves that must leave the game running.
+
+#include "SaveGameTestSupport.h"
+
+namespace services_test {
+namespace {
+
+using Names = std::vector<std::string>;
+
+class SaveGameRestoreTest : public SaveGameTest {
+protected:
+    int Count(const char* setName)
+    {
+        int value = -1;
+        if (PropertySet* set = SaveGame::GetRuntimeProperties(setName).GetObject())
+            set->GetKeyValue<int>(Symbol("count"), value, 1);
+        return value;
+    }
+
+    std::vector<std::string> Texts(const char* channel)
+    {
+        std::vector<std::string> texts;
+        for (const velmora_test::ConsoleLine& line : CapturedLines())
+            if (line.channel == channel)
+                texts.push_back(line.text);
+        return texts;
+    }
+
+    scene_test::FakeUpperModules mUpper;
+};
+
+TEST_F(SaveGameRestoreTest, ARestoreRefillsTheSetsTearsTheGameDownAndQueuesTheSavedScript)
+{
+    LiveScene("Street.scene", {"Hero"});
+    RuntimeSet("alpha.prop", "count", 3);
+    RuntimeSet("beta.prop", "count", 4);
+    ASSERT_TRUE(SaveGame::Save("slot", false));
+
+    RuntimeSet("alpha.prop", "count", 9);
+    SaveGame::GetRuntimeProperties("alpha.prop")->SetKeyValue<int>(Symbol("extra"), 1, true);
+    RuntimeSet("later.prop", "count", 5);
+    ScriptManager::SetCurrentScriptName("elsewhere.lua");
+
+    SaveGame::RequestRestore("slot");
+    mCapture.Clear();
+    ASSERT_TRUE(SaveGame::RestoreFromSave());
+    EXPECT_TRUE(SaveGame::GetPendingRestore().empty());
+    EXPECT_TRUE(LiveSceneNames().empty());
+    EXPECT_EQ(ScriptManager::GetPendingLoadName().ToStdString(), "chapter.lua");
+    EXPECT_TRUE(ScriptManager::sbLoadedFlag);
+    EXPECT_EQ(Count("alpha.prop"), 3);
+    EXPECT_EQ(Count("beta.prop"), 4);
+    EXPECT_FALSE(SaveGame::GetRuntimeProperties("alpha.prop")->ExistKey(Symbol("extra"), true));
+    // A set the save does not hold was dropped with the others.
+    EXPECT_EQ(Count("later.prop"), -1);
+    const std::vector<std::string> restored = Texts("");
+    EXPECT_NE(std::find(restored.begin(), restored.end(), "Restored from save game:  alpha.prop"), restored.end());
+    EXPECT_NE(std::find(restored.begin(), restored.end(), "Restored from save game:  beta.prop"), restored.end());
+
+    // Twice gives the same sets: each is emptied before it is filled.
+    SaveGame::RequestRestore("slot.save");
+    ASSERT_TRUE(SaveGame::RestoreFromSave());
+    EXPECT_EQ(Count("alpha.prop"), 3);
+    EXPECT_FALSE(SaveGame::RestoreFromSave());
+}
+
+TEST_F(SaveGameRestoreTest, AgentRecordsApplyOnceTheirAgentsExistAttachmentsIncluded)
+{
+    LiveScene("Street.scene", {"Hero", "Hat", "Cart"});
+    Ptr<Agent> hero = AgentNamed("Hero");
+    hero->GetNode()->SetLocalPosition(Vector3(1.0f, 0.0f, 2.0f));
+    Node* head = AddBone(*hero, "head", mUpper);
+    AgentNamed("Hat")->GetNode()->AttachToParent(head, false);
+    AgentNamed("Hat")->GetNode()->SetLocalPosition(Vector3(0.0f, 0.25f, 0.0f));
+    AgentNamed("Cart")->GetNode()->AttachToParent(hero->GetNode(), false);
+    AgentNamed("Cart")->GetNode()->SetLocalPosition(Vector3(0.0f, 0.0f, -1.0f));
+    hero = nullptr;
+    ASSERT_TRUE(SaveGame::Save("slot", false));
+
+    SaveGame::RequestRestore("slot");
+    ASSERT_TRUE(SaveGame::RestoreFromSave());
+    ASSERT_FALSE(AgentNamed("Hero"));
+
+    // The scripts make the agents again, one by one.
+    Ptr<Agent> newHero = Agent::Create("Hero", Ptr<Scene>());
+    Node* newHead = AddBone(*newHero, "head", mUpper);
+    Ptr<Agent> hat = Agent::Create("Hat", Ptr<Scene>());
+    SaveGame::ApplyPendingAgentInfo();
+    EXPECT_EQ(newHero->GetNode()->GetLocalTransform().mTrans, Vector3(1.0f, 0.0f, 2.0f));
+    EXPECT_EQ(hat->GetNode()->GetParent(), newHead);
+    EXPECT_EQ(hat->GetNode()->GetLocalTransform().mTrans, Vector3(0.0f, 0.25f, 0.0f));
+
+    // Applied records are left alone; the cart's waits for its agent.
+    newHero->GetNode()->SetLocalPosition(Vector3(7.0f, 0.0f, 0.0f));
+    Ptr<Agent> cart = Agent::Create("Cart", Ptr<Scene>());
+    SaveGame::ApplyPendingAgentInfo();
+    EXPECT_EQ(newHero->GetNode()->GetLocalTransform().mTrans, Vector3(7.0f, 0.0f, 0.0f));
+    EXPECT_EQ(cart->GetNode()->GetParent(), newHero->GetNode());
+    EXPECT_EQ(cart->GetNode()->GetLocalTransform().mTrans, Vector3(0.0f, 0.0f, -1.0f));
+}
+
+TEST_F(SaveGameRestoreTest, AMissingAttachTargetLeavesTheAgentWhereItHangs)
+{
+    LiveScene("Street.scene", {"Hero", "Hat"});
+    AgentNamed("Hat")->GetNode()->AttachToParent(AddBone(*AgentNamed("Hero"), "head", mUpper), false);
+    ASSERT_TRUE(SaveGame::Save("slot", false));
+    SaveGame::RequestRestore("slot");
+    ASSERT_TRUE(SaveGame::RestoreFromSave());
+    Ptr<Agent> hat = Agent::Create("Hat", Ptr<Scene>());
+    SaveGame::ApplyPendingAgentInfo();
+    EXPECT_EQ(hat->GetNode()->GetParent(), nullptr);
+    EXPECT_TRUE(SaveGame::GetRestoredRecord().mAgentInfo[1].mbApplied);
+}
+
+TEST_F(SaveGameRestoreTest, ANewGameTearsDownAndQueuesItsScriptUnloaded)
+{
+    LiveScene("Street.scene", {"Hero"});
+    SaveGame::RequestRestore("slot");
+    SaveGame::RequestNewGame("start.lua");
+    ASSERT_TRUE(SaveGame::RestoreFromSave());
+    EXPECT_TRUE(LiveSceneNames().empty());
+    EXPECT_EQ(ScriptManager::GetPendingLoadName().ToStdString(), "start.lua");
+    EXPECT_FALSE(ScriptManager::sbLoadedFlag);
+}
+
+TEST_F(SaveGameRestoreTest, BadSavesLeaveTheGameRunningWithOneLine)
+{
+    LiveScene("Street.scene", {"Hero"});
+    RuntimeSet("alpha.prop", "count", 3);
+    ASSERT_TRUE(SaveGame::Save("good", false));
+    const std::vector<uint8_t> good = FileBytes("good.save");
+    WriteBytes("truncated.save", std::vector<uint8_t>(good.begin(), good.begin() + good.size() / 2));
+    std::vector<uint8_t> corrupt = good;
+    for (size_t i = 40; i < corrupt.size() - 300; i += 7)
+        corrupt[i] = uint8_t(corrupt[i] ^ 0x5A);
+    WriteBytes("corrupt.save", corrupt);
+    WriteBytes("empty.save", {});
+    WriteBytes("tail.save", std::vector<uint8_t>(good.begin(), good.end() - 10));
+
+    for (const char* name : {"missing", "truncated", "corrupt", "empty", "tail", "Start.LUA"}) {
+        SCOPED_TRACE(name);
+        RuntimeSet("alpha.prop", "count", 8);
+        SaveGame::RequestRestore(name);
+        mCapture.Clear();
+        EXPECT_FALSE(SaveGame::RestoreFromSave());
+        // The restore's one line; the stream's reader may say before it
+        // where it found the damage.
+        std::vector<std::string> lines;
+        for (const std::string& text : Texts("FileSystem"))
+            if (text.rfind("SaveGame::", 0) == 0)
+                lines.push_back(text);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find("cannot be restored"), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find("the game runs on"), std::string::npos) << lines[0];
+        EXPECT_EQ(LiveSceneNames(), (Names{"Street.scene"}));
+        EXPECT_TRUE(AgentNamed("Hero"));
+        EXPECT_TRUE(ScriptManager::GetPendingLoadName().empty());
+        EXPECT_EQ(Count("alpha.prop"), 8);
+        EXPECT_TRUE(SaveGame::GetPendingRestore().empty());
+    }
+}
+
+TEST_F(SaveGameRestoreTest, AStoredSetNamedLikeALoadedSetThatIsNoRuntimeSetIsRefused)
+{
+    RuntimeSet("prefs.prop", "count", 1);
+    ASSERT_TRUE(SaveGame::Save("hostile", false));
+    SaveGame::ClearAllRuntimeProperties();
+    LiveScene("Street.scene", {"Hero"});
+    PropertySet& prefs = NewSet("prefs.prop");
+    prefs.SetKeyValue<int>(Symbol("volume"), 7, true);
+
+    SaveGame::RequestRestore("hostile");
+    mCapture.Clear();
+    EXPECT_FALSE(SaveGame::RestoreFromSave());
+    const std::vector<std::string> lines = Texts("FileSystem");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("\"prefs.prop\", which is not a runtime property set"), std::string::npos) << lines[0];
+    EXPECT_EQ(LiveSceneNames(), (Names{"Street.scene"}));
+    int volume = 0;
+    EXPECT_TRUE(prefs.GetKeyValue<int>(Symbol("volume"), volume, 1));
+    EXPECT_EQ(volume, 7);
+    EXPECT_FALSE(prefs.ExistKey(Symbol("count"), true));
+}
+
+} // namespace
+} // namespace services_test
