@@ -2,7 +2,9 @@
 // active mappers of 50 mappings each, every event matching one mapping of
 // each mapper; once with native callbacks only, once with a Lua function per
 // match. "per_event" is the time of one event (its ten calls included);
-// "mallocs_per_frame" counts the allocations of one frame after warm-up.
+// "mallocs_per_frame" counts the allocations of one frame after warm-up. Each
+// Lua call runs as a script thread; a frame ends, as the engine's does, with
+// the script update reaping the threads that finished.
 
 #include <benchmark/benchmark.h>
 
@@ -54,6 +56,7 @@ void RunDispatch(benchmark::State& state, bool lua)
         for (int e = 0; e < events; ++e)
             InputMapper::QueueRawEvent(e % kMappings + 1, 0, 0.5f, 0.5f, nullptr, -1);
         InputMapper::DispatchEvents();
+        ScriptManager::ReapDeadThreads();
     };
     for (int i = 0; i < kWarmUpFrames; ++i)
         frame();

@@ -1,7 +1,8 @@
 -- The sample game's boot script. It opens the hall; once the scene is open
 -- the engine calls the function named after it, as a script thread, which
 -- starts the music, has the keeper greet and then speak (a chore and a voice
--- line in a thread of its own), adds the garden beside it (a chime rings),
+-- line in a thread of its own), lets the player move the crate (and moves it
+-- a little itself), adds the garden beside it (a chime rings),
 -- waits three seconds (closing the window ends the game sooner), fades the
 -- music out, then saves and loads the game (see the saved-game block below):
 -- the restored start (_restored.lua) ends the game.
@@ -16,6 +17,7 @@ function Hall()
     local opened = GetFrameNumber()
     local music = PlayMusic()
     KeeperIdlesInAMood()
+    CrateStartsToMove()
     ThreadStart(KeeperGreets)
     SceneAdd("Garden", "GardenAdded")
     Sleep(3)
@@ -111,6 +113,19 @@ function SaveAndLoadTheCrate()
     EngineQuit()
 end
 -- ---- end of saved games ----
+
+-- The crate: keys, the pad and the mouse move it (crate.lua). The game
+-- presses a few arrows itself at the start, so that the first pictures
+-- already show it moved: two steps left and one away from the camera.
+dofile("crate.lua")
+local kKeyLeft, kKeyUp = 37, 38
+
+function CrateStartsToMove()
+    CrateListens()
+    for _, key in ipairs({kKeyLeft, kKeyLeft, kKeyUp}) do
+        InputMapperQueueEvent(key, 0)
+    end
+end
 
 print("Sample game: the boot script runs.")
 -- The best pictures the engine draws: every effect, and shadows of high

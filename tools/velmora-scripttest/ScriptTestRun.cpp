@@ -22,6 +22,7 @@
 #include "shell/platform/Platform_Linux.h"
 #include "shell/platform/PlatformEffects.h"
 #include "shell/window/GameWindow.h"
+#include "TestDevices.h"
 #include "TranscriptPrinter.h"
 #ifdef VELMORA_PIN_GL_DRIVER
 #include "support/GLDriverPin.h"
@@ -211,6 +212,8 @@ int RunScriptTest(const ScriptTestOptions& options)
     if (!ScriptManager::GetState())
         ScriptManager::Initialize();
     lua_State* L = ScriptManager::GetState();
+    if (L && options.mpDevices)
+        options.mpDevices->Register(L);
     TestThreadWatch watch;
     int status = 0;
     if (!L) {

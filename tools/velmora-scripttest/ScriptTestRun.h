@@ -2,6 +2,8 @@
 
 #include <string>
 
+class TestDevices;
+
 // One headless run of a Lua test file in the engine: start-up in the game
 // folder `mGameFolder`, whose "Pack" folder is the game's data, frames of exactly 1/30 s,
 // the file started as a script thread before the first frame, and frames
@@ -25,6 +27,10 @@ struct ScriptTestOptions {
     bool mbOpenGL = false;
     // Lua's memory budget in MiB; 0 keeps the engine's own.
     int mLuaBudgetMiB = 0;
+    // An SDL virtual pad plugged in before the engine starts.
+    bool mbVirtualPad = false;
+    // The runner's test functions go into the script state (null: none).
+    TestDevices* mpDevices = nullptr;
 };
 
 // 0 when the run ended by a quit or the frame limit (the transcript tells

@@ -1,7 +1,8 @@
 // velmora-scripttest: runs a Lua test file in the engine without a window
 // or sound and prints the console as a transcript, one "[channel] text" line
 // each (see ScriptTestRun.h).
-//   velmora-scripttest [--frames N] [--data FOLDER] [--lua-budget MIB] [--engine-channels] [--gl] TEST.lua
+//   velmora-scripttest [--frames N] [--data FOLDER] [--lua-budget MIB] [--engine-channels] [--gl]
+//                      [--virtual-pad] TEST.lua
 // The game's data folder is FOLDER, else "TEST.data" beside the file when it
 // exists, else the file's own folder. The transcript holds the script channels
 // and the runner's own lines; --engine-channels adds the engine's. A first line
@@ -9,8 +10,10 @@
 // line win. --gl draws on the OpenGL device through SDL's offscreen video
 // driver (Mesa's llvmpipe where there is no GPU), as a player's run does,
 // instead of the recording device on the dummy driver; without an OpenGL
-// context the run fails. The user's folders live in a new temporary folder
-// that is removed afterwards.
+// context the run fails. --virtual-pad plugs an SDL virtual Xbox pad in before
+// the engine starts; the script drives it, and pushes key and mouse events,
+// through the runner's own functions (TestDevices.h). The user's folders live
+// in a new temporary folder that is removed afterwards.
 #include <SDL.h>
 
 #include <climits>
@@ -24,6 +27,7 @@
 #include <vector>
 
 #include "ScriptTestRun.h"
+#include "TestDevices.h"
 
 namespace {
 
@@ -31,7 +35,7 @@ int Usage()
 {
     std::fprintf(stderr,
                  "usage: velmora-scripttest [--frames N] [--data FOLDER] [--lua-budget MIB] [--engine-channels] "
-                 "[--gl] TEST.lua\n");
+                 "[--gl] [--virtual-pad] TEST.lua\n");
     return 2;
 }
 
@@ -60,6 +64,8 @@ bool ParseOptions(const std::vector<std::string>& words, ScriptTestOptions& opti
             options.mbEngineChannels = true;
         } else if (word == "--gl") {
             options.mbOpenGL = true;
+        } else if (word == "--virtual-pad") {
+            options.mbVirtualPad = true;
         } else if ((word == "--frames" || word == "--data" || word == "--lua-budget") && i + 1 < words.size()) {
             const std::string& value = words[++i];
             if (word == "--data") {
@@ -159,6 +165,7 @@ int main(int argc, char** argv)
         options.mDataFolder = fromFile.mDataFolder;
     options.mbEngineChannels = options.mbEngineChannels || fromFile.mbEngineChannels;
     options.mbOpenGL = options.mbOpenGL || fromFile.mbOpenGL;
+    options.mbVirtualPad = options.mbVirtualPad || fromFile.mbVirtualPad;
     if (options.mDataFolder.empty())
         options.mDataFolder = DefaultDataFolder(options.mTestPath);
     std::error_code error;
@@ -183,9 +190,17 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "velmora-scripttest: SDL video: %s\n", SDL_GetError());
         return 1;
     }
+    TestDevices devices;
+    if (options.mbVirtualPad && !devices.PlugVirtualPad()) {
+        std::fprintf(stderr, "velmora-scripttest: --virtual-pad: %s\n", SDL_GetError());
+        SDL_Quit();
+        return 1;
+    }
+    options.mpDevices = &devices;
     options.mGameFolder = home.GameFolder();
     options.mRunFolder = home.Path();
     const int status = RunScriptTest(options);
+    devices.Shutdown();
     SDL_Quit();
     return status;
 }

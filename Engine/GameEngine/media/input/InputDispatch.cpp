@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "media/input/Cursor.h"
+#include "media/input/DirectInput.h"
 #include "media/input/InputCodes.h"
 #include "media/input/InputMapper.h"
 #include "media/input/RawInput.h"
@@ -104,6 +105,7 @@ int InputMapper::GetQueuedEventCount()
 
 void InputMapper::DispatchEvents()
 {
+    DirectInputJoystick::Poll();
     RawInput::QueueMouseMoves();
     Cursor::UpdateFromDevices();
     DCArray<RawEvent>& queue = Queue();

@@ -1,10 +1,10 @@
 // The input mappers' queue and dispatch, the cursors and the platform mapper
-// behind the shell's InputSeam, and the raw mouse over SDL. Pads are not here yet: the seam's own bodies
-// stand in for them.
+// behind the shell's InputSeam, and the raw mouse and the pad over SDL.
 #include "media/input/InputInstall.h"
 
 #include "core/seams/LibraryInstall.h"
 #include "media/input/Cursor.h"
+#include "media/input/DirectInput.h"
 #include "media/input/InputMapper.h"
 #include "media/input/PlatformInputMapper.h"
 #include "media/input/RawInput.h"
@@ -29,6 +29,12 @@ public:
     void InputMapperReleaseAllScriptReferences() override { InputMapper::ReleaseAllScriptReferences(); }
     void PlatformInputMapperInitialize() override { PlatformInputMapper::Initialize(); }
 
+    void DirectInputInitialize() override
+    {
+        mPad.Start();
+        DirectInput::Initialize(&mPad);
+    }
+    bool DirectInputIsJoystickEnabled() override { return DirectInput::IsJoystickEnabled(); }
     void RawInputInitialize() override
     {
         mMouse.Start();
@@ -48,6 +54,8 @@ public:
     void RawInputSetMousePosition(int index, float x, float y) override { RawInput::SetMousePosition(index, x, y); }
     void StopDevices()
     {
+        DirectInput::Shutdown();
+        mPad.Stop();
         RawInput::Shutdown();
         mMouse.Stop();
     }
@@ -111,6 +119,7 @@ public:
 
 private:
     RawMouseSource mMouse;
+    PadDevice mPad;
 };
 
 const AgentModuleEntry kCursorModule[] = {

@@ -3,6 +3,7 @@
 
 #include "lauxlib.h"
 #include "lua.h"
+#include "script/objects/ScriptObject.h"
 #include "script/ScriptManager.h"
 #include "script/state/ScriptConsole.h"
 
@@ -120,9 +121,14 @@ void ScriptManager::ExecuteCall(lua_State* L, int index)
     const int f = AbsoluteIndex(L, index);
     if (f == 0)
         return;
-    if (sbThreadCalls)
-        StartThread(L, f);
-    else
+    if (sbThreadCalls) {
+        const Ptr<ScriptObject> thread = StartThread(L, f);
+        // A call that ran to its end gives its coroutine back to the collector
+        // now rather than at the frame's reaping, so a frame of many calls
+        // (input events) keeps few of them alive.
+        if (thread && thread->GetRunState() == ScriptObject::eDead && thread->GetRefCount() == 1)
+            thread->ReleaseCoroutineRef();
+    } else
         lua_pcall(L, lua_gettop(L) - f, LUA_MULTRET, 0);
     // What the call left (results, an error text) goes with the function.
     lua_settop(L, f - 1);

@@ -18,7 +18,8 @@ void SetNumber(lua_State* L, ScriptManager::KeyRef key, lua_Number value)
 void PushEventTable(lua_State* L, int inputCode, int event, float x, float y, Agent* agent, int controller)
 {
     lua_checkstack(L, 4);
-    lua_createtable(L, 0, 0);
+    // Sized for its seven keys: no rehash while it is filled.
+    lua_createtable(L, 0, 7);
     SetNumber(L, ScriptManager::eKeyCode, inputCode);
     SetNumber(L, ScriptManager::eKeyType, event);
     SetNumber(L, ScriptManager::eKeyX, x);

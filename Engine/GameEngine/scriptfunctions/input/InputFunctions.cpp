@@ -1,10 +1,11 @@
 // Script functions over the input mappers: activation, handler tables,
-// mapping edits, queued events, code names, and the platform questions this
-// platform answers plainly (no Xbox pad read yet, no swapped-buttons setting,
-// no nunchuk or vibration).
+// mapping edits, queued events, code names, the pad's kind, and the platform
+// questions this platform answers plainly (no swapped-buttons setting, no
+// nunchuk or vibration).
 
 #include "lua.h"
 #include "media/input/Cursor.h"
+#include "media/input/DirectInput.h"
 #include "media/input/InputMapper.h"
 #include "script/bindings/ScriptBindingEntry.h"
 #include "script/bindings/ScriptBindingGroups.h"
@@ -43,8 +44,7 @@ int IsJoystickXbox(lua_State* L)
 {
     ScriptFunctionFrame frame(L);
     frame.Clear();
-    // No pad is read yet: never an Xbox pad.
-    lua_pushboolean(L, false);
+    lua_pushboolean(L, DirectInput::IsXboxPad());
     return frame.Return();
 }
 

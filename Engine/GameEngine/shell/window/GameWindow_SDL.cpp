@@ -200,12 +200,10 @@ void GameWindow_SDL::GetCursorPixelPosition(WindowPoint& out, int cursorIndex)
         input.RawInputGetCursorPosition(x, y);
     } else if (input.CursorIsMultipleEnabled()) {
         input.RawInputGetMousePosition(cursorIndex, x, y);
-    } else if (cursorIndex == 0 && mpWindow) {
-        int screenX = 0, screenY = 0, windowX = 0, windowY = 0;
-        SDL_GetGlobalMouseState(&screenX, &screenY);
-        SDL_GetWindowPosition(mpWindow, &windowX, &windowY);
-        out = WindowPoint{screenX - windowX, screenY - windowY};
-        return;
+    } else if (cursorIndex == 0) {
+        // The pointer where the window last saw it: SDL's own mouse state
+        // misses the events tests and tools push.
+        input.RawInputGetCursorPosition(x, y);
     } else {
         return;
     }

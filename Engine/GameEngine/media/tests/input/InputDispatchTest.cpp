@@ -45,6 +45,20 @@ int CountReferences(lua_State* L)
     return count;
 }
 
+// The coroutines the engine holds by reference (integer keys of the globals
+// table).
+int CountHeldCoroutines(lua_State* L)
+{
+    int count = 0;
+    lua_pushnil(L);
+    while (lua_next(L, LUA_GLOBALSINDEX) != 0) {
+        if (lua_type(L, -2) == LUA_TNUMBER && lua_type(L, -1) == LUA_TTHREAD)
+            ++count;
+        lua_pop(L, 1);
+    }
+    return count;
+}
+
 std::vector<InputMapper*> Active()
 {
     const DArray<InputMapper*> mappers = InputMapper::GetActiveMappers();
@@ -245,6 +259,29 @@ TEST_F(InputDispatchTest, HandlersGetTheMethodWithThemselvesAndTheEventTable)
     mapper.SetActive(false);
     EXPECT_TRUE(mapper.mHandlers.empty());
     EXPECT_EQ(CountReferences(L()), 0);
+}
+
+// Each call runs as a script thread; one that ran to its end holds no
+// coroutine until the frame's reaping, so many events in a frame keep few
+// alive. A call that waits keeps its own.
+TEST_F(InputDispatchTest, CallsThatEndGiveTheirCoroutinesBackAtOnce)
+{
+    Run("function OnKey(e) Note(e.code) end\n"
+        "function OnSleepy(e) Note('asleep') coroutine.yield() end\n");
+    const int before = CountHeldCoroutines(L());
+    InputMapper mapper;
+    mapper.AddMapping(Mapping(65, 0, "OnKey"));
+    mapper.AddMapping(Mapping(66, 0, "OnSleepy"));
+    mapper.SetActive(true);
+    for (int i = 0; i < 50; ++i)
+        Queue(65, 0);
+    InputMapper::DispatchEvents();
+    EXPECT_EQ(TakeLog().size(), 50u);
+    EXPECT_EQ(CountHeldCoroutines(L()), before);
+    Queue(66, 0);
+    InputMapper::DispatchEvents();
+    EXPECT_THAT(TakeLog(), ElementsAre("asleep"));
+    EXPECT_EQ(CountHeldCoroutines(L()), before + 1);
 }
 
 TEST_F(InputDispatchTest, AMissingFunctionIsReportedOnceAndFoundOnceDefined)
