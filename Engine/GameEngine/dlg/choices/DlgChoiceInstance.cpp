@@ -5,7 +5,7 @@
 #include "dlg/kinds/DlgNodeExchange.h"
 #include "dlg/lines/DlgLine.h"
 #include "dlg/runtime/DlgEvaluation.h"
-#include "shell/seams/LocalizationSeam.h"
+#include "dlg/seams/DlgLocalizationSeam.h"
 
 DlgChoiceInstance::DlgChoiceInstance(const DlgContext& context, const Handle<Dlg>& dlg,
                                      const WeakPointer<DlgNode>& node, const DlgObjID& childId,
@@ -72,7 +72,7 @@ String DlgChoiceInstance::GetFirstLineText()
         const Ptr<DlgLine> line = exchange->GetLine(exchange->mEntries[i].mID);
         if (!line)
             return String();
-        return LocalizationSeam::Get().LanguageResProxyGetText(uint32_t(line->mLangResProxy.mID), found.mDlg);
+        return DlgLocalizationSeam::Get().LanguageResProxyGetText(uint32_t(line->mLangResProxy.mID), found.mDlg);
     }
     return String();
 }

@@ -3,7 +3,7 @@
 #include "core/console/ConsoleBase.h"
 #include "dlg/kinds/DlgNodeIdle.h"
 #include "dlg/runtime/DlgContextVisitor.h"
-#include "shell/seams/ProceduralSeam.h"
+#include "dlg/seams/DlgProceduralSeam.h"
 
 void DlgNodeInstanceIdle::Accept(const Ptr<DlgContextVisitor>& visitor)
 {
@@ -23,8 +23,8 @@ int DlgNodeInstanceIdle::Update()
         return eCompleted;
     const int style = node->mOverrideOptionStyle == DlgNodeIdle::eOverride ? node->mTransitionStyleOverride : 1;
     const float time = node->mOverrideOptionTime == DlgNodeIdle::eOverride ? node->mTransitionTimeOverride : -1.0f;
-    if (ProceduralSeam::Get().IdleManagerSetIdle(GetNameSymbol(), node->mIdleSlot, node->mhIdle, style, time) ==
-        ProceduralSeam::eNoIdleGroup)
+    if (DlgProceduralSeam::Get().IdleManagerSetIdle(GetNameSymbol(), node->mIdleSlot, node->mhIdle, style, time) ==
+        DlgProceduralSeam::eNoIdleGroup)
         ConsolePrintf(0, nullptr, "Warning, Idle Node Instance unable to find idle group.  Not initiating idle...\n");
     return eCompleted;
 }

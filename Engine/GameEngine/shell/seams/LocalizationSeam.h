@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cstdint>
-
 #include "core/seams/Seam.h"
 #include "core/text/String.h"
 #include "resource/HandleBase.h"
@@ -42,11 +40,6 @@ public:
     // Empties the subtitle begin-sequence, end-sequence, create and destroy
     // callback lists, deleting each callback the list owns.
     virtual void SubtitleClearCallbacks() {}
-
-    // The text of a node-graph dialog's line (a `LanguageResProxy` id) in
-    // the active localization, the line's dialog given (a `Handle<Dlg>`).
-    // The stand-in has no text.
-    virtual String LanguageResProxyGetText(uint32_t /*lineId*/, const HandleBase& /*dlg*/) { return String(); }
 
     // The description of `LanguageResProxy`; null while no such type exists
     // (such values are then pushed like any other engine object).

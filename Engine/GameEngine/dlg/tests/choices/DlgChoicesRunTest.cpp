@@ -9,10 +9,10 @@
 #include "dlg/conditions/DlgCondition.h"
 #include "dlg/lines/DlgLine.h"
 #include "dlg/nodes/DlgNodeInstanceWait.h"
+#include "dlg/seams/DlgLocalizationSeam.h"
 #include "dlg/tests/DlgNewCondition.h"
 #include "dlg/tests/DlgRuleAnswers.h"
 #include "dlg/tests/nodes/DlgKindsRunTest.h"
-#include "shell/seams/LocalizationSeam.h"
 
 namespace dlg_test {
 namespace {
@@ -261,14 +261,14 @@ TEST_F(DlgChoicesRunTest, EvaluationsFileNothing)
 }
 
 // The localization of lines: "line <id>".
-class LineTexts : public LocalizationSeam {
+class LineTexts : public DlgLocalizationSeam {
 public:
     LineTexts() : mInstalled(this) {}
-    String LanguageResProxyGetText(uint32_t id, const HandleBase&) override
+    String LanguageResProxyGetText(uint32_t id, const Handle<Dlg>&) override
     {
         return String("line ") + std::to_string(id).c_str();
     }
-    ScopedSeam<LocalizationSeam> mInstalled;
+    ScopedSeam<DlgLocalizationSeam> mInstalled;
 };
 
 TEST_F(DlgChoicesRunTest, TheFirstLineTextIsTheFirstLineOfTheFirstExchangeAhead)

@@ -8,6 +8,7 @@
 
 #include "dlg/conditions/DlgCondition.h"
 #include "dlg/nodes/DlgNodeInstanceJump.h"
+#include "dlg/seams/DlgProceduralSeam.h"
 #include "dlg/tests/DlgFakeCpuTime.h"
 #include "dlg/tests/DlgNewCondition.h"
 #include "dlg/tests/DlgRuleAnswers.h"
@@ -16,7 +17,6 @@
 #include "lua.h"
 #include "script/ScriptManager.h"
 #include "shell/GameEngine.h"
-#include "shell/seams/ProceduralSeam.h"
 
 namespace dlg_test {
 namespace {
@@ -104,7 +104,7 @@ TEST_F(DlgWaitKindTest, EvaluationsPassAWaitAtOnce)
 }
 
 // The idle manager as far as idles go: notes each request.
-class RecordingIdles : public ProceduralSeam {
+class RecordingIdles : public DlgProceduralSeam {
 public:
     RecordingIdles() : mInstalled(this) {}
     IdleResult IdleManagerSetIdle(Symbol group, int slot, const Handle<Chore>& idle, int style, float time) override
@@ -116,7 +116,7 @@ public:
     }
     Symbol mGroup;
     std::vector<std::string> mCalls;
-    ScopedSeam<ProceduralSeam> mInstalled;
+    ScopedSeam<DlgProceduralSeam> mInstalled;
 };
 
 // S -> I (idle) -> L (logic) -> T.
