@@ -3,9 +3,11 @@
 #include "containers/Callbacks.h"
 #include "containers/DCArray.h"
 #include "core/text/Symbol.h"
+// Whole, not declared: a Ptr counts only when its type is complete, and the
+// arrays below hold counted references.
+#include "dlg/choices/DlgChoiceInstance.h"
 #include "resource/Ptr.h"
 
-class DlgChoiceInstance;
 class DlgContext;
 class DlgInstance;
 class PropertySet;

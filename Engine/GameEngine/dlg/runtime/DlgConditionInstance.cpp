@@ -17,6 +17,11 @@ std::map<int, bool>& InputRegister()
 
 } // namespace
 
+DlgCondition* DlgConditionInstance::GetCondition() const
+{
+    return mCondition.get();
+}
+
 bool DlgConditionInstanceRule::Evaluate(const Ptr<DlgContext>&)
 {
     auto* condition = dynamic_cast<DlgConditionRule*>(mCondition.get());

@@ -29,7 +29,7 @@ public:
     virtual void Resume() {}
 
     bool IsActive() const { return mbActive; }
-    DlgCondition* GetCondition() const { return mCondition.get(); }
+    DlgCondition* GetCondition() const;
 
 protected:
     bool mbActive = true;

@@ -139,7 +139,9 @@ public:
     void StopCurrentNode();
     // The deepest run nested in this one's current node, or this one.
     DlgInstance* GetInnermostInstance();
-    // Every choice waiting in the run's register, node by node in key order.
+    // Every choice waiting in the run's register, node by node in key order
+    // (the caller includes dlg/choices/DlgChoiceInstance.h: the references
+    // count only where the type is whole).
     void CollectChoices(DCArray<Ptr<DlgChoiceInstance>>& out);
     // Started inside a node instance's step (a chain run nested in a node).
     bool IsNested() const { return mbNested; }
