@@ -14,6 +14,7 @@
 #include "containers/DCArray.h"
 #include "containers/Set.h"
 #include "core/seams/LibraryInstall.h"
+#include "dlg/choices/DlgChoiceInstance.h"
 #include "dlg/conditions/DlgCondition.h"
 #include "dlg/conditions/DlgConditionSet.h"
 #include "dlg/conditions/DlgVisibilityConditions.h"
@@ -141,6 +142,9 @@ void RegisterDlgTypes()
     GetMetaClassDescription<DlgObjIDAndDlg>();
     GetMetaClassDescription<DlgManager::StopCommand>();
     GetMetaClassDescription<DCArray<DlgManager::StopCommand>>();
+    // The choice registers' arrays, kept in a run's transient set.
+    GetMetaClassDescription<DlgChoiceInstance>();
+    GetMetaClassDescription<DCArray<Ptr<DlgChoiceInstance>>>();
     // Execution counts, kept in the saved dialog state.
     GetMetaClassDescription<DlgContext::ExecutionCountMap>();
     GetMetaClassDescription<LogicGroup::LogicItem>();

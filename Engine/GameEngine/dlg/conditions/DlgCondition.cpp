@@ -31,7 +31,7 @@ MetaClassDescription* DlgConditionRule::GetMetaClassDescription() const
     return ::GetMetaClassDescription<DlgConditionRule>();
 }
 
-Ptr<DlgConditionInstance> DlgConditionRule::CreateInstance()
+std::unique_ptr<DlgConditionInstance> DlgConditionRule::CreateInstance()
 {
     return CreateDlgConditionInstance(DlgConditionInstance::eRule, WeakPointer<DlgCondition>(this));
 }
@@ -51,7 +51,7 @@ MetaClassDescription* DlgConditionTime::GetMetaClassDescription() const
     return ::GetMetaClassDescription<DlgConditionTime>();
 }
 
-Ptr<DlgConditionInstance> DlgConditionTime::CreateInstance()
+std::unique_ptr<DlgConditionInstance> DlgConditionTime::CreateInstance()
 {
     return CreateDlgConditionInstance(DlgConditionInstance::eTime, WeakPointer<DlgCondition>(this));
 }
@@ -75,7 +75,7 @@ MetaClassDescription* DlgConditionInput::GetMetaClassDescription() const
     return ::GetMetaClassDescription<DlgConditionInput>();
 }
 
-Ptr<DlgConditionInstance> DlgConditionInput::CreateInstance()
+std::unique_ptr<DlgConditionInstance> DlgConditionInput::CreateInstance()
 {
     return CreateDlgConditionInstance(DlgConditionInstance::eInput, WeakPointer<DlgCondition>(this));
 }

@@ -15,7 +15,7 @@ public:
     void* GetObjectAddress() override { return dynamic_cast<void*>(this); }
     MetaClassDescription* GetMetaClassDescription() const override;
     // The kind's run-time instance; null when none can be made.
-    virtual Ptr<DlgConditionInstance> CreateInstance() = 0;
+    virtual std::unique_ptr<DlgConditionInstance> CreateInstance() = 0;
 
     static const char* GetMetaTypeName() { return "DlgCondition"; }
     static MetaClassDescription* DescribeMetaClass(MetaClassDescription* description);
@@ -25,7 +25,7 @@ public:
 class DlgConditionRule : public DlgCondition {
 public:
     MetaClassDescription* GetMetaClassDescription() const override;
-    Ptr<DlgConditionInstance> CreateInstance() override;
+    std::unique_ptr<DlgConditionInstance> CreateInstance() override;
 
     static const char* GetMetaTypeName() { return "DlgConditionRule"; }
     static MetaClassDescription* DescribeMetaClass(MetaClassDescription* description);
@@ -39,7 +39,7 @@ public:
     enum DurationClass : int { eTimed = 1, eIndefinitely = 2 };
 
     MetaClassDescription* GetMetaClassDescription() const override;
-    Ptr<DlgConditionInstance> CreateInstance() override;
+    std::unique_ptr<DlgConditionInstance> CreateInstance() override;
 
     static const char* GetMetaTypeName() { return "DlgConditionTime"; }
     static MetaClassDescription* DescribeMetaClass(MetaClassDescription* description);
@@ -52,7 +52,7 @@ public:
 class DlgConditionInput : public DlgCondition {
 public:
     MetaClassDescription* GetMetaClassDescription() const override;
-    Ptr<DlgConditionInstance> CreateInstance() override;
+    std::unique_ptr<DlgConditionInstance> CreateInstance() override;
 
     static const char* GetMetaTypeName() { return "DlgConditionInput"; }
     static MetaClassDescription* DescribeMetaClass(MetaClassDescription* description);

@@ -8,11 +8,27 @@
 #include "meta/Flags.h"
 #include "meta/GetMetaClassDescription.h"
 
+class DlgChild;
+class DlgContext;
+class DlgNode;
+template <class T>
+class Ptr;
+
 // The node categories a visibility test looks at downstream (0: none) and
-// how many nodes it may evaluate.
+// how many nodes it may evaluate. Node type t has the bit 1 << (t - 1).
 struct DlgDownstreamVisibilityConditions {
     Flags mNodeTypeFlags;
     int32_t mMaxNumNodeEvals = -999;
+
+    // The bit of a node type id (1 to 17); 0 for any other.
+    static uint32_t NodeTypeBit(int typeId);
+    bool HasNodeType(int typeId) const { return (mNodeTypeFlags.mFlags & NodeTypeBit(typeId)) != 0; }
+    void SetNodeType(int typeId, bool on);
+    void AddNodeTypeFlags(uint32_t flags) { mNodeTypeFlags.Set(flags); }
+    // Whether an evaluation run from the child's chain (or, without one,
+    // from the node's next link) reaches a node of one of the types, within
+    // the budget, which comes back spent. Held without any type.
+    bool Evaluate(const Ptr<DlgContext>& context, int& budget, DlgNode* node, DlgChild* child) const;
 
     static const char* GetMetaTypeName() { return "DlgDownstreamVisibilityConditions"; }
     static MetaClassDescription* DescribeMetaClass(MetaClassDescription* description);

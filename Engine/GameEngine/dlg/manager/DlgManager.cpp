@@ -2,6 +2,7 @@
 
 #include "core/console/ConsoleBase.h"
 #include "dlg/chains/DlgNodeChainContext.h"
+#include "dlg/choices/DlgChoiceRegister.h"
 #include "dlg/kinds/DlgClassRegistry.h"
 #include "dlg/kinds/DlgExchangeChoreAgentRemap.h"
 #include "dlg/kinds/DlgKindTable.h"
@@ -96,6 +97,7 @@ void DlgManager::ClearGlobals()
     GetDialogBeginCallbacks().Clear();
     GetDialogEndCallbacks().Clear();
     DlgExecutor::ClearNodeCallbacks();
+    DlgChoiceRegister::ClearCallbacks();
 }
 
 Handle<PropertySet> DlgManager::GetDlgStateProps()
@@ -128,8 +130,9 @@ void DlgManager::OnDialogEnd(const Ptr<DlgInstance>& instance)
 {
     if (!instance || instance->GetRunMode() != DlgContext::eLiveRun)
         return;
-    // Choices on offer and idle groups are not kept yet: nothing to clear.
+    // Idle groups are not kept yet (17): nothing to return to defaults.
     CallWithId(GetDialogEndCallbacks(), instance->miUniqueID);
+    DlgChoiceRegister::ClearDialogChoices(instance.get());
     const DCArray<String> calls = PostExitCalls(*instance);
     for (int i = 0; i < calls.GetSize(); ++i)
         if (!calls[i].empty())
@@ -145,6 +148,11 @@ void DlgManager::StopAllAndClearRemap()
 void DlgManager::Update()
 {
     mbUpdating = true;
+    // Choices taken since the last frame become jumps before the step. A
+    // copy: taking a choice may end runs.
+    const std::vector<Ptr<DlgInstance>> running = GetRunning();
+    for (const Ptr<DlgInstance>& instance : running)
+        DlgChoiceRegister::UpdateInstanceChoices(*instance);
     DlgExecutor::Update();
     mbUpdating = false;
     // Only those queued by now: stops asked for by these happen at once.

@@ -18,6 +18,9 @@
 
 class Callbacks;
 class DlgChild;
+class DlgContext;
+class DlgNodeCriteria;
+struct DlgObjIDAndDlg;
 class DlgFolder;
 class DlgNode;
 class LanguageResProxy;
@@ -94,6 +97,12 @@ public:
     void SetParentOfChild(const DlgObjID& childId, const DlgObjID& parentId) { mParents[childId] = parentId; }
     void ClearParentTable() { mParents.clear(); }
     void AddID(const DlgObjID& id) { mIDs.insert(id); }
+
+    // Appends every node of the criteria that an evaluation run from the
+    // start (or its child's chain) reaches, on the evaluation executor.
+    static void CollectNodesOfType(DCArray<DlgObjIDAndDlg>& out, const Ptr<DlgContext>& context, const Handle<Dlg>& dlg,
+                                   const DlgNodeCriteria& criteria, const DlgObjID& startId, const DlgObjID& childId,
+                                   bool countExecutions);
 
     // ---- resolving ids ----
     DlgNode* FindByID(const DlgObjID& id) const;

@@ -1,20 +1,68 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
+
+#include "core/object/UID.h"
 #include "core/object/WeakPointer.h"
 #include "resource/Ptr.h"
 
 class DlgCondition;
+class DlgContext;
 
-// The run-time instance of one condition (rule, time or input), held by the
-// running dialog.
+// The run-time state of one condition of a set (rule, time or input); the
+// condition set instance that made it owns it. It watches its condition
+// through a weak pointer: once the condition is gone it reads as unmet.
 class DlgConditionInstance {
 public:
     enum Kind { eRule, eTime, eInput };
+
+    explicit DlgConditionInstance(WeakPointer<DlgCondition> condition) : mCondition(std::move(condition)) {}
+    DlgConditionInstance(const DlgConditionInstance&) = delete;
+    DlgConditionInstance& operator=(const DlgConditionInstance&) = delete;
     virtual ~DlgConditionInstance() = default;
+
+    // The context may be null (a time condition brought up to date).
+    virtual bool Evaluate(const Ptr<DlgContext>& context) = 0;
+    virtual void SetActive(bool active) { mbActive = active; }
+    virtual void Pause() {}
+    virtual void Resume() {}
+
+    bool IsActive() const { return mbActive; }
+    DlgCondition* GetCondition() const;
+
+protected:
+    bool mbActive = true;
+    WeakPointer<DlgCondition> mCondition;
 };
 
-// Makes the instance of a condition of that kind, watching the condition
-// through the weak pointer. The run time's instances are not built yet: this
-// stand-in makes none and lets go of the pointer (docs/stand-ins.md).
-Ptr<DlgConditionInstance> CreateDlgConditionInstance(DlgConditionInstance::Kind kind,
-                                                     WeakPointer<DlgCondition> condition);
+// Met while its rule holds (through the game services).
+class DlgConditionInstanceRule : public DlgConditionInstance {
+public:
+    using DlgConditionInstance::DlgConditionInstance;
+    bool Evaluate(const Ptr<DlgContext>& context) override;
+};
+
+// Met once its id's flag in the process-wide input register is set, which
+// scripts do to pick a choice. Registered from construction to destruction.
+class DlgConditionInstanceInput : public DlgConditionInstance, public UID::Owner {
+public:
+    explicit DlgConditionInstanceInput(WeakPointer<DlgCondition> condition);
+    ~DlgConditionInstanceInput() override;
+    bool Evaluate(const Ptr<DlgContext>& context) override;
+
+    int GetInputID() const { return miUniqueID; }
+    // Sets the flag of a registered id; an unknown id changes nothing.
+    static void SetInputValue(int id, bool value);
+    static void SetValue(int id, bool value) { SetInputValue(id, value); }
+    // The flag of the id; false when it is not registered.
+    static bool GetInputValue(int id);
+    static bool IsRegistered(int id);
+    static int GetRegisteredCount();
+    // The ids handed to input conditions (from 1 upward).
+    static UID::Generator& GetIds();
+};
+
+// Makes the instance of a condition of that kind, watching the condition.
+std::unique_ptr<DlgConditionInstance> CreateDlgConditionInstance(DlgConditionInstance::Kind kind,
+                                                                 WeakPointer<DlgCondition> condition);

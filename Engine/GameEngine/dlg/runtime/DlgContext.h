@@ -55,6 +55,7 @@ public:
     // holds it, so the dialog stays loaded.
     void SetDlgHandle(const Handle<Dlg>& dlg) { mhDlg = HandleLock<Dlg>(dlg); }
     int GetRunMode() const { return mRunMode; }
+    void SetRunMode(int mode) { mRunMode = mode; }
     const Ptr<PropertySet>& GetInstanceProps() const { return mpInstanceProps; }
     // The run's shared transient set; null for a context without one.
     PropertySet* GetRuntimeStateProps();
@@ -99,6 +100,9 @@ public:
     void VisitOnce();
     bool IsVisited() const { return mbVisited; }
     int GetVisitorCount() const { return int(mVisitors.size()); }
+    // Forgets the visitors: a copy made for an evaluation shows its objects
+    // only to the visitors the evaluation adds.
+    void ClearVisitors() { mVisitors.clear(); }
 
     // Whether this context shares that one's transient state and queue.
     bool SharesRunWith(const DlgContext& other) const

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/console/ConsoleBase.h"
+#include "dlg/choices/DlgChoiceRegister.h"
 #include "dlg/graph/DlgChild.h"
 #include "dlg/graph/DlgChildSet.h"
 #include "dlg/graph/DlgNode.h"
@@ -99,8 +100,11 @@ int DlgExecutor::RunDlgFromHandle(const Ptr<DlgContext>& context, const DlgObjID
         nodeInstance ? nodeInstance->CreateChildInstance(childId) : Ptr<DlgChildInstance>();
     if (!CanRunNodeInstance(Ptr<DlgContext>(childInstance.get())))
         return UID::InvalidID();
-    if (childInstance)
+    if (childInstance) {
         childInstance->VisitNow();
+        if (context->GetRunMode() == DlgContext::eLiveRun)
+            childInstance->MarkChildExecuted(*context);
+    }
     return RunDlg(context, child->mLink.GetID(), stepNow);
 }
 
@@ -205,6 +209,7 @@ void DlgExecutor::RetireInstance(int id)
             continue;
         const Ptr<DlgInstance> instance = mRunning[i];
         OnDialogEnd(instance);
+        ClearChoicesAtEnd(*instance);
         // Found again: the callback may have changed the set.
         for (size_t j = 0; j < mRunning.size(); ++j)
             if (mRunning[j] == instance) {
@@ -213,6 +218,28 @@ void DlgExecutor::RetireInstance(int id)
             }
         return;
     }
+}
+
+void DlgExecutor::ClearChoicesAtEnd(DlgInstance& instance)
+{
+    // The waiting choices hold the run's shared state, which holds them: a
+    // live run's outermost instance lets go of them on every way out, on
+    // any executor. Nested runs leave them to it.
+    if (!instance.IsNested() && instance.GetRunMode() == DlgContext::eLiveRun)
+        DlgChoiceRegister::ClearDialogChoices(&instance);
+}
+
+void DlgExecutor::RetireInstance(const Ptr<DlgInstance>& instance)
+{
+    const auto at = std::find(mRunning.begin(), mRunning.end(), instance);
+    if (at == mRunning.end())
+        return;
+    const Ptr<DlgInstance> held = instance;
+    OnDialogEnd(held);
+    ClearChoicesAtEnd(*held);
+    const auto again = std::find(mRunning.begin(), mRunning.end(), held);
+    if (again != mRunning.end())
+        mRunning.erase(again);
 }
 
 void DlgExecutor::Clear()

@@ -3,7 +3,10 @@
 #include <map>
 #include <vector>
 
+#include "containers/Set.h"
 #include "dlg/runtime/DlgInstances.h"
+
+class DlgNodeCriteria;
 
 // Owns a set of running dialog instances and steps them. The dialog manager
 // is one; node kinds that run nested chains hold others.
@@ -45,12 +48,53 @@ public:
     void Resume(int id);
     Ptr<DlgInstance> FindInstance(int id) const;
     void RetireInstance(int id);
+    // Retires this very instance: evaluation runs share their caller's id.
+    void RetireInstance(const Ptr<DlgInstance>& instance);
     void Clear();
+
+    // ---- evaluation: runs without lasting effects, within the call ----
+    // Runs from the start node (or from the chain of its child) to its end,
+    // at most three passes of update and transitions, with the evaluation
+    // bit set; the caller's queue is put back whole afterwards.
+    void RunToCompletion(const Ptr<DlgContext>& context, const DlgObjID& startId, const DlgObjID& childId);
+    // The first node a run from the start reaches that meets the criteria,
+    // in the handle's dialog (the context's when empty); counting executions
+    // as a live run does when asked.
+    DlgNodeRef EvaluateToNode(const Ptr<DlgContext>& context, const Handle<Dlg>& dlg, const DlgNodeCriteria& criteria,
+                              const DlgObjID& startId, const DlgObjID& childId, bool countExecutions);
+    DlgNodeRef EvaluateToNodeFrom(const Ptr<DlgContext>& context, const Handle<Dlg>& dlg,
+                                  const DlgNodeCriteria& criteria, const DlgObjID& startId, bool countExecutions)
+    {
+        return EvaluateToNode(context, dlg, criteria, startId, DlgObjID::GetNullID(), countExecutions);
+    }
+    DlgNodeRef EvaluateToNodeByName(const Ptr<DlgContext>& context, const Handle<Dlg>& dlg,
+                                    const DlgNodeCriteria& criteria, Symbol name, bool countExecutions);
+    // Appends every node meeting the criteria that the run reaches, in order.
+    void CollectNodesOfType(DCArray<DlgObjIDAndDlg>& out, const Ptr<DlgContext>& context, const Handle<Dlg>& dlg,
+                            const DlgNodeCriteria& criteria, const DlgObjID& startId, const DlgObjID& childId,
+                            bool countExecutions);
+    // Whether a node meeting the criteria that never ran lies ahead, looking
+    // behind the visible choices of reached choices nodes depth levels deep.
+    // With skipVisited a choices node is looked behind once per call.
+    bool LeadsToUnplayedNode(const Ptr<DlgContext>& context, const Handle<Dlg>& dlg, const DlgNodeCriteria& criteria,
+                             const DlgObjID& startId, const DlgObjID& childId, int depth, bool skipVisited);
+    bool LeadsToUnplayedNodeFrom(const Ptr<DlgContext>& context, const Handle<Dlg>& dlg,
+                                 const DlgNodeCriteria& criteria, const DlgObjID& startId, int depth, bool skipVisited)
+    {
+        return LeadsToUnplayedNode(context, dlg, criteria, startId, DlgObjID::GetNullID(), depth, skipVisited);
+    }
+    // The criteria of the choices kind, shared.
+    static const DlgNodeCriteria& GetChoicesCriteria();
+    // The first exchange node a run from the start (through the child when
+    // given) reaches, and its dialog; a null node when none.
+    DlgNodeRef FindFirstExchange(const Ptr<DlgContext>& context, const Handle<Dlg>& dlg, const DlgObjID& startId,
+                                 const DlgObjID& childId, bool countExecutions);
 
     int GetModeBits() const { return mModeBits; }
     void SetModeBits(int bits) { mModeBits = bits; }
     static int TransitionFlagsFor(int modeBits);
     int GetRunningCount() const { return int(mRunning.size()); }
+    const std::vector<Ptr<DlgInstance>>& GetRunning() const { return mRunning; }
 
     // Node script callbacks: the global Lua function named for a node type
     // (1 to 17), or for kAllNodeTypes, is called as each node of a live run
@@ -74,6 +118,11 @@ public:
     static const std::map<int, String>& GetNodeEndCallbacks();
 
 private:
+    static void ClearChoicesAtEnd(DlgInstance& instance);
+    bool LeadsToUnplayedNodeStep(const Ptr<DlgContext>& context, const Handle<Dlg>& dlg,
+                                 const DlgNodeCriteria& criteria, const DlgObjID& startId, const DlgObjID& childId,
+                                 int depth, bool skipVisited, Set<DlgObjID>& visited);
+
     // In the order they started: stepping never depends on where instances
     // happen to live. Instances started during an update join at the end
     // and are first stepped by the next update.

@@ -19,13 +19,13 @@ DlgNode* FindNode(const Handle<Dlg>& dlg, const DlgObjID& id)
 } // namespace
 
 DlgInstance::DlgInstance(const DlgContext& context, const Handle<Dlg>& dlgOverride, const DlgObjID& startId)
-    : DlgContext(context, dlgOverride)
+    : DlgContext(context, dlgOverride), mbNested(dynamic_cast<const DlgNodeInstance*>(&context) != nullptr)
 {
     mStart = FindNode(GetDlgHandle(), startId);
 }
 
 DlgInstance::DlgInstance(const DlgContext& context, const Handle<Dlg>& dlgOverride, Symbol startName)
-    : DlgContext(context, dlgOverride)
+    : DlgContext(context, dlgOverride), mbNested(dynamic_cast<const DlgNodeInstance*>(&context) != nullptr)
 {
     Dlg* loaded = GetDlgHandle().GetObject();
     mStart = loaded ? loaded->FindNodeByName(startName) : nullptr;
@@ -83,6 +83,7 @@ int DlgInstance::Update()
         if (node->GetNodeState() == DlgNodeInstance::kNew)
             node->OnBegin();
         const int result = node->Update();
+        node->SetState(result);
         if (result == DlgNodeInstance::eKeepsControl) {
             mState = eNodeHasControl;
             return mState;
@@ -105,6 +106,9 @@ void DlgInstance::AdvanceToNextNode()
 {
     DlgNode* node = mpCurrent ? mpCurrent->GetNode().get() : nullptr;
     const Handle<Dlg> dlg = mpCurrent ? mpCurrent->GetDlgHandle() : GetDlgHandle();
+    // Only a node that ran dies off: one skipped as hidden never began.
+    if (node && GetRunMode() == eLiveRun && mpCurrent->GetState() != DlgNodeInstance::kNew)
+        mpCurrent->MarkExecuted(node, *this);
     mpCurrent.reset();
     if (IsHaltPending())
         return;

@@ -14,6 +14,7 @@
 #include "dlg/ids/DlgObjIDAndDlg.h"
 #include "dlg/resource/Dlg.h"
 #include "dlg/runtime/DlgContext.h"
+#include "dlg/runtime/DlgVisibilityConditionsOwnerInstance.h"
 #include "resource/Handle.h"
 #include "resource/Ptr.h"
 #include "scene/nodes/ObjOwner.h"
@@ -22,51 +23,93 @@ class DlgChild;
 class DlgNode;
 
 class DlgChildInstance;
+class DlgChoiceInstance;
 class DlgInstance;
 
-// The run-time object that executes one node; its maker initialises it once.
-// A copy of the context it is made on, so it shares the run's id, state and
-// queue.
-class DlgNodeInstance : public DlgContext {
+// The run-time object that executes one node: a copy of the context it is
+// made on (so it shares the run's id, state and queue), a weak reference to
+// its node and the visibility part bound to the node's conditions. Its
+// maker initialises it once (Init) before handing it out.
+class DlgNodeInstance : public DlgContext, public WeakPointerID, public DlgVisibilityConditionsOwnerInstance {
 public:
-    // What Update answers.
+    // The states: new, keeps control, done, ends the dialog instance.
     enum UpdateResult : int { eKeepsControl = 2, eCompleted = 3, eEndsRun = 4 };
-    // The state before the node has begun.
     static constexpr int kNew = 1;
 
-    DlgNodeInstance() = default;
-    DlgNodeInstance(const DlgContext& context, const Handle<Dlg>& dlg) : DlgContext(context, dlg) {}
+    DlgNodeInstance(const DlgContext& context, const Handle<Dlg>& dlgOverride, const WeakPointer<DlgNode>& node);
+    ~DlgNodeInstance() override;
 
-    virtual void Initialize() = 0;
-    // The node, or null once it is gone.
-    virtual WeakPointer<DlgNode> GetNode() const = 0;
-
-    // One step of the node: one of UpdateResult.
-    virtual int Update() { return eCompleted; }
-    // In a live run, the node script callbacks of the node's type.
-    virtual void OnBegin();
-    virtual void OnEnd();
+    // Called once right after construction: registers the node's dies-off
+    // key.
+    virtual void Init();
+    void Initialize() { Init(); }
+    // One step of the node: the new state (2, 3 or 4).
+    virtual int Update() = 0;
     // The node instance really running: this one, or the one of a run
     // nested in it.
     virtual Ptr<DlgNodeInstance> GetActiveNodeInstance() { return Ptr<DlgNodeInstance>(this); }
     Ptr<DlgNodeInstance> GetActiveInstance() { return GetActiveNodeInstance(); }
     // The instance of this node's child with the id; the base has none.
     virtual Ptr<DlgChildInstance> CreateChildInstance(const DlgObjID&) { return Ptr<DlgChildInstance>(); }
-    virtual void Stop() {}
+    // The node is abandoned (the dialog stopped, a jump): ends what it
+    // started.
+    virtual void Stop() { Finish(); }
     virtual void Pause() {}
     virtual void Resume() {}
     // The run nested in this node's, if it has one.
     virtual DlgInstance* GetActiveSubInstance() { return nullptr; }
-    // Whether the node shows in the run; everything shows until visibility
-    // conditions reach the run time.
-    virtual bool IsVisible(DlgContext&) { return true; }
-    int GetNodeState() const { return mNodeState; }
+    // The child the node is inside, if any.
+    virtual bool GetActiveChildID(DlgObjID&) { return false; }
+    // Ends whatever the node started (a chore, a nested run).
+    virtual void Finish() {}
+    // State a kind keeps across runs in the instance properties.
+    virtual void LoadState() {}
+    virtual void SaveState() {}
+    virtual bool HasSavedState() { return false; }
+    virtual void RegisterStateKeys() {}
+    // The node's downstream visibility test.
+    bool EvaluateDownstreamVisibility() override;
 
-    // Set by a visitor that wants the run to end after this node.
+    // In a live run whose node still exists, the node script callbacks of
+    // the node's type.
+    virtual void OnBegin();
+    virtual void OnEnd();
+
+    // The node; empty once it is gone.
+    const WeakPointer<DlgNode>& GetNode() const { return mNode; }
+    int GetState() const { return mNodeState; }
+    int GetNodeState() const { return mNodeState; }
+    void SetState(int state) { mNodeState = state; }
+    // Set by a node finder that found this node: the next step ends the
+    // dialog instance.
+    void RequestHalt() { mbHaltRequested = true; }
+    // With the halt flag set: Finish once and state 4. True when the state
+    // is 4.
+    bool HaltIfRequested();
+    // Makes the child's instance and shows it to the visitors now.
+    void VisitChild(const DlgObjID& childId);
+    // Whether the node is visible to the run as it begins. Asked once per
+    // node instance: the answer is kept, so a script condition runs once
+    // when the node begins, not on every step (a node gone is visible).
+    bool IsVisible(DlgContext& context);
+    // The step's opening for kinds whose visitors wait for visibility: the
+    // visitors see the node once it is visible (or gone), then a requested
+    // halt ends it. False when the state is now 4.
+    bool GatedPrologue();
+    // The step's opening for the other kinds: the visitors see the node.
+    void UngatedPrologue() { VisitOnce(); }
+    // Counts an execution of the node in the run modes that count.
+    void CountExecution();
+
     bool mbHaltRequested = false;
 
 protected:
+    WeakPointer<DlgNode> mNode;
     int mNodeState = kNew;
+
+private:
+    enum class Visibility { eUnknown, eVisible, eHidden };
+    Visibility mVisibility = Visibility::eUnknown;
 };
 
 // One running walk through a dialog's graph: the node instance it is on,
@@ -96,6 +139,12 @@ public:
     void StopCurrentNode();
     // The deepest run nested in this one's current node, or this one.
     DlgInstance* GetInnermostInstance();
+    // Every choice waiting in the run's register, node by node in key order
+    // (the caller includes dlg/choices/DlgChoiceInstance.h: the references
+    // count only where the type is whole).
+    void CollectChoices(DCArray<Ptr<DlgChoiceInstance>>& out);
+    // Started inside a node instance's step (a chain run nested in a node).
+    bool IsNested() const { return mbNested; }
 
     int GetState() const { return mState; }
     const Ptr<DlgNodeInstance>& GetCurrentNodeInstance() const { return mpCurrent; }
@@ -125,35 +174,56 @@ private:
     std::deque<DlgObjIDAndDlg> mPending;
     bool mbStopAfterNode = false;
     bool mbStopAfterNodeFlag = false;
+    bool mbNested = false;
     int mState = eStarted;
     Callbacks mEndCallbacks;
 };
 
-// The run-time state of one child; its maker records the child's visit.
-class DlgChildInstance : public DlgContext {
+// The run-time object of one child of a node (a choice, a case, an
+// element): a copy of the context, the owning node and the child's id, with
+// the visibility part bound to the child's conditions. Kinds derive their
+// child instances from it.
+class DlgChildInstance : public DlgContext, public DlgVisibilityConditionsOwnerInstance {
 public:
-    virtual void PrepareStateKeys() = 0;
+    DlgChildInstance(const DlgContext& context, const Handle<Dlg>& dlgOverride, const WeakPointer<DlgNode>& parent,
+                     const DlgObjID& childId);
+    ~DlgChildInstance() override;
+
+    void Accept(const Ptr<DlgContextVisitor>& visitor) override;
+    // Registers the child's dies-off key.
+    virtual void PrepareStateKeys();
     void RecordChildVisit() { PrepareStateKeys(); }
     // The child, found through its owning node; null once either is gone.
-    virtual DlgChild* GetChild() const = 0;
+    virtual DlgChild* GetChild() const;
+    DlgNode* GetParentNode() const;
+    const WeakPointer<DlgNode>& GetParent() const { return mParent; }
+    const DlgObjID& GetChildID() const { return mChildID; }
+    bool EvaluateDownstreamVisibility() override;
+    // The child's visibility in the context (a child gone is visible).
+    bool IsVisible(DlgContext& context);
+    // The child ran in a live run (dies-off bookkeeping).
+    void MarkChildExecuted(DlgContext& context);
+
+protected:
+    WeakPointer<DlgNode> mParent;
+    DlgObjID mChildID;
 };
 
 // Makes the instance of a node of that kind (type id 1 to 17) from the
-// running context, the dialog holding the node and a weak pointer to it. The
-// kinds' instances are not built yet: this stand-in asks the factory below,
-// which makes none (docs/stand-ins.md).
+// running context, the dialog holding the node and a weak pointer to it,
+// through the factory below.
 Ptr<DlgNodeInstance> CreateDlgNodeInstance(int nodeType, Ptr<DlgContext> context, Handle<Dlg> dlg,
                                            WeakPointer<DlgNode> node);
 
 // Makes the instance of a child of that kind (type id 100 and up) from the
 // context, the dialog, a weak pointer to the owning node and the child's id;
-// a choice's instance also reads the child itself (its conditions). The same
-// stand-in.
+// a choice's instance also reads the child itself (its conditions). Kinds
+// without an instance class of their own get the base child instance.
 Ptr<DlgChildInstance> CreateDlgChildInstance(int childType, Ptr<DlgContext> context, Handle<Dlg> dlg,
                                              WeakPointer<DlgNode> owner, const DlgObjID& childId, DlgChild& child);
 
-// Makes the node instances of the kinds. The kinds' instances are not
-// built yet: this one makes none; tests swap in their own kinds.
+// Makes the node instances of the kinds; null for a kind whose run time is
+// not built yet (docs/stand-ins.md). Tests swap in their own kinds.
 class DlgNodeInstanceFactory : public Swappable<DlgNodeInstanceFactory> {
 public:
     virtual Ptr<DlgNodeInstance> Make(int nodeType, const Ptr<DlgContext>& context, const Handle<Dlg>& dlg,

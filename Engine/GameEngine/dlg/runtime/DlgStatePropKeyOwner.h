@@ -1,16 +1,27 @@
 #pragma once
 
 #include "containers/Map.h"
+#include "core/text/String.h"
 #include "core/text/Symbol.h"
 
 class PropertySet;
 
 // The run time's state keys of a node or a child, by slot; never stored.
+// A key is the object's id continued with a suffix, so it is the same in
+// every run and save game.
 class DlgStatePropKeyOwner {
 public:
+    // The slot of the dies-off key and its suffix.
+    static constexpr int kDiedOffKeyIndex = 256;
+    static constexpr const char* kDiedOffKeySuffix = "vis died off";
+
     virtual ~DlgStatePropKeyOwner() = default;
-    // Removes each of the object's keys from the run-time set.
-    void RemoveStateKeys(PropertySet* runtimeProps);
+    // Keeps a slot's first key.
+    void AddStateKey(Symbol objectId, int index, const String& suffix);
+    // The slot's key, or the empty Symbol.
+    const Symbol& GetStateKey(int index) const;
+    // Removes each of the object's keys from the set.
+    void RemoveStateKeys(PropertySet* props);
 
     Map<int, Symbol> mStateKeys;
 };

@@ -4,6 +4,7 @@
 
 #include "dlg/conditions/DlgConditionSet.h"
 #include "dlg/ids/DlgTypedValue.h"
+#include "dlg/runtime/DlgConditionInstanceTime.h"
 #include "dlg/tests/DlgTestSupport.h"
 
 namespace dlg_test {
@@ -164,15 +165,22 @@ TEST_F(DlgConditionSetTest, CopiesCopyTheirConditionsAndShareNone)
     EXPECT_EQ(static_cast<DlgConditionTime*>(copy.GetCondition(1))->mSeconds, 2.5f);
 }
 
-TEST_F(DlgConditionSetTest, ConditionsMakeNoInstanceYet)
+TEST_F(DlgConditionSetTest, ConditionsMakeTheInstanceOfTheirKindWatchingThemWeakly)
 {
     DlgConditionSet set;
     FillThreeKinds(set);
-    for (int i = 0; i < set.GetNumConditions(); ++i)
-        EXPECT_FALSE(set.GetCondition(i)->CreateInstance());
-    // The weak pointer handed over is let go of: the condition can die.
-    EXPECT_TRUE(set.GetCondition(0)->GetWeakPointerSlot() == nullptr ||
-                set.GetCondition(0)->GetWeakPointerSlot()->mCount == 0);
+    std::unique_ptr<DlgConditionInstance> rule = set.GetCondition(0)->CreateInstance();
+    std::unique_ptr<DlgConditionInstance> time = set.GetCondition(1)->CreateInstance();
+    std::unique_ptr<DlgConditionInstance> input = set.GetCondition(2)->CreateInstance();
+    EXPECT_NE(dynamic_cast<DlgConditionInstanceRule*>(rule.get()), nullptr);
+    EXPECT_NE(dynamic_cast<DlgConditionInstanceTime*>(time.get()), nullptr);
+    EXPECT_NE(dynamic_cast<DlgConditionInstanceInput*>(input.get()), nullptr);
+    EXPECT_EQ(rule->GetCondition(), set.GetCondition(0));
+    // The condition can die under its instance.
+    set.Clear();
+    EXPECT_EQ(rule->GetCondition(), nullptr);
+    EXPECT_FALSE(rule->Evaluate(Ptr<DlgContext>()));
+    EXPECT_FALSE(time->Evaluate(Ptr<DlgContext>()));
 }
 
 } // namespace

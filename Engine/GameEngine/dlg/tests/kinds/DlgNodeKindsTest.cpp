@@ -295,7 +295,7 @@ public:
     bool* mpGone;
 };
 
-TEST_F(DlgNodeKindsTest, InstancesAreMadeByTheRunTimeAndTheStandInMakesNone)
+TEST_F(DlgNodeKindsTest, InstancesAreMadeByTheRunTimeWhichMakesBaseChildInstances)
 {
     bool gone = false;
     Ptr<DlgContext> context(new CountedContext(&gone));
@@ -305,7 +305,13 @@ TEST_F(DlgNodeKindsTest, InstancesAreMadeByTheRunTimeAndTheStandInMakesNone)
         nodes.emplace_back(row.info().mpFactory->CreateNode().get());
     for (OwnedNode& node : nodes) {
         SCOPED_TRACE(node->GetType());
-        EXPECT_EQ(node->CreateInstance(context, dlg), nullptr);
+        // Every kind makes its instance, initialised.
+        Ptr<DlgNodeInstance> made = node->CreateInstance(context, dlg);
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->GetNode().get(), node.get());
+        EXPECT_EQ(node->GetStateKey(DlgStatePropKeyOwner::kDiedOffKeyIndex),
+                  Symbol(node->GetID().mID).Concat("vis died off"));
+        made.reset();
         EXPECT_EQ(context->GetRefCount(), 1);
         ASSERT_NE(node->GetWeakPointerSlot(), nullptr);
         EXPECT_EQ(node->GetWeakPointerSlot()->mCount, 0);
@@ -315,8 +321,13 @@ TEST_F(DlgNodeKindsTest, InstancesAreMadeByTheRunTimeAndTheStandInMakesNone)
             MetaClassDescription* type = set->GetChildMetaClassDescription();
             auto* child =
                 static_cast<DlgChild*>(type->CastToBaseClass(type->New(), GetMetaClassDescription<DlgChild>()));
+            child->NewID();
             set->AddChild(child);
-            EXPECT_EQ(child->CreateInstance(context, dlg, node.get(), child->GetID()), nullptr);
+            Ptr<DlgChildInstance> made = child->CreateInstance(context, dlg, node.get(), child->GetID());
+            ASSERT_NE(made, nullptr);
+            EXPECT_EQ(made->GetChild(), child);
+            EXPECT_EQ(made->GetChildID(), child->GetID());
+            made.reset();
             EXPECT_EQ(context->GetRefCount(), 1);
             EXPECT_EQ(node->GetWeakPointerSlot()->mCount, 0);
         }

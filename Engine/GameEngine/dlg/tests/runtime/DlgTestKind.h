@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/seams/Swappable.h"
+#include "dlg/runtime/DlgContextVisitor.h"
 #include "dlg/runtime/DlgExecutor.h"
 #include "dlg/tests/DlgTestSupport.h"
 #include "dlg/tests/resource/DlgGraphBuilder.h"
@@ -39,11 +40,9 @@ inline DlgExecutor*& Runner()
 class TestNodeInstance : public DlgNodeInstance {
 public:
     TestNodeInstance(const Ptr<DlgContext>& context, const Handle<Dlg>& dlg, const WeakPointer<DlgNode>& node)
-        : DlgNodeInstance(*context, dlg), mNode(node)
+        : DlgNodeInstance(*context, dlg, node)
     {
     }
-    void Initialize() override {}
-    WeakPointer<DlgNode> GetNode() const override { return mNode; }
     std::string Name() const
     {
         for (const char* name : {"A", "B", "C", "D", "E", "N", "P"})
@@ -61,11 +60,18 @@ public:
         DlgNodeInstance::OnEnd();
         Log().push_back("end " + Name());
     }
+    void Accept(const Ptr<DlgContextVisitor>& visitor) override
+    {
+        if (visitor)
+            visitor->VisitNodeInstance(Ptr<DlgNodeInstance>(this));
+    }
     void Stop() override { Log().push_back("stop " + Name()); }
     void Pause() override { Log().push_back("pause " + Name()); }
     void Resume() override { Log().push_back("resume " + Name()); }
     int Update() override
     {
+        if (!GatedPrologue())
+            return eEndsRun;
         // Counted once per run of the node, as the kinds count.
         if (!mbCounted && GetRunMode() != eEvaluation && mNode)
             IncrementExecutionCount(mNode->GetID());
@@ -108,7 +114,6 @@ public:
     }
 
 private:
-    WeakPointer<DlgNode> mNode;
     bool mbCounted = false;
 };
 

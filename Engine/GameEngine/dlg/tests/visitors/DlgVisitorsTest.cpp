@@ -25,25 +25,29 @@ using dlg_test::Queued;
 
 class FakeNodeInstance : public DlgNodeInstance {
 public:
-    FakeNodeInstance(DlgNode* node, int id, bool* gone = nullptr) : mNode(node), mpGone(gone) { miUniqueID = id; }
+    FakeNodeInstance(DlgNode* node, int id, bool* gone = nullptr)
+        : DlgNodeInstance(DlgContext(), Handle<Dlg>(), WeakPointer<DlgNode>(node)), mpGone(gone)
+    {
+        miUniqueID = id;
+    }
     ~FakeNodeInstance() override
     {
         if (mpGone)
             *mpGone = true;
     }
-    void Initialize() override {}
-    WeakPointer<DlgNode> GetNode() const override { return mNode; }
+    int Update() override { return eCompleted; }
     DlgTransitionQueue* GetTransitionQueue() override { return mpQueue; }
 
-    WeakPointer<DlgNode> mNode;
     DlgTransitionQueue* mpQueue = nullptr;
     bool* mpGone;
 };
 
 class FakeChildInstance : public DlgChildInstance {
 public:
-    explicit FakeChildInstance(DlgChild* child) : mpChild(child) {}
-    void PrepareStateKeys() override {}
+    explicit FakeChildInstance(DlgChild* child = nullptr)
+        : DlgChildInstance(DlgContext(), Handle<Dlg>(), WeakPointer<DlgNode>(), DlgObjID()), mpChild(child)
+    {
+    }
     DlgChild* GetChild() const override { return mpChild; }
     DlgChild* mpChild;
 };
@@ -108,7 +112,7 @@ TEST_F(DlgVisitorsTest, EveryKindsVisitGoesOnToTheGeneralNodeVisit)
     EXPECT_EQ(instance->GetRefCount(), 1);
     // The base counts nothing; the others of its visits do nothing.
     visitor->VisitInstance(Ptr<DlgInstance>(new FakeInstance));
-    visitor->VisitChildInstance(Ptr<DlgChildInstance>(new FakeChildInstance(nullptr)));
+    visitor->VisitChildInstance(Ptr<DlgChildInstance>(new FakeChildInstance()));
     EXPECT_EQ(visitor->GetVisitCount(), 0);
 }
 
@@ -248,7 +252,7 @@ TEST_F(DlgVisitorsTest, ThePropertyCollectorTakesTheFilteredKeysOfItsKindOnly)
     collector->VisitChildInstance(childInstance);
     EXPECT_EQ(childInstance->GetRefCount(), 1);
     collector->VisitChildInstance(Ptr<DlgChildInstance>(new FakeChildInstance(&plainChild)));
-    collector->VisitChildInstance(Ptr<DlgChildInstance>(new FakeChildInstance(nullptr)));
+    collector->VisitChildInstance(Ptr<DlgChildInstance>(new FakeChildInstance()));
     Set<Symbol> keys;
     collector->mCollected.GetKeys(keys, false);
     EXPECT_EQ(keys, (Set<Symbol>{Symbol("mood"), Symbol("pace"), Symbol("tone")}));

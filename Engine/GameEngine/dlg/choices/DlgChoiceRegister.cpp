@@ -1,0 +1,228 @@
+#include "dlg/choices/DlgChoiceRegister.h"
+
+#include <vector>
+
+#include "containers/Set.h"
+#include "dlg/choices/DlgChoiceInstance.h"
+#include "dlg/choices/DlgNodeInstanceChoices.h"
+#include "dlg/kinds/DlgNodeChoices.h"
+#include "dlg/runtime/DlgInstances.h"
+#include "meta/ContainerDescriptions.h"
+#include "propertyset/PropertySet.h"
+
+namespace DlgChoiceRegister {
+namespace {
+
+constexpr Symbol kJumpToNodeId("jump to node id");
+constexpr Symbol kJumpToNodeDlg("jump to node dlg");
+constexpr Symbol kPendingNodesPostJump("pending nodes post jump");
+
+// The register as it is; null when absent (nothing made).
+PropertySet* FindRegister(DlgContext* context, Symbol registerKey)
+{
+    PropertySet* state = context ? context->GetRuntimeStateProps() : nullptr;
+    return state ? state->GetKeyValuePtr<PropertySet>(registerKey, true) : nullptr;
+}
+
+std::vector<Symbol> KeysOf(PropertySet& choices)
+{
+    Set<Symbol> keys;
+    choices.GetKeys(keys, true);
+    return std::vector<Symbol>(keys.begin(), keys.end());
+}
+
+// A child of the node around the choice (a pre- or post-choice) that leads
+// somewhere and is visible to the dialog instance: visited and marked, and
+// its chain's start answered; the null id otherwise.
+DlgObjID AroundChoice(DlgInstance& instance, DlgChoiceInstance& choice, DlgNodeChoices& node, DlgChild* around)
+{
+    if (!around || around->mLink.GetID().IsNull())
+        return DlgObjID::GetNullID();
+    const Ptr<DlgNodeInstance> temporary = node.CreateInstance(Ptr<DlgContext>(&instance), choice.GetDlgHandle());
+    const Ptr<DlgChildInstance> child =
+        temporary ? temporary->CreateChildInstance(around->GetID()) : Ptr<DlgChildInstance>();
+    if (!child || !child->Evaluate(around, *child))
+        return DlgObjID::GetNullID();
+    child->VisitNow();
+    child->MarkExecuted(around, instance);
+    return around->mLink.GetID();
+}
+
+} // namespace
+
+PropertySet* GetInstanceChoiceSet(DlgContext* context, Symbol registerKey)
+{
+    PropertySet* state = context ? context->GetRuntimeStateProps() : nullptr;
+    if (!state)
+        return nullptr;
+    if (!state->ExistKey(registerKey, true) || !state->GetKeyValuePtr<PropertySet>(registerKey, true))
+        state->SetKeyValue(registerKey, PropertySet(), true);
+    return state->GetKeyValuePtr<PropertySet>(registerKey, true);
+}
+
+ChoiceArray* GetNodeChoiceArray(PropertySet& choices, Symbol nodeKey)
+{
+    if (!choices.GetKeyValuePtr<ChoiceArray>(nodeKey, true))
+        choices.SetKeyValue(nodeKey, ChoiceArray(), true);
+    return choices.GetKeyValuePtr<ChoiceArray>(nodeKey, true);
+}
+
+void AddActiveChoice(const Ptr<DlgChoiceInstance>& choice, Symbol registerKey)
+{
+    const Ptr<DlgNodeInstanceChoices> owner = choice ? choice->GetOwner() : Ptr<DlgNodeInstanceChoices>();
+    PropertySet* choices = owner ? GetInstanceChoiceSet(owner.get(), registerKey) : nullptr;
+    DlgNode* node = owner ? owner->GetNode().get() : nullptr;
+    if (!choices || !node)
+        return;
+    if (ChoiceArray* array = GetNodeChoiceArray(*choices, node->GetID().mID))
+        array->Add(choice, 10);
+}
+
+void RemoveNodeChoices(PropertySet* choices, Symbol nodeKey)
+{
+    if (!choices || !choices->ExistKey(nodeKey, true))
+        return;
+    if (ChoiceArray* array = choices->GetKeyValuePtr<ChoiceArray>(nodeKey, true))
+        array->Clear();
+    choices->RemoveKey(nodeKey);
+}
+
+void RemoveNodeChoicesFromRegister(DlgContext* context, Symbol nodeKey, Symbol registerKey)
+{
+    PropertySet* choices = GetInstanceChoiceSet(context, registerKey);
+    if (choices && choices->ExistKey(nodeKey, true))
+        RemoveNodeChoices(choices, nodeKey);
+}
+
+void RemoveAllChoices(DlgContext* context, Symbol registerKey)
+{
+    PropertySet* choices = FindRegister(context, registerKey);
+    if (!choices)
+        return;
+    for (const Symbol& key : KeysOf(*choices))
+        RemoveNodeChoices(choices, key);
+    if (PropertySet* state = context->GetRuntimeStateProps())
+        state->RemoveKey(registerKey);
+}
+
+void ClearDialogChoices(DlgContext* context)
+{
+    RemoveAllChoices(context, kActive);
+    RemoveAllChoices(context, kPending);
+}
+
+void CancelAllChoices(DlgContext* context)
+{
+    if (PropertySet* active = FindRegister(context, kActive))
+        active->Clear();
+    if (PropertySet* pending = FindRegister(context, kPending))
+        pending->Clear();
+    CallChoicesChanged(context ? context->miUniqueID : UID::InvalidID());
+}
+
+void CollectChoices(DlgContext* context, ChoiceArray& out)
+{
+    out.Clear();
+    PropertySet* choices = FindRegister(context, kActive);
+    if (!choices)
+        return;
+    for (const Symbol& key : KeysOf(*choices))
+        if (const ChoiceArray* array = choices->GetKeyValuePtr<ChoiceArray>(key, true))
+            for (int i = 0; i < array->GetSize(); ++i)
+                out.Add((*array)[i]);
+}
+
+void UpdateInstanceChoices(DlgInstance& instance)
+{
+    PropertySet* active = GetInstanceChoiceSet(&instance, kActive);
+    PropertySet* pending = GetInstanceChoiceSet(&instance, kPending);
+    if (!active || !pending)
+        return;
+    // Held: evaluating conditions and visiting run code that may end the
+    // run and its registers.
+    const Ptr<DlgInstance> held(&instance);
+    std::vector<Symbol> withdraw;
+    for (const Symbol& key : KeysOf(*active)) {
+        // A copy: the array may change under the walk.
+        std::vector<Ptr<DlgChoiceInstance>> waiting;
+        if (const ChoiceArray* array = active->GetKeyValuePtr<ChoiceArray>(key, true))
+            for (int i = 0; i < array->GetSize(); ++i)
+                waiting.push_back((*array)[i]);
+        for (const Ptr<DlgChoiceInstance>& choice : waiting) {
+            if (!choice || !choice->DlgConditionSetInstance::Evaluate(Ptr<DlgContext>(&instance)))
+                continue;
+            withdraw.push_back(key);
+            DlgChoice* taken = choice->GetChoiceObject();
+            if (!taken)
+                continue;
+            choice->VisitNow();
+            choice->MarkExecuted(taken, instance);
+            DlgTransitionQueue* queue = instance.GetTransitionQueue();
+            if (!queue)
+                continue;
+            const DlgObjID choiceStart = taken->mLink.GetID();
+            const Handle<Dlg> dlg = choice->GetDlgHandle();
+            DlgObjID target = choiceStart;
+            DCArray<DlgObjIDAndDlg> after;
+            if (DlgNodeChoices* node = choice->GetChoicesNode()) {
+                const DlgObjID pre = AroundChoice(instance, *choice, *node, node->GetPreChoice());
+                if (!pre.IsNull()) {
+                    target = pre;
+                    after.Add(DlgObjIDAndDlg{choiceStart, dlg});
+                }
+                // The pre-choice's walk may have changed the graph.
+                node = choice->GetChoicesNode();
+                const DlgObjID post =
+                    node ? AroundChoice(instance, *choice, *node, node->GetPostChoice()) : DlgObjID::GetNullID();
+                if (!post.IsNull())
+                    after.Add(DlgObjIDAndDlg{post, dlg});
+            }
+            // Queued once the chains are known: the walks above may queue
+            // and clear transitions of their own.
+            DlgTransition& jump = queue->Add(DlgTransitionQueue::eJump, DlgTransitionQueue::eJumpPriority);
+            jump.mPayload.SetKeyValue(kJumpToNodeId, target, true);
+            jump.mPayload.SetKeyValue(kJumpToNodeDlg, dlg, true);
+            if (after.GetSize() > 0)
+                jump.mPayload.SetKeyValue(kPendingNodesPostJump, after, true);
+        }
+    }
+    for (const Symbol& key : withdraw) {
+        RemoveNodeChoices(active, key);
+        RemoveNodeChoices(pending, key);
+    }
+}
+
+Callbacks& GetChoicesAvailableCallbacks()
+{
+    static Callbacks sCallbacks;
+    return sCallbacks;
+}
+
+Callbacks& GetChoicesChangedCallbacks()
+{
+    static Callbacks sCallbacks;
+    return sCallbacks;
+}
+
+void CallChoicesAvailable(int instanceId)
+{
+    GetChoicesAvailableCallbacks().Call(&instanceId, GetMetaClassDescription<int>());
+}
+
+void CallChoicesChanged(int instanceId)
+{
+    GetChoicesChangedCallbacks().Call(&instanceId, GetMetaClassDescription<int>());
+}
+
+void ClearCallbacks()
+{
+    GetChoicesAvailableCallbacks().Clear();
+    GetChoicesChangedCallbacks().Clear();
+}
+
+} // namespace DlgChoiceRegister
+
+void DlgInstance::CollectChoices(DCArray<Ptr<DlgChoiceInstance>>& out)
+{
+    DlgChoiceRegister::CollectChoices(this, out);
+}
