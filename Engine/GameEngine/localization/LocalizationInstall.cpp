@@ -5,11 +5,13 @@
 // too, since one library owns the seam.
 #include "core/seams/LibraryInstall.h"
 #include "dlg/localization/LanguageResProxy.h"
+#include "dlg/localization/LocalizationRegistry.h"
+#include "dlg/localization/LocalizeInfo.h"
+#include "dlg/seams/DlgLocalizationSeam.h"
 #include "Install/EngineInstall.h"
+#include "localization/language/LanguageChoice.h"
 #include "localization/lookup/LanguageLookupMap.h"
 #include "localization/names/LanguageNames.h"
-#include "localization/registry/LocalizationRegistry.h"
-#include "localization/registry/LocalizeInfo.h"
 #include "meta/ContainerDescriptions.h"
 #include "meta/CoreTypeDescriptions.h"
 #include "shell/seams/LocalizationSeam.h"
@@ -21,10 +23,16 @@ public:
     bool IsLanguageFolderName(const String& name) override { return ::IsLanguageFolderName(name); }
     int LanguageNameToNumber(const String& name) override { return ::LanguageNameToNumber(name); }
     String GetLanguagePreference() override { return ::GetLanguagePreference(); }
+    void EnableLocalizedDirectory(const String& language) override { ::EnableLocalizedDirectory(language); }
     MetaClassDescription* GetLanguageResProxyDescription() override
     {
         return GetMetaClassDescription<LanguageResProxy>();
     }
+};
+
+class LineLookup : public DlgLocalizationSeam {
+public:
+    Handle<Dlg> FindDlgOfLine(uint32_t id) override { return LanguageLookupMap::FindDlgOfLine(id); }
 };
 
 LibraryInstall sInstalled;
@@ -33,10 +41,6 @@ LibraryInstall sInstalled;
 
 void RegisterLocalizationTypes()
 {
-    GetMetaClassDescription<LocalizeInfo>();
-    GetMetaClassDescription<Map<String, int>>();
-    GetMetaClassDescription<Map<int, String>>();
-    GetMetaClassDescription<LocalizationRegistry>();
     GetMetaClassDescription<TRange<ULong32>>();
     GetMetaClassDescription<Set<ULong32>>();
     GetMetaClassDescription<LanguageLookupMap::DlgIDSet>();
@@ -48,7 +52,8 @@ void RegisterLocalizationTypes()
 void InstallLocalization()
 {
     static Localization sLocalization;
-    sInstalled.Install(sLocalization);
+    static LineLookup sLineLookup;
+    sInstalled.Install(sLocalization, sLineLookup);
 }
 
 void UninstallLocalization()
