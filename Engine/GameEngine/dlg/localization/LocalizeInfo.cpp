@@ -4,10 +4,10 @@
 
 #include "containers/Map.h"
 #include "core/console/ConsoleBase.h"
-#include "shell/seams/LocalizationSeam.h"
 #include "dlg/localization/LocalizationRegistry.h"
 #include "meta/MetaLifecycle.h"
 #include "shell/GameEngine.h"
+#include "shell/seams/LocalizationSeam.h"
 
 namespace {
 

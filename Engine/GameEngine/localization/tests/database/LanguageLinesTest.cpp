@@ -181,6 +181,7 @@ TEST_F(LanguageLinesTest, ClearingALineLetsGoOfItsRecord)
     const LanguageRes copy(other);
     EXPECT_EQ(copy.GetHandleObjectInfo(), nullptr);
     EXPECT_TRUE(copy == other);
+    other.SetHandleObjectInfo(nullptr);
 }
 
 } // namespace
