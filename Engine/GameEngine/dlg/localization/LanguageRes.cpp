@@ -6,6 +6,7 @@
 
 #include "acting/directions/ActingCommand.h"
 #include "core/console/ConsoleBase.h"
+#include "dlg/localization/LanguageResOperations.h"
 #include "dlg/localization/LanguageStoredForm.h"
 #include "dlg/text/DlgBracketedText.h"
 #include "meta/CoreTypeDescriptions.h"
@@ -26,6 +27,24 @@ String DecimalName(uint32_t id, const char* extension)
     name += extension;
     return name;
 }
+
+// Lines are made and freed by their databases: the cache, whose "lang"
+// records point into them, only lets go.
+struct LineLifecycle {
+    static void* New() { return nullptr; }
+    static void Delete(void* object)
+    {
+        if (object)
+            static_cast<LanguageRes*>(object)->SetHandleObjectInfo(nullptr);
+    }
+
+    static constexpr MetaLifecycleTable kTable = {&New,
+                                                  &Delete,
+                                                  MetaLifecycle<LanguageRes>::ConstructOrNull(),
+                                                  MetaLifecycle<LanguageRes>::CopyConstructOrNull(),
+                                                  &MetaLifecycle<LanguageRes>::Destroy,
+                                                  nullptr};
+};
 
 } // namespace
 
@@ -247,7 +266,8 @@ MetaClassDescription* LanguageRes::DescribeMetaClass(MetaClassDescription* descr
 {
     static MetaOperationDescription sOperations[2];
     description->mExtension = kExtension;
-    description->mLifecycle = &MetaLifecycle<LanguageRes>::kTable;
+    description->mLifecycle = &LineLifecycle::kTable;
+    language_res_operations::Install(description);
     description->InstallSpecializedOperation(&sOperations[0], eMetaOpSerialize, &MetaOperation_Serialize);
     description->InstallSpecializedOperation(&sOperations[1], eMetaOpSetHandleObjectInfo,
                                              &MetaOperation_SetHandleObjectInfo);
