@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -47,6 +48,9 @@ struct World {
     World()
     {
         Thread::RecordMainThread();
+        // The dialogs and the map are written enciphered, with the tests' key.
+        if (!std::getenv("VELMORA_KEY_FILE"))
+            setenv("VELMORA_KEY_FILE", VELMORA_SOURCE_DIR "/tests/data/test.key", 0);
         char path[] = "/tmp/language-bench-XXXXXX";
         gDir = ::mkdtemp(path);
         for (const char* name : kLocalizations) {
