@@ -9,6 +9,7 @@
 #include "dlg/localization/LocalizeInfo.h"
 #include "dlg/seams/DlgLocalizationSeam.h"
 #include "Install/EngineInstall.h"
+#include "localization/classic/LanguageDatabase.h"
 #include "localization/language/LanguageChoice.h"
 #include "localization/lookup/LanguageLookupMap.h"
 #include "localization/names/LanguageNames.h"
@@ -24,6 +25,15 @@ public:
     int LanguageNameToNumber(const String& name) override { return ::LanguageNameToNumber(name); }
     String GetLanguagePreference() override { return ::GetLanguagePreference(); }
     void EnableLocalizedDirectory(const String& language) override { ::EnableLocalizedDirectory(language); }
+    void GetGameLanguageDatabase(HandleBase& out) override { out = ::GetGameLanguageDatabase(); }
+    void LanguageDatabaseSetGameDatabase(const HandleBase& handle) override
+    {
+        if (handle.GetObjectName().empty())
+            ReleaseGameLanguageDatabase();
+        else
+            ::SetGameLanguageDatabase(handle.GetObjectName());
+    }
+    void SetGameLanguageDatabase(const String& name) override { ::SetGameLanguageDatabase(name); }
     MetaClassDescription* GetLanguageResProxyDescription() override
     {
         return GetMetaClassDescription<LanguageResProxy>();
@@ -47,6 +57,10 @@ void RegisterLocalizationTypes()
     GetMetaClassDescription<DCArray<LanguageLookupMap::DlgIDSet>>();
     GetMetaClassDescription<LanguageLookupMap>();
     GetMetaClassDescription<Handle<LanguageLookupMap>>();
+    GetMetaClassDescription<LanguageResource>();
+    GetMetaClassDescription<Handle<LanguageResource>>();
+    GetMetaClassDescription<LanguageDatabase>();
+    GetMetaClassDescription<Handle<LanguageDatabase>>();
 }
 
 void InstallLocalization()
