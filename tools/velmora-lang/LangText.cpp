@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "dlg/localization/LanguageDB.h"
+#include "localization/classic/LanguageDatabase.h"
 #include "localization/names/LanguageNames.h"
 
 namespace {
@@ -248,5 +249,85 @@ bool BuildLanguageDBFromText(const std::string& text, LanguageDB& db, std::strin
     }
     if (!nextGiven)
         db.miNextUniqueID = int32_t(highest + 1);
+    return true;
+}
+
+bool BuildLanguageDatabaseFromText(const std::string& text, LanguageDatabase& db, std::string& error)
+{
+    std::stringstream in(text);
+    std::string raw;
+    int lineNumber = 0;
+    LanguageResource* line = nullptr;
+    auto fail = [&](const std::string& what) {
+        error = "line " + std::to_string(lineNumber) + ": " + what;
+        return false;
+    };
+    auto flag = [&](const std::string& word, bool& value) {
+        if (word != "0" && word != "1")
+            return false;
+        value = word == "1";
+        return true;
+    };
+    while (std::getline(in, raw)) {
+        ++lineNumber;
+        const size_t hash = raw.find('#');
+        const std::string statement = Trim(hash == std::string::npos ? raw : raw.substr(0, hash));
+        if (statement.empty())
+            continue;
+        std::stringstream words(statement);
+        std::string keyword, first;
+        words >> keyword >> first;
+        const std::string rest = Trim(statement.substr(keyword.size()));
+        if (keyword == "line") {
+            int32_t id = 0;
+            const auto result = std::from_chars(first.data(), first.data() + first.size(), id);
+            if (first.empty() || result.ec != std::errc() || result.ptr != first.data() + first.size())
+                return fail("a line id is a signed 32-bit number");
+            if (db.GetResource(id))
+                return fail("line " + first + " is given twice");
+            line = &db.mLanguageResources[id];
+            line->SetID(id);
+        } else if (!line) {
+            return fail("\"" + keyword + "\" before any line");
+        } else if (keyword == "prefix" || keyword == "text") {
+            std::string latin;
+            if (!Utf8ToLatin1(rest, latin))
+                return fail("a text holds a letter beyond Latin-1 or is not UTF-8");
+            if (keyword == "prefix")
+                line->mPrefix = String(latin);
+            else
+                line->SetText(String(latin));
+        } else if (keyword == "anim") {
+            if (rest.empty())
+                return fail("an animation needs a name");
+            line->SetAnimation(Handle<Animation>(String(rest)));
+        } else if (keyword == "voice") {
+            if (rest.empty())
+                return fail("a voice needs a name");
+            HandleBase voice;
+            voice.SetObject(String(rest), MetaClassDescription::FindByExtension(String(rest).Extension().c_str()));
+            if (!voice.GetHandleObjectInfo())
+                return fail("a voice needs a sound file's name");
+            line->SetVoiceData(voice);
+        } else if (keyword == "shared") {
+            bool shared = false;
+            if (!flag(first, shared))
+                return fail("shared is 0 or 1");
+            line->SetShared(shared);
+        } else if (keyword == "allowsharing") {
+            if (!flag(first, line->mAllowSharing))
+                return fail("allowsharing is 0 or 1");
+        } else if (keyword == "noanim") {
+            if (!flag(first, line->mbNoAnim))
+                return fail("noanim is 0 or 1");
+        } else if (keyword == "lineflags") {
+            uint32_t value = 0;
+            if (!ParseU32(first, value))
+                return fail("bad line flags");
+            line->mFlags.mFlags = value;
+        } else {
+            return fail("unknown statement \"" + keyword + "\"");
+        }
+    }
     return true;
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 class LanguageDB;
+class LanguageDatabase;
 
 // A node-graph language database from text, one statement a line ('#'
 // starts a comment):
@@ -27,3 +28,11 @@ bool BuildLanguageDBFromText(const std::string& text, LanguageDB& db, std::strin
 // UTF-8 to Latin-1; false for bad UTF-8 or a letter beyond U+00FF.
 bool Utf8ToLatin1(const std::string& in, std::string& out);
 std::string Latin1ToUtf8(const std::string& in);
+
+// A classic language database (".langdb") from text, one statement a line:
+//   line ID                a new line (a signed 32-bit id)
+//   prefix TEXT | text TEXT   the last line's speaker and text (UTF-8, stored
+//                          as Latin-1; the text's line ends as SetText keeps them)
+//   anim NAME | voice NAME the last line's explicit animation or voice
+//   shared 0|1 | allowsharing 0|1 | noanim 0|1 | lineflags N
+bool BuildLanguageDatabaseFromText(const std::string& text, LanguageDatabase& db, std::string& error);

@@ -12,6 +12,7 @@
 #include "dlg/kinds/DlgKindTable.h"
 #include "dlg/localization/LanguageDB.h"
 #include "dlg/resource/Dlg.h"
+#include "localization/classic/LanguageDatabase.h"
 #include "localization/lookup/LanguageLookupMap.h"
 #include "meta/MetaStream.h"
 #include "resource/Handle.h"
@@ -20,11 +21,13 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: velmora-lang write DESCRIPTION OUT.landb | print FILE.landb | lookup OUT.llm DIALOG.dlog... | --help";
+    "usage: velmora-lang write DESCRIPTION OUT.landb|OUT.langdb | print FILE.landb|FILE.langdb | lookup OUT.llm "
+    "DIALOG.dlog... | --help";
 
 constexpr const char* kHelp = R"(velmora-lang: node-graph language databases and the lookup map.
   velmora-lang write DESCRIPTION OUT.landb   a database from text
-  velmora-lang print FILE.landb              the file as the engine loads it
+  velmora-lang write DESCRIPTION OUT.langdb  a classic database from text
+  velmora-lang print FILE.landb|FILE.langdb  the file as the engine loads it
   velmora-lang lookup OUT.llm DIALOG.dlog... the lookup map of the dialogs
                                              (in OUT's folder)
 The cipher key comes from VELMORA_KEY_FILE. One statement a line, '#' starts
@@ -35,6 +38,9 @@ a comment:
   alias ID | lineflags N | length SECONDS | anim NAME | voice NAME
   text LANG[+LOC...] PREFIX|TEXT
   resolved PREFIX|TEXT
+A classic database:
+  line ID | prefix TEXT | text TEXT | anim NAME | voice NAME
+  shared 0|1 | allowsharing 0|1 | noanim 0|1 | lineflags N
 Texts are UTF-8, stored as Latin-1 (other letters are refused); print shows
 them as UTF-8. A failure is one line on stderr and exit code 1.
 )";
@@ -47,10 +53,24 @@ bool EndsWith(const std::string& text, const char* end)
     return text.size() >= n && text.compare(text.size() - n, n, end) == 0;
 }
 
+std::string WriteClassic(const std::string& descriptionPath, const std::string& text, const std::string& outPath)
+{
+    Engine engine(outPath);
+    LanguageDatabase db;
+    std::string error;
+    if (!BuildLanguageDatabaseFromText(text, db, error))
+        return descriptionPath + ": " + error;
+    if (!MetaStream::WriteObjectFile(engine.EnginePath(), &db, GetMetaClassDescription<LanguageDatabase>()))
+        return "cannot write \"" + outPath + "\"";
+    return std::string();
+}
+
 std::string Write(const std::string& descriptionPath, const std::string& text, const std::string& outPath)
 {
+    if (EndsWith(outPath, ".langdb"))
+        return WriteClassic(descriptionPath, text, outPath);
     if (!EndsWith(outPath, ".landb"))
-        return "a language database is written to a \".landb\" file";
+        return "a language database is written to a \".landb\" or \".langdb\" file";
     Engine engine(outPath);
     LanguageDB db;
     db.UnlinkFromGlobalList();
@@ -76,10 +96,34 @@ void PrintVariant(const char* label, const LanguageResLocal& local)
                 Latin1ToUtf8(std::string(local.mText.c_str(), local.mText.size())).c_str());
 }
 
+std::string Utf8(const String& latin)
+{
+    return Latin1ToUtf8(std::string(latin.c_str(), latin.size()));
+}
+
+std::string PrintClassic(const std::string& path)
+{
+    Engine engine(path);
+    const Handle<LanguageDatabase> handle{String(engine.mName.c_str())};
+    const LanguageDatabase* db = handle.GetObject();
+    if (!db)
+        return "\"" + path + "\" is not a readable language database";
+    std::printf("lines\t%d\n", int(db->mLanguageResources.size()));
+    for (const auto& [id, line] : db->mLanguageResources) {
+        std::printf("line\t%d\tname\t%s\tflags\t0x%x\tshared\t%d\tallowsharing\t%d\tnoanim\t%d\tanim\t%s\tvoice\t%s\n",
+                    int(id), line.GetName().c_str(), unsigned(line.mFlags.mFlags), int(line.mShared),
+                    int(line.mAllowSharing), int(line.mbNoAnim), NameOr(line.mhAnimation), NameOr(line.mhVoiceData));
+        std::printf("  prefix\t%s\n  text\t%s\n", Utf8(line.mPrefix).c_str(), Utf8(line.mText).c_str());
+    }
+    return std::string();
+}
+
 std::string Print(const std::string& path)
 {
+    if (EndsWith(path, ".langdb"))
+        return PrintClassic(path);
     if (!EndsWith(path, ".landb"))
-        return "\"" + path + "\" is not a \".landb\" file";
+        return "\"" + path + "\" is not a \".landb\" or \".langdb\" file";
     Engine engine(path);
     const Handle<LanguageDB> handle{String(engine.mName.c_str())};
     const LanguageDB* db = handle.GetObject();

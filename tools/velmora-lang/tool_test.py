@@ -101,6 +101,24 @@ with tempfile.TemporaryDirectory() as work:
     tool_check.one_line_error("velmora-lang", "a cut file", run("print", cut))
     tool_check.one_line_error("velmora-lang", "no arguments", run())
 
+    # A classic database.
+    classic_desc = os.path.join(work, "english.txt")
+    write_file(classic_desc, "line 7\nprefix Keeper\ntext  Hello, café goer.\nvoice hello.wav\nnoanim 1\n"
+                             "lineflags 0x10\nline -3\ntext Negative.\nshared 1\nallowsharing 0\nanim wave.anm\n")
+    classic = os.path.join(work, "english.langdb")
+    out, classic_bytes = tool_check.write_twice_and_print(run, classic_desc, classic, "the classic database")
+    check("two classic lines by id", out.startswith("lines\t2\nline\t-3\tname\t-3.langres\t"), out)
+    check("the classic fields", "line\t7\tname\t7.langres\tflags\t0x10\tshared\t0\tallowsharing\t1\tnoanim\t1"
+          "\tanim\t-\tvoice\thello.wav\n" in out, out)
+    check("the other line's switches", "\tshared\t1\tallowsharing\t0\tnoanim\t0\tanim\twave.anm\tvoice\t-" in out, out)
+    check("the text read back as UTF-8", "  prefix\tKeeper\n  text\tHello, café goer.\n" in out, out)
+    for name, text in {"a classic line twice": "line 1\nline 1\n", "a classic id past 32 bits": "line 4294967296\n",
+                       "a switch that is no 0 or 1": "line 1\nshared yes\n"}.items():
+        path = os.path.join(work, "bad.txt")
+        write_file(path, text)
+        tool_check.one_line_error("velmora-lang", name, run("write", path, classic))
+        check(name + " leaves the file", read(classic) == classic_bytes)
+
     # The lookup map of a dialog written by velmora-dlg beside it.
     dlg_tool = os.path.join(os.path.dirname(tool), "..", "velmora-dlg", "velmora-dlg")
     if os.path.exists(dlg_tool):
