@@ -43,6 +43,7 @@
 #include "dlg/kinds/DlgNodeText.h"
 #include "dlg/kinds/DlgNodeWait.h"
 #include "dlg/lines/DlgLineCollection.h"
+#include "dlg/localization/LanguageDB.h"
 #include "dlg/localization/LanguageResProxy.h"
 #include "dlg/manager/DlgManager.h"
 #include "dlg/manager/DlgSystemSwitch.h"
@@ -54,7 +55,6 @@
 #include "dlg/props/DlgSystemSettings.h"
 #include "dlg/resource/Dlg.h"
 #include "dlg/resource/DlgFolder.h"
-#include "dlg/resource/LanguageDB.h"
 #include "dlg/rules/LogicGroup.h"
 #include "dlg/rules/Rule.h"
 #include "dlg/runtime/DlgContext.h"
@@ -130,6 +130,16 @@ void RegisterDlgTypes()
     MetaTypeOf<DlgObjID>::Install();
     GetMetaClassDescription<DlgObjIDOwner>();
     GetMetaClassDescription<TaskOwner>();
+    GetMetaClassDescription<LocalizeInfo>();
+    GetMetaClassDescription<Map<String, int>>();
+    GetMetaClassDescription<Map<int, String>>();
+    GetMetaClassDescription<LocalizationRegistry>();
+    GetMetaClassDescription<LanguageResLocal>();
+    GetMetaClassDescription<DCArray<LanguageResLocal>>();
+    GetMetaClassDescription<LanguageRes>();
+    GetMetaClassDescription<Handle<LanguageRes>>();
+    GetMetaClassDescription<ProjectDatabaseIDPair>();
+    GetMetaClassDescription<DCArray<ProjectDatabaseIDPair>>();
     GetMetaClassDescription<LanguageDB>();
     GetMetaClassDescription<Handle<LanguageDB>>();
     GetMetaClassDescription<Dlg>();

@@ -5,11 +5,14 @@
 // too, since one library owns the seam.
 #include "core/seams/LibraryInstall.h"
 #include "dlg/localization/LanguageResProxy.h"
+#include "dlg/localization/LocalizationRegistry.h"
+#include "dlg/localization/LocalizeInfo.h"
+#include "dlg/seams/DlgLocalizationSeam.h"
 #include "Install/EngineInstall.h"
+#include "localization/classic/LanguageDatabase.h"
+#include "localization/language/LanguageChoice.h"
 #include "localization/lookup/LanguageLookupMap.h"
 #include "localization/names/LanguageNames.h"
-#include "localization/registry/LocalizationRegistry.h"
-#include "localization/registry/LocalizeInfo.h"
 #include "meta/ContainerDescriptions.h"
 #include "meta/CoreTypeDescriptions.h"
 #include "shell/seams/LocalizationSeam.h"
@@ -21,10 +24,36 @@ public:
     bool IsLanguageFolderName(const String& name) override { return ::IsLanguageFolderName(name); }
     int LanguageNameToNumber(const String& name) override { return ::LanguageNameToNumber(name); }
     String GetLanguagePreference() override { return ::GetLanguagePreference(); }
+    void EnableLocalizedDirectory(const String& language) override { ::EnableLocalizedDirectory(language); }
+    void GetGameLanguageDatabase(HandleBase& out) override { out = ::GetGameLanguageDatabase(); }
+    void LanguageDatabaseSetGameDatabase(const HandleBase& handle) override
+    {
+        if (handle.GetObjectName().empty())
+            ReleaseGameLanguageDatabase();
+        else
+            ::SetGameLanguageDatabase(handle.GetObjectName());
+    }
+    void SetGameLanguageDatabase(const String& name) override { ::SetGameLanguageDatabase(name); }
+    bool GetLanguageResource(int id, String& prefix, String& text, bool& shared) override
+    {
+        LanguageDatabase* database = ::GetGameLanguageDatabase().GetObject();
+        const LanguageResource* line = database ? database->GetResource(id) : nullptr;
+        if (!line)
+            return false;
+        prefix = line->GetPrefix();
+        text = line->GetText();
+        shared = line->IsShared();
+        return true;
+    }
     MetaClassDescription* GetLanguageResProxyDescription() override
     {
         return GetMetaClassDescription<LanguageResProxy>();
     }
+};
+
+class LineLookup : public DlgLocalizationSeam {
+public:
+    Handle<Dlg> FindDlgOfLine(uint32_t id) override { return LanguageLookupMap::FindDlgOfLine(id); }
 };
 
 LibraryInstall sInstalled;
@@ -33,22 +62,23 @@ LibraryInstall sInstalled;
 
 void RegisterLocalizationTypes()
 {
-    GetMetaClassDescription<LocalizeInfo>();
-    GetMetaClassDescription<Map<String, int>>();
-    GetMetaClassDescription<Map<int, String>>();
-    GetMetaClassDescription<LocalizationRegistry>();
     GetMetaClassDescription<TRange<ULong32>>();
     GetMetaClassDescription<Set<ULong32>>();
     GetMetaClassDescription<LanguageLookupMap::DlgIDSet>();
     GetMetaClassDescription<DCArray<LanguageLookupMap::DlgIDSet>>();
     GetMetaClassDescription<LanguageLookupMap>();
     GetMetaClassDescription<Handle<LanguageLookupMap>>();
+    GetMetaClassDescription<LanguageResource>();
+    GetMetaClassDescription<Handle<LanguageResource>>();
+    GetMetaClassDescription<LanguageDatabase>();
+    GetMetaClassDescription<Handle<LanguageDatabase>>();
 }
 
 void InstallLocalization()
 {
     static Localization sLocalization;
-    sInstalled.Install(sLocalization);
+    static LineLookup sLineLookup;
+    sInstalled.Install(sLocalization, sLineLookup);
 }
 
 void UninstallLocalization()

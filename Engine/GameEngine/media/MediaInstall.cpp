@@ -35,6 +35,14 @@ public:
     {
         return GetMetaClassDescription<SoundReverbPreset>();
     }
+    MetaClassDescription* GetSoundDataDescription() override { return GetMetaClassDescription<SoundData>(); }
+    float GetSoundLength(const HandleBase& sound) override
+    {
+        if (sound.GetTypeDescription() != GetMetaClassDescription<SoundData>())
+            return -1.0f;
+        auto* data = static_cast<SoundData*>(sound.GetObject());
+        return data ? data->GetLength() : -1.0f;
+    }
 };
 
 LibraryInstall sInstalled;

@@ -165,7 +165,9 @@ void Dlg::AddFolder(DlgFolder* folder)
 
 LanguageDB* Dlg::GetLangDB()
 {
-    // Shared databases are named but not loaded yet: the embedded one answers.
+    if (mFlags.Test(eSharedLanguageDB) && mhSharedLangDB.GetHandleObjectInfo())
+        if (LanguageDB* shared = mhSharedLangDB.GetObject())
+            return shared;
     return &mLangDB;
 }
 
@@ -178,9 +180,7 @@ void Dlg::RefreshSharedLanguageDB(const String& language)
 {
     if (!mFlags.Test(eSharedLanguageDB))
         return;
-    const size_t dot = mName.rfind('.');
-    const String base = dot == String::npos ? mName : String(mName.substr(0, dot));
-    const String name = Lower(base + "_" + language + "." + LanguageDB::kExtension);
+    const String name = MakeLocalizedName(mName, language);
     if (Lower(mhSharedLangDB.GetObjectName()) != name)
         mhSharedLangDB = Handle<LanguageDB>(name);
 }
@@ -267,8 +267,11 @@ MetaOpResult Dlg::MetaOperation_Serialize(void* pObj, MetaClassDescription* pCla
         return eMetaOp_Fail;
     }
     dlg->RebuildParentTable();
-    if (dlg->mFlags.Test(eSharedLanguageDB))
+    if (dlg->mFlags.Test(eSharedLanguageDB)) {
+        // Only the current language's own database is searched for it.
+        dlg->mLangDB.UnlinkFromGlobalList();
         dlg->RefreshSharedLanguageDB(LocalizationSeam::Get().GetLanguagePreference());
+    }
     return eMetaOp_Succeed;
 }
 

@@ -10,7 +10,7 @@
 #include "core/text/String.h"
 #include "dlg/ids/DlgObjIDOwner.h"
 #include "dlg/ids/TaskOwner.h"
-#include "dlg/resource/LanguageDB.h"
+#include "dlg/localization/LanguageDB.h"
 #include "meta/Flags.h"
 #include "meta/GetMetaClassDescription.h"
 #include "resource/Handle.h"

@@ -1,6 +1,6 @@
 #include "localization/lookup/LanguageLookupMap.h"
 
-#include "dlg/resource/LanguageDB.h"
+#include "dlg/localization/LanguageDB.h"
 #include "meta/ContainerDescriptions.h"
 #include "meta/CoreTypeDescriptions.h"
 #include "meta/MetaLifecycle.h"
@@ -52,10 +52,14 @@ void LanguageLookupMap::RebuildIDSet(const Handle<Dlg>& dlg)
     set->mIDRange = TRange<ULong32>{};
     set->mhDlg = dlg;
     Dlg* dialog = dlg.GetObject();
-    if (!dialog || !dialog->GetLangDB())
+    LanguageDB* db = dialog ? dialog->GetLangDB() : nullptr;
+    if (!db)
         return;
-    // The range stays {0, 0}: every line id is a single id. The dialogs'
-    // database holds no line yet, so there is none to add.
+    DCArray<TRange<ULong32>> ranges;
+    db->BuildIDRanges(ranges, false);
+    if (ranges.GetSize() > 0)
+        set->mIDRange = ranges[0];
+    db->CollectIDs(set->mAdditionalIDs, true);
 }
 
 Handle<Dlg> LanguageLookupMap::FindDlg(uint32_t id) const

@@ -2,6 +2,7 @@
 
 #include "core/seams/Seam.h"
 
+class HandleBase;
 class MetaClassDescription;
 
 // The sound system (`FmodAudio`): what the shell and the scenes need of it.
@@ -18,4 +19,10 @@ public:
     // The description of `SoundReverbPreset` (the scene key "Scene Audio
     // Reverb"); null while no such type exists.
     virtual MetaClassDescription* GetSoundReverbPresetDescription() { return nullptr; }
+    // The description of `SoundData` (voice handles bind to it); null while
+    // no such type exists.
+    virtual MetaClassDescription* GetSoundDataDescription() { return nullptr; }
+    // The length in seconds of the sound the handle names, loading it on
+    // demand; negative when no sound can be had. The stand-in has none.
+    virtual float GetSoundLength(const HandleBase& /*sound*/) { return -1.0f; }
 };

@@ -98,12 +98,11 @@ TEST_F(DlgResourceTest, ADialogOfEveryKindWithNestedChoiceChainsRoundTripsByteFo
     EXPECT_EQ(read->FindFolderByName("folder")->GetID(), Id("F"));
 }
 
-TEST_F(DlgResourceTest, TheEmbeddedDatabaseBytesAreKeptAndWrittenBackUnchanged)
+TEST_F(DlgResourceTest, TheEmbeddedDatabaseIsReadAndWrittenBackUnchanged)
 {
     Dlg dlg;
     std::vector<uint8_t> bytes = WriteDlg(dlg);
-    // The new database's project id is the first word after its flags; a
-    // read keeps whatever the file holds there.
+    // The new database's project id is the first word after its flags.
     Dlg marked;
     marked.mLangDB.mProjectID = 0x5a5a5a5a;
     std::vector<uint8_t> markedBytes = WriteDlg(marked);
@@ -113,10 +112,14 @@ TEST_F(DlgResourceTest, TheEmbeddedDatabaseBytesAreKeptAndWrittenBackUnchanged)
     bool failed = true;
     std::unique_ptr<Dlg> read = ReadDlg(markedBytes, &failed);
     ASSERT_FALSE(failed);
-    EXPECT_TRUE(read->mLangDB.HasStoredForm());
+    EXPECT_EQ(read->mLangDB.mProjectID, 0x5a5a5a5au);
     EXPECT_EQ(WriteDlg(*read), markedBytes);
+    read->mLangDB.mLanguageResources[ULong32(5)].mID = 5;
+    read->mLangDB.miNextUniqueID = 6;
     read->Clear(true);
-    EXPECT_FALSE(read->mLangDB.HasStoredForm());
+    EXPECT_TRUE(read->mLangDB.mLanguageResources.empty());
+    EXPECT_EQ(read->mLangDB.miNextUniqueID, 1);
+    EXPECT_EQ(read->mLangDB.mProjectID, 0x5a5a5a5au);
 }
 
 TEST_F(DlgResourceTest, TheEmptyDatabaseIsStoredAsItsMembersInTheirBlocks)

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "localization/registry/LocalizationRegistry.h"
-#include "localization/registry/LocalizeInfo.h"
+#include "dlg/localization/LocalizationRegistry.h"
+#include "dlg/localization/LocalizeInfo.h"
 #include "localization/tests/LocalizationTestSupport.h"
 
 namespace localization_test {

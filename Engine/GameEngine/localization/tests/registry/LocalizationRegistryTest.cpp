@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "localization/registry/LocalizationRegistry.h"
+#include "dlg/localization/LocalizationRegistry.h"
 #include "meta/MetaOperations.h"
 #include "meta/MetaSerialize.h"
 #include "resource/tests/MountedCacheTest.h"

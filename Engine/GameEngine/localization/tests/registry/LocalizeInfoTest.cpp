@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "localization/registry/LocalizeInfo.h"
+#include "dlg/localization/LocalizeInfo.h"
 
 namespace localization_test {
 namespace {

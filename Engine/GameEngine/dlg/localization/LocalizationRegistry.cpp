@@ -1,4 +1,4 @@
-#include "localization/registry/LocalizationRegistry.h"
+#include "dlg/localization/LocalizationRegistry.h"
 
 #include <bitset>
 

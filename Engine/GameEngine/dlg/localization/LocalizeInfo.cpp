@@ -1,13 +1,13 @@
-#include "localization/registry/LocalizeInfo.h"
+#include "dlg/localization/LocalizeInfo.h"
 
 #include <bit>
 
 #include "containers/Map.h"
 #include "core/console/ConsoleBase.h"
-#include "localization/names/LanguageNames.h"
-#include "localization/registry/LocalizationRegistry.h"
+#include "dlg/localization/LocalizationRegistry.h"
 #include "meta/MetaLifecycle.h"
 #include "shell/GameEngine.h"
+#include "shell/seams/LocalizationSeam.h"
 
 namespace {
 
@@ -48,7 +48,8 @@ int LocalizeInfo::Score(const LocalizeInfo& requested) const
 void LocalizeInfo::SetFromActiveLocalizations(LocalizationRegistry& registry)
 {
     mFlags.mFlags = 0;
-    SetLanguage(LanguageNameToNumber(GetLanguagePreference()));
+    LocalizationSeam& names = LocalizationSeam::Get();
+    SetLanguage(names.LanguageNameToNumber(names.GetLanguagePreference()));
     // Language folders carry no bit: the language byte says it.
     Map<String, bool> languages, localizations;
     GameEngine::GetLocalizations(languages, localizations);

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "dlg/localization/LanguageDB.h"
+#include "meta/MetaClassDescription.h"
+#include "meta/MetaLifecycle.h"
+#include "shell/seams/SoundSeam.h"
+
+namespace localization_test {
+
+// A resource type of the voice files' extension, so that "<id>.wav" names
+// make cache records without the media library.
+struct FakeVoiceSound {
+    static const char* GetMetaTypeName() { return "FakeVoiceSound"; }
+    static MetaClassDescription* DescribeMetaClass(MetaClassDescription* description)
+    {
+        description->mExtension = "wav";
+        description->mLifecycle = &MetaLifecycle<FakeVoiceSound>::kTable;
+        return description;
+    }
+};
+
+// The sound system as far as voice lengths go: the named sounds exist with
+// their lengths, nothing else does.
+class FakeVoices : public SoundSeam {
+public:
+    MetaClassDescription* GetSoundDataDescription() override { return GetMetaClassDescription<FakeVoiceSound>(); }
+    float GetSoundLength(const HandleBase& sound) override
+    {
+        ++mAsked;
+        auto it = mLengths.find(std::string(sound.GetObjectName().c_str()));
+        return it == mLengths.end() ? -1.0f : it->second;
+    }
+
+    std::map<std::string, float> mLengths;
+    int mAsked = 0;
+};
+
+// A line with one variant per (tag, prefix, text).
+inline LanguageRes& AddLine(LanguageDB& db, uint32_t id, const char* text = "Hello.", uint32_t tag = 1)
+{
+    LanguageRes& line = db.mLanguageResources[ULong32(id)];
+    line.mID = id;
+    LanguageResLocal* local = line.mLocalData.AddDefault(4);
+    local->mPrefix = "Keeper";
+    local->mText = text;
+    local->mLocalInfo = tag;
+    return line;
+}
+
+} // namespace localization_test
