@@ -4,6 +4,8 @@
 // to its dialog. The description of the dialogs' line proxy is answered here
 // too, since one library owns the seam.
 #include "core/seams/LibraryInstall.h"
+#include "dlg/localization/LanguageDB.h"
+#include "dlg/localization/LanguageRes.h"
 #include "dlg/localization/LanguageResProxy.h"
 #include "dlg/localization/LocalizationRegistry.h"
 #include "dlg/localization/LocalizeInfo.h"
@@ -54,6 +56,18 @@ public:
 class LineLookup : public DlgLocalizationSeam {
 public:
     Handle<Dlg> FindDlgOfLine(uint32_t id) override { return LanguageLookupMap::FindDlgOfLine(id); }
+    // The line's own dialog first, then the search every dialog's lines go
+    // through.
+    String LanguageResProxyGetText(uint32_t lineId, const Handle<Dlg>& dlg) override
+    {
+        LanguageDB* db = nullptr;
+        LanguageRes* line = nullptr;
+        if (Dlg* owner = dlg.GetObject(); owner && (db = owner->GetLangDB()))
+            line = db->GetLanguageRes(lineId);
+        if (!line)
+            line = LanguageDB::FindLanguageRes(lineId, &db, true);
+        return line && db ? line->GetText(db->GetActiveLocalizeInfo()) : String();
+    }
 };
 
 LibraryInstall sInstalled;

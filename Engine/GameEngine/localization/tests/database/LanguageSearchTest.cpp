@@ -7,6 +7,7 @@
 #include "dlg/manager/DlgManager.h"
 #include "dlg/manager/DlgSystemSwitch.h"
 #include "dlg/resource/Dlg.h"
+#include "dlg/seams/DlgLocalizationSeam.h"
 #include "localization/lookup/LanguageLookupMap.h"
 #include "localization/tests/database/LanguageTestSupport.h"
 #include "resource/tests/MountedCacheTest.h"
@@ -87,6 +88,16 @@ TEST_F(LanguageSearchTest, IdZeroIsLookedUpInTheFirstDatabaseThenEverywhere)
     AddLine(second, 0, "zero");
     EXPECT_EQ(LanguageDB::FindLanguageRes(0, &out), second.GetLanguageRes(0));
     EXPECT_EQ(out, &second);
+}
+
+// Choices and captions ask for a line's words through the dialogs' seam.
+TEST_F(LanguageSearchTest, TheDialogsSeamGivesALinesTextFromTheSearch)
+{
+    LanguageDB& db = NewDB(1);
+    const uint32_t id = MakeLineID(1, 1, 5);
+    AddLine(db, id, "Welcome to the hall.");
+    EXPECT_EQ(DlgLocalizationSeam::Get().LanguageResProxyGetText(id, Handle<Dlg>()), "Welcome to the hall.");
+    EXPECT_EQ(DlgLocalizationSeam::Get().LanguageResProxyGetText(MakeLineID(1, 1, 6), Handle<Dlg>()), "");
 }
 
 TEST_F(LanguageSearchTest, OfTwoDatabasesWithTheSameNumbersPassOneTriesTheFirstOnly)
