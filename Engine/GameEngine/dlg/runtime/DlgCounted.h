@@ -10,12 +10,9 @@ public:
     DlgCounted& operator=(const DlgCounted&) = delete;
     virtual ~DlgCounted() = default;
 
-    void ModifyRefCount(int delta)
-    {
-        mRefCount += delta;
-        if (mRefCount <= 0)
-            delete this;
-    }
+    // Out of line: inlined into a derived class's Ptr, the self-delete reads
+    // to the optimizer as a delete at the base's offset.
+    void ModifyRefCount(int delta);
     int GetRefCount() const { return mRefCount; }
 
 private:

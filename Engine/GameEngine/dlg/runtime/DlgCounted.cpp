@@ -1,0 +1,8 @@
+#include "dlg/runtime/DlgCounted.h"
+
+void DlgCounted::ModifyRefCount(int delta)
+{
+    mRefCount += delta;
+    if (mRefCount <= 0)
+        delete this;
+}
