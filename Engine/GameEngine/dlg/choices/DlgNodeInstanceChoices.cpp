@@ -52,13 +52,8 @@ void DlgNodeInstanceChoices::Accept(const Ptr<DlgContextVisitor>& visitor)
 
 int DlgNodeInstanceChoices::Update()
 {
-    if (!GatedPrologue())
-        return eEndsRun;
-    if (GetRunMode() != eLiveRun) {
-        if (GetState() == kNew)
-            CountExecution();
-        return eCompleted;
-    }
+    if (int result = 0; !GatedLiveStep(result))
+        return result;
     if (GetState() != kNew)
         return GetState();
     CountExecution();

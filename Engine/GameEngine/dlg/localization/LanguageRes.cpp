@@ -6,6 +6,7 @@
 
 #include "acting/directions/ActingCommand.h"
 #include "core/console/ConsoleBase.h"
+#include "dlg/localization/DatabaseLineLifecycle.h"
 #include "dlg/localization/LanguageResOperations.h"
 #include "dlg/localization/LanguageStoredForm.h"
 #include "dlg/text/DlgBracketedText.h"
@@ -27,24 +28,6 @@ String DecimalName(uint32_t id, const char* extension)
     name += extension;
     return name;
 }
-
-// Lines are made and freed by their databases: the cache, whose "lang"
-// records point into them, only lets go.
-struct LineLifecycle {
-    static void* New() { return nullptr; }
-    static void Delete(void* object)
-    {
-        if (object)
-            static_cast<LanguageRes*>(object)->SetHandleObjectInfo(nullptr);
-    }
-
-    static constexpr MetaLifecycleTable kTable = {&New,
-                                                  &Delete,
-                                                  MetaLifecycle<LanguageRes>::ConstructOrNull(),
-                                                  MetaLifecycle<LanguageRes>::CopyConstructOrNull(),
-                                                  &MetaLifecycle<LanguageRes>::Destroy,
-                                                  nullptr};
-};
 
 } // namespace
 
@@ -266,7 +249,7 @@ MetaClassDescription* LanguageRes::DescribeMetaClass(MetaClassDescription* descr
 {
     static MetaOperationDescription sOperations[2];
     description->mExtension = kExtension;
-    description->mLifecycle = &LineLifecycle::kTable;
+    description->mLifecycle = &DatabaseLineLifecycle<LanguageRes>::kTable;
     language_res_operations::Install(description);
     description->InstallSpecializedOperation(&sOperations[0], eMetaOpSerialize, &MetaOperation_Serialize);
     description->InstallSpecializedOperation(&sOperations[1], eMetaOpSetHandleObjectInfo,

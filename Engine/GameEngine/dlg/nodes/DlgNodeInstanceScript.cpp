@@ -15,13 +15,8 @@ void DlgNodeInstanceScript::Accept(const Ptr<DlgContextVisitor>& visitor)
 
 int DlgNodeInstanceScript::Update()
 {
-    if (!GatedPrologue())
-        return eEndsRun;
-    if (GetRunMode() != eLiveRun) {
-        if (GetState() == kNew)
-            CountExecution();
-        return eCompleted;
-    }
+    if (int result = 0; !GatedLiveStep(result))
+        return result;
     if (GetState() == kNew) {
         CountExecution();
         auto* node = dynamic_cast<DlgNodeScript*>(GetNode().get());

@@ -26,13 +26,8 @@ void DlgNodeInstanceWait::Accept(const Ptr<DlgContextVisitor>& visitor)
 
 int DlgNodeInstanceWait::Update()
 {
-    if (!GatedPrologue())
-        return eEndsRun;
-    if (GetRunMode() != eLiveRun) {
-        if (GetState() == kNew)
-            CountExecution();
-        return eCompleted;
-    }
+    if (int result = 0; !GatedLiveStep(result))
+        return result;
     if (GetState() == kNew) {
         CountExecution();
         SetState(eKeepsControl);

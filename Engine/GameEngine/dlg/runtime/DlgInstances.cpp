@@ -77,6 +77,20 @@ bool DlgNodeInstance::GatedPrologue()
     return !HaltIfRequested();
 }
 
+bool DlgNodeInstance::GatedLiveStep(int& result)
+{
+    if (!GatedPrologue()) {
+        result = eEndsRun;
+        return false;
+    }
+    if (GetRunMode() == eLiveRun)
+        return true;
+    if (GetState() == kNew)
+        CountExecution();
+    result = eCompleted;
+    return false;
+}
+
 void DlgNodeInstance::CountExecution()
 {
     if (GetRunMode() == eEvaluation)

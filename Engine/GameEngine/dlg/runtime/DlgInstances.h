@@ -96,6 +96,10 @@ public:
     // visitors see the node once it is visible (or gone), then a requested
     // halt ends it. False when the state is now 4.
     bool GatedPrologue();
+    // The gated opening of the kinds that act only in a live run: false when
+    // the step ends here with `result` (the run ended, or any other run
+    // counted the node once and moved on).
+    bool GatedLiveStep(int& result);
     // The step's opening for the other kinds: the visitors see the node.
     void UngatedPrologue() { VisitOnce(); }
     // Counts an execution of the node in the run modes that count.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "acting/directions/ActingCommand.h"
+#include "dlg/localization/DatabaseLineLifecycle.h"
 #include "dlg/text/DlgBracketedText.h"
 #include "meta/MetaLifecycle.h"
 #include "meta/MetaStream.h"
@@ -257,23 +258,6 @@ bool LanguageResource::Serialize(MetaStream& stream)
 
 namespace {
 
-// Lines are made and freed by their database: the cache only lets go.
-struct ClassicLineLifecycle {
-    static void* New() { return nullptr; }
-    static void Delete(void* object)
-    {
-        if (object)
-            static_cast<LanguageResource*>(object)->SetHandleObjectInfo(nullptr);
-    }
-
-    static constexpr MetaLifecycleTable kTable = {&New,
-                                                  &Delete,
-                                                  MetaLifecycle<LanguageResource>::ConstructOrNull(),
-                                                  MetaLifecycle<LanguageResource>::CopyConstructOrNull(),
-                                                  &MetaLifecycle<LanguageResource>::Destroy,
-                                                  nullptr};
-};
-
 MetaOpResult SetHandleObjectInfoOperation(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
 {
     if (pObj)
@@ -302,7 +286,7 @@ MetaClassDescription* LanguageResource::DescribeMetaClass(MetaClassDescription* 
 {
     static MetaOperationDescription sOperations[5];
     description->mExtension = kExtension;
-    description->mLifecycle = &ClassicLineLifecycle::kTable;
+    description->mLifecycle = &DatabaseLineLifecycle<LanguageResource>::kTable;
     description->InstallSpecializedOperation(&sOperations[0], eMetaOpSetHandleObjectInfo,
                                              &SetHandleObjectInfoOperation);
     description->InstallSpecializedOperation(&sOperations[1], eMetaOpGetLength, &GetLengthOperation);
