@@ -58,6 +58,8 @@
 #include "dlg/rules/LogicGroup.h"
 #include "dlg/rules/Rule.h"
 #include "dlg/runtime/DlgContext.h"
+#include "dlg/seams/DlgLocalizationSeam.h"
+#include "dlg/text/DlgBracketedText.h"
 #include "Install/EngineInstall.h"
 #include "meta/ContainerDescriptions.h"
 #include "meta/CoreTypeDescriptions.h"
@@ -106,9 +108,24 @@ public:
     }
 };
 
-// Of a text object's dialog source, only the type of its file key so far.
+// A text object's words from a text node: the node's line, bracketed
+// sections removed.
 class DlgTextSource : public TextDlgSeam {
 public:
+    bool GetDlgNodeText(const String& dlgFile, const String& nodeName, String& out) override
+    {
+        if (dlgFile.empty() || nodeName.empty())
+            return false;
+        const Handle<Dlg> handle(dlgFile);
+        Dlg* dlg = handle.GetObject();
+        auto* node = dlg ? dynamic_cast<DlgNodeText*>(dlg->FindNodeByName(Symbol(nodeName))) : nullptr;
+        if (!node)
+            return false;
+        String words = DlgLocalizationSeam::Get().LanguageResProxyGetText(uint32_t(node->mLangResProxy.mID), handle);
+        DlgStripBracketedText(words);
+        out = words;
+        return true;
+    }
     MetaClassDescription* GetDlgHandleDescription() override { return GetMetaClassDescription<Handle<Dlg>>(); }
 };
 

@@ -13,7 +13,7 @@ class TextDlgSeam : public Seam<TextDlgSeam> {
 public:
     // The text of the text node named `nodeName` of the node-graph dialog
     // `dlgFile`, bracketed sections removed. False when the dialog does not
-    // load, the node is not a text node, or the dialog system is not running.
+    // load or the node is not a text node.
     virtual bool GetDlgNodeText(const String& /*dlgFile*/, const String& /*nodeName*/, String& /*out*/)
     {
         return false;

@@ -5,7 +5,10 @@
 
 #include "dlg/kinds/DlgKindTable.h"
 #include "dlg/kinds/DlgNodeExchange.h"
+#include "dlg/kinds/DlgNodeText.h"
+#include "dlg/seams/DlgLocalizationSeam.h"
 #include "dlg/tests/resource/DlgGraphBuilder.h"
+#include "renderobjects/seams/TextDlgSeam.h"
 #include "resource/tests/MountedCacheTest.h"
 
 namespace dlg_test {
@@ -57,6 +60,39 @@ TEST_F(DlgCacheTest, ABadDialogFileLoadsNothingAndLeavesNoDialogListed)
     EXPECT_EQ(handle.GetObject(), nullptr);
     EXPECT_EQ(Dlg::GetCount(), listed);
     EXPECT_FALSE(mCapture.Lines().empty());
+}
+
+// A text object names a text node; its words are the node's line without
+// the bracketed sections.
+TEST_F(DlgCacheTest, ATextObjectTakesATextNodesLineWithoutItsBracketedSections)
+{
+    {
+        Dlg dlg;
+        dlg.mName = "signs.dlog";
+        DlgGraphBuilder builder(dlg);
+        builder.EveryKind();
+        static_cast<DlgNodeText*>(dlg.FindByID(Id("T")))->mLangResProxy = LanguageResProxy(7);
+        WriteDialog(dlg, "signs.dlog");
+    }
+    struct Lines : DlgLocalizationSeam {
+        String LanguageResProxyGetText(uint32_t id, const Handle<Dlg>& dlg) override
+        {
+            return id == 7 && dlg.GetObjectName() == "signs.dlog" ? String("[calm]Welcome to the hall.") : String();
+        }
+    } lines;
+    EngineInstall<EngineLibrary::eDlg, EngineLibrary::eDlg> engine;
+    ScopedSeam<DlgLocalizationSeam> localization(&lines);
+    TextDlgSeam& texts = TextDlgSeam::Get();
+    String text("kept");
+    ASSERT_TRUE(texts.GetDlgNodeText("signs.dlog", "T", text));
+    EXPECT_EQ(text, "Welcome to the hall.");
+    // Not a text node, no such node, no such dialog: nothing changes.
+    text = "kept";
+    EXPECT_FALSE(texts.GetDlgNodeText("signs.dlog", "K7", text));
+    EXPECT_FALSE(texts.GetDlgNodeText("signs.dlog", "nobody", text));
+    EXPECT_FALSE(texts.GetDlgNodeText("missing.dlog", "T", text));
+    EXPECT_FALSE(texts.GetDlgNodeText("signs.dlog", "", text));
+    EXPECT_EQ(text, "kept");
 }
 
 // velmora-dlg writes it from notes.dlog.txt beside it (the tool's test keeps
