@@ -39,6 +39,14 @@ const String& HandleBase::GetObjectName() const
     return mpHandleObjectInfo ? mpHandleObjectInfo->mObjectName : kNoName;
 }
 
+void HandleBase::MakePurgeable() const
+{
+    if (mpHandleObjectInfo) {
+        mpHandleObjectInfo->SetNonPurgeable(false);
+        mpHandleObjectInfo->mLastUseFrame = 0;
+    }
+}
+
 bool HandleBase::IsLoaded() const
 {
     const HandleObjectInfo* record = mpHandleObjectInfo;

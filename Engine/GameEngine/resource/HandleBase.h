@@ -72,6 +72,9 @@ public:
         return mpHandleObjectInfo ? mpHandleObjectInfo->mpObjectDescription : nullptr;
     }
     bool IsLoaded() const;
+    // The cache's next purge takes the record first: no longer kept, last
+    // used at frame 0.
+    void MakePurgeable() const;
     bool HasLoadFailed() const
     {
         return mpHandleObjectInfo && mpHandleObjectInfo->HasFlag(HandleObjectInfo::eLoadFailed);

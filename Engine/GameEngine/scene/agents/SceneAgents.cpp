@@ -72,7 +72,7 @@ void SceneAgentInfo::ReleaseRuntimeProps(Scene& scene)
     set->Clear();
     Handle<PropertySet> released = mhAgentRuntimeProps;
     mhAgentRuntimeProps.Clear();
-    released.GetHandleObjectInfo()->SetNonPurgeable(false);
+    released.MakePurgeable();
 }
 
 Scene::AgentInfo* Scene::AddAgent(const String& name, const Handle<PropertySet>& parentProps)

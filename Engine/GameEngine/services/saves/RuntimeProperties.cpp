@@ -44,14 +44,6 @@ Handle<PropertySet> SaveGame::GetRuntimeProperties(const String& name)
     return handle;
 }
 
-void SaveGame::MakePurgeable(const HandleBase& handle)
-{
-    if (HandleObjectInfo* record = handle.GetHandleObjectInfo()) {
-        record->SetNonPurgeable(false);
-        record->mLastUseFrame = 0;
-    }
-}
-
 void SaveGame::ClearRuntimeProperties(bool releaseAll)
 {
     ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache;
@@ -71,7 +63,7 @@ void SaveGame::ClearRuntimeProperties(bool releaseAll)
         HandleObjectInfo* record = handle.GetHandleObjectInfo();
         // Besides this handle, only the cache's own reference: nobody holds it.
         if (record->mHandleCount - 1 - (record->is_linked() ? 1 : 0) <= 0) {
-            MakePurgeable(handle);
+            handle.MakePurgeable();
             cache->FlushHandle(handle);
             continue;
         }
@@ -79,6 +71,6 @@ void SaveGame::ClearRuntimeProperties(bool releaseAll)
         if (PropertySet* set = handle.GetObject())
             set->ClearKeys(true);
         if (releaseAll)
-            MakePurgeable(handle);
+            handle.MakePurgeable();
     }
 }

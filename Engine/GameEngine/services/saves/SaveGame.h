@@ -80,9 +80,6 @@ public:
     static Handle<PropertySet> GetRuntimeProperties(const String& name);
     static void ClearRuntimeProperties(bool releaseAll);
     static void ClearAllRuntimeProperties() { ClearRuntimeProperties(true); }
-    // Lets the cache purge the handle's record again, first of all (last used
-    // at frame 0).
-    static void MakePurgeable(const HandleBase& handle);
 
     // ---- names (SaveGameNames.cpp) ----
 

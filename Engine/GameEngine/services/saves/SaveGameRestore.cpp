@@ -23,6 +23,19 @@
 
 namespace {
 
+// A restore that cannot use a save says so in one line; what the stream's
+// reader would print about the damage meanwhile is kept off the console.
+class QuietConsole {
+public:
+    QuietConsole() : mpConsole(SetEngineConsole(nullptr)) {}
+    ~QuietConsole() { SetEngineConsole(mpConsole); }
+    QuietConsole(const QuietConsole&) = delete;
+    QuietConsole& operator=(const QuietConsole&) = delete;
+
+private:
+    ConsoleBase* mpConsole;
+};
+
 String sPendingRestore;
 
 class BusyScope {
@@ -75,8 +88,14 @@ bool ReadSave(const String& name, SaveFileContents& contents, std::string& error
         return false;
     }
     std::vector<uint8_t> bytes;
-    if (!save_file::ReadWholeFile(*folder, fileName, bytes, error) ||
-        !save_file::Parse(bytes, fileName, contents, error))
+    if (!save_file::ReadWholeFile(*folder, fileName, bytes, error))
+        return false;
+    bool parsed = false;
+    {
+        QuietConsole quiet;
+        parsed = save_file::Parse(bytes, fileName, contents, error);
+    }
+    if (!parsed)
         return false;
     if (contents.mRecord.mLuaDoFile.empty()) {
         error = "it names no script to run";

@@ -67,10 +67,10 @@ TEST_F(RuntimePropertiesTest, MakePurgeableLetsTheNextPurgeTakeTheRecordFirst)
 {
     Handle<PropertySet> handle = SaveGame::GetRuntimeProperties("state.prop");
     handle.GetHandleObjectInfo()->mLastUseFrame = 40;
-    SaveGame::MakePurgeable(handle);
+    handle.MakePurgeable();
     EXPECT_FALSE(handle.GetHandleObjectInfo()->HasFlag(HandleObjectInfo::eNoPurge));
     EXPECT_EQ(handle.GetHandleObjectInfo()->mLastUseFrame, 0);
-    SaveGame::MakePurgeable(Handle<PropertySet>());
+    Handle<PropertySet>().MakePurgeable();
 }
 
 } // namespace

@@ -144,12 +144,9 @@ TEST_F(SaveGameRestoreTest, BadSavesLeaveTheGameRunningWithOneLine)
         SaveGame::RequestRestore(name);
         mCapture.Clear();
         EXPECT_FALSE(SaveGame::RestoreFromSave());
-        // The restore's one line; the stream's reader may say before it
-        // where it found the damage.
-        std::vector<std::string> lines;
-        for (const std::string& text : Texts("FileSystem"))
-            if (text.rfind("SaveGame::", 0) == 0)
-                lines.push_back(text);
+        // The restore's one line, and nothing else.
+        const std::vector<std::string> lines = Texts("FileSystem");
+        ASSERT_EQ(mCapture.Lines().size(), 1u) << ::testing::PrintToString(lines);
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_NE(lines[0].find("cannot be restored"), std::string::npos) << lines[0];
         EXPECT_NE(lines[0].find("the game runs on"), std::string::npos) << lines[0];
