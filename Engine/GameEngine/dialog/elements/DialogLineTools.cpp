@@ -4,7 +4,7 @@
 #include "dialog/elements/DialogLine.h"
 #include "dialog/resource/DialogResource.h"
 #include "dialog/system/DialogDelimiters.h"
-#include "dialog/text/DialogLineText.h"
+#include "dlg/text/LineText.h"
 #include "filesys/FileSysBase.h"
 #include "shell/seams/LocalizationSeam.h"
 

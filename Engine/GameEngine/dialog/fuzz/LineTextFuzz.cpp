@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "core/text/String.h"
-#include "dialog/text/DialogLineText.h"
+#include "dlg/text/LineText.h"
 #include "propertyset/fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

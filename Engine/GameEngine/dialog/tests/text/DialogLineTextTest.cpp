@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "dialog/text/DialogLineText.h"
+#include "dlg/text/LineText.h"
 #include "support/ConsoleCapture.h"
 
 namespace dialog_test {
@@ -134,6 +134,24 @@ TEST(DialogLineTextTest, HiddenIdsWithTheirLines)
                                         "\" to a valid integer"))
             << text;
     }
+    // A key named twice is a repeat whatever the first value was.
+    EXPECT_EQ(dialog_text::ExtractLineHiddenID("[id:0] [id:5]", "id", "[", "]"), -1);
+    EXPECT_THAT(said(), ElementsAre("Error, line text \"[id:0] [id:5]\" has more than one hidden ID"));
+}
+
+// The node-graph dialogs read hidden ids through the same function with
+// their own rules: 0 for none, the whole value a number, no channel.
+TEST(DialogLineTextTest, HiddenIdRulesOfTheNodeGraphDialogs)
+{
+    velmora_test::ConsoleCapture capture;
+    const dialog_text::HiddenIDRules rules{0, nullptr, true};
+    EXPECT_EQ(dialog_text::ExtractHiddenID("[id:12]", "id", "[", "]", rules), 12);
+    EXPECT_EQ(dialog_text::ExtractHiddenID("[note:1]", "id", "[", "]", rules), 0);
+    EXPECT_TRUE(capture.Lines().empty());
+    EXPECT_EQ(dialog_text::ExtractHiddenID("[id:12x]", "id", "[", "]", rules), 0);
+    ASSERT_EQ(capture.Lines().size(), 1u);
+    EXPECT_EQ(capture.Lines()[0].channel, "");
+    EXPECT_EQ(capture.Lines()[0].text, "Error, cannot convert id from line text \"[id:12x]\" to a valid integer");
 }
 
 TEST(DialogLineTextTest, VeryLongTextsAreWalkedWhole)

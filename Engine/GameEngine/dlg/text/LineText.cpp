@@ -1,7 +1,8 @@
-#include "dialog/text/DialogLineText.h"
+#include "dlg/text/LineText.h"
 
 #include <strings.h>
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 
@@ -15,10 +16,11 @@ bool StartsAtNoCase(const String& text, size_t at, const String& part)
     return at + part.size() <= text.size() && strncasecmp(text.c_str() + at, part.c_str(), part.size()) == 0;
 }
 
-// An optional sign and the digits after it, whatever follows and whatever
-// the locale; 0 when the text starts with neither, or when the number does
-// not fit an int.
-int ReadLeadingNumber(const String& text)
+// An optional sign and the digits after it, whatever the locale; with
+// `whole`, nothing may follow them. 0 when the text starts with neither,
+// when something follows in a whole reading, or when the number does not fit
+// an int.
+int ReadNumber(const String& text, bool whole)
 {
     const char* begin = text.c_str();
     const char* end = begin + text.size();
@@ -26,7 +28,7 @@ int ReadLeadingNumber(const String& text)
         ++begin;
     long long value = 0;
     const auto [stop, error] = std::from_chars(begin, end, value, 10);
-    if (error != std::errc() || value < INT_MIN || value > INT_MAX)
+    if (error != std::errc() || value < INT_MIN || value > INT_MAX || (whole && stop != end))
         return 0;
     return int(value);
 }
@@ -71,16 +73,17 @@ void ExtractBracketedText(const String& text, DCArray<String>& out, const String
 
 String RemoveRanges(const String& text, const DCArray<Range>& ranges)
 {
-    String out = text;
-    int removed = 0;
+    String out;
+    size_t at = 0;
     for (const Range& range : ranges) {
-        const int at = range.first - removed;
-        const int length = range.last - range.first + 1;
-        if (at < 0 || length <= 0 || size_t(at) >= out.size())
+        if (range.first < 0 || range.last < range.first || size_t(range.first) < at ||
+            size_t(range.first) >= text.size())
             continue;
-        out.erase(size_t(at), size_t(length));
-        removed += length;
+        out += text.substr(at, size_t(range.first) - at);
+        at = std::min(size_t(range.last) + 1, text.size());
     }
+    if (at < text.size())
+        out += text.substr(at);
     return out;
 }
 
@@ -134,28 +137,31 @@ String JoinWithColon(const String& name, const String& value)
     return name + ":" + value;
 }
 
-int ExtractLineHiddenID(const String& text, const String& key, const String& open, const String& close)
+int ExtractHiddenID(const String& text, const String& key, const String& open, const String& close,
+                    const HiddenIDRules& rules)
 {
     if (open.empty() || close.empty() || key.empty())
-        return -1;
+        return rules.none;
     DCArray<String> sections;
     ExtractBracketedText(text, sections, open, close);
-    int result = -1;
+    bool found = false;
+    int result = rules.none;
     for (const String& section : sections) {
         String name, value;
         SplitAtColon(section, name, value);
         if (!name.IsEqualNoCase(key))
             continue;
-        if (result != -1) {
-            ConsolePrintf(0, "Dialog System", "Error, line text \"%s\" has more than one hidden ID\n", text.c_str());
-            return -1;
+        if (found) {
+            ConsolePrintf(0, rules.channel, "Error, line text \"%s\" has more than one hidden ID\n", text.c_str());
+            return rules.none;
         }
+        found = true;
         value.Trim();
-        result = ReadLeadingNumber(value);
+        result = ReadNumber(value, rules.wholeValue);
         if (result == 0 && value != "0") {
-            ConsolePrintf(0, "Dialog System", "Error, cannot convert id from line text \"%s\" to a valid integer\n",
+            ConsolePrintf(0, rules.channel, "Error, cannot convert id from line text \"%s\" to a valid integer\n",
                           text.c_str());
-            return -1;
+            return rules.none;
         }
     }
     return result;
