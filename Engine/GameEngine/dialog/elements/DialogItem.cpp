@@ -84,9 +84,154 @@ MetaClassDescription* DialogItem::DescribeMetaClass(MetaClassDescription* descri
     return description;
 }
 
+Ptr<DialogExchange> DialogItem::GetExchange(int index) const
+{
+    if (!GetOwner() || index < 0 || index >= mExchanges.GetSize())
+        return Ptr<DialogExchange>();
+    return GetOwner()->GetResExchange(mExchanges[index]);
+}
+
 bool DialogItem::ContainsExchangeID(int id) const
 {
     return dialog_ids::Contains(mExchanges, id);
+}
+
+int DialogItem::IndexOfExchange(const Ptr<DialogExchange>& exchange) const
+{
+    for (int i = 0; exchange && i < mExchanges.GetSize(); ++i) {
+        if (GetExchange(i).get() == exchange.get())
+            return i;
+    }
+    return -1;
+}
+
+Ptr<DialogExchange> DialogItem::AddExchange()
+{
+    DialogResource* owner = GetOwner();
+    if (!owner)
+        return Ptr<DialogExchange>();
+    Ptr<DialogExchange> exchange;
+    mExchanges.Add(owner->NewExchange(Ptr<DialogExchange>(), &exchange));
+    exchange->mParentUID = mUID;
+    return exchange;
+}
+
+Ptr<DialogExchange> DialogItem::CopyExchangeIn(const Ptr<DialogExchange>& source)
+{
+    if (!source)
+        return Ptr<DialogExchange>();
+    Ptr<DialogExchange> exchange = AddExchange();
+    if (exchange)
+        exchange->CopyFrom(*source);
+    return exchange;
+}
+
+bool DialogItem::RemoveExchange(const Ptr<DialogExchange>& exchange)
+{
+    const int index = IndexOfExchange(exchange);
+    if (index < 0)
+        return false;
+    RemoveExchangeAt(index);
+    return true;
+}
+
+void DialogItem::RemoveExchangeAt(int index)
+{
+    int id = 0;
+    if (dialog_ids::TakeAt(mExchanges, index, id) && GetOwner())
+        GetOwner()->RemoveResExchange(id);
+}
+
+bool DialogItem::RemoveLastExchange()
+{
+    if (mExchanges.GetSize() == 0)
+        return false;
+    RemoveExchangeAt(mExchanges.GetSize() - 1);
+    return true;
+}
+
+bool DialogItem::MoveExchange(const Ptr<DialogExchange>& exchange, bool earlier)
+{
+    return dialog_ids::MoveAt(mExchanges, IndexOfExchange(exchange), earlier);
+}
+
+bool DialogItem::IsAutomaticName(const String& name)
+{
+    String low = name;
+    low.ToLower();
+    const size_t at = low.find("item ");
+    if (at == String::npos || at + 5 >= low.size())
+        return false;
+    const char next = low[at + 5];
+    return next >= '1' && next <= '9';
+}
+
+String DialogItem::GetName(bool)
+{
+    if (!mName.empty() && !IsAutomaticName(mName))
+        return mName;
+    // The words are asked of the database each time: nothing to refresh.
+    String text = mDispTextProxy.GetText();
+    if (!text.empty())
+        return text;
+    if (Ptr<DialogExchange> first = GetExchange(0)) {
+        text = first->mDispTextProxy.GetText();
+        if (!text.empty())
+            return text;
+        if (Ptr<DialogLine> line = first->GetLine(0))
+            return line->mLangResProxy.GetText();
+    }
+    return mName;
+}
+
+void DialogItem::CollectLanguageResourceIDs(DCArray<int>& ids, bool skipOwn, bool recurse)
+{
+    if (!skipOwn && mDispTextProxy.Exists())
+        ids.Add(mDispTextProxy.mLangID);
+    for (int i = 0; recurse && i < mExchanges.GetSize(); ++i) {
+        if (Ptr<DialogExchange> exchange = GetExchange(i))
+            exchange->CollectLanguageResourceIDs(ids, skipOwn, recurse);
+    }
+}
+
+void DialogItem::CountLanguageResourceRefs(Map<int, int>& counts, bool skipOwn, bool recurse)
+{
+    if (!skipOwn && mDispTextProxy.Exists())
+        ++counts[mDispTextProxy.mLangID];
+    for (int i = 0; recurse && i < mExchanges.GetSize(); ++i) {
+        if (Ptr<DialogExchange> exchange = GetExchange(i))
+            exchange->CountLanguageResourceRefs(counts, skipOwn, recurse);
+    }
+}
+
+void DialogItem::ApplyStyleOverrides(const Map<String, StyleGuideRef>& inherited)
+{
+    Map<String, StyleGuideRef> map;
+    UpdateActorStyleOverrides(inherited, map);
+    for (int i = 0; i < mExchanges.GetSize(); ++i) {
+        if (Ptr<DialogExchange> exchange = GetExchange(i))
+            exchange->ApplyStyleOverrides(map);
+    }
+}
+
+bool DialogItem::HasUIDs()
+{
+    if (mUID == 0)
+        return false;
+    for (int i = 0; i < mExchanges.GetSize(); ++i) {
+        Ptr<DialogExchange> exchange = GetExchange(i);
+        if (exchange && !exchange->HasUIDs())
+            return false;
+    }
+    return true;
+}
+
+bool DialogItem::MoveChild(int id, bool earlier)
+{
+    if (!ContainsExchangeID(id) || !GetOwner())
+        return false;
+    MoveExchange(GetOwner()->GetResExchange(id), earlier);
+    return true;
 }
 
 void DialogItem::RemoveChildren()

@@ -3,6 +3,7 @@
 #include "containers/DArray.h"
 #include "core/text/Symbol.h"
 #include "dialog/elements/DialogElementKind.h"
+#include "dialog/elements/DialogExchange.h"
 #include "dialog/localization/LanguageResourceProxy.h"
 #include "meta/EnumBase.h"
 #include "render/textures/Z6Texture.h"
@@ -35,11 +36,42 @@ public:
     // for loading takes the file's.
     explicit DialogItem(DialogResource* owner = nullptr);
 
-    String GetName(bool) override { return mName; }
+    // ---- exchanges (null or -1 when there is no such one) ----
+    Ptr<DialogExchange> GetExchange(int index) const;
+    int GetNumExchanges() const { return mExchanges.GetSize(); }
+    bool ContainsExchangeID(int id) const;
+    int IndexOfExchange(const Ptr<DialogExchange>& exchange) const;
+    // A new exchange of the resource at the end; null without a resource.
+    Ptr<DialogExchange> AddExchange();
+    Ptr<DialogExchange> CopyExchangeIn(const Ptr<DialogExchange>& source);
+    // The exchange leaves the list and the resource; false when absent.
+    bool RemoveExchange(const Ptr<DialogExchange>& exchange);
+    void RemoveExchangeAt(int index);
+    bool RemoveLastExchange();
+    // One place towards the front (earlier) or the back; false when absent
+    // or at that end.
+    bool MoveExchange(const Ptr<DialogExchange>& exchange, bool earlier);
+
+    // ---- the element ----
+    // The name, unless it is empty or automatic ("item 3": "item " and a
+    // digit 1 to 9); then the display text, else the first exchange's
+    // display text or first line's text, else the name.
+    String GetName(bool refresh) override;
+    // Whether a name is one the editor made up ("Item 3").
+    static bool IsAutomaticName(const String& name);
     // So far only the dependent branch: the run-time state and the rule are
     // asked once item instances and rules run.
     bool IsVisible() override { return IsDependentVisBranchVisible(); }
-    bool ContainsExchangeID(int id) const;
+    // The display text's id (unless skipOwn) when the database holds it,
+    // then (when recurse) each exchange's.
+    void CollectLanguageResourceIDs(DCArray<int>& ids, bool skipOwn, bool recurse) override;
+    void CountLanguageResourceRefs(Map<int, int>& counts, bool skipOwn, bool recurse) override;
+    void RefreshStyleGuides(void*, int, bool) override {}
+    // Own references over the inherited ones, passed to every exchange.
+    void ApplyStyleOverrides(const Map<String, StyleGuideRef>& inherited) override;
+    bool HasUIDs() override;
+    // True (moved or not) when the exchange is this item's.
+    bool MoveChild(int id, bool earlier) override;
     // Removes each exchange from the resource, the last first.
     void RemoveChildren() override;
     void SetParentLinks() override;

@@ -3,6 +3,28 @@
 #include "meta/CoreTypeDescriptions.h"
 #include "meta/MetaLifecycle.h"
 #include "meta/MetaSerialize.h"
+#include "shell/seams/LocalizationSeam.h"
+
+bool LanguageResourceProxy::Exists() const
+{
+    String prefix, text;
+    bool shared = false;
+    return LocalizationSeam::Get().GetLanguageResource(mLangID, prefix, text, shared);
+}
+
+String LanguageResourceProxy::GetText() const
+{
+    String prefix, text;
+    bool shared = false;
+    return LocalizationSeam::Get().GetLanguageResource(mLangID, prefix, text, shared) ? text : String();
+}
+
+String LanguageResourceProxy::GetPrefix() const
+{
+    String prefix, text;
+    bool shared = false;
+    return LocalizationSeam::Get().GetLanguageResource(mLangID, prefix, text, shared) ? prefix : String();
+}
 
 MetaOpResult LanguageResourceProxy::MetaOperation_Serialize(void* pObj, MetaClassDescription* pClassDescription,
                                                             MetaMemberDescription* pContextDescription, void* pUserData)
