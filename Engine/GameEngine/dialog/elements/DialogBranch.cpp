@@ -129,3 +129,185 @@ void DialogBranch::CopyFrom(const DialogBranch& source)
         }
     }
 }
+
+DArray<int>& DialogBranch::GetList(int kind)
+{
+    return kind == eEnterItems ? mEnterItems : kind == eExitItems ? mExitItems : mItems;
+}
+
+const DArray<int>& DialogBranch::GetList(int kind) const
+{
+    return kind == eEnterItems ? mEnterItems : kind == eExitItems ? mExitItems : mItems;
+}
+
+Ptr<DialogItem> DialogBranch::GetItemIn(int kind, int index) const
+{
+    const DArray<int>& list = GetList(kind);
+    if (!GetOwner() || index < 0 || index >= list.GetSize())
+        return Ptr<DialogItem>();
+    return GetOwner()->GetResItem(list[index]);
+}
+
+Ptr<DialogItem> DialogBranch::FindItemIn(int kind, const String& name) const
+{
+    for (int i = 0; i < GetList(kind).GetSize(); ++i) {
+        Ptr<DialogItem> item = GetItemIn(kind, i);
+        if (item && item->mName.IsEqualNoCase(name))
+            return item;
+    }
+    return Ptr<DialogItem>();
+}
+
+int DialogBranch::IndexOfItemIn(int kind, const Ptr<DialogItem>& item) const
+{
+    for (int i = 0; item && i < GetList(kind).GetSize(); ++i) {
+        if (GetItemIn(kind, i).get() == item.get())
+            return i;
+    }
+    return -1;
+}
+
+int DialogBranch::GetItemKind(const Ptr<DialogItem>& item) const
+{
+    if (IndexOfEnterItem(item) >= 0)
+        return eEnterItems;
+    if (IndexOfExitItem(item) >= 0)
+        return eExitItems;
+    return eItems;
+}
+
+String DialogBranch::UniqueItemName(int kind, const String& base) const
+{
+    for (int n = 1;; ++n) {
+        String candidate = base + String::Format("%d", n);
+        if (!FindItemIn(kind, candidate))
+            return candidate;
+    }
+}
+
+Ptr<DialogItem> DialogBranch::AddItemTo(int kind)
+{
+    DialogResource* owner = GetOwner();
+    if (!owner)
+        return Ptr<DialogItem>();
+    const char* base = kind == eEnterItems ? "Enter " : kind == eExitItems ? "Exit " : "item ";
+    const String name = UniqueItemName(kind, base);
+    Ptr<DialogItem> item;
+    GetList(kind).Add(owner->NewItem(Ptr<DialogItem>(), &item));
+    item->mName = name;
+    item->mParentUID = mUID;
+    return item;
+}
+
+Ptr<DialogItem> DialogBranch::CopyItemIn(const Ptr<DialogItem>& source, int kind)
+{
+    if (!source || (kind != eEnterItems && kind != eExitItems && kind != eItems))
+        return Ptr<DialogItem>();
+    const auto taken = [&](const String& name) {
+        return FindItemIn(eItems, name) || FindItemIn(eEnterItems, name) || FindItemIn(eExitItems, name);
+    };
+    String name = source->mName;
+    for (int n = 1; taken(name); ++n)
+        name = source->mName + String::Format("%d", n);
+    Ptr<DialogItem> item = AddItemTo(kind);
+    if (!item)
+        return item;
+    item->CopyFrom(*source);
+    item->mName = name;
+    return item;
+}
+
+bool DialogBranch::RemoveItemFrom(int kind, const Ptr<DialogItem>& item)
+{
+    const int index = IndexOfItemIn(kind, item);
+    if (index < 0)
+        return false;
+    RemoveItemAt(kind, index);
+    return true;
+}
+
+bool DialogBranch::RemoveAnyItem(const Ptr<DialogItem>& item)
+{
+    return RemoveItem(item) || RemoveEnterItem(item) || RemoveExitItem(item);
+}
+
+void DialogBranch::RemoveItemAt(int kind, int index)
+{
+    int id = 0;
+    if (dialog_ids::TakeAt(GetList(kind), index, id) && GetOwner())
+        GetOwner()->RemoveResItem(id);
+}
+
+bool DialogBranch::RemoveLastItemOf(int kind)
+{
+    if (GetList(kind).GetSize() == 0)
+        return false;
+    RemoveItemAt(kind, GetList(kind).GetSize() - 1);
+    return true;
+}
+
+bool DialogBranch::MoveItem(const Ptr<DialogItem>& item, bool earlier)
+{
+    for (int kind : {eItems, eEnterItems, eExitItems}) {
+        const int index = IndexOfItemIn(kind, item);
+        if (index >= 0)
+            return dialog_ids::MoveAt(GetList(kind), index, earlier);
+    }
+    return false;
+}
+
+namespace {
+
+// The children in their order: enter items, exit items, items.
+template <class F>
+void ForEachItem(const DialogBranch& branch, F&& visit)
+{
+    for (int kind : {DialogBranch::eEnterItems, DialogBranch::eExitItems, DialogBranch::eItems}) {
+        for (int i = 0; i < branch.GetList(kind).GetSize(); ++i) {
+            if (Ptr<DialogItem> item = branch.GetItemIn(kind, i))
+                visit(*item);
+        }
+    }
+}
+
+} // namespace
+
+void DialogBranch::CollectLanguageResourceIDs(DCArray<int>& ids, bool skipOwn, bool recurse)
+{
+    if (recurse)
+        ForEachItem(*this, [&](DialogItem& item) { item.CollectLanguageResourceIDs(ids, skipOwn, recurse); });
+}
+
+void DialogBranch::CountLanguageResourceRefs(Map<int, int>& counts, bool skipOwn, bool recurse)
+{
+    if (recurse)
+        ForEachItem(*this, [&](DialogItem& item) { item.CountLanguageResourceRefs(counts, skipOwn, recurse); });
+}
+
+void DialogBranch::RefreshStyleGuides(void* reference, int value, bool refresh)
+{
+    DialogBase::RefreshStyleGuides(reference, value, refresh);
+    ForEachItem(*this, [&](DialogItem& item) { item.RefreshStyleGuides(reference, value, false); });
+}
+
+void DialogBranch::ApplyStyleOverrides(const Map<String, StyleGuideRef>& inherited)
+{
+    Map<String, StyleGuideRef> map;
+    UpdateActorStyleOverrides(inherited, map);
+    ForEachItem(*this, [&](DialogItem& item) { item.ApplyStyleOverrides(map); });
+}
+
+bool DialogBranch::HasUIDs()
+{
+    bool all = mUID != 0;
+    ForEachItem(*this, [&](DialogItem& item) { all = all && item.HasUIDs(); });
+    return all;
+}
+
+bool DialogBranch::MoveChild(int id, bool earlier)
+{
+    if (!ContainsItemID(id) || !GetOwner())
+        return false;
+    MoveItem(GetOwner()->GetResItem(id), earlier);
+    return true;
+}

@@ -66,3 +66,158 @@ void DialogDialog::CopyFrom(const DialogDialog& source)
         copy->mParentUID = mUID;
     }
 }
+
+Ptr<DialogBranch> DialogDialog::GetBranch(int index) const
+{
+    if (!GetOwner() || index < 0 || index >= mBranches.GetSize())
+        return Ptr<DialogBranch>();
+    return GetOwner()->GetResBranch(mBranches[index]);
+}
+
+int DialogDialog::IndexOfBranch(const Ptr<DialogBranch>& branch) const
+{
+    for (int i = 0; branch && i < mBranches.GetSize(); ++i) {
+        if (GetBranch(i).get() == branch.get())
+            return i;
+    }
+    return -1;
+}
+
+Ptr<DialogBranch> DialogDialog::FindBranch(const String& name) const
+{
+    for (int i = 0; i < mBranches.GetSize(); ++i) {
+        Ptr<DialogBranch> branch = GetBranch(i);
+        if (branch && branch->mName.IsEqualNoCase(name))
+            return branch;
+    }
+    return Ptr<DialogBranch>();
+}
+
+String DialogDialog::UniqueBranchName(const String& base) const
+{
+    for (int n = 1;; ++n) {
+        String candidate = base + String::Format("%d", n);
+        if (!FindBranch(candidate))
+            return candidate;
+    }
+}
+
+Ptr<DialogBranch> DialogDialog::AddBranch()
+{
+    DialogResource* owner = GetOwner();
+    if (!owner)
+        return Ptr<DialogBranch>();
+    const String name = UniqueBranchName("branch ");
+    Ptr<DialogBranch> branch;
+    mBranches.Add(owner->NewBranch(Ptr<DialogBranch>(), &branch));
+    branch->mName = name;
+    branch->mParentUID = mUID;
+    return branch;
+}
+
+Ptr<DialogBranch> DialogDialog::AddStartBranch()
+{
+    Ptr<DialogBranch> branch = AddBranch();
+    if (branch)
+        branch->mName = kStartBranchName;
+    return branch;
+}
+
+Ptr<DialogBranch> DialogDialog::CopyBranchIn(const Ptr<DialogBranch>& source)
+{
+    if (!source)
+        return Ptr<DialogBranch>();
+    String name = source->mName;
+    for (int n = 1; FindBranch(name); ++n)
+        name = source->mName + String::Format("%d", n);
+    Ptr<DialogBranch> branch = AddBranch();
+    if (!branch)
+        return branch;
+    branch->CopyFrom(*source);
+    branch->mName = name;
+    return branch;
+}
+
+bool DialogDialog::RemoveBranch(const Ptr<DialogBranch>& branch)
+{
+    const int index = IndexOfBranch(branch);
+    if (index < 0)
+        return false;
+    RemoveBranchAt(index);
+    return true;
+}
+
+void DialogDialog::RemoveBranchAt(int index)
+{
+    int id = 0;
+    if (dialog_ids::TakeAt(mBranches, index, id) && GetOwner())
+        GetOwner()->RemoveResBranch(id);
+}
+
+bool DialogDialog::RemoveLastBranch()
+{
+    if (mBranches.GetSize() == 0)
+        return false;
+    RemoveBranchAt(mBranches.GetSize() - 1);
+    return true;
+}
+
+bool DialogDialog::MoveBranch(const Ptr<DialogBranch>& branch, bool earlier)
+{
+    return dialog_ids::MoveAt(mBranches, IndexOfBranch(branch), earlier);
+}
+
+void DialogDialog::CollectLanguageResourceIDs(DCArray<int>& ids, bool skipOwn, bool recurse)
+{
+    for (int i = 0; recurse && i < mBranches.GetSize(); ++i) {
+        if (Ptr<DialogBranch> branch = GetBranch(i))
+            branch->CollectLanguageResourceIDs(ids, skipOwn, recurse);
+    }
+}
+
+void DialogDialog::CountLanguageResourceRefs(Map<int, int>& counts, bool skipOwn, bool recurse)
+{
+    for (int i = 0; recurse && i < mBranches.GetSize(); ++i) {
+        if (Ptr<DialogBranch> branch = GetBranch(i))
+            branch->CountLanguageResourceRefs(counts, skipOwn, recurse);
+    }
+}
+
+void DialogDialog::RefreshStyleGuides(void* reference, int value, bool refresh)
+{
+    DialogBase::RefreshStyleGuides(reference, value, refresh);
+    for (int i = 0; i < mBranches.GetSize(); ++i) {
+        if (Ptr<DialogBranch> branch = GetBranch(i))
+            branch->RefreshStyleGuides(reference, value, false);
+    }
+}
+
+void DialogDialog::ApplyStyleOverrides(const Map<String, StyleGuideRef>& inherited)
+{
+    Map<String, StyleGuideRef> map;
+    UpdateActorStyleOverrides(inherited, map);
+    for (int i = 0; i < mBranches.GetSize(); ++i) {
+        if (Ptr<DialogBranch> branch = GetBranch(i))
+            branch->ApplyStyleOverrides(map);
+    }
+}
+
+bool DialogDialog::HasUIDs()
+{
+    if (mUID == 0)
+        return false;
+    for (int i = 0; i < mBranches.GetSize(); ++i) {
+        Ptr<DialogBranch> branch = GetBranch(i);
+        if (branch && !branch->HasUIDs())
+            return false;
+    }
+    return true;
+}
+
+bool DialogDialog::MoveChild(int id, bool earlier)
+{
+    if (!ContainsBranchID(id) || !GetOwner())
+        return false;
+    MoveBranch(GetOwner()->GetResBranch(id), earlier);
+    return true;
+}

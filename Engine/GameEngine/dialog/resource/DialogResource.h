@@ -6,6 +6,7 @@
 #include "containers/DArray.h"
 #include "containers/DCArray.h"
 #include "containers/Map.h"
+#include "containers/Set.h"
 #include "core/text/String.h"
 #include "dialog/elements/DialogBranch.h"
 #include "dialog/elements/DialogDialog.h"
@@ -170,8 +171,54 @@ public:
     void SetParentLinks();
     void NameRules();
 
-    // Editing the actors' overrides comes with the resource's tools.
-    void UpdateAllActorStyleOverrides() {}
+    // ---- editing tools (DialogResourceTools.cpp) ----
+    // New top-level elements named "dialog N", "item N", "text N" for the
+    // first N their list has not, ignoring case; a dialog gets its "START"
+    // branch. Each returns the new id.
+    int AddDialog(Ptr<DialogDialog>* out = nullptr);
+    int AddSoloItem(Ptr<DialogItem>* out = nullptr);
+    int AddText(Ptr<DialogText>* out = nullptr);
+    // Copies of an element of any resource at the end of the top-level list:
+    // under the source's name or, while the name is taken, the name
+    // followed by 1, 2, ... (solo items and texts only while the editor's
+    // postfix settings are on).
+    Ptr<DialogDialog> PasteDialog(const DialogDialog& source);
+    Ptr<DialogItem> PasteSoloItem(const Ptr<DialogItem>& source);
+    Ptr<DialogText> PasteText(const Ptr<DialogText>& source);
+    // The dialog, else the solo item, else the text of that mUID moved in
+    // its list; false when none is found or nothing moved.
+    bool MoveTopLevel(uint32_t uid, bool earlier);
+
+    // Every language-resource id the elements hold, kind by kind in id
+    // order, each once.
+    void CollectAllLanguageResourceIDs(DCArray<int>& ids, bool skipOwn);
+    void CountAllLanguageResourceRefs(Map<int, int>& counts);
+    // How many proxies use the id.
+    int CountLanguageResourceIDUses(int id);
+    // Marks every id's line shared in the game language database; an id the
+    // database lacks is warned about. False, with a line, when there is no
+    // database.
+    bool ShareAllLanguageResources();
+    // Every proxy holding oldId (lines, texts and display texts) gets newId.
+    void ReplaceLanguageResourceID(int oldId, int newId);
+    // The proxies ask the database for their words each time: nothing is
+    // cached, so nothing is refreshed.
+    void RefreshAllLanguageResources() {}
+    // Scans over every "dlg" file of the search path, each loaded through
+    // the cache; one that does not load is skipped.
+    static void CollectLanguageResourceIDsInAllResources(DCArray<int>& ids, bool skipOwn);
+    static void CountLanguageResourceRefsInAllResources(Map<int, int>& counts);
+    static void CollectLanguageResourceIDsPerResource(Map<String, DArray<int>>& byFile, bool skipOwn);
+    // Every non-empty line text of the dialogs' branches (enter items, items,
+    // exit items) and then the solo items, numbered from 10 in tens.
+    void ExportLineTexts(DCArray<String>& out, const uint32_t* options);
+    // The chores the exchanges name.
+    void CollectChoreNames(Set<String>& names);
+    // Re-applies the style overrides from the dialogs and solo items down.
+    void UpdateAllActorStyleOverrides();
+    void RefreshAllStyleGuides(void* reference, int value);
+    // `source` with the first `what` replaced by `with`.
+    static String ReplaceFirst(const String& source, const String& what, const String& with);
 
     // The file: the members, six counts, then each kind's ids and records.
     static MetaOpResult MetaOperation_Serialize(void* pObj, MetaClassDescription* pClassDescription,
