@@ -20,6 +20,7 @@
 #include "dlg/props/DlgSystemSettings.h"
 #include "dlg/resource/Dlg.h"
 #include "dlg/resource/DlgFolder.h"
+#include "dlg/rules/Rule.h"
 #include "resource/Handle.h"
 #include "velmora-dlg/DialogText.h"
 #include "velmora-dlg/DlgText.h"
@@ -94,11 +95,21 @@ bool BuildDlg(const std::string& text, Dlg& dlg, std::string& error)
     return BuildDlgFromText(text, dlg, error);
 }
 
+// Loading names every rule after the file (as the cache names it, in lower
+// case) and its element: written so, a file reads back and writes the same.
+void NameRulesAfterFile(DialogResource& resource, const std::string& fileName)
+{
+    String name(fileName.c_str());
+    name.ToLower();
+    resource.mName = name;
+    resource.NameRules();
+}
+
 std::string Write(const std::string& descriptionPath, const std::string& text, const std::string& outPath)
 {
     if (EndsWith(outPath, ".dlg"))
         return tool_support::WriteDescribed<Engine, DialogResource>(&BuildDialogResourceFromText, descriptionPath, text,
-                                                                    outPath);
+                                                                    outPath, &NameRulesAfterFile);
     if (!EndsWith(outPath, ".dlog"))
         return "a dialog is written to a \".dlog\" or \".dlg\" file";
     return tool_support::WriteDescribed<Engine, Dlg>(&BuildDlg, descriptionPath, text, outPath, &NameAfterFile);
@@ -233,6 +244,36 @@ std::string PrintSettings(Engine& engine, const std::string& path)
     return std::string();
 }
 
+const char* Or(const String& text)
+{
+    return text.empty() ? "-" : text.c_str();
+}
+
+// What every element carries besides its identity: one line of the base
+// members, one a style-guide reference, one for the rule.
+void PrintBaseMembers(const DialogBase& element)
+{
+    std::printf("  base\tdescription\t%s\tdepends\t%s\tbackground\t%s\ttask\t%u\tflags\t0x%x\n",
+                Or(element.mDescriptiveName), Or(element.mDependentVisBranch),
+                Or(element.mhBackgroundChore.GetObjectName()), element.mTaskID, unsigned(element.mFlags.mFlags));
+    if (const DCArray<StyleGuideRef>* references = element.GetStyleGuides()) {
+        for (const StyleGuideRef& reference : *references) {
+            std::printf("  style\t%s\tclass\t%d\tgroup\t%d\toverridden\t%d\tused",
+                        Or(reference.mhStyleGuide.GetObjectName()), int(reference.mPaletteClassUID),
+                        int(reference.mPaletteClassGroupUID), int(reference.mOverridden));
+            for (bool used : reference.mPalettesUsed)
+                std::printf("\t%d", int(used));
+            std::printf("\n");
+        }
+    }
+    if (element.mpRule) {
+        std::printf("  rule\tname\t%s\tconditions", Or(element.mpRule->mName));
+        for (const auto& [name, item] : element.mpRule->mConditions.mItems)
+            std::printf("\t%s", name.c_str());
+        std::printf("\n");
+    }
+}
+
 void PrintIds(const char* label, const DArray<int>& ids)
 {
     std::printf("\t%s", label);
@@ -246,6 +287,18 @@ void PrintBase(const char* kind, int id, const DialogBase& element, const String
                 name.empty() ? "-" : name.c_str());
 }
 
+const char* PlaybackModeName(int mode)
+{
+    static constexpr const char* kNames[] = {"sequential_looping",
+                                             "sequential_repeat_final",
+                                             "sequential_die_off",
+                                             "shuffle_repeat_all",
+                                             "shuffle_repeat_final",
+                                             "shuffle_die_off",
+                                             "first_then_shuffle_repeat_remaining"};
+    return mode >= 0 && mode < 7 ? kNames[mode] : "?";
+}
+
 std::string PrintDialogResource(Engine& engine, const std::string& path)
 {
     const Handle<DialogResource> handle{String(engine.mName.c_str())};
@@ -253,6 +306,10 @@ std::string PrintDialogResource(Engine& engine, const std::string& path)
     if (!resource)
         return "\"" + path + "\" is not a readable classic dialog resource";
     std::printf("name\t%s\n", resource->GetResourceName().c_str());
+    std::printf("resource\tproject\t%d\tpath\t%s\ttask\t%u\tnext\t%d\t%d\t%d\t%d\t%d\t%d\tchore\t%d\n",
+                resource->mProjectID, Or(resource->mResourcePath), resource->mTaskID, resource->miNextDialogID,
+                resource->miNextBranchID, resource->miNextItemID, resource->miNextExchangeID, resource->miNextLineID,
+                resource->miNextTextID, resource->miNextChoreID);
     std::printf("lists");
     PrintIds("dialogs", resource->mDialogs);
     PrintIds("solo", resource->mSoloItems);
@@ -262,6 +319,7 @@ std::string PrintDialogResource(Engine& engine, const std::string& path)
         PrintBase("dialog", id, *dialog, dialog->mName);
         PrintIds("branches", dialog->mBranches);
         std::printf("\n");
+        PrintBaseMembers(*dialog);
     }
     for (const auto& [id, branch] : resource->mResBranches) {
         PrintBase("branch", id, *branch, branch->mName);
@@ -269,15 +327,33 @@ std::string PrintDialogResource(Engine& engine, const std::string& path)
         PrintIds("enter", branch->mEnterItems);
         PrintIds("exit", branch->mExitItems);
         std::printf("\n");
+        PrintBaseMembers(*branch);
+        std::printf("  scripts\tenter\t%s\texit\t%s\tpersist\t%d\tlegacy\t%d\t%d\n", Or(branch->mEnterScript),
+                    Or(branch->mExitScript), int(branch->mPersistBGChore), branch->mEnterItemID, branch->mExitItemID);
     }
     for (const auto& [id, item] : resource->mResItems) {
         PrintBase("item", id, *item, item->mName);
         PrintIds("exchanges", item->mExchanges);
         std::printf("\n");
+        PrintBaseMembers(*item);
+        std::printf("  play\tdisplay\t%d\tmode\t%s\tenter\t%s\texit\t%s\tlink\t%s\ttrigger\t%d\n",
+                    int(item->mDispTextProxy.mLangID), PlaybackModeName(item->mPlaybackMode.mVal),
+                    Or(item->mEnterScript), Or(item->mExitScript), Or(item->mBranchLink), item->mExitTrigger);
+        std::printf("  flags\tspoken\t%d\tfallback\t%d\tinput\t%d\treset\t%d\tautoact\t%d\tcutscene\t%d\ttexture\t%s"
+                    "\tuserdata\t%s\n",
+                    int(item->mbSpoken), int(item->mbFallbackModeOn), item->mFallbackInput,
+                    int(item->mbResetCurExchangeOnBranchReEntry), int(item->mbAllowAutoActing), int(item->mbCutscene),
+                    Or(item->mhTexture.GetObjectName()),
+                    item->mUserData == Symbol() ? "-" : Hex(item->mUserData).c_str());
     }
     for (const auto& [id, exchange] : resource->mResExchanges) {
         PrintBase("exchange", id, *exchange, String());
         std::printf("\n");
+        PrintBaseMembers(*exchange);
+        std::printf("  play\tdisplay\t%d\tenter\t%s\texit\t%s\tlink\t%s\ttrigger\t%d\tchore\t%s\ttexture\t%s\n",
+                    int(exchange->mDispTextProxy.mLangID), Or(exchange->mEnterScript), Or(exchange->mExitScript),
+                    Or(exchange->mBranchLink), exchange->mExitTrigger, Or(exchange->mhChore.GetObjectName()),
+                    Or(exchange->mhTexture.GetObjectName()));
         for (const DialogExchange::ExchangeElem& elem : exchange->mElems)
             std::printf("  %s\t%d\n", elem.mType == DialogExchange::ExchangeElem::eLine ? "line" : "note",
                         int(elem.mID));
@@ -286,10 +362,12 @@ std::string PrintDialogResource(Engine& engine, const std::string& path)
     for (const auto& [id, line] : resource->mResLines) {
         PrintBase("line", id, *line, String());
         std::printf("\ttext\t%d\n", int(line->mLangResProxy.mLangID));
+        PrintBaseMembers(*line);
     }
     for (const auto& [id, text] : resource->mResTexts) {
         PrintBase("text", id, *text, text->mName);
         std::printf("\ttext\t%d\n", int(text->mLangResProxy.mLangID));
+        PrintBaseMembers(*text);
     }
     return std::string();
 }

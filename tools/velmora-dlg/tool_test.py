@@ -98,8 +98,44 @@ with tempfile.TemporaryDirectory() as work:
     check("an exchange's lines and note in order", "  line\t2\n  note\t1\n  line\t3\n" in out, out)
     check("a line's text id", "line\t3\tuid\t9\tparent\t7\tname\t-\ttext\t103\n" in out, out)
     check("the free texts", "text\t2\tuid\t28\tparent\t0\tname\tPlaque\ttext\t202\n" in out, out)
+    check("the resource's own members",
+          "resource\tproject\t7\tpath\tDialogs\\Talk\ttask\t4100\tnext\t" in out and "\tchore\t3\n" in out, out)
+    check("a dialog's base members and style-guide reference",
+          "dialog\t1\tuid\t1\tparent\t0\tname\tGreeting\tbranches\t1\t2\n"
+          "  base\tdescription\tThe keeper greets the player\tdepends\t-\tbackground\t-\ttask\t12\tflags\t0x10\n"
+          "  style\tkeeper.style\tclass\t2\tgroup\t5\toverridden\t1\tused\t1\t0\n" in out, out)
+    check("a branch's scripts, chore flag and background chore",
+          "  base\tdescription\t-\tdepends\t-\tbackground\thall_ambience.chore\ttask\t0\tflags\t0x0\n"
+          "  scripts\tenter\tBranchEnter()\texit\tBranchExit()\tpersist\t0\tlegacy\t0\t0\n" in out, out)
+    check("an item's members, its dependency and its rule named after the file",
+          "  base\tdescription\t-\tdepends\tGarden\tbackground\t-\ttask\t0\tflags\t0x1\n"
+          "  rule\tname\ttalk.dlg:Ask about the garden\tconditions\tKnows about the garden\n"
+          "  play\tdisplay\t150\tmode\tshuffle_die_off\tenter\tAskEnter()\texit\tAskExit()\tlink\tGarden\t"
+          "trigger\t2\n"
+          "  flags\tspoken\t0\tfallback\t1\tinput\t3\treset\t1\tautoact\t0\tcutscene\t1\ttexture\t"
+          "garden_icon.d3dtx\tuserdata\t0x" in out, out)
+    check("an item's defaults", "  play\tdisplay\t-1\tmode\tsequential_looping\tenter\t-\texit\t-\tlink\t-\t"
+          "trigger\t0\n  flags\tspoken\t1\tfallback\t0\tinput\t0\treset\t0\tautoact\t1\tcutscene\t0\t"
+          "texture\t-\tuserdata\t-\n" in out, out)
+    check("an exchange's members",
+          "  style\tguard.style\tclass\t-1\tgroup\t-1\toverridden\t0\tused\n"
+          "  play\tdisplay\t151\tenter\tExchangeEnter()\texit\tExchangeExit()\tlink\tStart\ttrigger\t1\tchore\t"
+          "ask_garden.chore\ttexture\texchange_icon.d3dtx\n" in out, out)
+    check("a line's and a text's description", "\tdescription\tfirst words\t" in out and
+          "\tdescription\ta sign by the gate\t" in out, out)
+    # The older single enter and exit items are written as given and read
+    # into the lists.
+    legacy = os.path.join(work, "legacy.txt")
+    write_file(legacy, "dialog D\nbranch B\nset mEnterItemID 9\nset mExitItemID 9\n")
+    result = run("write", legacy, os.path.join(work, "legacy.dlg"))
+    check("the older items write", result.returncode == 0, result.stderr.decode())
+    shown = run("print", os.path.join(work, "legacy.dlg")).stdout.decode()
+    check("the older items are read into their lists", "\tenter\t9\texit\t9\n" in shown and
+          "\tlegacy\t0\t0\n" in shown, shown)
     out, _ = tool_check.write_twice_and_print(run, os.devnull, os.path.join(work, "empty.dlg"), "an empty resource")
-    check("an empty resource prints its empty lists", out == "name\tempty.dlg\nlists\tdialogs\tsolo\ttexts\n", out)
+    check("an empty resource prints its members and empty lists",
+          out == "name\tempty.dlg\nresource\tproject\t-1\tpath\t-\ttask\t0\tnext\t1\t1\t1\t1\t1\t1\tchore\t1\n"
+          "lists\tdialogs\tsolo\ttexts\n", out)
     for text, why in [("branch B\n", "a branch before any dialog"),
                       ("dialog D\nitem I\n", "an item before any branch"),
                       ("dialog D\nbranch B\nexchange\n", "an exchange before any item"),
@@ -108,7 +144,15 @@ with tempfile.TemporaryDirectory() as work:
                       ("solo S\nexchange\nentry ann 0 - Hi\n", "an entry before any note"),
                       ("text Sign\n", "a text without its id"),
                       ("dialog\n", "a dialog without a name"),
-                      ("speak 1\n", "an unknown statement")]:
+                      ("speak 1\n", "an unknown statement"),
+                      ("set mTaskID 1\n", "a member before any element"),
+                      ("solo S\nset mNoSuch 1\n", "an unknown member"),
+                      ("solo S\nset mbSpoken 2\n", "a flag that is neither 0 nor 1"),
+                      ("solo S\nset mPlaybackMode 9\n", "an unknown playback mode"),
+                      ("dialog D\nset mEnterScript X\n", "a branch's member on a dialog"),
+                      ("resource mNoSuch 1\n", "an unknown member of the resource"),
+                      ("solo S\nstyle g.style x\n", "a class id that is no number"),
+                      ("rule R\n", "a rule before any element")]:
         write_file(bad, text)
         result = run("write", bad, talk)
         one_line_error("classic: " + why, result)
@@ -155,7 +199,15 @@ with tempfile.TemporaryDirectory() as work:
                       (head + "node exchange s\nnote n\nentry ann 0 -\n", "an entry without text"),
                       (head + "node exchange s\nnote n\nnode exchange t\nentry ann 0 - Hi\n",
                        "an entry of an earlier exchange's note"),
-                      ("speak 1\n", "an unknown statement")]:
+                      ("speak 1\n", "an unknown statement"),
+                      ("set mTaskID 1\n", "a member before any element"),
+                      ("solo S\nset mNoSuch 1\n", "an unknown member"),
+                      ("solo S\nset mbSpoken 2\n", "a flag that is neither 0 nor 1"),
+                      ("solo S\nset mPlaybackMode 9\n", "an unknown playback mode"),
+                      ("dialog D\nset mEnterScript X\n", "a branch's member on a dialog"),
+                      ("resource mNoSuch 1\n", "an unknown member of the resource"),
+                      ("solo S\nstyle g.style x\n", "a class id that is no number"),
+                      ("rule R\n", "a rule before any element")]:
         write_file(bad, text)
         result = run("write", bad, hall)
         one_line_error(why, result)
