@@ -5,6 +5,7 @@
 #include "dialog/resource/DialogIdList.h"
 #include "dialog/resource/DialogResource.h"
 #include "dialog/system/DialogToolSettings.h"
+#include "dlg/seams/DlgServicesSeam.h"
 #include "meta/ContainerDescriptions.h"
 #include "meta/CoreTypeDescriptions.h"
 #include "meta/MetaSerialize.h"
@@ -153,6 +154,13 @@ bool DialogItem::RemoveLastExchange()
 bool DialogItem::MoveExchange(const Ptr<DialogExchange>& exchange, bool earlier)
 {
     return dialog_ids::MoveAt(mExchanges, IndexOfExchange(exchange), earlier);
+}
+
+bool DialogItem::IsVisible()
+{
+    if (mpRule && !DlgServicesSeam::Get().RuleTestConditions(*mpRule))
+        return false;
+    return IsDependentVisBranchVisible();
 }
 
 bool DialogItem::IsAutomaticName(const String& name)

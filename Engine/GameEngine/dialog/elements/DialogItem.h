@@ -59,9 +59,9 @@ public:
     String GetName(bool refresh) override;
     // Whether a name is one the editor made up ("Item 3").
     static bool IsAutomaticName(const String& name);
-    // So far only the dependent branch: the run-time state and the rule are
-    // asked once item instances and rules run.
-    bool IsVisible() override { return IsDependentVisBranchVisible(); }
+    // The rule (when there is one) and the dependent branch; the run-time
+    // state is asked once item instances exist.
+    bool IsVisible() override;
     // The display text's id (unless skipOwn) when the database holds it,
     // then (when recurse) each exchange's.
     void CollectLanguageResourceIDs(DCArray<int>& ids, bool skipOwn, bool recurse) override;

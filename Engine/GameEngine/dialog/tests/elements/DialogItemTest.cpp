@@ -6,6 +6,7 @@
 
 #include "dialog/resource/DialogResource.h"
 #include "dialog/tests/DialogWordsSupport.h"
+#include "dlg/seams/DlgServicesSeam.h"
 
 namespace dialog_test {
 namespace {
@@ -167,6 +168,39 @@ TEST_F(DialogItemTest, ExchangeListEditing)
     EXPECT_TRUE(mpItem->RemoveLastExchange());
     EXPECT_FALSE(mpItem->RemoveLastExchange());
     EXPECT_TRUE(mResource.mResExchanges.empty());
+}
+
+} // namespace
+} // namespace dialog_test
+
+namespace dialog_test {
+namespace {
+
+// Rules that fail as the test says.
+class FailingRules : public DlgServicesSeam {
+public:
+    bool RuleTestConditions(Rule&) override { return mbPass; }
+    bool mbPass = false;
+};
+
+// An item or exchange with a rule is visible when the rule passes; without
+// one, always (the item also asks its dependent branch).
+TEST_F(DialogItemTest, TheRuleDecidesVisibility)
+{
+    FailingRules rules;
+    ScopedSeam<DlgServicesSeam> install(&rules);
+    Ptr<DialogExchange> exchange = mpItem->AddExchange();
+    EXPECT_TRUE(mpItem->IsVisible());
+    EXPECT_TRUE(exchange->IsVisible());
+    mpItem->GetRule();
+    exchange->GetRule();
+    EXPECT_FALSE(mpItem->IsVisible());
+    EXPECT_FALSE(exchange->IsVisible());
+    rules.mbPass = true;
+    EXPECT_TRUE(mpItem->IsVisible());
+    EXPECT_TRUE(exchange->IsVisible());
+    mpItem->mDependentVisBranch = "nowhere";
+    EXPECT_FALSE(mpItem->IsVisible());
 }
 
 } // namespace
