@@ -160,6 +160,15 @@ void BM_SampleFrame(benchmark::State& state)
         state.SkipWithError(("the back buffer is " + size + ", not the size asked").c_str());
     }
     auto* device = dynamic_cast<GLDevice*>(RenderDevice::GetDevice());
+    if (device) {
+        // What making programs at their first draw cost the start-up and warm-up.
+        const GLDeviceStats& made = device->GetStats();
+        std::printf("\nPrograms made at their first draw in the start-up and %d warm-up frames (gl:%d, %d x %d): "
+                    "%llu in %.1f ms; of them forms other than as written %llu in %.1f ms\n",
+                    kWarmUpFrames, int(state.range(0)), width, HeightOf(width),
+                    static_cast<unsigned long long>(made.mProgramsMade), double(made.mProgramMakeNanoseconds) * 1e-6,
+                    static_cast<unsigned long long>(made.mFormsMade), double(made.mFormMakeNanoseconds) * 1e-6);
+    }
     GLPassTimer* timer = gl && device ? device->EnablePassTimer(true) : nullptr;
     if (timer)
         timer->ResetTimes();

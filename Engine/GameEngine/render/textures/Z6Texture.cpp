@@ -37,8 +37,9 @@ Z6Texture::Z6Texture(const Z6Texture& other)
       mTplTextureData(other.mTplTextureData), mTplAlphaData(other.mTplAlphaData),
       mJPEGTextureData(other.mJPEGTextureData), mOpaqueData{other.mOpaqueData[0], other.mOpaqueData[1]},
       mpCacheInfo(other.mpCacheInfo), mpD3DTexture(other.mpD3DTexture), mpBackBufferSurface(other.mpBackBufferSurface),
-      mLoadedWidth(other.mLoadedWidth), mLoadedHeight(other.mLoadedHeight), mCollisionWidth(other.mCollisionWidth),
-      mCollisionHeight(other.mCollisionHeight), mCollisionTexels(other.mCollisionTexels)
+      mbOpaqueTexels(other.mbOpaqueTexels), mLoadedWidth(other.mLoadedWidth), mLoadedHeight(other.mLoadedHeight),
+      mCollisionWidth(other.mCollisionWidth), mCollisionHeight(other.mCollisionHeight),
+      mCollisionTexels(other.mCollisionTexels)
 {
     if (other.mpBumpMap)
         mpBumpMap = std::make_unique<Z6Texture>(*other.mpBumpMap);
@@ -92,6 +93,7 @@ void Z6Texture::_ReleaseD3DTexture()
     // No request may go on reading into levels of a texture about to go.
     StopStreaming();
     mbLocked = false;
+    mbOpaqueTexels = false;
     if (GfxTexture* texture = mpD3DTexture.Detach()) {
         if (texture->Release() == 0)
             ConsolePrintf(2, "Render", "Z6Texture::_ReleaseD3DTexture: Released \"%s\"\n", mName.c_str());
@@ -103,6 +105,7 @@ void Z6Texture::SetDeviceTexture(GfxRef<GfxTexture> texture)
 {
     mpD3DTexture = std::move(texture);
     mpBackBufferSurface = nullptr;
+    mbOpaqueTexels = false;
 }
 
 void Z6Texture::RefreshDescription()
@@ -165,6 +168,7 @@ bool Z6Texture::LockRect(uint32_t level, void** outData, int32_t* outPitch)
     if (GfxFailed(mpD3DTexture->LockRect(level, locked, nullptr, 0)))
         return false;
     mbLocked = true;
+    mbOpaqueTexels = false;
     if (outData)
         *outData = locked.mpBits;
     if (outPitch)

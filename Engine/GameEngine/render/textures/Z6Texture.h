@@ -138,6 +138,10 @@ public:
     void SetupDetailmap(float brightness);
     int32_t GetAlphaMode() const { return mAlphaMode; }
     int32_t GetExactAlphaMode() const { return mExactAlphaMode; }
+    // Every texel of the device texture reads with alpha 1: known only of
+    // images loaded whole from a file (not of streamed ones), and forgotten
+    // once anything locks a level to write it.
+    bool HasOnlyOpaqueTexels() const { return mbOpaqueTexels; }
     int32_t GetColorMode() const { return mColorMode; }
     bool IsResolutionReduced() const { return mWidth != mLoadedWidth || mHeight != mLoadedHeight; }
     int GetMipSkipCount() const;
@@ -292,6 +296,7 @@ private:
     GfxSurface* mpBackBufferSurface = nullptr; // not owned
     Callbacks mLoadCallbacks;
     bool mbLocked = false;
+    bool mbOpaqueTexels = false;
     uint32_t mLoadedWidth = 0;
     uint32_t mLoadedHeight = 0;
     uint32_t mCollisionWidth = 0;

@@ -284,6 +284,7 @@ void Z6Texture::CaptureScreenImage()
     GfxLockedRect screenRect, targetRect;
     if (right <= left || bottom <= top || GfxFailed(screen->LockRect(screenRect, nullptr, eLockReadOnly)))
         return;
+    mbOpaqueTexels = false;
     if (GfxSucceeded(mpD3DTexture->LockRect(0, targetRect, nullptr, 0))) {
         const ImageRect crop{uint32_t(left), uint32_t(top), uint32_t(right), uint32_t(bottom)};
         LoadSurface(MutableViewOf(targetDesc, targetRect), nullptr, ViewOf(screenDesc, screenRect), &crop,

@@ -31,6 +31,7 @@ bool Z6Texture::ConvertFormat(SurfaceFormat format)
 
 bool Z6Texture::LockTopLevelAsA8R8G8B8(GfxSurfaceDesc& desc, GfxLockedRect& rect)
 {
+    mbOpaqueTexels = false;
     return ConvertFormat(eFormatA8R8G8B8) && GfxSucceeded(mpD3DTexture->GetLevelDesc(0, desc)) &&
            GfxSucceeded(mpD3DTexture->LockRect(0, rect, nullptr, 0));
 }

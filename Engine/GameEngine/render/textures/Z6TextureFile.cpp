@@ -15,6 +15,7 @@
 #include "Platform/image/ImageFromDds.h"
 #include "Platform/image/SurfaceLoad.h"
 #include "render/textures/TextureDeviceLink.h"
+#include "render/textures/TextureOpaqueTexels.h"
 #include "render/textures/Z6Texture.h"
 #include "resource/ObjCacheMgr.h"
 
@@ -459,6 +460,7 @@ int Z6Texture::ReadLevelsIntoDevice(ImageSectionReader& reader, const DdsFile::L
     if (GfxFailed(texture->GetLevelDesc(0, desc)) || desc.mFormat != layout.mFormat || desc.mWidth != width ||
         desc.mHeight != height || texture->GetLevelCount() != count)
         return -1;
+    bool opaque = true;
     for (uint32_t level = 0; level < count; ++level) {
         const uint32_t k = first + level;
         GfxLockedRect rect;
@@ -474,11 +476,15 @@ int Z6Texture::ReadLevelsIntoDevice(ImageSectionReader& reader, const DdsFile::L
             for (uint64_t row = 0; ok && row < rows; ++row)
                 ok = reader.Read(bits + row * uint64_t(rect.mPitch), rowBytes);
         }
+        opaque = ok && opaque &&
+                 AreTexelsOpaque(layout.mFormat, bits, GetMipLevelSide(layout.mWidth, k),
+                                 GetMipLevelSide(layout.mHeight, k), size_t(rect.mPitch));
         texture->UnlockRect(level);
         if (!ok)
             return 0;
     }
     SetDeviceTexture(std::move(texture));
+    mbOpaqueTexels = opaque;
     mNumMipLevels = count;
     MarkAllLevelsLoaded();
     return 1;
@@ -522,6 +528,7 @@ bool Z6Texture::CreateFromImageBytes(const uint8_t* data, size_t size, int skip)
     GfxRef<GfxTexture> texture = CreateDeviceTexture(top.mWidth, top.mHeight, levelCount, 0, top.mFormat, ePoolManaged);
     if (!texture)
         return false;
+    bool opaque = true;
     for (uint32_t level = 0; level < levelCount; ++level) {
         GfxLockedRect rect;
         if (GfxFailed(texture->LockRect(level, rect, nullptr, 0)))
@@ -543,11 +550,15 @@ bool Z6Texture::CreateFromImageBytes(const uint8_t* data, size_t size, int skip)
                                      size_t(rect.mPitch)};
             ok = LoadSurface(target, nullptr, source, nullptr, eImageFilterNone);
         }
+        opaque = ok && opaque &&
+                 AreTexelsOpaque(desc.mFormat, static_cast<const uint8_t*>(rect.mpBits), desc.mWidth, desc.mHeight,
+                                 size_t(rect.mPitch));
         texture->UnlockRect(level);
         if (!ok)
             return false;
     }
     SetDeviceTexture(std::move(texture));
+    mbOpaqueTexels = opaque;
     mNumMipLevels = levelCount;
     MarkAllLevelsLoaded();
     return true;

@@ -102,6 +102,12 @@ struct MeshTriangleSetDraw {
     bool mbPreZ = false;
     bool mbReceive = false;
     bool mbSpot = false;
+    // The diffuse texture is loaded, in the set's place (no movie), and reads
+    // with alpha 1 everywhere it is sampled.
+    bool mbOpaqueTexture = false;
+    // The states' alpha test passes every pixel whose alpha is the material's
+    // coverage (see SetTriangleSetRenderStates).
+    bool mbTestPassesAll = false;
 };
 
 // The set's parameter blocks: its own matrices, skinning, shadows, lights

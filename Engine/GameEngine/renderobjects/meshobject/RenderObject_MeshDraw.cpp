@@ -119,6 +119,16 @@ void WorkOutValues(MeshTriangleSetDraw& d)
     d.mBlend = t.mAlphaMode;
 }
 
+// Texture coordinates outside 0..1 read the transparent border colour.
+bool BordersTransparent(const Z6Texture& texture)
+{
+    using Sampler = Z6SamplerStateBlock;
+    const Sampler& sampler = texture.mSamplerState;
+    return (sampler.GetSamplerState(Sampler::eSSAddressU) == Sampler::eSSBorder ||
+            sampler.GetSamplerState(Sampler::eSSAddressV) == Sampler::eSSBorder) &&
+           sampler.GetSamplerState(Sampler::eSSBorderColor) == 0;
+}
+
 // The diffuse texture instance's say in the draw; false when it hides the set.
 bool ApplyDiffuseInstance(MeshTriangleSetDraw& d)
 {
@@ -152,6 +162,7 @@ bool ApplyDiffuseInstance(MeshTriangleSetDraw& d)
     StampDrawn(x);
     const Z6Texture* texture = x->GetTextureObject();
     d.mTextureAlphaMode = texture ? texture->GetExactAlphaMode() : 0;
+    d.mbOpaqueTexture = texture && !d.mpMovie && texture->HasOnlyOpaqueTexels() && !BordersTransparent(*texture);
     return true;
 }
 

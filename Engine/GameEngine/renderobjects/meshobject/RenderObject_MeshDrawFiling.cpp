@@ -5,6 +5,7 @@
 
 #include "core/memory/LinearHeap.h"
 #include "render/device/RenderDevice.h"
+#include "render/effects/types/EffectFeatures.h"
 #include "render/instances/Z6RenderInst.h"
 #include "renderobjects/lists/RenderList.h"
 #include "renderobjects/meshobject/MeshTriangleSetDraw.h"
@@ -24,6 +25,17 @@ uint32_t AlphaRefByte(float reference)
     if (!(reference > 0.0f))
         return 0;
     return reference >= 1.0f ? 255u : uint32_t(reference * 255.0f);
+}
+
+// Slots whose effects write as alpha 1 or the material's coverage (diffuse
+// texel alpha times the material's alpha): 0 and 3-25, but not 19, the 2D
+// shadow, which fades its alpha. 26 writes alpha 0, and 1 and 2 (subsurface
+// scattering) take effects chosen apart, so a test still decides what they draw.
+constexpr uint32_t kSlotsWritingCoverage = ((1u << 26) - 1) & ~((1u << 1) | (1u << 2) | (1u << 19));
+
+bool SlotWritesCoverage(int slot)
+{
+    return slot >= 0 && slot < 32 && ((kSlotsWritingCoverage >> slot) & 1u) != 0;
 }
 
 int OpaqueGroup(int blend)
@@ -52,6 +64,10 @@ public:
         }
         *copy = *d.mpBase;
         copy->mpEffect = d.mpSet->GetEffect(slot, d.mVariance);
+        // A test that can discard nothing costs a rasterizer its early depth
+        // test; the variance (and so the effect) stays the alpha-tested one.
+        if (d.mbTestPassesAll && (d.mVariance & eEffectVariance_AFOG) == 0 && SlotWritesCoverage(slot))
+            copy->mState.SetRenderState(State::eRSAlphaTestEnable, 0);
         const int layer = d.mpObject->mRenderLayer;
         switch (key) {
         case Key::eTemplate: break;
@@ -162,6 +178,12 @@ void SetTriangleSetRenderStates(MeshTriangleSetDraw& d)
     state.SetRenderState(State::eRSColorWriteMask, 7);
     if (d.mBlend == 2 || d.mBlend == 3 || d.mBlend == 4)
         state.SetRenderState(State::eRSAlphaRef, AlphaRefByte(d.mAlphaRef));
+    // Whole coverage: an opaque texture, no vertex alpha and a material alpha
+    // of at least 1 give alpha 1 in every pixel, which "greater than" a
+    // reference below 255 always passes.
+    const float materialAlpha = (o.mbConstantAlpha ? d.mConstantAlpha : 1.0f) * d.mTexAlpha;
+    d.mbTestPassesAll = d.mBlend == RenderDevice::kBlendAlphaTest && !d.mbConstAlphaActive && d.mbOpaqueTexture &&
+                        !t.mbVertexAlpha && materialAlpha >= 1.0f && AlphaRefByte(d.mAlphaRef) < 255;
 }
 
 bool FileTriangleSet(MeshTriangleSetDraw& d)

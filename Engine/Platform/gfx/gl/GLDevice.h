@@ -35,6 +35,14 @@ struct GLDeviceStats {
     // Draws with a lit pixel program by the light slots its form computes
     // (the last: every slot, the program as written).
     uint64_t mLitDraws[GLLightSlots::kSlots + 1] = {};
+    // Programs made for a draw, and the main thread's wall time from the
+    // first compile of one to the end of the draw that first used it (the
+    // driver builds its own code for a program at that draw); of them, the
+    // forms other than the program as written.
+    uint64_t mProgramsMade = 0;
+    uint64_t mProgramMakeNanoseconds = 0;
+    uint64_t mFormsMade = 0;
+    uint64_t mFormMakeNanoseconds = 0;
 };
 
 // The device interface drawn for real through OpenGL 3.3 core or newer with
@@ -206,6 +214,8 @@ private:
     void CopyToFront();
     // Tells the pass timer (when on) about a clear or draw into the bound targets.
     void NoteTimedWork(bool clear);
+    // After a draw: counts the time a program made for it took.
+    void NoteDrawDone();
 
     SDL_Window* mpWindow;
     void* mpContext = nullptr;
@@ -250,6 +260,9 @@ private:
     std::unordered_map<uint64_t, PairPrograms> mPrograms; // (vertex serial << 32 | pixel serial) -> programs
     uint64_t mCurrentProgramKey = 0;
     int mCurrentForm = 0;
+    // When the program of the coming draw began to be made (0: it was made before).
+    uint64_t mProgramMakeStart = 0;
+    bool mbMakingForm = false;
     bool mbLightSlotForms = true;
     bool mbTailForms = true;
 

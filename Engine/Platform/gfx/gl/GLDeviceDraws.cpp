@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <epoxy/gl.h>
@@ -16,6 +17,17 @@
 #include "Platform/image/Image.h"
 
 using namespace gl_device;
+
+namespace {
+
+uint64_t SteadyNanoseconds()
+{
+    return uint64_t(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
+}
+
+} // namespace
 
 // ---- draws ----
 
@@ -155,20 +167,41 @@ bool GLDevice::UseProgram()
     int form = GLShaderForm::Of(slots, mbTailForms ? TailsNeeded() : GLShaderSource::kAllTails);
     if (key != mCurrentProgramKey || form != mCurrentForm) {
         PairPrograms& programs = mPrograms[key];
+        if (!(programs.mTried & (1u << form))) {
+            mProgramMakeStart = SteadyNanoseconds();
+            mbMakingForm = form != GLShaderForm::kAsWritten;
+        }
         GLuint program = FormProgram(programs, vertexShader, pixelShader, form);
         if (!program && form != GLShaderForm::kAsWritten) {
             // A form failed: the program as written draws the same.
             form = GLShaderForm::kAsWritten;
             program = FormProgram(programs, vertexShader, pixelShader, form);
         }
-        if (!program)
+        if (!program) {
+            mProgramMakeStart = 0;
             return false;
+        }
         glUseProgram(program);
         mCurrentProgramKey = key;
         mCurrentForm = form;
     }
     ++mStats.mDrawsByTails[GLShaderForm::TailsOf(form)];
     return true;
+}
+
+void GLDevice::NoteDrawDone()
+{
+    ++mStats.mDraws;
+    if (!mProgramMakeStart)
+        return;
+    const uint64_t nanoseconds = SteadyNanoseconds() - mProgramMakeStart;
+    mProgramMakeStart = 0;
+    ++mStats.mProgramsMade;
+    mStats.mProgramMakeNanoseconds += nanoseconds;
+    if (mbMakingForm) {
+        ++mStats.mFormsMade;
+        mStats.mFormMakeNanoseconds += nanoseconds;
+    }
 }
 
 uint32_t GLDevice::LinkProgram(uint32_t vertexShader, uint32_t pixelShader)
@@ -304,7 +337,7 @@ GfxResult GLDevice::DrawPrimitive(GfxPrimitiveType type, uint32_t startVertex, u
     if (!PrepareDraw(0, vertices, nullptr, 0))
         return eResultInvalidCall;
     glDrawArrays(PrimitiveMode(type), GLint(startVertex), GLsizei(vertices));
-    ++mStats.mDraws;
+    NoteDrawDone();
     return eResultOk;
 }
 
@@ -323,7 +356,7 @@ GfxResult GLDevice::DrawIndexedPrimitive(GfxPrimitiveType type, int32_t baseVert
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices->Memory().GetGLBuffer());
     glDrawElementsBaseVertex(PrimitiveMode(type), GLsizei(indexCount), size == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
                              reinterpret_cast<const void*>(uintptr_t(startIndex) * size), baseVertex);
-    ++mStats.mDraws;
+    NoteDrawDone();
     return eResultOk;
 }
 
@@ -343,6 +376,6 @@ GfxResult GLDevice::DrawPrimitiveUP(GfxPrimitiveType type, uint32_t primitiveCou
     if (!PrepareDraw(0, count, static_cast<const uint8_t*>(vertices), stride))
         return eResultInvalidCall;
     glDrawArrays(PrimitiveMode(type), 0, GLsizei(count));
-    ++mStats.mDraws;
+    NoteDrawDone();
     return eResultOk;
 }

@@ -258,6 +258,74 @@ TEST_F(RenderObjectMeshDrawTest, BlendRoutingDecidesLayerKeyGroupAndStates)
     }
 }
 
+// Loads `texture` from the file image of 2 x 2 texels of alpha 255 but the
+// last, of `lastAlpha`, as a game's textures load (their alpha unknown).
+void LoadImage(Z6Texture& texture, uint8_t lastAlpha)
+{
+    Z6Texture source;
+    source.Create(2, 2, true, false);
+    void* data = nullptr;
+    int32_t pitch = 0;
+    ASSERT_TRUE(source.LockRect(0, &data, &pitch));
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x) {
+            uint8_t* texel = static_cast<uint8_t*>(data) + y * pitch + x * 4;
+            texel[0] = 0x40;
+            texel[1] = 0x80;
+            texel[2] = 0xC0;
+            texel[3] = x == 1 && y == 1 ? lastAlpha : 255;
+        }
+    source.UnlockRect(0);
+    std::vector<uint8_t> image;
+    ASSERT_TRUE(source.SaveImage(image));
+    ASSERT_TRUE(texture.CreateFromDdsImage(image.data(), image.size()));
+}
+
+TEST_F(RenderObjectMeshDrawTest, AnAlphaTestThatCanDiscardNothingIsLeftOffWhereTheEffectWritesTheCoverage)
+{
+    const struct {
+        const char* name;
+        uint8_t lastAlpha;
+        float textureAlpha;
+        float reference;
+        bool vertexAlpha;
+        bool tested; // the lit layer; the clear-alpha layer always is
+    } cases[] = {
+        {"every texel opaque", 255, 1.0f, 0.0f, false, false},
+        {"a reference below 255", 255, 1.0f, 0.99f, false, false},
+        {"a texel not opaque", 254, 1.0f, 0.0f, false, true},
+        {"a texel clear", 0, 1.0f, 0.0f, false, true},
+        {"the texture instance's alpha", 255, 0.5f, 0.0f, false, true},
+        {"a reference of 255", 255, 1.0f, 1.0f, false, true},
+        {"vertex alpha", 255, 1.0f, 0.0f, true, true},
+    };
+    RenderObject_Mesh& object = Object();
+    object.mbZWrite = false;
+    object.mbMotionBlur = false;
+    Set(object).mAlphaMode = RenderDevice::kBlendAlphaTest;
+    const Z6Effect* effect = nullptr;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        mList.Clear();
+        LoadImage(Texture(), c.lastAlpha);
+        object.mSortedAlphaRef = c.reference;
+        object.mBaseMeshInstance.mTextureInstances[0].mAlpha = c.textureAlpha;
+        Set(object).mbVertexAlpha = c.vertexAlpha;
+        ASSERT_TRUE(Draw(object, Mask({3, 26})));
+        ASSERT_EQ(FiledLayers(), (std::vector<int>{3, 26}));
+        EXPECT_EQ(Filed(3).mState.GetRenderState(State::eRSAlphaTestEnable), c.tested ? 1u : 0u);
+        EXPECT_EQ(Filed(26).mState.GetRenderState(State::eRSAlphaTestEnable), 1u);
+        // Still routed and drawn with the alpha-tested effect (vertex alpha
+        // asks for an effect of its own).
+        EXPECT_EQ(Group(Filed(3)), 2);
+        if (!effect)
+            effect = Filed(3).mpEffect;
+        if (!c.vertexAlpha) {
+            EXPECT_EQ(Filed(3).mpEffect, effect);
+        }
+    }
+}
+
 TEST_F(RenderObjectMeshDrawTest, DepthWriteFilesAPrePassAndTheMainInstanceDoesNotWriteDepth)
 {
     RenderObject_Mesh& object = Object();

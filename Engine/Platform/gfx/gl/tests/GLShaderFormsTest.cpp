@@ -94,3 +94,34 @@ TEST_F(GLDeviceTest, AProgramFollowsTheAlphaTestAndFogStatesAcrossItsForms)
     Draw(ePrimitiveTriangleStrip, GradientQuad(kWidth, kHeight));
     EXPECT_NE(Pixel(Read(), 0, 0) & 0xFFFFFF, 0xFF2010u); // fogged
 }
+
+TEST_F(GLDeviceTest, ProgramsMadeForADrawAreCountedWithTheirTimeOnce)
+{
+    GfxRef<GfxShader> vs = Shader(eShaderVertex, kPositionColorVS);
+    GfxRef<GfxShader> ps = Shader(eShaderPixel, kColorPS);
+    mDevice->SetVertexShader(vs.Get());
+    mDevice->SetPixelShader(ps.Get());
+    mDevice->SetRenderState(eRenderFogEnable, 0);
+    mDevice->ResetStats();
+    // Without the alpha test: a form without the tail, made once.
+    mDevice->SetRenderState(eRenderAlphaTestEnable, 0);
+    Draw(ePrimitiveTriangleStrip, GradientQuad(kWidth, kHeight));
+    Draw(ePrimitiveTriangleStrip, GradientQuad(kWidth, kHeight));
+    GLDeviceStats stats = mDevice->GetStats();
+    EXPECT_EQ(stats.mDraws, 2u);
+    EXPECT_EQ(stats.mProgramsMade, 1u);
+    EXPECT_EQ(stats.mFormsMade, 1u);
+    EXPECT_GT(stats.mProgramMakeNanoseconds, 0u);
+    EXPECT_EQ(stats.mFormMakeNanoseconds, stats.mProgramMakeNanoseconds);
+    // Forms switched off: the program as written, made once, not a form.
+    mDevice->EnableTailForms(false);
+    Draw(ePrimitiveTriangleStrip, GradientQuad(kWidth, kHeight));
+    Draw(ePrimitiveTriangleStrip, GradientQuad(kWidth, kHeight));
+    mDevice->EnableTailForms(true);
+    Draw(ePrimitiveTriangleStrip, GradientQuad(kWidth, kHeight));
+    stats = mDevice->GetStats();
+    EXPECT_EQ(stats.mDraws, 5u);
+    EXPECT_EQ(stats.mProgramsMade, 2u);
+    EXPECT_EQ(stats.mFormsMade, 1u);
+    EXPECT_GT(stats.mProgramMakeNanoseconds, stats.mFormMakeNanoseconds);
+}
