@@ -1,9 +1,8 @@
 // The game services' part of the composition root (Install/EngineInstall.h):
-// the saved games behind the shell's ServicesSeam (the restore of each frame,
-// the agent records applied after each set-up pass, the runtime property
-// sets and their release at shutdown), the game-logic property set (its
-// start-up and shutdown, and the set the dialogs' rules work on) and the
-// `SaveGame` descriptions.
+// HTTP's process-wide start-up and shutdown, the saved games behind the shell's ServicesSeam (the restore of each
+// frame, the agent records applied after each set-up pass, the runtime property sets and their release at shutdown),
+// the game-logic property set (its start-up and shutdown, and the set the dialogs' rules work on) and the `SaveGame`
+// descriptions.
 #include "containers/DCArray.h"
 #include "containers/Set.h"
 #include "core/seams/LibraryInstall.h"
@@ -11,6 +10,7 @@
 #include "Install/EngineInstall.h"
 #include "meta/ContainerDescriptions.h"
 #include "meta/GetMetaClassDescription.h"
+#include "services/http/HttpFetch.h"
 #include "services/logic/GameLogic.h"
 #include "services/saves/SaveGame.h"
 #include "shell/seams/ServicesSeam.h"
@@ -19,6 +19,8 @@ namespace {
 
 class Services : public ServicesSeam {
 public:
+    void HttpFetchGlobalInit() override { HttpFetch::GlobalInit(); }
+    void HttpFetchGlobalShutdown() override { HttpFetch::GlobalShutdown(); }
     void GameLogicInitialize() override { GameLogic::Initialize(); }
     void GameLogicShutdown() override { GameLogic::Shutdown(); }
     void SaveGameRestoreFromSave() override { SaveGame::RestoreFromSave(); }
