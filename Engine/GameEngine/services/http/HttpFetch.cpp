@@ -1,5 +1,7 @@
 #include "services/http/HttpFetch.h"
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 
@@ -7,6 +9,7 @@
 
 #include "core/checksum/MD5.h"
 #include "core/console/ConsoleBase.h"
+#include "core/thread/Thread.h"
 #include "filesys/FileInterface.h"
 #include "filesys/FileSys_Directory.h"
 #include "services/http/HttpHeaderCollector.h"
@@ -41,6 +44,21 @@ int ProgressTrampoline(void* function, curl_off_t dlTotal, curl_off_t dlNow, cur
 {
     const auto progress = reinterpret_cast<HttpFetch::ProgressFunction>(function);
     return progress(nullptr, double(dlTotal), double(dlNow), double(ulTotal), double(ulNow));
+}
+
+// The console takes lines from the main thread only; a worker's are dropped
+// here, quietly.
+void Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void Log(const char* format, ...)
+{
+    if (!Thread::IsMainThread() || !gpConsole)
+        return;
+    char line[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    ConsolePrintf(0, nullptr, "%s", line);
 }
 
 } // namespace
@@ -212,8 +230,8 @@ String HttpFetch::ToString(const String& url, HttpMethod method, const String* b
         long status = 0;
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
         if (code == CURLE_OK && (status == 0 || status / 100 == 2) && sink.mByteCount > 0) {
-            ConsolePrintf(0, nullptr, "   - New content eTag: '%s'\n", ParseETag().c_str());
-            ConsolePrintf(0, nullptr, "   - Writing %u bytes to string\n", sink.mByteCount);
+            Log("   - New content eTag: '%s'\n", ParseETag().c_str());
+            Log("   - Writing %u bytes to string\n", sink.mByteCount);
             result = std::move(sink.mBody);
         }
         // Nothing of this request's body stays with the handle.
@@ -274,7 +292,7 @@ bool HttpFetch::ToFile(const String& url, Ptr<FileSys_Directory> directory, cons
             result = true;
             complete = true;
         } else if (have > 0) {
-            ConsolePrintf(0, nullptr, "   (Resuming from %u)\n", have);
+            Log("   (Resuming from %u)\n", have);
         }
     }
 
@@ -302,8 +320,8 @@ bool HttpFetch::ToFile(const String& url, Ptr<FileSys_Directory> directory, cons
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
         if (code == CURLE_OK && status / 100 == 2 && sink.mByteCount > 0) {
             sink.Finish();
-            ConsolePrintf(0, nullptr, "   - New content eTag: '%s'\n", ParseETag().c_str());
-            ConsolePrintf(0, nullptr, "   - Writing %u bytes to '%s'\n", sink.mByteCount, name.c_str());
+            Log("   - New content eTag: '%s'\n", ParseETag().c_str());
+            Log("   - Writing %u bytes to '%s'\n", sink.mByteCount, name.c_str());
             mContentHash = sink.mHash;
             result = true;
         }

@@ -1,12 +1,15 @@
 #include "services/json/JsonKeyValueSet.h"
 
 #include "core/console/ConsoleBase.h"
+#include "core/thread/Thread.h"
 
 JsonKeyValueSet::JsonKeyValueSet(const String& text)
 {
     String error;
     const bool parsed = JsonEvent::Read(text, *this, error);
-    if (!parsed)
+    // The console takes the main thread's lines only (the OAuth exchange
+    // reads on a worker).
+    if (!parsed && Thread::IsMainThread())
         ConsolePrintf(0, nullptr, "%s", error.c_str());
     if (!parsed || mState != eComplete) {
         mValues.clear();
