@@ -212,10 +212,11 @@ String HttpFetch::ToString(const String& url, HttpMethod method, const String* b
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &HttpStringSink::Write);
         curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
         curl_easy_setopt(curl, CURLOPT_RESUME_FROM_LARGE, curl_off_t(0));
-        if (body) {
-            curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body->size()));
-            curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body->c_str());
-        }
+        // A POST without a body sends an empty one: libcurl would otherwise
+        // read the body from standard input.
+        static const char kNoBody[] = "";
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body ? body->size() : 0));
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body ? body->c_str() : kNoBody);
         if (method == eHttpPost)
             curl_easy_setopt(curl, CURLOPT_POST, 1L);
         else if (method == eHttpPut)

@@ -131,6 +131,9 @@ TEST_F(HttpFetchTest, MethodsAndBodies)
     EXPECT_EQ(fetch.ToString(server.Url("/p").c_str(), eHttpPut, &body), String("PUT:x=1&y=%2"));
     const String empty;
     EXPECT_EQ(fetch.ToString(server.Url("/p").c_str(), eHttpGet, &empty), String("GET:"));
+    EXPECT_EQ(fetch.ToString(server.Url("/p").c_str(), eHttpGet), String("GET:"));
+    // No body given: an empty one, never standard input.
+    EXPECT_EQ(fetch.ToString(server.Url("/p").c_str(), eHttpPost), String("POST:"));
     const std::vector<String> extra = {"X-Test: yes"};
     fetch.ToString(server.Url("/h").c_str(), eHttpGet, nullptr, &extra);
     EXPECT_EQ(server.Requests().back().Header("X-Test"), "yes");
