@@ -14,6 +14,8 @@ int main(int argc, char** argv)
     setenv("XDG_CONFIG_HOME", (userRoot.path() + "/config").c_str(), 1);
     setenv("XDG_RUNTIME_DIR", (userRoot.path() + "/run").c_str(), 1);
     setenv("TZ", "UTC", 1);
+    // No test reaches past the loopback address.
+    setenv("VELMORA_HTTP_LOOPBACK_ONLY", "1", 1);
     // Headless: SDL never opens a window or a message box on a desktop.
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     // The project's own test key, unless a run names another.

@@ -1,9 +1,9 @@
 // The game services' part of the composition root (Install/EngineInstall.h):
-// the saved games behind the shell's ServicesSeam (the restore of each frame,
-// the agent records applied after each set-up pass, the runtime property
-// sets and their release at shutdown), the game-logic property set (its
-// start-up and shutdown, and the set the dialogs' rules work on) and the
-// `SaveGame` descriptions.
+// HTTP's process-wide start-up and shutdown, Steam (absent on this platform),
+// the saved games behind the shell's ServicesSeam (the restore of each
+// frame, the agent records applied after each set-up pass, the runtime property sets and their release at shutdown),
+// the game-logic property set (its start-up and shutdown, and the set the dialogs' rules work on) and the `SaveGame`
+// descriptions.
 #include "containers/DCArray.h"
 #include "containers/Set.h"
 #include "core/seams/LibraryInstall.h"
@@ -11,14 +11,18 @@
 #include "Install/EngineInstall.h"
 #include "meta/ContainerDescriptions.h"
 #include "meta/GetMetaClassDescription.h"
+#include "services/http/HttpFetch.h"
 #include "services/logic/GameLogic.h"
 #include "services/saves/SaveGame.h"
+#include "services/steam/SteamAchieve.h"
 #include "shell/seams/ServicesSeam.h"
 
 namespace {
 
 class Services : public ServicesSeam {
 public:
+    void HttpFetchGlobalInit() override { HttpFetch::GlobalInit(); }
+    void HttpFetchGlobalShutdown() override { HttpFetch::GlobalShutdown(); }
     void GameLogicInitialize() override { GameLogic::Initialize(); }
     void GameLogicShutdown() override { GameLogic::Shutdown(); }
     void SaveGameRestoreFromSave() override { SaveGame::RestoreFromSave(); }
@@ -28,6 +32,30 @@ public:
     {
         return SaveGame::GetRuntimeProperties(name);
     }
+    void SteamUpdate() override { SteamAchieve::Update(); }
+    void SteamAchieveSetAchievement(const String& name) override { SteamAchieve::SetAchievement(name); }
+    void SteamAchieveSetStatInt(const String& name, int value) override { SteamAchieve::SetStatInt(name, value); }
+    void SteamAchieveSetStatFloat(const String& name, float value) override { SteamAchieve::SetStatFloat(name, value); }
+    bool SteamAchieveGetStatInt(const String& name, int& out) override
+    {
+        int32_t value = 0;
+        if (!SteamAchieve::GetStatInt(name, value))
+            return false;
+        out = value;
+        return true;
+    }
+    bool SteamAchieveGetStatFloat(const String& name, float& out) override
+    {
+        return SteamAchieve::GetStatFloat(name, out);
+    }
+    void SteamAchieveResetAllStats(bool achievementsToo) override { SteamAchieve::ResetAllStats(achievementsToo); }
+    void SteamAchieveSetRichPresence(const String& key, const String& value) override
+    {
+        SteamAchieve::SetRichPresence(key, value);
+    }
+    void SteamActivateOverlay(const String& page) override { SteamAchieve::ActivateOverlay(page); }
+    void SteamCreateStartup() override { SteamAchieve::Create(); }
+    void SteamAchieveShutdown() override { SteamAchieve::Shutdown(); }
 };
 
 // The rules of both dialog systems work on the game-logic set.

@@ -71,6 +71,12 @@ protected:
                 "SaveLoadSetSaveDisplayName",
                 "SaveLoadGetSystemWriteOpUnderwayMessage"};
     }
+    static std::vector<std::string> HttpNames()
+    {
+        return {"HttpGetAndWait", "HttpSignedGetAndWait", "HttpPostAndWait", "HttpSignedPostAndWait",
+                "HttpGetAsync",   "HttpSignedGetAsync",   "HttpPostAsync",   "HttpSignedPostAsync",
+                "HttpToJson",     "HttpParseJson"};
+    }
     // Every entry of the group with that name (to catch one listed twice).
     static std::vector<const ScriptBindingEntry*> EntriesNamed(ScriptBindingGroupId group, const std::string& name)
     {
@@ -200,6 +206,7 @@ TEST_F(ScriptFunctionNamesTest, EachFunctionIsPublishedUnderItsNameFromItsGroup)
         {eScriptGroupPhysics, PhysicsNames()},
         {eScriptGroupPath, PathNames()},
         {eScriptGroupSave, SaveNames()},
+        {eScriptGroupHttp, HttpNames()},
         {eScriptGroupActing,
          {"ActorToAgent", "AgentToActor", "StyleIdleUsePersistentBehavior", "StyleIdleSetManualControl",
           "StyleGuideSetMoodGroupIdle"}},
@@ -236,6 +243,11 @@ TEST_F(ScriptFunctionNamesTest, PathAgentFunctionsAreRegisteredInTheirOrder)
 TEST_F(ScriptFunctionNamesTest, SaveFunctionsAreRegisteredInTheirOrder)
 {
     EXPECT_EQ(PublishedOrder(eScriptGroupSave), SaveNames());
+}
+
+TEST_F(ScriptFunctionNamesTest, HttpFunctionsAreRegisteredInTheirOrder)
+{
+    EXPECT_EQ(PublishedOrder(eScriptGroupHttp), HttpNames());
 }
 
 TEST_F(ScriptFunctionNamesTest, ActingFunctionsAreRegisteredInTheirOrder)

@@ -1,0 +1,373 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "core/memory/TempHeap.h"
+#include "core/thread/ThreadPool.h"
+#include "script/callbacks/ScriptCallbackQueue.h"
+#include "scriptfunctions/tests/ScriptFunctionTestSupport.h"
+#include "services/http/HttpFetch.h"
+#include "services/http/HttpOAuth.h"
+#include "shell/platform/SettingsStore.h"
+#include "support/LoopbackHttpServer.h"
+#include "support/ScopedEnv.h"
+
+using velmora_test::LoopbackHttpServer;
+using velmora_test::ScopedEnv;
+using Response = LoopbackHttpServer::Response;
+using Request = LoopbackHttpServer::Request;
+
+namespace {
+
+// The consumer credentials of the fake service; never printed.
+constexpr const char* kConsumerKey = "0123456789abcdef0123456789abcdef012345678";
+constexpr const char* kConsumerSecret = "fedcba9876543210fedcba9876543210";
+constexpr const char* kAccessSecret = "access-secret-55";
+
+class HttpFunctionsTest : public scriptfunctions_test::ScriptFunctionTest {
+protected:
+    void SetUp() override
+    {
+        ScriptFunctionTest::SetUp();
+        if (!ThreadPool::GetDefault())
+            ThreadPool::CreateDefault();
+        HttpFetch::GlobalInit();
+        // The waiting forms need the main thread's scratch block.
+        if (!TempHeap::HasBlock()) {
+            const uint32_t mark = TempHeap::GetMark();
+            TempHeap::Alloc(4);
+            TempHeap::SetMark(mark);
+        }
+    }
+
+    void TearDown() override
+    {
+        // Every request still running ends before the runtime goes.
+        ThreadPool::DestroyDefault();
+        HttpFetch::GlobalShutdown();
+        SettingsStore::ResetProcessStore();
+        ScriptFunctionTest::TearDown();
+    }
+
+    // Script updates (threads, orphaned handlers, queued callbacks) until the
+    // global `name` is set; false after a time-out that only guards a hang.
+    bool UpdateUntilSet(const char* name)
+    {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < limit) {
+            Update();
+            ScriptManager::PollOrphanedSleepHandlers();
+            ScriptCallbackQueue::RunPending(L());
+            lua_getfield(L(), LUA_GLOBALSINDEX, name);
+            const bool set = !lua_isnil(L(), -1);
+            lua_pop(L(), 1);
+            if (set)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
+    }
+
+    std::string Global(const char* name)
+    {
+        lua_getfield(L(), LUA_GLOBALSINDEX, name);
+        size_t length = 0;
+        const char* text = lua_tolstring(L(), -1, &length);
+        std::string value = text ? std::string(text, length) : "(not a string)";
+        lua_pop(L(), 1);
+        return value;
+    }
+
+    // Sets the global URL to the server's address of `path`.
+    void SetUrl(const std::string& url)
+    {
+        lua_pushlstring(L(), url.data(), url.size());
+        lua_setfield(L(), LUA_GLOBALSINDEX, "URL");
+    }
+
+    void WriteSettings(const std::string& address, bool withSecret = true)
+    {
+        SettingsStore* store = SettingsStore::GetProcessStore();
+        ASSERT_NE(store, nullptr);
+        ASSERT_TRUE(store->Write(HttpOAuthSettings::kKeyPath, HttpOAuthSettings::kServiceAddress, address.c_str()));
+        ASSERT_TRUE(store->Write(HttpOAuthSettings::kKeyPath, HttpOAuthSettings::kConsumerKey, kConsumerKey));
+        if (withSecret) {
+            ASSERT_TRUE(store->Write(HttpOAuthSettings::kKeyPath, HttpOAuthSettings::kConsumerSecret, kConsumerSecret));
+        }
+    }
+
+    std::string AllConsoleText()
+    {
+        std::string all;
+        for (const auto& line : mCapture.Lines())
+            all += line.text + "\n";
+        return all;
+    }
+};
+
+// Answers with the method, the path and the body.
+Response Echo(const Request& request)
+{
+    Response response;
+    if (request.mTarget == "/missing") {
+        response.mStatus = 404;
+        response.mBody = "not here";
+        return response;
+    }
+    if (request.mTarget == "/percent") {
+        response.mBody = "100% %s %d %%";
+        return response;
+    }
+    if (request.mTarget == "/slow") {
+        response.mBody.assign(40, 's');
+        response.mChunkBytes = 1;
+        response.mChunkPause = std::chrono::milliseconds(10);
+        return response;
+    }
+    response.mBody = request.mMethod + " " + request.mTarget + " " + request.mBody;
+    return response;
+}
+
+} // namespace
+
+TEST_F(HttpFunctionsTest, AWaitingGetResumesWithExactlyOneString)
+{
+    LoopbackHttpServer server(&Echo);
+    SetUrl(server.Url("/a"));
+    ASSERT_TRUE(Start("local function count(...) return select('#', ...), ... end\n"
+                      "gCount, gBody = count(HttpGetAndWait(URL, 7))"));
+    ASSERT_TRUE(UpdateUntilSet("gBody"));
+    EXPECT_EQ(Global("gBody"), "GET /a ");
+    EXPECT_EQ(Global("gCount"), "1");
+    ASSERT_EQ(server.RequestCount(), 1);
+}
+
+TEST_F(HttpFunctionsTest, AFailedWaitingRequestResumesWithTheEmptyString)
+{
+    LoopbackHttpServer server(&Echo);
+    for (const std::string& url : {server.Url("/missing"), std::string("file:///etc/passwd"), std::string("")}) {
+        Run("gBody = nil");
+        SetUrl(url);
+        ASSERT_TRUE(Start("local function count(...) return select('#', ...), ... end\n"
+                          "gCount, gBody = count(HttpPostAndWait(URL, 'b'))"));
+        ASSERT_TRUE(UpdateUntilSet("gBody")) << url;
+        EXPECT_EQ(Global("gBody"), "") << url;
+        EXPECT_EQ(Global("gCount"), "1") << url;
+    }
+}
+
+TEST_F(HttpFunctionsTest, APostCarriesItsBody)
+{
+    LoopbackHttpServer server(&Echo);
+    SetUrl(server.Url("/post"));
+    ASSERT_TRUE(Start("gBody = HttpPostAndWait(URL, 'a=1&b=%20')"));
+    ASSERT_TRUE(UpdateUntilSet("gBody"));
+    EXPECT_EQ(Global("gBody"), "POST /post a=1&b=%20");
+}
+
+TEST_F(HttpFunctionsTest, AnAsynchronousCallbackGetsTheBodyUnchanged)
+{
+    LoopbackHttpServer server(&Echo);
+    SetUrl(server.Url("/percent"));
+    Run("function OnBody(body) gBody = body; gType = type(body) end");
+    ASSERT_TRUE(Start("HttpGetAsync(URL, 'OnBody')\ngReturned = 'yes'"));
+    EXPECT_EQ(Global("gReturned"), "yes") << "returned at once";
+    ASSERT_TRUE(UpdateUntilSet("gBody"));
+    EXPECT_EQ(Global("gBody"), "100% %s %d %%");
+    EXPECT_EQ(Global("gType"), "string");
+}
+
+TEST_F(HttpFunctionsTest, APostWithoutACallbackIsStillMade)
+{
+    LoopbackHttpServer server(&Echo);
+    SetUrl(server.Url("/quiet"));
+    ASSERT_EQ(Run("HttpPostAsync(URL, nil, 5, 'the body')"), "");
+    ThreadPool::DestroyDefault(); // runs the queued request to its end
+    ASSERT_EQ(server.RequestCount(), 1);
+    EXPECT_EQ(server.Requests()[0].mBody, "the body");
+    ScriptCallbackQueue::RunPending(L());
+}
+
+TEST_F(HttpFunctionsTest, TwoWaitingThreadsGetTheirOwnBodies)
+{
+    LoopbackHttpServer server(&Echo);
+    SetUrl(server.Url(""));
+    ASSERT_TRUE(Start("gFirst = HttpGetAndWait(URL .. '/first')"));
+    ASSERT_TRUE(Start("gSecond = HttpGetAndWait(URL .. '/second')"));
+    ASSERT_TRUE(UpdateUntilSet("gFirst"));
+    ASSERT_TRUE(UpdateUntilSet("gSecond"));
+    EXPECT_EQ(Global("gFirst"), "GET /first ");
+    EXPECT_EQ(Global("gSecond"), "GET /second ");
+}
+
+TEST_F(HttpFunctionsTest, AKilledThreadsRequestEndsCleanly)
+{
+    LoopbackHttpServer server(&Echo);
+    SetUrl(server.Url("/slow"));
+    ASSERT_EQ(Run("gWaiter = ThreadStart(function() gBody = HttpGetAndWait(URL) end)"), "");
+    Update();
+    ASSERT_EQ(Run("ThreadKill(gWaiter); gWaiter = nil"), "");
+    for (int i = 0; i < 3; ++i)
+        Update();
+    ThreadPool::DestroyDefault();
+    ScriptManager::PollOrphanedSleepHandlers();
+    EXPECT_EQ(Global("gBody"), "(not a string)");
+    EXPECT_EQ(server.RequestCount(), 1);
+}
+
+TEST_F(HttpFunctionsTest, ARequestOutlivesTheScriptRuntime)
+{
+    LoopbackHttpServer server(&Echo);
+    SetUrl(server.Url("/slow"));
+    ASSERT_TRUE(Start("gBody = HttpGetAndWait(URL)"));
+    ASSERT_EQ(Run("function OnBody(body) gLate = body end\nHttpGetAsync(URL, 'OnBody')"), "");
+    ScriptManager::Shutdown();
+    ThreadPool::DestroyDefault();
+    ScriptCallbackQueue::RunPending(nullptr);
+    ASSERT_TRUE(ScriptManager::Initialize());
+    EXPECT_EQ(server.RequestCount(), 2);
+}
+
+TEST_F(HttpFunctionsTest, JsonBothWays)
+{
+    ASSERT_EQ(Run("gText = HttpToJson({ a = 'x' })\n"
+                  "gBack = HttpParseJson('{\"k\": [1, null, 2], \"10\": true}')\n"
+                  "gSummary = #gBack.k .. ' ' .. gBack.k[2] .. ' ' .. tostring(gBack[10])\n"
+                  "gNone = HttpToJson()"),
+              "");
+    EXPECT_EQ(Global("gText"), "{\n\t\"a\": \"x\"\n}\n");
+    EXPECT_EQ(Global("gSummary"), "2 2 true");
+    EXPECT_EQ(Global("gNone"), "null\n");
+    mCapture.Clear();
+    ASSERT_EQ(Run("local function count(...) return select('#', ...), ... end\n"
+                  "gCount, gValue = count(HttpParseJson(''))\n"
+                  "gType = type(gValue)"),
+              "");
+    EXPECT_EQ(Global("gCount"), "1");
+    EXPECT_EQ(Global("gType"), "nil");
+    const auto lines = mCapture.Lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0].text, "Error parsing JSON, empty or null string");
+    mCapture.Clear();
+    ASSERT_EQ(Run("gType = type(HttpParseJson('{\"a\": }'))"), "");
+    EXPECT_EQ(Global("gType"), "nil");
+    EXPECT_NE(AllConsoleText().find("(right here)"), std::string::npos) << AllConsoleText();
+}
+
+namespace {
+
+// The fake online service: the three exchange steps and one signed resource.
+struct FakeService {
+    bool mbTokenLacksSecret = false;
+
+    Response operator()(const Request& request) const
+    {
+        Response response;
+        const std::string path = request.mTarget.substr(0, request.mTarget.find('?'));
+        if (path == "/1/auth/request_token") {
+            response.mBody = mbTokenLacksSecret ? "oauth_token=rt" : "oauth_token=rt&oauth_token_secret=rts";
+        } else if (path == "/1/auth/authorize_admin") {
+            response.mBody = "{\"oauth_verifier\": \"v&1 2\"}";
+        } else if (path == "/1/auth/access_token") {
+            response.mBody = std::string("oauth_token=at&oauth_token_secret=") + kAccessSecret;
+        } else if (path == "/data" && !request.Header("Authorization").empty()) {
+            response.mBody = "signed data";
+        } else {
+            response.mStatus = 403;
+        }
+        return response;
+    }
+};
+
+} // namespace
+
+TEST_F(HttpFunctionsTest, ASignedRequestMakesTheExchangeThenTheRequest)
+{
+    LoopbackHttpServer server(FakeService{}, true);
+    ScopedEnv env;
+    env.Set("VELMORA_HTTP_CA_FILE", server.CaFile().c_str());
+    WriteSettings(server.Url(""));
+    SetUrl(server.Url("/data?x=1"));
+    ASSERT_TRUE(Start("gBody = HttpSignedGetAndWait(URL)"));
+    ASSERT_TRUE(UpdateUntilSet("gBody"));
+    EXPECT_EQ(Global("gBody"), "signed data");
+
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 4u);
+    const char* paths[] = {"/1/auth/request_token", "/1/auth/authorize_admin", "/1/auth/access_token", "/data?x=1"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(requests[i].mTarget, paths[i]) << i;
+        EXPECT_EQ(requests[i].mMethod, i < 3 ? "POST" : "GET") << i;
+    }
+    // The verifier travels escaped in the signed body of the third step.
+    EXPECT_NE(requests[2].mBody.find("oauth_verifier=v%261%202"), std::string::npos) << requests[2].mBody;
+    EXPECT_NE(requests[1].mBody.find("oauth_token=rt"), std::string::npos) << requests[1].mBody;
+    // The header: the realm first, the oauth_ parameters, the signature last;
+    // the query takes no part in it.
+    const std::string header = requests[3].Header("Authorization");
+    EXPECT_EQ(header.rfind("OAuth%20realm=\"\", oauth_", 0), 0u) << header;
+    EXPECT_NE(header.find("oauth_token=\"at\""), std::string::npos) << header;
+    EXPECT_NE(header.find("oauth_signature_method=\"PLAINTEXT\""), std::string::npos) << header;
+    const size_t signature = header.find("oauth_signature=\"");
+    ASSERT_NE(signature, std::string::npos) << header;
+    EXPECT_EQ(header.find("\", ", signature), std::string::npos) << "the signature is last: " << header;
+    EXPECT_EQ(header.find("x="), std::string::npos) << header;
+
+    // Neither secret reaches the console.
+    const std::string console = AllConsoleText();
+    EXPECT_EQ(console.find(kConsumerSecret), std::string::npos);
+    EXPECT_EQ(console.find(kAccessSecret), std::string::npos);
+}
+
+TEST_F(HttpFunctionsTest, ATokenAnswerLackingANameEndsTheExchange)
+{
+    FakeService service;
+    service.mbTokenLacksSecret = true;
+    LoopbackHttpServer server(service, true);
+    ScopedEnv env;
+    env.Set("VELMORA_HTTP_CA_FILE", server.CaFile().c_str());
+    WriteSettings(server.Url(""));
+    SetUrl(server.Url("/data"));
+    ASSERT_TRUE(Start("gBody = HttpSignedPostAndWait(URL, 'b')"));
+    ASSERT_TRUE(UpdateUntilSet("gBody"));
+    EXPECT_EQ(Global("gBody"), "");
+    EXPECT_EQ(server.RequestCount(), 1);
+}
+
+TEST_F(HttpFunctionsTest, SigningIsRefusedWithoutHttpsToTheServicesHost)
+{
+    LoopbackHttpServer server(FakeService{}, true);
+    ScopedEnv env;
+    env.Set("VELMORA_HTTP_CA_FILE", server.CaFile().c_str());
+    struct Case {
+        std::string mService;
+        std::string mUrl;
+        bool mbSecret;
+        size_t mLines;
+    };
+    const std::string https = server.Url("");
+    const std::string plain = "http://localhost:" + std::to_string(server.Port());
+    const Case cases[] = {
+        {plain, plain + "/data", true, 1},
+        {https, "https://127.0.0.1:" + std::to_string(server.Port()) + "/data", true, 1},
+        {https, plain + "/data", true, 1},
+        {https, https + "/data", false, 1},
+    };
+    for (const Case& c : cases) {
+        WriteSettings(c.mService, c.mbSecret);
+        if (!c.mbSecret)
+            SettingsStore::GetProcessStore()->Write(HttpOAuthSettings::kKeyPath, HttpOAuthSettings::kConsumerSecret,
+                                                    "");
+        SetUrl(c.mUrl);
+        mCapture.Clear();
+        Run("gBody = nil");
+        ASSERT_TRUE(Start("gBody = HttpSignedGetAndWait(URL)"));
+        ASSERT_TRUE(UpdateUntilSet("gBody"));
+        EXPECT_EQ(Global("gBody"), "") << c.mService << " " << c.mUrl;
+        EXPECT_EQ(mCapture.Lines().size(), c.mLines) << AllConsoleText();
+    }
+    EXPECT_EQ(server.RequestCount(), 0);
+}

@@ -1,0 +1,150 @@
+#include "services/http/HttpOAuth.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+#include <oauth.h>
+
+#include "core/console/ConsoleBase.h"
+#include "services/http/HttpRequestChecks.h"
+#include "services/json/JsonKeyValueSet.h"
+#include "shell/platform/SettingsStore.h"
+
+namespace {
+
+// A malloc'd text from liboauth, freed with it.
+struct OAuthText {
+    char* mpText = nullptr;
+    ~OAuthText() { std::free(mpText); }
+    String Get() const { return mpText ? String(mpText) : String(); }
+};
+
+bool SameHost(const String& a, const String& b)
+{
+    String hostA, hostB;
+    bool httpsA = false, httpsB = false;
+    return HttpRequestChecks::GetHttpHost(a, hostA, httpsA) && HttpRequestChecks::GetHttpHost(b, hostB, httpsB) &&
+           httpsA && httpsB && hostA == hostB;
+}
+
+} // namespace
+
+bool HttpOAuthSettings::Read(HttpOAuthSettings& out)
+{
+    SettingsStore* store = SettingsStore::GetProcessStore();
+    bool complete = true;
+    const struct {
+        const char* mpName;
+        String* mpValue;
+    } values[] = {
+        {kServiceAddress, &out.mServiceAddress},
+        {kConsumerKey, &out.mConsumerKey},
+        {kConsumerSecret, &out.mConsumerSecret},
+    };
+    for (const auto& value : values) {
+        if (!store || !store->Read(kKeyPath, value.mpName, *value.mpValue) || value.mpValue->empty()) {
+            ConsolePrintf(0, "ScriptError", "Signed HTTP request: the setting \"Online\\%s\" is missing\n",
+                          value.mpName);
+            complete = false;
+        }
+    }
+    return complete;
+}
+
+String HttpOAuth::RefusalReason(const HttpOAuthSettings& settings, const String& url)
+{
+    String host;
+    bool https = false;
+    if (!HttpRequestChecks::GetHttpHost(settings.mServiceAddress, host, https) || !https)
+        return "the service address is not https";
+    if (!SameHost(settings.mServiceAddress, url))
+        return "the request is not https to the service's host";
+    return String();
+}
+
+String HttpOAuth::SignAndSend(HttpFetch& fetch, const String& url, bool withToken)
+{
+    char* postArgs = nullptr;
+    OAuthText signedUrl;
+    signedUrl.mpText = oauth_sign_url2(url.c_str(), &postArgs, OA_PLAINTEXT, nullptr, mSettings.mConsumerKey.c_str(),
+                                       mSettings.mConsumerSecret.c_str(), withToken ? mToken.c_str() : nullptr,
+                                       withToken ? mTokenSecret.c_str() : nullptr);
+    OAuthText body;
+    body.mpText = postArgs;
+    if (!signedUrl.mpText || !body.mpText)
+        return String();
+    const String text = body.Get();
+    return fetch.ToString(signedUrl.Get(), eHttpPost, &text);
+}
+
+bool HttpOAuth::RequestToken()
+{
+    if (!RefusalReason(mSettings, mSettings.mServiceAddress).empty())
+        return false;
+    HttpFetch fetch;
+    const String requestToken = SignAndSend(fetch, mSettings.mServiceAddress + kRequestTokenPath, false);
+    if (requestToken.empty() || !ParseTokens(requestToken))
+        return false;
+    const String authorization = SignAndSend(fetch, mSettings.mServiceAddress + kAuthorizePath, true);
+    if (authorization.empty())
+        return false;
+    String verifier;
+    if (!JsonKeyValueSet(authorization).GetString("oauth_verifier", verifier))
+        return false;
+    OAuthText escaped;
+    escaped.mpText = oauth_url_escape(verifier.c_str());
+    const String access =
+        SignAndSend(fetch, mSettings.mServiceAddress + kAccessTokenPath + "?oauth_verifier=" + escaped.Get(), true);
+    return !access.empty() && ParseTokens(access);
+}
+
+bool HttpOAuth::ParseTokens(const String& text)
+{
+    std::map<String, String> items;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('&', start);
+        if (end == String::npos)
+            end = text.size();
+        const String item = text.substr(start, end - start);
+        const size_t equals = item.find('=');
+        const String name = equals == String::npos ? item : item.substr(0, equals);
+        const String value = equals == String::npos ? String() : item.substr(equals + 1);
+        OAuthText decodedName, decodedValue;
+        decodedName.mpText = oauth_url_unescape(name.c_str(), nullptr);
+        decodedValue.mpText = oauth_url_unescape(value.c_str(), nullptr);
+        items[decodedName.Get()] = decodedValue.Get();
+        start = end + 1;
+    }
+    const auto token = items.find("oauth_token");
+    const auto secret = items.find("oauth_token_secret");
+    if (token == items.end() || secret == items.end())
+        return false;
+    mToken = token->second;
+    mTokenSecret = secret->second;
+    return true;
+}
+
+String HttpOAuth::SignedRequest(const String& url, HttpMethod method, const String& body)
+{
+    if (!RefusalReason(mSettings, url).empty())
+        return String();
+    const char* methodName = HttpFetch::GetMethodName(method);
+    int argc = 1;
+    char** argv = static_cast<char**>(std::malloc(sizeof(char*)));
+    if (!argv)
+        return String();
+    argv[0] = strdup("OAuth realm=");
+    oauth_sign_array2_process(&argc, &argv, nullptr, OA_PLAINTEXT, methodName, mSettings.mConsumerKey.c_str(),
+                              mSettings.mConsumerSecret.c_str(), mToken.c_str(), mTokenSecret.c_str());
+    char separator[] = ", ";
+    OAuthText header;
+    header.mpText = oauth_serialize_url_sep(argc, 0, argv, separator, 6);
+    oauth_free_array(&argc, &argv);
+    if (!header.mpText)
+        return String();
+    const std::vector<String> extra = {String("Authorization: ") + header.Get()};
+    HttpFetch fetch;
+    return fetch.ToString(url, method, &body, &extra);
+}

@@ -1,0 +1,7 @@
+#include "Platform/steam/SystemHUD.h"
+
+SystemHUD& SystemHUD::Get()
+{
+    static SystemHUD sHUD;
+    return sHUD;
+}
