@@ -3,6 +3,7 @@
 // variants with the localization registry, and the lookup map from a line id
 // to its dialog. The description of the dialogs' line proxy is answered here
 // too, since one library owns the seam.
+#include "animvalues/registration/AnimatedValueRegistration.h"
 #include "core/seams/LibraryInstall.h"
 #include "dlg/localization/LanguageDB.h"
 #include "dlg/localization/LanguageRes.h"
@@ -17,6 +18,8 @@
 #include "localization/names/LanguageNames.h"
 #include "meta/ContainerDescriptions.h"
 #include "meta/CoreTypeDescriptions.h"
+#include "resource/HandleLock.h"
+#include "resource/Ptr.h"
 #include "shell/seams/LocalizationSeam.h"
 
 namespace {
@@ -84,8 +87,15 @@ void RegisterLocalizationTypes()
     GetMetaClassDescription<Handle<LanguageLookupMap>>();
     GetMetaClassDescription<LanguageResource>();
     GetMetaClassDescription<Handle<LanguageResource>>();
+    GetMetaClassDescription<HandleLock<LanguageResource>>();
+    GetMetaClassDescription<Map<int32_t, LanguageResource>>();
+    GetMetaClassDescription<DCArray<Ptr<LanguageResource>>>();
     GetMetaClassDescription<LanguageDatabase>();
     GetMetaClassDescription<Handle<LanguageDatabase>>();
+    // Operation 48 on the handles makes their ComputedValueDerived values.
+    static constexpr AnimatedValueTypeRow kValueRows[] = {HandleMixerRow<LanguageDatabase>(),
+                                                          HandleMixerRow<LanguageResource>()};
+    RegisterAnimatedValueRows(kValueRows);
 }
 
 void InstallLocalization()
