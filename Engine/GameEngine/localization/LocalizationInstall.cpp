@@ -16,6 +16,7 @@
 #include "localization/language/LanguageChoice.h"
 #include "localization/lookup/LanguageLookupMap.h"
 #include "localization/names/LanguageNames.h"
+#include "localization/subtitles/Subtitle.h"
 #include "meta/ContainerDescriptions.h"
 #include "meta/CoreTypeDescriptions.h"
 #include "resource/HandleLock.h"
@@ -50,6 +51,10 @@ public:
         shared = line->IsShared();
         return true;
     }
+    void SubtitleResetAll() override { Subtitle::ResetSequences(); }
+    // The subtitles let go of their controllers; their owners delete them.
+    void SubtitleDeleteAll() override { Subtitle::ReleaseAll(); }
+    void SubtitleClearCallbacks() override { Subtitle::ClearCallbacks(); }
     MetaClassDescription* GetLanguageResProxyDescription() override
     {
         return GetMetaClassDescription<LanguageResProxy>();
@@ -92,6 +97,7 @@ void RegisterLocalizationTypes()
     GetMetaClassDescription<DCArray<Ptr<LanguageResource>>>();
     GetMetaClassDescription<LanguageDatabase>();
     GetMetaClassDescription<Handle<LanguageDatabase>>();
+    GetMetaClassDescription<Subtitle>();
     // Operation 48 on the handles makes their ComputedValueDerived values.
     static constexpr AnimatedValueTypeRow kValueRows[] = {HandleMixerRow<LanguageDatabase>(),
                                                           HandleMixerRow<LanguageResource>()};
