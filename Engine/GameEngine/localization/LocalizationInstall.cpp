@@ -17,10 +17,14 @@
 #include "localization/lookup/LanguageLookupMap.h"
 #include "localization/names/LanguageNames.h"
 #include "localization/subtitles/Subtitle.h"
+#include "localization/timedtext/DialogChoiceModule.h"
+#include "localization/voicelines/VoiceLineChore.h"
 #include "meta/ContainerDescriptions.h"
 #include "meta/CoreTypeDescriptions.h"
 #include "resource/HandleLock.h"
 #include "resource/Ptr.h"
+#include "scene/modules/AgentModuleEntry.h"
+#include "scene/modules/AgentModules.h"
 #include "shell/seams/LocalizationSeam.h"
 
 namespace {
@@ -78,6 +82,11 @@ public:
     }
 };
 
+// The dialog choice attaches nothing: it only has its schema file.
+const AgentModuleEntry kModules[] = {
+    {AgentModules::eAttachNone, AgentModules::eSchemaDialogChoice, nullptr, &CreateDialogChoiceModuleProps},
+};
+
 LibraryInstall sInstalled;
 
 } // namespace
@@ -98,6 +107,7 @@ void RegisterLocalizationTypes()
     GetMetaClassDescription<LanguageDatabase>();
     GetMetaClassDescription<Handle<LanguageDatabase>>();
     GetMetaClassDescription<Subtitle>();
+    voice_line_chore::InstallNodeGraph(GetMetaClassDescription<LanguageRes>());
     // Operation 48 on the handles makes their ComputedValueDerived values.
     static constexpr AnimatedValueTypeRow kValueRows[] = {HandleMixerRow<LanguageDatabase>(),
                                                           HandleMixerRow<LanguageResource>()};
@@ -109,6 +119,7 @@ void InstallLocalization()
     static Localization sLocalization;
     static LineLookup sLineLookup;
     sInstalled.Install(sLocalization, sLineLookup);
+    AgentModules::Register(sInstalled, kModules);
 }
 
 void UninstallLocalization()

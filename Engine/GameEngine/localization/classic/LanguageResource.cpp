@@ -6,6 +6,7 @@
 #include "acting/directions/ActingCommand.h"
 #include "dlg/localization/DatabaseLineLifecycle.h"
 #include "dlg/text/DlgBracketedText.h"
+#include "localization/voicelines/VoiceLineChore.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaLifecycle.h"
 #include "meta/MetaStream.h"
@@ -342,5 +343,6 @@ MetaClassDescription* LanguageResource::DescribeMetaClass(MetaClassDescription* 
     description->InstallSpecializedOperation(&sOperations[3], eMetaOpScriptLock, &Succeed);
     description->InstallSpecializedOperation(&sOperations[4], eMetaOpScriptUnlock, &Succeed);
     InstallClassicLineLookups(description);
+    voice_line_chore::Install(description);
     return description;
 }

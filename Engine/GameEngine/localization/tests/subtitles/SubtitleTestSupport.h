@@ -72,7 +72,8 @@ protected:
         Subtitle::ResetSequences();
         ReleaseGameLanguageDatabase();
         mpDB.reset();
-        PlaybackController::DeleteUnreferenced();
+        // Controllers that own subtitles complete first, which lets them go.
+        PlaybackController::EndAll();
         ScriptTest::TearDown();
     }
 
