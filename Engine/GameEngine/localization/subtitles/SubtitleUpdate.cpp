@@ -32,26 +32,33 @@ bool HasWords(String text)
 
 void Subtitle::Update()
 {
-    if (!mpController)
+    PlaybackController* controller = mpController.get();
+    if (!controller)
         return;
-    // Held so that a callback that completes the chore cannot free it here.
-    const Ptr<PlaybackController> controller = mpController;
-    const WeakPointer<Subtitle> alive(this);
     const float current = controller->mEffectiveContribution;
     const float last = mLastContribution;
     mLastContribution = current;
-    if (last <= 0.0f && current > 0.0f) {
-        if ((mFlags & eBeginsSequence) && !BeginSequence())
-            return;
-        if (HasText() && !NotifyCreate())
-            return;
-    } else if (last > 0.0f && current <= 0.0f) {
-        if (HasText() && !NotifyDestroy())
-            return;
-        if ((mFlags & eEndsSequence) && !EndSequence())
+    const bool shows = last <= 0.0f && current > 0.0f;
+    const bool hides = last > 0.0f && current <= 0.0f;
+    if (shows || hides) {
+        // Held so that a callback that completes the chore cannot free it
+        // here; each step stops when a callback destroyed this subtitle.
+        const Ptr<PlaybackController> held = mpController;
+        if (shows) {
+            if ((mFlags & eBeginsSequence) && !BeginSequence())
+                return;
+            if (HasText() && !NotifyCreate())
+                return;
+        } else {
+            if (HasText() && !NotifyDestroy())
+                return;
+            if ((mFlags & eEndsSequence) && !EndSequence())
+                return;
+        }
+        if (mpController.get() != controller)
             return;
     }
-    if (!alive || !mbAdvanceToEnd || mpController != controller)
+    if (!mbAdvanceToEnd)
         return;
     PlaybackController* root = controller->GetRootController().get();
     const float remaining = controller->mLength - controller->mSampleTime;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -131,6 +132,27 @@ TEST_F(TimedTextTest, ASkipDuringTheSecondOfFourLinesEndsItAndFinishes)
     const std::string log = Log();
     EXPECT_NE(log.find("destroy " + second), std::string::npos) << log;
     EXPECT_EQ(log.find("create " + std::to_string(std::stoi(second) + 1)), std::string::npos) << log;
+}
+
+// The controllers' own frame steps end each line: the next starts on the
+// same controller from time 0.
+TEST_F(TimedTextTest, LinesFollowEachOtherAsTheControllerRunsOut)
+{
+    UseClassicLines({{1, "One.", 0}, {2, "Two.", 0}});
+    TimedText& text = Start({1, 2});
+    Frame();
+    int steps = 0;
+    while (!text.IsDone() && steps < 40) {
+        PlaybackController::UpdateAll(0.25f, 0.25f);
+        Frame();
+        ++steps;
+    }
+    EXPECT_TRUE(text.IsDone());
+    // Two lines of the minimum second each, and a step or two between them.
+    EXPECT_GE(steps, 8);
+    EXPECT_LE(steps, 14);
+    const std::string log = Log();
+    EXPECT_EQ(std::count(log.begin(), log.end(), 'c'), 2) << log; // two creates
 }
 
 TEST_F(TimedTextTest, AnExchangeWithoutLinesFinishesAtTheFirstUpdate)
