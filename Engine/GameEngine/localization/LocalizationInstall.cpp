@@ -3,6 +3,7 @@
 // variants with the localization registry, and the lookup map from a line id
 // to its dialog. The description of the dialogs' line proxy is answered here
 // too, since one library owns the seam.
+#include "animvalues/registration/AnimatedValueRegistration.h"
 #include "core/seams/LibraryInstall.h"
 #include "dlg/localization/LanguageDB.h"
 #include "dlg/localization/LanguageRes.h"
@@ -15,8 +16,15 @@
 #include "localization/language/LanguageChoice.h"
 #include "localization/lookup/LanguageLookupMap.h"
 #include "localization/names/LanguageNames.h"
+#include "localization/subtitles/Subtitle.h"
+#include "localization/timedtext/DialogChoiceModule.h"
+#include "localization/voicelines/VoiceLineChore.h"
 #include "meta/ContainerDescriptions.h"
 #include "meta/CoreTypeDescriptions.h"
+#include "resource/HandleLock.h"
+#include "resource/Ptr.h"
+#include "scene/modules/AgentModuleEntry.h"
+#include "scene/modules/AgentModules.h"
 #include "shell/seams/LocalizationSeam.h"
 
 namespace {
@@ -47,6 +55,10 @@ public:
         shared = line->IsShared();
         return true;
     }
+    void SubtitleResetAll() override { Subtitle::ResetSequences(); }
+    // The subtitles let go of their controllers; their owners delete them.
+    void SubtitleDeleteAll() override { Subtitle::ReleaseAll(); }
+    void SubtitleClearCallbacks() override { Subtitle::ClearCallbacks(); }
     MetaClassDescription* GetLanguageResProxyDescription() override
     {
         return GetMetaClassDescription<LanguageResProxy>();
@@ -70,6 +82,11 @@ public:
     }
 };
 
+// The dialog choice attaches nothing: it only has its schema file.
+const AgentModuleEntry kModules[] = {
+    {AgentModules::eAttachNone, AgentModules::eSchemaDialogChoice, nullptr, &CreateDialogChoiceModuleProps},
+};
+
 LibraryInstall sInstalled;
 
 } // namespace
@@ -84,8 +101,17 @@ void RegisterLocalizationTypes()
     GetMetaClassDescription<Handle<LanguageLookupMap>>();
     GetMetaClassDescription<LanguageResource>();
     GetMetaClassDescription<Handle<LanguageResource>>();
+    GetMetaClassDescription<HandleLock<LanguageResource>>();
+    GetMetaClassDescription<Map<int32_t, LanguageResource>>();
+    GetMetaClassDescription<DCArray<Ptr<LanguageResource>>>();
     GetMetaClassDescription<LanguageDatabase>();
     GetMetaClassDescription<Handle<LanguageDatabase>>();
+    GetMetaClassDescription<Subtitle>();
+    voice_line_chore::InstallNodeGraph(GetMetaClassDescription<LanguageRes>());
+    // Operation 48 on the handles makes their ComputedValueDerived values.
+    static constexpr AnimatedValueTypeRow kValueRows[] = {HandleMixerRow<LanguageDatabase>(),
+                                                          HandleMixerRow<LanguageResource>()};
+    RegisterAnimatedValueRows(kValueRows);
 }
 
 void InstallLocalization()
@@ -93,6 +119,7 @@ void InstallLocalization()
     static Localization sLocalization;
     static LineLookup sLineLookup;
     sInstalled.Install(sLocalization, sLineLookup);
+    AgentModules::Register(sInstalled, kModules);
 }
 
 void UninstallLocalization()

@@ -36,6 +36,10 @@ public:
         return GetMetaClassDescription<SoundReverbPreset>();
     }
     MetaClassDescription* GetSoundDataDescription() override { return GetMetaClassDescription<SoundData>(); }
+    MetaClassDescription* GetSoundDataHandleDescription() override
+    {
+        return GetMetaClassDescription<Handle<SoundData>>();
+    }
     float GetSoundLength(const HandleBase& sound) override
     {
         if (sound.GetTypeDescription() != GetMetaClassDescription<SoundData>())

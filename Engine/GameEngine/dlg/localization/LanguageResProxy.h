@@ -2,17 +2,23 @@
 
 #include <cstdint>
 
+#include "core/text/String.h"
+#include "meta/Flags.h"
 #include "meta/GetMetaClassDescription.h"
 #include "meta/Long32.h"
 
 // A reference to a line of a node-graph dialog's text by its id (0: none).
-// Kept here as data: the id, its description and its stored form (a bare
-// 32-bit word). Resolving the line's text belongs to localization
-// (docs/stand-ins.md): until then the text of every proxy is empty.
+// Nothing is cached: every query looks the line up in the databases and
+// reads it in its database's active localization. Main thread only.
 class LanguageResProxy {
 public:
     LanguageResProxy() = default;
     explicit LanguageResProxy(uint32_t id) : mID(id) {}
+
+    // The shared empty text, or flags 0, when no line resolves.
+    const String& GetText(bool followAlias) const;
+    const String& GetPrefix(bool followAlias) const;
+    const Flags& GetFlags(bool followAlias) const;
 
     static MetaOpResult MetaOperation_ToString(void* pObj, MetaClassDescription* pClassDescription,
                                                MetaMemberDescription* pContextDescription, void* pUserData);

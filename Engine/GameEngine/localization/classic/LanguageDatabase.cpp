@@ -6,6 +6,8 @@
 
 #include "core/console/ConsoleBase.h"
 #include "localization/language/LanguageChoice.h"
+#include "meta/ContainerDescriptions.h"
+#include "meta/MetaClassDescription.h"
 #include "meta/MetaLifecycle.h"
 #include "meta/MetaSerialize.h"
 #include "meta/MetaStream.h"
@@ -200,8 +202,14 @@ MetaOpResult LanguageDatabase::MetaOperation_Serialize(void* pObj, MetaClassDesc
 MetaClassDescription* LanguageDatabase::DescribeMetaClass(MetaClassDescription* description)
 {
     static MetaOperationDescription sSerialize;
+    static MetaMemberDescription sMembers[1];
+    static const MetaMemberRow kRows[1] = {
+        {"mLanguageResources", MetaMemberOffset(&LanguageDatabase::mLanguageResources), 0,
+         &::GetMetaClassDescription<Map<int32_t, LanguageResource>>},
+    };
     description->mExtension = kExtension;
     description->mLifecycle = &MetaLifecycle<LanguageDatabase>::kTable;
+    description->AddMembers(sMembers, kRows);
     description->InstallSpecializedOperation(&sSerialize, eMetaOpSerialize, &MetaOperation_Serialize);
     return description;
 }

@@ -6,9 +6,12 @@
 #include "acting/directions/ActingCommand.h"
 #include "dlg/localization/DatabaseLineLifecycle.h"
 #include "dlg/text/DlgBracketedText.h"
+#include "localization/voicelines/VoiceLineChore.h"
+#include "meta/MetaClassDescription.h"
 #include "meta/MetaLifecycle.h"
 #include "meta/MetaStream.h"
 #include "resource/HandleObjectInfo.h"
+#include "resource/Ptr.h"
 #include "shell/GameEngine.h"
 #include "shell/seams/SoundSeam.h"
 
@@ -277,6 +280,50 @@ MetaOpResult Succeed(void*, MetaClassDescription*, MetaMemberDescription*, void*
     return eMetaOp_Succeed;
 }
 
+MetaOpResult SerializeOperation(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
+{
+    auto* line = static_cast<LanguageResource*>(pObj);
+    auto* stream = static_cast<MetaStream*>(pUserData);
+    if (!line || !stream)
+        return eMetaOp_Fail;
+    return line->Serialize(*stream) ? eMetaOp_Succeed : eMetaOp_Fail;
+}
+
+// Voice sounds belong to the media library, above this one.
+MetaClassDescription* VoiceHandleDescription()
+{
+    return SoundSeam::Get().GetSoundDataHandleDescription();
+}
+
+void AddMembers(MetaClassDescription* description)
+{
+    static MetaMemberDescription sMembers[10];
+    static const MetaMemberRow kRows[10] = {
+        {"mId", MetaMemberOffset(&LanguageResource::mId), 0, &::GetMetaClassDescription<int>},
+        {"mPrefix", MetaMemberOffset(&LanguageResource::mPrefix), 0, &::GetMetaClassDescription<String>},
+        {"mText", MetaMemberOffset(&LanguageResource::mText), 0, &::GetMetaClassDescription<String>},
+        {"mhAnimation", MetaMemberOffset(&LanguageResource::mhAnimation), 0,
+         &::GetMetaClassDescription<Handle<Animation>>},
+        {"mhVoiceData", MetaMemberOffset(&LanguageResource::mhVoiceData), 0, &VoiceHandleDescription},
+        {"mShared", MetaMemberOffset(&LanguageResource::mShared), 0, &::GetMetaClassDescription<bool>},
+        {"mAllowSharing", MetaMemberOffset(&LanguageResource::mAllowSharing), 0, &::GetMetaClassDescription<bool>},
+        {"mbNoAnim", MetaMemberOffset(&LanguageResource::mbNoAnim), 0, &::GetMetaClassDescription<bool>},
+        // A pointer-sized member whose type is never stored.
+        {"mpLipsyncAnimation", MetaMemberOffset(&LanguageResource::mpLipsyncAnimation), 0,
+         &::GetMetaClassDescription<Ptr<PtrBase>>},
+        {"mFlags", MetaMemberOffset(&LanguageResource::mFlags), eMetaMember_FlagSet, &::GetMetaClassDescription<Flags>},
+    };
+    static_assert(sizeof(LanguageResource::mpLipsyncAnimation) == sizeof(Ptr<PtrBase>));
+    description->AddMembers(sMembers, kRows);
+    // Prepended: the list reads from the highest bit down.
+    static MetaFlagDescription sFlags[5];
+    sMembers[9].AddFlagValue(&sFlags[0], "Synthesized", LanguageResource::eSynthesized);
+    sMembers[9].AddFlagValue(&sFlags[1], "Lipsync ignore text", LanguageResource::eLipsyncIgnoreText);
+    sMembers[9].AddFlagValue(&sFlags[2], "Hide Subtitles", LanguageResource::eHideSubtitles);
+    sMembers[9].AddFlagValue(&sFlags[3], "Is Voiced", LanguageResource::eIsVoiced);
+    sMembers[9].AddFlagValue(&sFlags[4], "Is Silent", LanguageResource::eIsSilent);
+}
+
 } // namespace
 
 // Load and ExistsResource come with the game database (LanguageDatabase.cpp).
@@ -284,9 +331,11 @@ void InstallClassicLineLookups(MetaClassDescription* description);
 
 MetaClassDescription* LanguageResource::DescribeMetaClass(MetaClassDescription* description)
 {
-    static MetaOperationDescription sOperations[5];
+    static MetaOperationDescription sOperations[6];
     description->mExtension = kExtension;
     description->mLifecycle = &DatabaseLineLifecycle<LanguageResource>::kTable;
+    AddMembers(description);
+    description->InstallSpecializedOperation(&sOperations[5], eMetaOpSerialize, &SerializeOperation);
     description->InstallSpecializedOperation(&sOperations[0], eMetaOpSetHandleObjectInfo,
                                              &SetHandleObjectInfoOperation);
     description->InstallSpecializedOperation(&sOperations[1], eMetaOpGetLength, &GetLengthOperation);
@@ -294,5 +343,6 @@ MetaClassDescription* LanguageResource::DescribeMetaClass(MetaClassDescription* 
     description->InstallSpecializedOperation(&sOperations[3], eMetaOpScriptLock, &Succeed);
     description->InstallSpecializedOperation(&sOperations[4], eMetaOpScriptUnlock, &Succeed);
     InstallClassicLineLookups(description);
+    voice_line_chore::Install(description);
     return description;
 }

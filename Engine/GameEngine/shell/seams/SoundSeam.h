@@ -1,9 +1,8 @@
 #pragma once
 
 #include "core/seams/Seam.h"
-
-class HandleBase;
-class MetaClassDescription;
+#include "meta/GetMetaClassDescription.h"
+#include "resource/HandleBase.h"
 
 // The sound system (`FmodAudio`): what the shell and the scenes need of it.
 // The stand-in plays nothing.
@@ -22,6 +21,9 @@ public:
     // The description of `SoundData` (voice handles bind to it); null while
     // no such type exists.
     virtual MetaClassDescription* GetSoundDataDescription() { return nullptr; }
+    // The description of `Handle<SoundData>` (a line's voice member); the
+    // stand-in's plain handle keeps the stored name while no sound loads.
+    virtual MetaClassDescription* GetSoundDataHandleDescription() { return GetMetaClassDescription<HandleBase>(); }
     // The length in seconds of the sound the handle names, loading it on
     // demand; negative when no sound can be had. The stand-in has none.
     virtual float GetSoundLength(const HandleBase& /*sound*/) { return -1.0f; }

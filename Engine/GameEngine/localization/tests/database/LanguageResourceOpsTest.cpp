@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "animation/chores/ChoreResource.h"
 #include "dlg/localization/LanguageLineID.h"
 #include "dlg/localization/LanguageResOperations.h"
 #include "dlg/resource/Dlg.h"
@@ -140,6 +141,81 @@ TEST_F(LanguageResourceOpsTest, LockingALineLocksEveryLoadedDialogHoldingIt)
     line.GetHandleObjectInfo()->ModifyLockCount(-1);
     EXPECT_EQ(one.GetHandleObjectInfo()->mLockCount, 0);
     EXPECT_EQ(two.GetHandleObjectInfo()->mLockCount, 0);
+}
+
+// A line's own animation and voice files, each written once to the folder.
+class LanguageResourceDependentsTest : public LanguageResourceOpsTest {
+protected:
+    void SetUp() override
+    {
+        LanguageResourceOpsTest::SetUp();
+        Animation lips;
+        ASSERT_TRUE(MetaStream::WriteObjectFile(FolderFile("lips.anm"), &lips, GetMetaClassDescription<Animation>()));
+        FakeVoiceSound voice;
+        ASSERT_TRUE(
+            MetaStream::WriteObjectFile(FolderFile("line11.wav"), &voice, GetMetaClassDescription<FakeVoiceSound>()));
+        // Line 10 speaks through its alias 11, which names both files.
+        AddLine(*mpDB, 10, "ten").mIDAlias = 11;
+        LanguageRes& aliased = AddLine(*mpDB, 11, "eleven");
+        aliased.mhAnimation = Handle<Animation>("lips.anm");
+        aliased.mhVoiceData.SetObject(String("line11.wav"), GetMetaClassDescription<FakeVoiceSound>());
+        mAnimation = aliased.mhAnimation;
+        mVoice = aliased.mhVoiceData;
+    }
+    void TearDown() override
+    {
+        mAnimation.Clear();
+        mVoice.Clear();
+        LanguageResourceOpsTest::TearDown();
+    }
+
+    static void Run(LanguageRes& line, int id, void* argument)
+    {
+        EXPECT_EQ(PerformMetaOperation(&line, GetMetaClassDescription<LanguageRes>(), nullptr, id,
+                                       &MetaOperation_NotImplemented, argument),
+                  eMetaOp_Succeed);
+    }
+
+    FakeVoices mVoices;
+    ScopedSeam<SoundSeam> mInstallVoices{&mVoices};
+    Handle<Animation> mAnimation;
+    HandleBase mVoice;
+};
+
+TEST_F(LanguageResourceDependentsTest, DependentResourcesAreTheAliasLinesAnimationAndVoice)
+{
+    EXPECT_EQ(mAnimation.GetHandleObjectInfo()->mpObject, nullptr);
+    EXPECT_EQ(mVoice.GetHandleObjectInfo()->mpObject, nullptr);
+    Run(*mpDB->GetLanguageRes(10), eMetaOpLoadDependentResources, nullptr);
+    EXPECT_NE(mAnimation.GetHandleObjectInfo()->mpObject, nullptr);
+    EXPECT_NE(mVoice.GetHandleObjectInfo()->mpObject, nullptr);
+    EXPECT_EQ(mAnimation.GetHandleObjectInfo()->mLockCount, 0);
+}
+
+TEST_F(LanguageResourceDependentsTest, AnAliasThatIsNotFoundLoadsNothing)
+{
+    LanguageRes& stray = AddLine(*mpDB, 12, "twelve");
+    stray.mIDAlias = 999;
+    Run(stray, eMetaOpLoadDependentResources, nullptr);
+    ChoreResource resource;
+    Run(stray, eMetaOpSetupChoreResource, &resource);
+    // The line's own curves come first and stay.
+    EXPECT_NE(resource.GetControlAnimation().FindValue(Symbol("time")), nullptr);
+    EXPECT_NE(resource.GetControlAnimation().FindValue(Symbol("contribution")), nullptr);
+    EXPECT_EQ(mAnimation.GetHandleObjectInfo()->mpObject, nullptr);
+    EXPECT_EQ(mVoice.GetHandleObjectInfo()->mpObject, nullptr);
+}
+
+TEST_F(LanguageResourceDependentsTest, ChoreSetUpGivesTheCurvesAndLoadsTheAliasLinesFiles)
+{
+    ChoreResource resource;
+    Run(*mpDB->GetLanguageRes(10), eMetaOpSetupChoreResource, &resource);
+    EXPECT_NE(resource.GetControlAnimation().FindValue(Symbol("time")), nullptr);
+    EXPECT_NE(resource.GetControlAnimation().FindValue(Symbol("contribution")), nullptr);
+    EXPECT_NE(mAnimation.GetHandleObjectInfo()->mpObject, nullptr);
+    EXPECT_NE(mVoice.GetHandleObjectInfo()->mpObject, nullptr);
+    // Without a chore resource the set-up still loads and adds nothing.
+    Run(*mpDB->GetLanguageRes(11), eMetaOpSetupChoreResource, nullptr);
 }
 
 } // namespace
