@@ -1,9 +1,12 @@
 // The game services' part of the composition root (Install/EngineInstall.h):
 // HTTP's process-wide start-up and shutdown, Steam (absent on this platform),
-// the saved games behind the shell's ServicesSeam (the restore of each
-// frame, the agent records applied after each set-up pass, the runtime property sets and their release at shutdown),
-// the game-logic property set (its start-up and shutdown, and the set the dialogs' rules work on) and the `SaveGame`
-// descriptions.
+// the saved games behind the shell's ServicesSeam (the restore of each frame,
+// the agent records applied after each set-up pass, the runtime property
+// sets and their release at shutdown), the game-logic property set (its
+// start-up and shutdown, and the set the dialogs' rules work on), the
+// dialogs' rule tests and actions, and the descriptions of `SaveGame` and of
+// the rule sets ("rules") with their handles.
+#include "animvalues/registration/AnimatedValueRegistration.h"
 #include "containers/DCArray.h"
 #include "containers/Set.h"
 #include "core/seams/LibraryInstall.h"
@@ -13,6 +16,7 @@
 #include "meta/GetMetaClassDescription.h"
 #include "services/http/HttpFetch.h"
 #include "services/logic/GameLogic.h"
+#include "services/rules/Rules.h"
 #include "services/saves/SaveGame.h"
 #include "services/steam/SteamAchieve.h"
 #include "shell/seams/ServicesSeam.h"
@@ -62,6 +66,9 @@ public:
 class DlgServices : public DlgServicesSeam {
 public:
     Handle<PropertySet> GameLogicGetLogicProps() override { return *GameLogic::GetLogicProps(); }
+    bool RuleTestConditions(Rule& rule) override { return rule.TestConditions(); }
+    void RulePerformActions(Rule& rule) override { rule.PerformActions(); }
+    void RulePerformElseActions(Rule& rule) override { rule.PerformElseActions(); }
 };
 
 LibraryInstall sInstalled;
@@ -74,6 +81,9 @@ void RegisterServicesTypes()
     GetMetaClassDescription<DCArray<SaveGame::AgentInfo>>();
     GetMetaClassDescription<Set<String>>();
     GetMetaClassDescription<SaveGame>();
+    static constexpr AnimatedValueTypeRow kValueRows[] = {HandleMixerRow<Rule>(), HandleMixerRow<Rules>()};
+    RegisterAnimatedValueRows(kValueRows);
+    GetMetaClassDescription<DCArray<Handle<Rules>>>();
 }
 
 void InstallServices()

@@ -7,9 +7,10 @@
 #include "propertyset/PropertySet.h"
 #include "resource/Handle.h"
 
-// A predicate-and-effect group over property sets, kept here as data: its
-// records, copies, emptiness and stored form. Evaluating and applying groups
-// belongs to the game services (docs/stand-ins.md).
+// A predicate-and-effect group over property sets: as a condition it tests
+// keys of the sets its items name against the items' values, as an action
+// list it writes the items' values into them. A group uses its items or,
+// when it has none, its nested groups. Main thread only.
 class LogicGroup {
 public:
     // One item: the keys to test or apply, and the set they work on ("Game
@@ -20,6 +21,21 @@ public:
         explicit LogicItem(const String& name);
         LogicItem(const LogicItem& other);
         LogicItem& operator=(const LogicItem& other);
+
+        // Tests the item's own keys in Symbol order: op 1 stops at the first
+        // false key, op 2 at the first true one, any other op lets the last
+        // key decide. A key the target lacks fails the item at once; an item
+        // without keys is false.
+        bool TestKeys(const Handle<PropertySet>& logicProps, int op);
+        // Applies the item's own keys in Symbol order to keys the target
+        // already has (set, add, subtract); true when any value changed.
+        bool PerformActions(const Handle<PropertySet>& logicProps);
+        // Editing: takes the set's keys and values, each tested for
+        // equality and set by its action.
+        void SetKeysFrom(const Handle<PropertySet>& props);
+        // The set the keys work on: the logic set for "Game Logic" (exact
+        // case), otherwise the property set of the agent of that name.
+        PropertySet* GetTarget(const Handle<PropertySet>& logicProps) const;
 
         static const char* GetMetaTypeName() { return "LogicGroup::LogicItem"; }
         static MetaClassDescription* DescribeMetaClass(MetaClassDescription* description);
@@ -36,6 +52,16 @@ public:
     LogicGroup() = default;
     LogicGroup(int op, int type) : mOperator(op), mGroupOperator(op), mType(type) {}
 
+    // False without a usable logic set; true for an empty group; otherwise
+    // the items (or, without items, the nested groups) combined by their
+    // operator.
+    bool Evaluate(const Handle<PropertySet>& logicProps);
+    // Evaluate without the empty-group rule: a nested group with nothing in
+    // it counts as false.
+    bool EvaluateContents(const Handle<PropertySet>& logicProps);
+    // Runs every item (or, without items, every nested group); true when
+    // any of them changed a value.
+    bool PerformActions(const Handle<PropertySet>& logicProps);
     // No item, and every nested group empty.
     bool IsEmpty() const;
     // Operators and type back to 1, items and nested groups gone; the name stays.
@@ -51,6 +77,11 @@ public:
     // An empty name is "Game Logic"; create makes the item when it is absent.
     LogicItem* GetItem(const String& name, bool create);
     void SetItem(const String& name, const LogicItem& item);
+    // Editing: the item of that name takes the set's keys, when it has any.
+    bool AddItemFrom(const Handle<PropertySet>& props, const String& name);
+    // Validation: every key of every "Game Logic" item exists in the logic
+    // set (its parents searched).
+    bool HasAllLogicKeys(const Handle<PropertySet>& logicProps);
 
     static const char* GetMetaTypeName() { return "LogicGroup"; }
     static MetaClassDescription* DescribeMetaClass(MetaClassDescription* description);

@@ -47,16 +47,19 @@ void Rule::Clear()
 
 // The logic set is cut from the items while they move, so it is never
 // stored with them; groups stored with items and nested groups at once are
-// repaired and reported.
+// repaired and reported. A read that fails says so (and makes no run-time
+// set); a write always succeeds.
 MetaOpResult Rule::MetaOperation_Serialize(void* pObj, MetaClassDescription* pClassDescription,
                                            MetaMemberDescription* pContextDescription, void* pUserData)
 {
     auto* rule = static_cast<Rule*>(pObj);
-    if (!rule || !pUserData)
+    auto* stream = static_cast<MetaStream*>(pUserData);
+    if (!rule || !stream)
         return eMetaOp_Fail;
     rule->mConditions.DetachLogicProps();
     rule->mActions.DetachLogicProps();
-    ::MetaOperation_Serialize(pObj, pClassDescription, pContextDescription, pUserData);
+    const bool ok = ::MetaOperation_Serialize(pObj, pClassDescription, pContextDescription, stream) != eMetaOp_Fail &&
+                    !stream->HasFailed();
     bool changed = false;
     rule->mConditions.FixNesting(changed);
     if (changed)
@@ -65,8 +68,11 @@ MetaOpResult Rule::MetaOperation_Serialize(void* pObj, MetaClassDescription* pCl
     rule->mActions.FixNesting(changed);
     if (changed)
         ConsolePrintf(0, nullptr, "Fixing actions for rule named %s\n", rule->mName.c_str());
+    const bool reading = !stream->IsWriting();
+    if (reading && ok && sDeferred == 0)
+        rule->BindRuntimeProps(stream->GetFileName());
     rule->SetLogicProps(DlgServicesSeam::Get().GameLogicGetLogicProps());
-    return eMetaOp_Succeed;
+    return reading && !ok ? eMetaOp_Fail : eMetaOp_Succeed;
 }
 
 namespace {

@@ -6,13 +6,26 @@
 #include "propertyset/PropertySet.h"
 #include "resource/Handle.h"
 
-// A named if-then-else over game state, kept here as data: construction,
-// copies, emptiness and the stored form. Testing and running a rule, its
-// run-time set ("Inactive") and rule sets belong to the game services
-// (docs/stand-ins.md).
+// A named if-then-else over game state: when the conditions hold on the
+// logic set the actions run, otherwise the else actions. A run-once rule
+// marks itself inactive the first time it changes something; the mark lives
+// in the rule's run-time set, which a loaded rule gets and saves keep. Main
+// thread only.
 class Rule {
 public:
     enum : uint32_t { eRunOnce = 0x20 };
+    static constexpr const char* kInactiveKey = "Inactive";
+
+    // While one lives, rules read from streams get no run-time set: a rule
+    // set binds its rules' sets itself once the whole file has been read, so
+    // a file that fails half-way leaves no set behind.
+    class DeferRuntimeProps {
+    public:
+        DeferRuntimeProps() { ++sDeferred; }
+        ~DeferRuntimeProps() { --sDeferred; }
+        DeferRuntimeProps(const DeferRuntimeProps&) = delete;
+        DeferRuntimeProps& operator=(const DeferRuntimeProps&) = delete;
+    };
 
     // Flags 3, empty groups, the game-logic set as the logic set.
     Rule();
@@ -29,6 +42,23 @@ public:
     void Clear();
     void ToggleRunOnce() { mFlags.mFlags ^= eRunOnce; }
 
+    // Active unless the run-time set holds a true "Inactive"; a rule without
+    // a run-time set is always active.
+    bool IsActive();
+    void SetInactive();
+    // An inactive rule does not hold.
+    bool TestConditions();
+    // Each does nothing for an inactive rule; a change is reported, and
+    // makes a run-once rule inactive.
+    void PerformActions();
+    void PerformElseActions();
+    void Execute();
+    // The run-time set of a rule read from the file: "<file>:  <name>",
+    // the file without folder and extension, the name without '.', '\' and
+    // '/'. Made (with "Inactive" false) when it does not exist.
+    void BindRuntimeProps(const String& fileName);
+    static String GetRuntimePropsName(const String& fileName, const String& ruleName);
+
     static MetaOpResult MetaOperation_Serialize(void* pObj, MetaClassDescription* pClassDescription,
                                                 MetaMemberDescription* pContextDescription, void* pUserData);
     static const char* GetMetaTypeName() { return "Rule"; }
@@ -43,4 +73,9 @@ public:
     LogicGroup mElse{1, 2};
     String mAgentCategory;
     int mScriptLockCount = 0;
+
+private:
+    void RunActions(LogicGroup& group);
+
+    static inline int sDeferred = 0;
 };

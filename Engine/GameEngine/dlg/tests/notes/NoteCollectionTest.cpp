@@ -143,6 +143,37 @@ TEST_F(NoteCollectionTest, ACollectionRoundTripsIdsEntriesAndStamps)
     EXPECT_THAT(Texts(), testing::IsEmpty());
 }
 
+// Each field of a stamp, as stored.
+std::vector<int> FieldsOf(const DateStamp& s)
+{
+    return {s.mSec, s.mMin, s.mHour, s.mMday, s.mMon, s.mYear, s.mWday, s.mYday, s.mIsdst};
+}
+
+TEST_F(NoteCollectionTest, EveryFieldOfAnEntrysStampRoundTripsAtItsWidth)
+{
+    Note note;
+    // 2200-01-01 00:00:00 UTC, a Wednesday: 300 years since 1900 keep their
+    // low 8 bits.
+    Note::Entry& future = AddEntry(note, "ann", "Todo", "far", 7258118400);
+    EXPECT_EQ(FieldsOf(future.mStamp), (std::vector<int>{0, 0, 0, 1, 0, 44, 3, 0, 0}));
+    // Fields taken as they are, the largest of each.
+    Note::Entry& edge = AddEntry(note, "bo", "Done", "edge", 0);
+    edge.mStamp.mSec = 60;
+    edge.mStamp.mMin = 59;
+    edge.mStamp.mHour = 23;
+    edge.mStamp.mMday = 31;
+    edge.mStamp.mMon = 11;
+    edge.mStamp.mYear = 255;
+    edge.mStamp.mWday = 6;
+    edge.mStamp.mYday = 365;
+    edge.mStamp.mIsdst = 1;
+    Note read;
+    ASSERT_EQ(Read(read, Write(note)), eMetaOp_Succeed);
+    ASSERT_EQ(read.mEntries.GetSize(), 2);
+    EXPECT_EQ(FieldsOf(read.mEntries[0]->mStamp), (std::vector<int>{0, 0, 0, 1, 0, 44, 3, 0, 0}));
+    EXPECT_EQ(FieldsOf(read.mEntries[1]->mStamp), (std::vector<int>{60, 59, 23, 31, 11, 255, 6, 365, 1}));
+}
+
 TEST_F(NoteCollectionTest, TheMemberWisePassLeavesTheEntriesAndNotesOut)
 {
     NoteCollection notes;
