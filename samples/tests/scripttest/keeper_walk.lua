@@ -4,7 +4,9 @@
 -- no agent (crate.lua, keeper.lua), which finds the point of the walk boxes
 -- under the cursor (WalkBoxesGetClickPos) and walks the keeper there
 -- (PathAgentTo). The point is just behind the crate's hole in the walk
--- boxes, so the path goes round it: longer than the straight line.
+-- boxes, so the path goes round it: longer than the straight line. His walk
+-- cycle (the walk animator's forward controller, named after the cycle)
+-- plays while he walks and stops, rewound, once he stands.
 dofile("crate.lua")
 dofile("keeper.lua")
 
@@ -47,11 +49,19 @@ local straight = math.sqrt((target.x - start.x) ^ 2 + (target.z - start.z) ^ 2)
 local remaining = PathAgentGetPathDistanceRemaining("Keeper")
 print(string.format("straight line %.2f; the path round the hole is longer: %s", straight,
                     tostring(remaining > straight + 0.1)))
+Frames(10)
+local cycle = ControllerFind("keeper_walk.anm")
+print(string.format("mid-walk the cycle plays: %s, at full strength: %s", tostring(ControllerIsPlaying(cycle)),
+                    tostring(ControllerGetContribution(cycle) == 1)))
 local frames = 0
 while PathAgentIsPathing("Keeper") and frames < 400 do
     Yield()
     frames = frames + 1
 end
 print("arrived: " .. tostring(not PathAgentIsPathing("Keeper")))
+-- The cycle fades out over a tenth of a second, then stops at its start.
+Frames(10)
+print(string.format("standing, the cycle plays: %s, at time %.2f", tostring(ControllerIsPlaying(cycle)),
+                    ControllerGetTime(cycle)))
 Show("the keeper stands at", AgentGetPos("Keeper"))
 EngineQuit()

@@ -37,6 +37,9 @@ public:
     virtual float WalkAnimatorGetTurnRate(Agent&) { return kDefaultTurnRate; }
     // The walk animators' global forward priority (the path-mover controller's).
     virtual int32_t WalkAnimatorGetForwardPriority() { return kDefaultForwardPriority; }
+    // A playing chore has placed the agent: its walk animator takes the jump
+    // for standing, not walking.
+    virtual void WalkAnimatorMarkDirty(Agent&) {}
 
     static constexpr float kDefaultTurnRate = 12.5f;
     static constexpr int32_t kDefaultForwardPriority = -599;
