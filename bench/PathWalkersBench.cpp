@@ -2,9 +2,10 @@
 // in one scene, each walking a path of 20 segments over walk boxes of 10 000
 // triangles (an open grid of 100 x 50 cells): a zigzag from one side of the
 // grid to the other and back, ten times. Each agent starts a walk of its own
-// (a short search) and is then given a copy of the zigzag, laid out by hand:
-// a search that long through the grid is not what a frame costs. The walks
-// are far longer than the run, so every agent walks in every frame. A frame
+// (a short search) and is then given a copy of the zigzag, laid out by hand
+// (a search that long through the grid is not what a frame costs), starting
+// on one of its crossings. The walks outlast the run, so every agent walks
+// in every frame. A frame
 // is what the engine's frame does for them: the controllers, every mover, the
 // periodic pass (the path movers). Counters: µs per frame, ns per agent, heap
 // allocations per frame after a warm-up (0 wanted; -1 where the sanitizers
@@ -20,6 +21,7 @@
 #include "animation/controllers/PlaybackController.h"
 #include "BenchAgents.h"
 #include "core/thread/Thread.h"
+#include "FixedFrames.h"
 #include "Install/EngineInstall.h"
 #include "MallocCounter.h"
 #include "navigation/movers/Mover.h"
@@ -110,17 +112,23 @@ struct World {
                 path->mSegments.Insert(nullptr, new PathSegment(from, to));
             }
             mSegments = path->mSegments.GetCount();
+            // Spread along the zigzag, each on a crossing of its own, and
+            // slowed a thousandfold: the longest run (a million frames of
+            // 1/30 s) must not bring an agent to its end.
+            mover->mDistanceAlongPath = float(a % kSegments) * path->GetLength() / float(kSegments);
+            mover->mScale = 1e-3f;
         }
     }
 
     void Frame()
     {
-        GameEngine::GetFrameTimer().Update();
+        mFrames.Step();
         PlaybackController::UpdateAll(kDelta, kDelta);
         Mover::UpdateAll(kDelta);
         Periodic::UpdateAll();
     }
 
+    FixedFrames mFrames;
     ObjCacheMgr mCache;
     std::unique_ptr<Scene> mpScene;
     std::vector<Ptr<Agent>> mAgents;

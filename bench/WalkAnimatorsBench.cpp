@@ -18,6 +18,7 @@
 #include "animvalues/keyframes/KeyframedValue.h"
 #include "BenchAgents.h"
 #include "core/thread/Thread.h"
+#include "FixedFrames.h"
 #include "Install/EngineInstall.h"
 #include "MallocCounter.h"
 #include "meta/MathTypeDescriptions.h"
@@ -83,7 +84,7 @@ struct World {
 
     void Frame()
     {
-        GameEngine::GetFrameTimer().Update();
+        mFrames.Step();
         PlaybackController::UpdateAll(kDelta, kDelta);
         // Every other agent walks on at about a unit a second.
         for (size_t a = 0; a < mAgents.size(); a += 2) {
@@ -93,6 +94,7 @@ struct World {
         WalkAnimator::UpdateAll(kDelta);
     }
 
+    FixedFrames mFrames;
     ObjCacheMgr mCache;
     AnimOrChore mWalk;
     std::unique_ptr<Scene> mpScene;
