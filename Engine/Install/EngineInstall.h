@@ -35,6 +35,7 @@
     X(Acting) \
     X(Dlg) \
     X(Dialog) \
+    X(Procedural) \
     X(Localization) \
     X(Media) \
     X(Services)

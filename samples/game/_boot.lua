@@ -18,12 +18,14 @@ function Hall()
     local music = PlayMusic()
     KeeperIdlesInAMood()
     CrateStartsToMove()
+    ThreadStart(KeeperWalksRoundTheCrate)
     ThreadStart(KeeperGreets)
     SceneAdd("Garden", "GardenAdded")
     Sleep(3)
     while GetFrameNumber() - opened < kLeastFrames do
         Yield()
     end
+    WaitForTheKeeperToArrive()
     print("Sample game: the music fades out.")
     ControllerFadeOut(music, 1)
     ControllerWait(music)
@@ -113,6 +115,29 @@ function SaveAndLoadTheCrate()
     EngineQuit()
 end
 -- ---- end of saved games ----
+
+-- ---- The keeper's walk ----
+-- As the hall opens the keeper walks round the crate along the hall's walk
+-- boxes (hall.wbox, whose hole keeps him clear of the crate) to stand behind
+-- it; the navigation camera keeps him framed. The hall waits for him before
+-- the music fades. A click on the floor sends him there (keeper.lua).
+dofile("keeper.lua")
+local kBehindTheCrate = {x = 2, y = 0, z = 3}
+local keeperWalking = false
+
+function KeeperWalksRoundTheCrate()
+    keeperWalking = true
+    PathAgentToAndWait("Keeper", kBehindTheCrate)
+    keeperWalking = false
+    print("Sample game: the keeper has walked round the crate.")
+end
+
+function WaitForTheKeeperToArrive()
+    while keeperWalking do
+        Yield()
+    end
+end
+-- ---- end of the keeper's walk ----
 
 -- The crate: keys, the pad and the mouse move it (crate.lua). The game
 -- presses a few arrows itself at the start, so that the first pictures

@@ -33,8 +33,9 @@ grep -q '^Render device: OpenGL (.*) on the "offscreen" video driver$' "$tmp/out
 grep -q "^sBackbufferWidth=[0-9]*,sBackbufferHeight=[0-9]*,$" "$tmp/out" || fail "no back buffer was made"
 # The boot script, the hall's own function once the scene is open (the music
 # starts), the garden's callback once it is added (a chime), the keeper's
-# thread when its chore has played (its line), and the hall's thread after its
-# wait, once the music has faded out; then the crate is saved where it was
+# thread when its chore has played (its line), the keeper's walk round the
+# crate, and the hall's thread after its wait and his walk, once the music
+# has faded out; then the crate is saved where it was
 # moved, moved on, and the save loaded: the restored start finds it where it
 # was saved.
 expected="Sample game: the boot script runs.
@@ -44,6 +45,7 @@ Sample game: the garden is added with 3 agents; open scenes: Hall.scene, Garden.
 Sample game: a chime rings for the garden.
 Sample game: the keeper has greeted the hall.
 Sample game: the keeper says its line.
+Sample game: the keeper has walked round the crate.
 Sample game: the music fades out.
 Sample game: the crate is at (0.50 0.00 0.25).
 Sample game: saved as crate.save.

@@ -4,12 +4,12 @@
 # preferences set (a file the test writes before the start), compared with
 # the checked-in reference within a tolerance. A screenshot run steps the game
 # by exactly 1/30 s a frame, so frame 84 shows the keeper, its greeting over,
-# at the same moment of its calm breath (its mood's idle) on every machine.
-# Frame 30, mid-wave, differs from it only around the keeper and its shadow,
-# and so does frame 78: once the wave is over only the breath moves the
-# keeper. With "windowed", the same frame is also taken in a window on the X
-# display it is given (the test starts it under with-xvfb.sh) and must match
-# the headless picture.
+# at the same point of its walk round the crate (and moment of its calm
+# breath) on every machine. Frame 30, mid-wave and at the start of the walk,
+# differs from it only around the keeper, its path and its shadow, and so
+# does frame 78, nearer along the same path. With "windowed", the same frame
+# is also taken in a window on the X display it is given (the test starts it
+# under with-xvfb.sh) and must match the headless picture.
 #   screenshot.sh headless|windowed VELMORA GAME_DIR VELMORA_PROP KEY_FILE COMPARE REFERENCE
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -19,7 +19,8 @@ source "$here/test-support.sh"
 use_temporary_home
 export VELMORA_IMAGE_OUTPUT="${VELMORA_IMAGE_OUTPUT:-$PWD}"
 frame=84
-# The keeper, its raised arm and its shadow in frames 30, 78 and 84 (x0 y0 x1 y1).
+# The keeper's walk from its place to the crate's side, its raised arm and
+# its shadow in frames 30, 78 and 84 (x0 y0 x1 y1).
 keeper_box="128 40 228 112"
 
 cp -r "$game" "$tmp/game"
@@ -60,15 +61,16 @@ shoot "$tmp/headless.png" offscreen
 # by a little; a missing mesh, light, shadow or text moves hundreds.
 "$compare" "$tmp/headless.png" "$reference" 12 40 || fail "the headless picture differs from the reference"
 if [ "$mode" = headless ]; then
-  # Half-way through the wave the arm is elsewhere: the pictures differ in
-  # the box around the keeper and its shadow, and nowhere else.
+  # Half-way through the wave the arm is elsewhere and the keeper has walked
+  # less far: the pictures differ in the box around the keeper's walk and
+  # its shadow, and nowhere else.
   shoot "$tmp/frame30.png" offscreen 30
   "$compare" --changes-within $keeper_box "$tmp/frame30.png" "$tmp/headless.png" 12 40 ||
     fail "frames 30 and $frame differ elsewhere than around the keeper"
-  # The wave ends at frame 75; the keeper goes on breathing in its mood.
+  # The wave ends at frame 75; the keeper walks on (and breathes in its mood).
   shoot "$tmp/frame78.png" offscreen 78
   "$compare" --changes-within $keeper_box "$tmp/frame78.png" "$tmp/headless.png" 12 40 ||
-    fail "after the wave the keeper does not breathe (frames 78 and $frame), or more than the keeper moves"
+    fail "after the wave the keeper does not walk on (frames 78 and $frame), or more than the keeper moves"
 fi
 if [ "$mode" = windowed ]; then
   shoot "$tmp/windowed.png" ""

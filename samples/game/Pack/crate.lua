@@ -46,8 +46,13 @@ function OnCrateClick()
     AgentSetPos("Crate", {x = at.x, y = 0, z = at.z})
 end
 
--- A click on no agent at all: nothing to do.
-_G["On<AGENT>Click"] = function() end
+-- A click on no agent at all, on the floor say: the keeper walks there
+-- (keeper.lua), when the game has loaded it.
+_G["On<AGENT>Click"] = function()
+    if KeeperWalksToTheClick then
+        KeeperWalksToTheClick()
+    end
+end
 
 -- The mapper takes the crate's input from now on.
 function CrateListens()

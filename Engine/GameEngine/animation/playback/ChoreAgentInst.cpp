@@ -20,6 +20,7 @@
 #include "scene/cameras/Camera.h"
 #include "scene/nodes/Node.h"
 #include "scene/Scene.h"
+#include "shell/seams/ProceduralSeam.h"
 #include "typedesc/skeleton/Skeleton.h"
 
 namespace {
@@ -165,8 +166,10 @@ void ChoreAgentInst::ActivateResources(PlaybackController* controller)
     Agent* agent = mpAgent.get();
     if (!agent || !controller || !mpChoreAgent)
         return;
-    // The walk animator would be told to refresh here when the instance
-    // places the agent ("absoluteNode"); procedural animation is not built.
+    // A chore that places the agent makes it jump: its walk animator must not
+    // take the jump for walking.
+    if (controller->IsActive() && FindValue(Symbol("absoluteNode")))
+        ProceduralSeam::Get().WalkAnimatorMarkDirty(*agent);
     const ChoreAgent::Attachment& attachment = mpChoreAgent->mAttachment;
     Node* node = agent->GetNode();
     if (!attachment.mbDoAttach || !node)

@@ -38,6 +38,9 @@ public:
     virtual float WalkAnimatorGetTurnRate(Agent&) { return kDefaultTurnRate; }
     // The walk animators' global forward priority (the path-mover controller's).
     virtual int32_t WalkAnimatorGetForwardPriority() { return kDefaultForwardPriority; }
+    // A playing chore has placed the agent: its walk animator takes the jump
+    // for standing, not walking.
+    virtual void WalkAnimatorMarkDirty(Agent&) {}
 
     // LipSync 2.0 ("Enable LipSync 2.0"); the stand-in is switched off.
     virtual bool LipSync2IsEnabled() { return false; }

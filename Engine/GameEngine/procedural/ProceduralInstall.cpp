@@ -1,0 +1,91 @@
+// The procedural animation library's part of the composition root
+// (Install/EngineInstall.h): the walk animator's description and its
+// agent-module row (attach operation and schema writer), its frame update,
+// its visibility change and what the path mover asks of it, all through the
+// shell's ProceduralSeam.
+#include "core/seams/LibraryInstall.h"
+#include "Install/EngineInstall.h"
+#include "procedural/walk/WalkAnimator.h"
+#include "scene/agents/Agent.h"
+#include "scene/modules/AgentModuleEntry.h"
+#include "shell/seams/ProceduralSeam.h"
+
+namespace {
+
+class Procedural : public ProceduralSeam {
+public:
+    void WalkAnimatorUpdateAllAgents(float delta) override { WalkAnimator::UpdateAll(delta); }
+    void WalkAnimatorOnAgentPropertyChange(Agent& agent, bool hidden) override
+    {
+        if (WalkAnimator* animator = WalkAnimator::Find(agent))
+            animator->OnAgentHiddenChanged(hidden);
+    }
+    bool WalkAnimatorExists(Agent& agent) override { return WalkAnimator::Find(agent) != nullptr; }
+    Animation* WalkAnimatorGetForwardAnimation(Agent& agent) override
+    {
+        const WalkAnimator* animator = WalkAnimator::Find(agent);
+        return animator ? animator->GetForwardAnimation().get() : nullptr;
+    }
+    void WalkAnimatorAddForwardAnimationCallback(Agent& agent, FunctionBase* callback) override
+    {
+        if (WalkAnimator* animator = WalkAnimator::Find(agent))
+            animator->mForwardAnimCallbacks.Add(callback);
+        else
+            delete callback;
+    }
+    void WalkAnimatorRemoveForwardAnimationCallbacks(Agent& agent, const void* target) override
+    {
+        WalkAnimator* animator = WalkAnimator::Find(agent);
+        if (!animator)
+            return;
+        Callbacks& callbacks = animator->mForwardAnimCallbacks;
+        for (FunctionBase* callback = callbacks.GetHead(); callback;) {
+            FunctionBase* next = Callbacks::Next(callback);
+            if (callback->GetTarget() == target)
+                callbacks.Delete(callback);
+            callback = next;
+        }
+    }
+    void WalkAnimatorSetPathMoving(Agent& agent, bool moving) override
+    {
+        if (WalkAnimator* animator = WalkAnimator::Find(agent))
+            animator->SetPathMoving(moving);
+    }
+    float WalkAnimatorGetTurnRate(Agent& agent) override
+    {
+        const WalkAnimator* animator = WalkAnimator::Find(agent);
+        return animator ? animator->mTurnDampen : kDefaultTurnRate;
+    }
+    int32_t WalkAnimatorGetForwardPriority() override { return WalkAnimator::GetPriorities().mForward; }
+    void WalkAnimatorMarkDirty(Agent& agent) override
+    {
+        if (WalkAnimator* animator = WalkAnimator::Find(agent))
+            animator->MarkDirty();
+    }
+};
+
+const AgentModuleEntry kModules[] = {
+    {AgentModules::eAttachWalkAnimator, AgentModules::eSchemaWalkAnimator, &WalkAnimator::AttachToAgent,
+     &WalkAnimator::CreateModuleProps},
+};
+
+LibraryInstall sInstalled;
+
+} // namespace
+
+void RegisterProceduralTypes()
+{
+    GetMetaClassDescription<WalkAnimator>();
+}
+
+void InstallProcedural()
+{
+    static Procedural sProcedural;
+    sInstalled.Install(sProcedural);
+    AgentModules::Register(sInstalled, kModules);
+}
+
+void UninstallProcedural()
+{
+    sInstalled.Uninstall();
+}
