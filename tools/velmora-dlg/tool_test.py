@@ -114,6 +114,19 @@ with tempfile.TemporaryDirectory() as work:
         one_line_error("classic: " + why, result)
         check("classic: " + why + " leaves the old file", read(talk) == talk_bytes)
 
+    # Chores, inputs and sequence elements.
+    played = os.path.join(work, "played.txt")
+    write_file(played, "folder f F\nchain c\nnode start s\nnode exchange x\nline 1\nchore wave.chore\n"
+               "node chore k\nchore nod.chore\nnode choices ask\nnode wait w\ninput\nchoice yes ask\ninput\n"
+               "node text y\nnode sequence q\nelement e q\nnode text in\n")
+    out, _ = tool_check.write_twice_and_print(run, played, os.path.join(work, "played.dlog"), "chores and inputs")
+    check("an exchange's and a chore node's chores", "  chore\twave.chore\n" in out and "  chore\tnod.chore\n" in out,
+          out)
+    check("a choice with its input", [c[7] for c in lines_of(out, "  choice")] == ["1"], out)
+    nodes = lines_of(out, "node")
+    check("a sequence element heads its chain", nodes[6][2] == "DlgNodeSequence" and nodes[7][2] == "DlgNodeText" and
+          nodes[7][12] == "0x4", out)
+
     out, _ = tool_check.write_twice_and_print(run, os.devnull, os.path.join(work, "empty.dlog"), "an empty dialog")
     check("empty prints empty", "folders\t0\n" in out and "nodes\t0\n" in out and "\nchain" not in out, out)
 
@@ -155,6 +168,11 @@ with tempfile.TemporaryDirectory() as work:
                       (head + "node exchange s\nnote n\nentry ann 0 -\n", "an entry without text"),
                       (head + "node exchange s\nnote n\nnode exchange t\nentry ann 0 - Hi\n",
                        "an entry of an earlier exchange's note"),
+                      (head + "node start s\nchore a.chore\n", "a chore for a start node"),
+                      (head + "node exchange s\nchore a.chore\nchore b.chore\n", "a second chore"),
+                      (head + "node start s\ninput\n", "an input on a start node"),
+                      (head + "node choices s\nchoice x s\nnode text t\ninput\n", "an input after a choice's node"),
+                      (head + "node start s\nelement e s\n", "an element of a node that is no sequence"),
                       ("speak 1\n", "an unknown statement")]:
         write_file(bad, text)
         result = run("write", bad, hall)

@@ -53,6 +53,29 @@ protected:
                 "PathAgentGetPathDistanceRemaining",
                 "PathAgentSamplePath"};
     }
+    static std::vector<std::string> DlgNames()
+    {
+        return {"DlgRun",
+                "DlgRunAndWait",
+                "DlgWait",
+                "DlgIsRunning",
+                "DlgStop",
+                "DlgPause",
+                "DlgResume",
+                "DlgStopAfterNodeCompletes",
+                "DlgGetCurrentNode",
+                "DlgGetCurrentDialog",
+                "DlgGetCurPlaybackController",
+                "DlgGetChoices",
+                "DlgSelectChoice",
+                "DlgChoiceLeadsToUnplayedNode",
+                "DlgAddCallbackChoicesAvailable",
+                "DlgAddCallbackChoicesChanged",
+                "DlgAddCallbackDialogBegin",
+                "DlgAddCallbackDialogEnd",
+                "DlgSetCallbackNodeBegin",
+                "DlgSetCallbackNodeEnd"};
+    }
     static std::vector<std::string> SaveNames()
     {
         return {"SaveGame",
@@ -200,6 +223,7 @@ TEST_F(ScriptFunctionNamesTest, EachFunctionIsPublishedUnderItsNameFromItsGroup)
         {eScriptGroupPhysics, PhysicsNames()},
         {eScriptGroupPath, PathNames()},
         {eScriptGroupSave, SaveNames()},
+        {eScriptGroupDlg, DlgNames()},
         {eScriptGroupActing,
          {"ActorToAgent", "AgentToActor", "StyleIdleUsePersistentBehavior", "StyleIdleSetManualControl",
           "StyleGuideSetMoodGroupIdle"}},
@@ -236,6 +260,11 @@ TEST_F(ScriptFunctionNamesTest, PathAgentFunctionsAreRegisteredInTheirOrder)
 TEST_F(ScriptFunctionNamesTest, SaveFunctionsAreRegisteredInTheirOrder)
 {
     EXPECT_EQ(PublishedOrder(eScriptGroupSave), SaveNames());
+}
+
+TEST_F(ScriptFunctionNamesTest, DlgFunctionsAreRegisteredInTheirOrder)
+{
+    EXPECT_EQ(PublishedOrder(eScriptGroupDlg), DlgNames());
 }
 
 TEST_F(ScriptFunctionNamesTest, ActingFunctionsAreRegisteredInTheirOrder)
