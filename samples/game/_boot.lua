@@ -23,7 +23,8 @@ function Hall()
     ThreadStart(KeeperTalks)
     SceneAdd("Garden", "GardenAdded")
     Sleep(3)
-    while GetFrameNumber() - opened < kLeastFrames do
+    -- The music fades once the keeper has spoken, however long the talk.
+    while GetFrameNumber() - opened < kLeastFrames or not KeeperHasSpoken do
         Yield()
     end
     print("Sample game: the music fades out.")
@@ -71,6 +72,7 @@ function KeeperTalks()
     print("Sample game: the keeper's talk is over.")
     VoicePlay("greeting", 1, true)
     print("Sample game: the keeper says its line.")
+    KeeperHasSpoken = true
 end
 
 function TalkBegins(id)
