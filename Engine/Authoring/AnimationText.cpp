@@ -1,6 +1,8 @@
 #include "Authoring/AnimationText.h"
 
+#include <istream>
 #include <sstream>
+#include <string>
 
 #include "animation/resource/Animation.h"
 #include "animvalues/keyframes/KeyframedValue.h"
@@ -133,8 +135,16 @@ bool StartValue(std::istringstream& words, Animation& animation, ValueUnderConst
     std::string option;
     std::string extra;
     int kind = 0;
-    if (!(words >> name >> kindWord >> typeWord) || !text_numbers::ParseInteger(kindWord, kind) || kind < 0 ||
-        kind > 255)
+    // A name with spaces is written in double quotes.
+    words >> std::ws;
+    if (words.peek() == '"') {
+        words.get();
+        if (!std::getline(words, name, '"') || name.empty())
+            return false;
+    } else if (!(words >> name)) {
+        return false;
+    }
+    if (!(words >> kindWord >> typeWord) || !text_numbers::ParseInteger(kindWord, kind) || kind < 0 || kind > 255)
         return false;
     const bool additive = static_cast<bool>(words >> option);
     if ((additive && option != "additive") || words >> extra)

@@ -13,7 +13,8 @@ class AnimationValueInterfaceBase;
 //                              names it after its file)
 //   length SECONDS             flags N        the length and the flag word
 //   value NAME KIND TYPE [additive]
-//                              starts a keyframed value driving NAME, of kind
+//                              starts a keyframed value driving NAME (in
+//                              double quotes when it has spaces), of kind
 //                              KIND (0 to 255) and value type TYPE: float,
 //                              int, bool, Vector3, Quaternion, Transform,
 //                              Color or String

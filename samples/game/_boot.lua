@@ -1,7 +1,9 @@
 -- The sample game's boot script. It opens the hall; once the scene is open
 -- the engine calls the function named after it, as a script thread, which
--- starts the music, has the keeper greet and then speak (a chore and a voice
--- line in a thread of its own), lets the player move the crate (and moves it
+-- starts the music, has the keeper talk (the node-graph dialog hall.dlog:
+-- the greeting played with the keeper's wave, two choices of which the first
+-- is taken) and then speak its line, in a thread of its own, lets the player
+-- move the crate (and moves it
 -- a little itself), adds the garden beside it (a chime rings),
 -- waits three seconds (closing the window ends the game sooner), fades the
 -- music out, then saves and loads the game (see the saved-game block below):
@@ -19,10 +21,11 @@ function Hall()
     KeeperIdlesInAMood()
     CrateStartsToMove()
     ThreadStart(KeeperWalksRoundTheCrate)
-    ThreadStart(KeeperGreets)
+    ThreadStart(KeeperTalks)
     SceneAdd("Garden", "GardenAdded")
     Sleep(3)
-    while GetFrameNumber() - opened < kLeastFrames do
+    -- The music fades once the keeper has spoken, however long the talk.
+    while GetFrameNumber() - opened < kLeastFrames or not KeeperHasSpoken do
         Yield()
     end
     WaitForTheKeeperToArrive()
@@ -55,13 +58,48 @@ function KeeperIdlesInAMood()
     end
 end
 
--- The keeper's wave and nod, shorter than the hall's three seconds, then
--- its line on the voice channels.
-function KeeperGreets()
-    ChorePlayAndWait("keeper_greet")
-    print("Sample game: the keeper has greeted the hall.")
+-- The keeper's talk: the dialog's begin and end, its exchanges (the lines
+-- spoken, the greeting first, played with the keeper's wave and nod,
+-- shorter than the hall's three seconds) and the choices it offers each
+-- print a line; the first choice offered is taken. DlgRunAndWait returns
+-- when the talk has ended; then the keeper says its line on the voice
+-- channels.
+function KeeperTalks()
+    DlgAddCallbackDialogBegin("TalkBegins")
+    DlgAddCallbackDialogEnd("TalkEnds")
+    DlgAddCallbackChoicesAvailable("TalkOffersChoices")
+    DlgSetCallbackNodeBegin("TalkLineBegins", "exchange")
+    DlgSetCallbackNodeEnd("TalkLineEnds", "exchange")
+    DlgRunAndWait("hall", "hall_start")
+    print("Sample game: the keeper's talk is over.")
     VoicePlay("greeting", 1, true)
     print("Sample game: the keeper says its line.")
+    KeeperHasSpoken = true
+end
+
+function TalkBegins(id)
+    print("Sample game: the keeper's talk begins.")
+end
+
+function TalkEnds(id)
+    print("Sample game: the keeper's talk ends.")
+end
+
+function TalkLineBegins(dlg, node, id, count)
+    print("Sample game: a line of " .. dlg .. " begins.")
+end
+
+function TalkLineEnds(dlg, node, id, count)
+    print("Sample game: a line of " .. dlg .. " ends.")
+end
+
+function TalkOffersChoices(id)
+    local choices = DlgGetChoices(id)
+    print("Sample game: the keeper offers " .. #choices .. " choices.")
+    if #choices > 0 then
+        DlgSelectChoice(id, choices[1]["Choice ID"])
+        print("Sample game: the first choice is taken.")
+    end
 end
 
 function GardenAdded()

@@ -41,10 +41,18 @@ grep -q "^sBackbufferWidth=[0-9]*,sBackbufferHeight=[0-9]*,$" "$tmp/out" || fail
 expected="Sample game: the boot script runs.
 Sample game: the hall is open with 10 agents: Crate, Eye, Floor, Hall.scene, Keeper, Lantern, Lantern Shadows, Screen, Sign, Sun.
 Sample game: the music plays.
+Sample game: the keeper's talk begins.
 Sample game: the garden is added with 3 agents; open scenes: Hall.scene, Garden.scene.
 Sample game: a chime rings for the garden.
-Sample game: the keeper has greeted the hall.
+Sample game: a line of hall.dlog begins.
+Sample game: a line of hall.dlog ends.
+Sample game: the keeper offers 2 choices.
+Sample game: the first choice is taken.
+Sample game: a line of hall.dlog begins.
+Sample game: a line of hall.dlog ends.
+Sample game: the keeper's talk is over.
 Sample game: the keeper says its line.
+Sample game: the keeper's talk ends.
 Sample game: the keeper has walked round the crate.
 Sample game: the music fades out.
 Sample game: the crate is at (0.50 0.00 0.25).

@@ -27,7 +27,7 @@ stop_window_watch sync
 cat "$tmp/out"
 [ "$opened" -eq 1 ] || fail "the scene did not open"
 [ "$code" -eq 0 ] || fail "exit code $code, expected 0"
-grep -qx "Sample game: the keeper has greeted the hall." "$tmp/out" || fail "the keeper's chore did not end"
+grep -qx "Sample game: the keeper's talk is over." "$tmp/out" || fail "the keeper's talk did not end"
 grep -qx "Sample game: the music fades out." "$tmp/out" || fail "the music did not fade out"
 grep -qx "Sample game: quitting." "$tmp/out" || fail "the game did not end by itself"
 # In a window the game draws with OpenGL.

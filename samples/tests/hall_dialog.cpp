@@ -51,7 +51,8 @@ void WalkTheHall()
     if (!dlg)
         return;
     Check(dlg->mName == "hall.dlog", "the dialog is named after its file");
-    Check(dlg->GetNumFolders() == 1 && dlg->GetFolderAt(0)->GetNumChildren() == 1, "one folder with one chain");
+    Check(dlg->GetNumFolders() == 1 && dlg->GetFolderAt(0)->GetNumChildren() == 2,
+          "one folder with the talk's chain and the greeting's words");
 
     // From the choices node back to the chain's start, which the folder's
     // entry names.
@@ -65,12 +66,24 @@ void WalkTheHall()
               first->GetID() == Id("hall_goodbye"),
           "a choice's chain starts at its own first node");
 
-    // Along the main chain: start, the keeper's line, the two choices.
-    DlgNode* welcome = first ? dlg->FindByID(dlg->FindByID(Id("hall_start"))->mNext.GetID()) : nullptr;
-    Check(welcome && welcome->GetType() == 4 && FirstLineText(welcome) == 1, "the start leads to the keeper's line");
+    // Along the main chain: start, the keeper's line played with its wave,
+    // the two choices picked through their inputs, the wait.
+    auto* welcome =
+        first ? dynamic_cast<DlgNodeExchange*>(dlg->FindByID(dlg->FindByID(Id("hall_start"))->mNext.GetID())) : nullptr;
+    Check(welcome && FirstLineText(welcome) == 1 && welcome->mhChore.GetObjectName() == "keeper_greet.chore",
+          "the start leads to the keeper's line, played with its wave");
     auto* choices = welcome ? dynamic_cast<DlgNodeChoices*>(dlg->FindByID(welcome->mNext.GetID())) : nullptr;
-    Check(choices && choices->mChoices.GetNumChildren() == 2 && choices->mNext.GetID().IsNull(),
-          "the line leads to two choices, which end the chain");
+    Check(choices && choices->mChoices.GetNumChildren() == 2, "the line leads to two choices");
+    for (int i = 0; choices && i < choices->mChoices.GetNumChildren(); ++i) {
+        auto* choice = dynamic_cast<DlgChoice*>(choices->mChoices.GetChild(i).get());
+        Check(choice && choice->GetNumConditions() == 1, "each choice is picked through its input");
+    }
+    DlgNode* waiting = choices ? dlg->FindByID(choices->mNext.GetID()) : nullptr;
+    Check(waiting && waiting->GetType() == 13 && waiting->mNext.GetID().IsNull(), "a wait for the pick ends the chain");
+    DlgNode* words = dlg->FindByID(Id("hall_hello"));
+    Check(words && words->GetType() == 12 &&
+              DlgNodeChainContext::GetChainContextTypeID(handle, Id("hall_hello")) == DlgNodeLink::eData,
+          "the greeting's words stand in a data chain");
 
     for (const char* id : {"hall_start", "hall_ask", "hall_garden_end", "hall_bye"}) {
         const int type = DlgNodeChainContext::GetChainContextTypeID(handle, Id(id));

@@ -43,6 +43,19 @@ with tempfile.TemporaryDirectory() as work:
     out = run("print", os.path.join(work, "blocking.chore")).stdout.decode()
     check("an agent resource prints as one", "agentresource\t1" in out and "length\t6\n" in out, out)
 
+    # The node-graph dialog tests' chore: a bool curve with a quoted name.
+    dlg_data = os.path.join(root, "Engine", "GameEngine", "dlg", "tests", "data")
+    out, crossfade_bytes = tool_check.write_twice_and_print(run, os.path.join(dlg_data, "crossfade.chore.txt"),
+                                                            os.path.join(work, "Crossfade.chore"), "crossfade")
+    check("the crossfade curve is a bool one with its two keys",
+          "type\tKeyframedValue<bool>\tkeys\t2\n" in out and "    key\t4\t1\tTrue\n" in out, out)
+    check("the dialog tests' chore is what the tool writes",
+          read(os.path.join(dlg_data, "Crossfade.chore")) == crossfade_bytes)
+    unclosed = os.path.join(work, "unclosed.txt")
+    with open(unclosed, "w") as f:
+        f.write("resource a\nvalue \"Chore Crossfade 0 bool\n")
+    one_line_error("a name without its closing quote", run("write", unclosed, os.path.join(work, "unclosed.chore")))
+
     bad = os.path.join(work, "bad.txt")
     with open(bad, "w") as f:
         f.write("resource walk.anm\nblock 3 1\n")

@@ -8,10 +8,14 @@
 
 #include "Authoring/TextNumbers.h"
 #include "core/text/TextStatements.h"
+#include "dlg/conditions/DlgCondition.h"
 #include "dlg/kinds/DlgClassRegistry.h"
 #include "dlg/kinds/DlgNodeChoices.h"
+#include "dlg/kinds/DlgNodeChore.h"
 #include "dlg/kinds/DlgNodeExchange.h"
+#include "dlg/kinds/DlgNodeSequence.h"
 #include "dlg/kinds/DlgNodeText.h"
+#include "dlg/kinds/DlgNodeWait.h"
 #include "dlg/manager/DlgSystemSwitch.h"
 #include "dlg/notes/NoteCollection.h"
 #include "dlg/props/DlgSystemSettings.h"
@@ -69,10 +73,18 @@ public:
             auto* choices = dynamic_cast<DlgNodeChoices*>(mDlg.FindByID(IdOf(w[1])));
             return choices && Claim(w[0]) && Head<DlgChoice>(choices->mChoices, w[0]);
         }
+        if (verb == "element" && Words(in, w, 2) && chainClosed) {
+            auto* sequence = dynamic_cast<DlgNodeSequence*>(mDlg.FindByID(IdOf(w[1])));
+            return sequence && Claim(w[0]) && Head<DlgNodeSequence::Element>(sequence->mElements, w[0]);
+        }
         if (verb == "node" && Words(in, w, 2))
             return Node(w[0], w[1]);
         if (verb == "line" && Words(in, w, 1))
             return Line(w[0]);
+        if (verb == "chore" && Words(in, w, 1))
+            return SetChore(w[0]);
+        if (verb == "input" && Words(in, w, 0))
+            return AddInput();
         if (verb == "note" && Words(in, w, 1))
             return AddNote(w[0]);
         if (verb == "entry")
@@ -156,6 +168,41 @@ private:
             return false;
         text->mLangResProxy = LanguageResProxy(textId);
         return true;
+    }
+
+    // The chore the last node (an exchange or a chore node) plays.
+    bool SetChore(const std::string& name)
+    {
+        const Handle<Chore> chore{String(name.c_str())};
+        if (auto* exchange = dynamic_cast<DlgNodeExchange*>(mpLast);
+            exchange && !exchange->mhChore.GetHandleObjectInfo()) {
+            exchange->mhChore = chore;
+            return true;
+        }
+        if (auto* node = dynamic_cast<DlgNodeChore*>(mpLast); node && !node->mChore.GetHandleObjectInfo()) {
+            node->mChore = chore;
+            return true;
+        }
+        return false;
+    }
+
+    // An input condition on the choice begun last (before its chain's first
+    // node: the player picks it) or on the last node, a wait node (it waits
+    // for the input).
+    bool AddInput()
+    {
+        auto* input = static_cast<DlgCondition*>(::GetMetaClassDescription<DlgConditionInput>()->New());
+        if (auto* wait = dynamic_cast<DlgNodeWait*>(mpLast)) {
+            wait->AddCondition(input);
+            return true;
+        }
+        auto* choice = dynamic_cast<DlgChoice*>(mpHead);
+        if (choice && !mpLast) {
+            choice->AddCondition(input);
+            return true;
+        }
+        ::GetMetaClassDescription<DlgConditionInput>()->Delete(input);
+        return false;
     }
 
     // A note of the last exchange, standing after its lines so far.

@@ -16,12 +16,20 @@ class DlgSystemSettings;
 //                           follow form its chain
 //   choice ID CHOICES_ID    a choice of that choices node (named before); the
 //                           nodes that follow form its chain
+//   element ID SEQUENCE_ID  an element of that sequence node (named
+//                           before), played once; the nodes that follow
+//                           form its chain
 //   node KIND ID            a node of that kind ("start", "exchange", "text",
 //                           "choices", "exit" ... any case) appended to the
 //                           chain begun last; its name is its id
 //   line N                  the last node speaks the line of text id N: an
 //                           exchange gets a line and its entry, a text node
 //                           its one line
+//   chore NAME              the last node (an exchange or a chore node)
+//                           plays the chore NAME (once)
+//   input                   an input condition: on the choice begun last,
+//                           before its chain's nodes (the player picks it),
+//                           or on the last node, a wait node (it waits)
 //   note NAME               the last node (an exchange) gets a note named
 //                           NAME, its entry after the lines so far
 //   entry AUTHOR SECONDS CATEGORY TEXT

@@ -15,6 +15,7 @@
 #include "dlg/chains/DlgNodeChainContext.h"
 #include "dlg/kinds/DlgKindTable.h"
 #include "dlg/kinds/DlgNodeChoices.h"
+#include "dlg/kinds/DlgNodeChore.h"
 #include "dlg/kinds/DlgNodeExchange.h"
 #include "dlg/kinds/DlgNodeText.h"
 #include "dlg/props/DlgSystemSettings.h"
@@ -141,8 +142,9 @@ void PrintChildren(const char* label, const DlgChildSet& set)
 {
     for (int i = 0; i < set.GetNumChildren(); ++i) {
         const Ptr<DlgChild> child = set.GetChild(i);
-        std::printf("  %s\t%d\tid\t%s\tfirst\t%s\n", label, i, Hex(child->GetID()).c_str(),
-                    Hex(child->mLink.GetID()).c_str());
+        const auto* conditions = dynamic_cast<const DlgConditionSet*>(child.get());
+        std::printf("  %s\t%d\tid\t%s\tfirst\t%s\tconditions\t%d\n", label, i, Hex(child->GetID()).c_str(),
+                    Hex(child->mLink.GetID()).c_str(), conditions ? conditions->GetNumConditions() : 0);
     }
 }
 
@@ -176,6 +178,11 @@ void PrintNode(int index, DlgNode& node)
         }
         if (exchange->HasNotes())
             PrintNotes(*exchange->GetNotes());
+        if (!exchange->mhChore.GetObjectName().empty())
+            std::printf("  chore\t%s\n", exchange->mhChore.GetObjectName().c_str());
+    } else if (auto* chore = dynamic_cast<DlgNodeChore*>(&node)) {
+        std::printf("  chore\t%s\n",
+                    chore->mChore.GetObjectName().empty() ? "-" : chore->mChore.GetObjectName().c_str());
     } else if (auto* text = dynamic_cast<DlgNodeText*>(&node)) {
         std::printf("  text\t%u\n", unsigned(text->mLangResProxy.mID.mValue));
     } else if (auto* choices = dynamic_cast<DlgNodeChoices*>(&node)) {

@@ -38,26 +38,33 @@ with tempfile.TemporaryDirectory() as work:
     out, hall_bytes = tool_check.write_twice_and_print(run, os.path.join(pack, "hall.dlog.txt"), hall, "the hall")
     check("named after its file", "name\thall.dlog\n" in out, out)
     check("its id is a hash", re.search("^id\t%s$" % HASH, out, re.M) is not None, out)
-    check("one folder with one chain", "folders\t1\n" in out and len(lines_of(out, "  chain")) == 1, out)
+    check("one folder with the talk's chain and the greeting's", "folders\t1\n" in out and
+          len(lines_of(out, "  chain")) == 2, out)
     nodes = lines_of(out, "node")
     check("the nodes in file order, by kind", [n[2] for n in nodes] == [
-        "DlgNodeStart", "DlgNodeExchange", "DlgNodeChoices", "DlgNodeExchange", "DlgNodeExit", "DlgNodeExchange",
-        "DlgNodeExit"], out)
+        "DlgNodeStart", "DlgNodeExchange", "DlgNodeChoices", "DlgNodeWait", "DlgNodeExchange", "DlgNodeExit",
+        "DlgNodeExchange", "DlgNodeExit", "DlgNodeText"], out)
     ids = {n[4] for n in nodes}
-    check("ids and names are distinct hashes", len(ids) == 7 and all(re.fullmatch(HASH, i) for i in ids), out)
-    start, welcome, ask, garden = nodes[0], nodes[1], nodes[2], nodes[3]
+    check("ids and names are distinct hashes", len(ids) == 9 and all(re.fullmatch(HASH, i) for i in ids), out)
+    start, welcome, ask, wait, garden, words = nodes[0], nodes[1], nodes[2], nodes[3], nodes[4], nodes[8]
     check("the folder entry leads to the start", lines_of(out, "  chain")[0][5] == start[4], out)
     check("the start heads its chain", start[12] == "0x4" and start[10] == welcome[4], out)
     # An exchange keeps the bit of its line collection (0x2) beside the node's.
     check("the exchange's lines are flagged", welcome[12] == "0x2", out)
-    check("the choices end the chain", ask[10] == "-" and welcome[10] == ask[4], out)
+    check("the keeper's line plays the wave", "  chore\tkeeper_greet.chore\n" in out, out)
+    check("a wait after the choices ends the chain", welcome[10] == ask[4] and ask[10] == wait[4] and wait[10] == "-",
+          out)
     check("a choice's chain starts at its own node", garden[12] == "0x6" and garden[8] not in ids, out)
-    check("every node stands in an action chain", all(n[14] == "2" for n in nodes), out)
-    check("the lines' texts", [e[5] for e in lines_of(out, "  entry")] == ["1", "2", "3"], out)
+    check("every talk node stands in an action chain", all(n[14] == "2" for n in nodes[:8]), out)
+    check("the greeting's words stand in a data chain", words[14] == "3" and words[12] == "0x4", out)
+    check("the lines' texts", [e[5] for e in lines_of(out, "  entry")] == ["1", "2", "3"] and
+          lines_of(out, "  text") == [["  text", "1"]], out)
     choices = lines_of(out, "  choice")
-    check("two choices heading their chains", [c[5] for c in choices] == [garden[4], nodes[5][4]], out)
-    check("the folder's chain is a valid action chain",
-          lines_of(out, "chain") == [["chain", start[4], "type", "2", "valid", "1"]], out)
+    check("two choices heading their chains, each picked through its input",
+          [c[5] for c in choices] == [garden[4], nodes[6][4]] and [c[7] for c in choices] == ["1", "1"], out)
+    check("both chains are valid",
+          lines_of(out, "chain") == [["chain", start[4], "type", "2", "valid", "1"],
+                                     ["chain", words[4], "type", "3", "valid", "1"]], out)
 
     # A data chain is valid on its own; an action node in it is not.
     texts = os.path.join(work, "texts.txt")
@@ -158,6 +165,19 @@ with tempfile.TemporaryDirectory() as work:
         one_line_error("classic: " + why, result)
         check("classic: " + why + " leaves the old file", read(talk) == talk_bytes)
 
+    # Chores, inputs and sequence elements.
+    played = os.path.join(work, "played.txt")
+    write_file(played, "folder f F\nchain c\nnode start s\nnode exchange x\nline 1\nchore wave.chore\n"
+               "node chore k\nchore nod.chore\nnode choices ask\nnode wait w\ninput\nchoice yes ask\ninput\n"
+               "node text y\nnode sequence q\nelement e q\nnode text in\n")
+    out, _ = tool_check.write_twice_and_print(run, played, os.path.join(work, "played.dlog"), "chores and inputs")
+    check("an exchange's and a chore node's chores", "  chore\twave.chore\n" in out and "  chore\tnod.chore\n" in out,
+          out)
+    check("a choice with its input", [c[7] for c in lines_of(out, "  choice")] == ["1"], out)
+    nodes = lines_of(out, "node")
+    check("a sequence element heads its chain", nodes[6][2] == "DlgNodeSequence" and nodes[7][2] == "DlgNodeText" and
+          nodes[7][12] == "0x4", out)
+
     out, _ = tool_check.write_twice_and_print(run, os.devnull, os.path.join(work, "empty.dlog"), "an empty dialog")
     check("empty prints empty", "folders\t0\n" in out and "nodes\t0\n" in out and "\nchain" not in out, out)
 
@@ -199,6 +219,11 @@ with tempfile.TemporaryDirectory() as work:
                       (head + "node exchange s\nnote n\nentry ann 0 -\n", "an entry without text"),
                       (head + "node exchange s\nnote n\nnode exchange t\nentry ann 0 - Hi\n",
                        "an entry of an earlier exchange's note"),
+                      (head + "node start s\nchore a.chore\n", "a chore for a start node"),
+                      (head + "node exchange s\nchore a.chore\nchore b.chore\n", "a second chore"),
+                      (head + "node start s\ninput\n", "an input on a start node"),
+                      (head + "node choices s\nchoice x s\nnode text t\ninput\n", "an input after a choice's node"),
+                      (head + "node start s\nelement e s\n", "an element of a node that is no sequence"),
                       ("speak 1\n", "an unknown statement"),
                       ("set mTaskID 1\n", "a member before any element"),
                       ("solo S\nset mNoSuch 1\n", "an unknown member"),

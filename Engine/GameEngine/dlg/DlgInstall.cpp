@@ -47,6 +47,8 @@
 #include "dlg/localization/LanguageResProxy.h"
 #include "dlg/manager/DlgManager.h"
 #include "dlg/manager/DlgSystemSwitch.h"
+#include "dlg/nodes/DlgNodeInstanceParallel.h"
+#include "dlg/nodes/DlgNodeInstanceSequence.h"
 #include "dlg/notes/NoteCategory.h"
 #include "dlg/props/DlgChoicePresentation.h"
 #include "dlg/props/DlgObjectProps.h"
@@ -169,6 +171,11 @@ void RegisterDlgTypes()
     GetMetaClassDescription<DlgObjIDAndDlg>();
     GetMetaClassDescription<DlgManager::StopCommand>();
     GetMetaClassDescription<DCArray<DlgManager::StopCommand>>();
+    // A sequence's saved order, and the parallel's record beside it.
+    GetMetaClassDescription<DlgNodeInstanceSequence::ElemInstanceData>();
+    GetMetaClassDescription<DCArray<DlgNodeInstanceSequence::ElemInstanceData>>();
+    GetMetaClassDescription<DlgNodeInstanceParallel::ElemInstanceData>();
+    GetMetaClassDescription<DCArray<DlgNodeInstanceParallel::ElemInstanceData>>();
     // The choice registers' arrays, kept in a run's transient set.
     GetMetaClassDescription<DlgChoiceInstance>();
     GetMetaClassDescription<DCArray<Ptr<DlgChoiceInstance>>>();

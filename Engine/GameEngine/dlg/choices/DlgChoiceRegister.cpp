@@ -1,5 +1,6 @@
 #include "dlg/choices/DlgChoiceRegister.h"
 
+#include <memory>
 #include <vector>
 
 #include "containers/Set.h"
@@ -30,6 +31,53 @@ std::vector<Symbol> KeysOf(PropertySet& choices)
     choices.GetKeys(keys, true);
     return std::vector<Symbol>(keys.begin(), keys.end());
 }
+
+// The same into `out`: a register without parents is walked in place, so a
+// warm buffer takes the keys without allocating.
+void KeysOf(PropertySet& choices, std::vector<Symbol>& out)
+{
+    out.clear();
+    if (!choices.mParentList.empty()) {
+        out = KeysOf(choices);
+        return;
+    }
+    for (const PropertySet::KeyInfo& key : choices.mKeyMap)
+        out.push_back(key.mKeyName);
+}
+
+// The selection step's buffers, one set per nesting level of the step (a
+// condition may run a script that steps again), kept from frame to frame so
+// that a step over waiting choices allocates nothing once warm.
+struct SelectionScratch {
+    std::vector<Symbol> mKeys;
+    std::vector<Ptr<DlgChoiceInstance>> mWaiting;
+    std::vector<Symbol> mWithdraw;
+};
+
+class ScratchLevel {
+public:
+    ScratchLevel()
+    {
+        static std::vector<std::unique_ptr<SelectionScratch>> sLevels;
+        if (size_t(sDepth) == sLevels.size())
+            sLevels.push_back(std::make_unique<SelectionScratch>());
+        mpScratch = sLevels[size_t(sDepth)].get();
+        ++sDepth;
+    }
+    ~ScratchLevel()
+    {
+        // Let go of the choices now: the buffers outlive the step.
+        mpScratch->mWaiting.clear();
+        --sDepth;
+    }
+    ScratchLevel(const ScratchLevel&) = delete;
+    ScratchLevel& operator=(const ScratchLevel&) = delete;
+    SelectionScratch& operator*() const { return *mpScratch; }
+
+private:
+    static inline int sDepth = 0;
+    SelectionScratch* mpScratch;
+};
 
 // A child of the node around the choice (a pre- or post-choice) that leads
 // somewhere and is visible to the dialog instance: visited and marked, and
@@ -141,10 +189,15 @@ void UpdateInstanceChoices(DlgInstance& instance)
     // Held: evaluating conditions and visiting run code that may end the
     // run and its registers.
     const Ptr<DlgInstance> held(&instance);
-    std::vector<Symbol> withdraw;
-    for (const Symbol& key : KeysOf(*active)) {
+    const ScratchLevel level;
+    SelectionScratch& scratch = *level;
+    std::vector<Symbol>& withdraw = scratch.mWithdraw;
+    withdraw.clear();
+    KeysOf(*active, scratch.mKeys);
+    for (const Symbol& key : scratch.mKeys) {
         // A copy: the array may change under the walk.
-        std::vector<Ptr<DlgChoiceInstance>> waiting;
+        std::vector<Ptr<DlgChoiceInstance>>& waiting = scratch.mWaiting;
+        waiting.clear();
         if (const ChoiceArray* array = active->GetKeyValuePtr<ChoiceArray>(key, true))
             for (int i = 0; i < array->GetSize(); ++i)
                 waiting.push_back((*array)[i]);

@@ -18,11 +18,15 @@
 #include "dlg/kinds/DlgNodeStart.h"
 #include "dlg/kinds/DlgNodeText.h"
 #include "dlg/kinds/DlgNodeWait.h"
+#include "dlg/nodes/DlgNodeInstanceChorePlayer.h"
+#include "dlg/nodes/DlgNodeInstanceExchange.h"
 #include "dlg/nodes/DlgNodeInstanceIdle.h"
 #include "dlg/nodes/DlgNodeInstanceJump.h"
 #include "dlg/nodes/DlgNodeInstanceLogic.h"
+#include "dlg/nodes/DlgNodeInstanceParallel.h"
 #include "dlg/nodes/DlgNodeInstancePlain.h"
 #include "dlg/nodes/DlgNodeInstanceScript.h"
+#include "dlg/nodes/DlgNodeInstanceSequence.h"
 #include "dlg/nodes/DlgNodeInstanceWait.h"
 
 Ptr<DlgNodeInstance> DlgNodeInstanceFactory::Make(int nodeType, const Ptr<DlgContext>& context, const Handle<Dlg>& dlg,
@@ -33,11 +37,11 @@ Ptr<DlgNodeInstance> DlgNodeInstanceFactory::Make(int nodeType, const Ptr<DlgCon
     case DlgNodeStart::kType:
     case DlgNodeText::kType:
     case DlgNodeNotes::kType:
-    case DlgNodeMarker::kType:
-    case DlgNodeChore::kType:
-    case DlgNodeExchange::kType:
-    case DlgNodeSequence::kType:
-    case DlgNodeParallel::kType: return Ptr<DlgNodeInstance>(new DlgNodeInstancePlain(from, dlg, node, nodeType));
+    case DlgNodeMarker::kType: return Ptr<DlgNodeInstance>(new DlgNodeInstancePlain(from, dlg, node, nodeType));
+    case DlgNodeChore::kType: return Ptr<DlgNodeInstance>(new DlgNodeInstanceChore(from, dlg, node));
+    case DlgNodeExchange::kType: return Ptr<DlgNodeInstance>(new DlgNodeInstanceExchange(from, dlg, node));
+    case DlgNodeSequence::kType: return Ptr<DlgNodeInstance>(new DlgNodeInstanceSequence(from, dlg, node));
+    case DlgNodeParallel::kType: return Ptr<DlgNodeInstance>(new DlgNodeInstanceParallel(from, dlg, node));
     case DlgNodeExit::kType: return Ptr<DlgNodeInstance>(new DlgNodeInstanceExit(from, dlg, node));
     case DlgNodeLogic::kType: return Ptr<DlgNodeInstance>(new DlgNodeInstanceLogic(from, dlg, node));
     case DlgNodeIdle::kType: return Ptr<DlgNodeInstance>(new DlgNodeInstanceIdle(from, dlg, node));

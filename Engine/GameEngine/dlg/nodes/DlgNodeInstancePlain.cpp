@@ -1,11 +1,7 @@
 #include "dlg/nodes/DlgNodeInstancePlain.h"
 
-#include "dlg/kinds/DlgNodeChore.h"
-#include "dlg/kinds/DlgNodeExchange.h"
 #include "dlg/kinds/DlgNodeMarker.h"
 #include "dlg/kinds/DlgNodeNotes.h"
-#include "dlg/kinds/DlgNodeParallel.h"
-#include "dlg/kinds/DlgNodeSequence.h"
 #include "dlg/kinds/DlgNodeStart.h"
 #include "dlg/kinds/DlgNodeText.h"
 #include "dlg/runtime/DlgContextVisitor.h"
@@ -20,10 +16,6 @@ void DlgNodeInstancePlain::Accept(const Ptr<DlgContextVisitor>& visitor)
     case DlgNodeText::kType: visitor->VisitText(self); break;
     case DlgNodeNotes::kType: visitor->VisitNotes(self); break;
     case DlgNodeMarker::kType: visitor->VisitMarker(self); break;
-    case DlgNodeChore::kType: visitor->VisitChore(self); break;
-    case DlgNodeExchange::kType: visitor->VisitExchange(self); break;
-    case DlgNodeSequence::kType: visitor->VisitSequence(self); break;
-    case DlgNodeParallel::kType: visitor->VisitParallel(self); break;
     default: visitor->VisitNodeInstance(self); break;
     }
 }

@@ -4,9 +4,7 @@
 
 // The kinds that only mark a place in a chain (Start, Text, Notes, Marker,
 // told apart by their type id): counted when they run, done in the step
-// that begins them. The chore, exchange, sequence and parallel kinds pass
-// through the same way until their own run time exists (docs/stand-ins.md):
-// visited and counted, nothing played.
+// that begins them.
 class DlgNodeInstancePlain : public DlgNodeInstance {
 public:
     DlgNodeInstancePlain(const DlgContext& context, const Handle<Dlg>& dlg, const WeakPointer<DlgNode>& node, int type)

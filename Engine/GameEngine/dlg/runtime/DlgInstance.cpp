@@ -16,16 +16,23 @@ DlgNode* FindNode(const Handle<Dlg>& dlg, const DlgObjID& id)
     return loaded && !id.IsNull() ? loaded->FindByID(id) : nullptr;
 }
 
+// Started on a node instance or on one of its children (a parallel's
+// element): the run is nested in a node's step.
+bool IsRunInsideNode(const DlgContext& context)
+{
+    return dynamic_cast<const DlgNodeInstance*>(&context) || dynamic_cast<const DlgChildInstance*>(&context);
+}
+
 } // namespace
 
 DlgInstance::DlgInstance(const DlgContext& context, const Handle<Dlg>& dlgOverride, const DlgObjID& startId)
-    : DlgContext(context, dlgOverride), mbNested(dynamic_cast<const DlgNodeInstance*>(&context) != nullptr)
+    : DlgContext(context, dlgOverride), mbNested(IsRunInsideNode(context))
 {
     mStart = FindNode(GetDlgHandle(), startId);
 }
 
 DlgInstance::DlgInstance(const DlgContext& context, const Handle<Dlg>& dlgOverride, Symbol startName)
-    : DlgContext(context, dlgOverride), mbNested(dynamic_cast<const DlgNodeInstance*>(&context) != nullptr)
+    : DlgContext(context, dlgOverride), mbNested(IsRunInsideNode(context))
 {
     Dlg* loaded = GetDlgHandle().GetObject();
     mStart = loaded ? loaded->FindNodeByName(startName) : nullptr;

@@ -53,6 +53,29 @@ protected:
                 "PathAgentGetPathDistanceRemaining",
                 "PathAgentSamplePath"};
     }
+    static std::vector<std::string> DlgNames()
+    {
+        return {"DlgRun",
+                "DlgRunAndWait",
+                "DlgWait",
+                "DlgIsRunning",
+                "DlgStop",
+                "DlgPause",
+                "DlgResume",
+                "DlgStopAfterNodeCompletes",
+                "DlgGetCurrentNode",
+                "DlgGetCurrentDialog",
+                "DlgGetCurPlaybackController",
+                "DlgGetChoices",
+                "DlgSelectChoice",
+                "DlgChoiceLeadsToUnplayedNode",
+                "DlgAddCallbackChoicesAvailable",
+                "DlgAddCallbackChoicesChanged",
+                "DlgAddCallbackDialogBegin",
+                "DlgAddCallbackDialogEnd",
+                "DlgSetCallbackNodeBegin",
+                "DlgSetCallbackNodeEnd"};
+    }
     static std::vector<std::string> SaveNames()
     {
         return {"SaveGame",
@@ -207,6 +230,7 @@ TEST_F(ScriptFunctionNamesTest, EachFunctionIsPublishedUnderItsNameFromItsGroup)
         {eScriptGroupPath, PathNames()},
         {eScriptGroupSave, SaveNames()},
         {eScriptGroupHttp, HttpNames()},
+        {eScriptGroupDlg, DlgNames()},
         {eScriptGroupActing,
          {"ActorToAgent", "AgentToActor", "StyleIdleUsePersistentBehavior", "StyleIdleSetManualControl",
           "StyleGuideSetMoodGroupIdle"}},
@@ -248,6 +272,11 @@ TEST_F(ScriptFunctionNamesTest, SaveFunctionsAreRegisteredInTheirOrder)
 TEST_F(ScriptFunctionNamesTest, HttpFunctionsAreRegisteredInTheirOrder)
 {
     EXPECT_EQ(PublishedOrder(eScriptGroupHttp), HttpNames());
+}
+
+TEST_F(ScriptFunctionNamesTest, DlgFunctionsAreRegisteredInTheirOrder)
+{
+    EXPECT_EQ(PublishedOrder(eScriptGroupDlg), DlgNames());
 }
 
 TEST_F(ScriptFunctionNamesTest, ActingFunctionsAreRegisteredInTheirOrder)
