@@ -103,6 +103,7 @@ public:
             instance->RemoveEndCallback(callback);
     }
     void DlgRefreshAllSharedLanguageDBs(const String& language) override { Dlg::RefreshAllSharedLanguageDBs(language); }
+    void ClearNoteCategories() override { NoteCategory::ClearCategories(); }
     void OnChoicePresentationPropsChanged(const HandleBase& props) override
     {
         if (props.GetTypeDescription() == GetMetaClassDescription<PropertySet>())
@@ -269,7 +270,8 @@ void InstallDlg()
 
 void UninstallDlg()
 {
-    // The note categories scripts registered go with the engine.
+    // The engine's shutdown empties the registry; a process that installed
+    // the library without running the engine empties it here.
     NoteCategory::ClearCategories();
     sInstalled.Uninstall();
 }

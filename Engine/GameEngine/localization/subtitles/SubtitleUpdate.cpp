@@ -2,8 +2,8 @@
 
 #include "animation/controllers/PlaybackController.h"
 #include "containers/Set.h"
-#include "dialog/text/DialogLineText.h"
 #include "dlg/localization/LanguageDB.h"
+#include "dlg/text/LineText.h"
 #include "localization/subtitles/Subtitle.h"
 #include "meta/GetMetaClassDescription.h"
 #include "shell/seams/DialogSeam.h"

@@ -7,7 +7,7 @@
 #include "dialog/elements/DialogExchange.h"
 #include "dialog/elements/DialogLine.h"
 #include "dialog/resource/DialogResource.h"
-#include "dialog/text/DialogLineText.h"
+#include "dlg/text/LineText.h"
 #include "localization/classic/LanguageDatabase.h"
 #include "localization/subtitles/Subtitle.h"
 #include "propertyset/CountedMethod1.h"

@@ -44,4 +44,7 @@ public:
     // Removes and deletes the first end callback of the instance that IsEqual
     // to `callback`; nothing when the instance or the callback is gone.
     virtual void DlgInstanceRemoveEndCallback(int /*id*/, const FunctionBase& /*callback*/) {}
+    // Empties the note-category registry; the shutdown calls it after the
+    // sound system has stopped.
+    virtual void ClearNoteCategories() {}
 };

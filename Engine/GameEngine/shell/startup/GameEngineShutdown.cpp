@@ -125,6 +125,7 @@ void GameEngine::Shutdown()
         FlushCache(engine->mObjCache);
     }
     SoundSeam::Get().Shutdown();
+    dlgs.ClearNoteCategories();
     if (Ptr<KRVMail> mail = KRVMail::GetInstance()) {
         mail->Clear();
         mail->Shutdown();

@@ -26,6 +26,7 @@ public:
         mLog.Note("OnChoicePresentationPropsChanged", String(props.GetObjectName()));
     }
     void DlgManagerStopAllAndClearRemap() override { mLog.Note("DlgManager::StopAllAndClearRemap"); }
+    void ClearNoteCategories() override { mLog.Note("NoteCategory::ClearCategories"); }
 
     bool mbSystem20Enabled = false;
 

@@ -83,6 +83,7 @@ TEST_F(StartupTest, StartsAndShutsDownInOrder)
         "SyncFs::Manager::Clear",
         "RenderDevice::Shutdown",
         "FmodAudio::Shutdown",
+        "NoteCategory::ClearCategories",
         // No run started the module, so stopping it does nothing.
         "HttpFetch::GlobalShutdown",
         "SetEngineActiveFlag(false)",
