@@ -130,8 +130,7 @@ TEST_F(LanguageResourceProxyTest, ReadingOrWritingFillsTheCacheFromTheGameDataba
     EXPECT_THAT(Texts(), IsEmpty());
 }
 
-// Without a game database: one error line per fetch, the cache unchanged, and
-// the lookups silently find nothing.
+// Without a game database: one error line per fetch, and the cache unchanged.
 TEST_F(LanguageResourceProxyTest, NoGameDatabasePrintsTheCallersErrorAndKeepsTheCache)
 {
     LanguageResourceProxy proxy(7);
