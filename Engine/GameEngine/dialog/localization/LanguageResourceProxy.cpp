@@ -1,11 +1,13 @@
 #include "dialog/localization/LanguageResourceProxy.h"
 
+#include "core/console/ConsoleBase.h"
 #include "meta/CoreTypeDescriptions.h"
 #include "meta/MetaLifecycle.h"
 #include "meta/MetaSerialize.h"
+#include "meta/MetaStream.h"
 #include "shell/seams/LocalizationSeam.h"
 
-bool LanguageResourceProxy::Exists() const
+bool LanguageResourceProxy::HasResource() const
 {
     String prefix, text;
     bool shared = false;
@@ -26,14 +28,66 @@ String LanguageResourceProxy::GetPrefix() const
     return LocalizationSeam::Get().GetLanguageResource(mLangID, prefix, text, shared) ? prefix : String();
 }
 
+bool LanguageResourceProxy::Fetch(const char* caller, bool& found, ModRes& line) const
+{
+    HandleBase database;
+    LocalizationSeam::Get().GetGameLanguageDatabase(database);
+    if (!database.GetObject()) {
+        ConsolePrintf(0, nullptr, "Error in LanguageResourceProxy::%s(), cannot open game language database\n", caller);
+        return false;
+    }
+    found = LocalizationSeam::Get().GetLanguageResource(mLangID, line.mPrefix, line.mText, line.mbShared);
+    return true;
+}
+
+void LanguageResourceProxy::Initialize()
+{
+    ModRes line;
+    bool found = false;
+    if (Fetch("Initialize", found, line) && found)
+        mCache = std::move(line);
+}
+
+void LanguageResourceProxy::RefreshFromDB()
+{
+    ModRes line;
+    bool found = false;
+    if (!Fetch("RefreshFromDB", found, line))
+        return;
+    mCache = found ? std::move(line) : ModRes();
+}
+
+const String& LanguageResourceProxy::GetText(bool refresh)
+{
+    if (refresh)
+        RefreshFromDB();
+    return mCache.mText;
+}
+
+const String& LanguageResourceProxy::GetPrefix(bool refresh)
+{
+    if (refresh)
+        RefreshFromDB();
+    return mCache.mPrefix;
+}
+
+bool LanguageResourceProxy::IsShared()
+{
+    RefreshFromDB();
+    return mCache.mbShared;
+}
+
 MetaOpResult LanguageResourceProxy::MetaOperation_Serialize(void* pObj, MetaClassDescription* pClassDescription,
                                                             MetaMemberDescription* pContextDescription, void* pUserData)
 {
     if (!pObj || !pUserData)
         return eMetaOp_Fail;
-    return ::MetaOperation_Serialize(pObj, pClassDescription, pContextDescription, pUserData) == eMetaOp_Fail
-               ? eMetaOp_Fail
-               : eMetaOp_Succeed;
+    if (::MetaOperation_Serialize(pObj, pClassDescription, pContextDescription, pUserData) == eMetaOp_Fail)
+        return eMetaOp_Fail;
+    // A half-read id names no line of the file's.
+    if (!static_cast<MetaStream*>(pUserData)->HasFailed())
+        static_cast<LanguageResourceProxy*>(pObj)->Initialize();
+    return eMetaOp_Succeed;
 }
 
 MetaClassDescription* LanguageResourceProxy::DescribeMetaClass(MetaClassDescription* description)

@@ -3,29 +3,68 @@
 #include <cstdint>
 
 #include "core/text/String.h"
+#include "meta/Flags.h"
 #include "meta/GetMetaClassDescription.h"
 #include "meta/MetaOperationId.h"
+#include "resource/Handle.h"
+
+class Animation;
+class SoundData;
 
 // A classic dialog element's reference to a line of the game language
-// database, by id (-1: none): the id, its description and its stored form (a
-// bare signed 32-bit word). Its words are asked of localization each time
-// (LocalizationSeam::GetLanguageResource), so they are never stale.
+// database, by id (-1: none), with a copy of the line taken when the proxy is
+// read or written, or when a caller asks for a refresh. Only the id is
+// stored. Lookups go through localization (LocalizationSeam), which sits
+// above the dialogs.
 class LanguageResourceProxy {
 public:
+    // The cached copy of the line.
+    struct ModRes {
+        String mPrefix;
+        String mText;
+        bool mbShared = false;
+        bool mbAllowSharing = false;
+        bool mbNoAnim = false;
+        Flags mFlags;
+        Handle<Animation> mhAnimation;
+        Handle<SoundData> mhVoiceData;
+    };
+
     LanguageResourceProxy() = default;
     explicit LanguageResourceProxy(int32_t id) : mLangID(id) {}
 
-    // Whether the database holds the line.
-    bool Exists() const;
-    // The line's words; empty when the database does not hold it.
+    // Whether the game database holds the line; silent when there is none.
+    bool HasResource() const;
+    bool Exists() const { return HasResource(); }
+    // The line's current words, asked of the database on every call; empty
+    // when it does not hold the line.
     String GetText() const;
     String GetPrefix() const;
 
-    // The id alone; nothing of the line is stored.
+    // The cache from the game database; a line the database lacks leaves it
+    // as it was.
+    void Initialize();
+    // The cache from the game database; a line the database lacks empties it.
+    void RefreshFromDB();
+    // The cached words, refreshed first when asked.
+    const String& GetText(bool refresh);
+    const String& GetPrefix(bool refresh);
+    // Always refreshed.
+    bool IsShared();
+    const ModRes& GetCache() const { return mCache; }
+
+    // The id alone; reading or writing it then initializes the cache.
     static MetaOpResult MetaOperation_Serialize(void* pObj, MetaClassDescription* pClassDescription,
                                                 MetaMemberDescription* pContextDescription, void* pUserData);
     static const char* GetMetaTypeName() { return "LanguageResourceProxy"; }
     static MetaClassDescription* DescribeMetaClass(MetaClassDescription* description);
 
     int32_t mLangID = -1;
+
+private:
+    // False, with the caller's error line printed, when there is no game
+    // database.
+    bool Fetch(const char* caller, bool& found, ModRes& line) const;
+
+    ModRes mCache;
 };

@@ -9,10 +9,12 @@
 #include "animvalues/computed/ComputedValueOperations.h"
 #include "dialog/resource/DialogResource.h"
 #include "dialog/tests/DialogTestSupport.h"
+#include "dialog/tests/DialogWordsSupport.h"
 #include "dlg/rules/Rule.h"
 #include "meta/ContainerDescriptions.h"
 #include "meta/MetaOperationRequests.h"
 #include "meta/MetaOperations.h"
+#include "propertyset/PropertySet.h"
 
 namespace dialog_test {
 namespace {
@@ -21,6 +23,15 @@ using dlg_test::MemberNames;
 
 class DialogElementsTest : public DialogTest {
 protected:
+    // Reading or writing a line proxy fills its cache from the game language
+    // database: one without lines keeps these tests' consoles quiet.
+    void SetUp() override
+    {
+        mWords.mbHasDatabase = true;
+        mWords.mDatabaseRecord = mpCache->AddObject<PropertySet>(
+            "game.langdb", static_cast<PropertySet*>(GetMetaClassDescription<PropertySet>()->New()));
+    }
+
     // An element of the resource under that id, with its mUID.
     template <class T>
     T& Add(Map<int, Ptr<T>>& map, int id, uint32_t uid)
@@ -32,6 +43,8 @@ protected:
     }
 
     DialogResource mResource;
+    FakeWords mWords;
+    ScopedSeam<LocalizationSeam> mInstallWords{&mWords};
 };
 
 TEST_F(DialogElementsTest, EachKindListsItsRecordInStoredOrder)
@@ -426,6 +439,7 @@ TEST_F(DialogElementsTest, ABackgroundChoreFallsBackToTheParentsOwnOnly)
 
 TEST_F(DialogElementsTest, TheLanguageHelpersSayWhenThereIsNoDatabase)
 {
+    mWords.mbHasDatabase = false;
     DialogLine line;
     EXPECT_EQ(line.SetLanguageResourceText(3, "Hello", "DialogLine::SetText"), -1);
     String text("kept");
