@@ -11,9 +11,10 @@
 namespace {
 
 // Up to the render objects, so that records can hold mesh and font handles;
-// the types up to navigation, so that records can hold skeleton handles and
-// the scene's record can name its walk boxes.
-using Engine = tool_support::ToolFolderEngine<EngineLibrary::eRenderObjects, EngineLibrary::eNavigation>;
+// the types up to the node-graph dialogs, so that records can hold skeleton
+// handles, the scene's record can name its walk boxes and a caption can name
+// its dialog.
+using Engine = tool_support::ToolFolderEngine<EngineLibrary::eRenderObjects, EngineLibrary::eDlg>;
 
 std::string Write(const std::string& descriptionPath, const std::string& text, const std::string& outPath)
 {

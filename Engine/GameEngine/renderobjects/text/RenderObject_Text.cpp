@@ -10,6 +10,7 @@
 #include "meta/MetaLifecycle.h"
 #include "renderobjects/seams/TextDialogSeam.h"
 #include "renderobjects/seams/TextDlgSeam.h"
+#include "renderobjects/text/TextHandleKeyCallback.h"
 #include "resource/ObjCacheMgr.h"
 #include "scene/agents/Agent.h"
 #include "scene/modules/AgentModules.h"
@@ -43,7 +44,9 @@ const Symbol kTextPlaybackSpeed("Text Playback Speed");
 const Symbol kTextPercentToDisplay("Text Percent To Display");
 const Symbol kTextMaxLinesToDisplay("Text Max Lines To Display");
 const Symbol kTextRenderLayer("Text Render Layer");
+const Symbol kTextDialogFile("Text Dialog File");
 const Symbol kTextDialogTextResource("Text Dialog Text Resource");
+const Symbol kTextDialog2File("Text Dialog 2.0 File");
 const Symbol kTextDialog2NodeName("Text Dialog 2.0 Node Name");
 const Symbol kTextKeyAgentName("Text Key Agent Name");
 const Symbol kTextKeyName("Text Key Name");
@@ -56,6 +59,16 @@ const Symbol kTextBackgroundAlphaMultiply("Text Background Alpha Multiply");
 // A controller shorter than this reveals everything at once; longer ones
 // finish revealing this long before their end.
 constexpr float kRevealLeadTime = 0.75f;
+
+MetaClassDescription* DialogHandleDescription()
+{
+    return TextDialogSeam::Get().GetDialogHandleDescription();
+}
+
+MetaClassDescription* DlgHandleDescription()
+{
+    return TextDlgSeam::Get().GetDlgHandleDescription();
+}
 
 } // namespace
 
@@ -114,10 +127,10 @@ void RenderObject_Text::CreateModuleProps()
     // "Text Dialog File" and "Text Dialog 2.0 File" hold handles of the dialog
     // types, which their subsystems add to this file when they exist.
     if (MetaClassDescription* dialogHandle = TextDialogSeam::Get().GetDialogHandleDescription())
-        props.CreateKey(Symbol("Text Dialog File"), dialogHandle);
+        props.CreateKey(kTextDialogFile, dialogHandle);
     props.SetKeyValue(kTextDialogTextResource, String(), true);
     if (MetaClassDescription* dlgHandle = TextDlgSeam::Get().GetDlgHandleDescription())
-        props.CreateKey(Symbol("Text Dialog 2.0 File"), dlgHandle);
+        props.CreateKey(kTextDialog2File, dlgHandle);
     props.SetKeyValue(kTextDialog2NodeName, String(), true);
     props.SetKeyValue(kTextKeyAgentName, String(), true);
     props.SetKeyValue(kTextKeyName, String(), true);
@@ -162,7 +175,10 @@ void RenderObject_Text::SetAgent(const Ptr<Agent>& agent)
     props->AddKeyCallback(kTextPercentToDisplay, this, &T::SetPercentToDisplay);
     props->AddKeyCallback(kTextMaxLinesToDisplay, this, &T::SetMaxLinesToDisplay);
     props->AddKeyCallback(kTextRenderLayer, this, &T::SetRenderLayerKey);
+    props->AddKeyCallback(kTextDialogFile,
+                          new TextHandleKeyCallback(this, &T::SetDialogFile, &DialogHandleDescription));
     props->AddKeyCallback(kTextDialogTextResource, this, &T::SetDialogTextName);
+    props->AddKeyCallback(kTextDialog2File, new TextHandleKeyCallback(this, &T::SetDlgFile, &DlgHandleDescription));
     props->AddKeyCallback(kTextDialog2NodeName, this, &T::SetDlgNodeName);
     props->AddKeyCallback(kTextReferenceScreenSize, this, &T::SetReferenceScreenSize);
     props->AddKeyCallback(kTextWorldSpaceZ, this, &T::SetWorldSpaceZ);

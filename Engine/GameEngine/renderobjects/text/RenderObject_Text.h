@@ -107,6 +107,8 @@ public:
     void SetPercentToDisplay(float percent) { mPercentToDisplay = percent; }
     void SetMaxLinesToDisplay(int32_t lines);
     void SetRenderLayerKey(int32_t layer) { SetRenderLayer(layer); }
+    // The "Text Dialog File" and "Text Dialog 2.0 File" keys pass their
+    // handles' names here.
     void SetDialogFile(const String& file);
     void SetDialogTextName(const String& name);
     void SetDlgFile(const String& file);
@@ -216,7 +218,8 @@ public:
     Vector2 mReferenceScreenSize{800.0f, 450.0f};
     float mPlaybackSpeed = 0.0f;
     bool mbWorldSpaceZ = false;
-    // The dialog sources, by resource name (the dialog types are not built yet).
+    // The dialog sources, by resource name: the dialog types live above this
+    // library, so the handle keys hand their names over.
     String mDialogFile;
     String mDialogTextName;
     String mDlgFile;

@@ -6,6 +6,8 @@
 #include "Install/EngineInstall.h"
 #include "meta/MetaOperations.h"
 #include "renderobjects/font/Font.h"
+#include "renderobjects/seams/TextDialogSeam.h"
+#include "renderobjects/seams/TextDlgSeam.h"
 #include "renderobjects/tests/objects/RenderObjectTestSupport.h"
 #include "renderobjects/tests/text/PointCamera.h"
 #include "renderobjects/tests/text/TextTestSupport.h"
@@ -184,6 +186,133 @@ TEST_F(TextModuleTest, TheInstalledRowAttachesTheModuleAndDestructionDropsTheCal
     agent->GetNode()->RemoveObjData<RenderObject_Text>(Symbol());
     EXPECT_FALSE(GuardedKeyCallback::HasCallbacksGuardedBy(guard));
     SetKey(*agent, "Text String", String("after"));
+}
+
+// The dialogs' handle types live above this library: a property-set handle
+// stands in for them, so only a value of that type names a dialog.
+MetaClassDescription* StandInDialogHandle()
+{
+    return GetMetaClassDescription<Handle<PropertySet>>();
+}
+
+// A node-graph dialog "hall.dlog" whose text node "greeting" has the words
+// below (the dialogs strip the bracketed sections before handing them over).
+class FakeDlgTexts : public TextDlgSeam {
+public:
+    bool GetDlgNodeText(const String& dlgFile, const String& nodeName, String& out) override
+    {
+        if (dlgFile != String("hall.dlog") || nodeName != String("greeting"))
+            return false;
+        out = String("Welcome to the hall");
+        return true;
+    }
+    MetaClassDescription* GetDlgHandleDescription() override { return StandInDialogHandle(); }
+};
+
+// A classic dialog "signs.dlg", loaded, with the free text "door".
+class FakeDialogTexts : public TextDialogSeam {
+public:
+    bool IsDialogResourceLoaded(const String& dialogFile) override { return dialogFile == String("signs.dlg"); }
+    bool GetDialogText(const String& dialogFile, const String& textName, String& out) override
+    {
+        if (dialogFile != String("signs.dlg") || textName != String("door"))
+            return false;
+        out = String("Keep out");
+        return true;
+    }
+    MetaClassDescription* GetDialogHandleDescription() override { return StandInDialogHandle(); }
+};
+
+class TextDialogSourceTest : public TextModuleTest {
+protected:
+    RenderObject_Text& NewCaption()
+    {
+        RenderObject_Text& text = NewText();
+        text.SetFont(Handle<Font>(Cache().AddObject<Font>("caption.font", text_test::MakeFont())));
+        SetKey(*mAgent, "Text String", String("own words"));
+        return text;
+    }
+};
+
+TEST_F(TextDialogSourceTest, TheNodeGraphKeysNameAGreetingWhoseWordsReplaceTheText)
+{
+    FakeDlgTexts dialogs;
+    ScopedSeam<TextDlgSeam> install(&dialogs);
+    RenderObject_Text& text = NewCaption();
+    text.mbDirty = false;
+    SetKey(*mAgent, "Text Dialog 2.0 File", Handle<PropertySet>(String("hall.dlog")));
+    EXPECT_EQ(text.mDlgFile, String("hall.dlog"));
+    EXPECT_TRUE(text.mbDirty);
+    text.mbDirty = false;
+    SetKey(*mAgent, "Text Dialog 2.0 File", Handle<PropertySet>(String("hall.dlog")));
+    EXPECT_FALSE(text.mbDirty) << "the same dialog again";
+
+    // Without a node name the text keeps its own.
+    text.Layout();
+    EXPECT_EQ(text.mText, String("own words"));
+    SetKey(*mAgent, "Text Dialog 2.0 Node Name", String("greeting"));
+    EXPECT_TRUE(text.mbDirty);
+    text.Layout();
+    EXPECT_EQ(text.mText, String("Welcome to the hall"));
+    EXPECT_GT(text.GetGlyphPositions().size(), 0u);
+    // The key keeps what the game set.
+    const String* key = mAgent->GetAgentProps()->GetKeyValuePtr<String>(Symbol("Text String"), true);
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(*key, String("own words"));
+
+    // A node that is not a text node of the dialog leaves the text as it was.
+    SetKey(*mAgent, "Text Dialog 2.0 Node Name", String("farewell"));
+    text.Layout();
+    EXPECT_EQ(text.mText, String("Welcome to the hall"));
+
+    // An empty handle names no dialog.
+    SetKey(*mAgent, "Text Dialog 2.0 File", Handle<PropertySet>());
+    EXPECT_EQ(text.mDlgFile, String());
+}
+
+TEST_F(TextDialogSourceTest, AHandleOfAnotherTypeNamesNoDialog)
+{
+    FakeDlgTexts dialogs;
+    ScopedSeam<TextDlgSeam> install(&dialogs);
+    RenderObject_Text& text = NewCaption();
+    SetKey(*mAgent, "Text Dialog 2.0 File", Handle<Font>(String("hall.dlog")));
+    SetKey(*mAgent, "Text Dialog 2.0 Node Name", String("greeting"));
+    EXPECT_EQ(text.mDlgFile, String());
+    text.Layout();
+    EXPECT_EQ(text.mText, String("own words"));
+}
+
+// With the stand-ins the dialogs give no handle type and no words.
+TEST_F(TextDialogSourceTest, WithTheStandInsTheCaptionKeepsItsOwnText)
+{
+    RenderObject_Text& text = NewCaption();
+    SetKey(*mAgent, "Text Dialog 2.0 File", Handle<PropertySet>(String("hall.dlog")));
+    SetKey(*mAgent, "Text Dialog 2.0 Node Name", String("greeting"));
+    SetKey(*mAgent, "Text Dialog File", Handle<PropertySet>(String("signs.dlg")));
+    SetKey(*mAgent, "Text Dialog Text Resource", String("door"));
+    EXPECT_EQ(text.mDlgFile, String());
+    EXPECT_EQ(text.mDialogFile, String());
+    text.Layout();
+    EXPECT_EQ(text.mText, String("own words"));
+}
+
+// A loaded classic dialog wins over the node graph.
+TEST_F(TextDialogSourceTest, TheClassicDialogKeyNamesAFreeTextThatComesFirst)
+{
+    FakeDlgTexts graph;
+    FakeDialogTexts classic;
+    ScopedSeam<TextDlgSeam> installGraph(&graph);
+    ScopedSeam<TextDialogSeam> installClassic(&classic);
+    RenderObject_Text& text = NewCaption();
+    SetKey(*mAgent, "Text Dialog 2.0 File", Handle<PropertySet>(String("hall.dlog")));
+    SetKey(*mAgent, "Text Dialog 2.0 Node Name", String("greeting"));
+    text.mbDirty = false;
+    SetKey(*mAgent, "Text Dialog File", Handle<PropertySet>(String("signs.dlg")));
+    EXPECT_EQ(text.mDialogFile, String("signs.dlg"));
+    EXPECT_TRUE(text.mbDirty);
+    SetKey(*mAgent, "Text Dialog Text Resource", String("door"));
+    text.Layout();
+    EXPECT_EQ(text.mText, String("Keep out"));
 }
 
 } // namespace
