@@ -201,9 +201,8 @@ public:
     bool ShareAllLanguageResources();
     // Every proxy holding oldId (lines, texts and display texts) gets newId.
     void ReplaceLanguageResourceID(int oldId, int newId);
-    // The proxies ask the database for their words each time: nothing is
-    // cached, so nothing is refreshed.
-    void RefreshAllLanguageResources() {}
+    // Every proxy whose line the game database holds re-reads its cache.
+    void RefreshAllLanguageResources();
     // Scans over every "dlg" file of the search path, each loaded through
     // the cache; one that does not load is skipped.
     static void CollectLanguageResourceIDsInAllResources(DCArray<int>& ids, bool skipOwn);

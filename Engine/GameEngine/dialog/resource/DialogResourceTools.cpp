@@ -219,6 +219,20 @@ void DialogResource::ReplaceLanguageResourceID(int oldId, int newId)
     ForEach(mResTexts, [&](DialogText& text) { replace(text.mLangResProxy); });
 }
 
+void DialogResource::RefreshAllLanguageResources()
+{
+    // Only lines the database holds are read again: a proxy whose line is
+    // gone keeps what it had.
+    const auto refresh = [](LanguageResourceProxy& proxy) {
+        if (proxy.HasResource())
+            proxy.RefreshFromDB();
+    };
+    ForEach(mResItems, [&](DialogItem& item) { refresh(item.mDispTextProxy); });
+    ForEach(mResExchanges, [&](DialogExchange& exchange) { refresh(exchange.mDispTextProxy); });
+    ForEach(mResLines, [&](DialogLine& line) { refresh(line.mLangResProxy); });
+    ForEach(mResTexts, [&](DialogText& text) { refresh(text.mLangResProxy); });
+}
+
 void DialogResource::CollectLanguageResourceIDsInAllResources(DCArray<int>& ids, bool skipOwn)
 {
     ForEachResourceFile([&](const String&, DialogResource& resource) {

@@ -123,6 +123,34 @@ TEST_F(DialogResourceToolsTest, ReplacingAndCountingLanguageIds)
     EXPECT_THAT(Ids(ids), ElementsAre(9, 5));
 }
 
+// Refreshing reads each held line again from the game database; a line the
+// database no longer holds keeps its cached words.
+TEST_F(DialogResourceToolsTest, RefreshingReadsTheHeldLinesAgain)
+{
+    mWords.mbHasDatabase = true;
+    mWords.mDatabaseRecord = mpEngine->mObjCache.AddObject<PropertySet>("game.langdb", New<PropertySet>());
+    Words(5, "keeper", "Hello.");
+    Words(6, "keeper", "Welcome.");
+    Ptr<DialogItem> item;
+    mResource.AddSoloItem(&item);
+    item->mDispTextProxy.mLangID = 6;
+    Ptr<DialogExchange> exchange = item->AddExchange();
+    Ptr<DialogLine> line = Speak(exchange, 5);
+    EXPECT_EQ(line->mLangResProxy.GetText(false), "");
+
+    mResource.RefreshAllLanguageResources();
+    EXPECT_EQ(line->mLangResProxy.GetText(false), "Hello.");
+    EXPECT_EQ(item->mDispTextProxy.GetText(false), "Welcome.");
+
+    Words(5, "keeper", "Hello again.");
+    mWords.mLines.erase(6);
+    mCapture.Clear();
+    mResource.RefreshAllLanguageResources();
+    EXPECT_EQ(line->mLangResProxy.GetText(false), "Hello again.");
+    EXPECT_EQ(item->mDispTextProxy.GetText(false), "Welcome.");
+    EXPECT_THAT(Texts(), ElementsAre());
+}
+
 // Acceptance 5: sharing with a database flags the ids it holds and warns of
 // the others; without a database it says so and answers false.
 TEST_F(DialogResourceToolsTest, SharingAllLanguageResources)
