@@ -5,40 +5,12 @@
 #include <sstream>
 #include <vector>
 
+#include "common/TextFields.h"
 #include "media/input/InputCodes.h"
 #include "media/input/InputMapper.h"
 #include "media/input/InputNames.h"
 
 namespace {
-
-// The line's fields: blank-separated words, a double-quoted one taken whole.
-bool SplitFields(const std::string& line, std::vector<std::string>& fields, std::string& error)
-{
-    size_t i = 0;
-    while (i < line.size()) {
-        const char c = line[i];
-        if (c == ' ' || c == '\t' || c == '\r') {
-            ++i;
-        } else if (c == '#') {
-            break;
-        } else if (c == '"') {
-            const size_t end = line.find('"', i + 1);
-            if (end == std::string::npos) {
-                error = "a quote that is not closed";
-                return false;
-            }
-            fields.push_back(line.substr(i + 1, end - i - 1));
-            i = end + 1;
-        } else {
-            size_t end = i;
-            while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '\r')
-                ++end;
-            fields.push_back(line.substr(i, end - i));
-            i = end;
-        }
-    }
-    return true;
-}
 
 bool ParseInt(const std::string& text, int32_t& out)
 {
