@@ -130,18 +130,31 @@ Handle<Chore> DlgNodeInstanceChore::GetChoreHandle()
     return node ? node->mChore : Handle<Chore>();
 }
 
+bool DlgNodeInstanceChorePlayer::StartsInThisUpdate(int& result)
+{
+    result = eCompleted;
+    if (!GatedLiveStep(result))
+        return false;
+    if (GetState() == eKeepsControl) {
+        result = UpdatePlaying();
+        return false;
+    }
+    if (GetState() != kNew) {
+        result = GetState();
+        return false;
+    }
+    CountExecution();
+    // Done unless the chore starts: a failure after this leaves nothing
+    // playing.
+    SetState(eCompleted);
+    return true;
+}
+
 int DlgNodeInstanceChore::Update()
 {
     int result = eCompleted;
-    if (!GatedLiveStep(result))
+    if (!StartsInThisUpdate(result))
         return result;
-    if (GetState() == eKeepsControl)
-        return UpdatePlaying();
-    if (GetState() != kNew)
-        return GetState();
-    CountExecution();
-    // Done unless the chore starts: a failure below leaves nothing playing.
-    SetState(eCompleted);
     auto* node = dynamic_cast<DlgNodeChore*>(GetNode().get());
     const Handle<Chore> handle = GetChoreHandle();
     Chore* chore = handle.GetObject();

@@ -44,6 +44,10 @@ protected:
     PlaybackController* TakeNewController();
     // The step of a live run while the chore plays.
     int UpdatePlaying();
+    // The update's common opening: true when a new run starts its chore in
+    // this update (marked completed until it does), false with `result` set
+    // when the update ends here.
+    bool StartsInThisUpdate(int& result);
     // Binds the chore to the node's controller, with the manager's speaking
     // context set to this run for the call, so that lines bound meanwhile
     // know their dialog. On failure the controller is let go of.

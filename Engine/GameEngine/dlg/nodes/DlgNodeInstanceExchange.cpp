@@ -68,14 +68,8 @@ bool DlgNodeInstanceExchange::PlayGeneratedChore()
 int DlgNodeInstanceExchange::Update()
 {
     int result = eCompleted;
-    if (!GatedLiveStep(result))
+    if (!StartsInThisUpdate(result))
         return result;
-    if (GetState() == eKeepsControl)
-        return UpdatePlaying();
-    if (GetState() != kNew)
-        return GetState();
-    CountExecution();
-    SetState(eCompleted);
     auto* node = dynamic_cast<DlgNodeExchange*>(GetNode().get());
     if (!node)
         return eCompleted;
