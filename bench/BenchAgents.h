@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "propertyset/PropertySet.h"
 #include "resource/ObjCacheMgr.h"
@@ -21,4 +22,17 @@ inline Ptr<Agent> AddBenchAgent(ObjCacheMgr& cache, Scene& scene, const std::str
     Ptr<Agent> agent = Agent::Create(String(name.c_str()), Ptr<Scene>(&scene));
     agent->SetProps(props, runtimeHandle);
     return agent;
+}
+
+// Adds agents named `prefix` and their index until `agents` holds `count`,
+// and sets them up; answers the index of the first one added.
+inline int GrowBenchAgents(std::vector<Ptr<Agent>>& agents, int count, ObjCacheMgr& cache, Scene& scene,
+                           const std::string& prefix, const char* key)
+{
+    const int first = int(agents.size());
+    for (int a = first; a < count; ++a)
+        agents.push_back(AddBenchAgent(cache, scene, prefix + std::to_string(a), key));
+    Agent::SetupPendingAgents();
+    PropertySet::UpdateAllPendingCallbacks();
+    return first;
 }

@@ -90,11 +90,7 @@ struct World {
 
     void GrowTo(int agents)
     {
-        const int first = int(mAgents.size());
-        for (int a = first; a < agents; ++a)
-            mAgents.push_back(AddBenchAgent(mCache, *mpScene, "Walker" + std::to_string(a), "BenchWeight"));
-        Agent::SetupPendingAgents();
-        PropertySet::UpdateAllPendingCallbacks();
+        const int first = GrowBenchAgents(mAgents, agents, mCache, *mpScene, "Walker", "BenchWeight");
         for (int a = first; a < agents; ++a) {
             const Ptr<Agent>& agent = mAgents[size_t(a)];
             agent->GetNode()->SetLocalPosition(kStart);
