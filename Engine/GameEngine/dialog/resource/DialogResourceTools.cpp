@@ -44,6 +44,17 @@ void ForEach(const Map<int, Ptr<T>>& table, F&& visit)
     }
 }
 
+// Every language proxy of the resource's elements: display texts of items and
+// exchanges, then lines and texts.
+template <class F>
+void ForEachProxy(DialogResource& resource, F&& visit)
+{
+    ForEach(resource.mResItems, [&](DialogItem& item) { visit(item.mDispTextProxy); });
+    ForEach(resource.mResExchanges, [&](DialogExchange& exchange) { visit(exchange.mDispTextProxy); });
+    ForEach(resource.mResLines, [&](DialogLine& line) { visit(line.mLangResProxy); });
+    ForEach(resource.mResTexts, [&](DialogText& text) { visit(text.mLangResProxy); });
+}
+
 void AddOnce(DCArray<int>& ids, const DCArray<int>& found)
 {
     for (int id : found) {
@@ -209,28 +220,20 @@ bool DialogResource::ShareAllLanguageResources()
 
 void DialogResource::ReplaceLanguageResourceID(int oldId, int newId)
 {
-    const auto replace = [&](LanguageResourceProxy& proxy) {
+    ForEachProxy(*this, [&](LanguageResourceProxy& proxy) {
         if (proxy.mLangID == oldId)
             proxy.mLangID = newId;
-    };
-    ForEach(mResItems, [&](DialogItem& item) { replace(item.mDispTextProxy); });
-    ForEach(mResExchanges, [&](DialogExchange& exchange) { replace(exchange.mDispTextProxy); });
-    ForEach(mResLines, [&](DialogLine& line) { replace(line.mLangResProxy); });
-    ForEach(mResTexts, [&](DialogText& text) { replace(text.mLangResProxy); });
+    });
 }
 
 void DialogResource::RefreshAllLanguageResources()
 {
     // Only lines the database holds are read again: a proxy whose line is
     // gone keeps what it had.
-    const auto refresh = [](LanguageResourceProxy& proxy) {
+    ForEachProxy(*this, [](LanguageResourceProxy& proxy) {
         if (proxy.HasResource())
             proxy.RefreshFromDB();
-    };
-    ForEach(mResItems, [&](DialogItem& item) { refresh(item.mDispTextProxy); });
-    ForEach(mResExchanges, [&](DialogExchange& exchange) { refresh(exchange.mDispTextProxy); });
-    ForEach(mResLines, [&](DialogLine& line) { refresh(line.mLangResProxy); });
-    ForEach(mResTexts, [&](DialogText& text) { refresh(text.mLangResProxy); });
+    });
 }
 
 void DialogResource::CollectLanguageResourceIDsInAllResources(DCArray<int>& ids, bool skipOwn)
