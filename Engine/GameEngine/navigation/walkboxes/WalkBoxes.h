@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -163,6 +164,8 @@ public:
     // The triangles left on the way keep eTriClosed until the next search.
     // After the first searches only the path's segments are allocated.
     bool FindPath(const Vector3& start, const Vector3& dest, float r, Path& path, bool allowFallback);
+    // The crossings the last search (or its fallback) made: its work.
+    static size_t GetLastSearchCrossings();
 
     // ---- enabling: bits only, which survive rebuilds ----
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "navigation/paths/Path.h"
+#include "navigation/walkboxes/PathSearchCrossings.h"
 #include "navigation/walkboxes/SegmentMath.h"
 #include "navigation/walkboxes/WalkBoxes.h"
 
@@ -55,7 +56,11 @@ public:
     {
         mUsed = 0;
         mOpen.clear();
+        mTaken.Clear();
     }
+
+    size_t Used() const { return mUsed; }
+    PathSearchCrossings& Taken() { return mTaken; }
 
     SearchElement* New()
     {
@@ -93,6 +98,7 @@ private:
     std::vector<std::unique_ptr<SearchElement[]>> mBlocks;
     size_t mUsed = 0;
     std::vector<SearchElement*> mOpen;
+    PathSearchCrossings mTaken;
 };
 
 SearchStorage& Storage()
@@ -142,6 +148,11 @@ Vector3 WalkBoxes::GetEdgeCrossing(int t, int k, float r, const Vector3& from, c
     Vector3 crossing;
     segment_math::ClosestPointsOfSegments(a + u, b - u, from, to, crossing, nullptr);
     return crossing;
+}
+
+size_t WalkBoxes::GetLastSearchCrossings()
+{
+    return Storage().Used();
 }
 
 bool WalkBoxes::FindPath(const Vector3& start, const Vector3& dest, float r, Path& path, bool allowFallback)
@@ -224,6 +235,12 @@ bool WalkBoxes::SearchPath(const Vector3& start, const Vector3& dest, float r, P
             bestEstimate = n->mEstimate;
             bestTri = n->mEnteredTri;
         }
+        // Without this a winding corridor, where the straight line to the
+        // destination leads the wrong way, repeats the search beyond each
+        // crossing once for every way of reaching it: millions of crossings
+        // and minutes for a thousand triangles.
+        if (!storage.Taken().Take(n->mTri, n->mEdge, n->mCrossing, n->mCost))
+            continue;
         const int u = mTris[n->mTri].mEdgeInfo[n->mEdge].mEdgeDest;
         if (u == destTri) {
             BuildPath(path, n, s, d, destTri);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <set>
@@ -58,6 +59,86 @@ Vector3 NearestPointOfEdge(const Vector3& a, const Vector3& b, const Vector3& fr
         }
     }
     return best;
+}
+
+// Corridors `height` cells high and `columns` wide, one above the other,
+// walled apart by a row of cells of which only one, at alternate ends, is
+// left open: the way from the first corridor to the last winds through all.
+std::string WindingCorridors(int columns, int height, int corridors)
+{
+    const int rows = corridors * (height + 1) - 1;
+    std::string text;
+    for (int z = 0; z <= rows; ++z)
+        for (int x = 0; x <= columns; ++x)
+            text += "v " + std::to_string(x) + " 0 " + std::to_string(z) + "\n";
+    for (int z = 0; z < rows; ++z)
+        for (int x = 0; x < columns; ++x) {
+            const int wall = z / (height + 1);
+            if (z % (height + 1) == height && x != (wall % 2 == 0 ? columns - 1 : 0))
+                continue;
+            const int a = z * (columns + 1) + x, b = a + 1, c = a + columns + 1, d = c + 1;
+            text += "tri " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c) + "\n";
+            text += "tri " + std::to_string(d) + " " + std::to_string(c) + " " + std::to_string(b) + "\n";
+        }
+    return text;
+}
+
+// The search as it runs without its record of the crossings taken, where
+// every crossing taken is followed again: the crossings of the path it
+// finds, in walking order (none when it finds none). Start and destination
+// lie inside triangles; no fallback.
+std::vector<Vector3> SearchFollowingEveryCrossing(WalkBoxes& boxes, const Vector3& s, const Vector3& d, float r)
+{
+    struct Element {
+        int mTri, mEdge, mParent;
+        float mCost, mEstimate;
+        Vector3 mCrossing;
+    };
+    std::vector<Element> all;
+    std::vector<int> open;
+    std::vector<bool> closed(size_t(boxes.mTris.GetSize()), false);
+    auto later = [&all](int a, int b) {
+        const float fa = all[size_t(a)].mCost + all[size_t(a)].mEstimate;
+        const float fb = all[size_t(b)].mCost + all[size_t(b)].mEstimate;
+        return fa != fb ? fa > fb : a > b;
+    };
+    auto across = [&boxes, &closed](int t, int k) {
+        const auto& edge = boxes.mTris[t].mEdgeInfo[k];
+        if (!(edge.mEdgeFlags & WalkBoxes::eEdgeHasNeighbour) || edge.mEdgeDest < 0)
+            return -1;
+        const int v = edge.mEdgeDest;
+        return boxes.mTris[v].mFlags.Test(WalkBoxes::eTriNotWalkable) || closed[size_t(v)] ? -1 : v;
+    };
+    auto push = [&](int t, int k, int parent, const Vector3& from, float cost) {
+        Element e{t, k, parent, 0.0f, 0.0f, boxes.GetEdgeCrossing(t, k, r, from, d)};
+        e.mCost = cost + (e.mCrossing - from).Length();
+        e.mEstimate = (e.mCrossing - d).Length();
+        all.push_back(e);
+        open.push_back(int(all.size()) - 1);
+        std::push_heap(open.begin(), open.end(), later);
+    };
+    const int startTri = boxes.FindNearestTri(s), destTri = boxes.FindNearestTri(d);
+    for (int k = 0; k < 3; ++k)
+        if (across(startTri, k) >= 0)
+            push(startTri, k, -1, s, 0.0f);
+    while (!open.empty()) {
+        std::pop_heap(open.begin(), open.end(), later);
+        const int n = open.back();
+        open.pop_back();
+        const Element taken = all[size_t(n)];
+        closed[size_t(taken.mTri)] = true;
+        const int u = boxes.mTris[taken.mTri].mEdgeInfo[taken.mEdge].mEdgeDest;
+        if (u == destTri) {
+            std::vector<Vector3> crossings;
+            for (int c = n; c >= 0; c = all[size_t(c)].mParent)
+                crossings.insert(crossings.begin(), all[size_t(c)].mCrossing);
+            return crossings;
+        }
+        for (int k = 0; k < 3; ++k)
+            if (across(u, k) >= 0)
+                push(u, k, n, taken.mCrossing, taken.mCost);
+    }
+    return {};
 }
 
 class PathSearchTest : public WalkBoxesTest {
@@ -325,6 +406,60 @@ TEST_F(PathSearchTest, NoPathWithoutAPlaceOnTheWalkBoxes)
     }
     EXPECT_FALSE(boxes.FindPath(Vector3(0.5f, 0, 0.5f), Vector3(0.6f, 0, 0.5f), nan, path, true));
     EXPECT_TRUE(mCapture.Lines().empty());
+}
+
+TEST_F(PathSearchTest, AWindingCorridorIsSearchedInTimeWithItsSize)
+{
+    // Eight corridors of 20 x 3 cells: 1 096 triangles. Following every
+    // crossing each time it is reached, this search made 32 million.
+    WalkBoxes boxes = MakeBoxes(WindingCorridors(20, 3, 9));
+    const Vector3 start(0.5f, 0, 0.5f), dest(0.5f, 0, 32.5f);
+    Path path;
+    ASSERT_TRUE(boxes.FindPath(start, dest, 0.1f, path, false));
+    EXPECT_TRUE(path.DoesPathReachDestination());
+    // Along every corridor and back: at least 8 lengths of 19 cells.
+    EXPECT_GT(path.GetLength(), 8.0f * 19.0f);
+    EXPECT_LT(WalkBoxes::GetLastSearchCrossings(), size_t(4 * boxes.mTris.GetSize()));
+}
+
+TEST_F(PathSearchTest, PathsAreThoseOfTheSearchThatFollowsEveryCrossing)
+{
+    // Open floors and winding corridors, some triangles disabled, agents of
+    // three sizes: the crossings left out never change what is found.
+    std::mt19937 random(7);
+    for (const std::string& text : {Grid(14, 8), WindingCorridors(10, 3, 3), WindingCorridors(12, 2, 3)}) {
+        WalkBoxes boxes = MakeBoxes(text);
+        const float width = boxes.mVerts[boxes.mVerts.GetSize() - 1].mPos.x;
+        const float depth = boxes.mVerts[boxes.mVerts.GetSize() - 1].mPos.z;
+        std::uniform_real_distribution<float> x(0.05f, width - 0.05f), z(0.05f, depth - 0.05f);
+        int compared = 0;
+        for (int i = 0; i < 150; ++i) {
+            if (i % 50 == 0) {
+                for (int t = 0; t < boxes.mTris.GetSize(); ++t)
+                    boxes.mTris[t].mFlags.Clear(WalkBoxes::eTriDisabled);
+                for (int j = 0; j < i / 25; ++j)
+                    boxes.mTris[int(random() % unsigned(boxes.mTris.GetSize()))].mFlags.Set(WalkBoxes::eTriDisabled);
+            }
+            const Vector3 start(x(random), 0, z(random)), dest(x(random), 0, z(random));
+            const float r = float(i % 3) * 0.15f;
+            const int startTri = boxes.FindNearestTri(start), destTri = boxes.FindNearestTri(dest);
+            if (startTri < 0 || destTri < 0 || startTri == destTri ||
+                boxes.mTris[destTri].mFlags.Test(WalkBoxes::eTriNotWalkable))
+                continue;
+            const std::vector<Vector3> expected = SearchFollowingEveryCrossing(boxes, start, dest, r);
+            Path path;
+            const bool found = boxes.FindPath(start, dest, r, path, false);
+            ASSERT_EQ(found, !expected.empty()) << i;
+            if (!found)
+                continue;
+            const std::vector<PathSegment*> segments = Segments(path);
+            ASSERT_EQ(segments.size(), expected.size() + 1) << i;
+            for (size_t c = 0; c < expected.size(); ++c)
+                EXPECT_EQ(segments[c]->mEnd, expected[c]) << i << " crossing " << c;
+            ++compared;
+        }
+        EXPECT_GT(compared, 60);
+    }
 }
 
 } // namespace
