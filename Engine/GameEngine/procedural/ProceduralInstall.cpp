@@ -1,10 +1,12 @@
 // The procedural animation library's part of the composition root
-// (Install/EngineInstall.h): the walk animator's description and its
-// agent-module row (attach operation and schema writer), its frame update,
-// its visibility change and what the path mover asks of it, all through the
-// shell's ProceduralSeam.
+// (Install/EngineInstall.h): the walk animator's and the footsteps'
+// descriptions and agent-module rows (attach operation and schema writer);
+// the walk animator's frame update, its visibility change and what the path
+// mover asks of it, all through the shell's ProceduralSeam. Footsteps update
+// in the periodic pass.
 #include "core/seams/LibraryInstall.h"
 #include "Install/EngineInstall.h"
+#include "procedural/footsteps/FootSteps.h"
 #include "procedural/walk/WalkAnimator.h"
 #include "scene/agents/Agent.h"
 #include "scene/modules/AgentModuleEntry.h"
@@ -65,6 +67,8 @@ public:
 };
 
 const AgentModuleEntry kModules[] = {
+    {AgentModules::eAttachFootsteps, AgentModules::eSchemaFootsteps, &FootSteps::AttachToAgent,
+     &FootSteps::CreateModuleProps},
     {AgentModules::eAttachWalkAnimator, AgentModules::eSchemaWalkAnimator, &WalkAnimator::AttachToAgent,
      &WalkAnimator::CreateModuleProps},
 };
@@ -76,6 +80,8 @@ LibraryInstall sInstalled;
 void RegisterProceduralTypes()
 {
     GetMetaClassDescription<WalkAnimator>();
+    GetMetaClassDescription<FootSteps>();
+    GetMetaClassDescription<FootStepMonitor>();
 }
 
 void InstallProcedural()

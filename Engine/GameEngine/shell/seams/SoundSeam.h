@@ -4,6 +4,8 @@
 #include "meta/GetMetaClassDescription.h"
 #include "resource/HandleBase.h"
 
+class PlaybackController;
+
 // The sound system (`FmodAudio`): what the shell and the scenes need of it.
 // The stand-in plays nothing.
 class SoundSeam : public Seam<SoundSeam> {
@@ -27,4 +29,21 @@ public:
     // The length in seconds of the sound the handle names, loading it on
     // demand; negative when no sound can be had. The stand-in has none.
     virtual float GetSoundLength(const HandleBase& /*sound*/) { return -1.0f; }
+    // The description of `DCArray<Handle<SoundData>>` (the footstep sound
+    // list key); null while no such type exists.
+    virtual MetaClassDescription* GetSoundDataHandleArrayDescription() { return nullptr; }
+    // Whether the handle yields a sound, loaded now when it can be.
+    virtual bool LoadSound(const HandleBase& /*sound*/) { return false; }
+    // Loads the sound, marks it to keep its data while nothing plays it (a
+    // sample, never a stream) and opens it; false when it yields no sound.
+    virtual bool PreloadSound(const HandleBase& /*sound*/) { return false; }
+    // Closes the sound when it is loaded; a sound kept open stays open.
+    virtual void CloseSound(const HandleBase& /*sound*/) {}
+    // A new sound of the handle's data, played by the controller and owned by
+    // it (anonymous object data), so it ends with the controller; false when
+    // the handle yields no sound.
+    virtual bool AttachSoundToController(const HandleBase& /*sound*/, PlaybackController& /*controller*/)
+    {
+        return false;
+    }
 };
