@@ -1,7 +1,9 @@
 // Path searches over walk boxes of about 10, 100, 1 000 and 10 000 triangles,
-// on two floors: an open grid of square cells (each search a nearly straight
-// line) and a maze of one-cell corridors (a perfect maze: one way between any
-// two cells, and the search wanders through much of it). Each iteration is
+// on three floors: an open grid of square cells (each search a nearly straight
+// line), a maze of one-cell corridors (a perfect maze: one way between any
+// two cells, and the search wanders through much of it) and corridors three
+// cells wide joined at alternate ends (the straight line leads the wrong way,
+// and each crossing is reached many ways). Each iteration is
 // one FindPath (agent radius 0, fallback allowed) between two random points
 // on the floor; 256 pairs are drawn per floor and cycled. Before each search
 // the iteration places its start and destination as the search does
@@ -13,12 +15,14 @@
 // and the difference; the heap allocations per search once every pair
 // has been searched once (-1 where the sanitizers keep the allocator) beside
 // the segments per search (the path's own segments are what a search must
-// allocate); the triangles the search left per search.
+// allocate); the triangles the search left and the crossings it made per
+// search.
 // After the table: each time at each size over that at the size before (a
 // ratio per decade: about 10 is linear in the triangles, about 3.2 grows
 // with their square root).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -120,6 +124,20 @@ void BuildMaze(int triangles, WalkBoxes& boxes)
     BuildCells(columns, rows, floor, boxes);
 }
 
+// Corridors three cells high, side by side in rows, each walled from the
+// next but for one cell at alternate ends.
+void BuildWinding(int triangles, WalkBoxes& boxes)
+{
+    const int columns = std::max(2, int(std::sqrt(double(triangles) / 6.0)));
+    const int corridors = std::max(1, triangles / (6 * columns + 2));
+    const int rows = corridors * 4 - 1;
+    std::vector<bool> floor(size_t(columns * rows), true);
+    for (int wall = 0; wall + 1 < corridors; ++wall)
+        for (int x = 0; x < columns; ++x)
+            floor[size_t((wall * 4 + 3) * columns + x)] = x == (wall % 2 == 0 ? columns - 1 : 0);
+    BuildCells(columns, rows, floor, boxes);
+}
+
 // A random point inside a random triangle.
 Vector3 RandomPoint(const WalkBoxes& boxes, uint32_t& state)
 {
@@ -141,14 +159,16 @@ struct Floor {
     std::vector<Pair> mPairs;
 };
 
-enum Kind { eGrid, eMaze };
+enum Kind { eGrid, eMaze, eWinding };
 
 void BuildFloor(Kind kind, int triangles, Floor& floor)
 {
     if (kind == eGrid)
         BuildGrid(triangles, floor.mBoxes);
-    else
+    else if (kind == eMaze)
         BuildMaze(triangles, floor.mBoxes);
+    else
+        BuildWinding(triangles, floor.mBoxes);
     uint32_t state = uint32_t(triangles) * 7919u + uint32_t(kind);
     for (int i = 0; i < kPairs; ++i)
         floor.mPairs.push_back({RandomPoint(floor.mBoxes, state), RandomPoint(floor.mBoxes, state)});
@@ -198,11 +218,12 @@ void BM_FindPath(benchmark::State& state, Kind kind)
         searches += t2 - t1;
     }
     // The same searches once more, untimed, for what they found.
-    uint64_t segments = 0, closed = 0;
+    uint64_t segments = 0, closed = 0, crossings = 0;
     for (const Pair& pair : floor.mPairs) {
         boxes.FindPath(pair.mStart, pair.mDest, 0.0f, path, true);
         segments += uint64_t(path.mSegments.GetCount());
         closed += uint64_t(ClosedTris(boxes));
+        crossings += uint64_t(WalkBoxes::GetLastSearchCrossings());
     }
     const double n = double(state.iterations());
     state.counters["tris"] = double(boxes.mTris.GetSize());
@@ -212,6 +233,7 @@ void BM_FindPath(benchmark::State& state, Kind kind)
     state.counters["allocs_per_search"] = kCountsMallocs ? double(mallocs) / n : -1.0;
     state.counters["segments_per_search"] = double(segments) / double(floor.mPairs.size());
     state.counters["closed_per_search"] = double(closed) / double(floor.mPairs.size());
+    state.counters["crossings_per_search"] = double(crossings) / double(floor.mPairs.size());
 }
 
 void BM_FindPathGrid(benchmark::State& state)
@@ -221,6 +243,10 @@ void BM_FindPathGrid(benchmark::State& state)
 void BM_FindPathMaze(benchmark::State& state)
 {
     BM_FindPath(state, eMaze);
+}
+void BM_FindPathWinding(benchmark::State& state)
+{
+    BM_FindPath(state, eWinding);
 }
 
 // The counters of each run by name; repeated runs keep the fastest search.
@@ -254,6 +280,7 @@ private:
 
 BENCHMARK(BM_FindPathGrid)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FindPathMaze)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FindPathWinding)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
@@ -261,7 +288,7 @@ int main(int argc, char** argv)
     CounterReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const char* const columns[] = {"search_us", "lookups_us", "astar_us"};
-    for (const char* kind : {"Grid", "Maze"}) {
+    for (const char* kind : {"Grid", "Maze", "Winding"}) {
         std::printf("\n%s: us per search = lookups + A*; each over the size before it (a ratio per decade):\n", kind);
         double previous[3] = {-1, -1, -1};
         for (const int size : kSizes) {
@@ -274,8 +301,9 @@ int main(int argc, char** argv)
             std::printf("  %5d: %9.2f = %9.2f + %9.2f", size, now[0], now[1], now[2]);
             if (previous[0] > 0)
                 std::printf("   x %.2f, %.2f, %.2f", now[0] / previous[0], now[1] / previous[1], now[2] / previous[2]);
-            std::printf("   allocations %.2f for %.2f segments\n", reporter.Get(run, "allocs_per_search"),
-                        reporter.Get(run, "segments_per_search"));
+            std::printf("   allocations %.2f for %.2f segments, %.0f crossings\n",
+                        reporter.Get(run, "allocs_per_search"), reporter.Get(run, "segments_per_search"),
+                        reporter.Get(run, "crossings_per_search"));
             for (int i = 0; i < 3; ++i)
                 previous[i] = now[i];
         }
