@@ -6,7 +6,10 @@
 // Counters: µs per frame, ns per agent, heap allocations per frame after a
 // warm-up (0 wanted; -1 where the sanitizers keep the allocator). After the
 // table: the cost per agent of each decade over the one below (1 is linear).
-// Footsteps are not built yet, so no agent has any.
+// Every agent has footsteps on two foot nodes; a walking agent's feet rise
+// and fall in turn, a step a foot each second, each step a new controller.
+// The sound system is a stand-in whose sounds load and play nothing: the
+// bench measures the walk, not the mixer.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -17,11 +20,13 @@
 #include "animation/resource/Animation.h"
 #include "animvalues/keyframes/KeyframedValue.h"
 #include "BenchAgents.h"
+#include "core/seams/Seam.h"
 #include "core/thread/Thread.h"
 #include "FixedFrames.h"
 #include "Install/EngineInstall.h"
 #include "MallocCounter.h"
 #include "meta/MathTypeDescriptions.h"
+#include "procedural/footsteps/FootSteps.h"
 #include "procedural/walk/WalkAnimator.h"
 #include "resource/ObjCacheMgr.h"
 #include "scene/agents/Agent.h"
@@ -29,17 +34,30 @@
 #include "scene/Scene.h"
 #include "shell/clock/FrameTimer.h"
 #include "shell/GameEngine.h"
+#include "shell/Periodic.h"
+#include "shell/seams/SoundSeam.h"
 #include "TimeRecordingReporter.h"
 
 namespace {
 
 constexpr float kDelta = 1.0f / 30.0f;
 
+// Step sounds that load, last 0.3 s and play nothing.
+class SilentSounds : public SoundSeam {
+public:
+    bool LoadSound(const HandleBase& sound) override { return sound.GetHandleObjectInfo() != nullptr; }
+    bool PreloadSound(const HandleBase& sound) override { return LoadSound(sound); }
+    float GetSoundLength(const HandleBase&) override { return 0.3f; }
+    bool AttachSoundToController(const HandleBase&, PlaybackController&) override { return true; }
+};
+
 struct World {
     World()
     {
         Thread::RecordMainThread();
         static EngineInstall<EngineLibrary::eProcedural> sEngine;
+        static SilentSounds sSounds;
+        static ScopedSeam<SoundSeam> sInstallSounds(&sSounds);
         auto* walk = static_cast<Animation*>(GetMetaClassDescription<Animation>()->New());
         walk->mLength = 1.0f;
         auto* root = new KeyframedValue<Transform>();
@@ -55,6 +73,13 @@ struct World {
         walk->mValues.Add(Ptr<AnimationValueInterfaceBase>(root));
         mCache.AddObject<Animation>(String("walk.anm"), walk);
         mWalk.SetName(String("walk.anm"));
+        mFootNames.Add(String("footL"));
+        mFootNames.Add(String("footR"));
+        for (const char* name : {"step1.wav", "step2.wav"}) {
+            HandleBase sound;
+            sound.SetObject(String(name), GetMetaClassDescription<Animation>());
+            mSounds.Add(sound);
+        }
         mpScene = std::make_unique<Scene>();
         mpScene->SetName("WalkAnimators.scene");
         mpScene->Initialize();
@@ -75,6 +100,17 @@ struct World {
             auto* animator = agent->GetNode()->GetObjData<WalkAnimator>(Symbol(), true);
             animator->Refresh(agent);
             animator->SetForward(mWalk);
+            for (int f = 0; f < 2; ++f) {
+                Ptr<Node> foot = Node::Create();
+                foot->mName = Symbol(f == 0 ? "footL" : "footR");
+                foot->SetAgent(agent.get());
+                foot->AttachToParent(agent->GetNode(), false);
+                mFeet.push_back(foot);
+            }
+            auto* steps = agent->GetNode()->GetObjData<FootSteps>(Symbol(), true);
+            steps->SetAgent(agent);
+            steps->SetFootNodes(mFootNames);
+            steps->SetSoundFiles(mSounds);
         }
     }
 
@@ -82,12 +118,18 @@ struct World {
     {
         mFrames.Step();
         PlaybackController::UpdateAll(kDelta, kDelta);
-        // Every other agent walks on at about a unit a second.
+        // Every other agent walks on at about a unit a second, its feet
+        // lifted in turn, each for half a second of every second.
+        ++mFrameCount;
         for (size_t a = 0; a < mAgents.size(); a += 2) {
             Node* node = mAgents[a]->GetNode();
             node->SetLocalPosition(node->GetLocalTransform().mTrans + Vector3(0.0f, 0.0f, kDelta));
+            const int phase = (mFrameCount + int(a)) % 30;
+            mFeet[2 * a]->SetLocalPosition(Vector3(0.1f, phase < 15 ? 0.1f : 0.0f, 0.0f));
+            mFeet[2 * a + 1]->SetLocalPosition(Vector3(-0.1f, phase < 15 ? 0.0f : 0.1f, 0.0f));
         }
         WalkAnimator::UpdateAll(kDelta);
+        Periodic::UpdateAll();
     }
 
     FixedFrames mFrames;
@@ -95,6 +137,10 @@ struct World {
     AnimOrChore mWalk;
     std::unique_ptr<Scene> mpScene;
     std::vector<Ptr<Agent>> mAgents;
+    std::vector<Ptr<Node>> mFeet;
+    DCArray<String> mFootNames;
+    DCArray<HandleBase> mSounds;
+    int mFrameCount = 0;
 };
 
 void BM_WalkAnimators(benchmark::State& state)
@@ -102,6 +148,8 @@ void BM_WalkAnimators(benchmark::State& state)
     if (!MeasureAgentFrames(state, World::Get()))
         return;
     state.counters["animators"] = double(WalkAnimator::GetCount());
+    state.counters["footsteps"] = double(FootSteps::GetCount());
+    state.counters["controllers"] = double(PlaybackController::GetCount());
 }
 
 } // namespace
