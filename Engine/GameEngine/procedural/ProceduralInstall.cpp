@@ -2,9 +2,16 @@
 // (Install/EngineInstall.h): the walk animator's description and its
 // agent-module row (attach operation and schema writer), its frame update,
 // its visibility change and what the path mover asks of it, all through the
-// shell's ProceduralSeam.
+// shell's ProceduralSeam; the phoneme tables ("ptable", their handle keyed,
+// mixed and computed like the other resource handles) and the lip-sync
+// module with its row (a periodic object: its frame update is its own).
+#include "animvalues/registration/AnimatedValueRegistration.h"
+#include "containers/DCArray.h"
 #include "core/seams/LibraryInstall.h"
 #include "Install/EngineInstall.h"
+#include "meta/ContainerDescriptions.h"
+#include "procedural/lipsync/LipSync.h"
+#include "procedural/lipsync/PhonemeTable.h"
 #include "procedural/walk/WalkAnimator.h"
 #include "scene/agents/Agent.h"
 #include "scene/modules/AgentModuleEntry.h"
@@ -67,6 +74,7 @@ public:
 const AgentModuleEntry kModules[] = {
     {AgentModules::eAttachWalkAnimator, AgentModules::eSchemaWalkAnimator, &WalkAnimator::AttachToAgent,
      &WalkAnimator::CreateModuleProps},
+    {AgentModules::eAttachLipSync, AgentModules::eSchemaLipSync, &LipSync::AttachToAgent, &LipSync::CreateModuleProps},
 };
 
 LibraryInstall sInstalled;
@@ -76,6 +84,17 @@ LibraryInstall sInstalled;
 void RegisterProceduralTypes()
 {
     GetMetaClassDescription<WalkAnimator>();
+    GetMetaClassDescription<PhonemeTable::PhonemeEntry>();
+    GetMetaClassDescription<PhonemeTable::EntryMap>();
+    // The map of older table files, keyed by text; kept for their type lookup.
+    GetMetaClassDescription<Map<String, PhonemeTable::PhonemeEntry>>();
+    GetMetaClassDescription<PhonemeTable>();
+    GetMetaClassDescription<Handle<PhonemeTable>>();
+    static constexpr AnimatedValueTypeRow kValueRows[] = {HandleMixerRow<PhonemeTable>(),
+                                                          AnimatedValueRow<Handle<PhonemeTable>>()};
+    RegisterAnimatedValueRows(kValueRows);
+    GetMetaClassDescription<DCArray<KeyframedValue<Handle<PhonemeTable>>::Sample>>();
+    GetMetaClassDescription<LipSync>();
 }
 
 void InstallProcedural()
