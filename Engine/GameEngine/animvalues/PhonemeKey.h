@@ -5,7 +5,8 @@
 
 // One lip-sync key: which mouth shape to show and how it fades in, holds and
 // fades out. Lip sync owns what it means; animated values carry it in key
-// curves, so the value type lives here.
+// curves, so the value type lives here. Its text forms (FromString, ToString)
+// come with lip sync.
 struct PhonemeKey {
     Symbol mPhoneme = Symbol("Neutral");
     float mFadeInTime = 0.0f;
@@ -22,13 +23,6 @@ struct PhonemeKey {
 
     // Equal phonemes and exactly equal floats (a NaN is never equal).
     static bool Equivalent(const PhonemeKey& a, const PhonemeKey& b);
-
-    // "NAME [FADEIN [HOLD [FADEOUT [CONTRIBUTION]]]]": the name up to the first
-    // blank (at most 255 characters), then up to four numbers; reading stops
-    // at the first that does not parse, and those not read take 0, 0, 0 and
-    // 1. False, the key untouched, for text without a name. Independent of
-    // the C locale.
-    bool FromString(const char* text);
 
     static const char* GetMetaTypeName() { return "PhonemeKey"; }
     static MetaClassDescription* DescribeMetaClass(MetaClassDescription* description);

@@ -2,9 +2,11 @@
 // (Install/EngineInstall.h): the walk animator's description and its
 // agent-module row (attach operation and schema writer), its frame update,
 // its visibility change and what the path mover asks of it, all through the
-// shell's ProceduralSeam; the phoneme tables ("ptable", their handle keyed,
-// mixed and computed like the other resource handles) and the lip-sync
-// module with its row (a periodic object: its frame update is its own).
+// shell's ProceduralSeam; the text forms of the phoneme key; the phoneme
+// tables ("ptable", their handle keyed, mixed and computed like the other
+// resource handles) and the lip-sync module with its row (a periodic object:
+// its frame update is its own).
+#include "animvalues/PhonemeKeyText.h"
 #include "animvalues/registration/AnimatedValueRegistration.h"
 #include "containers/DCArray.h"
 #include "core/seams/LibraryInstall.h"
@@ -84,6 +86,7 @@ LibraryInstall sInstalled;
 void RegisterProceduralTypes()
 {
     GetMetaClassDescription<WalkAnimator>();
+    InstallPhonemeKeyTextOperations();
     GetMetaClassDescription<PhonemeTable::PhonemeEntry>();
     GetMetaClassDescription<PhonemeTable::EntryMap>();
     // The map of older table files, keyed by text; kept for their type lookup.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "animvalues/PhonemeKey.h"
+#include "animvalues/PhonemeKeyText.h"
 #include "core/text/String.h"
 #include "Install/EngineInstall.h"
 #include "meta/MetaOperationRequests.h"
@@ -84,26 +85,28 @@ TEST(PhonemeKeyTest, FromStringReadsANameAndUpToFourNumbers)
     };
     for (const Case& c : cases) {
         PhonemeKey key{Symbol("TH"), 9.0f, 9.0f, 9.0f, 9.0f};
-        EXPECT_TRUE(key.FromString(c.text)) << c.text;
+        EXPECT_TRUE(PhonemeKeyFromString(key, c.text)) << c.text;
         EXPECT_TRUE(PhonemeKey::Equivalent(key, c.expected)) << c.text;
     }
     for (const char* blank : {"", "   ", "\t\n"}) {
         PhonemeKey key{Symbol("TH"), 9.0f, 9.0f, 9.0f, 9.0f};
-        EXPECT_FALSE(key.FromString(blank));
+        EXPECT_FALSE(PhonemeKeyFromString(key, blank));
         EXPECT_TRUE(PhonemeKey::Equivalent(key, PhonemeKey{Symbol("TH"), 9.0f, 9.0f, 9.0f, 9.0f}));
     }
     // A name is cut after 255 characters; the rest is no number.
     const std::string longName(300, 'a');
     PhonemeKey key;
-    EXPECT_TRUE(key.FromString((longName + " 0.5").c_str()));
+    EXPECT_TRUE(PhonemeKeyFromString(key, (longName + " 0.5").c_str()));
     EXPECT_EQ(key.mPhoneme, Symbol(std::string(255, 'a').c_str()));
     EXPECT_EQ(key.mFadeInTime, 0.0f);
 }
 
-// The operations on the description: FromString as above, ToString always
-// fails (a key has no text on output).
+// The operations lip sync installs on the description: FromString as above,
+// ToString always fails (a key has no text on output).
 TEST(PhonemeKeyTest, TheTextOperationsOfTheDescription)
 {
+    InstallPhonemeKeyTextOperations();
+    InstallPhonemeKeyTextOperations();
     MetaClassDescription* type = GetMetaClassDescription<PhonemeKey>();
     PhonemeKey key;
     String text("FV 0.5");

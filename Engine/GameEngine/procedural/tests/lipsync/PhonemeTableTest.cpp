@@ -229,6 +229,7 @@ TEST_F(PhonemeTableTest, TheDescriptionsAreRegisteredWithTheirOperations)
         {"SingleValue<Handle<PhonemeTable>>", {eMetaOpSerialize}},
         {"DCArray<KeyframedValue<Handle<PhonemeTable>>::Sample>", {eMetaOpSerialize, eMetaOpEquivalence}},
         {"LipSync", {}},
+        {"PhonemeKey", {eMetaOpFromString, eMetaOpToString}},
     };
     for (const Case& c : cases) {
         MetaClassDescription* type = MetaClassDescription::FindByTypeName(String(c.typeName));
