@@ -2,11 +2,20 @@
 // (Install/EngineInstall.h): the walk animator's and the footsteps'
 // descriptions and agent-module rows (attach operation and schema writer);
 // the walk animator's frame update, its visibility change and what the path
-// mover asks of it, all through the shell's ProceduralSeam. Footsteps update
-// in the periodic pass.
+// mover asks of it, all through the shell's ProceduralSeam (footsteps update
+// in the periodic pass); the text forms of the phoneme key; the phoneme
+// tables ("ptable", their handle keyed, mixed and computed like the other
+// resource handles) and the lip-sync module with its row (a periodic object:
+// its frame update is its own).
+#include "animvalues/PhonemeKeyText.h"
+#include "animvalues/registration/AnimatedValueRegistration.h"
+#include "containers/DCArray.h"
 #include "core/seams/LibraryInstall.h"
 #include "Install/EngineInstall.h"
+#include "meta/ContainerDescriptions.h"
 #include "procedural/footsteps/FootSteps.h"
+#include "procedural/lipsync/LipSync.h"
+#include "procedural/lipsync/PhonemeTable.h"
 #include "procedural/walk/WalkAnimator.h"
 #include "scene/agents/Agent.h"
 #include "scene/modules/AgentModuleEntry.h"
@@ -71,6 +80,7 @@ const AgentModuleEntry kModules[] = {
      &FootSteps::CreateModuleProps},
     {AgentModules::eAttachWalkAnimator, AgentModules::eSchemaWalkAnimator, &WalkAnimator::AttachToAgent,
      &WalkAnimator::CreateModuleProps},
+    {AgentModules::eAttachLipSync, AgentModules::eSchemaLipSync, &LipSync::AttachToAgent, &LipSync::CreateModuleProps},
 };
 
 LibraryInstall sInstalled;
@@ -82,6 +92,18 @@ void RegisterProceduralTypes()
     GetMetaClassDescription<WalkAnimator>();
     GetMetaClassDescription<FootSteps>();
     GetMetaClassDescription<FootStepMonitor>();
+    InstallPhonemeKeyTextOperations();
+    GetMetaClassDescription<PhonemeTable::PhonemeEntry>();
+    GetMetaClassDescription<PhonemeTable::EntryMap>();
+    // The map of older table files, keyed by text; kept for their type lookup.
+    GetMetaClassDescription<Map<String, PhonemeTable::PhonemeEntry>>();
+    GetMetaClassDescription<PhonemeTable>();
+    GetMetaClassDescription<Handle<PhonemeTable>>();
+    static constexpr AnimatedValueTypeRow kValueRows[] = {HandleMixerRow<PhonemeTable>(),
+                                                          AnimatedValueRow<Handle<PhonemeTable>>()};
+    RegisterAnimatedValueRows(kValueRows);
+    GetMetaClassDescription<DCArray<KeyframedValue<Handle<PhonemeTable>>::Sample>>();
+    GetMetaClassDescription<LipSync>();
 }
 
 void InstallProcedural()

@@ -3,9 +3,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "animvalues/PhonemeKey.h"
+#include "animvalues/PhonemeKeyText.h"
+#include "core/text/String.h"
 #include "Install/EngineInstall.h"
 #include "meta/MetaOperationRequests.h"
 #include "meta/MetaStreamMemory.h"
@@ -62,4 +65,57 @@ TEST(PhonemeKeyTest, SerializesItsMembers)
     MetaStreamMemory reader(bytes.data(), bytes.size());
     EXPECT_EQ(PerformMetaOperation(&read, type, nullptr, eMetaOpSerialize, nullptr, &reader), eMetaOp_Succeed);
     EXPECT_TRUE(PhonemeKey::Equivalent(read, key));
+}
+
+// "%255s %f %f %f %f": missing or unreadable numbers keep 0, 0, 0 and 1;
+// text without a name fails and leaves the key as it was.
+TEST(PhonemeKeyTest, FromStringReadsANameAndUpToFourNumbers)
+{
+    struct Case {
+        const char* text;
+        PhonemeKey expected;
+    };
+    const Case cases[] = {
+        {"AA", {Symbol("AA"), 0.0f, 0.0f, 0.0f, 1.0f}},
+        {"MM 0.1 0.2 0.3", {Symbol("MM"), 0.1f, 0.2f, 0.3f, 1.0f}},
+        {"  ee\t0.25 0.5 0.75 0.5 junk", {Symbol("EE"), 0.25f, 0.5f, 0.75f, 0.5f}},
+        {"O 0.1 x 0.3 0.4", {Symbol("O"), 0.1f, 0.0f, 0.0f, 1.0f}},
+        {"U +1.5 -2 1e-1", {Symbol("U"), 1.5f, -2.0f, 0.1f, 1.0f}},
+        {"SH 0.5abc 0.25", {Symbol("SH"), 0.5f, 0.0f, 0.0f, 1.0f}},
+    };
+    for (const Case& c : cases) {
+        PhonemeKey key{Symbol("TH"), 9.0f, 9.0f, 9.0f, 9.0f};
+        EXPECT_TRUE(PhonemeKeyFromString(key, c.text)) << c.text;
+        EXPECT_TRUE(PhonemeKey::Equivalent(key, c.expected)) << c.text;
+    }
+    for (const char* blank : {"", "   ", "\t\n"}) {
+        PhonemeKey key{Symbol("TH"), 9.0f, 9.0f, 9.0f, 9.0f};
+        EXPECT_FALSE(PhonemeKeyFromString(key, blank));
+        EXPECT_TRUE(PhonemeKey::Equivalent(key, PhonemeKey{Symbol("TH"), 9.0f, 9.0f, 9.0f, 9.0f}));
+    }
+    // A name is cut after 255 characters; the rest is no number.
+    const std::string longName(300, 'a');
+    PhonemeKey key;
+    EXPECT_TRUE(PhonemeKeyFromString(key, (longName + " 0.5").c_str()));
+    EXPECT_EQ(key.mPhoneme, Symbol(std::string(255, 'a').c_str()));
+    EXPECT_EQ(key.mFadeInTime, 0.0f);
+}
+
+// The operations lip sync installs on the description: FromString as above,
+// ToString always fails (a key has no text on output).
+TEST(PhonemeKeyTest, TheTextOperationsOfTheDescription)
+{
+    InstallPhonemeKeyTextOperations();
+    InstallPhonemeKeyTextOperations();
+    MetaClassDescription* type = GetMetaClassDescription<PhonemeKey>();
+    PhonemeKey key;
+    String text("FV 0.5");
+    EXPECT_EQ(PerformMetaOperation(&key, type, nullptr, eMetaOpFromString, nullptr, &text), eMetaOp_Succeed);
+    EXPECT_TRUE(PhonemeKey::Equivalent(key, PhonemeKey{Symbol("FV"), 0.5f, 0.0f, 0.0f, 1.0f}));
+    String blank(" ");
+    EXPECT_EQ(PerformMetaOperation(&key, type, nullptr, eMetaOpFromString, nullptr, &blank), eMetaOp_Fail);
+    String out("unchanged");
+    ASSERT_NE(type->GetOperation(eMetaOpToString), nullptr);
+    EXPECT_EQ(PerformMetaOperation(&key, type, nullptr, eMetaOpToString, nullptr, &out), eMetaOp_Fail);
+    EXPECT_EQ(out, "unchanged");
 }

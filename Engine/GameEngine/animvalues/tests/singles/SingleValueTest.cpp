@@ -221,6 +221,32 @@ TEST_F(SingleValueTest, PackedRotationCodes)
     EXPECT_EQ(identity.mValue, Quaternion::Identity);
 }
 
+// The edge codes of the packed vector, read through the operation the
+// registration installs on the description.
+TEST_F(SingleValueTest, PackedVectorEdgeCodes)
+{
+    MetaOperation serialize = GetMetaClassDescription<SingleVector3Value>()->GetOperation(eMetaOpSerialize);
+    ASSERT_NE(serialize, nullptr);
+    struct Case {
+        uint32_t code;
+        Vector3 expected;
+    };
+    const Case cases[] = {
+        {0x00000000u, Vector3(-1, -1, -1)}, {0x3FFFFFFFu, Vector3(1, 1, 1)}, {0xC0000000u, Vector3(0, 0, 0)},
+        {0xC0123456u, Vector3(0, 0, 0)},    {0xFFFFFFFEu, Vector3(0, 0, 0)}, {0xBFFFFFFFu, Vector3(2, 2, 2)},
+    };
+    for (const Case& c : cases) {
+        Bytes bytes;
+        Put<uint32_t>(bytes, c.code);
+        SingleVector3Value value;
+        value.mValue = Vector3(9, 9, 9);
+        MetaStreamMemory in(bytes.data(), bytes.size());
+        EXPECT_EQ(serialize(&value, GetMetaClassDescription<SingleVector3Value>(), nullptr, &in), eMetaOp_Succeed);
+        EXPECT_EQ(value.mValue, c.expected) << std::hex << c.code;
+    }
+    EXPECT_NE(GetMetaClassDescription<SingleQuaternionValue>()->GetOperation(eMetaOpSerialize), nullptr);
+}
+
 // The contribution value has no form of its own: the member-wise default
 // stores its base part, its name and flags.
 TEST_F(SingleValueTest, DescriptionsOfTheFamily)

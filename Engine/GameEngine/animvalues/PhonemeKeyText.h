@@ -1,0 +1,23 @@
+#pragma once
+
+#include "animvalues/PhonemeKey.h"
+#include "meta/MetaOperationId.h"
+
+// The text forms of a PhonemeKey, which lip sync installs on the key's
+// description (InstallPhonemeKeyTextOperations).
+
+// "NAME [FADEIN [HOLD [FADEOUT [CONTRIBUTION]]]]", read as the format
+// "%255s %f %f %f %f": the name up to the first blank (at most 255
+// characters), then up to four numbers; reading stops at the first that does
+// not parse, and those not read take 0, 0, 0 and 1. False, the key
+// untouched, for text without a name. Independent of the C locale.
+bool PhonemeKeyFromString(PhonemeKey& key, const char* text);
+
+// FromString (10) with a String as user data, as above; ToString (23)
+// always fails: a key has no text form on output, so callers that print
+// values get none.
+MetaOpResult PhonemeKeyFromStringOperation(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData);
+MetaOpResult PhonemeKeyToStringOperation(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData);
+
+// Both on PhonemeKey's description; installing again changes nothing.
+void InstallPhonemeKeyTextOperations();
