@@ -2,9 +2,12 @@
 // (Install/EngineInstall.h): the walk animator's description and its
 // agent-module row (attach operation and schema writer), its frame update,
 // its visibility change and what the path mover asks of it, all through the
-// shell's ProceduralSeam.
+// shell's ProceduralSeam; the look-at and eye chore resources' types.
 #include "core/seams/LibraryInstall.h"
 #include "Install/EngineInstall.h"
+#include "meta/ContainerDescriptions.h"
+#include "procedural/lookat/Procedural_LookAt.h"
+#include "procedural/lookat/ProceduralEyes.h"
 #include "procedural/walk/WalkAnimator.h"
 #include "scene/agents/Agent.h"
 #include "scene/modules/AgentModuleEntry.h"
@@ -76,6 +79,12 @@ LibraryInstall sInstalled;
 void RegisterProceduralTypes()
 {
     GetMetaClassDescription<WalkAnimator>();
+    GetMetaClassDescription<Procedural_LookAt_Value>();
+    GetMetaClassDescription<Procedural_LookAt::Constraint>();
+    GetMetaClassDescription<DCArray<Procedural_LookAt::Constraint>>();
+    GetMetaClassDescription<Procedural_LookAt>();
+    GetMetaClassDescription<Procedural_Eyes_Value>();
+    GetMetaClassDescription<ProceduralEyes>();
 }
 
 void InstallProcedural()
