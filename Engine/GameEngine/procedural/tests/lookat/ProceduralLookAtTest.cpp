@@ -218,5 +218,33 @@ TEST_F(LookAtTest, AStoredLookAtIsItsAnimationPartAndReadsBack)
     EXPECT_EQ(written.GetValue()->mpLookAt, &written);
 }
 
+TEST_F(LookAtTest, TheModuleFileDeclaresTheKeysWithTheirDefaults)
+{
+    Procedural_LookAt::CreateModuleProps();
+    Handle<PropertySet> module{String("module_procedual_look_at.prop")};
+    PropertySet* props = module.GetObject();
+    ASSERT_NE(props, nullptr);
+    String text;
+    EXPECT_TRUE(props->GetKeyValue(Symbol("Target Agent"), text, 0));
+    EXPECT_EQ(text, String(""));
+    EXPECT_TRUE(props->GetKeyValue(Symbol("Target Agent Node"), text, 0));
+    EXPECT_EQ(text, String("LookHere"));
+    EXPECT_TRUE(props->GetKeyValue(Symbol("Host Agent Node"), text, 0));
+    EXPECT_EQ(text, String("")) << "no \"Default LookAt Host Node\" preference";
+    bool usePrivate = false;
+    EXPECT_TRUE(props->GetKeyValue(Symbol("Use Private Node"), usePrivate, 0));
+    EXPECT_TRUE(usePrivate);
+    Vector3 offset(1.0f, 1.0f, 1.0f);
+    EXPECT_TRUE(props->GetKeyValue(Symbol("Target Agent Node Offset"), offset, 0));
+    EXPECT_EQ(offset, Vector3());
+    DCArray<Procedural_LookAt::Constraint> constraints;
+    ASSERT_TRUE(props->GetKeyValue(Symbol("Constraints"), constraints, 0));
+    ASSERT_EQ(constraints.GetSize(), 1);
+    EXPECT_EQ(constraints[0].mMaxLeftRight, 30.0f);
+    EXPECT_EQ(constraints[0].mMinLeftRight, -30.0f);
+    EXPECT_EQ(constraints[0].mMaxUp, 35.0f);
+    EXPECT_EQ(constraints[0].mMinUp, -20.0f);
+}
+
 } // namespace
 } // namespace look_at_test
