@@ -15,24 +15,16 @@ Agent* FindCameraAgent()
     return camera ? camera->GetAgent().get() : nullptr;
 }
 
-Agent* FindTargetAgent(const String& name)
-{
-    if (name == kCameraName)
-        return FindCameraAgent();
-    return Agent::FindAgent(Symbol(name)).get();
-}
-
-bool TargetPoint(Agent& target, const String& nodeName, const Vector3& offset, Vector3& point)
+bool TargetPoint(Agent& target, const Symbol* name, const Vector3& offset, Vector3& point)
 {
     Node* node = target.GetNode();
     if (!node)
         return false;
-    if (!nodeName.empty())
+    if (name)
         if (SkeletonInstance* skeleton = SkeletonInstance::Find(target)) {
-            const Symbol name(nodeName);
-            SklNodeData* record = skeleton->FindOrAddExtraNode(name, false);
+            SklNodeData* record = skeleton->FindOrAddExtraNode(*name, false);
             if (!record)
-                record = skeleton->FindNodeData(name);
+                record = skeleton->FindNodeData(*name);
             if (record && record->mpNode)
                 node = record->mpNode.get();
         }

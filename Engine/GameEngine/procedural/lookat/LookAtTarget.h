@@ -2,7 +2,7 @@
 
 #include "core/math/Quaternion.h"
 #include "core/math/Vector3.h"
-#include "core/text/String.h"
+#include "core/text/Symbol.h"
 
 class Agent;
 class Node;
@@ -17,12 +17,10 @@ inline constexpr const char* kCameraName = "cam";
 // The agent of the active camera of the first visible scene; null when there
 // is none.
 Agent* FindCameraAgent();
-// "cam" (exactly) is the camera's agent, anything else the agent of that name.
-Agent* FindTargetAgent(const String& name);
 // The target's node named `node` (an extra node of its skeleton, else a bone;
-// its root node when empty or absent), plus `offset` turned with that node.
-// False when the agent has no node.
-bool TargetPoint(Agent& target, const String& node, const Vector3& offset, Vector3& point);
+// its root node when `node` is null or names none), plus `offset` turned with
+// that node. False when the agent has no node.
+bool TargetPoint(Agent& target, const Symbol* node, const Vector3& offset, Vector3& point);
 // `point` in the frame `node` has with `baseRotation` in place of its own
 // local rotation, which is put back afterwards.
 Vector3 DirectionInRestFrame(Node& node, const Quaternion& baseRotation, const Vector3& point);

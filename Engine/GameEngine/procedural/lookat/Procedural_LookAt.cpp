@@ -91,21 +91,29 @@ void Procedural_LookAt::SetConstraints(DCArray<Constraint> constraints)
     mConstraints = constraints;
 }
 
+void Procedural_LookAt::SetTargetAgent(String name)
+{
+    mTargetAgent = name;
+    mTargetName = Symbol(name);
+}
+
 void Procedural_LookAt::SetHostNode(String name)
 {
     mHostNode = name;
+    mHostName = Symbol(mHostNode);
+    mPrivateName = Symbol(mHostNode + kPrivateNodeSuffix);
     Procedural_LookAt_Value* value = mpValue;
     if (!value)
         return;
     if (!mbUsePrivateNode) {
         value->mName = Symbol("SkeletonPose");
-        value->mBoneName = Symbol(mHostNode);
+        value->mBoneName = mHostName;
         value->SetValueKind(kKindSkeletonPose);
         value->mFlags |= AnimationValueInterfaceBase::eValue_NotCollected;
         value->mpSkeleton = nullptr;
         value->mBoneIndex = -1;
     } else {
-        value->mName = Symbol(mHostNode + kPrivateNodeSuffix);
+        value->mName = mPrivateName;
         value->mBoneName = Symbol();
         value->SetValueKind(kKindNodeTransform);
         value->mFlags &= ~AnimationValueInterfaceBase::eValue_NotCollected;
@@ -152,11 +160,11 @@ void Procedural_LookAt::InsertPrivateNode()
         return;
     SkeletonInstance* skeleton = SkeletonInstance::Find(*host);
     Skeleton* data = skeleton ? skeleton->mhSkeleton.GetObject() : nullptr;
-    const int32_t entry = data ? data->FindEntry(Symbol(mHostNode)) : -1;
+    const int32_t entry = data ? data->FindEntry(mHostName) : -1;
     if (entry < 0 || entry >= skeleton->mNodes.GetSize())
         return;
     Node* bone = skeleton->mNodes[entry].mpNode.get();
-    SklExtraNode* extra = skeleton->FindOrAddExtraNode(Symbol(mHostNode + kPrivateNodeSuffix), true);
+    SklExtraNode* extra = skeleton->FindOrAddExtraNode(mPrivateName, true);
     if (!bone || !extra || !extra->mpNode)
         return;
     // Turned from the identity, not from its current rotation.
@@ -180,8 +188,8 @@ SklNodeData* Procedural_LookAt::GetDrivenNode()
     if (!skeleton)
         return nullptr;
     if (!mbUsePrivateNode)
-        return skeleton->FindNodeData(Symbol(mHostNode));
-    SklExtraNode* extra = skeleton->FindOrAddExtraNode(Symbol(mHostNode + kPrivateNodeSuffix), true);
+        return skeleton->FindNodeData(mHostName);
+    SklExtraNode* extra = skeleton->FindOrAddExtraNode(mPrivateName, true);
     if (extra && extra->mpNode && !extra->mpNode->GetFirstChild())
         InsertPrivateNode();
     return extra;
@@ -244,11 +252,12 @@ Transform Procedural_LookAt::Compute()
             return Transform();
         rest = driven->GetLocalTransform().mTrans;
     }
-    Agent* target = look_at_target::FindTargetAgent(mTargetAgent);
+    Agent* target = mTargetAgent == look_at_target::kCameraName ? look_at_target::FindCameraAgent()
+                                                                : Agent::FindAgent(mTargetName).get();
     if (!target)
         return Transform();
     Vector3 point;
-    if (!look_at_target::TargetPoint(*target, mTargetNode, mTargetOffset, point))
+    if (!look_at_target::TargetPoint(*target, mTargetNode.empty() ? nullptr : &mTargetNodeName, mTargetOffset, point))
         return Transform();
     const Vector3 l = look_at_target::DirectionInRestFrame(*driven, mBaseRotation, point);
     float yaw = 0.0f;

@@ -80,8 +80,12 @@ public:
 
     // Key setters.
     void SetUsePrivateNode(bool use) { mbUsePrivateNode = use; }
-    void SetTargetAgent(String name) { mTargetAgent = name; }
-    void SetTargetNode(String name) { mTargetNode = name; }
+    void SetTargetAgent(String name);
+    void SetTargetNode(String name)
+    {
+        mTargetNode = name;
+        mTargetNodeName = Symbol(name);
+    }
     void SetTargetOffset(Vector3 offset) { mTargetOffset = offset; }
     void SetConstraints(DCArray<Constraint> constraints);
 
@@ -131,4 +135,9 @@ private:
     void AddKeyCallbacks(PropertySet& props);
 
     Procedural_LookAt_Value* mpValue = nullptr; // in mValues
+    // Names looked up every frame, hashed once.
+    Symbol mHostName;
+    Symbol mPrivateName;
+    Symbol mTargetName;
+    Symbol mTargetNodeName;
 };
