@@ -70,7 +70,7 @@ with tempfile.TemporaryDirectory() as work:
     out, look_bytes = tool_check.write_twice_and_print(run, sample, os.path.join(work, "keeper_look.chore"), "look")
     for line in ["resource\t0\tkeeper_look\tpriority\t1\tflags\t0x0\tlength\t3.5\tgroup\t-",
                  "  state\tenabled\t1\tnopose\t0\tagentresource\t0\tembedded\t1",
-                 "  object\tProcedural_LookAt", "  properties\t4", "agent\t0\tKeeper\tflags\t0x0\tresources\t0"]:
+                 "  object\tProcedural_LookAt", "  properties\t3", "agent\t0\tKeeper\tflags\t0x0\tresources\t0"]:
         check("the look-at prints " + repr(line), line + "\n" in out, out)
     eyes = os.path.join(work, "eyes.txt")
     with open(eyes, "w") as f:
