@@ -53,8 +53,18 @@ public:
     void SetFOV(float) override {}
     void SetOrthographic(bool) override {}
     bool IsBoundingBoxVisible(const BoundingBox&, const Transform&, const Vector3&) override { return true; }
+    const Matrix4& GetViewMatrix() override { return mIdentity; }
+    const Matrix4& GetProjectionMatrix() override { return mIdentity; }
+    bool IsSphereVisible(const Sphere&, const Transform&, const Vector3&) override { return true; }
+    bool IsBoxInside(const BoundingBox&, const Transform&, const Vector3&) override { return true; }
+    void SetLocalFrustum(const Transform&) override {}
+    bool IsLocalBoxVisible(const BoundingBox&, const Vector3&) override { return true; }
+    bool IsLocalBoxInside(const BoundingBox&, const Vector3&) override { return true; }
+    Vector3 WorldToScreen(const Vector3&) override { return Vector3(0.5f, 0.5f, 1.0f); }
+    float GetPixelScale(const Vector3&) override { return 1.0f; }
 
     WeakPointer<Agent> mAgent;
+    Matrix4 mIdentity;
 };
 
 // The resource "look"/"eyes" of the chore on `agent`, its object a new T
