@@ -6,6 +6,8 @@
 #include "Authoring/AnimationText.h"
 #include "Authoring/TextNumbers.h"
 #include "core/text/TextStatements.h"
+#include "meta/MetaOperations.h"
+#include "resource/HandleObjectInfo.h"
 
 namespace {
 
@@ -40,6 +42,67 @@ bool RestOfLine(std::istringstream& words, std::string& out)
     while (!out.empty() && (out.back() == ' ' || out.back() == '\t' || out.back() == '\r'))
         out.pop_back();
     return !out.empty();
+}
+
+ChoreTextResourceStatement& ExtraStatements()
+{
+    static ChoreTextResourceStatement statements;
+    return statements;
+}
+
+// The resource's object becomes a new object of the named type, stored in
+// the chore file.
+bool Embed(ChoreResource& resource, const std::string& typeName)
+{
+    MetaClassDescription* type = MetaClassDescription::FindByTypeName(String(typeName.c_str()));
+    MetaClassDescription* base = GetMetaClassDescription<Animation>();
+    if (!type || !type->IsDerivedFrom(base))
+        return false;
+    void* object = type->New();
+    if (!object)
+        return false;
+    HandleObjectInfo* record = HandleObjectInfo::Create(resource.mResName, base, type->CastToBaseClass(object, base));
+    if (!record) {
+        type->Delete(object);
+        return false;
+    }
+    record->mFlags |= HandleObjectInfo::eLoaded;
+    record->SetNonPurgeable(true);
+    resource.ReleaseObject();
+    resource.mhObject.Clear();
+    resource.mhObject.SetObjectInfo(record);
+    resource.mbEmbedded = true;
+    return true;
+}
+
+// property TYPE "KEY" VALUE: the value through the type's text form.
+bool SetProperty(ChoreResource& resource, std::istringstream& words)
+{
+    std::string typeName, key, value;
+    if (!(words >> typeName) || !(words >> std::ws) || words.get() != '"' || !std::getline(words, key, '"') ||
+        key.empty())
+        return false;
+    std::getline(words >> std::ws, value);
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\t' || value.back() == '\r'))
+        value.pop_back();
+    MetaClassDescription* type = MetaClassDescription::FindByTypeName(String(typeName.c_str()));
+    void* storage = type ? type->New() : nullptr;
+    if (!storage)
+        return false;
+    String text(value.c_str());
+    const bool read =
+        type->GetOperation(eMetaOpFromString) &&
+        PerformMetaOperation(storage, type, nullptr, eMetaOpFromString, nullptr, &text) == eMetaOp_Succeed;
+    if (read) {
+        PropertySet& props = resource.mResourceProperties;
+        PropertySet::KeyInfo* info = nullptr;
+        PropertySet* owner = nullptr;
+        props.GetKeyInfo(Symbol(key.c_str()), &info, &owner, PropertySet::eLookupCreate);
+        if (info)
+            props.SetKeyValueInternal(info, owner, storage, type);
+    }
+    type->Delete(storage);
+    return read;
 }
 
 // Nothing after the verb.
@@ -182,6 +245,14 @@ private:
             resource.SetIsAgentResource(true);
             return true;
         }
+        if (verb == "embed" && OneWord(words, word))
+            return Embed(resource, word);
+        if (verb == "property")
+            return SetProperty(resource, words);
+        if (verb == "parent" && OneWord(words, word))
+            return resource.mResourceProperties.AddParent(Handle<PropertySet>(String(word.c_str())), false);
+        if (const ChoreTextResourceStatement& extra = ExtraStatements())
+            return extra(verb, words, resource);
         return false;
     }
 
@@ -215,6 +286,11 @@ private:
 };
 
 } // namespace
+
+void SetChoreTextResourceStatements(ChoreTextResourceStatement statements)
+{
+    ExtraStatements() = std::move(statements);
+}
 
 bool BuildChoreFromText(const std::string& text, Chore& chore, std::string& error)
 {

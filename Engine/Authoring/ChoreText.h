@@ -1,8 +1,11 @@
 #pragma once
 
+#include <functional>
+#include <sstream>
 #include <string>
 
 class Chore;
+class ChoreResource;
 
 // Chores described in a few lines of text, for the chore tool, tests and fuzz
 // seeds. One statement per line, '#' starts a comment; numbers are written
@@ -27,6 +30,12 @@ class Chore;
 //                              a block of the resource's, in order
 //   weight GROUP WEIGHT        the resource acts on GROUP's bones by WEIGHT
 //   disabled   nopose   agentresource
+//   embed TYPE                 the resource's object is a new TYPE (a type
+//                              derived from Animation, by its reflected
+//                              name), stored inside the chore
+//   property TYPE "KEY" VALUE  a key of the resource's property set: VALUE
+//                              read by TYPE's text form (the rest of the line)
+//   parent FILE                a parent of the resource's property set
 //   value NAME KIND TYPE [additive]   key TIME TANGENT VALUE...
 //                              a control curve of the resource and its keys,
 //                              as in animation descriptions (AnimationText.h);
@@ -34,3 +43,9 @@ class Chore;
 // Fills the chore through its editing interface; false with `error` naming
 // the line otherwise.
 bool BuildChoreFromText(const std::string& text, Chore& chore, std::string& error);
+
+// A tool's own resource statements, tried for a verb the description does
+// not know; true when it took the statement. Empty by default.
+using ChoreTextResourceStatement =
+    std::function<bool(const std::string& verb, std::istringstream& words, ChoreResource& resource)>;
+void SetChoreTextResourceStatements(ChoreTextResourceStatement statements);

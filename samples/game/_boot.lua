@@ -70,6 +70,8 @@ function KeeperTalks()
     DlgAddCallbackChoicesAvailable("TalkOffersChoices")
     DlgSetCallbackNodeBegin("TalkLineBegins", "exchange")
     DlgSetCallbackNodeEnd("TalkLineEnds", "exchange")
+    -- He looks at the camera while he greets (keeper_look.chore).
+    ChorePlay("keeper_look")
     DlgRunAndWait("hall", "hall_start")
     print("Sample game: the keeper's talk is over.")
     VoicePlay("greeting", 1, true)

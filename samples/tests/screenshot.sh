@@ -3,9 +3,9 @@
 # driver, OpenGL on Mesa's llvmpipe) in a small window, which the player's
 # preferences set (a file the test writes before the start), compared with
 # the checked-in reference within a tolerance. A screenshot run steps the game
-# by exactly 1/30 s a frame, so frame 84 shows the keeper, its greeting over,
-# at the same point of its walk round the crate (and moment of its calm
-# breath) on every machine. Frame 30, mid-wave and at the start of the walk,
+# by exactly 1/30 s a frame, so frame 84 shows the keeper, its greeting over
+# and its head still turned toward the camera, at the same point of its walk
+# round the crate (and moment of its calm breath) on every machine. Frame 30, mid-wave and at the start of the walk,
 # differs from it only around the keeper, its path and its shadow, and so
 # does frame 78, nearer along the same path. With "windowed", the same frame
 # is also taken in a window on the X display it is given (the test starts it

@@ -1,15 +1,22 @@
 // velmora-chore: writes ".chore" files from a small text description (see
 // Authoring/ChoreText.h) through the engine's writer, and prints their
-// resources, control curves and agents back.
+// resources, control curves and agents back. Resources may hold a
+// procedural look-at or procedural eyes stored inside the chore, configured by
+// keys of their property sets.
 #include <cstdio>
 #include <string>
 
 #include "animation/chores/Chore.h"
 #include "Authoring/ChoreText.h"
+#include "Authoring/TextNumbers.h"
 #include "common/AnimationValuesPrint.h"
 #include "common/DescriptionTool.h"
 #include "common/ToolFolderEngine.h"
+#include "meta/ContainerDescriptions.h"
 #include "meta/MetaStream.h"
+#include "procedural/lookat/Procedural_LookAt.h"
+#include "procedural/lookat/ProceduralEyes.h"
+#include "propertyset/PropertySet.h"
 #include "resource/Handle.h"
 
 namespace {
@@ -30,6 +37,40 @@ std::string Write(const std::string& descriptionPath, const std::string& text, c
                                                        &NameAfterFile);
 }
 
+// The reflected types a chore of ours may store inside itself.
+void DescribeStoredTypes()
+{
+    GetMetaClassDescription<Procedural_LookAt_Value>();
+    GetMetaClassDescription<DCArray<Procedural_LookAt::Constraint>>();
+    GetMetaClassDescription<Procedural_LookAt>();
+    GetMetaClassDescription<Procedural_Eyes_Value>();
+    GetMetaClassDescription<ProceduralEyes>();
+}
+
+// constraint MAXLR MINLR MAXUP MINUP [LROFFSET UDOFFSET]: one more range of a
+// look-at's "Constraints" key, in the members' order.
+bool ConstraintStatement(const std::string& verb, std::istringstream& words, ChoreResource& resource)
+{
+    if (verb != "constraint")
+        return false;
+    float f[6] = {};
+    int count = 0;
+    std::string word;
+    while (words >> word) {
+        if (count == 6 || !text_numbers::ParseFloat(word, f[count]))
+            return false;
+        ++count;
+    }
+    if (count != 4 && count != 6)
+        return false;
+    const Symbol key("Constraints");
+    DCArray<Procedural_LookAt::Constraint> constraints;
+    resource.mResourceProperties.GetKeyValue(key, constraints, 0);
+    constraints.Add(Procedural_LookAt::Constraint{f[0], f[1], f[2], f[3], f[4], f[5]});
+    resource.mResourceProperties.SetKeyValue(key, constraints, true);
+    return true;
+}
+
 void PrintResource(int index, const ChoreResource& resource)
 {
     std::printf("resource\t%d\t%s\tpriority\t%d\tflags\t0x%x\tlength\t%g\tgroup\t%s\n", index,
@@ -40,6 +81,13 @@ void PrintResource(int index, const ChoreResource& resource)
     for (const ChoreResource::Block& block : resource.mBlocks)
         std::printf("  block\t%g\t%g\tloop\t%d\tscale\t%g\n", double(block.mStartTime), double(block.mEndTime),
                     int(block.mbLoopingBlock), double(block.mScale));
+    if (void* object = resource.mbEmbedded ? resource.mhObject.GetObject() : nullptr) {
+        MetaClassDescription* type = resource.mhObject.GetTypeDescription();
+        type->GetDynamicClassDescription(&object, &type);
+        std::printf("  object\t%s\n", type->mTypeName);
+    }
+    if (const int keys = const_cast<PropertySet&>(resource.mResourceProperties).GetNumKeys(false))
+        std::printf("  properties\t%d\n", keys);
     for (const auto& [group, weight] : resource.mResourceGroupInclude)
         std::printf("  weight\t%s\t%g\n", group.c_str(), double(weight));
     tool_support::PrintAnimationValues(resource.mControlAnimation, "  ");
@@ -83,5 +131,7 @@ constexpr tool_support::DescriptionTool kTool{"velmora-chore", "chore", &Write, 
 
 int main(int argc, char** argv)
 {
+    DescribeStoredTypes();
+    SetChoreTextResourceStatements(&ConstraintStatement);
     return kTool.Run(argc, argv);
 }

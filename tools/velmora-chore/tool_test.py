@@ -64,6 +64,31 @@ with tempfile.TemporaryDirectory() as work:
     check("names the line", b"line 2" in result.stderr, result.stderr.decode())
     check("the old file stays", read(duel) == bytes_one)
 
+    # A look-at and eyes stored inside the chore, with their keys: the sample
+    # game's look-at reads back whole, and eyes store nothing of their own.
+    sample = os.path.join(root, "samples", "game", "Pack", "keeper_look.chore.txt")
+    out, look_bytes = tool_check.write_twice_and_print(run, sample, os.path.join(work, "keeper_look.chore"), "look")
+    for line in ["resource\t0\tkeeper_look\tpriority\t1\tflags\t0x0\tlength\t3.5\tgroup\t-",
+                 "  state\tenabled\t1\tnopose\t0\tagentresource\t0\tembedded\t1",
+                 "  object\tProcedural_LookAt", "  properties\t3", "agent\t0\tKeeper\tflags\t0x0\tresources\t0"]:
+        check("the look-at prints " + repr(line), line + "\n" in out, out)
+    eyes = os.path.join(work, "eyes.txt")
+    with open(eyes, "w") as f:
+        f.write("resource eyes\nembed ProceduralEyes\nproperty String \"Eyes - Follow Node\" neck\n"
+                "agent hero\nuses eyes\n")
+    out, _ = tool_check.write_twice_and_print(run, eyes, os.path.join(work, "eyes.chore"), "eyes")
+    check("the eyes print", "  object\tProceduralEyes\n" in out and "  properties\t1\n" in out, out)
+    for name, text in [("an unknown type stored", "resource a\nembed Nothing\n"),
+                       ("a type that is no animation", "resource a\nembed String\n"),
+                       ("a key without its quotes", "resource a\nproperty String Target cam\n"),
+                       ("a key of an unknown type", "resource a\nproperty Nothing \"Target\" cam\n"),
+                       ("a constraint of five numbers", "resource a\nconstraint 1 2 3 4 5\n"),
+                       ("a constraint that is no number", "resource a\nconstraint 1 2 3 x\n")]:
+        path = os.path.join(work, "bad_look.txt")
+        with open(path, "w") as f:
+            f.write(text)
+        one_line_error(name, run("write", path, os.path.join(work, "bad_look.chore")))
+
     junk = os.path.join(work, "junk.chore")
     with open(junk, "wb") as f:
         f.write(bytes_one[: len(bytes_one) // 2])

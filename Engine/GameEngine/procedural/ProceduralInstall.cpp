@@ -3,10 +3,10 @@
 // descriptions and agent-module rows (attach operation and schema writer);
 // the walk animator's frame update, its visibility change and what the path
 // mover asks of it, all through the shell's ProceduralSeam (footsteps update
-// in the periodic pass); the text forms of the phoneme key; the phoneme
-// tables ("ptable", their handle keyed, mixed and computed like the other
-// resource handles) and the lip-sync module with its row (a periodic object:
-// its frame update is its own).
+// in the periodic pass); the look-at and eye chore resources' types; the text
+// forms of the phoneme key; the phoneme tables ("ptable", their handle keyed,
+// mixed and computed like the other resource handles) and the lip-sync
+// module with its row (a periodic object: its frame update is its own).
 #include "animvalues/PhonemeKeyText.h"
 #include "animvalues/registration/AnimatedValueRegistration.h"
 #include "containers/DCArray.h"
@@ -16,6 +16,8 @@
 #include "procedural/footsteps/FootSteps.h"
 #include "procedural/lipsync/LipSync.h"
 #include "procedural/lipsync/PhonemeTable.h"
+#include "procedural/lookat/Procedural_LookAt.h"
+#include "procedural/lookat/ProceduralEyes.h"
 #include "procedural/walk/WalkAnimator.h"
 #include "scene/agents/Agent.h"
 #include "scene/modules/AgentModuleEntry.h"
@@ -104,6 +106,12 @@ void RegisterProceduralTypes()
     RegisterAnimatedValueRows(kValueRows);
     GetMetaClassDescription<DCArray<KeyframedValue<Handle<PhonemeTable>>::Sample>>();
     GetMetaClassDescription<LipSync>();
+    GetMetaClassDescription<Procedural_LookAt_Value>();
+    GetMetaClassDescription<Procedural_LookAt::Constraint>();
+    GetMetaClassDescription<DCArray<Procedural_LookAt::Constraint>>();
+    GetMetaClassDescription<Procedural_LookAt>();
+    GetMetaClassDescription<Procedural_Eyes_Value>();
+    GetMetaClassDescription<ProceduralEyes>();
 }
 
 void InstallProcedural()

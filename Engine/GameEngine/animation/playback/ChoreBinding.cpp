@@ -92,9 +92,14 @@ void Chore::BindAgentResources(ChoreAgentInst& inst, ChoreAgent& choreAgent, Pla
 
         inst.SetCurrentResource(r, sub.get());
         if (!r->mbIsAgentResource) {
-            if (void* object = r->mhObject.GetObject())
-                PerformMetaOperation(object, r->mhObject.GetTypeDescription(), nullptr, eMetaOpPlayOnAgent, nullptr,
-                                     &inst);
+            if (void* object = r->mhObject.GetObject()) {
+                // An object stored inside the chore may be of a type derived
+                // from its handle's: its own operation plays it.
+                MetaClassDescription* type = r->mhObject.GetTypeDescription();
+                if (type)
+                    type->GetDynamicClassDescription(&object, &type);
+                PerformMetaOperation(object, type, nullptr, eMetaOpPlayOnAgent, nullptr, &inst);
+            }
         }
         Animation::MetaOperation_PlayOnAgent(&control, GetMetaClassDescription<Animation>(), nullptr, &inst);
         inst.SetBlockingReference(nullptr, nullptr);

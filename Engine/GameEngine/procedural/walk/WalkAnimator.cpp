@@ -8,6 +8,7 @@
 #include "animation/manager/AnimationManager.h"
 #include "animation/playback/ChoreAgentInst.h"
 #include "animation/playback/ChoreInst.h"
+#include "animation/skeleton/SkeletonInstance.h"
 #include "animvalues/AnimationValueInterfaceBase.h"
 #include "animvalues/ComputedValue.h"
 #include "core/console/ConsoleBase.h"
@@ -44,6 +45,14 @@ const Symbol kIdleForceStart("Idle Force Start");
 const Symbol kUseMinClamp("Use Forward Scale Min Clamp");
 const Symbol kMinClamp("Forward Scale Min Clamp");
 const Symbol kWalkSpeedScale("Walk Speed Scale");
+const Symbol kLookAtTargetNodeName("Look-at Target Node Name");
+const Symbol kLookAtTargetNodePosition("Look-at Target Node Position");
+const Symbol kLookAtTargetNodeOffset("Look-at Target Node Offset");
+const Symbol kShadowProperties("Shadow Properties");
+const Symbol kEyeLookAtProperties("Eye Look-At Properties");
+const Symbol kEyeLookAtPosition("Eye Look-At Position");
+const Symbol kShadowOffset("Shadow Offset");
+const Symbol kRuntimeVisible("Runtime: Visible");
 const Symbol kRelativeNode("relativeNode");
 const Symbol kTransitionTime("Talking Idle Transition Time");
 
@@ -153,6 +162,9 @@ void WalkAnimator::Refresh(const Ptr<Agent>& agent)
         props->AddKeyCallback(kUseMinClamp, this, &WalkAnimator::SetUseForwardScaleMinClamp);
         props->AddKeyCallback(kMinClamp, this, &WalkAnimator::SetForwardScaleMinClamp);
         props->AddKeyCallback(kWalkSpeedScale, this, &WalkAnimator::SetWalkSpeedScale);
+        props->AddKeyCallback(kLookAtTargetNodePosition, this, &WalkAnimator::SetLookAtTargetNodePosition);
+        props->AddKeyCallback(kShadowProperties, this, &WalkAnimator::SetShadowProperties);
+        props->AddKeyCallback(kEyeLookAtProperties, this, &WalkAnimator::SetEyeLookAtProperties);
         props->CallAllCallbacks(this, PropertySet::eWithRunTimeValues);
     }
     if (Node* node = agent->GetNode()) {
@@ -400,6 +412,66 @@ void WalkAnimator::SetWalkBoxes(Handle<WalkBoxes> walkBoxes)
         }
 }
 
+void WalkAnimator::SetLookAtTargetNodePosition(Vector3 position)
+{
+    Agent* agent = mpAgent.get();
+    SkeletonInstance* skeleton = agent ? SkeletonInstance::Find(*agent) : nullptr;
+    Node* agentNode = agent ? agent->GetNode() : nullptr;
+    if (!skeleton || !agentNode)
+        return;
+    String name("LookHere");
+    if (PropertySet* props = agent->GetAgentProps().GetObject())
+        props->GetKeyValue(kLookAtTargetNodeName, name, 1);
+    SklExtraNode* extra = skeleton->FindOrAddExtraNode(Symbol(name), true);
+    Node* node = extra ? extra->mpNode.get() : nullptr;
+    if (!node)
+        return;
+    node->SetLocalPosition(position);
+    node->AttachToParent(agentNode, false);
+}
+
+void WalkAnimator::SetEyeLookAtProperties(Handle<PropertySet> props)
+{
+    Agent* agent = mpAgent.get();
+    Scene* scene = agent ? agent->GetScene() : nullptr;
+    if (!scene || !props.GetObject())
+        return;
+    const String name = "obj_lookAt" + agent->GetName();
+    if (Agent::FindAgent(Symbol(name)))
+        return;
+    Vector3 position(0.0f, 0.0f, 0.0f);
+    if (PropertySet* own = agent->GetAgentProps().GetObject())
+        own->GetKeyValue(kEyeLookAtPosition, position, 1);
+    const Ptr<Agent> eye = scene->CreateAgent(name, props, position, Quaternion(), false);
+    // The agent's set-up may have removed this one's.
+    if (eye && eye->GetNode() && mpAgent && mpAgent->GetNode())
+        eye->GetNode()->AttachToParent(mpAgent->GetNode(), false);
+}
+
+void WalkAnimator::SetShadowProperties(Handle<PropertySet> props)
+{
+    Agent* agent = mpAgent.get();
+    Scene* scene = agent ? agent->GetScene() : nullptr;
+    PropertySet* shadowProps = props.GetObject();
+    if (!scene || !shadowProps)
+        return;
+    const String name = agent->GetName() + "_shadow";
+    if (Agent::FindAgent(Symbol(name)))
+        return;
+    Vector3 offset(0.0f, 0.001f, 0.0f);
+    shadowProps->GetKeyValue(kShadowOffset, offset, 1);
+    const String owner = agent->GetName();
+    const Ptr<Agent> shadow = scene->CreateAgent(name, props, offset, Quaternion(), false);
+    if (!shadow || !shadow->GetNode() || !mpAgent || !mpAgent->GetNode())
+        return;
+    shadow->GetNode()->AttachToParent(mpAgent->GetNode(), false);
+    PropertySet* ownerScene = scene->GetAgentSceneProps(owner).GetObject();
+    PropertySet* shadowScene = scene->GetAgentSceneProps(name).GetObject();
+    bool visible = true;
+    if (ownerScene && shadowScene && ownerScene->GetKeyValue(kRuntimeVisible, visible, 1))
+        shadowScene->SetKeyValue(kRuntimeVisible, visible, true);
+}
+
 Vector3 WalkAnimator::SampleRootMotion()
 {
     ComputedValue<Transform> sample;
@@ -539,16 +611,16 @@ void WalkAnimator::CreateModuleProps()
     props.SetKeyValue(kFadeIn, 0.1f, true);
     props.SetKeyValue(kFadeOut, 0.1f, true);
     props.SetKeyValue(kAnimationSet, Set<String>(), true);
-    props.SetKeyValue(Symbol("Look-at Target Node Name"), String("LookHere"), true);
-    props.SetKeyValue(Symbol("Look-at Target Node Position"), Vector3(0.0f, 1.5f, 0.0f), true);
-    props.SetKeyValue(Symbol("Look-at Target Node Offset"), Vector3(0.0f, 0.0f, 0.0f), true);
+    props.SetKeyValue(kLookAtTargetNodeName, String("LookHere"), true);
+    props.SetKeyValue(kLookAtTargetNodePosition, Vector3(0.0f, 1.5f, 0.0f), true);
+    props.SetKeyValue(kLookAtTargetNodeOffset, Vector3(0.0f, 0.0f, 0.0f), true);
     props.SetKeyValue(kWalkBoxes, Handle<WalkBoxes>(), true);
-    props.SetKeyValue(Symbol("Shadow Properties"), Handle<PropertySet>(), true);
+    props.SetKeyValue(kShadowProperties, Handle<PropertySet>(), true);
     props.SetKeyValue(kTurnDampen, 12.5f, true);
     props.SetKeyValue(kIdleScaleRange, TRange<float>{0.85f, 1.15f}, true);
     props.SetKeyValue(kIdleForceStart, -1.0f, true);
-    props.SetKeyValue(Symbol("Eye Look-At Properties"), Handle<PropertySet>(), true);
-    props.SetKeyValue(Symbol("Eye Look-At Position"), Vector3(0.0f, 1.5f, 1.5f), true);
+    props.SetKeyValue(kEyeLookAtProperties, Handle<PropertySet>(), true);
+    props.SetKeyValue(kEyeLookAtPosition, Vector3(0.0f, 1.5f, 1.5f), true);
     props.SetKeyValue(kUseMinClamp, false, true);
     props.SetKeyValue(kMinClamp, 1.0f, true);
     props.SetKeyValue(kWalkSpeedScale, 1.0f, true);

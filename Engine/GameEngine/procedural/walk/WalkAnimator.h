@@ -98,6 +98,13 @@ public:
     void SetUseForwardScaleMinClamp(bool use) { mbUseForwardScaleMinClamp = use; }
     void SetForwardScaleMinClamp(float clamp) { mForwardScaleMinClamp = clamp; }
     void SetWalkSpeedScale(float scale) { mWalkSpeedScale = scale; }
+    // The node look-ats aim at by default ("LookHere"), placed relative to
+    // the agent.
+    void SetLookAtTargetNodePosition(Vector3 position);
+    // The agent "obj_lookAt<name>" made from the set, hung under this agent.
+    void SetEyeLookAtProperties(Handle<PropertySet> props);
+    // The agent "<name>_shadow" made from the set, hung under this agent.
+    void SetShadowProperties(Handle<PropertySet> props);
 
     static const char* GetMetaTypeName() { return "WalkAnimator"; }
     static MetaClassDescription* DescribeMetaClass(MetaClassDescription* description);

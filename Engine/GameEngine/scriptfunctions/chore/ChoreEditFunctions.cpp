@@ -7,11 +7,13 @@
 #include "animation/chores/ChoreResource.h"
 #include "animation/controllers/PlaybackController.h"
 #include "animation/manager/AnimationManager.h"
+#include "animation/mixing/AnimationMixerBase.h"
 #include "animation/playback/ChoreAgentInst.h"
 #include "animation/playback/ChoreInst.h"
 #include "containers/DCArray.h"
 #include "core/math/RandomNumbers.h"
 #include "lua.h"
+#include "procedural/lookat/Procedural_LookAt.h"
 #include "scene/agents/Agent.h"
 #include "scriptfunctions/chore/ChoreFunctions.h"
 #include "scriptfunctions/ScriptFunctionFrame.h"
@@ -129,6 +131,7 @@ int ChoreForceLookAtConstraint(lua_State* L)
     const Ptr<Agent> agent = GetAgentFromLuaArg(L, 1);
     const Symbol controllerName = frame.SymbolOf(2);
     const Symbol valueName = frame.SymbolOf(3);
+    const int index = frame.Int(4);
     frame.Clear();
     if (!agent)
         return frame.Return();
@@ -136,9 +139,16 @@ int ChoreForceLookAtConstraint(lua_State* L)
     const Ptr<PlaybackController> controller = manager ? manager->FindController(controllerName) : nullptr;
     ChoreInst* inst = controller ? controller->GetObjData<ChoreInst>(Symbol(), false) : nullptr;
     ChoreAgentInst* agentInst = inst ? inst->FindAgentInst(agent.get()) : nullptr;
-    if (!agentInst || !agentInst->FindValue(valueName))
+    const Ptr<AnimationValueInterfaceBase> value = agentInst ? agentInst->FindValue(valueName) : nullptr;
+    // The look-ats are among the contributions of the value's mixer, whatever
+    // its value type (a private node's Transform, or the skeleton pose).
+    AnimationMixerBase* mixer = AnimationMixerBase::FromValue(value.get());
+    if (!mixer)
         return frame.Return();
-    // The look-at values a head mixer could hold come with procedural
-    // animation; until then no contribution is one and nothing changes.
+    for (LinkedList<AnimationMixerValueInfo, 0>* list : {&mixer->mActiveValues, &mixer->mInactiveValues})
+        for (AnimationMixerValueInfo* entry = list->GetHead(); entry; entry = list->Next(entry))
+            if (auto* lookAt = dynamic_cast<Procedural_LookAt_Value*>(entry->mpValue))
+                if (lookAt->mpLookAt)
+                    lookAt->mpLookAt->SetForcedConstraint(index);
     return frame.Return();
 }

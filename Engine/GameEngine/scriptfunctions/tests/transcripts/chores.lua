@@ -51,6 +51,12 @@ ChoreResourceRemoveAnimatedValue("duo", 7, "time")
 ChoreForceLookAtConstraint("Crate", "duo", "head", -1)
 ChoreAgentEnableRandomSFX("duo", "Crate")
 
+print("-- a playing look-at pinned to its second constraint, then free again")
+show("look-at playing:", type(ChorePlay("look")))
+ChoreForceLookAtConstraint("Crate", "look.chore", "head:procedural look", 1)
+ChoreForceLookAtConstraint("Crate", "look.chore", "head:procedural look", -1)
+ChoreForceLookAtConstraint("Crate", "look.chore", "nothing", 1)
+
 print("-- removing agents")
 show("remove SIDEKICK:", ChoreRemoveAgent("duo", "SIDEKICK"))
 show("remove nobody:", ChoreRemoveAgent("duo", "nobody"))
