@@ -166,10 +166,12 @@ void BM_SampleFrame(benchmark::State& state)
         // What making programs at their first draw cost the start-up and warm-up.
         const GLDeviceStats& made = device->GetStats();
         std::printf("\nPrograms made at their first draw in the start-up and %d warm-up frames (gl:%d, %d x %d): "
-                    "%llu in %.1f ms; of them forms other than as written %llu in %.1f ms\n",
+                    "%llu in %.1f ms; of them forms other than as written %llu in %.1f ms (%llu with uniforms read "
+                    "as their values)\n",
                     kWarmUpFrames, int(state.range(0)), width, HeightOf(width),
                     static_cast<unsigned long long>(made.mProgramsMade), double(made.mProgramMakeNanoseconds) * 1e-6,
-                    static_cast<unsigned long long>(made.mFormsMade), double(made.mFormMakeNanoseconds) * 1e-6);
+                    static_cast<unsigned long long>(made.mFormsMade), double(made.mFormMakeNanoseconds) * 1e-6,
+                    static_cast<unsigned long long>(made.mValueFormCompiles));
     }
     GLPassTimer* timer = gl && device ? device->EnablePassTimer(true) : nullptr;
     if (timer)
