@@ -13,7 +13,7 @@
 // with the cheapest shaders at the same size, so every run prints the
 // engine's frame against it. The engine runs again with the device's forms
 // switched off (lit programs as written; every pixel program with the
-// alpha-test and fog tails), and the floor with those tails, which it had
+// alpha-test and fog tails; every uniform read from its register), and the floor with those tails, which it had
 // before the device made forms without them.
 #include <benchmark/benchmark.h>
 #include <time.h>
@@ -136,6 +136,7 @@ void BM_SampleFrame(benchmark::State& state)
     const bool gl = state.range(0) != 0;
     const bool slotForms = state.range(0) != 2;
     const bool tailForms = state.range(0) != 3;
+    const bool valueForms = state.range(0) != 4;
     const int width = int(state.range(1));
     RenderDevice::SetForceRecordingDevice(!gl);
     if (!Start(width)) {
@@ -151,6 +152,7 @@ void BM_SampleFrame(benchmark::State& state)
     if (auto* device = dynamic_cast<GLDevice*>(RenderDevice::GetDevice())) {
         device->EnableLightSlotForms(slotForms);
         device->EnableTailForms(tailForms);
+        device->EnableValueForms(valueForms);
     }
     for (int i = 0; i < kWarmUpFrames; ++i)
         GameEngine::Loop();
@@ -164,10 +166,12 @@ void BM_SampleFrame(benchmark::State& state)
         // What making programs at their first draw cost the start-up and warm-up.
         const GLDeviceStats& made = device->GetStats();
         std::printf("\nPrograms made at their first draw in the start-up and %d warm-up frames (gl:%d, %d x %d): "
-                    "%llu in %.1f ms; of them forms other than as written %llu in %.1f ms\n",
+                    "%llu in %.1f ms; of them forms other than as written %llu in %.1f ms (%llu with uniforms read "
+                    "as their values)\n",
                     kWarmUpFrames, int(state.range(0)), width, HeightOf(width),
                     static_cast<unsigned long long>(made.mProgramsMade), double(made.mProgramMakeNanoseconds) * 1e-6,
-                    static_cast<unsigned long long>(made.mFormsMade), double(made.mFormMakeNanoseconds) * 1e-6);
+                    static_cast<unsigned long long>(made.mFormsMade), double(made.mFormMakeNanoseconds) * 1e-6,
+                    static_cast<unsigned long long>(made.mValueFormCompiles));
     }
     GLPassTimer* timer = gl && device ? device->EnablePassTimer(true) : nullptr;
     if (timer)
@@ -175,6 +179,7 @@ void BM_SampleFrame(benchmark::State& state)
     if (device) {
         device->EnableLightSlotForms(slotForms);
         device->EnableTailForms(tailForms);
+        device->EnableValueForms(valueForms);
         device->ResetStats();
     }
     const double mainBefore = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
@@ -191,32 +196,37 @@ void BM_SampleFrame(benchmark::State& state)
     state.counters["allocs"] = kCountsMallocs ? double(mallocs) / frames : -1.0;
     if (timer) {
         device->EnablePassTimer(false);
-        if (slotForms && tailForms)
+        if (slotForms && tailForms && valueForms)
             SectionsBySize()[width] = timer->GetSections();
-        PrintPassTable(!slotForms   ? "The engine, lit programs as written"
-                       : !tailForms ? "The engine, every pixel program with the alpha-test and fog tails"
-                                    : "The engine",
+        PrintPassTable(!slotForms    ? "The engine, lit programs as written"
+                       : !tailForms  ? "The engine, every pixel program with the alpha-test and fog tails"
+                       : !valueForms ? "The engine, every uniform read from its register"
+                                     : "The engine",
                        width, timer->GetSections(), timer->GetFrames(), main * 1e3 / frames);
         const GLDeviceStats& stats = device->GetStats();
         std::printf("Lit draws per frame by the light slots computed:");
         for (int slots = 0; slots <= GLLightSlots::kSlots; ++slots)
             std::printf(" %d: %.2f", slots, double(stats.mLitDraws[slots]) / frames);
-        std::printf("\nDraws per frame by the tails kept: none %.2f, alpha test %.2f, fog %.2f, both %.2f\n\n",
+        std::printf("\nDraws per frame by the tails kept: none %.2f, alpha test %.2f, fog %.2f, both %.2f\n",
                     double(stats.mDrawsByTails[0]) / frames, double(stats.mDrawsByTails[1]) / frames,
                     double(stats.mDrawsByTails[2]) / frames, double(stats.mDrawsByTails[3]) / frames);
+        std::printf("Draws per frame with uniforms read as their values: %.2f\n\n",
+                    double(stats.mValueFormDraws) / frames);
     }
     GameEngine::Shutdown();
     RenderDevice::SetForceRecordingDevice(false);
 }
 // gl 0: the recording device, 1: OpenGL on llvmpipe, 2: the same with lit
 // pixel programs always drawn as written (every light slot computed), 3:
-// with every pixel program keeping the device's alpha-test and fog tails.
+// with every pixel program keeping the device's alpha-test and fog tails, 4:
+// with every uniform read from its register (no value forms).
 BENCHMARK(BM_SampleFrame)
     ->ArgNames({"gl", "width"})
     ->Args({0, 1280})
     ->Args({1, 1280})
     ->Args({2, 1280})
     ->Args({3, 1280})
+    ->Args({4, 1280})
     ->Iterations(150)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
@@ -324,6 +334,9 @@ int main(int argc, char** argv)
          {"BM_SampleFrame/gl:1/width:1280/iterations:150/real_time",
           "BM_SampleFrame/gl:3/width:1280/iterations:150/real_time",
           "Pixel programs without / with the tails their draws leave off, frame of the hall at 1280 x 720"},
+         {"BM_SampleFrame/gl:1/width:1280/iterations:150/real_time",
+          "BM_SampleFrame/gl:4/width:1280/iterations:150/real_time",
+          "Pixel programs with / without uniforms read as their values, frame of the hall at 1280 x 720"},
          {"BM_SampleFrame/gl:1/width:1920/iterations:60/real_time",
           "BM_Floor/width:1920/tails:0/iterations:60/real_time",
           "The engine / the floor, frame of the hall on OpenGL at 1920 x 1080"}});

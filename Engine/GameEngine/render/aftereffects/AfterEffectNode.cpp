@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <new>
 #include <type_traits>
+#include <vector>
 
 #include "core/memory/LinearHeap.h"
 #include "Platform/gfx/GfxSurface.h"
@@ -76,6 +77,28 @@ bool BlurInputHoldsOneColor(int effectId, uint32_t& color)
     const bool one = state.mClearedTargets.HoldsOneColor(surface, color);
     surface->Release();
     return one;
+}
+
+// The glow pass adds its blurred map's colour to the frame's and keeps the
+// frame's alpha: when that map holds one colour without red, green or blue
+// the pass's picture is the frame's, which a copy draws with one fetch a
+// pixel instead of two.
+bool GlowAddsNothing(const Z6AfterEffect& entry)
+{
+    RenderDeviceState& state = RenderDeviceInternals::State();
+    const std::vector<int>& inputs = entry.GetInputSlots();
+    // sRGB reads and writes would round each value twice.
+    if (entry.GetEffectId() != kGlowEffect || inputs.size() != 2 || inputs[0] != 0 || state.mGammaCorrect)
+        return false;
+    Z6RenderTarget* input = RenderDevice::GetSlotInput(inputs[1]);
+    GfxTexture* texture = input ? input->GetTexture().GetD3DTexture() : nullptr;
+    GfxSurface* surface = nullptr;
+    if (!texture || GfxFailed(texture->GetSurfaceLevel(0, &surface)) || !surface)
+        return false;
+    uint32_t color = 0;
+    const bool one = state.mClearedTargets.HoldsOneColor(surface, color);
+    surface->Release();
+    return one && (color & 0x00FFFFFFu) == 0;
 }
 
 // The pass's picture without drawing it: `target` cleared to `color`.
@@ -203,11 +226,15 @@ bool AfterEffectNode::Run(bool lastInChain)
         }
         const bool clear = ping || p == 0;
         uint32_t color = 0;
-        if (n == 1 && target && !ReadsTarget(*mpEntry, target) && BlurInputHoldsOneColor(mpEntry->GetEffectId(), color))
+        const bool alone = n == 1 && target && !ReadsTarget(*mpEntry, target);
+        if (alone && BlurInputHoldsOneColor(mpEntry->GetEffectId(), color))
             FillTarget(target, color);
         else
-            DrawAfterEffectPass(target, clear, mpEntry->GetEffectBinary(), RenderDevice::State().mAfterEffectCamera, p,
-                                ReadsTarget(*mpEntry, target));
+            DrawAfterEffectPass(target, clear,
+                                n == 1 && GlowAddsNothing(*mpEntry) && mpEntry->GetCopyEffectBinary().HasObject()
+                                    ? mpEntry->GetCopyEffectBinary()
+                                    : mpEntry->GetEffectBinary(),
+                                RenderDevice::State().mAfterEffectCamera, p, ReadsTarget(*mpEntry, target));
         if (n > 1 && !last && ping && IsSlotId(out))
             RenderDevice::GetSlot(out).Swap();
     }

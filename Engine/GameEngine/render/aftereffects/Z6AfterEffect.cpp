@@ -2,6 +2,7 @@
 
 #include "render/device/RenderDevice.h"
 #include "render/effects/selection/EffectSelection.h"
+#include "render/effects/types/EffectTypes.h"
 
 Z6AfterEffect::Z6AfterEffect(int effectId) : mEffectId(effectId)
 {
@@ -46,6 +47,16 @@ const Handle<Z6EffectBinary>& Z6AfterEffect::GetEffectBinary()
     mEffectQuality = level;
     mhEffectBinary = GetEffectBinaryForQuality(mEffectId, 0, level);
     return mhEffectBinary;
+}
+
+const Handle<Z6EffectBinary>& Z6AfterEffect::GetCopyEffectBinary()
+{
+    const int level = GetEffectQualityLevel();
+    if (level == mCopyQuality && mhCopyBinary.IsLoaded())
+        return mhCopyBinary;
+    mCopyQuality = level;
+    mhCopyBinary = GetEffectBinaryForQuality(eEffect_FX_Simple, 0, level);
+    return mhCopyBinary;
 }
 
 Z6Effect* Z6AfterEffect::GetEffect()

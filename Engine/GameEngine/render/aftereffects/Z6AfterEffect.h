@@ -32,6 +32,8 @@ public:
     bool HasRenderedOutput() const;
     // The binary of the effect, resolved again when the effect quality level changed.
     const Handle<Z6EffectBinary>& GetEffectBinary();
+    // The full-screen copy's binary, for a pass whose picture is its source's.
+    const Handle<Z6EffectBinary>& GetCopyEffectBinary();
     Z6Effect* GetEffect();
     int GetPassCount();
 
@@ -54,6 +56,8 @@ private:
     int mEffectId;
     int mEffectQuality = 4;
     Handle<Z6EffectBinary> mhEffectBinary;
+    int mCopyQuality = 4;
+    Handle<Z6EffectBinary> mhCopyBinary;
     std::vector<int> mInputSlots;
     std::vector<int> mOutputSlots;
 };

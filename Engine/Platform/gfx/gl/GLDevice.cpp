@@ -31,7 +31,7 @@ GLDevice::~GLDevice()
         mBackBuffer.Reset();
         mAutoDepth.Reset();
         for (auto& [key, programs] : mPrograms)
-            for (uint32_t program : programs.mProgram)
+            for (const auto& [form, program] : programs.Entries())
                 glDeleteProgram(program);
         glDeleteShader(mFixedVertexShader);
         glDeleteShader(mFixedPixelShader);
@@ -389,7 +389,7 @@ void GLDevice::ForgetPrograms(uint32_t shaderSerial)
 {
     for (auto at = mPrograms.begin(); at != mPrograms.end();) {
         if (uint32_t(at->first >> 32) == shaderSerial || uint32_t(at->first) == shaderSerial) {
-            for (uint32_t program : at->second.mProgram)
+            for (const auto& [form, program] : at->second.Entries())
                 glDeleteProgram(program);
             if (at->first == mCurrentProgramKey)
                 mCurrentProgramKey = 0;

@@ -30,6 +30,8 @@ struct GLDeviceStats {
     uint64_t mProgramLinks = 0;
     uint64_t mSlotShaderCompiles = 0; // lit pixel programs compiled for fewer light slots
     uint64_t mTailFormCompiles = 0;   // pixel programs compiled without a tail of the device's
+    uint64_t mValueFormCompiles = 0;  // pixel programs compiled with uniforms read as their values
+    uint64_t mValueFormDraws = 0;     // draws with a program that reads a uniform as its value
     // Draws by the device tails (GLShaderSource::PixelTail bits) their pixel program keeps.
     uint64_t mDrawsByTails[GLShaderSource::kTailForms] = {};
     // Draws with a lit pixel program by the light slots its form computes
@@ -98,6 +100,9 @@ public:
     // of draws that have those states off (on; GLShaderSource.h), or always
     // with both.
     void EnableTailForms(bool on) { mbTailForms = on; }
+    // Whether pixel programs are drawn in forms that read listed uniforms
+    // as the values they hold (on; GLValueForms.h), or always reading them.
+    void EnableValueForms(bool on) { mbValueForms = on; }
     GfxPassTimer* GetPassTimer() override;
 
     // ---- GfxDevice ----
@@ -199,12 +204,11 @@ private:
     bool UseProgram();
     // The device tails (GLShaderSource::PixelTail) the bound states need.
     unsigned TailsNeeded() const;
-    struct PairPrograms;
     // The program of a pair's form, linked on first use; 0 when it cannot be.
-    uint32_t FormProgram(PairPrograms& programs, GLShader* vertexShader, GLShader* pixelShader, int form);
+    uint32_t FormProgram(GLFormSet& programs, GLShader* vertexShader, GLShader* pixelShader, uint32_t form);
     // The pixel shader object of a form of `shader` (null: the fixed pixel
     // stage), compiled on first use; 0 when it does not compile.
-    uint32_t PixelForm(GLShader* shader, int form);
+    uint32_t PixelForm(GLShader* shader, uint32_t form);
     // A program of the two shader objects, its blocks and samplers bound; 0
     // (said on the console) when they do not link.
     uint32_t LinkProgram(uint32_t vertexShader, uint32_t pixelShader);
@@ -253,18 +257,15 @@ private:
     uint32_t mNextShaderSerial = 3;                             // 1 and 2: the fixed-function stages
     // A shader pair's programs by the pixel program's form (GLShaderForms.h);
     // a link is tried once.
-    struct PairPrograms {
-        uint32_t mProgram[GLShaderForm::kCount] = {};
-        uint32_t mTried = 0; // bit per form
-    };
-    std::unordered_map<uint64_t, PairPrograms> mPrograms; // (vertex serial << 32 | pixel serial) -> programs
+    std::unordered_map<uint64_t, GLFormSet> mPrograms; // (vertex serial << 32 | pixel serial) -> programs
     uint64_t mCurrentProgramKey = 0;
-    int mCurrentForm = 0;
+    uint32_t mCurrentForm = 0;
     // When the program of the coming draw began to be made (0: it was made before).
     uint64_t mProgramMakeStart = 0;
     bool mbMakingForm = false;
     bool mbLightSlotForms = true;
     bool mbTailForms = true;
+    bool mbValueForms = true;
 
     // Device state.
     bool mbFramebufferDirty = true;

@@ -95,32 +95,39 @@ void GLDevice::SetupAttributes(const std::vector<GfxVertexElement>& elements, ui
         glVertexAttrib4f(GLuint(colour), 1.0f, 1.0f, 1.0f, 1.0f);
 }
 
-uint32_t GLDevice::PixelForm(GLShader* shader, int form)
+uint32_t GLDevice::PixelForm(GLShader* shader, uint32_t form)
 {
     if (form == GLShaderForm::kAsWritten)
         return shader ? shader->GetGLShader() : mFixedPixelShader;
     const int slots = GLShaderForm::SlotsOf(form);
     const unsigned tails = GLShaderForm::TailsOf(form);
+    const unsigned values = GLShaderForm::ValuesOf(form);
     if (uint32_t compiled = shader ? shader->GetFormShader(form) : mFixedPixelForms[tails])
         return compiled;
     std::string source;
-    if (!shader)
+    if (!shader) {
         source = GLShaderSource::FixedPixelShader(tails);
-    else if (slots < GLLightSlots::kSlots)
-        source = GLShaderSource::Wrap(eShaderPixel, shader->LightSlots().Specialise(shader->Text(), slots), tails);
-    else
-        source = GLShaderSource::Wrap(eShaderPixel, shader->Text(), tails);
+    } else {
+        std::string text =
+            slots < GLLightSlots::kSlots ? shader->LightSlots().Specialise(shader->Text(), slots) : shader->Text();
+        if (values)
+            text = shader->ValueForms().Specialise(text, values);
+        source = GLShaderSource::Wrap(eShaderPixel, text, tails);
+    }
     std::string log;
     const uint32_t compiled = CompileShader(eShaderPixel, source, &log);
     if (!compiled) {
-        ConsolePrintf(0, "Render", "A pixel shader does not compile for %d light slots and tails %u: %s\n", slots,
-                      tails, log.c_str());
+        ConsolePrintf(0, "Render",
+                      "A pixel shader does not compile for %d light slots, tails %u and uniform values %u: %s\n", slots,
+                      tails, values, log.c_str());
         return 0;
     }
     if (slots < GLLightSlots::kSlots)
         ++mStats.mSlotShaderCompiles;
     if (tails != GLShaderSource::kAllTails)
         ++mStats.mTailFormCompiles;
+    if (values)
+        ++mStats.mValueFormCompiles;
     if (shader)
         shader->SetFormShader(form, compiled);
     else
@@ -140,15 +147,15 @@ unsigned GLDevice::TailsNeeded() const
     return tails;
 }
 
-uint32_t GLDevice::FormProgram(PairPrograms& programs, GLShader* vertexShader, GLShader* pixelShader, int form)
+uint32_t GLDevice::FormProgram(GLFormSet& programs, GLShader* vertexShader, GLShader* pixelShader, uint32_t form)
 {
-    if (!(programs.mTried & (1u << form))) {
-        programs.mTried |= 1u << form;
-        const uint32_t pixel = PixelForm(pixelShader, form);
-        programs.mProgram[form] =
-            pixel ? LinkProgram(vertexShader ? vertexShader->GetGLShader() : mFixedVertexShader, pixel) : 0;
-    }
-    return programs.mProgram[form];
+    if (const uint32_t* tried = programs.Find(form))
+        return *tried;
+    const uint32_t pixel = PixelForm(pixelShader, form);
+    const uint32_t program =
+        pixel ? LinkProgram(vertexShader ? vertexShader->GetGLShader() : mFixedVertexShader, pixel) : 0;
+    programs.Add(form, program);
+    return program;
 }
 
 bool GLDevice::UseProgram()
@@ -164,10 +171,12 @@ bool GLDevice::UseProgram()
         slots = pixelShader->LightSlots().SlotsNeeded(mPixelConstants.mRegisters);
     if (lit)
         ++mStats.mLitDraws[slots];
-    int form = GLShaderForm::Of(slots, mbTailForms ? TailsNeeded() : GLShaderSource::kAllTails);
+    const unsigned values =
+        pixelShader && mbValueForms ? pixelShader->ValueForms().Holding(mPixelConstants.mRegisters) : 0u;
+    uint32_t form = GLShaderForm::Of(slots, mbTailForms ? TailsNeeded() : GLShaderSource::kAllTails, values);
     if (key != mCurrentProgramKey || form != mCurrentForm) {
-        PairPrograms& programs = mPrograms[key];
-        if (!(programs.mTried & (1u << form))) {
+        GLFormSet& programs = mPrograms[key];
+        if (!programs.Find(form)) {
             mProgramMakeStart = SteadyNanoseconds();
             mbMakingForm = form != GLShaderForm::kAsWritten;
         }
@@ -186,6 +195,8 @@ bool GLDevice::UseProgram()
         mCurrentForm = form;
     }
     ++mStats.mDrawsByTails[GLShaderForm::TailsOf(form)];
+    if (GLShaderForm::ValuesOf(form))
+        ++mStats.mValueFormDraws;
     return true;
 }
 

@@ -468,7 +468,8 @@ GfxResult GLVertexDeclaration::GetDeclaration(GfxVertexElement* out, uint32_t& c
 GLShader::GLShader(GLDevice* device, GfxShaderKind kind, GfxShaderVersion version, uint32_t shader, uint32_t serial,
                    std::string_view text)
     : GLResource(device, ePoolManaged), mKind(kind), mVersion(version), mShader(shader), mSerial(serial),
-      mLightSlots(kind == eShaderPixel ? text : std::string_view())
+      mLightSlots(kind == eShaderPixel ? text : std::string_view()),
+      mValueForms(kind == eShaderPixel ? text : std::string_view())
 {
     if (kind == eShaderPixel)
         mText = text;
@@ -479,7 +480,7 @@ GLShader::~GLShader()
     if (MakeCurrent()) {
         mpDevice->ForgetPrograms(mSerial);
         glDeleteShader(mShader);
-        for (uint32_t shader : mFormShaders)
+        for (const auto& [form, shader] : mFormShaders.Entries())
             glDeleteShader(shader);
     }
 }

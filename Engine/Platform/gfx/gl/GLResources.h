@@ -238,15 +238,21 @@ public:
     uint32_t GetGLShader() const { return mShader; }
     uint32_t GetSerial() const { return mSerial; }
     const GLLightSlots& LightSlots() const { return mLightSlots; }
+    const GLValueForms& ValueForms() const { return mValueForms; }
     const std::string& Text() const { return mText; }
     // The shader object of a form (GLShaderForms.h); 0 while not compiled.
-    uint32_t GetFormShader(int form) const { return form == GLShaderForm::kAsWritten ? mShader : mFormShaders[form]; }
-    void SetFormShader(int form, uint32_t shader) { mFormShaders[form] = shader; }
+    uint32_t GetFormShader(uint32_t form) const
+    {
+        if (form == GLShaderForm::kAsWritten)
+            return mShader;
+        const uint32_t* found = mFormShaders.Find(form);
+        return found ? *found : 0;
+    }
+    void SetFormShader(uint32_t form, uint32_t shader) { mFormShaders.Add(form, shader); }
     void ForgetDevice() override
     {
         mShader = 0;
-        for (uint32_t& shader : mFormShaders)
-            shader = 0;
+        mFormShaders.Clear();
         GLResource::ForgetDevice();
     }
 
@@ -256,8 +262,9 @@ private:
     uint32_t mShader;
     uint32_t mSerial; // the program cache's key: never reused, unlike GL names
     GLLightSlots mLightSlots;
+    GLValueForms mValueForms;
     std::string mText; // only for pixel programs
-    uint32_t mFormShaders[GLShaderForm::kCount] = {};
+    GLFormSet mFormShaders;
 };
 
 class GLQuery : public GfxQuery, public GLResource {

@@ -15,6 +15,8 @@
 #include "render/aftereffects/Z6AfterEffect.h"
 #include "render/effects/params/ScreenSpaceFrameValues.h"
 #include "render/effects/selection/EffectSelection.h"
+#include "render/effects/types/EffectTypes.h"
+#include "render/targets/FullTargetViewport.h"
 #include "render/targets/Z6RenderTarget.h"
 #include "render/tests/aftereffects/PassEffectManager.h"
 #include "render/tests/device/RenderDeviceTestSupport.h"
@@ -428,6 +430,62 @@ TEST_F(AfterEffectsTest, RunsByIndexAndByIdWithTheirSwitches)
     EXPECT_EQ(RenderDevice::State().mRunningAfterEffectId, 68);
     EXPECT_THAT(recorder.mPasses, ElementsAre("67:primary:clear:0", "65:primary:clear:0", "68:primary:clear:0"));
     mTestDevice.State().mLetterboxActive = false;
+    RenderDevice::ReleaseAllSlotTargets();
+}
+
+// The glow pass adds its blurred map to the frame: over a map of one colour
+// without red, green or blue it draws the full-screen copy of the frame
+// instead (the same picture, one fetch a pixel fewer); a map with colour in
+// it, or one a draw wrote, gets the glow.
+TEST_F(AfterEffectsTest, AGlowOverAMapThatAddsNothingDrawsACopyOfTheFrame)
+{
+    mTestDevice.State().mClearedTargets.Enable(true);
+    PassRecorder recorder(*mpManager);
+    mpManager->SetPasses(29, 1);
+    mpManager->SetPasses(eEffect_FX_Simple, 1);
+    // The blurred map's writer, drawn before the glow runs.
+    Z6AfterEffect* blur = RenderDevice::CreateAfterEffect(35);
+    blur->AddInputSlot(0);
+    blur->AddOutputSlot(4);
+    Z6AfterEffect* glow = RenderDevice::CreateAfterEffect(29);
+    glow->AddInputSlot(0);
+    glow->AddInputSlot(4);
+    glow->AddOutputSlot(2);
+    // Made first: a new target drops every mark.
+    ASSERT_TRUE(RenderDevice::AcquireSlotTarget(4));
+    ASSERT_TRUE(RenderDevice::AcquireSlotTarget(2));
+    struct Case {
+        uint32_t mColor;
+        bool mDrawn; // a draw wrote the map after its clear
+        int mEffect;
+    };
+    const Case cases[] = {
+        {0xFF000000u, false, eEffect_FX_Simple},
+        {0x00000000u, false, eEffect_FX_Simple},
+        {0xFF000001u, false, 29},
+        {0x00800000u, false, 29},
+        {0xFF000000u, true, 29},
+    };
+    for (const Case& c : cases) {
+        Z6RenderTarget* map = RenderDevice::GetSlotInput(4);
+        ASSERT_NE(map, nullptr);
+        FullTargetViewport full(*map);
+        RenderDevice::SetRenderTarget(map, false, false, 0.0f, 0.0f, 0.0f, 0.0f, 0);
+        mTestDevice.State().mClearedTargets.Clear(*RenderDevice::GetDevice(), 0, nullptr, eClearTarget, c.mColor, 1.0f,
+                                                  0);
+        if (c.mDrawn)
+            mTestDevice.State().mClearedTargets.BeforeDraw(*RenderDevice::GetDevice());
+        RenderDevice::GetSlot(4).mbRendered = true;
+        RenderDevice::GetSlot(2).mbRendered = false;
+        recorder.mPasses.clear();
+        AfterEffectNode node(glow);
+        ASSERT_TRUE(node.BuildTree());
+        ASSERT_TRUE(node.Run(false));
+        ASSERT_EQ(recorder.mPasses.size(), 1u) << std::hex << c.mColor << " " << c.mDrawn;
+        // Into the glow's own target, either way.
+        EXPECT_EQ(recorder.mPasses[0].rfind(std::to_string(c.mEffect) + ":primary:", 0), 0u)
+            << recorder.mPasses[0] << " " << std::hex << c.mColor << " " << c.mDrawn;
+    }
     RenderDevice::ReleaseAllSlotTargets();
 }
 

@@ -125,3 +125,72 @@ TEST_F(GLDeviceTest, ProgramsMadeForADrawAreCountedWithTheirTimeOnce)
     EXPECT_EQ(stats.mFormsMade, 1u);
     EXPECT_GT(stats.mProgramMakeNanoseconds, stats.mFormMakeNanoseconds);
 }
+
+namespace {
+
+// The levels effect's arithmetic on a gradient: each channel stretched
+// between black and white and raised to 1 / intensity.
+const char* kLevelsPS = R"(#version 330 core
+#pragma velmora_shader ps_3_0
+layout(std140) uniform PixelConstants { vec4 c[512]; };
+#define levelsWhite c[0].x
+#define levelsBlack c[1].x
+#define levelsIntensity c[2].x
+in vec4 vColor;
+void main()
+{
+    float range = max(levelsWhite - levelsBlack, 0.0001);
+    vec3 stretched = clamp((vColor.rgb - vec3(levelsBlack)) / range, 0.0, 1.0);
+    float gamma = levelsIntensity > 0.0001 ? 1.0 / levelsIntensity : 1.0;
+    oC0 = vec4(pow(stretched, vec3(gamma)), vColor.a);
+}
+)";
+
+} // namespace
+
+// At intensity 1 the program is drawn in a form that reads it as 1.0 (made
+// once, for as long as the register holds 1), and draws the program's
+// picture: exactly the stretched colour, where the program's power of 1 may
+// round a channel differently by one step. At any other intensity the
+// program as written draws.
+TEST_F(GLDeviceTest, AUniformHoldingItsListedValueIsDrawnAsAConstant)
+{
+    GfxRef<GfxShader> vs = Shader(eShaderVertex, kPositionColorVS);
+    GfxRef<GfxShader> ps = Shader(eShaderPixel, kLevelsPS);
+    mDevice->SetVertexShader(vs.Get());
+    mDevice->SetPixelShader(ps.Get());
+    mDevice->SetRenderState(eRenderFogEnable, 0);
+    mDevice->SetRenderState(eRenderAlphaTestEnable, 0);
+    auto draw = [&](float intensity, bool forms) {
+        const float levels[3][4] = {{0.9f, 0, 0, 0}, {0.04f, 0, 0, 0}, {intensity, 0, 0, 0}};
+        mDevice->SetPixelShaderConstantF(0, &levels[0][0], 3);
+        mDevice->EnableValueForms(forms);
+        mDevice->Clear(0, nullptr, eClearTarget | eClearZBuffer, 0xFF000000, 1.0f, 0);
+        Draw(ePrimitiveTriangleStrip, GradientQuad(kWidth, kHeight));
+        return Read();
+    };
+    mDevice->ResetStats();
+    const Image asWritten = draw(1.0f, false);
+    EXPECT_EQ(mDevice->GetStats().mValueFormDraws, 0u);
+    const Image form = draw(1.0f, true);
+    draw(1.0f, true);
+    const GLDeviceStats stats = mDevice->GetStats();
+    EXPECT_EQ(stats.mValueFormDraws, 2u);
+    EXPECT_EQ(stats.mValueFormCompiles, 1u);
+    int differing = 0;
+    for (uint32_t y = 0; y < kHeight; ++y)
+        for (uint32_t x = 0; x < kWidth; ++x) {
+            const uint32_t a = Pixel(asWritten, x, y), b = Pixel(form, x, y);
+            for (int shift = 0; shift < 32; shift += 8) {
+                const int step = int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF);
+                EXPECT_LE(step * step, 1) << x << "," << y;
+            }
+            differing += a != b;
+        }
+    EXPECT_LE(differing, int(kWidth * kHeight / 16));
+    const Image other = draw(0.5f, true);
+    EXPECT_EQ(mDevice->GetStats().mValueFormDraws, 2u) << "intensity 0.5 reads its register";
+    EXPECT_EQ(mDevice->GetStats().mValueFormCompiles, 1u);
+    EXPECT_NE(Pixel(other, kWidth / 2, kHeight / 2), Pixel(form, kWidth / 2, kHeight / 2));
+    mDevice->EnableValueForms(true);
+}
