@@ -5,12 +5,29 @@
 
 #include "filesys/FileSys_Directory.h"
 #include "services/http/HttpFetch.h"
+#include "services/http/HttpRequestChecks.h"
 #include "services/syncfs/SyncFsFileSystem.h"
 #include "services/syncfs/SyncFsManager.h"
 #include "services/syncfs/SyncFsNames.h"
 #include "services/syncfs/SyncFsProgress.h"
 
 namespace SyncFs {
+namespace {
+
+// Only a strong, quoted tag is kept: the next fetch sends it back, and one
+// it could not send would refuse every later fetch of the manifest.
+String ResponseETag(const HttpFetch& fetch)
+{
+    String raw = fetch.GetHeader("ETag");
+    const size_t first = raw.find_first_not_of(" \t\r\n");
+    const size_t last = raw.find_last_not_of(" \t\r\n");
+    if (first == String::npos || last - first < 1 || raw[first] != '"' || raw[last] != '"')
+        return String();
+    const String tag = fetch.ParseETag();
+    return HttpRequestChecks::IsSafeETag(tag) ? tag : String();
+}
+
+} // namespace
 
 bool FileSystem::Sync(UpdateState& update, const SyncSetup& setup)
 {
@@ -37,7 +54,7 @@ bool FileSystem::Sync(UpdateState& update, const SyncSetup& setup)
         } else if (IsValid()) {
             meta->DeleteFile(pending);
         }
-        update.mpCurrent->mETag = fetch.ParseETag();
+        update.mpCurrent->mETag = ResponseETag(fetch);
     }
     const bool downloaded = DownloadFiles(fetch, *update.mpCurrent, setup.mProgressName);
     return changed && downloaded && fetched;

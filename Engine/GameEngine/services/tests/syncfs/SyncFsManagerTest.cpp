@@ -238,6 +238,18 @@ TEST_F(SyncFsServerTest, NotModifiedInstallsNothing)
     EXPECT_EQ(List(SyncPath("Meta")), Names{"fs.json"});
 }
 
+TEST_F(SyncFsServerTest, ATagThatCouldNotBeSentBackIsNotKept)
+{
+    Publish("fs", {{"a.txt", "alpha"}}, "a\"b");
+    RunRequest("fs");
+    TakeLog();
+    RunRequest("fs");
+    EXPECT_EQ(TakeLog(), "done true;");
+    const auto requests = mpServer->Requests();
+    EXPECT_EQ(CountTarget("/1/fs.json"), 2);
+    EXPECT_EQ(requests.back().Header("If-None-Match"), "\"\"");
+}
+
 TEST_F(SyncFsServerTest, SharedContentDownloadsOnceAndTheProgressEndsAtOne)
 {
     Publish("fs", {{"first.txt", "shared"}, {"other.txt", "other"}, {"second.txt", "shared"}});
