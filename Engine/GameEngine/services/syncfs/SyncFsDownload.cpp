@@ -18,7 +18,7 @@ namespace {
 // it could not send would refuse every later fetch of the manifest.
 String ResponseETag(const HttpFetch& fetch)
 {
-    String raw = fetch.GetHeader("ETag");
+    const String raw = fetch.GetHeader("ETag");
     const size_t first = raw.find_first_not_of(" \t\r\n");
     const size_t last = raw.find_last_not_of(" \t\r\n");
     if (first == String::npos || last - first < 1 || raw[first] != '"' || raw[last] != '"')
