@@ -4,7 +4,8 @@
 // the agent records applied after each set-up pass, the runtime property
 // sets and their release at shutdown), the game-logic property set (its
 // start-up and shutdown, and the set the dialogs' rules work on), the
-// dialogs' rule tests and actions, and the descriptions of `SaveGame` and of
+// dialogs' rule tests and actions, content synchronisation behind the
+// shell's ContentSyncSeam, and the descriptions of `SaveGame` and of
 // the rule sets ("rules") with their handles.
 #include "animvalues/registration/AnimatedValueRegistration.h"
 #include "containers/DCArray.h"
@@ -19,6 +20,8 @@
 #include "services/rules/Rules.h"
 #include "services/saves/SaveGame.h"
 #include "services/steam/SteamAchieve.h"
+#include "services/syncfs/SyncFsManager.h"
+#include "shell/seams/ContentSyncSeam.h"
 #include "shell/seams/ServicesSeam.h"
 
 namespace {
@@ -71,6 +74,14 @@ public:
     void RulePerformElseActions(Rule& rule) override { rule.PerformElseActions(); }
 };
 
+class ContentSync : public ContentSyncSeam {
+public:
+    void Initialize() override { SyncFs::Initialize(); }
+    void Update() override { SyncFs::GetManager().Update(); }
+    void Clear() override { SyncFs::GetManager().Clear(); }
+    bool Exists(const String& name) override { return SyncFs::GetManager().Exists(name); }
+};
+
 LibraryInstall sInstalled;
 
 } // namespace
@@ -90,7 +101,8 @@ void InstallServices()
 {
     static Services sServices;
     static DlgServices sDlgServices;
-    sInstalled.Install(sServices, sDlgServices);
+    static ContentSync sContentSync;
+    sInstalled.Install(sServices, sDlgServices, sContentSync);
 }
 
 void UninstallServices()
