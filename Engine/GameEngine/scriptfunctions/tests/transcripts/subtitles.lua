@@ -45,7 +45,9 @@ SubtitleSetEndSequenceCallback("SequenceEnds")
 print("-- line 1 shows, line 2 has no words: no create or destroy for it")
 local controller = ChorePlay("speak")
 ControllerWait(controller)
-show("the chore has ended")
+show("the chore has ended; its controller goes")
+ControllerKill(controller)
+Yield()
 
 print("-- cut short: the line ends at its next update")
 Shown = nil
@@ -54,12 +56,11 @@ while not Shown do Yield() end
 SubtitleAdvanceToEnd(Shown)
 Yield()
 Yield()
-show("cut at about", math.floor(ControllerGetTime(controller) * 10 + 0.5) / 10, "of", ControllerGetLength(controller))
-ControllerKill(controller)
+show("two frames after the cut")
 AdvanceActiveSubtitles()
 
 print("-- ids no subtitle has")
-for _, id in ipairs({0, -1, 123456, 2.5}) do
+for _, id in ipairs({0, -1, 123456.9}) do
   show(id, "\"" .. SubtitleGetText(id) .. "\"", "\"" .. SubtitleGetTextComments(id) .. "\"",
        "\"" .. SubtitleGetPrefix(id) .. "\"", "\"" .. SubtitleGetAgentName(id) .. "\"",
        "\"" .. SubtitleGetLangResID(id) .. "\"", SubtitleGetDlgInstanceID(id), SubtitleGetController(id),

@@ -18,6 +18,9 @@ end
 function Destroyed(id) show("destroyed:", "\"" .. SubtitleGetText(id) .. "\"") end
 SubtitleSetCreateCallback("Created")
 SubtitleSetDestroyCallback("Destroyed")
-ControllerWait(ChorePlay("speak"))
+local controller = ChorePlay("speak")
+ControllerWait(controller)
+ControllerKill(controller)
+Yield()
 show("done")
 EngineQuit()
