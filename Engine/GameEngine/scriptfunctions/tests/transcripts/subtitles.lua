@@ -72,5 +72,9 @@ end
 print("-- the words of an agent")
 TextSet("Board", "Plain words")
 TextSet("Nobody", "no agent")
+for _, agent in ipairs(SceneGetAgents("yard")) do
+  local words = agent.mProps and agent.mProps["Text String"]
+  if words ~= nil then show("the board's words:", words) end
+end
 show("done")
 EngineQuit()
