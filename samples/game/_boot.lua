@@ -179,6 +179,28 @@ function WaitForTheKeeperToArrive()
 end
 -- ---- end of the keeper's walk ----
 
+-- ---- Subtitles ----
+-- A spoken line shows its words at the foot of the picture in the hall's
+-- Subtitle agent, in the game's language: as the line starts its subtitle
+-- is created, its words go into the agent, which follows the line's
+-- controller, and the speaker and the words are printed; as it ends the
+-- agent is emptied.
+function SubtitleShows(id)
+    local text = SubtitleGetText(id)
+    TextSet("Subtitle", text)
+    SubtitleBindDisplayAgent(id, "Subtitle")
+    print("Sample game: " .. SubtitleGetPrefix(id) .. " says \"" .. text .. "\"")
+end
+
+function SubtitleEnds(id)
+    TextSet("Subtitle", "")
+    print("Sample game: the subtitle ends.")
+end
+
+SubtitleSetCreateCallback("SubtitleShows")
+SubtitleSetDestroyCallback("SubtitleEnds")
+-- ---- end of subtitles ----
+
 -- The crate: keys, the pad and the mouse move it (crate.lua). The game
 -- presses a few arrows itself at the start, so that the first pictures
 -- already show it moved: two steps left and one away from the camera.

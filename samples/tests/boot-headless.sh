@@ -34,17 +34,20 @@ grep -q "^sBackbufferWidth=[0-9]*,sBackbufferHeight=[0-9]*,$" "$tmp/out" || fail
 # The boot script, the hall's own function once the scene is open (the music
 # starts), the garden's callback once it is added (a chime), the keeper's
 # thread when its chore has played (its line), the keeper's walk round the
-# crate, and the hall's thread after its wait and his walk, once the music
+# crate, the keeper's greeting shown as a subtitle in English (its create
+# and destroy events), and the hall's thread after its wait and his walk, once the music
 # has faded out; then the crate is saved where it was
 # moved, moved on, and the save loaded: the restored start finds it where it
 # was saved.
 expected="Sample game: the boot script runs.
-Sample game: the hall is open with 10 agents: Crate, Eye, Floor, Hall.scene, Keeper, Lantern, Lantern Shadows, Screen, Sign, Sun.
+Sample game: the hall is open with 11 agents: Crate, Eye, Floor, Hall.scene, Keeper, Lantern, Lantern Shadows, Screen, Sign, Subtitle, Sun.
 Sample game: the music plays.
 Sample game: the keeper's talk begins.
 Sample game: the garden is added with 3 agents; open scenes: Hall.scene, Garden.scene.
 Sample game: a chime rings for the garden.
 Sample game: a line of hall.dlog begins.
+Sample game: Keeper says \"Welcome to the hall, traveller!\"
+Sample game: the subtitle ends.
 Sample game: a line of hall.dlog ends.
 Sample game: the keeper offers 2 choices.
 Sample game: the first choice is taken.

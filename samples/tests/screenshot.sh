@@ -1,43 +1,49 @@
 #!/usr/bin/env bash
-# The sample game's picture: frame 84 of a headless run (SDL's offscreen
+# The sample game's picture: frame 60 of a headless run (SDL's offscreen
 # driver, OpenGL on Mesa's llvmpipe) in a small window, which the player's
 # preferences set (a file the test writes before the start), compared with
 # the checked-in reference within a tolerance. A screenshot run steps the game
-# by exactly 1/30 s a frame, so frame 84 shows the keeper, its greeting over
-# and its head still turned toward the camera, at the same point of its walk
-# round the crate (and moment of its calm breath) on every machine. Frame 30, mid-wave and at the start of the walk,
-# differs from it only around the keeper, its path and its shadow, and so
-# does frame 78, nearer along the same path. With "windowed", the same frame
-# is also taken in a window on the X display it is given (the test starts it
-# under with-xvfb.sh) and must match the headless picture.
-#   screenshot.sh headless|windowed VELMORA GAME_DIR VELMORA_PROP KEY_FILE COMPARE REFERENCE
+# by exactly 1/30 s a frame, so frame 60 shows the keeper, mid-wave, his head
+# turning toward the camera, at the same point of his walk round the crate on
+# every machine, with the sign
+# showing the greeting's words (its caption) and the keeper's subtitle at the
+# foot of the picture. With the player's language French the same frame
+# shows the French words and matches a second reference. Frames 84 and 90,
+# after the wave and the line, differ only around the keeper, his path and
+# his shadow. With
+# "windowed", the same frame is also taken in a window on the X display it is
+# given (the test starts it under with-xvfb.sh) and must match the headless
+# picture.
+#   screenshot.sh headless|windowed VELMORA GAME_DIR VELMORA_PROP KEY_FILE COMPARE REFERENCE FRENCH_REFERENCE
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-mode="$1" velmora="$2" game="$3" prop="$4" compare="$6" reference="$7"
+mode="$1" velmora="$2" game="$3" prop="$4" compare="$6" reference="$7" french_reference="$8"
 export VELMORA_KEY_FILE="$5"
 source "$here/test-support.sh"
 use_temporary_home
 export VELMORA_IMAGE_OUTPUT="${VELMORA_IMAGE_OUTPUT:-$PWD}"
-frame=84
-# The keeper's walk from its place to the crate's side, its raised arm and
-# its shadow in frames 30, 78 and 84 (x0 y0 x1 y1).
+frame=60
+# The keeper's walk from its place to the crate's side and its shadow in
+# frames 84 and 90 (x0 y0 x1 y1).
 keeper_box="128 40 228 112"
 
 cp -r "$game" "$tmp/game"
 cd "$tmp/game"
-# Written before each run: a run saves its own preferences over it.
+# Written before each run (a run saves its own preferences over it), with
+# the player's language when one is given.
 user_prefs() {
-  local folder="$XDG_DATA_HOME/Corvane Games/game"
+  local folder="$XDG_DATA_HOME/Corvane Games/game" language="$1"
   mkdir -p "$folder"
   rm -f "$folder/prefs.prop"
   small_window_prefs "$prop" "$folder/prefs.prop"
+  [ -z "$language" ] || "$prop" set "$folder/prefs.prop" "Game Language" String "$language"
 }
 
-# Takes frame $frame (or FRAME) into FILE with the video driver given, or
-# fails with the transcript.
+# Takes frame $frame (or FRAME) into FILE with the video driver given, in
+# the player's LANGUAGE when given, or fails with the transcript.
 shoot() {
-  local file="$1" driver="$2" frame="${3:-$frame}" code=0
-  user_prefs
+  local file="$1" driver="$2" frame="${3:-$frame}" language="${4:-}" code=0
+  user_prefs "$language"
   if [ -n "$driver" ]; then
     SDL_VIDEODRIVER="$driver" SDL_AUDIODRIVER=dummy timeout "$hang_guard" "$velmora" --screenshot "$frame" "$file" \
       >"$file.out" 2>&1 || code=$?
@@ -61,16 +67,15 @@ shoot "$tmp/headless.png" offscreen
 # by a little; a missing mesh, light, shadow or text moves hundreds.
 "$compare" "$tmp/headless.png" "$reference" 12 40 || fail "the headless picture differs from the reference"
 if [ "$mode" = headless ]; then
-  # Half-way through the wave the arm is elsewhere and the keeper has walked
-  # less far: the pictures differ in the box around the keeper's walk and
-  # its shadow, and nowhere else.
-  shoot "$tmp/frame30.png" offscreen 30
-  "$compare" --changes-within $keeper_box "$tmp/frame30.png" "$tmp/headless.png" 12 40 ||
-    fail "frames 30 and $frame differ elsewhere than around the keeper"
-  # The wave ends at frame 75; the keeper walks on (and breathes in its mood).
-  shoot "$tmp/frame78.png" offscreen 78
-  "$compare" --changes-within $keeper_box "$tmp/frame78.png" "$tmp/headless.png" 12 40 ||
-    fail "after the wave the keeper does not walk on (frames 78 and $frame), or more than the keeper moves"
+  # The same frame in French: the caption and the subtitle in French words.
+  shoot "$tmp/french.png" offscreen "$frame" FRENCH
+  "$compare" "$tmp/french.png" "$french_reference" 12 40 || fail "the French picture differs from its reference"
+  # The wave ends at frame 75 and the line's subtitle soon after; the keeper
+  # walks on (and breathes in its mood), and nothing else moves.
+  shoot "$tmp/frame84.png" offscreen 84
+  shoot "$tmp/frame90.png" offscreen 90
+  "$compare" --changes-within $keeper_box "$tmp/frame84.png" "$tmp/frame90.png" 12 40 ||
+    fail "after the wave the keeper does not walk on (frames 84 and 90), or more than the keeper moves"
 fi
 if [ "$mode" = windowed ]; then
   shoot "$tmp/windowed.png" ""

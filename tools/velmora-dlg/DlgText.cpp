@@ -53,6 +53,10 @@ public:
             mDlg.mName = w[0].c_str();
             return !w[0].empty();
         }
+        if (verb == "languagefiles" && Words(in, w, 0)) {
+            mDlg.mFlags.Set(Dlg::eSharedLanguageDB);
+            return true;
+        }
         if (verb == "id" && Words(in, w, 1)) {
             mDlg.mDlgObjID = IdOf(w[0]);
             mbHasId = true;

@@ -41,6 +41,8 @@ The cipher key comes from VELMORA_KEY_FILE. One statement a line, '#' starts
 a comment. A dialog:
   name TEXT              its resource name (default: the file's)
   id WORD                its own id (default: from its name)
+  languagefiles          its lines are in per-language databases named after
+                         it (NAME_LANGUAGE.landb), not in the dialog
   folder ID NAME         a folder of chains
   chain ID               an entry of the last folder; the nodes after it
                          form its chain

@@ -38,6 +38,7 @@ with tempfile.TemporaryDirectory() as work:
     out, hall_bytes = tool_check.write_twice_and_print(run, os.path.join(pack, "hall.dlog.txt"), hall, "the hall")
     check("named after its file", "name\thall.dlog\n" in out, out)
     check("its id is a hash", re.search("^id\t%s$" % HASH, out, re.M) is not None, out)
+    check("its lines are in per-language databases", "\nflags\t0x4\n" in out, out)
     check("one folder with the talk's chain and the greeting's", "folders\t1\n" in out and
           len(lines_of(out, "  chain")) == 2, out)
     nodes = lines_of(out, "node")

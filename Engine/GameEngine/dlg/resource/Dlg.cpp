@@ -181,8 +181,13 @@ void Dlg::RefreshSharedLanguageDB(const String& language)
     if (!mFlags.Test(eSharedLanguageDB))
         return;
     const String name = MakeLocalizedName(mName, language);
-    if (Lower(mhSharedLangDB.GetObjectName()) != name)
-        mhSharedLangDB = Handle<LanguageDB>(name);
+    if (Lower(mhSharedLangDB.GetObjectName()) == name)
+        return;
+    mhSharedLangDB = Handle<LanguageDB>(name);
+    // Loaded now, so that the line search (which walks the loaded databases)
+    // finds its lines; without a language there is no file to name.
+    if (!language.empty())
+        mhSharedLangDB.GetObject();
 }
 
 void Dlg::RefreshAllSharedLanguageDBs(const String& language)

@@ -21,11 +21,18 @@ bool EndsWith(const String& text, const String& tail)
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
+String LocalizedFolderPath(const String& language)
+{
+    return gpFileSysBase->GetLocationPath(FileSysBase::eGameDataLocation) + "Localized\\" + language + "\\";
+}
+
 // Running from the pack, a language counts only when a database of it is
-// mounted; else the first language a database name ends with, else english.
+// mounted or it has its own folder below "Localized\" (whose databases are
+// mounted only once the language is chosen); else the first language a
+// database name ends with, else english.
 String AvailableLanguage(const String& language)
 {
-    if (!gpFileSysBase)
+    if (!gpFileSysBase || gpFileSysBase->FindDirectoryByPath(LocalizedFolderPath(language)))
         return language;
     const String target = MakeLocalizedName(String(), language);
     std::set<String> files;
@@ -80,8 +87,7 @@ void EnableLocalizedDirectory(const String& language)
     }
 
     if (gpFileSysBase) {
-        const String path =
-            gpFileSysBase->GetLocationPath(FileSysBase::eGameDataLocation) + "Localized\\" + lang + "\\";
+        const String path = LocalizedFolderPath(lang);
         if (gpFileSysBase->FindDirectoryByPath(path)) {
             ConsolePrintf(0, nullptr, "Enabled Localized directory %s\n", path.c_str());
             GameEngine::SetLocalizationEnabled(lang, true);

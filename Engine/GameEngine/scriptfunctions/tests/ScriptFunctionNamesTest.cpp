@@ -53,6 +53,26 @@ protected:
                 "PathAgentGetPathDistanceRemaining",
                 "PathAgentSamplePath"};
     }
+    static std::vector<std::string> SubtitleNames()
+    {
+        return {"SubtitleGetText",
+                "SubtitleGetTextComments",
+                "SubtitleGetPrefix",
+                "SubtitleGetAgentName",
+                "SubtitleGetLangResID",
+                "SubtitleGetDlgInstanceID",
+                "SubtitleGetController",
+                "SubtitleGetContribution",
+                "SubtitleGetLength",
+                "SubtitleAdvanceToEnd",
+                "AdvanceActiveSubtitles",
+                "SubtitleBindDisplayAgent",
+                "SubtitleUnbindDisplayAgent",
+                "SubtitleSetCreateCallback",
+                "SubtitleSetDestroyCallback",
+                "SubtitleSetBeginSequenceCallback",
+                "SubtitleSetEndSequenceCallback"};
+    }
     static std::vector<std::string> DlgNames()
     {
         return {"DlgRun",
@@ -231,6 +251,8 @@ TEST_F(ScriptFunctionNamesTest, EachFunctionIsPublishedUnderItsNameFromItsGroup)
         {eScriptGroupSave, SaveNames()},
         {eScriptGroupHttp, HttpNames()},
         {eScriptGroupDlg, DlgNames()},
+        {eScriptGroupSubtitle, SubtitleNames()},
+        {eScriptGroupText, {"TextSet"}},
         {eScriptGroupActing,
          {"ActorToAgent", "AgentToActor", "StyleIdleUsePersistentBehavior", "StyleIdleSetManualControl",
           "StyleGuideSetMoodGroupIdle"}},
@@ -277,6 +299,11 @@ TEST_F(ScriptFunctionNamesTest, HttpFunctionsAreRegisteredInTheirOrder)
 TEST_F(ScriptFunctionNamesTest, DlgFunctionsAreRegisteredInTheirOrder)
 {
     EXPECT_EQ(PublishedOrder(eScriptGroupDlg), DlgNames());
+}
+
+TEST_F(ScriptFunctionNamesTest, SubtitleFunctionsAreRegisteredInTheirOrder)
+{
+    EXPECT_EQ(PublishedOrder(eScriptGroupSubtitle), SubtitleNames());
 }
 
 TEST_F(ScriptFunctionNamesTest, ActingFunctionsAreRegisteredInTheirOrder)

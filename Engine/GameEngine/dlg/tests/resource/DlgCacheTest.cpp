@@ -157,7 +157,7 @@ TEST_F(DlgCacheTest, ASharedDatabaseIsNamedForTheLanguageAndACaseChangeKeepsIt)
     EXPECT_EQ(dlg.GetSharedLanguageDB().GetHandleObjectInfo(), record);
     dlg.RefreshSharedLanguageDB("German");
     EXPECT_EQ(dlg.GetSharedLanguageDB().GetObjectName(), "scene_a_german.landb");
-    // Nothing loads a shared database yet: the embedded one answers.
+    // No database of the language exists: the embedded one answers.
     EXPECT_EQ(dlg.GetLangDB(), &dlg.mLangDB);
     EXPECT_TRUE(dlg.IsLanguageDBUsable());
 }

@@ -185,6 +185,11 @@ TEST_F(LanguageDBFileTest, ADialogWithPerLanguageDatabasesFollowsTheLanguage)
     EXPECT_FALSE(dlg->mLangDB.IsInGlobalList());
     Dlg::RefreshAllSharedLanguageDBs("English");
     EXPECT_EQ(dlg->GetSharedLanguageDB().GetObjectName(), "scene_english.landb");
+    // The language's database is loaded with the change, so the line search
+    // finds its words before anything asks the dialog for its database.
+    LanguageRes* found = LanguageDB::FindLanguageRes(kLine);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->mLocalData[0].mText, "english");
     EXPECT_EQ(dlg->GetLangDB()->GetLanguageRes(kLine)->mLocalData[0].mText, "english");
     Dlg::RefreshAllSharedLanguageDBs("german");
     EXPECT_EQ(dlg->GetLangDB()->GetLanguageRes(kLine)->mLocalData[0].mText, "german");

@@ -110,6 +110,25 @@ TEST_F(LanguageChoiceTest, FromThePackALanguageNeedsItsDatabases)
     EXPECT_EQ(GameLanguage(), "german");
 }
 
+// A language's databases in its own folder are mounted only once it is
+// chosen: the folder itself makes it available, in any case of letters.
+TEST_F(LanguageChoiceTest, FromThePackALanguageFolderHoldsItsDatabases)
+{
+    mPlatform.mbRunningFromPack = true;
+    mDir.WriteFile("pack/hall_english.landb", "");
+    mDir.WriteFile("pack/Localized/french/hall_french.landb", "");
+    Start();
+    EnableLocalizedDirectory("FRENCH");
+    EXPECT_EQ(GameLanguage(), "french");
+    EXPECT_EQ(OpenLocalizations().count("french"), 1u);
+    EXPECT_EQ(GetCurrentLanguageName(), "french");
+    // A language with neither a folder nor a database: the first language a
+    // database is named for.
+    EnableLocalizedDirectory("german");
+    EXPECT_EQ(GameLanguage(), "english");
+    EXPECT_EQ(GetCurrentLanguageName(), "english");
+}
+
 TEST_F(LanguageChoiceTest, FromThePackWithoutDatabasesTheLanguageIsEnglish)
 {
     mPlatform.mbRunningFromPack = true;
