@@ -25,6 +25,7 @@ void RegisterPropertySetTypes()
     GetMetaClassDescription<PropertySet::KeyMap>();
     GetMetaClassDescription<Handle<PropertySet>>();
     GetMetaClassDescription<HandleLock<PropertySet>>();
+    GetMetaClassDescription<DCArray<Handle<PropertySet>>>();
     GetMetaClassDescription<PropertySet::ParentList>();
     GetMetaClassDescription<PropertySet>();
 }
