@@ -10,6 +10,7 @@
 #include "animvalues/CreateAnimationMixerInfo.h"
 #include "animvalues/pose/SkeletonPoseValue.h"
 #include "core/memory/Heap.h"
+#include "meta/BinaryBuffer.h"
 #include "dlg/ids/DlgObjIDType.h"
 #include "dlg/rules/LogicGroup.h"
 #include "Install/EngineInstall.h"
@@ -340,6 +341,47 @@ TEST_F(ElementDefaultsTest, DialogIdsRunInTheOrderOfTheirValues)
     EXPECT_EQ(values, (std::vector<int>{1, 2, 3}));
     using IdMap = Map<DlgObjID, int, DlgObjIDLess>;
     EXPECT_STREQ(GetMetaClassDescription<IdMap>()->mTypeName, "Map<DlgObjID,int,DlgObjIDLess>");
+}
+
+// Destroy through the descriptions: a locked pair gives both locks back and
+// lets both handles go; a rule set deletes its rules; a buffer frees its block
+// (LeakSanitizer sees what is left).
+TEST_F(ElementDefaultsTest, DestroyThroughTheDescriptionsReleasesWhatTheValuesHold)
+{
+    // Held here so that the records outlive the pair.
+    Handle<Animation> keepAnim(String("wave.anm"));
+    Handle<Chore> keepChore(String("wave.chore"));
+    MetaClassDescription* pairType = GetMetaClassDescription<AnimOrChore>();
+    auto* pair = static_cast<AnimOrChore*>(pairType->New());
+    ASSERT_NE(pair, nullptr);
+    pair->SetAnimation(keepAnim);
+    pair->SetChore(keepChore);
+    HandleObjectInfo* anim = pair->mhAnim.GetHandleObjectInfo();
+    HandleObjectInfo* chore = pair->mhChore.GetHandleObjectInfo();
+    ASSERT_TRUE(anim && chore);
+    const int animHandles = anim->mHandleCount;
+    pair->Lock();
+    EXPECT_EQ(anim->mLockCount, 1);
+    EXPECT_EQ(chore->mLockCount, 1);
+    pairType->Delete(pair);
+    EXPECT_EQ(anim->mLockCount, 0);
+    EXPECT_EQ(chore->mLockCount, 0);
+    EXPECT_EQ(anim->mHandleCount, animHandles - 1);
+
+    MetaClassDescription* rulesType = GetMetaClassDescription<Rules>();
+    auto* rules = static_cast<Rules*>(rulesType->New());
+    ASSERT_NE(rules, nullptr);
+    ASSERT_NE(rules->AddRule(String("first")), nullptr);
+    ASSERT_NE(rules->AddRule(String("second")), nullptr);
+    rulesType->Delete(rules);
+
+    MetaClassDescription* bufferType = GetMetaClassDescription<BinaryBuffer>();
+    auto* buffer = static_cast<BinaryBuffer*>(bufferType->New());
+    const char bytes[64] = {};
+    ASSERT_TRUE(buffer->SetData(sizeof(bytes), bytes));
+    bufferType->Destroy(buffer);
+    bufferType->Construct(buffer);
+    bufferType->Delete(buffer);
 }
 
 } // namespace element_defaults
