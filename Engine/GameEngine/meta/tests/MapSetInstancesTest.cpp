@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "core/text/String.h"
@@ -145,6 +146,26 @@ TEST_F(MapSetInstancesTest, IndexWalksStopAtTheEnd)
     EXPECT_EQ(members.GetElement(1), nullptr);
     members.RemoveElement(1);
     EXPECT_EQ(set.size(), 1u);
+}
+
+// "long" and "unsigned long" elements are four bytes on the wire, under
+// their own names.
+TEST_F(MapSetInstancesTest, LongElementsTakeFourBytes)
+{
+    DCArray<ULong32> words;
+    words.Add(ULong32(0xDEADBEEFu));
+    DCArray<Long32> signedWords;
+    signedWords.Add(Long32(-2));
+    auto write = [](auto& array) {
+        MetaStreamMemory stream;
+        PerformMetaOperation(&array, GetMetaClassDescription<std::remove_reference_t<decltype(array)>>(), nullptr,
+                             eMetaOpSerialize, nullptr, &stream);
+        return stream.GetBytes();
+    };
+    EXPECT_EQ(write(words), (std::vector<uint8_t>{1, 0, 0, 0, 0xEF, 0xBE, 0xAD, 0xDE}));
+    EXPECT_EQ(write(signedWords), (std::vector<uint8_t>{1, 0, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF}));
+    EXPECT_STREQ(GetMetaClassDescription<DCArray<ULong32>>()->mTypeName, "DCArray<unsigned long>");
+    EXPECT_STREQ(GetMetaClassDescription<DCArray<Long32>>()->mTypeName, "DCArray<long>");
 }
 
 } // namespace map_set_instances
