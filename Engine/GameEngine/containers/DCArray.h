@@ -6,7 +6,6 @@
 #include <type_traits>
 
 #include "containers/ArrayBlock.h"
-#include "containers/ArrayElementDefault.h"
 #include "containers/ContainerInterface.h"
 #include "core/memory/Heap.h"
 #include "core/seams/MetaTypeSeam.h"
@@ -121,7 +120,7 @@ public:
         while (mSize > count)
             mpStorage[--mSize].~T();
         for (; mSize < count; ++mSize)
-            new (&mpStorage[mSize]) T(ArrayElementDefault<T>::Make());
+            new (&mpStorage[mSize]) T();
     }
 
     void ClearElements() override { DestroyAll(); }
@@ -142,10 +141,8 @@ public:
     {
         if (index < 0 || index > mSize)
             return;
-        if (mSize == mCapacity && !Grow(4))
+        if (!AddDefault(4))
             return;
-        new (&mpStorage[mSize]) T(ArrayElementDefault<T>::Make());
-        ++mSize;
         for (int j = mSize - 1; j > index; --j)
             mpStorage[j] = mpStorage[j - 1];
         SetElement(index, key, value, valueDescription);
@@ -158,7 +155,7 @@ public:
         if (value)
             mpStorage[index] = *static_cast<const T*>(value);
         else
-            mpStorage[index] = ArrayElementDefault<T>::Make();
+            mpStorage[index] = T();
     }
 
     // Reflection operations, defined with the container descriptions in meta/.
