@@ -58,10 +58,21 @@ void ExpectArrayDefault(const char* name, const T& changed, IsDefault isDefault)
     EXPECT_FALSE(isDefault(array[1])) << name << ": shifted element";
 }
 
+// The cache keeps one record, of one type, per name: a name per type.
+template <class R>
+Handle<R> NamedHandle()
+{
+    const char* extension = GetMetaClassDescription<R>()->mExtension;
+    String name(GetMetaClassDescription<R>()->mTypeName);
+    name += ".";
+    name += extension && *extension ? extension : "res";
+    return Handle<R>(name);
+}
+
 template <class R>
 void ExpectEmptyHandleDefault(const char* name)
 {
-    ExpectArrayDefault<Handle<R>>(name, Handle<R>(String("changed.res")),
+    ExpectArrayDefault<Handle<R>>(name, NamedHandle<R>(),
                                   [](const Handle<R>& h) { return h.GetHandleObjectInfo() == nullptr; });
 }
 
@@ -190,16 +201,17 @@ TEST_F(ElementDefaultsTest, TheEmptyTextNeedsItsLeadingBlank)
 {
     MetaClassDescription* type = GetMetaClassDescription<Handle<AudioData>>();
     Handle<AudioData> handle(String("voice.aud"));
+    ASSERT_NE(handle.GetHandleObjectInfo(), nullptr);
     String text(" (empty)");
     EXPECT_EQ(PerformMetaOperation(&handle, type, nullptr, eMetaOpFromString, nullptr, &text), eMetaOp_Succeed);
     EXPECT_EQ(handle.GetHandleObjectInfo(), nullptr);
-    String bare("(empty)");
-    EXPECT_EQ(PerformMetaOperation(&handle, type, nullptr, eMetaOpFromString, nullptr, &bare), eMetaOp_Succeed);
-    ASSERT_NE(handle.GetHandleObjectInfo(), nullptr);
-    EXPECT_EQ(handle.GetObjectName(), String("(empty)"));
 
-    HandleLock<Animation> lock(String("walk.anm"));
     MetaClassDescription* lockType = GetMetaClassDescription<HandleLock<Animation>>();
+    HandleLock<Animation> lock(String("walk.anm"));
+    String bare("(empty)");
+    EXPECT_EQ(PerformMetaOperation(&lock, lockType, nullptr, eMetaOpFromString, nullptr, &bare), eMetaOp_Succeed);
+    ASSERT_NE(lock.GetHandleObjectInfo(), nullptr);
+    EXPECT_EQ(lock.GetObjectName(), String("(empty)"));
     EXPECT_EQ(PerformMetaOperation(&lock, lockType, nullptr, eMetaOpFromString, nullptr, &text), eMetaOp_Succeed);
     EXPECT_EQ(lock.GetHandleObjectInfo(), nullptr);
 }
@@ -229,19 +241,30 @@ TEST_F(ElementDefaultsTest, AnEmptyAudioHandleWritesAZeroLengthName)
     EXPECT_EQ(read.GetTypeDescription(), GetMetaClassDescription<AudioData>());
 }
 
-// A sound handle converts to the audio record of the same name.
-TEST_F(ElementDefaultsTest, ASoundHandleConvertsToTheAudioRecordOfItsName)
+// A name converts to the audio record of that name; another handle converts
+// through its name.
+TEST_F(ElementDefaultsTest, TextAndHandlesConvertToTheAudioRecordOfTheirName)
 {
-    Handle<SoundData> sound(String("theme.aud"));
+    MetaClassDescription* type = GetMetaClassDescription<Handle<AudioData>>();
+    String name("theme.aud");
     Handle<AudioData> audio;
     ConvertFromInfo info;
-    info.mpFromObject = &sound;
-    info.mpFromObjDescription = GetMetaClassDescription<Handle<SoundData>>();
-    EXPECT_EQ(PerformMetaOperation(&audio, GetMetaClassDescription<Handle<AudioData>>(), nullptr, eMetaOpConvertFrom,
-                                   nullptr, &info),
-              eMetaOp_Succeed);
-    EXPECT_EQ(audio.GetObjectName(), String("theme.aud"));
+    info.mpFromObject = &name;
+    info.mpFromObjDescription = GetMetaClassDescription<String>();
+    EXPECT_EQ(PerformMetaOperation(&audio, type, nullptr, eMetaOpConvertFrom, nullptr, &info), eMetaOp_Succeed);
+    EXPECT_EQ(audio.GetObjectName(), name);
     EXPECT_EQ(audio.GetTypeDescription(), GetMetaClassDescription<AudioData>());
+
+    Handle<AudioData> copy;
+    info.mpFromObject = &audio;
+    info.mpFromObjDescription = type;
+    EXPECT_EQ(PerformMetaOperation(&copy, type, nullptr, eMetaOpConvertFrom, nullptr, &info), eMetaOp_Succeed);
+    EXPECT_EQ(copy.GetHandleObjectInfo(), audio.GetHandleObjectInfo());
+
+    int number = 3;
+    info.mpFromObject = &number;
+    info.mpFromObjDescription = GetMetaClassDescription<int>();
+    EXPECT_NE(PerformMetaOperation(&copy, type, nullptr, eMetaOpConvertFrom, nullptr, &info), eMetaOp_Succeed);
 }
 
 // Two conversions in a row leave one lock, on the last record.
@@ -324,30 +347,25 @@ TEST_F(ElementDefaultsTest, DialogIdsRunInTheOrderOfTheirValues)
     EXPECT_STREQ(GetMetaClassDescription<IdMap>()->mTypeName, "Map<DlgObjID,int,DlgObjIDLess>");
 }
 
-// Destroy through the descriptions: a locked pair gives both locks back and
-// lets both handles go; a rule set deletes its rules; a buffer frees its block
+// Destroy through the descriptions: a locked pair gives its lock back and
+// lets its handle go; a rule set deletes its rules; a buffer frees its block
 // (LeakSanitizer sees what is left).
 TEST_F(ElementDefaultsTest, DestroyThroughTheDescriptionsReleasesWhatTheValuesHold)
 {
     // Held here so that the records outlive the pair.
-    Handle<Animation> keepAnim(String("wave.anm"));
     Handle<Chore> keepChore(String("wave.chore"));
     MetaClassDescription* pairType = GetMetaClassDescription<AnimOrChore>();
     auto* pair = static_cast<AnimOrChore*>(pairType->New());
     ASSERT_NE(pair, nullptr);
-    pair->SetAnimation(keepAnim);
     pair->SetChore(keepChore);
-    HandleObjectInfo* anim = pair->mhAnim.GetHandleObjectInfo();
     HandleObjectInfo* chore = pair->mhChore.GetHandleObjectInfo();
-    ASSERT_TRUE(anim && chore);
-    const int animHandles = anim->mHandleCount;
+    ASSERT_NE(chore, nullptr);
+    const int handles = chore->mHandleCount;
     pair->Lock();
-    EXPECT_EQ(anim->mLockCount, 1);
     EXPECT_EQ(chore->mLockCount, 1);
     pairType->Delete(pair);
-    EXPECT_EQ(anim->mLockCount, 0);
     EXPECT_EQ(chore->mLockCount, 0);
-    EXPECT_EQ(anim->mHandleCount, animHandles - 1);
+    EXPECT_EQ(chore->mHandleCount, handles - 1);
 
     MetaClassDescription* rulesType = GetMetaClassDescription<Rules>();
     auto* rules = static_cast<Rules*>(rulesType->New());

@@ -181,12 +181,26 @@ void SetRoundTrip(const char* name)
     ExpectReadsBack(set, name);
 }
 
-template <class H>
+// A name of its own for each resource type: the cache keeps one record, of
+// one type, per name.
+template <class R>
+String SampleName(const char* stem)
+{
+    const char* extension = GetMetaClassDescription<R>()->mExtension;
+    String name(stem);
+    name += "_";
+    name += std::to_string(GetMetaClassDescription<R>()->mTypeSymbol.mCrc64 & 0xFFFFFF).c_str();
+    name += ".";
+    name += extension && *extension ? extension : "res";
+    return name;
+}
+
+template <class H, class R>
 void HandleRoundTrip(const char* name)
 {
     H handle;
     ExpectReadsBack(handle, name);
-    handle = H(String("sample.res"));
+    handle = H(SampleName<R>("sample"));
     ASSERT_NE(handle.GetHandleObjectInfo(), nullptr) << name;
     ExpectReadsBack(handle, name);
 }
@@ -225,13 +239,14 @@ constexpr InstanceRow SetRow(const char* name)
 template <class R>
 constexpr InstanceRow HandleRow(const char* name)
 {
-    return {name, &GetMetaClassDescription<Handle<R>>, Kind::eHandle, &HandleRoundTrip<Handle<R>>, &NoCount<Handle<R>>};
+    return {name, &GetMetaClassDescription<Handle<R>>, Kind::eHandle, &HandleRoundTrip<Handle<R>, R>,
+            &NoCount<Handle<R>>};
 }
 
 template <class R>
 constexpr InstanceRow LockRow(const char* name)
 {
-    return {name, &GetMetaClassDescription<HandleLock<R>>, Kind::eHandleLock, &HandleRoundTrip<HandleLock<R>>,
+    return {name, &GetMetaClassDescription<HandleLock<R>>, Kind::eHandleLock, &HandleRoundTrip<HandleLock<R>, R>,
             &NoCount<HandleLock<R>>};
 }
 
@@ -370,14 +385,16 @@ TEST_F(RegisteredInstancesTest, EveryInstanceIsRegisteredWithItsShape)
     MetaClassDescription::ShutdownAll();
     RegisterEngineTypes<>();
     for (const InstanceRow& row : kInstances) {
-        MetaClassDescription* found = MetaClassDescription::FindBySymbol(Symbol(row.mName));
+        // Symbols hash the name without its blanks.
+        const String name = MetaClassDescription::CleanTypeName(String(row.mName));
+        MetaClassDescription* found = MetaClassDescription::FindBySymbol(Symbol(name.c_str()));
         if (row.mUpFront) {
             EXPECT_NE(found, nullptr) << row.mName << " is not registered";
         }
         MetaClassDescription* type = row.mGet();
-        EXPECT_EQ(MetaClassDescription::FindBySymbol(Symbol(row.mName)), type) << row.mName;
-        EXPECT_EQ(type->GetTypeName(), String(row.mName));
-        EXPECT_EQ(type->mTypeSymbol, Symbol(row.mName)) << row.mName;
+        EXPECT_EQ(MetaClassDescription::FindBySymbol(Symbol(name.c_str())), type) << row.mName;
+        EXPECT_STREQ(type->mTypeName, row.mName);
+        EXPECT_EQ(type->mTypeSymbol, Symbol(name.c_str())) << row.mName;
         const KindShape shape = ShapeOf(row.mKind);
         EXPECT_EQ(type->mFlags & ~uint32_t(eMetaClass_Initialized), shape.mFlags) << row.mName;
         EXPECT_EQ(MemberNames(type), shape.mMembers) << row.mName;
