@@ -81,6 +81,7 @@ void RegisterActingTypes()
         HandleMixerRow<ActorAgentMapper>(),
         HandleMixerRow<StyleGuide>(),
         HandleMixerRow<StyleGuideMapper>(),
+        HandleMixerRow<StyleGuideRef>(),
     };
     RegisterAnimatedValueRows(kRows);
     GetMetaClassDescription<DCArray<Ptr<ActingPaletteClass::PaletteClassStatus>>>();

@@ -28,6 +28,7 @@
 #include "Install/EngineInstall.h"
 #include "meta/ContainerDescriptions.h"
 #include "meta/UnitWeights.h"
+#include "resource/HandleLock.h"
 #include "scene/modules/AgentModuleEntry.h"
 #include "scene/modules/AgentModules.h"
 #include "scene/Scene.h"
@@ -149,6 +150,7 @@ void RegisterAnimationTypes()
     // The resource types of this library join the handle mixers' rows.
     static constexpr AnimatedValueTypeRow kRows[] = {HandleMixerRow<Animation>()};
     RegisterAnimatedValueRows(kRows);
+    GetMetaClassDescription<HandleLock<Animation>>();
     RegisterAnimationMixerOperations();
     RegisterVertexMixerOperations();
     GetMetaClassDescription<SklNodeData>();

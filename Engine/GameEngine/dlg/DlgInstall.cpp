@@ -66,6 +66,7 @@
 #include "meta/ContainerDescriptions.h"
 #include "meta/CoreTypeDescriptions.h"
 #include "renderobjects/seams/TextDlgSeam.h"
+#include "resource/HandleLock.h"
 #include "scene/modules/AgentModuleEntry.h"
 #include "shell/seams/DlgSeam.h"
 
@@ -145,6 +146,7 @@ LibraryInstall sInstalled;
 void RegisterDlgTypes()
 {
     GetMetaClassDescription<DlgObjID>();
+    GetMetaClassDescription<Map<DlgObjID, int, DlgObjIDLess>>();
     // The id arrays and sets have no description of their own; their
     // elements' is told to the containers.
     MetaTypeOf<DlgObjID>::Install();
@@ -158,6 +160,7 @@ void RegisterDlgTypes()
     GetMetaClassDescription<DCArray<LanguageResLocal>>();
     GetMetaClassDescription<LanguageRes>();
     GetMetaClassDescription<Handle<LanguageRes>>();
+    GetMetaClassDescription<HandleLock<LanguageRes>>();
     GetMetaClassDescription<ProjectDatabaseIDPair>();
     GetMetaClassDescription<DCArray<ProjectDatabaseIDPair>>();
     GetMetaClassDescription<LanguageDB>();

@@ -13,6 +13,7 @@
 #include "core/seams/LibraryInstall.h"
 #include "Install/EngineInstall.h"
 #include "media/input/InputInstall.h"
+#include "media/input/InputMapper.h"
 #include "media/movie/MovieInstall.h"
 #include "media/sound/AudioData.h"
 #include "media/sound/FmodAudio.h"
@@ -20,6 +21,7 @@
 #include "media/sound/SoundData.h"
 #include "media/sound/SoundReverbPreset.h"
 #include "media/sound/VoiceData.h"
+#include "meta/ContainerDescriptions.h"
 #include "meta/GetMetaClassDescription.h"
 #include "shell/seams/SoundSeam.h"
 
@@ -108,9 +110,12 @@ void RegisterMediaTypes()
     GetMetaClassDescription<VoiceData>();
     GetMetaClassDescription<Handle<VoiceData>>();
     GetMetaClassDescription<AudioData>();
-    static constexpr AnimatedValueTypeRow kValueRows[] = {HandleMixerRow<SoundData>(),
+    static constexpr AnimatedValueTypeRow kValueRows[] = {HandleMixerRow<AudioData>(), HandleMixerRow<SoundData>(),
+                                                          HandleMixerRow<VoiceData>(), HandleMixerRow<InputMapper>(),
                                                           AnimatedValueRow<Handle<SoundData>>()};
     RegisterAnimatedValueRows(kValueRows);
+    GetMetaClassDescription<DCArray<Handle<AudioData>>>();
+    GetMetaClassDescription<DCArray<Handle<SoundData>>>();
     GetMetaClassDescription<DCArray<KeyframedValue<Handle<SoundData>>::Sample>>();
     RegisterInputTypes();
 }

@@ -4,6 +4,7 @@
 #include "core/text/Symbol.h"
 #include "meta/ContainerDescriptions.h"
 #include "meta/Long32.h"
+#include "meta/MathTypeDescriptions.h"
 
 void RegisterContainerDescriptions()
 {
@@ -16,6 +17,8 @@ void RegisterContainerDescriptions()
     GetMetaClassDescription<DCArray<ULong32>>();
     GetMetaClassDescription<DCArray<String>>();
     GetMetaClassDescription<DCArray<DCArray<String>>>();
+    GetMetaClassDescription<DCArray<Color>>();
+    GetMetaClassDescription<DCArray<Vector3>>();
 
     GetMetaClassDescription<SArray<unsigned short, 3>>();
     GetMetaClassDescription<SArray<int, 3>>();
@@ -33,6 +36,10 @@ void RegisterContainerDescriptions()
     GetMetaClassDescription<Map<int, float>>();
     GetMetaClassDescription<Map<String, String>>();
     GetMetaClassDescription<Map<String, int>>();
+    GetMetaClassDescription<Map<String, bool>>();
+    GetMetaClassDescription<Map<String, float>>();
+    GetMetaClassDescription<Map<String, Vector3>>();
+    GetMetaClassDescription<Map<String, DCArray<String>>>();
     GetMetaClassDescription<Map<Symbol, float>>();
     GetMetaClassDescription<Map<Symbol, Symbol>>();
     GetMetaClassDescription<Map<Symbol, bool>>();

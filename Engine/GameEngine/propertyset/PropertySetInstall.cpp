@@ -1,6 +1,7 @@
 // The property sets' part of the composition root (Install/EngineInstall.h):
 // their types, and the set type the tool properties below read through.
 #include "core/seams/LibraryInstall.h"
+#include "meta/ContainerDescriptions.h"
 #include "meta/Flags.h"
 #include "meta/seams/PropertySetSeam.h"
 #include "propertyset/PropertySet.h"
@@ -25,6 +26,7 @@ void RegisterPropertySetTypes()
     GetMetaClassDescription<PropertySet::KeyMap>();
     GetMetaClassDescription<Handle<PropertySet>>();
     GetMetaClassDescription<HandleLock<PropertySet>>();
+    GetMetaClassDescription<DCArray<Handle<PropertySet>>>();
     GetMetaClassDescription<PropertySet::ParentList>();
     GetMetaClassDescription<PropertySet>();
 }

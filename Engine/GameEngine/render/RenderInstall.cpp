@@ -29,6 +29,7 @@ void RegisterRenderTypes()
 {
     GetMetaClassDescription<Z6Texture>();
     GetMetaClassDescription<Handle<Z6Texture>>();
+    GetMetaClassDescription<DCArray<Handle<Z6Texture>>>();
     // The detail maps' container, for code that walks it by its interface:
     // keys named by the float ToString, values described as `Z6Texture*`.
     GetMetaClassDescription<Map<float, Z6Texture*>>();

@@ -86,6 +86,7 @@ void RegisterSceneTypes()
     GetMetaClassDescription<Scene::AgentInfoList>();
     GetMetaClassDescription<Handle<Scene>>();
     GetMetaClassDescription<HandleLock<Scene>>();
+    GetMetaClassDescription<DCArray<Handle<Scene>>>();
     GetMetaClassDescription<DCArray<HandleLock<Scene>>>();
     // Stored scenes and property sets hold light types as keys.
     GetMetaClassDescription<LightType>();

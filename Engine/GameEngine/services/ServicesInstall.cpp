@@ -92,7 +92,8 @@ void RegisterServicesTypes()
     GetMetaClassDescription<DCArray<SaveGame::AgentInfo>>();
     GetMetaClassDescription<Set<String>>();
     GetMetaClassDescription<SaveGame>();
-    static constexpr AnimatedValueTypeRow kValueRows[] = {HandleMixerRow<Rule>(), HandleMixerRow<Rules>()};
+    static constexpr AnimatedValueTypeRow kValueRows[] = {HandleMixerRow<Rule>(), HandleMixerRow<Rules>(),
+                                                          HandleMixerRow<SaveGame>()};
     RegisterAnimatedValueRows(kValueRows);
     GetMetaClassDescription<DCArray<Handle<Rules>>>();
 }
