@@ -49,7 +49,18 @@ MetaOpResult ReadArray(A* array, MetaClassDescription* arrayType, MetaStream* st
     if (!array->SetCapacity(static_cast<int>(std::min<int64_t>(reserve, A::kMaxCapacity))))
         return eMetaOp_Fail;
     bool ok = true;
+    const int32_t sizeBefore = array->mSize;
+    const int startPosition = stream->Tell();
     for (int32_t i = 0; i < count; ++i) {
+        // An element type that reads nothing without saying so is bounded as
+        // one that says so: nothing else stops its count.
+        if (i == kMaxReserveAhead && count > kMaxElementsWithoutBytes && stream->Tell() == startPosition) {
+            while (array->mSize > sizeBefore)
+                array->mpStorage[--array->mSize].~T();
+            IsAbsurdCount(arrayType, count, true);
+            stream->SetFailed();
+            return eMetaOp_Fail;
+        }
         T* element = addElement(array);
         if (!element)
             return eMetaOp_Fail;

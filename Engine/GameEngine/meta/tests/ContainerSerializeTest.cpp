@@ -28,6 +28,22 @@ struct Unstreamed {
     }
 };
 
+// A value whose own Serialize reads and writes nothing, without saying so.
+struct Hollow {
+    int mValue = 0;
+    static const char* GetMetaTypeName() { return "Hollow"; }
+    static MetaOpResult Serialize(void*, MetaClassDescription*, MetaMemberDescription*, void*)
+    {
+        return eMetaOp_Succeed;
+    }
+    static MetaClassDescription* DescribeMetaClass(MetaClassDescription* description)
+    {
+        static MetaOperationDescription sSerialize;
+        description->InstallSpecializedOperation(&sSerialize, eMetaOpSerialize, &Serialize);
+        return description;
+    }
+};
+
 class ContainerSerializeTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -189,6 +205,18 @@ TEST_F(ContainerSerializeTest, AbsurdCountsFailWithoutLargeAllocation)
              return r;
          },
          "DCArray<Unstreamed>: element count 2147483647 refused\n"},
+        {"array of elements that read nothing",
+         [](int64_t& growth) {
+             DCArray<Hollow> a;
+             a.Add(Hollow{4});
+             int64_t before = Heap::GetAllocatedBytes();
+             MetaOpResult r = Read(a, "FFFFFF7F");
+             growth = Heap::GetAllocatedBytes() - before;
+             EXPECT_EQ(a.mSize, 1);
+             EXPECT_EQ(a[0].mValue, 4);
+             return r;
+         },
+         "DCArray<Hollow>: element count 2147483647 refused\n"},
         {"map",
          [](int64_t& growth) {
              Map<int, int> m;
