@@ -2,9 +2,15 @@
 // (Install/EngineInstall.h): the walk animator's description and its
 // agent-module row (attach operation and schema writer), its frame update,
 // its visibility change and what the path mover asks of it, all through the
-// shell's ProceduralSeam.
+// shell's ProceduralSeam; the idle slot types, the idle manager and the idle
+// groups the dialogs reach through DlgProceduralSeam.
 #include "core/seams/LibraryInstall.h"
+#include "dlg/seams/DlgProceduralSeam.h"
 #include "Install/EngineInstall.h"
+#include "procedural/idles/IdleGroup.h"
+#include "procedural/idles/IdleInstance.h"
+#include "procedural/idles/IdleManager.h"
+#include "procedural/idles/IdleSlotDefaults.h"
 #include "procedural/walk/WalkAnimator.h"
 #include "scene/agents/Agent.h"
 #include "scene/modules/AgentModuleEntry.h"
@@ -64,24 +70,57 @@ public:
     }
 };
 
+class ProceduralIdles : public DlgProceduralSeam {
+public:
+    IdleResult IdleManagerSetIdle(Symbol group, int slot, const Handle<Chore>& idle, int style, float time) override
+    {
+        IdleManager* manager = IdleManager::Get();
+        IdleGroup* idles = manager ? manager->GetGroup(group, true) : nullptr;
+        if (!idles)
+            return eNoIdleGroup;
+        IdleInstance* instance = idles->GetInstance(slot, true);
+        if (!instance)
+            return eNoIdleInstance;
+        instance->SetIdle(idle, style, time);
+        return eIdleSet;
+    }
+    void IdleManagerFadeOutGroup(Symbol group) override
+    {
+        IdleManager* manager = IdleManager::Get();
+        if (IdleGroup* idles = manager ? manager->FindGroup(group) : nullptr)
+            idles->FadeOutAll(IdleTransitionSettings::eDefault, IdleTransitionSettings::kUnsetTime);
+    }
+};
+
 const AgentModuleEntry kModules[] = {
     {AgentModules::eAttachWalkAnimator, AgentModules::eSchemaWalkAnimator, &WalkAnimator::AttachToAgent,
      &WalkAnimator::CreateModuleProps},
 };
 
 LibraryInstall sInstalled;
+IdleManager* spIdleManager = nullptr;
 
 } // namespace
 
 void RegisterProceduralTypes()
 {
     GetMetaClassDescription<WalkAnimator>();
+    GetMetaClassDescription<IdleTransitionSettings>();
+    GetMetaClassDescription<IdleSlotDefaults>();
 }
 
 void InstallProcedural()
 {
     static Procedural sProcedural;
-    sInstalled.Install(sProcedural);
+    static ProceduralIdles sIdles;
+    sInstalled.Install(sProcedural, sIdles);
+    if (!spIdleManager) {
+        spIdleManager = new IdleManager();
+        sInstalled.OnUninstall([] {
+            delete spIdleManager;
+            spIdleManager = nullptr;
+        });
+    }
     AgentModules::Register(sInstalled, kModules);
 }
 

@@ -100,6 +100,11 @@ protected:
                 "HttpGetAsync",   "HttpSignedGetAsync",   "HttpPostAsync",   "HttpSignedPostAsync",
                 "HttpToJson",     "HttpParseJson"};
     }
+    static std::vector<std::string> IdleNames()
+    {
+        return {"IdleGetSlotDefaults", "IdleSetSlotDefaultsBasePriority", "IdleSetSlotDefaultsFriendlyName",
+                "IdleSetSlotDefaultsTransitionStyle", "IdleSetSlotDefaultsTransitionTime"};
+    }
     // Every entry of the group with that name (to catch one listed twice).
     static std::vector<const ScriptBindingEntry*> EntriesNamed(ScriptBindingGroupId group, const std::string& name)
     {
@@ -231,6 +236,7 @@ TEST_F(ScriptFunctionNamesTest, EachFunctionIsPublishedUnderItsNameFromItsGroup)
         {eScriptGroupSave, SaveNames()},
         {eScriptGroupHttp, HttpNames()},
         {eScriptGroupDlg, DlgNames()},
+        {eScriptGroupIdle, IdleNames()},
         {eScriptGroupActing,
          {"ActorToAgent", "AgentToActor", "StyleIdleUsePersistentBehavior", "StyleIdleSetManualControl",
           "StyleGuideSetMoodGroupIdle"}},
@@ -277,6 +283,11 @@ TEST_F(ScriptFunctionNamesTest, HttpFunctionsAreRegisteredInTheirOrder)
 TEST_F(ScriptFunctionNamesTest, DlgFunctionsAreRegisteredInTheirOrder)
 {
     EXPECT_EQ(PublishedOrder(eScriptGroupDlg), DlgNames());
+}
+
+TEST_F(ScriptFunctionNamesTest, IdleFunctionsAreRegisteredInTheirOrder)
+{
+    EXPECT_EQ(PublishedOrder(eScriptGroupIdle), IdleNames());
 }
 
 TEST_F(ScriptFunctionNamesTest, ActingFunctionsAreRegisteredInTheirOrder)
