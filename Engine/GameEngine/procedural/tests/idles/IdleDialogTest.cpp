@@ -99,6 +99,8 @@ TEST_F(IdleDialogTest, TheIdleNodePlaysInItsContextsGroupAndTheEndFadesItOut)
     const int frames = FramesUntil([&] { return SlotOf(id) == nullptr; });
     EXPECT_GE(frames, 4);
     EXPECT_LE(frames, 6);
+    // Faded, the controller ends in the next playback update.
+    Frame();
     EXPECT_FALSE(stand->IsActive());
 }
 

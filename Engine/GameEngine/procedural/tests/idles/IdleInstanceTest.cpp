@@ -114,7 +114,9 @@ TEST_F(IdleInstanceTest, FadingOutTakesTheSlotsOutDefaultsAndEndsInactive)
     instance.SetIdle(Idle("lean.chore"), 4, 1.0f);
     Ptr<PlaybackController> stand(instance.GetCurrent());
     Ptr<PlaybackController> lean = instance.GetBlendingIn()[0];
-    Frame(0.1f);
+    for (int i = 0; i < 3; ++i)
+        Frame(0.1f);
+    ASSERT_GT(lean->mContribution, 0.0f);
     instance.FadeOut(1, -1.0f);
     EXPECT_EQ(instance.GetCurrent(), nullptr);
     EXPECT_TRUE(instance.GetBlendingIn().empty());
@@ -130,6 +132,8 @@ TEST_F(IdleInstanceTest, FadingOutTakesTheSlotsOutDefaultsAndEndsInactive)
     EXPECT_TRUE(instance.IsActive());
     EXPECT_LE(FramesUntil([&] { return !instance.IsActive(); }), 4);
     EXPECT_FALSE(instance.IsActive());
+    // Faded, the controllers end in the next playback update.
+    Frame(0.1f);
     EXPECT_FALSE(lean->IsActive());
     EXPECT_FALSE(stand->IsActive());
 }
