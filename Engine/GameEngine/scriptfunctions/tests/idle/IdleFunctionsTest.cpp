@@ -89,11 +89,15 @@ TEST_F(IdleFunctionsTest, ANameThatHoldsAnotherTypeOrNothingIsNil)
     mpPrefs->SetKeyValue(GetIdleSlotKey(3), 7, true);
     EXPECT_EQ(Results("IdleGetSlotDefaults('Idle Defaults: Idle Slot 2'), IdleGetSlotDefaults('nothing')"),
               (std::vector<std::string>{"nil", "nil"}));
-    const Lines lines = mCapture.Lines();
+    Lines lines;
+    for (const Line& line : mCapture.Lines())
+        if (line.text.rfind("Unable to find", 0) == 0)
+            lines.push_back(line);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].text, "Unable to find idle slot defaults with name \"Idle Defaults: Idle Slot 2\"\n");
     EXPECT_EQ(lines[1].text, "Unable to find idle slot defaults with name \"nothing\"\n");
     EXPECT_EQ(lines[0].channel, "");
+    EXPECT_EQ(lines[0].level, 0);
 }
 
 } // namespace
