@@ -94,8 +94,8 @@ TEST_F(IdleFunctionsTest, ANameThatHoldsAnotherTypeOrNothingIsNil)
         if (line.text.rfind("Unable to find", 0) == 0)
             lines.push_back(line);
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0].text, "Unable to find idle slot defaults with name \"Idle Defaults: Idle Slot 2\"\n");
-    EXPECT_EQ(lines[1].text, "Unable to find idle slot defaults with name \"nothing\"\n");
+    EXPECT_EQ(lines[0].text, "Unable to find idle slot defaults with name \"Idle Defaults: Idle Slot 2\"");
+    EXPECT_EQ(lines[1].text, "Unable to find idle slot defaults with name \"nothing\"");
     EXPECT_EQ(lines[0].channel, "");
     EXPECT_EQ(lines[0].level, 0);
 }
