@@ -1,3 +1,4 @@
+-- scripttest: --frames 2 --engine-channels
 -- The idle slot defaults functions: a slot's defaults fetched by key from a
 -- parent of the preferences (the same object each time, bound to the stored
 -- value), the setters with the transition and style words in any case,
