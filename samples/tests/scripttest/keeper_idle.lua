@@ -6,6 +6,14 @@
 -- transitions). The idle eases in, plays on as the talk waits for the
 -- player, and fades out by the slot's "Out" transition when the talk is
 -- stopped; a second talk starts a fresh idle of its own.
+local function show(...)
+    local parts = {}
+    for i = 1, select('#', ...) do
+        parts[i] = tostring((select(i, ...)))
+    end
+    print(table.concat(parts, " "))
+end
+
 local function Frames(n)
     for _ = 1, n do
         Yield()
@@ -28,24 +36,24 @@ end
 local talk = DlgRun("hall", "hall_start")
 Frames(2)
 local idle = Idle()
-print("the talk runs:", DlgIsRunning(talk))
-print("the keeper's idle plays:", idle ~= nil and ControllerIsPlaying(idle))
-print("at the slot's base priority:", ControllerGetPriority(idle))
+show("the talk runs:", DlgIsRunning(talk))
+show("the keeper's idle plays:", idle ~= nil and ControllerIsPlaying(idle))
+show("at the slot's base priority:", ControllerGetPriority(idle))
 local easing = ControllerGetContribution(idle)
-print("easing in:", easing > 0 and easing < 1)
+show("easing in:", easing > 0 and easing < 1)
 Frames(20)
-print("faded in, looping on:", ControllerGetContribution(idle), ControllerIsPlaying(idle))
+show("faded in, looping on:", ControllerGetContribution(idle), ControllerIsPlaying(idle))
 
 DlgStop(talk)
 Frames(2)
-print("the talk runs:", DlgIsRunning(talk))
+show("the talk runs:", DlgIsRunning(talk))
 local fading = ControllerGetContribution(idle)
-print("fading out:", fading > 0 and fading < 1)
+show("fading out:", fading > 0 and fading < 1)
 Frames(20)
-print("the idle has ended:", ControllerIsPlaying(idle), Idle() == nil)
+show("the idle has ended:", ControllerIsPlaying(idle), Idle() == nil)
 
 local again = DlgRun("hall", "hall_start")
 Frames(2)
 local fresh = Idle()
-print("a second talk, a fresh idle:", fresh ~= nil and ControllerIsPlaying(fresh), ControllerGetPriority(fresh))
+show("a second talk, a fresh idle:", fresh ~= nil and ControllerIsPlaying(fresh), ControllerGetPriority(fresh))
 DlgStop(again)
