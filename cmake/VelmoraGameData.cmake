@@ -5,7 +5,8 @@
 # walk boxes, skeleton, animation, mesh, style guide, input mapper and
 # language database of that name,
 # "X.dlog.txt" and "X.dss.txt" the node-graph dialog and the dialog system
-# settings, "X.obj" the mesh
+# settings, "X.idleprefs.txt" the idle slot defaults "X.prop" that the
+# engine's idle preference writer makes (velmora-idleprefs), "X.obj" the mesh
 # "X.d3dmesh", "X.wav.txt", "X.aud.txt" and "X.vox.txt" the sound files that
 # velmora-audio makes from the tone arguments they hold (BuildSoundFile.cmake),
 # "X.lua" the enciphered "X.lenc" with ENCIPHER_SCRIPTS, and any other file is
@@ -70,6 +71,10 @@ function(velmora_game_data source_dir out_dir label outputs_var)
       endif()
       set(make ${key_env} $<TARGET_FILE:velmora-dlg> ${verb} ${input} ${out_dir}/${target_name})
       list(APPEND depends velmora-dlg)
+    elseif(source MATCHES "\\.idleprefs\\.txt$")
+      string(REGEX REPLACE "\\.idleprefs\\.txt$" ".prop" target_name ${source})
+      set(make ${key_env} $<TARGET_FILE:velmora-idleprefs> write ${input} ${out_dir}/${target_name})
+      list(APPEND depends velmora-idleprefs)
     elseif(source MATCHES "\\.(wav|aud|vox)\\.txt$")
       # Sounds are never stored: velmora-audio makes them from their tones.
       string(REGEX REPLACE "\\.txt$" "" target_name ${source})

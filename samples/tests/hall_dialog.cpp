@@ -10,6 +10,7 @@
 #include "dlg/chains/DlgNodeChainContext.h"
 #include "dlg/kinds/DlgNodeChoices.h"
 #include "dlg/kinds/DlgNodeExchange.h"
+#include "dlg/kinds/DlgNodeIdle.h"
 #include "dlg/manager/DlgManager.h"
 #include "dlg/manager/DlgSystemSwitch.h"
 #include "dlg/props/DlgSystemSettings.h"
@@ -66,12 +67,16 @@ void WalkTheHall()
               first->GetID() == Id("hall_goodbye"),
           "a choice's chain starts at its own first node");
 
-    // Along the main chain: start, the keeper's line played with its wave,
-    // the two choices picked through their inputs, the wait.
-    auto* welcome =
-        first ? dynamic_cast<DlgNodeExchange*>(dlg->FindByID(dlg->FindByID(Id("hall_start"))->mNext.GetID())) : nullptr;
+    // Along the main chain: start, the keeper's idle looping in the
+    // background slot, his line played with its wave, the two choices picked
+    // through their inputs, the wait.
+    auto* idle =
+        first ? dynamic_cast<DlgNodeIdle*>(dlg->FindByID(dlg->FindByID(Id("hall_start"))->mNext.GetID())) : nullptr;
+    Check(idle && idle->mIdleSlot == 1 && idle->mhIdle.GetObjectName() == "keeper_idle.chore",
+          "the start leads to the keeper's idle, in the background slot");
+    auto* welcome = idle ? dynamic_cast<DlgNodeExchange*>(dlg->FindByID(idle->mNext.GetID())) : nullptr;
     Check(welcome && FirstLineText(welcome) == 1 && welcome->mhChore.GetObjectName() == "keeper_greet.chore",
-          "the start leads to the keeper's line, played with its wave");
+          "the idle leads to the keeper's line, played with its wave");
     auto* choices = welcome ? dynamic_cast<DlgNodeChoices*>(dlg->FindByID(welcome->mNext.GetID())) : nullptr;
     Check(choices && choices->mChoices.GetNumChildren() == 2, "the line leads to two choices");
     for (int i = 0; choices && i < choices->mChoices.GetNumChildren(); ++i) {
@@ -85,7 +90,7 @@ void WalkTheHall()
               DlgNodeChainContext::GetChainContextTypeID(handle, Id("hall_hello")) == DlgNodeLink::eData,
           "the greeting's words stand in a data chain");
 
-    for (const char* id : {"hall_start", "hall_ask", "hall_garden_end", "hall_bye"}) {
+    for (const char* id : {"hall_start", "hall_idle", "hall_ask", "hall_garden_end", "hall_bye"}) {
         const int type = DlgNodeChainContext::GetChainContextTypeID(handle, Id(id));
         Check(type == DlgNodeLink::eAction, "every chain is an action chain");
         DlgNodeChainContext* unspecified = DlgNodeChainContext::GetContext(DlgNodeLink::eUnspecified);

@@ -13,6 +13,7 @@
 #include "dlg/kinds/DlgNodeChoices.h"
 #include "dlg/kinds/DlgNodeChore.h"
 #include "dlg/kinds/DlgNodeExchange.h"
+#include "dlg/kinds/DlgNodeIdle.h"
 #include "dlg/kinds/DlgNodeSequence.h"
 #include "dlg/kinds/DlgNodeText.h"
 #include "dlg/kinds/DlgNodeWait.h"
@@ -174,7 +175,7 @@ private:
         return true;
     }
 
-    // The chore the last node (an exchange or a chore node) plays.
+    // The chore the last node (an exchange, a chore or an idle node) plays.
     bool SetChore(const std::string& name)
     {
         const Handle<Chore> chore{String(name.c_str())};
@@ -185,6 +186,10 @@ private:
         }
         if (auto* node = dynamic_cast<DlgNodeChore*>(mpLast); node && !node->mChore.GetHandleObjectInfo()) {
             node->mChore = chore;
+            return true;
+        }
+        if (auto* idle = dynamic_cast<DlgNodeIdle*>(mpLast); idle && !idle->mhIdle.GetHandleObjectInfo()) {
+            idle->mhIdle = chore;
             return true;
         }
         return false;

@@ -26,7 +26,8 @@ class DlgSystemSettings;
 //                           exchange gets a line and its entry, a text node
 //                           its one line
 //   chore NAME              the last node (an exchange or a chore node)
-//                           plays the chore NAME (once)
+//                           plays the chore NAME (once); an idle node loops
+//                           it in its idle slot while the dialog runs
 //   input                   an input condition: on the choice begun last,
 //                           before its chain's nodes (the player picks it),
 //                           or on the last node, a wait node (it waits)

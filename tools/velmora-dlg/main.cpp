@@ -17,6 +17,7 @@
 #include "dlg/kinds/DlgNodeChoices.h"
 #include "dlg/kinds/DlgNodeChore.h"
 #include "dlg/kinds/DlgNodeExchange.h"
+#include "dlg/kinds/DlgNodeIdle.h"
 #include "dlg/kinds/DlgNodeText.h"
 #include "dlg/props/DlgSystemSettings.h"
 #include "dlg/resource/Dlg.h"
@@ -185,6 +186,9 @@ void PrintNode(int index, DlgNode& node)
     } else if (auto* chore = dynamic_cast<DlgNodeChore*>(&node)) {
         std::printf("  chore\t%s\n",
                     chore->mChore.GetObjectName().empty() ? "-" : chore->mChore.GetObjectName().c_str());
+    } else if (auto* idle = dynamic_cast<DlgNodeIdle*>(&node)) {
+        std::printf("  idle\tslot\t%d\tchore\t%s\n", int(idle->mIdleSlot),
+                    idle->mhIdle.GetObjectName().empty() ? "-" : idle->mhIdle.GetObjectName().c_str());
     } else if (auto* text = dynamic_cast<DlgNodeText*>(&node)) {
         std::printf("  text\t%u\n", unsigned(text->mLangResProxy.mID.mValue));
     } else if (auto* choices = dynamic_cast<DlgNodeChoices*>(&node)) {

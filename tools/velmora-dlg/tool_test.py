@@ -43,26 +43,28 @@ with tempfile.TemporaryDirectory() as work:
           len(lines_of(out, "  chain")) == 2, out)
     nodes = lines_of(out, "node")
     check("the nodes in file order, by kind", [n[2] for n in nodes] == [
-        "DlgNodeStart", "DlgNodeExchange", "DlgNodeChoices", "DlgNodeWait", "DlgNodeExchange", "DlgNodeExit",
-        "DlgNodeExchange", "DlgNodeExit", "DlgNodeText"], out)
+        "DlgNodeStart", "DlgNodeIdle", "DlgNodeExchange", "DlgNodeChoices", "DlgNodeWait", "DlgNodeExchange",
+        "DlgNodeExit", "DlgNodeExchange", "DlgNodeExit", "DlgNodeText"], out)
     ids = {n[4] for n in nodes}
-    check("ids and names are distinct hashes", len(ids) == 9 and all(re.fullmatch(HASH, i) for i in ids), out)
-    start, welcome, ask, wait, garden, words = nodes[0], nodes[1], nodes[2], nodes[3], nodes[4], nodes[8]
+    check("ids and names are distinct hashes", len(ids) == 10 and all(re.fullmatch(HASH, i) for i in ids), out)
+    start, idle, welcome, ask, wait, garden, words = nodes[0], nodes[1], nodes[2], nodes[3], nodes[4], nodes[5], nodes[9]
     check("the folder entry leads to the start", lines_of(out, "  chain")[0][5] == start[4], out)
-    check("the start heads its chain", start[12] == "0x4" and start[10] == welcome[4], out)
+    check("the start heads its chain", start[12] == "0x4" and start[10] == idle[4], out)
+    check("the keeper's idle loops in the background slot while the talk runs",
+          idle[10] == welcome[4] and "  idle\tslot\t1\tchore\tkeeper_idle.chore\n" in out, out)
     # An exchange keeps the bit of its line collection (0x2) beside the node's.
     check("the exchange's lines are flagged", welcome[12] == "0x2", out)
     check("the keeper's line plays the wave", "  chore\tkeeper_greet.chore\n" in out, out)
     check("a wait after the choices ends the chain", welcome[10] == ask[4] and ask[10] == wait[4] and wait[10] == "-",
           out)
     check("a choice's chain starts at its own node", garden[12] == "0x6" and garden[8] not in ids, out)
-    check("every talk node stands in an action chain", all(n[14] == "2" for n in nodes[:8]), out)
+    check("every talk node stands in an action chain", all(n[14] == "2" for n in nodes[:9]), out)
     check("the greeting's words stand in a data chain", words[14] == "3" and words[12] == "0x4", out)
     check("the lines' texts", [e[5] for e in lines_of(out, "  entry")] == ["1", "2", "3"] and
           lines_of(out, "  text") == [["  text", "1"]], out)
     choices = lines_of(out, "  choice")
     check("two choices heading their chains, each picked through its input",
-          [c[5] for c in choices] == [garden[4], nodes[6][4]] and [c[7] for c in choices] == ["1", "1"], out)
+          [c[5] for c in choices] == [garden[4], nodes[7][4]] and [c[7] for c in choices] == ["1", "1"], out)
     check("both chains are valid",
           lines_of(out, "chain") == [["chain", start[4], "type", "2", "valid", "1"],
                                      ["chain", words[4], "type", "3", "valid", "1"]], out)

@@ -6,14 +6,21 @@
 // in the periodic pass); the look-at and eye chore resources' types; the text
 // forms of the phoneme key; the phoneme tables ("ptable", their handle keyed,
 // mixed and computed like the other resource handles) and the lip-sync
-// module with its row (a periodic object: its frame update is its own).
+// module with its row (a periodic object: its frame update is its own); the
+// idle slot types, the idle manager and the idle groups the dialogs reach
+// through DlgProceduralSeam.
 #include "animvalues/PhonemeKeyText.h"
 #include "animvalues/registration/AnimatedValueRegistration.h"
 #include "containers/DCArray.h"
 #include "core/seams/LibraryInstall.h"
+#include "dlg/seams/DlgProceduralSeam.h"
 #include "Install/EngineInstall.h"
 #include "meta/ContainerDescriptions.h"
 #include "procedural/footsteps/FootSteps.h"
+#include "procedural/idles/IdleGroup.h"
+#include "procedural/idles/IdleInstance.h"
+#include "procedural/idles/IdleManager.h"
+#include "procedural/idles/IdleSlotDefaults.h"
 #include "procedural/lipsync/LipSync.h"
 #include "procedural/lipsync/PhonemeTable.h"
 #include "procedural/lookat/Procedural_LookAt.h"
@@ -77,6 +84,28 @@ public:
     }
 };
 
+class ProceduralIdles : public DlgProceduralSeam {
+public:
+    IdleResult IdleManagerSetIdle(Symbol group, int slot, const Handle<Chore>& idle, int style, float time) override
+    {
+        IdleManager* manager = IdleManager::Get();
+        IdleGroup* idles = manager ? manager->GetGroup(group, true) : nullptr;
+        if (!idles)
+            return eNoIdleGroup;
+        IdleInstance* instance = idles->GetInstance(slot, true);
+        if (!instance)
+            return eNoIdleInstance;
+        instance->SetIdle(idle, style, time);
+        return eIdleSet;
+    }
+    void IdleManagerFadeOutGroup(Symbol group) override
+    {
+        IdleManager* manager = IdleManager::Get();
+        if (IdleGroup* idles = manager ? manager->FindGroup(group) : nullptr)
+            idles->FadeOutAll(IdleTransitionSettings::eDefault, IdleTransitionSettings::kUnsetTime);
+    }
+};
+
 const AgentModuleEntry kModules[] = {
     {AgentModules::eAttachFootsteps, AgentModules::eSchemaFootsteps, &FootSteps::AttachToAgent,
      &FootSteps::CreateModuleProps},
@@ -86,6 +115,7 @@ const AgentModuleEntry kModules[] = {
 };
 
 LibraryInstall sInstalled;
+IdleManager* spIdleManager = nullptr;
 
 } // namespace
 
@@ -112,12 +142,22 @@ void RegisterProceduralTypes()
     GetMetaClassDescription<Procedural_LookAt>();
     GetMetaClassDescription<Procedural_Eyes_Value>();
     GetMetaClassDescription<ProceduralEyes>();
+    GetMetaClassDescription<IdleTransitionSettings>();
+    GetMetaClassDescription<IdleSlotDefaults>();
 }
 
 void InstallProcedural()
 {
     static Procedural sProcedural;
-    sInstalled.Install(sProcedural);
+    static ProceduralIdles sIdles;
+    sInstalled.Install(sProcedural, sIdles);
+    if (!spIdleManager) {
+        spIdleManager = new IdleManager();
+        sInstalled.OnUninstall([] {
+            delete spIdleManager;
+            spIdleManager = nullptr;
+        });
+    }
     AgentModules::Register(sInstalled, kModules);
 }
 

@@ -7,6 +7,7 @@
 #include "dlg/kinds/DlgExchangeChoreAgentRemap.h"
 #include "dlg/kinds/DlgKindTable.h"
 #include "dlg/manager/DlgSystemSwitch.h"
+#include "dlg/seams/DlgProceduralSeam.h"
 #include "meta/ContainerDescriptions.h"
 #include "script/ScriptManager.h"
 
@@ -130,7 +131,7 @@ void DlgManager::OnDialogEnd(const Ptr<DlgInstance>& instance)
 {
     if (!instance || instance->GetRunMode() != DlgContext::eLiveRun)
         return;
-    // Idle groups are not kept yet (17): nothing to return to defaults.
+    DlgProceduralSeam::Get().IdleManagerFadeOutGroup(instance->GetNameSymbol());
     CallWithId(GetDialogEndCallbacks(), instance->miUniqueID);
     DlgChoiceRegister::ClearDialogChoices(instance.get());
     const DCArray<String> calls = PostExitCalls(*instance);

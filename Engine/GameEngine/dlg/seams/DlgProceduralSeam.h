@@ -7,7 +7,8 @@
 class Chore;
 
 // What the dialogs need of procedural animation (17): idles set on the idle
-// slots of an idle group. The stand-in finds no group.
+// slots of an idle group, and the group's idles faded out when its dialog
+// ends. The stand-in finds no group.
 class DlgProceduralSeam : public Seam<DlgProceduralSeam> {
 public:
     // What asking the idle manager for an idle came to.
@@ -20,4 +21,7 @@ public:
     {
         return eNoIdleGroup;
     }
+    // Every slot of the group of that name, when there is one, fades out by
+    // its own "Out" transition.
+    virtual void IdleManagerFadeOutGroup(Symbol /*group*/) {}
 };

@@ -120,6 +120,11 @@ protected:
                 "HttpGetAsync",   "HttpSignedGetAsync",   "HttpPostAsync",   "HttpSignedPostAsync",
                 "HttpToJson",     "HttpParseJson"};
     }
+    static std::vector<std::string> IdleNames()
+    {
+        return {"IdleGetSlotDefaults", "IdleSetSlotDefaultsBasePriority", "IdleSetSlotDefaultsFriendlyName",
+                "IdleSetSlotDefaultsTransitionStyle", "IdleSetSlotDefaultsTransitionTime"};
+    }
     // Every entry of the group with that name (to catch one listed twice).
     static std::vector<const ScriptBindingEntry*> EntriesNamed(ScriptBindingGroupId group, const std::string& name)
     {
@@ -253,6 +258,7 @@ TEST_F(ScriptFunctionNamesTest, EachFunctionIsPublishedUnderItsNameFromItsGroup)
         {eScriptGroupDlg, DlgNames()},
         {eScriptGroupSubtitle, SubtitleNames()},
         {eScriptGroupText, {"TextSet"}},
+        {eScriptGroupIdle, IdleNames()},
         {eScriptGroupActing,
          {"ActorToAgent", "AgentToActor", "StyleIdleUsePersistentBehavior", "StyleIdleSetManualControl",
           "StyleGuideSetMoodGroupIdle"}},
@@ -304,6 +310,11 @@ TEST_F(ScriptFunctionNamesTest, DlgFunctionsAreRegisteredInTheirOrder)
 TEST_F(ScriptFunctionNamesTest, SubtitleFunctionsAreRegisteredInTheirOrder)
 {
     EXPECT_EQ(PublishedOrder(eScriptGroupSubtitle), SubtitleNames());
+}
+
+TEST_F(ScriptFunctionNamesTest, IdleFunctionsAreRegisteredInTheirOrder)
+{
+    EXPECT_EQ(PublishedOrder(eScriptGroupIdle), IdleNames());
 }
 
 TEST_F(ScriptFunctionNamesTest, ActingFunctionsAreRegisteredInTheirOrder)
