@@ -25,6 +25,7 @@
 #include "dialog/ui/DialogUI.h"
 #include "Install/EngineInstall.h"
 #include "meta/ContainerDescriptions.h"
+#include "meta/ContainerElement.h"
 #include "meta/CoreTypeDescriptions.h"
 #include "scene/modules/AgentModuleEntry.h"
 #include "shell/seams/DialogSeam.h"
@@ -166,6 +167,9 @@ void RegisterDialogTypes()
     // A run's id on controllers, and its background chores.
     GetMetaClassDescription<DialogInstance::InstanceID>();
     GetMetaClassDescription<DialogInstance::BGChoreState>();
+    // The dialog UI's timed texts: a container without a description of its
+    // own, its elements described as every counted pointer is.
+    MetaTypeOf<Ptr<DialogTimedText>>::Install();
 }
 
 void InstallDialog()

@@ -71,6 +71,9 @@ public:
     void Update();
     // The exchange on show ended (a timed text has shown its lines).
     void EndCurrentExchange();
+    // Asks the current item instance, when there is one, to go on to its
+    // next line.
+    void AdvanceCurrentLine();
     void NotifyNewChoice();
 
     DialogDialogInstance* GetActiveDialogInstance() const;

@@ -60,6 +60,8 @@ void DialogInstance::EndCurrentExchange()
         EndItemInstanceExchange(item);
 }
 
+void DialogInstance::AdvanceCurrentLine() {}
+
 DialogItemInstance* DialogInstance::GetCurrentItemInstance() const
 {
     return mpSoloItemInstance;

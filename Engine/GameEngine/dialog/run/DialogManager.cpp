@@ -322,6 +322,21 @@ Ptr<DialogItem> DialogManager::GetPendingSoloItem(int runId) const
     return resource ? resource->FindSoloItem(pending->second.mSoloItemName, true) : Ptr<DialogItem>();
 }
 
+void DialogManager::AdvanceCurrentLine(int runId)
+{
+    const auto running = mRunning.find(runId);
+    if (running != mRunning.end() && running->second)
+        running->second->AdvanceCurrentLine();
+}
+
+void DialogManager::AdvanceAllCurrentLines()
+{
+    for (const auto& [id, instance] : mRunning) {
+        if (instance)
+            instance->AdvanceCurrentLine();
+    }
+}
+
 void DialogManager::CallExchangeRepeatedCallback(unsigned exchangeId)
 {
     if (mExchangeRepeatedCallback.empty())

@@ -77,6 +77,10 @@ TEST_F(DialogRunTest, ASoloItemRunsBesideTheCurrentDialog)
     EXPECT_EQ(Manager().GetCurrentId(), dialog);
     EXPECT_EQ(Manager().GetCurrentInstanceId(), dialog);
     EXPECT_EQ(Manager().GetCurrentInstance(), Manager().GetDialogInstance(dialog));
+    EXPECT_EQ(Manager().CountSoloItemInstances(), 0) << "no item instance plays yet";
+    Manager().AdvanceCurrentLine(dialog);
+    Manager().AdvanceCurrentLine(99);
+    Manager().AdvanceAllCurrentLines();
     EXPECT_THAT(mBegun, ElementsAre(dialog, item));
 
     mpResource->FindSoloItem(String("Bark"), false)->mbSpoken = false;

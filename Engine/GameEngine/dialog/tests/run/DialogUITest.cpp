@@ -102,6 +102,20 @@ TEST_F(DialogUITest, FinishedTimedTextsAreDeletedInTheUpdate)
     EXPECT_THAT(mLog, ElementsAre("deleted first", "deleted last"));
 }
 
+// The list of timed texts is a container of counted pointers without a
+// description of its own: its elements take the one all counted pointers
+// share.
+TEST_F(DialogUITest, TheTimedTextsAreAContainerOfCountedPointers)
+{
+    FakeTimedText* text = AddText(4, "shown");
+    auto& list = const_cast<DCArray<Ptr<DialogTimedText>>&>(UI().GetTimedTexts());
+    ContainerInterface& container = list;
+    EXPECT_EQ(container.GetNumElements(), 1);
+    EXPECT_EQ(container.GetContainerDataClassDescription(), GetMetaClassDescription<Ptr<PtrBase>>());
+    EXPECT_EQ(static_cast<Ptr<DialogTimedText>*>(container.GetElement(0))->get(), text);
+    EXPECT_EQ(MetaClassDescription::FindByTypeName(String("DCArray<Ptr<DialogTimedText>>")), nullptr);
+}
+
 // A reaped run ends its timed texts.
 TEST_F(DialogUITest, AReapedRunEndsItsTimedTexts)
 {
