@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "dialog/elements/DialogCollectTyped.h"
 #include "dialog/elements/DialogElementDescribe.h"
 #include "dialog/resource/DialogIdList.h"
 #include "dialog/resource/DialogResource.h"
@@ -64,8 +65,11 @@ MetaClassDescription* DialogBranch::DescribeMetaClass(MetaClassDescription* desc
         {"mPersistBGChore", DlgMemberOffset(&DialogBranch::mPersistBGChore), 0, &::GetMetaClassDescription<bool>},
     };
     static MetaOperationDescription sSerialize;
+    static MetaOperationDescription sOperations[2];
     description->mLifecycle = &DialogElementLifecycle<DialogBranch, false, false>::kTable;
     description->InstallSpecializedOperation(&sSerialize, eMetaOpSerialize, &DialogBranch::MetaOperation_Serialize);
+    description->InstallSpecializedOperation(&sOperations[0], eMetaOpCollectTyped, &dialog_collect::CollectBranch);
+    description->InstallSpecializedOperation(&sOperations[1], eMetaOpFour, &dialog_collect::Four);
     description->AddMembers(sMembers, kRows);
     return description;
 }

@@ -1,5 +1,6 @@
 #include "dialog/elements/DialogDialog.h"
 
+#include "dialog/elements/DialogCollectTyped.h"
 #include "dialog/elements/DialogElementDescribe.h"
 #include "dialog/resource/DialogIdList.h"
 #include "dialog/resource/DialogResource.h"
@@ -14,7 +15,10 @@ MetaClassDescription* DialogDialog::DescribeMetaClass(MetaClassDescription* desc
         {"mName", DlgMemberOffset(&DialogDialog::mName), 0, &::GetMetaClassDescription<String>},
         {"mBranches", DlgMemberOffset(&DialogDialog::mBranches), 0, &::GetMetaClassDescription<DArray<int>>},
     };
+    static MetaOperationDescription sOperations[2];
     description->mLifecycle = &DialogElementLifecycle<DialogDialog, true, false>::kTable;
+    description->InstallSpecializedOperation(&sOperations[0], eMetaOpCollectTyped, &dialog_collect::CollectDialog);
+    description->InstallSpecializedOperation(&sOperations[1], eMetaOpFour, &dialog_collect::Four);
     description->AddMembers(sMembers, kRows);
     return description;
 }

@@ -1,5 +1,6 @@
 #include "dialog/elements/DialogExchange.h"
 
+#include "dialog/elements/DialogCollectTyped.h"
 #include "dialog/elements/DialogElementDescribe.h"
 #include "dialog/resource/DialogIdList.h"
 #include "dialog/resource/DialogResource.h"
@@ -43,7 +44,10 @@ MetaClassDescription* DialogExchange::DescribeMetaClass(MetaClassDescription* de
         {"mhTexture", DlgMemberOffset(&DialogExchange::mhTexture), 0, &::GetMetaClassDescription<Handle<Z6Texture>>},
         {"mNotes", DlgMemberOffset(&DialogExchange::mNotes), 0, &::GetMetaClassDescription<NoteCollection>},
     };
+    static MetaOperationDescription sOperations[2];
     description->mLifecycle = &DialogElementLifecycle<DialogExchange, false, false>::kTable;
+    description->InstallSpecializedOperation(&sOperations[0], eMetaOpCollectTyped, &dialog_collect::CollectExchange);
+    description->InstallSpecializedOperation(&sOperations[1], eMetaOpFour, &dialog_collect::Four);
     description->AddMembers(sMembers, kRows);
     return description;
 }

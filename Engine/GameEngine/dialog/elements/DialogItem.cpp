@@ -1,6 +1,7 @@
 #include "dialog/elements/DialogItem.h"
 
 #include "core/console/ConsoleBase.h"
+#include "dialog/elements/DialogCollectTyped.h"
 #include "dialog/elements/DialogElementDescribe.h"
 #include "dialog/resource/DialogIdList.h"
 #include "dialog/resource/DialogResource.h"
@@ -79,8 +80,11 @@ MetaClassDescription* DialogItem::DescribeMetaClass(MetaClassDescription* descri
         {"mUserData", DlgMemberOffset(&DialogItem::mUserData), 0, &::GetMetaClassDescription<Symbol>},
     };
     static MetaOperationDescription sSerialize;
+    static MetaOperationDescription sOperations[2];
     description->mLifecycle = &DialogElementLifecycle<DialogItem, false, false>::kTable;
     description->InstallSpecializedOperation(&sSerialize, eMetaOpSerialize, &DialogItem::MetaOperation_Serialize);
+    description->InstallSpecializedOperation(&sOperations[0], eMetaOpCollectTyped, &dialog_collect::CollectItem);
+    description->InstallSpecializedOperation(&sOperations[1], eMetaOpFour, &dialog_collect::Four);
     description->AddMembers(sMembers, kRows);
     return description;
 }

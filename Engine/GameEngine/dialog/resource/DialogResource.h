@@ -216,6 +216,12 @@ public:
     // Re-applies the style overrides from the dialogs and solo items down.
     void UpdateAllActorStyleOverrides();
     void RefreshAllStyleGuides(void* reference, int value);
+    // The collect-typed walk: the default collection over the resource's own
+    // members, then each element of every kind (dialogs, branches, items,
+    // exchanges, lines, texts; each in id order) through its kind's
+    // operation, with the request as given.
+    static MetaOpResult MetaOperation_CollectTyped(void* pObj, MetaClassDescription* pClassDescription,
+                                                   MetaMemberDescription* pContextDescription, void* pUserData);
     // `source` with the first `what` replaced by `with`.
     static String ReplaceFirst(const String& source, const String& what, const String& with);
 

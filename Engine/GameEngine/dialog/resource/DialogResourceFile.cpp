@@ -233,11 +233,12 @@ MetaClassDescription* DialogResource::DescribeMetaClass(MetaClassDescription* de
         {"mTaskID", MetaMemberOffset(&R::mTaskID), 0, &::GetMetaClassDescription<unsigned int>},
     };
     static MetaMemberDescription sMembers[std::size(kRows)];
-    static MetaOperationDescription sOperations[2];
+    static MetaOperationDescription sOperations[3];
     description->mExtension = "dlg";
     description->mLifecycle = &MetaLifecycle<DialogResource>::kTable;
     description->AddMembers(sMembers, kRows);
     description->InstallSpecializedOperation(&sOperations[0], eMetaOpSerialize, &MetaOperation_Serialize);
     description->InstallSpecializedOperation(&sOperations[1], eMetaOpSetObjectName, &MetaOperation_SetObjectName);
+    description->InstallSpecializedOperation(&sOperations[2], eMetaOpCollectTyped, &MetaOperation_CollectTyped);
     return description;
 }

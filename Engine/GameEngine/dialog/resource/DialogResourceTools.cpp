@@ -1,9 +1,12 @@
 #include "core/console/ConsoleBase.h"
+#include "dialog/elements/DialogCollectTyped.h"
 #include "dialog/resource/DialogIdList.h"
 #include "dialog/resource/DialogResource.h"
 #include "dialog/seams/DialogLocalizationSeam.h"
 #include "dialog/system/DialogToolSettings.h"
 #include "filesys/FileSysBase.h"
+#include "meta/MetaOperationRequests.h"
+#include "meta/MetaOperations.h"
 #include "shell/seams/LocalizationSeam.h"
 
 // The resource's editing, language and style tools.
@@ -44,15 +47,17 @@ void ForEach(const Map<int, Ptr<T>>& table, F&& visit)
     }
 }
 
-// Every language proxy of the resource's elements: display texts of items and
-// exchanges, then lines and texts.
+// Every language proxy of the resource's elements, gathered by the
+// collect-typed walk in its order.
 template <class F>
 void ForEachProxy(DialogResource& resource, F&& visit)
 {
-    ForEach(resource.mResItems, [&](DialogItem& item) { visit(item.mDispTextProxy); });
-    ForEach(resource.mResExchanges, [&](DialogExchange& exchange) { visit(exchange.mDispTextProxy); });
-    ForEach(resource.mResLines, [&](DialogLine& line) { visit(line.mLangResProxy); });
-    ForEach(resource.mResTexts, [&](DialogText& text) { visit(text.mLangResProxy); });
+    CollectTypedInfo request(GetMetaClassDescription<LanguageResourceProxy>());
+    DialogResource::MetaOperation_CollectTyped(&resource, GetMetaClassDescription<DialogResource>(), nullptr, &request);
+    if (!request.mResults)
+        return;
+    for (uint32_t i = 0; i < request.mResults->mSize; ++i)
+        visit(*static_cast<LanguageResourceProxy*>(request.mResults->mpItems[i]));
 }
 
 void AddOnce(DCArray<int>& ids, const DCArray<int>& found)
@@ -216,6 +221,25 @@ bool DialogResource::ShareAllLanguageResources()
             ConsolePrintf(0, nullptr, "Warning, bad Language Resource ID: %d found in ShareAllLanguageResources\n", id);
     }
     return true;
+}
+
+MetaOpResult DialogResource::MetaOperation_CollectTyped(void* pObj, MetaClassDescription* type,
+                                                        MetaMemberDescription* member, void* pUserData)
+{
+    ::MetaOperation_CollectTyped(pObj, type, member, pUserData);
+    auto* resource = static_cast<DialogResource*>(pObj);
+    auto* request = static_cast<CollectTypedInfo*>(pUserData);
+    auto walk = [request](const auto& table) {
+        for (const auto& [id, element] : table)
+            dialog_collect::CollectIn(element.get(), request);
+    };
+    walk(resource->mResDialogs);
+    walk(resource->mResBranches);
+    walk(resource->mResItems);
+    walk(resource->mResExchanges);
+    walk(resource->mResLines);
+    walk(resource->mResTexts);
+    return eMetaOp_Succeed;
 }
 
 void DialogResource::ReplaceLanguageResourceID(int oldId, int newId)

@@ -1,0 +1,141 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+
+#include "containers/Callbacks.h"
+#include "containers/DCArray.h"
+#include "containers/Map.h"
+#include "core/object/FunctionBase.h"
+#include "core/text/String.h"
+#include "core/text/Symbol.h"
+#include "meta/GetMetaClassDescription.h"
+#include "resource/Handle.h"
+#include "resource/Ptr.h"
+
+class DialogDialogInstance;
+class DialogItemInstance;
+class DialogResource;
+class PlaybackController;
+class Z6Texture;
+
+// One run of the classic dialog manager: an interactive dialog of a resource
+// (continued later, maybe, with other dialogs of the same resource) or one
+// solo item of it. It owns the element instances that play (one per dialog
+// name used, or the solo item's) and the background chores they start,
+// forwards the scripts' choice queries to the branch offering choices, and
+// tells its waiters when it stops. The manager creates, steps and deletes
+// runs. Main thread only.
+class DialogInstance {
+public:
+    // The run id as controllers and element state carry it.
+    struct InstanceID {
+        int mID = -1;
+        static const char* GetMetaTypeName() { return "DialogInstance::InstanceID"; }
+        static MetaClassDescription* DescribeMetaClass(MetaClassDescription* description);
+    };
+
+    // One background chore and the priorities of the element instances that
+    // asked for it, the newest on top.
+    struct BGChoreState {
+        DCArray<int> mPriorityStack;
+        Ptr<PlaybackController> mChorePBC;
+        static const char* GetMetaTypeName() { return "DialogInstance::BGChoreState"; }
+        static MetaClassDescription* DescribeMetaClass(MetaClassDescription* description);
+    };
+
+    // Called with the run id when a branch of this run offers choices.
+    using NewChoiceNotifier = void (*)(int runId);
+
+    // Locks the resource while the run lives.
+    DialogInstance(const Handle<DialogResource>& resource, NewChoiceNotifier notifier);
+    // Releases the moods the run owns, ends its background chores (one
+    // "Removing BG Chore: " line each), deletes its element instances and
+    // unlocks the resource.
+    ~DialogInstance();
+    DialogInstance(const DialogInstance&) = delete;
+    DialogInstance& operator=(const DialogInstance&) = delete;
+
+    // Starts (or, on a continue, goes on with) the named dialog; an empty
+    // branch is the dialog's start branch.
+    void RunDialog(const String& dialogName, const String& branchName);
+    void RunSoloItem(const String& itemName);
+    // Points the named dialog's branch stack at the branch, creating the
+    // dialog instance when needed; nothing is begun.
+    void SetActiveBranch(const String& dialogName, const String& branchName);
+    // Tells every stop callback (the waiting script threads) and marks the
+    // run finished; the manager deletes it at its next update.
+    void Stop();
+    // The frame's step of the element instance that plays; stops the run
+    // once it is finished.
+    void Update();
+    // The exchange on show ended (a timed text has shown its lines).
+    void EndCurrentExchange();
+    // Asks the current item instance, when there is one, to go on to its
+    // next line.
+    void AdvanceCurrentLine();
+    void NotifyNewChoice();
+
+    DialogDialogInstance* GetActiveDialogInstance() const;
+    DialogDialogInstance* FindDialogInstanceByName(const String& dialogName) const;
+    DialogItemInstance* GetCurrentItemInstance() const;
+    DialogItemInstance* GetSoloItemInstance() const { return mpSoloItemInstance; }
+    const String& GetActiveDialogName() const { return mActiveDialogName; }
+    int GetDialogInstanceCount() const { return int(mDialogInstances.size()); }
+
+    // The choices of the branch on top of the active dialog; without one,
+    // 0, empty texts, an empty handle, the empty Symbol, and no selection.
+    int GetNumChoices() const;
+    String GetChoiceDispText(int index) const;
+    String GetChoiceFirstLine(int index) const;
+    String GetChoiceName(int index) const;
+    Handle<Z6Texture> GetChoiceTexture(int index) const;
+    Symbol GetChoiceUserdata(int index) const;
+    void SelectChoice(int index);
+
+    bool IsEndNotified() const { return mbEndNotification; }
+    void SetEndNotification(bool notify) { mbEndNotification = notify; }
+    bool IsFinished() const { return mbFinished; }
+
+    // The run's background chores, asked for by its element instances.
+    bool HasBGChore(const String& choreName) const;
+    void AddBGChore(const String& choreName, int priority);
+    void RemoveBGChore(const String& choreName);
+    void RemoveAllBGChores();
+    const Map<String, BGChoreState>& GetBGChores() const { return mBGChores; }
+
+    // The waiters' callbacks (owned unless marked otherwise), called with
+    // the run id.
+    Callbacks& GetStopCallbacks() { return mStopCallbacks; }
+
+    const Handle<DialogResource>& GetResource() const { return mhResource; }
+    int GetID() const { return mID.mID; }
+    void SetID(int id) { mID.mID = id; }
+
+private:
+    int LookUpRunId() const;
+    // The element instances (dialog/run/DialogInstanceElements.cpp). Each
+    // answers null where no element instance can be made.
+    DialogDialogInstance* CreateDialogInstance(const String& dialogName, const String& branchName);
+    void BeginDialogInstance(DialogDialogInstance* instance);
+    void SetDialogInstanceBranch(DialogDialogInstance* instance, const String& branchName);
+    // True once the dialog instance is finished.
+    bool UpdateDialogInstance(DialogDialogInstance* instance);
+    void DeleteDialogInstances();
+    DialogItemInstance* CreateSoloItemInstance(const String& itemName);
+    bool UpdateSoloItemInstance(DialogItemInstance* instance);
+    void DeleteSoloItemInstance();
+    void EndItemInstanceExchange(DialogItemInstance* instance);
+    bool DialogInstanceHasName(const DialogDialogInstance* instance, const String& dialogName) const;
+
+    bool mbEndNotification = true;
+    bool mbFinished = false;
+    Handle<DialogResource> mhResource;
+    NewChoiceNotifier mpNewChoiceNotifier = nullptr;
+    Callbacks mStopCallbacks;
+    std::map<String, DialogDialogInstance*> mDialogInstances;
+    String mActiveDialogName;
+    DialogItemInstance* mpSoloItemInstance = nullptr;
+    InstanceID mID;
+    Map<String, BGChoreState> mBGChores;
+};

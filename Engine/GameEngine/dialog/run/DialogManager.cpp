@@ -1,0 +1,513 @@
+#include "dialog/run/DialogManager.h"
+
+#include <climits>
+
+#include "core/console/ConsoleBase.h"
+#include "dialog/elements/DialogDialog.h"
+#include "dialog/elements/DialogItem.h"
+#include "dialog/resource/DialogResource.h"
+#include "dialog/ui/DialogUI.h"
+#include "meta/CoreTypeDescriptions.h"
+#include "resource/HandleObjectInfo.h"
+#include "script/ScriptManager.h"
+#include "shell/seams/DlgSeam.h"
+#include "shell/seams/ServicesSeam.h"
+
+#include "lua.h"
+
+namespace {
+
+constexpr const char* kChannel = "Dialog System";
+
+void FireUI(DialogUI::Event event, int runId)
+{
+    if (DialogUI* ui = DialogUI::Get())
+        ui->Fire(event, runId);
+}
+
+void NotifyNewChoice(int runId)
+{
+    FireUI(DialogUI::eNewChoice, runId);
+}
+
+} // namespace
+
+// Keeps runs dropped meanwhile alive until the outermost call is over.
+class DialogManager::Busy {
+public:
+    explicit Busy(DialogManager& manager) : mManager(manager) { ++mManager.mBusyDepth; }
+    ~Busy()
+    {
+        if (--mManager.mBusyDepth > 0)
+            return;
+        while (!mManager.mDisposed.IsEmpty()) {
+            DialogInstance* instance = mManager.mDisposed[0];
+            mManager.mDisposed.RemoveElement(0);
+            ++mManager.mBusyDepth;
+            delete instance;
+            --mManager.mBusyDepth;
+        }
+    }
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+
+private:
+    DialogManager& mManager;
+};
+
+DialogManager::DialogManager()
+{
+    spManager = this;
+}
+
+DialogManager::~DialogManager()
+{
+    Reset();
+    if (spManager == this)
+        spManager = nullptr;
+}
+
+int DialogManager::NextId()
+{
+    auto advance = [](int id) { return id == INT_MAX ? 1 : id + 1; };
+    // Past a wrap an id may still be waiting or pending too: handing it out
+    // again would lose that run, so every id held anywhere is skipped. Every
+    // id may be held only in theory; the walk ends after a full turn.
+    auto held = [this](int id) { return mRunning.count(id) || mPending.count(id) || id == mStartId; };
+    for (int tries = 0; held(mNextId) && tries < INT_MAX; ++tries)
+        mNextId = advance(mNextId);
+    const int id = mNextId;
+    mNextId = advance(mNextId);
+    return id;
+}
+
+void DialogManager::Dispose(DialogInstance* instance)
+{
+    if (!instance)
+        return;
+    if (mBusyDepth > 0) {
+        mDisposed.Add(instance);
+        return;
+    }
+    Busy busy(*this);
+    delete instance;
+}
+
+void DialogManager::Drop(DialogInstance* instance, bool notify)
+{
+    if (!instance)
+        return;
+    Busy busy(*this);
+    if (notify)
+        instance->Stop();
+    Dispose(instance);
+}
+
+int DialogManager::RunDialog(const Handle<DialogResource>& resource, const String& name, const String& branchName)
+{
+    DialogResource* object = resource.GetObject();
+    if (!object) {
+        ConsolePrintf(0, kChannel, "Invalid handle to DialogResource\n");
+        return -1;
+    }
+    const Ptr<DialogDialog> dialog = object->FindDialog(name);
+    const Ptr<DialogItem> item = object->FindSoloItem(name, false);
+    if (dialog && item) {
+        ConsolePrintf(0, kChannel, "Error: Dialog resource \"%s\" has both a dialog and solo item with name \"%s\"\n",
+                      resource.GetObjectName().c_str(), name.c_str());
+        return -1;
+    }
+    if (!dialog && !item) {
+        ConsolePrintf(0, kChannel,
+                      "Error: Dialog resource \"%s\" has neither a dialog nor solo item with name \"%s\"\n",
+                      resource.GetObjectName().c_str(), name.c_str());
+        return -1;
+    }
+    Busy busy(*this);
+    const int id = NextId();
+    auto* instance = new DialogInstance(resource, &NotifyNewChoice);
+    instance->SetID(id);
+    if (item) {
+        mPending[id] = Pending{instance, name, String()};
+        return id;
+    }
+    if (GetDialogInstance(mCurrentId))
+        StopInstance(mCurrentId);
+    // A request still waiting gives way; its waiters are told, and its run,
+    // unless it is a running one asked to continue, is dropped.
+    DialogInstance* replaced = mbStartIsContinue ? nullptr : mpStartInstance;
+    mStartId = id;
+    mpStartInstance = instance;
+    mStartDialogName = name;
+    mStartBranchName = branchName;
+    mbStartIsContinue = false;
+    Drop(replaced, true);
+    return id;
+}
+
+bool DialogManager::QueueContinue(int runId, const String& dialogName, const String& branchName)
+{
+    const auto running = mRunning.find(runId);
+    if (running == mRunning.end() || !running->second)
+        return false;
+    DialogInstance* instance = running->second;
+    if (runId == mCurrentId) {
+        DialogDialogInstance* active = instance->GetActiveDialogInstance();
+        if (active && instance->FindDialogInstanceByName(dialogName) == active) {
+            ConsolePrintf(0, kChannel, "trying to run dialog twice\n");
+            return true;
+        }
+    }
+    Busy busy(*this);
+    DialogInstance* replaced = mbStartIsContinue || mpStartInstance == instance ? nullptr : mpStartInstance;
+    mStartId = runId;
+    mpStartInstance = instance;
+    mStartDialogName = dialogName;
+    mStartBranchName = branchName;
+    mbStartIsContinue = true;
+    Drop(replaced, true);
+    return true;
+}
+
+bool DialogManager::StopInstance(int runId)
+{
+    Busy busy(*this);
+    const auto running = mRunning.find(runId);
+    if (running != mRunning.end()) {
+        if (running->second)
+            running->second->Stop();
+        return true;
+    }
+    if (runId != -1 && runId == mStartId) {
+        DialogInstance* instance = mpStartInstance;
+        const bool reused = mbStartIsContinue;
+        mStartId = -1;
+        mpStartInstance = nullptr;
+        mStartDialogName.clear();
+        mStartBranchName.clear();
+        mbStartIsContinue = false;
+        if (!reused)
+            Drop(instance, true);
+        return true;
+    }
+    const auto pending = mPending.find(runId);
+    if (pending != mPending.end()) {
+        DialogInstance* instance = pending->second.mpInstance;
+        mPending.erase(pending);
+        Drop(instance, true);
+        return true;
+    }
+    return false;
+}
+
+void DialogManager::StopAll()
+{
+    Busy busy(*this);
+    // By id: a stop callback may start or stop runs.
+    DCArray<int> ids;
+    for (const auto& [id, instance] : mRunning)
+        ids.Add(id);
+    for (int id : ids) {
+        const auto running = mRunning.find(id);
+        if (running != mRunning.end() && running->second)
+            running->second->Stop();
+    }
+    DialogInstance* waiting = mbStartIsContinue ? nullptr : mpStartInstance;
+    mStartId = -1;
+    mpStartInstance = nullptr;
+    mStartDialogName.clear();
+    mStartBranchName.clear();
+    mbStartIsContinue = false;
+    Drop(waiting, true);
+    std::map<int, Pending> pending;
+    pending.swap(mPending);
+    for (auto& [id, entry] : pending)
+        Drop(entry.mpInstance, true);
+}
+
+void DialogManager::Reset()
+{
+    Busy busy(*this);
+    std::map<int, DialogInstance*> running;
+    running.swap(mRunning);
+    DialogInstance* waiting = mbStartIsContinue ? nullptr : mpStartInstance;
+    mStartId = -1;
+    mpStartInstance = nullptr;
+    mStartDialogName.clear();
+    mStartBranchName.clear();
+    mbStartIsContinue = false;
+    std::map<int, Pending> pending;
+    pending.swap(mPending);
+    mChoreAgentRemap.clear();
+    mCurrentId = -1;
+    for (auto& [id, instance] : running)
+        Dispose(instance);
+    Dispose(waiting);
+    for (auto& [id, entry] : pending)
+        Dispose(entry.mpInstance);
+}
+
+DialogInstance* DialogManager::GetDialogInstance(int runId) const
+{
+    const auto running = mRunning.find(runId);
+    if (running != mRunning.end())
+        return running->second;
+    if (runId != -1 && runId == mStartId)
+        return mpStartInstance;
+    const auto pending = mPending.find(runId);
+    return pending != mPending.end() ? pending->second.mpInstance : nullptr;
+}
+
+DialogInstance* DialogManager::GetCurrentInstance() const
+{
+    if (mCurrentId <= 0)
+        return nullptr;
+    const auto running = mRunning.find(mCurrentId);
+    return running != mRunning.end() ? running->second : nullptr;
+}
+
+int DialogManager::GetCurrentInstanceId() const
+{
+    if (mCurrentId > 0)
+        return mCurrentId;
+    int found = -1;
+    int count = 0;
+    for (const auto& [id, instance] : mRunning) {
+        if (instance && instance->GetSoloItemInstance()) {
+            found = id;
+            ++count;
+        }
+    }
+    return count == 1 ? found : -1;
+}
+
+int DialogManager::GetInstanceId(const DialogInstance* instance) const
+{
+    if (!instance)
+        return -1;
+    for (const auto& [id, running] : mRunning) {
+        if (running == instance)
+            return id;
+    }
+    if (mpStartInstance == instance)
+        return mStartId;
+    for (const auto& [id, pending] : mPending) {
+        if (pending.mpInstance == instance)
+            return id;
+    }
+    return -1;
+}
+
+bool DialogManager::IsActive() const
+{
+    return !mRunning.empty() || mStartId != -1 || !mPending.empty();
+}
+
+int DialogManager::CountSoloItemInstances() const
+{
+    int count = 0;
+    for (const auto& [id, instance] : mRunning) {
+        if (instance && instance->GetSoloItemInstance())
+            ++count;
+    }
+    return count;
+}
+
+Ptr<DialogItem> DialogManager::GetPendingSoloItem(int runId) const
+{
+    const auto pending = mPending.find(runId);
+    if (pending == mPending.end() || !pending->second.mpInstance)
+        return {};
+    DialogResource* resource = pending->second.mpInstance->GetResource().GetObject();
+    return resource ? resource->FindSoloItem(pending->second.mSoloItemName, true) : Ptr<DialogItem>();
+}
+
+void DialogManager::AdvanceCurrentLine(int runId)
+{
+    const auto running = mRunning.find(runId);
+    if (running != mRunning.end() && running->second)
+        running->second->AdvanceCurrentLine();
+}
+
+void DialogManager::AdvanceAllCurrentLines()
+{
+    for (const auto& [id, instance] : mRunning) {
+        if (instance)
+            instance->AdvanceCurrentLine();
+    }
+}
+
+void DialogManager::CallExchangeRepeatedCallback(unsigned exchangeId)
+{
+    if (mExchangeRepeatedCallback.empty())
+        return;
+    lua_State* L = ScriptManager::GetState();
+    if (!L)
+        return;
+    // The function is looked up and called with the id as its argument, never
+    // spliced into script text: a name from content changes no code.
+    const int top = lua_gettop(L);
+    int index = 0;
+    if (ScriptManager::PushGlobalFunction(L, mExchangeRepeatedCallback, &index)) {
+        lua_pushnumber(L, lua_Number(exchangeId));
+        ScriptManager::ExecuteCall(L, index);
+    }
+    lua_settop(L, top);
+}
+
+void DialogManager::SetChoreAgentRemap(const Map<String, String>& remap)
+{
+    if (&remap == &mChoreAgentRemap)
+        return;
+    mChoreAgentRemap.clear();
+    for (const auto& [from, to] : remap)
+        mChoreAgentRemap[from] = to;
+}
+
+void DialogManager::CheckRuntimeState()
+{
+    PropertySet* store = dialog_logic_props::GetDialogLogicProps().GetObject();
+    for (const String& name : mRuntimeStateNames) {
+        if (!store)
+            break;
+        const Symbol key(name);
+        auto* state = store->GetKeyValuePtr<Handle<PropertySet>>(key, false);
+        PropertySet* nested = state ? state->GetObject() : nullptr;
+        if (nested && nested->GetNumKeys(false) == 0)
+            store->RemoveKey(key);
+    }
+    mRuntimeStateNames.Clear();
+}
+
+void DialogManager::Update()
+{
+    if (DlgSeam::Get().DlgIsSystem20Enabled())
+        return;
+    Busy busy(*this);
+    CheckRuntimeState();
+
+    // By id, looked up afresh: a run's step may start, stop or reset runs.
+    mStepIds.Clear();
+    for (const auto& [id, instance] : mRunning)
+        mStepIds.Add(id);
+    DCArray<int> finishedIds;
+    DCArray<DialogInstance*> finished;
+    for (int id : mStepIds) {
+        const auto running = mRunning.find(id);
+        if (running == mRunning.end())
+            continue;
+        DialogInstance* instance = running->second;
+        if (!instance) {
+            if (id == mCurrentId)
+                mCurrentId = -1;
+            continue;
+        }
+        instance->Update();
+        if (instance->IsFinished() && mRunning.count(id) && mRunning[id] == instance) {
+            finishedIds.Add(id);
+            finished.Add(instance);
+        }
+    }
+    for (int id : finishedIds)
+        mRunning.erase(id);
+
+    for (int i = 0; i < finished.GetSize(); ++i) {
+        DialogInstance* instance = finished[i];
+        const int id = finishedIds[i];
+        const bool notify = instance->IsEndNotified();
+        // A continue asked of a run that ended meanwhile has nothing left to
+        // run.
+        if (mpStartInstance == instance) {
+            mStartId = -1;
+            mpStartInstance = nullptr;
+            mStartDialogName.clear();
+            mStartBranchName.clear();
+            mbStartIsContinue = false;
+        }
+        Dispose(instance);
+        if (id == mCurrentId)
+            mCurrentId = -1;
+        if (notify)
+            FireUI(DialogUI::eDialogEnd, id);
+        if (DialogUI* ui = DialogUI::Get())
+            ui->EndTimedTexts(id);
+    }
+    StartWaitingDialog();
+    StartPendingSoloItems();
+}
+
+void DialogManager::StartWaitingDialog()
+{
+    if (mStartId == -1)
+        return;
+    // The slot is emptied first: a request made by the begin callbacks waits
+    // for the next update.
+    const int id = mStartId;
+    DialogInstance* instance = mpStartInstance;
+    const String dialogName = mStartDialogName;
+    const String branchName = mStartBranchName;
+    const bool isContinue = mbStartIsContinue;
+    mStartId = -1;
+    mpStartInstance = nullptr;
+    mStartDialogName.clear();
+    mStartBranchName.clear();
+    mbStartIsContinue = false;
+    if (!instance)
+        return;
+    if (!isContinue)
+        mRunning[id] = instance;
+    mCurrentId = id;
+    FireUI(DialogUI::eDialogBegin, id);
+    const auto running = mRunning.find(id);
+    if (running != mRunning.end() && running->second == instance)
+        instance->RunDialog(dialogName, branchName);
+}
+
+void DialogManager::StartPendingSoloItems()
+{
+    std::map<int, Pending> pending;
+    pending.swap(mPending);
+    for (auto& [id, entry] : pending) {
+        DialogInstance* instance = entry.mpInstance;
+        if (!instance)
+            continue;
+        mRunning[id] = instance;
+        DialogResource* resource = instance->GetResource().GetObject();
+        const Ptr<DialogItem> item = resource ? resource->FindSoloItem(entry.mSoloItemName, false) : Ptr<DialogItem>();
+        if (!item || item->mbSpoken)
+            FireUI(DialogUI::eDialogBegin, id);
+        const auto running = mRunning.find(id);
+        if (running != mRunning.end() && running->second == instance)
+            instance->RunSoloItem(entry.mSoloItemName);
+    }
+}
+
+namespace dialog_logic_props {
+
+Handle<PropertySet> GetDialogLogicProps()
+{
+    return ServicesSeam::Get().SaveGameGetRuntimeProperties(String(kName));
+}
+
+void InitDialogLogicProps()
+{
+    const Handle<PropertySet> props = GetDialogLogicProps();
+    if (HandleObjectInfo* record = props.GetHandleObjectInfo())
+        record->SetNonPurgeable(true);
+}
+
+void ClearDialogLogicProps()
+{
+    if (PropertySet* props = GetDialogLogicProps().GetObject())
+        props->ClearKeys(false);
+}
+
+void ResetDialogRuntime()
+{
+    InitDialogLogicProps();
+    if (DialogManager* manager = DialogManager::Get())
+        manager->Reset();
+    ClearDialogLogicProps();
+}
+
+} // namespace dialog_logic_props

@@ -1,0 +1,154 @@
+#pragma once
+
+#include <map>
+
+#include "containers/DCArray.h"
+#include "containers/Map.h"
+#include "core/text/String.h"
+#include "dialog/run/DialogInstance.h"
+#include "propertyset/PropertySet.h"
+#include "resource/Handle.h"
+#include "resource/Ptr.h"
+
+class DialogItem;
+class DialogResource;
+
+// The one runner of classic dialogs. Scripts ask it to run an interactive
+// dialog or a solo item of a resource; each run gets a positive id and, from
+// the next update on, a DialogInstance stepped once a frame until it is
+// finished and reaped. At most one interactive dialog is current; any number
+// of solo items run beside it. It also keeps the chore-agent remap of dialog
+// chores, the behaviour switches of old content and the function called when
+// an exchange plays again. It does nothing while the node-graph dialogs are
+// on. One object, made when the dialog library is installed. Main thread
+// only.
+//
+// A run is deleted only while nothing of the manager is on the stack: the
+// callbacks it calls (stop callbacks that wake script threads, the UI's
+// events) may run scripts that stop, reset or start runs, so a run dropped
+// meanwhile is kept until the outermost call is over.
+class DialogManager {
+public:
+    struct Pending {
+        DialogInstance* mpInstance = nullptr;
+        String mSoloItemName;
+        String mSecondName;
+    };
+
+    // The behaviour switches (never cleared but by a new manager).
+    enum : int {
+        eBCEnterItemBehavior = 1,
+        eBCItemExecuteBehavior = 2,
+        eBGChoreBehaviorVersion2 = 4,
+        eAllowDispTextForEmptyExchanges = 8,
+    };
+
+    DialogManager();
+    // Reset.
+    ~DialogManager();
+    DialogManager(const DialogManager&) = delete;
+    DialogManager& operator=(const DialogManager&) = delete;
+
+    // Null while the dialog library is not installed.
+    static DialogManager* Get() { return spManager; }
+
+    // A new run of the dialog or solo item of that name (letter case
+    // ignored), begun at the next update; -1, creating nothing, for a
+    // resource that does not load or a name that is both or neither.
+    int RunDialog(const Handle<DialogResource>& resource, const String& name, const String& branchName);
+    // The running run goes on with another dialog of its resource at the next
+    // update; false when no run has that id.
+    bool QueueContinue(int runId, const String& dialogName, const String& branchName);
+
+    // False when the id is nowhere. A running run stops and is reaped at the
+    // next update; one that never started is dropped at once, its waiters
+    // told first.
+    bool StopInstance(int runId);
+    void StopAll();
+    // Deletes every run without calling anything; forgets the remap.
+    void Reset();
+
+    DialogInstance* GetDialogInstance(int runId) const;
+    bool IsInstanceRunning(int runId) const { return mRunning.count(runId) != 0; }
+    DialogInstance* GetCurrentInstance() const;
+    // The current run; else the one run playing a solo item; else -1.
+    int GetCurrentInstanceId() const;
+    int GetInstanceId(const DialogInstance* instance) const;
+    bool IsActive() const;
+    int CountSoloItemInstances() const;
+    Ptr<DialogItem> GetPendingSoloItem(int runId) const;
+    void AdvanceCurrentLine(int runId);
+    void AdvanceAllCurrentLines();
+
+    void SetExchangeRepeatedCallback(const String& functionName) { mExchangeRepeatedCallback = functionName; }
+    const String& GetExchangeRepeatedCallback() const { return mExchangeRepeatedCallback; }
+    // Calls the named global function with the exchange id, when a name is
+    // set; a missing function is reported, its results ignored.
+    void CallExchangeRepeatedCallback(unsigned exchangeId);
+    void SetChoreAgentRemap(const Map<String, String>& remap);
+    const Map<String, String>& GetChoreAgentRemap() const { return mChoreAgentRemap; }
+    void QueueRuntimeStateCheck(const String& keyName) { mRuntimeStateNames.Add(keyName); }
+
+    int GetBehaviorFlags() const { return mBehaviorFlags; }
+    void SetBehaviorFlag(int flag) { mBehaviorFlags |= flag; }
+    int GetCurrentId() const { return mCurrentId; }
+    int GetChorePlayingId() const { return mChorePlayingId; }
+    void SetChorePlayingId(int runId) { mChorePlayingId = runId; }
+    int GetStartId() const { return mStartId; }
+    // The id the next request tries first (tests).
+    void SetNextId(int id) { mNextId = id > 0 ? id : 1; }
+    bool IsPending(int runId) const { return mPending.count(runId) != 0; }
+
+    // The frame's step, after the scripts': the runs, the reaping with the
+    // dialog-end callbacks, then the runs asked for meanwhile.
+    void Update();
+
+private:
+    class Busy;
+    // The run is nowhere now: its waiters are told (when asked), then it is
+    // deleted, or kept until the outermost call is over.
+    void Drop(DialogInstance* instance, bool notify);
+    void Dispose(DialogInstance* instance);
+    int NextId();
+    void CheckRuntimeState();
+    void StartWaitingDialog();
+    void StartPendingSoloItems();
+
+    static inline DialogManager* spManager = nullptr;
+
+    std::map<int, DialogInstance*> mRunning;
+    std::map<int, Pending> mPending;
+    DCArray<String> mRuntimeStateNames;
+    int mStartId = -1;
+    DialogInstance* mpStartInstance = nullptr;
+    String mStartDialogName;
+    String mStartBranchName;
+    bool mbStartIsContinue = false;
+    int mBehaviorFlags = 0;
+    int mCurrentId = -1;
+    int mNextId = 1;
+    int mChorePlayingId = -1;
+    Map<String, String> mChoreAgentRemap;
+    String mExchangeRepeatedCallback;
+
+    int mBusyDepth = 0;
+    DCArray<DialogInstance*> mDisposed;
+    // The ids an update steps, kept so a frame allocates nothing.
+    DCArray<int> mStepIds;
+};
+
+// The run-time store of classic dialogs, "runtime_dialog_logic.prop", kept
+// by the save games.
+namespace dialog_logic_props {
+
+inline constexpr const char* kName = "runtime_dialog_logic.prop";
+
+Handle<PropertySet> GetDialogLogicProps();
+// Fetches the set and keeps it from being unloaded.
+void InitDialogLogicProps();
+// Removes every key.
+void ClearDialogLogicProps();
+// The engine's shutdown: the manager reset, then the set emptied.
+void ResetDialogRuntime();
+
+} // namespace dialog_logic_props

@@ -1,0 +1,40 @@
+#include "dialog/seams/DialogLocalizationSeam.h"
+
+#include "animation/controllers/PlaybackController.h"
+#include "dialog/run/DialogManager.h"
+#include "dialog/ui/DialogTimedText.h"
+#include "shell/Periodic.h"
+
+namespace {
+
+// Shows nothing; at its first update it is done and ends its run's exchange.
+class SilentTimedText : public DialogTimedText, public Periodic {
+public:
+    explicit SilentTimedText(int runId) : mRunId(runId) {}
+
+    int GetRunId() const override { return mRunId; }
+    bool IsDone() const override { return mbDone; }
+    Ptr<PlaybackController> GetController() const override { return {}; }
+    void EndForRun(bool) override {}
+
+    void Update() override
+    {
+        if (mbDone)
+            return;
+        mbDone = true;
+        DialogManager* manager = DialogManager::Get();
+        if (DialogInstance* run = manager ? manager->GetDialogInstance(mRunId) : nullptr)
+            run->EndCurrentExchange();
+    }
+
+private:
+    int mRunId;
+    bool mbDone = false;
+};
+
+} // namespace
+
+DialogTimedText* DialogLocalizationSeam::CreateTimedText(int runId, const DialogExchange*)
+{
+    return new SilentTimedText(runId);
+}

@@ -1,0 +1,147 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "dialog/tests/run/DialogRunTestSupport.h"
+#include "lauxlib.h"
+#include "lua.h"
+#include "script/ScriptManager.h"
+#include "shell/seams/DialogSeam.h"
+
+namespace dialog_run_test {
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+// What the shell, the scenes and the script runtime reach through the seam.
+TEST_F(DialogRunTest, TheSeamReachesTheRunsByTheirIds)
+{
+    DialogSeam& seam = DialogSeam::Get();
+    const int id = Run("Intro");
+    auto* waiter = new IdRecorder(mWoken);
+    EXPECT_TRUE(seam.DialogInstanceAddEndCallback(id, waiter));
+    EXPECT_FALSE(seam.DialogInstanceAddEndCallback(99, new IdRecorder(mWoken))) << "let go of";
+    seam.DialogInstanceRemoveEndCallback(id, *waiter);
+    EXPECT_EQ(Manager().GetDialogInstance(id)->GetStopCallbacks().GetCount(), 0);
+    Wait(id);
+
+    bool spoken = false;
+    EXPECT_TRUE(seam.GetDialogInstanceSpoken(id, spoken));
+    EXPECT_TRUE(spoken);
+    EXPECT_FALSE(seam.GetDialogInstanceSpoken(99, spoken));
+
+    Ptr<PlaybackController> controller = PlaybackController::Create();
+    EXPECT_EQ(seam.GetControllerDialogInstanceId(*controller), -1);
+    seam.SetControllerDialogInstanceId(*controller, id);
+    EXPECT_EQ(seam.GetControllerDialogInstanceId(*controller), id);
+    seam.DialogInstanceOnTimedTextDone(id);
+    seam.DialogInstanceOnTimedTextDone(99);
+
+    EXPECT_EQ(seam.GetCurrentDialogInstanceId(), -1);
+    seam.DialogManagerUpdate();
+    EXPECT_EQ(seam.GetCurrentDialogInstanceId(), id);
+    EXPECT_THAT(mWoken, ElementsAre(id));
+    seam.DialogManagerReset();
+    EXPECT_FALSE(Manager().IsActive());
+    controller->Complete();
+}
+
+// The shutdown's release of the logic set resets the manager, then empties
+// the set.
+TEST_F(DialogRunTest, ReleasingTheLogicSetResetsTheRunsAndEmptiesTheSet)
+{
+    DialogSeam::Get().InitDialogLogicProps();
+    PropertySet* store = dialog_logic_props::GetDialogLogicProps().GetObject();
+    ASSERT_NE(store, nullptr);
+    EXPECT_TRUE(dialog_logic_props::GetDialogLogicProps().GetHandleObjectInfo()->mFlags & HandleObjectInfo::eNoPurge);
+    store->SetKeyValue(Symbol("state"), 1, true);
+    Run("Bark");
+    DialogSeam::Get().ReleaseDialogLogicProps();
+    EXPECT_FALSE(Manager().IsActive());
+    EXPECT_EQ(store->GetNumKeys(false), 0);
+}
+
+// A live script state whose global `Note` appends its arguments to `log`.
+class DialogScriptTest : public DialogRunTest {
+protected:
+    void SetUp() override
+    {
+        DialogRunTest::SetUp();
+        ASSERT_TRUE(ScriptManager::Initialize());
+        ASSERT_EQ(Lua("log = {}\n"
+                      "function Note(...)\n"
+                      "  local parts = {}\n"
+                      "  for i = 1, select('#', ...) do parts[i] = tostring((select(i, ...))) end\n"
+                      "  log[#log + 1] = table.concat(parts, '|')\n"
+                      "end"),
+                  "");
+        mCapture.Clear();
+    }
+    void TearDown() override
+    {
+        ScriptManager::Shutdown();
+        PropertySet::UpdateAllPendingCallbacks();
+        DialogRunTest::TearDown();
+    }
+    static std::string Lua(const std::string& chunk)
+    {
+        lua_State* L = ScriptManager::GetState();
+        std::string error;
+        if (luaL_loadstring(L, chunk.c_str()) != 0 || lua_pcall(L, 0, 0, 0) != 0)
+            error = lua_tostring(L, -1) ? lua_tostring(L, -1) : "(no message)";
+        lua_settop(L, 0);
+        return error;
+    }
+    static std::vector<std::string> ScriptLog()
+    {
+        lua_State* L = ScriptManager::GetState();
+        std::vector<std::string> entries;
+        lua_getfield(L, LUA_GLOBALSINDEX, "log");
+        for (int i = 1; i <= int(lua_objlen(L, -1)); ++i) {
+            lua_rawgeti(L, -1, i);
+            entries.push_back(lua_tostring(L, -1));
+            lua_pop(L, 1);
+        }
+        lua_settop(L, 0);
+        return entries;
+    }
+};
+
+// The exchange-repeated callback is the named function called with the id;
+// a name is never run as script text.
+TEST_F(DialogScriptTest, TheExchangeRepeatedCallbackCallsTheNamedFunctionWithTheId)
+{
+    Manager().CallExchangeRepeatedCallback(17);
+    EXPECT_THAT(ScriptLog(), IsEmpty()) << "no name, no call";
+    Manager().SetExchangeRepeatedCallback(String("Note"));
+    Manager().CallExchangeRepeatedCallback(17);
+    EXPECT_THAT(ScriptLog(), ElementsAre("17"));
+
+    Manager().SetExchangeRepeatedCallback(String("Note('injected') Note"));
+    Manager().CallExchangeRepeatedCallback(18);
+    EXPECT_THAT(ScriptLog(), ElementsAre("17"));
+    EXPECT_THAT(Texts(), testing::Contains("Function \"Note('injected') Note\" does not exist."));
+}
+
+// A script callback set on an event gets the run id; the test function is
+// referenced and let go of.
+TEST_F(DialogScriptTest, ScriptCallbacksGetTheRunId)
+{
+    DialogUI& ui = *DialogUI::Get();
+    ui.SetCallback(DialogUI::eItemBegin, String("Note"));
+    ui.Fire(DialogUI::eItemBegin, 5);
+    EXPECT_THAT(ScriptLog(), ElementsAre("5"));
+
+    ui.SetDlgTestCallback(String("Note"));
+    const int first = ui.GetDlgTestCallback();
+    EXPECT_GT(first, 0);
+    ui.SetDlgTestCallback(String("Note"));
+    EXPECT_GT(ui.GetDlgTestCallback(), 0);
+    ui.ClearDlgTestCallback();
+    EXPECT_EQ(ui.GetDlgTestCallback(), 0);
+}
+
+} // namespace
+} // namespace dialog_run_test
