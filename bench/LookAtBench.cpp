@@ -34,9 +34,9 @@
 #include "resource/HandleObjectInfo.h"
 #include "resource/ObjCacheMgr.h"
 #include "scene/agents/Agent.h"
-#include "scene/cameras/Camera.h"
 #include "scene/nodes/Node.h"
 #include "scene/Scene.h"
+#include "scene/tests/NeutralCamera.h"
 #include "TimeRecordingReporter.h"
 
 namespace {
@@ -44,27 +44,12 @@ namespace {
 constexpr float kDelta = 1.0f / 30.0f;
 
 // A camera that only names its agent: the eyes ask for nothing else.
-class AgentCamera : public Camera {
+class AgentCamera : public scene_test::NeutralCamera {
 public:
     explicit AgentCamera(Agent* agent) : mAgent(agent) {}
     Ptr<Agent> GetAgent() const override { return Ptr<Agent>(mAgent.get()); }
-    Vector2 WindowToViewport(float x, float y) override { return Vector2(x, y); }
-    Vector3 ScreenToWorld(float, float) override { return Vector3(0.0f, 0.0f, 1.0f); }
-    void SetFOV(float) override {}
-    void SetOrthographic(bool) override {}
-    bool IsBoundingBoxVisible(const BoundingBox&, const Transform&, const Vector3&) override { return true; }
-    const Matrix4& GetViewMatrix() override { return mIdentity; }
-    const Matrix4& GetProjectionMatrix() override { return mIdentity; }
-    bool IsSphereVisible(const Sphere&, const Transform&, const Vector3&) override { return true; }
-    bool IsBoxInside(const BoundingBox&, const Transform&, const Vector3&) override { return true; }
-    void SetLocalFrustum(const Transform&) override {}
-    bool IsLocalBoxVisible(const BoundingBox&, const Vector3&) override { return true; }
-    bool IsLocalBoxInside(const BoundingBox&, const Vector3&) override { return true; }
-    Vector3 WorldToScreen(const Vector3&) override { return Vector3(0.5f, 0.5f, 1.0f); }
-    float GetPixelScale(const Vector3&) override { return 1.0f; }
 
     WeakPointer<Agent> mAgent;
-    Matrix4 mIdentity;
 };
 
 // The resource "look"/"eyes" of the chore on `agent`, its object a new T

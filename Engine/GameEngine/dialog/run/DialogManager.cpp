@@ -73,7 +73,7 @@ int DialogManager::NextId()
     // Past a wrap an id may still be waiting or pending too: handing it out
     // again would lose that run, so every id held anywhere is skipped. Every
     // id may be held only in theory; the walk ends after a full turn.
-    auto held = [this](int id) { return mRunning.count(id) || mPending.count(id) || id == mStartId; };
+    auto held = [this](int id) { return mRunning.count(id) || mPending.count(id) || id == mStart.mId; };
     for (int tries = 0; held(mNextId) && tries < INT_MAX; ++tries)
         mNextId = advance(mNextId);
     const int id = mNextId;
@@ -135,12 +135,8 @@ int DialogManager::RunDialog(const Handle<DialogResource>& resource, const Strin
         StopInstance(mCurrentId);
     // A request still waiting gives way; its waiters are told, and its run,
     // unless it is a running one asked to continue, is dropped.
-    DialogInstance* replaced = mbStartIsContinue ? nullptr : mpStartInstance;
-    mStartId = id;
-    mpStartInstance = instance;
-    mStartDialogName = name;
-    mStartBranchName = branchName;
-    mbStartIsContinue = false;
+    DialogInstance* replaced = mStart.mbContinue ? nullptr : mStart.mpInstance;
+    mStart = StartSlot{id, instance, name, branchName, false};
     Drop(replaced, true);
     return id;
 }
@@ -159,12 +155,8 @@ bool DialogManager::QueueContinue(int runId, const String& dialogName, const Str
         }
     }
     Busy busy(*this);
-    DialogInstance* replaced = mbStartIsContinue || mpStartInstance == instance ? nullptr : mpStartInstance;
-    mStartId = runId;
-    mpStartInstance = instance;
-    mStartDialogName = dialogName;
-    mStartBranchName = branchName;
-    mbStartIsContinue = true;
+    DialogInstance* replaced = mStart.mbContinue || mStart.mpInstance == instance ? nullptr : mStart.mpInstance;
+    mStart = StartSlot{runId, instance, dialogName, branchName, true};
     Drop(replaced, true);
     return true;
 }
@@ -178,14 +170,10 @@ bool DialogManager::StopInstance(int runId)
             running->second->Stop();
         return true;
     }
-    if (runId != -1 && runId == mStartId) {
-        DialogInstance* instance = mpStartInstance;
-        const bool reused = mbStartIsContinue;
-        mStartId = -1;
-        mpStartInstance = nullptr;
-        mStartDialogName.clear();
-        mStartBranchName.clear();
-        mbStartIsContinue = false;
+    if (runId != -1 && runId == mStart.mId) {
+        DialogInstance* instance = mStart.mpInstance;
+        const bool reused = mStart.mbContinue;
+        mStart = StartSlot();
         if (!reused)
             Drop(instance, true);
         return true;
@@ -212,12 +200,8 @@ void DialogManager::StopAll()
         if (running != mRunning.end() && running->second)
             running->second->Stop();
     }
-    DialogInstance* waiting = mbStartIsContinue ? nullptr : mpStartInstance;
-    mStartId = -1;
-    mpStartInstance = nullptr;
-    mStartDialogName.clear();
-    mStartBranchName.clear();
-    mbStartIsContinue = false;
+    DialogInstance* waiting = mStart.mbContinue ? nullptr : mStart.mpInstance;
+    mStart = StartSlot();
     Drop(waiting, true);
     std::map<int, Pending> pending;
     pending.swap(mPending);
@@ -230,12 +214,8 @@ void DialogManager::Reset()
     Busy busy(*this);
     std::map<int, DialogInstance*> running;
     running.swap(mRunning);
-    DialogInstance* waiting = mbStartIsContinue ? nullptr : mpStartInstance;
-    mStartId = -1;
-    mpStartInstance = nullptr;
-    mStartDialogName.clear();
-    mStartBranchName.clear();
-    mbStartIsContinue = false;
+    DialogInstance* waiting = mStart.mbContinue ? nullptr : mStart.mpInstance;
+    mStart = StartSlot();
     std::map<int, Pending> pending;
     pending.swap(mPending);
     mChoreAgentRemap.clear();
@@ -252,8 +232,8 @@ DialogInstance* DialogManager::GetDialogInstance(int runId) const
     const auto running = mRunning.find(runId);
     if (running != mRunning.end())
         return running->second;
-    if (runId != -1 && runId == mStartId)
-        return mpStartInstance;
+    if (runId != -1 && runId == mStart.mId)
+        return mStart.mpInstance;
     const auto pending = mPending.find(runId);
     return pending != mPending.end() ? pending->second.mpInstance : nullptr;
 }
@@ -289,8 +269,8 @@ int DialogManager::GetInstanceId(const DialogInstance* instance) const
         if (running == instance)
             return id;
     }
-    if (mpStartInstance == instance)
-        return mStartId;
+    if (mStart.mpInstance == instance)
+        return mStart.mId;
     for (const auto& [id, pending] : mPending) {
         if (pending.mpInstance == instance)
             return id;
@@ -300,7 +280,7 @@ int DialogManager::GetInstanceId(const DialogInstance* instance) const
 
 bool DialogManager::IsActive() const
 {
-    return !mRunning.empty() || mStartId != -1 || !mPending.empty();
+    return !mRunning.empty() || mStart.mId != -1 || !mPending.empty();
 }
 
 int DialogManager::CountSoloItemInstances() const
@@ -417,12 +397,8 @@ void DialogManager::Update()
         const bool notify = instance->IsEndNotified();
         // A continue asked of a run that ended meanwhile has nothing left to
         // run.
-        if (mpStartInstance == instance) {
-            mStartId = -1;
-            mpStartInstance = nullptr;
-            mStartDialogName.clear();
-            mStartBranchName.clear();
-            mbStartIsContinue = false;
+        if (mStart.mpInstance == instance) {
+            mStart = StartSlot();
         }
         Dispose(instance);
         if (id == mCurrentId)
@@ -438,20 +414,16 @@ void DialogManager::Update()
 
 void DialogManager::StartWaitingDialog()
 {
-    if (mStartId == -1)
+    if (mStart.mId == -1)
         return;
     // The slot is emptied first: a request made by the begin callbacks waits
     // for the next update.
-    const int id = mStartId;
-    DialogInstance* instance = mpStartInstance;
-    const String dialogName = mStartDialogName;
-    const String branchName = mStartBranchName;
-    const bool isContinue = mbStartIsContinue;
-    mStartId = -1;
-    mpStartInstance = nullptr;
-    mStartDialogName.clear();
-    mStartBranchName.clear();
-    mbStartIsContinue = false;
+    const int id = mStart.mId;
+    DialogInstance* instance = mStart.mpInstance;
+    const String dialogName = mStart.mDialogName;
+    const String branchName = mStart.mBranchName;
+    const bool isContinue = mStart.mbContinue;
+    mStart = StartSlot();
     if (!instance)
         return;
     if (!isContinue)

@@ -94,7 +94,7 @@ public:
     int GetCurrentId() const { return mCurrentId; }
     int GetChorePlayingId() const { return mChorePlayingId; }
     void SetChorePlayingId(int runId) { mChorePlayingId = runId; }
-    int GetStartId() const { return mStartId; }
+    int GetStartId() const { return mStart.mId; }
     // The id the next request tries first (tests).
     void SetNextId(int id) { mNextId = id > 0 ? id : 1; }
     bool IsPending(int runId) const { return mPending.count(runId) != 0; }
@@ -119,11 +119,15 @@ private:
     std::map<int, DialogInstance*> mRunning;
     std::map<int, Pending> mPending;
     DCArray<String> mRuntimeStateNames;
-    int mStartId = -1;
-    DialogInstance* mpStartInstance = nullptr;
-    String mStartDialogName;
-    String mStartBranchName;
-    bool mbStartIsContinue = false;
+    // The start slot: the run the next update begins, or continues.
+    struct StartSlot {
+        int mId = -1;
+        DialogInstance* mpInstance = nullptr;
+        String mDialogName;
+        String mBranchName;
+        bool mbContinue = false;
+    };
+    StartSlot mStart;
     int mBehaviorFlags = 0;
     int mCurrentId = -1;
     int mNextId = 1;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Platform/gfx/GfxShaderCode.h"
+#include "Platform/gfx/gl/GLSourceLines.h"
 
 namespace {
 
@@ -102,30 +103,16 @@ int GLLightSlots::SlotsNeeded(const float (*registers)[4]) const
 
 std::string GLLightSlots::Specialise(std::string_view text, int count) const
 {
-    std::string out;
-    out.reserve(text.size() + 64);
-    size_t lineNumber = 0;
-    for (size_t at = 0; at <= text.size(); ++lineNumber) {
-        size_t end = text.find('\n', at);
-        if (end == std::string_view::npos)
-            end = text.size();
-        std::string_view line = text.substr(at, end - at);
-        std::string replaced;
+    return RewriteSourceLines(text, [&](size_t lineNumber, std::string_view line, std::string& out) {
         for (int slot = count; slot < kSlots; ++slot)
             for (const Define* define : {&mColour[slot], &mSpecular[slot]})
                 if (define->mRegister >= 0 && define->mLine == lineNumber) {
                     std::string_view name;
                     RegisterOf(line, name);
-                    replaced = "#define " + std::string(name) + " vec4(0.0, 0.0, 0.0, c[" +
-                               std::to_string(define->mRegister) + "].w)";
+                    out += "#define " + std::string(name) + " vec4(0.0, 0.0, 0.0, c[" +
+                           std::to_string(define->mRegister) + "].w)";
+                    return true;
                 }
-        if (replaced.empty())
-            out += line;
-        else
-            out += replaced;
-        if (end < text.size())
-            out += '\n';
-        at = end + 1;
-    }
-    return out;
+        return false;
+    });
 }

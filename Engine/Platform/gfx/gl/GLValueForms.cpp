@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "Platform/gfx/GfxShaderCode.h"
+#include "Platform/gfx/gl/GLSourceLines.h"
 
 namespace {
 
@@ -97,27 +98,17 @@ unsigned GLValueForms::Holding(const float (*registers)[4]) const
 
 std::string GLValueForms::Specialise(std::string_view text, unsigned values) const
 {
-    std::string out;
-    out.reserve(text.size() + 16);
-    size_t lineNumber = 0;
-    for (size_t at = 0; at <= text.size(); ++lineNumber) {
-        size_t end = text.find('\n', at);
-        if (end == std::string_view::npos)
-            end = text.size();
-        std::string_view line = text.substr(at, end - at);
+    return RewriteSourceLines(text, [&](size_t lineNumber, std::string_view, std::string& out) {
         const Value* replaced = nullptr;
         for (size_t i = 0; i < mValues.size(); ++i)
             if ((values & (1u << i)) && mValues[i].mLine == lineNumber)
                 replaced = &mValues[i];
         if (!replaced)
-            out += line;
-        else if (replaced->mbWholeRegister)
+            return false;
+        if (replaced->mbWholeRegister)
             out += "#define " + replaced->mName + " vec4(" + replaced->mpLiteral + ")";
         else
             out += "#define " + replaced->mName + " " + replaced->mpLiteral;
-        if (end < text.size())
-            out += '\n';
-        at = end + 1;
-    }
-    return out;
+        return true;
+    });
 }
