@@ -40,6 +40,8 @@
 #include "meta/tests/MemberNames.h"
 #include "meta/VertexSampleDescriptions.h"
 #include "navigation/walkboxes/WalkBoxes.h"
+#include "procedural/lipsync/PhonemeTable.h"
+#include "procedural/lookat/Procedural_LookAt.h"
 #include "propertyset/PropertySet.h"
 #include "render/effects/binaries/Z6EffectBinary.h"
 #include "render/textures/Z6Texture.h"
@@ -251,8 +253,7 @@ constexpr InstanceRow LockRow(const char* name)
 }
 
 // The instances, in the order their tables give them. Not here while their
-// element types do not exist yet: the look-at constraints, the phoneme
-// table's entries and handle, and the compiled effect records.
+// element types are not described yet: the compiled effect records.
 const InstanceRow kInstances[] = {
     // Arrays the registration builds up front.
     ArrayRow<bool>("DCArray<bool>"),
@@ -288,6 +289,7 @@ const InstanceRow kInstances[] = {
     OnFirstUse(ArrayRow<InputMapper::EventMapping>("DCArray<InputMapper::EventMapping>")),
     OnFirstUse(ArrayRow<SaveGame::AgentInfo>("DCArray<SaveGame::AgentInfo>")),
     OnFirstUse(ArrayRow<Ptr<Note::Entry>>("DCArray<Ptr<Note::Entry>>")),
+    ArrayRow<Procedural_LookAt::Constraint>("DCArray<Procedural_LookAt::Constraint>"),
     // Maps and sets.
     MapRow<String, bool>("Map<String,bool,less<String>>"),
     MapRow<String, int>("Map<String,int,less<String>>"),
@@ -299,6 +301,8 @@ const InstanceRow kInstances[] = {
     MapRow<Symbol, Symbol>("Map<Symbol,Symbol,less<Symbol>>"),
     MapRow<int, LanguageResource>("Map<int,LanguageResource,less<int>>"),
     MapRow<DlgObjID, int, DlgObjIDLess>("Map<DlgObjID,int,DlgObjIDLess>"),
+    MapRow<Symbol, PhonemeTable::PhonemeEntry>("Map<Symbol,PhonemeTable::PhonemeEntry,less<Symbol>>"),
+    MapRow<String, PhonemeTable::PhonemeEntry>("Map<String,PhonemeTable::PhonemeEntry,less<String>>"),
     SetRow<String>("Set<String,less<String>>"),
     OnFirstUse(SetRow<int>("Set<int,less<int>>")),
     OnFirstUse(MapRow<Symbol, bool>("Map<Symbol,bool,less<Symbol>>")),
@@ -322,6 +326,7 @@ const InstanceRow kInstances[] = {
     HandleRow<LanguageDatabase>("Handle<LanguageDatabase>"),
     HandleRow<LanguageResource>("Handle<LanguageResource>"),
     HandleRow<PropertySet>("Handle<PropertySet>"),
+    HandleRow<PhonemeTable>("Handle<PhonemeTable>"),
     HandleRow<Rule>("Handle<Rule>"),
     HandleRow<Rules>("Handle<Rules>"),
     HandleRow<SaveGame>("Handle<SaveGame>"),
