@@ -11,6 +11,7 @@
 #include "lauxlib.h"
 #include "lua.h"
 #include "script/ScriptManager.h"
+#include "script/tests/ScriptChunks.h"
 #include "shell/GameEngine.h"
 
 namespace {
@@ -51,29 +52,8 @@ protected:
 
     const char* DlgName() const override { return "hall \"x\"\n.dlog"; }
 
-    static std::string Run(const std::string& chunk)
-    {
-        lua_State* L = ScriptManager::GetState();
-        std::string error;
-        if (luaL_loadstring(L, chunk.c_str()) != 0 || lua_pcall(L, 0, 0, 0) != 0)
-            error = lua_tostring(L, -1) ? lua_tostring(L, -1) : "(no message)";
-        lua_settop(L, 0);
-        return error;
-    }
-
-    static std::vector<std::string> ScriptLog()
-    {
-        lua_State* L = ScriptManager::GetState();
-        std::vector<std::string> entries;
-        lua_getfield(L, LUA_GLOBALSINDEX, "log");
-        for (int i = 1; i <= int(lua_objlen(L, -1)); ++i) {
-            lua_rawgeti(L, -1, i);
-            entries.push_back(lua_tostring(L, -1));
-            lua_pop(L, 1);
-        }
-        lua_settop(L, 0);
-        return entries;
-    }
+    static std::string Run(const std::string& chunk) { return script_test::RunChunk(chunk); }
+    static std::vector<std::string> ScriptLog() { return script_test::GlobalStrings("log"); }
 
     // What a callback named `what` notes for the node with that count.
     static std::string Call(const std::string& what, const char* node, int instance, int count)
