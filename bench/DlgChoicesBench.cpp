@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "BenchDlg.h"
 #include "core/thread/Thread.h"
 #include "dlg/choices/DlgChoiceRegister.h"
 #include "dlg/conditions/DlgCondition.h"
@@ -33,7 +34,7 @@ void Install()
 
 // One choices node "CH" with `choices` choices, each heading a chain of
 // `length` nodes ending in a Logic node.
-struct ChoicesDialog {
+struct ChoicesDialog : BenchDlg {
     ChoicesDialog(int choices, int length)
     {
         Install();
@@ -56,21 +57,10 @@ struct ChoicesDialog {
                     build.Node<DlgNodeLogic>(id, previous, i == 0);
             }
         }
-        mDlg.RebuildParentTable();
         mpNode = &node;
-        mHandle = Handle<Dlg>(HandleObjectInfo::Create(String("bench.dlog"), GetMetaClassDescription<Dlg>(), &mDlg));
-        mState.mPropertyFlags.Set(PropertySet::eRunTimeSet);
+        Publish();
     }
-    Ptr<DlgContext> NewRun()
-    {
-        return Ptr<DlgContext>(new DlgContext(mHandle, DlgContext::eLiveRun, &mIds, Ptr<PropertySet>(&mState)));
-    }
-
-    Dlg mDlg;
     DlgNodeChoices* mpNode = nullptr;
-    Handle<Dlg> mHandle;
-    UID::Generator mIds;
-    PropertySet mState;
 };
 
 void BM_OfferingUpdate(benchmark::State& state)

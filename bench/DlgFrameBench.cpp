@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchDlg.h"
 #include "core/thread/Thread.h"
 #include "dlg/choices/DlgChoiceRegister.h"
 #include "dlg/conditions/DlgCondition.h"
@@ -41,7 +42,7 @@ T* NewCondition()
 }
 
 // CH (ten choices, each heading one Logic node, an action) -> W (waits on an input).
-struct WaitingDialog {
+struct WaitingDialog : BenchDlg {
     explicit WaitingDialog(bool script)
     {
         Install();
@@ -62,21 +63,10 @@ struct WaitingDialog {
             choice.AddCondition(NewCondition<DlgConditionInput>());
             build.Node<DlgNodeLogic>(head + "_t", head, true);
         }
-        mDlg.RebuildParentTable();
         mpStart = &choices;
-        mHandle = Handle<Dlg>(HandleObjectInfo::Create(String("bench.dlog"), GetMetaClassDescription<Dlg>(), &mDlg));
-        mState.mPropertyFlags.Set(PropertySet::eRunTimeSet);
+        Publish();
     }
-    Ptr<DlgContext> NewRun()
-    {
-        return Ptr<DlgContext>(new DlgContext(mHandle, DlgContext::eLiveRun, &mIds, Ptr<PropertySet>(&mState)));
-    }
-
-    Dlg mDlg;
     DlgNode* mpStart = nullptr;
-    Handle<Dlg> mHandle;
-    UID::Generator mIds;
-    PropertySet mState;
 };
 
 // The manager's step: the selection step for every instance, then the
