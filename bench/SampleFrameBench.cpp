@@ -292,7 +292,7 @@ BENCHMARK(BM_Floor)
 
 int main(int argc, char** argv)
 {
-    const std::string home = UseSampleGame<EngineLibrary::eNavigation>("velmora-sampleframe-bench");
+    const std::string home = UseSampleGame("velmora-sampleframe-bench");
     std::string game;
     if (home.empty() || !MakeBenchGame(home, game)) {
         std::perror("SampleFrameBench: a temporary home and game");

@@ -20,10 +20,10 @@ inline void UseGameFolder(const std::string& folder)
 // For the benchmarks that run the sample game's engine headless (they define
 // VELMORA_SOURCE_DIR and VELMORA_SAMPLE_GAME_DIR): SDL's dummy drivers, the
 // test key, the libraries up to kTop installed as the executable installs
-// them (the script runtime and the scenes by default), the sample game's data
+// them (every library by default, as the game runs), the sample game's data
 // tree, and a home of its own for the user's files under /tmp/NAME-XXXXXX.
 // Answers that home, for the caller to remove ("" when none could be made).
-template <EngineLibrary kTop = EngineLibrary::eScene>
+template <EngineLibrary kTop = kEngineTopLibrary>
 inline std::string UseSampleGame(const char* name)
 {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
