@@ -1,9 +1,9 @@
 # A game's data tree built from text sources with the project's own tools and
 # the test key: "X.prop.txt" becomes the property set "X.prop", "X.scene.txt"
 # the scene "X.scene", "X.chore.txt", "X.wbox.txt", "X.skl.txt", "X.anm.txt",
-# "X.d3dmesh.txt", "X.style.txt", "X.imap.txt" and "X.landb.txt" the chore,
-# walk boxes, skeleton, animation, mesh, style guide, input mapper and
-# language database of that name,
+# "X.d3dmesh.txt", "X.style.txt", "X.imap.txt", "X.landb.txt" and
+# "X.ptable.txt" the chore, walk boxes, skeleton, animation, mesh, style
+# guide, input mapper, language database and phoneme table of that name,
 # "X.dlog.txt" and "X.dss.txt" the node-graph dialog and the dialog system
 # settings, "X.idleprefs.txt" the idle slot defaults "X.prop" that the
 # engine's idle preference writer makes (velmora-idleprefs), "X.obj" the mesh
@@ -47,10 +47,10 @@ function(velmora_game_data source_dir out_dir label outputs_var)
     elseif(source MATCHES "\\.scene\\.txt$")
       set(make ${key_env} $<TARGET_FILE:velmora-scene> write ${input} ${out_dir}/${target_name})
       list(APPEND depends velmora-scene ${prop_outputs})
-    elseif(source MATCHES "\\.(chore|wbox|skl|anm|d3dmesh|style|imap|landb)\\.txt$")
+    elseif(source MATCHES "\\.(chore|wbox|skl|anm|d3dmesh|style|imap|landb|ptable)\\.txt$")
       # Chores, walk boxes, skeletons, animations, meshes, style guides, input
-      # mappers and language databases in the engine's own text forms, each
-      # written by its tool.
+      # mappers, language databases and phoneme tables in the engine's own
+      # text forms, each written by its tool.
       string(REGEX REPLACE "\\.txt$" "" target_name ${source})
       get_filename_component(kind ${target_name} LAST_EXT)
       set(tool_of_.chore velmora-chore)
@@ -61,6 +61,7 @@ function(velmora_game_data source_dir out_dir label outputs_var)
       set(tool_of_.style velmora-acting)
       set(tool_of_.imap velmora-imap)
       set(tool_of_.landb velmora-lang)
+      set(tool_of_.ptable velmora-ptable)
       set(make ${key_env} $<TARGET_FILE:${tool_of_${kind}}> write ${input} ${out_dir}/${target_name})
       list(APPEND depends ${tool_of_${kind}})
     elseif(source MATCHES "\\.(dlog|dss)\\.txt$")

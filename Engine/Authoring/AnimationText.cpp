@@ -6,6 +6,8 @@
 
 #include "animation/resource/Animation.h"
 #include "animvalues/keyframes/KeyframedValue.h"
+#include "animvalues/PhonemeKey.h"
+#include "animvalues/sampling/PhonemeSampling.h"
 #include "Authoring/TextNumbers.h"
 #include "core/math/Color.h"
 #include "core/math/Transform.h"
@@ -76,6 +78,17 @@ bool ParseKeyValue(std::istringstream& words, String& out)
     return true;
 }
 
+// The phoneme's name, then its fade-in, hold, fade-out and contribution.
+bool ParseKeyValue(std::istringstream& words, PhonemeKey& out)
+{
+    std::string name;
+    float times[4];
+    if (!(words >> name) || !ParseFloats(words, times, 4))
+        return false;
+    out = PhonemeKey{Symbol(name.c_str()), times[0], times[1], times[2], times[3]};
+    return true;
+}
+
 bool ParseTangent(const std::string& word, int& out)
 {
     static const char* const kModes[] = {"unknown", "stepped", "knot", "smooth", "flat"};
@@ -128,6 +141,7 @@ bool StartValue(std::istringstream& words, Animation& animation, ValueUnderConst
         {"Transform", &MakeValue<Transform>},
         {"Color", &MakeValue<Color>},
         {"String", &MakeValue<String>},
+        {"PhonemeKey", &MakeValue<PhonemeKey>},
     };
     std::string name;
     std::string kindWord;

@@ -17,12 +17,14 @@ class AnimationValueInterfaceBase;
 //                              double quotes when it has spaces), of kind
 //                              KIND (0 to 255) and value type TYPE: float,
 //                              int, bool, Vector3, Quaternion, Transform,
-//                              Color or String
+//                              Color, String or PhonemeKey
 //   key TIME TANGENT VALUE...  a key of the value described last, in time
 //                              order; TANGENT is unknown, stepped, knot,
 //                              smooth or flat; VALUE is as many words as the
 //                              type has parts (bool: true or false; Transform:
-//                              the rotation's four, then the position's three)
+//                              the rotation's four, then the position's three;
+//                              PhonemeKey: the phoneme, then its fade-in,
+//                              hold, fade-out and contribution)
 // Appends to the animation; false with `error` naming the line otherwise.
 bool BuildAnimationFromText(const std::string& text, Animation& animation, std::string& error);
 

@@ -14,7 +14,8 @@ namespace {
 // the types up to the node-graph dialogs, so that records can hold skeleton
 // handles, the scene's record can name its walk boxes and a caption can name
 // its dialog.
-using Engine = tool_support::ToolFolderEngine<EngineLibrary::eRenderObjects, EngineLibrary::eDlg>;
+// Agent keys may name the procedural library's types (a phoneme table).
+using Engine = tool_support::ToolFolderEngine<EngineLibrary::eRenderObjects, EngineLibrary::eProcedural>;
 
 std::string Write(const std::string& descriptionPath, const std::string& text, const std::string& outPath)
 {

@@ -6,7 +6,8 @@
 // in the periodic pass); the look-at and eye chore resources' types; the text
 // forms of the phoneme key; the phoneme tables ("ptable", their handle keyed,
 // mixed and computed like the other resource handles) and the lip-sync
-// module with its row (a periodic object: its frame update is its own); the
+// module with its row (a periodic object: its frame update is its own), and
+// LipSync 2.0 with its row, its switch and the voice lines handed to it; the
 // idle slot types, the idle manager and the idle groups the dialogs reach
 // through DlgProceduralSeam.
 #include "animvalues/PhonemeKeyText.h"
@@ -23,6 +24,7 @@
 #include "procedural/idles/IdleSlotDefaults.h"
 #include "procedural/lipsync/LipSync.h"
 #include "procedural/lipsync/PhonemeTable.h"
+#include "procedural/lipsync2/LipSync2.h"
 #include "procedural/lookat/Procedural_LookAt.h"
 #include "procedural/lookat/ProceduralEyes.h"
 #include "procedural/walk/WalkAnimator.h"
@@ -82,6 +84,13 @@ public:
         if (WalkAnimator* animator = WalkAnimator::Find(agent))
             animator->MarkDirty();
     }
+    void LipSync2InstallPrefsCallbacks() override { LipSync2::InstallPrefsCallbacks(); }
+    bool LipSync2IsEnabled() override { return LipSync2::IsEnabled(); }
+    void LipSync2AddVoiceLine(Agent& agent, Animation& lipSync, PlaybackController& voice) override
+    {
+        if (LipSync2* module = LipSync2::Find(agent))
+            module->AddVoiceLine(Handle<Animation>(lipSync.GetHandleObjectInfo()), Ptr<PlaybackController>(&voice));
+    }
 };
 
 class ProceduralIdles : public DlgProceduralSeam {
@@ -112,6 +121,8 @@ const AgentModuleEntry kModules[] = {
     {AgentModules::eAttachWalkAnimator, AgentModules::eSchemaWalkAnimator, &WalkAnimator::AttachToAgent,
      &WalkAnimator::CreateModuleProps},
     {AgentModules::eAttachLipSync, AgentModules::eSchemaLipSync, &LipSync::AttachToAgent, &LipSync::CreateModuleProps},
+    {AgentModules::eAttachLipSync2, AgentModules::eSchemaLipSync2, &LipSync2::AttachToAgent,
+     &LipSync2::CreateModuleProps},
 };
 
 LibraryInstall sInstalled;
@@ -136,6 +147,7 @@ void RegisterProceduralTypes()
     RegisterAnimatedValueRows(kValueRows);
     GetMetaClassDescription<DCArray<KeyframedValue<Handle<PhonemeTable>>::Sample>>();
     GetMetaClassDescription<LipSync>();
+    GetMetaClassDescription<LipSync2>();
     GetMetaClassDescription<Procedural_LookAt_Value>();
     GetMetaClassDescription<Procedural_LookAt::Constraint>();
     GetMetaClassDescription<DCArray<Procedural_LookAt::Constraint>>();

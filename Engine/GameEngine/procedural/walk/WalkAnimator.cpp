@@ -19,6 +19,7 @@
 #include "meta/UnitWeights.h"
 #include "navigation/walkboxes/WalkBoxes.h"
 #include "propertyset/KeyCallbackFunctions.h"
+#include "resource/HandleObjectInfo.h"
 #include "scene/agents/Agent.h"
 #include "scene/modules/AgentModules.h"
 #include "scene/nodes/Node.h"
@@ -627,10 +628,32 @@ void WalkAnimator::CreateModuleProps()
     AgentModules::WriteModuleProps(AgentModules::GetModuleFileName(AgentModules::eWalkAnimator), props);
 }
 
+MetaOpResult WalkAnimator::MetaOperation_PreloadAtTime(void* pObj, MetaClassDescription*, MetaMemberDescription*,
+                                                       void* pUserData)
+{
+    const auto* animator = static_cast<const WalkAnimator*>(pObj);
+    if (!animator)
+        return eMetaOp_Succeed;
+    const float time = pUserData ? *static_cast<const float*>(pUserData) : 0.0f;
+    for (const AnimOrChore* animation :
+         {&animator->mIdleAnimation, &animator->mFaceIdleAnimation, &animator->mForwardAnimation,
+          &animator->mEyeAnimation, &animator->mTalkIdleAnimation}) {
+        // The animation when one is set, else the chore.
+        const HandleBase& wanted = animation->mhAnim.GetHandleObjectInfo()
+                                       ? static_cast<const HandleBase&>(animation->mhAnim)
+                                       : static_cast<const HandleBase&>(animation->mhChore);
+        if (HandleObjectInfo* record = wanted.GetHandleObjectInfo())
+            record->PreloadAsync(time);
+    }
+    return eMetaOp_Succeed;
+}
+
 MetaClassDescription* WalkAnimator::DescribeMetaClass(MetaClassDescription* d)
 {
     static MetaMemberDescription sPrevPos, sPrevQuat, sIdleScaleRange, sIdleForceStart;
+    static MetaOperationDescription sPreload;
     d->mLifecycle = &MetaLifecycle<WalkAnimator>::kTable;
+    d->InstallSpecializedOperation(&sPreload, eMetaOpPreloadAtTime, &MetaOperation_PreloadAtTime);
     d->AddMember(&sPrevPos, "mPrevPos", MetaMemberOffset(&WalkAnimator::mPrevPos), 0,
                  &GetMetaClassDescription<Vector3>);
     d->AddMember(&sPrevQuat, "mPrevQuat", MetaMemberOffset(&WalkAnimator::mPrevQuat), 0,

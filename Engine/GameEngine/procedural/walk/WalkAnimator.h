@@ -108,6 +108,11 @@ public:
 
     static const char* GetMetaTypeName() { return "WalkAnimator"; }
     static MetaClassDescription* DescribeMetaClass(MetaClassDescription* description);
+    // Preload (54): asks for each of the five animations (the animation when
+    // set, else the chore) to be loaded ahead, at the time given as a float;
+    // always succeeds.
+    static MetaOpResult MetaOperation_PreloadAtTime(void* pObj, MetaClassDescription*, MetaMemberDescription*,
+                                                    void* pUserData);
 
     Callbacks mForwardAnimCallbacks;
     Ptr<Agent> mpAgent;

@@ -350,5 +350,21 @@ TEST_F(WalkAnimatorTest, WithThePathMoverTheWalkTakesTheCyclesSpeedAndTheCycleTh
     mpScene->mhWalkBoxes.Clear();
 }
 
+TEST_F(WalkAnimatorTest, ThePreloadOperationAsksForEachAnimationAndSucceeds)
+{
+    MetaClassDescription* type = GetMetaClassDescription<WalkAnimator>();
+    const MetaOperation preload = type->GetOperation(eMetaOpPreloadAtTime);
+    ASSERT_EQ(preload, &WalkAnimator::MetaOperation_PreloadAtTime);
+    WalkAnimator& animator = Animator();
+    animator.mForwardAnimation = Named("walk.anm");
+    animator.mIdleAnimation = Named("nowhere.chore");
+    float time = 2.5f;
+    EXPECT_EQ(preload(&animator, type, nullptr, &time), eMetaOp_Succeed);
+    // Without a time, and with nothing set, it succeeds all the same.
+    animator.mForwardAnimation.Clear();
+    animator.mIdleAnimation.Clear();
+    EXPECT_EQ(preload(&animator, type, nullptr, nullptr), eMetaOp_Succeed);
+}
+
 } // namespace
 } // namespace motion_test
