@@ -5,9 +5,9 @@
 # settings and preferences; then a start without a video driver, which must
 # end at once with 0 and its box, and one with another copy holding the
 # instance lock, which must end at once with 0 and say so; then starts on the
-# dummy driver, which makes no OpenGL context, and with --recording-device,
-# which must both draw with the recording device and say why; then a
-# screenshot run.
+# dummy driver, which makes no OpenGL context, and with --recording-device
+# (and LipSync 2.0 switched off), which must both draw with the recording
+# device and say why; then a screenshot run.
 #   boot-headless.sh VELMORA GAME_DIR VELMORA_PROP KEY_FILE
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -116,10 +116,14 @@ grep -q '^Render device: the recording device (no OpenGL context on the "dummy" 
   { cat "$tmp/third"; fail "the dummy driver does not say it draws with the recording device"; }
 
 # Asked for on the command line, the recording device draws even where OpenGL
-# works.
+# works. This run's player switches LipSync 2.0 off: the keeper's mouth then
+# follows his line key by key, and the game runs the same.
+"$prop" set "$prefs" "Enable LipSync 2.0" bool 0
 run_guarded "$tmp/forced" "$velmora" --recording-device
 [ "$code" -eq 0 ] || { cat "$tmp/forced"; fail "--recording-device: exit code $code"; }
 grep -qx "Sample game: quitting." "$tmp/forced" || { cat "$tmp/forced"; fail "--recording-device: the game did not run"; }
+[ "$(grep '^Sample game:' "$tmp/forced")" = "$expected" ] ||
+  { cat "$tmp/forced"; fail "with LipSync 2.0 off the game's lines are not the expected ones"; }
 grep -qx "Render device: the recording device (asked for with --recording-device)" "$tmp/forced" ||
   { cat "$tmp/forced"; fail "--recording-device: not the recording device"; }
 # A screenshot run writes the picture of the frame it names at the back
