@@ -292,6 +292,11 @@ void LipSync2::AddVoiceLine(const Handle<Animation>& lipSync, const Ptr<Playback
 {
     if (!lipSync.GetObject() || !voice)
         return;
+    // A record whose line has ended waits for the next update to go; a new
+    // controller made at its old controller's address starts afresh.
+    auto found = mAnimationData.find(voice.get());
+    if (found != mAnimationData.end() && !found->second.mpVoiceController)
+        mAnimationData.erase(found);
     PhonemeAnimationData& record = mAnimationData[voice.get()];
     record.SetController(mpAgent, lipSync, voice);
     record.SwitchTable(Handle<PhonemeTable>(), mhPhonemeTable);

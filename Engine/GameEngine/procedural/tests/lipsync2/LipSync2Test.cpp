@@ -391,6 +391,22 @@ TEST_F(LipSync2Test, TheLinesEndEndsItsChoresAndTheRecordGoesAtTheNextUpdate)
     EXPECT_TRUE(mpLips->GetAnimationData().empty());
 }
 
+TEST_F(LipSync2Test, ALineOnTheControllerOfAnEndedLineThatWaitsToGoIsALineOfItsOwn)
+{
+    const Handle<Animation> first = AddLine("first.anm", {{0.0f, {kAA, 0.1f, 0.3f, 0.1f, 1.0f}}});
+    const Handle<Animation> second = AddLine("second.anm", {{0.0f, {kEE, 0.1f, 0.3f, 0.1f, 1.0f}}});
+    mpLips->SetPhonemeTable(Table("mouth.ptable"));
+    const Ptr<PlaybackController> voice = Voice();
+    mpLips->AddVoiceLine(first, voice);
+    Record(voice).Release();
+    // Before the update that would remove it, the same address speaks again.
+    mpLips->AddVoiceLine(second, voice);
+    ASSERT_EQ(mpLips->GetAnimationData().size(), 1u);
+    EXPECT_EQ(Record(voice).mhLipSyncAnimation.GetObjectName(), "second.anm");
+    EXPECT_NE(ChoreOf(Record(voice), "mouth.ptable"), nullptr);
+    EXPECT_NE(Cache().FindObject("second.anmmouth.ptable.chore"), nullptr);
+}
+
 TEST_F(LipSync2Test, TheSwitchAndTheVoiceLineRoadGoThroughTheSeam)
 {
     EXPECT_FALSE(ProceduralSeam::Get().LipSync2IsEnabled());
