@@ -52,12 +52,23 @@ with tempfile.TemporaryDirectory() as work:
         names.append(field(run("print", path).stdout.decode(), "name"))
     check("an empty name becomes the file's", names[0] != names[1] and "0" * 16 not in names, str(names))
 
+    # A phoneme track: a key's phoneme, then its fade-in, hold, fade-out and weight.
+    lips = os.path.join(work, "lips.txt")
+    with open(lips, "w") as f:
+        f.write("length 1\nvalue Phoneme 5 PhonemeKey\nkey 0 stepped AA 0.1 0.2 0.1 1\n"
+                "key 0.5 stepped EE 0.05 0.1 0.05 0.5\n")
+    made = run("write", lips, os.path.join(work, "lips.anm"))
+    check("a phoneme track writes", made.returncode == 0, made.stderr.decode())
+    out = run("print", os.path.join(work, "lips.anm")).stdout.decode()
+    check("a phoneme track prints its type and keys", "\ttype\tKeyframedValue<PhonemeKey>\tkeys\t2\n" in out, out)
+
     bad = os.path.join(work, "bad.txt")
     for text, why in [("key 0 knot 1\n", "a key before any value"),
                       ("value a 5 Matrix\n", "an unknown value type"),
                       ("value a 300 float\n", "a kind past 255"),
                       ("value a 5 float\nkey 1 knot 1\nkey 0 knot 2\n", "keys out of time order"),
-                      ("value a 5 float\nkey 0 wobbly 1\n", "an unknown tangent mode")]:
+                      ("value a 5 float\nkey 0 wobbly 1\n", "an unknown tangent mode"),
+                      ("value a 5 PhonemeKey\nkey 0 stepped AA 0.1 0.2\n", "a phoneme key without its times")]:
         with open(bad, "w") as f:
             f.write(text)
         result = run("write", bad, walk)
