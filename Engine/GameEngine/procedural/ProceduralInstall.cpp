@@ -8,7 +8,9 @@
 // mixed and computed like the other resource handles) and the lip-sync
 // module with its row (a periodic object: its frame update is its own); the
 // idle slot types, the idle manager and the idle groups the dialogs reach
-// through DlgProceduralSeam.
+// through DlgProceduralSeam; the IK chore resources' types and the solver
+// skeleton instances make through AnimationProceduralSeam.
+#include "animation/seams/AnimationProceduralSeam.h"
 #include "animvalues/PhonemeKeyText.h"
 #include "animvalues/registration/AnimatedValueRegistration.h"
 #include "containers/DCArray.h"
@@ -21,6 +23,10 @@
 #include "procedural/idles/IdleInstance.h"
 #include "procedural/idles/IdleManager.h"
 #include "procedural/idles/IdleSlotDefaults.h"
+#include "procedural/ik/IKAnimatedValue.h"
+#include "procedural/ik/IKSkeleton_CCD.h"
+#include "procedural/ik/InverseKinematics.h"
+#include "procedural/ik/InverseKinematicsAttach.h"
 #include "procedural/lipsync/LipSync.h"
 #include "procedural/lipsync/PhonemeTable.h"
 #include "procedural/lookat/Procedural_LookAt.h"
@@ -106,6 +112,11 @@ public:
     }
 };
 
+class ProceduralIK : public AnimationProceduralSeam {
+public:
+    IKSkeleton* CreateIKSkeleton() override { return new IKSkeleton_CCD; }
+};
+
 const AgentModuleEntry kModules[] = {
     {AgentModules::eAttachFootsteps, AgentModules::eSchemaFootsteps, &FootSteps::AttachToAgent,
      &FootSteps::CreateModuleProps},
@@ -144,13 +155,18 @@ void RegisterProceduralTypes()
     GetMetaClassDescription<ProceduralEyes>();
     GetMetaClassDescription<IdleTransitionSettings>();
     GetMetaClassDescription<IdleSlotDefaults>();
+    GetMetaClassDescription<IKAnimatedValue>();
+    GetMetaClassDescription<InverseKinematicsBase>();
+    GetMetaClassDescription<InverseKinematics>();
+    GetMetaClassDescription<InverseKinematicsAttach>();
 }
 
 void InstallProcedural()
 {
     static Procedural sProcedural;
     static ProceduralIdles sIdles;
-    sInstalled.Install(sProcedural, sIdles);
+    static ProceduralIK sIK;
+    sInstalled.Install(sProcedural, sIdles, sIK);
     if (!spIdleManager) {
         spIdleManager = new IdleManager();
         sInstalled.OnUninstall([] {
