@@ -33,7 +33,7 @@
 #include "FixedFrames.h"
 #include "Install/EngineInstall.h"
 #include "MallocCounter.h"
-#include "procedural/ik/IKSkeleton_CCD.h"
+#include "procedural/ik/IKSkeleton_DLS.h"
 #include "procedural/ik/InverseKinematicsAttach.h"
 #include "resource/HandleObjectInfo.h"
 #include "resource/ObjCacheMgr.h"
@@ -191,7 +191,7 @@ struct World {
         ++mFramesCounted;
         for (const Ptr<Agent>& agent : mAgents)
             if (SkeletonInstance* instance = SkeletonInstance::Find(*agent))
-                if (auto* ik = static_cast<IKSkeleton_CCD*>(mChains ? instance->GetIKSkeleton() : nullptr))
+                if (auto* ik = static_cast<IKSkeleton_DLS*>(mChains ? instance->GetIKSkeleton() : nullptr))
                     mIterations += ik->GetLastIterations();
     }
 

@@ -24,7 +24,7 @@
 #include "procedural/idles/IdleManager.h"
 #include "procedural/idles/IdleSlotDefaults.h"
 #include "procedural/ik/IKAnimatedValue.h"
-#include "procedural/ik/IKSkeleton_CCD.h"
+#include "procedural/ik/IKSkeleton_DLS.h"
 #include "procedural/ik/InverseKinematics.h"
 #include "procedural/ik/InverseKinematicsAttach.h"
 #include "procedural/lipsync/LipSync.h"
@@ -114,7 +114,7 @@ public:
 
 class ProceduralIK : public AnimationProceduralSeam {
 public:
-    IKSkeleton* CreateIKSkeleton() override { return new IKSkeleton_CCD; }
+    IKSkeleton* CreateIKSkeleton() override { return new IKSkeleton_DLS; }
 };
 
 const AgentModuleEntry kModules[] = {

@@ -11,6 +11,8 @@
 InverseKinematicsBase::~InverseKinematicsBase()
 {
     Unbind();
+    for (IKAnimatedValue* value : mRetired)
+        delete value;
 }
 
 IKAnimatedValue* InverseKinematicsBase::GetValue(int index) const
@@ -24,7 +26,18 @@ void InverseKinematicsBase::AddJointValue(SklNodeData& bone)
 {
     if (!bone.mpNode)
         return;
-    auto* value = new IKAnimatedValue(this, bone.mpNode->mName);
+    const Symbol name = bone.mpNode->mName;
+    IKAnimatedValue* value = nullptr;
+    for (size_t i = 0; i < mRetired.size(); ++i)
+        if (mRetired[i]->mName == name) {
+            value = mRetired[i];
+            mRetired.erase(mRetired.begin() + std::ptrdiff_t(i));
+            break;
+        }
+    if (!value)
+        value = new IKAnimatedValue(this, name);
+    value->mTransform = Transform();
+    value->mWeight = 0.0f;
     value->mpBone = &bone;
     mValues.mValues.Add(Ptr<AnimationValueInterfaceBase>(value));
 }
@@ -36,16 +49,16 @@ IKSkeleton* InverseKinematicsBase::GetIKSkeleton()
 
 void InverseKinematicsBase::Unbind()
 {
-    if (SkeletonInstance* instance = mpSkeletonInstance) {
-        // A binding still playing lets go of the values before they go.
-        PlaybackController* controller = mpController.get();
-        if (controller)
-            instance->RemoveValue(controller);
-        if (IsLinked(instance))
-            instance->RemoveIKModule(controller);
-    }
+    if (SkeletonInstance* instance = mpSkeletonInstance; instance && IsLinked(instance))
+        instance->RemoveIKModule(mpController.get());
     Detach();
-    mValues.ClearValues();
+    for (int i = 0; i < GetValueCount(); ++i)
+        if (IKAnimatedValue* value = GetValue(i)) {
+            value->mWeight = 0.0f;
+            mRetired.push_back(value);
+        }
+    // The values are the module's, not the animation's to destroy.
+    mValues.mValues.Clear();
 }
 
 void InverseKinematicsBase::Bind(ChoreAgentInst& inst)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "animation/resource/Animation.h"
 #include "animation/skeleton/SkeletonIK.h"
 #include "core/text/Symbol.h"
@@ -62,15 +64,19 @@ public:
                                                   void* pUserData);
 
 protected:
-    // A value for the bone, in the values.
+    // A value for the bone, in the values: a retired one of its name when
+    // there is one.
     void AddJointValue(SklNodeData& bone);
     // The instance's IK skeleton; made on first use.
     IKSkeleton* GetIKSkeleton();
-    // Takes the last binding apart: its values leave the instance's mixers
-    // and the values and the chain go.
+    // Takes the last binding apart: the module leaves the instance, its
+    // values retire and its chain goes.
     void Unbind();
 
     Animation mValues;
+    // Values of earlier bindings. The mixers of a chore instance that played
+    // them may still hold them, so they live as long as the module.
+    std::vector<IKAnimatedValue*> mRetired;
     SkeletonInstance* mpSkeletonInstance = nullptr; // cleared when detached
     Ptr<PropertySet> mpProps;
     IKChain* mpChain = nullptr; // owned

@@ -19,7 +19,7 @@ protected:
         mpHero = Body(scene, "hero");
         mpInstance = SkeletonInstance::Find(*mpHero);
         ASSERT_NE(mpInstance, nullptr);
-        mpIK = std::make_unique<IKSkeleton_CCD>();
+        mpIK = std::make_unique<IKSkeleton_DLS>();
         mpIK->SetSkeletonInstance(mpInstance);
     }
 
@@ -33,7 +33,7 @@ protected:
     // The bone's transform in the root node's space from the solved locals.
     Transform Solved(const char* name) const
     {
-        const CCDSolver& kit = mpIK->GetKit();
+        const DLSSolver& kit = mpIK->GetKit();
         std::vector<int> path;
         for (int bone = mpIK->FindBone(Symbol(name)); bone >= 0; bone = kit.GetBone(bone).mParent)
             path.push_back(bone);
@@ -58,7 +58,7 @@ protected:
 
     Ptr<Agent> mpHero;
     SkeletonInstance* mpInstance = nullptr;
-    std::unique_ptr<IKSkeleton_CCD> mpIK;
+    std::unique_ptr<IKSkeleton_DLS> mpIK;
 };
 
 TEST_F(IKSkeletonTest, ChainsOfOneBonePastTheRootAndOfAnUnknownBone)
@@ -70,7 +70,7 @@ TEST_F(IKSkeletonTest, ChainsOfOneBonePastTheRootAndOfAnUnknownBone)
     EXPECT_EQ(mpIK->GetChainCount(), 3);
     mpIK->Solve(mpInstance);
 
-    const CCDSolver& kit = mpIK->GetKit();
+    const DLSSolver& kit = mpIK->GetKit();
     // The kit's root, then root, shoulder, elbow, wrist and hand.
     EXPECT_EQ(kit.GetBoneCount(), 6);
     ASSERT_EQ(kit.GetChainCount(), 2) << "the unknown bone gets no chain";
@@ -83,8 +83,9 @@ TEST_F(IKSkeletonTest, ChainsOfOneBonePastTheRootAndOfAnUnknownBone)
     EXPECT_FALSE(mpIK->GetBoneResult(Symbol("thumb"), out)) << "no chain asked for it";
     for (const char* bone : {"root", "shoulder", "elbow", "wrist", "hand"})
         EXPECT_TRUE(mpIK->GetBoneResult(Symbol(bone), out)) << bone;
-    // The elbow reached its target; the root stayed where the pose put it.
-    ExpectNear(Solved("elbow").mTrans, Vector3(0.0f, 2.0f, 0.0f), 0.001f);
+    // The elbow reached its target (the snap adds what is left in its
+    // parent's frame, so up to twice that); the root stayed where it was.
+    ExpectNear(Solved("elbow").mTrans, Vector3(0.0f, 2.0f, 0.0f), 0.0065f);
     EXPECT_EQ(Solved("root").mTrans, Vector3());
 
     // A chain that goes takes its bones out of the kit at the next solve.
@@ -117,7 +118,7 @@ TEST_F(IKSkeletonTest, ChainsSharingAncestorsShareTheirBonesAndOneSolve)
     // Root, shoulder, elbow and wrist once each, the two end bones, the kit's root.
     EXPECT_EQ(mpIK->GetKit().GetBoneCount(), 7);
     EXPECT_EQ(mpIK->GetKit().GetChainCount(), 2);
-    EXPECT_LE(mpIK->GetLastIterations(), IKSkeleton_CCD::kSettings.mMaxIterations);
+    EXPECT_LE(mpIK->GetLastIterations(), IKSkeleton_DLS::kSettings.mMaxIterations);
     const float after = (Solved("hand").mTrans - handGoal).Length() + (Solved("thumb").mTrans - thumbGoal).Length();
     EXPECT_LT(after, before * 0.1f);
 }
@@ -203,7 +204,7 @@ TEST_F(IKSkeletonTest, IKJointsStartFromTheLastSolutionUntilTheChainIsReset)
     EXPECT_EQ(mpIK->GetLastIterations(), 0);
     for (int i = 0; i < 3; ++i)
         ExpectRotation(Result(joints[i]), bent[i], 1e-6f);
-    EXPECT_FALSE(static_cast<IKChain_CCD*>(chain.get())->IsResetPending());
+    EXPECT_FALSE(static_cast<IKChain_DLS*>(chain.get())->IsResetPending());
 }
 
 TEST_F(IKSkeletonTest, BonesThatAreNoIKJointsStartFromThePoseEveryFrame)

@@ -15,7 +15,7 @@
 #include "animation/tests/skeleton/SkeletonAgentTestSupport.h"
 #include "Install/EngineInstall.h"
 #include "procedural/ik/IKAnimatedValue.h"
-#include "procedural/ik/IKSkeleton_CCD.h"
+#include "procedural/ik/IKSkeleton_DLS.h"
 #include "procedural/ik/InverseKinematics.h"
 #include "procedural/ik/InverseKinematicsAttach.h"
 #include "resource/HandleObjectInfo.h"

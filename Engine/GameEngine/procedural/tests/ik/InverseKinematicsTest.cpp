@@ -111,9 +111,10 @@ TEST_F(InverseKinematicsTest, ChainLengthsGiveValuesUpToTheRootAndNoneForAnUnkno
         {"head", 0, {}},
     };
     for (const Case& c : cases) {
+        const std::string chore = std::string(c.mTarget) + std::to_string(c.mLength) + ".chore";
         auto* reach = AddChore<InverseKinematicsAttach>(
-            "reach.chore", "hero", [&](PropertySet& p) { AttachKeys(p, c.mTarget, c.mLength, "crate", "default"); });
-        Play("reach.chore");
+            chore.c_str(), "hero", [&](PropertySet& p) { AttachKeys(p, c.mTarget, c.mLength, "crate", "default"); });
+        Play(chore.c_str());
         EXPECT_EQ(ValueNames(*reach), c.mValues) << c.mTarget << " " << c.mLength;
         EXPECT_NE(reach->GetChain(), nullptr) << "a chain is asked for all the same";
         PlaybackController::EndAll();
@@ -144,6 +145,7 @@ TEST_F(InverseKinematicsTest, AKeyChangedWhileBoundWaitsForTheNextBind)
         "reach.chore", "hero", [](PropertySet& p) { AttachKeys(p, "hand", 3, "crate", "default"); });
     Play("reach.chore");
     Keys("reach.chore").SetKeyValue(Symbol("Chain Length"), int32_t(2), true);
+    PropertySet::UpdateAllPendingCallbacks();
     EXPECT_EQ(reach->mChainLength, 2);
     EXPECT_EQ(reach->GetValueCount(), 3);
 
@@ -168,7 +170,7 @@ TEST_F(InverseKinematicsTest, TheControllerGoingBackInTimeResetsTheChain)
     PlaybackController* controller = reach->GetController();
     ASSERT_NE(controller, nullptr);
     SkeletonInstance& skeleton = *SkeletonInstance::Find(*hero);
-    auto* chain = static_cast<IKChain_CCD*>(reach->GetChain());
+    auto* chain = static_cast<IKChain_DLS*>(reach->GetChain());
     for (float time : {0.2f, 0.5f, 0.5f, 1.5f}) {
         controller->mSampleTime = time;
         reach->Update(skeleton);
@@ -260,7 +262,7 @@ TEST_F(IKTest, AChoreStoresItsIKResourcesWithTheirTargetAnimation)
         MetaStream::WriteObjectFile(FolderFile("stored.chore"), written.GetObject(), GetMetaClassDescription<Chore>()));
     Handle<Chore> stored{String("stored.chore")};
     ASSERT_NE(stored.GetObject(), nullptr);
-    ChoreResource* resource = stored->GetResource(0);
+    ChoreResource* resource = stored->GetResource(0).get();
     ASSERT_TRUE(resource->mbEmbedded);
     void* object = resource->mhObject.GetObject();
     MetaClassDescription* type = resource->mhObject.GetTypeDescription();

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <vector>
 
-#include "procedural/ik/CCDSolver.h"
-#include "procedural/ik/IKSkeleton_CCD.h"
+#include "procedural/ik/DLSSolver.h"
+#include "procedural/ik/IKSkeleton_DLS.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ bool Finite(const Quaternion& q)
 // A shoulder at the origin and three bones of length 1 along x: upper arm,
 // forearm and hand, the hand's tip the end bone.
 struct Arm {
-    CCDSolver kit;
+    DLSSolver kit;
     int shoulder, elbow, wrist, tip;
 
     explicit Arm(float length = 1.0f)
@@ -51,7 +51,7 @@ struct Arm {
     {
         kit.GetChain(0).mGoal = goal;
         kit.UpdateWorld();
-        const int used = kit.Solve(IKSkeleton_CCD::kSettings);
+        const int used = kit.Solve(IKSkeleton_DLS::kSettings);
         if (iterations)
             *iterations = used;
         kit.UpdateWorld();
@@ -70,7 +70,7 @@ std::vector<Vector3> Sweep(float radius)
     return targets;
 }
 
-TEST(CCDSolverTest, AReachableTargetIsMetWithinTheToleranceInOneSolve)
+TEST(IKSolverTest, AReachableTargetIsMetWithinTheToleranceInOneSolve)
 {
     for (const Vector3& goal : {Vector3(1.5f, 1.5f, 0.0f), Vector3(0.0f, 2.0f, 1.0f), Vector3(2.0f, 0.0f, -1.0f),
                                 Vector3(-1.0f, 1.0f, 0.5f), Vector3(0.5f, -0.5f, 0.5f)}) {
@@ -79,11 +79,11 @@ TEST(CCDSolverTest, AReachableTargetIsMetWithinTheToleranceInOneSolve)
         const Vector3 end = arm.Solve(goal, &iterations);
         EXPECT_LT((end - goal).Length(), kTolerance) << goal.x << " " << goal.y << " " << goal.z;
         EXPECT_GE(iterations, 1);
-        EXPECT_LE(iterations, IKSkeleton_CCD::kSettings.mMaxIterations);
+        EXPECT_LE(iterations, IKSkeleton_DLS::kSettings.mMaxIterations);
     }
 }
 
-TEST(CCDSolverTest, AMetTargetTakesNoIteration)
+TEST(IKSolverTest, AMetTargetTakesNoIteration)
 {
     Arm arm;
     int iterations = -1;
@@ -92,21 +92,26 @@ TEST(CCDSolverTest, AMetTargetTakesNoIteration)
     EXPECT_EQ(end, Vector3(3.0f, 0.0f, 0.0f));
 }
 
-TEST(CCDSolverTest, AnUnreachableTargetStretchesTheArmTowardIt)
+TEST(IKSolverTest, AnUnreachableTargetStretchesTheArmTowardIt)
 {
     for (const Vector3& goal : {Vector3(10.0f, 10.0f, 0.0f), Vector3(-5.0f, 1.0f, 4.0f), Vector3(0.0f, -9.0f, 0.0f)}) {
         Arm arm;
-        const Vector3 end = arm.Solve(goal);
+        Vector3 end = arm.Solve(goal);
+        ASSERT_TRUE(Finite(end));
+        EXPECT_LT((goal - end).Length(), (goal - Vector3(3.0f, 0.0f, 0.0f)).Length());
+        // Frame after frame (the solution carries over) the arm points at it.
+        for (int frame = 0; frame < 4; ++frame)
+            end = arm.Solve(goal);
         ASSERT_TRUE(Finite(end));
         EXPECT_NEAR(end.Length(), 3.0f, 0.01f);
         EXPECT_GT(end.Normalized().Dot(goal.Normalized()), 0.999f);
     }
 }
 
-TEST(CCDSolverTest, AHingeTurnsOnlyAboutItsAxisWithinItsRange)
+TEST(IKSolverTest, AHingeTurnsOnlyAboutItsAxisWithinItsRange)
 {
     Arm arm;
-    CCDSolver::Bone& elbow = arm.kit.GetBone(arm.elbow);
+    DLSSolver::Bone& elbow = arm.kit.GetBone(arm.elbow);
     elbow.SetHinge(Vector3(0.0f, 0.0f, 1.0f));
     elbow.mMin[2] = 0.0f;
     elbow.mMax[2] = 2.0f;
@@ -125,10 +130,10 @@ TEST(CCDSolverTest, AHingeTurnsOnlyAboutItsAxisWithinItsRange)
         }
 }
 
-TEST(CCDSolverTest, ABallJointStaysWithinItsLimitsOnEveryAxis)
+TEST(IKSolverTest, ABallJointStaysWithinItsLimitsOnEveryAxis)
 {
     Arm arm;
-    CCDSolver::Bone& shoulder = arm.kit.GetBone(arm.shoulder);
+    DLSSolver::Bone& shoulder = arm.kit.GetBone(arm.shoulder);
     const float low[3] = {-0.3f, -0.5f, -1.0f};
     const float high[3] = {0.3f, 0.5f, 0.2f};
     for (int i = 0; i < 3; ++i) {
@@ -147,19 +152,19 @@ TEST(CCDSolverTest, ABallJointStaysWithinItsLimitsOnEveryAxis)
         }
 }
 
-TEST(CCDSolverTest, AJointInsideItsLimitsIsLeftAsItIs)
+TEST(IKSolverTest, AJointInsideItsLimitsIsLeftAsItIs)
 {
-    CCDSolver::Bone bone;
+    DLSSolver::Bone bone;
     bone.mMin[1] = -0.5f;
     bone.mMax[1] = 0.5f;
     const Quaternion inside(Vector3(0.0f, 1.0f, 0.0f), 0.4f);
-    EXPECT_EQ(CCDSolver::Constrain(bone, inside, 0.0f), inside);
+    EXPECT_EQ(DLSSolver::Constrain(bone, inside, 0.0f), inside);
     const Quaternion outside(Vector3(0.0f, 1.0f, 0.0f), 0.9f);
-    const Quaternion limited = CCDSolver::Constrain(bone, outside, 0.0f);
+    const Quaternion limited = DLSSolver::Constrain(bone, outside, 0.0f);
     EXPECT_NEAR(2.0f * std::atan2(limited.y, limited.w), 0.5f, 1e-5f);
 }
 
-TEST(CCDSolverTest, BonesWithoutLengthStayFinite)
+TEST(IKSolverTest, BonesWithoutLengthStayFinite)
 {
     Arm arm(0.0f);
     for (const Vector3& goal : Sweep(1.0f)) {
@@ -174,7 +179,7 @@ TEST(CCDSolverTest, BonesWithoutLengthStayFinite)
     EXPECT_TRUE(Finite(Arm().Solve(Vector3(INFINITY, 0.0f, 0.0f))));
 }
 
-TEST(CCDSolverTest, TheRootNeverTurns)
+TEST(IKSolverTest, TheRootNeverTurns)
 {
     Arm arm;
     // A chain asked from the root: only the bones below it move.
@@ -184,7 +189,7 @@ TEST(CCDSolverTest, TheRootNeverTurns)
     EXPECT_EQ(arm.kit.GetBone(0).mLocal, Transform());
 }
 
-TEST(CCDSolverTest, TwoChainsSharingJointsAreSolvedInOneRun)
+TEST(IKSolverTest, TwoChainsSharingJointsAreSolvedInOneRun)
 {
     // An arm whose forearm ends in two fingers: both chains start at the
     // shoulder and share it and the elbow.
@@ -211,11 +216,11 @@ TEST(CCDSolverTest, TwoChainsSharingJointsAreSolvedInOneRun)
 
     arm.kit.GetChain(0).mGoal = goalA;
     arm.kit.GetChain(1).mGoal = goalB;
-    const int iterations = arm.kit.Solve(IKSkeleton_CCD::kSettings);
+    const int iterations = arm.kit.Solve(IKSkeleton_DLS::kSettings);
     arm.kit.UpdateWorld();
     const float missA = (arm.kit.GetBone(arm.tip).mWorld.mTrans - goalA).Length();
     const float missB = (arm.kit.GetBone(finger).mWorld.mTrans - goalB).Length();
-    EXPECT_LE(iterations, IKSkeleton_CCD::kSettings.mMaxIterations);
+    EXPECT_LE(iterations, IKSkeleton_DLS::kSettings.mMaxIterations);
     EXPECT_LT(missA + missB, before * 0.1f);
     EXPECT_EQ(arm.kit.GetBoneCount(), 7) << "the shared joints are one bone each";
 }

@@ -1,4 +1,4 @@
-#include "procedural/ik/IKSkeleton_CCD.h"
+#include "procedural/ik/IKSkeleton_DLS.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,33 +22,33 @@ void ReadRange(const TRange<float>& range, float& low, float& high)
 
 } // namespace
 
-const CCDSolverSettings IKSkeleton_CCD::kSettings{1, false, 10, 0.001f, 0.00001f, 0.00001f, 0.0001f, 0.5f, 0.0f};
+const DLSSolverSettings IKSkeleton_DLS::kSettings{1, false, 10, 0.001f, 0.00001f, 0.00001f, 0.0001f, 0.5f, 0.0f};
 
-IKChain_CCD::IKChain_CCD(IKSkeleton_CCD* owner, const Symbol& endBone, int length, bool useOrientation)
+IKChain_DLS::IKChain_DLS(IKSkeleton_DLS* owner, const Symbol& endBone, int length, bool useOrientation)
     : mEndBone(endBone), mLength(length), mbUseOrientation(useOrientation), mpOwner(owner)
 {
 }
 
-IKChain_CCD::~IKChain_CCD()
+IKChain_DLS::~IKChain_DLS()
 {
     if (mpOwner)
         mpOwner->Unlink(this);
 }
 
-IKSkeleton_CCD::~IKSkeleton_CCD()
+IKSkeleton_DLS::~IKSkeleton_DLS()
 {
     // Chains belong to their modules, which may outlive the skeleton.
-    for (IKChain_CCD* chain = mpFirstChain; chain;) {
-        IKChain_CCD* next = chain->mpNext;
+    for (IKChain_DLS* chain = mpFirstChain; chain;) {
+        IKChain_DLS* next = chain->mpNext;
         chain->mpOwner = nullptr;
         chain->mpPrev = chain->mpNext = nullptr;
         chain = next;
     }
 }
 
-IKChain* IKSkeleton_CCD::AddChain(const Symbol& endBone, int length, bool useOrientation)
+IKChain* IKSkeleton_DLS::AddChain(const Symbol& endBone, int length, bool useOrientation)
 {
-    auto* chain = new IKChain_CCD(this, endBone, length, useOrientation);
+    auto* chain = new IKChain_DLS(this, endBone, length, useOrientation);
     chain->mpPrev = mpLastChain;
     (mpLastChain ? mpLastChain->mpNext : mpFirstChain) = chain;
     mpLastChain = chain;
@@ -57,7 +57,7 @@ IKChain* IKSkeleton_CCD::AddChain(const Symbol& endBone, int length, bool useOri
     return chain;
 }
 
-void IKSkeleton_CCD::Unlink(IKChain_CCD* chain)
+void IKSkeleton_DLS::Unlink(IKChain_DLS* chain)
 {
     (chain->mpPrev ? chain->mpPrev->mpNext : mpFirstChain) = chain->mpNext;
     (chain->mpNext ? chain->mpNext->mpPrev : mpLastChain) = chain->mpPrev;
@@ -67,7 +67,7 @@ void IKSkeleton_CCD::Unlink(IKChain_CCD* chain)
     mbDirty = true;
 }
 
-int IKSkeleton_CCD::FindBone(const Symbol& name) const
+int IKSkeleton_DLS::FindBone(const Symbol& name) const
 {
     for (size_t i = 0; i < mLinks.size(); ++i)
         if (mLinks[i].mName == name)
@@ -75,7 +75,7 @@ int IKSkeleton_CCD::FindBone(const Symbol& name) const
     return -1;
 }
 
-int IKSkeleton_CCD::AddBone(Node* node)
+int IKSkeleton_DLS::AddBone(Node* node)
 {
     Node* top = mpInstance->mpRootNode.get();
     Node* agentNode = mpInstance->mpAgent ? mpInstance->mpAgent->GetNode() : nullptr;
@@ -93,7 +93,7 @@ int IKSkeleton_CCD::AddBone(Node* node)
     for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
         Node* n = *it;
         const int index = mKit.AddBone(parent);
-        CCDSolver::Bone& bone = mKit.GetBone(index);
+        DLSSolver::Bone& bone = mKit.GetBone(index);
         const int entry = skeleton ? skeleton->FindEntry(n->mName) : -1;
         if (entry >= 0) {
             const Skeleton::Entry& e = skeleton->mEntries[entry];
@@ -101,7 +101,7 @@ int IKSkeleton_CCD::AddBone(Node* node)
             if (c.mBoneType == BoneContraints::eBoneType_Hinge)
                 bone.SetHinge(c.mHingeAxis);
             else if (c.mBoneType == BoneContraints::eBoneType_Ball)
-                bone.mKind = CCDSolver::eJointBall;
+                bone.mKind = DLSSolver::eJointBall;
             for (int axis = 0; axis < 3; ++axis)
                 ReadRange(c.mAxisRange[axis], bone.mMin[axis], bone.mMax[axis]);
             bone.mBind = Transform(e.mLocalQuat, e.mLocalPos);
@@ -113,7 +113,7 @@ int IKSkeleton_CCD::AddBone(Node* node)
     return parent;
 }
 
-void IKSkeleton_CCD::Setup()
+void IKSkeleton_DLS::Setup()
 {
     mKit.Clear();
     mLinks.clear();
@@ -123,13 +123,13 @@ void IKSkeleton_CCD::Setup()
     mbDirty = false;
     if (!mpInstance)
         return;
-    for (IKChain_CCD* chain = mpFirstChain; chain; chain = chain->mpNext) {
+    for (IKChain_DLS* chain = mpFirstChain; chain; chain = chain->mpNext) {
         chain->mKitChain = -1;
         SklNodeData* end = mpInstance->FindNodeData(chain->mEndBone);
         if (end && end->mpNode)
             chain->mKitChain = AddBone(end->mpNode.get());
     }
-    for (IKChain_CCD* chain = mpFirstChain; chain; chain = chain->mpNext) {
+    for (IKChain_DLS* chain = mpFirstChain; chain; chain = chain->mpNext) {
         const int end = chain->mKitChain;
         if (end < 0)
             continue;
@@ -140,7 +140,7 @@ void IKSkeleton_CCD::Setup()
     }
 }
 
-void IKSkeleton_CCD::Solve(SkeletonInstance* instance)
+void IKSkeleton_DLS::Solve(SkeletonInstance* instance)
 {
     if (instance && instance != mpInstance) {
         mpInstance = instance;
@@ -157,17 +157,17 @@ void IKSkeleton_CCD::Solve(SkeletonInstance* instance)
         const BoneLink& link = mLinks[i];
         if (!link.mpData || !link.mpNode)
             continue;
-        CCDSolver::Bone& bone = mKit.GetBone(int(i));
+        DLSSolver::Bone& bone = mKit.GetBone(int(i));
         const Transform& local = link.mpNode->GetLocalTransform();
         bone.mLocal.mTrans = local.mTrans;
         if (!kWarmStart || !(link.mpData->mNodeFlags & SklNodeData::eNodeIK))
             bone.mLocal.mRot = local.mRot;
     }
-    for (IKChain_CCD* chain = mpFirstChain; chain; chain = chain->mpNext) {
+    for (IKChain_DLS* chain = mpFirstChain; chain; chain = chain->mpNext) {
         const bool reset = std::exchange(chain->mbReset, false);
         if (chain->mKitChain < 0)
             continue;
-        CCDSolver::Chain& kitChain = mKit.GetChain(chain->mKitChain);
+        DLSSolver::Chain& kitChain = mKit.GetChain(chain->mKitChain);
         kitChain.mGoal = chain->mTarget.mTrans;
         if (!reset)
             continue;
@@ -179,10 +179,10 @@ void IKSkeleton_CCD::Solve(SkeletonInstance* instance)
     mKit.UpdateWorld();
     mLastIterations = mKit.Solve(kSettings);
 
-    for (IKChain_CCD* chain = mpFirstChain; chain; chain = chain->mpNext) {
+    for (IKChain_DLS* chain = mpFirstChain; chain; chain = chain->mpNext) {
         if (chain->mKitChain < 0)
             continue;
-        CCDSolver::Bone& end = mKit.GetBone(mKit.GetChain(chain->mKitChain).mEnd);
+        DLSSolver::Bone& end = mKit.GetBone(mKit.GetChain(chain->mKitChain).mEnd);
         const Vector3 miss = chain->mTarget.mTrans - end.mWorld.mTrans;
         const Quaternion& target = chain->mTarget.mRot;
         if (chain->mbUseOrientation && std::isfinite(target.x) && std::isfinite(target.y) && std::isfinite(target.z) &&
@@ -196,7 +196,7 @@ void IKSkeleton_CCD::Solve(SkeletonInstance* instance)
     }
 }
 
-bool IKSkeleton_CCD::GetBoneResult(const Symbol& name, Transform& out) const
+bool IKSkeleton_DLS::GetBoneResult(const Symbol& name, Transform& out) const
 {
     const int index = FindBone(name);
     if (index < 0)

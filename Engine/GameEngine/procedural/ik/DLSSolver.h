@@ -6,15 +6,19 @@
 #include "core/math/Quaternion.h"
 #include "core/math/Transform.h"
 #include "core/math/Vector3.h"
-#include "procedural/ik/CCDSolverSettings.h"
+#include "procedural/ik/DLSSolverSettings.h"
 
 // Our inverse-kinematics kit: a tree of bones with joint limits and chains
-// that pull their end bones to goals, solved together by cyclic coordinate
-// descent. A bone's origin is where its parent puts it; turning a joint moves
-// every bone below it. Bones are added parents first, so index order is a
-// valid order to compose world transforms in. Bone 0 is the root and never
-// turns. Main thread only; no allocation while solving.
-class CCDSolver {
+// that pull their end bones to goals, solved together by damped least
+// squares: each step turns every joint of every chain at once by the
+// damped pseudo-inverse of the chains' Jacobian, then brings the joints back
+// inside their limits. A hinge is one degree of freedom, a ball joint three.
+// Chains that share no joint are independent groups of the same solve. A
+// bone's origin is where its parent puts it; turning a joint moves every bone
+// below it. Bones are added parents first, so index order is a valid order to
+// compose world transforms in. Bone 0 is the root and never turns. Main
+// thread only; no allocation while solving once the buffers have grown.
+class DLSSolver {
 public:
     enum JointKind : int32_t {
         eJointHinge = 0,
@@ -61,28 +65,48 @@ public:
     const Bone& GetBone(int index) const { return mBones[index]; }
     int GetBoneCount() const { return int(mBones.size()); }
     Chain& GetChain(int index) { return mChains[index]; }
+    const Chain& GetChain(int index) const { return mChains[index]; }
     int GetChainCount() const { return int(mChains.size()); }
 
     // The world transforms of every bone from the local ones.
     void UpdateWorld();
     // Turns the chains' joints toward their goals. Every joint a chain turns
-    // is first brought inside its limits. The number of iterations used.
-    int Solve(const CCDSolverSettings& settings);
+    // is first brought inside its limits. The number of iterations used (the
+    // most any group used).
+    int Solve(const DLSSolverSettings& settings);
 
     // The joint's rotation brought inside its limits.
     static Quaternion Constrain(const Bone& bone, const Quaternion& rotation, float softness);
 
 private:
-    // Composes the world transforms along a chain path, from path index `from`
-    // down to the end bone.
-    void UpdatePath(const Chain& chain, int from);
-    // One pass of turns over the chain's joints; false when the goal is no
-    // finite point.
-    bool Step(Chain& chain, const CCDSolverSettings& settings);
-    void Turn(int bone, const Vector3& endPos, const Vector3& goal, const CCDSolverSettings& settings);
+    struct Joint {
+        int32_t mBone;
+        int32_t mColumn;  // its first column
+        int32_t mColumns; // 1 for a hinge, 3 for a ball joint
+    };
+
+    // The joints of the chains `first` .. `first + count - 1` of mMovable,
+    // each once, with their columns.
+    void CollectJoints(int first, int count);
+    // One step of those chains damped by `damping`; the largest turn it made.
+    float Step(int first, int count, float damping, const DLSSolverSettings& settings);
+    // Iterates the group until met, stalled or out of iterations; the
+    // iterations used.
+    int SolveGroup(int first, int count, const DLSSolverSettings& settings);
     float Miss(const Chain& chain) const;
+    void Turn(const Joint& joint, const float* step, const DLSSolverSettings& settings);
 
     std::vector<Bone> mBones;
     std::vector<Chain> mChains;
-    std::vector<Chain*> mMovable; // kept for its capacity
+    // Kept for their capacity.
+    std::vector<Chain*> mMovable; // grouped: chains sharing joints side by side
+    std::vector<int32_t> mLabels;
+    std::vector<Joint> mJoints;
+    std::vector<int32_t> mJointOfBone;
+    std::vector<float> mJacobian;
+    std::vector<float> mSystem;
+    std::vector<float> mError;
+    std::vector<float> mStep;
+    std::vector<Quaternion> mSaved;
+    int mColumns = 0;
 };
