@@ -5,14 +5,15 @@
 // that swing every frame. The reference is the same agents with the pose
 // alone: the skeleton update without IK. A frame is what the engine's frame
 // does for them: the controllers, the chores' curves, then each agent's pose
-// (with IK: the values, the solve and the second pass). Counters: µs per
-// instance per frame, the solver's iterations per instance per frame (10 at
-// most), heap allocations per frame after a warm-up (0 wanted; -1 where the
+// (with IK: the values, the solve and the second pass). Counters: the time
+// per instance per frame (ns_per_agent), the solver's mean and largest
+// iterations per instance per frame (10 at most), heap allocations per frame after a warm-up (0 wanted; -1 where the
 // sanitizers keep the allocator). After the table: each IK frame's time over
 // the reference's at the same count, and the cost per agent of each decade
 // over the one below (1 is linear).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -188,18 +189,19 @@ struct World {
         for (const Ptr<Agent>& agent : mAgents)
             if (AnimationManager* manager = agent->GetNode()->GetObjData<AnimationManager>(Symbol(), false))
                 manager->Update(AnimationManager::eRouteSkeleton);
-        ++mFramesCounted;
         for (const Ptr<Agent>& agent : mAgents)
             if (SkeletonInstance* instance = SkeletonInstance::Find(*agent))
-                if (auto* ik = static_cast<IKSkeleton_DLS*>(mChains ? instance->GetIKSkeleton() : nullptr))
+                if (auto* ik = static_cast<IKSkeleton_DLS*>(mChains ? instance->GetIKSkeleton() : nullptr)) {
                     mIterations += ik->GetLastIterations();
+                    mMostIterations = std::max(mMostIterations, ik->GetLastIterations());
+                }
     }
 
     int mChains;
     FixedFrames mFrames;
     int mFrame = 0;
     long long mIterations = 0;
-    long long mFramesCounted = 0;
+    int mMostIterations = 0;
     ObjCacheMgr mCache;
     Handle<Skeleton> mhSkeleton;
     std::string mPoseName;
@@ -226,12 +228,13 @@ void Measure(benchmark::State& state, int chains)
     const int agents = int(state.range(0));
     if (!MeasureAgentFrames(state, world))
         return;
+    // The solver's iterations over 30 more frames.
     world.mIterations = 0;
-    world.mFramesCounted = 0;
-    world.Frame();
-    state.counters["us_per_instance"] = benchmark::Counter(
-        double(agents) * 1e6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    state.counters["iterations"] = double(world.mIterations) / double(agents);
+    world.mMostIterations = 0;
+    for (int frame = 0; frame < 30; ++frame)
+        world.Frame();
+    state.counters["iterations"] = double(world.mIterations) / (30.0 * double(agents));
+    state.counters["iterations_max"] = double(world.mMostIterations);
 }
 
 void BM_SkeletonOnly(benchmark::State& state)
