@@ -213,12 +213,23 @@ struct World {
     std::vector<Ptr<PlaybackController>> mControllers;
 };
 
+// The world of `chains`; the world measured before it stops playing, so its
+// controllers and chores are no part of this one's frames.
 World& Get(int chains)
 {
     static std::map<int, World*> sWorlds;
+    static World* sCurrent = nullptr;
     World*& world = sWorlds[chains];
-    if (!world)
+    if (!world) {
+        if (sCurrent) {
+            sCurrent->mControllers.clear();
+            PlaybackController::EndAll();
+            PlaybackController::UpdateAll(kDelta, kDelta);
+            ChoreInst::UpdateAll();
+        }
         world = new World(chains);
+    }
+    sCurrent = world;
     return *world;
 }
 
