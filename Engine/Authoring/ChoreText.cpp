@@ -51,11 +51,14 @@ ChoreTextResourceStatement& ExtraStatements()
 }
 
 // The resource's object becomes a new object of the named type, stored in
-// the chore file.
+// the chore file: an animation, held as one, or another type that plays on
+// agents (an IK resource), held as itself.
 bool Embed(ChoreResource& resource, const std::string& typeName)
 {
     MetaClassDescription* type = MetaClassDescription::FindByTypeName(String(typeName.c_str()));
     MetaClassDescription* base = GetMetaClassDescription<Animation>();
+    if (type && !type->IsDerivedFrom(base) && type->GetOperation(eMetaOpPlayOnAgent))
+        base = type;
     if (!type || !type->IsDerivedFrom(base))
         return false;
     void* object = type->New();

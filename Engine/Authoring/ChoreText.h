@@ -31,8 +31,9 @@ class ChoreResource;
 //   weight GROUP WEIGHT        the resource acts on GROUP's bones by WEIGHT
 //   disabled   nopose   agentresource
 //   embed TYPE                 the resource's object is a new TYPE (a type
-//                              derived from Animation, by its reflected
-//                              name), stored inside the chore
+//                              derived from Animation, or one that plays on
+//                              agents, by its reflected name), stored inside
+//                              the chore
 //   property TYPE "KEY" VALUE  a key of the resource's property set: VALUE
 //                              read by TYPE's text form (the rest of the line)
 //   parent FILE                a parent of the resource's property set

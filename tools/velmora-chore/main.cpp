@@ -1,8 +1,8 @@
 // velmora-chore: writes ".chore" files from a small text description (see
 // Authoring/ChoreText.h) through the engine's writer, and prints their
 // resources, control curves and agents back. Resources may hold a
-// procedural look-at or procedural eyes stored inside the chore, configured by
-// keys of their property sets.
+// procedural look-at, procedural eyes or an inverse-kinematics resource stored
+// inside the chore, configured by keys of their property sets.
 #include <cstdio>
 #include <string>
 
@@ -14,6 +14,9 @@
 #include "common/ToolFolderEngine.h"
 #include "meta/ContainerDescriptions.h"
 #include "meta/MetaStream.h"
+#include "procedural/ik/IKAnimatedValue.h"
+#include "procedural/ik/InverseKinematics.h"
+#include "procedural/ik/InverseKinematicsAttach.h"
 #include "procedural/lookat/Procedural_LookAt.h"
 #include "procedural/lookat/ProceduralEyes.h"
 #include "propertyset/PropertySet.h"
@@ -45,12 +48,35 @@ void DescribeStoredTypes()
     GetMetaClassDescription<Procedural_LookAt>();
     GetMetaClassDescription<Procedural_Eyes_Value>();
     GetMetaClassDescription<ProceduralEyes>();
+    GetMetaClassDescription<IKAnimatedValue>();
+    GetMetaClassDescription<InverseKinematics>();
+    GetMetaClassDescription<InverseKinematicsAttach>();
+}
+
+// target ANIMATION: the target animation of the inverse-kinematics resource
+// stored inside the resource (embedded before).
+bool TargetStatement(std::istringstream& words, ChoreResource& resource)
+{
+    std::string name, extra;
+    if (!(words >> name) || (words >> extra) || !resource.mbEmbedded)
+        return false;
+    void* object = resource.mhObject.GetObject();
+    MetaClassDescription* type = resource.mhObject.GetTypeDescription();
+    if (!object || !type)
+        return false;
+    type->GetDynamicClassDescription(&object, &type);
+    if (type != GetMetaClassDescription<InverseKinematics>())
+        return false;
+    static_cast<InverseKinematics*>(object)->SetTargetAnimation(Handle<Animation>(String(name.c_str())));
+    return true;
 }
 
 // constraint MAXLR MINLR MAXUP MINUP [LROFFSET UDOFFSET]: one more range of a
 // look-at's "Constraints" key, in the members' order.
 bool ConstraintStatement(const std::string& verb, std::istringstream& words, ChoreResource& resource)
 {
+    if (verb == "target")
+        return TargetStatement(words, resource);
     if (verb != "constraint")
         return false;
     float f[6] = {};
@@ -85,6 +111,10 @@ void PrintResource(int index, const ChoreResource& resource)
         MetaClassDescription* type = resource.mhObject.GetTypeDescription();
         type->GetDynamicClassDescription(&object, &type);
         std::printf("  object\t%s\n", type->mTypeName);
+        if (type == GetMetaClassDescription<InverseKinematics>()) {
+            const String& target = static_cast<InverseKinematics*>(object)->mhTargetAnimation.GetObjectName();
+            std::printf("  target\t%s\n", target.empty() ? "-" : target.c_str());
+        }
     }
     if (const int keys = const_cast<PropertySet&>(resource.mResourceProperties).GetNumKeys(false))
         std::printf("  properties\t%d\n", keys);

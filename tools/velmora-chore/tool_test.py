@@ -78,7 +78,22 @@ with tempfile.TemporaryDirectory() as work:
                 "agent hero\nuses eyes\n")
     out, _ = tool_check.write_twice_and_print(run, eyes, os.path.join(work, "eyes.chore"), "eyes")
     check("the eyes print", "  object\tProceduralEyes\n" in out and "  properties\t1\n" in out, out)
+    # Inverse kinematics stored inside the chore with its keys and its target
+    # animation; the attach form stores nothing of its own.
+    reach = os.path.join(work, "reach.txt")
+    with open(reach, "w") as f:
+        f.write("resource reach\nembed InverseKinematics\ntarget lift.anm\n"
+                "property Symbol \"Target Node\" hand\nproperty int \"Chain Length\" 3\n"
+                "property bool \"Match Rotation\" true\n"
+                "resource grab\nembed InverseKinematicsAttach\nproperty Symbol \"Attach Agent\" crate\n"
+                "agent hero\nuses reach\nuses grab\n")
+    out, _ = tool_check.write_twice_and_print(run, reach, os.path.join(work, "reach.chore"), "reach")
+    for line in ["  object\tInverseKinematics", "  target\tlift.anm", "  properties\t3",
+                 "  object\tInverseKinematicsAttach", "  properties\t1", "agent\t0\thero\tflags\t0x0\tresources\t0,1"]:
+        check("the IK resources print " + repr(line), line + "\n" in out, out)
     for name, text in [("an unknown type stored", "resource a\nembed Nothing\n"),
+                       ("a target without an IK resource", "resource a\ntarget lift.anm\n"),
+                       ("a target of an attach resource", "resource a\nembed InverseKinematicsAttach\ntarget x.anm\n"),
                        ("a type that is no animation", "resource a\nembed String\n"),
                        ("a key without its quotes", "resource a\nproperty String Target cam\n"),
                        ("a key of an unknown type", "resource a\nproperty Nothing \"Target\" cam\n"),

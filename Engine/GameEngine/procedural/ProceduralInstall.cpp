@@ -9,7 +9,9 @@
 // module with its row (a periodic object: its frame update is its own), and
 // LipSync 2.0 with its row, its switch and the voice lines handed to it; the
 // idle slot types, the idle manager and the idle groups the dialogs reach
-// through DlgProceduralSeam.
+// through DlgProceduralSeam; the IK chore resources' types and the solver
+// skeleton instances make through AnimationProceduralSeam.
+#include "animation/seams/AnimationProceduralSeam.h"
 #include "animvalues/PhonemeKeyText.h"
 #include "animvalues/registration/AnimatedValueRegistration.h"
 #include "containers/DCArray.h"
@@ -22,6 +24,10 @@
 #include "procedural/idles/IdleInstance.h"
 #include "procedural/idles/IdleManager.h"
 #include "procedural/idles/IdleSlotDefaults.h"
+#include "procedural/ik/IKAnimatedValue.h"
+#include "procedural/ik/IKSkeleton_DLS.h"
+#include "procedural/ik/InverseKinematics.h"
+#include "procedural/ik/InverseKinematicsAttach.h"
 #include "procedural/lipsync/LipSync.h"
 #include "procedural/lipsync/PhonemeTable.h"
 #include "procedural/lipsync2/LipSync2.h"
@@ -115,6 +121,11 @@ public:
     }
 };
 
+class ProceduralIK : public AnimationProceduralSeam {
+public:
+    IKSkeleton* CreateIKSkeleton() override { return new IKSkeleton_DLS; }
+};
+
 const AgentModuleEntry kModules[] = {
     {AgentModules::eAttachFootsteps, AgentModules::eSchemaFootsteps, &FootSteps::AttachToAgent,
      &FootSteps::CreateModuleProps},
@@ -156,13 +167,18 @@ void RegisterProceduralTypes()
     GetMetaClassDescription<ProceduralEyes>();
     GetMetaClassDescription<IdleTransitionSettings>();
     GetMetaClassDescription<IdleSlotDefaults>();
+    GetMetaClassDescription<IKAnimatedValue>();
+    GetMetaClassDescription<InverseKinematicsBase>();
+    GetMetaClassDescription<InverseKinematics>();
+    GetMetaClassDescription<InverseKinematicsAttach>();
 }
 
 void InstallProcedural()
 {
     static Procedural sProcedural;
     static ProceduralIdles sIdles;
-    sInstalled.Install(sProcedural, sIdles);
+    static ProceduralIK sIK;
+    sInstalled.Install(sProcedural, sIdles, sIK);
     if (!spIdleManager) {
         spIdleManager = new IdleManager();
         sInstalled.OnUninstall([] {

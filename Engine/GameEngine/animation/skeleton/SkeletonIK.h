@@ -1,32 +1,36 @@
 #pragma once
 
 #include "core/math/Transform.h"
+#include "core/text/Symbol.h"
 #include "resource/Ptr.h"
 
 class PlaybackController;
 class SkeletonInstance;
 
+// One chain of an IK skeleton: from an end bone some bones up. Owned by the
+// module that asked for it; deleting it takes it out of its skeleton.
+class IKChain {
+public:
+    virtual ~IKChain() = default;
+    // Where the end bone should be (rotation, then translation), in the space
+    // of the skeleton instance's root node.
+    virtual void SetTarget(const Transform& target) = 0;
+    // The next solve restarts the chain from the animated pose.
+    virtual void MarkDirty() = 0;
+};
+
 // The solver a skeleton instance hands its bones to when IK modules own
-// some. Inverse kinematics proper comes with procedural animation; until then
-// the instance makes the stand-in below, which solves nothing.
+// some: every chain of the instance solved together, once a frame. Procedural
+// animation makes it (AnimationProceduralSeam).
 class IKSkeleton {
 public:
     virtual ~IKSkeleton() = default;
     virtual void SetSkeletonInstance(SkeletonInstance* instance) = 0;
+    virtual IKChain* AddChain(const Symbol& endBone, int length, bool useOrientation) = 0;
     virtual void Solve(SkeletonInstance* instance) = 0;
-    // The solved local transform of a bone; false when there is none.
-    virtual bool GetBoneResult(int bone, Transform& out) const = 0;
-};
-
-// Gives no result, so IK values keep weight 0 and no bone moves.
-class StandInIKSkeleton : public IKSkeleton {
-public:
-    void SetSkeletonInstance(SkeletonInstance* instance) override { mpInstance = instance; }
-    void Solve(SkeletonInstance*) override {}
-    bool GetBoneResult(int, Transform&) const override { return false; }
-
-private:
-    SkeletonInstance* mpInstance = nullptr;
+    // The solved local transform of a bone (node space); false when there is
+    // none.
+    virtual bool GetBoneResult(const Symbol& bone, Transform& out) const = 0;
 };
 
 // An IK module as a skeleton instance keeps it: linked into the instance's
@@ -34,6 +38,7 @@ private:
 // eNodeIK) and holding the IK values that carry the solution into the pose.
 class SkeletonIKModule {
 public:
+    SkeletonIKModule() = default;
     explicit SkeletonIKModule(const Ptr<PlaybackController>& controller) : mpController(controller) {}
     virtual ~SkeletonIKModule() = default;
     SkeletonIKModule(const SkeletonIKModule&) = delete;
@@ -49,10 +54,16 @@ public:
     virtual void Detach() {}
 
     PlaybackController* GetController() const { return mpController.get(); }
+    bool IsLinked(const SkeletonInstance* instance) const { return instance && mpLinkedTo == instance; }
 
     SkeletonIKModule* mpPrevIK = nullptr;
     SkeletonIKModule* mpNextIK = nullptr;
 
-private:
+protected:
     Ptr<PlaybackController> mpController;
+
+private:
+    friend class SkeletonInstance;
+    // The instance whose list holds the module.
+    SkeletonInstance* mpLinkedTo = nullptr;
 };

@@ -1,6 +1,7 @@
 // IK modules of an instance, and refreshing its bones from a skeleton.
 
 #include "animation/controllers/PlaybackController.h"
+#include "animation/seams/AnimationProceduralSeam.h"
 #include "animation/skeleton/SkeletonIK.h"
 #include "animation/skeleton/SkeletonInstance.h"
 #include "propertyset/CountedMethod1.h"
@@ -15,16 +16,19 @@ using RemoveIKOnCompletion = Method1<SkeletonInstance, PlaybackController, Ptr<S
 IKSkeleton* SkeletonInstance::GetIKSkeleton()
 {
     if (!mpIKSkeleton) {
-        mpIKSkeleton = new StandInIKSkeleton;
-        mpIKSkeleton->SetSkeletonInstance(this);
+        mpIKSkeleton = AnimationProceduralSeam::Get().CreateIKSkeleton();
+        if (mpIKSkeleton)
+            mpIKSkeleton->SetSkeletonInstance(this);
     }
     return mpIKSkeleton;
 }
 
 void SkeletonInstance::AddIKModule(SkeletonIKModule* module)
 {
-    if (!module)
+    // A module sits in one list once.
+    if (!module || module->mpLinkedTo)
         return;
+    module->mpLinkedTo = this;
     module->mpPrevIK = mpLastIKModule;
     module->mpNextIK = nullptr;
     (mpLastIKModule ? mpLastIKModule->mpNextIK : mpFirstIKModule) = module;
@@ -52,6 +56,7 @@ void SkeletonInstance::RemoveIKModule(PlaybackController* controller)
             (module->mpPrevIK ? module->mpPrevIK->mpNextIK : mpFirstIKModule) = next;
             (next ? next->mpPrevIK : mpLastIKModule) = module->mpPrevIK;
             module->mpPrevIK = module->mpNextIK = nullptr;
+            module->mpLinkedTo = nullptr;
             --mIKModuleCount;
             module->Detach();
             removed = true;
@@ -80,6 +85,7 @@ void SkeletonInstance::DetachIKModules()
         }
         mpFirstIKModule = module->mpNextIK;
         module->mpPrevIK = module->mpNextIK = nullptr;
+        module->mpLinkedTo = nullptr;
         module->Detach();
     }
     mpLastIKModule = nullptr;

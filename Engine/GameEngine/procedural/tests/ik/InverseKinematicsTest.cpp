@@ -1,0 +1,308 @@
+// The IK chore resources played on agents: the values a bind makes for its
+// chain, the reach toward an agent's node or a target animation's pose, the
+// rotation match, a restart of the controller, key changes between binds,
+// agents without a skeleton, rebinding while the last binding still plays,
+// the stored form and the module files.
+#include <cstdio>
+
+#include "Authoring/AnimationText.h"
+#include "meta/MetaStream.h"
+#include "procedural/tests/ik/IKTestSupport.h"
+
+namespace ik_test {
+namespace {
+
+void AttachKeys(PropertySet& props, const char* target, int length, const char* agent, const char* node)
+{
+    props.SetKeyValue(Symbol("Target Node"), Symbol(target), true);
+    props.SetKeyValue(Symbol("Chain Length"), int32_t(length), true);
+    props.SetKeyValue(Symbol("Attach Agent"), Symbol(agent), true);
+    props.SetKeyValue(Symbol("Attach Node"), Symbol(node), true);
+}
+
+std::vector<Symbol> ValueNames(const InverseKinematicsBase& module)
+{
+    std::vector<Symbol> names;
+    for (int i = 0; i < module.GetValueCount(); ++i)
+        names.push_back(module.GetValue(i)->mName);
+    return names;
+}
+
+Vector3 World(Node* node)
+{
+    return node->GetWorldTransform().mTrans;
+}
+
+class InverseKinematicsTest : public IKTest {};
+
+TEST_F(InverseKinematicsTest, TheHandReachesForTheNodeOfAnotherAgent)
+{
+    Scene& scene = NewScene("A.scene");
+    scene.Initialize();
+    Ptr<Agent> hero = Body(scene, "hero", Vector3(2.0f, 0.0f, 0.0f), Quaternion(Vector3(0.0f, 1.0f, 0.0f), 0.8f));
+    Ptr<Agent> crate = Plain(scene, "crate", Vector3(3.0f, 2.0f, -1.0f));
+    auto* reach = AddChore<InverseKinematicsAttach>(
+        "reach.chore", "hero", [](PropertySet& p) { AttachKeys(p, "hand", 3, "crate", "default"); });
+    Play("reach.chore");
+
+    EXPECT_EQ(ValueNames(*reach), (std::vector<Symbol>{Symbol("hand"), Symbol("wrist"), Symbol("elbow")}));
+    SkeletonInstance* skeleton = SkeletonInstance::Find(*hero);
+    EXPECT_EQ(reach->GetSkeletonInstance(), skeleton);
+    for (const char* bone : {"hand", "wrist", "elbow"})
+        EXPECT_NE(skeleton->FindNodeData(Symbol(bone))->mNodeFlags & SklNodeData::eNodeIK, 0u) << bone;
+    EXPECT_EQ(skeleton->FindNodeData(Symbol("shoulder"))->mNodeFlags & SklNodeData::eNodeIK, 0u);
+    for (int i = 0; i < reach->GetValueCount(); ++i) {
+        EXPECT_EQ(reach->GetValue(i)->GetValueKind(), 3);
+        EXPECT_NE(reach->GetValue(i)->mFlags & 0x200u, 0u);
+    }
+
+    Pose(*hero);
+    ExpectNear(World(Bone(*hero, "hand")), Vector3(3.0f, 2.0f, -1.0f), 0.002f);
+    // The pass is over: the values wait at weight 0 for the next one.
+    for (int i = 0; i < reach->GetValueCount(); ++i)
+        EXPECT_EQ(reach->GetValue(i)->mWeight, 0.0f);
+
+    // The crate moves; the next frame follows it.
+    crate->GetNode()->SetLocalPosition(Vector3(2.5f, 2.5f, -0.5f));
+    Frame();
+    Pose(*hero);
+    ExpectNear(World(Bone(*hero, "hand")), Vector3(2.5f, 2.5f, -0.5f), 0.002f);
+}
+
+TEST_F(InverseKinematicsTest, TheDefaultAgentAndNodeAreTheOwnRoot)
+{
+    Scene& scene = NewScene("A.scene");
+    scene.Initialize();
+    Ptr<Agent> hero = Body(scene, "hero", Vector3(5.0f, 0.0f, 1.0f), Quaternion(Vector3(0.0f, 1.0f, 0.0f), 1.5707964f));
+    AddChore<InverseKinematicsAttach>("reach.chore", "hero",
+                                      [](PropertySet& p) { AttachKeys(p, "hand", 4, "default", "default"); });
+    Play("reach.chore");
+    Pose(*hero);
+    ExpectNear(World(Bone(*hero, "hand")), Vector3(5.0f, 0.0f, 1.0f), 0.002f);
+}
+
+TEST_F(InverseKinematicsTest, AnAttachTargetThatCannotBeFoundLeavesTheLastOne)
+{
+    Scene& scene = NewScene("A.scene");
+    scene.Initialize();
+    Ptr<Agent> hero = Body(scene, "hero");
+    auto* reach = AddChore<InverseKinematicsAttach>(
+        "reach.chore", "hero", [](PropertySet& p) { AttachKeys(p, "hand", 3, "nobody", "default"); });
+    Play("reach.chore");
+    reach->GetChain()->SetTarget(Transform(Quaternion(), Vector3(1.0f, 2.0f, 1.0f)));
+    Pose(*hero);
+    ExpectNear(World(Bone(*hero, "hand")), Vector3(1.0f, 2.0f, 1.0f), 0.002f);
+}
+
+TEST_F(InverseKinematicsTest, ChainLengthsGiveValuesUpToTheRootAndNoneForAnUnknownBone)
+{
+    Scene& scene = NewScene("A.scene");
+    scene.Initialize();
+    Body(scene, "hero");
+    Plain(scene, "crate", Vector3(1.0f, 1.0f, 1.0f));
+    struct Case {
+        const char* mTarget;
+        int mLength;
+        std::vector<Symbol> mValues;
+    } const cases[] = {
+        {"hand", 1, {Symbol("hand")}},
+        {"hand", 10, {Symbol("hand"), Symbol("wrist"), Symbol("elbow"), Symbol("shoulder"), Symbol("root")}},
+        {"tail", 3, {}},
+        {"head", 0, {}},
+    };
+    for (const Case& c : cases) {
+        const std::string chore = std::string(c.mTarget) + std::to_string(c.mLength) + ".chore";
+        auto* reach = AddChore<InverseKinematicsAttach>(
+            chore.c_str(), "hero", [&](PropertySet& p) { AttachKeys(p, c.mTarget, c.mLength, "crate", "default"); });
+        Play(chore.c_str());
+        EXPECT_EQ(ValueNames(*reach), c.mValues) << c.mTarget << " " << c.mLength;
+        EXPECT_NE(reach->GetChain(), nullptr) << "a chain is asked for all the same";
+        PlaybackController::EndAll();
+        mControllers.clear();
+    }
+}
+
+TEST_F(InverseKinematicsTest, AnAgentWithoutASkeletonBindsNothing)
+{
+    Scene& scene = NewScene("A.scene");
+    scene.Initialize();
+    Plain(scene, "post", Vector3());
+    auto* reach = AddChore<InverseKinematicsAttach>(
+        "reach.chore", "post", [](PropertySet& p) { AttachKeys(p, "hand", 3, "default", "default"); });
+    Play("reach.chore");
+    EXPECT_EQ(reach->GetValueCount(), 0);
+    EXPECT_EQ(reach->GetChain(), nullptr);
+    EXPECT_EQ(reach->GetSkeletonInstance(), nullptr);
+}
+
+TEST_F(InverseKinematicsTest, AKeyChangedWhileBoundWaitsForTheNextBind)
+{
+    Scene& scene = NewScene("A.scene");
+    scene.Initialize();
+    Ptr<Agent> hero = Body(scene, "hero");
+    Plain(scene, "crate", Vector3(1.0f, 2.0f, 1.0f));
+    auto* reach = AddChore<InverseKinematicsAttach>(
+        "reach.chore", "hero", [](PropertySet& p) { AttachKeys(p, "hand", 3, "crate", "default"); });
+    Play("reach.chore");
+    Keys("reach.chore").SetKeyValue(Symbol("Chain Length"), int32_t(2), true);
+    PropertySet::UpdateAllPendingCallbacks();
+    EXPECT_EQ(reach->mChainLength, 2);
+    EXPECT_EQ(reach->GetValueCount(), 3);
+
+    // Played again while the first still plays: the new binding replaces it.
+    Play("reach.chore");
+    EXPECT_EQ(ValueNames(*reach), (std::vector<Symbol>{Symbol("hand"), Symbol("wrist")}));
+    Frame();
+    Pose(*hero);
+    SkeletonInstance* skeleton = SkeletonInstance::Find(*hero);
+    EXPECT_EQ(skeleton->FindNodeData(Symbol("elbow"))->mNodeFlags & SklNodeData::eNodeIK, 0u);
+}
+
+TEST_F(InverseKinematicsTest, TheControllerGoingBackInTimeResetsTheChain)
+{
+    Scene& scene = NewScene("A.scene");
+    scene.Initialize();
+    Ptr<Agent> hero = Body(scene, "hero");
+    Plain(scene, "crate", Vector3(1.0f, 2.0f, 1.0f));
+    auto* reach = AddChore<InverseKinematicsAttach>(
+        "reach.chore", "hero", [](PropertySet& p) { AttachKeys(p, "hand", 3, "crate", "default"); });
+    Play("reach.chore");
+    PlaybackController* controller = reach->GetController();
+    ASSERT_NE(controller, nullptr);
+    SkeletonInstance& skeleton = *SkeletonInstance::Find(*hero);
+    auto* chain = static_cast<IKChain_DLS*>(reach->GetChain());
+    for (float time : {0.2f, 0.5f, 0.5f, 1.5f}) {
+        controller->mSampleTime = time;
+        reach->Update(skeleton);
+        EXPECT_FALSE(chain->IsResetPending()) << time;
+    }
+    controller->mSampleTime = 0.0f;
+    reach->Update(skeleton);
+    EXPECT_TRUE(chain->IsResetPending());
+}
+
+// An animation whose wrist turns up a quarter: the hand's pose is the target.
+class TargetAnimationTest : public IKTest {
+protected:
+    InverseKinematics* Setup(bool matchRotation, Ptr<Agent>& hero)
+    {
+        Scene& scene = NewScene("A.scene");
+        scene.Initialize();
+        hero = Body(scene, "hero");
+        // The wrist's translation in animation space, as binding maps it.
+        SklNodeData* wrist = SkeletonInstance::Find(*hero)->FindNodeData(Symbol("wrist"));
+        const Vector3 t = wrist->FromNodeTranslation(Vector3(1.0f, 0.0f, 0.0f));
+        char text[256];
+        std::snprintf(text, sizeof text,
+                      "length 2\nvalue wrist 3 Transform\nkey 0 knot 0 0 0.70710678 0.70710678 %.9g %.9g %.9g\n",
+                      double(t.x), double(t.y), double(t.z));
+        auto* animation = static_cast<Animation*>(GetMetaClassDescription<Animation>()->New());
+        std::string error;
+        EXPECT_TRUE(BuildAnimationFromText(text, *animation, error)) << error;
+        Cache().AddObject<Animation>(String("lift.anm"), animation);
+        auto* ik = AddChore<InverseKinematics>("reach.chore", "hero", [&](PropertySet& p) {
+            p.SetKeyValue(Symbol("Target Node"), Symbol("hand"), true);
+            p.SetKeyValue(Symbol("Chain Length"), int32_t(2), true);
+            p.SetKeyValue(Symbol("Match Rotation"), matchRotation, true);
+        });
+        ik->SetTargetAnimation(Handle<Animation>(String("lift.anm")));
+        return ik;
+    }
+};
+
+TEST_F(TargetAnimationTest, TheTargetIsTheAnimatedPoseOfTheTargetBone)
+{
+    Ptr<Agent> hero;
+    InverseKinematics* ik = Setup(true, hero);
+    Play("reach.chore");
+    EXPECT_EQ(ValueNames(*ik), (std::vector<Symbol>{Symbol("hand"), Symbol("wrist")}));
+    ASSERT_EQ(ik->GetBones().GetSize(), 5) << "entries up to the skeleton's root";
+    EXPECT_NE(ik->GetBones()[1].mpValue.get(), nullptr);
+    EXPECT_EQ(ik->GetBones()[0].mpValue.get(), nullptr);
+    Pose(*hero);
+    ExpectNear(World(Bone(*hero, "hand")), Vector3(2.0f, 2.0f, 0.0f), 0.002f);
+    const Quaternion quarter(Vector3(0.0f, 0.0f, 1.0f), 1.5707964f);
+    ExpectRotation(Bone(*hero, "hand")->GetWorldTransform().mRot, quarter, 1e-3f);
+    ExpectRotation(Bone(*hero, "wrist")->GetLocalTransform().mRot, quarter, 1e-3f);
+}
+
+TEST_F(TargetAnimationTest, WithoutTheRotationMatchTheHandKeepsItsOwn)
+{
+    Ptr<Agent> hero;
+    Setup(false, hero);
+    Play("reach.chore");
+    Pose(*hero);
+    ExpectNear(World(Bone(*hero, "hand")), Vector3(2.0f, 2.0f, 0.0f), 0.002f);
+    ExpectRotation(Bone(*hero, "hand")->GetLocalTransform().mRot, Quaternion(), 1e-6f);
+}
+
+TEST_F(TargetAnimationTest, ATargetAnimationThatCannotBeLoadedBindsNoValues)
+{
+    Ptr<Agent> hero;
+    InverseKinematics* ik = Setup(true, hero);
+    ik->SetTargetAnimation(Handle<Animation>(String("missing.anm")));
+    Play("reach.chore");
+    EXPECT_EQ(ik->GetValueCount(), 0);
+    EXPECT_EQ(ik->GetChain(), nullptr);
+    float length = 0.0f;
+    PerformMetaOperation(ik, GetMetaClassDescription<InverseKinematics>(), nullptr, eMetaOpGetLength, nullptr, &length);
+    EXPECT_EQ(length, 1.0f);
+    ik->SetTargetAnimation(Handle<Animation>(String("lift.anm")));
+    PerformMetaOperation(ik, GetMetaClassDescription<InverseKinematics>(), nullptr, eMetaOpGetLength, nullptr, &length);
+    EXPECT_EQ(length, 2.0f);
+}
+
+TEST_F(IKTest, AChoreStoresItsIKResourcesWithTheirTargetAnimation)
+{
+    auto* ik = AddChore<InverseKinematics>(
+        "reach.chore", "hero", [](PropertySet& p) { p.SetKeyValue(Symbol("Chain Length"), int32_t(3), true); });
+    ik->SetTargetAnimation(Handle<Animation>(String("lift.anm")));
+    Handle<Chore> written{String("reach.chore")};
+    ASSERT_TRUE(
+        MetaStream::WriteObjectFile(FolderFile("stored.chore"), written.GetObject(), GetMetaClassDescription<Chore>()));
+    Handle<Chore> stored{String("stored.chore")};
+    ASSERT_NE(stored.GetObject(), nullptr);
+    ChoreResource* resource = stored->GetResource(0).get();
+    ASSERT_TRUE(resource->mbEmbedded);
+    void* object = resource->mhObject.GetObject();
+    MetaClassDescription* type = resource->mhObject.GetTypeDescription();
+    ASSERT_NE(object, nullptr);
+    type->GetDynamicClassDescription(&object, &type);
+    ASSERT_EQ(type, GetMetaClassDescription<InverseKinematics>());
+    EXPECT_EQ(static_cast<InverseKinematics*>(object)->mhTargetAnimation.GetObjectName(), String("lift.anm"));
+    int32_t length = 0;
+    EXPECT_TRUE(resource->mResourceProperties.GetKeyValue(Symbol("Chain Length"), length, 0));
+    EXPECT_EQ(length, 3);
+}
+
+TEST_F(IKTest, TheModuleFilesDeclareTheKeysWithTheirDefaults)
+{
+    InverseKinematics::CreateModuleProps();
+    InverseKinematicsAttach::CreateModuleProps();
+    Handle<PropertySet> ik{String("module_inversekinematics.prop")};
+    Handle<PropertySet> attach{String("module_inversekinematicsattach.prop")};
+    ASSERT_NE(ik.GetObject(), nullptr);
+    ASSERT_NE(attach.GetObject(), nullptr);
+    Symbol name;
+    int32_t length = 0;
+    bool match = true;
+    EXPECT_TRUE(ik->GetKeyValue(Symbol("Target Node"), name, 0));
+    EXPECT_EQ(name, Symbol("root"));
+    EXPECT_TRUE(ik->GetKeyValue(Symbol("Chain Length"), length, 0));
+    EXPECT_EQ(length, 1);
+    EXPECT_TRUE(ik->GetKeyValue(Symbol("Match Rotation"), match, 0));
+    EXPECT_FALSE(match);
+    EXPECT_EQ(ik->GetNumKeys(false), 3);
+    EXPECT_TRUE(attach->GetKeyValue(Symbol("Target Node"), name, 0));
+    EXPECT_EQ(name, Symbol("root"));
+    EXPECT_TRUE(attach->GetKeyValue(Symbol("Attach Agent"), name, 0));
+    EXPECT_EQ(name, Symbol("default"));
+    EXPECT_TRUE(attach->GetKeyValue(Symbol("Attach Node"), name, 0));
+    EXPECT_EQ(name, Symbol("default"));
+    EXPECT_TRUE(attach->GetKeyValue(Symbol("Chain Length"), length, 0));
+    EXPECT_EQ(length, 1);
+    EXPECT_EQ(attach->GetNumKeys(false), 4);
+}
+
+} // namespace
+} // namespace ik_test
