@@ -31,7 +31,7 @@ MetaOpResult EnumWrapperFromString(const char* messageName, void* pObj, MetaClas
 MetaOpResult EnumWrapperToString(const char* messageName, void* pObj, MetaClassDescription* pClassDescription,
                                  void* pUserData);
 
-// Fills a wrapper's description: flags, lifecycle, ConvertFrom, FromString and
+// Fills a wrapper's description: flags, lifecycle (New and Construct give 0), ConvertFrom, FromString and
 // ToString (in that order), then `mVal` with the named values (each added at
 // the head of the list) and the base member. W names its messages with
 // `W::kEnumMessageName` and keeps its int in `mVal`; the records are W's own
@@ -57,7 +57,9 @@ struct EnumWrapperDescriber {
                          const int32_t* values, int count)
     {
         d->mFlags |= kEnumWrapperClassFlags;
-        d->mLifecycle = &MetaLifecycle<W>::kTable;
+        // Made through the description, a wrapper holds 0 whatever default
+        // the engine's own code gives it: a value read over it starts known.
+        d->mLifecycle = MetaLifecycleZeroWord::For<W>();
         d->InstallSpecializedOperation(&sOperations[0], eMetaOpConvertFrom, &EnumBase::MetaOperation_ConvertFrom);
         d->InstallSpecializedOperation(&sOperations[1], eMetaOpFromString, &FromString);
         d->InstallSpecializedOperation(&sOperations[2], eMetaOpToString, &ToString);

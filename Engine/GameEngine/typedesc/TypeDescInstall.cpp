@@ -11,6 +11,7 @@
 #include "scene/cameras/Camera.h"
 #include "scene/lights/LightInstance.h"
 #include "typedesc/instances/InstanceDescriptions.h"
+#include "typedesc/movie/MovieCaptureInfo.h"
 #include "typedesc/skeleton/Skeleton.h"
 #include "typedesc/skeleton/SkeletonLookup.h"
 
@@ -34,6 +35,7 @@ void RegisterTypeDescTypes()
     // A size only: no members, no lifecycle, no operations.
     GetMetaClassDescription<LightInstance*>();
     GetMetaClassDescription<Agent::AgentSet>();
+    GetMetaClassDescription<MovieCaptureInfo>();
 }
 
 void InstallTypeDesc()

@@ -23,7 +23,7 @@ public:
         enum { eAlways = 1, eTalking = 2, eListening = 3 };
         int mVal = eTalking;
 
-        static constexpr const char* kEnumMessageName = "ActingPalette::EnumActiveDuring";
+        static constexpr const char* kEnumMessageName = "EnumActiveDuring";
         static const char* GetMetaTypeName() { return "ActingPalette::EnumActiveDuring"; }
         static MetaClassDescription* DescribeMetaClass(MetaClassDescription* description);
     };
@@ -32,7 +32,7 @@ public:
         enum { eBeginning = 1, eEnd = 2, eTransition = 3 };
         int mVal = eBeginning;
 
-        static constexpr const char* kEnumMessageName = "ActingPalette::EnumEndRelativeTo";
+        static constexpr const char* kEnumMessageName = "EnumEndRelativeTo";
         static const char* GetMetaTypeName() { return "ActingPalette::EnumEndRelativeTo"; }
         static MetaClassDescription* DescribeMetaClass(MetaClassDescription* description);
     };

@@ -17,7 +17,7 @@ public:
         enum { eTransitionLinear = 1, eTransitionEaseInOut = 2, eTransitionUnused = 3 };
         int mVal = eTransitionLinear;
 
-        static constexpr const char* kEnumMessageName = "ActingPaletteGroup::EnumIdleTransition";
+        static constexpr const char* kEnumMessageName = "EnumIdleTransition";
         static const char* GetMetaTypeName() { return "ActingPaletteGroup::EnumIdleTransition"; }
         static MetaClassDescription* DescribeMetaClass(MetaClassDescription* description);
     };

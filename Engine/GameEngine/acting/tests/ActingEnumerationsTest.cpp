@@ -81,8 +81,7 @@ TEST_F(ActingEnumerationsTest, AnUnknownNameIsRefusedWithItsLine)
     EXPECT_EQ(during.mVal, 2);
     EXPECT_THAT(Texts(),
                 ElementsAre("MetaOperation_FromString: EnumeTangentModes - Enum value \"eTangentflat\" not found!",
-                            "MetaOperation_FromString: ActingPalette::EnumActiveDuring - Enum value \"Talking\" not "
-                            "found!"));
+                            "MetaOperation_FromString: EnumActiveDuring - Enum value \"Talking\" not found!"));
 }
 
 } // namespace

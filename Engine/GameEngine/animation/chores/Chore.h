@@ -48,7 +48,7 @@ public:
         enum { eLangRes = 1, eSpillout = 2 };
         int mVal = 0;
 
-        static constexpr const char* kEnumMessageName = "Chore::EnumExtentsMode";
+        static constexpr const char* kEnumMessageName = "EnumExtentsMode";
         static const char* GetMetaTypeName() { return "Chore::EnumExtentsMode"; }
         static MetaClassDescription* DescribeMetaClass(MetaClassDescription* description);
     };

@@ -18,7 +18,7 @@ struct NavCamEnumMode : EnumBase {
     };
     int mVal = eLookAt;
 
-    static constexpr const char* kEnumMessageName = "NavCam::EnumMode";
+    static constexpr const char* kEnumMessageName = "EnumMode";
     static const char* GetMetaTypeName() { return "NavCam::EnumMode"; }
     static MetaClassDescription* DescribeMetaClass(MetaClassDescription* description);
 };

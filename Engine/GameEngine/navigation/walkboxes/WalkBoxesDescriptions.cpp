@@ -1,6 +1,7 @@
 // The walk boxes and their records as reflection sees them, members in stored
 // order. The records have no operations of their own: each is stored by the
 // default member-wise serialization.
+#include <cstring>
 #include <iterator>
 
 #include "meta/ContainerDescriptions.h"
@@ -64,10 +65,37 @@ MetaClassDescription* WalkBoxes::Vert::DescribeMetaClass(MetaClassDescription* d
     return d;
 }
 
+namespace {
+
+// Made through its description a quad holds four zero words, as the other
+// four-word records do; the engine's own quads start with no vertices (-1).
+void* NewZeroQuad()
+{
+    void* memory = Heap::Alloc(sizeof(WalkBoxes::Quad));
+    if (memory)
+        std::memset(memory, 0, sizeof(WalkBoxes::Quad));
+    return memory;
+}
+
+void ConstructZeroQuad(void* address)
+{
+    if (address)
+        std::memset(address, 0, sizeof(WalkBoxes::Quad));
+}
+
+constexpr MetaLifecycleTable kZeroQuadLifecycle = {&NewZeroQuad,
+                                                   &MetaLifecyclePlainDelete,
+                                                   &ConstructZeroQuad,
+                                                   &MetaLifecyclePlain<WalkBoxes::Quad>::CopyConstruct,
+                                                   &MetaLifecyclePlain<WalkBoxes::Quad>::Destroy,
+                                                   nullptr};
+
+} // namespace
+
 MetaClassDescription* WalkBoxes::Quad::DescribeMetaClass(MetaClassDescription* d)
 {
     static MetaMemberDescription sVerts;
-    d->mLifecycle = &MetaLifecyclePlain<Quad>::kTable;
+    d->mLifecycle = &kZeroQuadLifecycle;
     d->AddMember(&sVerts, "mVerts", MetaMemberOffset(&Quad::mVerts), 0, &GetMetaClassDescription<SArray<int32_t, 4>>);
     return d;
 }

@@ -48,11 +48,12 @@ public:
 // ("module_procedual_look_at.prop" declares them). Main thread only.
 class Procedural_LookAt : public Animation, public KeyCallbackTarget {
 public:
+    // A new constraint holds the engine's default limits, in degrees.
     struct Constraint {
-        float mMaxLeftRight = 0.0f;
-        float mMinLeftRight = 0.0f;
-        float mMaxUp = 0.0f;
-        float mMinUp = 0.0f;
+        float mMaxLeftRight = 30.0f;
+        float mMinLeftRight = -30.0f;
+        float mMaxUp = 35.0f;
+        float mMinUp = -20.0f;
         float mLeftRightFixedOffsset = 0.0f;
         float mUpDownFixedOffsset = 0.0f;
 

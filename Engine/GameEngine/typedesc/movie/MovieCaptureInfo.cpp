@@ -1,0 +1,23 @@
+#include "typedesc/movie/MovieCaptureInfo.h"
+
+#include <iterator>
+
+MetaClassDescription* MovieCaptureInfo::EnumCompressorType::DescribeMetaClass(MetaClassDescription* d)
+{
+    static constexpr const char* kNames[] = {"Uncompressed", "CVID", "IV32", "MSVC", "IV50"};
+    static constexpr int32_t kValues[] = {eUncompressed, eCVID, eIV32, eMSVC, eIV50};
+    static MetaEnumDescription sNames[std::size(kNames)];
+    EnumWrapperDescriber<EnumCompressorType>::Describe(d, sNames, kNames, kValues, int(std::size(kNames)));
+    return d;
+}
+
+MetaClassDescription* MovieCaptureInfo::DescribeMetaClass(MetaClassDescription* d)
+{
+    static MetaMemberDescription sFPS;
+    static MetaMemberDescription sCType;
+    d->mLifecycle = &MetaLifecycle<MovieCaptureInfo>::kTable;
+    d->AddMember(&sFPS, "mFPS", MetaMemberOffset(&MovieCaptureInfo::mFPS), 0, &GetMetaClassDescription<int>);
+    d->AddMember(&sCType, "mCType", MetaMemberOffset(&MovieCaptureInfo::mCType), 0,
+                 &GetMetaClassDescription<EnumCompressorType>);
+    return d;
+}
