@@ -36,6 +36,9 @@ MetaClassDescription* IKAnimatedValue::DescribeMetaClass(MetaClassDescription* d
 
 MetaClassDescription* InverseKinematicsBase::DescribeMetaClass(MetaClassDescription* d)
 {
+    // Only the derived modules are stored; the base adds nothing to a file.
+    d->mFlags |= eMetaClass_NotSerialized;
+    d->mLifecycle = &MetaLifecycleAbstract<InverseKinematicsBase>::kTable;
     return d;
 }
 

@@ -33,6 +33,8 @@ public:
 
     static const char* GetMetaTypeName() { return "Procedural_LookAt_Value"; }
     static MetaClassDescription* DescribeMetaClass(MetaClassDescription* description);
+    static MetaOpResult MetaOperation_Serialize(void* pObj, MetaClassDescription* pClassDescription,
+                                                MetaMemberDescription* pContextDescription, void* pUserData);
 
     Procedural_LookAt* mpLookAt = nullptr; // not counted
     Symbol mBoneName;

@@ -66,10 +66,20 @@ MetaClassDescription* Procedural_LookAt_Value::GetMetaClassDescription()
     return ::GetMetaClassDescription<Procedural_LookAt_Value>();
 }
 
+// A look-at value is made afresh by each play of its resource: it writes and
+// reads no bytes.
+MetaOpResult Procedural_LookAt_Value::MetaOperation_Serialize(void*, MetaClassDescription*, MetaMemberDescription*,
+                                                              void*)
+{
+    return eMetaOp_Succeed;
+}
+
 MetaClassDescription* Procedural_LookAt_Value::DescribeMetaClass(MetaClassDescription* d)
 {
     static MetaMemberDescription sBase;
+    static MetaOperationDescription sSerialize;
     d->mLifecycle = &AnimatedValueLifecycle<Procedural_LookAt_Value>::kTable;
+    d->InstallSpecializedOperation(&sSerialize, eMetaOpSerialize, &Procedural_LookAt_Value::MetaOperation_Serialize);
     d->AddMember(&sBase, "Baseclass_AnimatedValueInterface<Transform>", 0, eMetaMember_BaseClass,
                  &::GetMetaClassDescription<AnimatedValueInterface<Transform>>);
     return d;
