@@ -117,8 +117,11 @@ void DialogInstance::RunSoloItem(const String& itemName)
         return;
     }
     mpSoloItemInstance = CreateSoloItemInstance(itemName);
-    if (!mpSoloItemInstance)
+    if (!mpSoloItemInstance) {
         Stop();
+        return;
+    }
+    PlaySoloItemInstance();
 }
 
 void DialogInstance::SetActiveBranch(const String& dialogName, const String& branchName)
