@@ -19,6 +19,8 @@ PropertySet* FindState(const String& name, const Handle<PropertySet>& defaults, 
 bool HasState(const String& name);
 // Prunes what equals the defaults; the key goes when nothing is left.
 void ReleaseState(const String& name);
+// The handle when its set is in memory, else an empty one.
+Handle<PropertySet> MadeOnly(const Handle<PropertySet>& handle);
 int BehaviorFlags();
 DialogInstance* FindRun(int runId);
 
@@ -102,9 +104,11 @@ public:
     bool OwnsBackgroundChore() const { return mbOwnsBackgroundChore; }
 
 protected:
+    // The kind's defaults when the dialog system has made them (never loaded
+    // from a file here).
     Handle<PropertySet> DefaultProps() const
     {
-        return mpElement ? mpElement->GetDefaultProps() : Handle<PropertySet>();
+        return mpElement ? dialog_instance_state::MadeOnly(mpElement->GetDefaultProps()) : Handle<PropertySet>();
     }
     // The element's own chore (never its parent's), loaded.
     bool TakeChore(Chore*& chore, String& choreName) const

@@ -3,6 +3,7 @@
 #include "dialog/run/DialogManager.h"
 #include "meta/ContainerDescriptions.h"
 #include "meta/CoreTypeDescriptions.h"
+#include "resource/HandleObjectInfo.h"
 
 namespace dialog_instance_state {
 
@@ -51,6 +52,12 @@ void ReleaseState(const String& name)
             return;
     }
     store->RemoveKey(key);
+}
+
+Handle<PropertySet> MadeOnly(const Handle<PropertySet>& handle)
+{
+    const HandleObjectInfo* record = handle.GetHandleObjectInfo();
+    return record && record->mpObject ? handle : Handle<PropertySet>();
 }
 
 int BehaviorFlags()

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dialog/run/DialogCompatibility.h"
+#include "dialog/seams/DialogLocalizationSeam.h"
 #include "dialog/tests/run/DialogPlayTestSupport.h"
 #include "dlg/tests/DlgRuleAnswers.h"
 #include "shell/GameEngine.h"
@@ -350,6 +351,39 @@ TEST_F(DialogBranchFlowTest, PauseAndResumeReachThePlayingChores)
     EXPECT_TRUE(RunOf(id)->HasBGChore(String("start_bg.chore")));
     Frames(2);
     EXPECT_GT(line->GetTime(), before);
+}
+
+// Notes the runs whose subtitle a script asked to cut short.
+class AdvanceRecorder : public DialogLocalizationSeam {
+public:
+    void AdvanceSubtitleOfRun(int runId) override { mRuns.push_back(runId); }
+    std::vector<int> mRuns;
+    ScopedSeam<DialogLocalizationSeam> mInstalled{this};
+};
+
+// An advance request reaches the current item of the run, which cuts its
+// line's subtitle short at its next update; a run without a current item
+// and an unknown id do nothing.
+TEST_F(DialogBranchFlowTest, AnAdvanceRequestCutsTheCurrentLineShortAtTheNextUpdate)
+{
+    AdvanceRecorder subtitles;
+    AddChore("line.chore", 0);
+    mAsk->GetExchange(0)->mhChore = Handle<Chore>("line.chore");
+    const int id = Run("Talk");
+    Frame();
+    Manager().AdvanceCurrentLine(id);
+    Manager().AdvanceCurrentLine(id + 100);
+    Frame();
+    EXPECT_THAT(subtitles.mRuns, IsEmpty()) << "no item plays";
+
+    RunOf(id)->SelectChoice(0);
+    Manager().AdvanceCurrentLine(id);
+    EXPECT_THAT(subtitles.mRuns, IsEmpty()) << "taken at the next update";
+    Frame();
+    EXPECT_THAT(subtitles.mRuns, ElementsAre(id));
+    Manager().AdvanceAllCurrentLines();
+    Frame();
+    EXPECT_THAT(subtitles.mRuns, ElementsAre(id, id));
 }
 
 // One compatibility table holds the rule tied to one game's name: for that

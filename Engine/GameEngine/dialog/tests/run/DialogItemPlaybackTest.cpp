@@ -204,7 +204,9 @@ TEST_F(DialogItemPlaybackTest, PlayingAnExchangeAgainCallsTheRepeatedFunction)
 {
     const Ptr<DialogItem> bark = mpResource->FindSoloItem(String("Bark"), false);
     ASSERT_TRUE(bark);
+    bark->mUID = NextUID();
     const Ptr<DialogExchange> exchange = bark->AddExchange();
+    exchange->mUID = NextUID();
     Manager().SetExchangeRepeatedCallback(String("Note"));
 
     ASSERT_NE(Run("Bark"), -1);

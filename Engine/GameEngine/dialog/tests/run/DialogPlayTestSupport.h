@@ -66,11 +66,19 @@ protected:
         Ptr<DialogDialog> dialog;
         mpResource->AddDialog(&dialog);
         dialog->mName = name;
+        dialog->mUID = NextUID();
+        if (Ptr<DialogBranch> start = dialog->GetStartBranch())
+            start->mUID = NextUID();
         return dialog;
     }
+    // A new dialog has its "START" branch already.
     static Ptr<DialogBranch> NewBranch(const Ptr<DialogDialog>& dialog, const char* name)
     {
-        Ptr<DialogBranch> branch = dialog->AddBranch();
+        Ptr<DialogBranch> branch = dialog->FindBranch(String(name));
+        if (!branch) {
+            branch = dialog->AddBranch();
+            branch->mUID = NextUID();
+        }
         branch->mName = name;
         return branch;
     }
@@ -79,8 +87,9 @@ protected:
     {
         Ptr<DialogItem> item = branch->AddItemTo(kind);
         item->mName = name;
+        item->mUID = NextUID();
         for (int i = 0; i < exchanges; ++i)
-            item->AddExchange();
+            item->AddExchange()->mUID = NextUID();
         return item;
     }
     Ptr<DialogItem> NewSoloItem(const char* name, int exchanges, int mode)
@@ -89,8 +98,9 @@ protected:
         mpResource->AddSoloItem(&item);
         item->mName = name;
         item->mPlaybackMode.mVal = mode;
+        item->mUID = NextUID();
         for (int i = 0; i < exchanges; ++i)
-            item->AddExchange();
+            item->AddExchange()->mUID = NextUID();
         return item;
     }
     // A chore of nothing, 10 s long, in the cache, its flags as given.
@@ -100,6 +110,14 @@ protected:
         chore->mFlags.mFlags = flags;
         chore->mLength = 10.0f;
         Cache().AddObject<Chore>(String(name), chore);
+    }
+
+    // Elements made by editing have no mUID (0) until the editor gives them
+    // one; their run-time states would be one.
+    static uint32_t NextUID()
+    {
+        static uint32_t sLast = 1000;
+        return ++sLast;
     }
 
     static PropertySet* Store() { return dialog_logic_props::GetDialogLogicProps().GetObject(); }

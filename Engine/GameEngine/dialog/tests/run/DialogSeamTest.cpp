@@ -44,6 +44,8 @@ TEST_F(DialogRunTest, TheSeamReachesTheRunsByTheirIds)
     EXPECT_EQ(seam.GetCurrentDialogInstanceId(), -1);
     seam.DialogManagerUpdate();
     EXPECT_EQ(seam.GetCurrentDialogInstanceId(), id);
+    // Its start branch offers nothing: the next update ends it.
+    seam.DialogManagerUpdate();
     EXPECT_THAT(mWoken, ElementsAre(id));
     seam.DialogManagerReset();
     EXPECT_FALSE(Manager().IsActive());

@@ -50,9 +50,9 @@ TEST_F(DialogToolMadeRunTest, ASoloItemRunsToItsEndWithItsEventsInOrder)
     const DialogItemInstance* shout = Manager().GetDialogInstance(id)->GetSoloItemInstance();
     ASSERT_NE(shout, nullptr);
     Frames(2);
-    EXPECT_THAT(ScriptLog(), ElementsAre(E("DialogBegin", id), E("ItemBegin", id), "enter Shout",
-                                         E("ExchangeBegin", id), E("ExchangeEnd", id), E("ItemEnd", id),
-                                         E("DialogEnd", id)));
+    EXPECT_THAT(ScriptLog(),
+                ElementsAre(E("DialogBegin", id), E("ItemBegin", id), "enter Shout", E("ExchangeBegin", id),
+                            E("ExchangeEnd", id), E("ItemEnd", id), E("DialogEnd", id)));
     EXPECT_FALSE(Manager().IsActive());
     EXPECT_EQ(Manager().GetCurrentInstanceId(), -1);
 
@@ -73,9 +73,9 @@ TEST_F(DialogToolMadeRunTest, AnInteractiveDialogRunsToItsEndWithItsEventsInOrde
 {
     const int id = RunPlay("Chat");
     Frames(2);
-    EXPECT_THAT(ScriptLog(), ElementsAre(E("DialogBegin", id), E("BranchBegin", id), "enter Start",
-                                         E("ItemBegin", id), E("ExchangeBegin", id), E("ExchangeEnd", id),
-                                         E("ItemEnd", id), E("NewChoice", id)));
+    EXPECT_THAT(ScriptLog(),
+                ElementsAre(E("DialogBegin", id), E("BranchBegin", id), "enter Start", E("ItemBegin", id),
+                            E("ExchangeBegin", id), E("ExchangeEnd", id), E("ItemEnd", id), E("NewChoice", id)));
     DialogInstance* run = Manager().GetDialogInstance(id);
     ASSERT_EQ(run->GetNumChoices(), 2);
     EXPECT_EQ(run->GetChoiceName(0), "Ask about the weather");
@@ -90,9 +90,9 @@ TEST_F(DialogToolMadeRunTest, AnInteractiveDialogRunsToItsEndWithItsEventsInOrde
                                          E("ItemEnd", id), E("BranchEnd", id), E("NewChoice", id)));
     EXPECT_EQ(run->GetNumChoices(), 2) << "back in Start: its choices, not its enter item";
     Choose(id, 1);
-    EXPECT_THAT(ScriptLog(), ElementsAre(E("ItemBegin", id), E("ExchangeBegin", id), E("ExchangeEnd", id),
-                                         "exit Goodbye", E("ItemEnd", id), "exit Start", E("BranchEnd", id),
-                                         E("DialogEnd", id)));
+    EXPECT_THAT(ScriptLog(),
+                ElementsAre(E("ItemBegin", id), E("ExchangeBegin", id), E("ExchangeEnd", id), "exit Goodbye",
+                            E("ItemEnd", id), "exit Start", E("BranchEnd", id), E("DialogEnd", id)));
     EXPECT_FALSE(Manager().IsActive());
     EXPECT_EQ(DialogUI::Get()->GetTimedTexts().GetSize(), 0);
 }
