@@ -88,8 +88,13 @@ void DialogDialogInstance::SetBranch(const String& branchName)
 void DialogDialogInstance::Update()
 {
     DialogBranchInstance* top = GetTopBranchInstance();
-    if (!top)
+    if (!top) {
+        // A stack emptied by a set branch of no such name: ended, or the run
+        // would wait for ever.
+        if (!mbFinished)
+            Finish();
         return;
+    }
     top->Update();
     // The step may have run scripts that changed the stack.
     if (top != GetTopBranchInstance())

@@ -162,6 +162,33 @@ TEST_F(DialogBranchFlowTest, AScriptsJumpRequestWinsOverTheItemsLink)
     EXPECT_EQ(RunOf(id)->GetTopBranchInstance()->GetElement(), mStart);
 }
 
+// A script's set branch points the named dialog's stack at the branch and
+// begins nothing; an unknown dialog changes nothing; an unknown branch
+// empties the stack, and the dialog ends at its next update.
+TEST_F(DialogBranchFlowTest, SetActiveBranchReplacesTheStackWithoutBeginning)
+{
+    RecordEvents();
+    const int id = Run("Talk");
+    Frame();
+    Choose(id, 1);
+    Lua("log = {}");
+    RunOf(id)->SetActiveBranch(String("talk"), String("START"));
+    EXPECT_EQ(RunOf(id)->GetActiveDialogInstance()->GetBranchDepth(), 1);
+    EXPECT_EQ(RunOf(id)->GetTopBranchInstance()->GetElement(), mStart);
+    EXPECT_EQ(RunOf(id)->GetNumChoices(), 0) << "nothing begun";
+    RunOf(id)->SetActiveBranch(String("Nobody"), String("START"));
+    EXPECT_EQ(RunOf(id)->GetDialogInstanceCount(), 1);
+    Frame();
+    EXPECT_THAT(ScriptLog(), IsEmpty());
+    EXPECT_TRUE(Manager().IsActive());
+
+    RunOf(id)->SetActiveBranch(String("Talk"), String("Missing"));
+    EXPECT_EQ(RunOf(id)->GetActiveDialogInstance()->GetBranchDepth(), 0);
+    Frame();
+    EXPECT_THAT(ScriptLog(), ElementsAre(E("DialogEnd", id)));
+    EXPECT_FALSE(Manager().IsActive());
+}
+
 // An exit trigger that ends the dialog still ends it after the branch's exit
 // item has played.
 TEST_F(DialogBranchFlowTest, AnExitItemDoesNotTurnTheEndOfTheDialogIntoALeave)
@@ -317,12 +344,15 @@ TEST_F(DialogBranchFlowTest, AnInvisibleItemEndsAtOnceAndBitTwoStillRunsItsEnd)
         Frame();
         EXPECT_EQ(RunOf(id)->GetCurrentItemInstance()->GetItem(), hidden);
         Frame();
-        if (bitTwo)
+        if (bitTwo) {
             EXPECT_THAT(ScriptLog(), ElementsAre(E("DialogBegin", id), E("BranchBegin", id), "enter START",
                                                  "exit Hidden", E("ItemEnd", id), E("NewChoice", id)));
-        else
+            EXPECT_THAT(rules.mPerformed, ElementsAre("then hidden")) << "the item's rule actions run at its end";
+        } else {
             EXPECT_THAT(ScriptLog(),
                         ElementsAre(E("DialogBegin", id), E("BranchBegin", id), "enter START", E("NewChoice", id)));
+            EXPECT_THAT(rules.mPerformed, IsEmpty());
+        }
     }
 }
 
