@@ -95,6 +95,16 @@ TEST_F(DialogToolMadeRunTest, AnInteractiveDialogRunsToItsEndWithItsEventsInOrde
                             E("ItemEnd", id), "exit Start", E("BranchEnd", id), E("DialogEnd", id)));
     EXPECT_FALSE(Manager().IsActive());
     EXPECT_EQ(DialogUI::Get()->GetTimedTexts().GetSize(), 0);
+    PlaybackController::DeleteUnreferenced();
+    EXPECT_EQ(PlaybackController::GetCount(), mControllersAtStart) << "no controller left";
+    // What lasts is the items' state: where each goes next, what was said.
+    Manager().Update();
+    for (const auto& [id, item] : Play().GetObject()->mResItems) {
+        if (PropertySet* state = StateOf(*item)) {
+            EXPECT_GT(state->GetNumKeys(false), 0) << item->mName;
+        }
+    }
+    EXPECT_EQ(StateOf(*Play().GetObject()->FindDialog(String("Chat"))), nullptr) << "no state for the dialog";
 }
 
 // Stopping a run in the middle of an exchange ends its chores, timed texts
