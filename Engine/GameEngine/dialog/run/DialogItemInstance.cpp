@@ -67,6 +67,9 @@ DialogItemInstance::DialogItemInstance(const Ptr<DialogItem>& item, const String
 
 DialogItemInstance::~DialogItemInstance()
 {
+    // Cut short (a choice made while it played, its branch gone): its chore
+    // must not play on for the rest of the run.
+    StopBackgroundChore();
     if (mpController) {
         const ExchangeDone mine(this);
         Callbacks& callbacks = mpController->mCompletionCallbacks;

@@ -23,7 +23,8 @@ public:
     // A new state is shuffled and made visible. `runId` -1: a temporary
     // instance of no run.
     DialogItemInstance(const Ptr<DialogItem>& item, const String& name, int runId, int priority);
-    // Unhooks and lets go of the exchange's controller.
+    // Gives back its background chore when it still has it; unhooks and
+    // lets go of the exchange's controller.
     ~DialogItemInstance() override;
 
     // The exchange's controller pauses and plays on.

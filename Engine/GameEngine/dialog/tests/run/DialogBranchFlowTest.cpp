@@ -239,6 +239,30 @@ TEST_F(DialogBranchFlowTest, ChoresPlayAtTheirLevelsPriorities)
     EXPECT_THAT(Priorities(id, "second_bg.chore"), ElementsAre(-958));
 }
 
+// A choice made while an item plays replaces it; the item cut short gives
+// its background chore back and its exchange's chore is let go of.
+TEST_F(DialogBranchFlowTest, AnItemCutShortByAChoiceGivesItsChoreBack)
+{
+    AddChore("ask_bg.chore", 0);
+    AddChore("line.chore", 0);
+    mAsk->mhBackgroundChore = Handle<Chore>("ask_bg.chore");
+    mAsk->GetExchange(0)->mhChore = Handle<Chore>("line.chore");
+    const int id = Run("Talk");
+    Frame();
+    RunOf(id)->SelectChoice(0);
+    const Ptr<PlaybackController> line = RunOf(id)->GetCurrentItemInstance()->GetController();
+    ASSERT_TRUE(line);
+    EXPECT_THAT(Priorities(id, "ask_bg.chore"), ElementsAre(-968));
+    const int hooked = line->mCompletionCallbacks.GetCount();
+    RunOf(id)->SelectChoice(3);
+    EXPECT_EQ(RunOf(id)->GetCurrentItemInstance()->GetItem(), mLeave);
+    Frame();
+    EXPECT_THAT(Priorities(id, "ask_bg.chore"), IsEmpty());
+    EXPECT_EQ(line->mCompletionCallbacks.GetCount(), hooked - 1) << "unhooked";
+    Frame();
+    EXPECT_FALSE(Manager().IsActive()) << "the choice that replaced it played to its end";
+}
+
 // Acceptance 4: without persistence a jump stops the branch's chore; with it
 // the chore plays on under the jumped-to branch and is not asked for twice.
 TEST_F(DialogBranchFlowTest, AJumpStopsTheBranchChoreUnlessItPersists)
