@@ -88,6 +88,15 @@ TEST_F(DialogBranchFlowTest, AChoicePlaysAndTheSameChoicesAreOfferedAgain)
                 ElementsAre(E("DialogBegin", id), E("BranchBegin", id), "enter START", E("NewChoice", id)));
     EXPECT_THAT(Choices(id), ElementsAre("Ask", "Jump", "Lost", "Leave"));
     EXPECT_EQ(RunOf(id)->GetChoiceUserdata(7), Symbol()) << "out of range";
+    // The queries ask temporary instances, which leave no state behind.
+    mJump->mUserData = Symbol("jump");
+    mJump->mhTexture = Handle<Z6Texture>("jump.d3dtx");
+    EXPECT_EQ(RunOf(id)->GetChoiceUserdata(1), Symbol("jump"));
+    EXPECT_EQ(RunOf(id)->GetChoiceTexture(1).GetObjectName(), "jump.d3dtx");
+    EXPECT_EQ(RunOf(id)->GetChoiceDispText(1), "");
+    EXPECT_EQ(RunOf(id)->GetChoiceFirstLine(1), "");
+    Manager().Update();
+    EXPECT_FALSE(HasState(*mJump));
     RunOf(id)->SelectChoice(-1);
     RunOf(id)->SelectChoice(9);
     EXPECT_EQ(RunOf(id)->GetCurrentItemInstance(), nullptr);
