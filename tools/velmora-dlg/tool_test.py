@@ -101,6 +101,10 @@ with tempfile.TemporaryDirectory() as work:
     out, talk_bytes = tool_check.write_twice_and_print(run, os.path.join(classic, "Talk.dlg.txt"), talk, "talk")
     check("the dialog tests' resource is what the tool writes", read(os.path.join(classic, "Talk.dlg")) == talk_bytes)
     check("the top-level lists", "lists\tdialogs\t1\t2\tsolo\t6\ttexts\t1\t2\n" in out, out)
+    play = os.path.join(work, "Play.dlg")
+    _, play_bytes = tool_check.write_twice_and_print(run, os.path.join(classic, "Play.dlg.txt"), play, "play")
+    check("the run-time tests' resource is what the tool writes",
+          read(os.path.join(classic, "Play.dlg")) == play_bytes)
     check("a branch with its three lists and its dialog as parent",
           "branch\t1\tuid\t2\tparent\t1\tname\tStart\titems\t2\tenter\t1\texit\t3\n" in out, out)
     check("names run to the end of the line", "\tname\tAsk about the garden\texchanges\t2\t3\n" in out, out)

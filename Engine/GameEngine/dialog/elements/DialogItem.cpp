@@ -5,8 +5,8 @@
 #include "dialog/elements/DialogElementDescribe.h"
 #include "dialog/resource/DialogIdList.h"
 #include "dialog/resource/DialogResource.h"
+#include "dialog/run/DialogItemInstance.h"
 #include "dialog/system/DialogToolSettings.h"
-#include "dlg/seams/DlgServicesSeam.h"
 #include "meta/ContainerDescriptions.h"
 #include "meta/CoreTypeDescriptions.h"
 #include "meta/MetaSerialize.h"
@@ -162,9 +162,8 @@ bool DialogItem::MoveExchange(const Ptr<DialogExchange>& exchange, bool earlier)
 
 bool DialogItem::IsVisible()
 {
-    if (mpRule && !DlgServicesSeam::Get().RuleTestConditions(*mpRule))
-        return false;
-    return IsDependentVisBranchVisible();
+    // The run-time state decides too: a temporary instance of no run asks it.
+    return DialogItemInstance(Ptr<DialogItem>(this), String(), -1, 0).IsVisible();
 }
 
 bool DialogItem::IsAutomaticName(const String& name)

@@ -59,8 +59,8 @@ public:
     String GetName(bool refresh) override;
     // Whether a name is one the editor made up ("Item 3").
     static bool IsAutomaticName(const String& name);
-    // The rule (when there is one) and the dependent branch; the run-time
-    // state is asked once item instances exist.
+    // Through a temporary item instance: the run-time state ("dlg visible"
+    // and a visible current exchange), the dependent branch, then the rule.
     bool IsVisible() override;
     // The display text's id (unless skipOwn) when the database holds it,
     // then (when recurse) each exchange's.

@@ -14,7 +14,9 @@
 namespace {
 
 constexpr const char* kChannel = "Dialog System";
-// Bits of a chore's flags that a background chore reads.
+// Bits of a chore's flags that a background chore reads. The chore code
+// calls 0x4 eChoreNew and sets it on every chore it makes, so a chore made
+// at run time loops here; one stored without the bit plays once.
 constexpr uint32_t kChoreFades = 0x2;
 constexpr uint32_t kChoreLoops = 0x4;
 
@@ -117,8 +119,11 @@ void DialogInstance::RunSoloItem(const String& itemName)
         return;
     }
     mpSoloItemInstance = CreateSoloItemInstance(itemName);
-    if (!mpSoloItemInstance)
+    if (!mpSoloItemInstance) {
         Stop();
+        return;
+    }
+    PlaySoloItemInstance();
 }
 
 void DialogInstance::SetActiveBranch(const String& dialogName, const String& branchName)

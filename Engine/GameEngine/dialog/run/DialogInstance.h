@@ -13,6 +13,7 @@
 #include "resource/Handle.h"
 #include "resource/Ptr.h"
 
+class DialogBranchInstance;
 class DialogDialogInstance;
 class DialogItemInstance;
 class DialogResource;
@@ -75,11 +76,17 @@ public:
     // next line.
     void AdvanceCurrentLine();
     void NotifyNewChoice();
+    // The active dialog, or the solo item, pauses: its background chores
+    // stop and the exchange's chore holds; Resume plays them on.
+    void Pause();
+    void Resume();
 
     DialogDialogInstance* GetActiveDialogInstance() const;
     DialogDialogInstance* FindDialogInstanceByName(const String& dialogName) const;
     DialogItemInstance* GetCurrentItemInstance() const;
     DialogItemInstance* GetSoloItemInstance() const { return mpSoloItemInstance; }
+    // The branch on top of the active dialog's stack, or null.
+    DialogBranchInstance* GetTopBranchInstance() const;
     const String& GetActiveDialogName() const { return mActiveDialogName; }
     int GetDialogInstanceCount() const { return int(mDialogInstances.size()); }
 
@@ -123,6 +130,7 @@ private:
     bool UpdateDialogInstance(DialogDialogInstance* instance);
     void DeleteDialogInstances();
     DialogItemInstance* CreateSoloItemInstance(const String& itemName);
+    void PlaySoloItemInstance();
     bool UpdateSoloItemInstance(DialogItemInstance* instance);
     void DeleteSoloItemInstance();
     void EndItemInstanceExchange(DialogItemInstance* instance);

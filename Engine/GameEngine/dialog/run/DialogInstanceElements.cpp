@@ -1,52 +1,97 @@
 // The run's side of its element instances: the dialog instances (one per
-// dialog name used) and the solo item's instance. The element instances are
-// not built yet, so none is ever made: a run that starts has nothing to play
-// and stops at once, and every choice query answers as for a run without an
-// active dialog. The element instances replace these bodies.
+// dialog name used) and the solo item's instance, and the choice queries
+// forwarded to the branch on top of the active dialog.
+#include "dialog/resource/DialogResource.h"
+#include "dialog/run/DialogBranchInstance.h"
+#include "dialog/run/DialogDialogInstance.h"
 #include "dialog/run/DialogInstance.h"
-
+#include "dialog/run/DialogItemInstance.h"
 #include "render/textures/Z6Texture.h"
 
-DialogDialogInstance* DialogInstance::CreateDialogInstance(const String&, const String&)
+namespace {
+
+// A run's dialog instances play their chores from here up.
+constexpr int kRunPriority = -998;
+
+} // namespace
+
+DialogDialogInstance* DialogInstance::CreateDialogInstance(const String& dialogName, const String& branchName)
 {
-    return nullptr;
+    DialogResource* resource = mhResource.GetObject();
+    const Ptr<DialogDialog> dialog = resource ? resource->FindDialog(dialogName) : Ptr<DialogDialog>();
+    if (!dialog)
+        return nullptr;
+    return new DialogDialogInstance(dialog, String(), LookUpRunId(), kRunPriority, branchName);
 }
 
-void DialogInstance::BeginDialogInstance(DialogDialogInstance*) {}
-
-void DialogInstance::SetDialogInstanceBranch(DialogDialogInstance*, const String&) {}
-
-bool DialogInstance::UpdateDialogInstance(DialogDialogInstance*)
+void DialogInstance::BeginDialogInstance(DialogDialogInstance* instance)
 {
-    return true;
+    if (instance)
+        instance->Begin();
+}
+
+void DialogInstance::SetDialogInstanceBranch(DialogDialogInstance* instance, const String& branchName)
+{
+    if (instance)
+        instance->SetBranch(branchName);
+}
+
+bool DialogInstance::UpdateDialogInstance(DialogDialogInstance* instance)
+{
+    if (!instance)
+        return true;
+    instance->Update();
+    return instance->IsFinished();
 }
 
 void DialogInstance::DeleteDialogInstances()
 {
-    mDialogInstances.clear();
+    std::map<String, DialogDialogInstance*> instances;
+    instances.swap(mDialogInstances);
+    for (auto& [name, instance] : instances)
+        delete instance;
 }
 
-bool DialogInstance::DialogInstanceHasName(const DialogDialogInstance*, const String&) const
+bool DialogInstance::DialogInstanceHasName(const DialogDialogInstance* instance, const String& dialogName) const
 {
-    return false;
+    return instance && instance->GetElement() && instance->GetElement()->mName.IsEqualNoCase(dialogName);
 }
 
-DialogItemInstance* DialogInstance::CreateSoloItemInstance(const String&)
+DialogItemInstance* DialogInstance::CreateSoloItemInstance(const String& itemName)
 {
-    return nullptr;
+    DialogResource* resource = mhResource.GetObject();
+    const Ptr<DialogItem> item = resource ? resource->FindSoloItem(itemName, true) : Ptr<DialogItem>();
+    if (!item)
+        return nullptr;
+    return new DialogItemInstance(item, String(), LookUpRunId(), kRunPriority);
 }
 
-bool DialogInstance::UpdateSoloItemInstance(DialogItemInstance*)
+void DialogInstance::PlaySoloItemInstance()
 {
-    return true;
+    if (mpSoloItemInstance)
+        mpSoloItemInstance->Play();
+}
+
+bool DialogInstance::UpdateSoloItemInstance(DialogItemInstance* instance)
+{
+    if (!instance)
+        return true;
+    instance->Update();
+    return instance->IsFinished();
 }
 
 void DialogInstance::DeleteSoloItemInstance()
 {
+    DialogItemInstance* instance = mpSoloItemInstance;
     mpSoloItemInstance = nullptr;
+    delete instance;
 }
 
-void DialogInstance::EndItemInstanceExchange(DialogItemInstance*) {}
+void DialogInstance::EndItemInstanceExchange(DialogItemInstance* instance)
+{
+    if (instance)
+        instance->OnExchangeDone(true);
+}
 
 void DialogInstance::EndCurrentExchange()
 {
@@ -60,41 +105,80 @@ void DialogInstance::EndCurrentExchange()
         EndItemInstanceExchange(item);
 }
 
-void DialogInstance::AdvanceCurrentLine() {}
+void DialogInstance::AdvanceCurrentLine()
+{
+    if (DialogItemInstance* item = GetCurrentItemInstance())
+        item->AdvanceLine();
+}
+
+void DialogInstance::Pause()
+{
+    if (DialogDialogInstance* active = GetActiveDialogInstance())
+        active->Pause();
+    if (mpSoloItemInstance)
+        mpSoloItemInstance->Pause();
+}
+
+void DialogInstance::Resume()
+{
+    if (DialogDialogInstance* active = GetActiveDialogInstance())
+        active->Resume();
+    if (mpSoloItemInstance)
+        mpSoloItemInstance->Resume();
+}
+
+DialogBranchInstance* DialogInstance::GetTopBranchInstance() const
+{
+    DialogDialogInstance* active = GetActiveDialogInstance();
+    return active ? active->GetTopBranchInstance() : nullptr;
+}
 
 DialogItemInstance* DialogInstance::GetCurrentItemInstance() const
 {
-    return mpSoloItemInstance;
+    if (mpSoloItemInstance)
+        return mpSoloItemInstance;
+    DialogBranchInstance* top = GetTopBranchInstance();
+    return top ? top->GetCurrentItemInstance() : nullptr;
 }
 
 int DialogInstance::GetNumChoices() const
 {
-    return 0;
+    DialogBranchInstance* top = GetTopBranchInstance();
+    return top ? top->GetNumChoices() : 0;
 }
 
-String DialogInstance::GetChoiceDispText(int) const
+String DialogInstance::GetChoiceDispText(int index) const
 {
-    return String();
+    DialogBranchInstance* top = GetTopBranchInstance();
+    return top ? top->GetChoiceDispText(index) : String();
 }
 
-String DialogInstance::GetChoiceFirstLine(int) const
+String DialogInstance::GetChoiceFirstLine(int index) const
 {
-    return String();
+    DialogBranchInstance* top = GetTopBranchInstance();
+    return top ? top->GetChoiceFirstLine(index) : String();
 }
 
-String DialogInstance::GetChoiceName(int) const
+String DialogInstance::GetChoiceName(int index) const
 {
-    return String();
+    DialogBranchInstance* top = GetTopBranchInstance();
+    return top ? top->GetChoiceName(index) : String();
 }
 
-Handle<Z6Texture> DialogInstance::GetChoiceTexture(int) const
+Handle<Z6Texture> DialogInstance::GetChoiceTexture(int index) const
 {
-    return Handle<Z6Texture>();
+    DialogBranchInstance* top = GetTopBranchInstance();
+    return top ? top->GetChoiceTexture(index) : Handle<Z6Texture>();
 }
 
-Symbol DialogInstance::GetChoiceUserdata(int) const
+Symbol DialogInstance::GetChoiceUserdata(int index) const
 {
-    return Symbol();
+    DialogBranchInstance* top = GetTopBranchInstance();
+    return top ? top->GetChoiceUserdata(index) : Symbol();
 }
 
-void DialogInstance::SelectChoice(int) {}
+void DialogInstance::SelectChoice(int index)
+{
+    if (DialogBranchInstance* top = GetTopBranchInstance())
+        top->SelectChoice(index);
+}

@@ -351,8 +351,13 @@ void DialogManager::CheckRuntimeState()
         if (!store)
             break;
         const Symbol key(name);
-        auto* state = store->GetKeyValuePtr<Handle<PropertySet>>(key, false);
-        PropertySet* nested = state ? state->GetObject() : nullptr;
+        // Element instances keep their state as a nested set; a handle to a
+        // set counts too.
+        PropertySet* nested = store->GetKeyValuePtr<PropertySet>(key, false);
+        if (!nested) {
+            auto* state = store->GetKeyValuePtr<Handle<PropertySet>>(key, false);
+            nested = state ? state->GetObject() : nullptr;
+        }
         if (nested && nested->GetNumKeys(false) == 0)
             store->RemoveKey(key);
     }

@@ -22,4 +22,7 @@ public:
     // owns it. When it is done it has told the run (DialogInstance::
     // EndCurrentExchange). Null when none can be made.
     virtual DialogTimedText* CreateTimedText(int runId, const DialogExchange* exchange);
+    // The subtitle playing for the run, when there is one, finishes at once
+    // (a script asked to skip the line). The stand-in shows no subtitle.
+    virtual void AdvanceSubtitleOfRun(int /*runId*/) {}
 };

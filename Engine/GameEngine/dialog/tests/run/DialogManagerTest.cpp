@@ -77,7 +77,7 @@ TEST_F(DialogRunTest, ASoloItemRunsBesideTheCurrentDialog)
     EXPECT_EQ(Manager().GetCurrentId(), dialog);
     EXPECT_EQ(Manager().GetCurrentInstanceId(), dialog);
     EXPECT_EQ(Manager().GetCurrentInstance(), Manager().GetDialogInstance(dialog));
-    EXPECT_EQ(Manager().CountSoloItemInstances(), 0) << "no item instance plays yet";
+    EXPECT_EQ(Manager().CountSoloItemInstances(), 1) << "the solo item plays";
     Manager().AdvanceCurrentLine(dialog);
     Manager().AdvanceCurrentLine(99);
     Manager().AdvanceAllCurrentLines();
@@ -108,16 +108,18 @@ TEST_F(DialogRunTest, IdsSkipRunningRunsAndWrap)
     EXPECT_EQ(Run("Outro"), 5) << "so is the waiting one";
 }
 
-// Without element instances a run has nothing to play: it stops as it
-// starts, and the next update reaps it with the dialog-end callbacks.
-TEST_F(DialogRunTest, ARunWithNothingToPlayEndsAtItsFirstUpdate)
+// A dialog whose start branch offers nothing: the first update begins it and
+// leaves the branch; the next pops the branch, which ends the dialog, stops
+// the run (its waiters wake) and reaps it with the dialog-end callbacks.
+TEST_F(DialogRunTest, ARunWithNothingToPlayEndsAtItsSecondUpdate)
 {
     const int id = Run("Intro");
     Wait(id);
     Manager().Update();
-    EXPECT_THAT(mWoken, ElementsAre(id));
-    EXPECT_TRUE(Manager().GetDialogInstance(id)->IsFinished());
+    EXPECT_THAT(mWoken, ElementsAre());
+    EXPECT_FALSE(Manager().GetDialogInstance(id)->IsFinished());
     Manager().Update();
+    EXPECT_THAT(mWoken, ElementsAre(id));
     EXPECT_THAT(mEnded, ElementsAre(id));
     EXPECT_FALSE(Manager().IsActive());
     EXPECT_EQ(Manager().GetCurrentId(), -1);
@@ -128,6 +130,7 @@ TEST_F(DialogRunTest, ARunWithNothingToPlayEndsAtItsFirstUpdate)
     Manager().Update();
     Manager().GetDialogInstance(quiet)->SetEndNotification(false);
     Manager().Update();
+    EXPECT_FALSE(Manager().IsActive());
     EXPECT_THAT(mEnded, ElementsAre(id));
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "dialog/tests/run/DialogRunTestSupport.h"
+#include "dialog/tests/run/DialogScriptTestSupport.h"
 #include "lauxlib.h"
 #include "lua.h"
 #include "script/ScriptManager.h"
@@ -43,6 +44,8 @@ TEST_F(DialogRunTest, TheSeamReachesTheRunsByTheirIds)
     EXPECT_EQ(seam.GetCurrentDialogInstanceId(), -1);
     seam.DialogManagerUpdate();
     EXPECT_EQ(seam.GetCurrentDialogInstanceId(), id);
+    // Its start branch offers nothing: the next update ends it.
+    seam.DialogManagerUpdate();
     EXPECT_THAT(mWoken, ElementsAre(id));
     seam.DialogManagerReset();
     EXPECT_FALSE(Manager().IsActive());
@@ -63,32 +66,6 @@ TEST_F(DialogRunTest, ReleasingTheLogicSetResetsTheRunsAndEmptiesTheSet)
     EXPECT_FALSE(Manager().IsActive());
     EXPECT_EQ(store->GetNumKeys(false), 0);
 }
-
-// A live script state whose global `Note` appends its arguments to `log`.
-class DialogScriptTest : public DialogRunTest {
-protected:
-    void SetUp() override
-    {
-        DialogRunTest::SetUp();
-        ASSERT_TRUE(ScriptManager::Initialize());
-        ASSERT_EQ(Lua("log = {}\n"
-                      "function Note(...)\n"
-                      "  local parts = {}\n"
-                      "  for i = 1, select('#', ...) do parts[i] = tostring((select(i, ...))) end\n"
-                      "  log[#log + 1] = table.concat(parts, '|')\n"
-                      "end"),
-                  "");
-        mCapture.Clear();
-    }
-    void TearDown() override
-    {
-        ScriptManager::Shutdown();
-        PropertySet::UpdateAllPendingCallbacks();
-        DialogRunTest::TearDown();
-    }
-    static std::string Lua(const std::string& chunk) { return script_test::RunChunk(chunk); }
-    static std::vector<std::string> ScriptLog() { return script_test::GlobalStrings("log"); }
-};
 
 // The exchange-repeated callback is the named function called with the id;
 // a name is never run as script text.
