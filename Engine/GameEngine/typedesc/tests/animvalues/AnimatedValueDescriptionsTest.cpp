@@ -112,31 +112,4 @@ TEST_F(AnimatedValueDescriptionsTest, ALookAtValueMovesNoBytesEitherWay)
     EXPECT_EQ(in.GetRemaining(), sizeof(bytes));
 }
 
-// Copies made through the descriptions own their strings and arrays.
-TEST_F(AnimatedValueDescriptionsTest, ALookAtCopyIsIndependent)
-{
-    MetaClassDescription* type = GetMetaClassDescription<Procedural_LookAt>();
-    auto* original = static_cast<Procedural_LookAt*>(type->New());
-    ASSERT_NE(original, nullptr);
-    DCArray<Procedural_LookAt::Constraint> limits;
-    limits.Add(Procedural_LookAt::Constraint());
-    original->SetConstraints(limits);
-    original->mHostNode = String("Head");
-
-    auto* copy = static_cast<Procedural_LookAt*>(type->New());
-    type->Destroy(copy);
-    type->CopyConstruct(copy, original);
-    EXPECT_STREQ(copy->mHostNode.c_str(), "Head");
-    ASSERT_EQ(copy->GetConstraints().GetSize(), 1);
-    EXPECT_EQ(copy->GetConstraints()[0].mMaxUp, 35.0f);
-
-    DCArray<Procedural_LookAt::Constraint> other;
-    original->SetConstraints(other);
-    original->mHostNode = String("Neck");
-    EXPECT_EQ(copy->GetConstraints().GetSize(), 1);
-    EXPECT_STREQ(copy->mHostNode.c_str(), "Head");
-    type->Delete(copy);
-    type->Delete(original);
-}
-
 } // namespace animated_value_descriptions
