@@ -11,6 +11,9 @@ local function show(...)
   print(table.concat(parts, " "))
 end
 
+-- From here on each step starts in a frame's script update, before that
+-- frame's dialog update.
+Yield()
 print("-- requests that cannot run")
 show("both a dialog and a solo item:", DialogRun("talk", "Both"))
 show("neither:", DialogRun("talk", "nobody"))
@@ -55,6 +58,7 @@ end)
 show("the starter goes on")
 Yield()
 show("next frame")
+Yield()
 ThreadStart(function()
   DialogRunAndWait("talk", "Farewell")
   show("woken: stopped before it began")
