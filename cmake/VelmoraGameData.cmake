@@ -1,12 +1,14 @@
 # A game's data tree built from text sources with the project's own tools and
 # the test key: "X.prop.txt" becomes the property set "X.prop", "X.scene.txt"
 # the scene "X.scene", "X.chore.txt", "X.wbox.txt", "X.skl.txt", "X.anm.txt",
-# "X.d3dmesh.txt", "X.style.txt", "X.imap.txt", "X.landb.txt" and
-# "X.ptable.txt" the chore, walk boxes, skeleton, animation, mesh, style
-# guide, input mapper, language database and phoneme table of that name,
-# "X.dlog.txt" and "X.dss.txt" the node-graph dialog and the dialog system
-# settings, "X.idleprefs.txt" the idle slot defaults "X.prop" that the
-# engine's idle preference writer makes (velmora-idleprefs), "X.obj" the mesh
+# "X.d3dmesh.txt", "X.style.txt", "X.imap.txt", "X.landb.txt",
+# "X.langdb.txt" and "X.ptable.txt" the chore, walk boxes, skeleton,
+# animation, mesh, style guide, input mapper, node-graph or classic language
+# database and phoneme table of that name, "X.dlog.txt", "X.dlg.txt" and
+# "X.dss.txt" the node-graph dialog, the classic dialog resource and the
+# dialog system settings, "X.idleprefs.txt" the idle slot defaults "X.prop"
+# that the engine's idle preference writer makes (velmora-idleprefs), "X.obj"
+# the mesh
 # "X.d3dmesh", "X.wav.txt", "X.aud.txt" and "X.vox.txt" the sound files that
 # velmora-audio makes from the tone arguments they hold (BuildSoundFile.cmake),
 # "X.lua" the enciphered "X.lenc" with ENCIPHER_SCRIPTS, and any other file is
@@ -47,7 +49,7 @@ function(velmora_game_data source_dir out_dir label outputs_var)
     elseif(source MATCHES "\\.scene\\.txt$")
       set(make ${key_env} $<TARGET_FILE:velmora-scene> write ${input} ${out_dir}/${target_name})
       list(APPEND depends velmora-scene ${prop_outputs})
-    elseif(source MATCHES "\\.(chore|wbox|skl|anm|d3dmesh|style|imap|landb|ptable)\\.txt$")
+    elseif(source MATCHES "\\.(chore|wbox|skl|anm|d3dmesh|style|imap|landb|langdb|ptable)\\.txt$")
       # Chores, walk boxes, skeletons, animations, meshes, style guides, input
       # mappers, language databases and phoneme tables in the engine's own
       # text forms, each written by its tool.
@@ -61,10 +63,11 @@ function(velmora_game_data source_dir out_dir label outputs_var)
       set(tool_of_.style velmora-acting)
       set(tool_of_.imap velmora-imap)
       set(tool_of_.landb velmora-lang)
+      set(tool_of_.langdb velmora-lang)
       set(tool_of_.ptable velmora-ptable)
       set(make ${key_env} $<TARGET_FILE:${tool_of_${kind}}> write ${input} ${out_dir}/${target_name})
       list(APPEND depends ${tool_of_${kind}})
-    elseif(source MATCHES "\\.(dlog|dss)\\.txt$")
+    elseif(source MATCHES "\\.(dlog|dlg|dss)\\.txt$")
       string(REGEX REPLACE "\\.txt$" "" target_name ${source})
       set(verb write)
       if(source MATCHES "\\.dss\\.txt$")

@@ -1,8 +1,14 @@
 #pragma once
 
+#include <new>
+#include <string>
+
 #include "animation/chores/Chore.h"
+#include "core/memory/Heap.h"
 #include "core/text/String.h"
 #include "dialog/run/DialogManager.h"
+#include "meta/GetMetaClassDescription.h"
+#include "meta/MetaLifecycle.h"
 #include "propertyset/PropertySet.h"
 #include "resource/Handle.h"
 #include "resource/Ptr.h"
@@ -45,6 +51,20 @@ public:
 
     virtual void Pause() {}
     virtual void Resume() {}
+    virtual MetaClassDescription* GetMetaClassDescription() { return ::GetMetaClassDescription<DialogBaseInstance>(); }
+    virtual void* GetObjectAddress() { return this; }
+
+    // Described for reflection only: runs never make instances through it.
+    static const char* GetMetaTypeName()
+    {
+        static const std::string sName = std::string("DialogBaseInstance<") + T::GetMetaTypeName() + ">";
+        return sName.c_str();
+    }
+    static MetaClassDescription* DescribeMetaClass(MetaClassDescription* description)
+    {
+        description->mLifecycle = &kLifecycle;
+        return description;
+    }
 
     bool HasRuntimeState() const { return dialog_instance_state::HasState(mName); }
     // The state set, made (inheriting the kind's defaults) when absent; null
@@ -104,6 +124,8 @@ public:
     bool OwnsBackgroundChore() const { return mbOwnsBackgroundChore; }
 
 protected:
+    DialogBaseInstance() = default;
+
     // The kind's defaults when the dialog system has made them (never loaded
     // from a file here).
     Handle<PropertySet> DefaultProps() const
@@ -127,4 +149,42 @@ protected:
     bool mbPaused = false;
     int mPriority = 0;
     bool mbOwnsBackgroundChore = false;
+
+private:
+    static void* New()
+    {
+        void* memory = Heap::Alloc(sizeof(DialogBaseInstance));
+        return memory ? new (memory) DialogBaseInstance() : nullptr;
+    }
+    static void Construct(void* address)
+    {
+        if (address)
+            new (address) DialogBaseInstance();
+    }
+    // Element, name, run id, both flags, priority and ownership.
+    static void CopyConstruct(void* address, const void* source)
+    {
+        if (!address)
+            return;
+        const auto* from = static_cast<const DialogBaseInstance*>(source);
+        auto* to = new (address) DialogBaseInstance();
+        to->mpElement = from->mpElement;
+        to->mName = from->mName;
+        to->mRunId = from->mRunId;
+        to->mbBackgroundChoreStarted = from->mbBackgroundChoreStarted;
+        to->mbPaused = from->mbPaused;
+        to->mPriority = from->mPriority;
+        to->mbOwnsBackgroundChore = from->mbOwnsBackgroundChore;
+    }
+    static void GetDynamicClassDescription(void** object, MetaClassDescription** description)
+    {
+        if (!object || !*object)
+            return;
+        auto* typed = static_cast<DialogBaseInstance*>(*object);
+        *description = typed->GetMetaClassDescription();
+        *object = typed->GetObjectAddress();
+    }
+    static constexpr MetaLifecycleTable kLifecycle = {
+        &New,           &MetaLifecycle<DialogBaseInstance>::Delete,  &Construct,
+        &CopyConstruct, &MetaLifecycle<DialogBaseInstance>::Destroy, &GetDynamicClassDescription};
 };

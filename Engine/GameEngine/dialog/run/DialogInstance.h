@@ -15,6 +15,8 @@
 
 class DialogBranchInstance;
 class DialogDialogInstance;
+class DialogExchange;
+class DialogItem;
 class DialogItemInstance;
 class DialogResource;
 class PlaybackController;
@@ -118,6 +120,20 @@ public:
     const Handle<DialogResource>& GetResource() const { return mhResource; }
     int GetID() const { return mID.mID; }
     void SetID(int id) { mID.mID = id; }
+
+    // ---- what the scripts ask of the playing element instances
+    // (DialogInstanceScriptQueries.cpp); none without them ----
+    // The item being played: the solo item's, else the current item's.
+    Ptr<DialogItem> GetPlayingItem() const;
+    Ptr<DialogItem> GetSoloItem() const;
+    // The exchange at that item's current exchange index.
+    Ptr<DialogExchange> GetPlayingExchange() const;
+    Ptr<DialogExchange> GetSoloItemExchange() const;
+    Ptr<PlaybackController> GetCurrentItemController() const;
+    bool IsPlayingLine() const;
+    // Stores the branch as the jump target of the top branch of the active
+    // dialog, taken at its next update; false when there is no such branch.
+    bool SetJumpTarget(const String& branchName);
 
 private:
     int LookUpRunId() const;

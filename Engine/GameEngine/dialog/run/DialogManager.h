@@ -79,6 +79,8 @@ public:
     Ptr<DialogItem> GetPendingSoloItem(int runId) const;
     void AdvanceCurrentLine(int runId);
     void AdvanceAllCurrentLines();
+    // The running runs whose current item is playing a line.
+    int CountRunningLines() const;
 
     void SetExchangeRepeatedCallback(const String& functionName) { mExchangeRepeatedCallback = functionName; }
     const String& GetExchangeRepeatedCallback() const { return mExchangeRepeatedCallback; }

@@ -1,6 +1,8 @@
 // Scripts reach these functions only by name, so a misspelt or misplaced
 // registration breaks every game script that calls it.
 
+#include <algorithm>
+
 #include "script/bindings/ScriptBindingGroups.h"
 #include "scriptfunctions/tests/ScriptFunctionTestSupport.h"
 
@@ -95,6 +97,53 @@ protected:
                 "DlgAddCallbackDialogEnd",
                 "DlgSetCallbackNodeBegin",
                 "DlgSetCallbackNodeEnd"};
+    }
+    // The classic dialog group's running, control, choice and resource
+    // functions; its user-interface functions register after them.
+    static std::vector<std::string> ClassicDialogNames()
+    {
+        return {"DialogRun",
+                "DialogRunAndWait",
+                "DialogContinue",
+                "DialogContinueAndWait",
+                "DialogWait",
+                "DialogStop",
+                "DialogStopAll",
+                "DialogExists",
+                "DialogSetBranch",
+                "DialogJumpToBranch",
+                "DialogIsRunning",
+                "DialogGetCurrentID",
+                "DialogLineIsRunning",
+                "DialogIsSoloItemRunning",
+                "DialogAdvanceCurrentLine",
+                "DialogClearRuntimeState",
+                "DialogSanityCheck",
+                "DialogGetInstanceActiveDlgName",
+                "DialogGetCurPlaybackController",
+                "DialogGetPlaybackController",
+                "DialogSetChoreAgentRemap",
+                "DialogGetNumChoices",
+                "DialogSelectChoice",
+                "DialogGetChoiceDispText",
+                "DialogGetChoiceFirstLine",
+                "DialogGetChoiceName",
+                "DialogGetChoiceUserdata",
+                "DialogGetChoiceTexture",
+                "DialogIsSoloItemCutscene",
+                "DialogItemExitsDialog",
+                "DialogExchangeExitsDialog",
+                "DialogGetSoloItemChore",
+                "DialogGetAllNames",
+                "DialogGetText",
+                "DialogGetSoloItemUserdata",
+                "DialogGetSoloItemNumExchanges",
+                "DialogGetSoloItemNotes",
+                "DialogExchangeGetNumLines",
+                "DialogExchangeGetChore",
+                "DialogGetMissingChores",
+                "DialogSetDialogBackgroundChore",
+                "DialogSetBranchBackgroundChore"};
     }
     static std::vector<std::string> SaveNames()
     {
@@ -256,6 +305,7 @@ TEST_F(ScriptFunctionNamesTest, EachFunctionIsPublishedUnderItsNameFromItsGroup)
         {eScriptGroupSave, SaveNames()},
         {eScriptGroupHttp, HttpNames()},
         {eScriptGroupDlg, DlgNames()},
+        {eScriptGroupDialog, ClassicDialogNames()},
         {eScriptGroupSubtitle, SubtitleNames()},
         {eScriptGroupText, {"TextSet"}},
         {eScriptGroupIdle, IdleNames()},
@@ -305,6 +355,18 @@ TEST_F(ScriptFunctionNamesTest, HttpFunctionsAreRegisteredInTheirOrder)
 TEST_F(ScriptFunctionNamesTest, DlgFunctionsAreRegisteredInTheirOrder)
 {
     EXPECT_EQ(PublishedOrder(eScriptGroupDlg), DlgNames());
+}
+
+// The group's user-interface functions come from a file of their own, so
+// only the order of these is fixed here.
+TEST_F(ScriptFunctionNamesTest, ClassicDialogFunctionsAreRegisteredInTheirOrder)
+{
+    const std::vector<std::string> expected = ClassicDialogNames();
+    std::vector<std::string> published;
+    for (const std::string& name : PublishedOrder(eScriptGroupDialog))
+        if (std::find(expected.begin(), expected.end(), name) != expected.end())
+            published.push_back(name);
+    EXPECT_EQ(published, expected);
 }
 
 TEST_F(ScriptFunctionNamesTest, SubtitleFunctionsAreRegisteredInTheirOrder)
