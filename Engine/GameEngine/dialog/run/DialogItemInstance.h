@@ -48,6 +48,8 @@ public:
     int GetExchangeExitTrigger() const { return mExchangeExitTrigger; }
     const Ptr<PlaybackController>& GetController() const { return mpController; }
     bool IsItemStarted() const { return mbItemStarted; }
+    // An exchange began and has not ended.
+    bool IsExchangePlaying() const { return mbExchangeStarted && !mbExchangeDone && !mbFinished; }
 
     // ---- the exchange a visit plays (DialogItemPlayback.cpp) ----
     // -1 when the item has no exchanges; a stored index outside them reads
