@@ -24,8 +24,8 @@ print("-- a dialog begins at the next update")
 local first = DialogRun("talk.dlog", "GREETING", "start")
 show("queued:", first, DialogIsRunning(first), DialogIsRunning(), "current:", DialogGetCurrentID())
 Yield()
-show("begun and current:", DialogGetCurrentID() == first, DialogIsRunning(first), DialogLineIsRunning())
-show("over at once: active dialog", "\"" .. DialogGetInstanceActiveDlgName(first) .. "\"")
+show("begun and current, its line playing:", DialogGetCurrentID() == first, DialogIsRunning(first), DialogLineIsRunning())
+show("playing its enter item: active dialog", "\"" .. DialogGetInstanceActiveDlgName(first) .. "\"")
 Yield()
 show("gone:", DialogIsRunning(first), DialogGetCurrentID(), DialogIsRunning())
 
@@ -73,7 +73,7 @@ ThreadStart(function()
   order[#order + 1] = "waited"
 end)
 order[#order + 1] = "after the thread began"
-show("a wait on a run that is over but not yet gone:", DialogIsRunning(over), table.concat(order, ", "))
+show("a wait on a run still playing sleeps:", DialogIsRunning(over), table.concat(order, ", "))
 Yield()
 order = {}
 ThreadStart(function()
