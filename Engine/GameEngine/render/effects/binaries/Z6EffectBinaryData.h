@@ -56,6 +56,13 @@ public:
         int32_t mParameter = 0; // a texture parameter id
         Z6SamplerStateBlock mStateBlock;
         Z6SamplerStateBlock mStateMask;
+
+        // What an array of them appends without a value: both blocks the
+        // engine's default block.
+        static SamplerState MakeArrayElementDefault()
+        {
+            return {0, Z6SamplerStateBlock::GetDefaultBlock(), Z6SamplerStateBlock::GetDefaultBlock()};
+        }
     };
     struct Pass {
         BinaryBuffer mVertexProgram;

@@ -361,10 +361,7 @@ KindShape ShapeOf(Kind kind)
     case Kind::ePlainArray: return {0, {"mSize", "mCapacity"}, {15, 20}};
     case Kind::eMap: return {0x100, {"Baseclass_ContainerInterface"}, {9, 15, 20}};
     case Kind::eSet: return {0x100, {"Baseclass_ContainerInterface"}, {20}};
-    case Kind::eHandle:
-        // Operation 48 joins from the animated values' handle-mixer rows,
-        // after the handle's own operations and before operation 7.
-        return {0x20004, {"Baseclass_HandleBase"}, {7, 48, 54, 10, 24, 13, 6, 9, 15, 20}};
+    case Kind::eHandle: return {0x20004, {"Baseclass_HandleBase"}, {7, 54, 10, 48, 24, 13, 6, 9, 15, 20}};
     case Kind::eHandleLock: return {0x4, {}, {6, 9, 10, 23, 15, 20}};
     }
     return {};
