@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "containers/ArrayBlock.h"
+#include "containers/ArrayElementDefault.h"
 #include "containers/ContainerInterface.h"
 #include "core/memory/Heap.h"
 #include "core/seams/MetaTypeSeam.h"
@@ -120,7 +121,7 @@ public:
         while (mSize > count)
             mpStorage[--mSize].~T();
         for (; mSize < count; ++mSize)
-            new (&mpStorage[mSize]) T();
+            new (&mpStorage[mSize]) T(ArrayElementDefault<T>::Make());
     }
 
     void ClearElements() override { DestroyAll(); }
@@ -141,8 +142,10 @@ public:
     {
         if (index < 0 || index > mSize)
             return;
-        if (!AddDefault(4))
+        if (mSize == mCapacity && !Grow(4))
             return;
+        new (&mpStorage[mSize]) T(ArrayElementDefault<T>::Make());
+        ++mSize;
         for (int j = mSize - 1; j > index; --j)
             mpStorage[j] = mpStorage[j - 1];
         SetElement(index, key, value, valueDescription);
@@ -155,7 +158,7 @@ public:
         if (value)
             mpStorage[index] = *static_cast<const T*>(value);
         else
-            mpStorage[index] = T();
+            mpStorage[index] = ArrayElementDefault<T>::Make();
     }
 
     // Reflection operations, defined with the container descriptions in meta/.

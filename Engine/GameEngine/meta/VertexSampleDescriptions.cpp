@@ -51,11 +51,10 @@ MetaOpResult SerializeRecord(void* object, MetaClassDescription* description, Me
     if (members == eMetaOp_Fail || stream->HasFailed())
         return eMetaOp_Fail;
     const int64_t bytes = int64_t(count) * size;
-    if (size < 0 || size > Z6VertexSampleDataBase::kMaxVertSize) {
-        // Sampling sizes its blocks by the vertex size even when the file
-        // brings no vertices.
-        ConsolePrintf(0, nullptr, "Z6VertexSampleDataBase: vertices of %d bytes are refused (at most %d)\n", size,
-                      Z6VertexSampleDataBase::kMaxVertSize);
+    if (size != Z6VertexSampleDataBase::kPointSize) {
+        // Refused even without vertices: blocks made from this one keep its size.
+        ConsolePrintf(0, nullptr, "Z6VertexSampleDataBase: vertices of %d bytes are refused (they are %d)\n", size,
+                      Z6VertexSampleDataBase::kPointSize);
         stream->SetFailed();
         record->ReplaceData(0, oldSize);
         return eMetaOp_Fail;

@@ -8,6 +8,7 @@
 #include "meta/MetaStream.h"
 #include "meta/MetaTypeName.h"
 #include "resource/HandleBase.h"
+#include "resource/seams/HandleValueSeam.h"
 
 // A handle bound to resource type T: a name given to it finds or makes the
 // cache record with T's description.
@@ -60,10 +61,18 @@ public:
         return eMetaOp_NotImplemented;
     }
 
+    // Operation 48: a computed value of handles to T, made by the animated
+    // values through their seam.
+    static MetaOpResult MetaOperation_CreateComputedValue(void*, MetaClassDescription*, MetaMemberDescription*,
+                                                          void* pUserData)
+    {
+        return HandleValueSeam<T>::Get().CreateComputedValue(pUserData);
+    }
+
     static MetaClassDescription* DescribeMetaClass(MetaClassDescription* d)
     {
         static MetaMemberDescription sBase;
-        static MetaOperationDescription sOperations[8];
+        static MetaOperationDescription sOperations[9];
         d->mFlags |= eMetaClass_BuiltInValue | eMetaClass_Handle;
         d->mLifecycle = &MetaLifecycle<Handle>::kTable;
         d->AddMember(&sBase, "Baseclass_HandleBase", 0, eMetaMember_BaseClass, &GetMetaClassDescription<HandleBase>);
@@ -74,8 +83,9 @@ public:
         d->InstallSpecializedOperation(&sOperations[4], eMetaOpLoadDependentResources,
                                        &HandleBase::MetaOperation_LoadDependentResources);
         d->InstallSpecializedOperation(&sOperations[5], eMetaOpGetObjectName, &HandleBase::MetaOperation_GetObjectName);
-        d->InstallSpecializedOperation(&sOperations[6], eMetaOpFromString, &HandleBase::MetaOperation_FromString);
-        d->InstallSpecializedOperation(&sOperations[7], eMetaOpPreloadAtTime, &HandleBase::MetaOperation_PreloadAtTime);
+        d->InstallSpecializedOperation(&sOperations[6], eMetaOpCreateComputedValue, &MetaOperation_CreateComputedValue);
+        d->InstallSpecializedOperation(&sOperations[7], eMetaOpFromString, &HandleBase::MetaOperation_FromString);
+        d->InstallSpecializedOperation(&sOperations[8], eMetaOpPreloadAtTime, &HandleBase::MetaOperation_PreloadAtTime);
         return d;
     }
 };

@@ -65,6 +65,15 @@ bool SkeletonPoseValue::IsConsistent() const
     return true;
 }
 
+bool SkeletonPoseValue::HasOrderedTimes() const
+{
+    for (int i = 1; i < mSamples.GetSize(); ++i) {
+        if (!(mSamples[i].mTime >= mSamples[i - 1].mTime))
+            return false;
+    }
+    return true;
+}
+
 MetaOpResult SkeletonPoseValue::Serialize(AnimationValueSerializeContext* context, int groupWord)
 {
     MetaStream* stream = context ? context->mpStream : nullptr;
@@ -76,20 +85,23 @@ MetaOpResult SkeletonPoseValue::Serialize(AnimationValueSerializeContext* contex
         mBones.ClearElements();
         mSamples.ClearElements();
         mFastBoneCount = 0;
-        mpCachedSkeleton = nullptr;
+        mBoundSkeletonSerial = 0;
     }
     const MetaOpResult result = AnimationValueInterfaceBase::Serialize(context, groupWord);
     if (!reading)
         return result;
     const bool ended = stream->HasFailed();
-    if (ended || !IsConsistent()) {
+    const bool consistent = !ended && IsConsistent();
+    if (!consistent || !HasOrderedTimes()) {
         if (ended)
             context->Refuse("SkeletonPoseValue", "its stream ends before the value does");
-        else
+        else if (!consistent)
             context->Refuse("SkeletonPoseValue",
                             String::Format("its keys do not hold one entry for each of its %d bones (%d fast)",
                                            mBones.GetSize(), mFastBoneCount)
                                 .c_str());
+        else
+            context->Refuse("SkeletonPoseValue", "its key times run backwards");
         mBones.ClearElements();
         mSamples.ClearElements();
         mFastBoneCount = 0;
@@ -100,11 +112,12 @@ MetaOpResult SkeletonPoseValue::Serialize(AnimationValueSerializeContext* contex
 
 void SkeletonPoseValue::ResolveBones(const Skeleton* skeleton)
 {
-    if (skeleton == mpCachedSkeleton)
+    const uint64_t serial = skeleton ? skeleton->mSerial.Get() : 0;
+    if (serial == mBoundSkeletonSerial)
         return;
     for (BoneEntry& bone : mBones)
         bone.mSkeletonIndex = skeleton ? skeleton->FindEntry(bone.mName) : -1;
-    mpCachedSkeleton = skeleton;
+    mBoundSkeletonSerial = serial;
 }
 
 void SkeletonPoseValue::SampleBones(float x, Transform* bones) const
@@ -135,7 +148,12 @@ void SkeletonPoseValue::SampleBones(float x, Transform* bones) const
     }
     const SkeletonPoseValue::Sample& left = keys[lo];
     const SkeletonPoseValue::Sample& right = keys[lo + 1];
-    const float u = (x - left.mTime) * left.mRecipTimeToNextSample;
+    // The stored spacing is not trusted: the blend stays between the two keys.
+    float u = (x - left.mTime) * left.mRecipTimeToNextSample;
+    if (!(u > 0.0f))
+        u = 0.0f;
+    else if (u > 1.0f)
+        u = 1.0f;
 
     // Fast bones: a sign-corrected linear blend of the rotations, not normalised.
     for (int j = 0; j < fast; ++j) {

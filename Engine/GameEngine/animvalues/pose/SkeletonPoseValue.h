@@ -14,8 +14,10 @@ class Skeleton;
 // per bone. The first mFastBoneCount bones blend linearly from mFastValues;
 // the others carry a tangent mode per key in mValues and follow the key
 // curves' rules. ComputeValue writes a SkeletonPose, matching bones to the
-// pose's skeleton by name once per skeleton; bones the skeleton lacks are
-// skipped. Loading refuses a value whose keys do not hold one entry per bone.
+// pose's skeleton by name once per skeleton (known by its serial, so a later
+// skeleton at a freed one's address is matched anew); bones the skeleton
+// lacks are skipped. Loading refuses a value whose keys do not hold one entry
+// per bone or run backwards in time.
 class SkeletonPoseValue : public AnimationValueInterfaceBase {
 public:
     struct BoneEntry {
@@ -70,6 +72,8 @@ public:
     // True when every key holds mFastBoneCount fast transforms and an entry
     // for each other bone.
     bool IsConsistent() const;
+    // True when no key's time is below the one before (nor unordered).
+    bool HasOrderedTimes() const;
 
     static const char* GetMetaTypeName() { return "SkeletonPoseValue"; }
     static MetaClassDescription* DescribeMetaClass(MetaClassDescription* description);
@@ -79,5 +83,7 @@ private:
     // The pose at `time`, one transform per bone of mBones, into `bones`.
     void SampleBones(float time, Transform* bones) const;
 
-    const Skeleton* mpCachedSkeleton = nullptr;
+    // The serial of the skeleton the bones' indices were worked out for, 0
+    // for none. Copies keep it with the indices.
+    uint64_t mBoundSkeletonSerial = 0;
 };

@@ -10,6 +10,7 @@
 #include "meta/GetMetaClassDescription.h"
 #include "meta/MetaOperationId.h"
 #include "resource/Handle.h"
+#include "resource/seams/HandleValueSeam.h"
 
 // The four drivers this library adds to the start-up registration of types
 // (RegisterAnimValuesTypes runs them in the pass's order: the two operation
@@ -44,14 +45,32 @@ void InstallHandleMixerOperation()
                                                               &MetaOperation_CreateHandleMixer);
 }
 
-// Per resource type R: R's description, Handle<R>'s, and operations 48
-// (create a computed value) and 7 (create an animation mixer) on Handle<R>,
-// installed also when the handle's description was built before.
+// Operation 48 of Handle<R>, which the handle's own description lists: a
+// ComputedValueDerived<Handle<R>>.
+template <class R>
+class HandleComputedValues final : public HandleValueSeam<R> {
+public:
+    MetaOpResult CreateComputedValue(void* pUserData) override
+    {
+        return MetaOperation_CreateComputedValue<Handle<R>>(nullptr, nullptr, nullptr, pUserData);
+    }
+
+    static void Install()
+    {
+        static HandleComputedValues sInstance;
+        HandleValueSeam<R>::Install(&sInstance);
+    }
+};
+
+// Per resource type R: R's description, Handle<R>'s, its computed values
+// (operation 48, through the handle's seam) and operation 7 (create an
+// animation mixer) on Handle<R>, installed also when the handle's
+// description was built before.
 template <class R>
 void RegisterHandleMixerMetaClass()
 {
     GetMetaClassDescription<R>();
-    InstallComputedValueOperation<Handle<R>>();
+    HandleComputedValues<R>::Install();
     InstallHandleMixerOperation<Handle<R>>();
 }
 

@@ -6,8 +6,7 @@ namespace {
 
 float Coordinate(const Z6VertexSampleDataBase* point, int32_t vertex, int c)
 {
-    if (!point || vertex >= point->mNumVerts || !point->GetData() ||
-        point->mVertSize < Z6VertexSampleDataBase::kPointSize)
+    if (!point || vertex >= point->mNumVerts || !point->GetData() || !point->HasPointVertices())
         return 0.0f;
     return point->GetVertex(vertex)[c];
 }
@@ -16,10 +15,12 @@ float Coordinate(const Z6VertexSampleDataBase* point, int32_t vertex, int c)
 
 bool EvaluateVertices(Z6VertexSampleDataBase& out, const Z6VertexSampleDataBase* const points[4], float fraction)
 {
+    if (!out.HasPointVertices())
+        return false;
     const int32_t n = points[1] ? points[1]->mNumVerts : 0;
     if (!out.Resize(n))
         return false;
-    if (n == 0 || out.mVertSize < Z6VertexSampleDataBase::kPointSize)
+    if (n == 0)
         return true;
     const float t = std::clamp(fraction, 0.0f, 1.0f);
     for (int32_t v = 0; v < n; ++v) {

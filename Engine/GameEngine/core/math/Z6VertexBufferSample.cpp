@@ -44,9 +44,8 @@ bool CombineSamples(Z6VertexSampleDataBase& destination, const Z6VertexSampleDat
     const int32_t n = source.mNumVerts;
     if (n < 1 || firstVertex < 0 || !source.GetData())
         return true;
-    if (source.mVertSize < Z6VertexSampleDataBase::kPointSize ||
-        destination.mVertSize < Z6VertexSampleDataBase::kPointSize)
-        return true;
+    if (!source.HasPointVertices() || !destination.HasPointVertices())
+        return false;
     // Callers that start past vertex 0 size the destination beforehand; one
     // that did not still never writes past its end.
     const int64_t needed = int64_t(firstVertex) + n;
@@ -54,18 +53,8 @@ bool CombineSamples(Z6VertexSampleDataBase& destination, const Z6VertexSampleDat
         return false;
     if (destination.mNumVerts < needed && !destination.Resize(int32_t(needed)))
         return false;
-    constexpr int32_t kPoint = Z6VertexSampleDataBase::kPointSize;
-    if (source.mVertSize == kPoint && destination.mVertSize == kPoint) {
-        float* d = destination.GetVertex(firstVertex);
-        CombinePacked(d, d, source.GetVertex(0), int64_t(n) * 3, combine);
-        return true;
-    }
-    for (int32_t k = 0; k < n; ++k) {
-        float* d = destination.GetVertex(firstVertex + k);
-        const float* s = source.GetVertex(k);
-        for (int c = 0; c < 3; ++c)
-            d[c] = combine(d[c], s[c]);
-    }
+    float* d = destination.GetVertex(firstVertex);
+    CombinePacked(d, d, source.GetVertex(0), int64_t(n) * 3, combine);
     return true;
 }
 
@@ -135,10 +124,12 @@ void Z6PositionSampleData::AddWeighted(Z6VertexSampleDataBase& destination, cons
     CombinePacked(d, d, source.GetVertex(first), int64_t(count) * 3, AddWeightedBy(weight));
 }
 
-void Z6NormalSampleData::Normalize(Z6VertexSampleDataBase& data)
+bool Z6NormalSampleData::Normalize(Z6VertexSampleDataBase& data)
 {
-    if (data.mVertSize < Z6VertexSampleDataBase::kPointSize || !data.GetData())
-        return;
+    if (!data.HasPointVertices())
+        return false;
+    if (!data.GetData())
+        return true;
     for (int32_t i = 0; i < data.mNumVerts; ++i) {
         float* v = data.GetVertex(i);
         const float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
@@ -148,4 +139,5 @@ void Z6NormalSampleData::Normalize(Z6VertexSampleDataBase& data)
         v[1] = v[1] / length;
         v[2] = v[2] / length;
     }
+    return true;
 }

@@ -11,8 +11,9 @@
 // destination is the record written; n is the source's vertex count. Nothing
 // happens when n < 1; a destination with fewer than first + n vertices grows
 // first (new vertices zero), so a write at a start vertex never runs past its
-// end. Records whose vertices are narrower than three floats are left alone.
-// Each returns false when the destination could not grow.
+// end. Each returns false, the destination untouched, when either record's
+// vertices are not three floats, and false when the destination could not
+// grow.
 struct Z6PositionSampleData {
     // d += weight x (s - d) on vertices first .. first + n - 1.
     static bool Blend(Z6VertexSampleDataBase& destination, const Z6VertexSampleDataBase& source, float weight,
@@ -47,7 +48,8 @@ struct Z6PositionSampleData {
 // length afterwards.
 struct Z6NormalSampleData : Z6PositionSampleData {
     // Every vertex divided by its length; vertices shorter than 1e-20 stay.
-    static void Normalize(Z6VertexSampleDataBase& data);
+    // False, the record untouched, when its vertices are not three floats.
+    static bool Normalize(Z6VertexSampleDataBase& data);
 };
 
 // A vertex sample: one counted reference to shared vertex data, or none (the

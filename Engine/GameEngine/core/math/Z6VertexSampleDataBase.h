@@ -15,11 +15,10 @@
 class Z6VertexSampleDataBase {
 public:
     static constexpr TypePoolCounts kBlockPool = {"Z6VertexSampleDataBase", 512, 512};
+    // Every vertex is three floats. A record of another size (only a damaged
+    // file could bring one) is refused where it is read, blended or
+    // normalised.
     static constexpr int32_t kPointSize = 12;
-    // The widest vertex a stored sample may have: wider than any vertex
-    // layout (three floats are all a sample uses), so a larger size read
-    // from a file is junk, whatever the vertex count.
-    static constexpr int32_t kMaxVertSize = 256;
 
     // A record without vertices and without references; null when the pool
     // gives nothing.
@@ -49,6 +48,7 @@ public:
     float* GetVertex(int32_t i) { return reinterpret_cast<float*>(mpData + int64_t(i) * mVertSize); }
     const float* GetVertex(int32_t i) const { return reinterpret_cast<const float*>(mpData + int64_t(i) * mVertSize); }
     int64_t GetByteSize() const { return int64_t(mNumVerts) * mVertSize; }
+    bool HasPointVertices() const { return mVertSize == kPointSize; }
 
     // Same vertex count and size and the same bytes.
     bool operator==(const Z6VertexSampleDataBase& other) const;

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "Install/EngineInstall.h"
@@ -113,4 +115,26 @@ TEST_F(VertexSampleDescriptionsTest, SizesTheBytesCannotHoldAreRefusedBeforeAllo
     ASSERT_EQ(mCapture.Lines().size(), 4u);
     EXPECT_EQ(mCapture.Lines()[0].text,
               "Z6VertexSampleDataBase: 1000000 vertices of 12 bytes cannot be read from the 4 bytes left");
+}
+
+// Vertices are three floats: a record of another size fails to load with one
+// line, whether or not it brings vertices, and the sample keeps none.
+TEST_F(VertexSampleDescriptionsTest, AnotherVertexSizeFailsToLoadWithOneLine)
+{
+    for (auto sizes : {std::pair<int32_t, int32_t>{1, 16}, {1, 4}, {0, 0}, {0, 24}}) {
+        Bytes bytes;
+        Put<int32_t>(bytes, sizes.first);
+        Put<int32_t>(bytes, sizes.second);
+        for (int32_t i = 0; i < sizes.first * sizes.second / 4; ++i)
+            Put<float>(bytes, 1.0f);
+        mCapture.Clear();
+        PositionSample sample;
+        RecordReader reader(bytes);
+        EXPECT_EQ(Serialize(sample, reader.mStream), eMetaOp_Fail) << sizes.second;
+        EXPECT_TRUE(reader.mStream.HasFailed());
+        EXPECT_EQ(sample.GetVertexCount(), 0);
+        ASSERT_EQ(mCapture.Lines().size(), 1u) << sizes.second;
+        EXPECT_EQ(mCapture.Lines()[0].text, "Z6VertexSampleDataBase: vertices of " + std::to_string(sizes.second) +
+                                                " bytes are refused (they are 12)");
+    }
 }

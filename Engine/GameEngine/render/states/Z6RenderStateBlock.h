@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+class MetaClassDescription;
+
 // The fixed-function state of a draw (depth, culling, alpha test, blending,
 // colour writes, stencil, depth bias): 27 small fields packed into three
 // words, so a state is copied, compared, merged and hashed as integers.
@@ -149,6 +151,11 @@ public:
     // h = (h * 16777619) ^ width for each field width in order: the last step
     // of the effect state hash, so saved effects follow the layout.
     static void LayoutHash(uint32_t& h);
+
+    // Member "mData", stored as an SArray<unsigned long,3>; New and Construct
+    // make the default block.
+    static const char* GetMetaTypeName() { return "Z6RenderStateBlock"; }
+    static MetaClassDescription* DescribeMetaClass(MetaClassDescription* description);
 };
 
 inline constexpr std::array<Z6RenderStateBlock::FieldLayout, Z6RenderStateBlock::eRSFieldCount>

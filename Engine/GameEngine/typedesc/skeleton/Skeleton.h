@@ -7,6 +7,7 @@
 #include "core/math/Quaternion.h"
 #include "core/math/Transform.h"
 #include "core/math/Vector3.h"
+#include "core/object/ObjectSerial.h"
 #include "core/text/String.h"
 #include "core/text/Symbol.h"
 #include "meta/Flags.h"
@@ -64,4 +65,7 @@ public:
     // translation data for this object; never stored.
     bool mbHomogeneousInfoComputed = false;
     DCArray<Entry> mEntries;
+    // Identifies this skeleton to the caches of bone indices worked out for
+    // it (pose values); never stored.
+    ObjectSerial mSerial;
 };

@@ -456,5 +456,5 @@ TEST_F(CompressedKeysTest, AVertexSizeNoVertexHasIsRefusedWhateverTheCount)
     EXPECT_EQ(list.mNumKeys, 0);
     ASSERT_EQ(mCapture.Lines().size(), 1u) << mCapture.Text();
     EXPECT_EQ(mCapture.Lines()[0].text,
-              "Z6VertexSampleDataBase: vertices of 1866727231 bytes are refused (at most 256)");
+              "Z6VertexSampleDataBase: vertices of 1866727231 bytes are refused (they are 12)");
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <new>
 
 #include "../support/KeyStreamReading.h"
 #include "animvalues/keyframes/TangentMode.h"
@@ -281,4 +282,104 @@ TEST_F(SkeletonPoseValueTest, LoadingChecksEveryKeyAgainstTheBones)
         SkeletonPoseValue read;
         EXPECT_NE(reader.Read(read), eMetaOp_Succeed) << cut;
     }
+}
+
+// A copy holds its own keys and indices: sampling it against another
+// skeleton binds the copy alone.
+TEST_F(SkeletonPoseValueTest, CopiesKeepTheirSamplesAndRebindAlone)
+{
+    SkeletonPoseValue value = TwoBoneValue("head", At(1, 0, 0), At(3, 0, 0));
+    SkeletonPose pose = NewPose();
+    value.ComputeValue(&pose, 0.0f, mWeights);
+    ASSERT_EQ(value.mBones[1].mSkeletonIndex, 2);
+
+    SkeletonPoseValue copy(value);
+    ASSERT_EQ(copy.mSamples.GetSize(), 2);
+    EXPECT_NE(copy.mSamples[1].mFastValues.begin(), value.mSamples[1].mFastValues.begin());
+    EXPECT_EQ(copy.mSamples[1].mFastValues[0].mTrans, Vector3(3, 0, 0));
+    EXPECT_EQ(copy.mSamples[1].mValues[0].mValue.mTrans, Vector3(2, 0, 0));
+    EXPECT_EQ(copy.mBones[1].mSkeletonIndex, 2);
+
+    Skeleton other;
+    for (const char* name : {"head", "spine"})
+        other.mEntries.AddDefault()->mJointName = Symbol(name);
+    SkeletonPose otherPose(&other);
+    ASSERT_TRUE(otherPose.AllocateWithAdditive());
+    copy.ComputeValue(&otherPose, 2.0f, mWeights);
+    EXPECT_EQ(otherPose.mpTransforms[0].mTrans, Vector3(2, 0, 0)); // head
+    EXPECT_EQ(otherPose.mpTransforms[1].mTrans, Vector3(3, 0, 0)); // spine
+    EXPECT_EQ(copy.mBones[1].mSkeletonIndex, 0);
+    EXPECT_EQ(value.mBones[1].mSkeletonIndex, 2);
+}
+
+// A skeleton made where a freed one was, with fewer bones, is matched by name
+// again: nothing lands at the old indices.
+TEST_F(SkeletonPoseValueTest, ASkeletonAtAFreedOnesAddressIsBoundAnew)
+{
+    SkeletonPoseValue value = TwoBoneValue("head", At(1, 0, 0), At(3, 0, 0));
+    alignas(Skeleton) unsigned char storage[sizeof(Skeleton)];
+    auto* first = new (storage) Skeleton;
+    for (const char* name : {"root", "spine", "head"})
+        first->mEntries.AddDefault()->mJointName = Symbol(name);
+    {
+        SkeletonPose pose(first);
+        ASSERT_TRUE(pose.AllocateWithAdditive());
+        value.ComputeValue(&pose, 0.0f, mWeights);
+        EXPECT_EQ(pose.mpTransforms[2].mTrans, Vector3(0, 0, 0));
+    }
+    first->~Skeleton();
+
+    auto* second = new (storage) Skeleton;
+    second->mEntries.AddDefault()->mJointName = Symbol("head");
+    SkeletonPose pose(second);
+    ASSERT_TRUE(pose.AllocateWithAdditive());
+    value.ComputeValue(&pose, 2.0f, mWeights);
+    EXPECT_EQ(pose.mpTransforms[0].mTrans, Vector3(2, 0, 0));
+    EXPECT_EQ(pose.mContributionState, SkeletonPose::eCoverage_All);
+    EXPECT_EQ(value.mBones[0].mSkeletonIndex, -1);
+    EXPECT_EQ(value.mBones[1].mSkeletonIndex, 0);
+    second->~Skeleton();
+}
+
+// Spacings read from a file are not trusted: any stored value samples
+// between the two keys.
+TEST_F(SkeletonPoseValueTest, AStoredSpacingFarOutOfRangeSamplesWithinItsKeys)
+{
+    struct Case {
+        float recip;
+        float expectedX; // fast bone, keys at x 0 and 4
+    };
+    const Case cases[] = {{1e30f, 4.0f}, {-1e30f, 0.0f}, {std::nanf(""), 0.0f}, {0.5f, 2.0f}};
+    for (const Case& c : cases) {
+        SkeletonPoseValue value = TwoBoneValue("head", At(0, 0, 0), At(4, 0, 0));
+        value.mSamples[0].mRecipTimeToNextSample = c.recip;
+        MetaStreamMemory written;
+        AnimationValueSerializeContext writeContext;
+        writeContext.mpStream = &written;
+        ASSERT_EQ(value.Serialize(&writeContext, 0), eMetaOp_Succeed);
+        ValueBlockReader reader(written.GetBytes(), 0, false);
+        SkeletonPoseValue read;
+        ASSERT_EQ(reader.Read(read), eMetaOp_Succeed) << c.recip;
+        SkeletonPose pose = NewPose();
+        read.ComputeValue(&pose, 1.0f, mWeights);
+        EXPECT_EQ(pose.mpTransforms[1].mTrans.x, c.expectedX) << c.recip;
+        EXPECT_GE(pose.mpTransforms[2].mTrans.x, 0.0f) << c.recip;
+        EXPECT_LE(pose.mpTransforms[2].mTrans.x, 2.0f) << c.recip;
+    }
+}
+
+TEST_F(SkeletonPoseValueTest, KeysRunningBackwardsAreRefusedAtLoad)
+{
+    SkeletonPoseValue value = TwoBoneValue("head", At(0, 0, 0), At(4, 0, 0));
+    value.mSamples[1].mTime = -1.0f;
+    MetaStreamMemory written;
+    AnimationValueSerializeContext writeContext;
+    writeContext.mpStream = &written;
+    ASSERT_EQ(value.Serialize(&writeContext, 0), eMetaOp_Succeed);
+    mCapture.Clear();
+    ValueBlockReader reader(written.GetBytes(), 0, false);
+    SkeletonPoseValue read;
+    EXPECT_EQ(reader.Read(read), eMetaOp_Fail);
+    EXPECT_EQ(mCapture.Text(), "SkeletonPoseValue: its key times run backwards\n");
+    EXPECT_TRUE(read.mSamples.IsEmpty());
 }

@@ -162,13 +162,16 @@ TEST_F(AnimatedValueRegistrationTest, AHandleBuiltBeforeKeepsItsDescriptionAndGe
     const std::vector<std::string> members = Members(handle);
     std::set<int> operations = Operations(handle);
     ASSERT_EQ(operations.count(eMetaOpCreateAnimationMixer), 0u);
-    ASSERT_EQ(operations.count(eMetaOpCreateComputedValue), 0u);
+    // Operation 48 is the handle's own, in its place; the row makes it work.
+    ASSERT_EQ(operations.count(eMetaOpCreateComputedValue), 1u);
     RegisterHandleMixerMetaClasses();
     EXPECT_EQ(GetMetaClassDescription<Handle<Skeleton>>(), handle);
     EXPECT_EQ(Members(handle), members);
     operations.insert(eMetaOpCreateAnimationMixer);
-    operations.insert(eMetaOpCreateComputedValue);
     EXPECT_EQ(Operations(handle), operations);
+    ComputedValueBase* computed = CreateComputedValue(handle);
+    EXPECT_NE(computed, nullptr);
+    delete computed;
 
     // Until playback exists no mixer is made; a non-zero selector asks for none.
     CreateAnimationMixerInfo info;

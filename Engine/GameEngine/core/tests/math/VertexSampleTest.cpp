@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "core/math/Vector3.h"
@@ -191,4 +192,35 @@ TEST(VertexSampleTest, TheInterpolatorRunsTheSegmentBetweenTheMiddlePoints)
     const Z6VertexSampleDataBase* data = out.GetData();
     ASSERT_TRUE(segment.Evaluate(out, 0.0f));
     EXPECT_EQ(out.GetData(), data);
+}
+
+// A record whose vertices are not three floats is refused by every writer,
+// in either role, and nothing is read from it or written to it.
+TEST(VertexSampleTest, ARecordOfAnotherVertexSizeIsNeitherBlendedNorNormalised)
+{
+    for (int32_t size : {8, 16}) {
+        NormalSample odd;
+        ASSERT_TRUE(odd.MakeWritable()->ReplaceData(2, size));
+        std::vector<uint8_t> bytes(size_t(2 * size), 0x40);
+        std::memcpy(odd.GetData()->GetData(), bytes.data(), bytes.size());
+        const NormalSample good = MakeSample<NormalSample>({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}});
+
+        NormalSample into = good;
+        EXPECT_FALSE(into.Blend(odd, 0.5f)) << size;
+        EXPECT_EQ(Points(into), Points(good)) << size;
+        EXPECT_FALSE(odd.Blend(good, 0.5f)) << size;
+        EXPECT_FALSE(odd.Accumulate(good)) << size;
+        EXPECT_FALSE(Z6NormalSampleData::Normalize(*odd.GetData())) << size;
+        EXPECT_EQ(odd.GetVertexCount(), 2) << size;
+        EXPECT_EQ(std::memcmp(odd.GetData()->GetData(), bytes.data(), bytes.size()), 0) << size;
+
+        // The four-point segment reads none of its vertices (they count as
+        // a sample's missing ones, zero) and writes none.
+        NormalSample out, expected;
+        EXPECT_TRUE(VertexSampleInterpolator<NormalSample>(odd, good, good, odd).Evaluate(out, 0.5f)) << size;
+        ASSERT_TRUE(VertexSampleInterpolator<NormalSample>(NormalSample(), good, good, NormalSample())
+                        .Evaluate(expected, 0.5f));
+        EXPECT_EQ(Points(out), Points(expected)) << size;
+        EXPECT_FALSE(VertexSampleInterpolator<NormalSample>(good, good, good, good).Evaluate(odd, 0.5f)) << size;
+    }
 }

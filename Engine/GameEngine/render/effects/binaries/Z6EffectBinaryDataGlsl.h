@@ -8,5 +8,10 @@
 class Z6EffectBinaryDataGlsl : public Z6EffectBinaryDataCg {
 public:
     Z6Effect* CreateEffect(Z6EffectBinary& binary) override;
+    MetaClassDescription* GetMetaClassDescription() override;
     bool Serialize(MetaStream& stream) override;
+
+    // Described as the bytecode kind is: the base's members and nothing more.
+    static const char* GetMetaTypeName() { return "Z6EffectBinaryDataGlsl"; }
+    static MetaClassDescription* DescribeMetaClass(MetaClassDescription* description);
 };

@@ -96,6 +96,9 @@ TEST_F(ElementDefaultsTest, EachElementRecordStoresItsDefault)
     ExpectArrayDefault<bool>("bool", true, [](bool v) { return v == false; });
     ExpectArrayDefault<float>("float", 2.5f, [](float v) { return v == 0.0f; });
     ExpectArrayDefault<int>("int", 3, [](int v) { return v == 0; });
+    // Opaque black, not the colour type's own all-zero default.
+    ExpectArrayDefault<Color>("Color", Color(1, 0, 0, 0.5f),
+                              [](const Color& c) { return c == Color(0.0f, 0.0f, 0.0f, 1.0f); });
     ExpectArrayDefault<Transform>("Transform", Moved(), IsIdentity);
     ExpectArrayDefault<String>("String", String("text"), [](const String& s) { return s.empty(); });
 
@@ -124,6 +127,12 @@ TEST_F(ElementDefaultsTest, EachElementRecordStoresItsDefault)
         });
 
     using Cg = Z6EffectBinaryDataCg;
+    Cg::SamplerState forced;
+    forced.mParameter = 5;
+    ExpectArrayDefault<Cg::SamplerState>("Z6EffectBinaryDataCg::SamplerState", forced, [](const Cg::SamplerState& s) {
+        return s.mParameter == 0 && s.mStateBlock == Z6SamplerStateBlock::GetDefaultBlock() &&
+               s.mStateMask == Z6SamplerStateBlock::GetDefaultBlock();
+    });
     ExpectArrayDefault<Cg::ParameterLocation>(
         "Z6EffectBinaryDataCg::ParameterLocation", Cg::ParameterLocation{1, 2},
         [](const Cg::ParameterLocation& l) { return l.mParameter == 0 && l.mLocation == 0; });
@@ -141,6 +150,16 @@ TEST_F(ElementDefaultsTest, EachElementRecordStoresItsDefault)
     ExpectArrayDefault<LogicGroup>("LogicGroup", named_group, [](const LogicGroup& g) {
         return g.mName == String("0") && g.mOperator == 1 && g.mItems.empty() && g.mLogicGroups.GetSize() == 0;
     });
+}
+
+// Reserving through the interface gives default elements too.
+TEST_F(ElementDefaultsTest, AllocatedColoursAreOpaque)
+{
+    DCArray<Color> colours;
+    static_cast<ContainerInterface&>(colours).AllocateElements(3);
+    ASSERT_EQ(colours.GetSize(), 3);
+    for (const Color& c : colours)
+        EXPECT_EQ(c, Color(0.0f, 0.0f, 0.0f, 1.0f));
 }
 
 // Deleting an array of string arrays through its description frees every

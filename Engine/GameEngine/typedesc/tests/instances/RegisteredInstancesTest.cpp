@@ -44,6 +44,7 @@
 #include "procedural/lookat/Procedural_LookAt.h"
 #include "propertyset/PropertySet.h"
 #include "render/effects/binaries/Z6EffectBinary.h"
+#include "render/effects/binaries/Z6EffectBinaryData.h"
 #include "render/textures/Z6Texture.h"
 #include "renderobjects/font/Font.h"
 #include "renderobjects/mesh/BlendMode.h"
@@ -252,8 +253,7 @@ constexpr InstanceRow LockRow(const char* name)
             &NoCount<HandleLock<R>>};
 }
 
-// The instances, in the order their tables give them. Not here while their
-// element types are not described yet: the compiled effect records.
+// The instances, in the order their tables give them.
 const InstanceRow kInstances[] = {
     // Arrays the registration builds up front.
     ArrayRow<bool>("DCArray<bool>"),
@@ -290,6 +290,10 @@ const InstanceRow kInstances[] = {
     OnFirstUse(ArrayRow<SaveGame::AgentInfo>("DCArray<SaveGame::AgentInfo>")),
     OnFirstUse(ArrayRow<Ptr<Note::Entry>>("DCArray<Ptr<Note::Entry>>")),
     ArrayRow<Procedural_LookAt::Constraint>("DCArray<Procedural_LookAt::Constraint>"),
+    ArrayRow<Z6EffectBinaryDataCg::Pass>("DCArray<Z6EffectBinaryDataCg::Pass>"),
+    ArrayRow<Z6EffectBinaryDataCg::SamplerState>("DCArray<Z6EffectBinaryDataCg::SamplerState>"),
+    ArrayRow<Z6EffectBinaryDataCg::ParameterLocation>("DCArray<Z6EffectBinaryDataCg::ParameterLocation>"),
+    ArrayRow<Z6EffectBinaryDataCg::ParameterOffsets>("DCArray<Z6EffectBinaryDataCg::ParameterOffsets>"),
     // Maps and sets.
     MapRow<String, bool>("Map<String,bool,less<String>>"),
     MapRow<String, int>("Map<String,int,less<String>>"),
@@ -361,10 +365,7 @@ KindShape ShapeOf(Kind kind)
     case Kind::ePlainArray: return {0, {"mSize", "mCapacity"}, {15, 20}};
     case Kind::eMap: return {0x100, {"Baseclass_ContainerInterface"}, {9, 15, 20}};
     case Kind::eSet: return {0x100, {"Baseclass_ContainerInterface"}, {20}};
-    case Kind::eHandle:
-        // Operation 48 joins from the animated values' handle-mixer rows,
-        // after the handle's own operations and before operation 7.
-        return {0x20004, {"Baseclass_HandleBase"}, {7, 48, 54, 10, 24, 13, 6, 9, 15, 20}};
+    case Kind::eHandle: return {0x20004, {"Baseclass_HandleBase"}, {7, 54, 10, 48, 24, 13, 6, 9, 15, 20}};
     case Kind::eHandleLock: return {0x4, {}, {6, 9, 10, 23, 15, 20}};
     }
     return {};
