@@ -2,11 +2,15 @@
 
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "dlg/localization/LanguageDB.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaLifecycle.h"
 #include "shell/seams/SoundSeam.h"
+
+class PlaybackController;
 
 namespace localization_test {
 
@@ -33,9 +37,19 @@ public:
         auto it = mLengths.find(std::string(sound.GetObjectName().c_str()));
         return it == mLengths.end() ? -1.0f : it->second;
     }
+    // A known sound "plays": the name and the controller are recorded.
+    bool AttachSoundToController(const HandleBase& sound, PlaybackController& controller) override
+    {
+        const std::string name(sound.GetObjectName().c_str());
+        if (mLengths.find(name) == mLengths.end())
+            return false;
+        mAttached.emplace_back(name, &controller);
+        return true;
+    }
 
     std::map<std::string, float> mLengths;
     int mAsked = 0;
+    std::vector<std::pair<std::string, PlaybackController*>> mAttached;
 };
 
 // A line with one variant per (tag, prefix, text).

@@ -8,6 +8,8 @@
 #include "animation/chores/ChoreResource.h"
 #include "animation/playback/ChoreAgentInst.h"
 #include "animation/resource/Animation.h"
+#include "dlg/manager/DlgManager.h"
+#include "dlg/manager/DlgSystemSwitch.h"
 #include "localization/tests/subtitles/SubtitleTestSupport.h"
 #include "meta/MetaOperations.h"
 
@@ -148,6 +150,36 @@ TEST_F(VoiceLineChoreTest, ThePublishedClassicInstanceIsRecordedOnTheController)
     Bind(1, 0, controller);
     EXPECT_EQ(dialogs.GetControllerDialogInstanceId(*controller), 12);
     EXPECT_EQ(SubtitleOf(*controller)->GetDlgInstanceID(), 12);
+}
+
+// The node-graph run time publishes the speaking instance in its manager
+// while it starts a chore: only then does the controller record it.
+TEST_F(VoiceLineChoreTest, TheNodeGraphsPublishedInstanceIsRecordedOnTheController)
+{
+    FakeDialogInstances dialogs;
+    ScopedSeam<DialogSeam> install(&dialogs);
+    LanguageRes& line = AddLine(*mpDB, 70, "Node words.");
+    const auto bind = [&] {
+        const Ptr<PlaybackController> controller = NewController();
+        BindLine(&line, GetMetaClassDescription<LanguageRes>(), 0, controller);
+        return controller;
+    };
+    const Ptr<PlaybackController> withoutManager = bind();
+    DlgEnable20System(true);
+    DlgManager::Initialize();
+    ASSERT_NE(DlgManager::Get(), nullptr);
+    const Ptr<PlaybackController> unpublished = bind();
+    DlgManager::Get()->mSpeakingContextID = 21;
+    const Ptr<PlaybackController> published = bind();
+    DlgManager::Get()->mSpeakingContextID = -1;
+    DlgManager::Shutdown();
+    DlgForgetSystem20Enabled();
+
+    EXPECT_EQ(dialogs.GetControllerDialogInstanceId(*withoutManager), -1);
+    EXPECT_EQ(dialogs.GetControllerDialogInstanceId(*unpublished), -1);
+    EXPECT_EQ(dialogs.GetControllerDialogInstanceId(*published), 21);
+    Frame();
+    EXPECT_EQ(SubtitleOf(*published)->GetDlgInstanceID(), 21);
 }
 
 TEST_F(VoiceLineChoreTest, TheSubtitleTakesTheChoresNameAsItsSequence)
