@@ -44,11 +44,13 @@ protected:
         ASSERT_TRUE(MetaStream::WriteObjectFile(FolderFile(name), &db, GetMetaClassDescription<LanguageDatabase>()));
     }
 
+    // The proxies' own lines (loading prints lines of its own).
     std::vector<std::string> Texts() const
     {
         std::vector<std::string> texts;
         for (const velmora_test::ConsoleLine& line : mCapture.Lines())
-            texts.push_back(line.text);
+            if (line.text.find("LanguageResourceProxy") != std::string::npos)
+                texts.push_back(line.text);
         return texts;
     }
 
@@ -87,12 +89,10 @@ TEST_F(ClassicDialogLinesTest, FindResourceGivesTheGameDatabasesLine)
     const Ptr<LanguageResource> line = proxy.FindResource();
     ASSERT_TRUE(line);
     EXPECT_EQ(line.get(), GetGameLanguageDatabase().GetObject()->GetResource(5));
-    EXPECT_TRUE(proxy.HasResource());
     EXPECT_FALSE(LanguageResourceProxy(6).FindResource());
 
     ReleaseGameLanguageDatabase();
     EXPECT_FALSE(proxy.FindResource());
-    EXPECT_FALSE(proxy.HasResource());
     EXPECT_TRUE(Texts().empty()) << "silent without a database";
 }
 

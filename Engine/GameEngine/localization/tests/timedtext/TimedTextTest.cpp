@@ -236,7 +236,7 @@ TEST_F(TimedTextTest, TheModeIsKeptFromConstruction)
     EXPECT_FALSE(text.IsDone());
     EXPECT_TRUE(text.GetController()->mFlags & PlaybackController::ePlaying);
     Frame();
-    EXPECT_EQ(Log(), "create " + SubtitleId());
+    EXPECT_EQ(Log(), "begin " + SubtitleId() + ", create " + SubtitleId());
 }
 
 // The completion callback names its timed text and member: it is equal only

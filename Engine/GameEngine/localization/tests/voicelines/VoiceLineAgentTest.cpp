@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -8,19 +9,44 @@
 #include "acting/palettes/ActingPaletteGroup.h"
 #include "acting/tests/idles/MoodIdleTestSupport.h"
 #include "animation/chores/AnimOrChore.h"
+#include "animation/chores/AnimOrChoreValueRules.h"
 #include "animation/chores/Chore.h"
 #include "animation/chores/ChoreAgent.h"
 #include "animation/chores/ChoreResource.h"
 #include "animation/playback/ChoreAgentInst.h"
 #include "animvalues/keyframes/KeyframedValue.h"
 #include "core/seams/Seam.h"
+#include "dlg/manager/DlgManager.h"
+#include "dlg/manager/DlgSystemSwitch.h"
 #include "localization/subtitles/Subtitle.h"
 #include "localization/tests/database/LanguageTestSupport.h"
+#include "localization/tests/subtitles/SubtitleTestSupport.h"
 #include "meta/MetaOperations.h"
 #include "shell/seams/ProceduralSeam.h"
 
 namespace localization_test {
 namespace {
+
+const char* const kSpeakFixture = VELMORA_SOURCE_DIR "/Engine/GameEngine/localization/tests/data/Speak.chore";
+
+int sVoicesPlayed = 0;
+
+MetaOpResult CountVoice(void*, MetaClassDescription*, MetaMemberDescription*, void*)
+{
+    ++sVoicesPlayed;
+    return eMetaOp_Succeed;
+}
+
+// The ids of the subtitles shown, in order.
+class ShownRecorder : public FunctionBase {
+public:
+    explicit ShownRecorder(std::vector<int>& shown) : mShown(shown) {}
+    bool IsEqual(const FunctionBase* other) const override { return other == this; }
+    void Call(void* value, MetaClassDescription*) override { mShown.push_back(*static_cast<int*>(value)); }
+
+private:
+    std::vector<int>& mShown;
+};
 
 // LipSync 2.0 as a switch; records the lines handed to it.
 class RecordingLipSync : public ProceduralSeam {
@@ -63,8 +89,10 @@ protected:
     }
     void TearDown() override
     {
+        Subtitle::ClearCallbacks();
         mControllers.clear();
         PlaybackController::EndAll();
+        Subtitle::ResetSequences();
         mInst.mpChoreAgent = nullptr;
         mInst.mpAgent = nullptr;
         mpChoreAgent = nullptr;
@@ -233,6 +261,76 @@ TEST_F(VoiceLineAgentTest, LipSync2TakesTheLinesAnimation)
     lips.mbEnabled = false;
     EXPECT_EQ(Bound(*Bind()), (Names{"own.anm", "base.anm"}));
     EXPECT_EQ(lips.mLines.size(), 1u);
+}
+
+// Acceptance on the chore the chore tool made ("speak.chore.txt"): Bob
+// speaks line 70 of a node-graph database when the chore plays.
+TEST_F(VoiceLineAgentTest, AToolMadeChoreSpeaksItsLine)
+{
+    FakeVoices voices;
+    ScopedSeam<SoundSeam> installVoices(&voices);
+    FakeDialogInstances dialogs;
+    ScopedSeam<DialogSeam> installDialogs(&dialogs);
+    static MetaOperationDescription sPlay;
+    GetMetaClassDescription<FakeVoiceSound>()->InstallSpecializedOperation(&sPlay, eMetaOpPlayOnAgent, &CountVoice);
+    FakeVoiceSound voice;
+    ASSERT_TRUE(MetaStream::WriteObjectFile(FolderFile("70.wav"), &voice, GetMetaClassDescription<FakeVoiceSound>()));
+    voices.mLengths["70.wav"] = 2.0f;
+    AddAnimation("70.anm", 2.0f);
+    std::vector<int> shown;
+    Subtitle::GetCreateCallbacks().Add(new ShownRecorder(shown));
+    std::ifstream source(kSpeakFixture, std::ios::binary);
+    std::ofstream copy(FolderFile("speak.chore").c_str(), std::ios::binary);
+    copy << source.rdbuf();
+    copy.close();
+    Chore* chore = Handle<Chore>(String("speak.chore")).GetObject();
+    ASSERT_NE(chore, nullptr);
+
+    // Played while the node-graph run time publishes no instance.
+    sVoicesPlayed = 0;
+    const Ptr<PlaybackController> plain(PlaybackController::Create());
+    ASSERT_NE(chore->CreatePlayback(50, nullptr, plain, false), nullptr);
+    ASSERT_EQ(Subtitle::GetCount(), 1);
+    Subtitle* subtitle = Subtitle::GetFirst();
+    const Ptr<PlaybackController> line = subtitle->GetController();
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->mPriority, 10000);
+    EXPECT_NE(line->mFlags & PlaybackController::eVoice, 0u);
+    EXPECT_EQ(subtitle->mFlags, uint32_t(Subtitle::eBeginsSequence | Subtitle::eEndsSequence));
+    EXPECT_EQ(subtitle->mSequenceName, "speak.chore");
+    EXPECT_EQ(dialogs.GetControllerDialogInstanceId(*line), -1);
+    EXPECT_EQ(Bound(*line), Names{"70.anm"});
+    EXPECT_EQ(sVoicesPlayed, 1);
+    plain->Play();
+    EXPECT_TRUE(shown.empty());
+    Frame();
+    EXPECT_EQ(shown, std::vector<int>{subtitle->GetID()});
+    plain->Complete();
+
+    // While the run time publishes an instance, the line's controller
+    // records it; a voice-only resource binds only the voice.
+    chore->GetResource(0)->mFlags.mFlags |= 0x400;
+    DlgEnable20System(true);
+    DlgManager::Initialize();
+    ASSERT_NE(DlgManager::Get(), nullptr);
+    DlgManager::Get()->mSpeakingContextID = 9;
+    sVoicesPlayed = 0;
+    const Ptr<PlaybackController> published(PlaybackController::Create());
+    ASSERT_NE(chore->CreatePlayback(50, nullptr, published, false), nullptr);
+    DlgManager::Get()->mSpeakingContextID = -1;
+    DlgManager::Shutdown();
+    DlgForgetSystem20Enabled();
+    Subtitle* second = nullptr;
+    for (Subtitle* each = Subtitle::GetFirst(); each; each = Subtitle::GetNext(each))
+        if (each != subtitle)
+            second = each;
+    ASSERT_NE(second, nullptr);
+    ASSERT_TRUE(second->GetController());
+    EXPECT_EQ(dialogs.GetControllerDialogInstanceId(*second->GetController()), 9);
+    EXPECT_EQ(second->GetDlgInstanceID(), 9);
+    EXPECT_EQ(Bound(*second->GetController()), Names{});
+    EXPECT_EQ(sVoicesPlayed, 1);
+    published->Complete();
 }
 
 } // namespace
