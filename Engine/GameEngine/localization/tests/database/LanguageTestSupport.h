@@ -8,6 +8,7 @@
 #include "dlg/localization/LanguageDB.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaLifecycle.h"
+#include "meta/MetaOperationId.h"
 #include "shell/seams/SoundSeam.h"
 
 class PlaybackController;
@@ -25,6 +26,24 @@ struct FakeVoiceSound {
         return description;
     }
 };
+
+// How many voices played since the count was last set: once installed, the
+// PlayOnAgent of the fake sound type counts instead of playing. One
+// operation for every test, so that installing it again changes nothing.
+inline int& VoicesPlayed()
+{
+    static int count = 0;
+    return count;
+}
+inline void CountVoicesPlayed()
+{
+    static MetaOperationDescription sPlay;
+    GetMetaClassDescription<FakeVoiceSound>()->InstallSpecializedOperation(
+        &sPlay, eMetaOpPlayOnAgent, [](void*, MetaClassDescription*, MetaMemberDescription*, void*) -> MetaOpResult {
+            ++VoicesPlayed();
+            return eMetaOp_Succeed;
+        });
+}
 
 // The sound system as far as voice lengths go: the named sounds exist with
 // their lengths, nothing else does.

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -28,14 +27,6 @@ namespace localization_test {
 namespace {
 
 const char* const kSpeakFixture = VELMORA_SOURCE_DIR "/Engine/GameEngine/localization/tests/data/Speak.chore";
-
-int sVoicesPlayed = 0;
-
-MetaOpResult CountVoice(void*, MetaClassDescription*, MetaMemberDescription*, void*)
-{
-    ++sVoicesPlayed;
-    return eMetaOp_Succeed;
-}
 
 // The ids of the subtitles shown, in order.
 class ShownRecorder : public FunctionBase {
@@ -139,7 +130,7 @@ protected:
     {
         std::vector<std::string> names;
         for (const char* name :
-             {"own.anm", "agent_mumble.anm", "early.anm", "late.anm", "happy_mouth.anm", "base.anm"}) {
+             {"own.anm", "agent_mumble.anm", "early.anm", "late.anm", "happy_mouth.anm", "base.anm", "70.anm"}) {
             const Handle<Animation> animation{String(name)};
             if (std::find(controller.mLockedResources.begin(), controller.mLockedResources.end(),
                           animation.GetHandleObjectInfo()) != controller.mLockedResources.end())
@@ -271,23 +262,22 @@ TEST_F(VoiceLineAgentTest, AToolMadeChoreSpeaksItsLine)
     ScopedSeam<SoundSeam> installVoices(&voices);
     FakeDialogInstances dialogs;
     ScopedSeam<DialogSeam> installDialogs(&dialogs);
-    static MetaOperationDescription sPlay;
-    GetMetaClassDescription<FakeVoiceSound>()->InstallSpecializedOperation(&sPlay, eMetaOpPlayOnAgent, &CountVoice);
+    CountVoicesPlayed();
+    const std::string fixture = velmora_test::TempDir::ReadFile(kSpeakFixture);
+    ASSERT_FALSE(fixture.empty());
+    mDir.WriteFile("Speak.chore", fixture);
+    mpDirectory->Rescan();
     FakeVoiceSound voice;
     ASSERT_TRUE(MetaStream::WriteObjectFile(FolderFile("70.wav"), &voice, GetMetaClassDescription<FakeVoiceSound>()));
     voices.mLengths["70.wav"] = 2.0f;
     AddAnimation("70.anm", 2.0f);
     std::vector<int> shown;
     Subtitle::GetCreateCallbacks().Add(new ShownRecorder(shown));
-    std::ifstream source(kSpeakFixture, std::ios::binary);
-    std::ofstream copy(FolderFile("speak.chore").c_str(), std::ios::binary);
-    copy << source.rdbuf();
-    copy.close();
-    Chore* chore = Handle<Chore>(String("speak.chore")).GetObject();
-    ASSERT_NE(chore, nullptr);
+    Chore* chore = Handle<Chore>(String("Speak.chore")).GetObject();
+    ASSERT_NE(chore, nullptr) << mCapture.Text();
 
     // Played while the node-graph run time publishes no instance.
-    sVoicesPlayed = 0;
+    VoicesPlayed() = 0;
     const Ptr<PlaybackController> plain(PlaybackController::Create());
     ASSERT_NE(chore->CreatePlayback(50, nullptr, plain, false), nullptr);
     ASSERT_EQ(Subtitle::GetCount(), 1);
@@ -297,10 +287,10 @@ TEST_F(VoiceLineAgentTest, AToolMadeChoreSpeaksItsLine)
     EXPECT_EQ(line->mPriority, 10000);
     EXPECT_NE(line->mFlags & PlaybackController::eVoice, 0u);
     EXPECT_EQ(subtitle->mFlags, uint32_t(Subtitle::eBeginsSequence | Subtitle::eEndsSequence));
-    EXPECT_EQ(subtitle->mSequenceName, "speak.chore");
+    EXPECT_EQ(subtitle->mSequenceName, "Speak.chore");
     EXPECT_EQ(dialogs.GetControllerDialogInstanceId(*line), -1);
     EXPECT_EQ(Bound(*line), Names{"70.anm"});
-    EXPECT_EQ(sVoicesPlayed, 1);
+    EXPECT_EQ(VoicesPlayed(), 1);
     plain->Play();
     EXPECT_TRUE(shown.empty());
     Frame();
@@ -314,7 +304,7 @@ TEST_F(VoiceLineAgentTest, AToolMadeChoreSpeaksItsLine)
     DlgManager::Initialize();
     ASSERT_NE(DlgManager::Get(), nullptr);
     DlgManager::Get()->mSpeakingContextID = 9;
-    sVoicesPlayed = 0;
+    VoicesPlayed() = 0;
     const Ptr<PlaybackController> published(PlaybackController::Create());
     ASSERT_NE(chore->CreatePlayback(50, nullptr, published, false), nullptr);
     DlgManager::Get()->mSpeakingContextID = -1;
@@ -329,7 +319,7 @@ TEST_F(VoiceLineAgentTest, AToolMadeChoreSpeaksItsLine)
     EXPECT_EQ(dialogs.GetControllerDialogInstanceId(*second->GetController()), 9);
     EXPECT_EQ(second->GetDlgInstanceID(), 9);
     EXPECT_EQ(Bound(*second->GetController()), Names{});
-    EXPECT_EQ(sVoicesPlayed, 1);
+    EXPECT_EQ(VoicesPlayed(), 1);
     published->Complete();
 }
 
