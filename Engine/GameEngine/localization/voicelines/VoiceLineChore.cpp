@@ -87,7 +87,7 @@ void PlayAnimOrChore(const AnimOrChore& value, ChoreAgentInst& inst)
         PlayOnAgent(value.mhChore, inst);
 }
 
-// The keys of a keyframed value of type T, or null.
+// The keys of a keyframed value whose values are of `type`, or null.
 KeyframedValueInterface* KeysOf(const Ptr<AnimationValueInterfaceBase>& value, MetaClassDescription* type)
 {
     auto* keys = dynamic_cast<KeyframedValueInterface*>(value.get());
