@@ -51,6 +51,13 @@ with tempfile.TemporaryDirectory() as work:
           "type\tKeyframedValue<bool>\tkeys\t2\n" in out and "    key\t4\t1\tTrue\n" in out, out)
     check("the dialog tests' chore is what the tool writes",
           read(os.path.join(dlg_data, "Crossfade.chore")) == crossfade_bytes)
+    # The voice-line tests' chore: a line resource with the sequence flags.
+    loc_data = os.path.join(root, "Engine", "GameEngine", "localization", "tests", "data")
+    out, speak_bytes = tool_check.write_twice_and_print(run, os.path.join(loc_data, "speak.chore.txt"),
+                                                        os.path.join(work, "Speak.chore"), "speak")
+    check("the line resource keeps its flags", "resource\t0\t70.lang\tpriority\t1\tflags\t0x300" in out, out)
+    check("the voice-line tests' chore is what the tool writes",
+          read(os.path.join(loc_data, "Speak.chore")) == speak_bytes)
     unclosed = os.path.join(work, "unclosed.txt")
     with open(unclosed, "w") as f:
         f.write("resource a\nvalue \"Chore Crossfade 0 bool\n")

@@ -1,8 +1,9 @@
-// Localization's part of the composition root (Install/EngineInstall.h): so
-// far the language names behind the localization seam, the tags of text
-// variants with the localization registry, and the lookup map from a line id
-// to its dialog. The description of the dialogs' line proxy is answered here
-// too, since one library owns the seam.
+// Localization's part of the composition root (Install/EngineInstall.h): the
+// language names and databases behind the localization seam, the tags of text
+// variants with the localization registry, the lookup map from a line id to
+// its dialog, and the classic dialogs' lines and timed texts. The description
+// of the dialogs' line proxy is answered here too, since one library owns the
+// seam.
 #include "animvalues/registration/AnimatedValueRegistration.h"
 #include "core/seams/LibraryInstall.h"
 #include "dlg/localization/LanguageDB.h"
@@ -12,6 +13,7 @@
 #include "dlg/localization/LocalizeInfo.h"
 #include "dlg/seams/DlgLocalizationSeam.h"
 #include "Install/EngineInstall.h"
+#include "localization/classic/ClassicDialogLines.h"
 #include "localization/classic/LanguageDatabase.h"
 #include "localization/language/LanguageChoice.h"
 #include "localization/lookup/LanguageLookupMap.h"
@@ -118,7 +120,8 @@ void InstallLocalization()
 {
     static Localization sLocalization;
     static LineLookup sLineLookup;
-    sInstalled.Install(sLocalization, sLineLookup);
+    static ClassicDialogLines sDialogLines;
+    sInstalled.Install(sLocalization, sLineLookup, sDialogLines);
     AgentModules::Register(sInstalled, kModules);
 }
 

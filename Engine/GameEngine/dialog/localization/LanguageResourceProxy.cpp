@@ -1,11 +1,17 @@
 #include "dialog/localization/LanguageResourceProxy.h"
 
 #include "core/console/ConsoleBase.h"
+#include "dialog/seams/DialogLocalizationSeam.h"
 #include "meta/CoreTypeDescriptions.h"
 #include "meta/MetaLifecycle.h"
 #include "meta/MetaSerialize.h"
 #include "meta/MetaStream.h"
 #include "shell/seams/LocalizationSeam.h"
+
+Ptr<LanguageResource> LanguageResourceProxy::FindResource() const
+{
+    return Ptr<LanguageResource>(DialogLocalizationSeam::Get().FindLanguageResource(mLangID));
+}
 
 bool LanguageResourceProxy::HasResource() const
 {
@@ -28,23 +34,19 @@ String LanguageResourceProxy::GetPrefix() const
     return LocalizationSeam::Get().GetLanguageResource(mLangID, prefix, text, shared) ? prefix : String();
 }
 
-bool LanguageResourceProxy::Fetch(const char* caller, bool& found, ModRes& line) const
+bool LanguageResourceProxy::Fetch(const char* caller, const HandleBase& database, bool& found, ModRes& line) const
 {
-    HandleBase database;
-    LocalizationSeam::Get().GetGameLanguageDatabase(database);
-    if (!database.GetObject()) {
-        ConsolePrintf(0, nullptr, "Error in LanguageResourceProxy::%s(), cannot open game language database\n", caller);
-        return false;
-    }
-    found = LocalizationSeam::Get().GetLanguageResource(mLangID, line.mPrefix, line.mText, line.mbShared);
-    return true;
+    if (DialogLocalizationSeam::Get().ReadLanguageResource(database, mLangID, found, line))
+        return true;
+    ConsolePrintf(0, nullptr, "Error in LanguageResourceProxy::%s(), cannot open game language database\n", caller);
+    return false;
 }
 
-void LanguageResourceProxy::Initialize()
+void LanguageResourceProxy::Initialize(const HandleBase& database)
 {
     ModRes line;
     bool found = false;
-    if (Fetch("Initialize", found, line) && found)
+    if (Fetch("Initialize", database, found, line) && found)
         mCache = std::move(line);
 }
 
@@ -52,7 +54,7 @@ void LanguageResourceProxy::RefreshFromDB()
 {
     ModRes line;
     bool found = false;
-    if (!Fetch("RefreshFromDB", found, line))
+    if (!Fetch("RefreshFromDB", HandleBase(), found, line))
         return;
     mCache = found ? std::move(line) : ModRes();
 }

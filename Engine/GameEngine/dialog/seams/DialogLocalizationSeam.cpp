@@ -4,6 +4,7 @@
 #include "dialog/run/DialogManager.h"
 #include "dialog/ui/DialogTimedText.h"
 #include "shell/Periodic.h"
+#include "shell/seams/LocalizationSeam.h"
 
 namespace {
 
@@ -33,6 +34,17 @@ private:
 };
 
 } // namespace
+
+bool DialogLocalizationSeam::ReadLanguageResource(const HandleBase&, int id, bool& found,
+                                                  LanguageResourceProxy::ModRes& line)
+{
+    HandleBase database;
+    LocalizationSeam::Get().GetGameLanguageDatabase(database);
+    if (!database.GetObject())
+        return false;
+    found = LocalizationSeam::Get().GetLanguageResource(id, line.mPrefix, line.mText, line.mbShared);
+    return true;
+}
 
 DialogTimedText* DialogLocalizationSeam::CreateTimedText(int runId, const DialogExchange*)
 {

@@ -10,9 +10,11 @@
 #include "meta/MetaOperationId.h"
 #include "resource/Handle.h"
 #include "resource/HandleBase.h"
+#include "resource/Ptr.h"
 
 class HandleObjectInfo;
 class MetaStream;
+class PlaybackController;
 
 // One line of the classic dialogs: an id, a speaker prefix, the text, an
 // optional lip-sync animation and voice, sharing switches and flags. Lines
@@ -64,6 +66,11 @@ public:
     // A silent line's "linelength" (found once), else the voice's length,
     // else the text's.
     float GetLength();
+
+    // The line's animation on its speaker's agent (the prefix through the
+    // actor map and the dialog manager's remap), on the controller; false
+    // when the agent, its animation manager or the animation is missing.
+    bool PlayOnSpeaker(const Ptr<PlaybackController>& controller) const;
 
     // The "langres" record that points at this line: marked non-purgeable;
     // null forgets it.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "acting/maps/ActorAgentMapper.h"
+#include "animation/chores/Chore.h"
 #include "animation/controllers/PlaybackController.h"
 #include "dialog/elements/DialogExchange.h"
 #include "dialog/elements/DialogLine.h"
@@ -11,6 +12,7 @@
 #include "localization/classic/LanguageDatabase.h"
 #include "localization/subtitles/Subtitle.h"
 #include "propertyset/CountedMethod1.h"
+#include "resource/HandleObjectInfo.h"
 #include "shell/GameEngine.h"
 #include "shell/seams/DialogSeam.h"
 #include "shell/seams/SoundSeam.h"
@@ -48,25 +50,48 @@ TimedText::TimedText(int dlgInstanceId, const DialogExchange* exchange)
 {
 }
 
-TimedText::TimedText(int dlgInstanceId, const DCArray<int>& lineIds) : mDlgInstanceID(dlgInstanceId)
+TimedText::TimedText(int dlgInstanceId, const DCArray<int>& lineIds)
+    : mDlgInstanceID(dlgInstanceId), mbChoreMode((*GetTimedTextCreateChoresFlag() & 1) != 0)
 {
-    Build(lineIds);
+    if (mbChoreMode)
+        PlayGeneratedChore(lineIds);
+    else
+        BuildLines(lineIds);
 }
 
 TimedText::~TimedText()
 {
     if (mpController) {
-        const CompletionCallback probe(Ptr<TimedText>(this), &TimedText::OnControllerComplete);
-        Callbacks& completion = mpController->mCompletionCallbacks;
-        for (FunctionBase* callback = completion.GetHead(); callback; callback = Callbacks::Next(callback)) {
-            if (callback->IsEqual(&probe)) {
-                completion.Delete(callback);
-                break;
-            }
-        }
+        RemoveCompletion(*mpController, this);
         mpController = nullptr;
     }
     delete mpSubtitle;
+    mpSubtitle = nullptr;
+    if (mpChoreController) {
+        RemoveCompletion(*mpChoreController, this);
+        // The controller deletes the chore with itself; the record must not
+        // point at it meanwhile.
+        if (Chore* chore = mpChoreController->GetObjData<Chore>(Symbol(kGeneratedChoreName), false))
+            chore->mpHandleObjectInfo.reset();
+        mpChoreController = nullptr;
+    }
+}
+
+void TimedText::RemoveCompletion(PlaybackController& controller, TimedText* target)
+{
+    const CompletionCallback probe(Ptr<TimedText>(target), &TimedText::OnControllerComplete);
+    Callbacks& completion = controller.mCompletionCallbacks;
+    for (FunctionBase* callback = completion.GetHead(); callback; callback = Callbacks::Next(callback)) {
+        if (callback->IsEqual(&probe)) {
+            completion.Delete(callback);
+            return;
+        }
+    }
+}
+
+Ptr<PlaybackController> TimedText::GetController() const
+{
+    return mbChoreMode ? mpChoreController : mpController;
 }
 
 float TimedText::GetLetterLength(const LanguageResource& line)
@@ -75,7 +100,7 @@ float TimedText::GetLetterLength(const LanguageResource& line)
                     GameEngine::GetTimedTextMinSeconds());
 }
 
-void TimedText::Build(const DCArray<int>& lineIds)
+void TimedText::BuildLines(const DCArray<int>& lineIds)
 {
     mpController = PlaybackController::Create();
     mpController->SetTime(0.0f);
@@ -101,15 +126,54 @@ void TimedText::Build(const DCArray<int>& lineIds)
     mbAdvancePending = true;
 }
 
+void TimedText::PlayGeneratedChore(const DCArray<int>& lineIds)
+{
+    // The chore carries no line: it only plays for its recomputed length, so
+    // the lines need not be looked up.
+    (void)lineIds;
+    // Without a chore there is nothing to wait for: done at the first update.
+    mbAdvancePending = true;
+    auto* chore = static_cast<Chore*>(GetMetaClassDescription<Chore>()->New());
+    if (!chore)
+        return;
+    chore->SetLength(100.0f);
+    chore->SetLength(-1.0f);
+    HandleObjectInfo* record = HandleObjectInfo::Create(String(), GetMetaClassDescription<Chore>(), chore);
+    if (!record) {
+        GetMetaClassDescription<Chore>()->Delete(chore);
+        return;
+    }
+    chore->mpHandleObjectInfo = Ptr<HandleObjectInfo>(record);
+
+    mbAdvancePending = false;
+    mpChoreController = PlaybackController::Create();
+    mpChoreController->mFlags |= PlaybackController::eGeneratedChore;
+    mpChoreController->SetTime(0.0f);
+    mpChoreController->SetContribution(1.0f);
+    mpChoreController->mCompletionCallbacks.Add(
+        new CompletionCallback(Ptr<TimedText>(this), &TimedText::OnControllerComplete));
+    // The controller owns the chore from here on and deletes it with itself.
+    if (!mpChoreController->AddObjData<Chore>(Symbol(kGeneratedChoreName), chore)) {
+        chore->mpHandleObjectInfo.reset();
+        GetMetaClassDescription<Chore>()->Delete(chore);
+        mpChoreController->Complete();
+        return;
+    }
+    chore->CreatePlayback(kGeneratedChorePriority, nullptr, mpChoreController, false);
+    mpChoreController->Play();
+}
+
 void TimedText::OnControllerComplete(PlaybackController*)
 {
     mbAdvancePending = true;
 }
 
-void TimedText::Skip()
+void TimedText::Skip(bool completeChore)
 {
     if (mpSubtitle)
         mpSubtitle->AdvanceToEnd();
+    if (completeChore && mpChoreController)
+        mpChoreController->Complete();
     mLines.Clear();
     mNextLine = 0;
 }
@@ -125,6 +189,14 @@ void TimedText::Update()
 {
     if (!mbAdvancePending || mbDone)
         return;
+    if (mbChoreMode)
+        Finish();
+    else
+        StartNextLine();
+}
+
+void TimedText::StartNextLine()
+{
     delete mpSubtitle;
     mpSubtitle = new Subtitle();
     mpController->Stop();
@@ -155,11 +227,15 @@ void TimedText::Update()
         const float length = SoundSeam::Get().GetSoundLength(voice);
         if (length >= 0.0f) {
             duration = length;
+            // The sound ends with this line: the controller's completion
+            // lets go of it before the next line restarts the controller.
+            SoundSeam::Get().AttachSoundToController(voice, *mpController);
             mpController->mFlags |= PlaybackController::eVoice;
         }
     }
     mpController->SetLength(duration);
     mpSubtitle->DisplayLanguageResource(mpController, handle);
     mpController->Play();
+    line->PlayOnSpeaker(mpController);
     mbAdvancePending = false;
 }

@@ -1,5 +1,9 @@
 #include "localization/voicelines/VoiceLineChore.h"
 
+#include "acting/guides/StyleGuide.h"
+#include "acting/maps/ActorAgentMapper.h"
+#include "acting/palettes/ActingPaletteClass.h"
+#include "acting/palettes/ActingPaletteGroup.h"
 #include "animation/chores/AnimOrChore.h"
 #include "animation/chores/Chore.h"
 #include "animation/chores/ChoreAgent.h"
@@ -7,8 +11,11 @@
 #include "animation/controllers/PlaybackController.h"
 #include "animation/playback/ChoreAgentInst.h"
 #include "animation/resource/Animation.h"
+#include "animvalues/AnimationValueInterfaceBase.h"
+#include "animvalues/keyframes/KeyframedValueInterface.h"
 #include "dlg/localization/LanguageDB.h"
 #include "dlg/localization/LanguageRes.h"
+#include "dlg/manager/DlgManager.h"
 #include "localization/classic/LanguageResource.h"
 #include "localization/subtitles/Subtitle.h"
 #include "meta/MetaOperations.h"
@@ -80,6 +87,71 @@ void PlayAnimOrChore(const AnimOrChore& value, ChoreAgentInst& inst)
         PlayOnAgent(value.mhChore, inst);
 }
 
+// The keys of a keyframed value whose values are of `type`, or null.
+KeyframedValueInterface* KeysOf(const Ptr<AnimationValueInterfaceBase>& value, MetaClassDescription* type)
+{
+    auto* keys = dynamic_cast<KeyframedValueInterface*>(value.get());
+    return keys && keys->GetValueType() == type ? keys : nullptr;
+}
+
+// When the line resource starts: its one block's start. False when it has
+// not exactly one block, which ends the build.
+bool LineStart(const ChoreResource& resource, float& time)
+{
+    if (resource.mBlocks.GetSize() != 1)
+        return false;
+    time = resource.mBlocks[0].mStartTime;
+    return true;
+}
+
+// The mumble a line without its own animation plays: the chore agent's
+// "Mumble Mouth Animation" key at the line's start, else the agent's key,
+// overridden by the mouth of the style guide's palette class that the chore
+// agent's "Style Idle" names at that time. False when the build must end
+// here (the line resource has not one block, the mumble key has no keys, or
+// the style guide cannot be had).
+bool ChooseMumble(ChoreAgentInst& inst, const ChoreResource& resource, Agent& agent, AnimOrChore& mumble)
+{
+    const ChoreAgent* choreAgent = inst.mpChoreAgent.get();
+    const Ptr<ChoreResource> agentResource = choreAgent ? choreAgent->GetFirstResourceNamed() : Ptr<ChoreResource>();
+    Animation* control = agentResource ? &agentResource->GetControlAnimation() : nullptr;
+    float start = 0.0f;
+    if (const Ptr<AnimationValueInterfaceBase> value =
+            control ? control->FindValue(Symbol("Mumble Mouth Animation")) : Ptr<AnimationValueInterfaceBase>()) {
+        if (!LineStart(resource, start))
+            return false;
+        KeyframedValueInterface* keys = KeysOf(value, GetMetaClassDescription<AnimOrChore>());
+        const int count = keys ? keys->GetNumSamples() : 0;
+        if (count == 0)
+            return false;
+        int after = 0;
+        while (after < count && !(keys->GetSample(after)->mTime > start))
+            ++after;
+        if (const auto* key = static_cast<const AnimOrChore*>(keys->GetSampleValue(after > 0 ? after - 1 : 0)))
+            mumble = *key;
+        return true;
+    }
+    mumble = AgentKey(agent, "Mumble Mouth Animation");
+    const Ptr<AnimationValueInterfaceBase> idle =
+        control ? control->FindValue(Symbol("Style Idle")) : Ptr<AnimationValueInterfaceBase>();
+    if (!idle)
+        return true;
+    if (!LineStart(resource, start))
+        return false;
+    const StyleGuide* guide =
+        choreAgent ? ActorAgentMapper::GetActorStyleGuide(choreAgent->mAABinding.mActorName).GetObject() : nullptr;
+    if (!guide)
+        return false;
+    KeyframedValueInterface* keys = KeysOf(idle, GetMetaClassDescription<String>());
+    const int at = keys ? keys->FindSampleAtTime(start) : -1;
+    const auto* className = at >= 0 ? static_cast<const String*>(keys->GetSampleValue(at)) : nullptr;
+    const ActingPaletteClass* paletteClass = className ? guide->FindPaletteClass(*className) : nullptr;
+    const ActingPaletteGroup* group = paletteClass ? paletteClass->GetDefaultPaletteGroup() : nullptr;
+    if (group && group->mMumbleMouth.Load())
+        mumble = group->mMumbleMouth;
+    return true;
+}
+
 } // namespace
 
 MetaOpResult BuildNodeGraph(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
@@ -91,6 +163,8 @@ MetaOpResult BuildNodeGraph(void* pObj, MetaClassDescription*, MetaMemberDescrip
     if (!line || !controller || !resource)
         return eMetaOp_NotImplemented;
     SetUpController(*controller);
+    if (const DlgManager* manager = DlgManager::Get(); manager && manager->mSpeakingContextID != -1)
+        DialogSeam::Get().SetControllerDialogInstanceId(*controller, manager->mSpeakingContextID);
     Subtitle* subtitle = NewSubtitle(*inst, *resource);
     subtitle->DisplayLanguageRes(Ptr<PlaybackController>(controller), Handle<LanguageRes>(line->GetResourceName()));
     Own(subtitle, *controller);
@@ -103,7 +177,9 @@ MetaOpResult BuildNodeGraph(void* pObj, MetaClassDescription*, MetaMemberDescrip
     if (!(resource->mFlags.mFlags & kNoAnimation)) {
         Handle<Animation> animation = spoken->GetAnimationHandle();
         if (!animation.GetObject()) {
-            const AnimOrChore mumble = AgentKey(*agent, "Mumble Mouth Animation");
+            AnimOrChore mumble;
+            if (!ChooseMumble(*inst, *resource, *agent, mumble))
+                return eMetaOp_Succeed;
             if (mumble.Load() && mumble.mhAnim.GetObject())
                 animation = mumble.mhAnim;
             else if (mumble.Load())

@@ -2,11 +2,16 @@
 
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "dlg/localization/LanguageDB.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaLifecycle.h"
+#include "meta/MetaOperationId.h"
 #include "shell/seams/SoundSeam.h"
+
+class PlaybackController;
 
 namespace localization_test {
 
@@ -22,6 +27,24 @@ struct FakeVoiceSound {
     }
 };
 
+// How many voices played since the count was last set: once installed, the
+// PlayOnAgent of the fake sound type counts instead of playing. One
+// operation for every test, so that installing it again changes nothing.
+inline int& VoicesPlayed()
+{
+    static int count = 0;
+    return count;
+}
+inline void CountVoicesPlayed()
+{
+    static MetaOperationDescription sPlay;
+    GetMetaClassDescription<FakeVoiceSound>()->InstallSpecializedOperation(
+        &sPlay, eMetaOpPlayOnAgent, [](void*, MetaClassDescription*, MetaMemberDescription*, void*) -> MetaOpResult {
+            ++VoicesPlayed();
+            return eMetaOp_Succeed;
+        });
+}
+
 // The sound system as far as voice lengths go: the named sounds exist with
 // their lengths, nothing else does.
 class FakeVoices : public SoundSeam {
@@ -33,9 +56,19 @@ public:
         auto it = mLengths.find(std::string(sound.GetObjectName().c_str()));
         return it == mLengths.end() ? -1.0f : it->second;
     }
+    // A known sound "plays": the name and the controller are recorded.
+    bool AttachSoundToController(const HandleBase& sound, PlaybackController& controller) override
+    {
+        const std::string name(sound.GetObjectName().c_str());
+        if (mLengths.find(name) == mLengths.end())
+            return false;
+        mAttached.emplace_back(name, &controller);
+        return true;
+    }
 
     std::map<std::string, float> mLengths;
     int mAsked = 0;
+    std::vector<std::pair<std::string, PlaybackController*>> mAttached;
 };
 
 // A line with one variant per (tag, prefix, text).

@@ -39,9 +39,11 @@ public:
         spoken = it->second;
         return true;
     }
+    void DialogInstanceOnTimedTextDone(int id) override { mTimedTextsDone.push_back(id); }
 
     std::map<PlaybackController*, int> mControllers;
     std::map<int, bool> mSpoken;
+    std::vector<int> mTimedTextsDone;
 };
 
 // A running script runtime, the localization types, a game database of

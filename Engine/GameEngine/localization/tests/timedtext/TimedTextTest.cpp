@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "animation/chores/Chore.h"
 #include "localization/tests/subtitles/SubtitleTestSupport.h"
 #include "localization/timedtext/TimedText.h"
+#include "propertyset/CountedMethod1.h"
 
 namespace localization_test {
 namespace {
@@ -18,6 +20,7 @@ protected:
     void TearDown() override
     {
         mpTimedText.reset();
+        *GetTimedTextCreateChoresFlag() = 0;
         SubtitleTest::TearDown();
     }
 
@@ -66,6 +69,10 @@ TEST_F(TimedTextTest, AVoicedLineLastsItsSoundsLength)
     Frame();
     EXPECT_FLOAT_EQ(text.GetController()->GetLength(), 0.5f);
     EXPECT_NE(text.GetController()->mFlags & PlaybackController::eVoice, 0u);
+    // The voice plays on the line's controller.
+    ASSERT_EQ(voices.mAttached.size(), 1u);
+    EXPECT_EQ(voices.mAttached[0].first, "1.wav");
+    EXPECT_EQ(voices.mAttached[0].second, text.GetController().get());
 }
 
 TEST_F(TimedTextTest, OneVisibleLineCarriesBothBitsAndTheDialogIsToldAtTheEnd)
@@ -165,6 +172,95 @@ TEST_F(TimedTextTest, AnExchangeWithoutLinesFinishesAtTheFirstUpdate)
     Frame();
     EXPECT_TRUE(text.IsDone());
     EXPECT_EQ(Log(), "");
+}
+
+// With the create-chores switch on, a generated chore plays in place of the
+// lines: no subtitle, and the timed text is done at the update after the
+// chore completes, the dialog told once.
+TEST_F(TimedTextTest, ChoreModePlaysAGeneratedChoreAndFinishesWhenItCompletes)
+{
+    FakeDialogInstances dialogs;
+    ScopedSeam<DialogSeam> install(&dialogs);
+    UseClassicLines({{1, "One.", 0}, {2, "Two.", 0}});
+    *GetTimedTextCreateChoresFlag() = 1;
+    TimedText& text = Start({1, 2}, 4);
+    EXPECT_TRUE(text.IsChoreMode());
+    const Ptr<PlaybackController> chore = text.GetController();
+    ASSERT_TRUE(chore);
+    EXPECT_EQ(chore, text.GetChoreController());
+    EXPECT_FALSE(text.GetLineController());
+    EXPECT_NE(chore->mFlags & PlaybackController::eGeneratedChore, 0u);
+    EXPECT_EQ(chore->mPriority, TimedText::kGeneratedChorePriority);
+    const Chore* generated = chore->GetObjData<Chore>(Symbol(TimedText::kGeneratedChoreName), false);
+    ASSERT_NE(generated, nullptr);
+    EXPECT_EQ(generated->GetResourceCount(), 0);
+    EXPECT_EQ(text.GetSubtitle(), nullptr);
+
+    Frame();
+    EXPECT_FALSE(text.IsDone());
+    for (int step = 0; step < 10 && !(chore->mFlags & PlaybackController::eDone); ++step)
+        PlaybackController::UpdateAll(0.25f, 0.25f);
+    EXPECT_NE(chore->mFlags & PlaybackController::eDone, 0u);
+    EXPECT_FALSE(text.IsDone());
+    Frame();
+    EXPECT_TRUE(text.IsDone());
+    Frame();
+    EXPECT_EQ(dialogs.mTimedTextsDone, std::vector<int>{4});
+    EXPECT_EQ(Log(), "");
+}
+
+// Ending a run's timed texts completes the generated chore only when asked.
+TEST_F(TimedTextTest, EndingTheRunCompletesTheGeneratedChoreWhenAsked)
+{
+    UseClassicLines({{1, "One.", 0}});
+    *GetTimedTextCreateChoresFlag() = 1;
+    DialogTimedText& kept = Start({1});
+    kept.EndForRun(false);
+    Frame();
+    EXPECT_FALSE(kept.IsDone());
+    kept.EndForRun(true);
+    EXPECT_NE(kept.GetController()->mFlags & PlaybackController::eDone, 0u);
+    Frame();
+    EXPECT_TRUE(kept.IsDone());
+}
+
+// The mode is the one the timed text was made in: switching it meanwhile
+// changes nothing for a timed text under way.
+TEST_F(TimedTextTest, TheModeIsKeptFromConstruction)
+{
+    UseClassicLines({{1, "One.", 0}, {2, "Two.", 0}});
+    TimedText& text = Start({1, 2});
+    *GetTimedTextCreateChoresFlag() = 1;
+    Frame();
+    EXPECT_FALSE(text.IsChoreMode());
+    EXPECT_FALSE(text.IsDone());
+    EXPECT_TRUE(text.GetController()->mFlags & PlaybackController::ePlaying);
+    Frame();
+    EXPECT_EQ(Log(), "begin " + SubtitleId() + ", create " + SubtitleId());
+}
+
+// The completion callback names its timed text and member: it is equal only
+// to one for the same timed text, and without a target it does nothing.
+TEST_F(TimedTextTest, TheCompletionCallbackIsEqualOnlyForItsOwnTimedText)
+{
+    using Completion = Method1<TimedText, PlaybackController, Ptr<TimedText>>;
+    UseClassicLines({{1, "One.", 0}});
+    TimedText& first = Start({1});
+    TimedText second(3, DCArray<int>());
+    Completion a(Ptr<TimedText>(&first), &TimedText::OnControllerComplete);
+    Completion same(Ptr<TimedText>(&first), &TimedText::OnControllerComplete);
+    Completion other(Ptr<TimedText>(&second), &TimedText::OnControllerComplete);
+    EXPECT_TRUE(a.IsEqual(&same));
+    EXPECT_FALSE(a.IsEqual(&other));
+    EXPECT_EQ(a.GetTarget(), &first);
+    Completion none(Ptr<TimedText>(), &TimedText::OnControllerComplete);
+    none.Call(nullptr, nullptr);
+
+    // A call sets the pending mark: the next update starts the next line.
+    Frame();
+    a.Call(first.GetController().get(), nullptr);
+    Frame();
+    EXPECT_TRUE(first.IsDone());
 }
 
 } // namespace

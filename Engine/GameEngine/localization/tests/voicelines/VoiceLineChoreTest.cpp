@@ -8,19 +8,13 @@
 #include "animation/chores/ChoreResource.h"
 #include "animation/playback/ChoreAgentInst.h"
 #include "animation/resource/Animation.h"
+#include "dlg/manager/DlgManager.h"
+#include "dlg/manager/DlgSystemSwitch.h"
 #include "localization/tests/subtitles/SubtitleTestSupport.h"
 #include "meta/MetaOperations.h"
 
 namespace localization_test {
 namespace {
-
-int sVoicesPlayed = 0;
-
-MetaOpResult CountVoice(void*, MetaClassDescription*, MetaMemberDescription*, void*)
-{
-    ++sVoicesPlayed;
-    return eMetaOp_Succeed;
-}
 
 // Classic lines 1 (plain) and 2 (silent), each with "<id>.anm" and a voice
 // "<id>.wav" that the fake sound system knows; a voice counts when played.
@@ -29,9 +23,8 @@ protected:
     void SetUp() override
     {
         SubtitleTest::SetUp();
-        static MetaOperationDescription sPlay;
-        GetMetaClassDescription<FakeVoiceSound>()->InstallSpecializedOperation(&sPlay, eMetaOpPlayOnAgent, &CountVoice);
-        sVoicesPlayed = 0;
+        CountVoicesPlayed();
+        VoicesPlayed() = 0;
         for (const char* id : {"1", "2"}) {
             Animation lips;
             ASSERT_TRUE(MetaStream::WriteObjectFile(FolderFile(std::string(id) + ".anm"), &lips,
@@ -120,12 +113,12 @@ TEST_F(VoiceLineChoreTest, WhatEachLineAndResourceBinds)
         {"silent line, voice-only resource", 2, 0x400, false, false},
     };
     for (const Case& c : cases) {
-        sVoicesPlayed = 0;
+        VoicesPlayed() = 0;
         const Ptr<PlaybackController> controller = NewController();
         EXPECT_EQ(Bind(c.id, c.flags, controller), eMetaOp_Succeed) << c.what;
         EXPECT_NE(SubtitleOf(*controller), nullptr) << c.what;
         EXPECT_EQ(AnimationBound(*controller, c.id), c.animation) << c.what;
-        EXPECT_EQ(sVoicesPlayed, c.voice ? 1 : 0) << c.what;
+        EXPECT_EQ(VoicesPlayed(), c.voice ? 1 : 0) << c.what;
     }
 }
 
@@ -150,6 +143,36 @@ TEST_F(VoiceLineChoreTest, ThePublishedClassicInstanceIsRecordedOnTheController)
     EXPECT_EQ(SubtitleOf(*controller)->GetDlgInstanceID(), 12);
 }
 
+// The node-graph run time publishes the speaking instance in its manager
+// while it starts a chore: only then does the controller record it.
+TEST_F(VoiceLineChoreTest, TheNodeGraphsPublishedInstanceIsRecordedOnTheController)
+{
+    FakeDialogInstances dialogs;
+    ScopedSeam<DialogSeam> install(&dialogs);
+    LanguageRes& line = AddLine(*mpDB, 70, "Node words.");
+    const auto bind = [&] {
+        const Ptr<PlaybackController> controller = NewController();
+        BindLine(&line, GetMetaClassDescription<LanguageRes>(), 0, controller);
+        return controller;
+    };
+    const Ptr<PlaybackController> withoutManager = bind();
+    DlgEnable20System(true);
+    DlgManager::Initialize();
+    ASSERT_NE(DlgManager::Get(), nullptr);
+    const Ptr<PlaybackController> unpublished = bind();
+    DlgManager::Get()->mSpeakingContextID = 21;
+    const Ptr<PlaybackController> published = bind();
+    DlgManager::Get()->mSpeakingContextID = -1;
+    DlgManager::Shutdown();
+    DlgForgetSystem20Enabled();
+
+    EXPECT_EQ(dialogs.GetControllerDialogInstanceId(*withoutManager), -1);
+    EXPECT_EQ(dialogs.GetControllerDialogInstanceId(*unpublished), -1);
+    EXPECT_EQ(dialogs.GetControllerDialogInstanceId(*published), 21);
+    Frame();
+    EXPECT_EQ(SubtitleOf(*published)->GetDlgInstanceID(), 21);
+}
+
 TEST_F(VoiceLineChoreTest, TheSubtitleTakesTheChoresNameAsItsSequence)
 {
     Chore chore;
@@ -172,7 +195,7 @@ TEST_F(VoiceLineChoreTest, ANodeGraphLineWithoutAnAgentGetsItsSubtitleOnly)
     LanguageRes& stray = AddLine(*mpDB, 71, "Stray words.");
     stray.mIDAlias = 999;
     for (LanguageRes* bound : {&line, &stray}) {
-        sVoicesPlayed = 0;
+        VoicesPlayed() = 0;
         const Ptr<PlaybackController> controller = NewController();
         EXPECT_EQ(BindLine(bound, GetMetaClassDescription<LanguageRes>(), 0x100, controller), eMetaOp_Succeed);
         EXPECT_EQ(controller->mPriority, 10000);
@@ -182,7 +205,7 @@ TEST_F(VoiceLineChoreTest, ANodeGraphLineWithoutAnAgentGetsItsSubtitleOnly)
         EXPECT_EQ(subtitle->GetLanguageRes().GetObjectName(), bound->GetResourceName());
         EXPECT_EQ(subtitle->mFlags, uint32_t(Subtitle::eBeginsSequence));
         EXPECT_TRUE(controller->mLockedResources.IsEmpty());
-        EXPECT_EQ(sVoicesPlayed, 0);
+        EXPECT_EQ(VoicesPlayed(), 0);
     }
     EXPECT_EQ(BindLine(&line, GetMetaClassDescription<LanguageRes>(), 0, Ptr<PlaybackController>()),
               eMetaOp_NotImplemented);
