@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -527,12 +528,18 @@ TEST_F(AfterEffectsTest, FullScreenStepsReadInputsTheSizeOfTheirViewportAtPoints
         {eEffect_FX_Color, true, false, true},         {eEffect_FX_Glow, true, false, true},
         {eEffect_FX_GaussianBlurX1, true, true, true}, {eEffect_FX_Levels, false, true, true},
     };
-    for (const Case& c : cases) {
+    // An entry made again for an id replaces the first: each is made once.
+    std::map<int, Z6AfterEffect*> steps;
+    for (const Case& c : cases)
         mpManager->SetPasses(c.mEffect, 1);
-        Z6AfterEffect* step = RenderDevice::CreateAfterEffect(c.mEffect);
-        step->AddInputSlot(0);
-        step->AddInputSlot(4);
-        step->AddOutputSlot(2);
+    for (const Case& c : cases) {
+        Z6AfterEffect*& step = steps[c.mEffect];
+        if (!step) {
+            step = RenderDevice::CreateAfterEffect(c.mEffect);
+            step->AddInputSlot(0);
+            step->AddInputSlot(4);
+            step->AddOutputSlot(2);
+        }
         RenderDevice::GetSlot(0).mbRendered = true;
         RenderDevice::GetSlot(4).mbRendered = true;
         std::vector<std::pair<bool, bool>> seen;
