@@ -33,6 +33,7 @@
 #include "meta/MathTypeDescriptions.h"
 #include "Platform/image/SurfaceFormatName.h"
 #include "propertyset/PropertySet.h"
+#include "render/aftereffects/PointSampledInputs.h"
 #include "render/device/RenderDevice.h"
 #include "resource/seams/ScriptRuntimeSeam.h"
 #include "SampleGameHome.h"
@@ -137,6 +138,7 @@ void BM_SampleFrame(benchmark::State& state)
     const bool slotForms = state.range(0) != 2;
     const bool tailForms = state.range(0) != 3;
     const bool valueForms = state.range(0) != 4;
+    PointSampledInputs::Enable(state.range(0) != 5);
     const int width = int(state.range(1));
     RenderDevice::SetForceRecordingDevice(!gl);
     if (!Start(width)) {
@@ -196,12 +198,13 @@ void BM_SampleFrame(benchmark::State& state)
     state.counters["allocs"] = kCountsMallocs ? double(mallocs) / frames : -1.0;
     if (timer) {
         device->EnablePassTimer(false);
-        if (slotForms && tailForms && valueForms)
+        if (slotForms && tailForms && valueForms && PointSampledInputs::IsEnabled())
             SectionsBySize()[width] = timer->GetSections();
         PrintPassTable(!slotForms    ? "The engine, lit programs as written"
                        : !tailForms  ? "The engine, every pixel program with the alpha-test and fog tails"
                        : !valueForms ? "The engine, every uniform read from its register"
-                                     : "The engine",
+                       : !PointSampledInputs::IsEnabled() ? "The engine, after-effect inputs read through their filters"
+                                                          : "The engine",
                        width, timer->GetSections(), timer->GetFrames(), main * 1e3 / frames);
         const GLDeviceStats& stats = device->GetStats();
         std::printf("Lit draws per frame by the light slots computed:");
@@ -215,11 +218,13 @@ void BM_SampleFrame(benchmark::State& state)
     }
     GameEngine::Shutdown();
     RenderDevice::SetForceRecordingDevice(false);
+    PointSampledInputs::Enable(true);
 }
 // gl 0: the recording device, 1: OpenGL on llvmpipe, 2: the same with lit
 // pixel programs always drawn as written (every light slot computed), 3:
 // with every pixel program keeping the device's alpha-test and fog tails, 4:
-// with every uniform read from its register (no value forms).
+// with every uniform read from its register (no value forms), 5: with the
+// full-screen passes reading their inputs through the inputs' own filters.
 BENCHMARK(BM_SampleFrame)
     ->ArgNames({"gl", "width"})
     ->Args({0, 1280})
@@ -227,6 +232,7 @@ BENCHMARK(BM_SampleFrame)
     ->Args({2, 1280})
     ->Args({3, 1280})
     ->Args({4, 1280})
+    ->Args({5, 1280})
     ->Iterations(150)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
@@ -337,6 +343,9 @@ int main(int argc, char** argv)
          {"BM_SampleFrame/gl:1/width:1280/iterations:150/real_time",
           "BM_SampleFrame/gl:4/width:1280/iterations:150/real_time",
           "Pixel programs with / without uniforms read as their values, frame of the hall at 1280 x 720"},
+         {"BM_SampleFrame/gl:1/width:1280/iterations:150/real_time",
+          "BM_SampleFrame/gl:5/width:1280/iterations:150/real_time",
+          "Full-screen passes reading their inputs at points / through their filters, at 1280 x 720"},
          {"BM_SampleFrame/gl:1/width:1920/iterations:60/real_time",
           "BM_Floor/width:1920/tails:0/iterations:60/real_time",
           "The engine / the floor, frame of the hall on OpenGL at 1920 x 1080"}});

@@ -296,11 +296,23 @@ void MoviePlayer::DecodeFrame()
 void MoviePlayer::UpdateAll(float delta)
 {
     // A player made or destroyed by an update (a key callback) is not
-    // walked over: the list is copied first.
-    const std::vector<MoviePlayer*> players = Players();
+    // walked over: the list is copied first, into storage kept from frame to
+    // frame (no allocation once grown). An update reached from inside
+    // another gets a copy of its own.
+    static std::vector<MoviePlayer*> sWalked;
+    static bool sWalking = false;
+    std::vector<MoviePlayer*> own;
+    std::vector<MoviePlayer*>& players = sWalking ? own : sWalked;
+    players.assign(Players().begin(), Players().end());
+    const bool outer = !sWalking;
+    sWalking = true;
     for (MoviePlayer* player : players)
         if (std::find(Players().begin(), Players().end(), player) != Players().end())
             player->Update(delta);
+    if (outer) {
+        sWalking = false;
+        sWalked.clear();
+    }
 }
 
 void MoviePlayer::PauseAll(bool pause)

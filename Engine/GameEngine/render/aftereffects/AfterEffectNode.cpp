@@ -9,6 +9,7 @@
 #include "Platform/gfx/GfxSurface.h"
 #include "Platform/gfx/GfxTexture.h"
 #include "render/aftereffects/AfterEffectPass.h"
+#include "render/aftereffects/PointSampledInputs.h"
 #include "render/aftereffects/Z6AfterEffect.h"
 #include "render/device/RenderDevice.h"
 #include "render/device/RenderDeviceInternals.h"
@@ -229,12 +230,14 @@ bool AfterEffectNode::Run(bool lastInChain)
         const bool alone = n == 1 && target && !ReadsTarget(*mpEntry, target);
         if (alone && BlurInputHoldsOneColor(mpEntry->GetEffectId(), color))
             FillTarget(target, color);
-        else
+        else {
+            const PointSampledInputs points(*mpEntry, target);
             DrawAfterEffectPass(target, clear,
                                 n == 1 && GlowAddsNothing(*mpEntry) && mpEntry->GetCopyEffectBinary().HasObject()
                                     ? mpEntry->GetCopyEffectBinary()
                                     : mpEntry->GetEffectBinary(),
                                 RenderDevice::State().mAfterEffectCamera, p, ReadsTarget(*mpEntry, target));
+        }
         if (n > 1 && !last && ping && IsSlotId(out))
             RenderDevice::GetSlot(out).Swap();
     }

@@ -6,6 +6,7 @@
 #include "Platform/gfx/GfxDevice.h"
 #include "Platform/gfx/GfxSurface.h"
 #include "Platform/gfx/GfxTexture.h"
+#include "render/device/ClearColorAndDepthStencil.h"
 #include "render/device/RenderDevice.h"
 #include "render/device/RenderDeviceInternals.h"
 #include "render/targets/Z6RenderTarget.h"
@@ -117,6 +118,14 @@ void RenderDevice::ClearDepthStencilRect(int x, int y, int width, int height)
 void RenderDevice::ClearColor(bool useClearColor, float r, float g, float b, float a)
 {
     ClearTarget(nullptr, useClearColor, r, g, b, a);
+}
+
+void ClearColorAndDepthStencil(const Color& color)
+{
+    RenderDeviceState& state = RenderDeviceInternals::State();
+    if (state.mDevice)
+        state.mClearedTargets.Clear(*state.mDevice, 0, nullptr, eClearTarget | eClearZBuffer | eClearStencil,
+                                    RenderDevice::ToDeviceColor(color.r, color.g, color.b, color.a), 1.0f, 0);
 }
 
 void RenderDevice::ClearRect(int x, int y, int width, int height, bool useClearColor, float r, float g, float b,

@@ -1,6 +1,7 @@
 #include "renderobjects/buckets/Z6RenderBucket.h"
 
 #include "core/memory/LinearHeap.h"
+#include "render/device/ClearColorAndDepthStencil.h"
 #include "render/device/RenderDevice.h"
 #include "render/targets/FullTargetViewport.h"
 #include "render/targets/Z6RenderTarget.h"
@@ -110,10 +111,21 @@ bool Z6RenderBucket::SetupTarget()
         mbResolvePending = true;
     } else {
         RenderDevice::SetRenderTarget(mpTarget, false, false, 0.0f, 0.0f, 0.0f, 0.0f, 0);
-        ClearColor(color);
-        if (mpDepthBuffer && !mbTargetIsBackBuffer)
-            RenderDevice::SetAndClearDepthStencil(mpDepthBuffer->GetSurface(), false);
-        ClearDepth();
+        const bool ownDepth = mpDepthBuffer && !mbTargetIsBackBuffer;
+        // Both in one clear where the own depth buffer covers the target: a
+        // colour clear alone leaves the depth buffer out of the framebuffer
+        // (a device cuts a clear to its smallest attachment), and on a
+        // software rasteriser each change of the framebuffer ends its scene.
+        if (ownDepth && mbClearTarget && mbClearDepth && !mpViewportOverride &&
+            mpDepthBuffer->GetWidth() >= mpTarget->GetWidth() && mpDepthBuffer->GetHeight() >= mpTarget->GetHeight() &&
+            RenderDevice::SetAndClearDepthStencil(mpDepthBuffer->GetSurface(), false)) {
+            ClearColorAndDepthStencil(color);
+        } else {
+            ClearColor(color);
+            if (ownDepth)
+                RenderDevice::SetAndClearDepthStencil(mpDepthBuffer->GetSurface(), false);
+            ClearDepth();
+        }
         mbResolvePending = false;
     }
     return true;

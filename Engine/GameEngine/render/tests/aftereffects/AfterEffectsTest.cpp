@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "core/memory/LinearHeap.h"
 #include "Platform/gfx/recording/RecordingDevice.h"
 #include "render/aftereffects/AfterEffectNode.h"
+#include "render/aftereffects/PointSampledInputs.h"
 #include "render/aftereffects/Z6AfterEffect.h"
 #include "render/effects/params/ScreenSpaceFrameValues.h"
 #include "render/effects/selection/EffectSelection.h"
@@ -485,6 +487,75 @@ TEST_F(AfterEffectsTest, AGlowOverAMapThatAddsNothingDrawsACopyOfTheFrame)
         // Into the glow's own target, either way.
         EXPECT_EQ(recorder.mPasses[0].rfind(std::to_string(c.mEffect) + ":primary:", 0), 0u)
             << recorder.mPasses[0] << " " << std::hex << c.mColor << " " << c.mDrawn;
+    }
+    RenderDevice::ReleaseAllSlotTargets();
+}
+
+// Steps that read each input at the pixel's own coordinate (copy, colour,
+// levels, glow) read an input as large as the back buffer they draw over at
+// points: every fetch falls on a texel's centre, where the filter would read
+// that texel alone. A smaller input (the glow's blurred map), a step that
+// reads between texels (a blur) or the switch off keep the filter; each
+// input's own sampling is back after the step.
+TEST_F(AfterEffectsTest, FullScreenStepsReadInputsTheSizeOfTheirViewportAtPoints)
+{
+    ASSERT_TRUE(RenderDevice::AcquireSlotTarget(0));
+    ASSERT_TRUE(RenderDevice::AcquireSlotTarget(4));
+    Z6RenderTarget* frame = RenderDevice::GetSlotInput(0);
+    Z6RenderTarget* map = RenderDevice::GetSlotInput(4);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(map, nullptr);
+    ASSERT_EQ(frame->GetWidth(), RenderDevice::State().mBackbufferWidth);
+    ASSERT_EQ(frame->GetHeight(), RenderDevice::State().mBackbufferHeight);
+    ASSERT_LT(map->GetWidth(), frame->GetWidth());
+    const auto filtered = [](Z6RenderTarget* target) {
+        return target->GetTexture().mSamplerState.GetSamplerState(Z6SamplerStateBlock::eSSFiltered) != 0;
+    };
+    ASSERT_TRUE(filtered(frame));
+    ASSERT_TRUE(filtered(map));
+    // The blurred map's writer, its output already drawn.
+    Z6AfterEffect* blur = RenderDevice::CreateAfterEffect(35);
+    blur->AddInputSlot(0);
+    blur->AddOutputSlot(4);
+    struct Case {
+        int mEffect;
+        bool mEnabled;
+        bool mFrameFiltered; // while the step draws
+        bool mMapFiltered;
+    };
+    const Case cases[] = {
+        {eEffect_FX_Levels, true, false, true},        {eEffect_FX_Simple, true, false, true},
+        {eEffect_FX_Color, true, false, true},         {eEffect_FX_Glow, true, false, true},
+        {eEffect_FX_GaussianBlurX1, true, true, true}, {eEffect_FX_Levels, false, true, true},
+    };
+    // An entry made again for an id replaces the first: each is made once.
+    std::map<int, Z6AfterEffect*> steps;
+    for (const Case& c : cases)
+        mpManager->SetPasses(c.mEffect, 1);
+    for (const Case& c : cases) {
+        Z6AfterEffect*& step = steps[c.mEffect];
+        if (!step) {
+            step = RenderDevice::CreateAfterEffect(c.mEffect);
+            step->AddInputSlot(0);
+            step->AddInputSlot(4);
+            step->AddOutputSlot(2);
+        }
+        RenderDevice::GetSlot(0).mbRendered = true;
+        RenderDevice::GetSlot(4).mbRendered = true;
+        std::vector<std::pair<bool, bool>> seen;
+        mpManager->mLog.mOnBegin = [&](int, int) { seen.emplace_back(filtered(frame), filtered(map)); };
+        PointSampledInputs::Enable(c.mEnabled);
+        AfterEffectNode node(step);
+        ASSERT_TRUE(node.BuildTree());
+        // Last in the chain: drawn over the back buffer.
+        EXPECT_TRUE(node.Run(true));
+        PointSampledInputs::Enable(true);
+        mpManager->mLog.mOnBegin = nullptr;
+        ASSERT_EQ(seen.size(), 1u) << c.mEffect;
+        EXPECT_EQ(seen[0].first, c.mFrameFiltered) << c.mEffect << " " << c.mEnabled;
+        EXPECT_EQ(seen[0].second, c.mMapFiltered) << c.mEffect << " " << c.mEnabled;
+        EXPECT_TRUE(filtered(frame)) << c.mEffect;
+        EXPECT_TRUE(filtered(map)) << c.mEffect;
     }
     RenderDevice::ReleaseAllSlotTargets();
 }

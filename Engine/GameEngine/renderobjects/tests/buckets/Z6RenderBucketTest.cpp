@@ -9,6 +9,7 @@
 #include "Platform/gfx/GfxTexture.h"
 #include "render/targets/RenderTargetPool.h"
 #include "render/targets/Z6RenderTarget.h"
+#include "render/targets/Z6ZBuffer.h"
 #include "render/tests/device/RenderDeviceTestSupport.h"
 #include "renderobjects/buckets/Z6RenderBucket.h"
 #include "renderobjects/lists/RenderList.h"
@@ -120,6 +121,52 @@ TEST_F(RenderBucketTest, ClearsWhatItIsAskedToInTheOverrideWhenSet)
             if (line.rfind("Clear(", 0) == 0)
                 clears.push_back(line);
         EXPECT_EQ(clears, c.clears) << c.target << c.depth;
+    }
+}
+
+// A target with a depth buffer of its own (a shadow map's) is cleared with
+// it in one clear when the depth buffer covers the target: a colour clear
+// alone would take the depth buffer out of the framebuffer first. A smaller
+// depth buffer, or an area of the target, gets a clear each.
+TEST_F(RenderBucketTest, ATargetAndItsOwnDepthBufferAreClearedTogetherWhereItCoversTheTarget)
+{
+    struct Case {
+        int32_t depthSize;
+        bool override;
+        std::vector<std::string> clears;
+    };
+    const Case cases[] = {
+        {512, false, {"Clear(0, null, Target|ZBuffer|Stencil, 0xFFFFFFFF, 1, 0)"}},
+        {1024, false, {"Clear(0, null, Target|ZBuffer|Stencil, 0xFFFFFFFF, 1, 0)"}},
+        {256, false, {"Clear(0, null, Target, 0xFFFFFFFF, 1, 0)", "Clear(0, null, ZBuffer|Stencil, 0x00000000, 1, 0)"}},
+        {512,
+         true,
+         {"Clear(1, 10 20 110 70, Target, 0xFFFFFFFF, 1, 0)",
+          "Clear(1, 10 20 110 70, ZBuffer|Stencil, 0x00000000, 1, 0)"}},
+    };
+    ViewportRect area;
+    area.x = 10;
+    area.y = 20;
+    area.width = 100;
+    area.height = 50;
+    for (const Case& c : cases) {
+        Z6ZBuffer depth;
+        ASSERT_TRUE(depth.Create(c.depthSize, c.depthSize, false));
+        Device()->GetTrace().Clear();
+        Z6RenderBucket bucket(mpTarget, &depth, c.override ? &area : nullptr);
+        bucket.SetClearColor(Color(1.0f, 1.0f, 1.0f, 1.0f));
+        bucket.mbClearTarget = true;
+        bucket.mbClearDepth = true;
+        bucket.AddRenderList(mList);
+        EXPECT_TRUE(bucket.Render(false));
+        std::vector<std::string> clears;
+        for (const std::string& line : Device()->GetTrace().GetLines())
+            if (line.rfind("Clear(", 0) == 0)
+                clears.push_back(line);
+        EXPECT_EQ(clears, c.clears) << c.depthSize << " " << c.override;
+        EXPECT_EQ(Count(Lines(eCallTarget), "SetDepthStencilSurface(" + RecordingDevice::LabelOf(depth.GetSurface())),
+                  1)
+            << c.depthSize << " " << c.override;
     }
 }
 

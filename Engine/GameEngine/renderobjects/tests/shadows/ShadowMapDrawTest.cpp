@@ -68,7 +68,8 @@ TEST_F(ShadowMapDrawTest, EachMapDrawsItsCasterAloneOnTheShadowMapLayer)
     EXPECT_EQ(second.mContexts[0].mpCamera, sun->GetShadowCamera(1));
 
     // Each map is bound over the shared depth buffer and cleared white, the
-    // depth cleared too.
+    // depth cleared too (in the same clear, or left out where the buffer
+    // holds the cleared values still).
     std::vector<Z6RenderTarget*> maps;
     ASSERT_TRUE(manager.GetShadowTargets(maps));
     const std::vector<std::string> targets = device->GetTrace().GetLines(eCallTarget);
@@ -81,10 +82,12 @@ TEST_F(ShadowMapDrawTest, EachMapDrawsItsCasterAloneOnTheShadowMapLayer)
     }
     EXPECT_THAT(targets, testing::Contains(HasSubstr("SetDepthStencilSurface(" +
                                                      RecordingDevice::LabelOf(manager.depthBuffer->GetSurface()))));
-    EXPECT_EQ(
-        std::count_if(clears.begin(), clears.end(),
-                      [](const std::string& line) { return line.find("Target, 0xFFFFFFFF") != std::string::npos; }),
-        2);
+    EXPECT_EQ(std::count_if(clears.begin(), clears.end(),
+                            [](const std::string& line) {
+                                return line.find("Target") != std::string::npos &&
+                                       line.find(", 0xFFFFFFFF, 1, 0)") != std::string::npos;
+                            }),
+              2);
     // The scene's list is left empty for the frame's own build.
     EXPECT_EQ(scene.GetRenderList().CountInstances(RenderList::kAllLayers), 0);
     manager.ReleaseShadowTargets();
