@@ -14,8 +14,10 @@ class Scene;
 //   agent NAME                 starts a record; the lines below fill it
 //   transient                  marks the record "Scene: Transient"
 //   parent NAME                a property set the record's set inherits from
-//   key TYPE VALUE KEY NAME    a value of a described type (its text form);
-//                              "VALUE" in double quotes may hold spaces
+//   key TYPE VALUE KEY NAME    a value of a described type (its text form;
+//                              sets, maps and DCArrays as lists, see
+//                              NameListText.h); "VALUE" in double quotes may
+//                              hold spaces
 // Fills an empty scene; false with `error` naming the line otherwise.
 bool BuildSceneFromText(const std::string& text, Scene& scene, std::string& error);
 

@@ -7,11 +7,13 @@ Reads the file (16-bit or 32-bit float PCM, plain or extensible header; a
 data size the writer never filled in reads to the end of the file), mixes it
 to mono and cuts it into windows of 50 ms. In each window a Goertzel filter
 measures the amplitude of each tone the game plays: the tune's notes, the
-chime, three points of the voice line's glide and the intro movie's tone.
-Checks, in the order the game's lines say things happen: the tune sounds first
-and keeps sounding until it fades, the movie's tone is heard, the chime comes
-no sooner than the tune, the voice line after the chime with its glide rising,
-and the run ends faded out. Nothing is timed against the game's clock: the
+chime, three points of the voice line's glide, the intro movie's tone and the
+keeper's footstep. Checks, in the order the game's lines say things happen:
+the tune sounds first and keeps sounding until it fades, the movie's tone is
+heard, the chime comes no sooner than the tune, the voice line after the chime
+with its glide rising, the keeper's steps one by one while the music plays
+(he walks as the hall opens and has arrived before it fades), and the run
+ends faded out. Nothing is timed against the game's clock: the
 writer mixes in real time, however fast the game runs. Prints one line per failed check and exits 1;
 --table prints every window's amplitudes.
 """
@@ -24,6 +26,10 @@ TUNE = [523.25, 659.25, 783.99]
 CHIME = [1400.0]
 GLIDE = [950.0, 1100.0, 1250.0]
 MOVIE = [440.0]
+# The keeper's footstep, a short thud.
+STEP = [150.0]
+# A walk of a few metres takes this many steps at least.
+LEAST_STEPS = 4
 # A tone this loud (of full scale) in a window is present; below it, absent.
 PRESENT = 0.02
 
@@ -85,7 +91,7 @@ def main():
         print("listen: %s: %s" % (sys.argv[1], e))
         return 1
     size = int(rate * WINDOW_SECONDS)
-    tones = {"tune": TUNE, "chime": CHIME, "glide": GLIDE, "movie": MOVIE}
+    tones = {"tune": TUNE, "chime": CHIME, "glide": GLIDE, "movie": MOVIE, "step": STEP}
     windows = []
     for start in range(0, len(mono) - size + 1, size):
         window = mono[start:start + size]
@@ -140,6 +146,15 @@ def main():
         if not peaks[0] < peaks[1] < peaks[2]:
             failures.append("the voice line does not rise: its points peak at %s" %
                             ", ".join(seconds(p) for p in peaks))
+        # The keeper's steps: each a thud of its own, a silence between
+        # two, all of them while the music plays and before it fades.
+        onsets = [i for i, w in enumerate(windows)
+                  if w["step"][0] >= PRESENT and (i == 0 or windows[i - 1]["step"][0] < PRESENT)]
+        if len(onsets) < LEAST_STEPS:
+            failures.append("%d of the keeper's steps are heard, at least %d wanted" % (len(onsets), LEAST_STEPS))
+        elif onsets[0] < tune or onsets[-1] > faded:
+            failures.append("the keeper's steps (%s to %s) are not all within the music (%s to %s)" %
+                            (seconds(onsets[0]), seconds(onsets[-1]), seconds(tune), seconds(faded)))
         # Faded out: the last windows hold a small part of the tune's level.
         playing = sorted(max(w["tune"]) for w in windows[tune:faded])
         typical = playing[len(playing) // 2]
@@ -149,8 +164,9 @@ def main():
     for failure in failures:
         print("listen: " + failure)
     if not failures:
-        print("listen: tune at %s, movie at %s, chime at %s, voice line at %s, faded at %s" %
-              (seconds(tune), seconds(movie), seconds(chime), seconds(glide), seconds(faded)))
+        print("listen: tune at %s, movie at %s, chime at %s, voice line at %s, %d steps from %s, faded at %s" %
+              (seconds(tune), seconds(movie), seconds(chime), seconds(glide), len(onsets), seconds(onsets[0]),
+               seconds(faded)))
     return 1 if failures else 0
 
 

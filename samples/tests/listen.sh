@@ -3,7 +3,8 @@
 # then one whose sound goes to its wave writer (VELMORA_AUDIO_WAVE_FILE),
 # which must print the same lines; listen.py then checks what the file holds
 # against the order the lines give: the music, the movie's tone, the garden's
-# chime, the keeper's line, and the music faded out at the end.
+# chime, the keeper's line, his steps while the music plays, and the music
+# faded out at the end.
 #   listen.sh VELMORA GAME_DIR VELMORA_PROP KEY_FILE
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"

@@ -104,11 +104,12 @@ bool IsFloatRecord(MetaClassDescription* type)
 
 } // namespace
 
-bool ParseTypedValue(MetaClassDescription* type, const std::string& typeName, const std::string& text,
-                     PropertyValue& value, std::string& error)
+namespace {
+
+// `storage` holds a constructed value of `type`.
+bool ParseValue(MetaClassDescription* type, const std::string& name, const std::string& text, void* storage,
+                std::string& error)
 {
-    void* storage = value.GetValue();
-    const std::string& name = typeName;
     const std::string quoted = "\"" + text + "\"";
     auto notA = [&](const char* what) {
         error = quoted + " is not " + what;
@@ -161,6 +162,18 @@ bool ParseTypedValue(MetaClassDescription* type, const std::string& typeName, co
         *static_cast<String*>(storage) = String(text.c_str(), text.size());
         return true;
     }
+    if (NameListText::IsArrayType(type)) {
+        // Each item is held to its element type as strictly as a value on its own.
+        std::string itemError;
+        const auto parseItem = [&](MetaClassDescription* elementType, std::string_view item, void* element) {
+            return ParseValue(elementType, elementType->GetTypeName().c_str(), std::string(item), element, itemError);
+        };
+        if (NameListText::Parse(type, text, storage, parseItem))
+            return true;
+        return notA(("a " + name + " (values separated by commas, none empty" +
+                     (itemError.empty() ? std::string() : ": " + itemError) + ")")
+                        .c_str());
+    }
     if (NameListText::IsNameListType(type)) {
         if (NameListText::Parse(type, text, storage))
             return true;
@@ -189,4 +202,12 @@ bool ParseTypedValue(MetaClassDescription* type, const std::string& typeName, co
     }
     error = "values of type " + name + " cannot be set from text";
     return false;
+}
+
+} // namespace
+
+bool ParseTypedValue(MetaClassDescription* type, const std::string& typeName, const std::string& text,
+                     PropertyValue& value, std::string& error)
+{
+    return ParseValue(type, typeName, text, value.GetValue(), error);
 }

@@ -12,6 +12,7 @@
 
 #include "common/ToolFolderEngine.h"
 #include "common/ToolSupport.h"
+#include "containers/ContainerInterface.h"
 #include "containers/Set.h"
 #include "meta/ContainerDescriptions.h"
 #include "meta/GetMetaClassDescription.h"
@@ -21,6 +22,7 @@
 #include "Platform/os/DiskFile.h"
 #include "propertyset/NameListText.h"
 #include "propertyset/PropertySet.h"
+#include "resource/HandleBase.h"
 #include "TypedValue.h"
 
 namespace {
@@ -36,7 +38,9 @@ int Usage()
     return Fail("usage: velmora-prop print FILE | set FILE KEYNAME TYPE VALUE | new FILE");
 }
 
-using Engine = tool_support::ToolFolderEngine<>;
+// The types of every library up to the media library, so that a key can hold
+// a list of sound handles; only the property sets are installed.
+using Engine = tool_support::ToolFolderEngine<EngineLibrary::ePropertySet, EngineLibrary::eMedia>;
 
 // Opens the file once by itself first, so that a file that cannot be read is
 // reported for what it is (locked, unreadable, needing the key) and not as damaged.
@@ -98,6 +102,24 @@ std::string ValueText(PropertySet::KeyInfo& key)
         for (const String& name : *static_cast<Set<String>*>(value))
             names += (names.empty() ? "" : ",") + std::string(name.c_str());
         return names;
+    }
+    if (NameListText::IsArrayType(type)) {
+        // The items as they are typed, in order.
+        auto* array = static_cast<ContainerInterface*>(
+            type->CastToBaseClass(value, GetMetaClassDescription<ContainerInterface>()));
+        MetaClassDescription* elementType = array->GetContainerDataClassDescription();
+        std::string items;
+        for (int i = 0; i < array->GetNumElements(); ++i) {
+            String text;
+            void* element = array->GetElement(i);
+            // A handle has no text form of its own: its resource's name stands for it.
+            if (element && std::strncmp(elementType->mTypeName, "Handle<", 7) == 0)
+                text = static_cast<HandleBase*>(element)->GetObjectName();
+            else if (element)
+                PerformMetaOperation(element, elementType, nullptr, eMetaOpToString, &MetaOperation_ToString, &text);
+            items += (i ? "," : "") + std::string(text.c_str());
+        }
+        return items;
     }
     String text;
     PerformMetaOperation(value, type, nullptr, eMetaOpToString, &MetaOperation_ToString, &text);

@@ -14,8 +14,9 @@ namespace {
 // the types up to the node-graph dialogs, so that records can hold skeleton
 // handles, the scene's record can name its walk boxes and a caption can name
 // its dialog.
-// Agent keys may name the procedural library's types (a phoneme table).
-using Engine = tool_support::ToolFolderEngine<EngineLibrary::eRenderObjects, EngineLibrary::eProcedural>;
+// Agent keys may name the procedural library's types (a phoneme table) and the
+// media library's (a list of step sounds).
+using Engine = tool_support::ToolFolderEngine<EngineLibrary::eRenderObjects, EngineLibrary::eMedia>;
 
 std::string Write(const std::string& descriptionPath, const std::string& text, const std::string& outPath)
 {

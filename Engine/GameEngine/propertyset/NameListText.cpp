@@ -1,5 +1,8 @@
 #include "propertyset/NameListText.h"
 
+#include <cstring>
+
+#include "containers/ContainerInterface.h"
 #include "containers/Map.h"
 #include "containers/Set.h"
 #include "core/text/String.h"
@@ -8,6 +11,7 @@
 #include "meta/ContainerDescriptions.h"
 #include "meta/GetMetaClassDescription.h"
 #include "meta/MetaClassDescription.h"
+#include "meta/MetaOperations.h"
 
 namespace {
 
@@ -40,6 +44,48 @@ String ToString(std::string_view text)
     return String(text.data(), text.size());
 }
 
+bool ParseElementText(MetaClassDescription* type, std::string_view item, void* element)
+{
+    if (type == GetMetaClassDescription<String>()) {
+        *static_cast<String*>(element) = ToString(item);
+        return true;
+    }
+    String text = ToString(item);
+    return PerformMetaOperation(element, type, nullptr, eMetaOpFromString, &MetaOperation_FromString, &text) !=
+           eMetaOp_Fail;
+}
+
+ContainerInterface* AsArray(const MetaClassDescription* type, void* value)
+{
+    auto* description = const_cast<MetaClassDescription*>(type);
+    return static_cast<ContainerInterface*>(
+        description->CastToBaseClass(value, GetMetaClassDescription<ContainerInterface>()));
+}
+
+bool ParseArray(const MetaClassDescription* type, std::string_view text, void* value,
+                const NameListText::ElementParser& parseElement)
+{
+    ContainerInterface* array = AsArray(type, value);
+    MetaClassDescription* elementType = array ? array->GetContainerDataClassDescription() : nullptr;
+    if (!elementType)
+        return false;
+    array->ClearElements();
+    return ForEachItem(text, [&](std::string_view item) {
+        // Each item is read into an element of its own, so a refused item
+        // leaves nothing half-made in the array.
+        void* element = elementType->New();
+        if (!element)
+            return false;
+        const bool read =
+            parseElement ? parseElement(elementType, item, element) : ParseElementText(elementType, item, element);
+        const int count = array->GetNumElements();
+        if (read)
+            array->InsertElement(count, nullptr, element, elementType);
+        elementType->Delete(element);
+        return read && array->GetNumElements() == count + 1;
+    });
+}
+
 } // namespace
 
 namespace NameListText {
@@ -56,12 +102,21 @@ MetaClassDescription* FindType(const char* spelling)
 
 bool IsNameListType(const MetaClassDescription* type)
 {
-    return type &&
-           (type == GetMetaClassDescription<Set<String>>() || type == GetMetaClassDescription<Map<Symbol, Symbol>>());
+    return type && (type == GetMetaClassDescription<Set<String>>() ||
+                    type == GetMetaClassDescription<Map<Symbol, Symbol>>() || IsArrayType(type));
 }
 
-bool Parse(const MetaClassDescription* type, std::string_view text, void* value)
+bool IsArrayType(const MetaClassDescription* type)
 {
+    if (!type || !type->mTypeName || std::strncmp(type->mTypeName, "DCArray<", 8) != 0)
+        return false;
+    return const_cast<MetaClassDescription*>(type)->IsDerivedFrom(GetMetaClassDescription<ContainerInterface>());
+}
+
+bool Parse(const MetaClassDescription* type, std::string_view text, void* value, const ElementParser& parseElement)
+{
+    if (IsArrayType(type))
+        return ParseArray(type, text, value, parseElement);
     if (type == GetMetaClassDescription<Set<String>>()) {
         Set<String>& names = *static_cast<Set<String>*>(value);
         names.clear();

@@ -91,6 +91,10 @@ TEST_F(PropToolSafetyTest, ValuesThatAreNotWhollyOfTheirTypeAreRefused)
         {"k", "Set<String>", "default, "},
         {"k", "Map<Symbol,Symbol>", "crate.d3dtx"},
         {"k", "Map<Symbol,Symbol>", "crate.d3dtx="},
+        {"k", "DCArray<String>", "foot_l,,foot_r"},
+        {"k", "DCArray<float>", "1,x"},
+        {"k", "DCArray<Handle<SoundData>>", "step.wav, "},
+        {"k", "DCArray<Handle<SoundData>>", "step.wav,,"},
         {"", "int", "5"},
     };
     for (const Case& c : refused) {
@@ -119,6 +123,12 @@ TEST_F(PropToolSafetyTest, ValuesWithinTheirTypeAreSet)
         {"Vector3", "1, 2.5,-3", "\tVector3\t1.000000,2.500000,-3.000000\n"},
         {"String", "", "\tString\t\n"},
         {"Set<String>", "hall, default ,porch light", "\tSet<String,less<String>>\tdefault,hall,porch light\n"},
+        // Arrays keep their order and repeats; sound handles are known though
+        // the sound system sits above the property sets.
+        {"DCArray<String>", "foot_r, foot_l ,foot_r", "\tDCArray<String>\tfoot_r,foot_l,foot_r\n"},
+        {"DCArray<String>", "", "\tDCArray<String>\t\n"},
+        {"DCArray<float>", "2.5, -1", "\tDCArray<float>\t2.500000,-1.000000\n"},
+        {"DCArray<Handle<SoundData>>", "step.wav, step2.wav", "\tDCArray<Handle<SoundData>>\tstep.wav,step2.wav\n"},
     };
     for (const Case& c : accepted) {
         SCOPED_TRACE(std::string(c.type) + " \"" + c.text + "\"");

@@ -414,6 +414,8 @@ TEST_F(SceneFileTest, TheTextDescriptionRefusesWhatItCannotUse)
         {"agent A\nkey Set<String> a,,b Light Groups\n", "line 2: cannot use \"key Set<String> a,,b Light Groups\""},
         {"agent A\nkey Map<Symbol,Symbol> crate.d3dtx Render Lighting Groups\n",
          "line 2: cannot use \"key Map<Symbol,Symbol> crate.d3dtx Render Lighting Groups\""},
+        {"agent A\nkey DCArray<String> foot_l,,foot_r Footsteps - Foot Nodes\n",
+         "line 2: cannot use \"key DCArray<String> foot_l,,foot_r Footsteps - Foot Nodes\""},
     };
     for (const auto& [text, expected] : cases) {
         Scene scene;
@@ -466,6 +468,30 @@ TEST_F(SceneFileTest, SetsAndMapsOfNamesAreWrittenAsLists)
     Set<String> none{String("unset")};
     ASSERT_TRUE(record->mAgentSceneProps.GetKeyValue<Set<String>>(Symbol("No Groups"), none, 1));
     EXPECT_TRUE(none.empty());
+}
+
+// An agent's foot nodes are a list in the order written, repeats kept.
+TEST_F(SceneFileTest, ArraysAreWrittenAsListsInOrder)
+{
+    Scene scene;
+    std::string error;
+    ASSERT_TRUE(
+        BuildSceneFromText("agent Keeper\nkey DCArray<String> \"foot_r, foot_l,foot_r\" Footsteps - Foot Nodes\n"
+                           "key DCArray<String> \"\" No Nodes\n",
+                           scene, error))
+        << error;
+    Scene::AgentInfo* record = scene.GetAgentList().GetHead();
+    ASSERT_NE(record, nullptr);
+    DCArray<String> feet;
+    ASSERT_TRUE(record->mAgentSceneProps.GetKeyValue<DCArray<String>>(Symbol("Footsteps - Foot Nodes"), feet, 1));
+    ASSERT_EQ(feet.GetSize(), 3);
+    EXPECT_STREQ(feet[0].c_str(), "foot_r");
+    EXPECT_STREQ(feet[1].c_str(), "foot_l");
+    EXPECT_STREQ(feet[2].c_str(), "foot_r");
+    DCArray<String> none;
+    none.Add(String("unset"));
+    ASSERT_TRUE(record->mAgentSceneProps.GetKeyValue<DCArray<String>>(Symbol("No Nodes"), none, 1));
+    EXPECT_EQ(none.GetSize(), 0);
 }
 
 } // namespace
