@@ -2,8 +2,9 @@
 // manager's update over 1, 10, 100 and 1 000 solo-item runs, each playing an
 // item whose one exchange plays a chore that loops its animation on the
 // keeper for an hour, beside one interactive dialog waiting on its two
-// choices. Only the manager's update is timed (thread CPU time: the machine
-// is shared); the controllers, the animation managers and the periodic
+// choices. Only the manager's update is timed (thread CPU time, the machine
+// being shared, less the clock's own cost; with repetitions the fastest run
+// is kept); the controllers, the animation managers and the periodic
 // objects step between the timed updates, as the frame steps them.
 // Counters: the runs still running when the measure starts (the solo items
 // and the dialog, wanted N + 1), ns per run, heap allocations of the
@@ -54,6 +55,19 @@ double ThreadSeconds()
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// What reading the thread's CPU time twice costs (a system call each, about
+// as much as an empty step): the least of many tries, taken off each step.
+double ClockCost()
+{
+    double least = 1.0;
+    for (int i = 0; i < 1000; ++i) {
+        const double start = ThreadSeconds();
+        const double cost = ThreadSeconds() - start;
+        least = cost < least ? cost : least;
+    }
+    return least;
 }
 
 // The keeper, his looping chore and the dialog resource, made once.
@@ -175,9 +189,13 @@ void BM_DialogFrame(benchmark::State& state)
     DialogManager& manager = *DialogManager::Get();
     const int solos = int(state.range(0));
     const Handle<DialogResource> resource("bench.dlg");
-    manager.RunDialog(resource, String("talk"), String());
+    bool refused = manager.RunDialog(resource, String("talk"), String()) < 0;
     for (int i = 0; i < solos; ++i)
-        manager.RunDialog(resource, String("loop"), String());
+        refused = manager.RunDialog(resource, String("loop"), String()) < 0 || refused;
+    if (refused) {
+        state.SkipWithError("the manager refused a run");
+        return;
+    }
     for (int i = 0; i < kWarmUpFrames; ++i) {
         manager.Update();
         World::OtherSteps();
@@ -186,6 +204,7 @@ void BM_DialogFrame(benchmark::State& state)
     for (int id = 1; id <= solos + 1; ++id)
         running += manager.IsInstanceRunning(id) ? 1 : 0;
 
+    const double clockCost = ClockCost();
     uint64_t stepMallocs = 0;
     double stepSeconds = 0;
     const uint64_t before = gMallocs.load();
@@ -193,7 +212,8 @@ void BM_DialogFrame(benchmark::State& state)
         const uint64_t stepBefore = gMallocs.load();
         const double start = ThreadSeconds();
         manager.Update();
-        const double seconds = ThreadSeconds() - start;
+        const double measured = ThreadSeconds() - start;
+        const double seconds = measured > clockCost ? measured - clockCost : 0.0;
         stepMallocs += gMallocs.load() - stepBefore;
         stepSeconds += seconds;
         state.SetIterationTime(seconds);
@@ -201,6 +221,7 @@ void BM_DialogFrame(benchmark::State& state)
     }
     const double frames = double(state.iterations());
     state.counters["running"] = double(running);
+    state.counters["clock_ns"] = clockCost * 1e9;
     state.counters["ns_per_run"] = stepSeconds * 1e9 / frames / double(solos + 1);
     state.counters["allocs_per_step"] = kCountsMallocs ? double(stepMallocs) / frames : -1.0;
     state.counters["allocs_per_frame"] = kCountsMallocs ? double(gMallocs.load() - before) / frames : -1.0;
@@ -215,7 +236,7 @@ BENCHMARK(BM_DialogFrame)->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->UseManualTime()
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    // The manual time is the thread's CPU time in the manager's step.
+    // The manual time is the manager's step; of repeated runs the fastest.
     TimeRecordingReporter reporter(false, true);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const char* decade : {"10", "100", "1000"}) {
