@@ -64,14 +64,14 @@ function ClassicExchangeBegins(id)
     ThreadStart(function() ClassicWatchesTheExchange(id) end)
 end
 
--- A frame later the exchange's chore plays, on the agents it names; an
--- exchange without a chore has none.
+-- A frame later the exchange's chore plays, on the agents it names. (An
+-- exchange without a chore has ended by then: its timed text is done at
+-- once.)
 function ClassicWatchesTheExchange(id)
     Yield()
     local controller = DialogGetCurPlaybackController(id)
     local chore = controller and ControllerGetChore(controller)
     if not chore then
-        Say("the exchange has no chore (run " .. id .. ").")
         return
     end
     local names = {}
