@@ -75,6 +75,25 @@ protected:
                 "SubtitleSetBeginSequenceCallback",
                 "SubtitleSetEndSequenceCallback"};
     }
+    static std::vector<std::string> DialogUINames()
+    {
+        return {"DialogUISetNewChoiceCallback",
+                "DialogUISetDlgBeginCallback",
+                "DialogUISetDlgEndCallback",
+                "DialogUISetBranchBeginCallback",
+                "DialogUISetBranchEndCallback",
+                "DialogUISetItemBeginCallback",
+                "DialogUISetItemEndCallback",
+                "DialogUISetExchangeBeginCallback",
+                "DialogUISetExchangeEndCallback",
+                "DialogUISetDlgTestCallback",
+                "DialogSetExchangeRepeatedCallback",
+                "DialogSetBCEnterItemBehavior",
+                "DialogSetBCItemExecuteBehavior",
+                "DialogSetBGChoreBehaviorVersion2",
+                "DialogSetAllowDispTextForEmptyExchangesBehavior",
+                "TimedTextUseCreateChores"};
+    }
     static std::vector<std::string> DlgNames()
     {
         return {"DlgRun",
@@ -307,6 +326,7 @@ TEST_F(ScriptFunctionNamesTest, EachFunctionIsPublishedUnderItsNameFromItsGroup)
         {eScriptGroupDlg, DlgNames()},
         {eScriptGroupDialog, ClassicDialogNames()},
         {eScriptGroupSubtitle, SubtitleNames()},
+        {eScriptGroupDialog, DialogUINames()},
         {eScriptGroupText, {"TextSet"}},
         {eScriptGroupIdle, IdleNames()},
         {eScriptGroupActing,
@@ -345,6 +365,18 @@ TEST_F(ScriptFunctionNamesTest, PathAgentFunctionsAreRegisteredInTheirOrder)
 TEST_F(ScriptFunctionNamesTest, SaveFunctionsAreRegisteredInTheirOrder)
 {
     EXPECT_EQ(PublishedOrder(eScriptGroupSave), SaveNames());
+}
+
+// The classic dialog group holds the running and query functions too, in a
+// file of their own: the callbacks and switches form one run in their order.
+TEST_F(ScriptFunctionNamesTest, DialogUIFunctionsAreRegisteredInTheirOrder)
+{
+    const std::vector<std::string> published = PublishedOrder(eScriptGroupDialog);
+    const std::vector<std::string> expected = DialogUINames();
+    const auto first = std::find(published.begin(), published.end(), expected.front());
+    ASSERT_NE(first, published.end());
+    ASSERT_GE(published.end() - first, static_cast<std::ptrdiff_t>(expected.size()));
+    EXPECT_EQ(std::vector<std::string>(first, first + static_cast<std::ptrdiff_t>(expected.size())), expected);
 }
 
 TEST_F(ScriptFunctionNamesTest, HttpFunctionsAreRegisteredInTheirOrder)
