@@ -26,7 +26,18 @@ function ClassicSetsItsCallbacks()
     DialogUISetExchangeBeginCallback("ClassicExchangeBegins")
     DialogUISetExchangeEndCallback("ClassicExchangeEnds")
     DialogUISetNewChoiceCallback("ClassicOffersChoices")
+    SubtitleSetCreateCallback("ClassicSubtitleShows")
+    SubtitleSetDestroyCallback("ClassicSubtitleGoes")
     Say("the dialog callbacks are set.")
+end
+
+-- The words of each line as its subtitle shows them.
+function ClassicSubtitleShows(id)
+    Say("the subtitle shows \"" .. SubtitleGetText(id) .. "\".")
+end
+
+function ClassicSubtitleGoes(id)
+    Say("the subtitle goes.")
 end
 
 function ClassicDialogBegins(id)

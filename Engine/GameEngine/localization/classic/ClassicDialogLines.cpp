@@ -1,6 +1,7 @@
 #include "localization/classic/ClassicDialogLines.h"
 
 #include "localization/classic/LanguageDatabase.h"
+#include "localization/subtitles/Subtitle.h"
 #include "localization/timedtext/TimedText.h"
 
 namespace {
@@ -62,4 +63,10 @@ void ClassicDialogLines::SetLanguageResourceShared(int id)
 DialogTimedText* ClassicDialogLines::CreateTimedText(int runId, const DialogExchange* exchange)
 {
     return new TimedText(runId, exchange);
+}
+
+void ClassicDialogLines::AdvanceSubtitleOfRun(int runId)
+{
+    if (Subtitle* subtitle = Subtitle::FindPlayingByDlgInstanceID(runId))
+        subtitle->AdvanceToEnd();
 }

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "localization/classic/ClassicDialogLines.h"
 #include "localization/tests/subtitles/SubtitleTestSupport.h"
 #include "shell/seams/LocalizationSeam.h"
 
@@ -147,6 +148,13 @@ TEST_F(SubtitleTest, ThePlayingSubtitleOfADialogInstanceIsFound)
     Subtitle& playing = Classic(1, loud);
     EXPECT_EQ(Subtitle::FindPlayingByDlgInstanceID(4), &playing);
     EXPECT_EQ(Subtitle::FindPlayingByDlgInstanceID(5), nullptr);
+
+    // A classic run's skip reaches the subtitle it plays, and no other.
+    ClassicDialogLines lines;
+    lines.AdvanceSubtitleOfRun(5);
+    EXPECT_FALSE(playing.IsAdvanceToEndPending());
+    lines.AdvanceSubtitleOfRun(4);
+    EXPECT_TRUE(playing.IsAdvanceToEndPending());
 }
 
 TEST_F(SubtitleTest, TheScriptRuntimesShutdownReleasesControllersAndEmptiesTheLists)

@@ -148,6 +148,24 @@ show("the playing item:", DialogItemExitsDialog(run), DialogExchangeExitsDialog(
 show("no run:", DialogItemExitsDialog(-1), DialogExchangeExitsDialog(-1), DialogGetSoloItemChore(-1),
      DialogIsSoloItemCutscene(-1), DialogIsSoloItemRunning(-1), DialogGetInstanceActiveDlgName(-1) == "")
 DialogStopAll()
+Yield()
+
+print("-- a dialog that offers choices")
+local chat = DialogRun("talk", "Chat")
+Yield()
+Yield()
+show("offered:", DialogGetNumChoices(chat), DialogGetChoiceName(chat, 1), DialogGetChoiceName(chat, 2))
+show("continuing the dialog it plays:", DialogContinue(chat, "Chat"))
+Yield()
+show("still offered:", DialogGetNumChoices(chat), "current:", DialogGetCurrentID() == chat)
+show("no choice 0 or 3:", DialogSelectChoice(chat, 0), DialogSelectChoice(chat, 3), DialogGetNumChoices(chat))
+show("the second:", DialogSelectChoice(chat, 2))
+local frames = 0
+while DialogIsRunning(chat) and frames < 10 do
+  Yield()
+  frames = frames + 1
+end
+show("the chosen item ended the dialog:", not DialogIsRunning(chat), frames < 10)
 
 print("-- bad arguments")
 show(DialogRun(), DialogRun({}, {}), DialogIsRunning(nil), DialogStop(), DialogContinue(),
