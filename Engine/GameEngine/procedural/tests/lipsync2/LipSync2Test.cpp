@@ -21,6 +21,7 @@
 #include "navigation/tests/movers/AgentMotionTestSupport.h"
 #include "procedural/lipsync/PhonemeTable.h"
 #include "procedural/lipsync2/LipSync2.h"
+#include "procedural/tests/lipsync/PhonemeShapes.h"
 #include "propertyset/PropertySet.h"
 #include "shell/seams/ProceduralSeam.h"
 
@@ -69,22 +70,10 @@ protected:
         mProcedural.reset();
     }
 
-    void AddShape(const char* name, float jaw)
-    {
-        auto* shape = static_cast<Animation*>(GetMetaClassDescription<Animation>()->New());
-        shape->mLength = 0.5f;
-        auto* value = new KeyframedValue<float>(animvalues_test::MakeCurve<float>({{0.0f, jaw}}));
-        value->mName = Symbol("jaw");
-        shape->mValues.Add(Ptr<AnimationValueInterfaceBase>(value));
-        Cache().AddObject<Animation>(String(name), shape);
-    }
-
+    void AddShape(const char* name, float jaw) { lipsync_test::AddJawShape(Cache(), name, jaw); }
     void AddTable(const char* name, const std::vector<std::pair<Symbol, const char*>>& shapes)
     {
-        auto* table = static_cast<PhonemeTable*>(GetMetaClassDescription<PhonemeTable>()->New());
-        for (const auto& [phoneme, shape] : shapes)
-            table->SetAnimation(phoneme, Handle<Animation>(String(shape)));
-        Cache().AddObject<PhonemeTable>(String(name), table);
+        lipsync_test::AddPhonemeTable(Cache(), name, shapes);
     }
 
     // A lip-sync animation whose "Phoneme" track holds the keys.
