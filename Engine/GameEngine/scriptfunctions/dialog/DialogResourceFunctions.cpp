@@ -68,6 +68,17 @@ void ReportMissingChores(const DialogItem& item, const String& prefix, DCArray<S
     }
 }
 
+// The solo item named by argument 2 in the resource at argument 1 (none when
+// the resource does not load); the frame's arguments are cleared.
+Ptr<DialogItem> SoloItemArgument(lua_State* L, ScriptFunctionFrame& frame, bool onlyVisible)
+{
+    const Handle<DialogResource> resource = GetHandleFromLuaArg<DialogResource>(L, 1);
+    const String name = frame.Text(2);
+    frame.Clear();
+    const DialogResource* loaded = resource.GetObject();
+    return loaded ? loaded->FindSoloItem(name, onlyVisible) : Ptr<DialogItem>();
+}
+
 } // namespace
 
 int DialogGetAllNames(lua_State* L)
@@ -119,11 +130,7 @@ int DialogGetText(lua_State* L)
 int DialogGetSoloItemUserdata(lua_State* L)
 {
     ScriptFunctionFrame frame(L);
-    const Handle<DialogResource> resource = GetHandleFromLuaArg<DialogResource>(L, 1);
-    const String name = frame.Text(2);
-    frame.Clear();
-    const DialogResource* loaded = resource.GetObject();
-    const Ptr<DialogItem> item = loaded ? loaded->FindSoloItem(name, true) : Ptr<DialogItem>();
+    const Ptr<DialogItem> item = SoloItemArgument(L, frame, true);
     if (item)
         PushSymbolToLua(L, item->mUserData);
     else
@@ -134,11 +141,7 @@ int DialogGetSoloItemUserdata(lua_State* L)
 int DialogGetSoloItemNumExchanges(lua_State* L)
 {
     ScriptFunctionFrame frame(L);
-    const Handle<DialogResource> resource = GetHandleFromLuaArg<DialogResource>(L, 1);
-    const String name = frame.Text(2);
-    frame.Clear();
-    const DialogResource* loaded = resource.GetObject();
-    const Ptr<DialogItem> item = loaded ? loaded->FindSoloItem(name, false) : Ptr<DialogItem>();
+    const Ptr<DialogItem> item = SoloItemArgument(L, frame, false);
     if (item)
         lua_pushinteger(L, item->GetNumExchanges());
     else
@@ -149,11 +152,7 @@ int DialogGetSoloItemNumExchanges(lua_State* L)
 int DialogGetSoloItemNotes(lua_State* L)
 {
     ScriptFunctionFrame frame(L);
-    const Handle<DialogResource> resource = GetHandleFromLuaArg<DialogResource>(L, 1);
-    const String name = frame.Text(2);
-    frame.Clear();
-    const DialogResource* loaded = resource.GetObject();
-    const Ptr<DialogItem> item = loaded ? loaded->FindSoloItem(name, false) : Ptr<DialogItem>();
+    const Ptr<DialogItem> item = SoloItemArgument(L, frame, false);
     if (!item)
         return frame.Return();
     // An item's notes are its exchanges', which it holds by id: the walk goes
