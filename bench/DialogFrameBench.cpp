@@ -2,12 +2,13 @@
 // manager's update over 1, 10, 100 and 1 000 solo-item runs, each playing an
 // item whose one exchange plays a chore that loops its animation on the
 // keeper for an hour, beside one interactive dialog waiting on its two
-// choices. Only the manager's update is timed (thread CPU time, the machine
-// being shared, less the clock's own cost; with repetitions the fastest run
-// is kept); the controllers, the animation managers and the periodic
+// choices. Only the manager's update is timed (the monotonic clock, whose
+// read costs nanoseconds where the thread's CPU clock costs a system call,
+// more than a small step; less the clock's own cost; with repetitions the
+// fastest run is kept) over a fixed count of frames; the controllers, the animation managers and the periodic
 // objects step between the timed updates, as the frame steps them.
-// Counters: the runs still running when the measure starts (the solo items
-// and the dialog, wanted N + 1), ns per run, heap allocations of the
+// Counters: the runs running when the measure starts and when it ends (the
+// solo items and the dialog, wanted N + 1 both), ns per run, heap allocations of the
 // manager's step and of the whole frame after warm-up (0 wanted; -1 where
 // the sanitizers keep the allocator). After the table: the step at each
 // decade over the one below it (10 means linear).
@@ -15,6 +16,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -48,23 +50,24 @@ namespace {
 
 constexpr float kDelta = 1.0f / 30.0f;
 constexpr int kWarmUpFrames = 5;
+constexpr int kMeasuredFrames = 20000;
 const char* const kKey = "DialogBreath";
 
-double ThreadSeconds()
+double Seconds()
 {
     timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    clock_gettime(CLOCK_MONOTONIC, &now);
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
-// What reading the thread's CPU time twice costs (a system call each, about
-// as much as an empty step): the least of many tries, taken off each step.
+// What reading the clock twice costs: the least of many tries, taken off
+// each step.
 double ClockCost()
 {
     double least = 1.0;
     for (int i = 0; i < 1000; ++i) {
-        const double start = ThreadSeconds();
-        const double cost = ThreadSeconds() - start;
+        const double start = Seconds();
+        const double cost = Seconds() - start;
         least = cost < least ? cost : least;
     }
     return least;
@@ -189,10 +192,12 @@ void BM_DialogFrame(benchmark::State& state)
     DialogManager& manager = *DialogManager::Get();
     const int solos = int(state.range(0));
     const Handle<DialogResource> resource("bench.dlg");
-    bool refused = manager.RunDialog(resource, String("talk"), String()) < 0;
+    std::vector<int> ids;
+    ids.push_back(manager.RunDialog(resource, String("talk"), String()));
     for (int i = 0; i < solos; ++i)
-        refused = manager.RunDialog(resource, String("loop"), String()) < 0 || refused;
-    if (refused) {
+        ids.push_back(manager.RunDialog(resource, String("loop"), String()));
+    if (std::find(ids.begin(), ids.end(), -1) != ids.end() ||
+        std::any_of(ids.begin(), ids.end(), [](int id) { return id < 0; })) {
         state.SkipWithError("the manager refused a run");
         return;
     }
@@ -201,7 +206,7 @@ void BM_DialogFrame(benchmark::State& state)
         World::OtherSteps();
     }
     int running = 0;
-    for (int id = 1; id <= solos + 1; ++id)
+    for (const int id : ids)
         running += manager.IsInstanceRunning(id) ? 1 : 0;
 
     const double clockCost = ClockCost();
@@ -210,28 +215,43 @@ void BM_DialogFrame(benchmark::State& state)
     const uint64_t before = gMallocs.load();
     for (auto _ : state) {
         const uint64_t stepBefore = gMallocs.load();
-        const double start = ThreadSeconds();
+        const double start = Seconds();
         manager.Update();
-        const double measured = ThreadSeconds() - start;
+        const double measured = Seconds() - start;
         const double seconds = measured > clockCost ? measured - clockCost : 0.0;
         stepMallocs += gMallocs.load() - stepBefore;
         stepSeconds += seconds;
         state.SetIterationTime(seconds);
         World::OtherSteps();
     }
+    // Before the counters are set: each new counter allocates.
+    const uint64_t after = gMallocs.load();
     const double frames = double(state.iterations());
+    int stillRunning = 0;
+    for (const int id : ids)
+        stillRunning += manager.IsInstanceRunning(id) ? 1 : 0;
     state.counters["running"] = double(running);
+    state.counters["running_at_end"] = double(stillRunning);
     state.counters["clock_ns"] = clockCost * 1e9;
     state.counters["ns_per_run"] = stepSeconds * 1e9 / frames / double(solos + 1);
     state.counters["allocs_per_step"] = kCountsMallocs ? double(stepMallocs) / frames : -1.0;
-    state.counters["allocs_per_frame"] = kCountsMallocs ? double(gMallocs.load() - before) / frames : -1.0;
+    state.counters["allocs_per_frame"] = kCountsMallocs ? double(after - before) / frames : -1.0;
     (void)world;
     World::Reset();
 }
 
 } // namespace
 
-BENCHMARK(BM_DialogFrame)->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+// A fixed count of frames, well within the chore's hour (108 000 frames), so
+// that every run still plays when the measure ends.
+BENCHMARK(BM_DialogFrame)
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Iterations(kMeasuredFrames)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
@@ -241,8 +261,9 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const char* decade : {"10", "100", "1000"}) {
         const std::string below = std::to_string(std::stoi(decade) / 10);
-        const double ratio = reporter.Ratio(std::string("BM_DialogFrame/") + decade + "/manual_time",
-                                            "BM_DialogFrame/" + below + "/manual_time");
+        const std::string tail = "/iterations:" + std::to_string(kMeasuredFrames) + "/manual_time";
+        const double ratio =
+            reporter.Ratio(std::string("BM_DialogFrame/") + decade + tail, "BM_DialogFrame/" + below + tail);
         if (ratio >= 0)
             std::printf("BM_DialogFrame, %s solo items / %s: %.2f\n", decade, below.c_str(), ratio);
     }

@@ -214,6 +214,7 @@ void DialogManager::Reset()
     Busy busy(*this);
     std::map<int, DialogInstance*> running;
     running.swap(mRunning);
+    ++mRunningEdits;
     DialogInstance* waiting = mStart.mbContinue ? nullptr : mStart.mpInstance;
     mStart = StartSlot();
     std::map<int, Pending> pending;
@@ -372,29 +373,40 @@ void DialogManager::Update()
     CheckRuntimeState();
 
     // By id, looked up afresh: a run's step may start, stop or reset runs.
-    mStepIds.Clear();
+    // The snapshot is checked against the map only once a step has changed
+    // it: at a thousand runs the lookups were most of the update.
+    mSteps.Clear();
     for (const auto& [id, instance] : mRunning)
-        mStepIds.Add(id);
+        mSteps.Add(Step{id, instance});
+    const uint32_t snapshotEdits = mRunningEdits;
+    auto current = [&](const Step& step) -> DialogInstance* {
+        if (mRunningEdits == snapshotEdits)
+            return step.mpInstance;
+        const auto running = mRunning.find(step.mId);
+        return running != mRunning.end() ? running->second : nullptr;
+    };
     DCArray<int> finishedIds;
     DCArray<DialogInstance*> finished;
-    for (int id : mStepIds) {
-        const auto running = mRunning.find(id);
-        if (running == mRunning.end())
+    for (const Step& step : mSteps) {
+        const int id = step.mId;
+        if (mRunningEdits != snapshotEdits && !mRunning.count(id))
             continue;
-        DialogInstance* instance = running->second;
+        DialogInstance* instance = current(step);
         if (!instance) {
             if (id == mCurrentId)
                 mCurrentId = -1;
             continue;
         }
         instance->Update();
-        if (instance->IsFinished() && mRunning.count(id) && mRunning[id] == instance) {
+        if (instance->IsFinished() && current(step) == instance) {
             finishedIds.Add(id);
             finished.Add(instance);
         }
     }
     for (int id : finishedIds)
         mRunning.erase(id);
+    if (!finishedIds.IsEmpty())
+        ++mRunningEdits;
 
     for (int i = 0; i < finished.GetSize(); ++i) {
         DialogInstance* instance = finished[i];
@@ -431,8 +443,10 @@ void DialogManager::StartWaitingDialog()
     mStart = StartSlot();
     if (!instance)
         return;
-    if (!isContinue)
+    if (!isContinue) {
         mRunning[id] = instance;
+        ++mRunningEdits;
+    }
     mCurrentId = id;
     FireUI(DialogUI::eDialogBegin, id);
     const auto running = mRunning.find(id);
@@ -449,6 +463,7 @@ void DialogManager::StartPendingSoloItems()
         if (!instance)
             continue;
         mRunning[id] = instance;
+        ++mRunningEdits;
         DialogResource* resource = instance->GetResource().GetObject();
         const Ptr<DialogItem> item = resource ? resource->FindSoloItem(entry.mSoloItemName, false) : Ptr<DialogItem>();
         if (!item || item->mbSpoken)

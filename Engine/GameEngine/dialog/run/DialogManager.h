@@ -139,8 +139,15 @@ private:
 
     int mBusyDepth = 0;
     DCArray<DialogInstance*> mDisposed;
-    // The ids an update steps, kept so a frame allocates nothing.
-    DCArray<int> mStepIds;
+    // The runs an update steps, kept so a frame allocates nothing.
+    struct Step {
+        int mId;
+        DialogInstance* mpInstance;
+    };
+    DCArray<Step> mSteps;
+    // Counts changes to mRunning: while it holds still, a step's snapshot is
+    // exact and no lookup is needed.
+    uint32_t mRunningEdits = 0;
 };
 
 // The run-time store of classic dialogs, "runtime_dialog_logic.prop", kept
