@@ -17,6 +17,13 @@ const Symbol kMatchRotationKey("Match Rotation");
 
 } // namespace
 
+InverseKinematics::InverseKinematics(const InverseKinematics& other)
+    : InverseKinematicsBase(other), mhTargetAnimation(other.mhTargetAnimation), mTargetNode(other.mTargetNode),
+      mChainLength(other.mChainLength), mbMatchRotation(other.mbMatchRotation), mTargetLock(other.mTargetLock),
+      mBones(other.mBones)
+{
+}
+
 InverseKinematics::~InverseKinematics()
 {
     Unbind();

@@ -28,6 +28,9 @@ public:
     static constexpr const char* kModuleFileName = "module_inversekinematics.prop";
 
     InverseKinematics() = default;
+    // The settings, the target animation (shared and locked again) and the
+    // bone records; the binding stays the other's.
+    InverseKinematics(const InverseKinematics& other);
     ~InverseKinematics() override;
 
     void Compute() override;

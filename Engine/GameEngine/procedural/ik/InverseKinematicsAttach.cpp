@@ -15,6 +15,12 @@ const Symbol kDefaultName(InverseKinematicsBase::kDefault);
 
 } // namespace
 
+InverseKinematicsAttach::InverseKinematicsAttach(const InverseKinematicsAttach& other)
+    : InverseKinematicsBase(other), mTargetNode(other.mTargetNode), mChainLength(other.mChainLength),
+      mAttachAgent(other.mAttachAgent), mAttachNode(other.mAttachNode)
+{
+}
+
 InverseKinematicsAttach::~InverseKinematicsAttach()
 {
     Unbind();

@@ -14,6 +14,8 @@ public:
     static constexpr const char* kModuleFileName = "module_inversekinematicsattach.prop";
 
     InverseKinematicsAttach() = default;
+    // The settings; the binding stays the other's.
+    InverseKinematicsAttach(const InverseKinematicsAttach& other);
     ~InverseKinematicsAttach() override;
 
     void Compute() override;

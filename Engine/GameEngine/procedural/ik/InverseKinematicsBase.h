@@ -24,7 +24,6 @@ public:
 
     InverseKinematicsBase() = default;
     ~InverseKinematicsBase() override;
-    InverseKinematicsBase(const InverseKinematicsBase&) = delete;
     InverseKinematicsBase& operator=(const InverseKinematicsBase&) = delete;
 
     // The chain's target of this frame.
@@ -64,6 +63,10 @@ public:
                                                   void* pUserData);
 
 protected:
+    // A copy takes nothing of the other's binding (skeleton instance, chain,
+    // values, key callbacks): it binds at its own play.
+    InverseKinematicsBase(const InverseKinematicsBase&) : SkeletonIKModule(), KeyCallbackTarget() {}
+
     // A value for the bone, in the values: a retired one of its name when
     // there is one.
     void AddJointValue(SklNodeData& bone);

@@ -11,6 +11,7 @@
 #include "meta/MathTypeDescriptions.h"
 #include "meta/MetaLifecycle.h"
 #include "meta/MetaOperations.h"
+#include "procedural/lookat/AnimationHeader.h"
 #include "procedural/lookat/LookAtTarget.h"
 #include "procedural/lookat/Procedural_LookAt.h"
 #include "propertyset/PropertySet.h"
@@ -78,6 +79,21 @@ ProceduralEyes::ProceduralEyes()
     mpFirstEye = AddValue(true);
     mpSecondEye = AddValue(true);
     mpFollow = AddValue(false);
+}
+
+ProceduralEyes::ProceduralEyes(const ProceduralEyes& other)
+    : Animation(), mFollowWeight(other.mFollowWeight), mMaxTurn(other.mMaxTurn), mMaxUp(other.mMaxUp),
+      mMaxDown(other.mMaxDown)
+{
+    CopyAnimationHeader(*this, other);
+    const Procedural_Eyes_Value* sources[] = {other.mpFirstEye, other.mpSecondEye, other.mpFollow};
+    Procedural_Eyes_Value** targets[] = {&mpFirstEye, &mpSecondEye, &mpFollow};
+    for (size_t i = 0; i < std::size(sources); ++i) {
+        Procedural_Eyes_Value* value = AddValue(sources[i]->mbSteep);
+        value->mName = sources[i]->mName;
+        value->mWeightFactor = sources[i]->mWeightFactor;
+        *targets[i] = value;
+    }
 }
 
 Procedural_Eyes_Value* ProceduralEyes::AddValue(bool steep)

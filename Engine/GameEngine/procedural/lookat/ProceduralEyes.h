@@ -50,7 +50,9 @@ public:
     static constexpr int kKindNodeTransform = 3;
 
     ProceduralEyes();
-    ProceduralEyes(const ProceduralEyes&) = delete;
+    // A copy has the other's limits and three values of its own named and
+    // weighted as the other's; it starts unbound and binds at its own play.
+    ProceduralEyes(const ProceduralEyes& other);
     ProceduralEyes& operator=(const ProceduralEyes&) = delete;
 
     // Play on agent: names the values from the resource's keys and binds them

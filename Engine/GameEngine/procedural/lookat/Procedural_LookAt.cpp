@@ -8,6 +8,7 @@
 #include "animation/skeleton/SkeletonInstance.h"
 #include "meta/ContainerDescriptions.h"
 #include "meta/MathTypeDescriptions.h"
+#include "procedural/lookat/AnimationHeader.h"
 #include "procedural/lookat/LookAtTarget.h"
 #include "propertyset/KeyCallbackFunctions.h"
 #include "propertyset/PropertySet.h"
@@ -57,6 +58,26 @@ Procedural_LookAt::Procedural_LookAt()
 {
     mLength = 1.0f;
     AdoptValue();
+}
+
+Procedural_LookAt::Procedural_LookAt(const Procedural_LookAt& other)
+    : Animation(), KeyCallbackTarget(), mHostNode(other.mHostNode), mTargetAgent(other.mTargetAgent),
+      mTargetNode(other.mTargetNode), mbUsePrivateNode(other.mbUsePrivateNode), mTargetOffset(other.mTargetOffset),
+      mBaseRotation(other.mBaseRotation), mForcedConstraint(other.mForcedConstraint), mConstraints(other.mConstraints),
+      mHostName(other.mHostName), mPrivateName(other.mPrivateName), mTargetName(other.mTargetName),
+      mTargetNodeName(other.mTargetNodeName)
+{
+    CopyAnimationHeader(*this, other);
+    AdoptValue();
+    if (const Procedural_LookAt_Value* source = other.mpValue) {
+        // What SetHostNode configured; the binding states playback keeps in
+        // the flags stay the other's.
+        mpValue->mName = source->mName;
+        mpValue->mBoneName = source->mBoneName;
+        mpValue->SetValueKind(source->GetValueKind());
+        mpValue->mFlags = (mpValue->mFlags & ~AnimationValueInterfaceBase::eValue_NotCollected) |
+                          (source->mFlags & AnimationValueInterfaceBase::eValue_NotCollected);
+    }
 }
 
 Procedural_LookAt::~Procedural_LookAt()

@@ -70,7 +70,10 @@ public:
 
     Procedural_LookAt();
     ~Procedural_LookAt() override;
-    Procedural_LookAt(const Procedural_LookAt&) = delete;
+    // A copy has the other's settings, constraints and a value of its own
+    // configured as the other's; it starts unbound (no agent, no key
+    // callbacks) and binds at its own play.
+    Procedural_LookAt(const Procedural_LookAt& other);
     Procedural_LookAt& operator=(const Procedural_LookAt&) = delete;
 
     // Play on agent: follows the resource's keys and binds the value.

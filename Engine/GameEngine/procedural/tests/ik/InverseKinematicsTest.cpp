@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "Authoring/AnimationText.h"
+#include "core/memory/Heap.h"
 #include "meta/MetaStream.h"
 #include "procedural/tests/ik/IKTestSupport.h"
 
@@ -181,6 +182,47 @@ TEST_F(InverseKinematicsTest, TheControllerGoingBackInTimeResetsTheChain)
     EXPECT_TRUE(chain->IsResetPending());
 }
 
+// A copy made through the description has the settings and none of the
+// binding: the original keeps its agent, chain, values and keys.
+TEST_F(InverseKinematicsTest, ACopyHasTheSettingsAndNoneOfTheBinding)
+{
+    Scene& scene = NewScene("A.scene");
+    scene.Initialize();
+    Ptr<Agent> hero = Body(scene, "hero");
+    Plain(scene, "crate", Vector3(1.0f, 2.0f, 1.0f));
+    auto* reach = AddChore<InverseKinematicsAttach>(
+        "reach.chore", "hero", [](PropertySet& p) { AttachKeys(p, "hand", 3, "crate", "default"); });
+    Play("reach.chore");
+
+    MetaClassDescription* type = GetMetaClassDescription<InverseKinematicsAttach>();
+    ASSERT_NE(type->mLifecycle->CopyConstruct, nullptr);
+    void* block = Heap::Alloc(type->mSize);
+    type->CopyConstruct(block, reach);
+    auto* copy = static_cast<InverseKinematicsAttach*>(block);
+    EXPECT_EQ(copy->mTargetNode, Symbol("hand"));
+    EXPECT_EQ(copy->mChainLength, 3);
+    EXPECT_EQ(copy->mAttachAgent, Symbol("crate"));
+    EXPECT_EQ(copy->mAttachNode, Symbol("default"));
+    EXPECT_EQ(copy->GetValueCount(), 0);
+    EXPECT_EQ(copy->GetChain(), nullptr);
+    EXPECT_EQ(copy->GetSkeletonInstance(), nullptr);
+    EXPECT_EQ(copy->GetProps(), nullptr);
+    EXPECT_EQ(copy->GetController(), nullptr);
+
+    copy->mAttachAgent = Symbol("hero");
+    EXPECT_EQ(reach->mAttachAgent, Symbol("crate"));
+    Keys("reach.chore").SetKeyValue(Symbol("Chain Length"), int32_t(2), true);
+    PropertySet::UpdateAllPendingCallbacks();
+    EXPECT_EQ(reach->mChainLength, 2);
+    EXPECT_EQ(copy->mChainLength, 3);
+
+    type->Destroy(block);
+    Heap::Free(block);
+    EXPECT_EQ(ValueNames(*reach), (std::vector<Symbol>{Symbol("hand"), Symbol("wrist"), Symbol("elbow")}));
+    Pose(*hero);
+    ExpectNear(World(Bone(*hero, "hand")), Vector3(1.0f, 2.0f, 1.0f), 0.002f);
+}
+
 // An animation whose wrist turns up a quarter: the hand's pose is the target.
 class TargetAnimationTest : public IKTest {
 protected:
@@ -250,6 +292,46 @@ TEST_F(TargetAnimationTest, ATargetAnimationThatCannotBeLoadedBindsNoValues)
     ik->SetTargetAnimation(Handle<Animation>(String("lift.anm")));
     PerformMetaOperation(ik, GetMetaClassDescription<InverseKinematics>(), nullptr, eMetaOpGetLength, nullptr, &length);
     EXPECT_EQ(length, 2.0f);
+}
+
+// The target animation is shared and locked once more by a copy; the bone
+// records are copied (the copy's own bind rebuilds them).
+TEST_F(TargetAnimationTest, ACopySharesTheTargetAnimationAndCopiesTheBoneRecords)
+{
+    Ptr<Agent> hero;
+    InverseKinematics* ik = Setup(true, hero);
+    Play("reach.chore");
+    HandleObjectInfo* record = ik->mhTargetAnimation.GetHandleObjectInfo();
+    ASSERT_NE(record, nullptr);
+    const int32_t locks = record->mLockCount;
+
+    MetaClassDescription* type = GetMetaClassDescription<InverseKinematics>();
+    ASSERT_NE(type->mLifecycle->CopyConstruct, nullptr);
+    void* block = Heap::Alloc(type->mSize);
+    type->CopyConstruct(block, ik);
+    auto* copy = static_cast<InverseKinematics*>(block);
+    EXPECT_EQ(copy->mhTargetAnimation.GetHandleObjectInfo(), record);
+    EXPECT_EQ(record->mLockCount, locks + 1);
+    EXPECT_EQ(copy->mTargetNode, Symbol("hand"));
+    EXPECT_EQ(copy->mChainLength, 2);
+    EXPECT_TRUE(copy->mbMatchRotation);
+    ASSERT_EQ(copy->GetBones().GetSize(), ik->GetBones().GetSize());
+    for (int i = 0; i < copy->GetBones().GetSize(); ++i) {
+        EXPECT_EQ(copy->GetBones()[i].mpValue.get(), ik->GetBones()[i].mpValue.get()) << i;
+        EXPECT_EQ(copy->GetBones()[i].mRestPos, ik->GetBones()[i].mRestPos) << i;
+    }
+    EXPECT_EQ(copy->GetValueCount(), 0);
+    EXPECT_EQ(copy->GetChain(), nullptr);
+
+    copy->SetTargetAnimation(Handle<Animation>());
+    copy->ClearBones();
+    EXPECT_EQ(ik->mhTargetAnimation.GetHandleObjectInfo(), record);
+    EXPECT_EQ(ik->GetBones().GetSize(), 5);
+    EXPECT_EQ(record->mLockCount, locks);
+    type->Destroy(block);
+    Heap::Free(block);
+    Pose(*hero);
+    ExpectNear(World(Bone(*hero, "hand")), Vector3(2.0f, 2.0f, 0.0f), 0.002f);
 }
 
 TEST_F(IKTest, AChoreStoresItsIKResourcesWithTheirTargetAnimation)

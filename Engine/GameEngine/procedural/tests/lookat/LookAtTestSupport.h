@@ -73,9 +73,10 @@ protected:
     }
 
     // A chore of one resource "look" on `agent` whose object, stored inside
-    // the chore, is a new T; `keys` fills the resource's property set.
+    // the chore, is `object` (on the tracked heap; the cache deletes it) or a
+    // new T; `keys` fills the resource's property set.
     template <class T>
-    T* AddChore(const char* name, const char* agent, const std::function<void(PropertySet&)>& keys)
+    T* AddChore(const char* name, const char* agent, const std::function<void(PropertySet&)>& keys, T* object = nullptr)
     {
         auto* chore = static_cast<Chore*>(GetMetaClassDescription<Chore>()->New());
         chore->mName = name;
@@ -86,7 +87,8 @@ protected:
         chore->GetAgent(chore->AddAgent(String(agent)))->AddResourceIndex(index);
         if (KeyframedValue<float>* contribution = chore_test::FloatCurve(resource, "contribution"))
             chore_test::AddKey(*contribution, 0.0f, 1.0f);
-        auto* object = static_cast<T*>(GetMetaClassDescription<T>()->New());
+        if (!object)
+            object = static_cast<T*>(GetMetaClassDescription<T>()->New());
         MetaClassDescription* base = GetMetaClassDescription<Animation>();
         HandleObjectInfo* record = HandleObjectInfo::Create(String("look"), base, static_cast<Animation*>(object));
         record->mFlags |= HandleObjectInfo::eLoaded;

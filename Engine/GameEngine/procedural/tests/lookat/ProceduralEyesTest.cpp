@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "animvalues/ComputedValue.h"
+#include "core/memory/Heap.h"
 #include "procedural/tests/lookat/LookAtTestSupport.h"
 
 namespace look_at_test {
@@ -136,6 +137,60 @@ TEST_F(ProceduralEyesTest, PlayedByAChoreTheEyesTurnTowardTheCamera)
     ExpectRotation(Bone(*mHero, "Eye_L")->GetLocalTransform().mRot, Procedural_LookAt::Rotation(-40.0f, 0.0f));
     ExpectRotation(Bone(*mHero, "Eye_R")->GetLocalTransform().mRot, Procedural_LookAt::Rotation(-40.0f, 0.0f));
     EXPECT_EQ(Bone(*mHero, "Eye_R")->GetLocalTransform().mTrans, Vector3(0.1f, 0.1f, 0.1f));
+}
+
+// A copy made through the description has three values of its own, named
+// and weighted as the original's and turning for the copy.
+TEST_F(ProceduralEyesTest, ACopyIsIndependent)
+{
+    mEyes.mMaxTurn = 10.0f * kRadians;
+    mEyes.mName = Symbol("eyes");
+    PropertySet props;
+    props.SetKeyValue(Symbol("Eyes - First Eye Node"), String("left"), true);
+    mEyes.NameValues(&props);
+
+    MetaClassDescription* type = GetMetaClassDescription<ProceduralEyes>();
+    ASSERT_NE(type->mLifecycle->CopyConstruct, nullptr);
+    void* block = Heap::Alloc(type->mSize);
+    type->CopyConstruct(block, &mEyes);
+    auto* copy = static_cast<ProceduralEyes*>(block);
+
+    EXPECT_EQ(copy->mName, Symbol("eyes"));
+    EXPECT_EQ(copy->mMaxTurn, mEyes.mMaxTurn);
+    EXPECT_EQ(copy->mMaxUp, mEyes.mMaxUp);
+    EXPECT_EQ(copy->mMaxDown, mEyes.mMaxDown);
+    EXPECT_EQ(copy->mFollowWeight, mEyes.mFollowWeight);
+    ASSERT_EQ(copy->mValues.GetSize(), 3);
+    Procedural_Eyes_Value* const mine[] = {copy->GetFirstEye(), copy->GetSecondEye(), copy->GetFollow()};
+    Procedural_Eyes_Value* const theirs[] = {mEyes.GetFirstEye(), mEyes.GetSecondEye(), mEyes.GetFollow()};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(mine[i]->mpOwner, copy);
+        EXPECT_NE(mine[i], theirs[i]);
+        EXPECT_EQ(mine[i]->mName, theirs[i]->mName);
+        EXPECT_EQ(mine[i]->mbSteep, theirs[i]->mbSteep);
+        EXPECT_EQ(mine[i]->mWeightFactor, theirs[i]->mWeightFactor);
+        EXPECT_EQ(mine[i]->GetValueKind(), theirs[i]->GetValueKind());
+    }
+    EXPECT_EQ(copy->GetFirstEye()->mName, Symbol("left"));
+
+    // The copy turns for its own host within its own limits.
+    copy->mMaxTurn = 40.0f * kRadians;
+    copy->GetFirstEye()->mName = Symbol("right");
+    EXPECT_EQ(mEyes.mMaxTurn, 10.0f * kRadians);
+    EXPECT_EQ(mEyes.GetFirstEye()->mName, Symbol("left"));
+    CameraAt(-60.0f, 0.0f);
+    Quaternion q;
+    EXPECT_FALSE(copy->Compute(q)) << "no host yet";
+    copy->SetHostAgent(mHero.get());
+    ASSERT_TRUE(copy->Compute(q));
+    ExpectRotation(q, Procedural_LookAt::Rotation(-40.0f, 0.0f));
+    ASSERT_TRUE(mEyes.Compute(q));
+    ExpectRotation(q, Procedural_LookAt::Rotation(-10.0f, 0.0f));
+
+    type->Destroy(block);
+    Heap::Free(block);
+    EXPECT_EQ(mEyes.mValues.GetSize(), 3);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "animvalues/pose/SkeletonPose.h"
+#include "core/memory/Heap.h"
 #include "meta/MetaStream.h"
 #include "procedural/tests/lookat/LookAtTestSupport.h"
 
@@ -204,6 +205,118 @@ TEST_F(LookAtTest, WithoutAHostOrATargetTheTurnIsTheIdentity)
     Play("look.chore");
     const Transform unturned = bound->Compute();
     ExpectRotation(unturned.mRot, Quaternion());
+}
+
+TEST_F(LookAtTest, TheUsePrivateNodeKeyStoresItsValueOnceTheLookAtPlays)
+{
+    Scene& scene = NewScene("A.scene");
+    scene.Initialize();
+    Body(scene, "hero", Vector3());
+    Plain(scene, "post", Vector3(1.0f, 1.0f, 1.0f));
+    PropertySet* keys = nullptr;
+    Procedural_LookAt* lookAt = AddChore<Procedural_LookAt>("look.chore", "hero", [&](PropertySet& p) {
+        Keys(p, "post", "", true, Default());
+        keys = &p;
+    });
+    const auto set = [&](bool value) {
+        keys->SetKeyValue(Symbol("Use Private Node"), value, true);
+        PropertySet::UpdateAllPendingCallbacks();
+    };
+
+    // Nothing follows the key before the look-at plays.
+    set(false);
+    EXPECT_TRUE(lookAt->mbUsePrivateNode);
+    EXPECT_EQ(lookAt->GetProps(), nullptr);
+    set(true);
+
+    Play("look.chore");
+    EXPECT_EQ(lookAt->GetProps(), keys);
+    set(false);
+    EXPECT_FALSE(lookAt->mbUsePrivateNode);
+    // The flag alone keeps the value as the host node configured it.
+    EXPECT_EQ(lookAt->GetValue()->GetValueKind(), Procedural_LookAt::kKindNodeTransform);
+    EXPECT_EQ(lookAt->GetValue()->mName, Symbol("head:procedural look"));
+    set(true);
+    EXPECT_TRUE(lookAt->mbUsePrivateNode);
+}
+
+// A copy made through the description (chores and property sets copy
+// resources that way) is a look-at of its own: its settings, constraints and
+// value are its own, and it binds only where it plays itself.
+TEST_F(LookAtTest, ACopyIsIndependentAndBindsAtItsOwnPlay)
+{
+    Scene& scene = NewScene("A.scene");
+    scene.Initialize();
+    Ptr<Agent> hero = Body(scene, "hero", Vector3());
+    Ptr<Agent> sidekick = Body(scene, "sidekick", Vector3(3.0f, 0.0f, 0.0f));
+    Plain(scene, "post", Vector3(1.0f, 1.0f, 1.0f));
+    Procedural_LookAt* lookAt =
+        AddChore<Procedural_LookAt>("look.chore", "hero", [](PropertySet& p) { Keys(p, "post", "", true, Default()); });
+    Play("look.chore");
+    lookAt->SetForcedConstraint(0);
+    lookAt->mName = Symbol("look");
+
+    MetaClassDescription* type = GetMetaClassDescription<Procedural_LookAt>();
+    ASSERT_NE(type->mLifecycle->CopyConstruct, nullptr);
+    auto* copy = static_cast<Procedural_LookAt*>(Heap::Alloc(type->mSize));
+    type->CopyConstruct(copy, lookAt);
+
+    EXPECT_EQ(copy->mHostNode, String("head"));
+    EXPECT_EQ(copy->mTargetAgent, String("post"));
+    EXPECT_EQ(copy->mTargetNode, String(""));
+    EXPECT_TRUE(copy->mbUsePrivateNode);
+    EXPECT_EQ(copy->GetForcedConstraint(), 0);
+    EXPECT_EQ(copy->mName, Symbol("look"));
+    EXPECT_EQ(copy->mLength, lookAt->mLength);
+    ASSERT_EQ(copy->GetConstraints().GetSize(), 1);
+    EXPECT_EQ(copy->GetConstraints()[0].mMinUp, -20.0f);
+    ASSERT_EQ(copy->mValues.GetSize(), 1);
+    Procedural_LookAt_Value* value = copy->GetValue();
+    EXPECT_EQ(copy->mValues[0].get(), value);
+    EXPECT_NE(value, lookAt->GetValue());
+    EXPECT_EQ(value->mpLookAt, copy);
+    EXPECT_EQ(lookAt->GetValue()->mpLookAt, lookAt);
+    EXPECT_EQ(value->mName, Symbol("head:procedural look"));
+    EXPECT_EQ(value->GetValueKind(), Procedural_LookAt::kKindNodeTransform);
+    EXPECT_EQ(copy->GetHostAgent(), nullptr);
+    EXPECT_EQ(copy->GetProps(), nullptr);
+
+    // Changing the copy leaves the original alone, and the original's keys
+    // reach only the original.
+    copy->SetConstraints(Wide());
+    copy->SetTargetAgent(String("nobody"));
+    copy->SetHostNode(String("neck"));
+    EXPECT_EQ(lookAt->GetConstraints()[0].mMaxLeftRight, 30.0f);
+    EXPECT_EQ(lookAt->mTargetAgent, String("post"));
+    EXPECT_EQ(lookAt->GetValue()->mName, Symbol("head:procedural look"));
+    lookAt->GetProps()->SetKeyValue(Symbol("Target Agent"), String("sidekick"), true);
+    PropertySet::UpdateAllPendingCallbacks();
+    EXPECT_EQ(lookAt->mTargetAgent, String("sidekick"));
+    EXPECT_EQ(copy->mTargetAgent, String("nobody"));
+
+    // Played by a chore of its own, the copy binds to that chore's agent and
+    // follows that resource's keys.
+    PropertySet* copyKeys = nullptr;
+    AddChore<Procedural_LookAt>(
+        "copy.chore", "sidekick",
+        [&](PropertySet& p) {
+            Keys(p, "hero", "", true, Wide());
+            copyKeys = &p;
+        },
+        copy);
+    Play("copy.chore");
+    EXPECT_EQ(copy->GetHostAgent(), sidekick.get());
+    EXPECT_EQ(lookAt->GetHostAgent(), hero.get());
+    EXPECT_EQ(copy->GetProps(), copyKeys);
+    EXPECT_EQ(copy->mTargetAgent, String("hero"));
+    EXPECT_EQ(copy->GetValue()->mName, Symbol("head:procedural look"));
+    EXPECT_NE(SkeletonInstance::Find(*sidekick)->FindOrAddExtraNode(Symbol("head:procedural look"), false), nullptr);
+    copyKeys->SetKeyValue(Symbol("Use Private Node"), false, true);
+    PropertySet::UpdateAllPendingCallbacks();
+    EXPECT_FALSE(copy->mbUsePrivateNode);
+    EXPECT_TRUE(lookAt->mbUsePrivateNode);
+    Pose(*hero);
+    Pose(*sidekick);
 }
 
 TEST_F(LookAtTest, AStoredLookAtIsItsAnimationPartAndReadsBack)

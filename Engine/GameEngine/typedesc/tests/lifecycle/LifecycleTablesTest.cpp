@@ -15,6 +15,7 @@
 #include "navigation/walkboxes/WalkBoxes.h"
 #include "procedural/lipsync/PhonemeTable.h"
 #include "procedural/lookat/Procedural_LookAt.h"
+#include "render/effects/binaries/Z6EffectBinaryData.h"
 #include "render/effects/parameters/Z6EffectParameters.h"
 #include "renderobjects/meshobject/MeshObjectEnums.h"
 #include "resource/tests/MountedCacheTest.h"
@@ -143,6 +144,14 @@ TEST_F(LifecycleTablesTest, TheDefaultsOfTheTypesThatFixThem)
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(words[i], 0);
     EXPECT_EQ(Constructed<TRect<float>>(), TRect<float>());
+    for (const Z6EffectBinaryDataCg::ParameterOffsets& offsets :
+         {Constructed<Z6EffectBinaryDataCg::ParameterOffsets>(), Made<Z6EffectBinaryDataCg::ParameterOffsets>()}) {
+        EXPECT_EQ(offsets.mParameter, 0);
+        EXPECT_EQ(offsets.mArrayIndex, 0);
+        EXPECT_EQ(offsets.mOffsetCount, 0);
+        EXPECT_EQ(offsets.mFirstOffset, 0);
+    }
+    EXPECT_EQ(GetMetaClassDescription<Z6EffectBinaryDataCg::ParameterOffsets>()->mSize, 16u);
 
     EXPECT_TRUE(Constructed<Z6EffectParameters>().IsEmpty());
     EXPECT_EQ(Made<ZTestFunction>().mZTestType, 4);
