@@ -1,12 +1,15 @@
 #pragma once
 
-// Counts every malloc of a benchmark program (the tracked heap and operator
-// new both end there) in gMallocs. Include it from one source file of the
+// Counts every heap allocation of a benchmark program in gMallocs: malloc,
+// calloc and realloc (the tracked heap and operator new end there) and the
+// aligned forms (aligned operator new, and libraries such as FFmpeg, which
+// allocate everything aligned). Include it from one source file of the
 // program only: it defines the C allocation functions.
 
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 
@@ -26,6 +29,7 @@ extern "C" {
 void* __libc_malloc(size_t size);
 void* __libc_calloc(size_t count, size_t size);
 void* __libc_realloc(void* p, size_t size);
+void* __libc_memalign(size_t alignment, size_t size);
 void __libc_free(void* p);
 
 void* malloc(size_t size)
@@ -44,6 +48,30 @@ void* realloc(void* p, size_t size)
 {
     gMallocs.fetch_add(1, std::memory_order_relaxed);
     return __libc_realloc(p, size);
+}
+
+void* memalign(size_t alignment, size_t size)
+{
+    gMallocs.fetch_add(1, std::memory_order_relaxed);
+    return __libc_memalign(alignment, size);
+}
+
+void* aligned_alloc(size_t alignment, size_t size)
+{
+    gMallocs.fetch_add(1, std::memory_order_relaxed);
+    return __libc_memalign(alignment, size);
+}
+
+int posix_memalign(void** out, size_t alignment, size_t size)
+{
+    if (alignment < sizeof(void*) || (alignment & (alignment - 1)) != 0)
+        return EINVAL;
+    gMallocs.fetch_add(1, std::memory_order_relaxed);
+    void* p = __libc_memalign(alignment, size);
+    if (!p)
+        return ENOMEM;
+    *out = p;
+    return 0;
 }
 
 void free(void* p)

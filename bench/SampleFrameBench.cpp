@@ -50,8 +50,13 @@ int HeightOf(int width)
 // Frames before the timing: scenes open, meshes and effects load, the
 // shadow maps and the after-effect targets are made.
 constexpr int kWarmUpFrames = 40;
+// And at least this long, on the real clock the game runs on: the hall's
+// intro movie (0.8 s) is over, so that both devices time the same steady
+// hall. The recording device's 40 frames take a tenth of a second, and its
+// timed frames decoded the movie (FFmpeg's allocations, counted as the game's).
+constexpr double kWarmUpSeconds = 1.5;
 
-double CpuSeconds(clockid_t clock)
+double ClockSeconds(clockid_t clock)
 {
     timespec now{};
     clock_gettime(clock, &now);
@@ -156,7 +161,9 @@ void BM_SampleFrame(benchmark::State& state)
         device->EnableTailForms(tailForms);
         device->EnableValueForms(valueForms);
     }
-    for (int i = 0; i < kWarmUpFrames; ++i)
+    const double warmUpStart = ClockSeconds(CLOCK_MONOTONIC);
+    int warmUpFrames = 0;
+    for (; warmUpFrames < kWarmUpFrames || ClockSeconds(CLOCK_MONOTONIC) - warmUpStart < kWarmUpSeconds; ++warmUpFrames)
         GameEngine::Loop();
     if (RenderDevice::State().mBackbufferWidth != width || RenderDevice::State().mBackbufferHeight != HeightOf(width)) {
         const std::string size = std::to_string(RenderDevice::State().mBackbufferWidth) + " x " +
@@ -170,7 +177,7 @@ void BM_SampleFrame(benchmark::State& state)
         std::printf("\nPrograms made at their first draw in the start-up and %d warm-up frames (gl:%d, %d x %d): "
                     "%llu in %.1f ms; of them forms other than as written %llu in %.1f ms (%llu with uniforms read "
                     "as their values)\n",
-                    kWarmUpFrames, int(state.range(0)), width, HeightOf(width),
+                    warmUpFrames, int(state.range(0)), width, HeightOf(width),
                     static_cast<unsigned long long>(made.mProgramsMade), double(made.mProgramMakeNanoseconds) * 1e-6,
                     static_cast<unsigned long long>(made.mFormsMade), double(made.mFormMakeNanoseconds) * 1e-6,
                     static_cast<unsigned long long>(made.mValueFormCompiles));
@@ -184,14 +191,14 @@ void BM_SampleFrame(benchmark::State& state)
         device->EnableValueForms(valueForms);
         device->ResetStats();
     }
-    const double mainBefore = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
-    const double processBefore = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    const double mainBefore = ClockSeconds(CLOCK_THREAD_CPUTIME_ID);
+    const double processBefore = ClockSeconds(CLOCK_PROCESS_CPUTIME_ID);
     const uint64_t mallocsBefore = gMallocs.load();
     for (auto _ : state)
         GameEngine::Loop();
     const uint64_t mallocs = gMallocs.load() - mallocsBefore;
-    const double main = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - mainBefore;
-    const double others = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processBefore - main;
+    const double main = ClockSeconds(CLOCK_THREAD_CPUTIME_ID) - mainBefore;
+    const double others = ClockSeconds(CLOCK_PROCESS_CPUTIME_ID) - processBefore - main;
     const double frames = double(state.iterations());
     state.counters["main_cpu_ms"] = main * 1e3 / frames;
     state.counters["other_threads_cpu_ms"] = others * 1e3 / frames;
@@ -272,10 +279,10 @@ void BM_Floor(benchmark::State& state)
         floor.Draw();
     GLPassTimer* timer = device->EnablePassTimer(true);
     timer->ResetTimes();
-    const double mainBefore = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    const double mainBefore = ClockSeconds(CLOCK_THREAD_CPUTIME_ID);
     for (auto _ : state)
         floor.Draw();
-    const double main = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - mainBefore;
+    const double main = ClockSeconds(CLOCK_THREAD_CPUTIME_ID) - mainBefore;
     device->EnablePassTimer(false);
     PrintPassTable(tails ? "The floor, its program with the alpha-test and fog tails" : "The floor", width,
                    timer->GetSections(), timer->GetFrames(), main * 1e3 / double(state.iterations()));

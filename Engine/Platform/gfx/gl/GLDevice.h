@@ -248,7 +248,8 @@ private:
     uint32_t mFrontHeight = 0;
     bool mbFrontValid = false;
     uint32_t mVertexArray = 0;
-    uint32_t mUserBuffer = 0; // vertices of DrawPrimitiveUP
+    uint32_t mUserBuffer = 0;                      // vertices of DrawPrimitiveUP
+    std::vector<GfxVertexElement> mFormatElements; // the attributes of the bound vertex format, refilled per draw
     uint32_t mDeviceBuffer = 0;
     uint32_t mSamplers[kSamplerSlots] = {};
     uint32_t mFixedVertexShader = 0;

@@ -329,10 +329,10 @@ bool GLDevice::PrepareDraw(uint64_t firstVertex, uint64_t /*vertexCount*/, const
     }
     if (mbDeviceBlockDirty)
         UploadDeviceBlock();
-    const std::vector<GfxVertexElement> formatElements =
-        mDeclaration ? std::vector<GfxVertexElement>() : ElementsOfFormat(mVertexFormat);
+    if (!mDeclaration)
+        ElementsOfFormat(mVertexFormat, mFormatElements);
     const std::vector<GfxVertexElement>& elements =
-        mDeclaration ? static_cast<GLVertexDeclaration*>(mDeclaration.Get())->Elements() : formatElements;
+        mDeclaration ? static_cast<GLVertexDeclaration*>(mDeclaration.Get())->Elements() : mFormatElements;
     (void)userVertices;
     SetupAttributes(elements, userVertices ? mUserBuffer : 0, userStride, int64_t(firstVertex));
     return true;

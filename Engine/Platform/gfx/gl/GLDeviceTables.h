@@ -148,10 +148,11 @@ inline void GLAPIENTRY OnDebugMessage(GLenum source, GLenum type, GLuint /*id*/,
     ConsolePrintf(0, "Render", "OpenGL error: %s\n", message);
 }
 
-// The attributes of a fixed-function vertex format, in its order.
-inline std::vector<GfxVertexElement> ElementsOfFormat(uint32_t format)
+// The attributes of a fixed-function vertex format, in its order, into
+// `elements` (its storage kept: a draw allocates nothing).
+inline void ElementsOfFormat(uint32_t format, std::vector<GfxVertexElement>& elements)
 {
-    std::vector<GfxVertexElement> elements;
+    elements.clear();
     uint16_t offset = 0;
     if (format & eVertexFormatPosition) {
         elements.push_back({0, offset, eDeclFloat3, 0, eDeclUsagePosition, 0});
@@ -163,7 +164,6 @@ inline std::vector<GfxVertexElement> ElementsOfFormat(uint32_t format)
     }
     if (format & eVertexFormatTex1)
         elements.push_back({0, offset, eDeclFloat2, 0, eDeclUsageTexCoord, 0});
-    return elements;
 }
 
 } // namespace gl_device
