@@ -165,8 +165,9 @@ end
 dofile("keeper.lua")
 local kBehindTheCrate = {x = 2, y = 0, z = 3}
 local kBesideTheCrate = {x = 0.42, y = 0, z = 1.2}
--- The look turns his head before he speaks.
-local kLookSeconds = 0.5
+-- A moment between two steps: the look turns his head before he speaks, and
+-- his subtitle goes before he reaches.
+local kPauseSeconds = 0.5
 
 -- At the crate he stands still but for his mouth and his arm: his mood's
 -- breath fades out as he comes to it.
@@ -198,10 +199,10 @@ function KeepersDay()
     end
     ChorePlay("keeper_look")
     print("Sample game: the keeper looks at the camera.")
-    Sleep(kLookSeconds)
+    Sleep(kPauseSeconds)
     print("Sample game: the keeper says its line.")
     ChorePlayAndWait("keeper_line")
-    Sleep(kLookSeconds)
+    Sleep(kPauseSeconds)
     print("Sample game: the keeper reaches for the crate's lid.")
     ChorePlayAndWait("keeper_reach")
     print("Sample game: the keeper's reach ends.")
