@@ -2,10 +2,11 @@
 -- the engine calls the function named after it, as a script thread, which
 -- starts the music, has the keeper talk (the node-graph dialog hall.dlog:
 -- the greeting played with the keeper's wave, two choices of which the first
--- is taken) and then speak its line, in a thread of its own, lets the player
--- move the crate (and moves it
--- a little itself), adds the garden beside it (a chime rings),
--- waits three seconds (closing the window ends the game sooner), fades the
+-- is taken) while he walks to the crate, lets the player move the crate (and
+-- moves it a little itself), adds the garden beside it (a chime rings),
+-- waits three seconds (closing the window ends the game sooner) and for the
+-- keeper's day at the crate (he stops, looks at the camera, says his line
+-- and reaches for the crate's lid: see the keeper's day below), fades the
 -- music out, then saves and loads the game (see the saved-game block below):
 -- the restored start (_restored.lua) ends the game.
 
@@ -20,15 +21,14 @@ function Hall()
     local music = PlayMusic()
     KeeperIdlesInAMood()
     CrateStartsToMove()
-    ThreadStart(KeeperWalksRoundTheCrate)
+    ThreadStart(KeepersDay)
     ThreadStart(KeeperTalks)
     SceneAdd("Garden", "GardenAdded")
     Sleep(3)
-    -- The music fades once the keeper has spoken, however long the talk.
-    while GetFrameNumber() - opened < kLeastFrames or not KeeperHasSpoken do
+    -- The music fades once the keeper's day is over, however long it takes.
+    while GetFrameNumber() - opened < kLeastFrames or not KeepersDayIsOver do
         Yield()
     end
-    WaitForTheKeeperToArrive()
     print("Sample game: the music fades out.")
     ControllerFadeOut(music, 1)
     ControllerWait(music)
@@ -58,12 +58,11 @@ function KeeperIdlesInAMood()
     end
 end
 
--- The keeper's talk: the dialog's begin and end, its exchanges (the lines
--- spoken, the greeting first, played with the keeper's wave and nod,
--- shorter than the hall's three seconds) and the choices it offers each
+-- The keeper's talk, as he walks: the dialog's begin and end, its exchanges
+-- (the lines spoken, the greeting first, played with the keeper's wave and
+-- nod, shorter than the hall's three seconds) and the choices it offers each
 -- print a line; the first choice offered is taken. DlgRunAndWait returns
--- when the talk has ended; then the keeper says its line on the voice
--- channels.
+-- when the talk has ended.
 function KeeperTalks()
     DlgAddCallbackDialogBegin("TalkBegins")
     DlgAddCallbackDialogEnd("TalkEnds")
@@ -74,9 +73,7 @@ function KeeperTalks()
     ChorePlay("keeper_look")
     DlgRunAndWait("hall", "hall_start")
     print("Sample game: the keeper's talk is over.")
-    VoicePlay("greeting", 1, true)
-    print("Sample game: the keeper says its line.")
-    KeeperHasSpoken = true
+    KeeperHasTalked = true
 end
 
 function TalkBegins(id)
@@ -156,28 +153,62 @@ function SaveAndLoadTheCrate()
 end
 -- ---- end of saved games ----
 
--- ---- The keeper's walk ----
+-- ---- The keeper's day ----
 -- As the hall opens the keeper walks round the crate along the hall's walk
--- boxes (hall.wbox, whose hole keeps him clear of the crate) to stand behind
--- it; the navigation camera keeps him framed. The hall waits for him before
--- the music fades. A click on the floor sends him there (keeper.lua).
+-- boxes (hall.wbox, whose hole keeps him clear of the crate) to stand beside
+-- it, talking as he goes; the navigation camera keeps him framed. Once he
+-- has arrived and the talk is over he stands there: he looks at the camera
+-- (keeper_look.chore), says his line at the crate with its subtitle, his
+-- mouth following it (keeper_line.chore), and reaches for the crate's lid
+-- (keeper_reach.chore). Each step prints a line. A click on the floor sends
+-- him elsewhere (keeper.lua).
 dofile("keeper.lua")
 local kBehindTheCrate = {x = 2, y = 0, z = 3}
-local keeperWalking = false
+local kBesideTheCrate = {x = 0.42, y = 0, z = 1.2}
+-- A moment between two steps: the look turns his head before he speaks, and
+-- his subtitle goes before he reaches.
+local kPauseSeconds = 0.5
 
-function KeeperWalksRoundTheCrate()
-    keeperWalking = true
-    PathAgentToAndWait("Keeper", kBehindTheCrate)
-    keeperWalking = false
-    print("Sample game: the keeper has walked round the crate.")
-end
-
-function WaitForTheKeeperToArrive()
-    while keeperWalking do
-        Yield()
+-- At the crate he stands still but for his mouth and his arm: his mood's
+-- breath fades out as he comes to it.
+function KeeperStopsBreathing()
+    for _, agent in ipairs(SceneGetAgents("Hall")) do
+        local props = agent.mProps
+        if props and props["Style Idles On"] ~= nil then
+            props["Style Idles On"] = false
+        end
     end
 end
--- ---- end of the keeper's walk ----
+
+-- His face is his -z side: he turns his back to a point straight behind him
+-- as the camera sees him, so that he faces it.
+function KeeperFacesTheCamera()
+    local at, eye = AgentGetPos("Keeper"), AgentGetPos("Eye")
+    PathAgentFacePos("Keeper", {x = 2 * at.x - eye.x, y = at.y, z = 2 * at.z - eye.z})
+end
+
+function KeepersDay()
+    PathAgentToAndWait("Keeper", kBehindTheCrate)
+    print("Sample game: the keeper has walked round the crate.")
+    KeeperStopsBreathing()
+    PathAgentToAndWait("Keeper", kBesideTheCrate)
+    KeeperFacesTheCamera()
+    print("Sample game: the keeper arrives at the crate.")
+    while not KeeperHasTalked do
+        Yield()
+    end
+    ChorePlay("keeper_look")
+    print("Sample game: the keeper looks at the camera.")
+    Sleep(kPauseSeconds)
+    print("Sample game: the keeper says its line.")
+    ChorePlayAndWait("keeper_line")
+    Sleep(kPauseSeconds)
+    print("Sample game: the keeper reaches for the crate's lid.")
+    ChorePlayAndWait("keeper_reach")
+    print("Sample game: the keeper's reach ends.")
+    KeepersDayIsOver = true
+end
+-- ---- end of the keeper's day ----
 
 -- ---- Subtitles ----
 -- A spoken line shows its words at the foot of the picture in the hall's

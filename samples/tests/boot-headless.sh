@@ -33,14 +33,15 @@ grep -q '^Render device: OpenGL (.*) on the "offscreen" video driver$' "$tmp/out
 grep -q "^sBackbufferWidth=[0-9]*,sBackbufferHeight=[0-9]*,$" "$tmp/out" || fail "no back buffer was made"
 # The boot script, the hall's own function once the scene is open (the music
 # starts), the garden's callback once it is added (a chime), the keeper's
-# thread when its chore has played (its line), the keeper's walk round the
-# crate, the keeper's greeting shown as a subtitle in English (its create
-# and destroy events), and the hall's thread after its wait and his walk, once the music
-# has faded out; then the crate is saved where it was
-# moved, moved on, and the save loaded: the restored start finds it where it
-# was saved.
+# talk as he walks, his greeting shown as a subtitle in English (its create
+# and destroy events), then the keeper's day: his walk round the crate, his
+# arrival beside it, his look at the camera, his line at the crate with its
+# subtitle, his reach for the crate's lid and its end; the hall's thread
+# after its wait and his day, once the music has faded out; then the crate is
+# saved where it was moved, moved on, and the save loaded: the restored start
+# finds it where it was saved.
 expected="Sample game: the boot script runs.
-Sample game: the hall is open with 11 agents: Crate, Eye, Floor, Hall.scene, Keeper, Lantern, Lantern Shadows, Screen, Sign, Subtitle, Sun.
+Sample game: the hall is open with 12 agents: Crate, Crate Lid, Eye, Floor, Hall.scene, Keeper, Lantern, Lantern Shadows, Screen, Sign, Subtitle, Sun.
 Sample game: the music plays.
 Sample game: the keeper's talk begins.
 Sample game: the garden is added with 3 agents; open scenes: Hall.scene, Garden.scene.
@@ -54,9 +55,15 @@ Sample game: the first choice is taken.
 Sample game: a line of hall.dlog begins.
 Sample game: a line of hall.dlog ends.
 Sample game: the keeper's talk is over.
-Sample game: the keeper says its line.
 Sample game: the keeper's talk ends.
 Sample game: the keeper has walked round the crate.
+Sample game: the keeper arrives at the crate.
+Sample game: the keeper looks at the camera.
+Sample game: the keeper says its line.
+Sample game: Keeper says \"Now, let us see what this crate holds.\"
+Sample game: the subtitle ends.
+Sample game: the keeper reaches for the crate's lid.
+Sample game: the keeper's reach ends.
 Sample game: the music fades out.
 Sample game: the crate is at (0.50 0.00 0.25).
 Sample game: saved as crate.save.

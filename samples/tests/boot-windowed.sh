@@ -21,7 +21,7 @@ start_window_watch "$tmp/windows"
 cd "$game"
 start_game "$tmp/out" "$velmora"
 opened=0
-wait_for_line "$tmp/out" "Sample game: the hall is open with 11 agents: Crate, Eye, Floor, Hall.scene, Keeper, Lantern, Lantern Shadows, Screen, Sign, Subtitle, Sun." && opened=1
+wait_for_line "$tmp/out" "Sample game: the hall is open with 12 agents: Crate, Crate Lid, Eye, Floor, Hall.scene, Keeper, Lantern, Lantern Shadows, Screen, Sign, Subtitle, Sun." && opened=1
 finish_game
 stop_window_watch sync
 cat "$tmp/out"

@@ -3,7 +3,8 @@
 # (written before the start) name the language. "FRENCH", in capitals, is
 # stored back lower-cased and gives the French words: the hall dialog's
 # lines come from Localized/french/hall_french.landb, and the keeper's
-# greeting shows as a French subtitle between the line's begin and end.
+# greeting shows as a French subtitle between the line's begin and end, as
+# does his line at the crate after the talk.
 # "german", which has neither a folder nor a database, falls back to the
 # English words and is stored back as "english".
 #   languages.sh VELMORA GAME_DIR VELMORA_PROP KEY_FILE
@@ -46,8 +47,12 @@ talk() {
     "Sample game: a line of hall.dlog begins." \
     "Sample game: a line of hall.dlog ends." \
     "Sample game: the keeper's talk is over." \
-    "Sample game: the keeper says its line." \
     "Sample game: the keeper's talk ends."
+}
+
+# What the keeper says at the crate, once the talk is over.
+line_of() {
+  grep -a '^Sample game: Keeper says' "$1" | tail -1
 }
 
 # The stored language, as velmora-prop prints it.
@@ -59,12 +64,16 @@ play_in FRENCH "$tmp/french"
 # The fonts draw Latin-1, which the lines keep: "invité" has the byte 0xe9.
 [ "$(talk_of "$tmp/french")" = "$(talk $'Bienvenue dans la salle, cher invit\xe9 !')" ] ||
   { cat "$tmp/french"; fail "French: not the French words in the talk's order"; }
+[ "$(line_of "$tmp/french")" = "Sample game: Keeper says \"Voyons ce que contient cette caisse.\"" ] ||
+  { cat "$tmp/french"; fail "French: the line at the crate is not in French"; }
 grep -aqF 'Enabled Localized directory ' "$tmp/french" || { cat "$tmp/french"; fail "French: its folder is not enabled"; }
 stored_language_is french || { "$prop" print "$prefs"; fail "French: \"FRENCH\" is not stored back as \"french\""; }
 
 play_in german "$tmp/german"
 [ "$(talk_of "$tmp/german")" = "$(talk 'Welcome to the hall, traveller!')" ] ||
   { cat "$tmp/german"; fail "German: not the English words in the talk's order"; }
+[ "$(line_of "$tmp/german")" = "Sample game: Keeper says \"Now, let us see what this crate holds.\"" ] ||
+  { cat "$tmp/german"; fail "German: the line at the crate is not in English"; }
 ! grep -aqF 'Enabled Localized directory ' "$tmp/german" || { cat "$tmp/german"; fail "German: a folder was enabled"; }
 stored_language_is english || { "$prop" print "$prefs"; fail "German: the language is not stored back as \"english\""; }
 echo "languages: ok"

@@ -13,11 +13,18 @@
 # his shadow. With
 # "windowed", the same frame is also taken in a window on the X display it is
 # given (the test starts it under with-xvfb.sh) and must match the headless
-# picture.
-#   screenshot.sh headless|windowed VELMORA GAME_DIR VELMORA_PROP KEY_FILE COMPARE REFERENCE FRENCH_REFERENCE
+# picture. With "day", the keeper's day at the crate: frame 250 shows him
+# standing beside it, facing and looking at the camera; frame 296 saying his
+# line there, with its subtitle; frame 366 his hand on the crate's lid; each
+# matches its reference. Frames 250 and 296 differ only in his mouth and the
+# subtitle, and frames 290 and 296, both during the line, only in his mouth.
+# The references are hall.png, hall_french.png, day_look.png, day_line.png
+# and day_reach.png in IMAGES.
+#   screenshot.sh headless|windowed|day VELMORA GAME_DIR VELMORA_PROP KEY_FILE COMPARE IMAGES
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-mode="$1" velmora="$2" game="$3" prop="$4" compare="$6" reference="$7" french_reference="$8"
+mode="$1" velmora="$2" game="$3" prop="$4" compare="$6" images="$7"
+reference="$images/hall.png" french_reference="$images/hall_french.png"
 export VELMORA_KEY_FILE="$5"
 source "$here/test-support.sh"
 use_temporary_home
@@ -61,6 +68,26 @@ shoot() {
   grep -q "^Render device: OpenGL " "$file.out" || { cat "$file.out"; fail "$file: not drawn with OpenGL"; }
   grep -qx "sBackbufferWidth=320,sBackbufferHeight=180," "$file.out" || { cat "$file.out"; fail "$file: not 320 x 180"; }
 }
+
+if [ "$mode" = day ]; then
+  # Around the keeper's mouth (his jaw, at his face's foot) and the
+  # subtitle's panel at the foot of the picture (x0 y0 x1 y1).
+  mouth_box="140 45 160 65"
+  subtitle_box="40 140 280 170"
+  for frame in 250 290 296 366; do
+    shoot "$tmp/day$frame.png" offscreen "$frame"
+  done
+  "$compare" "$tmp/day250.png" "$images/day_look.png" 12 40 || fail "the keeper looking at the camera differs from its reference"
+  "$compare" "$tmp/day296.png" "$images/day_line.png" 12 40 || fail "the keeper's line differs from its reference"
+  "$compare" "$tmp/day366.png" "$images/day_reach.png" 12 40 || fail "the keeper's reach differs from its reference"
+  # Standing, he moves only his jaw as his words show.
+  "$compare" --changes-within $mouth_box $subtitle_box "$tmp/day250.png" "$tmp/day296.png" 12 15 ||
+    fail "before and during his line more than his mouth and the subtitle change (frames 250 and 296)"
+  "$compare" --changes-within $mouth_box "$tmp/day290.png" "$tmp/day296.png" 12 15 ||
+    fail "during his line more than his mouth changes, or his mouth does not move (frames 290 and 296)"
+  echo "screenshot day: ok"
+  exit 0
+fi
 
 shoot "$tmp/headless.png" offscreen
 # Rasterizing on another thread count, or a glyph's edge, moves a few pixels

@@ -1,9 +1,12 @@
 // Binding animated values to the bones and extra nodes of an instance.
 
 #include "animation/mixing/AnimationMixerBase.h"
+#include "animation/mixing/AnimationMixerValueInfo.h"
+#include "animation/pose/SkeletonPoseCompoundValue.h"
 #include "animation/skeleton/SkeletonInstance.h"
 #include "animvalues/CreateAnimationMixerInfo.h"
 #include "animvalues/pose/SkeletonPose.h"
+#include "containers/Map.h"
 #include "containers/Set.h"
 #include "core/console/ConsoleBase.h"
 #include "meta/MetaClassDescription.h"
@@ -14,6 +17,32 @@ namespace {
 
 constexpr int kValueKindNodeTransform = 3;
 constexpr int kValueKindSkeletonPose = 8;
+
+// The bones a whole-skeleton value drives, each with whether its data is
+// homogeneous, when the value is made of bundles of bone values (directly or
+// through pose mixers) that say so; false for any other part (a stored pose),
+// which names only its non-homogeneous bones.
+bool CollectDrivenBones(AnimationValueInterfaceBase& value, Map<Symbol, bool>& driven, int depth = 0)
+{
+    if (depth > 8)
+        return false;
+    if (auto* bundle = dynamic_cast<SkeletonPoseCompoundValue*>(&value)) {
+        for (const DCArray<SkeletonPoseCompoundValue::Entry>* entries :
+             {&bundle->GetEntries(), &bundle->GetAdditiveEntries()})
+            for (const SkeletonPoseCompoundValue::Entry& entry : *entries)
+                if (entry.mpValue)
+                    driven[entry.mpValue->mName] = (entry.mpValue->mFlags & AnimationMixerBase::eValueHomogeneous) != 0;
+        return true;
+    }
+    AnimationMixerBase* mixer = AnimationMixerBase::FromValue(&value);
+    if (!mixer)
+        return false;
+    for (auto* list : {&mixer->mActiveValues, &mixer->mInactiveValues})
+        for (AnimationMixerValueInfo* entry = list->GetHead(); entry; entry = list->Next(entry))
+            if (entry->mpValue && !CollectDrivenBones(*entry->mpValue, driven, depth + 1))
+                return false;
+    return true;
+}
 
 float SafeDivide(float v, float s)
 {
@@ -97,6 +126,25 @@ bool SkeletonInstance::AddValue(PlaybackController* controller, AnimationValueIn
         return false;
     Skeleton* skeleton = mhSkeleton.GetObject();
     const int kind = value->GetValueKind();
+    Map<Symbol, bool> driven;
+    if (kind == kValueKindSkeletonPose && CollectDrivenBones(*value, driven)) {
+        // Bundles of bone values say which bones they drive; the bones they
+        // leave out keep their mode. Asking every other bone to be
+        // homogeneous, as for a stored pose, would refuse any two animations
+        // of different bones, and IK beside any animation.
+        for (int32_t i = 0; i < mNodes.GetSize(); ++i) {
+            SklNodeData& bone = mNodes[i];
+            const auto found = bone.mpNode ? driven.find(bone.mpNode->mName) : driven.end();
+            if (found == driven.end())
+                continue;
+            const Vector3 scale = skeleton && i < skeleton->mEntries.GetSize()
+                                      ? skeleton->mEntries[i].mAnimTranslationScale
+                                      : Vector3::One;
+            if (!bone.SetHomogeneous(found->second, scale))
+                return false;
+        }
+        return AddToMixer(GetOrCreatePoseMixer(), controller, value);
+    }
     if (kind == kValueKindSkeletonPose) {
         Set<Symbol> names;
         value->CollectValueNames(names);

@@ -157,6 +157,57 @@ TEST_F(SkeletonInstanceTest, AWholeSkeletonValueBindsTheBonesItLeavesOutAsHomoge
             << i;
 }
 
+// Bundles of bone values, as a chore binds an animation of single bones (in
+// a pose mixer of its own) or IK values: each says which bones it drives and
+// whether its data is homogeneous, so animations of different bones play
+// together whatever their modes, and a bone keeps the mode its first data
+// gave it.
+TEST_F(SkeletonInstanceTest, BundlesOfBoneValuesBindOnlyTheBonesTheyDrive)
+{
+    SkeletonInstance* instance = Build(kBody);
+    const auto mode = [&](int bone) {
+        return instance->mNodes[bone].mNodeFlags & (SklNodeData::eNodeHomogeneous | SklNodeData::eNodeNonHomogeneous);
+    };
+    const auto bundle = [](std::vector<FakeValue<Transform>*> values) {
+        SkeletonPoseCompoundValue* made = SkeletonPoseCompoundValue::Create();
+        made->mName = Symbol("SkeletonPose");
+        made->SetValueKind(8);
+        made->mFlags |= AnimationMixerBase::eValueOwnedByMixer;
+        for (FakeValue<Transform>* value : values)
+            EXPECT_TRUE(made->AddValue(value, 1.0f));
+        return made;
+    };
+    PlaybackController* controller = Playing(1, 1.0f);
+    // An animation of the arm, then one of the spine in a chore's pose mixer:
+    // both non-homogeneous, neither asks anything of the other's bone.
+    EXPECT_TRUE(instance->AddValue(controller, bundle({BoneValue("arm", Transform(), false, false)})));
+    AnimationMixerBase* chore =
+        AnimationMixerBase::Create(GetMetaClassDescription<SkeletonPose>(), Symbol("SkeletonPose"));
+    ASSERT_NE(chore, nullptr);
+    chore->SetValueKind(8);
+    chore->mFlags |= AnimationMixerBase::eValueOwnedByMixer;
+    chore->AddValue(controller, BoneValue("spine", Transform(), false, false), nullptr, 0);
+    mCapture.Clear();
+    EXPECT_TRUE(instance->AddValue(controller, chore));
+    // IK beside them: homogeneous values of the tip alone.
+    EXPECT_TRUE(instance->AddValue(controller, bundle({BoneValue("tip", Transform())})));
+    EXPECT_TRUE(ConsoleTexts().empty());
+    EXPECT_EQ(mode(0), 0u) << "a bone nothing drives has no mode yet";
+    EXPECT_EQ(mode(1), uint32_t(SklNodeData::eNodeNonHomogeneous));
+    EXPECT_EQ(mode(2), uint32_t(SklNodeData::eNodeNonHomogeneous));
+    EXPECT_EQ(mode(3), uint32_t(SklNodeData::eNodeHomogeneous));
+    EXPECT_EQ(EntryCount(*instance->GetPoseMixer()), 3);
+
+    // Homogeneous data for the arm is refused with the line, and the arm
+    // keeps its mode.
+    SkeletonPoseCompoundValue* refused = bundle({BoneValue("arm", Transform())});
+    EXPECT_FALSE(instance->AddValue(controller, refused));
+    delete refused;
+    EXPECT_THAT(ConsoleTexts(), testing::ElementsAre("Can't mix homogenized and non-homogonized animation data!"));
+    EXPECT_EQ(mode(2), uint32_t(SklNodeData::eNodeNonHomogeneous));
+    EXPECT_EQ(EntryCount(*instance->GetPoseMixer()), 3);
+}
+
 TEST_F(SkeletonInstanceTest, TheMixedPoseReachesTheNodesOnceAFrame)
 {
     SkeletonInstance* instance = Build(kBody);

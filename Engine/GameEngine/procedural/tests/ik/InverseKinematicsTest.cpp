@@ -70,6 +70,44 @@ TEST_F(InverseKinematicsTest, TheHandReachesForTheNodeOfAnotherAgent)
     ExpectNear(World(Bone(*hero, "hand")), Vector3(2.5f, 2.5f, -0.5f), 0.002f);
 }
 
+// A chore's animation of other bones, in data that is not homogeneous (as
+// the tools write it), binds the bones it drives alone: the chain's values,
+// which are homogeneous, still bind and the hand reaches.
+TEST_F(InverseKinematicsTest, TheHandReachesBesideAnAnimationOfOtherBones)
+{
+    Scene& scene = NewScene("A.scene");
+    scene.Initialize();
+    Ptr<Agent> hero = Body(scene, "hero");
+    Plain(scene, "crate", Vector3(1.5f, 2.5f, 0.0f));
+    auto* nod = static_cast<Animation*>(GetMetaClassDescription<Animation>()->New());
+    std::string error;
+    ASSERT_TRUE(
+        BuildAnimationFromText("length 2\nvalue head 3 Transform\nkey 0 knot 0.1 0 0 0.99498744 0 2 0\n", *nod, error))
+        << error;
+    ASSERT_EQ(nod->mValues[0]->mFlags & 0x200u, 0u);
+    Cache().AddObject<Animation>(String("nod.anm"), nod);
+    auto* chore = static_cast<Chore*>(GetMetaClassDescription<Chore>()->New());
+    chore->mName = "nod.chore";
+    chore->mLength = 2.0f;
+    Cache().AddObject<Chore>(String("nod.chore"), chore);
+    const int index = chore->CreateResource(String("nod.anm"), 0);
+    chore->GetAgent(chore->AddAgent(String("hero")))->AddResourceIndex(index);
+    if (KeyframedValue<float>* contribution = chore_test::FloatCurve(*chore->GetResource(index), "contribution"))
+        chore_test::AddKey(*contribution, 0.0f, 1.0f);
+    Play("nod.chore");
+    auto* reach = AddChore<InverseKinematicsAttach>(
+        "reach.chore", "hero", [](PropertySet& p) { AttachKeys(p, "hand", 3, "crate", "default"); });
+    mCapture.Clear();
+    Play("reach.chore");
+    EXPECT_TRUE(mCapture.Lines().empty()) << mCapture.Lines().front().text;
+    EXPECT_EQ(reach->GetValueCount(), 3);
+    Pose(*hero);
+    ExpectNear(World(Bone(*hero, "hand")), Vector3(1.5f, 2.5f, 0.0f), 0.002f);
+    SkeletonInstance* skeleton = SkeletonInstance::Find(*hero);
+    EXPECT_NE(skeleton->FindNodeData(Symbol("head"))->mNodeFlags & SklNodeData::eNodeNonHomogeneous, 0u);
+    EXPECT_NE(skeleton->FindNodeData(Symbol("wrist"))->mNodeFlags & SklNodeData::eNodeHomogeneous, 0u);
+}
+
 TEST_F(InverseKinematicsTest, TheDefaultAgentAndNodeAreTheOwnRoot)
 {
     Scene& scene = NewScene("A.scene");
