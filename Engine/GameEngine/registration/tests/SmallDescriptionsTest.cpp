@@ -54,8 +54,9 @@ void ExpectMembers(MetaClassDescription* d, std::initializer_list<MemberRow> row
         ASSERT_NE(m, nullptr) << d->mTypeName << ": no member " << row.mName;
         EXPECT_STREQ(m->mName, row.mName) << d->mTypeName;
         EXPECT_EQ(m->mFlags & ~uint32_t(eMetaMember_TypeResolved), row.mFlags) << d->mTypeName << "::" << row.mName;
-        if (row.mType)
+        if (row.mType) {
             EXPECT_EQ(m->GetMemberTypeDescription(), row.mType) << d->mTypeName << "::" << row.mName;
+        }
         m = m->mNext;
     }
     EXPECT_EQ(m, nullptr) << d->mTypeName << ": more members than listed";
@@ -320,7 +321,7 @@ TEST_F(SmallDescriptions, KeyInfoStateReachesTheValueWhereverItIsStored)
 
     DCArray<int> large;
     for (int i : {3, 1, 4, 1, 5})
-        large.push_back(i);
+        large.Add(i);
     MetaClassDescription* arrayType = GetMetaClassDescription<DCArray<int>>();
     PropertySet::KeyInfo pointerKey(Symbol("large"));
     ASSERT_TRUE(pointerKey.mValue.Set(&large, arrayType));
