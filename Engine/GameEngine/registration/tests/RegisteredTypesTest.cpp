@@ -14,6 +14,7 @@
 #include "containers/ContainerInterface.h"
 #include "Install/EngineInstall.h"
 #include "meta/MetaStream.h"
+#include "render/tests/textures/TextureTestSupport.h"
 #include "resource/HandleObjectInfo.h"
 #include "resource/tests/MountedCacheTest.h"
 
@@ -103,6 +104,8 @@ protected:
     }
 
     std::vector<std::string> mNames;
+    // Meshes, textures and fonts make their buffers on a device.
+    texture_test::RecordingDeviceScope mDevice;
 };
 
 TEST_F(RegisteredFiles, LoadingOneFileOfEachKindDescribesNothingNew)
@@ -135,7 +138,7 @@ TEST_F(RegisteredFiles, LoadingOneFileOfEachKindDescribesNothingNew)
     for (const std::string& name : mNames) {
         HandleObjectInfo* record = mpCache->GetOrCreateObject(String(name.c_str()), nullptr);
         ASSERT_NE(record, nullptr) << name;
-        EXPECT_TRUE(record->Load(String())) << name;
+        EXPECT_TRUE(record->Load(String())) << name << ":\n" << mCapture.Text();
     }
     std::vector<std::string> added;
     for (MetaClassDescription* d : Registered())

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "containers/DCArray.h"
+#include "containers/Map.h"
 #include "dlg/conditions/DlgCondition.h"
 #include "dlg/criteria/DlgNodeCriteria.h"
 #include "dlg/kinds/DlgNodeExchange.h"
@@ -319,10 +320,11 @@ TEST_F(SmallDescriptions, KeyInfoStateReachesTheValueWhereverItIsStored)
     ASSERT_TRUE(inlineKey.mValue.Set(&small, Int()));
     ASSERT_TRUE(inlineKey.mValue.IsInline());
 
-    DCArray<int> large;
-    for (int i : {3, 1, 4, 1, 5})
-        large.Add(i);
-    MetaClassDescription* arrayType = GetMetaClassDescription<DCArray<int>>();
+    // Larger than the holder's inline room.
+    Map<String, String> large;
+    large[String("one")] = String("1");
+    large[String("two")] = String("2");
+    MetaClassDescription* arrayType = GetMetaClassDescription<Map<String, String>>();
     PropertySet::KeyInfo pointerKey(Symbol("large"));
     ASSERT_TRUE(pointerKey.mValue.Set(&large, arrayType));
     ASSERT_FALSE(pointerKey.mValue.IsInline());
