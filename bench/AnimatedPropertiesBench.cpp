@@ -50,7 +50,7 @@ struct Keys {
     Keys()
     {
         Thread::RecordMainThread();
-        static EngineInstall<EngineLibrary::eAnimation> sEngine;
+        static EngineInstallWithTypes<EngineLibrary::eAnimation> sEngine;
         mpSet = std::make_unique<PropertySet>();
         mpSet->mPropertyFlags.Set(PropertySet::eRunTimeSet, true);
         for (int c = 0; c < kContributions; ++c) {

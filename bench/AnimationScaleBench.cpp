@@ -75,7 +75,7 @@ struct World {
     World()
     {
         Thread::RecordMainThread();
-        static EngineInstall<EngineLibrary::eAnimation> sEngine;
+        static EngineInstallWithTypes<EngineLibrary::eAnimation> sEngine;
         std::string error;
         auto* skeleton = static_cast<Skeleton*>(GetMetaClassDescription<Skeleton>()->New());
         if (!BuildSkeletonFromText(SkeletonText(), *skeleton, error))

@@ -59,7 +59,7 @@ public:
 
 void Install()
 {
-    static EngineInstall<EngineLibrary::eAnimation> sEngine;
+    static EngineInstallWithTypes<EngineLibrary::eAnimation> sEngine;
 }
 
 struct Controllers {

@@ -78,7 +78,7 @@ struct World {
     World()
     {
         Thread::RecordMainThread();
-        static EngineInstall<EngineLibrary::eDialog> sEngine;
+        static EngineInstallWithTypes<EngineLibrary::eDialog> sEngine;
         std::string error;
         auto* animation = static_cast<Animation*>(GetMetaClassDescription<Animation>()->New());
         if (!BuildAnimationFromText(std::string("name loop\nlength 2\nvalue ") + kKey +

@@ -112,7 +112,7 @@ struct FrameBenchScene {
 
     int mWidth;
     int mHeight;
-    EngineInstall<EngineLibrary::eRenderObjects> mEngine;
+    EngineInstallWithTypes<EngineLibrary::eRenderObjects> mEngine;
     GfxRef<RecordingDevice> mDevice; // null on OpenGL
     GfxRef<GLDevice> mGL;            // null on the recording device
     std::string mError;

@@ -87,7 +87,7 @@ struct World {
     explicit World(int chains) : mChains(chains)
     {
         Thread::RecordMainThread();
-        static EngineInstall<EngineLibrary::eProcedural> sEngine;
+        static EngineInstallWithTypes<EngineLibrary::eProcedural> sEngine;
         auto* skeleton = static_cast<Skeleton*>(GetMetaClassDescription<Skeleton>()->New());
         std::string error;
         BuildSkeletonFromText(SkeletonText(), *skeleton, error);

@@ -32,7 +32,7 @@ struct World {
     World()
     {
         Thread::RecordMainThread();
-        static EngineInstall<EngineLibrary::eProcedural> sEngine;
+        static EngineInstallWithTypes<EngineLibrary::eProcedural> sEngine;
         auto* chore = static_cast<Chore*>(GetMetaClassDescription<Chore>()->New());
         chore->mName = "idle.chore";
         chore->mLength = 4.0f;

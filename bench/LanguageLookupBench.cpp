@@ -43,7 +43,7 @@ std::string gDir;
 struct World {
     FileSysBase* mpFileSys = new FileSysBase;
     ObjCacheMgr* mpCache = nullptr;
-    EngineInstall<EngineLibrary::eLocalization, EngineLibrary::eLocalization>* mpInstall = nullptr;
+    EngineInstallWithTypes<EngineLibrary::eLocalization, EngineLibrary::eLocalization>* mpInstall = nullptr;
 
     World()
     {
@@ -58,7 +58,7 @@ struct World {
             std::FILE* f = std::fopen((gDir + "/Localized/" + name + "/readme.txt").c_str(), "w");
             std::fclose(f);
         }
-        mpInstall = new EngineInstall<EngineLibrary::eLocalization, EngineLibrary::eLocalization>;
+        mpInstall = new EngineInstallWithTypes<EngineLibrary::eLocalization, EngineLibrary::eLocalization>;
         auto* pack = new DirectoryPosix;
         const String packPath(PosixFileSystem::ToEngineFolder(gDir).c_str());
         pack->Init(packPath, false, 0);

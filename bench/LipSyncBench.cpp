@@ -41,7 +41,7 @@ struct World {
     World()
     {
         Thread::RecordMainThread();
-        static EngineInstall<EngineLibrary::eProcedural> sEngine;
+        static EngineInstallWithTypes<EngineLibrary::eProcedural> sEngine;
         auto* table = static_cast<PhonemeTable*>(GetMetaClassDescription<PhonemeTable>()->New());
         for (int p = 0; p < kPhonemes; ++p) {
             const std::string name = "mouth" + std::to_string(p) + ".anm";

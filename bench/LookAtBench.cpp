@@ -84,7 +84,7 @@ struct World {
     World()
     {
         Thread::RecordMainThread();
-        static EngineInstall<EngineLibrary::eProcedural> sEngine;
+        static EngineInstallWithTypes<EngineLibrary::eProcedural> sEngine;
         auto* skeleton = static_cast<Skeleton*>(GetMetaClassDescription<Skeleton>()->New());
         std::string error;
         BuildSkeletonFromText("joint root\njoint neck root\npos 0 1 0\njoint head neck\npos 0 0.5 0\n"

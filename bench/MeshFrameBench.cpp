@@ -97,7 +97,7 @@ private:
 // folder of the built effects.
 // The libraries above the render objects: the shadow manager's light cameras
 // are camera agents, which the cameras' library makes.
-using UpperLibraries = EngineInstall<EngineLibrary::eNavigation, EngineLibrary::eTypeDesc>;
+using UpperLibraries = EngineInstallWithTypes<EngineLibrary::eNavigation, EngineLibrary::eTypeDesc>;
 
 struct MeshWorld : FrameBenchScene {
     explicit MeshWorld(int height, bool animated = false, bool openGL = false)

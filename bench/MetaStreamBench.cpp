@@ -45,7 +45,7 @@ void EnsureKey()
 {
     if (!std::getenv("VELMORA_KEY_FILE"))
         setenv("VELMORA_KEY_FILE", VELMORA_SOURCE_DIR "/tests/data/test.key", 0);
-    static EngineInstall<EngineLibrary::eMeta> sEngine;
+    static EngineInstallWithTypes<EngineLibrary::eMeta> sEngine;
 }
 
 std::vector<BenchRecord>& Records()

@@ -33,7 +33,7 @@ constexpr float kContribution = 0.5f;
 
 void Install()
 {
-    static EngineInstall<EngineLibrary::eAnimation> sEngine;
+    static EngineInstallWithTypes<EngineLibrary::eAnimation> sEngine;
 }
 
 // A constant: the cheapest value a mixer can sample.

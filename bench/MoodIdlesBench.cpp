@@ -57,7 +57,7 @@ struct World {
     World()
     {
         Thread::RecordMainThread();
-        static EngineInstall<EngineLibrary::eActing> sEngine;
+        static EngineInstallWithTypes<EngineLibrary::eActing> sEngine;
         std::string error;
         for (const auto& [name, length] : {std::pair{"calm.anm", 2.0f}, std::pair{"happy.anm", 3.0f}}) {
             auto* animation = static_cast<Animation*>(GetMetaClassDescription<Animation>()->New());

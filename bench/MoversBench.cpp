@@ -52,7 +52,7 @@ struct World {
     World()
     {
         Thread::RecordMainThread();
-        static EngineInstall<EngineLibrary::eNavigation> sEngine;
+        static EngineInstallWithTypes<EngineLibrary::eNavigation> sEngine;
         mpAbsolute.reset(Placement("absoluteNode", Transform(Quaternion(), Vector3(0, 0, 5))));
         mpRelative.reset(Placement("relativeNode", Transform(Quaternion(), Vector3(0, 0, 1))));
         mpScene = std::make_unique<Scene>();

@@ -97,7 +97,7 @@ struct World {
     World()
     {
         Thread::RecordMainThread();
-        static EngineInstall<EngineLibrary::eNavigation> sEngine;
+        static EngineInstallWithTypes<EngineLibrary::eNavigation> sEngine;
         auto* camera = static_cast<PropertySet*>(GetMetaClassDescription<PropertySet>()->New());
         camera->SetKeyValue(Symbol("Field of View"), 60.0f, true);
         camera->SetKeyValue(Symbol("Clip Plane - Near"), 0.1f, true);

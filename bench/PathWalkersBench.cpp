@@ -65,7 +65,7 @@ struct World {
     World()
     {
         Thread::RecordMainThread();
-        static EngineInstall<EngineLibrary::eNavigation> sEngine;
+        static EngineInstallWithTypes<EngineLibrary::eNavigation> sEngine;
         WalkBoxes* boxes = BuildGrid();
         mTriangles = boxes->mTris.GetSize();
         mpScene = std::make_unique<Scene>();

@@ -48,7 +48,7 @@ struct PoseFixture {
     {
         // Scratch memory and the console belong to the main thread.
         Thread::RecordMainThread();
-        static EngineInstall<EngineLibrary::eMeta> sEngine;
+        static EngineInstallWithTypes<EngineLibrary::eMeta> sEngine;
         uint32_t state = 77u;
         const int modes[4] = {eTangentKnot, eTangentSmooth, eTangentFlat, eTangentStepped};
         for (int b = 0; b < kBones; ++b) {
@@ -120,7 +120,7 @@ struct VertexFixture {
     VertexFixture()
     {
         Thread::RecordMainThread();
-        static EngineInstall<EngineLibrary::eMeta> sEngine;
+        static EngineInstallWithTypes<EngineLibrary::eMeta> sEngine;
         std::vector<std::vector<Vector3>> keys;
         std::vector<float> times;
         for (int k = 0; k < kVertexKeys; ++k) {

@@ -60,7 +60,7 @@ struct Fixture {
     {
         // Scratch memory belongs to the main thread.
         Thread::RecordMainThread();
-        static EngineInstall<EngineLibrary::eAnimation> sEngine;
+        static EngineInstallWithTypes<EngineLibrary::eAnimation> sEngine;
         std::string text;
         for (int b = 0; b < kBones; ++b)
             text += "joint bone" + std::to_string(b) + (b > 0 ? " bone" + std::to_string((b - 1) / 2) : "") + "\n";

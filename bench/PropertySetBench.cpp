@@ -28,7 +28,7 @@ std::vector<Symbol> MakeKeys(const char* prefix)
 
 void Register()
 {
-    static EngineInstall<EngineLibrary::ePropertySet> sEngine;
+    static EngineInstallWithTypes<EngineLibrary::ePropertySet> sEngine;
 }
 
 // A set of 100 float keys under three ancestors of 100 keys each.

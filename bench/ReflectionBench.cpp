@@ -56,7 +56,7 @@ void SetUpRegistry()
     if (done)
         return;
     done = true;
-    static EngineInstall<EngineLibrary::eMeta> sEngine;
+    static EngineInstallWithTypes<EngineLibrary::eMeta> sEngine;
     BuildFillers(std::make_integer_sequence<int, 130>());
     GetMetaClassDescription<TenMembers>();
 }

@@ -47,7 +47,7 @@ std::vector<String> MakeNames()
 
 void InstallEngine()
 {
-    static EngineInstall<EngineLibrary::eResource> sEngine;
+    static EngineInstallWithTypes<EngineLibrary::eResource> sEngine;
 }
 
 void BM_HandleGetObjectLoaded(benchmark::State& state)

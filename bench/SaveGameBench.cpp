@@ -32,7 +32,7 @@ constexpr int kSets = 500;
 constexpr int kKeysPerSet = 8;
 
 struct World {
-    EngineInstall<EngineLibrary::eServices> mInstall;
+    EngineInstallWithTypes<EngineLibrary::eServices> mInstall;
     GameEngine mEngine;
     FileSysBase mFileSys;
     DirectoryPosix* mpFolder = new DirectoryPosix;

@@ -94,7 +94,7 @@ struct Frame {
         GameEngine::GetFrameTimer().Start();
     }
 
-    EngineInstall<EngineLibrary::eShell> mInstall;
+    EngineInstallWithTypes<EngineLibrary::eShell> mInstall;
     GameEngine mEngine;
     AgentWorkScenes mScenes;
     std::vector<Ticker> mPeriodics;

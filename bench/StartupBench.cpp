@@ -3,11 +3,14 @@
 // driver), with the script runtime and the scenes installed as the executable
 // installs them; beside building and deleting a bare engine object. Then the
 // heap the process keeps after each of ten restarts (a restart's cost must
-// not grow).
+// not grow). First of all, in a process that has described nothing yet, the
+// start-up's type registration: its pass alone and the whole of it, timed
+// once (a second run builds nothing).
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -16,6 +19,7 @@
 #include "core/memory/Heap.h"
 #include "filesys/FileSysBase.h"
 #include "Install/EngineInstall.h"
+#include "meta/MetaClassDescription.h"
 #include "resource/seams/ScriptRuntimeSeam.h"
 #include "SampleGameHome.h"
 #include "shell/GameEngine.h"
@@ -97,10 +101,33 @@ HeapUse HeapInUse()
     return {(long long)Heap::GetAllocatedBytes(), (long long)mallinfo2().uordblks};
 }
 
+// Milliseconds taken by `step`.
+template <class Step>
+double Milliseconds(Step step)
+{
+    const auto start = std::chrono::steady_clock::now();
+    step();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+int CountDescriptions()
+{
+    int count = 0;
+    for (MetaClassDescription* d = MetaClassDescription::GetFirstDescription(); d; d = d->mNext)
+        ++count;
+    return count;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    const double pass = Milliseconds([] { MetaClassDescription::RegisterAll(); });
+    const int passCount = CountDescriptions();
+    const double rest = Milliseconds([] { RegisterEngineTypes<>(); });
+    const int allCount = CountDescriptions();
+    const double again = Milliseconds([] { RegisterEngineTypes<>(); });
+
     const std::string home = UseSampleGame("velmora-startup-bench");
     if (home.empty()) {
         std::perror("StartupBench: a temporary home");
@@ -121,6 +148,11 @@ int main(int argc, char** argv)
     const auto first = reporter.Times().find("BM_StartupToFirstFrame");
     if (first != reporter.Times().end())
         std::printf("start-up to the first frame: %.1f ms (aim: under 200 ms)\n", first->second);
+    std::printf("registration pass: %.3f ms for %d descriptions (aim: under 5 ms); the whole registration: "
+                "%.3f ms more, %d descriptions in all; run again: %.3f ms\n",
+                pass, passCount, rest, allCount, again);
+    if (first != reporter.Times().end() && first->second > 0)
+        std::printf("registration pass / start-up to the first frame: %.3f\n", pass / first->second);
 
     Restart();
     const HeapUse baseline = HeapInUse();

@@ -35,7 +35,7 @@ constexpr size_t kBytes = size_t(kVertices) * 12;
 
 void Install()
 {
-    static EngineInstall<EngineLibrary::eAnimation> sEngine;
+    static EngineInstallWithTypes<EngineLibrary::eAnimation> sEngine;
 }
 
 VertexPositions MakePositions(float offset)

@@ -55,7 +55,7 @@ struct World {
     World()
     {
         Thread::RecordMainThread();
-        static EngineInstall<EngineLibrary::eProcedural> sEngine;
+        static EngineInstallWithTypes<EngineLibrary::eProcedural> sEngine;
         static SilentSounds sSounds;
         static ScopedSeam<SoundSeam> sInstallSounds(&sSounds);
         auto* walk = static_cast<Animation*>(GetMetaClassDescription<Animation>()->New());

@@ -10,15 +10,24 @@
 // Adding a library is one line below, after the libraries it builds on.
 // Nothing but this file and the libraries' own install files calls these.
 //
-// Two forms:
+// The last library, registration/, registers every type in one place: the
+// start-up pass (MetaClassDescription::RegisterAll) and after it the other
+// libraries' types in this order. A running engine registers its types only
+// there, from its start-up (TypeRegistrationSeam); installing registers
+// none.
+//
+// Three forms:
 //     RegisterEngineTypes<EngineLibrary::eRender>();   the types only, for
 //         tools, fuzz targets, benchmarks and tests that need descriptions
-//         but no running engine
-//     EngineInstall<EngineLibrary::eRender> mEngine;   the types of every
-//         library first, then their installs, undone in reverse order when
-//         the object goes
-// Velmora and velmora-scripttest install every library (EngineInstall<>); a
-// test names the libraries up to its own.
+//         but no running engine (up to the last library: the start-up pass)
+//     EngineInstall<EngineLibrary::eRender> mEngine;   every install up to
+//         render, undone in reverse order when the object goes; of the
+//         types, the reflection's floor only (the whole engine: none, its
+//         start-up registers them)
+//     EngineInstallWithTypes<EngineLibrary::eRender> mEngine;   the types of
+//         those libraries first, then the same installs
+// Velmora and velmora-scripttest install every library (EngineInstall<>) and
+// start the engine; a test names the libraries up to its own.
 #define VELMORA_ENGINE_LIBRARIES(X) \
     X(Meta) \
     X(Resource) \
@@ -38,7 +47,8 @@
     X(Procedural) \
     X(Localization) \
     X(Media) \
-    X(Services)
+    X(Services) \
+    X(Registration)
 
 #define VELMORA_DECLARE_INSTALL(name) \
     void Register##name##Types(); \
@@ -84,19 +94,23 @@ void RegisterTypesFrom()
 } // namespace engine_install
 
 // The types of the libraries from the first up to and including kTop, in
-// order: reflection's start-up pass, then each library's own. Running it
-// again builds nothing new.
+// order: reflection's floor, then each library's own; up to the last library,
+// only the last one's, which registers them all. Running it again builds
+// nothing new.
 template <EngineLibrary kTop = kEngineTopLibrary>
 void RegisterEngineTypes()
 {
-    engine_install::RegisterTypesFrom<0, int(kTop)>();
+    if constexpr (kTop == kEngineTopLibrary)
+        EngineLibraryCalls<kEngineTopLibrary>::RegisterTypes();
+    else
+        engine_install::RegisterTypesFrom<0, int(kTop)>();
 }
 
-// Registers the types of the libraries from the first up to and including
-// kTop, then installs those from kFirst (the first, unless a test or a
+// Installs the libraries from kFirst (the first, unless a test or a
 // benchmark installs a few libraries over the ones it installed itself) up
 // to kTop in order, for the object's lifetime, and uninstalls them in reverse
-// order after; the types stay registered.
+// order after. Of the types it registers the reflection's floor only, and
+// none for the whole engine, whose start-up registers them all.
 template <EngineLibrary kTop = kEngineTopLibrary, EngineLibrary kFirst = EngineLibrary(0)>
 class EngineInstall {
     static_assert(kFirst <= kTop);
@@ -104,7 +118,8 @@ class EngineInstall {
 public:
     EngineInstall()
     {
-        RegisterEngineTypes<kTop>();
+        if constexpr (kTop != kEngineTopLibrary)
+            EngineLibraryCalls<EngineLibrary(0)>::RegisterTypes();
         InstallFrom<int(kFirst)>();
     }
     ~EngineInstall() { UninstallFrom<int(kTop)>(); }
@@ -128,4 +143,21 @@ private:
             UninstallFrom<kIndex - 1>();
         }
     }
+};
+
+namespace engine_install {
+
+// Registers the types when made, before the install that follows it.
+template <EngineLibrary kTop>
+struct TypesFirst {
+    TypesFirst() { RegisterEngineTypes<kTop>(); }
+};
+
+} // namespace engine_install
+
+// The types of the libraries up to kTop (RegisterEngineTypes), then the
+// installs of EngineInstall: for tests, tools and benchmarks that read files
+// of those libraries without starting the engine. The types stay registered.
+template <EngineLibrary kTop = kEngineTopLibrary, EngineLibrary kFirst = EngineLibrary(0)>
+class EngineInstallWithTypes : engine_install::TypesFirst<kTop>, public EngineInstall<kTop, kFirst> {
 };

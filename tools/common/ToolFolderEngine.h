@@ -21,7 +21,7 @@ namespace tool_support {
 template <EngineLibrary kTop = EngineLibrary::ePropertySet, EngineLibrary kTypesTop = kTop>
 struct ToolFolderEngine {
     static_assert(kTypesTop >= kTop);
-    EngineInstall<kTop> mInstall;
+    EngineInstallWithTypes<kTop> mInstall;
     QuietEngineTraces mQuiet;
     FileSysBase mFileSys;
     DirectoryPosix* mpFolder = new DirectoryPosix;

@@ -16,6 +16,7 @@
 #include "containers/DArray.h"
 #include "core/seams/LibraryInstall.h"
 #include "dialog/localization/LanguageResourceProxy.h"
+#include "dialog/localization/ModResDescription.h"
 #include "dialog/resource/DialogResource.h"
 #include "dialog/resource/DialogTextSource.h"
 #include "dialog/run/DialogManager.h"
@@ -134,6 +135,7 @@ LibraryInstall sInstalled;
 void RegisterDialogTypes()
 {
     GetMetaClassDescription<LanguageResourceProxy>();
+    GetMetaClassDescription<LanguageResourceProxy::ModRes>();
     GetMetaClassDescription<DialogBase>();
     GetMetaClassDescription<DialogDialog>();
     GetMetaClassDescription<DialogBranch>();

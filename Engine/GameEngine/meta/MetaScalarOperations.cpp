@@ -302,21 +302,21 @@ MetaOpResult ObjectStateBytes(void* object, MetaClassDescription*, MetaMemberDes
 
 void RegisterScalarSerialize()
 {
-    Install<bool, eMetaOpSerialize, SerializeBool>();
-    Install<char, eMetaOpSerialize, SerializeBytes<char>>();
-    Install<unsigned char, eMetaOpSerialize, SerializeBytes<unsigned char>>();
-    Install<short, eMetaOpSerialize, SerializeBytes<short>>();
-    Install<unsigned short, eMetaOpSerialize, SerializeBytes<unsigned short>>();
-    Install<int, eMetaOpSerialize, SerializeBytes<int>>();
-    Install<Long32, eMetaOpSerialize, SerializeBytes<Long32>>();
-    Install<unsigned int, eMetaOpSerialize, SerializeBytes<unsigned int>>();
-    Install<ULong32, eMetaOpSerialize, SerializeBytes<ULong32>>();
-    // Signed 64-bit values would otherwise write nothing at all.
-    Install<int64_t, eMetaOpSerialize, SerializeBytes<int64_t>>();
-    Install<uint64_t, eMetaOpSerialize, SerializeBytes<uint64_t>>();
+    // In the start-up pass's order: the first of these is the first
+    // description the engine builds.
     Install<float, eMetaOpSerialize, SerializeBytes<float>>();
     Install<double, eMetaOpSerialize, SerializeBytes<double>>();
+    Install<bool, eMetaOpSerialize, SerializeBool>();
+    Install<int, eMetaOpSerialize, SerializeBytes<int>>();
+    Install<unsigned int, eMetaOpSerialize, SerializeBytes<unsigned int>>();
+    Install<char, eMetaOpSerialize, SerializeBytes<char>>();
+    Install<short, eMetaOpSerialize, SerializeBytes<short>>();
+    Install<Long32, eMetaOpSerialize, SerializeBytes<Long32>>();
+    Install<unsigned char, eMetaOpSerialize, SerializeBytes<unsigned char>>();
+    Install<unsigned short, eMetaOpSerialize, SerializeBytes<unsigned short>>();
+    Install<ULong32, eMetaOpSerialize, SerializeBytes<ULong32>>();
     Install<String, eMetaOpSerialize, SerializeString>();
+    Install<uint64_t, eMetaOpSerialize, SerializeBytes<uint64_t>>();
     GetMetaClassDescription<DebugString>(); // its description installs its own Serialize
 }
 
@@ -386,11 +386,16 @@ void RegisterScalarObjectState()
     Install<Long32, eMetaOpObjectState, ObjectStateBytes<Long32>>();
     Install<unsigned int, eMetaOpObjectState, ObjectStateBytes<unsigned int>>();
     Install<ULong32, eMetaOpObjectState, ObjectStateBytes<ULong32>>();
-    Install<int64_t, eMetaOpObjectState, ObjectStateBytes<int64_t>>();
     Install<uint64_t, eMetaOpObjectState, ObjectStateBytes<uint64_t>>();
     Install<float, eMetaOpObjectState, ObjectStateBytes<float>>();
     Install<double, eMetaOpObjectState, ObjectStateBytes<double>>();
     Install<String, eMetaOpObjectState, MetaOperation_TextObjectState>();
+}
+
+void RegisterSigned64Operations()
+{
+    Install<int64_t, eMetaOpSerialize, SerializeBytes<int64_t>>();
+    Install<int64_t, eMetaOpObjectState, ObjectStateBytes<int64_t>>();
 }
 
 MetaOpResult MetaOperation_TextObjectState(void* object, MetaClassDescription*, MetaMemberDescription*, void* userData)

@@ -23,6 +23,10 @@ void RegisterScalarComparisons();
 // ObjectState of the value types: their bytes (String: its text) folded into
 // the running CRC, so values inside containers hash alike in every run.
 void RegisterScalarObjectState();
+// Serialize and ObjectState of signed 64-bit values, which would otherwise
+// write nothing at all; no list of the start-up pass names the type, so it is
+// registered apart.
+void RegisterSigned64Operations();
 
 // ObjectState of a text (String or DebugString, userData the accumulator):
 // the text's bytes folded into the running CRC.

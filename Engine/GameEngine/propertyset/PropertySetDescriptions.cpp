@@ -63,10 +63,29 @@ void MetaClassDescriber<PropertySet::KeyMap>::Describe(MetaClassDescription* d)
     d->mLifecycle = &MetaLifecycle<PropertySet::KeyMap>::kTable;
 }
 
+namespace {
+
+// The state of the key's value, reached through the holder whether the value
+// lies inside it or behind its pointer: the value type's own ObjectState, or
+// the default one; 2 without a type or a value.
+MetaOpResult KeyInfo_ObjectState(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
+{
+    auto* key = static_cast<PropertySet::KeyInfo*>(pObj);
+    MetaClassDescription* type = key ? key->mValue.GetType() : nullptr;
+    void* value = type ? key->mValue.GetValue() : nullptr;
+    if (!value)
+        return eMetaOp_NotImplemented;
+    return PerformMetaOperation(value, type, nullptr, eMetaOpObjectState, &MetaOperation_ObjectState, pUserData);
+}
+
+} // namespace
+
 MetaClassDescription* PropertySet::KeyInfo::DescribeMetaClass(MetaClassDescription* d)
 {
     static MetaMemberDescription sMembers[3];
+    static MetaOperationDescription sObjectState;
     d->mLifecycle = &MetaLifecyclePooled<KeyInfo>::kTable;
+    d->InstallSpecializedOperation(&sObjectState, eMetaOpObjectState, &KeyInfo_ObjectState);
     d->AddMember(&sMembers[0], "mKeyName", MetaMemberOffset(&KeyInfo::mKeyName), 0, &GetMetaClassDescription<Symbol>);
     d->AddMember(&sMembers[1], "mFlags", MetaMemberOffset(&KeyInfo::mFlags), eMetaMember_NotSerialized,
                  &GetMetaClassDescription<Flags>);

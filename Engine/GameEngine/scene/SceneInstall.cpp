@@ -15,6 +15,7 @@
 #include "scene/modules/Rollover.h"
 #include "scene/modules/Selectable.h"
 #include "scene/modules/Trigger.h"
+#include "scene/requests/AddSceneInfoDescription.h"
 #include "scene/Scene.h"
 #include "scene/SceneDescriptions.h"
 #include "shell/seams/SceneSeam.h"
@@ -90,6 +91,7 @@ void RegisterSceneTypes()
     GetMetaClassDescription<DCArray<HandleLock<Scene>>>();
     // Stored scenes and property sets hold light types as keys.
     GetMetaClassDescription<LightType>();
+    GetMetaClassDescription<Scene::AddSceneInfo>();
 }
 
 void InstallScene()

@@ -87,6 +87,11 @@ public:
     int32_t mDefPaletteClassIndex = -1;
 
 private:
+    // A guide with no override keys, for measuring the layout: describing
+    // the type builds no other description.
+    struct LayoutProbe {};
+    explicit StyleGuide(LayoutProbe) {}
+
     friend class StyleGuideReader;
 
     int mUndoCount = 0;

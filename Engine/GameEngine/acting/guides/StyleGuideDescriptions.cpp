@@ -22,7 +22,7 @@ MetaOpResult Succeed(void*, MetaClassDescription*, MetaMemberDescription*, void*
 
 MetaClassDescription* StyleGuide::DescribeMetaClass(MetaClassDescription* d)
 {
-    const StyleGuide g;
+    const StyleGuide g{LayoutProbe{}};
     const MetaMemberRow members[] = {
         {"Baseclass_UID::Generator", BaseOffsetIn<StyleGuide, UID::Generator>(g), eMetaMember_BaseClass,
          &::GetMetaClassDescription<UID::Generator>},

@@ -39,7 +39,7 @@ void ReadAndSample(const uint8_t* data, size_t size, bool direct)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static EngineInstall<EngineLibrary::eMeta> sEngine;
+    static EngineInstallWithTypes<EngineLibrary::eMeta> sEngine;
     if (size < 2 || size > (1u << 20))
         return 0;
     const bool direct = (data[1] & 1) != 0;

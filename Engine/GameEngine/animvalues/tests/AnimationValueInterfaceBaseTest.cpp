@@ -109,7 +109,7 @@ TEST(AnimationValueInterfaceBaseTest, DynamicDescriptionFindsTheCompleteObject)
 // reached through its animated-value part is written whole.
 TEST(AnimationValueInterfaceBaseTest, SerializeGoesThroughTheObjectsDescription)
 {
-    EngineInstall<EngineLibrary::eMeta> engine;
+    EngineInstallWithTypes<EngineLibrary::eMeta> engine;
     auto curve = MakeCurve<float>({{0.0f, 1.0f}, {1.0f, 2.0f}});
     AnimationValueInterfaceBase& value = curve;
     MetaStreamMemory written;

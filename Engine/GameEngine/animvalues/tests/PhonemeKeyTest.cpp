@@ -50,7 +50,7 @@ TEST(PhonemeKeyTest, EquivalenceIsExact)
 // The five members in order; the Symbol with its empty debug text.
 TEST(PhonemeKeyTest, SerializesItsMembers)
 {
-    EngineInstall<EngineLibrary::eMeta> engine;
+    EngineInstallWithTypes<EngineLibrary::eMeta> engine;
     PhonemeKey key{Symbol("MM"), 0.25f, 0.5f, 0.75f, 0.5f};
     MetaStreamMemory writer;
     MetaClassDescription* type = GetMetaClassDescription<PhonemeKey>();

@@ -20,7 +20,7 @@ protected:
         HandleObjectInfo::DeleteUnreferenced();
     }
 
-    EngineInstall<EngineLibrary::eDialog, EngineLibrary::eDialog> mDialogs;
+    EngineInstallWithTypes<EngineLibrary::eDialog, EngineLibrary::eDialog> mDialogs;
     std::unique_ptr<ObjCacheMgr> mpCache = std::make_unique<ObjCacheMgr>();
 };
 

@@ -20,9 +20,10 @@ MetaClassDescription* DlgCondition::GetMetaClassDescription() const
 MetaClassDescription* DlgCondition::DescribeMetaClass(MetaClassDescription* description)
 {
     static MetaMemberDescription sBase;
+    description->mFlags |= 0x8;
     description->mLifecycle = &DlgAbstractLifecycle<DlgCondition>::kTable;
     description->AddMember(&sBase, "Baseclass_DlgObjIDOwner", DlgBaseOffset<DlgCondition, DlgObjIDOwner>(),
-                           eMetaMember_BaseClass, &::GetMetaClassDescription<DlgObjIDOwner>);
+                           eMetaMember_BaseClass | 0x20, &::GetMetaClassDescription<DlgObjIDOwner>);
     return description;
 }
 

@@ -37,7 +37,10 @@ Rule* DlgVisibilityConditions::GetRule()
 
 void DlgVisibilityConditions::DeleteRule()
 {
-    ::GetMetaClassDescription<Rule>()->Delete(mpRule);
+    // Without a rule there is nothing to delete, and the rule's description
+    // is not built for it (describing a node measures a default one).
+    if (mpRule)
+        ::GetMetaClassDescription<Rule>()->Delete(mpRule);
     mpRule = nullptr;
     mFlags.Clear(eHasRule);
 }

@@ -18,11 +18,13 @@ void AddSequenceEnum(MetaMemberDescription* member, MetaEnumDescription (&record
 
 MetaClassDescription* DlgNodeSequence::Element::DescribeMetaClass(MetaClassDescription* description)
 {
-    static constexpr const char* kRepeatNames[] = {"eOne",  "eTwo", "eThree",        "eFour",
-                                                   "eFive", "eSix", "eIndefinitely", "eMaxPlusOne"};
-    static constexpr int32_t kRepeats[] = {eOne, eTwo, eThree, eFour, eFive, eSix, eIndefinitely, eMaxPlusOne};
-    static constexpr const char* kPositionNames[] = {"eUnspecified", "eFirst", "eLast"};
-    static constexpr int32_t kPositions[] = {eUnspecified, eFirst, eLast};
+    // Each value goes to the head of its list: added last to first, the
+    // lists read in declaration order.
+    static constexpr const char* kRepeatNames[] = {"eMaxPlusOne", "eIndefinitely", "eSix", "eFive",
+                                                   "eFour",       "eThree",        "eTwo", "eOne"};
+    static constexpr int32_t kRepeats[] = {eMaxPlusOne, eIndefinitely, eSix, eFive, eFour, eThree, eTwo, eOne};
+    static constexpr const char* kPositionNames[] = {"eLast", "eFirst", "eUnspecified"};
+    static constexpr int32_t kPositions[] = {eLast, eFirst, eUnspecified};
     static MetaMemberDescription sChild, sRepeat, sPosition;
     static MetaEnumDescription sRepeats[std::size(kRepeats)], sPositions[std::size(kPositions)];
     DescribeDlgBasePart<Element, DlgChild>(description, &sChild, "Baseclass_DlgChild");
@@ -30,7 +32,7 @@ MetaClassDescription* DlgNodeSequence::Element::DescribeMetaClass(MetaClassDescr
                                            eMetaMember_EnumValues, &::GetMetaClassDescription<int>),
                     sRepeats, kRepeatNames, kRepeats);
     // One past the last count: tools do not offer it.
-    sRepeats[std::size(kRepeats) - 1].mFlags = 0x20;
+    sRepeats[0].mFlags = 0x20;
     AddSequenceEnum(description->AddMember(&sPosition, "mPlayPosition", MetaMemberOffset(&Element::mPlayPosition),
                                            eMetaMember_EnumValues, &::GetMetaClassDescription<int>),
                     sPositions, kPositionNames, kPositions);

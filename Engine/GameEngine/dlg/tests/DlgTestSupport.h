@@ -93,7 +93,7 @@ protected:
         return texts;
     }
 
-    EngineInstall<EngineLibrary::eDlg> mEngine;
+    EngineInstallWithTypes<EngineLibrary::eDlg> mEngine;
     velmora_test::ConsoleCapture mCapture;
 };
 

@@ -25,7 +25,7 @@ protected:
         return lines;
     }
 
-    EngineInstall<EngineLibrary::eLocalization, EngineLibrary::eScript> mLocalizationInstall;
+    EngineInstallWithTypes<EngineLibrary::eLocalization, EngineLibrary::eScript> mLocalizationInstall;
 };
 
 } // namespace localization_test

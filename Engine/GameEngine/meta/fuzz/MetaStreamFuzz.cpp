@@ -15,7 +15,7 @@ using FuzzRecord = meta_test::Record;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static EngineInstall<EngineLibrary::eMeta> sEngine;
+    static EngineInstallWithTypes<EngineLibrary::eMeta> sEngine;
     static MetaClassDescription* const sRecord = GetMetaClassDescription<FuzzRecord>();
     (void)sRecord;
     if (size > (1u << 20))

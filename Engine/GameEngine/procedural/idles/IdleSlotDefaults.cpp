@@ -81,11 +81,15 @@ MetaClassDescription* IdleTransitionSettings::DescribeMetaClass(MetaClassDescrip
         {"mTransitionStyleDummy", MetaMemberOffset(&IdleTransitionSettings::mTransitionStyleDummy), 0,
          &GetMetaClassDescription<int>},
     };
-    static MetaOperationDescription sOperations[2];
+    static MetaOperationDescription sOperations[5];
     description->mLifecycle = &MetaLifecyclePlain<IdleTransitionSettings>::kTable;
-    description->InstallSpecializedOperation(&sOperations[0], eMetaOpSerialize,
+    // Operations 4, 46 and 34 have nothing to do for these settings.
+    description->InstallSpecializedOperation(&sOperations[0], eMetaOpFour, &DoNothing);
+    description->InstallSpecializedOperation(&sOperations[1], eMetaOpFortySix, &DoNothing);
+    description->InstallSpecializedOperation(&sOperations[2], eMetaOpThirtyFour, &DoNothing);
+    description->InstallSpecializedOperation(&sOperations[3], eMetaOpSerialize,
                                              &IdleTransitionSettings::MetaOperation_Serialize);
-    description->InstallSpecializedOperation(&sOperations[1], eMetaOpObjectState,
+    description->InstallSpecializedOperation(&sOperations[4], eMetaOpObjectState,
                                              &IdleTransitionSettings::MetaOperation_ObjectState);
     description->AddMembers(sMembers, kRows);
     return description;

@@ -27,7 +27,7 @@ template <EngineLibrary kTop = EngineLibrary::ePropertySet>
 ObjCacheMgr* StartReading(void (*registerTypes)() = nullptr)
 {
     Thread::RecordMainThread();
-    static EngineInstall<kTop> sEngine;
+    static EngineInstallWithTypes<kTop> sEngine;
     if (registerTypes)
         registerTypes();
     return new ObjCacheMgr;

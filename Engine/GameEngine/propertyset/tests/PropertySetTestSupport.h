@@ -118,7 +118,7 @@ protected:
         return n;
     }
 
-    EngineInstall<EngineLibrary::ePropertySet> mEngine;
+    EngineInstallWithTypes<EngineLibrary::ePropertySet> mEngine;
     std::unique_ptr<ObjCacheMgr> mpCache;
     velmora_test::ConsoleCapture mCapture;
     std::vector<std::unique_ptr<PropertySet>> mSets;

@@ -57,10 +57,10 @@ MetaClassDescription* TextAlignmentType::DescribeMetaClass(MetaClassDescription*
     static MetaOperationDescription sOperations[3];
     static MetaMemberDescription sType;
     description->mLifecycle = &MetaLifecyclePlain<TextAlignmentType>::kTable;
-    description->InstallSpecializedOperation(&sOperations[0], eMetaOpFromString, &AlignmentFromString);
-    // Script lock and unlock: a value type holds nothing to lock.
-    description->InstallSpecializedOperation(&sOperations[1], eMetaOpScriptLock, &DoNothing);
-    description->InstallSpecializedOperation(&sOperations[2], eMetaOpScriptUnlock, &DoNothing);
+    // Operations 4 and 34 have nothing to do for a value holder and say so.
+    description->InstallSpecializedOperation(&sOperations[0], eMetaOpFour, &DoNothing);
+    description->InstallSpecializedOperation(&sOperations[1], eMetaOpThirtyFour, &DoNothing);
+    description->InstallSpecializedOperation(&sOperations[2], eMetaOpFromString, &AlignmentFromString);
     description->AddMember(&sType, "mAlignmentType", MetaMemberOffset(&TextAlignmentType::mAlignmentType), 0,
                            &GetMetaClassDescription<int>);
     return description;

@@ -163,7 +163,7 @@ protected:
         return n;
     }
 
-    EngineInstall<EngineLibrary::eResource> mEngine;
+    EngineInstallWithTypes<EngineLibrary::eResource> mEngine;
     FakeClock mClock;
     ItemHeap mHeap;
     ScopedSwap<HeapMeasure> mInstallHeap{&mHeap};

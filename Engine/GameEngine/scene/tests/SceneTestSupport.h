@@ -154,7 +154,7 @@ protected:
 
     Lines CapturedLines() const { return mCapture.Lines(); }
 
-    EngineInstall<EngineLibrary::eScene> mEngineInstall;
+    EngineInstallWithTypes<EngineLibrary::eScene> mEngineInstall;
     velmora_test::ConsoleCapture mCapture;
     RecordingSeams mSeams;
     std::unique_ptr<GameEngine> mpEngine;

@@ -90,7 +90,7 @@ protected:
 
     // The libraries below the runtime; a test installs the runtime's own
     // seams when it reaches it through them.
-    EngineInstall<EngineLibrary::eShell> mEngineInstall;
+    EngineInstallWithTypes<EngineLibrary::eShell> mEngineInstall;
     velmora_test::ConsoleCapture mCapture;
     std::unique_ptr<GameEngine> mpEngine;
     PropertySet* mpPrefs = nullptr; // owned by the engine's cache

@@ -36,7 +36,7 @@ inline std::vector<std::string> PublishedOrder(ScriptBindingGroupId group)
 class ScriptFunctionTest : public script_test::ScriptTest {
 protected:
     // Every library of the engine, the scenes' types and module rows with them.
-    EngineInstall<EngineLibrary::eScene> mSceneInstall;
+    EngineInstallWithTypes<EngineLibrary::eScene> mSceneInstall;
 
     void TearDown() override
     {

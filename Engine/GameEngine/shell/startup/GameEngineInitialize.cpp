@@ -25,6 +25,7 @@
 #include "shell/seams/SceneSeam.h"
 #include "shell/seams/ServicesSeam.h"
 #include "shell/seams/SoundSeam.h"
+#include "shell/seams/TypeRegistrationSeam.h"
 #include "shell/startup/CommandBuilder.h"
 #include "shell/startup/StartupNames.h"
 #include "shell/window/GameWindow.h"
@@ -92,8 +93,10 @@ bool GameEngine::Initialize(const char* commandLine)
         record->SetNonPurgeable(true);
     prefs->mPropertyFlags.Set(PropertySet::eNoSerialize);
 
-    // The types were registered when the libraries were installed
-    // (Install/EngineInstall.h), before the first start.
+    // Once the preferences set exists: every later lookup by type name,
+    // Symbol or extension finds the engine's types. A restart finds them
+    // registered and builds nothing.
+    TypeRegistrationSeam::Get().RegisterAllTypes();
     Platform::CreateInstance();
     Platform* platform = Platform::GetInstance();
     ServicesSeam::Get().SetEngineActiveFlag(true);

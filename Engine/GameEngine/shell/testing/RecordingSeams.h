@@ -20,6 +20,7 @@
 #include "shell/testing/RecordingScriptRuntime.h"
 #include "shell/testing/RecordingServices.h"
 #include "shell/testing/RecordingSound.h"
+#include "shell/testing/RecordingTypeRegistration.h"
 #include "shell/testing/SeamRecorder.h"
 
 // One recorder for every seam, installed for the object's lifetime; the
@@ -51,6 +52,7 @@ public:
     RecordingContentSync mContentSync{mLog};
     RecordingScriptRuntime mScript{mLog};
     RecordingScenes mScenes{mLog};
+    RecordingTypeRegistration mTypeRegistration{mLog};
 
 private:
     ScopedSeam<RenderSeam> mInstallRender{&mRender};
@@ -69,4 +71,5 @@ private:
     ScopedSeam<ContentSyncSeam> mInstallContentSync{&mContentSync};
     ScopedSeam<ScriptRuntimeSeam> mInstallScript{&mScript};
     ScopedSeam<SceneSeam> mInstallScenes{&mScenes};
+    ScopedSeam<TypeRegistrationSeam> mInstallTypeRegistration{&mTypeRegistration};
 };

@@ -48,7 +48,7 @@ public:
 };
 
 // The libraries up to the shell, installed for a test (their types with them).
-using ShellInstall = EngineInstall<EngineLibrary::eShell>;
+using ShellInstall = EngineInstallWithTypes<EngineLibrary::eShell>;
 
 // The platform's outside effects routed to a test's functions for the
 // object's lifetime; a null function lets that effect through.

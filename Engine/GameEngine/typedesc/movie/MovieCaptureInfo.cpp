@@ -11,11 +11,23 @@ MetaClassDescription* MovieCaptureInfo::EnumCompressorType::DescribeMetaClass(Me
     return d;
 }
 
+namespace {
+
+// Operation 4 of the capture settings: nothing to do, and it says so.
+MetaOpResult MetaOperation_Four(void*, MetaClassDescription*, MetaMemberDescription*, void*)
+{
+    return eMetaOp_Succeed;
+}
+
+} // namespace
+
 MetaClassDescription* MovieCaptureInfo::DescribeMetaClass(MetaClassDescription* d)
 {
+    static MetaOperationDescription sFour;
     static MetaMemberDescription sFPS;
     static MetaMemberDescription sCType;
     d->mLifecycle = &MetaLifecycle<MovieCaptureInfo>::kTable;
+    d->InstallSpecializedOperation(&sFour, eMetaOpFour, &MetaOperation_Four);
     d->AddMember(&sFPS, "mFPS", MetaMemberOffset(&MovieCaptureInfo::mFPS), 0, &GetMetaClassDescription<int>);
     d->AddMember(&sCType, "mCType", MetaMemberOffset(&MovieCaptureInfo::mCType), 0,
                  &GetMetaClassDescription<EnumCompressorType>);

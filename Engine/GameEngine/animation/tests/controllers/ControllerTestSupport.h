@@ -78,7 +78,7 @@ protected:
         return texts;
     }
 
-    EngineInstall<EngineLibrary::eAnimation> mEngine;
+    EngineInstallWithTypes<EngineLibrary::eAnimation> mEngine;
     velmora_test::ConsoleCapture mCapture;
     std::vector<Ptr<PlaybackController>> mControllers;
     std::vector<std::string> mLog;

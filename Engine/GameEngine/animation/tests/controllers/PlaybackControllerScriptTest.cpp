@@ -41,7 +41,7 @@ protected:
     }
 
     static inline PC* spController = nullptr;
-    EngineInstall<EngineLibrary::eAnimation> mAnimation;
+    EngineInstallWithTypes<EngineLibrary::eAnimation> mAnimation;
 };
 
 TEST_F(ControllerScriptTest, AThreadWaitingOnAControllerWakesWhenItEnds)

@@ -142,7 +142,7 @@ protected:
     };
 
     // The libraries from the value types up to playback, over the scenes.
-    EngineInstall<EngineLibrary::eAnimation, EngineLibrary::eTypeDesc> mPlayback;
+    EngineInstallWithTypes<EngineLibrary::eAnimation, EngineLibrary::eTypeDesc> mPlayback;
     // Counts for CountingCallbacks, which may outlive a test's own scope.
     int mWrites = 0;
     int mEnds = 0;

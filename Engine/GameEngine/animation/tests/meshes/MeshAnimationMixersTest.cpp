@@ -58,7 +58,7 @@ protected:
 
     // The libraries from the value types up to playback, on top of the
     // fixture's scenes: playback's mixers behind the mesh objects' seam.
-    EngineInstall<EngineLibrary::eAnimation, EngineLibrary::eTypeDesc> mPlayback;
+    EngineInstallWithTypes<EngineLibrary::eAnimation, EngineLibrary::eTypeDesc> mPlayback;
     Ptr<PlaybackController> mController;
 };
 

@@ -23,7 +23,7 @@ using Bytes = std::vector<uint8_t>;
 
 class KeyframedValueSerializeTest : public ::testing::Test {
 protected:
-    EngineInstall<EngineLibrary::eMeta> mEngine;
+    EngineInstallWithTypes<EngineLibrary::eMeta> mEngine;
     ConsoleCapture mCapture;
 };
 

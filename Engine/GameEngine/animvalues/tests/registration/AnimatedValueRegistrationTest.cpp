@@ -305,7 +305,7 @@ TEST_F(AnimatedValueRegistrationTest, ALaterLibrarysRowsBuildTheirTypesOnEveryRe
 
 TEST_F(AnimatedValueRegistrationTest, InstallRegistersThePoseAndVertexKeyClasses)
 {
-    EngineInstall<EngineLibrary::eAnimValues> engine;
+    EngineInstallWithTypes<EngineLibrary::eAnimValues> engine;
     for (const char* name : {"SkeletonPose", "SkeletonPoseValue", "CompressedVertexPositionKeys",
                              "CompressedVertexNormalKeys", "KeyframedValue<Polar>"})
         EXPECT_NE(MetaClassDescription::FindByTypeName(String(name)), nullptr) << name;

@@ -37,7 +37,7 @@ TEST(EngineStartupRegistrationTest, TheStartedEngineFindsTheAnimatedValueTypes)
     Platform_Linux::SetWorkingDirectoryOverride(String((dir / "game").c_str()));
     GameEngine::SetExecutablePath((dir / "game/Velmora").c_str());
     {
-        EngineInstall<EngineLibrary::eAnimValues> engine;
+        EngineInstallWithTypes<EngineLibrary::eAnimValues> engine;
         QuietEffects effects;
         ScopedSwap<PlatformEffects> installEffects(&effects);
         RecordingSeams seams;

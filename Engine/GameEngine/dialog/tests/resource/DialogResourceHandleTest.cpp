@@ -115,7 +115,7 @@ TEST_F(DialogResourceHandleTest, AScriptNameReadsAsTheResourceOfThatName)
 TEST_F(DialogResourceHandleTest, ATextObjectTakesAFreeTextsLineWithoutItsBracketedSections)
 {
     WriteSigns("signs.dlg");
-    EngineInstall<EngineLibrary::eDialog> engine;
+    EngineInstallWithTypes<EngineLibrary::eDialog> engine;
     FakeLines lines;
     ScopedSeam<LocalizationSeam> localization(&lines);
     TextDialogSeam& dialogs = TextDialogSeam::Get();
@@ -145,7 +145,7 @@ TEST_F(DialogResourceHandleTest, TheTextModuleFileHoldsTheDialogFileKeyOnceTheDi
     ASSERT_TRUE(ReadTextModule(before));
     EXPECT_FALSE(before.ExistKey(key, false));
 
-    EngineInstall<EngineLibrary::eDialog> engine;
+    EngineInstallWithTypes<EngineLibrary::eDialog> engine;
     PropertySet after;
     ASSERT_TRUE(ReadTextModule(after));
     Handle<DialogResource> file("stale.dlg");

@@ -29,7 +29,7 @@ protected:
 // tool through the module's row.
 TEST_F(DialogModuleTest, TheSchemaFileHoldsTheResourceTheDialogAndTheBranch)
 {
-    EngineInstall<EngineLibrary::eDialog> engine;
+    EngineInstallWithTypes<EngineLibrary::eDialog> engine;
     AgentModules::CreateAllModuleProps();
     PropertySet set;
     ASSERT_TRUE(ReadModuleFile(set));

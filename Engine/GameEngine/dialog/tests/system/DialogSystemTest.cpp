@@ -38,7 +38,7 @@ protected:
 // state set under the item's reads the item defaults.
 TEST_F(DialogSystemTest, TheStartUpMakesTheKindsDefaultSetsAndAStateSetReadsTheItemDefaults)
 {
-    EngineInstall<EngineLibrary::eDialog> engine;
+    EngineInstallWithTypes<EngineLibrary::eDialog> engine;
     DialogSeam::Get().InitializeDialogSystem();
     for (const char* name : {"Default_Dialog_Dialog.prop", "Default_Dialog_Branch.prop", "Default_Dialog_Item.prop",
                              "Default_Dialog_Exchange.prop", "Default_Dialog_Line.prop"}) {

@@ -77,7 +77,7 @@ TEST_F(DlgChoicePresentationTest, TheModuleFileHoldsExactlyItsTwoKeysAtTheirEmpt
 
 TEST_F(DlgChoicePresentationTest, TheSchemaToolWritesTheFileThroughTheModuleRow)
 {
-    EngineInstall<EngineLibrary::eDlg> engine;
+    EngineInstallWithTypes<EngineLibrary::eDlg> engine;
     AgentModules::CreateAllModuleProps();
     PropertySet set;
     EXPECT_TRUE(ReadModuleFile(set));
@@ -105,7 +105,7 @@ TEST_F(DlgChoicePresentationTest, TheNamedSetBecomesThePresentationSetsOneParent
     presentation.GetObject()->AddParent(Handle<PropertySet>("old_style.prop"), false);
 
     // Through the seam, as the preference's key callback calls it.
-    EngineInstall<EngineLibrary::eDlg> engine;
+    EngineInstallWithTypes<EngineLibrary::eDlg> engine;
     DlgSeam::Get().OnChoicePresentationPropsChanged(Handle<PropertySet>("new_style.prop"));
     EXPECT_THAT(Parents(presentation), testing::ElementsAre("new_style.prop"));
     String origin;

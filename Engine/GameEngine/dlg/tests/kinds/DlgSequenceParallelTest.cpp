@@ -69,17 +69,17 @@ TEST_F(DlgSequenceParallelTest, TheKindsListTheirMembersAndEnumerationNames)
     MetaClassDescription* element = GetMetaClassDescription<Element>();
     EXPECT_THAT(MemberNames(element), testing::ElementsAre("Baseclass_DlgChild", "mRepeat", "mPlayPosition"));
     EXPECT_THAT(MemberFlags(element), testing::ElementsAre(0x10u, 0x40u, 0x40u));
+    // The value lists read from the head in the described order.
     EXPECT_THAT(ValuesOf(element, "mRepeat"),
-                testing::ElementsAre(testing::Pair("eMaxPlusOne", 8), testing::Pair("eIndefinitely", 1),
-                                     testing::Pair("eSix", 7), testing::Pair("eFive", 6), testing::Pair("eFour", 5),
-                                     testing::Pair("eThree", 4), testing::Pair("eTwo", 3), testing::Pair("eOne", 2)));
+                testing::ElementsAre(testing::Pair("eOne", 2), testing::Pair("eTwo", 3), testing::Pair("eThree", 4),
+                                     testing::Pair("eFour", 5), testing::Pair("eFive", 6), testing::Pair("eSix", 7),
+                                     testing::Pair("eIndefinitely", 1), testing::Pair("eMaxPlusOne", 8)));
     // Only the value past the last count is marked.
-    MetaEnumDescription* maxPlusOne = MemberNamed(element, "mRepeat")->GetEnumValues();
-    EXPECT_EQ(maxPlusOne->mFlags, 0x20u);
-    EXPECT_EQ(maxPlusOne->mNext->mFlags, 0u);
+    for (MetaEnumDescription* value = MemberNamed(element, "mRepeat")->GetEnumValues(); value; value = value->mNext)
+        EXPECT_EQ(value->mFlags, value->mValue == 8 ? 0x20u : 0u) << value->mName;
     EXPECT_THAT(
         ValuesOf(element, "mPlayPosition"),
-        testing::ElementsAre(testing::Pair("eLast", 3), testing::Pair("eFirst", 2), testing::Pair("eUnspecified", 1)));
+        testing::ElementsAre(testing::Pair("eUnspecified", 1), testing::Pair("eFirst", 2), testing::Pair("eLast", 3)));
 
     MetaClassDescription* parallel = GetMetaClassDescription<DlgNodeParallel>();
     EXPECT_THAT(MemberNames(parallel), testing::ElementsAre("Baseclass_DlgNode", "mPElements", "mElemUseCriteria"));

@@ -54,7 +54,7 @@ protected:
         return texts;
     }
 
-    EngineInstall<EngineLibrary::eDlg> mEngine;
+    EngineInstallWithTypes<EngineLibrary::eDlg> mEngine;
 };
 
 TEST_F(DlgManagerTest, WithoutTheSwitchFileNoManagerEverExists)

@@ -340,7 +340,7 @@ TEST(NoteCategoryRegistryTest, TheRegistryIsEmptiedWhenTheLibraryIsUninstalled)
 {
     CategoryGuard guard;
     {
-        EngineInstall<EngineLibrary::eDlg> engine;
+        EngineInstallWithTypes<EngineLibrary::eDlg> engine;
         NoteCategory::Add("Todo", Color());
         EXPECT_EQ(NoteCategory::GetCategories().size(), 1u);
     }

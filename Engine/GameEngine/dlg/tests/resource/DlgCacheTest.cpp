@@ -80,7 +80,7 @@ TEST_F(DlgCacheTest, ATextObjectTakesATextNodesLineWithoutItsBracketedSections)
             return id == 7 && dlg.GetObjectName() == "signs.dlog" ? String("[calm]Welcome to the hall.") : String();
         }
     } lines;
-    EngineInstall<EngineLibrary::eDlg, EngineLibrary::eDlg> engine;
+    EngineInstallWithTypes<EngineLibrary::eDlg, EngineLibrary::eDlg> engine;
     ScopedSeam<DlgLocalizationSeam> localization(&lines);
     TextDlgSeam& texts = TextDlgSeam::Get();
     String text("kept");

@@ -115,7 +115,7 @@ TEST_F(DlgHandleRowsTest, TheTextModuleFileHoldsTheDialogFileKeyOnceTheDialogsAr
     ASSERT_TRUE(ReadTextModule(before));
     EXPECT_FALSE(before.ExistKey(key, false));
 
-    EngineInstall<EngineLibrary::eDlg> engine;
+    EngineInstallWithTypes<EngineLibrary::eDlg> engine;
     PropertySet after;
     ASSERT_TRUE(ReadTextModule(after));
     EXPECT_EQ(after.GetNumKeys(false), before.GetNumKeys(false) + 1);

@@ -180,7 +180,7 @@ TEST_F(RuleTest, TheDescriptionsListTheirMembersAsGiven)
     EXPECT_TRUE(condition->mLifecycle->GetDynamicClassDescription);
     EXPECT_FALSE(condition->GetOperation(eMetaOpSerialize));
     EXPECT_EQ(Members(GetMetaClassDescription<DlgCondition>()),
-              (Rows{{"Baseclass_DlgObjIDOwner DlgObjIDOwner", 0x10}}));
+              (Rows{{"Baseclass_DlgObjIDOwner DlgObjIDOwner", 0x30}}));
 
     EXPECT_EQ(Members(GetMetaClassDescription<LogicGroup>()),
               (Rows{{"mOperator int", 0},

@@ -152,7 +152,7 @@ TEST_F(ClassicLanguageTest, SelectingADatabaseSwitchesTheLinesAndLetsGoOfTheOld)
 // The classic dialogs read their lines through the localization seam.
 TEST_F(ClassicLanguageTest, TheSeamHandsOutALineOfTheGameDatabase)
 {
-    EngineInstall<EngineLibrary::eLocalization, EngineLibrary::eLocalization> engine;
+    EngineInstallWithTypes<EngineLibrary::eLocalization, EngineLibrary::eLocalization> engine;
     String prefix("kept"), text("kept");
     bool shared = true;
     EXPECT_FALSE(LocalizationSeam::Get().GetLanguageResource(1, prefix, text, shared)) << "no game database";

@@ -73,7 +73,7 @@ protected:
     }
 
     // The line search asks localization for the lookup map's dialog.
-    EngineInstall<EngineLibrary::eLocalization, EngineLibrary::eLocalization> mInstall;
+    EngineInstallWithTypes<EngineLibrary::eLocalization, EngineLibrary::eLocalization> mInstall;
     std::vector<std::unique_ptr<LanguageDB>> mDBs;
 };
 

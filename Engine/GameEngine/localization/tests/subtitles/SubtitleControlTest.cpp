@@ -165,7 +165,7 @@ TEST_F(SubtitleTest, TheScriptRuntimesShutdownReleasesControllersAndEmptiesTheLi
     subtitle.mFlags = Subtitle::eBeginsSequence | Subtitle::eEndsSequence;
     Frame();
     EXPECT_EQ(Log(), Id("begin", subtitle) + ", " + Id("create", subtitle));
-    EngineInstall<EngineLibrary::eLocalization, EngineLibrary::eLocalization> localization;
+    EngineInstallWithTypes<EngineLibrary::eLocalization, EngineLibrary::eLocalization> localization;
     LocalizationSeam::Get().SubtitleDeleteAll();
     EXPECT_EQ(Log(), Id("destroy", subtitle) + ", " + Id("end", subtitle));
     EXPECT_EQ(subtitle.GetController().get(), nullptr);

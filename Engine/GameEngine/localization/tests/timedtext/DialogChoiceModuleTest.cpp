@@ -52,7 +52,7 @@ TEST_F(DialogChoiceModuleTest, TheFileHoldsItsKeys)
 // choice's file takes as its parents, in that order.
 TEST_F(DialogChoiceModuleTest, TheSchemaToolWritesTheFileThroughTheModuleRowWithItsParents)
 {
-    EngineInstall<EngineLibrary::eLocalization> engine;
+    EngineInstallWithTypes<EngineLibrary::eLocalization> engine;
     AgentModules::CreateAllModuleProps();
     PropertySet set;
     ASSERT_TRUE(ReadModuleFile(set));

@@ -177,7 +177,7 @@ TEST_F(FmodAudioTest, MuteHoldCountsDownAndPutsTheEarlierStateBack)
 
 TEST_F(FmodAudioTest, PauseAllAndTheSuspendSwitchReachEveryChannel)
 {
-    EngineInstall<EngineLibrary::eMedia, EngineLibrary::eMedia> media;
+    EngineInstallWithTypes<EngineLibrary::eMedia, EngineLibrary::eMedia> media;
     ASSERT_TRUE(SoundSeam::Get().Initialize());
     std::vector<AudioChannelHandle> channels;
     for (FmodAudio::ChannelClass c : kGroupClasses)
@@ -273,7 +273,7 @@ TEST_F(FmodAudioTest, ErrorTextFormatsTheCodeInOneBuffer)
 
 TEST_F(FmodAudioTest, TheSeamGivesTheReverbPresetType)
 {
-    EngineInstall<EngineLibrary::eMedia, EngineLibrary::eMedia> media;
+    EngineInstallWithTypes<EngineLibrary::eMedia, EngineLibrary::eMedia> media;
     MetaClassDescription* type = SoundSeam::Get().GetSoundReverbPresetDescription();
     ASSERT_NE(type, nullptr);
     EXPECT_EQ(type, GetMetaClassDescription<SoundReverbPreset>());

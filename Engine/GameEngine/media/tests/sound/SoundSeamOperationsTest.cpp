@@ -29,7 +29,7 @@ protected:
         SoundDataTest::TearDown();
     }
 
-    std::optional<EngineInstall<EngineLibrary::eMedia, EngineLibrary::eMedia>> mMedia;
+    std::optional<EngineInstallWithTypes<EngineLibrary::eMedia, EngineLibrary::eMedia>> mMedia;
 };
 
 TEST_F(SoundSeamOperationsTest, OnlyAHandleOfASoundThatLoadsYieldsOne)

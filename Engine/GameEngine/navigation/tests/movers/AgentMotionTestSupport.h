@@ -95,7 +95,7 @@ protected:
     FakeClock mClock;
     // Kept past the agents' modules, which hold them in their mixers.
     std::vector<std::unique_ptr<AnimationValueInterfaceBase>> mValues;
-    std::optional<EngineInstall<EngineLibrary::eNavigation, EngineLibrary::eAnimation>> mInstall;
+    std::optional<EngineInstallWithTypes<EngineLibrary::eNavigation, EngineLibrary::eAnimation>> mInstall;
     Scene* mpScene = nullptr;
     Ptr<Agent> mHero;
     std::vector<Ptr<PlaybackController>> mControllers;

@@ -150,7 +150,7 @@ protected:
     FakeClock mClock;
     FakeSounds mSounds;
     ScopedSeam<SoundSeam> mInstallSounds{&mSounds};
-    std::optional<EngineInstall<EngineLibrary::eProcedural, EngineLibrary::eProcedural>> mProcedural;
+    std::optional<EngineInstallWithTypes<EngineLibrary::eProcedural, EngineLibrary::eProcedural>> mProcedural;
     Scene* mpScene = nullptr;
     Ptr<Agent> mHero;
     Ptr<Node> mLeft, mRight;

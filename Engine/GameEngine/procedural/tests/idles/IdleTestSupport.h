@@ -85,7 +85,7 @@ protected:
     }
 
     PropertySet* mpPrefs = nullptr;
-    std::optional<EngineInstall<EngineLibrary::eProcedural, EngineLibrary::eProcedural>> mProcedural;
+    std::optional<EngineInstallWithTypes<EngineLibrary::eProcedural, EngineLibrary::eProcedural>> mProcedural;
 };
 
 } // namespace idles_test

@@ -94,7 +94,7 @@ protected:
         return all;
     }
 
-    std::optional<EngineInstall<EngineLibrary::eProcedural, EngineLibrary::eProcedural>> mProcedural;
+    std::optional<EngineInstallWithTypes<EngineLibrary::eProcedural, EngineLibrary::eProcedural>> mProcedural;
     LipSync* mpLip = nullptr;
 };
 

@@ -174,7 +174,7 @@ protected:
         return found == record.mPhonemeChores.end() ? nullptr : found->second.mpController.get();
     }
 
-    std::optional<EngineInstall<EngineLibrary::eProcedural, EngineLibrary::eProcedural>> mProcedural;
+    std::optional<EngineInstallWithTypes<EngineLibrary::eProcedural, EngineLibrary::eProcedural>> mProcedural;
     LipSync2* mpLips = nullptr;
 };
 

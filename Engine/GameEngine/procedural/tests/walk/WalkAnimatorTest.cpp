@@ -80,7 +80,7 @@ protected:
 
     PlaybackController& Forward() { return *Animator().mpForwardController; }
 
-    std::optional<EngineInstall<EngineLibrary::eProcedural, EngineLibrary::eProcedural>> mProcedural;
+    std::optional<EngineInstallWithTypes<EngineLibrary::eProcedural, EngineLibrary::eProcedural>> mProcedural;
 };
 
 TEST_F(WalkAnimatorTest, MovingAtTwiceTheCyclesSpeedAdvancesItByTwiceTheStep)

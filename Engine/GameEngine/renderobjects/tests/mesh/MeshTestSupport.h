@@ -109,7 +109,7 @@ protected:
         return mesh;
     }
 
-    EngineInstall<EngineLibrary::ePropertySet> mEngine;
+    EngineInstallWithTypes<EngineLibrary::ePropertySet> mEngine;
     velmora_test::ConsoleCapture mCapture;
     ObjCacheMgr* mpCache = nullptr;
     GfxRef<RecordingDevice> mDevice;

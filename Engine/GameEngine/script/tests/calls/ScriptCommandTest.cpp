@@ -120,7 +120,7 @@ TEST_F(ScriptCommandTest, StartThreadFromTextStartsCompiledTextOnly)
 // engine calls as they were.
 TEST_F(ScriptCommandTest, TheLoadingCallRunsWithoutThreads)
 {
-    EngineInstall<EngineLibrary::eScript> engine;
+    EngineInstallWithTypes<EngineLibrary::eScript> engine;
     ScriptRuntimeSeam::Get().ExecuteLoadingCall("step = 1 coroutine.yield() step = 2");
     EXPECT_TRUE(ScriptManager::sbThreadCalls);
     ScriptManager::UpdateThreads(0.1f);
@@ -131,7 +131,7 @@ TEST_F(ScriptCommandTest, TheLoadingCallRunsWithoutThreads)
 // value; nothing in it is run as Lua.
 TEST_F(ScriptCommandTest, SetLanguageDatabaseHandsItsArgumentOverAsAValue)
 {
-    EngineInstall<EngineLibrary::eScript> engine;
+    EngineInstallWithTypes<EngineLibrary::eScript> engine;
     CommandBuilder::RegisterAll();
     ASSERT_EQ(Run("function LanguageSetDatabase(name, extra) seen = name seenExtra = extra end"), "");
     const struct {

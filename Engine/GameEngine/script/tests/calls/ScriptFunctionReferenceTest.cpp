@@ -210,7 +210,7 @@ TEST_F(ScriptFunctionReferenceTest, ACallbackMayReleaseItselfWhileItRuns)
 
 TEST_F(ScriptFunctionReferenceTest, TheEnginesShutdownCallbackTakesNoArguments)
 {
-    EngineInstall<EngineLibrary::eScript> engine;
+    EngineInstallWithTypes<EngineLibrary::eScript> engine;
     ScriptRuntimeSeam& runtime = ScriptRuntimeSeam::Get();
     ASSERT_EQ(Run("function count(...) note(select('#', ...)) end"), "");
     runtime.SetShutdownCallback("count");

@@ -336,7 +336,7 @@ namespace {
 
 TEST_F(ScriptCollectionTest, TheShellAndTheCacheReachTheRuntimeThroughTheirSeams)
 {
-    EngineInstall<EngineLibrary::eScript> engine;
+    EngineInstallWithTypes<EngineLibrary::eScript> engine;
     ScriptRuntimeSeam& seam = ScriptRuntimeSeam::Get();
     EXPECT_FALSE(ScriptRuntimeSeam::IsStandIn());
     seam.CollectGarbage();

@@ -112,7 +112,7 @@ TEST_F(ScriptUpdateTest, ThreadsAdvanceAndOrphanedHandlersArePolled)
 
 TEST_F(ScriptUpdateTest, TheShellReachesTheUpdateAndTheCallsThroughItsSeam)
 {
-    EngineInstall<EngineLibrary::eScript> engine;
+    EngineInstallWithTypes<EngineLibrary::eScript> engine;
     ScriptRuntimeSeam& seam = ScriptRuntimeSeam::Get();
     ASSERT_EQ(Run("function PostUpdate() print('post') coroutine.yield() print('never') end"), "");
     EXPECT_TRUE(seam.FunctionExists("PostUpdate"));

@@ -16,7 +16,7 @@ namespace {
 class ChoreForceLookAtConstraintTest : public scriptfunctions_test::ScriptFunctionTest {
 protected:
     ScopedTestDevice mTestDevice;
-    EngineInstall<EngineLibrary::eAnimation, EngineLibrary::eRender> mAnimationInstall;
+    EngineInstallWithTypes<EngineLibrary::eAnimation, EngineLibrary::eRender> mAnimationInstall;
 
     void TearDown() override
     {

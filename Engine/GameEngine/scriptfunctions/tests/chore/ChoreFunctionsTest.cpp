@@ -20,7 +20,7 @@ using scriptfunctions_test::Lines;
 class ChoreFunctionsTest : public scriptfunctions_test::ScriptFunctionTest {
 protected:
     ScopedTestDevice mTestDevice;
-    EngineInstall<EngineLibrary::eAnimation, EngineLibrary::eRender> mAnimationInstall;
+    EngineInstallWithTypes<EngineLibrary::eAnimation, EngineLibrary::eRender> mAnimationInstall;
 
     void TearDown() override
     {

@@ -17,7 +17,7 @@ namespace {
 class ClassicDialogFunctionsTest : public scriptfunctions_test::ScriptFunctionTest {
 protected:
     ScopedTestDevice mTestDevice;
-    EngineInstall<EngineLibrary::eDialog, EngineLibrary::eRender> mDialogInstall;
+    EngineInstallWithTypes<EngineLibrary::eDialog, EngineLibrary::eRender> mDialogInstall;
 
     // "talk.dlg" with the dialog "Greeting" and its branch "Garden", and
     // "wave.chore", both in the cache.

@@ -14,7 +14,7 @@ namespace {
 
 class DialogUIFunctionsTest : public scriptfunctions_test::ScriptFunctionTest {
 protected:
-    EngineInstall<EngineLibrary::eDialog, EngineLibrary::eRender> mDialogInstall;
+    EngineInstallWithTypes<EngineLibrary::eDialog, EngineLibrary::eRender> mDialogInstall;
 
     void SetUp() override
     {

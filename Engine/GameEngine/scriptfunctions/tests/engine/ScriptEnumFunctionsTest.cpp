@@ -95,7 +95,7 @@ TEST_F(ScriptEnumFunctionsTest, ValuesOfTheTypeBehaveAsText)
 // and `ScriptEnum` itself get comparison, text, a mixer and a computed value.
 class ScriptEnumPlaybackTest : public ScriptEnumFunctionsTest {
 protected:
-    EngineInstall<EngineLibrary::eAnimation> mPlaybackInstall;
+    EngineInstallWithTypes<EngineLibrary::eAnimation> mPlaybackInstall;
 };
 
 TEST_F(ScriptEnumPlaybackTest, TwoNamedTypesAndScriptEnumCarryAllFiveOperations)

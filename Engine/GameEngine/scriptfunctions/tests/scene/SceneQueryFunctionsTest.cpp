@@ -147,7 +147,7 @@ TEST_F(SceneFunctionTest, RenderPriorityIsWrittenToTheSceneAgent)
 TEST_F(SceneFunctionTest, WalkBoxesAreWrittenToTheSceneAgent)
 {
     // The navigation library gives the walk-box types.
-    EngineInstall<EngineLibrary::eNavigation, EngineLibrary::eNavigation> navigation;
+    EngineInstallWithTypes<EngineLibrary::eNavigation, EngineLibrary::eNavigation> navigation;
     HandleObjectInfo* boxes = Cache().AddObject<WalkBoxes>(
         "street.wbox", static_cast<WalkBoxes*>(GetMetaClassDescription<WalkBoxes>()->New()));
     // The scene agent carries the scene module, so the scene takes up the key.

@@ -18,7 +18,7 @@ namespace {
 class SoundFunctionsTest : public scriptfunctions_test::ScriptFunctionTest {
 protected:
     ScopedTestDevice mTestDevice;
-    EngineInstall<EngineLibrary::eMedia> mMediaInstall;
+    EngineInstallWithTypes<EngineLibrary::eMedia> mMediaInstall;
 
     void TearDown() override
     {

@@ -112,7 +112,7 @@ protected:
         return nullptr;
     }
 
-    EngineInstall<EngineLibrary::eServices, EngineLibrary::eServices> mServices;
+    EngineInstallWithTypes<EngineLibrary::eServices, EngineLibrary::eServices> mServices;
 };
 
 } // namespace services_test

@@ -44,7 +44,7 @@ protected:
     }
 
     // The file system asks the shell for the platform's preferences.
-    EngineInstall<EngineLibrary::eShell> mShell;
+    EngineInstallWithTypes<EngineLibrary::eShell> mShell;
 };
 
 } // namespace
@@ -120,7 +120,7 @@ TEST(PlatformTest, GetAchievementsLeavesOneNilForTheScript)
 
 TEST(PlatformTest, TheObjectIsTheSingletonAndReceivesTheDebugOutput)
 {
-    EngineInstall<EngineLibrary::eShell> engine;
+    EngineInstallWithTypes<EngineLibrary::eShell> engine;
     EXPECT_EQ(Platform::GetInstance(), nullptr);
     {
         LanguagePlatform platform;
@@ -151,7 +151,7 @@ TEST(PlatformTest, DebugPrintfKeepsExactly1023Characters)
 
 TEST(PlatformTest, CreateInstanceMakesOnePlatformWithItsJobManager)
 {
-    EngineInstall<EngineLibrary::eShell> engine;
+    EngineInstallWithTypes<EngineLibrary::eShell> engine;
     ASSERT_EQ(Platform::GetInstance(), nullptr);
     Platform::CreateInstance();
     Platform* first = Platform::GetInstance();

@@ -2,6 +2,7 @@
 #include "core/text/String.h"
 #include "core/text/Symbol.h"
 #include "core/text/TextBuffer.h"
+#include "meta/AsyncFileResultDescription.h"
 #include "meta/BinaryBuffer.h"
 #include "meta/ContainerElement.h"
 #include "meta/ContainerRegistrations.h"
@@ -14,11 +15,11 @@
 #include "meta/MetaScalarOperations.h"
 #include "meta/ToolProps.h"
 
-// The one start-up pass: the scalar operations first, then the descriptions of
-// the common types, so that lookups by name, Symbol or extension find them
-// before any stream is read. The composition root runs the libraries' own type
-// registrations after this one, in its order (Install/EngineInstall.h).
-void MetaClassDescription::RegisterAll()
+// The reflection's floor: the scalar operations, then the descriptions of the
+// common types. It is what the libraries' own type registrations and their
+// tests build on; the engine's start-up pass (registration/) describes these
+// and every other registered type in its own order.
+void RegisterMetaTypes()
 {
     RegisterScalarSerialize();
     RegisterScalarToString();
@@ -26,6 +27,7 @@ void MetaClassDescription::RegisterAll()
     RegisterScalarEquivalence();
     RegisterScalarComparisons();
     RegisterScalarObjectState();
+    RegisterSigned64Operations();
 
     GetMetaClassDescription<bool>();
     GetMetaClassDescription<char>();
@@ -64,5 +66,8 @@ void MetaClassDescription::RegisterAll()
     GetMetaClassDescription<PerfCounter::ChildCallInfo>();
     GetMetaClassDescription<TextBuffer::Line>();
     MetaTypeOf<TextBuffer::Line>::Install();
+    // File requests hand their callbacks the result with its description.
+    GetMetaClassDescription<AsyncFileResult>();
+    MetaTypeOf<AsyncFileResult>::Install();
     RegisterContainerDescriptions();
 }
