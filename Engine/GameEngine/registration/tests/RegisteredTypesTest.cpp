@@ -14,19 +14,12 @@
 #include "containers/ContainerInterface.h"
 #include "Install/EngineInstall.h"
 #include "meta/MetaStream.h"
+#include "registration/tests/DescribedTypes.h"
 #include "render/tests/textures/TextureTestSupport.h"
 #include "resource/HandleObjectInfo.h"
 #include "resource/tests/MountedCacheTest.h"
 
 namespace {
-
-std::set<MetaClassDescription*> Registered()
-{
-    std::set<MetaClassDescription*> registered;
-    for (MetaClassDescription* d = MetaClassDescription::GetFirstDescription(); d; d = d->mNext)
-        registered.insert(d);
-    return registered;
-}
 
 std::string Name(MetaClassDescription* d)
 {
@@ -66,7 +59,7 @@ void Reached(MetaClassDescription* d, std::vector<std::pair<std::string, MetaCla
 TEST(RegisteredTypes, TheWalkFromEveryRegisteredTypeMeetsOnlyRegisteredOnes)
 {
     RegisterEngineTypes<>();
-    const std::set<MetaClassDescription*> registered = Registered();
+    const std::set<MetaClassDescription*> registered = registration_test::Described();
     std::vector<std::string> unregistered;
     for (MetaClassDescription* d : std::vector<MetaClassDescription*>(registered.begin(), registered.end())) {
         std::vector<std::pair<std::string, MetaClassDescription*>> reached;
@@ -126,7 +119,7 @@ TEST_F(RegisteredFiles, LoadingOneFileOfEachKindDescribesNothingNew)
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
     mNames.push_back("town.rules");
 
-    const std::set<MetaClassDescription*> before = Registered();
+    const std::set<MetaClassDescription*> before = registration_test::Described();
     for (const std::string& name : mNames) {
         MetaStream stream;
         ASSERT_TRUE(stream.Open(FolderFile(name), MetaStream::eMetaStream_Read, 0)) << name;
@@ -141,7 +134,7 @@ TEST_F(RegisteredFiles, LoadingOneFileOfEachKindDescribesNothingNew)
         EXPECT_TRUE(record->Load(String())) << name << ":\n" << mCapture.Text();
     }
     std::vector<std::string> added;
-    for (MetaClassDescription* d : Registered())
+    for (MetaClassDescription* d : registration_test::Described())
         if (!before.count(d))
             added.push_back(Name(d));
     std::string list;

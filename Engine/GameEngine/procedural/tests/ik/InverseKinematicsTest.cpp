@@ -34,7 +34,21 @@ Vector3 World(Node* node)
     return node->GetWorldTransform().mTrans;
 }
 
-class InverseKinematicsTest : public IKTest {};
+class InverseKinematicsTest : public IKTest {
+protected:
+    // The hero's hand reaching for the crate's root, played.
+    InverseKinematicsAttach* PlayReachForTheCrate(Ptr<Agent>& hero)
+    {
+        Scene& scene = NewScene("A.scene");
+        scene.Initialize();
+        hero = Body(scene, "hero");
+        Plain(scene, "crate", Vector3(1.0f, 2.0f, 1.0f));
+        auto* reach = AddChore<InverseKinematicsAttach>(
+            "reach.chore", "hero", [](PropertySet& p) { AttachKeys(p, "hand", 3, "crate", "default"); });
+        Play("reach.chore");
+        return reach;
+    }
+};
 
 TEST_F(InverseKinematicsTest, TheHandReachesForTheNodeOfAnotherAgent)
 {
@@ -176,13 +190,8 @@ TEST_F(InverseKinematicsTest, AnAgentWithoutASkeletonBindsNothing)
 
 TEST_F(InverseKinematicsTest, AKeyChangedWhileBoundWaitsForTheNextBind)
 {
-    Scene& scene = NewScene("A.scene");
-    scene.Initialize();
-    Ptr<Agent> hero = Body(scene, "hero");
-    Plain(scene, "crate", Vector3(1.0f, 2.0f, 1.0f));
-    auto* reach = AddChore<InverseKinematicsAttach>(
-        "reach.chore", "hero", [](PropertySet& p) { AttachKeys(p, "hand", 3, "crate", "default"); });
-    Play("reach.chore");
+    Ptr<Agent> hero;
+    auto* reach = PlayReachForTheCrate(hero);
     Keys("reach.chore").SetKeyValue(Symbol("Chain Length"), int32_t(2), true);
     PropertySet::UpdateAllPendingCallbacks();
     EXPECT_EQ(reach->mChainLength, 2);
@@ -199,13 +208,8 @@ TEST_F(InverseKinematicsTest, AKeyChangedWhileBoundWaitsForTheNextBind)
 
 TEST_F(InverseKinematicsTest, TheControllerGoingBackInTimeResetsTheChain)
 {
-    Scene& scene = NewScene("A.scene");
-    scene.Initialize();
-    Ptr<Agent> hero = Body(scene, "hero");
-    Plain(scene, "crate", Vector3(1.0f, 2.0f, 1.0f));
-    auto* reach = AddChore<InverseKinematicsAttach>(
-        "reach.chore", "hero", [](PropertySet& p) { AttachKeys(p, "hand", 3, "crate", "default"); });
-    Play("reach.chore");
+    Ptr<Agent> hero;
+    auto* reach = PlayReachForTheCrate(hero);
     PlaybackController* controller = reach->GetController();
     ASSERT_NE(controller, nullptr);
     SkeletonInstance& skeleton = *SkeletonInstance::Find(*hero);
@@ -224,13 +228,8 @@ TEST_F(InverseKinematicsTest, TheControllerGoingBackInTimeResetsTheChain)
 // binding: the original keeps its agent, chain, values and keys.
 TEST_F(InverseKinematicsTest, ACopyHasTheSettingsAndNoneOfTheBinding)
 {
-    Scene& scene = NewScene("A.scene");
-    scene.Initialize();
-    Ptr<Agent> hero = Body(scene, "hero");
-    Plain(scene, "crate", Vector3(1.0f, 2.0f, 1.0f));
-    auto* reach = AddChore<InverseKinematicsAttach>(
-        "reach.chore", "hero", [](PropertySet& p) { AttachKeys(p, "hand", 3, "crate", "default"); });
-    Play("reach.chore");
+    Ptr<Agent> hero;
+    auto* reach = PlayReachForTheCrate(hero);
 
     MetaClassDescription* type = GetMetaClassDescription<InverseKinematicsAttach>();
     ASSERT_NE(type->mLifecycle->CopyConstruct, nullptr);

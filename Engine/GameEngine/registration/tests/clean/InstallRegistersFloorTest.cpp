@@ -6,16 +6,9 @@
 
 #include "Install/EngineInstall.h"
 #include "meta/MetaClassDescription.h"
+#include "registration/tests/DescribedTypes.h"
 
 namespace {
-
-std::vector<MetaClassDescription*> List()
-{
-    std::vector<MetaClassDescription*> list;
-    for (MetaClassDescription* d = MetaClassDescription::GetFirstDescription(); d; d = d->mNext)
-        list.push_back(d);
-    return list;
-}
 
 TEST(InstallRegistersFloor, OnlyTheStartUpRegistersTheEngineTypes)
 {
@@ -26,14 +19,14 @@ TEST(InstallRegistersFloor, OnlyTheStartUpRegistersTheEngineTypes)
         EXPECT_EQ(MetaClassDescription::GetFirstDescription(), nullptr);
     }
     RegisterEngineTypes<EngineLibrary::eMeta>();
-    const std::vector<MetaClassDescription*> floor = List();
+    const std::vector<MetaClassDescription*> floor = registration_test::DescribedInOrder();
     ASSERT_FALSE(floor.empty());
     {
         // Every library but the registration: the reflection's floor only.
         EngineInstall<EngineLibrary::eServices> engine;
-        EXPECT_EQ(List(), floor);
+        EXPECT_EQ(registration_test::DescribedInOrder(), floor);
     }
-    EXPECT_EQ(List(), floor);
+    EXPECT_EQ(registration_test::DescribedInOrder(), floor);
 }
 
 } // namespace

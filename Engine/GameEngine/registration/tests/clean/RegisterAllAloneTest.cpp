@@ -20,19 +20,12 @@
 #include "navigation/walkboxes/WalkBoxes.h"
 #include "procedural/lipsync/PhonemeTable.h"
 #include "propertyset/PropertySet.h"
+#include "registration/tests/DescribedTypes.h"
 #include "render/effects/binaries/Z6EffectBinaryData.h"
 #include "render/textures/Z6Texture.h"
 #include "resource/Handle.h"
 
 namespace {
-
-std::vector<MetaClassDescription*> List()
-{
-    std::vector<MetaClassDescription*> list;
-    for (MetaClassDescription* d = MetaClassDescription::GetFirstDescription(); d; d = d->mNext)
-        list.push_back(d);
-    return list;
-}
 
 bool HasOperation(MetaClassDescription* d, int id)
 {
@@ -47,7 +40,7 @@ TEST(RegisterAllAlone, BuildsThePassesDescriptionsInItsOrderOnce)
     ASSERT_EQ(MetaClassDescription::GetFirstDescription(), nullptr) << "something was described before the pass";
 
     MetaClassDescription::RegisterAll();
-    const std::vector<MetaClassDescription*> list = List();
+    const std::vector<MetaClassDescription*> list = registration_test::DescribedInOrder();
     std::string names;
     for (MetaClassDescription* d : list)
         names += std::string(d->mTypeName) + "\n";
@@ -94,7 +87,7 @@ TEST(RegisterAllAlone, BuildsThePassesDescriptionsInItsOrderOnce)
     // A second run builds nothing and moves nothing.
     MetaOperationDescription* firstOperationOfInt = GetMetaClassDescription<int>()->mFirstOperation;
     MetaClassDescription::RegisterAll();
-    EXPECT_EQ(List(), list);
+    EXPECT_EQ(registration_test::DescribedInOrder(), list);
     EXPECT_EQ(GetMetaClassDescription<int>()->mFirstOperation, firstOperationOfInt);
 
     // No type of the pass was used, yet its extensions are found.
