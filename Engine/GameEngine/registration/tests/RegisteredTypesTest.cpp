@@ -18,6 +18,9 @@
 #include "render/tests/textures/TextureTestSupport.h"
 #include "resource/HandleObjectInfo.h"
 #include "resource/tests/MountedCacheTest.h"
+#include "script/ScriptManager.h"
+#include "services/saves/SaveFile.h"
+#include "services/saves/SaveGame.h"
 
 namespace {
 
@@ -118,8 +121,22 @@ TEST_F(RegisteredFiles, LoadingOneFileOfEachKindDescribesNothingNew)
     const int status = ::pclose(pipe);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
     mNames.push_back("town.rules");
+    // A save as a running game writes it, into the mounted folder.
+    mFileSys.SetLocation(FileSysBase::eUserLocation, mpDirectory);
+    ScriptManager::SetCurrentScriptName("chapter.lua");
+    ASSERT_TRUE(SaveGame::Save(String("registered"), false)) << mCapture.Text();
+    ScriptManager::SetCurrentScriptName(String());
 
     const std::set<MetaClassDescription*> before = registration_test::Described();
+    {
+        // Read as the engine reads a save: its meta stream, record and sets.
+        std::vector<uint8_t> bytes;
+        std::string error;
+        SaveFileContents contents;
+        ASSERT_TRUE(save_file::ReadWholeFile(*mpDirectory, String("registered.save"), bytes, error)) << error;
+        EXPECT_TRUE(save_file::Parse(bytes, String("registered.save"), contents, error)) << error;
+        EXPECT_EQ(contents.mRecord.mLuaDoFile, "chapter.lua");
+    }
     for (const std::string& name : mNames) {
         MetaStream stream;
         ASSERT_TRUE(stream.Open(FolderFile(name), MetaStream::eMetaStream_Read, 0)) << name;
