@@ -39,6 +39,7 @@
 #include "SampleGameHome.h"
 #include "shell/GameEngine.h"
 #include "shell/startup/StartupNames.h"
+#include "StandingHallGame.h"
 #include "TimeRecordingReporter.h"
 
 namespace {
@@ -63,20 +64,10 @@ double ClockSeconds(clockid_t clock)
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
-// A copy of the sample game whose boot script asks for what the game's own
-// asks (every effect, shadows), opens the hall and stays.
 bool MakeBenchGame(const std::string& home, std::string& folder)
 {
-    namespace fs = std::filesystem;
     folder = home + "/game";
-    std::error_code error;
-    fs::copy(VELMORA_SAMPLE_GAME_DIR, folder, fs::copy_options::recursive, error);
-    if (error)
-        return false;
-    fs::remove(folder + "/_boot.lenc", error);
-    std::ofstream boot(folder + "/_boot.lua");
-    boot << "RenderSetCurQualityLevel(9)\nRenderSetFXShadowsRenderingQuality(2)\nSceneOpen(\"Hall\")\n";
-    return bool(boot);
+    return MakeStandingHallGame(folder);
 }
 
 // The size asked as a player's setting does it: the preference, which a

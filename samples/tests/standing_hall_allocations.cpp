@@ -22,6 +22,7 @@
 #include "shell/GameEngine.h"
 #include "shell/platform/Platform_Linux.h"
 #include "shell/startup/StartupNames.h"
+#include "StandingHallGame.h"
 #include "support/MallocCount.h"
 #include "support/TempDir.h"
 
@@ -54,28 +55,13 @@ void PrintStacksWhileCounting()
 constexpr int kWarmUpFrames = 60;
 constexpr int kCountedFrames = 90;
 
-// A copy of the sample game whose boot script asks for every effect and
-// shadows, opens the hall and stays.
-bool MakeStandingGame(const std::string& folder)
-{
-    namespace fs = std::filesystem;
-    std::error_code error;
-    fs::copy(VELMORA_SAMPLE_GAME_DIR, folder, fs::copy_options::recursive, error);
-    if (error)
-        return false;
-    fs::remove(folder + "/_boot.lenc", error);
-    std::ofstream boot(folder + "/_boot.lua");
-    boot << "RenderSetCurQualityLevel(9)\nRenderSetFXShadowsRenderingQuality(2)\nSceneOpen(\"Hall\")\n";
-    return bool(boot);
-}
-
 TEST(SampleGame, StandingHallFramesAllocateNothing)
 {
     if (!velmora_test::CanCountMallocs())
         GTEST_SKIP() << "allocations are counted in sanitizer builds only";
     velmora_test::TempDir home("velmora-standing-hall");
     const std::string game = home / "game";
-    ASSERT_TRUE(MakeStandingGame(game));
+    ASSERT_TRUE(MakeStandingHallGame(game));
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     setenv("HOME", home.path().c_str(), 1);
 
