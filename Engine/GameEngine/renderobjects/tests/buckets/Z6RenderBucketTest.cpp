@@ -18,6 +18,17 @@ namespace {
 
 using testing::HasSubstr;
 
+// The viewport override of the tests below: 100 x 50 at (10, 20).
+ViewportRect OverrideArea()
+{
+    ViewportRect area;
+    area.x = 10;
+    area.y = 20;
+    area.width = 100;
+    area.height = 50;
+    return area;
+}
+
 class RenderBucketTest : public render_test::RenderDeviceTest {
 protected:
     void SetUp() override
@@ -102,11 +113,7 @@ TEST_F(RenderBucketTest, ClearsWhatItIsAskedToInTheOverrideWhenSet)
          {"Clear(1, 10 20 110 70, Target, 0xFF0000FF, 1, 0)",
           "Clear(1, 10 20 110 70, ZBuffer|Stencil, 0x00000000, 1, 0)"}},
     };
-    ViewportRect area;
-    area.x = 10;
-    area.y = 20;
-    area.width = 100;
-    area.height = 50;
+    ViewportRect area = OverrideArea();
     for (const Case& c : cases) {
         Device()->GetTrace().Clear();
         Z6RenderBucket bucket(mHeap, mpTarget, true, c.override ? &area : nullptr);
@@ -144,11 +151,7 @@ TEST_F(RenderBucketTest, ATargetAndItsOwnDepthBufferAreClearedTogetherWhereItCov
          {"Clear(1, 10 20 110 70, Target, 0xFFFFFFFF, 1, 0)",
           "Clear(1, 10 20 110 70, ZBuffer|Stencil, 0x00000000, 1, 0)"}},
     };
-    ViewportRect area;
-    area.x = 10;
-    area.y = 20;
-    area.width = 100;
-    area.height = 50;
+    ViewportRect area = OverrideArea();
     for (const Case& c : cases) {
         Z6ZBuffer depth;
         ASSERT_TRUE(depth.Create(c.depthSize, c.depthSize, false));
@@ -179,11 +182,7 @@ TEST_F(RenderBucketTest, EveryPassPushesAndPopsItsViewport)
     EXPECT_FALSE(empty.Render(true));
     EXPECT_TRUE(Device()->GetTrace().GetLines().empty());
 
-    ViewportRect area;
-    area.x = 10;
-    area.y = 20;
-    area.width = 100;
-    area.height = 50;
+    ViewportRect area = OverrideArea();
     Z6RenderBucket bucket(mHeap, mpTarget, true, &area);
     bucket.AddRenderList(mList);
     bucket.AddRenderList(mList);
