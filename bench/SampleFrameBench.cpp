@@ -34,6 +34,7 @@
 #include "Platform/image/SurfaceFormatName.h"
 #include "propertyset/PropertySet.h"
 #include "render/aftereffects/PointSampledInputs.h"
+#include "render/effects/effect/ShadowBufferScissor.h"
 #include "render/device/RenderDevice.h"
 #include "resource/seams/ScriptRuntimeSeam.h"
 #include "SampleGameHome.h"
@@ -135,6 +136,7 @@ void BM_SampleFrame(benchmark::State& state)
     const bool tailForms = state.range(0) != 3;
     const bool valueForms = state.range(0) != 4;
     PointSampledInputs::Enable(state.range(0) != 5);
+    ShadowBufferScissor::Enable(state.range(0) != 6);
     const int width = int(state.range(1));
     RenderDevice::SetForceRecordingDevice(!gl);
     if (!Start(width)) {
@@ -196,13 +198,15 @@ void BM_SampleFrame(benchmark::State& state)
     state.counters["allocs"] = kCountsMallocs ? double(mallocs) / frames : -1.0;
     if (timer) {
         device->EnablePassTimer(false);
-        if (slotForms && tailForms && valueForms && PointSampledInputs::IsEnabled())
+        if (slotForms && tailForms && valueForms && PointSampledInputs::IsEnabled() &&
+            ShadowBufferScissor::IsEnabled())
             SectionsBySize()[width] = timer->GetSections();
         PrintPassTable(!slotForms    ? "The engine, lit programs as written"
                        : !tailForms  ? "The engine, every pixel program with the alpha-test and fog tails"
                        : !valueForms ? "The engine, every uniform read from its register"
                        : !PointSampledInputs::IsEnabled() ? "The engine, after-effect inputs read through their filters"
-                                                          : "The engine",
+                       : !ShadowBufferScissor::IsEnabled() ? "The engine, shadow-buffer draws over the whole viewport"
+                                                           : "The engine",
                        width, timer->GetSections(), timer->GetFrames(), main * 1e3 / frames);
         const GLDeviceStats& stats = device->GetStats();
         std::printf("Lit draws per frame by the light slots computed:");
@@ -217,12 +221,15 @@ void BM_SampleFrame(benchmark::State& state)
     GameEngine::Shutdown();
     RenderDevice::SetForceRecordingDevice(false);
     PointSampledInputs::Enable(true);
+    ShadowBufferScissor::Enable(true);
 }
 // gl 0: the recording device, 1: OpenGL on llvmpipe, 2: the same with lit
 // pixel programs always drawn as written (every light slot computed), 3:
 // with every pixel program keeping the device's alpha-test and fog tails, 4:
 // with every uniform read from its register (no value forms), 5: with the
-// full-screen passes reading their inputs through the inputs' own filters.
+// full-screen passes reading their inputs through the inputs' own filters,
+// 6: with every shadow-buffer draw over the whole viewport (not cut to the
+// maps' squares).
 BENCHMARK(BM_SampleFrame)
     ->ArgNames({"gl", "width"})
     ->Args({0, 1280})
@@ -231,6 +238,7 @@ BENCHMARK(BM_SampleFrame)
     ->Args({3, 1280})
     ->Args({4, 1280})
     ->Args({5, 1280})
+    ->Args({6, 1280})
     ->Iterations(150)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
@@ -344,6 +352,9 @@ int main(int argc, char** argv)
          {"BM_SampleFrame/gl:1/width:1280/iterations:150/real_time",
           "BM_SampleFrame/gl:5/width:1280/iterations:150/real_time",
           "Full-screen passes reading their inputs at points / through their filters, at 1280 x 720"},
+         {"BM_SampleFrame/gl:1/width:1280/iterations:150/real_time",
+          "BM_SampleFrame/gl:6/width:1280/iterations:150/real_time",
+          "Shadow-buffer draws cut to the maps' squares / over the whole viewport, at 1280 x 720"},
          {"BM_SampleFrame/gl:1/width:1920/iterations:60/real_time",
           "BM_Floor/width:1920/tails:0/iterations:60/real_time",
           "The engine / the floor, frame of the hall on OpenGL at 1920 x 1080"}});

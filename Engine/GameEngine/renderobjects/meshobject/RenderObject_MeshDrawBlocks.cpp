@@ -241,6 +241,12 @@ bool SetUpTriangleSetBlocks(MeshTriangleSetDraw& d)
         if (!shadows)
             return false;
         if (shadows->SetupShadows(d.mpAgent, d.mWorld, d.mpCamera, d.mbDeformable)) {
+            // The set's box holds its vertices as the program reads them only
+            // where nothing moves them after the world matrix.
+            if (!d.mbDeformable && !d.mbSkinBlock && !d.mbHasLocal && d.RigidBone() < 0 && !d.mbFacing) {
+                shadows->receiverBounds = d.mpSet->mBoundingBox;
+                shadows->hasReceiverBounds = true;
+            }
             shadows->ComputeHash();
             base.mpParams[Z6RenderInst::eParamShadows] = shadows;
         } else {

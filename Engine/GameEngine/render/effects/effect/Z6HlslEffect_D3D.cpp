@@ -10,6 +10,7 @@
 #include "render/buffers/Z6VertexArray.h"
 #include "render/device/RenderDevice.h"
 #include "render/device/RenderDeviceInternals.h"
+#include "render/effects/effect/ShadowBufferScissor.h"
 #include "render/effects/binaries/Z6EffectBinary.h"
 #include "render/effects/binaries/Z6EffectBinaryData.h"
 #include "render/effects/vertices/EffectVertexSource.h"
@@ -451,6 +452,9 @@ void Z6HlslEffect_D3D::RenderInstance(const Z6RenderInst& instance, int /*layer*
     instance.mState.Merge(merged, pass.mStateBlock, pass.mStateMask);
     RenderDevice::SetRenderStateBlock(merged);
     if (!instance.mpVertices)
+        return;
+    const ShadowBufferScissor scissor(GetEffectType(), instance);
+    if (scissor.DrawsNothing())
         return;
     BindVertexSource(*instance.mpVertices);
     DrawEntries(*instance.mpVertices, instance.mpDrawEntries, instance.mMinIndex, instance.mMaxIndex);

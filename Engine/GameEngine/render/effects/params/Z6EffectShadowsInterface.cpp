@@ -35,6 +35,17 @@ constexpr uint32_t kShadowedLightVariance[] = {
     eEffectVariance_7SL,
 };
 
+void InverseViewOf(Camera* camera, Matrix4& out)
+{
+    static const Matrix4 kIdentity;
+    (camera ? camera->GetViewMatrix() : kIdentity).Inverse(out);
+}
+
+float Intensity(const LightInstance& light, const Camera& shadowCamera)
+{
+    return light.mIntensity * shadowCamera.GetShadowFactor();
+}
+
 } // namespace
 
 bool Z6EffectShadowsInterface::SetupShadows(Agent* receiver, const Transform& world, Camera* drawCamera, bool allValid)
@@ -103,15 +114,11 @@ void Z6EffectShadowsInterface::ComputeHash()
     mHash = hash.GetValue();
 }
 
-void Z6EffectShadowsInterface::Apply(Z6Effect& effect, const Z6EffectParameters& parameters,
-                                     const RenderInstParameterBlock* /*previous*/) const
+// Calls visit(m, light, shadow camera, map) for each used map m (0 to 7),
+// in the order the maps take the program's registers; returns how many.
+template <class Visit>
+int Z6EffectShadowsInterface::ForEachUsedMap(Visit visit) const
 {
-    if (!agent)
-        return;
-    static const Matrix4 kIdentity;
-    Matrix4 inverseView;
-    bool haveInverseView = false;
-    const Quaternion toReceiver = worldRotation.Conjugate();
     int m = 0;
     for (int r = 0; r < recordCount && m < kMaxMaps; ++r) {
         const Record& record = records[r];
@@ -120,34 +127,61 @@ void Z6EffectShadowsInterface::Apply(Z6Effect& effect, const Z6EffectParameters&
             Camera* shadowCamera = record.valid[j] ? light->GetShadowCamera(uint32_t(j)) : nullptr;
             if (!shadowCamera)
                 continue;
-            const Matrix4& shadowView = shadowCamera->GetViewMatrix();
-            if (parameters.Contains(eShaderParam_sLightDirShadow0Matrix + m)) {
-                if (!haveInverseView) {
-                    const Matrix4& view = camera ? camera->GetViewMatrix() : kIdentity;
-                    view.Inverse(inverseView);
-                    haveInverseView = true;
-                }
-                const Matrix4 toMap = inverseView * shadowView * shadowCamera->GetProjectionMatrix();
-                effect.SetMatrix(eShaderParam_sLightDirShadow0Matrix + m, &toMap.m[0][0]);
-            }
-            effect.SetMatrix(eShaderParam_sLightDirShadow0ViewMatrix + m, &shadowView.m[0][0]);
-            effect.SetFloat(eShaderParam_sLightDirShadow0Intensity + m,
-                            light->mIntensity * shadowCamera->GetShadowFactor());
-            effect.SetTextureIfAny(eShaderParam_sShadowMap + m, record.targets[j]);
-            Quaternion shadowRotation;
-            if (Ptr<Agent> cameraAgent = shadowCamera->GetAgent())
-                if (Node* node = cameraAgent->GetNode())
-                    shadowRotation = node->GetWorldTransform().mRot;
-            const Vector3 direction = toReceiver.Rotate(shadowRotation.Rotate(Vector3(0.0f, 0.0f, 1.0f)));
-            effect.SetVector3(eShaderParam_sLightDirShadow0Direction + m, direction, 1.0f);
+            visit(m, *light, *shadowCamera, record.targets[j]);
             ++m;
         }
     }
+    return m;
+}
+
+void Z6EffectShadowsInterface::Apply(Z6Effect& effect, const Z6EffectParameters& parameters,
+                                     const RenderInstParameterBlock* /*previous*/) const
+{
+    if (!agent)
+        return;
+    Matrix4 inverseView;
+    bool haveInverseView = false;
+    const Quaternion toReceiver = worldRotation.Conjugate();
+    int m = ForEachUsedMap([&](int map, LightInstance& light, Camera& shadowCamera, Z6Texture* target) {
+        const Matrix4& shadowView = shadowCamera.GetViewMatrix();
+        if (parameters.Contains(eShaderParam_sLightDirShadow0Matrix + map)) {
+            if (!haveInverseView) {
+                InverseViewOf(camera, inverseView);
+                haveInverseView = true;
+            }
+            const Matrix4 toMap = inverseView * shadowView * shadowCamera.GetProjectionMatrix();
+            effect.SetMatrix(eShaderParam_sLightDirShadow0Matrix + map, &toMap.m[0][0]);
+        }
+        effect.SetMatrix(eShaderParam_sLightDirShadow0ViewMatrix + map, &shadowView.m[0][0]);
+        effect.SetFloat(eShaderParam_sLightDirShadow0Intensity + map, Intensity(light, shadowCamera));
+        effect.SetTextureIfAny(eShaderParam_sShadowMap + map, target);
+        Quaternion shadowRotation;
+        if (Ptr<Agent> cameraAgent = shadowCamera.GetAgent())
+            if (Node* node = cameraAgent->GetNode())
+                shadowRotation = node->GetWorldTransform().mRot;
+        const Vector3 direction = toReceiver.Rotate(shadowRotation.Rotate(Vector3(0.0f, 0.0f, 1.0f)));
+        effect.SetVector3(eShaderParam_sLightDirShadow0Direction + map, direction, 1.0f);
+    });
     // Eight used maps set no count bit, like none: that variant reads all
     // eight, and the maps past the used ones must not shadow with what an
     // earlier draw left in their registers.
     for (; m < kMaxMaps; ++m)
         effect.SetFloat(eShaderParam_sLightDirShadow0Intensity + m, 0.0f);
+}
+
+int Z6EffectShadowsInterface::GetDarkeningMaps(Matrix4 (&viewToMaps)[kMaxMaps]) const
+{
+    if (!agent)
+        return 0;
+    Matrix4 inverseView;
+    InverseViewOf(camera, inverseView);
+    int count = 0;
+    ForEachUsedMap([&](int, LightInstance& light, Camera& shadowCamera, Z6Texture*) {
+        // The program passes a map of intensity 0 or less by.
+        if (Intensity(light, shadowCamera) > 0.0f)
+            viewToMaps[count++] = inverseView * shadowCamera.GetViewMatrix() * shadowCamera.GetProjectionMatrix();
+    });
+    return count;
 }
 
 Z6EffectShadowsInterface* Z6EffectShadowsInterface::New(LinearHeap& heap)

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "core/math/BoundingBox.h"
+#include "core/math/Matrix4.h"
 #include "core/math/Quaternion.h"
 #include "core/math/Transform.h"
 #include "core/math/Vector3.h"
@@ -44,6 +46,10 @@ public:
                const RenderInstParameterBlock* previous) const override;
     // The number of maps used: set valid bytes of the records' maps.
     int CountUsedMaps() const;
+    // For each used map that the program darkens with (intensity above 0),
+    // the matrix Apply gives it: from the drawing camera's view space into
+    // the map. Returns their count.
+    int GetDarkeningMaps(Matrix4 (&viewToMaps)[kMaxMaps]) const;
 
     // In the frame heap, gone at its rewind; null when the heap is full.
     static Z6EffectShadowsInterface* New(LinearHeap& heap);
@@ -54,4 +60,13 @@ public:
     Vector3 worldPosition;
     Record records[kMaxRecords];
     int recordCount = 0;
+    // The box the drawn vertices lie in, in the space the matrices block's
+    // world matrix takes from; set only where that holds (no skinning, no
+    // deformation), and read only to leave pixels out of the draw.
+    BoundingBox receiverBounds;
+    bool hasReceiverBounds = false;
+
+private:
+    template <class Visit>
+    int ForEachUsedMap(Visit visit) const;
 };

@@ -12,9 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "core/math/BoundingBox.h"
 #include "core/math/Quaternion.h"
 #include "core/math/Vector2.h"
 #include "render/effects/binaries/Z6EffectBinary.h"
+#include "render/effects/effect/ShadowBufferScissor.h"
 #include "render/effects/params/Z6EffectMatricesInterface.h"
 #include "render/effects/params/Z6EffectShadowsInterface.h"
 #include "render/effects/selection/EffectSelection.h"
@@ -153,7 +155,97 @@ struct WallCase {
     float mEyeDistance;          // from the wall
 };
 
-class ShadowReceiveGLTest : public shadow_test::ShadowGLTest, public testing::WithParamInterface<WallCase> {};
+class ShadowReceiveGLTest : public shadow_test::ShadowGLTest, public testing::WithParamInterface<WallCase> {
+protected:
+    // The wall behind the case's cubes drawn with the shipped shadow buffer
+    // into `whole`; then, with the wall's box known, cut to the maps'
+    // squares (less than the viewport) into `cut`.
+    void DrawWall(const WallCase& param, Image& whole, Image& cut)
+    {
+        MakeLight("Sun", LightType::eDirectionalShadows);
+        std::vector<std::unique_ptr<CubeCaster>> cubes;
+        for (const Vector2& at : param.mCubes) {
+            cubes.push_back(std::make_unique<CubeCaster>(TheScene(), Vector3(at.x, at.y, 0.0f)));
+            cubes.back()->mSphere = Sphere(Vector3(at.x + 0.6f, at.y + 0.6f, 0.0f), 2.65f);
+            ASSERT_TRUE(cubes.back()->mbMade);
+        }
+        ASSERT_TRUE(UpdateAndDraw());
+
+        // The wall: 24 units square, facing the camera.
+        effect_test::Mesh wall;
+        ASSERT_TRUE(wall.Make({-12, -12, 3, 12, -12, 3, -12, 12, 3, 12, 12, 3}, {}, {0, 1, 1, 1, 0, 0, 1, 0}, {},
+                              {0, 1, 2, 2, 1, 3}));
+        ViewCamera eye;
+        Matrix4::LookAt(eye.mView, Vector3(0.0f, 0.0f, 3.0f - param.mEyeDistance), Vector3(), Vector3(0.0f, 1.0f, 0.0f));
+        Matrix4::PerspectiveFovRH(eye.mProjection, 3.14159265f / 4.0f, 1.0f, 1.0f, 20.0f);
+        LinearHeap& heap = GameEngine::GetFrameHeap();
+        Z6EffectMatricesInterface* matrices = Z6EffectMatricesInterface::New(heap);
+        Z6EffectShadowsInterface* shadows = Z6EffectShadowsInterface::New(heap);
+        ASSERT_TRUE(matrices && shadows);
+        matrices->mpCamera = &eye;
+        matrices->ComputeHash();
+        Ptr<Agent> receiver = MakeModuleAgent(TheScene(), "Wall", {});
+        ASSERT_TRUE(shadows->SetupShadows(receiver.get(), Transform(), &eye, true));
+        shadows->ComputeHash();
+        constexpr uint32_t kCountBits = 0xFE0; // "_7SL" to "_1SL"
+        ASSERT_EQ(shadows->mFlags & kCountBits, param.mVariance);
+        ASSERT_EQ(shadows->CountUsedMaps(), int(param.mCubes.size()));
+
+        Handle<Z6EffectBinary> binary = GetEffectBinary(eEffect_SceneShadowBuffer, 0);
+        ASSERT_NE(binary.GetObject(), nullptr);
+        Z6Effect* effect = binary.GetObject()->GetEffect(shadows->mFlags);
+        ASSERT_TRUE(effect && effect->IsValid());
+        Z6RenderInst instance;
+        instance.mState = Z6RenderStateBlock::MakeDefault();
+        instance.mState.SetRenderState(Z6RenderStateBlock::eRSCullMode, 1);
+        wall.Fill(instance);
+        instance.mpParams[Z6RenderInst::eParamMatrices] = matrices;
+        instance.mpParams[Z6RenderInst::eParamShadows] = shadows;
+        instance.ResolveDefaults();
+
+        GfxRef<GfxSurface> back;
+        ASSERT_EQ(mGL->GetBackBuffer(back.ReleaseAndGetAddressOf()), eResultOk);
+        ASSERT_EQ(mGL->SetRenderTarget(0, back.Get()), eResultOk);
+        GfxViewport full;
+        full.mWidth = full.mHeight = kBackBufferSize;
+        ASSERT_EQ(mGL->SetViewport(full), eResultOk);
+        const auto draw = [&](Image& out) {
+            ASSERT_EQ(mGL->Clear(0, nullptr, eClearTarget | eClearZBuffer, 0xFF808080u, 1.0f, 0), eResultOk);
+            ASSERT_TRUE(RenderDevice::BeginScene());
+            ASSERT_EQ(effect->GetPassCount(), 1);
+            effect->BeginPass(0);
+            effect->RenderInstance(instance, 0);
+            effect->EndPass();
+            effect->End();
+            RenderDevice::EndScene();
+            ASSERT_TRUE(mGL->ReadSurface(back.Get(), out));
+        };
+        ASSERT_NO_FATAL_FAILURE(draw(whole));
+
+        // With the wall's box known the draw is cut to the maps' squares, and
+        // every pixel is as the whole draw left it.
+        shadows->receiverBounds = BoundingBox(Vector3(-12.0f, -12.0f, 3.0f), Vector3(12.0f, 12.0f, 3.0f));
+        shadows->hasReceiverBounds = true;
+        {
+            const ShadowBufferScissor scissor(eEffect_SceneShadowBuffer, instance);
+            EXPECT_TRUE(scissor.IsCutting());
+            GfxRect rect;
+            ASSERT_EQ(mGL->GetScissorRect(rect), eResultOk);
+            EXPECT_LT((rect.mRight - rect.mLeft) * (rect.mBottom - rect.mTop), int(kBackBufferSize * kBackBufferSize));
+        }
+        ASSERT_NO_FATAL_FAILURE(draw(cut));
+        Manager().ReleaseShadowTargets();
+    }
+
+    static int DifferingPixels(const Image& a, const Image& b)
+    {
+        int differing = 0;
+        for (uint32_t y = 0; y < kBackBufferSize; ++y)
+            for (uint32_t x = 0; x < kBackBufferSize; ++x)
+                differing += velmora_test::PixelAt(a.GetLevel(0), x, y) != velmora_test::PixelAt(b.GetLevel(0), x, y);
+        return differing;
+    }
+};
 
 // The light shines along +z past cubes in the plane z = 0 onto a wall at
 // z = 3, seen from the front with the cubes left out of the picture. The
@@ -163,68 +255,14 @@ class ShadowReceiveGLTest : public shadow_test::ShadowGLTest, public testing::Wi
 // centre, so the cube lies off its map's middle and a map read upside down
 // or mirrored would put the shadow elsewhere; two casters use two maps of
 // one light, and eight all the maps there are, which no count bit names.
+// The draw cut to the maps' squares leaves the same picture.
 TEST_P(ShadowReceiveGLTest, AWallIsDarkBehindEachCasterAndLitAroundIt)
 {
     const WallCase& param = GetParam();
-    MakeLight("Sun", LightType::eDirectionalShadows);
-    std::vector<std::unique_ptr<CubeCaster>> cubes;
-    for (const Vector2& at : param.mCubes) {
-        cubes.push_back(std::make_unique<CubeCaster>(TheScene(), Vector3(at.x, at.y, 0.0f)));
-        cubes.back()->mSphere = Sphere(Vector3(at.x + 0.6f, at.y + 0.6f, 0.0f), 2.65f);
-        ASSERT_TRUE(cubes.back()->mbMade);
-    }
-    ASSERT_TRUE(UpdateAndDraw());
+    Image image, cut;
+    ASSERT_NO_FATAL_FAILURE(DrawWall(param, image, cut));
+    EXPECT_EQ(DifferingPixels(image, cut), 0);
 
-    // The wall: 24 units square, facing the camera.
-    effect_test::Mesh wall;
-    ASSERT_TRUE(wall.Make({-12, -12, 3, 12, -12, 3, -12, 12, 3, 12, 12, 3}, {}, {0, 1, 1, 1, 0, 0, 1, 0}, {},
-                          {0, 1, 2, 2, 1, 3}));
-    ViewCamera eye;
-    Matrix4::LookAt(eye.mView, Vector3(0.0f, 0.0f, 3.0f - param.mEyeDistance), Vector3(), Vector3(0.0f, 1.0f, 0.0f));
-    Matrix4::PerspectiveFovRH(eye.mProjection, 3.14159265f / 4.0f, 1.0f, 1.0f, 20.0f);
-    LinearHeap& heap = GameEngine::GetFrameHeap();
-    Z6EffectMatricesInterface* matrices = Z6EffectMatricesInterface::New(heap);
-    Z6EffectShadowsInterface* shadows = Z6EffectShadowsInterface::New(heap);
-    ASSERT_TRUE(matrices && shadows);
-    matrices->mpCamera = &eye;
-    matrices->ComputeHash();
-    Ptr<Agent> receiver = MakeModuleAgent(TheScene(), "Wall", {});
-    ASSERT_TRUE(shadows->SetupShadows(receiver.get(), Transform(), &eye, true));
-    shadows->ComputeHash();
-    constexpr uint32_t kCountBits = 0xFE0; // "_7SL" to "_1SL"
-    ASSERT_EQ(shadows->mFlags & kCountBits, param.mVariance);
-    ASSERT_EQ(shadows->CountUsedMaps(), int(param.mCubes.size()));
-
-    Handle<Z6EffectBinary> binary = GetEffectBinary(eEffect_SceneShadowBuffer, 0);
-    ASSERT_NE(binary.GetObject(), nullptr);
-    Z6Effect* effect = binary.GetObject()->GetEffect(shadows->mFlags);
-    ASSERT_TRUE(effect && effect->IsValid());
-    Z6RenderInst instance;
-    instance.mState = Z6RenderStateBlock::MakeDefault();
-    instance.mState.SetRenderState(Z6RenderStateBlock::eRSCullMode, 1);
-    wall.Fill(instance);
-    instance.mpParams[Z6RenderInst::eParamMatrices] = matrices;
-    instance.mpParams[Z6RenderInst::eParamShadows] = shadows;
-    instance.ResolveDefaults();
-
-    GfxRef<GfxSurface> back;
-    ASSERT_EQ(mGL->GetBackBuffer(back.ReleaseAndGetAddressOf()), eResultOk);
-    ASSERT_EQ(mGL->SetRenderTarget(0, back.Get()), eResultOk);
-    GfxViewport full;
-    full.mWidth = full.mHeight = kBackBufferSize;
-    ASSERT_EQ(mGL->SetViewport(full), eResultOk);
-    ASSERT_EQ(mGL->Clear(0, nullptr, eClearTarget | eClearZBuffer, 0xFF808080u, 1.0f, 0), eResultOk);
-    ASSERT_TRUE(RenderDevice::BeginScene());
-    ASSERT_EQ(effect->GetPassCount(), 1);
-    effect->BeginPass(0);
-    effect->RenderInstance(instance, 0);
-    effect->EndPass();
-    effect->End();
-    RenderDevice::EndScene();
-    Manager().ReleaseShadowTargets();
-
-    Image image;
-    ASSERT_TRUE(mGL->ReadSurface(back.Get(), image));
     // A unit on the wall is 32 / (distance tan 22.5 degrees) pixels: 8.6 from 9 units.
     const auto grey = [&](float x, float y) {
         const float perUnit = float(kBackBufferSize / 2) / (param.mEyeDistance * std::tan(3.14159265f / 8.0f));
@@ -243,6 +281,27 @@ TEST_P(ShadowReceiveGLTest, AWallIsDarkBehindEachCasterAndLitAroundIt)
             EXPECT_NEAR(grey(at.x, at.y + dy), 0x80, 2) << at.x << ", " << at.y + dy;
     }
 }
+
+// A cube off the wall's middle, in one direction, so that a cut turned
+// over (or mirrored) would leave its shadow out of the picture.
+class ShadowCutGLTest : public ShadowReceiveGLTest {};
+
+TEST_P(ShadowCutGLTest, LeavesEveryPixelAsTheWholeDrawDid)
+{
+    Image whole, cut;
+    ASSERT_NO_FATAL_FAILURE(DrawWall(GetParam(), whole, cut));
+    int dark = 0;
+    for (uint32_t y = 0; y < kBackBufferSize; ++y)
+        for (uint32_t x = 0; x < kBackBufferSize; ++x)
+            dark += (velmora_test::PixelAt(static_cast<const Image&>(whole).GetLevel(0), x, y) & 0xFF) <= 4;
+    EXPECT_GT(dark, 0);
+    EXPECT_EQ(DifferingPixels(whole, cut), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(OffTheMiddle, ShadowCutGLTest,
+                         testing::Values(WallCase{"Above", {{0.0f, 3.0f}}, eEffectVariance_1SL, 9.0f},
+                                         WallCase{"Aside", {{3.0f, 0.0f}}, eEffectVariance_1SL, 9.0f}),
+                         [](const auto& info) { return std::string(info.param.mName); });
 
 INSTANTIATE_TEST_SUITE_P(
     Casters, ShadowReceiveGLTest,
