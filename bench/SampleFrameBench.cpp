@@ -34,8 +34,8 @@
 #include "Platform/image/SurfaceFormatName.h"
 #include "propertyset/PropertySet.h"
 #include "render/aftereffects/PointSampledInputs.h"
-#include "render/effects/effect/ShadowBufferScissor.h"
 #include "render/device/RenderDevice.h"
+#include "render/effects/effect/ShadowBufferScissor.h"
 #include "resource/seams/ScriptRuntimeSeam.h"
 #include "SampleGameHome.h"
 #include "shell/GameEngine.h"
@@ -198,8 +198,7 @@ void BM_SampleFrame(benchmark::State& state)
     state.counters["allocs"] = kCountsMallocs ? double(mallocs) / frames : -1.0;
     if (timer) {
         device->EnablePassTimer(false);
-        if (slotForms && tailForms && valueForms && PointSampledInputs::IsEnabled() &&
-            ShadowBufferScissor::IsEnabled())
+        if (slotForms && tailForms && valueForms && PointSampledInputs::IsEnabled() && ShadowBufferScissor::IsEnabled())
             SectionsBySize()[width] = timer->GetSections();
         PrintPassTable(!slotForms    ? "The engine, lit programs as written"
                        : !tailForms  ? "The engine, every pixel program with the alpha-test and fog tails"

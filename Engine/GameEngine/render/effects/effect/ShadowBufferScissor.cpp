@@ -1,7 +1,7 @@
 #include "render/effects/effect/ShadowBufferScissor.h"
 
-#include "Platform/gfx/GfxDevice.h"
 #include "core/math/Matrix4.h"
+#include "Platform/gfx/GfxDevice.h"
 #include "render/device/RenderDevice.h"
 #include "render/effects/params/Z6EffectMatricesInterface.h"
 #include "render/effects/params/Z6EffectShadowsInterface.h"
@@ -22,8 +22,7 @@ ShadowBufferScissor::ShadowBufferScissor(int effectType, const Z6RenderInst& ins
 {
     if (!sbEnabled || !KeepsPixelsOutsideMaps(effectType))
         return;
-    const auto* shadows =
-        dynamic_cast<const Z6EffectShadowsInterface*>(instance.mpParams[Z6RenderInst::eParamShadows]);
+    const auto* shadows = dynamic_cast<const Z6EffectShadowsInterface*>(instance.mpParams[Z6RenderInst::eParamShadows]);
     const auto* matrices =
         dynamic_cast<const Z6EffectMatricesInterface*>(instance.mpParams[Z6RenderInst::eParamMatrices]);
     GfxDevice* device = RenderDevice::GetDevice();

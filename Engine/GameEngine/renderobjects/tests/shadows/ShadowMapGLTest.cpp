@@ -176,7 +176,8 @@ protected:
         ASSERT_TRUE(wall.Make({-12, -12, 3, 12, -12, 3, -12, 12, 3, 12, 12, 3}, {}, {0, 1, 1, 1, 0, 0, 1, 0}, {},
                               {0, 1, 2, 2, 1, 3}));
         ViewCamera eye;
-        Matrix4::LookAt(eye.mView, Vector3(0.0f, 0.0f, 3.0f - param.mEyeDistance), Vector3(), Vector3(0.0f, 1.0f, 0.0f));
+        Matrix4::LookAt(eye.mView, Vector3(0.0f, 0.0f, 3.0f - param.mEyeDistance), Vector3(),
+                        Vector3(0.0f, 1.0f, 0.0f));
         Matrix4::PerspectiveFovRH(eye.mProjection, 3.14159265f / 4.0f, 1.0f, 1.0f, 20.0f);
         LinearHeap& heap = GameEngine::GetFrameHeap();
         Z6EffectMatricesInterface* matrices = Z6EffectMatricesInterface::New(heap);
