@@ -12,22 +12,24 @@
 
 namespace {
 
-// A map whose square covers x in [lo, hi] and every y: map x = (x - mid) / half.
-Matrix4 MapOverX(float lo, float hi)
+// A map whose square covers [lo, hi] on one axis (0: x, 1: y) and all of
+// the other: map coordinate = (value - mid) / half.
+Matrix4 MapOver(int axis, float lo, float hi)
 {
     Matrix4 m;
-    m.m[0][0] = 2.0f / (hi - lo);
-    m.m[3][0] = -(hi + lo) / (hi - lo);
+    m.m[axis][axis] = 2.0f / (hi - lo);
+    m.m[3][axis] = -(hi + lo) / (hi - lo);
     return m;
 }
 
-// The same over y.
+Matrix4 MapOverX(float lo, float hi)
+{
+    return MapOver(0, lo, hi);
+}
+
 Matrix4 MapOverY(float lo, float hi)
 {
-    Matrix4 m;
-    m.m[1][1] = 2.0f / (hi - lo);
-    m.m[3][1] = -(hi + lo) / (hi - lo);
-    return m;
+    return MapOver(1, lo, hi);
 }
 
 // Clip w = the point's z: a camera at the origin looking along +z.
