@@ -19,11 +19,9 @@
 #include <time.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "core/math/Vector2.h"
@@ -303,7 +301,8 @@ BENCHMARK(BM_Floor)
 
 int main(int argc, char** argv)
 {
-    const std::string home = UseSampleGame("velmora-sampleframe-bench");
+    const SampleGameHome<> sampleGame("velmora-sampleframe-bench");
+    const std::string& home = sampleGame.GetFolder();
     std::string game;
     if (home.empty() || !MakeBenchGame(home, game)) {
         std::perror("SampleFrameBench: a temporary home and game");
@@ -358,7 +357,5 @@ int main(int argc, char** argv)
           "BM_Floor/width:1920/tails:0/iterations:60/real_time",
           "The engine / the floor, frame of the hall on OpenGL at 1920 x 1080"}});
     benchmark::Shutdown();
-    std::error_code error;
-    std::filesystem::remove_all(home, error);
     return 0;
 }

@@ -14,9 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -42,12 +40,9 @@ constexpr int kCounts[] = {10, 100, 1000, 10000};
 
 // ---- the engine ------------------------------------------------------------
 
-std::string sHome;
-
-bool StartEngine()
+bool StartEngine(const std::string& home)
 {
-    sHome = UseSampleGame("velmora-scale-bench");
-    if (sHome.empty() || !GameEngine::Initialize(nullptr))
+    if (home.empty() || !GameEngine::Initialize(nullptr))
         return false;
     // No boot script: the first frame builds the script state, nothing more.
     GameEngine::Loop();
@@ -494,8 +489,10 @@ void PrintGrowth(const TimeRecordingReporter& reporter)
 
 int main(int argc, char** argv)
 {
-    if (!StartEngine()) {
+    const SampleGameHome<> sampleGame("velmora-scale-bench");
+    if (!StartEngine(sampleGame.GetFolder())) {
         std::fprintf(stderr, "ScaleBench: the engine did not start\n");
+        GameEngine::Shutdown();
         return 1;
     }
     for (const Measure& m : kMeasures) {
@@ -515,7 +512,5 @@ int main(int argc, char** argv)
     ReportCollectionBudget();
     benchmark::Shutdown();
     GameEngine::Shutdown();
-    std::error_code ignored;
-    std::filesystem::remove_all(sHome, ignored);
     return 0;
 }

@@ -12,9 +12,7 @@
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "core/memory/Heap.h"
 #include "filesys/FileSysBase.h"
@@ -128,8 +126,8 @@ int main(int argc, char** argv)
     const int allCount = CountDescriptions();
     const double again = Milliseconds([] { RegisterEngineTypes<>(); });
 
-    const std::string home = UseSampleGame("velmora-startup-bench");
-    if (home.empty()) {
+    const SampleGameHome<> sampleGame("velmora-startup-bench");
+    if (sampleGame.GetFolder().empty()) {
         std::perror("StartupBench: a temporary home");
         return 1;
     }
@@ -165,7 +163,5 @@ int main(int argc, char** argv)
                     now.mTracked - baseline.mTracked, now.mMalloc - baseline.mMalloc);
     }
     benchmark::Shutdown();
-    std::error_code ignored;
-    std::filesystem::remove_all(home, ignored);
     return 0;
 }
