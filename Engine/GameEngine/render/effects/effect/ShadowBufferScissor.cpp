@@ -26,7 +26,9 @@ ShadowBufferScissor::ShadowBufferScissor(int effectType, const Z6RenderInst& ins
     const auto* matrices =
         dynamic_cast<const Z6EffectMatricesInterface*>(instance.mpParams[Z6RenderInst::eParamMatrices]);
     GfxDevice* device = RenderDevice::GetDevice();
-    if (!shadows || !matrices || !shadows->hasReceiverBounds || !device)
+    // Without a receiver the block sets nothing and the draw reads what
+    // earlier draws left: it is not judged.
+    if (!shadows || !matrices || !shadows->agent || !shadows->hasReceiverBounds || !device)
         return;
     Matrix4 viewToMaps[Z6EffectShadowsInterface::kMaxMaps];
     const int count = shadows->GetDarkeningMaps(viewToMaps);

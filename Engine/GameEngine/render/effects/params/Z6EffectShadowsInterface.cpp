@@ -177,8 +177,8 @@ int Z6EffectShadowsInterface::GetDarkeningMaps(Matrix4 (&viewToMaps)[kMaxMaps]) 
     InverseViewOf(camera, inverseView);
     int count = 0;
     ForEachUsedMap([&](int, LightInstance& light, Camera& shadowCamera, Z6Texture*) {
-        // The program passes a map of intensity 0 or less by.
-        if (Intensity(light, shadowCamera) > 0.0f)
+        // The program passes a map of intensity 0 or less by (not one of NaN).
+        if (!(Intensity(light, shadowCamera) <= 0.0f))
             viewToMaps[count++] = inverseView * shadowCamera.GetViewMatrix() * shadowCamera.GetProjectionMatrix();
     });
     return count;

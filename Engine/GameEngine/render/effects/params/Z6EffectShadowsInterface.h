@@ -46,9 +46,9 @@ public:
                const RenderInstParameterBlock* previous) const override;
     // The number of maps used: set valid bytes of the records' maps.
     int CountUsedMaps() const;
-    // For each used map that the program darkens with (intensity above 0),
-    // the matrix Apply gives it: from the drawing camera's view space into
-    // the map. Returns their count.
+    // For each used map that the program darkens with (intensity not 0 or
+    // less), the matrix Apply gives it: from the drawing camera's view space
+    // into the map. Returns their count; 0 without a receiver.
     int GetDarkeningMaps(Matrix4 (&viewToMaps)[kMaxMaps]) const;
 
     // In the frame heap, gone at its rewind; null when the heap is full.

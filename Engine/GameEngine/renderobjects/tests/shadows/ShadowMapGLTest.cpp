@@ -234,6 +234,14 @@ protected:
             ASSERT_EQ(mGL->GetScissorRect(rect), eResultOk);
             EXPECT_LT((rect.mRight - rect.mLeft) * (rect.mBottom - rect.mTop), int(kBackBufferSize * kBackBufferSize));
         }
+        {
+            // Without its receiver the block sets nothing: the draw is left whole.
+            Agent* const receiverAgent = shadows->agent;
+            shadows->agent = nullptr;
+            const ShadowBufferScissor unjudged(eEffect_SceneShadowBuffer, instance);
+            EXPECT_FALSE(unjudged.IsCutting() || unjudged.DrawsNothing());
+            shadows->agent = receiverAgent;
+        }
         ASSERT_NO_FATAL_FAILURE(draw(cut));
         Manager().ReleaseShadowTargets();
     }
