@@ -8,8 +8,6 @@
 #include "filesys/SystemPath.h"
 #include "Platform/os/PosixError.h"
 
-FileSysBase* gpFileSysBase = nullptr;
-
 namespace {
 
 const char* const kLocationLabels[5] = {
@@ -52,14 +50,14 @@ void FileSysBase::ThreadDataSlot::ForEach(void (*visit)(ThreadData*, void*), voi
 
 FileSysBase::FileSysBase()
 {
-    gpFileSysBase = this;
+    spRoot = this;
 }
 
 FileSysBase::~FileSysBase()
 {
     FreePendingRequests();
-    if (gpFileSysBase == this)
-        gpFileSysBase = nullptr;
+    if (spRoot == this)
+        spRoot = nullptr;
 }
 
 FileSysBase::ThreadData* FileSysBase::GetThreadData()

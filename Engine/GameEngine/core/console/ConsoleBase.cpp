@@ -7,12 +7,21 @@
 #include "core/console/PlatformDebugOutput.h"
 #include "core/seams/MetaTypeSeam.h"
 
-ConsoleBase* gpConsole = nullptr;
+namespace {
+
+ConsoleBase* spEngineConsole = nullptr;
+
+} // namespace
+
+ConsoleBase* GetEngineConsole()
+{
+    return spEngineConsole;
+}
 
 ConsoleBase* SetEngineConsole(ConsoleBase* console)
 {
-    ConsoleBase* previous = gpConsole;
-    gpConsole = console;
+    ConsoleBase* previous = spEngineConsole;
+    spEngineConsole = console;
     return previous;
 }
 
@@ -71,8 +80,8 @@ ConsoleBase::ConsoleBase() : std::ostream(nullptr), mStreamBuf(this)
 
 ConsoleBase::~ConsoleBase()
 {
-    if (gpConsole == this)
-        gpConsole = nullptr;
+    if (spEngineConsole == this)
+        spEngineConsole = nullptr;
     for (FunctionBase* listener : mListeners)
         delete listener;
     mListeners.clear();
@@ -257,12 +266,12 @@ void ConsoleBase::ClearLines()
 
 void ConsolePrintf(int level, const char* channel, const char* format, ...)
 {
-    // The thread is checked first: other threads must not even read gpConsole.
+    // The thread is checked first: other threads must not even read the engine console.
     if (!Thread::IsMainThread()) {
         PlatformDebugOutput(ConsoleBase::kOffThreadMessage);
         return;
     }
-    ConsoleBase* console = gpConsole;
+    ConsoleBase* console = GetEngineConsole();
     if (console == nullptr)
         return;
     console->mLevel = level;

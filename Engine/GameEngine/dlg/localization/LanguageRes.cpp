@@ -10,12 +10,12 @@
 #include "dlg/localization/LanguageResOperations.h"
 #include "dlg/localization/LanguageStoredForm.h"
 #include "dlg/text/DlgBracketedText.h"
+#include "media/sound/SoundResources.h"
 #include "meta/CoreTypeDescriptions.h"
 #include "meta/MetaLifecycle.h"
 #include "meta/MetaStream.h"
 #include "resource/HandleObjectInfo.h"
 #include "shell/GameEngine.h"
-#include "shell/seams/SoundSeam.h"
 
 namespace {
 
@@ -193,10 +193,10 @@ HandleBase LanguageRes::GetVoiceHandle(bool load) const
     if (!mhVoiceData.GetObjectName().empty())
         return mhVoiceData;
     HandleBase derived;
-    derived.SetObject(DecimalName(GetNameID(), "wav"), SoundSeam::Get().GetSoundDataDescription());
+    derived.SetObject(DecimalName(GetNameID(), "wav"), SoundResources::Get().GetSoundDataDescription());
     if (!load)
         return derived;
-    if (derived.GetHandleObjectInfo() && SoundSeam::Get().GetSoundLength(derived) >= 0.0f)
+    if (derived.GetHandleObjectInfo() && SoundResources::Get().GetSoundLength(derived) >= 0.0f)
         return derived;
     return mhVoiceData;
 }
@@ -206,7 +206,7 @@ float LanguageRes::GetVoiceLength() const
     const HandleBase voice = GetVoiceHandle(true);
     if (!voice.GetHandleObjectInfo())
         return 0.0f;
-    const float length = SoundSeam::Get().GetSoundLength(voice);
+    const float length = SoundResources::Get().GetSoundLength(voice);
     return length > 0.0f ? length : 0.0f;
 }
 

@@ -225,10 +225,10 @@ void Dlg::RelinkAllProps()
 
 void Dlg::RelinkAllLoadedDialogs()
 {
-    if (!ObjCacheMgr::spGlobalObjCache)
+    if (!ObjCacheMgr::GetGlobal())
         return;
     Set<String> names;
-    ObjCacheMgr::spGlobalObjCache->GetObjectNames(names, "*.dlog");
+    ObjCacheMgr::GetGlobal()->GetObjectNames(names, "*.dlog");
     for (const String& name : names) {
         const Handle<Dlg> dlg(name);
         if (Dlg* object = dlg.GetObject())

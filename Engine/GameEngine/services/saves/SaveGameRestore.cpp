@@ -5,7 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "animation/controllers/PlaybackController.h"
 #include "core/console/ConsoleBase.h"
+#include "dialog/run/DialogManager.h"
+#include "dialog/ui/DialogUI.h"
+#include "dlg/manager/DlgManager.h"
+#include "dlg/manager/DlgSystemSwitch.h"
 #include "filesys/FileSys_Directory.h"
 #include "filesys/FileSysBase.h"
 #include "meta/GetMetaClassDescription.h"
@@ -17,9 +22,6 @@
 #include "services/saves/SaveFile.h"
 #include "services/saves/SaveGame.h"
 #include "shell/GameEngine.h"
-#include "shell/seams/AnimationSeam.h"
-#include "shell/seams/DialogSeam.h"
-#include "shell/seams/DlgSeam.h"
 
 namespace {
 
@@ -48,27 +50,25 @@ public:
 
 void TearDownGame()
 {
-    DlgSeam& dlgs = DlgSeam::Get();
-    if (!dlgs.DlgIsSystem20Enabled()) {
-        DialogSeam& dialogs = DialogSeam::Get();
-        dialogs.DialogUIClearPending();
-        dialogs.DialogManagerReset();
-    } else {
-        dlgs.DlgManagerStopAllAndClearRemap();
+    if (!DlgIsSystem20Enabled()) {
+        DialogUI::ClearPending();
+        if (DialogManager* dialogs = DialogManager::Get())
+            dialogs->Reset();
+    } else if (DlgManager* dlgs = DlgManager::Get()) {
+        dlgs->StopAllAndClearRemap();
     }
     Scene::RemoveAll();
     ScriptManager::Shutdown();
     SaveGame::ClearRuntimeProperties(false);
-    AnimationSeam& animation = AnimationSeam::Get();
-    animation.EndAll();
-    animation.DeleteUnreferenced();
+    PlaybackController::EndAll();
+    PlaybackController::DeleteUnreferenced();
 }
 
 // A stored runtime set may only refill a runtime set or make a new one:
 // never the preferences or any other set or resource the game has loaded.
 bool MayRefill(const String& name, std::string& error)
 {
-    ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache;
+    ObjCacheMgr* cache = ObjCacheMgr::GetGlobal();
     HandleObjectInfo* record = cache ? cache->FindObject(name) : nullptr;
     if (!record || !record->mpObject)
         return true;
@@ -82,7 +82,8 @@ bool MayRefill(const String& name, std::string& error)
 bool ReadSave(const String& name, SaveFileContents& contents, std::string& error)
 {
     const String fileName = SaveGame::SaveFileName(name);
-    FileSys_Directory* folder = gpFileSysBase ? gpFileSysBase->GetLocation(FileSysBase::eUserLocation) : nullptr;
+    FileSys_Directory* folder =
+        FileSysBase::GetRoot() ? FileSysBase::GetRoot()->GetLocation(FileSysBase::eUserLocation) : nullptr;
     if (fileName.empty() || !folder) {
         error = fileName.empty() ? "the name is empty" : "there is no user-data folder";
         return false;

@@ -71,7 +71,7 @@ protected:
     }
 
     FakeVoices mVoices;
-    ScopedSeam<SoundSeam> mInstallVoices{&mVoices};
+    ScopedSwap<SoundResources> mInstallVoices{&mVoices};
     ChoreResource mResource;
     ChoreAgentInst mInst;
 };
@@ -136,7 +136,7 @@ TEST_F(VoiceLineChoreTest, ThePublishedClassicInstanceIsRecordedOnTheController)
     struct Publishing : FakeDialogInstances {
         int GetCurrentDialogInstanceId() override { return 12; }
     } dialogs;
-    ScopedSeam<DialogSeam> install(&dialogs);
+    ScopedSwap<DialogRunLinks> install(&dialogs);
     const Ptr<PlaybackController> controller = NewController();
     Bind(1, 0, controller);
     EXPECT_EQ(dialogs.GetControllerDialogInstanceId(*controller), 12);
@@ -148,7 +148,7 @@ TEST_F(VoiceLineChoreTest, ThePublishedClassicInstanceIsRecordedOnTheController)
 TEST_F(VoiceLineChoreTest, TheNodeGraphsPublishedInstanceIsRecordedOnTheController)
 {
     FakeDialogInstances dialogs;
-    ScopedSeam<DialogSeam> install(&dialogs);
+    ScopedSwap<DialogRunLinks> install(&dialogs);
     LanguageRes& line = AddLine(*mpDB, 70, "Node words.");
     const auto bind = [&] {
         const Ptr<PlaybackController> controller = NewController();
