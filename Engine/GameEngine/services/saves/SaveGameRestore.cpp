@@ -10,6 +10,7 @@
 #include "filesys/FileSysBase.h"
 #include "meta/GetMetaClassDescription.h"
 #include "resource/ObjCacheMgr.h"
+#include "resource/ResourceName.h"
 #include "scene/agents/Agent.h"
 #include "scene/nodes/Node.h"
 #include "scene/Scene.h"
@@ -79,6 +80,32 @@ bool MayRefill(const String& name, std::string& error)
     return false;
 }
 
+// A stored set under the additional names merges into the set of that name,
+// which may only be a runtime set the game made in memory, or no set at all
+// (one is made): never the preferences, another loaded set or a set that a
+// file holds, which the game could write back to disk.
+bool MayMerge(const String& name, std::string& error)
+{
+    ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache;
+    HandleObjectInfo* record = cache ? cache->FindObject(name) : nullptr;
+    MetaClassDescription* type = GetMetaClassDescription<PropertySet>();
+    const char* refusal = nullptr;
+    if (!IsResourceName(name))
+        refusal = "which is no resource name";
+    else if (record && record->mpObjectDescription && record->mpObjectDescription != type)
+        refusal = "which is not a property set";
+    else if (record && record->mpObject &&
+             !static_cast<PropertySet*>(record->mpObject)->mPropertyFlags.Test(SaveGame::kRuntimeFlag))
+        refusal = "which is not a runtime property set";
+    else if ((record && record->HasFlag(HandleObjectInfo::eExists)) ||
+             (gpFileSysBase && gpFileSysBase->ExistFile(name)))
+        refusal = "which a file holds";
+    if (!refusal)
+        return true;
+    error = "it would merge into \"" + name.ToStdString() + "\", " + refusal;
+    return false;
+}
+
 bool ReadSave(const String& name, SaveFileContents& contents, std::string& error)
 {
     const String fileName = SaveGame::SaveFileName(name);
@@ -102,7 +129,7 @@ bool ReadSave(const String& name, SaveFileContents& contents, std::string& error
         return false;
     }
     for (const SaveFileContents::StoredSet& stored : contents.mSets)
-        if (!stored.mbAdditional && !MayRefill(stored.mName, error))
+        if (!(stored.mbAdditional ? MayMerge(stored.mName, error) : MayRefill(stored.mName, error)))
             return false;
     return true;
 }
@@ -113,8 +140,9 @@ void Refill(SaveFileContents& contents)
         PropertySet& from = *stored.mpSet;
         // The stored copy's own run-time mark would keep its keys from being taken.
         from.mPropertyFlags.Set(PropertySet::eRunTimeSet, false);
-        Handle<PropertySet> handle =
-            stored.mbAdditional ? Handle<PropertySet>(stored.mName) : SaveGame::GetRuntimeProperties(stored.mName);
+        // An additional set merges into a runtime set as well (made again
+        // when the teardown dropped it), never into one read from a file.
+        Handle<PropertySet> handle = SaveGame::GetRuntimeProperties(stored.mName);
         PropertySet* set = handle.GetObject();
         if (!stored.mbAdditional && set) {
             set->ClearKeys(true);
