@@ -3,7 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <string>
 
+#include <curl/curl.h>
 #include <oauth.h>
 
 #include "core/console/ConsoleBase.h"
@@ -20,12 +22,34 @@ struct OAuthText {
     String Get() const { return mpText ? String(mpText) : String(); }
 };
 
-bool SameHost(const String& a, const String& b)
+// The scheme (lower case), host (lower case) and port (the scheme's own when
+// the URL names none) of an http or https URL; false when it has none.
+bool GetOrigin(const String& url, String& origin, bool& https)
 {
-    String hostA, hostB;
+    String host;
+    if (!HttpRequestChecks::GetHttpHost(url, host, https))
+        return false;
+    CURLU* parsed = curl_url();
+    if (!parsed)
+        return false;
+    char* port = nullptr;
+    const bool ok = curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+                    curl_url_get(parsed, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK && port;
+    // As a number: "0443" and "443" are one port.
+    if (ok)
+        origin = String(https ? "https://" : "http://") + host + ":" + std::to_string(std::strtoul(port, nullptr, 10));
+    curl_free(port);
+    curl_url_cleanup(parsed);
+    return ok;
+}
+
+// The secrets travel in clear inside the TLS session: only to the service's
+// own origin (scheme, host and port), never to another port of its host.
+bool SameHttpsOrigin(const String& a, const String& b)
+{
+    String originA, originB;
     bool httpsA = false, httpsB = false;
-    return HttpRequestChecks::GetHttpHost(a, hostA, httpsA) && HttpRequestChecks::GetHttpHost(b, hostB, httpsB) &&
-           httpsA && httpsB && hostA == hostB;
+    return GetOrigin(a, originA, httpsA) && GetOrigin(b, originB, httpsB) && httpsA && originA == originB;
 }
 
 } // namespace
@@ -58,8 +82,8 @@ String HttpOAuth::RefusalReason(const HttpOAuthSettings& settings, const String&
     bool https = false;
     if (!HttpRequestChecks::GetHttpHost(settings.mServiceAddress, host, https) || !https)
         return "the service address is not https";
-    if (!SameHost(settings.mServiceAddress, url))
-        return "the request is not https to the service's host";
+    if (!SameHttpsOrigin(settings.mServiceAddress, url))
+        return "the request is not https to the service's host and port";
     return String();
 }
 

@@ -25,7 +25,8 @@ struct HttpOAuthSettings {
 // One signed request's token record and its OAuth 1.0 exchange (PLAINTEXT
 // signatures, which carry the secrets in clear): so nothing is signed unless
 // the service address is https and the request goes by https to the
-// service's host. Worker threads.
+// service's own host and port (the scheme's port when none is named).
+// Worker threads.
 class HttpOAuth {
 public:
     static constexpr const char* kRequestTokenPath = "/1/auth/request_token";
@@ -35,7 +36,7 @@ public:
     explicit HttpOAuth(const HttpOAuthSettings& settings) : mSettings(settings) {}
 
     // Why the request may not be signed ("" when it may): the service is not
-    // https, or the URL is not https on the service's host.
+    // https, or the URL is not https on the service's host and port.
     static String RefusalReason(const HttpOAuthSettings& settings, const String& url);
 
     // The three-step exchange; true with the access token and its secret.
