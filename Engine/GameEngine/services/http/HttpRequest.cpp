@@ -63,19 +63,28 @@ int HttpGetSleepHandler::PushResults(lua_State* L)
 bool HttpAsyncRequest::Start(std::unique_ptr<HttpAsyncRequest> record)
 {
     ThreadPool* pool = ThreadPool::GetDefault();
-    if (!pool || !pool->Enqueue(&HttpAsyncRequest::Run, record.get()))
-        return false;
-    record.release();
-    return true;
+    if (pool && pool->Enqueue(&HttpAsyncRequest::Run, record.get())) {
+        record.release();
+        return true;
+    }
+    // Never sent: the script still hears of it, as of any failed request.
+    record->mRequest.mResponse.clear();
+    record->PostCallback();
+    return false;
 }
 
 void HttpAsyncRequest::Run(void* data)
 {
     std::unique_ptr<HttpAsyncRequest> record(static_cast<HttpAsyncRequest*>(data));
     record->mRequest.Perform();
-    if (!record->mCallbackName.empty()) {
-        auto* callback = new QueuedScriptCallback(record->mCallbackName);
-        callback->AddArgument(&record->mRequest.mResponse, GetMetaClassDescription<String>());
-        ScriptCallbackQueue::Post(callback);
-    }
+    record->PostCallback();
+}
+
+void HttpAsyncRequest::PostCallback()
+{
+    if (mCallbackName.empty())
+        return;
+    auto* callback = new QueuedScriptCallback(mCallbackName);
+    callback->AddArgument(&mRequest.mResponse, GetMetaClassDescription<String>());
+    ScriptCallbackQueue::Post(callback);
 }

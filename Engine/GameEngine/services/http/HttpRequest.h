@@ -68,8 +68,12 @@ struct HttpAsyncRequest {
     HttpRequest mRequest;
     String mCallbackName;
 
-    // Queues the record on the default pool, which then owns it; false (and
-    // the record freed) when the pool refuses it.
+    // Queues the record on the default pool, which then owns it. Without a
+    // pool, or when it refuses the job, the request is not made, the named
+    // function is still called (with "") and the result is false.
     static bool Start(std::unique_ptr<HttpAsyncRequest> record);
     static void Run(void* data);
+    // The named function gets the response in a later script update; any
+    // thread.
+    void PostCallback();
 };

@@ -371,3 +371,62 @@ TEST_F(HttpFunctionsTest, SigningIsRefusedWithoutHttpsToTheServicesHost)
     }
     EXPECT_EQ(server.RequestCount(), 0);
 }
+
+// The secrets travel in clear inside TLS: only to the service's own origin.
+// Another port of the service's host is refused before anything is sent; the
+// service's own port is signed.
+TEST_F(HttpFunctionsTest, ASignedRequestGoesOnlyToTheServicesOwnPort)
+{
+    LoopbackHttpServer service(FakeService{}, true);
+    LoopbackHttpServer other(FakeService{}, true);
+    ScopedEnv env;
+    env.Set("VELMORA_HTTP_CA_FILE", service.CaFile().c_str());
+    WriteSettings(service.Url(""));
+
+    for (const char* form : {"HttpSignedGetAndWait(URL)", "HttpSignedPostAndWait(URL, 'b')"}) {
+        SCOPED_TRACE(form);
+        SetUrl(other.Url("/data"));
+        mCapture.Clear();
+        Run("gBody = nil");
+        ASSERT_TRUE(Start(std::string("gBody = ") + form));
+        ASSERT_TRUE(UpdateUntilSet("gBody"));
+        EXPECT_EQ(Global("gBody"), "");
+        EXPECT_NE(AllConsoleText().find("Signed HTTP request refused: the request is not https to the service's "
+                                        "host and port"),
+                  std::string::npos)
+            << AllConsoleText();
+    }
+    ThreadPool::DestroyDefault();
+    EXPECT_EQ(other.RequestCount(), 0);
+    EXPECT_EQ(service.RequestCount(), 0);
+    ThreadPool::CreateDefault();
+
+    SetUrl(service.Url("/data"));
+    Run("gBody = nil");
+    ASSERT_TRUE(Start("gBody = HttpSignedGetAndWait(URL)"));
+    ASSERT_TRUE(UpdateUntilSet("gBody"));
+    EXPECT_EQ(Global("gBody"), "signed data");
+    EXPECT_EQ(service.RequestCount(), 4);
+    EXPECT_EQ(other.RequestCount(), 0);
+    const std::string console = AllConsoleText();
+    EXPECT_EQ(console.find(kConsumerSecret), std::string::npos);
+}
+
+// An asynchronous request that no worker can take is not made, and its
+// function still hears of it, with "", as of any failed request.
+TEST_F(HttpFunctionsTest, AnAsynchronousRequestWithoutAWorkerCallsBackWithTheEmptyString)
+{
+    LoopbackHttpServer server(&Echo);
+    SetUrl(server.Url("/a"));
+    ThreadPool::DestroyDefault();
+    ASSERT_EQ(Run("function OnBody(body) gBody = body; gType = type(body) end\n"
+                  "HttpGetAsync(URL, 'OnBody')\n"
+                  "HttpPostAsync(URL, nil, 3, 'no callback')\n"
+                  "gReturned = 'yes'"),
+              "");
+    EXPECT_EQ(Global("gReturned"), "yes");
+    ScriptCallbackQueue::RunPending(L());
+    EXPECT_EQ(Global("gBody"), "");
+    EXPECT_EQ(Global("gType"), "string");
+    EXPECT_EQ(server.RequestCount(), 0);
+}
