@@ -88,6 +88,11 @@ public:
         DialogManager* manager = DialogManager::Get();
         return manager ? manager->GetCurrentInstanceId() : -1;
     }
+    int GetChorePlayingDialogInstanceId() override
+    {
+        DialogManager* manager = DialogManager::Get();
+        return manager ? manager->GetChorePlayingId() : -1;
+    }
     int GetControllerDialogInstanceId(PlaybackController& controller) override
     {
         const auto* record = controller.GetObjData<DialogInstance::InstanceID>(kControllerRunKey, false);

@@ -37,6 +37,10 @@ public:
     // The id of the classic dialog run under way (`DialogManager::GetCurrentInstanceId`),
     // which owns the moods requested meanwhile; -1 when none runs.
     virtual int GetCurrentDialogInstanceId() { return -1; }
+    // The id of the run whose exchange or background chore the classic run
+    // time is making right now (`DialogManager::GetChorePlayingId`), which the
+    // lines that chore binds carry; -1 at any other moment.
+    virtual int GetChorePlayingDialogInstanceId() { return -1; }
 
     // The id in the controller's "dialog_instance" record
     // (`DialogInstance::InstanceID`), -1 when it has none.
