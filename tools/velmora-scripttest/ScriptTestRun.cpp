@@ -25,7 +25,6 @@
 #include "TestDevices.h"
 #include "TranscriptPrinter.h"
 #ifdef VELMORA_PIN_GL_DRIVER
-#include "support/GLDriverPin.h"
 #endif
 
 namespace {
@@ -194,10 +193,6 @@ int RunScriptTest(const ScriptTestOptions& options)
         GameEngine::Shutdown();
         return Fail("--gl: the engine has no OpenGL device on SDL's offscreen video driver");
     }
-#ifdef VELMORA_PIN_GL_DRIVER
-    if (options.mbOpenGL)
-        velmora_test::PinGLDriver();
-#endif
     GameEngine::StartModule();
     // Time-stamp ticks, not milliseconds: each frame is exactly 1/30 s.
     GameEngine::GetFrameTimer().SetUseMillisecondTimer(false);

@@ -189,6 +189,9 @@ int main(int argc, char** argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     ::setenv("SDL_VIDEODRIVER", options.mbOpenGL ? "offscreen" : "dummy", 1);
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // OpenAL Soft's null output unless the caller names another: no script
+    // test needs a sound card.
+    ::setenv("ALSOFT_DRIVERS", "null", 0);
     TemporaryHome home;
     if (!home.Create(options.mDataFolders)) {
         std::fprintf(stderr, "velmora-scripttest: cannot make a temporary user folder\n");
