@@ -23,6 +23,7 @@
 #include "shell/platform/PlatformEffects.h"
 #include "shell/window/GameWindow.h"
 #include "TestDevices.h"
+#include "TestProbes.h"
 #include "TranscriptPrinter.h"
 #ifdef VELMORA_PIN_GL_DRIVER
 #endif
@@ -209,6 +210,8 @@ int RunScriptTest(const ScriptTestOptions& options)
     lua_State* L = ScriptManager::GetState();
     if (L && options.mpDevices)
         options.mpDevices->Register(L);
+    if (L)
+        TestProbes::Register(L);
     TestThreadWatch watch;
     int status = 0;
     if (!L) {

@@ -1,0 +1,28 @@
+#include "TestProbes.h"
+
+#include "media/sound/SoundData.h"
+#include "meta/GetMetaClassDescription.h"
+#include "resource/HandleObjectInfo.h"
+#include "resource/ObjCacheMgr.h"
+
+void TestProbes::Register(lua_State* L)
+{
+    lua_register(L, "TestSoundData", &TestProbes::SoundData);
+}
+
+int TestProbes::SoundData(lua_State* L)
+{
+    const char* name = lua_tostring(L, 1);
+    ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache;
+    HandleObjectInfo* record = name && cache ? cache->FindObject(name) : nullptr;
+    auto* data = record && record->mpObjectDescription == GetMetaClassDescription<::SoundData>()
+                     ? static_cast<::SoundData*>(record->mpObject)
+                     : nullptr;
+    lua_settop(L, 0);
+    if (!data)
+        return 0;
+    lua_pushboolean(L, (data->mFlags & ::SoundData::ePending) != 0);
+    lua_pushboolean(L, data->GetImpl() && data->GetImpl()->GetSound());
+    lua_pushnumber(L, double(data->mOpenCount));
+    return 3;
+}
