@@ -1,7 +1,9 @@
 // The raw event queue and its dispatch through the active mappers, once a
 // frame on the main thread.
+#include <algorithm>
 #include <string_view>
 
+#include "core/console/ConsoleBase.h"
 #include "media/input/Cursor.h"
 #include "media/input/DirectInput.h"
 #include "media/input/InputCodes.h"
@@ -21,6 +23,11 @@ DCArray<InputMapper::RawEvent>& Queue()
     static auto* sQueue = new DCArray<InputMapper::RawEvent>();
     return *sQueue;
 }
+
+// Events at the queue's front that the last pass left for this one, and
+// whether the console heard of it.
+int sCarried = 0;
+bool sbAllowanceShown = false;
 
 WeakPtr<Agent>& RolloverAgent()
 {
@@ -111,6 +118,7 @@ void InputMapper::DispatchEvents()
     DCArray<RawEvent>& queue = Queue();
     if (!sbInputEnabled) {
         queue.Clear();
+        sCarried = 0;
         return;
     }
     const bool window = GameWindow::GetInstance() != nullptr;
@@ -126,10 +134,15 @@ void InputMapper::DispatchEvents()
     }
     if (window)
         TrackRollover();
-    // Scripts may queue more while this runs: they are handled in this pass,
-    // and the copy keeps the current event whole when the queue grows.
-    for (int i = 0; i < queue.GetSize(); ++i) {
-        const RawEvent event = queue[i];
+    // Scripts may queue more while this runs: they are handled in this pass
+    // up to an allowance, shared with what the last pass left, and the rest
+    // wait for the next frame, so that a mapping that queues its own event
+    // cannot keep the frame from ending. The copy keeps the current event
+    // whole when the queue grows.
+    const int limit = std::max(0, queue.GetSize() - sCarried) + kDispatchAllowance;
+    int handled = 0;
+    for (; handled < queue.GetSize() && handled < limit; ++handled) {
+        const RawEvent event = queue[handled];
         for (InputMapper* mapper = sActiveList.GetHead(); mapper;) {
             mapper->Dispatch(event);
             if (mapper->mListId != eListActive)
@@ -137,7 +150,19 @@ void InputMapper::DispatchEvents()
             mapper = MapperList::Next(mapper);
         }
     }
-    queue.Clear();
+    const int left = queue.GetSize() - handled;
+    if (left > 0 && !sbAllowanceShown) {
+        sbAllowanceShown = true;
+        ConsolePrintf(0, nullptr,
+                      "InputMapper::DispatchEvents: more than %d events were queued while dispatching; the rest wait "
+                      "for the next frame\n",
+                      kDispatchAllowance);
+    }
+    for (int i = 0; i < left; ++i)
+        queue[i] = queue[handled + i];
+    while (queue.GetSize() > left)
+        queue.RemoveElement(queue.GetSize() - 1);
+    sCarried = left;
 }
 
 void InputMapper::Dispatch(const RawEvent& event)
@@ -222,6 +247,8 @@ void InputMapper::DeactivateAll()
         mapper->SetActive(false);
     RolloverAgent().reset();
     Queue().Clear();
+    sCarried = 0;
+    sbAllowanceShown = false;
 }
 
 void InputMapper::DeactivateAllActive()
