@@ -332,33 +332,20 @@ TEST_F(NavCamTest, TheBestFramingTimeEqualsABruteForceScanAtTheFinestStep)
 // (that scan never ends).
 float AddingStepScan(AnimationValueInterfaceBase& value, float length, const Vector3& point, NavigationCamera& camera)
 {
-    float best = NavCam::kNoFraming, bestTime = NavCam::kNoFraming;
-    float framed = NavCam::kNoFraming, framedTime = NavCam::kNoFraming;
+    FramingBests bests;
     float step = 0.1f, from = 0.0f, to = length;
     for (bool first = true;; first = false) {
         for (float t = from; t < to; t += step) {
             if (t + step == t)
                 return std::numeric_limits<float>::quiet_NaN();
-            ComputedValue<Transform> record;
-            value.ComputeValue(&record, t, GetUnitWeights());
-            const Transform& view = record.mValue;
-            const Vector3 local = view.mRot.Conjugate().Rotate(point - view.mTrans);
-            const float miss = Vector3(local.x, local.y, local.z > 0.0f ? 0.0f : -1000000.0f).Length();
-            if (miss < best) {
-                best = miss;
-                bestTime = t;
-            }
-            if (camera.IsPointInLocalFrustum(local) && miss < framed) {
-                framed = miss;
-                framedTime = t;
-            }
+            bests.Take(value, t, point, camera);
         }
-        if (first && framed == NavCam::kNoFraming)
-            return bestTime;
+        if (first && !bests.HasFramed())
+            return bests.mBestTime;
         if (step / 10.0f < 0.00005f)
-            return framedTime;
-        from = std::max(0.0f, framedTime - step);
-        to = std::min(length, framedTime + step);
+            return bests.mFramedTime;
+        from = std::max(0.0f, bests.mFramedTime - step);
+        to = std::min(length, bests.mFramedTime + step);
         step /= 10.0f;
     }
 }
