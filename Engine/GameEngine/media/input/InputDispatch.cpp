@@ -150,7 +150,8 @@ void InputMapper::DispatchEvents()
             mapper = MapperList::Next(mapper);
         }
     }
-    const int left = queue.GetSize() - handled;
+    // Never below 0, should something empty the queue during the pass.
+    const int left = std::max(0, queue.GetSize() - handled);
     if (left > 0 && !sbAllowanceShown) {
         sbAllowanceShown = true;
         ConsolePrintf(0, nullptr,
