@@ -8,11 +8,10 @@
 // OpenAL Soft's backends) are loaded with dlopen and unloaded with dlclose
 // before the leak check runs. A block such a module kept in its globals then
 // looks leaked, allocated from "<unknown module>", so no suppression by
-// module name can match it, and whether a module is still loaded at exit
-// depended on the machine (on one that had run the tests before, Mesa's
-// shader cache took a different path). Nothing is unloaded here: the
-// modules' globals stay reachable, and what a driver does leak is named by
-// its module and suppressed below.
+// module name can match it; whether a driver frees such blocks when it is
+// unloaded differs from one machine's driver path to another's. Nothing is
+// unloaded here: the modules' globals stay reachable, and what a driver does
+// leak is named by its module and suppressed below.
 #include <dlfcn.h>
 
 extern "C" {
