@@ -1,6 +1,5 @@
 #include "support/GLImageTest.h"
 
-
 namespace velmora_test {
 
 void GLImageTest::SetUp()
