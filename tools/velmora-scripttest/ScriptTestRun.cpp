@@ -24,9 +24,8 @@
 #include "shell/window/GameWindow.h"
 #include "TestDevices.h"
 #include "TestProbes.h"
+#include "TestPools.h"
 #include "TranscriptPrinter.h"
-#ifdef VELMORA_PIN_GL_DRIVER
-#endif
 
 namespace {
 
@@ -212,6 +211,7 @@ int RunScriptTest(const ScriptTestOptions& options)
         options.mpDevices->Register(L);
     if (L)
         TestProbes::Register(L);
+        test_pools::Register(L);
     TestThreadWatch watch;
     int status = 0;
     if (!L) {
@@ -252,6 +252,7 @@ int RunScriptTest(const ScriptTestOptions& options)
     // The shutdown's own lines name temporary folders and cache details; what
     // the script says in its shutdown callback is kept.
     TranscriptPrinter::SetEngineChannels(false);
+    test_pools::RefillAll();
     GameEngine::Shutdown();
     std::fflush(stdout);
     return status;

@@ -93,6 +93,10 @@ public:
     static void ClearAgentRemapTable();
 
     HandleObjectInfo* GetHandleObjectInfo() const { return mpHandleObjectInfo.get(); }
+    // While a playback or one of its sounds still reads the chore's control
+    // curves (ChoreHold): removing one would free what it reads, and the
+    // script edit refuses to.
+    bool IsHeldByPlayback() const { return mPlaybackHolds > 0; }
 
     // ---- playing (animation/playback/) ----
     // A playback of this chore on the controller, its agents bound (through
@@ -138,10 +142,14 @@ public:
 
 private:
     friend class ChoreReader;
+    friend class ChoreHold;
 
     // Appends one made by the caller, owned from then on.
     void AppendResource(ChoreResource* resource);
     void AppendAgent(ChoreAgent* agent);
+
+    // Holds now on the chore (not reflected, not stored).
+    int32_t mPlaybackHolds = 0;
 };
 
 // The fade time dialogs cross-fade chores with, in seconds.

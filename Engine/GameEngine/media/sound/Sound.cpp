@@ -409,6 +409,14 @@ void Sound::Release()
     mhSoundData.Clear();
     mpPitchValue = nullptr;
     mpPanValue = nullptr;
+    mValuesChore.Release();
+}
+
+void Sound::SetChoreValues(Chore* chore, AnimationValueInterfaceBase* pitch, AnimationValueInterfaceBase* pan)
+{
+    mValuesChore.Hold(chore);
+    mpPitchValue = pitch;
+    mpPanValue = pan;
 }
 
 void Sound::OnControllerCompleted(PlaybackController*)

@@ -2,6 +2,7 @@
 // control curves and which voice line of an agent plays.
 
 #include <algorithm>
+#include <string>
 
 #include "animation/chores/ChoreAgent.h"
 #include "animation/chores/ChoreResource.h"
@@ -15,6 +16,7 @@
 #include "lua.h"
 #include "procedural/lookat/Procedural_LookAt.h"
 #include "scene/agents/Agent.h"
+#include "script/state/ScriptConsole.h"
 #include "scriptfunctions/chore/ChoreFunctions.h"
 #include "scriptfunctions/ScriptFunctionFrame.h"
 #include "scriptfunctions/ScriptFunctionHelpers.h"
@@ -70,6 +72,7 @@ int ChoreRemoveAgent(lua_State* L)
     Chore* chore = ChoreFromLuaArg(L, 1, handle);
     const String name = frame.Text(2);
     frame.Clear();
+    // A playing instance keeps what it reads of the chore agent: it plays on.
     const int index = chore ? chore->FindAgent(name) : -1;
     if (index >= 0)
         chore->RemoveAgent(index);
@@ -83,13 +86,24 @@ int ChoreResourceRemoveAnimatedValue(lua_State* L)
     Handle<Chore> handle;
     Chore* chore = ChoreFromLuaArg(L, 1, handle);
     const int index = frame.Int(2);
-    const Symbol name = frame.SymbolOf(3);
+    const String valueName = frame.Text(3);
+    const Symbol name(valueName);
     frame.Clear();
     if (!chore || index < 0 || index >= chore->GetResourceCount())
         return frame.Return();
     Animation& curves = chore->GetResource(index)->GetControlAnimation();
-    if (const Ptr<AnimationValueInterfaceBase> value = curves.FindValue(name))
-        curves.RemoveValue(value);
+    const Ptr<AnimationValueInterfaceBase> value = curves.FindValue(name);
+    if (!value)
+        return frame.Return();
+    // A playback (or a sound it started) samples the chore's curves until it
+    // completes: the value stays while one does.
+    if (chore->IsHeldByPlayback()) {
+        ScriptConsoleWrite(0, "ScriptError",
+                           "ChoreResourceRemoveAnimatedValue: \"" + chore->mName + "\" is playing; the value \"" +
+                               valueName + "\" of resource " + String(std::to_string(index)) + " stays.\n");
+        return frame.Return();
+    }
+    curves.RemoveValue(value);
     return frame.Return();
 }
 

@@ -1,0 +1,61 @@
+-- scripttest: --frames 400
+-- A chore edited while it plays, as a game's scripts do it (in the frame it
+-- starts, from a thread woken at its end, once it is over): removing one of
+-- its agents leaves the playing instance whole, which keeps its attachment
+-- through a stop and plays to its end; removing one of its control curves is
+-- refused with one line while a playback, or the sound one started, still
+-- samples them, and done once the chore is over. Played while the mixers'
+-- entries have run out, the chore binds nothing (keeping nothing made for
+-- its values) and still plays to its end.
+local function show(...)
+  local parts = {}
+  for i = 1, select('#', ...) do parts[i] = tostring((select(i, ...))) end
+  print(table.concat(parts, " "))
+end
+
+SceneOpen("yard", "Opened")
+function Opened() end
+Yield()
+
+print("-- the crate's agent removed in the frame the chore starts")
+local lift = ChorePlay("lift")
+local before = ChoreGetAgents("lift")
+show("removed:", ChoreRemoveAgent("lift", "crate"))
+local after = ChoreGetAgents("lift")
+show("agents before:", before[0], before[1], "after:", after[0], after[1])
+print("-- stopped and played again: the playback attaches the crate as it did")
+ControllerStop(lift)
+ControllerPlay(lift)
+Yield()
+print("-- its curves stay while it plays, the sound's pitch too")
+ChoreResourceRemoveAnimatedValue("lift", 0, "Glow")
+ChoreResourceRemoveAnimatedValue("lift", 1, "pitch")
+ChoreResourceRemoveAnimatedValue("lift", 0, "nothing of that name")
+
+local woken = false
+ThreadStart(function()
+  ControllerWait(lift)
+  woken = true
+  print("-- woken at its end, before it completes: still refused")
+  ChoreResourceRemoveAnimatedValue("lift", 0, "time")
+end)
+local start = GetFrameNumber()
+while ControllerIsPlaying(lift) do Yield() end
+show("played to its end after", GetFrameNumber() - start, "frames; the waiter woke:", woken)
+Yield()
+
+print("-- over: the curves go, and the chore plays again without them")
+ChoreResourceRemoveAnimatedValue("lift", 0, "Glow")
+ChoreResourceRemoveAnimatedValue("lift", 1, "pitch")
+start = GetFrameNumber()
+ChorePlayAndWait("lift")
+show("played again in", GetFrameNumber() - start, "frames")
+
+print("-- played while the mixers' entries have run out")
+local taken = TestPoolRunDry("AnimationMixerValueInfo")
+local dry = ChorePlay("lift")
+show("entries taken:", taken > 0, "refilled:", TestPoolRefill("AnimationMixerValueInfo"))
+start = GetFrameNumber()
+ControllerWait(dry)
+show("woken at its end after", GetFrameNumber() - start, "frames")
+EngineQuit()
