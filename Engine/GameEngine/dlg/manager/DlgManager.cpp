@@ -142,7 +142,13 @@ void DlgManager::OnDialogEnd(const Ptr<DlgInstance>& instance)
 
 void DlgManager::StopAllAndClearRemap()
 {
-    StopAll();
+    // Every scene change and restore ends every run: the threads waiting on
+    // one are told, as when it ends, or they would sleep for ever.
+    std::vector<int> ids;
+    for (const Ptr<DlgInstance>& instance : GetRunning())
+        ids.push_back(instance->miUniqueID);
+    for (int id : ids)
+        StopInstance(id, true, true);
     ClearExchangeChoreAgentRemap();
 }
 

@@ -27,6 +27,8 @@ DlgContext::DlgContext(const Handle<Dlg>& dlg, int runMode, UID::Generator* ids,
     : UID::Owner(ids ? *ids : GetDefaultIds()), mpInstanceProps(instanceProps ? instanceProps : DefaultInstanceProps()),
       mpRuntimeState(new DlgRuntimeState()), mpTransitions(new DlgTransitionHolder()), mRunMode(runMode)
 {
+    if (mpInstanceProps)
+        mhInstanceProps = mpInstanceProps->GetHandleObjectInfo();
     SetDlgHandle(dlg);
     if (mpInstanceProps && !mpInstanceProps->IsRunTime())
         ConsolePrintf(0, nullptr,
@@ -48,6 +50,7 @@ DlgContext::~DlgContext()
     mpTransitions.reset();
     mpRuntimeState.reset();
     mpInstanceProps.reset();
+    mhInstanceProps.Clear();
 }
 
 void DlgContext::CopyFrom(const DlgContext& source)
@@ -56,6 +59,7 @@ void DlgContext::CopyFrom(const DlgContext& source)
         return;
     miUniqueID = source.miUniqueID;
     mpInstanceProps = source.mpInstanceProps;
+    mhInstanceProps = source.mhInstanceProps;
     mRunMode = source.mRunMode;
     mVisitors = source.mVisitors;
     mpRuntimeState = source.mpRuntimeState;

@@ -114,6 +114,10 @@ private:
     void ApplyVisitorsTo(DlgContext& target);
 
     Ptr<PropertySet> mpInstanceProps;
+    // The cache record of the instance set, when it has one: a Ptr counts
+    // nothing, and a run-time set nobody holds is flushed by a clear of the
+    // run-time sets while the run still writes to it.
+    HandleLock<PropertySet> mhInstanceProps;
     Ptr<DlgRuntimeState> mpRuntimeState;
     Ptr<DlgTransitionHolder> mpTransitions;
     int mRunMode = eLiveRun;

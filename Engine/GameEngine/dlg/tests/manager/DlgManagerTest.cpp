@@ -180,10 +180,15 @@ TEST_F(DlgManagerRunTest, RunIdsComeFromTheManagerAndStopAllEmptiesTheRemap)
     DlgManager& manager = *DlgManager::Get();
     Behaviour()["A"] = "hold";
     EXPECT_EQ(NewRun()->miUniqueID, 1);
-    manager.RunDlg(NewRun(), Id("A"), true);
-    manager.RunDlg(NewRun(), Id("A"), true);
+    const int first = manager.RunDlg(NewRun(), Id("A"), true);
+    const int second = manager.RunDlg(NewRun(), Id("A"), true);
+    // A scene change ends the runs as if they had ended: their waiters wake.
+    std::vector<int> ended;
+    for (int id : {first, second})
+        manager.FindInstance(id)->AddEndCallback([&](int stopped) { ended.push_back(stopped); });
     DlgSeam::Get().DlgManagerStopAllAndClearRemap();
     EXPECT_EQ(manager.GetRunningCount(), 0);
+    EXPECT_THAT(ended, testing::ElementsAre(first, second));
     EXPECT_EQ(NewRun()->miUniqueID, 4);
 }
 
