@@ -189,37 +189,44 @@ void InputMapper::Dispatch(const RawEvent& event)
 
 void InputMapper::CallMapping(int index, const RawEvent& event)
 {
-    EventMapping* mapping = &mMappedEvents[index];
-    const int code = mapping->mInputCode;
-    const int type = mapping->mEvent;
+    // Copied: a function may edit or delete the mapping.
+    const EventMapping& mapping = mMappedEvents[index];
+    const String function = mapping.mScriptFunction;
+    const int code = mapping.mInputCode;
+    const int type = mapping.mEvent;
     const int controller =
-        mapping->mControllerIndexOverride != -1 ? mapping->mControllerIndexOverride : event.mController;
-    Agent* agent = event.mAgent.get();
-    const bool perAgent = agent && mapping->mScriptFunction.find("<AGENT>") != String::npos;
+        mapping.mControllerIndexOverride != -1 ? mapping.mControllerIndexOverride : event.mController;
+    const bool marked = function.find("<AGENT>") != String::npos;
     lua_State* L = ScriptManager::GetState();
-    if (L && !mapping->mScriptFunction.empty()) {
+    if (L && !function.empty()) {
+        // The agent is asked for again before every call: an earlier call
+        // may have deleted it, and a dead one is no agent, no name and no
+        // substitution.
         if (mHandlers.empty()) {
+            Agent* agent = event.mAgent.get();
+            const bool perAgent = agent && marked;
             // Each agent gets its own function: a substituted name is looked
             // up per event and never cached.
-            int ref = mapping->mScriptFunctionRef;
+            int ref = mMappedEvents[index].mScriptFunctionRef;
             if (perAgent)
-                ref = ScriptManager::ReferenceFunction(SubstituteAgent(mapping->mScriptFunction, *agent));
+                ref = ScriptManager::ReferenceFunction(SubstituteAgent(function, *agent));
             else if (ref == 0)
-                ref = mapping->mScriptFunctionRef = ScriptManager::ReferenceFunction(mapping->mScriptFunction);
+                ref = mMappedEvents[index].mScriptFunctionRef = ScriptManager::ReferenceFunction(function);
             if (ref != 0 && ref != -1)
                 ScriptManager::CallInputEventFunction(L, ref, code, type, event.mX, event.mY, Ptr<Agent>(agent),
                                                       controller);
             if (perAgent)
                 ScriptManager::ReleaseReference(ref);
         } else {
-            const String method =
-                perAgent ? SubstituteAgent(mapping->mScriptFunction, *agent) : mapping->mScriptFunction;
             // Handlers added or removed by a call are seen by the next step.
             for (auto it = mHandlers.begin(); mbActive && it != mHandlers.end();) {
                 const int ref = *it;
-                if (ref != -1)
+                if (ref != -1) {
+                    Agent* agent = event.mAgent.get();
+                    const String method = agent && marked ? SubstituteAgent(function, *agent) : function;
                     ScriptManager::CallInputEventMethod(L, code, type, event.mX, event.mY, Ptr<Agent>(agent),
                                                         controller, ref, method);
+                }
                 it = mHandlers.upper_bound(ref);
             }
         }
