@@ -23,8 +23,16 @@ IdleSlotDefaults* SlotDefaultsOf(const Ptr<ScriptObject>& object)
     if (!object || object->GetKind() != ScriptObject::eKindObject || !object->GetObject())
         return nullptr;
     MetaClassDescription* type = object->GetObjectDescription();
-    if (type == GetMetaClassDescription<IdleSlotDefaults>())
-        return static_cast<IdleSlotDefaults*>(object->GetObject());
+    if (type == GetMetaClassDescription<IdleSlotDefaults>()) {
+        auto* value = static_cast<IdleSlotDefaults*>(object->GetObject());
+        if (IsStoredIdleSlotDefaults(value))
+            return value;
+        // The stored value it was bound to has gone since (its key removed
+        // or replaced, the preferences reset): the object binds nothing from
+        // now on, and a fetch binds a new one to what is stored then.
+        ScriptManager::ReleaseScriptObject(object.get());
+        return nullptr;
+    }
     if (type == GetMetaClassDescription<HandleObjectInfo>()) {
         auto* record = static_cast<HandleObjectInfo*>(object->GetObject());
         if (record->mpObjectDescription != GetMetaClassDescription<IdleSlotDefaults>()) {
