@@ -94,11 +94,11 @@ TEST_F(IdleFunctionsTest, AnObjectWhoseStoredValueWentChangesNothingAndIsLetGo)
 {
     ASSERT_TRUE(mpParent->RemoveKey(GetIdleSlotKey(2)));
     mpStored = nullptr;
-    EXPECT_EQ(Results("IdleSetSlotDefaultsBasePriority(slot, 40), IdleSetSlotDefaultsTransitionTime(slot, 'in', 9)"),
-              std::vector<std::string>{});
-    EXPECT_EQ(Results("IdleSetSlotDefaultsFriendlyName(slot, 'x'), IsScriptObject(slot)"),
-              std::vector<std::string>{"false"})
-        << "the object binds nothing now";
+    mCapture.Clear();
+    Run("IdleSetSlotDefaultsBasePriority(slot, 40) IdleSetSlotDefaultsTransitionTime(slot, 'in', 9)"
+        " IdleSetSlotDefaultsFriendlyName(slot, 'x')");
+    EXPECT_EQ(mCapture.Lines(), Lines{});
+    EXPECT_EQ(Results("TypeName(slot)"), std::vector<std::string>{""}) << "the object binds nothing now";
     EXPECT_EQ(Results("IdleGetSlotDefaults('Idle Defaults: Idle Slot 1')"), std::vector<std::string>{"nil"});
 
     IdleSlotDefaults back;
