@@ -19,7 +19,10 @@ void ChoreHold::Hold(Chore* chore)
 
 void ChoreHold::Release()
 {
-    if (Chore* chore = std::exchange(mpChore, nullptr))
-        --chore->mPlaybackHolds;
+    if (Chore* chore = std::exchange(mpChore, nullptr)) {
+        // The last holder reads nothing of the chore any more.
+        if (--chore->mPlaybackHolds == 0)
+            chore->RemoveDeferredControlValues();
+    }
     mhChore.Clear();
 }

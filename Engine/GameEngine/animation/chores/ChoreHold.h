@@ -6,10 +6,11 @@ class Chore;
 
 // What a playing thing keeps of a chore while it reads the chore's control
 // curves: the chore stays loaded (its cache record locked, when it has one)
-// and counts as held, so that removing a curve, which would free what is
-// read, is refused until every hold is let go. Chore agent instances hold
-// from their binding to their completion, a chore's sounds while they read
-// its pitch. Main thread only.
+// and counts as held, so that a curve removed meanwhile, which would free
+// what is read, goes only once every hold is let go (Chore::
+// RemoveControlValue). Chore agent instances hold from their binding to
+// their completion, a chore's sounds while they read its pitch. A holder
+// lets go only once it reads nothing of the chore. Main thread only.
 class ChoreHold {
 public:
     ChoreHold() = default;

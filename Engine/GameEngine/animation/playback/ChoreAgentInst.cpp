@@ -62,8 +62,9 @@ ChoreAgentInst::~ChoreAgentInst()
     mpController = nullptr;
     mpAgent = nullptr;
     mpChoreAgent = nullptr;
-    // The mixers go with the Animation part right after: nothing can edit
-    // the chore in between.
+    // Let go of before the hold: the last hold lets the chore remove curves
+    // the contributions point at.
+    ReleaseContributions();
     mChoreHold.Release();
 }
 
@@ -232,7 +233,7 @@ void ChoreAgentInst::OnControllerCompleted(PlaybackController*)
     ClearEntries(mAdditiveEntries);
     // The agent's manager lets go of the instance at this completion too, so
     // nothing samples the mixers any more; what they hold are the chore's
-    // values, which may be edited from now on.
+    // curves, which may be removed from now on.
     ReleaseContributions();
     mChoreHold.Release();
 }

@@ -96,7 +96,7 @@ public:
     // The chore controller's state callback and completion callback. Once
     // completed, the instance reads nothing of its chore any more: its curve
     // entries and its mixers' contributions are let go with the hold, so the
-    // chore's curves may be edited while the mixers wait for the instance's
+    // chore's curves may be removed while the mixers wait for the instance's
     // deletion.
     void ActivateResources(PlaybackController* controller);
     void OnControllerCompleted(PlaybackController* controller);

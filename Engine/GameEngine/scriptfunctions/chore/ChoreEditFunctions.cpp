@@ -2,7 +2,6 @@
 // control curves and which voice line of an agent plays.
 
 #include <algorithm>
-#include <string>
 
 #include "animation/chores/ChoreAgent.h"
 #include "animation/chores/ChoreResource.h"
@@ -16,7 +15,6 @@
 #include "lua.h"
 #include "procedural/lookat/Procedural_LookAt.h"
 #include "scene/agents/Agent.h"
-#include "script/state/ScriptConsole.h"
 #include "scriptfunctions/chore/ChoreFunctions.h"
 #include "scriptfunctions/ScriptFunctionFrame.h"
 #include "scriptfunctions/ScriptFunctionHelpers.h"
@@ -86,24 +84,14 @@ int ChoreResourceRemoveAnimatedValue(lua_State* L)
     Handle<Chore> handle;
     Chore* chore = ChoreFromLuaArg(L, 1, handle);
     const int index = frame.Int(2);
-    const String valueName = frame.Text(3);
-    const Symbol name(valueName);
+    const Symbol name = frame.SymbolOf(3);
     frame.Clear();
     if (!chore || index < 0 || index >= chore->GetResourceCount())
         return frame.Return();
     Animation& curves = chore->GetResource(index)->GetControlAnimation();
-    const Ptr<AnimationValueInterfaceBase> value = curves.FindValue(name);
-    if (!value)
-        return frame.Return();
     // A playback (or a sound it started) samples the chore's curves until it
-    // completes: the value stays while one does.
-    if (chore->IsHeldByPlayback()) {
-        ScriptConsoleWrite(0, "ScriptError",
-                           "ChoreResourceRemoveAnimatedValue: \"" + chore->mName + "\" is playing; the value \"" +
-                               valueName + "\" of resource " + String(std::to_string(index)) + " stays.\n");
-        return frame.Return();
-    }
-    curves.RemoveValue(value);
+    // completes: then the value goes.
+    chore->RemoveControlValue(curves.FindValue(name));
     return frame.Return();
 }
 

@@ -145,6 +145,42 @@ TEST_F(ChoreHoldTest, APlaybackHoldsItsChoreUntilItCompletesThenReadsNothingOfIt
     EXPECT_EQ(heldAtEnd, std::vector<bool>{true}) << "its end callbacks run before it completes";
 }
 
+// A curve removed while the chore plays (a script's edit, from a waiter
+// woken at its end too) stays while the playback reads it and goes once it
+// is over, once however often it was asked; with nothing playing it goes at
+// once.
+TEST_F(ChoreHoldTest, ACurveRemovedWhileTheChorePlaysGoesWhenThePlaybackIsOver)
+{
+    Animation& control = mpChore->GetResource(0)->GetControlAnimation();
+    const Ptr<AnimationValueInterfaceBase> glow = control.FindValue(Symbol("Glow"));
+    ASSERT_TRUE(glow);
+    const int values = control.mValues.GetSize();
+    std::vector<int> atEnd;
+    {
+        Ptr<PlaybackController> controller(PlaybackController::Create());
+        ASSERT_NE(mpChore->CreatePlayback(0, nullptr, controller, false), nullptr);
+        controller->mEndCallbacks.Add(new Probe([&] {
+            mpChore->RemoveControlValue(glow);
+            atEnd.push_back(control.mValues.GetSize());
+        }));
+        controller->Play();
+        mpChore->RemoveControlValue(glow);
+        mpChore->RemoveControlValue(Ptr<AnimationValueInterfaceBase>());
+        EXPECT_EQ(control.FindValue(Symbol("Glow")), glow) << "still read";
+        for (int i = 0; i < 12; ++i)
+            Frame();
+        ASSERT_NE(controller->mFlags & PlaybackController::eDone, 0u);
+        EXPECT_EQ(control.FindValue(Symbol("Glow")).get(), nullptr) << "gone once the playback is over";
+        EXPECT_EQ(control.mValues.GetSize(), values - 1);
+    }
+    PlaybackController::DeleteUnreferenced();
+    EXPECT_EQ(atEnd, std::vector<int>{values}) << "asked for again from its end, it still waited";
+    const Ptr<AnimationValueInterfaceBase> time = control.FindValue(Symbol("time"));
+    ASSERT_TRUE(time);
+    mpChore->RemoveControlValue(time);
+    EXPECT_EQ(control.FindValue(Symbol("time")).get(), nullptr) << "not held: at once";
+}
+
 // Paused on its end, a playback still shows its last frame: it holds the
 // chore until it is ended; a nested chore is held as long as its parent.
 TEST_F(ChoreHoldTest, AChorePausedAtItsEndAndTheChoresItNestsStayHeld)

@@ -2,11 +2,12 @@
 -- A chore edited while it plays, as a game's scripts do it (in the frame it
 -- starts, from a thread woken at its end, once it is over): removing one of
 -- its agents leaves the playing instance whole, which keeps its attachment
--- through a stop and plays to its end; removing one of its control curves is
--- refused with one line while a playback, or the sound one started, still
--- samples them, and done once the chore is over. Played while the mixers'
--- entries have run out, the chore binds nothing (keeping nothing made for
--- its values) and still plays to its end.
+-- through a stop and plays to its end; one of its control curves removed
+-- while a playback, or the sound one started, still samples them stays
+-- until the chore is over, then goes (the longest curve shows in the length
+-- the chore computes), and the chore plays again without it. Played while
+-- the mixers' entries have run out, the chore binds nothing (keeping nothing
+-- made for its values) and still plays to its end.
 local function show(...)
   local parts = {}
   for i = 1, select('#', ...) do parts[i] = tostring((select(i, ...))) end
@@ -27,26 +28,34 @@ print("-- stopped and played again: the playback attaches the crate as it did")
 ControllerStop(lift)
 ControllerPlay(lift)
 Yield()
-print("-- its curves stay while it plays, the sound's pitch too")
+print("-- curves removed while it plays, the sound's pitch among them, stay while it reads them")
 ChoreResourceRemoveAnimatedValue("lift", 0, "Glow")
+ChoreResourceRemoveAnimatedValue("lift", 0, "Sway")
 ChoreResourceRemoveAnimatedValue("lift", 1, "pitch")
 ChoreResourceRemoveAnimatedValue("lift", 0, "nothing of that name")
+local function ComputedLength()
+  ChoreSetLength("lift", 0)
+  local length = ChoreGetLength("lift")
+  ChoreSetLength("lift", 2)
+  return length
+end
+show("the length its curves give:", ComputedLength())
 
 local woken = false
 ThreadStart(function()
   ControllerWait(lift)
   woken = true
-  print("-- woken at its end, before it completes: still refused")
+  print("-- woken at its end: its time curve removed too")
   ChoreResourceRemoveAnimatedValue("lift", 0, "time")
+  show("the length its curves give:", ComputedLength())
 end)
 local start = GetFrameNumber()
 while ControllerIsPlaying(lift) do Yield() end
 show("played to its end after", GetFrameNumber() - start, "frames; the waiter woke:", woken)
 Yield()
 
-print("-- over: the curves go, and the chore plays again without them")
-ChoreResourceRemoveAnimatedValue("lift", 0, "Glow")
-ChoreResourceRemoveAnimatedValue("lift", 1, "pitch")
+print("-- over: the curves are gone, and the chore plays again without them")
+show("the length its curves give:", ComputedLength())
 start = GetFrameNumber()
 ChorePlayAndWait("lift")
 show("played again in", GetFrameNumber() - start, "frames")
