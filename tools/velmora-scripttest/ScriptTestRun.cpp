@@ -23,8 +23,8 @@
 #include "shell/platform/PlatformEffects.h"
 #include "shell/window/GameWindow.h"
 #include "TestDevices.h"
-#include "TestProbes.h"
 #include "TestPools.h"
+#include "TestProbes.h"
 #include "TranscriptPrinter.h"
 
 namespace {
@@ -209,9 +209,10 @@ int RunScriptTest(const ScriptTestOptions& options)
     lua_State* L = ScriptManager::GetState();
     if (L && options.mpDevices)
         options.mpDevices->Register(L);
-    if (L)
+    if (L) {
         TestProbes::Register(L);
         test_pools::Register(L);
+    }
     TestThreadWatch watch;
     int status = 0;
     if (!L) {
