@@ -81,6 +81,12 @@ void LanguageDB::UnlinkFromGlobalList()
     mbLinked = false;
 }
 
+void LanguageDB::LinkToGlobalList()
+{
+    if (!mbLinked)
+        LinkAtTail();
+}
+
 LanguageRes* LanguageDB::GetLanguageRes(uint32_t id)
 {
     auto it = mLanguageResources.find(ULong32(id));

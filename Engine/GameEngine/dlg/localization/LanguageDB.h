@@ -58,6 +58,8 @@ public:
     void Clear();
     // Out of the global list (nothing when it is not in it).
     void UnlinkFromGlobalList();
+    // At the list's tail (nothing when it is in it already).
+    void LinkToGlobalList();
     bool IsInGlobalList() const { return mbLinked; }
     // Empties what a read fills (the number, counters and ranges too).
     void ClearForRead();

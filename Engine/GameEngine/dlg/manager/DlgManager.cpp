@@ -131,9 +131,10 @@ void DlgManager::OnDialogEnd(const Ptr<DlgInstance>& instance)
 {
     if (!instance || instance->GetRunMode() != DlgContext::eLiveRun)
         return;
+    // The end callbacks find the run without choices on offer.
+    DlgChoiceRegister::ClearDialogChoices(instance.get());
     DlgProceduralSeam::Get().IdleManagerFadeOutGroup(instance->GetNameSymbol());
     CallWithId(GetDialogEndCallbacks(), instance->miUniqueID);
-    DlgChoiceRegister::ClearDialogChoices(instance.get());
     const DCArray<String> calls = PostExitCalls(*instance);
     for (int i = 0; i < calls.GetSize(); ++i)
         if (!calls[i].empty())

@@ -84,11 +84,16 @@ Handle<PropertySet> DlgContext::GetDialogStateProps()
     return ServicesSeam::Get().SaveGameGetRuntimeProperties(String(kDialogStatePropsName));
 }
 
+DlgContext::ExecutionCountMap* DlgContext::FindExecutionCountMap(PropertySet* props)
+{
+    return props ? props->GetKeyValuePtr<ExecutionCountMap>(kExecutionCounts, true) : nullptr;
+}
+
 DlgContext::ExecutionCountMap* DlgContext::GetExecutionCountMap(PropertySet* props)
 {
     if (!props)
         return nullptr;
-    if (ExecutionCountMap* map = props->GetKeyValuePtr<ExecutionCountMap>(kExecutionCounts, true))
+    if (ExecutionCountMap* map = FindExecutionCountMap(props))
         return map;
     props->SetKeyValue(kExecutionCounts, ExecutionCountMap(), true);
     return props->GetKeyValuePtr<ExecutionCountMap>(kExecutionCounts, true);

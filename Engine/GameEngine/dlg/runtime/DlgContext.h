@@ -67,6 +67,8 @@ public:
     // nothing is counted and every count reads 0.
     using ExecutionCountMap = Map<DlgObjID, int>;
     static ExecutionCountMap* GetExecutionCountMap(PropertySet* props);
+    // The map when the set or a parent has one, else null (nothing is made).
+    static ExecutionCountMap* FindExecutionCountMap(PropertySet* props);
     void IncrementExecutionCount(const DlgObjID& id);
     int GetExecutionCount(const DlgObjID& id) const;
     static void EraseExecutionCount(ExecutionCountMap* map, const DlgObjID& id);

@@ -112,6 +112,9 @@ void DlgExecutor::Update()
 {
     NestingScope nesting;
     const int flags = TransitionFlagsFor(mModeBits);
+    // Runs retired while the walk is under way wait for its end: taking one
+    // out of the list now would move the next one under the walk's index.
+    ++mWalkDepth;
     std::vector<int> done;
     // Only those running when the update began; the vector may grow (and
     // move) while nodes start dialogs, so each is taken by index.
@@ -135,6 +138,13 @@ void DlgExecutor::Update()
                 break;
             }
         }
+    }
+    --mWalkDepth;
+    if (mWalkDepth > 0) {
+        // A walk of this executor is still under way further out: it retires them.
+        for (int id : done)
+            QueueRetirement(id);
+        return;
     }
     for (int id : done)
         RetireInstance(id);
@@ -202,8 +212,18 @@ Ptr<DlgInstance> DlgExecutor::FindInstance(int id) const
     return Ptr<DlgInstance>();
 }
 
+void DlgExecutor::QueueRetirement(int id)
+{
+    if (std::find(mRetireQueue.begin(), mRetireQueue.end(), id) == mRetireQueue.end())
+        mRetireQueue.push_back(id);
+}
+
 void DlgExecutor::RetireInstance(int id)
 {
+    if (mWalkDepth > 0) {
+        QueueRetirement(id);
+        return;
+    }
     for (size_t i = 0; i < mRunning.size(); ++i) {
         if (mRunning[i]->miUniqueID != id)
             continue;

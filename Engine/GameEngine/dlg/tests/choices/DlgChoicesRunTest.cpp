@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -389,6 +390,52 @@ TEST_F(DlgConditionalRunTest, ADyingCaseIsTakenOnceAcrossRuns)
     EXPECT_THAT(NodeNameVisitor::Seen(), ElementsAre("S", "CND", "B3", "AFTER", "X"));
     Start("S", DlgContext::eEvaluation);
     EXPECT_EQ(Count("CND"), 2);
+}
+
+// What runs leave in the state set (execution counts, the dies-off state of
+// nodes and children) is forgotten by ClearRuntimeState: a node or case
+// that plays once plays again. A node or child forgets only its own.
+TEST_F(DlgConditionalRunTest, ClearingTheRuntimeStateLetsWhatPlaysOncePlayAgain)
+{
+    D().FindByID(Id("AFTER"))->mVisCond.mbDiesOff = true;
+    struct Case {
+        const char* name;
+        std::function<void(Dlg&, PropertySet*)> clear;
+        std::vector<std::string> third; // the third run's nodes
+        int countAfterClear;            // of CND
+    };
+    const Case cases[] = {
+        {"the dialog", [](Dlg& dlg, PropertySet* set) { dlg.ClearRuntimeState(set); }, {"S", "CND", "W2"}, 0},
+        {"the dying node",
+         [](Dlg& dlg, PropertySet* set) { dlg.FindByID(Id("AFTER"))->ClearRuntimeState(set); },
+         {"S", "CND", "B3", "AFTER", "X"},
+         2},
+        {"the dying case",
+         [](Dlg& dlg, PropertySet* set) { dlg.FindChildByID(Id("K2"))->ClearRuntimeState(set); },
+         {"S", "CND", "W2"},
+         2},
+        {"no set", [](Dlg& dlg, PropertySet*) { dlg.ClearRuntimeState(nullptr); }, {"S", "CND", "B3", "X"}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mState.Clear();
+        mState.mPropertyFlags.Set(PropertySet::eRunTimeSet);
+        // K2 dies off in the first run, AFTER in the second.
+        for (const auto& expected :
+             {std::vector<std::string>{"S", "CND", "W2"}, std::vector<std::string>{"S", "CND", "B3", "AFTER", "X"}}) {
+            NodeNameVisitor::Seen().clear();
+            Start("S");
+            mExecutor.Clear();
+            EXPECT_EQ(NodeNameVisitor::Seen(), expected);
+        }
+        EXPECT_EQ(Count("CND"), 2);
+        c.clear(D(), &mState);
+        EXPECT_EQ(Count("CND"), c.countAfterClear);
+        NodeNameVisitor::Seen().clear();
+        Start("S");
+        mExecutor.Clear();
+        EXPECT_EQ(NodeNameVisitor::Seen(), c.third);
+    }
 }
 
 TEST_F(DlgConditionalRunTest, WithoutAVisibleCaseTheFlowGoesOnInTheSameUpdate)

@@ -98,6 +98,42 @@ TEST_F(DlgExecutorTest, StopWithAndWithoutNotifyAndStopAfterNode)
     EXPECT_EQ(mExecutor.FindInstance(stopping), nullptr);
 }
 
+// A run retired at once from inside the walk (a node stopping a run of the
+// executor stepping it) leaves the list only when the walk is over: every
+// other run is still stepped in that update.
+TEST_F(DlgExecutorTest, ARunRetiredDuringTheWalkLeavesWhenItEndsAndNoOtherRunIsSkipped)
+{
+    struct Case {
+        const char* name;
+        int victim; // 0, 1, 2: the first, second (the stopping one) or third run
+        std::vector<std::string> log;
+        int running; // after the update
+    };
+    const Case cases[] = {
+        {"an earlier run", 0, {"begin A", "begin C", "stop A", "kill queued", "begin D", "end D"}, 1},
+        {"the stopping run itself", 1, {"begin A", "begin C", "stop C", "kill queued", "begin D", "end D"}, 1},
+        {"a later run", 2, {"begin A", "begin C", "stop D", "kill queued"}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Log().clear();
+        Behaviour()["A"] = "hold";
+        const int runs[3] = {mExecutor.RunDlg(NewRun(), Id("A"), false), mExecutor.RunDlg(NewRun(), Id("C"), false),
+                             mExecutor.RunDlg(NewRun(), Id("D"), false)};
+        Behaviour()["C"] = "kill:" + std::to_string(runs[c.victim]);
+        std::vector<int> ended;
+        mExecutor.FindInstance(runs[c.victim])->AddEndCallback([&](int which) { ended.push_back(which); });
+        mExecutor.Update();
+        EXPECT_EQ(Log(), c.log);
+        EXPECT_EQ(ended, std::vector<int>{runs[c.victim]});
+        EXPECT_EQ(mExecutor.FindInstance(runs[c.victim]), nullptr);
+        EXPECT_EQ(mExecutor.FindInstance(runs[2]), nullptr);
+        EXPECT_EQ(mExecutor.GetRunningCount(), c.running);
+        Behaviour()["C"] = "hold";
+        mExecutor.Clear();
+    }
+}
+
 TEST_F(DlgExecutorTest, TheBudgetLimitsTheNodeInstancesOfAChain)
 {
     Ptr<DlgContext> run = NewRun();
