@@ -23,6 +23,7 @@
 #include "shell/platform/PlatformEffects.h"
 #include "shell/window/GameWindow.h"
 #include "TestDevices.h"
+#include "TestDialogs.h"
 #include "TestPools.h"
 #include "TestProbes.h"
 #include "TranscriptPrinter.h"
@@ -212,6 +213,7 @@ int RunScriptTest(const ScriptTestOptions& options)
     if (L) {
         TestProbes::Register(L);
         test_pools::Register(L);
+        RegisterTestDialogFunctions(L);
     }
     TestThreadWatch watch;
     int status = 0;

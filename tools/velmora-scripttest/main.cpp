@@ -14,9 +14,9 @@
 // context the run fails. --virtual-pad plugs an SDL virtual Xbox pad in before
 // the engine starts; the script drives it, and pushes key and mouse events,
 // through the runner's own functions (TestDevices.h), which can also run an
-// engine block pool dry (TestPools.h); others look into the engine
-// (TestProbes.h). The user's folders live
-// in a new temporary folder that is removed afterwards.
+// engine block pool dry (TestPools.h) or clear one dialog's state
+// (TestDialogs.h); others look into the engine (TestProbes.h). The user's
+// folders live in a new temporary folder that is removed afterwards.
 #include <SDL.h>
 
 #include <climits>
