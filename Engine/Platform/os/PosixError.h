@@ -16,9 +16,12 @@ void SetLastFromErrno(int err);
 int GetLast();
 // A short description of a Windows error number as recorded here.
 std::string Describe(int windowsError);
+// The thread's last error in the platform's own words when it came from the
+// system (errno), else Describe of its number.
+std::string DescribeLast();
 
 } // namespace PosixError
 
 // Writes "WINDOWS ERROR: (code)" and the description of the thread's last error
-// as a console line (level 0, no channel).
+// (DescribeLast) as a console line (level 0, no channel).
 void FormatWindowsError();
