@@ -87,6 +87,12 @@ String HttpOAuth::RefusalReason(const HttpOAuthSettings& settings, const String&
     return String();
 }
 
+bool HttpOAuth::Fail(const char* step, const String& cause)
+{
+    mFailure = String(step) + ": " + (cause.empty() ? String("its answer is not what it must be") : cause);
+    return false;
+}
+
 String HttpOAuth::SignAndSend(HttpFetch& fetch, const String& url, bool withToken)
 {
     char* postArgs = nullptr;
@@ -99,28 +105,32 @@ String HttpOAuth::SignAndSend(HttpFetch& fetch, const String& url, bool withToke
     if (!signedUrl.mpText || !body.mpText)
         return String();
     const String text = body.Get();
+    fetch.SetCancelFlag(mpCancel);
     return fetch.ToString(signedUrl.Get(), eHttpPost, &text);
 }
 
 bool HttpOAuth::RequestToken()
 {
-    if (!RefusalReason(mSettings, mSettings.mServiceAddress).empty())
-        return false;
+    mFailure.clear();
+    if (const String reason = RefusalReason(mSettings, mSettings.mServiceAddress); !reason.empty())
+        return Fail("not signed", reason);
     HttpFetch fetch;
     const String requestToken = SignAndSend(fetch, mSettings.mServiceAddress + kRequestTokenPath, false);
     if (requestToken.empty() || !ParseTokens(requestToken))
-        return false;
+        return Fail("the request token", fetch.GetFailure());
     const String authorization = SignAndSend(fetch, mSettings.mServiceAddress + kAuthorizePath, true);
     if (authorization.empty())
-        return false;
+        return Fail("the authorization", fetch.GetFailure());
     String verifier;
     if (!JsonKeyValueSet(authorization).GetString("oauth_verifier", verifier))
-        return false;
+        return Fail("the authorization", String());
     OAuthText escaped;
     escaped.mpText = oauth_url_escape(verifier.c_str());
     const String access =
         SignAndSend(fetch, mSettings.mServiceAddress + kAccessTokenPath + "?oauth_verifier=" + escaped.Get(), true);
-    return !access.empty() && ParseTokens(access);
+    if (access.empty() || !ParseTokens(access))
+        return Fail("the access token", fetch.GetFailure());
+    return true;
 }
 
 bool HttpOAuth::ParseTokens(const String& text)
@@ -152,13 +162,18 @@ bool HttpOAuth::ParseTokens(const String& text)
 
 String HttpOAuth::SignedRequest(const String& url, HttpMethod method, const String& body)
 {
-    if (!RefusalReason(mSettings, url).empty())
+    mFailure.clear();
+    if (const String reason = RefusalReason(mSettings, url); !reason.empty()) {
+        Fail("not signed", reason);
         return String();
+    }
     const char* methodName = HttpFetch::GetMethodName(method);
     int argc = 1;
     char** argv = static_cast<char**>(std::malloc(sizeof(char*)));
-    if (!argv)
+    if (!argv) {
+        Fail("not signed", "out of memory");
         return String();
+    }
     argv[0] = strdup("OAuth realm=");
     oauth_sign_array2_process(&argc, &argv, nullptr, OA_PLAINTEXT, methodName, mSettings.mConsumerKey.c_str(),
                               mSettings.mConsumerSecret.c_str(), mToken.c_str(), mTokenSecret.c_str());
@@ -166,9 +181,14 @@ String HttpOAuth::SignedRequest(const String& url, HttpMethod method, const Stri
     OAuthText header;
     header.mpText = oauth_serialize_url_sep(argc, 0, argv, separator, 6);
     oauth_free_array(&argc, &argv);
-    if (!header.mpText)
+    if (!header.mpText) {
+        Fail("not signed", "the signature cannot be made");
         return String();
+    }
     const std::vector<String> extra = {String("Authorization: ") + header.Get()};
     HttpFetch fetch;
-    return fetch.ToString(url, method, &body, &extra);
+    fetch.SetCancelFlag(mpCancel);
+    String response = fetch.ToString(url, method, &body, &extra);
+    mFailure = fetch.GetFailure();
+    return response;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include "core/text/String.h"
 #include "services/http/HttpFetch.h"
 
@@ -47,11 +49,20 @@ public:
     // Reads oauth_token and oauth_token_secret from a form-encoded response.
     bool ParseTokens(const String& text);
 
+    // The flag that ends this record's transfers (HttpFetch::SetCancelFlag).
+    void SetCancelFlag(const std::atomic<bool>* flag) { mpCancel = flag; }
+    // Why the last exchange or request failed; "" after a success.
+    const String& GetFailure() const { return mFailure; }
+
     String mToken;
     String mTokenSecret;
 
 private:
     String SignAndSend(HttpFetch& fetch, const String& url, bool withToken);
+    // False, with the cause, when `step` did not bring what it must.
+    bool Fail(const char* step, const String& cause);
 
     const HttpOAuthSettings& mSettings;
+    const std::atomic<bool>* mpCancel = nullptr;
+    String mFailure;
 };
