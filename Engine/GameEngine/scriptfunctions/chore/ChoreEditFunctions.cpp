@@ -55,11 +55,13 @@ int ChoreSetLength(lua_State* L)
     ScriptFunctionFrame frame(L);
     Handle<Chore> handle;
     Chore* chore = ChoreFromLuaArg(L, 1, handle);
-    const float length = frame.Number(2);
+    // Negative lengths ask for one computed from the resources.
+    const float length = frame.StoredNumber(2, ScriptNumbers::kAny);
     frame.Clear();
-    if (chore)
+    const bool set = chore && !frame.Refused();
+    if (set)
         chore->SetLength(length);
-    lua_pushboolean(L, chore != nullptr);
+    lua_pushboolean(L, set);
     return frame.Return();
 }
 

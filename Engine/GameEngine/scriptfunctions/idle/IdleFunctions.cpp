@@ -89,9 +89,9 @@ int IdleSetSlotDefaultsBasePriority(lua_State* L)
 {
     ScriptFunctionFrame frame(L);
     const Ptr<ScriptObject> object = ScriptManager::GetScriptObjectParam(L, 1, false);
-    const int priority = frame.Int(2);
+    const int priority = frame.StoredInt(2);
     frame.Clear();
-    if (IdleSlotDefaults* defaults = SlotDefaultsOf(object))
+    if (IdleSlotDefaults* defaults = frame.Refused() ? nullptr : SlotDefaultsOf(object))
         defaults->mBasePriority = priority;
     return frame.Return();
 }
@@ -128,9 +128,9 @@ int IdleSetSlotDefaultsTransitionTime(lua_State* L)
     ScriptFunctionFrame frame(L);
     const Ptr<ScriptObject> object = ScriptManager::GetScriptObjectParam(L, 1, false);
     const String which = frame.Text(2);
-    const float time = frame.Number(3);
+    const float time = frame.StoredNumber(3, ScriptNumbers::kAny);
     frame.Clear();
-    IdleSlotDefaults* defaults = SlotDefaultsOf(object);
+    IdleSlotDefaults* defaults = frame.Refused() ? nullptr : SlotDefaultsOf(object);
     if (IdleTransitionSettings* transition = defaults ? TransitionOf(*defaults, which) : nullptr)
         transition->mTransitionTime = time;
     return frame.Return();

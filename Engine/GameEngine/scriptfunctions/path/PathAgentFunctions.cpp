@@ -23,13 +23,6 @@
 
 namespace {
 
-Vector3 VectorOf(lua_State* L, int index)
-{
-    Vector3 v(0.0f, 0.0f, 0.0f);
-    ScriptManager::GetVector3Param(L, index, v);
-    return v;
-}
-
 // The agent's path mover, made on first use and bound to the agent.
 PathMover* BoundMover(const Ptr<Agent>& agent)
 {
@@ -50,9 +43,9 @@ PathMover* MoverOf(const Ptr<Agent>& agent)
 Ptr<PlaybackController> StartWalk(const ScriptFunctionFrame& frame)
 {
     const Ptr<Agent> agent = GetAgentFromLuaArg(frame.L(), 1);
-    const Vector3 destination = VectorOf(frame.L(), 2);
+    const Vector3 destination = frame.StoredVector3(2, ScriptNumbers::kAny);
     frame.Clear();
-    PathMover* mover = BoundMover(agent);
+    PathMover* mover = frame.Refused() ? nullptr : BoundMover(agent);
     return mover ? mover->PathToPos(destination) : Ptr<PlaybackController>();
 }
 
@@ -103,9 +96,9 @@ int PathAgentFacePos(lua_State* L)
 {
     ScriptFunctionFrame frame(L);
     const Ptr<Agent> agent = GetAgentFromLuaArg(L, 1);
-    const Vector3 point = VectorOf(L, 2);
+    const Vector3 point = frame.StoredVector3(2, ScriptNumbers::kAny);
     frame.Clear();
-    if (agent)
+    if (agent && !frame.Refused())
         Face(*agent, point);
     return frame.Return();
 }
@@ -224,9 +217,9 @@ int PathAgentSetMaxPathLength(lua_State* L)
 {
     ScriptFunctionFrame frame(L);
     const Ptr<Agent> agent = GetAgentFromLuaArg(L, 1);
-    const float length = frame.Number(2);
+    const float length = frame.StoredNumber(2, ScriptNumbers::kAny);
     frame.Clear();
-    if (PropertySet* props = agent ? agent->GetAgentProps().GetObject() : nullptr)
+    if (PropertySet* props = agent && !frame.Refused() ? agent->GetAgentProps().GetObject() : nullptr)
         props->SetKeyValue(Symbol("Max Path Length"), length, true);
     return frame.Return();
 }

@@ -45,19 +45,19 @@ SoundRequest ReadRequest(const ScriptFunctionFrame& frame, Group group)
         request.mhData = GetHandleFromLuaArg<SoundData>(L, 1, "wav");
         // Anything but a number keeps the default.
         if (frame.IsNumber(2))
-            request.mVolume = frame.Number(2);
+            request.mVolume = frame.StoredNumber(2, ScriptNumbers::kFraction);
         if (frame.IsNumber(3))
-            request.mFadeIn = frame.Number(3);
+            request.mFadeIn = frame.StoredNumber(3, ScriptNumbers::kAny);
         request.mpScene = frame.Has(4) && !lua_isnil(L, 4) ? GetSceneFromLuaArg(L, 4) : Scene::GetBottomScene();
         break;
     case Group::eAudio:
         request.mhData = GetHandleFromLuaArg<SoundData>(L, 1, "aud");
-        request.mVolume = frame.Number(2, 1.0f);
-        request.mFadeIn = frame.Number(3, 0.0f);
+        request.mVolume = frame.StoredNumber(2, ScriptNumbers::kFraction, 1.0f);
+        request.mFadeIn = frame.StoredNumber(3, ScriptNumbers::kAny, 0.0f);
         break;
     case Group::eVoice:
         request.mhData = GetHandleFromLuaArg<SoundData>(L, 1, "vox");
-        request.mVolume = frame.Number(2, 1.0f);
+        request.mVolume = frame.StoredNumber(2, ScriptNumbers::kFraction, 1.0f);
         request.mbVoice = frame.Bool(3);
         break;
     }
@@ -70,7 +70,7 @@ Ptr<PlaybackController> StartSound(const ScriptFunctionFrame& frame, Group group
 {
     SoundRequest request = ReadRequest(frame, group);
     frame.Clear();
-    SoundData* data = request.mhData.GetObject();
+    SoundData* data = frame.Refused() ? nullptr : request.mhData.GetObject();
     if (!data)
         return {};
     Ptr<PlaybackController> controller(PlaybackController::Create());
@@ -142,9 +142,9 @@ int SoundSetPitch(lua_State* L)
 {
     ScriptFunctionFrame frame(L);
     PlaybackController* controller = GetControllerFromLuaArg(L, 1);
-    const float pitch = frame.Number(2);
+    const float pitch = frame.StoredNumber(2, ScriptNumbers::kAny);
     frame.Clear();
-    if (Sound* sound = controller ? controller->GetObjData<Sound>(Symbol(), false) : nullptr)
+    if (Sound* sound = controller && !frame.Refused() ? controller->GetObjData<Sound>(Symbol(), false) : nullptr)
         sound->SetPitch(pitch);
     return frame.Return();
 }
