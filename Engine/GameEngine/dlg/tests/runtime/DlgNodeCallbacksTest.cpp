@@ -107,9 +107,11 @@ TEST_F(DlgNodeCallbacksTest, AMissingOrFailingFunctionIsReportedAndTheRunGoesOn)
     mExecutor.RunDlg(NewRun(), Id("A"), false);
     mExecutor.Update();
     const std::vector<velmora_test::ConsoleLine> lines = mCapture.Lines();
-    ASSERT_GE(lines.size(), 3u);
+    ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[0].channel, "ScriptError");
     EXPECT_EQ(lines[0].text, "Function \"Missing\" does not exist.");
+    // Text nodes A and B both begin: the missing name has its line once.
+    EXPECT_THAT(Texts(), testing::Contains("Function \"Missing\" does not exist.").Times(1));
     EXPECT_THAT(Texts(), testing::Contains(testing::HasSubstr("broken")));
     EXPECT_THAT(dlg_test::Log(), testing::ElementsAre("begin A", "end A", "begin B"));
 }

@@ -15,6 +15,7 @@
 #include "services/http/HttpFetch.h"
 #include "services/http/HttpOAuth.h"
 #include "services/http/HttpRequest.h"
+#include "services/tests/http/HttpRunnerWait.h"
 #include "shell/platform/SettingsStore.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/ScopedEnv.h"
@@ -74,19 +75,6 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         return false;
-    }
-
-    // Until every request has finished (posting its callback); false after
-    // a time-out that only guards a hang.
-    bool WaitForRequests()
-    {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (HttpRequestRunner::GetInFlightCount() > 0) {
-            if (std::chrono::steady_clock::now() > limit)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
     }
 
     // The lines on "ScriptError".
@@ -234,7 +222,7 @@ TEST_F(HttpFunctionsTest, APostWithoutACallbackIsStillMade)
     LoopbackHttpServer server(&Echo);
     SetUrl(server.Url("/quiet"));
     ASSERT_EQ(Run("HttpPostAsync(URL, nil, 5, 'the body')"), "");
-    ASSERT_TRUE(WaitForRequests());
+    ASSERT_TRUE(http_test::WaitForHttpRequests());
     ASSERT_EQ(server.RequestCount(), 1);
     EXPECT_EQ(server.Requests()[0].mBody, "the body");
     ScriptCallbackQueue::RunPending(L());
@@ -261,7 +249,7 @@ TEST_F(HttpFunctionsTest, AKilledThreadsRequestEndsCleanly)
     ASSERT_EQ(Run("ThreadKill(gWaiter); gWaiter = nil"), "");
     for (int i = 0; i < 3; ++i)
         Update();
-    ASSERT_TRUE(WaitForRequests());
+    ASSERT_TRUE(http_test::WaitForHttpRequests());
     ScriptManager::PollOrphanedSleepHandlers();
     EXPECT_EQ(Global("gBody"), "(not a string)");
     EXPECT_EQ(server.RequestCount(), 1);
@@ -274,7 +262,7 @@ TEST_F(HttpFunctionsTest, ARequestOutlivesTheScriptRuntime)
     ASSERT_TRUE(Start("gBody = HttpGetAndWait(URL)"));
     ASSERT_EQ(Run("function OnBody(body) gLate = body end\nHttpGetAsync(URL, 'OnBody')"), "");
     ScriptManager::Shutdown();
-    ASSERT_TRUE(WaitForRequests());
+    ASSERT_TRUE(http_test::WaitForHttpRequests());
     ScriptCallbackQueue::RunPending(nullptr);
     ASSERT_TRUE(ScriptManager::Initialize());
     EXPECT_EQ(server.RequestCount(), 2);
@@ -450,7 +438,7 @@ TEST_F(HttpFunctionsTest, ASignedRequestGoesOnlyToTheServicesOwnPort)
                   std::string::npos)
             << AllConsoleText();
     }
-    ASSERT_TRUE(WaitForRequests());
+    ASSERT_TRUE(http_test::WaitForHttpRequests());
     EXPECT_EQ(other.RequestCount(), 0);
     EXPECT_EQ(service.RequestCount(), 0);
 
@@ -606,7 +594,7 @@ TEST_F(HttpFunctionsTest, RequestsRunSideBySideAndQuittingCancelsThoseInFlight)
     const std::string line = "HTTP GET " + server.Url("/held") + " cancelled: the game is quitting";
     EXPECT_EQ(ErrorLines(), (std::vector<std::string>{line, line, line}));
     // Ended without an answer: the workers are free before the server is.
-    ASSERT_TRUE(WaitForRequests());
+    ASSERT_TRUE(http_test::WaitForHttpRequests());
     for (int i = 0; i < 3; ++i) {
         Update();
         ScriptCallbackQueue::RunPending(L());
