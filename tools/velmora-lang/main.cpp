@@ -14,6 +14,7 @@
 #include "dlg/resource/Dlg.h"
 #include "localization/classic/LanguageDatabase.h"
 #include "localization/lookup/LanguageLookupMap.h"
+#include "meta/MetaSerialize.h"
 #include "meta/MetaStream.h"
 #include "resource/Handle.h"
 #include "velmora-lang/LangText.h"
@@ -68,6 +69,22 @@ std::string WriteClassic(const std::string& descriptionPath, const std::string& 
     return std::string();
 }
 
+// One line alone. Its databases make every line (the cache makes none), so
+// no line can be read back alone by type: the stream's bytes are checked,
+// as every replacing write checks them.
+bool WriteLineFile(const String& path, void* line, MetaClassDescription* type)
+{
+    MetaStream stream;
+    if (!stream.Open(path, MetaStream::eMetaStream_Write, 0))
+        return false;
+    if (PerformMetaOperation(line, type, nullptr, eMetaOpSerialize, &MetaOperation_Serialize, &stream) !=
+        eMetaOp_Succeed) {
+        stream.Abandon();
+        return false;
+    }
+    return stream.Close();
+}
+
 // The description's line of the smallest id alone, as the stored form of one line: a
 // classic line (".langres") or a node-graph line (".lang").
 std::string WriteLine(const std::string& descriptionPath, const std::string& text, const std::string& outPath)
@@ -80,8 +97,8 @@ std::string WriteLine(const std::string& descriptionPath, const std::string& tex
             return descriptionPath + ": " + error;
         if (db.mLanguageResources.empty())
             return descriptionPath + ": no line";
-        if (!MetaStream::WriteObjectFile(engine.EnginePath(), &db.mLanguageResources.begin()->second,
-                                         GetMetaClassDescription<LanguageResource>()))
+        if (!WriteLineFile(engine.EnginePath(), &db.mLanguageResources.begin()->second,
+                           GetMetaClassDescription<LanguageResource>()))
             return "cannot write \"" + outPath + "\"";
         return std::string();
     }
@@ -91,8 +108,8 @@ std::string WriteLine(const std::string& descriptionPath, const std::string& tex
         return descriptionPath + ": " + error;
     if (db.mLanguageResources.empty())
         return descriptionPath + ": no line";
-    if (!MetaStream::WriteObjectFile(engine.EnginePath(), &db.mLanguageResources.begin()->second,
-                                     GetMetaClassDescription<LanguageRes>()))
+    if (!WriteLineFile(engine.EnginePath(), &db.mLanguageResources.begin()->second,
+                       GetMetaClassDescription<LanguageRes>()))
         return "cannot write \"" + outPath + "\"";
     return std::string();
 }
