@@ -45,7 +45,12 @@ void SetLast(int windowsError)
 
 void SetLastFromErrno(int err)
 {
-    tLastError = FromErrno(err);
+    SetLastFromErrno(err, FromErrno(err));
+}
+
+void SetLastFromErrno(int err, int windowsError)
+{
+    tLastError = windowsError;
     tLastErrno = err;
 }
 

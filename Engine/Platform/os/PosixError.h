@@ -13,6 +13,9 @@ int FromErrno(int err);
 // Records a Windows error number (or an errno through FromErrno) for the thread.
 void SetLast(int windowsError);
 void SetLastFromErrno(int err);
+// The same with the number chosen by the caller (a missing folder on the
+// way is "path not found", say); the description stays the system's.
+void SetLastFromErrno(int err, int windowsError);
 int GetLast();
 // A short description of a Windows error number as recorded here.
 std::string Describe(int windowsError);
