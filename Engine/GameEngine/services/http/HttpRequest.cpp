@@ -36,10 +36,12 @@ struct RunnerState {
     std::vector<std::shared_ptr<HttpRequestRunner::Job>> mInFlight;
 };
 
+// Never destroyed: a worker still running when a program ends without the
+// engine's shutdown (a tool, a test) must not meet a destroyed list.
 RunnerState& Runner()
 {
-    static RunnerState state;
-    return state;
+    static RunnerState* const state = new RunnerState;
+    return *state;
 }
 
 // What travels to the worker: a share of the job.
