@@ -585,7 +585,11 @@ TEST_F(HttpFunctionsTest, RequestsRunSideBySideAndQuittingCancelsThoseInFlight)
     ASSERT_TRUE(UpdateUntilSet("gFast"));
     EXPECT_EQ(Global("gFast"), "fast");
     EXPECT_EQ(Global("gSlow"), "0");
-    // The server saw all four before it answered any of the held ones.
+    // The server sees all four before it answers any of the held ones (the
+    // fast one may be answered before the last held one has arrived; the
+    // wait only guards against a hang).
+    for (int i = 0; i < 2000 && server.RequestCount() < 4; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(server.RequestCount(), 4);
     EXPECT_EQ(HttpRequestRunner::GetInFlightCount(), 3);
 
