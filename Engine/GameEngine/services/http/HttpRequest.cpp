@@ -1,6 +1,6 @@
 #include "services/http/HttpRequest.h"
 
-#include <algorithm>
+#include <map>
 #include <mutex>
 #include <vector>
 
@@ -28,12 +28,14 @@ void Print(const String& line)
     ScriptConsoleWrite(0, kChannel, std::string_view(line.data(), line.size()));
 }
 
-// The runner's pool and the jobs it has not finished. The lock is never
+// The runner's pool and the jobs it has not finished, in the order started
+// (a script may queue thousands: each leaves in log time). The lock is never
 // held while a job runs or finishes.
 struct RunnerState {
     std::mutex mLock;
     std::unique_ptr<ThreadPool_Default> mpPool;
-    std::vector<std::shared_ptr<HttpRequestRunner::Job>> mInFlight;
+    std::map<uint64_t, std::shared_ptr<HttpRequestRunner::Job>> mInFlight;
+    uint64_t mNextSeq = 1;
 };
 
 // Never destroyed: a worker still running when a program ends without the
@@ -53,9 +55,7 @@ void Unlist(const HttpRequestRunner::Job& job)
 {
     RunnerState& state = Runner();
     std::lock_guard<std::mutex> lock(state.mLock);
-    auto& jobs = state.mInFlight;
-    jobs.erase(std::remove_if(jobs.begin(), jobs.end(), [&](const auto& listed) { return listed.get() == &job; }),
-               jobs.end());
+    state.mInFlight.erase(job.mRunnerSeq);
 }
 
 void RunJob(void* data)
@@ -119,12 +119,13 @@ bool HttpRequestRunner::Start(const std::shared_ptr<Job>& job)
             state.mpPool = std::make_unique<ThreadPool_Default>();
             state.mpPool->SetMaxThreads(kMaxTransfers);
         }
-        state.mInFlight.push_back(job);
+        job->mRunnerSeq = state.mNextSeq++;
+        state.mInFlight.emplace(job->mRunnerSeq, job);
         auto* queued = new QueuedJob{job};
         if (state.mpPool->Enqueue(&RunJob, queued))
             return true;
         delete queued;
-        state.mInFlight.pop_back();
+        state.mInFlight.erase(job->mRunnerSeq);
     }
     job->mRequest.mFailure = "no worker can take it";
     job->Finish();
@@ -137,7 +138,7 @@ int HttpRequestRunner::CancelAll(const char* why)
     {
         RunnerState& state = Runner();
         std::lock_guard<std::mutex> lock(state.mLock);
-        for (const std::shared_ptr<Job>& job : state.mInFlight) {
+        for (const auto& [seq, job] : state.mInFlight) {
             if (job->mbCancelReported.exchange(true))
                 continue;
             job->mbCancelled.store(true, std::memory_order_release);

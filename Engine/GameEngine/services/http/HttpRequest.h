@@ -58,6 +58,8 @@ public:
         std::atomic<bool> mbCancelled{false};
         // Set by CancelAll, which printed the request's line already.
         std::atomic<bool> mbCancelReported{false};
+        // Its place in the runner's list, in the order started.
+        uint64_t mRunnerSeq = 0;
     };
 
     // Main thread. Queues the job; false when no worker can take it (the job
