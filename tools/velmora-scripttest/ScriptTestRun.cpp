@@ -23,9 +23,8 @@
 #include "shell/platform/PlatformEffects.h"
 #include "shell/window/GameWindow.h"
 #include "TestDevices.h"
-#include "TestDialogs.h"
+#include "TestFunctions.h"
 #include "TestPools.h"
-#include "TestProbes.h"
 #include "TranscriptPrinter.h"
 
 namespace {
@@ -210,11 +209,8 @@ int RunScriptTest(const ScriptTestOptions& options)
     lua_State* L = ScriptManager::GetState();
     if (L && options.mpDevices)
         options.mpDevices->Register(L);
-    if (L) {
-        TestProbes::Register(L);
-        test_pools::Register(L);
-        RegisterTestDialogFunctions(L);
-    }
+    if (L)
+        RegisterTestFunctions(L);
     TestThreadWatch watch;
     int status = 0;
     if (!L) {
@@ -255,7 +251,7 @@ int RunScriptTest(const ScriptTestOptions& options)
     // The shutdown's own lines name temporary folders and cache details; what
     // the script says in its shutdown callback is kept.
     TranscriptPrinter::SetEngineChannels(false);
-    test_pools::RefillAll();
+    test_functions::RefillAllPools();
     GameEngine::Shutdown();
     std::fflush(stdout);
     return status;

@@ -6,9 +6,9 @@
 #include "propertyset/PropertySet.h"
 #include "script/values/HandleFromLuaArg.h"
 
-namespace {
+namespace test_functions {
 
-int ClearRuntimeState(lua_State* L)
+int DlgClearRuntimeState(lua_State* L)
 {
     bool done = false;
     if (lua_type(L, 1) == LUA_TSTRING) {
@@ -26,9 +26,4 @@ int ClearRuntimeState(lua_State* L)
     return 1;
 }
 
-} // namespace
-
-void RegisterTestDialogFunctions(lua_State* L)
-{
-    lua_register(L, "TestDlgClearRuntimeState", &ClearRuntimeState);
-}
+} // namespace test_functions

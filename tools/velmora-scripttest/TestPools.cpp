@@ -7,7 +7,7 @@
 
 #include "core/memory/BlockPool.h"
 
-namespace test_pools {
+namespace test_functions {
 namespace {
 
 struct Taken {
@@ -37,7 +37,9 @@ void Refill(Taken& taken)
     taken.mpPool->SetChunkLimit(0);
 }
 
-int RunDry(lua_State* L)
+} // namespace
+
+int PoolRunDry(lua_State* L)
 {
     const char* name = lua_tostring(L, 1);
     BlockPool* pool = name ? FindPool(name) : nullptr;
@@ -57,7 +59,7 @@ int RunDry(lua_State* L)
     return 1;
 }
 
-int RefillOne(lua_State* L)
+int PoolRefill(lua_State* L)
 {
     const char* name = lua_tostring(L, 1);
     auto found = name ? Dry().find(name) : Dry().end();
@@ -71,19 +73,11 @@ int RefillOne(lua_State* L)
     return 1;
 }
 
-} // namespace
-
-void Register(lua_State* L)
-{
-    lua_register(L, "TestPoolRunDry", &RunDry);
-    lua_register(L, "TestPoolRefill", &RefillOne);
-}
-
-void RefillAll()
+void RefillAllPools()
 {
     for (auto& [name, taken] : Dry())
         Refill(taken);
     Dry().clear();
 }
 
-} // namespace test_pools
+} // namespace test_functions

@@ -5,12 +5,9 @@
 #include "resource/HandleObjectInfo.h"
 #include "resource/ObjCacheMgr.h"
 
-void TestProbes::Register(lua_State* L)
-{
-    lua_register(L, "TestSoundData", &TestProbes::SoundData);
-}
+namespace test_functions {
 
-int TestProbes::SoundData(lua_State* L)
+int SoundData(lua_State* L)
 {
     const char* name = lua_tostring(L, 1);
     ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache;
@@ -26,3 +23,5 @@ int TestProbes::SoundData(lua_State* L)
     lua_pushnumber(L, double(data->mOpenCount));
     return 3;
 }
+
+} // namespace test_functions

@@ -13,10 +13,10 @@
 // instead of the recording device on the dummy driver; without an OpenGL
 // context the run fails. --virtual-pad plugs an SDL virtual Xbox pad in before
 // the engine starts; the script drives it, and pushes key and mouse events,
-// through the runner's own functions (TestDevices.h), which can also run an
-// engine block pool dry (TestPools.h) or clear one dialog's state
-// (TestDialogs.h); others look into the engine (TestProbes.h). The user's
-// folders live in a new temporary folder that is removed afterwards.
+// through the runner's own functions (TestDevices.h); others look into the
+// engine, run a block pool dry or clear one dialog's state (TestFunctions.h).
+// The user's folders live in a new temporary folder that is removed
+// afterwards.
 #include <SDL.h>
 
 #include <climits>
