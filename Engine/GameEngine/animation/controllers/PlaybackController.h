@@ -170,6 +170,9 @@ public:
     static MetaOpResult MetaOperation_GetObjectName(void* pObj, MetaClassDescription*, MetaMemberDescription*,
                                                     void* pUserData);
 
+    // What the frame update reads of every controller comes first, in as
+    // few cache lines as may be: with tens of thousands of controllers the
+    // update is bound by memory, not by its arithmetic.
     float mSampleTime = 0.0f;
     float mEffectiveContribution = 1.0f;
     float mActiveContribution = 0.0f;
@@ -177,6 +180,12 @@ public:
     uint32_t mFlags = 0;
     Symbol mName;
     int32_t mRefCount = 0;
+
+private:
+    // Callback lists of this controller running now.
+    int32_t mBusy = 0;
+
+public:
     float mLength = 0.0f;
     float mTime = 0.0f;
     float mTimeScale = 1.0f;
@@ -188,16 +197,16 @@ public:
     float mFadeFrom = 0.0f;
     float mFadeTo = 0.0f;
     int32_t mFadeCurve = eFadeLinear;
-    DCArray<HandleObjectInfo*> mLockedResources;
     WeakPointer<Scene> mScene;
     Ptr<PlaybackController> mpParent;
     Ptr<PlaybackController> mpFirstChild; // the child attached last
     Ptr<PlaybackController> mpNextSibling;
+    LinkedList<AnimationMixerValueInfo, 1> mValueEntries;
+    DCArray<HandleObjectInfo*> mLockedResources;
     Callbacks mEndCallbacks;
     Callbacks mCompletionCallbacks;
     Callbacks mStateCallbacks;
     Callbacks mFadeCallbacks;
-    LinkedList<AnimationMixerValueInfo, 1> mValueEntries;
 
 private:
     using List = LinkedList<PlaybackController, 0>;
@@ -229,9 +238,6 @@ private:
     // One pass of the frame update (stepping nothing when `step` is false);
     // true when it deleted a controller.
     static bool DeletePass(float gameDelta, float realDelta, bool step);
-
-    // Callback lists of this controller running now.
-    int32_t mBusy = 0;
 
     static List sControllers;
     static ListWalk* spWalks;
