@@ -91,6 +91,7 @@ void FileSysBase::AddDirectory(FileSys_Directory* directory, bool atFront)
         mSearchList.Insert(mSearchList.GetHead(), directory);
     else
         mSearchList.PushBack(directory);
+    FileSys_Directory::NoteContentChange();
 }
 
 bool FileSysBase::IsInSearchList(const FileSys_Directory* directory) const
@@ -113,6 +114,7 @@ void FileSysBase::RemoveDirectory(FileSys_Directory* directory)
     ConsolePrintf(1, "FileSystem", "FileSysBase::RemoveDirectoryA: Removing -: %s\n",
                   SystemPath(directory->GetPath()).c_str());
     mSearchList.Remove(directory);
+    FileSys_Directory::NoteContentChange();
 }
 
 bool FileSysBase::SetLocation(int index, FileSys_Directory* directory)

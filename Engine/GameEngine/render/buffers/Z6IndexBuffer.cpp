@@ -33,12 +33,21 @@ void Z6IndexBuffer::ReleaseBuffer()
         mpBuffer->Release();
     }
     mpBuffer = nullptr;
+    mBufferIndices = 0;
     mbLocked = false;
     mpData = nullptr;
 }
 
 bool Z6IndexBuffer::Create(int32_t count, int32_t format, int32_t usage)
 {
+    // A device buffer of the same format and use that holds as many indices
+    // is kept, unless another resource shares it or the device changed: text whose words change
+    // is refilled, not remade.
+    if (mpBuffer && mpBuffer->GetRefCount() == 1 && mpBuffer->GetDevice() == RenderDevice::GetDevice() && !mbLocked &&
+        count > 0 && count <= mBufferIndices && format == mFormat && usage == mUsage) {
+        mNumIndicies = count;
+        return true;
+    }
     ReleaseBuffer();
     mFormat = format;
     mNumIndicies = count;
@@ -55,8 +64,10 @@ bool Z6IndexBuffer::Create(int32_t count, int32_t format, int32_t usage)
     const GfxPool pool = usage == kUsageWriteOnly ? ePoolDefault : ePoolManaged;
     for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
         const GfxResult result = device->CreateIndexBuffer(uint32_t(bytes), flags, gfxFormat, pool, &mpBuffer);
-        if (GfxSucceeded(result) && mpBuffer)
+        if (GfxSucceeded(result) && mpBuffer) {
+            mBufferIndices = count;
             break;
+        }
         mpBuffer = nullptr;
         if (!ReportD3DAllocFailure(result, bytes))
             break;

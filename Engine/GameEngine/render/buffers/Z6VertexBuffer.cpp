@@ -24,6 +24,7 @@ void Z6VertexBuffer::ReleaseBuffer()
         mpBuffer->Release();
     }
     mpBuffer = nullptr;
+    mBufferVerts = 0;
     mbLocked = false;
     mpData = nullptr;
 }
@@ -36,6 +37,15 @@ void Z6VertexBuffer::ReleaseDeviceObjects()
 
 bool Z6VertexBuffer::Create(int32_t vertexCount, int32_t vertexSize, int32_t type, int32_t usage)
 {
+    // A device buffer of the same vertex size and use that holds as many
+    // vertices is kept, unless another resource shares it or the device changed: text whose words
+    // change is refilled, not remade.
+    if (mpBuffer && mpBuffer->GetRefCount() == 1 && mpBuffer->GetDevice() == RenderDevice::GetDevice() && !mbLocked &&
+        vertexCount > 0 && vertexCount <= mBufferVerts && vertexSize == mVertSize && usage == mUsage) {
+        mNumVerts = vertexCount;
+        mType = type;
+        return true;
+    }
     ReleaseBuffer();
     mNumVerts = vertexCount;
     mVertSize = vertexSize;
@@ -62,8 +72,10 @@ void Z6VertexBuffer::EnsureCreated()
     for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
         const GfxResult result =
             device->CreateVertexBuffer(uint32_t(bytes), usage, dynamic ? ePoolDefault : ePoolManaged, &mpBuffer);
-        if (GfxSucceeded(result) && mpBuffer)
+        if (GfxSucceeded(result) && mpBuffer) {
+            mBufferVerts = mNumVerts;
             return;
+        }
         mpBuffer = nullptr;
         if (!ReportD3DAllocFailure(result, bytes))
             return;

@@ -278,7 +278,8 @@ void RenderObject_Text::BuildGlyphGeometry(const Font& font, Bounds& bounds)
     // (at most one per byte value, however many pages the font has); page
     // 0's pass always runs, for the bounds.
     const int pages = int(mTexturePageIndexEnds.size());
-    std::vector<bool> used(size_t(pages), false);
+    std::vector<bool>& used = mUsedPages;
+    used.assign(size_t(pages), false);
     for (int j = 0; j < count; ++j) {
         const char c = text[start + j];
         const int page = font.GetGlyph(c).mTexturePage;
