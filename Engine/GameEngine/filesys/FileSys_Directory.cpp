@@ -6,6 +6,7 @@
 #include "filesys/DirectoryZip.h"
 #include "filesys/FileInterface.h"
 #include "filesys/FileSysBase.h"
+#include "filesys/FileSysContent.h"
 #include "filesys/FileSysMounts.h"
 #include "filesys/seams/ResourceSeam.h"
 #include "Platform/os/PosixFileSystem.h"
@@ -15,12 +16,12 @@ thread_local int tMountDepth = 0;
 std::atomic<uint64_t> gMountChanges{0};
 } // namespace
 
-uint64_t FileSys_Directory::GetContentGeneration()
+uint64_t FileSysContent::GetGeneration()
 {
     return gMountChanges.load(std::memory_order_acquire) + PosixFileSystem::GetChangeCount();
 }
 
-void FileSys_Directory::NoteContentChange()
+void FileSysContent::NoteChange()
 {
     gMountChanges.fetch_add(1, std::memory_order_acq_rel);
 }
@@ -72,7 +73,7 @@ void FileSys_Directory::SetDisabled(bool disabled, bool recursive, const String&
     if (recursive)
         for (FileSys_Directory* child : mChildren)
             child->SetDisabled(disabled, recursive, pathFilter);
-    NoteContentChange();
+    FileSysContent::NoteChange();
 }
 
 void FileSys_Directory::AddChild(FileSys_Directory* child, bool atFront)
@@ -83,7 +84,7 @@ void FileSys_Directory::AddChild(FileSys_Directory* child, bool atFront)
         mChildren.insert(mChildren.begin(), child);
     else
         mChildren.push_back(child);
-    NoteContentChange();
+    FileSysContent::NoteChange();
 }
 
 void FileSys_Directory::AddChildSorted(FileSys_Directory* child)
@@ -94,7 +95,7 @@ void FileSys_Directory::AddChildSorted(FileSys_Directory* child)
     auto it = std::find_if(mChildren.begin(), mChildren.end(),
                            [&](FileSys_Directory* c) { return !(LowerCopy(c->GetPath()) < key); });
     mChildren.insert(it, child);
-    NoteContentChange();
+    FileSysContent::NoteChange();
 }
 
 bool FileSys_Directory::RemoveChild(FileSys_Directory* child)
@@ -103,7 +104,7 @@ bool FileSys_Directory::RemoveChild(FileSys_Directory* child)
     if (it == mChildren.end())
         return false;
     mChildren.erase(it);
-    NoteContentChange();
+    FileSysContent::NoteChange();
     return true;
 }
 
@@ -163,7 +164,7 @@ void FileSys_Directory::UnmountChildren()
         ResourceSeam::Get().ObjCacheMgrUnloadUnmountedFiles(names);
         mChildren.erase(mChildren.begin());
         delete child;
-        NoteContentChange();
+        FileSysContent::NoteChange();
     }
 }
 

@@ -43,16 +43,6 @@ public:
 
     FileSys_Directory() = default;
     virtual ~FileSys_Directory();
-
-    // Changes this process made to what the mounted directories hold: a
-    // directory or child mounted or removed, enabled or disabled, a file
-    // written, moved or deleted. While it reads the same, an answer about
-    // whether a name exists still holds, so the frame need not ask the disk
-    // again (a file another process adds is seen once this one next changes
-    // something).
-    static uint64_t GetContentGeneration();
-    static void NoteContentChange();
-
     FileSys_Directory(const FileSys_Directory&) = delete;
     FileSys_Directory& operator=(const FileSys_Directory&) = delete;
 

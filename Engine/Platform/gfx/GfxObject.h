@@ -15,8 +15,6 @@ public:
     // shares its texture's count (releasing it releases the texture).
     virtual uint32_t AddRef();
     virtual uint32_t Release();
-    // The count of this object itself (a level surface's is its own, unused).
-    uint32_t GetRefCount() const { return mRefCount; }
 
 protected:
     GfxObject() = default;

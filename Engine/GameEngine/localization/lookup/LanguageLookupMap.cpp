@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "dlg/localization/LanguageDB.h"
-#include "filesys/FileSys_Directory.h"
+#include "filesys/FileSysContent.h"
 #include "meta/ContainerDescriptions.h"
 #include "meta/CoreTypeDescriptions.h"
 #include "meta/MetaLifecycle.h"
@@ -37,7 +37,7 @@ MissingMap gMissingMap;
 Handle<Dlg> RememberMissing()
 {
     // Read after the check: the check itself may count as a change.
-    gMissingMap = {ObjCacheMgr::spGlobalObjCache, FileSys_Directory::GetContentGeneration(), true};
+    gMissingMap = {ObjCacheMgr::spGlobalObjCache, FileSysContent::GetGeneration(), true};
     return Handle<Dlg>();
 }
 
@@ -46,7 +46,7 @@ Handle<Dlg> RememberMissing()
 Handle<Dlg> LanguageLookupMap::FindDlgOfLine(uint32_t id)
 {
     if (gMissingMap.mbKnown && gMissingMap.mpCache == ObjCacheMgr::spGlobalObjCache &&
-        gMissingMap.mGeneration == FileSys_Directory::GetContentGeneration())
+        gMissingMap.mGeneration == FileSysContent::GetGeneration())
         return Handle<Dlg>();
     gMissingMap.mbKnown = false;
     const Handle<LanguageLookupMap> handle = GetHandle();

@@ -6,6 +6,7 @@
 #include "Platform/gfx/GfxDevice.h"
 #include "Platform/gfx/GfxIndexBuffer.h"
 #include "render/buffers/CompressedIndexStream.h"
+#include "render/buffers/DeviceBufferReuse.h"
 #include "render/buffers/VertexBitBlock.h"
 #include "render/device/RenderDevice.h"
 #include "render/device/ReportD3DAllocFailure.h"
@@ -33,7 +34,6 @@ void Z6IndexBuffer::ReleaseBuffer()
         mpBuffer->Release();
     }
     mpBuffer = nullptr;
-    mBufferIndices = 0;
     mbLocked = false;
     mpData = nullptr;
 }
@@ -41,10 +41,10 @@ void Z6IndexBuffer::ReleaseBuffer()
 bool Z6IndexBuffer::Create(int32_t count, int32_t format, int32_t usage)
 {
     // A device buffer of the same format and use that holds as many indices
-    // is kept, unless another resource shares it or the device changed: text whose words change
-    // is refilled, not remade.
-    if (mpBuffer && mpBuffer->GetRefCount() == 1 && mpBuffer->GetDevice() == RenderDevice::GetDevice() && !mbLocked &&
-        count > 0 && count <= mBufferIndices && format == mFormat && usage == mUsage) {
+    // is kept (unless it is shared or of another device): text whose words
+    // change is refilled, not remade.
+    if (!mbLocked && count > 0 && format == mFormat && usage == mUsage &&
+        int64_t(count) * (format == kFormat16 ? 2 : 4) <= int64_t(ReusableBufferBytes(mpBuffer))) {
         mNumIndicies = count;
         return true;
     }
@@ -64,10 +64,8 @@ bool Z6IndexBuffer::Create(int32_t count, int32_t format, int32_t usage)
     const GfxPool pool = usage == kUsageWriteOnly ? ePoolDefault : ePoolManaged;
     for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
         const GfxResult result = device->CreateIndexBuffer(uint32_t(bytes), flags, gfxFormat, pool, &mpBuffer);
-        if (GfxSucceeded(result) && mpBuffer) {
-            mBufferIndices = count;
+        if (GfxSucceeded(result) && mpBuffer)
             break;
-        }
         mpBuffer = nullptr;
         if (!ReportD3DAllocFailure(result, bytes))
             break;

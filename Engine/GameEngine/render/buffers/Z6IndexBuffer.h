@@ -60,8 +60,6 @@ private:
     void ReleaseBuffer();
 
     GfxIndexBuffer* mpBuffer = nullptr;
-    // The indices the device buffer was made for (mNumIndicies may be fewer).
-    int32_t mBufferIndices = 0;
     int32_t mIndexSize = 0;
     uint8_t* mpData = nullptr;
 };

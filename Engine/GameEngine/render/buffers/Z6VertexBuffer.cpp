@@ -5,6 +5,7 @@
 
 #include "Platform/gfx/GfxDevice.h"
 #include "Platform/gfx/GfxVertexBuffer.h"
+#include "render/buffers/DeviceBufferReuse.h"
 #include "render/buffers/VertexElementCodec.h"
 #include "render/device/RenderDevice.h"
 #include "render/device/ReportD3DAllocFailure.h"
@@ -24,7 +25,6 @@ void Z6VertexBuffer::ReleaseBuffer()
         mpBuffer->Release();
     }
     mpBuffer = nullptr;
-    mBufferVerts = 0;
     mbLocked = false;
     mpData = nullptr;
 }
@@ -38,10 +38,10 @@ void Z6VertexBuffer::ReleaseDeviceObjects()
 bool Z6VertexBuffer::Create(int32_t vertexCount, int32_t vertexSize, int32_t type, int32_t usage)
 {
     // A device buffer of the same vertex size and use that holds as many
-    // vertices is kept, unless another resource shares it or the device changed: text whose words
-    // change is refilled, not remade.
-    if (mpBuffer && mpBuffer->GetRefCount() == 1 && mpBuffer->GetDevice() == RenderDevice::GetDevice() && !mbLocked &&
-        vertexCount > 0 && vertexCount <= mBufferVerts && vertexSize == mVertSize && usage == mUsage) {
+    // vertices is kept (unless it is shared or of another device): text whose
+    // words change is refilled, not remade.
+    if (!mbLocked && vertexCount > 0 && vertexSize == mVertSize && usage == mUsage &&
+        int64_t(vertexCount) * vertexSize <= int64_t(ReusableBufferBytes(mpBuffer))) {
         mNumVerts = vertexCount;
         mType = type;
         return true;
@@ -72,10 +72,8 @@ void Z6VertexBuffer::EnsureCreated()
     for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
         const GfxResult result =
             device->CreateVertexBuffer(uint32_t(bytes), usage, dynamic ? ePoolDefault : ePoolManaged, &mpBuffer);
-        if (GfxSucceeded(result) && mpBuffer) {
-            mBufferVerts = mNumVerts;
+        if (GfxSucceeded(result) && mpBuffer)
             return;
-        }
         mpBuffer = nullptr;
         if (!ReportD3DAllocFailure(result, bytes))
             return;

@@ -39,9 +39,7 @@ public:
     // Dynamic buffers lose their device buffer; the next Lock makes it again.
     void ReleaseDeviceObjects() override;
 
-    // Stores the four values and makes the device buffer (keeping the one it
-    // has when that is of the same vertex size and use and holds as many
-    // vertices). True.
+    // Stores the four values and makes the device buffer. True.
     bool Create(int32_t vertexCount, int32_t vertexSize, int32_t type, int32_t usage);
     // Makes the device buffer when there is none and there are vertices,
     // retrying while the allocation report frees memory.
@@ -114,8 +112,6 @@ private:
     bool AppendFirstFloats(std::vector<T>& out, Append append);
 
     GfxVertexBuffer* mpBuffer = nullptr;
-    // The vertices the device buffer was made for (mNumVerts may be fewer).
-    int32_t mBufferVerts = 0;
     bool mbLocked = false;
     uint8_t* mpData = nullptr;
 };

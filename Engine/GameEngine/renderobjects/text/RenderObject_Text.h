@@ -229,8 +229,6 @@ public:
     // The index just past each texture page's glyph indices, one entry per
     // page of the font at the last layout.
     std::vector<int32_t> mTexturePageIndexEnds;
-    // The pages a layout's glyphs lie on, kept for its storage.
-    std::vector<bool> mUsedPages;
 
 private:
     struct Bounds {
