@@ -13,17 +13,17 @@
 namespace {
 
 // A counted object that says when it goes.
-class Probe : public DlgCounted {
+class PooledProbe : public DlgCounted {
 public:
-    explicit Probe(int* destroyed) : mpDestroyed(destroyed) {}
-    ~Probe() override { ++*mpDestroyed; }
+    explicit PooledProbe(int* destroyed) : mpDestroyed(destroyed) {}
+    ~PooledProbe() override { ++*mpDestroyed; }
     int mValue = 7;
 
 private:
     int* mpDestroyed;
 };
 
-class BigProbe : public DlgCounted {
+class PooledBigProbe : public DlgCounted {
 public:
     char mBytes[2000] = {};
 };
@@ -31,14 +31,14 @@ public:
 TEST(DlgPooled, ABlockIsHandedOutAgainOnlyOnceTheLastReferenceLetsGo)
 {
     int destroyed = 0;
-    Ptr<Probe> first(new Probe(&destroyed));
-    Ptr<Probe> held = first;
-    Probe* const address = first.get();
+    Ptr<PooledProbe> first(new PooledProbe(&destroyed));
+    Ptr<PooledProbe> held = first;
+    PooledProbe* const address = first.get();
     first.reset();
     // Made while the first is still held: never the same storage.
-    std::vector<Ptr<Probe>> others;
+    std::vector<Ptr<PooledProbe>> others;
     for (int i = 0; i < 100; ++i) {
-        others.emplace_back(new Probe(&destroyed));
+        others.emplace_back(new PooledProbe(&destroyed));
         EXPECT_NE(others.back().get(), address);
     }
     EXPECT_EQ(held->mValue, 7);
@@ -47,10 +47,10 @@ TEST(DlgPooled, ABlockIsHandedOutAgainOnlyOnceTheLastReferenceLetsGo)
     held.reset();
     EXPECT_EQ(destroyed, 101);
     // Now its storage is handed out again, constructed afresh.
-    std::vector<Ptr<Probe>> again;
+    std::vector<Ptr<PooledProbe>> again;
     bool reused = false;
     for (int i = 0; i < 200 && !reused; ++i) {
-        again.emplace_back(new Probe(&destroyed));
+        again.emplace_back(new PooledProbe(&destroyed));
         reused = again.back().get() == address;
     }
     EXPECT_TRUE(reused);
@@ -59,9 +59,9 @@ TEST(DlgPooled, ABlockIsHandedOutAgainOnlyOnceTheLastReferenceLetsGo)
 
 TEST(DlgPooled, ObjectsTooLargeForThePoolsComeFromTheHeap)
 {
-    std::vector<Ptr<BigProbe>> bigs;
+    std::vector<Ptr<PooledBigProbe>> bigs;
     for (int i = 0; i < 3; ++i)
-        bigs.emplace_back(new BigProbe);
+        bigs.emplace_back(new PooledBigProbe);
     bigs[1]->mBytes[1999] = 1;
     EXPECT_EQ(bigs[1]->mBytes[1999], 1);
     bigs.clear();
