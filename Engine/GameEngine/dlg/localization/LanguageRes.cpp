@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <mutex>
+#include <unordered_set>
 
 #include "acting/directions/ActingCommand.h"
 #include "core/console/ConsoleBase.h"
@@ -10,10 +12,12 @@
 #include "dlg/localization/LanguageResOperations.h"
 #include "dlg/localization/LanguageStoredForm.h"
 #include "dlg/text/DlgBracketedText.h"
+#include "filesys/FileSysContent.h"
 #include "meta/CoreTypeDescriptions.h"
 #include "meta/MetaLifecycle.h"
 #include "meta/MetaStream.h"
 #include "resource/HandleObjectInfo.h"
+#include "resource/ObjCacheMgr.h"
 #include "shell/GameEngine.h"
 #include "shell/seams/SoundSeam.h"
 
@@ -188,9 +192,54 @@ uint32_t LanguageRes::GetNameID() const
     return mIDAlias != 0 && mIDAlias != mID ? mIDAlias : mID;
 }
 
+namespace {
+
+// Lines whose voice by number ("ID.wav") was found missing, with the cache
+// and the mounted content they were looked for under: while both are the
+// same, the voice is not looked for again. (The cache drops the failed
+// record nobody holds, so a subtitle asking its length every frame would
+// search the folders on disk every frame.)
+struct MissingVoices {
+    std::mutex mLock;
+    const ObjCacheMgr* mpCache = nullptr;
+    uint64_t mGeneration = 0;
+    std::unordered_set<uint32_t> mIDs;
+
+    bool Knows(uint32_t id)
+    {
+        const std::lock_guard<std::mutex> lock(mLock);
+        if (mpCache != ObjCacheMgr::spGlobalObjCache || mGeneration != FileSysContent::GetGeneration()) {
+            mIDs.clear();
+            return false;
+        }
+        return mIDs.count(id) != 0;
+    }
+    void Remember(uint32_t id)
+    {
+        const std::lock_guard<std::mutex> lock(mLock);
+        // Read after the search: the search itself may count as a change.
+        const uint64_t generation = FileSysContent::GetGeneration();
+        if (mpCache != ObjCacheMgr::spGlobalObjCache || mGeneration != generation)
+            mIDs.clear();
+        mpCache = ObjCacheMgr::spGlobalObjCache;
+        mGeneration = generation;
+        mIDs.insert(id);
+    }
+};
+
+MissingVoices& Missing()
+{
+    static MissingVoices* const sMissing = new MissingVoices;
+    return *sMissing;
+}
+
+} // namespace
+
 HandleBase LanguageRes::GetVoiceHandle(bool load) const
 {
     if (!mhVoiceData.GetObjectName().empty())
+        return mhVoiceData;
+    if (load && Missing().Knows(GetNameID()))
         return mhVoiceData;
     HandleBase derived;
     derived.SetObject(DecimalName(GetNameID(), "wav"), SoundSeam::Get().GetSoundDataDescription());
@@ -198,6 +247,9 @@ HandleBase LanguageRes::GetVoiceHandle(bool load) const
         return derived;
     if (derived.GetHandleObjectInfo() && SoundSeam::Get().GetSoundLength(derived) >= 0.0f)
         return derived;
+    // Only a voice that is not there: one that loaded is asked again.
+    if (derived.HasLoadFailed())
+        Missing().Remember(GetNameID());
     return mhVoiceData;
 }
 

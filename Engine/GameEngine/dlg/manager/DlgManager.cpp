@@ -157,15 +157,22 @@ void DlgManager::Update()
 {
     mbUpdating = true;
     // Choices taken since the last frame become jumps before the step. A
-    // copy: taking a choice may end runs.
-    const std::vector<Ptr<DlgInstance>> running = GetRunning();
+    // copy: taking a choice may end runs. The copy's storage is kept from
+    // frame to frame (an update within this one finds none and makes its own).
+    std::vector<Ptr<DlgInstance>> running = std::move(mRunningCopy);
+    running.assign(GetRunning().begin(), GetRunning().end());
     for (const Ptr<DlgInstance>& instance : running)
         DlgChoiceRegister::UpdateInstanceChoices(*instance);
+    running.clear();
+    mRunningCopy = std::move(running);
     DlgExecutor::Update();
     mbUpdating = false;
     // Only those queued by now: stops asked for by these happen at once.
-    const DCArray<StopCommand> queued = mStopQueue;
+    std::vector<StopCommand> queued = std::move(mStopCopy);
+    queued.assign(mStopQueue.begin(), mStopQueue.end());
     mStopQueue.Clear();
-    for (int i = 0; i < queued.GetSize(); ++i)
-        StopInstance(queued[i].mInstanceID, queued[i].mbRetireNow, queued[i].mbNotify);
+    for (const StopCommand& stop : queued)
+        StopInstance(stop.mInstanceID, stop.mbRetireNow, stop.mbNotify);
+    queued.clear();
+    mStopCopy = std::move(queued);
 }

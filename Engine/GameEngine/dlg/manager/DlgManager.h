@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "containers/Callbacks.h"
 #include "containers/DCArray.h"
 #include "core/object/UID.h"
@@ -72,4 +74,7 @@ private:
     bool mbInitialized = false;
     bool mbUpdating = false;
     DCArray<StopCommand> mStopQueue;
+    // Update's copies, kept for their storage.
+    std::vector<Ptr<DlgInstance>> mRunningCopy;
+    std::vector<StopCommand> mStopCopy;
 };

@@ -1,17 +1,16 @@
 #include "dlg/runtime/DlgConditionInstance.h"
 
-#include <map>
-
 #include "dlg/conditions/DlgCondition.h"
 #include "dlg/runtime/DlgConditionInstanceTime.h"
+#include "dlg/runtime/DlgInputRegister.h"
 #include "dlg/seams/DlgServicesSeam.h"
 
 namespace {
 
 // Main thread only, like every dialog run.
-std::map<int, bool>& InputRegister()
+DlgInputRegister& InputRegister()
 {
-    static std::map<int, bool> sRegister;
+    static DlgInputRegister sRegister;
     return sRegister;
 }
 
@@ -37,12 +36,12 @@ UID::Generator& DlgConditionInstanceInput::GetIds()
 DlgConditionInstanceInput::DlgConditionInstanceInput(WeakPointer<DlgCondition> condition)
     : DlgConditionInstance(std::move(condition)), UID::Owner(GetIds())
 {
-    InputRegister()[miUniqueID] = false;
+    InputRegister().Insert(miUniqueID);
 }
 
 DlgConditionInstanceInput::~DlgConditionInstanceInput()
 {
-    InputRegister().erase(miUniqueID);
+    InputRegister().Erase(miUniqueID);
 }
 
 bool DlgConditionInstanceInput::Evaluate(const Ptr<DlgContext>&)
@@ -52,25 +51,24 @@ bool DlgConditionInstanceInput::Evaluate(const Ptr<DlgContext>&)
 
 void DlgConditionInstanceInput::SetInputValue(int id, bool value)
 {
-    const auto found = InputRegister().find(id);
-    if (found != InputRegister().end())
-        found->second = value;
+    if (bool* flag = InputRegister().Find(id))
+        *flag = value;
 }
 
 bool DlgConditionInstanceInput::GetInputValue(int id)
 {
-    const auto found = InputRegister().find(id);
-    return found != InputRegister().end() && found->second;
+    const bool* flag = InputRegister().Find(id);
+    return flag && *flag;
 }
 
 bool DlgConditionInstanceInput::IsRegistered(int id)
 {
-    return InputRegister().count(id) != 0;
+    return InputRegister().Find(id) != nullptr;
 }
 
 int DlgConditionInstanceInput::GetRegisteredCount()
 {
-    return int(InputRegister().size());
+    return InputRegister().GetCount();
 }
 
 std::unique_ptr<DlgConditionInstance> CreateDlgConditionInstance(DlgConditionInstance::Kind kind,

@@ -5,6 +5,7 @@
 
 #include "core/object/UID.h"
 #include "core/object/WeakPointer.h"
+#include "dlg/runtime/DlgPooled.h"
 #include "resource/Ptr.h"
 
 class DlgCondition;
@@ -13,7 +14,7 @@ class DlgContext;
 // The run-time state of one condition of a set (rule, time or input); the
 // condition set instance that made it owns it. It watches its condition
 // through a weak pointer: once the condition is gone it reads as unmet.
-class DlgConditionInstance {
+class DlgConditionInstance : public DlgPooled {
 public:
     enum Kind { eRule, eTime, eInput };
 

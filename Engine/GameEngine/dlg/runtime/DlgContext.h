@@ -101,10 +101,10 @@ public:
     void VisitNow();
     void VisitOnce();
     bool IsVisited() const { return mbVisited; }
-    int GetVisitorCount() const { return int(mVisitors.size()); }
+    int GetVisitorCount() const { return mpVisitors ? int(mpVisitors->mList.size()) : 0; }
     // Forgets the visitors: a copy made for an evaluation shows its objects
     // only to the visitors the evaluation adds.
-    void ClearVisitors() { mVisitors.clear(); }
+    void ClearVisitors() { mpVisitors.reset(); }
 
     // Whether this context shares that one's transient state and queue.
     bool SharesRunWith(const DlgContext& other) const
@@ -126,6 +126,11 @@ private:
     HandleLock<Dlg> mhDlg;
     bool mbVisited = false;
     // In the order added: the order a run's objects are shown to them must
-    // not depend on where the visitors happen to live.
-    std::vector<Ptr<DlgContextVisitor>> mVisitors;
+    // not depend on where the visitors happen to live. Shared by the
+    // contexts copied from this one until one of them adds a visitor, which
+    // then gets a list of its own: a copy takes no storage.
+    struct VisitorList : DlgCounted {
+        std::vector<Ptr<DlgContextVisitor>> mList;
+    };
+    Ptr<VisitorList> mpVisitors;
 };

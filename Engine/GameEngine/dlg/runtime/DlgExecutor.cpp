@@ -115,7 +115,10 @@ void DlgExecutor::Update()
     // Runs retired while the walk is under way wait for its end: taking one
     // out of the list now would move the next one under the walk's index.
     ++mWalkDepth;
-    std::vector<int> done;
+    // The finished runs, in storage kept from update to update (an update
+    // within this one finds none and makes its own).
+    std::vector<int> done = std::move(mDoneScratch);
+    done.clear();
     // Only those running when the update began; the vector may grow (and
     // move) while nodes start dialogs, so each is taken by index.
     const size_t count = mRunning.size();
@@ -144,14 +147,22 @@ void DlgExecutor::Update()
         // A walk of this executor is still under way further out: it retires them.
         for (int id : done)
             QueueRetirement(id);
-        return;
+    } else {
+        for (int id : done)
+            RetireInstance(id);
+        // The queue swaps with a spare: both keep their storage.
+        std::vector<int> queued = std::move(mRetireSpare);
+        queued.swap(mRetireQueue);
+        mRetireQueue.clear();
+        for (int id : queued)
+            RetireInstance(id);
+        queued.clear();
+        if (queued.capacity() > mRetireSpare.capacity())
+            mRetireSpare = std::move(queued);
     }
-    for (int id : done)
-        RetireInstance(id);
-    const std::vector<int> queued = std::move(mRetireQueue);
-    mRetireQueue.clear();
-    for (int id : queued)
-        RetireInstance(id);
+    done.clear();
+    if (done.capacity() > mDoneScratch.capacity())
+        mDoneScratch = std::move(done);
 }
 
 void DlgExecutor::StopInstance(int id, bool immediate, bool notify)

@@ -132,6 +132,9 @@ private:
     // and are first stepped by the next update.
     std::vector<Ptr<DlgInstance>> mRunning;
     std::vector<int> mRetireQueue;
+    // Update's storage, kept from update to update.
+    std::vector<int> mRetireSpare;
+    std::vector<int> mDoneScratch;
     int mModeBits = 0;
     // Walks of Update under way (more than one when a step updates this
     // executor again).

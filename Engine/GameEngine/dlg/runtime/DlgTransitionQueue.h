@@ -40,7 +40,7 @@ public:
     // The front entry, or null.
     DlgTransition* Front();
     bool PopFront();
-    void Clear() { mEntries.clear(); }
+    void Clear();
     // Becomes a copy of the other queue, payloads included: a restored jump
     // must still know where it goes.
     void CopyFrom(const DlgTransitionQueue& other);
@@ -50,4 +50,7 @@ public:
 
 private:
     std::list<DlgTransition> mEntries;
+    // Nodes of entries acted on or dropped, their payloads emptied: a run
+    // that queues and forgets transitions as it advances reuses them.
+    std::list<DlgTransition> mSpare;
 };

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -299,6 +300,37 @@ TEST_F(DlgExecutorTest, ARunCanStartOnTheChainOfOneChildOfANode)
     mExecutor.Update();
     EXPECT_THAT(Log(), testing::ElementsAre("begin E", "end E"));
     EXPECT_EQ(mExecutor.FindInstance(id), nullptr);
+}
+
+// The run time's objects come from pools: a run stopped from its own node
+// (retired at once, its end told) whose end callback starts new runs hands
+// its storage on only once nothing holds it, and the stopping node, still
+// under way, goes on safely (the sanitizer build poisons free pooled
+// storage, so a read of it would be reported).
+TEST_F(DlgExecutorTest, ARunStoppedFromItsOwnNodeWhileItsEndStartsOthersLeavesEachItsOwnStorage)
+{
+    Behaviour()["A"] = "hold";
+    Behaviour()["C"] = "hold";
+    const int stopping = mExecutor.RunDlg(NewRun(), Id("A"), false);
+    Behaviour()["A"] = "kill:" + std::to_string(stopping);
+    std::vector<int> started;
+    mExecutor.FindInstance(stopping)->AddEndCallback([&](int) {
+        for (int i = 0; i < 20; ++i)
+            started.push_back(mExecutor.RunDlg(NewRun(), Id("C"), false));
+    });
+    mExecutor.Update();
+    ASSERT_EQ(started.size(), 20u);
+    EXPECT_EQ(mExecutor.FindInstance(stopping), nullptr);
+    EXPECT_THAT(Log(), testing::ElementsAre("begin A", "stop A", "kill queued"));
+    std::set<const DlgInstance*> addresses;
+    for (int id : started) {
+        const Ptr<DlgInstance> run = mExecutor.FindInstance(id);
+        ASSERT_NE(run, nullptr);
+        addresses.insert(run.get());
+    }
+    EXPECT_EQ(addresses.size(), started.size()) << "every new run has storage of its own";
+    mExecutor.Update();
+    EXPECT_EQ(mExecutor.GetRunningCount(), 20);
 }
 
 } // namespace
