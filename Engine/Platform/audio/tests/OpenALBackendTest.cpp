@@ -159,8 +159,9 @@ TEST(OpenALBackendTest, EachChangeReachesTheVoiceAndARepeatChangesNothing)
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.what);
-        if (step.level == 0.25)
+        if (step.level == 0.25) {
             ASSERT_EQ(player.mBackend.SetGroupVolume(player.mBackend.GetMasterGroup(), 0.25f), eAudioOk);
+        }
         ASSERT_EQ(player.mBackend.SetVolume(channel, step.volume), eAudioOk);
         ASSERT_EQ(player.mBackend.SetPaused(channel, step.paused), eAudioOk);
         // Past the change's own short fade.
