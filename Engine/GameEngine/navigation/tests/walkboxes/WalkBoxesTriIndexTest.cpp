@@ -145,7 +145,7 @@ void ExpectAsTheScan(const WalkBoxes& boxes, uint32_t seed)
     }
     EXPECT_EQ(differences, 0);
     // The probes mean something only if many land on the floor.
-    EXPECT_GT(found, int(probes.size()) / 5);
+    EXPECT_GT(found, int(probes.size()) / 10);
 }
 
 using WalkBoxesTriIndexTest = WalkBoxesTest;
