@@ -57,6 +57,7 @@ AudioResult AudioBackend::Init(const AudioInitParams& params)
         return result;
     mbInitialized = true;
     mChannels.assign(size_t(params.mChannels), Channel());
+    mActiveChannels = 0;
     mGroups.assign(1, Group());
     mGroups[0].mbLive = true;
     std::strcpy(mGroups[0].mName, "master");
@@ -84,6 +85,7 @@ void AudioBackend::Close()
     }
     mSounds.clear();
     mChannels.clear();
+    mActiveChannels = 0;
     mGroups.clear();
     DeviceClose();
     mbInitialized = false;
@@ -172,6 +174,9 @@ AudioResult AudioBackend::SetGroupField(AudioGroupHandle group, T Group::*field,
     Group* found = FindGroup(group);
     if (!found)
         return eAudioErrInvalidHandle;
+    // Set every frame; the channels hear only a change.
+    if (found->*field == value)
+        return eAudioOk;
     found->*field = value;
     ApplyAll();
     return eAudioOk;
@@ -508,6 +513,8 @@ void AudioBackend::ApplyAll()
 void AudioBackend::EndChannel(Channel& channel)
 {
     DeviceStop(VoiceOf(channel));
+    if (channel.mbActive)
+        --mActiveChannels;
     channel.mbActive = false;
     channel.mpCallback = nullptr;
     channel.mpUserData = nullptr;
@@ -550,6 +557,7 @@ AudioResult AudioBackend::PlaySound(AudioSoundHandle sound, bool paused, AudioCh
     }
     Channel& started = *chosen;
     started.mbActive = true;
+    ++mActiveChannels;
     started.mStartSerial = ++mStartSerial;
     started.mSound = sound;
     started.mGroup = kMasterGroup;
@@ -591,6 +599,8 @@ AudioResult AudioBackend::SetChannelField(AudioChannelHandle channel, T Channel:
         return result;
     if (check != eAudioOk)
         return check;
+    if (found->*field == value)
+        return eAudioOk;
     found->*field = value;
     Apply(*found);
     return eAudioOk;
@@ -699,10 +709,7 @@ AudioResult AudioBackend::SetCallback(AudioChannelHandle channel, AudioChannelCa
 
 bool AudioBackend::HasFreeChannel() const
 {
-    for (const Channel& channel : mChannels)
-        if (!channel.mbActive)
-            return true;
-    return false;
+    return mActiveChannels < mChannels.size();
 }
 
 void AudioBackend::SetAllChannelsPaused(bool paused)

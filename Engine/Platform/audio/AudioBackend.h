@@ -237,6 +237,8 @@ private:
     std::vector<Sound> mSounds;
     std::vector<Channel> mChannels;
     uint64_t mStartSerial = 0;
+    // The channels whose mbActive is set, so that HasFreeChannel need not look.
+    size_t mActiveChannels = 0;
     AudioReverbEfx mReverb;
     mutable std::mutex mStatsLock;
     int mMemoryCurrent = 0;

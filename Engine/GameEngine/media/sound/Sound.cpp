@@ -285,6 +285,10 @@ void Sound::Update()
             controller.mFlags &= ~PC::eTimeChanged;
             return;
         }
+        // Start would find no channel and, its data being open, do nothing:
+        // the many sounds waiting beyond the channel count cost no more.
+        if (!system->HasFreeChannel() && data->GetImpl() && data->GetImpl()->GetSound())
+            return;
         Start();
         if (!mChannel)
             return;
@@ -302,7 +306,11 @@ void Sound::Update()
     if (state != eAudioOpenReady && state != eAudioOpenPlaying)
         return;
     const float len = data->GetLength();
-    if (!(t >= 0.0f && t <= len - 0.001f)) {
+    // A looping controller's time in the last millisecond is the loop about
+    // to wrap, which the channel does by itself: stopping it there would
+    // start it again a frame later, with a gap, once a loop.
+    const bool wrapping = (flags & PC::eLooping) && t > len - 0.001f && t <= len;
+    if (!(t >= 0.0f && (t <= len - 0.001f || wrapping))) {
         StopChannel();
         return;
     }

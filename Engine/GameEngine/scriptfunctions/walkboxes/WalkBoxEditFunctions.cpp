@@ -92,7 +92,7 @@ int WalkBoxesSetVertexPos(lua_State* L)
     // No rebuild: normals, edges and corner offsets stay those of the old
     // position until the next load or tool edit, and the queries answer
     // accordingly; a hidden rebuild here would change what they answer.
-    if (boxes && v >= 0 && v < boxes->mVerts.GetSize())
-        boxes->mVerts[v].mPos = position;
+    if (boxes)
+        boxes->MoveVert(v, position);
     return frame.Return();
 }

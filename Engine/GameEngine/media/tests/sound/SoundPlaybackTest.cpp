@@ -168,6 +168,34 @@ TEST_F(SoundPlaybackTest, DriftIsSeekedUnlessTolerableALoopWrapOrAChangedPitch)
     }
 }
 
+TEST_F(SoundPlaybackTest, ALoopingSoundKeepsItsChannelThroughTheLastMillisecondOfItsLoop)
+{
+    struct Case {
+        const char* what;
+        uint32_t flags;
+        float t;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"looping, half a millisecond before the wrap", PC::eLooping, 1.9995f, true},
+        {"looping, at the wrap", PC::eLooping, 2.0f, true},
+        {"looping, past the end", PC::eLooping, 2.01f, false},
+        {"looping, before the start", PC::eLooping, -0.01f, false},
+        {"once, half a millisecond before the end", 0, 1.9995f, false},
+    };
+    for (const Case& c : cases) {
+        Sound* sound = Play("two.wav", c.flags, 0.5f);
+        FmodAudio::Update();
+        const AudioChannelHandle channel = sound->GetChannel();
+        ASSERT_NE(channel, 0u) << c.what;
+        sound->GetController()->mSampleTime = c.t;
+        FmodAudio::Update();
+        EXPECT_EQ(sound->GetChannel() == channel, c.kept) << c.what;
+        EXPECT_EQ(sound->GetStartCount(), 1) << c.what;
+        sound->GetController()->Complete();
+    }
+}
+
 TEST_F(SoundPlaybackTest, TwoSoundsOnOneDataTakeTicketsInTurn)
 {
     Sound* a = Play("two.wav", 0, 0.5f);
