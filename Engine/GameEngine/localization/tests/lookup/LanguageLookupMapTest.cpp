@@ -6,6 +6,7 @@
 #include "localization/lookup/LanguageLookupMap.h"
 #include "localization/lookup/LanguageRegister.h"
 #include "meta/ContainerDescriptions.h"
+#include "resource/ObjCacheMgr.h"
 #include "resource/tests/MountedCacheTest.h"
 
 namespace localization_test {
@@ -179,6 +180,8 @@ TEST_F(LanguageLookupMapTest, AMapWrittenAfterALookupFoundNoneIsFound)
     LanguageLookupMap map = MapOf({IDSet(mColdA, 100, 199)});
     ASSERT_TRUE(MetaStream::WriteObjectFile(FolderFile(LanguageLookupMap::kResourceName), &map,
                                             GetMetaClassDescription<LanguageLookupMap>()));
+    // The next frame: its cache update lets the record of the failed look go.
+    ObjCacheMgr::spGlobalObjCache->Update();
     EXPECT_EQ(LanguageLookupMap::FindDlgOfLine(150).GetObjectName(), "cold_a.dlog");
 }
 
