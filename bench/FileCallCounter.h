@@ -99,32 +99,23 @@ FILE* fopen64(const char* path, const char* mode)
     return next(path, mode);
 }
 
-int open(const char* path, int flags, ...)
-{
-    static auto next = file_call_counter::Next<int (*)(const char*, int, ...)>("open");
-    mode_t mode = 0;
-    if (flags & (O_CREAT | O_TMPFILE)) {
-        va_list args;
-        va_start(args, flags);
-        mode = mode_t(va_arg(args, int));
-        va_end(args);
+// open's mode is there only when the call creates a file.
+#define VELMORA_COUNTED_OPEN(name) \
+    int name(const char* path, int flags, ...) \
+    { \
+        static auto next = file_call_counter::Next<int (*)(const char*, int, ...)>(#name); \
+        mode_t mode = 0; \
+        if (flags & (O_CREAT | O_TMPFILE)) { \
+            va_list args; \
+            va_start(args, flags); \
+            mode = mode_t(va_arg(args, int)); \
+            va_end(args); \
+        } \
+        file_call_counter::Count(); \
+        return next(path, flags, mode); \
     }
-    file_call_counter::Count();
-    return next(path, flags, mode);
-}
-
-int open64(const char* path, int flags, ...)
-{
-    static auto next = file_call_counter::Next<int (*)(const char*, int, ...)>("open64");
-    mode_t mode = 0;
-    if (flags & (O_CREAT | O_TMPFILE)) {
-        va_list args;
-        va_start(args, flags);
-        mode = mode_t(va_arg(args, int));
-        va_end(args);
-    }
-    file_call_counter::Count();
-    return next(path, flags, mode);
-}
+VELMORA_COUNTED_OPEN(open)
+VELMORA_COUNTED_OPEN(open64)
+#undef VELMORA_COUNTED_OPEN
 }
 #endif

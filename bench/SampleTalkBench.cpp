@@ -35,6 +35,7 @@
 #include "shell/clock/FrameTimer.h"
 #include "shell/GameEngine.h"
 #include "shell/startup/StartupNames.h"
+#include "StandingHallGame.h"
 
 namespace {
 
@@ -47,14 +48,7 @@ constexpr int kFramesPerTalkLimit = 30 * 60;
 // and say his line for ever, counting the rounds in the global "Talks".
 bool MakeTalkingGame(const std::string& folder)
 {
-    namespace fs = std::filesystem;
-    std::error_code error;
-    fs::copy(VELMORA_SAMPLE_GAME_DIR, folder, fs::copy_options::recursive, error);
-    if (error)
-        return false;
-    fs::remove(folder + "/_boot.lenc", error);
-    std::ofstream boot(folder + "/_boot.lua");
-    boot << R"(RenderSetCurQualityLevel(9)
+    return MakeSampleGameWithBoot(folder, R"(RenderSetCurQualityLevel(9)
 RenderSetFXShadowsRenderingQuality(2)
 Talks = 0
 function TalkChooses(id)
@@ -75,8 +69,7 @@ function Hall()
     ThreadStart(TalkForEver)
 end
 SceneOpen("Hall")
-)";
-    return bool(boot);
+)");
 }
 
 int Talks()
