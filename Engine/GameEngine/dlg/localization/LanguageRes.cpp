@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <mutex>
-#include <unordered_set>
 
 #include "acting/directions/ActingCommand.h"
 #include "core/console/ConsoleBase.h"
@@ -12,12 +10,11 @@
 #include "dlg/localization/LanguageResOperations.h"
 #include "dlg/localization/LanguageStoredForm.h"
 #include "dlg/text/DlgBracketedText.h"
-#include "filesys/FileSysContent.h"
 #include "meta/CoreTypeDescriptions.h"
 #include "meta/MetaLifecycle.h"
 #include "meta/MetaStream.h"
 #include "resource/HandleObjectInfo.h"
-#include "resource/ObjCacheMgr.h"
+#include "resource/MissingResources.h"
 #include "shell/GameEngine.h"
 #include "shell/seams/SoundSeam.h"
 
@@ -194,42 +191,11 @@ uint32_t LanguageRes::GetNameID() const
 
 namespace {
 
-// Lines whose voice by number ("ID.wav") was found missing, with the cache
-// and the mounted content they were looked for under: while both are the
-// same, the voice is not looked for again. (The cache drops the failed
-// record nobody holds, so a subtitle asking its length every frame would
-// search the folders on disk every frame.)
-struct MissingVoices {
-    std::mutex mLock;
-    const ObjCacheMgr* mpCache = nullptr;
-    uint64_t mGeneration = 0;
-    std::unordered_set<uint32_t> mIDs;
-
-    bool Knows(uint32_t id)
-    {
-        const std::lock_guard<std::mutex> lock(mLock);
-        if (mpCache != ObjCacheMgr::spGlobalObjCache || mGeneration != FileSysContent::GetGeneration()) {
-            mIDs.clear();
-            return false;
-        }
-        return mIDs.count(id) != 0;
-    }
-    void Remember(uint32_t id)
-    {
-        const std::lock_guard<std::mutex> lock(mLock);
-        // Read after the search: the search itself may count as a change.
-        const uint64_t generation = FileSysContent::GetGeneration();
-        if (mpCache != ObjCacheMgr::spGlobalObjCache || mGeneration != generation)
-            mIDs.clear();
-        mpCache = ObjCacheMgr::spGlobalObjCache;
-        mGeneration = generation;
-        mIDs.insert(id);
-    }
-};
-
-MissingVoices& Missing()
+// Lines whose voice by number ("ID.wav") was found missing: a subtitle asks
+// its length every frame.
+MissingResources& MissingVoices()
 {
-    static MissingVoices* const sMissing = new MissingVoices;
+    static MissingResources* const sMissing = new MissingResources;
     return *sMissing;
 }
 
@@ -239,7 +205,7 @@ HandleBase LanguageRes::GetVoiceHandle(bool load) const
 {
     if (!mhVoiceData.GetObjectName().empty())
         return mhVoiceData;
-    if (load && Missing().Knows(GetNameID()))
+    if (load && MissingVoices().Knows(GetNameID()))
         return mhVoiceData;
     HandleBase derived;
     derived.SetObject(DecimalName(GetNameID(), "wav"), SoundSeam::Get().GetSoundDataDescription());
@@ -249,7 +215,7 @@ HandleBase LanguageRes::GetVoiceHandle(bool load) const
         return derived;
     // Only a voice that is not there: one that loaded is asked again.
     if (derived.HasLoadFailed())
-        Missing().Remember(GetNameID());
+        MissingVoices().Remember(GetNameID());
     return mhVoiceData;
 }
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "dlg/localization/LanguageDB.h"
-#include "filesys/FileSysContent.h"
 #include "meta/ContainerDescriptions.h"
 #include "meta/CoreTypeDescriptions.h"
 #include "meta/MetaLifecycle.h"
 #include "resource/HandleObjectInfo.h"
+#include "resource/MissingResources.h"
 #include "resource/ObjCacheMgr.h"
 
 Handle<LanguageLookupMap> LanguageLookupMap::GetHandle()
@@ -22,22 +22,13 @@ Handle<LanguageLookupMap> GetLanguageLookupMap()
 
 namespace {
 
-// A map found missing (or failing to load), with the cache and the mounted
-// content it was found under: while both are the same, a lookup answers at
-// once, without a record, an allocation or the disk. (The cache drops the
-// failed record of a resource nobody holds, so its flag alone would not
-// remember.)
-struct MissingMap {
-    const ObjCacheMgr* mpCache = nullptr;
-    uint64_t mGeneration = 0;
-    bool mbKnown = false;
-};
-MissingMap gMissingMap;
+// The map found missing (or failing to load): most projects have none, and
+// every line lookup asks.
+MissingResources gMissingMap;
 
 Handle<Dlg> RememberMissing()
 {
-    // Read after the check: the check itself may count as a change.
-    gMissingMap = {ObjCacheMgr::spGlobalObjCache, FileSysContent::GetGeneration(), true};
+    gMissingMap.Remember(0);
     return Handle<Dlg>();
 }
 
@@ -45,10 +36,8 @@ Handle<Dlg> RememberMissing()
 
 Handle<Dlg> LanguageLookupMap::FindDlgOfLine(uint32_t id)
 {
-    if (gMissingMap.mbKnown && gMissingMap.mpCache == ObjCacheMgr::spGlobalObjCache &&
-        gMissingMap.mGeneration == FileSysContent::GetGeneration())
+    if (gMissingMap.Knows(0))
         return Handle<Dlg>();
-    gMissingMap.mbKnown = false;
     const Handle<LanguageLookupMap> handle = GetHandle();
     HandleObjectInfo* record = handle.GetHandleObjectInfo();
     if (!record)
