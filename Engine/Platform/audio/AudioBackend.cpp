@@ -707,11 +707,6 @@ AudioResult AudioBackend::SetCallback(AudioChannelHandle channel, AudioChannelCa
     return SetChannelField(channel, &Channel::mpCallback, callback);
 }
 
-bool AudioBackend::HasFreeChannel() const
-{
-    return mActiveChannels < mChannels.size();
-}
-
 void AudioBackend::SetAllChannelsPaused(bool paused)
 {
     for (Channel& channel : mChannels)

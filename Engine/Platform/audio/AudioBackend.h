@@ -99,7 +99,7 @@ public:
     // Pauses or resumes every channel that plays.
     void SetAllChannelsPaused(bool paused);
     // Whether PlaySound would find a channel without taking one that plays.
-    bool HasFreeChannel() const;
+    bool HasFreeChannel() const { return mActiveChannels < mChannels.size(); }
 
     // ---- reverb and statistics ----
     AudioResult SetReverbProperties(const AudioReverbEfx& reverb);

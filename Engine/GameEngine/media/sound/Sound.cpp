@@ -246,6 +246,21 @@ bool Sound::SeekTo(float seconds)
     return !Failed(FmodAudio::GetSystem()->SetPosition(mChannel, uint32_t(milliseconds)));
 }
 
+// Beyond the channel count most sounds wait, every frame. One whose data is
+// open and whose time is where it could start would only find no channel:
+// whatever its volume, its update would change nothing, so it is told apart
+// before the volume is worked out.
+bool Sound::WaitsForAChannel(SoundData& data, const PlaybackController& controller, AudioBackend& system)
+{
+    if (system.HasFreeChannel() || !data.GetImpl() || !data.GetImpl()->GetSound())
+        return false;
+    const float len = data.GetLength();
+    if (len == 0.0f)
+        return true;
+    const float t = controller.mSampleTime;
+    return t >= 0.001f && t <= StartLimit(len);
+}
+
 void Sound::Update()
 {
     SoundData* data = ResolveData();
@@ -254,6 +269,8 @@ void Sound::Update()
         return;
     PlaybackController& controller = *mpController;
     const uint32_t flags = controller.mFlags;
+    if (!mChannel && !mbFinished && WaitsForAChannel(*data, controller, *system))
+        return;
 
     float groupVolume = 1.0f;
     if (system->GetGroupVolume(ChooseGroup(), &groupVolume) != eAudioOk)
@@ -279,9 +296,7 @@ void Sound::Update()
         const float len = data->GetLength();
         if (len == 0.0f)
             return;
-        // Too close to the end to be worth starting.
-        const float limit = len > 1.0f ? len - 0.5f : len * 0.85f;
-        if (!(t >= 0.001f && t <= limit)) {
+        if (!(t >= 0.001f && t <= StartLimit(len))) {
             controller.mFlags &= ~PC::eTimeChanged;
             return;
         }

@@ -11,6 +11,7 @@
 #include "resource/Ptr.h"
 
 class AnimationValueInterfaceBase;
+class AudioBackend;
 class Chore;
 class PlaybackController;
 class SoundData;
@@ -84,6 +85,10 @@ private:
                                        int argument);
     // The channel group of the controller's flags.
     AudioGroupHandle ChooseGroup() const;
+    // No channel to start in, and starting would be all the update did.
+    static bool WaitsForAChannel(SoundData& data, const PlaybackController& controller, AudioBackend& system);
+    // The latest time worth starting at: too close to the end otherwise.
+    static float StartLimit(float length) { return length > 1.0f ? length - 0.5f : length * 0.85f; }
     void ApplyReverb();
     bool SeekTo(float seconds);
     SoundData* ResolveData() const;

@@ -274,6 +274,37 @@ TEST_F(SoundPlaybackTest, BeyondTheChannelCountASoundWaitsForAFreeChannel)
     EXPECT_NE(last->GetChannel(), 0u) << "it starts once a channel is free";
 }
 
+// While it waits, a sound's time jump is forgotten only when its time is
+// outside the start window, as when it had a channel to look for; inside,
+// the jump waits with it, and it starts where its time is.
+TEST_F(SoundPlaybackTest, AWaitingSoundKeepsItsTimeJumpOnlyInsideItsStartWindow)
+{
+    std::vector<Sound*> sounds;
+    for (int i = 0; i < FmodAudio::kChannelCount; ++i)
+        sounds.push_back(Play("long.wav", 0u, 1.0f));
+    Sound* last = Play("long.wav", 0u, 1.0f);
+    FmodAudio::Update();
+    ASSERT_EQ(last->GetChannel(), 0u);
+    PlaybackController& controller = *last->GetController();
+
+    controller.mSampleTime = 9.8f;
+    controller.mFlags |= PC::eTimeChanged;
+    FmodAudio::Update();
+    EXPECT_FALSE(controller.mFlags & PC::eTimeChanged) << "past the window: forgotten";
+
+    controller.mSampleTime = 4.0f;
+    controller.mFlags |= PC::eTimeChanged;
+    FmodAudio::Update();
+    EXPECT_TRUE(controller.mFlags & PC::eTimeChanged) << "inside the window: kept while it waits";
+    EXPECT_EQ(last->GetChannel(), 0u);
+
+    sounds[0]->GetController()->Complete();
+    FmodAudio::Update();
+    ASSERT_NE(last->GetChannel(), 0u);
+    EXPECT_FALSE(controller.mFlags & PC::eTimeChanged);
+    EXPECT_NEAR(last->GetPosition(), 4.0f, 0.05f) << "it starts where its time is";
+}
+
 TEST_F(SoundPlaybackTest, AChannelThatEndsIsStoppedAtTheNextUpdateAndAVoicePlaysOnce)
 {
     WriteTone("blip.wav", 0.25f);
