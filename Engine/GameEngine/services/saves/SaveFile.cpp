@@ -157,6 +157,7 @@ bool Parse(const std::vector<uint8_t>& bytes, const String& name, SaveFileConten
         stream.Close();
         return false;
     }
+    out.mSets.reserve(out.mRecord.mRuntimePropNames.size() + out.mRecord.mAdditionalPropNames.size());
     for (int pass = 0; pass < 2; ++pass) {
         const Set<String>& names = pass == 0 ? out.mRecord.mRuntimePropNames : out.mRecord.mAdditionalPropNames;
         for (const String& setName : names) {
