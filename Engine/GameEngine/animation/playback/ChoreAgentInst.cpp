@@ -11,10 +11,10 @@
 #include "animation/mixing/AnimationMixerBase.h"
 #include "animation/playback/BoundCallbacks.h"
 #include "animation/playback/ChoreInst.h"
+#include "animation/playback/PlaybackLifecycle.h"
 #include "animation/skeleton/SkeletonInstance.h"
 #include "animvalues/AnimationValueInterfaceBase.h"
 #include "animvalues/ComputedValue.h"
-#include "meta/MetaLifecycle.h"
 #include "meta/UnitWeights.h"
 #include "propertyset/CountedMethod1.h"
 #include "scene/agents/Agent.h"
@@ -249,7 +249,7 @@ MetaClassDescription* ChoreAgentInst::DescribeMetaClass(MetaClassDescription* d)
         {"Baseclass_Animation", 0, eMetaMember_BaseClass, &::GetMetaClassDescription<Animation>},
     };
     static MetaMemberDescription sMembers[std::size(members)];
-    d->mLifecycle = &MetaLifecyclePolymorphic<ChoreAgentInst>::kTable;
+    d->mLifecycle = &PlaybackLifecycle<ChoreAgentInst>::kTable;
     d->AddMembers(sMembers, members);
     return d;
 }

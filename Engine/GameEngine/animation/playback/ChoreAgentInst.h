@@ -32,6 +32,8 @@ class Skeleton;
 // arrays. Main thread only.
 class ChoreAgentInst : public Animation, public ListNode<ChoreAgentInst, 0> {
 public:
+    static constexpr TypePoolCounts kBlockPool = {"ChoreAgentInst", 64, 64};
+
     // A control curve and the sub-controller it drives.
     struct SyncValue : ListNode<SyncValue, 0> {
         static constexpr TypePoolCounts kBlockPool = {"SyncValue", 128, 128};
