@@ -35,6 +35,8 @@ struct RunnerState {
     std::mutex mLock;
     std::unique_ptr<ThreadPool_Default> mpPool;
     std::map<uint64_t, std::shared_ptr<HttpRequestRunner::Job>> mInFlight;
+    // Out of the list, their Finish still to return: not finished yet.
+    int mFinishing = 0;
     uint64_t mNextSeq = 1;
 };
 
@@ -56,6 +58,14 @@ void Unlist(const HttpRequestRunner::Job& job)
     RunnerState& state = Runner();
     std::lock_guard<std::mutex> lock(state.mLock);
     state.mInFlight.erase(job.mRunnerSeq);
+    ++state.mFinishing;
+}
+
+void Finished()
+{
+    RunnerState& state = Runner();
+    std::lock_guard<std::mutex> lock(state.mLock);
+    --state.mFinishing;
 }
 
 void RunJob(void* data)
@@ -66,6 +76,7 @@ void RunJob(void* data)
     // Once unlisted, no cancel can report it: what Finish reads is final.
     Unlist(job);
     job.Finish();
+    Finished();
 }
 
 } // namespace
@@ -168,7 +179,7 @@ int HttpRequestRunner::GetInFlightCount()
 {
     RunnerState& state = Runner();
     std::lock_guard<std::mutex> lock(state.mLock);
-    return int(state.mInFlight.size());
+    return int(state.mInFlight.size()) + state.mFinishing;
 }
 
 namespace {
