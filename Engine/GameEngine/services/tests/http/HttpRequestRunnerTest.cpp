@@ -75,3 +75,38 @@ TEST(HttpRequestRunnerTest, ARequestPastTheQueuesLimitFailsAtOnceAndTheQueuedOne
     EXPECT_EQ(server.RequestCount(), HttpRequestRunner::kMaxTransfers);
     HttpRequestRunner::Shutdown("the test ends");
 }
+
+namespace {
+
+struct HeldFinishJob : HttpRequestRunner::Job {
+    void Finish() override
+    {
+        mbEntered.store(true);
+        // Bounded only so that a broken test cannot hang the run.
+        for (int i = 0; i < 30000 && !mbRelease.load(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    std::atomic<bool> mbEntered{false};
+    std::atomic<bool> mbRelease{false};
+};
+
+} // namespace
+
+// Whoever waits for the requests to finish reads what Finish left: a job
+// that has left the runner's list but is still in its Finish is not done.
+TEST(HttpRequestRunnerTest, ARequestCountsAsInFlightUntilItsFinishReturns)
+{
+    auto job = std::make_shared<HeldFinishJob>();
+    job->mbCancelled.store(true);
+    job->mbCancelReported.store(true);
+    ASSERT_TRUE(HttpRequestRunner::Start(job));
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!job->mbEntered.load() && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(job->mbEntered.load());
+    EXPECT_EQ(HttpRequestRunner::GetInFlightCount(), 1);
+    job->mbRelease.store(true);
+    EXPECT_TRUE(http_test::WaitForHttpRequests());
+    EXPECT_EQ(HttpRequestRunner::GetInFlightCount(), 0);
+    HttpRequestRunner::Shutdown("the test ends");
+}
