@@ -103,15 +103,18 @@ PropertySet* GetInstanceChoiceSet(DlgContext* context, Symbol registerKey)
     PropertySet* state = context ? context->GetRuntimeStateProps() : nullptr;
     if (!state)
         return nullptr;
-    if (!state->ExistKey(registerKey, true) || !state->GetKeyValuePtr<PropertySet>(registerKey, true))
-        state->SetKeyValue(registerKey, PropertySet(), true);
+    // One lookup once the register is there: the frame asks for it per run.
+    if (PropertySet* found = state->GetKeyValuePtr<PropertySet>(registerKey, true))
+        return found;
+    state->SetKeyValue(registerKey, PropertySet(), true);
     return state->GetKeyValuePtr<PropertySet>(registerKey, true);
 }
 
 ChoiceArray* GetNodeChoiceArray(PropertySet& choices, Symbol nodeKey)
 {
-    if (!choices.GetKeyValuePtr<ChoiceArray>(nodeKey, true))
-        choices.SetKeyValue(nodeKey, ChoiceArray(), true);
+    if (ChoiceArray* found = choices.GetKeyValuePtr<ChoiceArray>(nodeKey, true))
+        return found;
+    choices.SetKeyValue(nodeKey, ChoiceArray(), true);
     return choices.GetKeyValuePtr<ChoiceArray>(nodeKey, true);
 }
 
