@@ -1,5 +1,7 @@
 #include "dlg/runtime/DlgConditionInstance.h"
 
+#include <new>
+
 #include "dlg/conditions/DlgCondition.h"
 #include "dlg/runtime/DlgConditionInstanceTime.h"
 #include "dlg/runtime/DlgInputRegister.h"
@@ -21,9 +23,23 @@ DlgCondition* DlgConditionInstance::GetCondition() const
     return mCondition.get();
 }
 
+template <class T>
+DlgConditionOfKind<T>::DlgConditionOfKind(const WeakPointer<DlgCondition>& condition)
+    : mpTyped(dynamic_cast<T*>(condition.get()))
+{
+}
+
+template class DlgConditionOfKind<DlgConditionRule>;
+template class DlgConditionOfKind<DlgConditionTime>;
+
+DlgConditionInstanceRule::DlgConditionInstanceRule(WeakPointer<DlgCondition> condition)
+    : DlgConditionInstance(std::move(condition)), mRule(mCondition)
+{
+}
+
 bool DlgConditionInstanceRule::Evaluate(const Ptr<DlgContext>&)
 {
-    auto* condition = dynamic_cast<DlgConditionRule*>(mCondition.get());
+    DlgConditionRule* condition = mRule.Get(mCondition);
     return condition && DlgServicesSeam::Get().RuleTestConditions(condition->mRule);
 }
 
@@ -78,6 +94,35 @@ std::unique_ptr<DlgConditionInstance> CreateDlgConditionInstance(DlgConditionIns
     case DlgConditionInstance::eRule: return std::make_unique<DlgConditionInstanceRule>(std::move(condition));
     case DlgConditionInstance::eTime: return std::make_unique<DlgConditionInstanceTime>(std::move(condition));
     case DlgConditionInstance::eInput: return std::make_unique<DlgConditionInstanceInput>(std::move(condition));
+    }
+    return nullptr;
+}
+
+namespace {
+
+template <class T>
+DlgConditionInstance* ConstructIn(DlgConditionInstanceSlot& slot, WeakPointer<DlgCondition> condition)
+{
+    static_assert(sizeof(T) <= DlgConditionInstanceSlot::kBytes && alignof(T) <= alignof(DlgConditionInstanceSlot));
+    // The instance base first: the set finds each instance at its slot's start.
+    T* made = new (slot.mBytes) T(std::move(condition));
+    DlgConditionInstance* base = made;
+    if (static_cast<void*>(base) != static_cast<void*>(slot.mBytes)) {
+        base->~DlgConditionInstance();
+        return nullptr;
+    }
+    return base;
+}
+
+} // namespace
+
+DlgConditionInstance* ConstructDlgConditionInstance(DlgConditionInstance::Kind kind,
+                                                    WeakPointer<DlgCondition> condition, DlgConditionInstanceSlot& slot)
+{
+    switch (kind) {
+    case DlgConditionInstance::eRule: return ConstructIn<DlgConditionInstanceRule>(slot, std::move(condition));
+    case DlgConditionInstance::eTime: return ConstructIn<DlgConditionInstanceTime>(slot, std::move(condition));
+    case DlgConditionInstance::eInput: return ConstructIn<DlgConditionInstanceInput>(slot, std::move(condition));
     }
     return nullptr;
 }

@@ -8,6 +8,7 @@
 #include "core/text/Symbol.h"
 #include "dlg/resource/Dlg.h"
 #include "dlg/runtime/DlgCounted.h"
+#include "dlg/runtime/DlgPoolAllocator.h"
 #include "dlg/runtime/DlgRunShared.h"
 #include "resource/HandleLock.h"
 #include "resource/Ptr.h"
@@ -130,7 +131,7 @@ private:
     // contexts copied from this one until one of them adds a visitor, which
     // then gets a list of its own: a copy takes no storage.
     struct VisitorList : DlgCounted {
-        std::vector<Ptr<DlgContextVisitor>> mList;
+        std::vector<Ptr<DlgContextVisitor>, DlgPoolAllocator<Ptr<DlgContextVisitor>>> mList;
     };
     Ptr<VisitorList> mpVisitors;
 };

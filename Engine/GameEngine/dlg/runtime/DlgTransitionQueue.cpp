@@ -42,7 +42,13 @@ void DlgTransitionQueue::CopyFrom(const DlgTransitionQueue& other)
 {
     if (&other == this)
         return;
+    // The usual case, a trial run put back on an empty queue: the entries
+    // go to the spare nodes rather than back to the pools.
+    if (other.mEntries.empty()) {
+        Clear();
+        return;
+    }
     // Built aside first so that a copy that throws leaves this queue whole.
-    std::list<DlgTransition> copy(other.mEntries);
+    EntryList copy(other.mEntries);
     mEntries.swap(copy);
 }

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dlg/choices/DlgChoiceInstance.h"
@@ -150,6 +151,48 @@ TEST_F(DlgChoicesRunTest, ATakenChoiceRunsThePreChoiceTheChoiceAndThePostChoiceA
     EXPECT_FALSE(DlgConditionInstanceInput::IsRegistered(input)) << "the withdrawn choice let go of its input";
     EXPECT_EQ(mExecutor.GetRunningCount(), 0) << "the pending chains ran out";
     EXPECT_EQ(Count("L1"), 1);
+}
+
+// A condition whose test stops and retires its own dialog (as a script
+// callback may) while the frame's selection step is evaluating that very
+// choice, with nothing else holding the run: the run, the choice and its
+// conditions stay whole until the step is over, then go.
+TEST_F(DlgChoicesRunTest, AConditionThatStopsItsDialogDuringTheSelectionStepFreesNothingStillInUse)
+{
+    class StoppingRules : public RuleAnswers {
+    public:
+        bool RuleTestConditions(Rule& rule) override
+        {
+            if (rule.mName == "stops" && mOnTest)
+                std::exchange(mOnTest, nullptr)();
+            return RuleAnswers::RuleTestConditions(rule);
+        }
+        std::function<void()> mOnTest;
+    } rules;
+    auto* stops = NewCondition<DlgConditionRule>();
+    stops->mRule.mName = "stops";
+    dynamic_cast<DlgChoice&>(*mpChoices->mChoices.FindChild(Id("C1"), nullptr)).AddCondition(stops);
+    const int id = Start("S");
+    int c1Input = -1;
+    {
+        const Ptr<DlgChoiceInstance> c1 = Waiting(mExecutor.FindInstance(id), "C1");
+        ASSERT_TRUE(c1);
+        ASSERT_EQ(c1->GetNumConditionInstances(), 2);
+        c1Input = c1->GetInputID();
+    }
+    DlgConditionInstanceInput::SetInputValue(c1Input, true);
+    std::vector<int> ended;
+    DlgInstance* raw = mExecutor.FindInstance(id).get();
+    raw->AddEndCallback([&ended](int ending) { ended.push_back(ending); });
+    rules.mOnTest = [&] { mExecutor.StopInstance(id, true, true); };
+    NodeNameVisitor::Seen().clear();
+    DlgChoiceRegister::UpdateInstanceChoices(*raw);
+    EXPECT_EQ(rules.mTests["stops"], 1);
+    EXPECT_EQ(mExecutor.GetRunningCount(), 0);
+    EXPECT_THAT(ended, ElementsAre(id));
+    EXPECT_FALSE(DlgConditionInstanceInput::IsRegistered(c1Input)) << "the choice went once the step let go";
+    mExecutor.Update();
+    EXPECT_TRUE(NodeNameVisitor::Seen().empty()) << "a retired run takes no jump";
 }
 
 TEST_F(DlgChoicesRunTest, AnInvisiblePreChoiceIsSkipped)
