@@ -389,31 +389,6 @@ void BM_Detour(benchmark::State& state, Kind kind)
     state.counters["straight_points"] = double(corners) / n;
 }
 
-void BM_FindPathGrid(benchmark::State& state)
-{
-    BM_FindPath(state, eGrid);
-}
-void BM_FindPathMaze(benchmark::State& state)
-{
-    BM_FindPath(state, eMaze);
-}
-void BM_FindPathWinding(benchmark::State& state)
-{
-    BM_FindPath(state, eWinding);
-}
-void BM_DetourGrid(benchmark::State& state)
-{
-    BM_Detour(state, eGrid);
-}
-void BM_DetourMaze(benchmark::State& state)
-{
-    BM_Detour(state, eMaze);
-}
-void BM_DetourWinding(benchmark::State& state)
-{
-    BM_Detour(state, eWinding);
-}
-
 // The counters of each run by name; repeated runs keep the fastest search.
 class CounterReporter : public TimeRecordingReporter {
 public:
@@ -443,12 +418,17 @@ private:
 
 } // namespace
 
-BENCHMARK(BM_FindPathGrid)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FindPathMaze)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FindPathWinding)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DetourGrid)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DetourMaze)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DetourWinding)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+static void Sizes(benchmark::internal::Benchmark* b)
+{
+    b->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+}
+
+BENCHMARK_CAPTURE(BM_FindPath, Grid, eGrid)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_FindPath, Maze, eMaze)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_FindPath, Winding, eWinding)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_Detour, Grid, eGrid)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_Detour, Maze, eMaze)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_Detour, Winding, eWinding)->Apply(Sizes);
 
 int main(int argc, char** argv)
 {
@@ -460,7 +440,7 @@ int main(int argc, char** argv)
         std::printf("\n%s: us per search = lookups + A*; each over the size before it (a ratio per decade):\n", kind);
         double previous[3] = {-1, -1, -1};
         for (const int size : kSizes) {
-            const std::string run = std::string("BM_FindPath") + kind + "/" + std::to_string(size);
+            const std::string run = std::string("BM_FindPath/") + kind + "/" + std::to_string(size);
             double now[3];
             for (int i = 0; i < 3; ++i)
                 now[i] = reporter.Get(run, columns[i]);
@@ -472,7 +452,7 @@ int main(int argc, char** argv)
             std::printf("   allocations %.2f for %.2f segments, %.0f crossings, paths %08x\n",
                         reporter.Get(run, "allocs_per_search"), reporter.Get(run, "segments_per_search"),
                         reporter.Get(run, "crossings_per_search"), unsigned(reporter.Get(run, "digest")));
-            const std::string detour = std::string("BM_Detour") + kind + "/" + std::to_string(size);
+            const std::string detour = std::string("BM_Detour/") + kind + "/" + std::to_string(size);
             const double theirs = reporter.Get(detour, "search_us");
             const double theirsPath = theirs - reporter.Get(detour, "lookups_us");
             if (theirs > 0)

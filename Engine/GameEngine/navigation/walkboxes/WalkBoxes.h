@@ -143,6 +143,8 @@ public:
     // lowest index on ties); disabled ones count, degenerate ones never; -1
     // for none. Through the tree, built on the first call after a change.
     int FindNearestTri(const Vector3& p) const;
+    // The same answer as a scan of every triangle: no index.
+    int ScanNearestTri(const Vector3& p) const;
     // p moved onto the walk boxes kept r from their edges: true with the point
     // straight above or below p on the first triangle it lies over; otherwise
     // false with a point on a pulled-in edge (p itself when nothing qualifies).
@@ -250,8 +252,6 @@ private:
                     int fallbackTri);
     // The eTriClosed bits of the last search off again.
     void ClearClosedBits();
-    // FindNearestTri as a scan of every triangle.
-    int ScanNearestTri(const Vector3& p) const;
 
     mutable WalkBoxesTriIndex mTriIndex;
     // The triangles whose eTriClosed bit the last search set; every bit is

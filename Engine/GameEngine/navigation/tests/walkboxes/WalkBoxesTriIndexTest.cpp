@@ -8,25 +8,6 @@
 namespace walkboxes_test {
 namespace {
 
-// The lookup as a scan of every triangle in index order: what the tree must
-// answer, point for point.
-int ScanNearest(const WalkBoxes& boxes, const Vector3& p)
-{
-    int found = -1;
-    float best = 0.0f;
-    for (int t = 0; t < boxes.mTris.GetSize(); ++t) {
-        Vector3 q;
-        if (!boxes.ClosestPointOnTri(t, p, 0.0f, &q, true))
-            continue;
-        const float distance = (q - p).Length();
-        if (found < 0 || distance < best) {
-            found = t;
-            best = distance;
-        }
-    }
-    return found;
-}
-
 // Cells of a lattice as two triangles each, heights from `height`.
 template <class Height>
 std::string Lattice(int columns, int rows, float cell, const Vector3& origin, int firstVert, Height height)
@@ -137,7 +118,7 @@ void ExpectAsTheScan(const WalkBoxes& boxes, uint32_t seed)
     int differences = 0, found = 0;
     const std::vector<Vector3> probes = Probes(boxes, seed);
     for (const Vector3& p : probes) {
-        const int expected = ScanNearest(boxes, p);
+        const int expected = boxes.ScanNearestTri(p);
         found += expected >= 0 ? 1 : 0;
         if (boxes.FindNearestTri(p) != expected && ++differences <= 5)
             ADD_FAILURE() << "at " << p.x << ", " << p.y << ", " << p.z << ": " << boxes.FindNearestTri(p)
@@ -201,7 +182,7 @@ TEST_F(WalkBoxesTriIndexTest, APointOutsideTheTreesReachIsStillAnswered)
     const float inf = HUGE_VALF;
     const Vector3 cases[] = {{1.5f, 1e13f, 1.5f}, {1.5f, -3e38f, 1.5f}, {nan, 0, 1}, {1, inf, 1}, {1e20f, 0, 0}};
     for (const Vector3& p : cases)
-        EXPECT_EQ(boxes.FindNearestTri(p), ScanNearest(boxes, p)) << p.x << ", " << p.y << ", " << p.z;
+        EXPECT_EQ(boxes.FindNearestTri(p), boxes.ScanNearestTri(p)) << p.x << ", " << p.y << ", " << p.z;
 }
 
 } // namespace
