@@ -5,10 +5,18 @@
 // loopback device's render of that frame's 800 samples. Beyond the 24
 // channels the other sounds wait without one. Counters: the frame's time per
 // sound, and the heap allocations a frame after warm-up (none expected).
-// After the table: the frame time at each size over the size before (four
-// times as many sounds) and that ratio per doubling.
+// Beside it, OpenAL Soft alone rendering the same tone on as many sources as
+// the engine plays. After the table: the frame time at each size over the
+// size before (four times as many sounds) and that ratio per doubling, and
+// the frame over OpenAL Soft alone at each size.
 #include <benchmark/benchmark.h>
 
+#define AL_ALEXT_PROTOTYPES
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -165,6 +173,68 @@ void BM_AudioMix(benchmark::State& state)
 
 BENCHMARK(BM_AudioMix)->Arg(1)->Arg(4)->Arg(16)->Arg(64)->Arg(256)->Unit(benchmark::kMicrosecond);
 
+// OpenAL Soft alone: a loopback device opened as the engine opens its own,
+// as many looping sources of the same tone as the engine gives channels
+// (24 at most), one render of a frame's 800 samples an iteration. The sound
+// system's frame over this is what the engine adds.
+void BM_OpenALAlone(benchmark::State& state)
+{
+    TheWorld();
+    const int voices = std::min(int(state.range(0)), FmodAudio::kChannelCount);
+    ALCdevice* device = alcLoopbackOpenDeviceSOFT(nullptr);
+    const ALCint attributes[] = {ALC_FREQUENCY,
+                                 FmodAudio::kSampleRate,
+                                 ALC_MONO_SOURCES,
+                                 FmodAudio::kChannelCount,
+                                 ALC_STEREO_SOURCES,
+                                 FmodAudio::kChannelCount,
+                                 ALC_MAX_AUXILIARY_SENDS,
+                                 1,
+                                 ALC_HRTF_SOFT,
+                                 ALC_FALSE,
+                                 ALC_OUTPUT_LIMITER_SOFT,
+                                 ALC_FALSE,
+                                 ALC_FORMAT_CHANNELS_SOFT,
+                                 ALC_STEREO_SOFT,
+                                 ALC_FORMAT_TYPE_SOFT,
+                                 ALC_FLOAT_SOFT,
+                                 0};
+    ALCcontext* context = device ? alcCreateContext(device, attributes) : nullptr;
+    if (!context) {
+        if (device)
+            alcCloseDevice(device);
+        state.SkipWithError("no loopback device");
+        return;
+    }
+    ALCcontext* before = alcGetCurrentContext();
+    alcMakeContextCurrent(context);
+    const std::string tone = ToneFile();
+    ALuint buffer = 0;
+    alGenBuffers(1, &buffer);
+    alBufferData(buffer, AL_FORMAT_MONO16, tone.data() + 44, ALsizei(tone.size() - 44), FmodAudio::kSampleRate);
+    std::vector<ALuint> sources(static_cast<size_t>(voices), 0u);
+    alGenSources(ALsizei(voices), sources.data());
+    for (const ALuint source : sources) {
+        alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
+        alSourcef(source, AL_ROLLOFF_FACTOR, 0.0f);
+        alSourcei(source, AL_BUFFER, ALint(buffer));
+        alSourcei(source, AL_LOOPING, AL_TRUE);
+        alSourcePlay(source);
+    }
+    std::vector<float> mix(size_t(kFrameSamples) * 2);
+    for (int i = 0; i < 30; ++i)
+        alcRenderSamplesSOFT(device, mix.data(), kFrameSamples);
+    for (auto _ : state)
+        alcRenderSamplesSOFT(device, mix.data(), kFrameSamples);
+    alDeleteSources(ALsizei(voices), sources.data());
+    alDeleteBuffers(1, &buffer);
+    alcMakeContextCurrent(before);
+    alcDestroyContext(context);
+    alcCloseDevice(device);
+}
+
+BENCHMARK(BM_OpenALAlone)->Arg(1)->Arg(4)->Arg(16)->Arg(64)->Arg(256)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -184,6 +254,15 @@ int main(int argc, char** argv)
         if (plain >= 0)
             std::printf("frame at %d sounds / at %d: %.2f (per doubling %.2f)\n", sizes[i], sizes[i - 1], plain,
                         std::sqrt(plain));
+    }
+    for (const int size : sizes) {
+        const std::string ours = "BM_AudioMix/" + std::to_string(size);
+        const std::string theirs = "BM_OpenALAlone/" + std::to_string(size);
+        double ratio = reporter.Ratio(ours + "/process_time", theirs + "/process_time");
+        if (ratio < 0)
+            ratio = reporter.Ratio(ours, theirs);
+        if (ratio >= 0)
+            std::printf("frame at %d sounds / OpenAL Soft alone: %.2f\n", size, ratio);
     }
     std::system(("rm -rf /tmp/velmora-audiomix-" + std::to_string(::getpid())).c_str());
     benchmark::Shutdown();

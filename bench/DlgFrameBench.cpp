@@ -2,7 +2,7 @@
 // running dialog the selection step over its waiting choices, then one
 // executor update. Each dialog has offered ten choices (each with a rule, a
 // time and an input condition, none ever met) and waits on a Wait node whose
-// input is never set: 1, 10, 100 and 1 000 dialogs. "script" gives each Wait
+// input is never set: 1, 10, 100, 1 000 and 10 000 dialogs. "script" gives each Wait
 // node a script visibility condition as well. Counters: heap allocations
 // per frame after warm-up (-1 in sanitizer builds). After the table: the
 // step at each decade over the one below it (10 means linear).
@@ -116,8 +116,8 @@ void BM_DlgFrameScript(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_DlgFrame)->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DlgFrameScript)->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DlgFrame)->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DlgFrameScript)->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
@@ -126,7 +126,7 @@ int main(int argc, char** argv)
     TimeRecordingReporter reporter(true, true);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const std::string name : {"BM_DlgFrame", "BM_DlgFrameScript"}) {
-        for (const char* decade : {"10", "100", "1000"}) {
+        for (const char* decade : {"10", "100", "1000", "10000"}) {
             const std::string below = std::to_string(std::stoi(decade) / 10);
             const double ratio = reporter.Ratio(name + "/" + decade, name + "/" + below);
             if (ratio >= 0)

@@ -25,7 +25,9 @@
 namespace {
 
 constexpr float kDelta = 1.0f / 30.0f;
-constexpr float kLongFade = 100000.0f;
+// Longer than any run at the fastest frame (millions of frames of 1/30 s),
+// yet each frame's step still moves the contribution.
+constexpr float kLongFade = 1000000.0f;
 constexpr const char* kName = "BM_IdleGroupsFading";
 
 struct World {

@@ -16,6 +16,9 @@
 namespace {
 
 std::atomic<uint64_t> gMallocs{0};
+// Called on every counted allocation when set: a benchmark that looks for
+// where a frame allocates records the stack there.
+std::atomic<void (*)()> gMallocHook{nullptr};
 
 } // namespace
 
@@ -25,6 +28,16 @@ std::atomic<uint64_t> gMallocs{0};
 constexpr bool kCountsMallocs = false;
 #else
 constexpr bool kCountsMallocs = true;
+namespace {
+
+void CountMalloc()
+{
+    gMallocs.fetch_add(1, std::memory_order_relaxed);
+    if (void (*hook)() = gMallocHook.load(std::memory_order_relaxed))
+        hook();
+}
+
+} // namespace
 extern "C" {
 void* __libc_malloc(size_t size);
 void* __libc_calloc(size_t count, size_t size);
@@ -34,31 +47,31 @@ void __libc_free(void* p);
 
 void* malloc(size_t size)
 {
-    gMallocs.fetch_add(1, std::memory_order_relaxed);
+    CountMalloc();
     return __libc_malloc(size);
 }
 
 void* calloc(size_t count, size_t size)
 {
-    gMallocs.fetch_add(1, std::memory_order_relaxed);
+    CountMalloc();
     return __libc_calloc(count, size);
 }
 
 void* realloc(void* p, size_t size)
 {
-    gMallocs.fetch_add(1, std::memory_order_relaxed);
+    CountMalloc();
     return __libc_realloc(p, size);
 }
 
 void* memalign(size_t alignment, size_t size)
 {
-    gMallocs.fetch_add(1, std::memory_order_relaxed);
+    CountMalloc();
     return __libc_memalign(alignment, size);
 }
 
 void* aligned_alloc(size_t alignment, size_t size)
 {
-    gMallocs.fetch_add(1, std::memory_order_relaxed);
+    CountMalloc();
     return __libc_memalign(alignment, size);
 }
 
@@ -66,7 +79,7 @@ int posix_memalign(void** out, size_t alignment, size_t size)
 {
     if (alignment < sizeof(void*) || (alignment & (alignment - 1)) != 0)
         return EINVAL;
-    gMallocs.fetch_add(1, std::memory_order_relaxed);
+    CountMalloc();
     void* p = __libc_memalign(alignment, size);
     if (!p)
         return ENOMEM;

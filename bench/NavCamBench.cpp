@@ -1,17 +1,22 @@
 // The navigation camera's frame work. BM_NavCamTrack: one camera tracking a
-// walking target along a compressed camera animation (bit-packed keys at
-// 30 Hz) of 1, 10 and 100 seconds; each frame scans the animation for the
-// best framing time (0.1 s steps, then three refinements), so the cost grows
-// with the animation's length: µs per frame, and after the table the cost of
-// each length over the one below (a curve, not a per-item cost). The target
-// walks a little each frame, so the scan runs every frame as in a game.
-// BM_NavCamScene: ten navigation cameras looking at the target, one of them
-// the scene's active camera, the others skipped: µs per frame of the
-// cameras' pass and the movers that place them. Counters: heap allocations
-// per frame after a warm-up (0 wanted; -1 where the sanitizers keep the
-// allocator).
+// standing target along a compressed camera animation (bit-packed keys at
+// 30 Hz, 3 Hz for the longest) of 1, 10, 100 and 1000 seconds. The best framing time is scanned
+// once (0.1 s steps, then three refinements) and kept while the target, the
+// animation and the view stay as they were, so the frame should cost the
+// same for every length: µs per frame, and after the table each length over
+// the one below (1 wanted) and the longest over ten cameras looking at the
+// target. BM_NavCamTrackWalking: the same camera while the target walks a
+// little each frame, so the scan runs every frame and its cost grows with
+// the length (a curve, not a per-item cost), 1000 s among them: a long
+// animation costs its scan but ends. BM_NavCamScene: ten navigation
+// cameras looking at the target, one of them the scene's active camera, the
+// others skipped: µs per frame of the cameras' pass and the movers that
+// place them. Counters: heap allocations per frame after a warm-up (0
+// wanted; -1 where the sanitizers keep the allocator) and the framing scan's
+// samples in the last frame.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -47,15 +52,17 @@ constexpr float kDelta = 1.0f / 30.0f;
 constexpr int kBlockKeys = 25;
 
 // A compressed "absoluteNode" track: the camera slides along x from -8 to 8
-// and back, turning a little, keyed at 30 Hz.
+// and back, turning a little, keyed at 30 Hz (at most 3001 keys: a longer
+// track is keyed more sparsely, its streams being limited to 64 KiB each).
 struct Track {
     explicit Track(float seconds)
     {
         std::vector<float> times;
         std::vector<Transform> keys;
-        const int count = int(seconds * 30.0f) + 1;
+        const float step = std::max(kDelta, seconds / 3000.0f);
+        const int count = int(std::lround(seconds / step)) + 1;
         for (int i = 0; i < count; ++i) {
-            const float t = float(i) * kDelta;
+            const float t = float(i) * step;
             const float phase = t / seconds * 6.2831853f;
             times.push_back(t);
             keys.push_back(Transform(Quaternion(Vector3(0.0f, 1.0f, 0.0f), 0.3f * std::sin(phase)),
@@ -66,7 +73,8 @@ struct Track {
         for (int k = 0; k < count; k += kBlockKeys) {
             const int n = std::min(kBlockKeys, count - k);
             blocks.push_back({n, false, std::vector<uint32_t>(7, 14), 10.0f, 2u});
-            timeBlocks.push_back({n, false, 10, 0.1f});
+            // A block's steps reach up to its scale.
+            timeBlocks.push_back({n, false, 10, std::max(0.1f, 2.0f * step)});
         }
         const Bytes values = EncodeValues(keys, blocks);
         const Bytes timeBits = EncodeTimes(times, timeBlocks);
@@ -122,7 +130,7 @@ struct World {
             mCameras[i]->GetNode()->SetLocalPosition(Vector3(float(i), 2.0f, -8.0f));
             SetKey(*mCameras[i], "NavCam - Target Agent", String("hero"));
         }
-        for (float seconds : {1.0f, 10.0f, 100.0f}) {
+        for (float seconds : {1.0f, 10.0f, 100.0f, 1000.0f}) {
             auto track = std::make_unique<Track>(seconds);
             const String name = String(("track" + std::to_string(int(seconds)) + ".anm").c_str());
             mCache.AddObject<Animation>(name, track->mpAnimation);
@@ -167,11 +175,12 @@ struct World {
             SetKey(*camera, "NavCam - Mode", value);
     }
 
-    // The target walks back and forth along x.
+    // The target stands, or walks back and forth along x.
     void Frame()
     {
         ++mFrame;
-        mHero->GetNode()->SetLocalPosition(Vector3(6.0f * std::sin(float(mFrame) * 0.01f), 0.0f, 2.0f));
+        if (mbWalking)
+            mHero->GetNode()->SetLocalPosition(Vector3(6.0f * std::sin(float(mFrame) * 0.01f), 0.0f, 2.0f));
         GameEngine::GetFrameTimer().Update();
         NavCam::PeriodicCall();
         Mover::UpdateAll(kDelta);
@@ -184,6 +193,7 @@ struct World {
     std::vector<Ptr<Agent>> mCameras;
     std::vector<std::unique_ptr<Track>> mTracks;
     int mFrame = 0;
+    bool mbWalking = false;
 };
 
 // Past the one-off work (the first scans, the movers' mixers), then counted.
@@ -194,20 +204,34 @@ void MeasureNavCamFrames(benchmark::State& state, World& world)
     MeasureFrames(state, [&world] { world.Frame(); });
 }
 
-void BM_NavCamTrack(benchmark::State& state)
+void MeasureTracking(benchmark::State& state, bool walking)
 {
     World& world = World::Get();
+    world.mbWalking = walking;
     world.SetMode(NavCamEnumMode::eAnimation_Track);
     AnimOrChore track;
     track.SetAnimation(Handle<Animation>(String(("track" + std::to_string(state.range(0)) + ".anm").c_str())));
     World::SetKey(*world.mCameras[0], "NavCam - Animation", track);
     MeasureNavCamFrames(state, world);
-    state.counters["framing_time"] = double(NavCam::Find(*world.mCameras[0])->mAnimationTime);
+    const NavCam& camera = *NavCam::Find(*world.mCameras[0]);
+    state.counters["framing_time"] = double(camera.mAnimationTime);
+    state.counters["samples"] = double(camera.GetFramingSampleCount());
+}
+
+void BM_NavCamTrack(benchmark::State& state)
+{
+    MeasureTracking(state, false);
+}
+
+void BM_NavCamTrackWalking(benchmark::State& state)
+{
+    MeasureTracking(state, true);
 }
 
 void BM_NavCamScene(benchmark::State& state)
 {
     World& world = World::Get();
+    world.mbWalking = true;
     world.SetMode(NavCamEnumMode::eLookAt);
     World::SetKey(*world.mCameras[0], "NavCam - Animation", AnimOrChore());
     MeasureNavCamFrames(state, world);
@@ -216,7 +240,8 @@ void BM_NavCamScene(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_NavCamTrack)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NavCamTrack)->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NavCamTrackWalking)->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NavCamScene)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
@@ -224,8 +249,13 @@ int main(int argc, char** argv)
     return TimeRecordingReporter::RunAndPrintRatios(
         argc, argv,
         {
-            {"BM_NavCamTrack/10", "BM_NavCamTrack/1", "tracking a 10 s animation / a 1 s one"},
-            {"BM_NavCamTrack/100", "BM_NavCamTrack/10", "tracking a 100 s animation / a 10 s one"},
-            {"BM_NavCamScene", "BM_NavCamTrack/1", "ten cameras, one active, looking at the target / tracking 1 s"},
+            {"BM_NavCamTrack/10", "BM_NavCamTrack/1", "tracking a standing target, a 10 s animation / a 1 s one"},
+            {"BM_NavCamTrack/100", "BM_NavCamTrack/10", "tracking a standing target, 100 s / 10 s"},
+            {"BM_NavCamTrack/1000", "BM_NavCamTrack/100", "tracking a standing target, 1000 s / 100 s"},
+            {"BM_NavCamTrack/1000", "BM_NavCamScene",
+             "tracking a standing target along 1000 s / ten cameras, one active, looking at the target"},
+            {"BM_NavCamTrackWalking/10", "BM_NavCamTrackWalking/1", "tracking a walking target, 10 s / 1 s"},
+            {"BM_NavCamTrackWalking/100", "BM_NavCamTrackWalking/10", "tracking a walking target, 100 s / 10 s"},
+            {"BM_NavCamTrackWalking/1000", "BM_NavCamTrackWalking/100", "tracking a walking target, 1000 s / 100 s"},
         });
 }

@@ -7,23 +7,30 @@
 // one FindPath (agent radius 0, fallback allowed) between two random points
 // on the floor; 256 pairs are drawn per floor and cycled. Before each search
 // the iteration places its start and destination as the search does
-// (FindNearestTri for each: a scan of every triangle), timed apart: what a
-// search costs beyond that is the A* itself (with the clearing of the closed
-// bits, also a pass over every triangle). The table's time is the lookups
-// and the search together; the summary after it reads the counters.
+// (FindNearestTri for each, through the walk boxes' triangle tree), timed
+// apart: what a search costs beyond that is the A* itself. The table's time
+// is the lookups and the search together; the summary after it reads the
+// counters.
+// Beside it, Detour (librecast, only linked here) on the same triangles as
+// one-tile navigation mesh polygons, the same pairs: findNearestPoly for
+// each end, findPath, and findStraightPath for the points.
 // Counters: the triangles; the microseconds of a search, of its two lookups
-// and the difference; the heap allocations per search once every pair
-// has been searched once (-1 where the sanitizers keep the allocator) beside
-// the segments per search (the path's own segments are what a search must
-// allocate); the triangles the search left and the crossings it made per
-// search.
+// and the difference, all from the thread's processor clock; the heap
+// allocations per search once every pair has been searched once (-1 where
+// the sanitizers keep the allocator) beside the segments per search (the
+// path's own segments are what a search must allocate); the triangles the
+// search left and the crossings it made per search.
 // After the table: each time at each size over that at the size before (a
 // ratio per decade: about 10 is linear in the triangles, about 3.2 grows
-// with their square root).
+// with their square root), and ours over Detour's at each size.
 #include <benchmark/benchmark.h>
 
+#include <DetourNavMesh.h>
+#include <DetourNavMeshBuilder.h>
+#include <DetourNavMeshQuery.h>
+#include <time.h>
+
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -35,6 +42,7 @@
 #include "Install/EngineInstall.h"
 #include "MallocCounter.h"
 #include "navigation/paths/Path.h"
+#include "navigation/paths/PathSegment.h"
 #include "navigation/walkboxes/WalkBoxes.h"
 #include "TimeRecordingReporter.h"
 
@@ -182,9 +190,13 @@ int ClosedTris(const WalkBoxes& boxes)
     return closed;
 }
 
-double Microseconds(std::chrono::steady_clock::duration d)
+// The calling thread's processor time: a wall clock counts the time other
+// work on a shared machine took the processor away.
+double ThreadMicroseconds()
 {
-    return std::chrono::duration<double, std::micro>(d).count();
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e6 + double(now.tv_nsec) / 1e3;
 }
 
 // Each iteration places the pair's start and destination as a search does
@@ -201,52 +213,180 @@ void BM_FindPath(benchmark::State& state, Kind kind)
         if (!boxes.FindPath(pair.mStart, pair.mDest, 0.0f, path, true))
             state.SkipWithError("a search found no path");
     uint64_t mallocs = 0;
-    std::chrono::steady_clock::duration lookups{}, searches{};
+    double lookups = 0.0, searches = 0.0;
     size_t next = 0;
     for (auto _ : state) {
         const Pair& pair = floor.mPairs[next];
         next = (next + 1) % floor.mPairs.size();
-        const auto t0 = std::chrono::steady_clock::now();
+        const double t0 = ThreadMicroseconds();
         benchmark::DoNotOptimize(boxes.FindNearestTri(pair.mStart));
         benchmark::DoNotOptimize(boxes.FindNearestTri(pair.mDest));
-        const auto t1 = std::chrono::steady_clock::now();
+        const double t1 = ThreadMicroseconds();
         const uint64_t before = gMallocs.load();
         benchmark::DoNotOptimize(boxes.FindPath(pair.mStart, pair.mDest, 0.0f, path, true));
         mallocs += gMallocs.load() - before;
-        const auto t2 = std::chrono::steady_clock::now();
+        const double t2 = ThreadMicroseconds();
         lookups += t1 - t0;
         searches += t2 - t1;
     }
-    // The same searches once more, untimed, for what they found.
+    // The same searches once more, untimed, for what they found, and a
+    // digest of every path's points and triangles (FNV-1a over their bits):
+    // two builds that find the same paths print the same digest.
     uint64_t segments = 0, closed = 0, crossings = 0;
+    uint32_t digest = 2166136261u;
+    const auto mix = [&digest](const void* bytes, size_t size) {
+        for (size_t i = 0; i < size; ++i)
+            digest = (digest ^ static_cast<const uint8_t*>(bytes)[i]) * 16777619u;
+    };
     for (const Pair& pair : floor.mPairs) {
         boxes.FindPath(pair.mStart, pair.mDest, 0.0f, path, true);
         segments += uint64_t(path.mSegments.GetCount());
         closed += uint64_t(ClosedTris(boxes));
         crossings += uint64_t(WalkBoxes::GetLastSearchCrossings());
+        for (PathBase* piece = path.mSegments.GetHead(); piece; piece = LinkedList<PathBase, 0>::Next(piece)) {
+            const auto* segment = static_cast<const PathSegment*>(piece);
+            Vector3 ends[2];
+            segment->GetStart(ends[0]);
+            segment->GetEnd(ends[1]);
+            mix(ends, sizeof ends);
+        }
+        for (const int t : path.mPathTris)
+            mix(&t, sizeof t);
     }
     const double n = double(state.iterations());
     state.counters["tris"] = double(boxes.mTris.GetSize());
-    state.counters["search_us"] = Microseconds(searches) / n;
-    state.counters["lookups_us"] = Microseconds(lookups) / n;
-    state.counters["astar_us"] = (Microseconds(searches) - Microseconds(lookups)) / n;
+    state.counters["search_us"] = searches / n;
+    state.counters["lookups_us"] = lookups / n;
+    state.counters["astar_us"] = (searches - lookups) / n;
     state.counters["allocs_per_search"] = kCountsMallocs ? double(mallocs) / n : -1.0;
     state.counters["segments_per_search"] = double(segments) / double(floor.mPairs.size());
     state.counters["closed_per_search"] = double(closed) / double(floor.mPairs.size());
     state.counters["crossings_per_search"] = double(crossings) / double(floor.mPairs.size());
+    state.counters["digest"] = double(digest);
 }
 
-void BM_FindPathGrid(benchmark::State& state)
+// The floor's triangles as a one-tile Detour mesh of 3-sided polygons,
+// edge k of polygon t joined where edge k of triangle t is. Vertices sit on
+// whole and half units, which the 0.5 cells hold exactly.
+struct DetourFloor {
+    explicit DetourFloor(const WalkBoxes& boxes)
+    {
+        constexpr float kCell = 0.5f;
+        float lo[3] = {1e30f, 1e30f, 1e30f}, hi[3] = {-1e30f, -1e30f, -1e30f};
+        for (int v = 0; v < boxes.mVerts.GetSize(); ++v) {
+            const Vector3& p = boxes.mVerts[v].mPos;
+            const float at[3] = {p.x, p.y, p.z};
+            for (int a = 0; a < 3; ++a) {
+                lo[a] = std::min(lo[a], at[a]);
+                hi[a] = std::max(hi[a], at[a]);
+            }
+        }
+        for (int v = 0; v < boxes.mVerts.GetSize(); ++v) {
+            const Vector3& p = boxes.mVerts[v].mPos;
+            mVerts.push_back((unsigned short)std::lround((p.x - lo[0]) / kCell));
+            mVerts.push_back((unsigned short)std::lround((p.y - lo[1]) / kCell));
+            mVerts.push_back((unsigned short)std::lround((p.z - lo[2]) / kCell));
+        }
+        const int count = boxes.mTris.GetSize();
+        for (int t = 0; t < count; ++t) {
+            const WalkBoxes::Tri& tri = boxes.mTris[t];
+            // Detour walks its polygons the other way round.
+            const int order[3] = {2, 1, 0};
+            for (const int k : order)
+                mPolys.push_back((unsigned short)tri.mVerts[k]);
+            // Reversed, edge j runs from corner order[j] to order[j + 1]:
+            // the stored edge order[j + 1] backwards.
+            for (int j = 0; j < 3; ++j) {
+                const int edge = order[(j + 1) % 3];
+                const int32_t dest = tri.mEdgeInfo[edge].mEdgeDest;
+                mPolys.push_back(dest >= 0 ? (unsigned short)dest : (unsigned short)0xffff);
+            }
+        }
+        mFlags.assign(size_t(count), 1);
+        mAreas.assign(size_t(count), 0);
+        dtNavMeshCreateParams params{};
+        params.verts = mVerts.data();
+        params.vertCount = boxes.mVerts.GetSize();
+        params.polys = mPolys.data();
+        params.polyFlags = mFlags.data();
+        params.polyAreas = mAreas.data();
+        params.polyCount = count;
+        params.nvp = 3;
+        for (int a = 0; a < 3; ++a) {
+            params.bmin[a] = lo[a];
+            params.bmax[a] = hi[a] + 1.0f;
+        }
+        params.walkableHeight = 2.0f;
+        params.walkableRadius = 0.0f;
+        params.walkableClimb = 0.5f;
+        params.cs = kCell;
+        params.ch = kCell;
+        params.buildBvTree = true;
+        unsigned char* data = nullptr;
+        int size = 0;
+        mbReady = dtCreateNavMeshData(&params, &data, &size) &&
+                  dtStatusSucceed(mMesh.init(data, size, DT_TILE_FREE_DATA)) &&
+                  dtStatusSucceed(mQuery.init(&mMesh, 65535));
+    }
+
+    bool mbReady = false;
+    std::vector<unsigned short> mVerts, mPolys, mFlags;
+    std::vector<unsigned char> mAreas;
+    dtNavMesh mMesh;
+    dtNavMeshQuery mQuery;
+};
+
+// The same pairs through Detour: both ends placed, the polygons found, the
+// points of the straight path.
+void BM_Detour(benchmark::State& state, Kind kind)
 {
-    BM_FindPath(state, eGrid);
-}
-void BM_FindPathMaze(benchmark::State& state)
-{
-    BM_FindPath(state, eMaze);
-}
-void BM_FindPathWinding(benchmark::State& state)
-{
-    BM_FindPath(state, eWinding);
+    Install();
+    Floor floor;
+    BuildFloor(kind, int(state.range(0)), floor);
+    DetourFloor detour(floor.mBoxes);
+    if (!detour.mbReady) {
+        state.SkipWithError("Detour refused the mesh");
+        return;
+    }
+    dtQueryFilter filter;
+    const float extents[3] = {0.5f, 1.0f, 0.5f};
+    constexpr int kMaxPolys = 20000;
+    std::vector<dtPolyRef> corridor(kMaxPolys), refs(kMaxPolys);
+    std::vector<float> points(size_t(kMaxPolys) * 3);
+    std::vector<unsigned char> flags(kMaxPolys);
+    double lookups = 0.0, searches = 0.0;
+    uint64_t polys = 0, failures = 0, corners = 0;
+    size_t next = 0;
+    for (auto _ : state) {
+        const Pair& pair = floor.mPairs[next];
+        next = (next + 1) % floor.mPairs.size();
+        const float s[3] = {pair.mStart.x, pair.mStart.y, pair.mStart.z};
+        const float d[3] = {pair.mDest.x, pair.mDest.y, pair.mDest.z};
+        const double t0 = ThreadMicroseconds();
+        dtPolyRef startRef = 0, destRef = 0;
+        float sOn[3], dOn[3];
+        detour.mQuery.findNearestPoly(s, extents, &filter, &startRef, sOn);
+        detour.mQuery.findNearestPoly(d, extents, &filter, &destRef, dOn);
+        const double t1 = ThreadMicroseconds();
+        int count = 0, straight = 0;
+        detour.mQuery.findPath(startRef, destRef, sOn, dOn, &filter, corridor.data(), &count, kMaxPolys);
+        detour.mQuery.findStraightPath(sOn, dOn, corridor.data(), count, points.data(), flags.data(), refs.data(),
+                                       &straight, kMaxPolys);
+        const double t2 = ThreadMicroseconds();
+        lookups += t1 - t0;
+        searches += t2 - t0;
+        polys += uint64_t(count);
+        corners += uint64_t(straight);
+        failures += (!startRef || !destRef || count == 0 || corridor[size_t(count - 1)] != destRef) ? 1 : 0;
+    }
+    const double n = double(state.iterations());
+    state.counters["tris"] = double(floor.mBoxes.mTris.GetSize());
+    state.counters["search_us"] = searches / n;
+    state.counters["lookups_us"] = lookups / n;
+    state.counters["astar_us"] = (searches - lookups) / n;
+    state.counters["corridor_polys"] = double(polys) / n;
+    state.counters["unreached"] = double(failures) / n;
+    state.counters["straight_points"] = double(corners) / n;
 }
 
 // The counters of each run by name; repeated runs keep the fastest search.
@@ -278,9 +418,17 @@ private:
 
 } // namespace
 
-BENCHMARK(BM_FindPathGrid)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FindPathMaze)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FindPathWinding)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+static void Sizes(benchmark::internal::Benchmark* b)
+{
+    b->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+}
+
+BENCHMARK_CAPTURE(BM_FindPath, Grid, eGrid)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_FindPath, Maze, eMaze)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_FindPath, Winding, eWinding)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_Detour, Grid, eGrid)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_Detour, Maze, eMaze)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_Detour, Winding, eWinding)->Apply(Sizes);
 
 int main(int argc, char** argv)
 {
@@ -292,7 +440,7 @@ int main(int argc, char** argv)
         std::printf("\n%s: us per search = lookups + A*; each over the size before it (a ratio per decade):\n", kind);
         double previous[3] = {-1, -1, -1};
         for (const int size : kSizes) {
-            const std::string run = std::string("BM_FindPath") + kind + "/" + std::to_string(size);
+            const std::string run = std::string("BM_FindPath/") + kind + "/" + std::to_string(size);
             double now[3];
             for (int i = 0; i < 3; ++i)
                 now[i] = reporter.Get(run, columns[i]);
@@ -301,9 +449,17 @@ int main(int argc, char** argv)
             std::printf("  %5d: %9.2f = %9.2f + %9.2f", size, now[0], now[1], now[2]);
             if (previous[0] > 0)
                 std::printf("   x %.2f, %.2f, %.2f", now[0] / previous[0], now[1] / previous[1], now[2] / previous[2]);
-            std::printf("   allocations %.2f for %.2f segments, %.0f crossings\n",
+            std::printf("   allocations %.2f for %.2f segments, %.0f crossings, paths %08x\n",
                         reporter.Get(run, "allocs_per_search"), reporter.Get(run, "segments_per_search"),
-                        reporter.Get(run, "crossings_per_search"));
+                        reporter.Get(run, "crossings_per_search"), unsigned(reporter.Get(run, "digest")));
+            const std::string detour = std::string("BM_Detour/") + kind + "/" + std::to_string(size);
+            const double theirs = reporter.Get(detour, "search_us");
+            const double theirsPath = theirs - reporter.Get(detour, "lookups_us");
+            if (theirs > 0)
+                std::printf("         Detour %9.2f = %9.2f + %9.2f (nearest polys + findPath and straight path)"
+                            "   ours / Detour: %.2f whole, %.2f beyond the lookups; %.2f unreached\n",
+                            theirs, theirs - theirsPath, theirsPath, now[0] / theirs, now[2] / theirsPath,
+                            reporter.Get(detour, "unreached"));
             for (int i = 0; i < 3; ++i)
                 previous[i] = now[i];
         }

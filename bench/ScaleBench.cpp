@@ -377,6 +377,9 @@ void ReportCollectionBudget()
         return;
     }
     std::vector<double> spent;
+    // The whole frame's CPU time bounds its collection's from above, and
+    // counts nothing of the time the thread waited for the processor.
+    std::vector<double> spentOnTheProcessor;
     double longestFrame = 0.0;
     int over = 0;
     int overOnTheProcessor = 0;
@@ -392,6 +395,7 @@ void ReportCollectionBudget()
         if (collected <= 0.0)
             continue;
         spent.push_back(collected);
+        spentOnTheProcessor.push_back(cpu);
         if (collected > ScriptManager::kFrameCollectBudget) {
             ++over;
             // Off the processor for less than the excess: the collector itself overran.
@@ -400,12 +404,19 @@ void ReportCollectionBudget()
         }
     }
     std::sort(spent.begin(), spent.end());
-    auto at = [&](double q) { return spent.empty() ? 0.0 : spent[size_t(q * double(spent.size() - 1))] * 1e3; };
+    std::sort(spentOnTheProcessor.begin(), spentOnTheProcessor.end());
+    auto quantile = [](const std::vector<double>& sorted, double q) {
+        return sorted.empty() ? 0.0 : sorted[size_t(q * double(sorted.size() - 1))] * 1e3;
+    };
+    auto at = [&](double q) { return quantile(spent, q); };
     std::printf("\n10 000 sleeping threads, 3 s of frames: memory low: %s, Lua in the main heap %.1f MB\n",
                 ScriptManager::IsLuaMemoryLow() ? "yes" : "no",
                 double(ScriptManager::Runtime().mLuaInMainHeap) / (1024.0 * 1024.0));
     std::printf("  %zu frames collected; per frame: median %.3f ms, 99%% %.3f ms, longest %.3f ms (budget %.3f ms)\n",
                 spent.size(), at(0.5), at(0.99), at(1.0), ScriptManager::kFrameCollectBudget * 1e3);
+    std::printf("  the same frames whole, on the processor's clock: median %.3f ms, 99%% %.3f ms, longest %.3f ms\n",
+                quantile(spentOnTheProcessor, 0.5), quantile(spentOnTheProcessor, 0.99),
+                quantile(spentOnTheProcessor, 1.0));
     std::printf("  over the budget: %d frames, %d of them while on the processor; longest whole frame %.3f ms\n", over,
                 overOnTheProcessor, longestFrame * 1e3);
     ReportCycleSteps();

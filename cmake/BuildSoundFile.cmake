@@ -1,6 +1,7 @@
 # Makes one sound file with velmora-audio from a text source holding the
 # arguments of `velmora-audio tone` (lines starting with '#' are comments):
-# "X.wav.txt" and "X.ogg.txt" are the tone itself, "X.aud.txt" the tone as an
+# "X.wav.txt" and "X.ogg.txt" are the tone itself (its first bytes only with
+# --cut BYTES: a damaged file for tests), "X.aud.txt" the tone as an
 # Ogg Vorbis stream in an audio file, "X.vox.txt" the tone as a voice line
 # (its packets enciphered when the arguments hold --encrypt). Run with
 # -DTOOL= -DSOURCE= -DOUTPUT=.

@@ -10,10 +10,13 @@ endif()
 
 if(VELMORA_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
-  # Position-independent, as by default: linked with -no-pie the test
-  # processes started a fifth faster, but LeakSanitizer's exit scan twice
-  # crashed (on an address near zero) in a program running llvmpipe's threads.
-  add_link_options(-fsanitize=address,undefined)
+  # Position-dependent: the loader is spared the million relocations of the
+  # sanitizers' metadata at each of the thousands of test process starts, and
+  # each of the eighty-odd programs is some 70 MB smaller on disk. (The exit
+  # scan crashes once seen in such programs came from the drivers' modules
+  # unloaded before it: intercept_tls_get_addr=0 and the test programs'
+  # modules kept loaded, tests/support/DriverModules.cpp, answer them.)
+  add_link_options(-fsanitize=address,undefined -no-pie)
 endif()
 
 if(VELMORA_TSAN)

@@ -1,7 +1,5 @@
 #include "support/GLImageTest.h"
 
-#include "support/GLDriverPin.h"
-
 namespace velmora_test {
 
 void GLImageTest::SetUp()
@@ -9,7 +7,6 @@ void GLImageTest::SetUp()
     std::string error;
     mDevice = GLDevice::CreateHeadless(mWidth, mHeight, &error);
     ASSERT_TRUE(mDevice) << error;
-    PinGLDriver();
 }
 
 void GLImageTest::TearDown()

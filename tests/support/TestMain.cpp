@@ -16,8 +16,10 @@ int main(int argc, char** argv)
     setenv("TZ", "UTC", 1);
     // No test reaches past the loopback address.
     setenv("VELMORA_HTTP_LOOPBACK_ONLY", "1", 1);
-    // Headless: SDL never opens a window or a message box on a desktop.
+    // Headless: SDL never opens a window or a message box on a desktop, and
+    // sound goes to OpenAL Soft's null output (no test needs a sound card).
     setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("ALSOFT_DRIVERS", "null", 0);
     // The project's own test key, unless a run names another.
     setenv("VELMORA_KEY_FILE", VELMORA_TEST_DATA_DIR "/test.key", 0);
     ::testing::InitGoogleTest(&argc, argv);

@@ -1,5 +1,6 @@
 // velmora-audio: makes and shows the sound files of fixtures and the sample
-// game. Tones and chords as wave or Ogg Vorbis files, "aud" audio files over
+// game. Tones and chords as wave or Ogg Vorbis files (with --cut, only their
+// first bytes: a damaged file for tests), "aud" audio files over
 // an Ogg Vorbis stream and "vox" voice lines of Speex packets (enciphered with
 // --encrypt, the key from VELMORA_KEY_FILE); `print` shows a header. Every
 // file is written in place of the old one only when whole. Errors: one line on
@@ -33,7 +34,7 @@ int Fail(const std::string& message)
 int Usage()
 {
     return Fail("usage: velmora-audio tone [--freq HZ ...] [--seconds S] [--rate HZ] [--sequence] [--sweep] "
-                "OUT.wav|OUT.ogg | aud IN.ogg OUT.aud | vox [--encrypt] IN.wav OUT.vox | print FILE");
+                "[--cut BYTES] OUT.wav|OUT.ogg | aud IN.ogg OUT.aud | vox [--encrypt] IN.wav OUT.vox | print FILE");
 }
 
 bool EndsWith(const std::string& text, const char* ending)
@@ -96,6 +97,8 @@ int Tone(int argc, char** argv)
     ToneShape shape;
     std::vector<double> frequencies;
     std::string out;
+    // Kept bytes of a cut file (for tests of damaged sounds); 0 keeps all.
+    size_t cut = 0;
     for (int i = 0; i < argc; ++i) {
         const std::string arg = argv[i];
         double value = 0.0;
@@ -103,6 +106,11 @@ int Tone(int argc, char** argv)
             shape.mbSequence = true;
         } else if (arg == "--sweep") {
             shape.mbSweep = true;
+        } else if (arg == "--cut") {
+            if (i + 1 >= argc || !ParseNumber(argv[i + 1], &value) || value < 1.0 || value != double(size_t(value)))
+                return Fail("--cut takes a whole number of bytes, at least 1");
+            ++i;
+            cut = size_t(value);
         } else if (arg == "--freq" || arg == "--seconds" || arg == "--rate") {
             if (i + 1 >= argc || !ParseNumber(argv[i + 1], &value))
                 return Fail(arg + " takes a number");
@@ -144,6 +152,12 @@ int Tone(int argc, char** argv)
         return Fail("the output must end in .wav or .ogg: \"" + out + "\"");
     if (bytes.empty())
         return Fail("the Ogg Vorbis encoder refuses the rate " + std::to_string(shape.mRate));
+    if (cut > 0) {
+        if (cut >= bytes.size())
+            return Fail("--cut " + std::to_string(cut) + " keeps the whole file of " + std::to_string(bytes.size()) +
+                        " bytes");
+        bytes.resize(cut);
+    }
     std::string error;
     return WriteWhole(out, bytes, &error) ? 0 : Fail(error);
 }

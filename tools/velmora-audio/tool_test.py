@@ -51,6 +51,16 @@ with tempfile.TemporaryDirectory() as tmp:
     check("the same tone gives the same bytes",
           again.returncode == 0 and open(path("again.wav"), "rb").read() == data)
 
+    # A cut wave: the first bytes of the same tone, nothing more.
+    r = run("tone", "--freq", "440", "--freq", "660", "--seconds", "0.5", "--rate", "16000", "--cut", "100",
+            path("cut.wav"))
+    check("tone --cut writes the first bytes", r.returncode == 0 and open(path("cut.wav"), "rb").read() == data[:100],
+          r.stderr.decode())
+    fails_with_one_line("a cut that keeps everything", run("tone", "--seconds", "0.5", "--cut", "100000",
+                                                           path("whole.wav")))
+    check("nothing is written for it", not os.path.exists(path("whole.wav")))
+    fails_with_one_line("a cut of no bytes", run("tone", "--cut", "0", path("none.wav")))
+
     # A tune as Ogg Vorbis, then as an "aud" file.
     r = run("tone", "--freq", "262", "--freq", "330", "--freq", "392", "--sequence", "--seconds", "1.5",
             path("tune.ogg"))

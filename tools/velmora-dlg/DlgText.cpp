@@ -90,6 +90,10 @@ public:
             return SetChore(w[0]);
         if (verb == "input" && Words(in, w, 0))
             return AddInput();
+        if (verb == "once" && Words(in, w, 0) && mpLast && !mpLast->mVisCond.mbDiesOff) {
+            mpLast->mVisCond.mbDiesOff = true;
+            return true;
+        }
         if (verb == "note" && Words(in, w, 1))
             return AddNote(w[0]);
         if (verb == "entry")

@@ -28,6 +28,9 @@ class DlgSystemSettings;
 //   chore NAME              the last node (an exchange or a chore node)
 //                           plays the chore NAME (once); an idle node loops
 //                           it in its idle slot while the dialog runs
+//   once                    the last node plays once: a run that has
+//                           passed it leaves it out of later runs (it dies
+//                           off) until the dialog state forgets it
 //   input                   an input condition: on the choice begun last,
 //                           before its chain's nodes (the player picks it),
 //                           or on the last node, a wait node (it waits)

@@ -171,6 +171,8 @@ void PrintNode(int index, DlgNode& node)
                 node.GetMetaClassDescription()->mTypeName, Hex(node.GetID()).c_str(), Hex(node.mName).c_str(),
                 Hex(node.mPrev.GetID()).c_str(), Hex(node.mNext.GetID()).c_str(), unsigned(node.mFlags.mFlags),
                 int(node.mChainContextTypeID));
+    if (node.mVisCond.mbDiesOff)
+        std::printf("  once\n");
     if (auto* exchange = dynamic_cast<DlgNodeExchange*>(&node)) {
         for (const DlgNodeExchange::Entry& entry : exchange->mEntries) {
             const DlgLine* line = entry.mType == DlgNodeExchange::Entry::eLine && exchange->HasLines()

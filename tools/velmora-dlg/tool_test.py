@@ -176,7 +176,7 @@ with tempfile.TemporaryDirectory() as work:
     played = os.path.join(work, "played.txt")
     write_file(played, "folder f F\nchain c\nnode start s\nnode exchange x\nline 1\nchore wave.chore\n"
                "node chore k\nchore nod.chore\nnode choices ask\nnode wait w\ninput\nchoice yes ask\ninput\n"
-               "node text y\nnode sequence q\nelement e q\nnode text in\n")
+               "node text y\nonce\nnode sequence q\nelement e q\nnode text in\n")
     out, _ = tool_check.write_twice_and_print(run, played, os.path.join(work, "played.dlog"), "chores and inputs")
     check("an exchange's and a chore node's chores", "  chore\twave.chore\n" in out and "  chore\tnod.chore\n" in out,
           out)
@@ -184,6 +184,8 @@ with tempfile.TemporaryDirectory() as work:
     nodes = lines_of(out, "node")
     check("a sequence element heads its chain", nodes[6][2] == "DlgNodeSequence" and nodes[7][2] == "DlgNodeText" and
           nodes[7][12] == "0x4", out)
+    check("the node that plays once, and only it", out.count("  once\n") == 1 and
+          "\tchaintype\t3\n  once\n  text\t0\nnode\t6\tDlgNodeSequence\t" in out, out)
 
     out, _ = tool_check.write_twice_and_print(run, os.devnull, os.path.join(work, "empty.dlog"), "an empty dialog")
     check("empty prints empty", "folders\t0\n" in out and "nodes\t0\n" in out and "\nchain" not in out, out)
@@ -231,6 +233,9 @@ with tempfile.TemporaryDirectory() as work:
                       (head + "node start s\ninput\n", "an input on a start node"),
                       (head + "node choices s\nchoice x s\nnode text t\ninput\n", "an input after a choice's node"),
                       (head + "node start s\nelement e s\n", "an element of a node that is no sequence"),
+                      (head + "once\n", "once before any node"),
+                      (head + "node text s\nonce\nonce\n", "once twice"),
+                      (head + "node text s\nonce x\n", "a word after once"),
                       ("speak 1\n", "an unknown statement"),
                       ("set mTaskID 1\n", "a member before any element"),
                       ("solo S\nset mNoSuch 1\n", "an unknown member"),

@@ -14,6 +14,7 @@
 #include "dlg/resource/Dlg.h"
 #include "localization/classic/LanguageDatabase.h"
 #include "localization/lookup/LanguageLookupMap.h"
+#include "meta/MetaSerialize.h"
 #include "meta/MetaStream.h"
 #include "resource/Handle.h"
 #include "velmora-lang/LangText.h"
@@ -21,12 +22,15 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: velmora-lang write DESCRIPTION OUT.landb|OUT.langdb | print FILE.landb|FILE.langdb | lookup OUT.llm "
+    "usage: velmora-lang write DESCRIPTION OUT.landb|OUT.langdb|OUT.lang|OUT.langres | print FILE.landb|FILE.langdb "
+    "| lookup OUT.llm "
     "DIALOG.dlog... | --help";
 
 constexpr const char* kHelp = R"(velmora-lang: node-graph language databases and the lookup map.
   velmora-lang write DESCRIPTION OUT.landb   a database from text
   velmora-lang write DESCRIPTION OUT.langdb  a classic database from text
+  velmora-lang write DESCRIPTION OUT.lang    the first line alone, stored
+  velmora-lang write DESCRIPTION OUT.langres (node-graph or classic)
   velmora-lang print FILE.landb|FILE.langdb  the file as the engine loads it
   velmora-lang lookup OUT.llm DIALOG.dlog... the lookup map of the dialogs
                                              (in OUT's folder)
@@ -65,12 +69,60 @@ std::string WriteClassic(const std::string& descriptionPath, const std::string& 
     return std::string();
 }
 
+// One line alone. Its databases make every line (the cache makes none), so
+// no line can be read back alone by type: the stream's bytes are checked,
+// as every replacing write checks them.
+bool WriteLineFile(const String& path, void* line, MetaClassDescription* type)
+{
+    MetaStream stream;
+    if (!stream.Open(path, MetaStream::eMetaStream_Write, 0))
+        return false;
+    if (PerformMetaOperation(line, type, nullptr, eMetaOpSerialize, &MetaOperation_Serialize, &stream) !=
+        eMetaOp_Succeed) {
+        stream.Abandon();
+        return false;
+    }
+    return stream.Close();
+}
+
+// The description's line of the smallest id alone, as the stored form of one line: a
+// classic line (".langres") or a node-graph line (".lang").
+std::string WriteLine(const std::string& descriptionPath, const std::string& text, const std::string& outPath)
+{
+    Engine engine(outPath);
+    std::string error;
+    if (EndsWith(outPath, ".langres")) {
+        LanguageDatabase db;
+        if (!BuildLanguageDatabaseFromText(text, db, error))
+            return descriptionPath + ": " + error;
+        if (db.mLanguageResources.empty())
+            return descriptionPath + ": no line";
+        if (!WriteLineFile(engine.EnginePath(), &db.mLanguageResources.begin()->second,
+                           GetMetaClassDescription<LanguageResource>()))
+            return "cannot write \"" + outPath + "\"";
+        return std::string();
+    }
+    LanguageDB db;
+    db.UnlinkFromGlobalList();
+    if (!BuildLanguageDBFromText(text, db, error))
+        return descriptionPath + ": " + error;
+    if (db.mLanguageResources.empty())
+        return descriptionPath + ": no line";
+    if (!WriteLineFile(engine.EnginePath(), &db.mLanguageResources.begin()->second,
+                       GetMetaClassDescription<LanguageRes>()))
+        return "cannot write \"" + outPath + "\"";
+    return std::string();
+}
+
 std::string Write(const std::string& descriptionPath, const std::string& text, const std::string& outPath)
 {
     if (EndsWith(outPath, ".langdb"))
         return WriteClassic(descriptionPath, text, outPath);
+    if (EndsWith(outPath, ".lang") || EndsWith(outPath, ".langres"))
+        return WriteLine(descriptionPath, text, outPath);
     if (!EndsWith(outPath, ".landb"))
-        return "a language database is written to a \".landb\" or \".langdb\" file";
+        return "a language database is written to a \".landb\" or \".langdb\" file, one line to a \".lang\" or "
+               "\".langres\" file";
     Engine engine(outPath);
     LanguageDB db;
     db.UnlinkFromGlobalList();

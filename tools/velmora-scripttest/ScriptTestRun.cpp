@@ -23,10 +23,9 @@
 #include "shell/platform/PlatformEffects.h"
 #include "shell/window/GameWindow.h"
 #include "TestDevices.h"
+#include "TestFunctions.h"
+#include "TestPools.h"
 #include "TranscriptPrinter.h"
-#ifdef VELMORA_PIN_GL_DRIVER
-#include "support/GLDriverPin.h"
-#endif
 
 namespace {
 
@@ -194,10 +193,6 @@ int RunScriptTest(const ScriptTestOptions& options)
         GameEngine::Shutdown();
         return Fail("--gl: the engine has no OpenGL device on SDL's offscreen video driver");
     }
-#ifdef VELMORA_PIN_GL_DRIVER
-    if (options.mbOpenGL)
-        velmora_test::PinGLDriver();
-#endif
     GameEngine::StartModule();
     // Time-stamp ticks, not milliseconds: each frame is exactly 1/30 s.
     GameEngine::GetFrameTimer().SetUseMillisecondTimer(false);
@@ -214,6 +209,8 @@ int RunScriptTest(const ScriptTestOptions& options)
     lua_State* L = ScriptManager::GetState();
     if (L && options.mpDevices)
         options.mpDevices->Register(L);
+    if (L)
+        RegisterTestFunctions(L);
     TestThreadWatch watch;
     int status = 0;
     if (!L) {
@@ -254,6 +251,7 @@ int RunScriptTest(const ScriptTestOptions& options)
     // The shutdown's own lines name temporary folders and cache details; what
     // the script says in its shutdown callback is kept.
     TranscriptPrinter::SetEngineChannels(false);
+    test_functions::RefillAllPools();
     GameEngine::Shutdown();
     std::fflush(stdout);
     return status;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 class TestDevices;
 
@@ -16,7 +17,8 @@ class TestDevices;
 // The user's folders (HOME, XDG_*) must already point somewhere disposable.
 struct ScriptTestOptions {
     std::string mTestPath;
-    std::string mDataFolder;
+    // The game's data: the first folder, each later one's files copied over it.
+    std::vector<std::string> mDataFolders;
     std::string mGameFolder;
     // The temporary folder of the run, written "<run>" in the transcript.
     std::string mRunFolder;

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs one script test that must end by itself and print a given line.
-#   check-lines.sh VELMORA_SCRIPTTEST TEST.lua LINE [DATA_FOLDER]
+#   check-lines.sh VELMORA_SCRIPTTEST TEST.lua LINE [DATA_FOLDER...]
 # Fails on a non-zero exit (a crash or a sanitizer report included), a line
 # of the runner's own (a failed script, the frame limit) or a missing LINE.
 set -uo pipefail

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs one script test and compares its transcript with the checked-in one.
-#   check-transcript.sh VELMORA_SCRIPTTEST TEST.lua TEST.expected [DATA_FOLDER]
+#   check-transcript.sh VELMORA_SCRIPTTEST TEST.lua TEST.expected [DATA_FOLDER...]
 # To make the expected file of a new test, run the tool on it, read the
 # output against what the functions must print, and keep it only when every
 # line is right.

@@ -1,10 +1,11 @@
 // velmora-scripttest: runs a Lua test file in the engine without a window
 // or sound and prints the console as a transcript, one "[channel] text" line
 // each (see ScriptTestRun.h).
-//   velmora-scripttest [--frames N] [--data FOLDER] [--lua-budget MIB] [--engine-channels] [--gl]
+//   velmora-scripttest [--frames N] [--data FOLDER]... [--lua-budget MIB] [--engine-channels] [--gl]
 //                      [--virtual-pad] TEST.lua
 // The game's data folder is FOLDER, else "TEST.data" beside the file when it
-// exists, else the file's own folder. The transcript holds the script channels
+// exists, else the file's own folder. Each further --data FOLDER lays its
+// files over the ones before (a test's own preferences over a game's data). The transcript holds the script channels
 // and the runner's own lines; --engine-channels adds the engine's. A first line
 // "-- scripttest: OPTIONS" in the file gives options too; those on the command
 // line win. --gl draws on the OpenGL device through SDL's offscreen video
@@ -12,8 +13,10 @@
 // instead of the recording device on the dummy driver; without an OpenGL
 // context the run fails. --virtual-pad plugs an SDL virtual Xbox pad in before
 // the engine starts; the script drives it, and pushes key and mouse events,
-// through the runner's own functions (TestDevices.h). The user's folders live
-// in a new temporary folder that is removed afterwards.
+// through the runner's own functions (TestDevices.h); others look into the
+// engine, run a block pool dry or clear one dialog's state (TestFunctions.h).
+// The user's folders live in a new temporary folder that is removed
+// afterwards.
 #include <SDL.h>
 
 #include <climits>
@@ -34,7 +37,7 @@ namespace {
 int Usage()
 {
     std::fprintf(stderr,
-                 "usage: velmora-scripttest [--frames N] [--data FOLDER] [--lua-budget MIB] [--engine-channels] "
+                 "usage: velmora-scripttest [--frames N] [--data FOLDER]... [--lua-budget MIB] [--engine-channels] "
                  "[--gl] [--virtual-pad] TEST.lua\n");
     return 2;
 }
@@ -69,7 +72,7 @@ bool ParseOptions(const std::vector<std::string>& words, ScriptTestOptions& opti
         } else if ((word == "--frames" || word == "--data" || word == "--lua-budget") && i + 1 < words.size()) {
             const std::string& value = words[++i];
             if (word == "--data") {
-                options.mDataFolder = value;
+                options.mDataFolders.push_back(value);
                 continue;
             }
             char* end = nullptr;
@@ -99,11 +102,11 @@ std::string DefaultDataFolder(const std::string& testPath)
 }
 
 // The user's folders of the run, and the game's folder whose "Pack" (the
-// game-data folder) is a copy of the data folder, so that nothing a script
+// game-data folder) is a copy of the data folders, so that nothing a script
 // writes reaches the checked-in fixtures; removed when the run ends.
 class TemporaryHome {
 public:
-    bool Create(const std::string& dataFolder)
+    bool Create(const std::vector<std::string>& dataFolders)
     {
         const char* base = std::getenv("TMPDIR");
         std::string pattern = std::string(base && *base ? base : "/tmp") + "/velmora-scripttest-XXXXXX";
@@ -120,8 +123,13 @@ public:
         }
         std::error_code error;
         std::filesystem::create_directory(GameFolder(), error);
-        if (!error)
-            std::filesystem::copy(dataFolder, GameFolder() + "/Pack", std::filesystem::copy_options::recursive, error);
+        for (const std::string& folder : dataFolders) {
+            if (error)
+                break;
+            std::filesystem::copy(
+                folder, GameFolder() + "/Pack",
+                std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing, error);
+        }
         return !error;
     }
     std::string GameFolder() const { return mPath + "/game"; }
@@ -162,27 +170,32 @@ int main(int argc, char** argv)
     if (!on("--lua-budget"))
         options.mLuaBudgetMiB = fromFile.mLuaBudgetMiB;
     if (!on("--data"))
-        options.mDataFolder = fromFile.mDataFolder;
+        options.mDataFolders = fromFile.mDataFolders;
     options.mbEngineChannels = options.mbEngineChannels || fromFile.mbEngineChannels;
     options.mbOpenGL = options.mbOpenGL || fromFile.mbOpenGL;
     options.mbVirtualPad = options.mbVirtualPad || fromFile.mbVirtualPad;
-    if (options.mDataFolder.empty())
-        options.mDataFolder = DefaultDataFolder(options.mTestPath);
-    std::error_code error;
-    const std::filesystem::path data = std::filesystem::canonical(options.mDataFolder, error);
-    if (error || !std::filesystem::is_directory(data)) {
-        std::fprintf(stderr, "velmora-scripttest: no data folder \"%s\"\n", options.mDataFolder.c_str());
-        return 1;
+    if (options.mDataFolders.empty())
+        options.mDataFolders.push_back(DefaultDataFolder(options.mTestPath));
+    for (std::string& folder : options.mDataFolders) {
+        std::error_code error;
+        const std::filesystem::path data = std::filesystem::canonical(folder, error);
+        if (error || !std::filesystem::is_directory(data)) {
+            std::fprintf(stderr, "velmora-scripttest: no data folder \"%s\"\n", folder.c_str());
+            return 1;
+        }
+        folder = data.string();
     }
-    options.mDataFolder = data.string();
 
     // Lines reach the transcript as they happen, even when a sanitizer stops
     // the run; the engine's debug output stays on stderr.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     ::setenv("SDL_VIDEODRIVER", options.mbOpenGL ? "offscreen" : "dummy", 1);
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // OpenAL Soft's null output unless the caller names another: no script
+    // test needs a sound card.
+    ::setenv("ALSOFT_DRIVERS", "null", 0);
     TemporaryHome home;
-    if (!home.Create(options.mDataFolder)) {
+    if (!home.Create(options.mDataFolders)) {
         std::fprintf(stderr, "velmora-scripttest: cannot make a temporary user folder\n");
         return 1;
     }

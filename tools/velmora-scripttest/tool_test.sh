@@ -29,5 +29,18 @@ check 2 "bad options on the first line" "$tmp/bad_options.lua"
 check 1 "cannot read" "$tmp/missing.lua"
 check 1 "no data folder" --data "$tmp/nowhere" "$tmp/fine.lua"
 check 1 "the script does not compile" "$tmp/broken.lua"
+# Data folders given one after another: each later one's files over the ones
+# before, the rest kept.
+mkdir -p "$tmp/one" "$tmp/two"
+printf 'print("the first folder")\n' >"$tmp/one/which.lua"
+printf 'print("kept from the first folder")\n' >"$tmp/one/kept.lua"
+printf 'print("the second folder")\n' >"$tmp/two/which.lua"
+printf 'dofile("which.lua")\ndofile("kept.lua")\nEngineQuit()\n' >"$tmp/layers.lua"
+"$tool" --data "$tmp/one" --data "$tmp/two" "$tmp/layers.lua" >"$tmp/out" 2>"$tmp/err"
+printf '[ScriptOutput] the second folder\n[ScriptOutput] kept from the first folder\n' >"$tmp/layers.expected"
+if ! diff -u "$tmp/layers.expected" "$tmp/out"; then
+  echo "FAIL: layered data folders, stderr: $(cat "$tmp/err")"
+  failed=1
+fi
 [ "$failed" -eq 0 ] && echo "tool_test: ok"
 exit "$failed"

@@ -1,9 +1,7 @@
 #include "animvalues/PhonemeKeyText.h"
 
-#include <charconv>
-#include <cmath>
-#include <cstring>
-#include <string>
+#include <cstdio>
+#include <locale.h>
 
 #include "core/text/String.h"
 #include "meta/GetMetaClassDescription.h"
@@ -11,35 +9,11 @@
 
 namespace {
 
-bool IsBlank(char c)
+locale_t CLocale()
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
-// One "%f" field: blanks skipped, then the longest number; false when none.
-bool ReadFloat(const char*& p, const char* end, float& out)
-{
-    while (p < end && IsBlank(*p))
-        ++p;
-    const char* start = p;
-    bool negative = false;
-    if (start < end && (*start == '+' || *start == '-')) {
-        negative = *start == '-';
-        ++start;
-    }
-    // A second sign is no number.
-    if (start < end && (*start == '+' || *start == '-'))
-        return false;
-    float value = 0.0f;
-    const std::from_chars_result read = std::from_chars(start, end, value, std::chars_format::general);
-    if (read.ec == std::errc::invalid_argument || read.ptr == start)
-        return false;
-    // Out of range: from_chars leaves the value; scanf gives the infinity.
-    if (read.ec == std::errc::result_out_of_range)
-        value = HUGE_VALF;
-    out = negative ? -value : value;
-    p = read.ptr;
-    return true;
+    // newlocale on "C" cannot fail; the object lives for the whole run.
+    static const locale_t loc = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return loc;
 }
 
 } // namespace
@@ -48,21 +22,17 @@ bool PhonemeKeyFromString(PhonemeKey& key, const char* text)
 {
     if (!text)
         return false;
-    const char* p = text;
-    const char* end = text + std::strlen(text);
-    while (p < end && IsBlank(*p))
-        ++p;
-    const char* nameStart = p;
-    while (p < end && !IsBlank(*p) && p - nameStart < 255)
-        ++p;
-    if (p == nameStart)
-        return false;
-    const std::string name(nameStart, p);
+    char name[256];
     float numbers[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    for (float& number : numbers)
-        if (!ReadFloat(p, end, number))
-            break;
-    key.mPhoneme = Symbol(name.c_str());
+    // The C library's own conversion, so that a number too small for a
+    // float reads as a zero of its sign and only one too large as infinity;
+    // the thread's locale is "C" meanwhile, whatever the process's is.
+    const locale_t previous = uselocale(CLocale());
+    const int read = std::sscanf(text, "%255s %f %f %f %f", name, &numbers[0], &numbers[1], &numbers[2], &numbers[3]);
+    uselocale(previous);
+    if (read < 1)
+        return false;
+    key.mPhoneme = Symbol(name);
     key.mFadeInTime = numbers[0];
     key.mHoldTime = numbers[1];
     key.mFadeOutTime = numbers[2];

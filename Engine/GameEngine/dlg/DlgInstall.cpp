@@ -105,6 +105,7 @@ public:
     }
     void DlgRefreshAllSharedLanguageDBs(const String& language) override { Dlg::RefreshAllSharedLanguageDBs(language); }
     void ClearNoteCategories() override { NoteCategory::ClearCategories(); }
+    void DlgSetDebuggingMode(bool on) override { DlgPrefs::SetDebuggingMode(on); }
     void OnChoicePresentationPropsChanged(const HandleBase& props) override
     {
         if (props.GetTypeDescription() == GetMetaClassDescription<PropertySet>())

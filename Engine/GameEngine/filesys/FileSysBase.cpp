@@ -5,6 +5,7 @@
 #include "core/console/ConsoleBase.h"
 #include "filesys/FileInterface.h"
 #include "filesys/FileSys_Directory.h"
+#include "filesys/FileSysContent.h"
 #include "filesys/SystemPath.h"
 #include "Platform/os/PosixError.h"
 
@@ -89,6 +90,7 @@ void FileSysBase::AddDirectory(FileSys_Directory* directory, bool atFront)
         mSearchList.Insert(mSearchList.GetHead(), directory);
     else
         mSearchList.PushBack(directory);
+    FileSysContent::NoteChange();
 }
 
 bool FileSysBase::IsInSearchList(const FileSys_Directory* directory) const
@@ -111,6 +113,7 @@ void FileSysBase::RemoveDirectory(FileSys_Directory* directory)
     ConsolePrintf(1, "FileSystem", "FileSysBase::RemoveDirectoryA: Removing -: %s\n",
                   SystemPath(directory->GetPath()).c_str());
     mSearchList.Remove(directory);
+    FileSysContent::NoteChange();
 }
 
 bool FileSysBase::SetLocation(int index, FileSys_Directory* directory)

@@ -1,16 +1,30 @@
 #include "filesys/FileSys_Directory.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "filesys/DirectoryZip.h"
 #include "filesys/FileInterface.h"
 #include "filesys/FileSysBase.h"
+#include "filesys/FileSysContent.h"
 #include "filesys/FileSysMounts.h"
 #include "filesys/seams/ResourceSeam.h"
+#include "Platform/os/PosixFileSystem.h"
 
 namespace {
 thread_local int tMountDepth = 0;
+std::atomic<uint64_t> gMountChanges{0};
 } // namespace
+
+uint64_t FileSysContent::GetGeneration()
+{
+    return gMountChanges.load(std::memory_order_acquire) + PosixFileSystem::GetChangeCount();
+}
+
+void FileSysContent::NoteChange()
+{
+    gMountChanges.fetch_add(1, std::memory_order_acq_rel);
+}
 
 FileSys_Directory* FileSysMounts::MountZip(FileSys_Directory* parent, const String& name, uint32_t flags)
 {
@@ -59,6 +73,7 @@ void FileSys_Directory::SetDisabled(bool disabled, bool recursive, const String&
     if (recursive)
         for (FileSys_Directory* child : mChildren)
             child->SetDisabled(disabled, recursive, pathFilter);
+    FileSysContent::NoteChange();
 }
 
 void FileSys_Directory::AddChild(FileSys_Directory* child, bool atFront)
@@ -69,6 +84,7 @@ void FileSys_Directory::AddChild(FileSys_Directory* child, bool atFront)
         mChildren.insert(mChildren.begin(), child);
     else
         mChildren.push_back(child);
+    FileSysContent::NoteChange();
 }
 
 void FileSys_Directory::AddChildSorted(FileSys_Directory* child)
@@ -79,6 +95,7 @@ void FileSys_Directory::AddChildSorted(FileSys_Directory* child)
     auto it = std::find_if(mChildren.begin(), mChildren.end(),
                            [&](FileSys_Directory* c) { return !(LowerCopy(c->GetPath()) < key); });
     mChildren.insert(it, child);
+    FileSysContent::NoteChange();
 }
 
 bool FileSys_Directory::RemoveChild(FileSys_Directory* child)
@@ -87,6 +104,7 @@ bool FileSys_Directory::RemoveChild(FileSys_Directory* child)
     if (it == mChildren.end())
         return false;
     mChildren.erase(it);
+    FileSysContent::NoteChange();
     return true;
 }
 
@@ -146,6 +164,7 @@ void FileSys_Directory::UnmountChildren()
         ResourceSeam::Get().ObjCacheMgrUnloadUnmountedFiles(names);
         mChildren.erase(mChildren.begin());
         delete child;
+        FileSysContent::NoteChange();
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "containers/DArray.h"
 #include "containers/DCArray.h"
@@ -29,6 +30,20 @@ inline bool Failed(MetaOpResult result)
     return result == eMetaOp_Fail;
 }
 
+// An element type that reads nothing without saying so is bounded as one
+// that says so: nothing else stops its count. True, with the stream failed
+// and the refusal printed, once `done` elements have read no byte since
+// `start` and the count is past the bound.
+inline bool StopsReadingNothing(MetaClassDescription* container, MetaStream* stream, int32_t done, int32_t count,
+                                int start)
+{
+    if (done != kMaxReserveAhead || count <= kMaxElementsWithoutBytes || stream->Tell() != start)
+        return false;
+    IsAbsurdCount(container, count, true);
+    stream->SetFailed();
+    return true;
+}
+
 // Reads into arrays (DCArray and DArray share the steps): first reservation
 // bounded, then one new element per step, grown by the array's own rule.
 template <class A, class T>
@@ -52,13 +67,9 @@ MetaOpResult ReadArray(A* array, MetaClassDescription* arrayType, MetaStream* st
     const int32_t sizeBefore = array->mSize;
     const int startPosition = stream->Tell();
     for (int32_t i = 0; i < count; ++i) {
-        // An element type that reads nothing without saying so is bounded as
-        // one that says so: nothing else stops its count.
-        if (i == kMaxReserveAhead && count > kMaxElementsWithoutBytes && stream->Tell() == startPosition) {
+        if (StopsReadingNothing(arrayType, stream, i, count, startPosition)) {
             while (array->mSize > sizeBefore)
                 array->mpStorage[--array->mSize].~T();
-            IsAbsurdCount(arrayType, count, true);
-            stream->SetFailed();
             return eMetaOp_Fail;
         }
         T* element = addElement(array);
@@ -234,7 +245,15 @@ MetaOpResult Map<K, V, Less>::MetaOperation_Serialize(void* pObj, MetaClassDescr
         stream->SetFailed();
         return eMetaOp_Fail;
     }
+    // What a read that turns out to read nothing added, taken out again.
+    std::vector<typename Map<K, V, Less>::iterator> added;
+    const int startPosition = stream->Tell();
     for (int32_t i = 0; i < count; ++i) {
+        if (CS::StopsReadingNothing(pClassDescription, stream, i, count, startPosition)) {
+            for (auto entry : added)
+                map->erase(entry);
+            return eMetaOp_Fail;
+        }
         K key{};
         if (CS::Failed(CS::SerializeElement(&key, keyType, stream)))
             ok = false;
@@ -242,15 +261,17 @@ MetaOpResult Map<K, V, Less>::MetaOperation_Serialize(void* pObj, MetaClassDescr
             CS::ReportShortRead(pClassDescription, i, count);
             return eMetaOp_Fail;
         }
-        auto [entry, added] = map->try_emplace(key);
+        auto [entry, isNew] = map->try_emplace(key);
         if (CS::Failed(CS::SerializeElement(&entry->second, valueType, stream)))
             ok = false;
         if (stream->HasFailed()) {
-            if (added)
+            if (isNew)
                 map->erase(entry);
             CS::ReportShortRead(pClassDescription, i, count);
             return eMetaOp_Fail;
         }
+        if (isNew && i < CS::kMaxReserveAhead && count > CS::kMaxElementsWithoutBytes)
+            added.push_back(entry);
     }
     return ok ? eMetaOp_Succeed : eMetaOp_Fail;
 }
@@ -318,7 +339,15 @@ MetaOpResult Set<T, Less>::MetaOperation_Serialize(void* pObj, MetaClassDescript
         stream->SetFailed();
         return eMetaOp_Fail;
     }
+    // What a read that turns out to read nothing added, taken out again.
+    std::vector<typename Set<T, Less>::iterator> added;
+    const int startPosition = stream->Tell();
     for (int32_t i = 0; i < count; ++i) {
+        if (CS::StopsReadingNothing(pClassDescription, stream, i, count, startPosition)) {
+            for (auto entry : added)
+                set->erase(entry);
+            return eMetaOp_Fail;
+        }
         T element{};
         if (CS::Failed(CS::SerializeElement(&element, type, stream)))
             ok = false;
@@ -326,7 +355,9 @@ MetaOpResult Set<T, Less>::MetaOperation_Serialize(void* pObj, MetaClassDescript
             CS::ReportShortRead(pClassDescription, i, count);
             return eMetaOp_Fail;
         }
-        set->insert(element);
+        auto [entry, isNew] = set->insert(element);
+        if (isNew && i < CS::kMaxReserveAhead && count > CS::kMaxElementsWithoutBytes)
+            added.push_back(entry);
     }
     return ok ? eMetaOp_Succeed : eMetaOp_Fail;
 }

@@ -344,10 +344,12 @@ bool MetaStream::Close()
         ok &= WriteRaw(&entry.mVersionCrc, 4) == 4;
     }
     if (mbEncrypted) {
-        std::vector<uint8_t> scratch(size_t(std::max(size, 0)));
-        if (size > 0) {
-            ok &= memory->Read(scratch.data(), size) == size;
-            ok &= WriteRaw(scratch.data(), size) == size;
+        // Through a small block: the payload may be megabytes.
+        uint8_t chunk[16384];
+        for (int done = 0; ok && done < size;) {
+            const int want = std::min(size - done, int(sizeof(chunk)));
+            ok = memory->Read(chunk, want) == want && WriteRaw(chunk, want) == want;
+            done += want;
         }
     } else if (size > 0) {
         ok &= memory->CopyTo(target) == size;

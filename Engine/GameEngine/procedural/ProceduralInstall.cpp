@@ -173,6 +173,8 @@ void InstallProcedural()
     static ProceduralIdles sIdles;
     static ProceduralIK sIK;
     sInstalled.Install(sProcedural, sIdles, sIK);
+    // A script's choice of walk priorities lasts for this install only.
+    sInstalled.OnUninstall([found = WalkAnimator::GetPriorities()] { WalkAnimator::RestorePriorities(found); });
     if (!spIdleManager) {
         spIdleManager = new IdleManager();
         sInstalled.OnUninstall([] {

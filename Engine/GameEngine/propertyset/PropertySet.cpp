@@ -636,12 +636,14 @@ void PropertySet::ImportKeysFrom(PropertySet& source, bool throughParents, bool 
 
 void PropertySet::PruneKeysMatchingParents()
 {
-    std::vector<Symbol> keys;
-    for (KeyInfo& key : mKeyMap)
-        keys.push_back(key.mKeyName);
-    for (const Symbol& name : keys) {
-        KeyInfo* key = FindLocalKey(name);
-        if (!key || key->mFlags.Test(eKeyScriptReference) || !key->mValue.GetType())
+    if (mParentList.empty())
+        return;
+    // A removal unlinks only its own key (callbacks run later, at the flush),
+    // so the walk steps past a key before it may go.
+    for (auto it = mKeyMap.begin(); it != mKeyMap.end();) {
+        KeyInfo* key = &*it++;
+        const Symbol name = key->mKeyName;
+        if (key->mFlags.Test(eKeyScriptReference) || !key->mValue.GetType())
             continue;
         for (Handle<PropertySet>& parent : mParentList) {
             PropertySet* set = parent.GetObject();

@@ -1,3 +1,4 @@
+#include <optional>
 #include <vector>
 
 #include "core/console/ConsoleBase.h"
@@ -74,6 +75,16 @@ bool CountFits(MetaStream& stream, uint32_t count, int64_t minimumBytes)
     return false;
 }
 
+bool HasRunTimeParent(PropertySet::ParentList& parents)
+{
+    for (Handle<PropertySet>& parent : parents) {
+        const PropertySet* p = parent.GetObject();
+        if (p && p->IsRunTime())
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 int PropertySet::GetLoadDepth()
@@ -93,36 +104,45 @@ bool PropertySet::SerializeKeys(MetaStream& stream, int nesting)
     bool ok = true;
     stream.BeginBlock();
     if (stream.IsWriting()) {
-        struct Group {
-            MetaClassDescription* mpType;
-            std::vector<KeyInfo*> mKeys;
-        };
-        std::vector<Group> groups;
+        // One group per value type, in the order the types first appear in the
+        // key map, each with its keys in map order. A set holds few types:
+        // they are gathered on the stack, and each group walks the map again.
+        constexpr size_t kInlineTypes = 16;
+        MetaClassDescription* inlineTypes[kInlineTypes];
+        std::vector<MetaClassDescription*> moreTypes;
+        size_t typeCount = 0;
+        auto typeAt = [&](size_t i) { return i < kInlineTypes ? inlineTypes[i] : moreTypes[i - kInlineTypes]; };
         for (KeyInfo& key : mKeyMap) {
             MetaClassDescription* type = key.mValue.GetType();
             if (!type)
                 continue;
-            Group* group = nullptr;
-            for (Group& g : groups)
-                if (g.mpType == type)
-                    group = &g;
-            if (!group) {
-                groups.push_back(Group{type, {}});
-                group = &groups.back();
-            }
-            group->mKeys.push_back(&key);
+            bool known = false;
+            for (size_t i = 0; i < typeCount && !known; ++i)
+                known = typeAt(i) == type;
+            if (known)
+                continue;
+            if (typeCount < kInlineTypes)
+                inlineTypes[typeCount] = type;
+            else
+                moreTypes.push_back(type);
+            ++typeCount;
         }
-        uint32_t groupCount = uint32_t(groups.size());
+        uint32_t groupCount = uint32_t(typeCount);
         stream.WriteData(&groupCount, sizeof(groupCount));
-        for (Group& group : groups) {
-            Symbol typeSymbol = group.mpType->GetTypeSymbol();
+        for (size_t i = 0; i < typeCount; ++i) {
+            MetaClassDescription* type = typeAt(i);
+            Symbol typeSymbol = type->GetTypeSymbol();
             ok &= SerializeSymbol(typeSymbol, stream);
-            uint32_t keyCount = uint32_t(group.mKeys.size());
+            uint32_t keyCount = 0;
+            for (KeyInfo& key : mKeyMap)
+                keyCount += key.mValue.GetType() == type ? 1 : 0;
             stream.WriteData(&keyCount, sizeof(keyCount));
-            for (KeyInfo* key : group.mKeys) {
-                Symbol name = key->mKeyName;
+            for (KeyInfo& key : mKeyMap) {
+                if (key.mValue.GetType() != type)
+                    continue;
+                Symbol name = key.mKeyName;
                 ok &= SerializeSymbol(name, stream);
-                ok &= SerializeValue(key->mValue.GetValue(), group.mpType, stream) != eMetaOp_Fail;
+                ok &= SerializeValue(key.mValue.GetValue(), type, stream) != eMetaOp_Fail;
             }
         }
         stream.EndBlock();
@@ -212,11 +232,13 @@ MetaOpResult PropertySet::SerializeNested(PropertySet& set, MetaStream& stream, 
     const uint32_t passBits = set.mPropertyFlags.mFlags & (eInLoadPass | eLoadPassLock);
     set.mPropertyFlags.Clear(eInLoadPass | eLoadPassLock);
 
-    ParentList allParents;
-    if (!reading) {
-        allParents = set.mParentList;
+    // Run-time parents are not written: while the set is written, its list
+    // holds the others only (copied aside only when it has one).
+    std::optional<ParentList> allParents;
+    if (!reading && HasRunTimeParent(set.mParentList)) {
+        allParents.emplace(set.mParentList);
         set.mParentList.Clear();
-        for (const Handle<PropertySet>& parent : allParents) {
+        for (const Handle<PropertySet>& parent : *allParents) {
             PropertySet* p = parent.GetObject();
             if (!p || !p->IsRunTime())
                 set.mParentList.PushBack(parent);
@@ -225,8 +247,8 @@ MetaOpResult PropertySet::SerializeNested(PropertySet& set, MetaStream& stream, 
 
     const bool keepBit = set.mPropertyFlags.Test(eReadKeepsBit);
     bool ok = ::MetaOperation_Serialize(&set, GetMetaClassDescription<PropertySet>(), nullptr, &stream) != eMetaOp_Fail;
-    if (!reading)
-        set.mParentList = allParents;
+    if (allParents)
+        set.mParentList = *allParents;
     if (reading) {
         set.mPropertyFlags.Clear(eReadKeepsBit | eInLoadPass | eLoadPassLock);
         set.mPropertyFlags.Set(passBits);

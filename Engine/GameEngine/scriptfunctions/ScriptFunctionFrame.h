@@ -1,10 +1,37 @@
 #pragma once
 
+#include <climits>
+
 #include "core/math/SaturatingConversion.h"
+#include "core/math/Vector3.h"
 #include "core/text/String.h"
 #include "core/text/Symbol.h"
 #include "lua.h"
 #include "script/ScriptManager.h"
+
+// The range a number a script function stores must lie in, both ends
+// included.
+struct ScriptNumberRange {
+    float mMin;
+    float mMax;
+};
+
+// The ranges the script functions share.
+namespace ScriptNumbers {
+// The largest float below 1e30: a time of 1e30 or more in size reads as bad
+// (and loses every fraction of a second long before), so no stored number
+// may reach it.
+inline constexpr float kLargest = 9.99999944e29f;
+inline constexpr ScriptNumberRange kAny{-kLargest, kLargest};
+// Finite, nothing more: for callers that hold a narrower range themselves.
+inline constexpr ScriptNumberRange kFinite{-3.40282347e38f, 3.40282347e38f};
+inline constexpr ScriptNumberRange kNotNegative{0.0f, kLargest};
+// Contributions, volumes and fractions of a length.
+inline constexpr ScriptNumberRange kFraction{0.0f, 1.0f};
+// A component of a rotation that is normalized once stored: the sum of the
+// four squares must stay finite.
+inline constexpr ScriptNumberRange kRotationComponent{-1e18f, 1e18f};
+} // namespace ScriptNumbers
 
 // The frame every script function follows, in this order:
 //
@@ -24,6 +51,16 @@
 // (a non-number reads as 0, a non-string as the empty text) and never raise
 // a Lua error. Text read before Clear is copied: a Lua string may be
 // collected once it is off the stack.
+//
+// A number the function stores is read with StoredNumber, StoredInt or
+// StoredVector3: one that is not finite, or lies outside the range of what
+// it sets, refuses the call with one "ScriptError" line, and the function
+// then changes nothing:
+//
+//         const float length = frame.StoredNumber(2, ScriptNumbers::kNotNegative);
+//         frame.Clear();
+//         if (frame.Refused())
+//             return frame.Return();
 //
 // A function that waits starts its work, puts the calling thread to sleep on
 // it (ScriptManager::SleepOnController, SleepOnDialog, SleepForSeconds or
@@ -71,6 +108,24 @@ public:
     // The call reaches the argument and it is a number or a numeric string.
     bool IsNumber(int index) const { return Has(index) && lua_isnumber(mpL, index) != 0; }
 
+    // ---- numbers the function stores (before Clear) ----
+
+    // As Number, but a value that is not finite or lies outside `range`
+    // refuses the call (Refused(); the first refused argument of a call has
+    // its line) and reads as `fallback`. An absent argument is `fallback`.
+    float StoredNumber(int index, ScriptNumberRange range, float fallback = 0.0f) const;
+    // As Int, held to [min, max] the same way (a fraction is taken toward
+    // zero first).
+    int StoredInt(int index, int fallback = 0, int min = INT_MIN, int max = INT_MAX) const;
+    // A vector as ScriptManager::GetVector3Param reads it (a table or a text;
+    // one it cannot read is `fallback`, with that reader's line), each
+    // coordinate held to `range`.
+    Vector3 StoredVector3(int index, ScriptNumberRange range, Vector3 fallback = Vector3(0.0f, 0.0f, 0.0f)) const;
+    // A stored number of this call was refused: do nothing.
+    bool Refused() const { return mbRefused; }
+    // The running function's registered name (its Lua name when it has none).
+    const char* FunctionName() const;
+
     // ---- the rest of the frame ----
 
     // Empties the stack: whatever the function pushes next are its results.
@@ -88,8 +143,12 @@ public:
     int Yield() const { return ScriptManager::YieldThread(mpL); }
 
 private:
+    // Prints the call's one refusal line (only for its first refusal).
+    void Refuse(int index, const char* problem) const;
+
     lua_State* mpL;
     int mArgCount;
+    mutable bool mbRefused = false;
 };
 
 // A function with nothing to do on this platform: its arguments are dropped

@@ -16,6 +16,7 @@
 #include "meta/ContainerDescriptions.h"
 #include "meta/GetMetaClassDescription.h"
 #include "services/http/HttpFetch.h"
+#include "services/http/HttpRequest.h"
 #include "services/logic/GameLogic.h"
 #include "services/rules/Rules.h"
 #include "services/saves/SaveGame.h"
@@ -30,6 +31,10 @@ class Services : public ServicesSeam {
 public:
     void HttpFetchGlobalInit() override { HttpFetch::GlobalInit(); }
     void HttpFetchGlobalShutdown() override { HttpFetch::GlobalShutdown(); }
+    void HttpCancelRequests(bool restarting) override
+    {
+        HttpRequestRunner::Shutdown(restarting ? "the engine restarts" : "the game is quitting");
+    }
     void GameLogicInitialize() override { GameLogic::Initialize(); }
     void GameLogicShutdown() override { GameLogic::Shutdown(); }
     void SaveGameRestoreFromSave() override { SaveGame::RestoreFromSave(); }

@@ -216,7 +216,7 @@ public:
     // True without an engine (the key's default).
     static bool GetChoreFilterIncludesNonskeleton();
     static void SetChoreFilterIncludesNonskeleton(bool on);
-    // 1.0 and 0.075 s unless the loaded preferences hold the keys.
+    // 1.0 and 0.075 s unless the preferences hold finite values of 0 or more.
     static float GetTimedTextMinSeconds();
     static float GetTimedTextSecondsPerLetter();
 

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "meta/PerfCounter.h"
@@ -130,12 +131,15 @@ EnginePref GameEngine::GetAudioLevelPref(AudioLevel level)
 
 namespace {
 
+// A length that is not a finite number of seconds, 0 or more, counts as
+// absent: a timed text of NaN or negative length would never end.
 float ReadTimedTextPref(EnginePref pref)
 {
-    float value = kEnginePrefKeys[pref].mDefault;
+    const float fallback = kEnginePrefKeys[pref].mDefault;
+    float value = fallback;
     if (PropertySet* prefs = GameEngine::GetLoadedPrefs())
         prefs->GetKeyValue<float>(GetEnginePrefKey(pref), value, 1);
-    return value;
+    return std::isfinite(value) && value >= 0.0f ? value : fallback;
 }
 
 } // namespace

@@ -42,6 +42,7 @@ AudioResult AudioBackend::Init(const AudioInitParams& params)
         return result;
     mbInitialized = true;
     mChannels.assign(size_t(params.mChannels), Channel());
+    mActiveChannels = 0;
     mGroups.assign(1, Group());
     mGroups[0].mbLive = true;
     std::strcpy(mGroups[0].mName, "master");
@@ -69,6 +70,7 @@ void AudioBackend::Close()
     }
     mSounds.clear();
     mChannels.clear();
+    mActiveChannels = 0;
     mGroups.clear();
     DeviceClose();
     mbInitialized = false;

@@ -99,7 +99,7 @@ public:
     // Pauses or resumes every channel that plays.
     void SetAllChannelsPaused(bool paused);
     // Whether PlaySound would find a channel without taking one that plays.
-    bool HasFreeChannel() const;
+    bool HasFreeChannel() const { return mActiveChannels < mChannels.size(); }
 
     // ---- reverb and statistics ----
     AudioResult SetReverbProperties(const AudioReverbEfx& reverb);
@@ -237,6 +237,8 @@ private:
     std::vector<Sound> mSounds;
     std::vector<Channel> mChannels;
     uint64_t mStartSerial = 0;
+    // The channels whose mbActive is set, so that HasFreeChannel need not look.
+    size_t mActiveChannels = 0;
     AudioReverbEfx mReverb;
     mutable std::mutex mStatsLock;
     int mMemoryCurrent = 0;

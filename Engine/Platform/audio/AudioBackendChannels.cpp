@@ -77,6 +77,8 @@ void AudioBackend::ApplyAll()
 void AudioBackend::EndChannel(Channel& channel)
 {
     DeviceStop(VoiceOf(channel));
+    if (channel.mbActive)
+        --mActiveChannels;
     channel.mbActive = false;
     channel.mpCallback = nullptr;
     channel.mpUserData = nullptr;
@@ -119,6 +121,7 @@ AudioResult AudioBackend::PlaySound(AudioSoundHandle sound, bool paused, AudioCh
     }
     Channel& started = *chosen;
     started.mbActive = true;
+    ++mActiveChannels;
     started.mStartSerial = ++mStartSerial;
     started.mSound = sound;
     started.mGroup = kMasterGroup;
@@ -160,6 +163,8 @@ AudioResult AudioBackend::SetChannelField(AudioChannelHandle channel, T Channel:
         return result;
     if (check != eAudioOk)
         return check;
+    if (found->*field == value)
+        return eAudioOk;
     found->*field = value;
     Apply(*found);
     return eAudioOk;
@@ -264,14 +269,6 @@ AudioResult AudioBackend::GetUserData(AudioChannelHandle channel, void** userDat
 AudioResult AudioBackend::SetCallback(AudioChannelHandle channel, AudioChannelCallback callback)
 {
     return SetChannelField(channel, &Channel::mpCallback, callback);
-}
-
-bool AudioBackend::HasFreeChannel() const
-{
-    for (const Channel& channel : mChannels)
-        if (!channel.mbActive)
-            return true;
-    return false;
 }
 
 void AudioBackend::SetAllChannelsPaused(bool paused)

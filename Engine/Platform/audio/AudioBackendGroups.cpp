@@ -67,6 +67,9 @@ AudioResult AudioBackend::SetGroupField(AudioGroupHandle group, T Group::*field,
     Group* found = FindGroup(group);
     if (!found)
         return eAudioErrInvalidHandle;
+    // Set every frame; the channels hear only a change.
+    if (found->*field == value)
+        return eAudioOk;
     found->*field = value;
     ApplyAll();
     return eAudioOk;

@@ -87,6 +87,7 @@ AudioResult OpenALBackend::DeviceOpen(const AudioInitParams& params)
         DeviceClose();
         return eAudioErrOutput;
     }
+    mApplied.assign(mSources.size(), Applied());
     for (ALuint source : mSources) {
         // Every channel is a 2D sound: no distance, no direction.
         alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
@@ -121,12 +122,20 @@ void OpenALBackend::CreateReverb(int voices)
         alGetError();
         return;
     }
+    mbReverbOn = false;
     for (size_t i = 0; i < mFilters.size(); ++i) {
         alFilteri(mFilters[i], AL_FILTER_TYPE, AL_FILTER_LOWPASS);
         alFilterf(mFilters[i], AL_LOWPASS_GAIN, 1.0f);
         alFilterf(mFilters[i], AL_LOWPASS_GAINHF, 1.0f);
-        alSource3i(mSources[i], AL_AUXILIARY_SEND_FILTER, ALint(mSlot), 0, ALint(mFilters[i]));
+        ConnectSend(i);
     }
+}
+
+void OpenALBackend::ConnectSend(size_t voice)
+{
+    // A source keeps a copy of the filter: given again after each change.
+    alSource3i(mSources[voice], AL_AUXILIARY_SEND_FILTER, mbReverbOn ? ALint(mSlot) : ALint(AL_EFFECTSLOT_NULL), 0,
+               ALint(mFilters[voice]));
 }
 
 void OpenALBackend::DeviceClose()
@@ -154,8 +163,10 @@ void OpenALBackend::DeviceClose()
     mSources.clear();
     mFilters.clear();
     mBuffers.clear();
+    mApplied.clear();
     mSlot = 0;
     mEffect = 0;
+    mbReverbOn = false;
 }
 
 AudioResult OpenALBackend::DeviceLoad(uint32_t sound, const Samples& samples)
@@ -199,6 +210,7 @@ void OpenALBackend::DeviceStart(int voice, uint32_t sound, const VoiceState& sta
     alSourceStop(source);
     alSourcei(source, AL_BUFFER, ALint(sound < mBuffers.size() ? mBuffers[sound] : 0));
     alSourceRewind(source);
+    mApplied[size_t(voice)].mbValid = false;
     DeviceApply(voice, state);
 }
 
@@ -208,21 +220,32 @@ void OpenALBackend::DeviceStop(int voice)
     const ALuint source = mSources[size_t(voice)];
     alSourceStop(source);
     alSourcei(source, AL_BUFFER, 0);
+    mApplied[size_t(voice)].mbValid = false;
 }
 
 void OpenALBackend::DeviceApply(int voice, const VoiceState& state)
 {
     MakeCurrent();
     const ALuint source = mSources[size_t(voice)];
-    alSourcef(source, AL_GAIN, state.mGain);
-    alSourcef(source, AL_PITCH, std::max(state.mPitch, 1e-4f));
-    alSourcei(source, AL_LOOPING, state.mbLooping ? AL_TRUE : AL_FALSE);
-    if (mSlot) {
-        const ALuint filter = mFilters[size_t(voice)];
-        alFilterf(filter, AL_LOWPASS_GAIN, state.mSendGain);
-        // A source keeps a copy of the filter: set it again.
-        alSource3i(source, AL_AUXILIARY_SEND_FILTER, ALint(mSlot), 0, ALint(filter));
+    Applied& applied = mApplied[size_t(voice)];
+    const bool all = !applied.mbValid;
+    const VoiceState& last = applied.mState;
+    if (all || last.mGain != state.mGain)
+        alSourcef(source, AL_GAIN, state.mGain);
+    if (all || last.mPitch != state.mPitch)
+        alSourcef(source, AL_PITCH, std::max(state.mPitch, 1e-4f));
+    if (all || last.mbLooping != state.mbLooping)
+        alSourcei(source, AL_LOOPING, state.mbLooping ? AL_TRUE : AL_FALSE);
+    if (mSlot && (all || last.mSendGain != state.mSendGain)) {
+        alFilterf(mFilters[size_t(voice)], AL_LOWPASS_GAIN, state.mSendGain);
+        ConnectSend(size_t(voice));
     }
+    const bool pauseKnown = !all && last.mbPaused == state.mbPaused;
+    applied = {state, true};
+    // Paused or playing as asked last time, and nothing since has changed
+    // that but the source's own end.
+    if (pauseKnown)
+        return;
     ALint current = AL_INITIAL;
     alGetSourcei(source, AL_SOURCE_STATE, &current);
     // A channel started paused is played and paused at once, so that its
@@ -271,7 +294,13 @@ void OpenALBackend::DeviceSetReverb(const AudioReverbEfx& reverb)
     alEffectfv(mEffect, AL_EAXREVERB_LATE_REVERB_PAN, r.mLateReverbPan);
     alEffecti(mEffect, AL_EAXREVERB_DECAY_HFLIMIT, r.mbDecayHFLimit ? AL_TRUE : AL_FALSE);
     // The slot takes a copy of the effect.
-    alAuxiliaryEffectSloti(mSlot, AL_EFFECTSLOT_EFFECT, ALint(mEffect));
+    const bool on = r.mGain > 0.0f;
+    alAuxiliaryEffectSloti(mSlot, AL_EFFECTSLOT_EFFECT, on ? ALint(mEffect) : ALint(AL_EFFECT_NULL));
+    if (on == mbReverbOn)
+        return;
+    mbReverbOn = on;
+    for (size_t voice = 0; voice < mSources.size(); ++voice)
+        ConnectSend(voice);
 }
 
 bool OpenALBackend::Render(float* out, int frames)

@@ -11,7 +11,8 @@
 // (its volume times its groups') and pause state applied by AudioBackend, one
 // auxiliary effect slot with an EAX reverb for the global reverb, and a send
 // to it from every source through a low-pass filter whose gain is the
-// channel's room level. OpenAL Soft's own allocations (its copies of the
+// channel's room level; a reverb whose gain is 0 is taken out of the mix
+// (the slot holds no effect, no source sends). OpenAL Soft's own allocations (its copies of the
 // samples, its mixer) are its own: only our decoded samples use the memory
 // callbacks.
 //
@@ -51,6 +52,16 @@ protected:
 private:
     void MakeCurrent() const;
     void CreateReverb(int voices);
+    // Voice i's send to the reverb slot while the reverb is on, to nothing
+    // while it is off: an effect whose output is silent costs no mixing.
+    void ConnectSend(size_t voice);
+
+    // What each voice was last given, so that an unchanged value is not set
+    // again (each set makes OpenAL Soft recompute the voice in its mixer).
+    struct Applied {
+        VoiceState mState;
+        bool mbValid = false;
+    };
 
     Output mOutput;
     ALCdevice* mpDevice = nullptr;
@@ -59,6 +70,8 @@ private:
     std::vector<ALuint> mSources;
     std::vector<ALuint> mFilters;
     std::vector<ALuint> mBuffers;
+    std::vector<Applied> mApplied;
     ALuint mSlot = 0;
     ALuint mEffect = 0;
+    bool mbReverbOn = false;
 };

@@ -122,8 +122,8 @@ bool DiskFile::Open(const std::string& path, int mode)
         if (fd < 0) {
             const int err = errno;
             // A missing folder on the way is "path not found", as the retry rules expect.
-            PosixError::SetLast(
-                err == ENOENT && !PosixFileSystem::IsFolder(ParentOf(path)) ? 3 : PosixError::FromErrno(err));
+            PosixError::SetLastFromErrno(
+                err, err == ENOENT && !PosixFileSystem::IsFolder(ParentOf(path)) ? 3 : PosixError::FromErrno(err));
             return false;
         }
         struct stat st {};
@@ -214,7 +214,7 @@ bool DiskFile::OpenTemporary(const std::string& temp, int permissions)
             // A link planted under the name, or a stranger's leftover: take the name back once.
             if ((err == ELOOP || err == EACCES) && attempt == 0 && ::unlink(temp.c_str()) == 0)
                 continue;
-            PosixError::SetLast(err == ENOENT ? 3 : PosixError::FromErrno(err));
+            PosixError::SetLastFromErrno(err, err == ENOENT ? 3 : PosixError::FromErrno(err));
             return false;
         }
         if (!FlockNoWait(fd, LOCK_EX)) {
@@ -264,7 +264,7 @@ bool DiskFile::OpenScratch(const std::string& folder)
     }
     if (fd < 0) {
         const int err = errno;
-        PosixError::SetLast(err == ENOENT ? 3 : PosixError::FromErrno(err));
+        PosixError::SetLastFromErrno(err, err == ENOENT ? 3 : PosixError::FromErrno(err));
         return false;
     }
     mFd = fd;

@@ -8,6 +8,8 @@
 namespace PosixError {
 namespace {
 thread_local int tLastError = 0;
+// The errno the last error came from; 0 when it was recorded by number.
+thread_local int tLastErrno = 0;
 } // namespace
 
 int FromErrno(int err)
@@ -38,11 +40,18 @@ int FromErrno(int err)
 void SetLast(int windowsError)
 {
     tLastError = windowsError;
+    tLastErrno = 0;
 }
 
 void SetLastFromErrno(int err)
 {
-    tLastError = FromErrno(err);
+    SetLastFromErrno(err, FromErrno(err));
+}
+
+void SetLastFromErrno(int err, int windowsError)
+{
+    tLastError = windowsError;
+    tLastErrno = err;
 }
 
 int GetLast()
@@ -72,10 +81,20 @@ std::string Describe(int windowsError)
     }
 }
 
+std::string DescribeLast()
+{
+    // Several errno values share one number (EIO for a failed write, say):
+    // the system's own text says which it was. strerrordesc_np is English
+    // whatever the locale.
+    if (tLastErrno != 0)
+        if (const char* text = strerrordesc_np(tLastErrno))
+            return text;
+    return Describe(tLastError);
+}
+
 } // namespace PosixError
 
 void FormatWindowsError()
 {
-    const int code = PosixError::GetLast();
-    ConsolePrintf(0, nullptr, "WINDOWS ERROR: (%d)%s\n", code, PosixError::Describe(code).c_str());
+    ConsolePrintf(0, nullptr, "WINDOWS ERROR: (%d)%s\n", PosixError::GetLast(), PosixError::DescribeLast().c_str());
 }

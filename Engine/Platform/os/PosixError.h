@@ -13,12 +13,18 @@ int FromErrno(int err);
 // Records a Windows error number (or an errno through FromErrno) for the thread.
 void SetLast(int windowsError);
 void SetLastFromErrno(int err);
+// The same with the number chosen by the caller (a missing folder on the
+// way is "path not found", say); the description stays the system's.
+void SetLastFromErrno(int err, int windowsError);
 int GetLast();
 // A short description of a Windows error number as recorded here.
 std::string Describe(int windowsError);
+// The thread's last error in the platform's own words when it came from the
+// system (errno), else Describe of its number.
+std::string DescribeLast();
 
 } // namespace PosixError
 
 // Writes "WINDOWS ERROR: (code)" and the description of the thread's last error
-// as a console line (level 0, no channel).
+// (DescribeLast) as a console line (level 0, no channel).
 void FormatWindowsError();

@@ -131,6 +131,13 @@ void Chore::RemoveResource(int index)
         return;
     for (const Ptr<ChoreAgent>& agent : mAgents)
         agent->RemoveResourceIndex(index);
+    // A removal waiting for a curve of this resource would later match
+    // another curve made at the same address.
+    Animation& curves = resource->GetControlAnimation();
+    std::erase_if(mDeferredRemovals, [&curves](const AnimationValueInterfaceBase* value) {
+        return std::any_of(curves.mValues.begin(), curves.mValues.end(),
+                           [value](const Ptr<AnimationValueInterfaceBase>& v) { return v.get() == value; });
+    });
     delete resource;
 }
 
@@ -148,6 +155,35 @@ void Chore::Clear()
     // Counts read from a file whose records never came are dropped too.
     mNumResources = 0;
     mNumAgents = 0;
+}
+
+void Chore::RemoveControlValue(const Ptr<AnimationValueInterfaceBase>& value)
+{
+    if (!value)
+        return;
+    mDeferredRemovals.push_back(value.get());
+    if (!IsHeldByPlayback())
+        RemoveDeferredControlValues();
+}
+
+void Chore::RemoveDeferredControlValues()
+{
+    std::vector<AnimationValueInterfaceBase*> removals;
+    removals.swap(mDeferredRemovals);
+    // By address, wherever it still is: a curve removed twice goes once.
+    for (AnimationValueInterfaceBase* value : removals) {
+        for (const Ptr<ChoreResource>& resource : mResources) {
+            Animation& curves = resource->GetControlAnimation();
+            const auto found =
+                std::find_if(curves.mValues.begin(), curves.mValues.end(),
+                             [value](const Ptr<AnimationValueInterfaceBase>& v) { return v.get() == value; });
+            if (found != curves.mValues.end()) {
+                const Ptr<AnimationValueInterfaceBase> held = *found;
+                curves.RemoveValue(held);
+                break;
+            }
+        }
+    }
 }
 
 void Chore::GetAgentNames(DCArray<String>& out) const

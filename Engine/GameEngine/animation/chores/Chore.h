@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "animation/chores/ChoreAgent.h"
 #include "animation/chores/ChoreResource.h"
@@ -93,6 +94,14 @@ public:
     static void ClearAgentRemapTable();
 
     HandleObjectInfo* GetHandleObjectInfo() const { return mpHandleObjectInfo.get(); }
+    // While a playback or one of its sounds still reads the chore's control
+    // curves (ChoreHold), removing one would free what it reads.
+    bool IsHeldByPlayback() const { return mPlaybackHolds > 0; }
+    // Removes the control curve from the resource that holds it (Animation::
+    // RemoveValue): at once when no playback holds the chore, otherwise
+    // once the last hold is let go, so that what plays keeps what it reads
+    // and later playbacks play without it.
+    void RemoveControlValue(const Ptr<AnimationValueInterfaceBase>& value);
 
     // ---- playing (animation/playback/) ----
     // A playback of this chore on the controller, its agents bound (through
@@ -138,10 +147,19 @@ public:
 
 private:
     friend class ChoreReader;
+    friend class ChoreHold;
 
     // Appends one made by the caller, owned from then on.
     void AppendResource(ChoreResource* resource);
     void AppendAgent(ChoreAgent* agent);
+
+    // The curves removed while the chore was held, removed when it is not.
+    void RemoveDeferredControlValues();
+
+    // Holds now on the chore, and the curves that wait for none (neither
+    // reflected nor stored).
+    int32_t mPlaybackHolds = 0;
+    std::vector<AnimationValueInterfaceBase*> mDeferredRemovals;
 };
 
 // The fade time dialogs cross-fade chores with, in seconds.

@@ -8,6 +8,10 @@
 #include "scene/Scene.h"
 #include "script/ScriptManager.h"
 
+// Whole cache lines, so that with the pool's aligned blocks the fields the
+// frame touches take two lines.
+static_assert(sizeof(PlaybackController) % 64 == 0);
+
 PlaybackController::PlaybackController()
 {
     sControllers.PushBack(this);
@@ -27,8 +31,10 @@ PlaybackController::~PlaybackController()
     mStateCallbacks.Clear();
     mCompletionCallbacks.Clear();
     mEndCallbacks.Clear();
-    mpNextSibling = nullptr;
-    mpFirstChild = nullptr;
+    for (PlaybackController* child : mChildren)
+        if (child)
+            child->ModifyRefCount(-1);
+    mChildren.Clear();
     mpParent = nullptr;
     mScene.reset();
 }
@@ -126,8 +132,7 @@ void PlaybackController::SetActive(bool active, bool force)
         mFlags |= eActive;
     else
         mFlags &= ~eActive;
-    for (PlaybackController* child = mpFirstChild.get(); child; child = child->mpNextSibling.get())
-        child->SetActive(active, force);
+    ForEachChild([active, force](PlaybackController* child) { child->SetActive(active, force); });
     SetActiveContribution(active ? mEffectiveContribution : 0.0f);
 }
 
@@ -153,8 +158,9 @@ void PlaybackController::SetEffectiveContribution(float contribution, bool notif
     if (contribution == mEffectiveContribution)
         return;
     mEffectiveContribution = contribution;
-    for (PlaybackController* child = mpFirstChild.get(); child; child = child->mpNextSibling.get())
+    ForEachChild([contribution, notify](PlaybackController* child) {
         child->SetEffectiveContribution(contribution * child->mContribution, notify);
+    });
     if (notify && IsActive())
         SetActiveContribution(contribution);
 }

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
+#include "animation/controllers/PooledPointers.h"
 #include "containers/Callbacks.h"
-#include "containers/DCArray.h"
 #include "core/list/LinkedList.h"
 #include "core/list/ListNode.h"
 #include "core/memory/TypeBlockPool.h"
@@ -128,6 +128,14 @@ public:
     // completes or the child is given another parent.
     void SetParent(const Ptr<PlaybackController>& parent);
     Ptr<PlaybackController> GetParent() const { return mpParent; }
+    // visit(child) for each child, the last attached first. Children that
+    // leave meanwhile are passed over, the walking controller is not deleted
+    // under the walk, and children attached meanwhile are not visited.
+    template <class Visit>
+    void ForEachChild(Visit&& visit)
+    {
+        mChildren.ForEachLatestFirst(visit);
+    }
     Ptr<PlaybackController> GetRootController();
     // Takes the parent's sample time from now on.
     void SyncTimeToParent();
@@ -170,34 +178,48 @@ public:
     static MetaOpResult MetaOperation_GetObjectName(void* pObj, MetaClassDescription*, MetaMemberDescription*,
                                                     void* pUserData);
 
-    float mSampleTime = 0.0f;
-    float mEffectiveContribution = 1.0f;
-    float mActiveContribution = 0.0f;
-    int32_t mPriority = 0;
+    // What the frame touches of a controller sits in its first two cache
+    // lines (the blocks are 320 bytes, 64-byte aligned): with tens of
+    // thousands of controllers the frame is bound by memory, not by its
+    // arithmetic. The first line (after the attachments and the global list's
+    // links) holds what the frame update reads of every controller and of a
+    // playing one, the second the tree and what contributions read.
     uint32_t mFlags = 0;
-    Symbol mName;
     int32_t mRefCount = 0;
+    float mSampleTime = 0.0f;
     float mLength = 0.0f;
     float mTime = 0.0f;
     float mTimeScale = 1.0f;
+
+    Ptr<PlaybackController> mpParent;
+    // Its children in attach order, each holding a reference.
+    PooledPointers<PlaybackController, 4> mChildren;
+    LinkedList<AnimationMixerValueInfo, 1> mValueEntries;
     float mContribution = 1.0f;
+    float mEffectiveContribution = 1.0f;
+    float mActiveContribution = 0.0f;
+    int32_t mPriority = 0;
+
     float mAdditiveMix = 1.0f;
     int32_t mLoops = 0;
+    WeakPointer<Scene> mScene;
     float mFadeStart = 0.0f;
     float mFadeDuration = 0.0f;
     float mFadeFrom = 0.0f;
     float mFadeTo = 0.0f;
     int32_t mFadeCurve = eFadeLinear;
-    DCArray<HandleObjectInfo*> mLockedResources;
-    WeakPointer<Scene> mScene;
-    Ptr<PlaybackController> mpParent;
-    Ptr<PlaybackController> mpFirstChild; // the child attached last
-    Ptr<PlaybackController> mpNextSibling;
+
+private:
+    // Callback lists of this controller running now.
+    uint16_t mBusy = 0;
+
+public:
+    PooledPointers<HandleObjectInfo, 10> mLockedResources;
+    Symbol mName;
     Callbacks mEndCallbacks;
     Callbacks mCompletionCallbacks;
     Callbacks mStateCallbacks;
     Callbacks mFadeCallbacks;
-    LinkedList<AnimationMixerValueInfo, 1> mValueEntries;
 
 private:
     using List = LinkedList<PlaybackController, 0>;
@@ -222,16 +244,14 @@ private:
     void ApplyContribution();
     // Runs one callback list; the controller is never deleted meanwhile.
     void CallCallbacks(Callbacks& callbacks);
-    bool IsDeletable() const { return mRefCount == 0 && mBusy == 0; }
+    // Not while a callback list or a walk over its children runs.
+    bool IsDeletable() const { return mRefCount == 0 && mBusy == 0 && !mChildren.IsWalking(); }
 
     // Leaves the global list, moving on the walks that would visit it next.
     void Unlink();
     // One pass of the frame update (stepping nothing when `step` is false);
     // true when it deleted a controller.
     static bool DeletePass(float gameDelta, float realDelta, bool step);
-
-    // Callback lists of this controller running now.
-    int32_t mBusy = 0;
 
     static List sControllers;
     static ListWalk* spWalks;

@@ -55,9 +55,10 @@ void PlaybackController::SetSampleTime(float t)
     if (t == mSampleTime)
         return;
     mSampleTime = t;
-    for (PlaybackController* child = mpFirstChild.get(); child; child = child->mpNextSibling.get())
+    ForEachChild([t](PlaybackController* child) {
         if (child->mFlags & eParentTime)
             child->SetSampleTime(t);
+    });
 }
 
 float PlaybackController::WrapLoopingTime(float t)

@@ -17,15 +17,18 @@ void PlaybackController::SetParent(const Ptr<PlaybackController>& parent)
     for (PlaybackController* above = parent.get(); above; above = above->mpParent.get())
         if (above == this)
             return;
+    PlaybackController* p = parent.get();
+    // Taken first: a parent that cannot hold another child leaves the tree as
+    // it was. Given the same parent again, the child moves to the end.
+    if (p && !p->mChildren.Add(this))
+        return;
     if (mpParent)
         RemoveChild(mpParent.get());
     mpParent = parent;
-    PlaybackController* p = parent.get();
     if (!p)
         return;
+    ModifyRefCount(1); // the parent's hold
     p->mCompletionCallbacks.Add(new ParentCompletion(Ptr<PlaybackController>(this), &PlaybackController::RemoveChild));
-    mpNextSibling = p->mpFirstChild;
-    p->mpFirstChild = this;
     if (mFlags & eParentTime)
         SetSampleTime(p->mSampleTime);
     SetEffectiveContribution(mContribution * p->mEffectiveContribution, false);
@@ -44,18 +47,9 @@ void PlaybackController::RemoveChild(PlaybackController* parent)
             break;
         }
     }
-    if (parent->mpFirstChild.get() == this) {
-        parent->mpFirstChild = mpNextSibling;
-    } else {
-        for (PlaybackController* child = parent->mpFirstChild.get(); child; child = child->mpNextSibling.get()) {
-            if (child->mpNextSibling.get() == this) {
-                child->mpNextSibling = mpNextSibling;
-                break;
-            }
-        }
-    }
+    if (parent->mChildren.Remove(this))
+        ModifyRefCount(-1);
     mpParent = nullptr;
-    mpNextSibling = nullptr;
     if (mFlags & eParentTime)
         SetSampleTime(mTime);
     // A root again: its own contribution, active while it plays itself.

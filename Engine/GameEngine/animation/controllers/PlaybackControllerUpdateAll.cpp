@@ -10,6 +10,14 @@
 
 #include "animation/controllers/PlaybackController.h"
 
+#include <cstddef>
+
+namespace {
+
+constexpr size_t kCacheLine = 64;
+
+} // namespace
+
 PlaybackController::List PlaybackController::sControllers;
 PlaybackController::ListWalk* PlaybackController::spWalks = nullptr;
 bool PlaybackController::sbPassRunning = false;
@@ -24,12 +32,19 @@ public:
     ListWalk(const ListWalk&) = delete;
     ListWalk& operator=(const ListWalk&) = delete;
 
-    // The next controller; its successor is read before the caller handles it.
+    // The next controller; its successor is read before the caller handles it
+    // and fetched meanwhile: the list's order is not the memory's, and the
+    // frame update's time with many controllers is that of their misses.
     PlaybackController* Next()
     {
         PlaybackController* controller = mpNext;
-        if (controller)
+        if (controller) {
             mpNext = List::Next(controller);
+            if (mpNext) {
+                __builtin_prefetch(mpNext);
+                __builtin_prefetch(reinterpret_cast<const char*>(mpNext) + kCacheLine);
+            }
+        }
         return controller;
     }
 

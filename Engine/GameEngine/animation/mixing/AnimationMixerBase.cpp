@@ -131,6 +131,21 @@ bool AnimationMixerBase::RemoveValueOf(const AnimationValueInterfaceBase* value)
     return value && RemoveEntriesIf([value](const AnimationMixerValueInfo& e) { return e.mpValue == value; });
 }
 
+void AnimationMixerBase::RemoveAllValues()
+{
+    RemoveEntriesIf([](const AnimationMixerValueInfo&) { return true; });
+}
+
+bool AnimationMixerBase::HasEntry(const AnimationValueInterfaceBase* value, const PlaybackController* controller) const
+{
+    // A new entry waits at the head of the parked ones.
+    for (const auto* list : {&mInactiveValues, &mActiveValues})
+        for (AnimationMixerValueInfo* entry = list->GetHead(); entry; entry = list->Next(entry))
+            if (entry->mpValue == value && entry->mpController.get() == controller)
+                return true;
+    return false;
+}
+
 template <class Matches>
 bool AnimationMixerBase::RemoveEntriesIf(Matches&& matches)
 {

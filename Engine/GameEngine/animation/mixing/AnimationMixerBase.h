@@ -69,6 +69,11 @@ public:
     // Releases every entry of the value, whatever its controller; false when
     // it had none.
     bool RemoveValueOf(const AnimationValueInterfaceBase* value);
+    // Releases every entry.
+    void RemoveAllValues();
+    // Whether an entry holds the value for the controller: AddValue answers
+    // null for a value that is no mixer, taken or not.
+    bool HasEntry(const AnimationValueInterfaceBase* value, const PlaybackController* controller) const;
     void Refresh() override { RebuildActiveList(); }
 
     // Re-sorts the entries by priority and parks those that contribute nothing.

@@ -8,12 +8,13 @@
 #include "animation/chores/Chore.h"
 #include "animation/chores/ChoreAgent.h"
 #include "animation/controllers/PlaybackController.h"
+#include "animation/mixing/AnimationMixerBase.h"
 #include "animation/playback/BoundCallbacks.h"
 #include "animation/playback/ChoreInst.h"
+#include "animation/playback/PlaybackLifecycle.h"
 #include "animation/skeleton/SkeletonInstance.h"
 #include "animvalues/AnimationValueInterfaceBase.h"
 #include "animvalues/ComputedValue.h"
-#include "meta/MetaLifecycle.h"
 #include "meta/UnitWeights.h"
 #include "propertyset/CountedMethod1.h"
 #include "scene/agents/Agent.h"
@@ -61,12 +62,18 @@ ChoreAgentInst::~ChoreAgentInst()
     mpController = nullptr;
     mpAgent = nullptr;
     mpChoreAgent = nullptr;
+    // Let go of before the hold: the last hold lets the chore remove curves
+    // the contributions point at.
+    ReleaseContributions();
+    mChoreHold.Release();
 }
 
 void ChoreAgentInst::Init(const Ptr<ChoreAgent>& choreAgent, const Ptr<Agent>& agent)
 {
     mpChoreAgent = choreAgent;
     mpAgent = agent;
+    mChoreHold.Hold(choreAgent ? choreAgent->GetChore() : nullptr);
+    mAttachment = choreAgent ? choreAgent->mAttachment : ChoreAgent::Attachment();
     if (!agent)
         return;
     SetCameraLayer(true);
@@ -77,13 +84,26 @@ void ChoreAgentInst::Init(const Ptr<ChoreAgent>& choreAgent, const Ptr<Agent>& a
 void ChoreAgentInst::SetCameraLayer(bool add)
 {
     Agent* agent = mpAgent.get();
+    if (!add) {
+        // By the name it was added under: the chore agent may be gone.
+        if (mbCameraLayer && agent && agent->GetScene())
+            agent->GetScene()->RemoveCameraLayer(mCameraLayerName, mCameraOwnerId);
+        mbCameraLayer = false;
+        return;
+    }
     Chore* chore = mpChoreAgent ? mpChoreAgent->GetChore() : nullptr;
     if (!agent || !chore || !agent->GetScene() || !Camera::GetAgentCamera(*agent))
         return;
-    if (add)
-        agent->GetScene()->AddCameraLayer(chore->mName, mCameraOwnerId);
-    else
-        agent->GetScene()->RemoveCameraLayer(chore->mName, mCameraOwnerId);
+    mCameraLayerName = chore->mName;
+    mbCameraLayer = true;
+    agent->GetScene()->AddCameraLayer(mCameraLayerName, mCameraOwnerId);
+}
+
+void ChoreAgentInst::ReleaseContributions()
+{
+    for (const Ptr<AnimationValueInterfaceBase>& value : mValues)
+        if (AnimationMixerBase* mixer = AnimationMixerBase::FromValue(value.get()))
+            mixer->RemoveAllValues();
 }
 
 void ChoreAgentInst::SetCurrentResource(ChoreResource* resource, PlaybackController* subController)
@@ -164,13 +184,13 @@ void ChoreAgentInst::ApplyResourceCurves(float choreTime)
 void ChoreAgentInst::ActivateResources(PlaybackController* controller)
 {
     Agent* agent = mpAgent.get();
-    if (!agent || !controller || !mpChoreAgent)
+    if (!agent || !controller)
         return;
     // A chore that places the agent makes it jump: its walk animator must not
     // take the jump for walking.
     if (controller->IsActive() && FindValue(Symbol("absoluteNode")))
         ProceduralSeam::Get().WalkAnimatorMarkDirty(*agent);
-    const ChoreAgent::Attachment& attachment = mpChoreAgent->mAttachment;
+    const ChoreAgent::Attachment& attachment = mAttachment;
     Node* node = agent->GetNode();
     if (!attachment.mbDoAttach || !node)
         return;
@@ -211,6 +231,11 @@ void ChoreAgentInst::OnControllerCompleted(PlaybackController*)
     ClearEntries(mTimeEntries);
     ClearEntries(mContributionEntries);
     ClearEntries(mAdditiveEntries);
+    // The agent's manager lets go of the instance at this completion too, so
+    // nothing samples the mixers any more; what they hold are the chore's
+    // curves, which may be removed from now on.
+    ReleaseContributions();
+    mChoreHold.Release();
 }
 
 MetaClassDescription* ChoreAgentInst::GetMetaClassDescription()
@@ -224,7 +249,7 @@ MetaClassDescription* ChoreAgentInst::DescribeMetaClass(MetaClassDescription* d)
         {"Baseclass_Animation", 0, eMetaMember_BaseClass, &::GetMetaClassDescription<Animation>},
     };
     static MetaMemberDescription sMembers[std::size(members)];
-    d->mLifecycle = &MetaLifecyclePolymorphic<ChoreAgentInst>::kTable;
+    d->mLifecycle = &PlaybackLifecycle<ChoreAgentInst>::kTable;
     d->AddMembers(sMembers, members);
     return d;
 }

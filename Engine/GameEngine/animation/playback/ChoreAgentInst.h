@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "animation/chores/ChoreAgent.h"
+#include "animation/chores/ChoreHold.h"
 #include "animation/resource/Animation.h"
 #include "containers/DCArray.h"
 #include "core/list/LinkedList.h"
@@ -12,8 +14,8 @@
 #include "resource/Ptr.h"
 
 class Agent;
+class AnimationMixerBase;
 class AnimationValueInterfaceBase;
-class ChoreAgent;
 class ChoreInst;
 class ChoreResource;
 class PlaybackController;
@@ -30,6 +32,8 @@ class Skeleton;
 // arrays. Main thread only.
 class ChoreAgentInst : public Animation, public ListNode<ChoreAgentInst, 0> {
 public:
+    static constexpr TypePoolCounts kBlockPool = {"ChoreAgentInst", 64, 64};
+
     // A control curve and the sub-controller it drives.
     struct SyncValue : ListNode<SyncValue, 0> {
         static constexpr TypePoolCounts kBlockPool = {"SyncValue", 128, 128};
@@ -61,8 +65,12 @@ public:
     // holds; the mixers go with the Animation part.
     ~ChoreAgentInst() override;
 
-    // Stores both; a camera agent gets a camera layer named after the chore,
-    // a skeleton agent's skeleton is kept loaded.
+    // Stores both, keeps its own copy of the chore agent's attachment, and
+    // holds the chore agent's chore (ChoreHold) until the completion; a
+    // camera agent gets a camera layer named after the chore, a skeleton
+    // agent's skeleton is kept loaded. Once bound (Chore::CreateAgentInst)
+    // the instance reads nothing of the chore agent: the chore may lose it
+    // while the instance plays on.
     void Init(const Ptr<ChoreAgent>& choreAgent, const Ptr<Agent>& agent);
     // Binds one value of the resource being bound with its sub-controller;
     // false when the value is refused or its target is not in the resource's
@@ -87,9 +95,15 @@ public:
     void AddContributionEntry(PlaybackController* subController, AnimationValueInterfaceBase* curve);
     void AddAdditiveEntry(PlaybackController* subController, AnimationValueInterfaceBase* curve);
 
-    // The chore controller's state callback and completion callback.
+    // The chore controller's state callback and completion callback. Once
+    // completed, the instance reads nothing of its chore any more: its curve
+    // entries and its mixers' contributions are let go with the hold, so the
+    // chore's curves may be removed while the mixers wait for the instance's
+    // deletion.
     void ActivateResources(PlaybackController* controller);
     void OnControllerCompleted(PlaybackController* controller);
+    // Whether the instance still reads its chore (bound, not yet completed).
+    bool HoldsChore() const { return mChoreHold.Get() != nullptr; }
 
     const SyncList& GetTimeEntries() const { return mTimeEntries; }
     const SyncList& GetContributionEntries() const { return mContributionEntries; }
@@ -101,6 +115,7 @@ public:
     static MetaClassDescription* DescribeMetaClass(MetaClassDescription* description);
 
     ChoreInst* mpChoreInst = nullptr;
+    // The chore agent it plays, while it binds (empty afterwards).
     Ptr<ChoreAgent> mpChoreAgent;
     Ptr<Agent> mpAgent;
     Ptr<PlaybackController> mpController;
@@ -115,14 +130,26 @@ private:
     // The resource-group weights of a value; false when it is not bound.
     // `out` stays null when it is bound without weights.
     bool ResourceGroupWeights(AnimationValueInterfaceBase& value, ResourceGroupEntry*& out);
-    // Appends a weight entry of the given weights (owned from then on).
+    // Appends a weight entry of the given weights (owned from then on); null
+    // when the pool has none.
     ResourceGroupEntry* AddWeightEntry(const DCArray<float>& weights);
+    // Frees what a value that could not be bound had made: its wrap, the
+    // mixer made for it, its weight entry (each may be null).
+    void ForgetBinding(AnimationValueInterfaceBase* made, AnimationMixerBase* mixer, ResourceGroupEntry* weights);
     static void AddEntry(SyncList& list, PlaybackController* subController, AnimationValueInterfaceBase* curve);
     static void ClearEntries(SyncList& list);
     void RemoveCallbacks(PlaybackController* controller);
-    // Adds or removes the chore's camera layer on a camera agent's scene.
+    // Adds the chore's camera layer to a camera agent's scene, or removes
+    // the one added.
     void SetCameraLayer(bool add);
+    // Every contribution of the instance's mixers, let go.
+    void ReleaseContributions();
 
+    ChoreHold mChoreHold;
+    ChoreAgent::Attachment mAttachment;
+    // The camera layer added for the chore, named when it was added.
+    String mCameraLayerName;
+    bool mbCameraLayer = false;
     SyncList mTimeEntries;
     SyncList mContributionEntries;
     SyncList mAdditiveEntries;

@@ -107,7 +107,9 @@ bool ChoreAgentInst::ResourceGroupWeights(AnimationValueInterfaceBase& value, Re
             return false;
         if (weight < 1.0f) {
             weights.Add(std::clamp(weight, 0.0f, 1.0f));
+            // Weights that could not be kept would bind the value whole.
             out = AddWeightEntry(weights);
+            return out != nullptr;
         }
         return true;
     }
@@ -122,8 +124,10 @@ bool ChoreAgentInst::ResourceGroupWeights(AnimationValueInterfaceBase& value, Re
         }
         if (!anyAbove)
             return false;
-        if (anyBelow)
+        if (anyBelow) {
             out = AddWeightEntry(weights);
+            return out != nullptr;
+        }
         return true;
     }
     // Anything else only binds in a running game, or when the chore agent
@@ -164,17 +168,35 @@ bool ChoreAgentInst::BindValues(PlaybackController* subController, AnimationValu
 
     Ptr<AnimationValueInterfaceBase> mixerValue = FindValue(bound->mName, bound->GetValueType(), kind);
     AnimationMixerBase* mixer = AnimationMixerBase::FromValue(mixerValue.get());
-    if (!mixer) {
+    const bool newMixer = !mixer;
+    if (newMixer) {
         mixer = AnimationMixerBase::Create(bound->GetValueType(), bound->mName);
         if (!mixer) {
-            if (bound != value)
-                delete bound;
+            ForgetBinding(bound != value ? bound : nullptr, nullptr, weights);
             return false;
         }
         mixer->mFlags = bound->mFlags & ~AnimationMixerBase::eValueOwnedByMixer;
         mixer->mName = bound->mName;
-        mValues.Add(Ptr<AnimationValueInterfaceBase>(mixer));
     }
     mixer->AddValue(subController, bound, weights ? weights->mWeights.begin() : GetUnitWeights(), 1);
+    // The mixer's entries may have run out: then nothing holds what was
+    // made for the value.
+    if (!mixer->HasEntry(bound, subController)) {
+        ForgetBinding(bound != value ? bound : nullptr, newMixer ? mixer : nullptr, weights);
+        return false;
+    }
+    if (newMixer)
+        mValues.Add(Ptr<AnimationValueInterfaceBase>(mixer));
     return true;
+}
+
+void ChoreAgentInst::ForgetBinding(AnimationValueInterfaceBase* made, AnimationMixerBase* mixer,
+                                   ResourceGroupEntry* weights)
+{
+    delete made;
+    delete mixer;
+    if (weights) {
+        mWeightEntries.Remove(weights);
+        TypeBlockPool<ResourceGroupEntry>::Delete(weights);
+    }
 }

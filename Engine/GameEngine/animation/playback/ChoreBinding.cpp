@@ -38,6 +38,8 @@ ChoreAgentInst* Chore::CreateAgentInst(const Ptr<ChoreAgent>& choreAgent, const 
     inst->Init(choreAgent, agent);
     if (choreAgent)
         BindAgentResources(*inst, *choreAgent, controller);
+    // Bound: what it reads of the chore agent from now on is its own.
+    inst->mpChoreAgent = nullptr;
     return inst;
 }
 

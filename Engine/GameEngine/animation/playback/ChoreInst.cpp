@@ -9,8 +9,8 @@
 #include "animation/manager/AnimationManager.h"
 #include "animation/playback/BoundCallbacks.h"
 #include "animation/playback/ChoreAgentInst.h"
+#include "animation/playback/PlaybackLifecycle.h"
 #include "core/console/ConsoleBase.h"
-#include "meta/MetaLifecycle.h"
 #include "propertyset/CountedMethod1.h"
 #include "renderobjects/meshobject/RenderObject_Mesh.h"
 #include "resource/ObjCacheMgr.h"
@@ -63,7 +63,7 @@ void ChoreInst::Unlist()
 
 MetaClassDescription* ChoreInst::DescribeMetaClass(MetaClassDescription* d)
 {
-    d->mLifecycle = &MetaLifecycle<ChoreInst>::kTable;
+    d->mLifecycle = &PlaybackLifecycle<ChoreInst>::kTable;
     return d;
 }
 

@@ -4,6 +4,7 @@
 #include "containers/Map.h"
 #include "core/list/LinkedList.h"
 #include "core/list/ListNode.h"
+#include "core/memory/TypeBlockPool.h"
 #include "core/text/String.h"
 #include "resource/HandleLock.h"
 #include "resource/Ptr.h"
@@ -22,6 +23,8 @@ class PlaybackController;
 // control curves once a frame. Main thread only.
 class ChoreInst : public ListNode<ChoreInst, 0> {
 public:
+    static constexpr TypePoolCounts kBlockPool = {"ChoreInst", 64, 64};
+
     ChoreInst();
     // Ends a controller it still has, deletes its agent instances and lets
     // go of the chore.

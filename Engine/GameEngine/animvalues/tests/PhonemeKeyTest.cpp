@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <locale.h>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,7 @@
 #include "Install/EngineInstall.h"
 #include "meta/MetaOperationRequests.h"
 #include "meta/MetaStreamMemory.h"
+#include "support/CommaLocale.h"
 
 TEST(PhonemeKeyTest, DefaultKeyAndPhonemeCodes)
 {
@@ -99,6 +103,60 @@ TEST(PhonemeKeyTest, FromStringReadsANameAndUpToFourNumbers)
     EXPECT_TRUE(PhonemeKeyFromString(key, (longName + " 0.5").c_str()));
     EXPECT_EQ(key.mPhoneme, Symbol(std::string(255, 'a').c_str()));
     EXPECT_EQ(key.mFadeInTime, 0.0f);
+}
+
+// The four numbers are what the C library's scanf gives for the format
+// under the "C" locale, to the bit: a number below a float's range is a zero
+// of its sign (a key fading in over 1e-50 s fades in at once), only one
+// above it an infinity; also while the thread's locale writes a comma.
+TEST(PhonemeKeyTest, FromStringReadsTheNumbersAsScanfInTheCLocale)
+{
+    const char* const texts[] = {
+        "OW 1e-50 0.2 0.1 1",
+        "OW -1e-50 -0 1e-400 -1e-400",
+        "OW 1e50 -1e50 1e400 3.4028236e38",
+        "OW 1e-40 -1e-45 7e-46 1.4e-45",
+        "OW 0.25 -0.5 1.5e3 0.125",
+        "OW 3.4028234e38 -3.4028234e38 1.17549435e-38 0",
+        "OW 100ergs 2",
+        "OW 1e 5 6",
+        "OW 0x1p-3 2 +.5 -7.",
+        "OW inf -INF infinity 1",
+        "OW 0.1 x 0.3 0.4",
+        "OW 1,5 2",
+    };
+    velmora_test::TempDir dir("phoneme-locale");
+    const locale_t comma = velmora_test::OpenCommaLocale(dir);
+    const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    for (const locale_t in : {cLocale, comma}) {
+        if (!in)
+            continue;
+        for (const char* text : texts) {
+            float expected[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+            char name[256];
+            const locale_t previous = uselocale(cLocale);
+            ASSERT_GE(
+                std::sscanf(text, "%255s %f %f %f %f", name, &expected[0], &expected[1], &expected[2], &expected[3]),
+                1);
+            uselocale(in);
+            PhonemeKey key;
+            EXPECT_TRUE(PhonemeKeyFromString(key, text)) << text;
+            uselocale(previous);
+            const float read[4] = {key.mFadeInTime, key.mHoldTime, key.mFadeOutTime, key.mTargetContribution};
+            for (int i = 0; i < 4; ++i)
+                EXPECT_EQ(std::bit_cast<uint32_t>(read[i]), std::bit_cast<uint32_t>(expected[i]))
+                    << text << " number " << i << ": " << read[i] << " for " << expected[i];
+        }
+    }
+    // The case that once read as infinity, spelt out.
+    PhonemeKey key;
+    ASSERT_TRUE(PhonemeKeyFromString(key, "OW 1e-50 0.2 0.1 1"));
+    EXPECT_EQ(std::bit_cast<uint32_t>(key.mFadeInTime), 0u);
+    ASSERT_TRUE(PhonemeKeyFromString(key, "OW -1e-50"));
+    EXPECT_EQ(std::bit_cast<uint32_t>(key.mFadeInTime), 0x80000000u);
+    freelocale(cLocale);
+    if (comma)
+        freelocale(comma);
 }
 
 // The operations lip sync installs on the description: FromString as above,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <locale>
+#include <string>
 
 #include "core/console/PlatformDebugOutput.h"
 #include "core/seams/MetaTypeSeam.h"
@@ -137,7 +138,18 @@ ConsoleBase& ConsoleBase::VPrintf(const char* format, va_list args)
     if (format == nullptr)
         return *this;
     char buffer[kPrintfBufferSize];
-    int written = std::vsnprintf(buffer, sizeof(buffer), format, args);
+    va_list again;
+    va_copy(again, args);
+    const int written = std::vsnprintf(buffer, sizeof(buffer), format, args);
+    if (written >= int(sizeof(buffer))) {
+        // A cut text keeps its line end, or the next line would be glued to
+        // it: what the whole text ends with decides.
+        std::string whole(size_t(written) + 1, '\0');
+        std::vsnprintf(whole.data(), whole.size(), format, again);
+        if (whole[size_t(written) - 1] == '\n')
+            buffer[sizeof(buffer) - 2] = '\n';
+    }
+    va_end(again);
     if (written < 0)
         return *this;
     for (const char* p = buffer; *p; ++p)

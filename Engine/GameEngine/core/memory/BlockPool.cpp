@@ -14,6 +14,7 @@ namespace {
 
 // End of a chunk's free list; a chunk's storage stays below it.
 constexpr uint32_t kNoBlock = 0xFFFFFFFFu;
+constexpr size_t kCacheLine = 64;
 
 inline uint32_t ReadWord(const char* block, size_t word)
 {
@@ -284,7 +285,9 @@ BlockPool::Chunk* BlockPool::NewChunk(uint32_t blockCount)
         return nullptr;
     char* storage = nullptr;
     if (blockCount > 0) {
-        storage = static_cast<char*>(Heap::Alloc(static_cast<size_t>(bytes)));
+        // Blocks of whole cache lines each start on one.
+        storage = static_cast<char*>(mBlockSize % kCacheLine == 0 ? Heap::AllocAligned(size_t(bytes), kCacheLine)
+                                                                  : Heap::Alloc(size_t(bytes)));
         if (!storage) {
             Heap::Free(record);
             return nullptr;

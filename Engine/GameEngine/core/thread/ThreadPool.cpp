@@ -75,7 +75,14 @@ bool ThreadPool_Default::AddWorkerIfAllBusy()
         return false;
     const int workers = static_cast<int>(mWorkers.size());
     const int limit = std::min(mMaxThreads.load(), kMaxWorkers);
-    if (workers < limit && workers == mBusyCount.load()) {
+    // Jobs no worker has taken count as well as the busy ones: a burst
+    // enqueued before the first worker wakes still gets its workers.
+    int waiting = 0;
+    {
+        std::lock_guard<SpinMutex> queueLock(mQueueLock);
+        waiting = static_cast<int>(mQueue.size());
+    }
+    if (workers < limit && workers <= mBusyCount.load() + waiting) {
         auto worker = std::make_unique<Thread>(&ThreadPool_Default::WorkerProc, this);
         if (worker->Start())
             mWorkers.push_back(std::move(worker));
@@ -112,13 +119,15 @@ uint32_t ThreadPool_Default::WorkerProc(void* opaque)
             if (!pool->mQueue.empty()) {
                 job = pool->mQueue.front();
                 pool->mQueue.pop_front();
+                // Busy from the moment it leaves the queue, so a job is
+                // always counted, queued or busy, when workers are added.
+                pool->mBusyCount.fetch_add(1);
             } else if (pool->mbShuttingDown.load()) {
                 return 0;
             }
         }
         if (job.mpRoutine == nullptr)
             continue;
-        pool->mBusyCount.fetch_add(1);
         job.mpRoutine(job.mpUserData);
         pool->mBusyCount.fetch_sub(1);
     }

@@ -79,8 +79,35 @@ int DialogInstance::LookUpRunId() const
     return id != -1 ? id : mID.mID;
 }
 
+DialogInstance::Step::Step(DialogInstance* run) : mpRun(run), mpManager(run ? DialogManager::Get() : nullptr)
+{
+    if (mpManager)
+        mpManager->HoldRuns();
+    if (mpRun)
+        ++mpRun->mStepDepth;
+}
+
+DialogInstance::Step::~Step()
+{
+    if (mpRun) {
+        // Still counted while they are done: a script that what they end
+        // wakes queues its own behind them.
+        if (mpRun->mStepDepth == 1) {
+            while (!mpRun->mBranchRequests.IsEmpty()) {
+                const BranchRequest request = mpRun->mBranchRequests[0];
+                mpRun->mBranchRequests.RemoveElement(0);
+                mpRun->ApplyActiveBranch(request.mDialogName, request.mBranchName);
+            }
+        }
+        --mpRun->mStepDepth;
+    }
+    if (mpManager)
+        mpManager->ReleaseRuns();
+}
+
 void DialogInstance::RunDialog(const String& dialogName, const String& branchName)
 {
+    Step step(this);
     if (mpSoloItemInstance) {
         ConsolePrintf(0, kChannel,
                       "Error, attempted to run a dialog on a dialog instance already running a solo item\n");
@@ -107,6 +134,7 @@ void DialogInstance::RunDialog(const String& dialogName, const String& branchNam
 
 void DialogInstance::RunSoloItem(const String& itemName)
 {
+    Step step(this);
     if (!mDialogInstances.empty()) {
         ConsolePrintf(0, kChannel,
                       "Error, attempted to run a solo item on a dialog instance already running an interactive "
@@ -128,6 +156,16 @@ void DialogInstance::RunSoloItem(const String& itemName)
 
 void DialogInstance::SetActiveBranch(const String& dialogName, const String& branchName)
 {
+    if (mStepDepth > 0) {
+        mBranchRequests.Add(BranchRequest{dialogName, branchName});
+        return;
+    }
+    Step step(this);
+    ApplyActiveBranch(dialogName, branchName);
+}
+
+void DialogInstance::ApplyActiveBranch(const String& dialogName, const String& branchName)
+{
     DialogDialogInstance* instance = FindDialogInstanceByName(dialogName);
     if (!instance) {
         instance = CreateDialogInstance(dialogName, String());
@@ -141,13 +179,16 @@ void DialogInstance::SetActiveBranch(const String& dialogName, const String& bra
 void DialogInstance::Stop()
 {
     int id = LookUpRunId();
-    mStopCallbacks.Call(&id, GetMetaClassDescription<int>());
+    // Finished before anyone is told: a reset made by a waiter does not tell
+    // them again.
     mbFinished = true;
+    mStopCallbacks.Call(&id, GetMetaClassDescription<int>());
     mActiveDialogName.clear();
 }
 
 void DialogInstance::Update()
 {
+    Step step(this);
     const auto active = mDialogInstances.find(mActiveDialogName);
     if (active != mDialogInstances.end() && UpdateDialogInstance(active->second)) {
         DeleteDialogInstances();

@@ -18,6 +18,7 @@ class DialogDialogInstance;
 class DialogExchange;
 class DialogItem;
 class DialogItemInstance;
+class DialogManager;
 class DialogResource;
 class PlaybackController;
 class Z6Texture;
@@ -36,6 +37,24 @@ public:
         int mID = -1;
         static const char* GetMetaTypeName() { return "DialogInstance::InstanceID"; }
         static MetaClassDescription* DescribeMetaClass(MetaClassDescription* description);
+    };
+
+    // Held by every entry into the run's element code (its start, its step,
+    // a choice taken, the end of an exchange): the element code calls
+    // scripts, which may drop runs (kept alive until the entry is over) or
+    // set the branch of this run (which waits for the outermost entry to
+    // end, so that no branch or item instance is deleted under its own
+    // call). Null holds nothing.
+    class Step {
+    public:
+        explicit Step(DialogInstance* run);
+        ~Step();
+        Step(const Step&) = delete;
+        Step& operator=(const Step&) = delete;
+
+    private:
+        DialogInstance* mpRun;
+        DialogManager* mpManager;
     };
 
     // One background chore and the priorities of the element instances that
@@ -64,7 +83,8 @@ public:
     void RunDialog(const String& dialogName, const String& branchName);
     void RunSoloItem(const String& itemName);
     // Points the named dialog's branch stack at the branch, creating the
-    // dialog instance when needed; nothing is begun.
+    // dialog instance when needed; nothing is begun. Asked while the run's
+    // element code is on the stack, it is done once that is over.
     void SetActiveBranch(const String& dialogName, const String& branchName);
     // Tells every stop callback (the waiting script threads) and marks the
     // run finished; the manager deletes it at its next update.
@@ -152,6 +172,16 @@ private:
     void EndItemInstanceExchange(DialogItemInstance* instance);
     bool DialogInstanceHasName(const DialogDialogInstance* instance, const String& dialogName) const;
 
+    void ApplyActiveBranch(const String& dialogName, const String& branchName);
+
+    // Entries into the element code on the stack (Step), and the branches
+    // set meanwhile, in the order asked.
+    int mStepDepth = 0;
+    struct BranchRequest {
+        String mDialogName;
+        String mBranchName;
+    };
+    DCArray<BranchRequest> mBranchRequests;
     bool mbEndNotification = true;
     bool mbFinished = false;
     Handle<DialogResource> mhResource;

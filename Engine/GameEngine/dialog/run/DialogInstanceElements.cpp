@@ -95,6 +95,7 @@ void DialogInstance::EndItemInstanceExchange(DialogItemInstance* instance)
 
 void DialogInstance::EndCurrentExchange()
 {
+    Step step(this);
     // The solo item's exchange, else that of the current item of the active
     // dialog's top branch.
     if (mpSoloItemInstance) {
@@ -179,6 +180,7 @@ Symbol DialogInstance::GetChoiceUserdata(int index) const
 
 void DialogInstance::SelectChoice(int index)
 {
+    Step step(this);
     if (DialogBranchInstance* top = GetTopBranchInstance())
         top->SelectChoice(index);
 }

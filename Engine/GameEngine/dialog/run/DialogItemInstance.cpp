@@ -49,8 +49,14 @@ public:
         const auto* same = dynamic_cast<const ExchangeDone*>(other);
         return same && same->mpTarget == mpTarget;
     }
-    // May delete this callback: nothing of it is touched afterwards.
-    void Call(void*, MetaClassDescription*) override { mpTarget->OnExchangeDone(true); }
+    // May delete this callback: nothing of it is touched afterwards. The
+    // exchange-end callbacks run scripts from outside the run's step.
+    void Call(void*, MetaClassDescription*) override
+    {
+        DialogItemInstance* target = mpTarget;
+        const DialogInstance::Step step(dialog_instance_state::FindRun(target->GetRunId()));
+        target->OnExchangeDone(true);
+    }
 
 private:
     DialogItemInstance* mpTarget;

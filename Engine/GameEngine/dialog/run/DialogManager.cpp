@@ -35,25 +35,27 @@ void NotifyNewChoice(int runId)
 // Keeps runs dropped meanwhile alive until the outermost call is over.
 class DialogManager::Busy {
 public:
-    explicit Busy(DialogManager& manager) : mManager(manager) { ++mManager.mBusyDepth; }
-    ~Busy()
-    {
-        if (--mManager.mBusyDepth > 0)
-            return;
-        while (!mManager.mDisposed.IsEmpty()) {
-            DialogInstance* instance = mManager.mDisposed[0];
-            mManager.mDisposed.RemoveElement(0);
-            ++mManager.mBusyDepth;
-            delete instance;
-            --mManager.mBusyDepth;
-        }
-    }
+    explicit Busy(DialogManager& manager) : mManager(manager) { mManager.HoldRuns(); }
+    ~Busy() { mManager.ReleaseRuns(); }
     Busy(const Busy&) = delete;
     Busy& operator=(const Busy&) = delete;
 
 private:
     DialogManager& mManager;
 };
+
+void DialogManager::ReleaseRuns()
+{
+    if (--mBusyDepth > 0)
+        return;
+    while (!mDisposed.IsEmpty()) {
+        DialogInstance* instance = mDisposed[0];
+        mDisposed.RemoveElement(0);
+        ++mBusyDepth;
+        delete instance;
+        --mBusyDepth;
+    }
+}
 
 DialogManager::DialogManager()
 {
@@ -221,11 +223,14 @@ void DialogManager::Reset()
     pending.swap(mPending);
     mChoreAgentRemap.clear();
     mCurrentId = -1;
+    // Every scene change resets: a thread waiting on a run would sleep for
+    // ever. The waiters are told as if the run had ended (no other callback
+    // runs); the manager is empty by then, so what they start stays.
     for (auto& [id, instance] : running)
-        Dispose(instance);
-    Dispose(waiting);
+        Drop(instance, instance && !instance->IsFinished());
+    Drop(waiting, waiting && !waiting->IsFinished());
     for (auto& [id, entry] : pending)
-        Dispose(entry.mpInstance);
+        Drop(entry.mpInstance, entry.mpInstance && !entry.mpInstance->IsFinished());
 }
 
 DialogInstance* DialogManager::GetDialogInstance(int runId) const
@@ -456,9 +461,21 @@ void DialogManager::StartWaitingDialog()
 
 void DialogManager::StartPendingSoloItems()
 {
-    std::map<int, Pending> pending;
-    pending.swap(mPending);
-    for (auto& [id, entry] : pending) {
+    // The runs pending now, by id, each taken out of the map only as it
+    // starts: a begin callback may stop or reset the later ones (which then
+    // never begin, their waiters told), and the runs it asks for wait for
+    // the next update.
+    if (mPending.empty())
+        return;
+    DCArray<int> starting;
+    for (const auto& [id, entry] : mPending)
+        starting.Add(id);
+    for (int id : starting) {
+        const auto found = mPending.find(id);
+        if (found == mPending.end())
+            continue;
+        const Pending entry = found->second;
+        mPending.erase(found);
         DialogInstance* instance = entry.mpInstance;
         if (!instance)
             continue;

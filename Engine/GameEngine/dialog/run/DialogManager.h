@@ -65,7 +65,8 @@ public:
     // told first.
     bool StopInstance(int runId);
     void StopAll();
-    // Deletes every run without calling anything; forgets the remap.
+    // Deletes every run and forgets the remap. Each run's waiters are told
+    // as if it had ended; no other callback runs.
     void Reset();
 
     DialogInstance* GetDialogInstance(int runId) const;
@@ -104,6 +105,12 @@ public:
     // The frame's step, after the scripts': the runs, the reaping with the
     // dialog-end callbacks, then the runs asked for meanwhile.
     void Update();
+
+    // Between the two, runs dropped are kept alive (deleted at the outermost
+    // ReleaseRuns): for code of a run that calls scripts from outside the
+    // manager's own calls (a choice taken, an exchange's chore ending).
+    void HoldRuns() { ++mBusyDepth; }
+    void ReleaseRuns();
 
 private:
     class Busy;

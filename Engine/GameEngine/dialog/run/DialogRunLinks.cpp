@@ -22,6 +22,12 @@ int DialogRunLinks::GetCurrentDialogInstanceId()
     return manager ? manager->GetCurrentInstanceId() : -1;
 }
 
+int DialogRunLinks::GetChorePlayingDialogInstanceId()
+{
+    const DialogManager* manager = DialogManager::Get();
+    return manager ? manager->GetChorePlayingId() : -1;
+}
+
 int DialogRunLinks::GetControllerDialogInstanceId(PlaybackController& controller)
 {
     const auto* record = controller.GetObjData<DialogInstance::InstanceID>(kControllerRunKey, false);

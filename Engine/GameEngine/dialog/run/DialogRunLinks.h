@@ -16,6 +16,10 @@ public:
     // The id of the run under way (`DialogManager::GetCurrentInstanceId`);
     // -1 when none runs.
     virtual int GetCurrentDialogInstanceId();
+    // The id of the run whose exchange or background chore the run time is
+    // making right now (`DialogManager::GetChorePlayingId`), which the lines
+    // that chore binds carry; -1 at any other moment.
+    virtual int GetChorePlayingDialogInstanceId();
 
     // The id in the controller's "dialog_instance" record
     // (`DialogInstance::InstanceID`), -1 when it has none.

@@ -103,15 +103,18 @@ PropertySet* GetInstanceChoiceSet(DlgContext* context, Symbol registerKey)
     PropertySet* state = context ? context->GetRuntimeStateProps() : nullptr;
     if (!state)
         return nullptr;
-    if (!state->ExistKey(registerKey, true) || !state->GetKeyValuePtr<PropertySet>(registerKey, true))
-        state->SetKeyValue(registerKey, PropertySet(), true);
+    // One lookup once the register is there: the frame asks for it per run.
+    if (PropertySet* found = state->GetKeyValuePtr<PropertySet>(registerKey, true))
+        return found;
+    state->SetKeyValue(registerKey, PropertySet(), true);
     return state->GetKeyValuePtr<PropertySet>(registerKey, true);
 }
 
 ChoiceArray* GetNodeChoiceArray(PropertySet& choices, Symbol nodeKey)
 {
-    if (!choices.GetKeyValuePtr<ChoiceArray>(nodeKey, true))
-        choices.SetKeyValue(nodeKey, ChoiceArray(), true);
+    if (ChoiceArray* found = choices.GetKeyValuePtr<ChoiceArray>(nodeKey, true))
+        return found;
+    choices.SetKeyValue(nodeKey, ChoiceArray(), true);
     return choices.GetKeyValuePtr<ChoiceArray>(nodeKey, true);
 }
 
@@ -198,7 +201,10 @@ void UpdateInstanceChoices(DlgInstance& instance)
         // A copy: the array may change under the walk.
         std::vector<Ptr<DlgChoiceInstance>>& waiting = scratch.mWaiting;
         waiting.clear();
-        if (const ChoiceArray* array = active->GetKeyValuePtr<ChoiceArray>(key, true))
+        // Found again for each node: a condition or a visit before this one
+        // may have ended the run, and its registers with it.
+        PropertySet* current = FindRegister(&instance, kActive);
+        if (const ChoiceArray* array = current ? current->GetKeyValuePtr<ChoiceArray>(key, true) : nullptr)
             for (int i = 0; i < array->GetSize(); ++i)
                 waiting.push_back((*array)[i]);
         for (const Ptr<DlgChoiceInstance>& choice : waiting) {
@@ -239,9 +245,10 @@ void UpdateInstanceChoices(DlgInstance& instance)
                 jump.mPayload.SetKeyValue(kPendingNodesPostJump, after, true);
         }
     }
+    // The registers as they are now (gone when the run ended meanwhile).
     for (const Symbol& key : withdraw) {
-        RemoveNodeChoices(active, key);
-        RemoveNodeChoices(pending, key);
+        RemoveNodeChoices(FindRegister(&instance, kActive), key);
+        RemoveNodeChoices(FindRegister(&instance, kPending), key);
     }
 }
 

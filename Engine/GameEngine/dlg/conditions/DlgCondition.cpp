@@ -37,6 +37,11 @@ std::unique_ptr<DlgConditionInstance> DlgConditionRule::CreateInstance()
     return CreateDlgConditionInstance(DlgConditionInstance::eRule, WeakPointer<DlgCondition>(this));
 }
 
+DlgConditionInstance* DlgConditionRule::CreateInstanceIn(DlgConditionInstanceSlot& slot)
+{
+    return ConstructDlgConditionInstance(DlgConditionInstance::eRule, WeakPointer<DlgCondition>(this), slot);
+}
+
 MetaClassDescription* DlgConditionRule::DescribeMetaClass(MetaClassDescription* description)
 {
     static MetaMemberDescription sBase, sRule;
@@ -55,6 +60,11 @@ MetaClassDescription* DlgConditionTime::GetMetaClassDescription() const
 std::unique_ptr<DlgConditionInstance> DlgConditionTime::CreateInstance()
 {
     return CreateDlgConditionInstance(DlgConditionInstance::eTime, WeakPointer<DlgCondition>(this));
+}
+
+DlgConditionInstance* DlgConditionTime::CreateInstanceIn(DlgConditionInstanceSlot& slot)
+{
+    return ConstructDlgConditionInstance(DlgConditionInstance::eTime, WeakPointer<DlgCondition>(this), slot);
 }
 
 MetaClassDescription* DlgConditionTime::DescribeMetaClass(MetaClassDescription* description)
@@ -79,6 +89,11 @@ MetaClassDescription* DlgConditionInput::GetMetaClassDescription() const
 std::unique_ptr<DlgConditionInstance> DlgConditionInput::CreateInstance()
 {
     return CreateDlgConditionInstance(DlgConditionInstance::eInput, WeakPointer<DlgCondition>(this));
+}
+
+DlgConditionInstance* DlgConditionInput::CreateInstanceIn(DlgConditionInstanceSlot& slot)
+{
+    return ConstructDlgConditionInstance(DlgConditionInstance::eInput, WeakPointer<DlgCondition>(this), slot);
 }
 
 MetaClassDescription* DlgConditionInput::DescribeMetaClass(MetaClassDescription* description)

@@ -16,6 +16,8 @@ public:
     MetaClassDescription* GetMetaClassDescription() const override;
     // The kind's run-time instance; null when none can be made.
     virtual std::unique_ptr<DlgConditionInstance> CreateInstance() = 0;
+    // The same instance made in the slot (ConstructDlgConditionInstance).
+    virtual DlgConditionInstance* CreateInstanceIn(DlgConditionInstanceSlot& slot) = 0;
 
     static const char* GetMetaTypeName() { return "DlgCondition"; }
     static MetaClassDescription* DescribeMetaClass(MetaClassDescription* description);
@@ -26,6 +28,7 @@ class DlgConditionRule : public DlgCondition {
 public:
     MetaClassDescription* GetMetaClassDescription() const override;
     std::unique_ptr<DlgConditionInstance> CreateInstance() override;
+    DlgConditionInstance* CreateInstanceIn(DlgConditionInstanceSlot& slot) override;
 
     static const char* GetMetaTypeName() { return "DlgConditionRule"; }
     static MetaClassDescription* DescribeMetaClass(MetaClassDescription* description);
@@ -40,6 +43,7 @@ public:
 
     MetaClassDescription* GetMetaClassDescription() const override;
     std::unique_ptr<DlgConditionInstance> CreateInstance() override;
+    DlgConditionInstance* CreateInstanceIn(DlgConditionInstanceSlot& slot) override;
 
     static const char* GetMetaTypeName() { return "DlgConditionTime"; }
     static MetaClassDescription* DescribeMetaClass(MetaClassDescription* description);
@@ -53,6 +57,7 @@ class DlgConditionInput : public DlgCondition {
 public:
     MetaClassDescription* GetMetaClassDescription() const override;
     std::unique_ptr<DlgConditionInstance> CreateInstance() override;
+    DlgConditionInstance* CreateInstanceIn(DlgConditionInstanceSlot& slot) override;
 
     static const char* GetMetaTypeName() { return "DlgConditionInput"; }
     static MetaClassDescription* DescribeMetaClass(MetaClassDescription* description);

@@ -38,6 +38,11 @@ public:
                                                  const DlgObjID& childId);
     virtual String GetTextLabel() const = 0;
     void CollectParentProps(int kind, DlgParentProps& out) override;
+    // Removes the child's state keys and execution count from the set.
+    void ClearRuntimeState(PropertySet* runtimeProps)
+    {
+        DlgStatePropKeyOwner::ClearRuntimeState(GetID(), runtimeProps);
+    }
 
     static const char* GetMetaTypeName() { return "DlgChild"; }
     static MetaClassDescription* DescribeMetaClass(MetaClassDescription* description);

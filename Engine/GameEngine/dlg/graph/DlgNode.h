@@ -77,6 +77,11 @@ public:
     // Sets an unspecified type; otherwise whether the type is already it.
     bool TrySetChainContextType(int type);
     void SetName(Symbol name) { mName = name; }
+    // Removes the node's state keys and execution count from the set.
+    void ClearRuntimeState(PropertySet* runtimeProps)
+    {
+        DlgStatePropKeyOwner::ClearRuntimeState(GetID(), runtimeProps);
+    }
 
     // The member-wise form, its result reduced to success or failure.
     static MetaOpResult MetaOperation_Serialize(void* pObj, MetaClassDescription* pClassDescription,

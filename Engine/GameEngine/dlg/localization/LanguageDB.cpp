@@ -1,11 +1,14 @@
 #include "dlg/localization/LanguageDB.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "dlg/localization/LanguageStoredForm.h"
+#include "filesys/FileSysContent.h"
 #include "meta/CoreTypeDescriptions.h"
 #include "meta/MetaLifecycle.h"
 #include "meta/MetaStream.h"
+#include "shell/seams/LocalizationSeam.h"
 
 String MakeLocalizedName(const String& baseName, const String& language)
 {
@@ -81,6 +84,12 @@ void LanguageDB::UnlinkFromGlobalList()
     mbLinked = false;
 }
 
+void LanguageDB::LinkToGlobalList()
+{
+    if (!mbLinked)
+        LinkAtTail();
+}
+
 LanguageRes* LanguageDB::GetLanguageRes(uint32_t id)
 {
     auto it = mLanguageResources.find(ULong32(id));
@@ -102,7 +111,20 @@ bool LanguageDB::InExpandedRanges(uint32_t id) const
 
 LocalizeInfo& LanguageDB::GetActiveLocalizeInfo()
 {
-    mActiveLocalizeInfo.SetFromActiveLocalizations(mRegistry);
+    // Every subtitle and line query asks, many times a frame; the answer
+    // lists the localization folders and builds their names.
+    LocalizationSeam& names = LocalizationSeam::Get();
+    const uint64_t generation = FileSysContent::GetGeneration();
+    String language = names.GetLanguagePreference();
+    ActiveTagSource& source = mActiveTagSource;
+    if (source.mbValid && source.mContentGeneration == generation && source.mpNames == &names &&
+        source.mLanguage == language && source.mRegistry == mRegistry)
+        return mActiveLocalizeInfo;
+    source.mbValid = mActiveLocalizeInfo.SetFromActiveLocalizations(mRegistry);
+    source.mContentGeneration = generation;
+    source.mpNames = &names;
+    source.mLanguage = std::move(language);
+    source.mRegistry = mRegistry;
     return mActiveLocalizeInfo;
 }
 

@@ -52,12 +52,15 @@ public:
     // True for id 0; else whether one of the expanded ranges holds the id.
     bool InExpandedRanges(uint32_t id) const;
     // The active tag, recomputed with this database's registry (which may
-    // gain names).
+    // gain names) once the mounted content, the language preference or the
+    // registry has changed since the last call.
     LocalizeInfo& GetActiveLocalizeInfo();
     // Forgets the lines and the registry; the line counter starts again at 1.
     void Clear();
     // Out of the global list (nothing when it is not in it).
     void UnlinkFromGlobalList();
+    // At the list's tail (nothing when it is in it already).
+    void LinkToGlobalList();
     bool IsInGlobalList() const { return mbLinked; }
     // Empties what a read fills (the number, counters and ranges too).
     void ClearForRead();
@@ -101,6 +104,15 @@ public:
     DCArray<ProjectDatabaseIDPair> mExpandedIDRanges;
 
 private:
+    // What the active tag was computed from; a copy starts without one.
+    struct ActiveTagSource {
+        bool mbValid = false;
+        uint64_t mContentGeneration = 0;
+        const void* mpNames = nullptr;
+        String mLanguage;
+        LocalizationRegistry mRegistry;
+    };
+
     void LinkAtTail();
     void LinkAtHead();
     static LanguageRes* FindInList(uint32_t id, LanguageDB** outDB);
@@ -113,6 +125,7 @@ private:
     LanguageDB* mpPrev = nullptr;
     LanguageDB* mpNext = nullptr;
     bool mbLinked = false;
+    ActiveTagSource mActiveTagSource;
 
     static inline LanguageDB* spHead = nullptr;
     static inline LanguageDB* spTail = nullptr;

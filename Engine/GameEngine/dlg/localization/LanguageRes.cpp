@@ -15,6 +15,7 @@
 #include "meta/MetaLifecycle.h"
 #include "meta/MetaStream.h"
 #include "resource/HandleObjectInfo.h"
+#include "resource/MissingResources.h"
 #include "shell/GameEngine.h"
 
 namespace {
@@ -188,9 +189,23 @@ uint32_t LanguageRes::GetNameID() const
     return mIDAlias != 0 && mIDAlias != mID ? mIDAlias : mID;
 }
 
+namespace {
+
+// Lines whose voice by number ("ID.wav") was found missing: a subtitle asks
+// its length every frame.
+MissingResources& MissingVoices()
+{
+    static MissingResources* const sMissing = new MissingResources;
+    return *sMissing;
+}
+
+} // namespace
+
 HandleBase LanguageRes::GetVoiceHandle(bool load) const
 {
     if (!mhVoiceData.GetObjectName().empty())
+        return mhVoiceData;
+    if (load && MissingVoices().Knows(GetNameID()))
         return mhVoiceData;
     HandleBase derived;
     derived.SetObject(DecimalName(GetNameID(), "wav"), SoundResources::Get().GetSoundDataDescription());
@@ -198,6 +213,9 @@ HandleBase LanguageRes::GetVoiceHandle(bool load) const
         return derived;
     if (derived.GetHandleObjectInfo() && SoundResources::Get().GetSoundLength(derived) >= 0.0f)
         return derived;
+    // Only a voice that is not there: one that loaded is asked again.
+    if (derived.HasLoadFailed())
+        MissingVoices().Remember(GetNameID());
     return mhVoiceData;
 }
 

@@ -59,15 +59,30 @@ void ModifyDialogLocks(const LanguageRes* line, int32_t delta)
 {
     if (!line)
         return;
-    DCArray<LanguageDB*> databases;
+    // A line locks and unlocks its dialogs each time it plays: the list's
+    // storage is kept. A change made inside this one (the last unlock
+    // unloading a dialog whose line unlocks in turn) takes its own.
+    // Kept for the process: nothing to free after the heap has gone.
+    static DCArray<LanguageDB*>& sKept = *new DCArray<LanguageDB*>;
+    static bool sKeptInUse = false;
+    DCArray<LanguageDB*> own;
+    DCArray<LanguageDB*>& databases = sKeptInUse ? own : sKept;
+    const bool usesKept = &databases == &sKept;
+    sKeptInUse = true;
+    databases.Clear();
     LanguageDB::CollectDatabasesWithID(line->mID, databases, true);
-    for (LanguageDB* db : databases) {
+    for (int i = 0; i < databases.GetSize(); ++i) {
+        LanguageDB* db = databases[i];
         Dlg* dlg = Dlg::FindByLanguageDB(db);
         if (!dlg)
             continue;
         const Handle<Dlg> handle(dlg->mName);
         if (handle.GetHandleObjectInfo() && handle.GetObject())
             handle.GetHandleObjectInfo()->ModifyLockCount(delta);
+    }
+    if (usesKept) {
+        databases.Clear();
+        sKeptInUse = false;
     }
 }
 

@@ -45,9 +45,10 @@ int LocalizeInfo::Score(const LocalizeInfo& requested) const
     return 1 + std::popcount(mine);
 }
 
-void LocalizeInfo::SetFromActiveLocalizations(LocalizationRegistry& registry)
+bool LocalizeInfo::SetFromActiveLocalizations(LocalizationRegistry& registry)
 {
     mFlags.mFlags = 0;
+    bool whole = true;
     LocalizationSeam& names = LocalizationSeam::Get();
     SetLanguage(names.LanguageNameToNumber(names.GetLanguagePreference()));
     // Language folders carry no bit: the language byte says it.
@@ -69,7 +70,9 @@ void LocalizeInfo::SetFromActiveLocalizations(LocalizationRegistry& registry)
                       "Warning, unable to find registration for localization \"%s\" in the given localization "
                       "registry\n",
                       name.c_str());
+        whole = false;
     }
+    return whole;
 }
 
 MetaClassDescription* LocalizeInfo::DescribeMetaClass(MetaClassDescription* description)

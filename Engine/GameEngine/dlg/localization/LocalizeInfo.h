@@ -44,8 +44,8 @@ public:
     // preference and a bit for each enabled localization folder below
     // "Localized\", registering the ones the registry lacks. One that no
     // longer fits (all 24 indices in use) is named in a warning and left out.
-    // Recomputed on every call.
-    void SetFromActiveLocalizations(LocalizationRegistry& registry);
+    // Recomputed on every call. False when one was left out.
+    bool SetFromActiveLocalizations(LocalizationRegistry& registry);
 
     static const char* GetMetaTypeName() { return "LocalizeInfo"; }
     static MetaClassDescription* DescribeMetaClass(MetaClassDescription* description);

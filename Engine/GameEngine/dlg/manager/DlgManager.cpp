@@ -131,9 +131,10 @@ void DlgManager::OnDialogEnd(const Ptr<DlgInstance>& instance)
 {
     if (!instance || instance->GetRunMode() != DlgContext::eLiveRun)
         return;
+    // The end callbacks find the run without choices on offer.
+    DlgChoiceRegister::ClearDialogChoices(instance.get());
     DlgProceduralSeam::Get().IdleManagerFadeOutGroup(instance->GetNameSymbol());
     CallWithId(GetDialogEndCallbacks(), instance->miUniqueID);
-    DlgChoiceRegister::ClearDialogChoices(instance.get());
     const DCArray<String> calls = PostExitCalls(*instance);
     for (int i = 0; i < calls.GetSize(); ++i)
         if (!calls[i].empty())
@@ -142,7 +143,13 @@ void DlgManager::OnDialogEnd(const Ptr<DlgInstance>& instance)
 
 void DlgManager::StopAllAndClearRemap()
 {
-    StopAll();
+    // Every scene change and restore ends every run: the threads waiting on
+    // one are told, as when it ends, or they would sleep for ever.
+    std::vector<int> ids;
+    for (const Ptr<DlgInstance>& instance : GetRunning())
+        ids.push_back(instance->miUniqueID);
+    for (int id : ids)
+        StopInstance(id, true, true);
     ClearExchangeChoreAgentRemap();
 }
 
@@ -150,15 +157,22 @@ void DlgManager::Update()
 {
     mbUpdating = true;
     // Choices taken since the last frame become jumps before the step. A
-    // copy: taking a choice may end runs.
-    const std::vector<Ptr<DlgInstance>> running = GetRunning();
+    // copy: taking a choice may end runs. The copy's storage is kept from
+    // frame to frame (an update within this one finds none and makes its own).
+    std::vector<Ptr<DlgInstance>> running = std::move(mRunningCopy);
+    running.assign(GetRunning().begin(), GetRunning().end());
     for (const Ptr<DlgInstance>& instance : running)
         DlgChoiceRegister::UpdateInstanceChoices(*instance);
+    running.clear();
+    mRunningCopy = std::move(running);
     DlgExecutor::Update();
     mbUpdating = false;
     // Only those queued by now: stops asked for by these happen at once.
-    const DCArray<StopCommand> queued = mStopQueue;
+    std::vector<StopCommand> queued = std::move(mStopCopy);
+    queued.assign(mStopQueue.begin(), mStopQueue.end());
     mStopQueue.Clear();
-    for (int i = 0; i < queued.GetSize(); ++i)
-        StopInstance(queued[i].mInstanceID, queued[i].mbRetireNow, queued[i].mbNotify);
+    for (const StopCommand& stop : queued)
+        StopInstance(stop.mInstanceID, stop.mbRetireNow, stop.mbNotify);
+    queued.clear();
+    mStopCopy = std::move(queued);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "containers/Callbacks.h"
 #include "containers/DCArray.h"
 #include "core/object/UID.h"
@@ -45,8 +47,9 @@ public:
     void StopInstance(int id, bool retireNow, bool notify) override;
     void OnDialogBegin(const Ptr<DlgInstance>& instance) override;
     void OnDialogEnd(const Ptr<DlgInstance>& instance) override;
-    // Every running instance stops, and exchanges forget their chore-agent
-    // remap (all scenes removed, a saved game restored).
+    // Every running instance stops, its end callbacks told (the threads
+    // waiting on it wake), and exchanges forget their chore-agent remap (all
+    // scenes removed, a saved game restored).
     void StopAllAndClearRemap();
 
     // The frame's step: the instances, then the stops asked for meanwhile.
@@ -71,4 +74,7 @@ private:
     bool mbInitialized = false;
     bool mbUpdating = false;
     DCArray<StopCommand> mStopQueue;
+    // Update's copies, kept for their storage.
+    std::vector<Ptr<DlgInstance>> mRunningCopy;
+    std::vector<StopCommand> mStopCopy;
 };

@@ -37,9 +37,11 @@ bool DlgIsSystem20Enabled()
     if (FileSysBase::GetRoot() && FileSysBase::GetRoot()->ExistFile(String(kSwitchFile))) {
         const Handle<PropertySet> info{String(kSwitchFile)};
         int version = 0;
+        // A negative version would read as not yet asked, and the file
+        // would be read again at every question; any value but 2 is off.
         if (PropertySet* set = info.GetObject();
             set && set->GetKeyValue<int>(Symbol("Dialog System Version"), version, 1))
-            sSystemState = version;
+            sSystemState = version >= 0 ? version : int(eDlgSystemOff);
     }
     return sSystemState == eDlgSystemOn;
 }

@@ -7,7 +7,9 @@
 // stays on. The state is read again at every engine start-up.
 enum DlgSystemState : int { eDlgSystemUndetermined = -1, eDlgSystemOff = 1, eDlgSystemOn = 2 };
 
-// Reads the switch file the first time after start-up forgot the answer.
+// Reads the switch file the first time after start-up forgot the answer,
+// and only then: a file that appears or changes later counts at the next
+// start-up.
 bool DlgIsSystem20Enabled();
 // Start-up: the next question reads the switch file again.
 void DlgForgetSystem20Enabled();

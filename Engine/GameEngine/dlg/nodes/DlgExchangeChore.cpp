@@ -4,9 +4,23 @@
 #include "dlg/seams/DlgLocalizationSeam.h"
 #include "resource/HandleObjectInfo.h"
 
+namespace {
+
+// The line ids of an exchange, in storage kept from call to call (main
+// thread only, like every dialog run): an exchange that starts takes none
+// from the heap once warm.
+DCArray<int>& ScratchIds(int which)
+{
+    static DCArray<int> sIds[2];
+    sIds[which].Clear();
+    return sIds[which];
+}
+
+} // namespace
+
 int CollectSpokenLines(DlgNodeExchange& exchange, const Handle<Dlg>& dlg, DCArray<int>& out)
 {
-    DCArray<int> ids;
+    DCArray<int>& ids = ScratchIds(0);
     exchange.GetEntriesOfType(DlgNodeExchange::Entry::eLine, ids);
     int count = 0;
     for (int id : ids) {
@@ -25,7 +39,7 @@ int CollectSpokenLines(DlgNodeExchange& exchange, const Handle<Dlg>& dlg, DCArra
 
 Handle<Chore> GenerateExchangeChore(DlgNodeExchange& exchange, const Handle<Dlg>& dlg)
 {
-    DCArray<int> lines;
+    DCArray<int>& lines = ScratchIds(1);
     exchange.GetEntriesOfType(DlgNodeExchange::Entry::eLine, lines);
     if (lines.IsEmpty())
         return Handle<Chore>();
@@ -36,7 +50,7 @@ Handle<Chore> GenerateExchangeChore(DlgNodeExchange& exchange, const Handle<Dlg>
     // The spoken lines would be placed here, back to back on their speakers'
     // agents; voice and subtitle resources do not exist yet, so the chore
     // stays empty and ends as soon as it plays.
-    DCArray<int> spoken;
+    DCArray<int>& spoken = ScratchIds(1);
     CollectSpokenLines(exchange, dlg, spoken);
     chore->SetLength(-1.0f);
     HandleObjectInfo* record = HandleObjectInfo::Create(String(), GetMetaClassDescription<Chore>(), chore);

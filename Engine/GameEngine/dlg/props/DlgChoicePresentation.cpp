@@ -35,6 +35,22 @@ void DlgChoicePresentation::WriteModuleProps()
     AgentModules::WriteModuleProps(kModuleFileName, props);
 }
 
+namespace {
+
+bool sDebuggingMode = false;
+
+} // namespace
+
+void DlgPrefs::SetDebuggingMode(bool on)
+{
+    sDebuggingMode = on;
+}
+
+bool DlgPrefs::IsDebuggingMode()
+{
+    return sDebuggingMode;
+}
+
 void DlgPrefs::AddDefaultKeys(PropertySet& set)
 {
     set.SetKeyValue<bool>(Symbol(kDebuggingModeKey), false, true);

@@ -2,6 +2,7 @@
 
 #include "propertyset/PropertySet.h"
 #include "resource/Handle.h"
+#include "shell/prefs/PreferenceNames.h"
 
 // How choices are presented: an agent-module property set, whose one parent
 // the preference "Choice Presentation Properties" names, declaring the
@@ -31,9 +32,14 @@ void WriteModuleProps();
 namespace DlgPrefs {
 
 inline constexpr const char* kFileName = "prefs_dlg.prop";
-inline constexpr const char* kDebuggingModeKey = "Dialog Debugging Mode";
+inline constexpr const char* kDebuggingModeKey = PreferenceNames::kDialogDebuggingMode;
 
 // Puts the area's three keys with their defaults into the set.
 void AddDefaultKeys(PropertySet& set);
+
+// "Dialog Debugging Mode" as the preference callback last gave it (false
+// until it runs); the engine only keeps it.
+void SetDebuggingMode(bool on);
+bool IsDebuggingMode();
 
 } // namespace DlgPrefs

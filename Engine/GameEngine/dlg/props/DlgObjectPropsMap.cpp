@@ -1,5 +1,8 @@
 #include "dlg/props/DlgObjectPropsMap.h"
 
+#include <limits>
+
+#include "core/console/ConsoleBase.h"
 #include "dlg/graph/DlgChild.h"
 #include "dlg/graph/DlgNode.h"
 #include "meta/MetaSerialize.h"
@@ -36,7 +39,14 @@ MetaOpResult GroupDefinition::MetaOperation_Serialize(void* pObj, MetaClassDescr
     MetaOpResult result = ::MetaOperation_Serialize(pObj, pClassDescription, pContextDescription, pUserData);
     // Version 1 numbered the categories from 1.
     if (stream->IsReading() && group->mVer == 1) {
-        group->mGroupCat += 999;
+        if (group->mGroupCat > std::numeric_limits<int32_t>::max() - kVersion1Offset) {
+            ConsolePrintf(0, nullptr,
+                          "Dialog settings \"%s\" cannot be read: a version 1 group's category %d is out of range.\n",
+                          stream->GetFileName().c_str(), group->mGroupCat);
+            stream->SetFailed();
+            return eMetaOp_Fail;
+        }
+        group->mGroupCat += kVersion1Offset;
         group->mVer = 2;
     }
     return result;
@@ -120,6 +130,15 @@ void DlgObjectPropsMap::CopyFrom(const DlgObjectPropsMap& source)
         group->mGroupCat = from->mGroupCat;
         group->mhProps = from->mhProps;
     }
+    MoveGeneratorPastGroups();
+}
+
+void DlgObjectPropsMap::MoveGeneratorPastGroups()
+{
+    for (const Ptr<GroupDefinition>& group : mGroups) {
+        if (group->miUniqueID >= miNextUniqueID && group->miUniqueID < kWrapAt)
+            miNextUniqueID = group->miUniqueID + 1;
+    }
 }
 
 bool DlgObjectPropsMap::CollectParents(int category, int typeId, DlgParentProps& out) const
@@ -187,12 +206,7 @@ MetaOpResult DlgObjectPropsMap::MetaOperation_Serialize(void* pObj, MetaClassDes
             return eMetaOp_Fail;
         }
     }
-    // Ids handed to groups stored without one (and to groups added later)
-    // start past every stored id, so no two groups share one.
-    for (const Ptr<GroupDefinition>& group : map->mGroups) {
-        if (group->miUniqueID >= map->miNextUniqueID && group->miUniqueID < kWrapAt)
-            map->miNextUniqueID = group->miUniqueID + 1;
-    }
+    map->MoveGeneratorPastGroups();
     for (Ptr<GroupDefinition>& group : map->mGroups) {
         if (group->miUniqueID == UID::InvalidID())
             group->miUniqueID = map->NextUniqueID(true);

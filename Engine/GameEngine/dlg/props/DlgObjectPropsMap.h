@@ -17,12 +17,16 @@ class DlgObjectPropsMap : public UID::Generator {
 public:
     // mGroupCat values that select more than one kind.
     enum : int { eAllObjects = 1000, eAllNodes = 1001, eAllChildren = 1002 };
+    // What a version-1 group's category is raised by as it is read.
+    static constexpr int kVersion1Offset = 999;
 
     class GroupDefinition : public UID::Owner {
     public:
         MetaClassDescription* GetMetaClassDescription() const override;
 
-        // The member-wise form; a version-1 group is upgraded as it is read.
+        // The member-wise form; a version-1 group is upgraded as it is read
+        // (a category the upgrade would carry past the int range fails the
+        // read, with a line naming the file).
         static MetaOpResult MetaOperation_Serialize(void* pObj, MetaClassDescription* pClassDescription,
                                                     MetaMemberDescription* pContextDescription, void* pUserData);
         static const char* GetMetaTypeName() { return "DlgObjectPropsMap::GroupDefinition"; }
@@ -50,6 +54,7 @@ public:
     void RemoveGroupDefinition(int id);
     // No group; ids start at 1 again.
     void Clear();
+    // The source's groups with their ids; groups added later get ids past them.
     void CopyFrom(const DlgObjectPropsMap& source);
     int GetNumGroups() const { return mGroups.GetSize(); }
     GroupDefinition* GetGroup(int index) const { return mGroups[index].get(); }
@@ -68,5 +73,7 @@ public:
     DCArray<Ptr<GroupDefinition>> mGroups;
 
 private:
+    // Ids handed out from now on are past every group's id.
+    void MoveGeneratorPastGroups();
     bool CollectParents(int category, int typeId, DlgParentProps& out) const;
 };

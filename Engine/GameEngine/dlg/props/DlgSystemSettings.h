@@ -17,7 +17,9 @@ public:
     // The handle of the settings resource (it loads by the cache's road).
     static Handle<DlgSystemSettings> GetSettings();
     // The settings when they load, else null (the cache reports a failed
-    // load once and then remembers it).
+    // load once and then remembers it). When their groups differ from those
+    // the loaded dialogs were linked by (the file changed, appeared or went,
+    // or the groups were edited), every loaded dialog relinks first.
     static DlgSystemSettings* GetLoadedSettings();
     // The map of kind 1 or 2, else null.
     DlgObjectPropsMap* GetPropsMap(int kind);

@@ -16,6 +16,7 @@
 #include "meta/MetaOperations.h"
 #include "meta/MetaSerialize.h"
 #include "meta/MetaStream.h"
+#include "resource/HandleLock.h"
 #include "resource/ObjCacheMgr.h"
 #include "shell/seams/LocalizationSeam.h"
 
@@ -212,28 +213,60 @@ Handle<Dlg> Dlg::FindDlgByID(const DlgObjID& id)
     return Handle<Dlg>();
 }
 
-void Dlg::RelinkAllProps()
+void Dlg::ForEachNodeAndChild(const std::function<void(DlgNode*, DlgChild*)>& visit)
 {
     for (Ptr<DlgNode>& node : mNodes) {
-        node->RelinkAllParents();
+        visit(node.get(), nullptr);
         Set<Ptr<DlgChild>> children;
         node->CollectChildren(children);
         for (const Ptr<DlgChild>& child : children)
-            child->RelinkAllParents();
+            visit(nullptr, child.get());
     }
+    for (Ptr<DlgFolder>& folder : mFolders)
+        for (const Ptr<DlgChild>& child : folder->mChildren)
+            visit(nullptr, child.get());
+}
+
+void Dlg::RelinkAllProps()
+{
+    ForEachNodeAndChild([](DlgNode* node, DlgChild* child) {
+        if (node)
+            node->RelinkAllParents();
+        else
+            child->RelinkAllParents();
+    });
 }
 
 void Dlg::RelinkAllLoadedDialogs()
 {
-    if (!ObjCacheMgr::GetGlobal())
+    ObjCacheMgr* cache = ObjCacheMgr::GetGlobal();
+    if (!cache)
         return;
     Set<String> names;
-    ObjCacheMgr::GetGlobal()->GetObjectNames(names, "*.dlog");
+    cache->GetObjectNames(names, "*.dlog");
     for (const String& name : names) {
-        const Handle<Dlg> dlg(name);
-        if (Dlg* object = dlg.GetObject())
-            object->RelinkAllProps();
+        HandleObjectInfo* record = cache->FindObject(name);
+        if (!record || record->mpObjectDescription != ::GetMetaClassDescription<Dlg>() ||
+            !record->HasFlag(HandleObjectInfo::eLoaded) || record->HasFlag(HandleObjectInfo::eLoading))
+            continue;
+        // Held resident: relinking loads parent sets, and a load may make
+        // room by unloading what nothing locks.
+        const HandleLock<Dlg> held(record);
+        if (Dlg* dlg = static_cast<Dlg*>(record->mpObject))
+            dlg->RelinkAllProps();
     }
+}
+
+void Dlg::ClearRuntimeState(PropertySet* runtimeProps)
+{
+    if (!runtimeProps)
+        return;
+    ForEachNodeAndChild([runtimeProps](DlgNode* node, DlgChild* child) {
+        if (node)
+            node->ClearRuntimeState(runtimeProps);
+        else
+            child->ClearRuntimeState(runtimeProps);
+    });
 }
 
 MetaOpResult Dlg::MetaOperation_Serialize(void* pObj, MetaClassDescription* pClassDescription,
@@ -266,17 +299,21 @@ MetaOpResult Dlg::MetaOperation_Serialize(void* pObj, MetaClassDescription* pCla
         NodeList nodes(*dlg);
         read = SerializeTypedList(stream, nodes, "The nodes of a dialog") != eMetaOp_Fail;
     }
+    // Only the current language's own database is searched for a dialog
+    // with shared lines; the embedded one is listed exactly when they are
+    // not shared, whatever an earlier read into this object decided.
+    if (dlg->mFlags.Test(eSharedLanguageDB))
+        dlg->mLangDB.UnlinkFromGlobalList();
+    else
+        dlg->mLangDB.LinkToGlobalList();
     if (!read) {
         dlg->Clear(false);
         stream->SetFailed();
         return eMetaOp_Fail;
     }
     dlg->RebuildParentTable();
-    if (dlg->mFlags.Test(eSharedLanguageDB)) {
-        // Only the current language's own database is searched for it.
-        dlg->mLangDB.UnlinkFromGlobalList();
+    if (dlg->mFlags.Test(eSharedLanguageDB))
         dlg->RefreshSharedLanguageDB(LocalizationSeam::Get().GetLanguagePreference());
-    }
     return eMetaOp_Succeed;
 }
 

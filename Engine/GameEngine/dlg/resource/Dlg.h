@@ -24,6 +24,7 @@ struct DlgObjIDAndDlg;
 class DlgFolder;
 class DlgNode;
 class LanguageResProxy;
+class PropertySet;
 
 // Symbol keys hash and compare as ids do: the low half picks the bucket, the
 // whole value decides.
@@ -88,8 +89,16 @@ public:
     static Handle<Dlg> FindDlgByID(const DlgObjID& id);
 
     // ---- property sets ----
+    // Every node and child (folder entries too) relinks its parent sets.
     void RelinkAllProps();
+    // Every dialog whose cache record is loaded now (none is loaded for it,
+    // and one being read is left to its read) relinks its objects.
     static void RelinkAllLoadedDialogs();
+
+    // ---- run-time state ----
+    // Every node and child (folder entries too) forgets what runs left in
+    // the set: its state keys and execution count.
+    void ClearRuntimeState(PropertySet* runtimeProps);
 
     // ---- tables ----
     void AddNodeToLookups(DlgNode* node);
@@ -161,7 +170,8 @@ public:
     LanguageDB mLangDB;
     Flags mFlags;
     DependencyLoader<1> mDependencies;
-    uint32_t mProjectID = 0;
+    // A new dialog's is the engine's current project ("ProjectSetID").
+    uint32_t mProjectID = LanguageDB::GetCurrentProjectID();
     String mResourcePath;
 
 private:
@@ -170,6 +180,9 @@ private:
     using ParentTable = std::unordered_map<DlgObjID, DlgObjID, DlgObjIDHash>;
 
     void DeleteGraph();
+    // Each node (with a null child), then each of its children (with a null
+    // node); then the folders' entries.
+    void ForEachNodeAndChild(const std::function<void(DlgNode*, DlgChild*)>& visit);
     void VisitSubtree(const DlgObjID& id, const std::function<void(const DlgObjID&, int)>& visit, int depth,
                       Set<DlgObjID, DlgObjIDLess>& seen) const;
     void CollectIDs(const DlgObjID& id, DCArray<DlgObjID>& out, int mode, Set<DlgObjID, DlgObjIDLess>& seen) const;

@@ -8,6 +8,12 @@ MetaClassDescription* DlgFolderChild::DescribeMetaClass(MetaClassDescription* de
     return DescribeDlgBasePart<DlgFolderChild, DlgChild>(description, &sChild, "Baseclass_DlgChild");
 }
 
+Ptr<DlgChildInstance> DlgFolderChild::CreateInstance(const Ptr<DlgContext>&, const Handle<Dlg>&, DlgNode*,
+                                                     const DlgObjID&)
+{
+    return Ptr<DlgChildInstance>();
+}
+
 MetaClassDescription* DlgFolder::GetMetaClassDescription() const
 {
     return ::GetMetaClassDescription<DlgFolder>();

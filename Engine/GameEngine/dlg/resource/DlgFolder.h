@@ -10,9 +10,14 @@
 class DlgFolderChild : public DlgChildKind<DlgFolderChild> {
 public:
     static constexpr int kType = 105;
-    static constexpr int kOwnerKind = 0;
+    // No node kind holds it (a folder does): the value standing for any kind.
+    static constexpr int kOwnerKind = 19;
     static constexpr const char* kRegistryName = "Folder Child";
     static constexpr const char* kTextLabel = "Chain:";
+
+    // None: a run of the chain starts at the node the link names.
+    Ptr<DlgChildInstance> CreateInstance(const Ptr<DlgContext>& context, const Handle<Dlg>& dlg, DlgNode* owner,
+                                         const DlgObjID& childId) override;
 
     static const char* GetMetaTypeName() { return "DlgFolderChild"; }
     static MetaClassDescription* DescribeMetaClass(MetaClassDescription* description);

@@ -1,6 +1,7 @@
 // Walks over a dialog's chains. Links come from files, so every walk keeps
 // a visited set or a step bound: a link cycle ends the walk, never hangs it.
 #include <cinttypes>
+#include <vector>
 
 #include "containers/Callbacks.h"
 #include "core/console/ConsoleBase.h"
@@ -195,25 +196,46 @@ bool Dlg::FindPath(DCArray<DlgObjID>& path, const DlgObjID& targetId) const
 
 bool Dlg::SearchPath(DCArray<DlgObjID>& path, const DlgObjID& targetId, Set<DlgObjID, DlgObjIDLess>& seen) const
 {
-    const DlgObjID last = path[path.GetSize() - 1];
-    if (last == targetId)
+    // Depth first on a stack of our own: a chain is as long as its file
+    // makes it, far deeper than the thread's stack.
+    struct Step {
+        DCArray<DlgObjID> candidates;
+        int next = 0;
+    };
+    // What the search may go on to from an object: a node's children, then
+    // its successor; the first node of a child's chain. A dead end stays
+    // dead: an object is searched from once.
+    auto expand = [&](const DlgObjID& id, Step& step) {
+        if (!FirstVisit(seen, id))
+            return;
+        if (const DlgNode* node = FindByID(id)) {
+            node->CollectChildIDs(step.candidates, false);
+            if (!node->mNext.GetID().IsNull())
+                step.candidates.Add(node->mNext.GetID());
+        } else if (Ptr<DlgChild> child = FindChildByID(id)) {
+            step.candidates.Add(child->mLink.GetID());
+        }
+    };
+    if (path[path.GetSize() - 1] == targetId)
         return true;
-    // A dead end stays dead: an object is searched from once.
-    if (!FirstVisit(seen, last))
-        return false;
-    DCArray<DlgObjID> candidates;
-    if (const DlgNode* node = FindByID(last)) {
-        node->CollectChildIDs(candidates, false);
-        if (!node->mNext.GetID().IsNull())
-            candidates.Add(node->mNext.GetID());
-    } else if (Ptr<DlgChild> child = FindChildByID(last)) {
-        candidates.Add(child->mLink.GetID());
-    }
-    for (const DlgObjID& candidate : candidates) {
+    std::vector<Step> steps(1);
+    expand(path[path.GetSize() - 1], steps.back());
+    while (!steps.empty()) {
+        Step& step = steps.back();
+        if (step.next == step.candidates.GetSize()) {
+            steps.pop_back();
+            // The object this step searched from leaves the path; the
+            // first one is the caller's.
+            if (!steps.empty())
+                path.RemoveElement(path.GetSize() - 1);
+            continue;
+        }
+        const DlgObjID candidate = step.candidates[step.next++];
         path.Add(candidate);
-        if (SearchPath(path, targetId, seen))
+        if (candidate == targetId)
             return true;
-        path.RemoveElement(path.GetSize() - 1);
+        steps.emplace_back();
+        expand(candidate, steps.back());
     }
     return false;
 }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
 #include "core/object/UID.h"
 #include "core/object/WeakPointer.h"
+#include "dlg/runtime/DlgPooled.h"
 #include "resource/Ptr.h"
 
 class DlgCondition;
@@ -13,7 +15,7 @@ class DlgContext;
 // The run-time state of one condition of a set (rule, time or input); the
 // condition set instance that made it owns it. It watches its condition
 // through a weak pointer: once the condition is gone it reads as unmet.
-class DlgConditionInstance {
+class DlgConditionInstance : public DlgPooled {
 public:
     enum Kind { eRule, eTime, eInput };
 
@@ -36,11 +38,31 @@ protected:
     WeakPointer<DlgCondition> mCondition;
 };
 
+// The watched condition as its kind, while it lives: the kind is checked
+// once, when the instance is made (an object's kind never changes), not on
+// every evaluation of every waiting choice.
+template <class T>
+class DlgConditionOfKind {
+public:
+    explicit DlgConditionOfKind(const WeakPointer<DlgCondition>& condition);
+    // Null once the condition is gone, or when it is not of the kind.
+    T* Get(const WeakPointer<DlgCondition>& condition) const { return condition.get() ? mpTyped : nullptr; }
+
+private:
+    T* mpTyped;
+};
+
+class DlgConditionRule;
+class DlgConditionTime;
+
 // Met while its rule holds (through the game services).
 class DlgConditionInstanceRule : public DlgConditionInstance {
 public:
-    using DlgConditionInstance::DlgConditionInstance;
+    explicit DlgConditionInstanceRule(WeakPointer<DlgCondition> condition);
     bool Evaluate(const Ptr<DlgContext>& context) override;
+
+private:
+    DlgConditionOfKind<DlgConditionRule> mRule;
 };
 
 // Met once its id's flag in the process-wide input register is set, which
@@ -66,3 +88,17 @@ public:
 // Makes the instance of a condition of that kind, watching the condition.
 std::unique_ptr<DlgConditionInstance> CreateDlgConditionInstance(DlgConditionInstance::Kind kind,
                                                                  WeakPointer<DlgCondition> condition);
+
+// Room for the instance of any kind, so that a condition set instance keeps
+// its instances side by side in its own storage, walked in order, rather
+// than one block each reached through a pointer.
+struct alignas(8) DlgConditionInstanceSlot {
+    static constexpr size_t kBytes = 48;
+    unsigned char mBytes[kBytes];
+};
+
+// The same instance made in the slot; the answer sits at the slot's start.
+// The caller destroys it (its virtual destructor) before the slot goes.
+DlgConditionInstance* ConstructDlgConditionInstance(DlgConditionInstance::Kind kind,
+                                                    WeakPointer<DlgCondition> condition,
+                                                    DlgConditionInstanceSlot& slot);

@@ -15,7 +15,7 @@ uint64_t Now()
 } // namespace
 
 DlgConditionInstanceTime::DlgConditionInstanceTime(WeakPointer<DlgCondition> condition)
-    : DlgConditionInstance(std::move(condition)), mLastTick(Now())
+    : DlgConditionInstance(std::move(condition)), mTime(mCondition), mLastTick(Now())
 {
     mbActive = false;
 }
@@ -31,7 +31,7 @@ void DlgConditionInstanceTime::SetActive(bool active)
 
 bool DlgConditionInstanceTime::Evaluate(const Ptr<DlgContext>&)
 {
-    auto* condition = dynamic_cast<DlgConditionTime*>(mCondition.get());
+    DlgConditionTime* condition = mTime.Get(mCondition);
     if (!mbActive || mbPaused || !condition || condition->mDurationClass == DlgConditionTime::eIndefinitely)
         return false;
     const uint64_t now = Now();

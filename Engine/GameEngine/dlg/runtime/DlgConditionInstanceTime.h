@@ -21,6 +21,7 @@ public:
     bool IsPaused() const { return mbPaused; }
 
 private:
+    DlgConditionOfKind<DlgConditionTime> mTime;
     uint64_t mLastTick;
     float mElapsed = 0.0f;
     bool mbPaused = false;

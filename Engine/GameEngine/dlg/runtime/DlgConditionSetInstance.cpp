@@ -5,24 +5,47 @@
 
 DlgConditionSetInstance::DlgConditionSetInstance(DlgConditionSet* set)
 {
-    if (!set)
-        return;
-    for (int i = 0; i < set->GetNumConditions(); ++i) {
-        DlgCondition* condition = set->GetCondition(i);
-        std::unique_ptr<DlgConditionInstance> instance = condition ? condition->CreateInstance() : nullptr;
-        if (!instance)
-            continue;
-        instance->SetActive(true);
-        mConditionInstances.push_back(std::move(instance));
+    const int wanted = set ? set->GetNumConditions() : 0;
+    if (wanted > kInlineSlots) {
+        mpSlots = static_cast<DlgConditionInstanceSlot*>(
+            DlgPooled::operator new(size_t(wanted) * sizeof(DlgConditionInstanceSlot)));
+        mCapacity = wanted;
+    }
+    try {
+        for (int i = 0; i < wanted; ++i) {
+            DlgCondition* condition = set->GetCondition(i);
+            DlgConditionInstance* instance = condition ? condition->CreateInstanceIn(mpSlots[mCount]) : nullptr;
+            if (!instance)
+                continue;
+            ++mCount;
+            instance->SetActive(true);
+        }
+    } catch (...) {
+        DestroyAll();
+        throw;
     }
 }
 
-DlgConditionSetInstance::~DlgConditionSetInstance() = default;
+DlgConditionSetInstance::~DlgConditionSetInstance()
+{
+    DestroyAll();
+}
+
+void DlgConditionSetInstance::DestroyAll()
+{
+    for (int i = 0; i < mCount; ++i)
+        At(i)->~DlgConditionInstance();
+    mCount = 0;
+    if (mpSlots != mInline)
+        DlgPooled::operator delete(mpSlots, size_t(mCapacity) * sizeof(DlgConditionInstanceSlot));
+    mpSlots = mInline;
+    mCapacity = kInlineSlots;
+}
 
 bool DlgConditionSetInstance::Evaluate(const Ptr<DlgContext>& context)
 {
-    for (const std::unique_ptr<DlgConditionInstance>& condition : mConditionInstances)
-        if (!condition->Evaluate(context))
+    for (int i = 0; i < mCount; ++i)
+        if (!At(i)->Evaluate(context))
             return false;
     return true;
 }
@@ -31,8 +54,8 @@ bool DlgConditionSetInstance::GetInputInstance(int& outId) const
 {
     outId = UID::InvalidID();
     bool found = false;
-    for (const std::unique_ptr<DlgConditionInstance>& condition : mConditionInstances) {
-        const auto* input = dynamic_cast<const DlgConditionInstanceInput*>(condition.get());
+    for (int i = 0; i < mCount; ++i) {
+        const auto* input = dynamic_cast<const DlgConditionInstanceInput*>(At(i));
         if (!input)
             continue;
         if (outId != UID::InvalidID())
@@ -45,12 +68,12 @@ bool DlgConditionSetInstance::GetInputInstance(int& outId) const
 
 void DlgConditionSetInstance::PauseConditions()
 {
-    for (const std::unique_ptr<DlgConditionInstance>& condition : mConditionInstances)
-        condition->Pause();
+    for (int i = 0; i < mCount; ++i)
+        At(i)->Pause();
 }
 
 void DlgConditionSetInstance::ResumeConditions()
 {
-    for (const std::unique_ptr<DlgConditionInstance>& condition : mConditionInstances)
-        condition->Resume();
+    for (int i = 0; i < mCount; ++i)
+        At(i)->Resume();
 }

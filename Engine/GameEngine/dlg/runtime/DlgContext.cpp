@@ -27,6 +27,8 @@ DlgContext::DlgContext(const Handle<Dlg>& dlg, int runMode, UID::Generator* ids,
     : UID::Owner(ids ? *ids : GetDefaultIds()), mpInstanceProps(instanceProps ? instanceProps : DefaultInstanceProps()),
       mpRuntimeState(new DlgRuntimeState()), mpTransitions(new DlgTransitionHolder()), mRunMode(runMode)
 {
+    if (mpInstanceProps)
+        mhInstanceProps = mpInstanceProps->GetHandleObjectInfo();
     SetDlgHandle(dlg);
     if (mpInstanceProps && !mpInstanceProps->IsRunTime())
         ConsolePrintf(0, nullptr,
@@ -43,11 +45,12 @@ DlgContext::DlgContext(const DlgContext& source, const Handle<Dlg>& dlgOverride)
 
 DlgContext::~DlgContext()
 {
-    mVisitors.clear();
+    mpVisitors.reset();
     mhDlg.Clear();
     mpTransitions.reset();
     mpRuntimeState.reset();
     mpInstanceProps.reset();
+    mhInstanceProps.Clear();
 }
 
 void DlgContext::CopyFrom(const DlgContext& source)
@@ -56,8 +59,9 @@ void DlgContext::CopyFrom(const DlgContext& source)
         return;
     miUniqueID = source.miUniqueID;
     mpInstanceProps = source.mpInstanceProps;
+    mhInstanceProps = source.mhInstanceProps;
     mRunMode = source.mRunMode;
-    mVisitors = source.mVisitors;
+    mpVisitors = source.mpVisitors;
     mpRuntimeState = source.mpRuntimeState;
     mpTransitions = source.mpTransitions;
     // Each live context holds its own lock; the source keeps its own.
@@ -80,11 +84,16 @@ Handle<PropertySet> DlgContext::GetDialogStateProps()
     return ServicesSeam::Get().SaveGameGetRuntimeProperties(String(kDialogStatePropsName));
 }
 
+DlgContext::ExecutionCountMap* DlgContext::FindExecutionCountMap(PropertySet* props)
+{
+    return props ? props->GetKeyValuePtr<ExecutionCountMap>(kExecutionCounts, true) : nullptr;
+}
+
 DlgContext::ExecutionCountMap* DlgContext::GetExecutionCountMap(PropertySet* props)
 {
     if (!props)
         return nullptr;
-    if (ExecutionCountMap* map = props->GetKeyValuePtr<ExecutionCountMap>(kExecutionCounts, true))
+    if (ExecutionCountMap* map = FindExecutionCountMap(props))
         return map;
     props->SetKeyValue(kExecutionCounts, ExecutionCountMap(), true);
     return props->GetKeyValuePtr<ExecutionCountMap>(kExecutionCounts, true);
@@ -213,8 +222,16 @@ void DlgContext::GetPostExitScriptCalls(DCArray<String>& out)
 Ptr<DlgContextVisitor> DlgContext::AddVisitor(const DlgContextVisitorFactory& factory)
 {
     Ptr<DlgContextVisitor> visitor = factory.Create();
-    if (visitor)
-        mVisitors.push_back(visitor);
+    if (!visitor)
+        return visitor;
+    // A list another context (or a visit under way) shares is copied first.
+    if (!mpVisitors || mpVisitors->GetRefCount() > 1) {
+        Ptr<VisitorList> own(new VisitorList);
+        if (mpVisitors)
+            own->mList = mpVisitors->mList;
+        mpVisitors = own;
+    }
+    mpVisitors->mList.push_back(visitor);
     return visitor;
 }
 
@@ -226,9 +243,12 @@ void DlgContext::ApplyVisitors(const Ptr<DlgContext>& target)
 
 void DlgContext::ApplyVisitorsTo(DlgContext& target)
 {
-    // A copy: a visit may add visitors to this very context.
-    const std::vector<Ptr<DlgContextVisitor>> visitors = mVisitors;
-    for (const Ptr<DlgContextVisitor>& visitor : visitors)
+    // Held: a visit that adds visitors to this very context gives it a new
+    // list, and this one stays as it was.
+    const Ptr<VisitorList> visitors = mpVisitors;
+    if (!visitors)
+        return;
+    for (const Ptr<DlgContextVisitor>& visitor : visitors->mList)
         target.Accept(visitor);
 }
 

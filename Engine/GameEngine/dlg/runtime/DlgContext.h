@@ -8,6 +8,7 @@
 #include "core/text/Symbol.h"
 #include "dlg/resource/Dlg.h"
 #include "dlg/runtime/DlgCounted.h"
+#include "dlg/runtime/DlgPoolAllocator.h"
 #include "dlg/runtime/DlgRunShared.h"
 #include "resource/HandleLock.h"
 #include "resource/Ptr.h"
@@ -67,6 +68,8 @@ public:
     // nothing is counted and every count reads 0.
     using ExecutionCountMap = Map<DlgObjID, int>;
     static ExecutionCountMap* GetExecutionCountMap(PropertySet* props);
+    // The map when the set or a parent has one, else null (nothing is made).
+    static ExecutionCountMap* FindExecutionCountMap(PropertySet* props);
     void IncrementExecutionCount(const DlgObjID& id);
     int GetExecutionCount(const DlgObjID& id) const;
     static void EraseExecutionCount(ExecutionCountMap* map, const DlgObjID& id);
@@ -99,10 +102,10 @@ public:
     void VisitNow();
     void VisitOnce();
     bool IsVisited() const { return mbVisited; }
-    int GetVisitorCount() const { return int(mVisitors.size()); }
+    int GetVisitorCount() const { return mpVisitors ? int(mpVisitors->mList.size()) : 0; }
     // Forgets the visitors: a copy made for an evaluation shows its objects
     // only to the visitors the evaluation adds.
-    void ClearVisitors() { mVisitors.clear(); }
+    void ClearVisitors() { mpVisitors.reset(); }
 
     // Whether this context shares that one's transient state and queue.
     bool SharesRunWith(const DlgContext& other) const
@@ -114,12 +117,21 @@ private:
     void ApplyVisitorsTo(DlgContext& target);
 
     Ptr<PropertySet> mpInstanceProps;
+    // The cache record of the instance set, when it has one: a Ptr counts
+    // nothing, and a run-time set nobody holds is flushed by a clear of the
+    // run-time sets while the run still writes to it.
+    HandleLock<PropertySet> mhInstanceProps;
     Ptr<DlgRuntimeState> mpRuntimeState;
     Ptr<DlgTransitionHolder> mpTransitions;
     int mRunMode = eLiveRun;
     HandleLock<Dlg> mhDlg;
     bool mbVisited = false;
     // In the order added: the order a run's objects are shown to them must
-    // not depend on where the visitors happen to live.
-    std::vector<Ptr<DlgContextVisitor>> mVisitors;
+    // not depend on where the visitors happen to live. Shared by the
+    // contexts copied from this one until one of them adds a visitor, which
+    // then gets a list of its own: a copy takes no storage.
+    struct VisitorList : DlgCounted {
+        std::vector<Ptr<DlgContextVisitor>, DlgPoolAllocator<Ptr<DlgContextVisitor>>> mList;
+    };
+    Ptr<VisitorList> mpVisitors;
 };

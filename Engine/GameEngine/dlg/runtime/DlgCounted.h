@@ -2,8 +2,11 @@
 
 #include <cstdint>
 
+#include "dlg/runtime/DlgPooled.h"
+
 // Counted by the Ptrs that hold it; deletes itself when the last lets go.
-class DlgCounted {
+// Pooled (see DlgPooled).
+class DlgCounted : public DlgPooled {
 public:
     DlgCounted() = default;
     DlgCounted(const DlgCounted&) = delete;

@@ -112,7 +112,13 @@ void DlgExecutor::Update()
 {
     NestingScope nesting;
     const int flags = TransitionFlagsFor(mModeBits);
-    std::vector<int> done;
+    // Runs retired while the walk is under way wait for its end: taking one
+    // out of the list now would move the next one under the walk's index.
+    ++mWalkDepth;
+    // The finished runs, in storage kept from update to update (an update
+    // within this one finds none and makes its own).
+    std::vector<int> done = std::move(mDoneScratch);
+    done.clear();
     // Only those running when the update began; the vector may grow (and
     // move) while nodes start dialogs, so each is taken by index.
     const size_t count = mRunning.size();
@@ -136,12 +142,27 @@ void DlgExecutor::Update()
             }
         }
     }
-    for (int id : done)
-        RetireInstance(id);
-    const std::vector<int> queued = std::move(mRetireQueue);
-    mRetireQueue.clear();
-    for (int id : queued)
-        RetireInstance(id);
+    --mWalkDepth;
+    if (mWalkDepth > 0) {
+        // A walk of this executor is still under way further out: it retires them.
+        for (int id : done)
+            QueueRetirement(id);
+    } else {
+        for (int id : done)
+            RetireInstance(id);
+        // The queue swaps with a spare: both keep their storage.
+        std::vector<int> queued = std::move(mRetireSpare);
+        queued.swap(mRetireQueue);
+        mRetireQueue.clear();
+        for (int id : queued)
+            RetireInstance(id);
+        queued.clear();
+        if (queued.capacity() > mRetireSpare.capacity())
+            mRetireSpare = std::move(queued);
+    }
+    done.clear();
+    if (done.capacity() > mDoneScratch.capacity())
+        mDoneScratch = std::move(done);
 }
 
 void DlgExecutor::StopInstance(int id, bool immediate, bool notify)
@@ -202,8 +223,18 @@ Ptr<DlgInstance> DlgExecutor::FindInstance(int id) const
     return Ptr<DlgInstance>();
 }
 
+void DlgExecutor::QueueRetirement(int id)
+{
+    if (std::find(mRetireQueue.begin(), mRetireQueue.end(), id) == mRetireQueue.end())
+        mRetireQueue.push_back(id);
+}
+
 void DlgExecutor::RetireInstance(int id)
 {
+    if (mWalkDepth > 0) {
+        QueueRetirement(id);
+        return;
+    }
     for (size_t i = 0; i < mRunning.size(); ++i) {
         if (mRunning[i]->miUniqueID != id)
             continue;

@@ -47,6 +47,8 @@ public:
     void Pause(int id);
     void Resume(int id);
     Ptr<DlgInstance> FindInstance(int id) const;
+    // While Update walks the instances, the retirement waits for the walk's
+    // end (the instance is not stepped again meanwhile).
     void RetireInstance(int id);
     // Retires this very instance: evaluation runs share their caller's id.
     void RetireInstance(const Ptr<DlgInstance>& instance);
@@ -119,6 +121,8 @@ public:
 
 private:
     static void ClearChoicesAtEnd(DlgInstance& instance);
+    // Into the retire queue, once.
+    void QueueRetirement(int id);
     bool LeadsToUnplayedNodeStep(const Ptr<DlgContext>& context, const Handle<Dlg>& dlg,
                                  const DlgNodeCriteria& criteria, const DlgObjID& startId, const DlgObjID& childId,
                                  int depth, bool skipVisited, Set<DlgObjID>& visited);
@@ -128,5 +132,11 @@ private:
     // and are first stepped by the next update.
     std::vector<Ptr<DlgInstance>> mRunning;
     std::vector<int> mRetireQueue;
+    // Update's storage, kept from update to update.
+    std::vector<int> mRetireSpare;
+    std::vector<int> mDoneScratch;
     int mModeBits = 0;
+    // Walks of Update under way (more than one when a step updates this
+    // executor again).
+    int mWalkDepth = 0;
 };

@@ -14,6 +14,7 @@
 #include "dlg/ids/DlgObjIDAndDlg.h"
 #include "dlg/resource/Dlg.h"
 #include "dlg/runtime/DlgContext.h"
+#include "dlg/runtime/DlgPoolAllocator.h"
 #include "dlg/runtime/DlgVisibilityConditionsOwnerInstance.h"
 #include "resource/Handle.h"
 #include "resource/Ptr.h"
@@ -152,7 +153,8 @@ public:
 
     int GetState() const { return mState; }
     const Ptr<DlgNodeInstance>& GetCurrentNodeInstance() const { return mpCurrent; }
-    std::deque<DlgObjIDAndDlg>& GetPendingNodes() { return mPending; }
+    using PendingNodes = std::deque<DlgObjIDAndDlg, DlgPoolAllocator<DlgObjIDAndDlg>>;
+    PendingNodes& GetPendingNodes() { return mPending; }
     void SetStopAfterNode(bool flag)
     {
         mbStopAfterNode = true;
@@ -175,7 +177,9 @@ private:
 
     Ptr<DlgNodeInstance> mpCurrent;
     WeakPointer<DlgNode> mStart;
-    std::deque<DlgObjIDAndDlg> mPending;
+    // From the pools: a deque takes storage even empty, and every run,
+    // trial runs included, has one.
+    PendingNodes mPending;
     bool mbStopAfterNode = false;
     bool mbStopAfterNodeFlag = false;
     bool mbNested = false;

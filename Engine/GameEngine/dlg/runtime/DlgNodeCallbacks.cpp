@@ -1,5 +1,6 @@
 // The node-begin and node-end script callbacks of node-graph dialogs.
 
+#include <set>
 #include <string>
 
 #include "dlg/runtime/DlgExecutor.h"
@@ -19,6 +20,14 @@ std::map<int, String>& EndCallbacks()
 {
     static std::map<int, String> sCallbacks;
     return sCallbacks;
+}
+
+// Callback names already reported missing: a dialog meets the callback at
+// every node of every run, and one line says it all.
+std::set<String>& ReportedMissing()
+{
+    static std::set<String> sNames;
+    return sNames;
 }
 
 void CallRegistered(const std::map<int, String>& registry, int type, const Handle<Dlg>& dlg, const DlgObjID& nodeId,
@@ -41,11 +50,13 @@ void CallRegistered(const std::map<int, String>& registry, int type, const Handl
 void DlgExecutor::SetCallbackNodeBegin(int key, const String& function)
 {
     BeginCallbacks()[key] = function;
+    ReportedMissing().erase(function);
 }
 
 void DlgExecutor::SetCallbackNodeEnd(int key, const String& function)
 {
     EndCallbacks()[key] = function;
+    ReportedMissing().erase(function);
 }
 
 void DlgExecutor::CallNodeBeginCallbacks(int type, const Handle<Dlg>& dlg, const DlgObjID& nodeId, int instanceId,
@@ -70,12 +81,16 @@ void DlgExecutor::RunNodeScriptCallback(const String& function, const Handle<Dlg
                        : ScriptManager::GetState();
     if (!L || !ScriptManager::GetState() || !lua_checkstack(L, 6))
         return;
+    const bool exists = ScriptManager::FunctionExists(function);
+    if (!exists && !ReportedMissing().insert(function).second)
+        return;
     const int top = lua_gettop(L);
     int f = 0;
     if (!ScriptManager::PushGlobalFunction(L, function, &f)) {
         lua_settop(L, top);
         return;
     }
+    ReportedMissing().erase(function);
     const String name = dlg.GetObjectName();
     lua_pushlstring(L, name.data(), name.size());
     const std::string id = "dlg_id: " + std::to_string(nodeId.GetID());
@@ -93,6 +108,7 @@ void DlgExecutor::ClearNodeCallbacks()
 {
     BeginCallbacks().clear();
     EndCallbacks().clear();
+    ReportedMissing().clear();
 }
 
 const std::map<int, String>& DlgExecutor::GetNodeBeginCallbacks()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "dlg/runtime/DlgCounted.h"
 #include "dlg/runtime/DlgTransitionQueue.h"
@@ -8,19 +9,20 @@
 
 // The transient state of one run (pause flag, node budget, post-exit calls,
 // choices on offer), shared by every context copied from the run's first.
-// The set is made on first use and dies with the last context.
+// The set is made on first use and dies with the last context. It lives in
+// the state's own pooled block: a trial run takes nothing from the heap.
 class DlgRuntimeState : public DlgCounted {
 public:
     PropertySet& GetProps()
     {
-        if (!mpProps)
-            mpProps = std::make_unique<PropertySet>();
-        return *mpProps;
+        if (!mProps)
+            mProps.emplace();
+        return *mProps;
     }
-    bool HasProps() const { return mpProps != nullptr; }
+    bool HasProps() const { return mProps.has_value(); }
 
 private:
-    std::unique_ptr<PropertySet> mpProps;
+    std::optional<PropertySet> mProps;
 };
 
 // The seat of a run's transition queue, shared the same way, so that a node

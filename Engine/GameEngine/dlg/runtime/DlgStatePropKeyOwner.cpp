@@ -1,5 +1,6 @@
 #include "dlg/runtime/DlgStatePropKeyOwner.h"
 
+#include "dlg/runtime/DlgContext.h"
 #include "propertyset/PropertySet.h"
 
 void DlgStatePropKeyOwner::AddStateKey(Symbol objectId, int index, const String& suffix)
@@ -21,4 +22,15 @@ void DlgStatePropKeyOwner::RemoveStateKeys(PropertySet* props)
         return;
     for (const auto& [slot, key] : mStateKeys)
         props->RemoveKey(key);
+}
+
+void DlgStatePropKeyOwner::ClearRuntimeState(const DlgObjID& objectId, PropertySet* runtimeProps)
+{
+    if (!runtimeProps)
+        return;
+    // A saved game's dies-off key is there before this run made any instance
+    // of the object, and so before the object registered it.
+    AddStateKey(objectId.mID, kDiedOffKeyIndex, kDiedOffKeySuffix);
+    RemoveStateKeys(runtimeProps);
+    DlgContext::EraseExecutionCount(DlgContext::FindExecutionCountMap(runtimeProps), objectId);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "containers/Map.h"
+#include "core/text/DlgObjID.h"
 #include "core/text/String.h"
 #include "core/text/Symbol.h"
 
@@ -22,6 +23,10 @@ public:
     const Symbol& GetStateKey(int index) const;
     // Removes each of the object's keys from the set.
     void RemoveStateKeys(PropertySet* props);
+    // Forgets what runs left in the set of the object with the id: its state
+    // keys (the dies-off key among them, registered or not) and its
+    // execution count. Nothing else changes.
+    void ClearRuntimeState(const DlgObjID& objectId, PropertySet* runtimeProps);
 
     Map<int, Symbol> mStateKeys;
 };

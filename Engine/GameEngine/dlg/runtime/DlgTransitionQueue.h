@@ -2,6 +2,7 @@
 
 #include <list>
 
+#include "dlg/runtime/DlgPoolAllocator.h"
 #include "propertyset/PropertySet.h"
 
 // One pending transition of a run: what to do, how urgent, and what it
@@ -18,7 +19,8 @@ struct DlgTransition {
 // The pending transitions of a run, highest priority first; among equal
 // priorities the earliest queued comes first. The run acts on the front one
 // and then forgets them all.
-class DlgTransitionQueue {
+// Pooled (see DlgPooled), entries included.
+class DlgTransitionQueue : public DlgPooled {
 public:
     // The kinds, with the priority their producers give them.
     enum Kind : int { eJump = 1, eEvaluationStop = 2, eStop = 3, eHalt = 4 };
@@ -40,14 +42,18 @@ public:
     // The front entry, or null.
     DlgTransition* Front();
     bool PopFront();
-    void Clear() { mEntries.clear(); }
+    void Clear();
     // Becomes a copy of the other queue, payloads included: a restored jump
     // must still know where it goes.
     void CopyFrom(const DlgTransitionQueue& other);
 
     int GetCount() const { return int(mEntries.size()); }
-    const std::list<DlgTransition>& GetEntries() const { return mEntries; }
+    using EntryList = std::list<DlgTransition, DlgPoolAllocator<DlgTransition>>;
+    const EntryList& GetEntries() const { return mEntries; }
 
 private:
-    std::list<DlgTransition> mEntries;
+    EntryList mEntries;
+    // Nodes of entries acted on or dropped, their payloads emptied: a run
+    // that queues and forgets transitions as it advances reuses them.
+    EntryList mSpare;
 };

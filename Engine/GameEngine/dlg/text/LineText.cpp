@@ -144,18 +144,18 @@ int ExtractHiddenID(const String& text, const String& key, const String& open, c
         return rules.none;
     DCArray<String> sections;
     ExtractBracketedText(text, sections, open, close);
-    bool found = false;
     int result = rules.none;
     for (const String& section : sections) {
         String name, value;
         SplitAtColon(section, name, value);
         if (!name.IsEqualNoCase(key))
             continue;
-        if (found) {
+        // A repeat counts once an id was read: a section whose number is
+        // the answer for none ("[id:0]" where none is 0) leaves room for one.
+        if (result != rules.none) {
             ConsolePrintf(0, rules.channel, "Error, line text \"%s\" has more than one hidden ID\n", text.c_str());
             return rules.none;
         }
-        found = true;
         value.Trim();
         result = ReadNumber(value, rules.wholeValue);
         if (result == 0 && value != "0") {

@@ -49,10 +49,10 @@ struct HiddenIDRules {
 };
 // The number of the section named `key` (any case), as "<<id:7>>"; `none`
 // when there is no such section, when a delimiter or the key is empty, when
-// two sections name the key or when the value is not a number ("0" aside,
-// a value that reads as 0 is none); the last two with a console line. The
-// number is the value's sign and digits, read whatever the locale; one past
-// the int range is no number.
+// a section names the key after one whose number was not `none`, or when the
+// value is not a number ("0" aside, a value that reads as 0 is none); the
+// last two with a console line. The number is the value's sign and digits,
+// read whatever the locale; one past the int range is no number.
 int ExtractHiddenID(const String& text, const String& key, const String& open, const String& close,
                     const HiddenIDRules& rules);
 // The classic dialogs' reading: -1 for none, the lines on "Dialog System",

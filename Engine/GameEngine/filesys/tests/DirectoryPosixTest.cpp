@@ -182,9 +182,8 @@ TEST_F(DirectoryPosixTest, DeleteReportsFailure)
     mCapture.Clear();
     EXPECT_FALSE(mDir.DeleteFile("gone.txt"));
     const std::string full = SystemPath(mDir.GetPath() + "gone.txt").ToStdString();
-    EXPECT_EQ(mCapture.Lines(),
-              (std::vector<ConsoleLine>{{0, "FileSystem", "Unable to delete file: " + full},
-                                        {0, "", "WINDOWS ERROR: (2)The system cannot find the file specified."}}));
+    EXPECT_EQ(mCapture.Lines(), (std::vector<ConsoleLine>{{0, "FileSystem", "Unable to delete file: " + full},
+                                                          {0, "", "WINDOWS ERROR: (2)No such file or directory"}}));
 }
 
 TEST_F(DirectoryPosixTest, AccessAndPermission)

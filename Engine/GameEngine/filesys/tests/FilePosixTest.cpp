@@ -6,6 +6,7 @@
 #include "FilesTestSupport.h"
 #include "filesys/FilePosix.h"
 #include "filesys/FileSysBase.h"
+#include "Platform/os/PosixFaults.h"
 #include "support/ConsoleCapture.h"
 #include "support/TempDir.h"
 
@@ -48,7 +49,7 @@ TEST(FilePosixTest, MissingFilePrintsThreeLines)
     EXPECT_EQ(capture.Lines(),
               (std::vector<ConsoleLine>{
                   {0, "", "FileWin32::Open"},
-                  {0, "", "WINDOWS ERROR: (2)The system cannot find the file specified."},
+                  {0, "", "WINDOWS ERROR: (2)No such file or directory"},
                   {0, "FileSystem", "FileWin32::Open:Failed to open \"" + (dir / "absent.txt") + "\""}}));
     char buffer[4];
     EXPECT_EQ(f.Read(buffer, 4), 0);
@@ -56,6 +57,22 @@ TEST(FilePosixTest, MissingFilePrintsThreeLines)
     EXPECT_EQ(f.GetSize(), -1);
     EXPECT_FALSE(f.Close());
     EXPECT_FALSE(f.Open(Engine(dir / "x"), 3, 0));
+}
+
+TEST(FilePosixTest, AFailedOpenForWritingSaysWhatTheSystemSaid)
+{
+    ConsoleCapture capture;
+    TempDir dir;
+    FilePosix f;
+    // The system's own words for the error, never those of another platform
+    // that happen to share its number (30: "cannot read from the device").
+    PosixFaults::Arm(PosixFaults::eOpen);
+    EXPECT_FALSE(f.Open(Engine(dir / "new.txt"), 1, 0));
+    PosixFaults::Reset();
+    EXPECT_EQ(capture.Lines(), (std::vector<ConsoleLine>{
+                                   {0, "", "FileWin32::Open"},
+                                   {0, "", "WINDOWS ERROR: (30)Input/output error"},
+                                   {0, "FileSystem", "FileWin32::Open:Failed to open \"" + (dir / "new.txt") + "\""}}));
 }
 
 TEST(FilePosixTest, SeekToTheKeptPositionMakesNoSystemCall)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "containers/DCArray.h"
 #include "containers/Set.h"
@@ -46,11 +48,23 @@ public:
     // else a loaded one whose single ids hold it, else the last set that
     // matched in either pass (the caller loads it), else the empty handle.
     Handle<Dlg> FindDlg(uint32_t id) const;
+    // The same answer through an index of the sets, made at the first call:
+    // the cost does not grow with the dialogs. For the loaded project map,
+    // which the run time only reads; a map whose sets change after its first
+    // indexed lookup must not use it.
+    Handle<Dlg> FindDlgIndexed(uint32_t id) const;
 
     static const char* GetMetaTypeName() { return "LanguageLookupMap"; }
     static MetaClassDescription* DescribeMetaClass(MetaClassDescription* description);
 
     DCArray<DlgIDSet> mIDSets;
+
+private:
+    // Sets whose range holds more than id 0, in order; every single id with
+    // its set, sorted by id then set.
+    mutable std::vector<int> mRangedSets;
+    mutable std::vector<std::pair<uint32_t, int>> mSingleIDs;
+    mutable bool mbIndexed = false;
 };
 
 // The project's lookup map, as LanguageLookupMap::GetHandle.

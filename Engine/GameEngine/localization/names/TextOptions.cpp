@@ -1,6 +1,7 @@
 #include "localization/names/TextOptions.h"
 
 #include "core/text/Symbol.h"
+#include "dlg/text/LineText.h"
 #include "propertyset/PropertySet.h"
 #include "shell/GameEngine.h"
 
@@ -24,10 +25,10 @@ bool GetStripDirectorsComments()
 
 void ApplyDirectorsCommentsOption(String& text)
 {
-    if (!GetStripDirectorsComments())
-        return;
+    bool strip = true;
+    if (PropertySet* prefs = GameEngine::GetLoadedPrefs())
+        prefs->GetKeyValue<bool>(StripDirectorsCommentsKey(), strip, 1);
     // Comments first, then acting directions, as the dialogs strip them.
-    text.RemoveDelimited("[", "]", true);
-    text.RemoveDelimited("{", "}", true);
-    text.Trim();
+    if (strip)
+        dialog_text::StripBracketedText(text);
 }

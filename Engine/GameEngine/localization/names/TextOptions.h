@@ -3,12 +3,13 @@
 #include "core/text/String.h"
 
 // The one text option of the language subsystem: the engine preference
-// "Strip director's comments" (bool, parents searched). Absent, or with no
-// preferences loaded, it counts as false.
+// "Strip director's comments" (bool, parents searched). The subsystem's own
+// readers take it as false when it is absent or no preferences are loaded.
 bool GetStripDirectorsComments();
 
-// What the functions that hand a line's text to scripts apply after they
-// have the text: with the option on, every "[...]" section and then every
-// "{...}" section is removed, the spaces around it tidied, and the text
-// trimmed; with it off the text is left as it is.
+// What every script function that hands a line's text to scripts applies
+// once it has the text, so that they all show one line alike: unless the
+// option is false (absent, or without preferences, the text is stripped),
+// every "[...]" section and then every "{...}" section is removed, the
+// spaces around it tidied, and the text trimmed.
 void ApplyDirectorsCommentsOption(String& text);

@@ -208,7 +208,9 @@ MetaOpResult BuildClassic(void* pObj, MetaClassDescription*, MetaMemberDescripti
     if (!line || !controller || !resource)
         return eMetaOp_NotImplemented;
     SetUpController(*controller);
-    const int dlgInstance = DialogRunLinks::Get().GetCurrentDialogInstanceId();
+    // Only a line of the chore a classic run is making now is that run's;
+    // one the game plays itself while a dialog runs belongs to no run.
+    const int dlgInstance = DialogRunLinks::Get().GetChorePlayingDialogInstanceId();
     if (dlgInstance != -1)
         DialogRunLinks::Get().SetControllerDialogInstanceId(*controller, dlgInstance);
 

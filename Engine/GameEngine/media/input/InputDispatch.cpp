@@ -1,7 +1,9 @@
 // The raw event queue and its dispatch through the active mappers, once a
 // frame on the main thread.
+#include <algorithm>
 #include <string_view>
 
+#include "core/console/ConsoleBase.h"
 #include "media/input/Cursor.h"
 #include "media/input/DirectInput.h"
 #include "media/input/InputCodes.h"
@@ -21,6 +23,11 @@ DCArray<InputMapper::RawEvent>& Queue()
     static auto* sQueue = new DCArray<InputMapper::RawEvent>();
     return *sQueue;
 }
+
+// Events at the queue's front that the last pass left for this one, and
+// whether the console heard of it.
+int sCarried = 0;
+bool sbAllowanceShown = false;
 
 WeakPtr<Agent>& RolloverAgent()
 {
@@ -111,6 +118,7 @@ void InputMapper::DispatchEvents()
     DCArray<RawEvent>& queue = Queue();
     if (!sbInputEnabled) {
         queue.Clear();
+        sCarried = 0;
         return;
     }
     const bool window = GameWindow::GetInstance() != nullptr;
@@ -126,10 +134,15 @@ void InputMapper::DispatchEvents()
     }
     if (window)
         TrackRollover();
-    // Scripts may queue more while this runs: they are handled in this pass,
-    // and the copy keeps the current event whole when the queue grows.
-    for (int i = 0; i < queue.GetSize(); ++i) {
-        const RawEvent event = queue[i];
+    // Scripts may queue more while this runs: they are handled in this pass
+    // up to an allowance, shared with what the last pass left, and the rest
+    // wait for the next frame, so that a mapping that queues its own event
+    // cannot keep the frame from ending. The copy keeps the current event
+    // whole when the queue grows.
+    const int limit = std::max(0, queue.GetSize() - sCarried) + kDispatchAllowance;
+    int handled = 0;
+    for (; handled < queue.GetSize() && handled < limit; ++handled) {
+        const RawEvent event = queue[handled];
         for (InputMapper* mapper = sActiveList.GetHead(); mapper;) {
             mapper->Dispatch(event);
             if (mapper->mListId != eListActive)
@@ -137,7 +150,20 @@ void InputMapper::DispatchEvents()
             mapper = MapperList::Next(mapper);
         }
     }
-    queue.Clear();
+    // Never below 0, should something empty the queue during the pass.
+    const int left = std::max(0, queue.GetSize() - handled);
+    if (left > 0 && !sbAllowanceShown) {
+        sbAllowanceShown = true;
+        ConsolePrintf(0, nullptr,
+                      "InputMapper::DispatchEvents: more than %d events were queued while dispatching; the rest wait "
+                      "for the next frame\n",
+                      kDispatchAllowance);
+    }
+    for (int i = 0; i < left; ++i)
+        queue[i] = queue[handled + i];
+    while (queue.GetSize() > left)
+        queue.RemoveElement(queue.GetSize() - 1);
+    sCarried = left;
 }
 
 void InputMapper::Dispatch(const RawEvent& event)
@@ -163,37 +189,44 @@ void InputMapper::Dispatch(const RawEvent& event)
 
 void InputMapper::CallMapping(int index, const RawEvent& event)
 {
-    EventMapping* mapping = &mMappedEvents[index];
-    const int code = mapping->mInputCode;
-    const int type = mapping->mEvent;
+    // Copied: a function may edit or delete the mapping.
+    const EventMapping& mapping = mMappedEvents[index];
+    const String function = mapping.mScriptFunction;
+    const int code = mapping.mInputCode;
+    const int type = mapping.mEvent;
     const int controller =
-        mapping->mControllerIndexOverride != -1 ? mapping->mControllerIndexOverride : event.mController;
-    Agent* agent = event.mAgent.get();
-    const bool perAgent = agent && mapping->mScriptFunction.find("<AGENT>") != String::npos;
+        mapping.mControllerIndexOverride != -1 ? mapping.mControllerIndexOverride : event.mController;
+    const bool marked = function.find("<AGENT>") != String::npos;
     lua_State* L = ScriptManager::GetState();
-    if (L && !mapping->mScriptFunction.empty()) {
+    if (L && !function.empty()) {
+        // The agent is asked for again before every call: an earlier call
+        // may have deleted it, and a dead one is no agent, no name and no
+        // substitution.
         if (mHandlers.empty()) {
+            Agent* agent = event.mAgent.get();
+            const bool perAgent = agent && marked;
             // Each agent gets its own function: a substituted name is looked
             // up per event and never cached.
-            int ref = mapping->mScriptFunctionRef;
+            int ref = mMappedEvents[index].mScriptFunctionRef;
             if (perAgent)
-                ref = ScriptManager::ReferenceFunction(SubstituteAgent(mapping->mScriptFunction, *agent));
+                ref = ScriptManager::ReferenceFunction(SubstituteAgent(function, *agent));
             else if (ref == 0)
-                ref = mapping->mScriptFunctionRef = ScriptManager::ReferenceFunction(mapping->mScriptFunction);
+                ref = mMappedEvents[index].mScriptFunctionRef = ScriptManager::ReferenceFunction(function);
             if (ref != 0 && ref != -1)
                 ScriptManager::CallInputEventFunction(L, ref, code, type, event.mX, event.mY, Ptr<Agent>(agent),
                                                       controller);
             if (perAgent)
                 ScriptManager::ReleaseReference(ref);
         } else {
-            const String method =
-                perAgent ? SubstituteAgent(mapping->mScriptFunction, *agent) : mapping->mScriptFunction;
             // Handlers added or removed by a call are seen by the next step.
             for (auto it = mHandlers.begin(); mbActive && it != mHandlers.end();) {
                 const int ref = *it;
-                if (ref != -1)
+                if (ref != -1) {
+                    Agent* agent = event.mAgent.get();
+                    const String method = agent && marked ? SubstituteAgent(function, *agent) : function;
                     ScriptManager::CallInputEventMethod(L, code, type, event.mX, event.mY, Ptr<Agent>(agent),
                                                         controller, ref, method);
+                }
                 it = mHandlers.upper_bound(ref);
             }
         }
@@ -222,6 +255,8 @@ void InputMapper::DeactivateAll()
         mapper->SetActive(false);
     RolloverAgent().reset();
     Queue().Clear();
+    sCarried = 0;
+    sbAllowanceShown = false;
 }
 
 void InputMapper::DeactivateAllActive()

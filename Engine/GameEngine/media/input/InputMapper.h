@@ -99,8 +99,12 @@ public:
     static bool IsInputEnabled() { return sbInputEnabled; }
     static int GetQueuedEventCount();
     // Once a frame: the devices, the newly active mappers, the rollover, then
-    // every queued event to every active mapper; the queue is empty after.
+    // every queued event to every active mapper. Events that scripts queue
+    // meanwhile are dispatched too, up to kDispatchAllowance a pass (shared
+    // with those left by the last pass); the rest stay queued for the next
+    // frame, with one console line the first time.
     static void DispatchEvents();
+    static constexpr int kDispatchAllowance = 256;
     // Engine shutdown: every mapper of both lists.
     static void DeactivateAll();
     // The script function's form: the active list only.

@@ -10,6 +10,8 @@ uint32_t MovieScratch::sBytesUsed = 0;
 int MovieScratch::sLiveCount = 0;
 int MovieScratch::sUseCount = 0;
 uint32_t MovieScratch::sMark = 0;
+uint32_t MovieScratch::sEndMark = 0;
+bool MovieScratch::sbReclaimPending = false;
 
 MovieScratch& MovieScratch::Get()
 {
@@ -17,23 +19,37 @@ MovieScratch& MovieScratch::Get()
     return sScratch;
 }
 
+void MovieScratch::ReclaimBlock()
+{
+    if (!sbReclaimPending)
+        return;
+    const uint32_t mark = TempHeap::GetMark();
+    // Still under what others took since: it waits until they let go.
+    if (mark > sEndMark)
+        return;
+    if (mark > sMark)
+        TempHeap::SetMark(sMark);
+    sbReclaimPending = false;
+}
+
 void MovieScratch::Acquire()
 {
-    if (sUseCount > 0) {
-        ++sUseCount;
+    // Counted with or without a buffer, so that a release never takes the
+    // block from under another use.
+    if (sUseCount++ > 0)
         return;
-    }
-    if (TempHeap::IsLocked() || TempHeap::GetMark() != 0 || TempHeap::GetFreeSize() <= kReserve)
+    ReclaimBlock();
+    if (sbReclaimPending || TempHeap::IsLocked() || TempHeap::GetMark() != 0 || TempHeap::GetFreeSize() <= kReserve)
         return;
     sMark = TempHeap::GetMark();
     const uint32_t size = TempHeap::GetFreeSize() - kReserve;
     spBase = static_cast<char*>(TempHeap::Alloc(size));
     if (!spBase)
         return;
+    sEndMark = TempHeap::GetMark();
     sSize = size;
     sBytesUsed = 0;
     sLiveCount = 0;
-    sUseCount = 1;
 }
 
 void MovieScratch::Release()
@@ -42,9 +58,12 @@ void MovieScratch::Release()
         return;
     if (--sUseCount > 0)
         return;
-    // Back to the mark taken at the acquire: what others took from the
-    // scratch heap before the movies stays theirs.
-    TempHeap::SetMark(sMark);
+    if (spBase) {
+        // Back to the mark taken at the acquire, but never below what others
+        // took from the scratch heap after it: then the block waits for them.
+        sbReclaimPending = true;
+        ReclaimBlock();
+    }
     spBase = nullptr;
     sSize = 0;
     sBytesUsed = 0;

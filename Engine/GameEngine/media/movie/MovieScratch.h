@@ -15,13 +15,16 @@ public:
     static constexpr uint32_t kReserve = 65536;
     static constexpr size_t kGranularity = 32;
 
-    // Before each open. A use beside others joins them; the first use takes
-    // all the scratch heap's free space but kReserve, when the heap is not
-    // locked, holds nothing and has more than kReserve free; otherwise no
-    // buffer exists and everything comes from the heap.
+    // Before each open; every call counts as a use, with or without a
+    // buffer. A use beside others joins them; the first use takes all the
+    // scratch heap's free space but kReserve, when the heap is not locked,
+    // holds nothing and has more than kReserve free; otherwise no buffer
+    // exists and everything comes from the heap until the uses end.
     static void Acquire();
     // On close: the last use gives the block back by putting the scratch
-    // heap's mark where it was at the acquire (never below it).
+    // heap's mark where it was at the acquire, never below what others took
+    // after it; the block then goes once the mark is back at its end (seen
+    // at the next acquire or release).
     static void Release();
 
     static int GetUseCount() { return sUseCount; }
@@ -40,4 +43,9 @@ private:
     static int sLiveCount;
     static int sUseCount;
     static uint32_t sMark;
+    // The mark just past the block, and whether the block waits to go back.
+    static uint32_t sEndMark;
+    static bool sbReclaimPending;
+
+    static void ReclaimBlock();
 };

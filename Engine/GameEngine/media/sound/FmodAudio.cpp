@@ -101,6 +101,7 @@ bool FmodAudio::Initialize()
         return true;
     }
     spSystem = std::move(system);
+    sAppliedReverbPreset = -1;
     sGroups[eMaster] = spSystem->GetMasterGroup();
     for (const GroupRow& row : kGroupRows)
         spSystem->CreateGroup(row.mpName, &sGroups[row.mClass]);
@@ -117,7 +118,11 @@ void FmodAudio::Update()
         SetMasterMute(sbMuteHoldSaved);
     FollowSceneReverb();
     if (spSystem) {
-        spSystem->SetReverbProperties(ReverbPresets::ToEfx(ReverbPresets::Get(sReverbPresetIndex)));
+        // The effect is converted when the choice changes, not every frame.
+        if (sAppliedReverbPreset != sReverbPresetIndex) {
+            spSystem->SetReverbProperties(ReverbPresets::ToEfx(ReverbPresets::Get(sReverbPresetIndex)));
+            sAppliedReverbPreset = sReverbPresetIndex;
+        }
         ApplyVolumes();
         // The channels' end callbacks run in here.
         spSystem->Update();

@@ -120,6 +120,8 @@ private:
     static inline int sMuteHoldLevel = -1;
     static inline bool sbMuteHoldSaved = false;
     static inline int sReverbPresetIndex = 0;
+    // The preset the library's reverb holds, -1 before the first frame.
+    static inline int sAppliedReverbPreset = -1;
     static inline int sLastScenePreset = 0;
     static inline std::recursive_mutex sSoundLock;
     static inline std::mutex sVoiceDataLock;

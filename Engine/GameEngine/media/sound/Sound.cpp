@@ -246,6 +246,21 @@ bool Sound::SeekTo(float seconds)
     return !Failed(FmodAudio::GetSystem()->SetPosition(mChannel, uint32_t(milliseconds)));
 }
 
+// Beyond the channel count most sounds wait, every frame. One whose data is
+// open and whose time is where it could start would only find no channel:
+// whatever its volume, its update would change nothing, so it is told apart
+// before the volume is worked out.
+bool Sound::WaitsForAChannel(SoundData& data, const PlaybackController& controller, AudioBackend& system)
+{
+    if (system.HasFreeChannel() || !data.GetImpl() || !data.GetImpl()->GetSound())
+        return false;
+    const float len = data.GetLength();
+    if (len == 0.0f)
+        return true;
+    const float t = controller.mSampleTime;
+    return t >= 0.001f && t <= StartLimit(len);
+}
+
 void Sound::Update()
 {
     SoundData* data = ResolveData();
@@ -254,6 +269,8 @@ void Sound::Update()
         return;
     PlaybackController& controller = *mpController;
     const uint32_t flags = controller.mFlags;
+    if (!mChannel && !mbFinished && WaitsForAChannel(*data, controller, *system))
+        return;
 
     float groupVolume = 1.0f;
     if (system->GetGroupVolume(ChooseGroup(), &groupVolume) != eAudioOk)
@@ -279,12 +296,14 @@ void Sound::Update()
         const float len = data->GetLength();
         if (len == 0.0f)
             return;
-        // Too close to the end to be worth starting.
-        const float limit = len > 1.0f ? len - 0.5f : len * 0.85f;
-        if (!(t >= 0.001f && t <= limit)) {
+        if (!(t >= 0.001f && t <= StartLimit(len))) {
             controller.mFlags &= ~PC::eTimeChanged;
             return;
         }
+        // Start would find no channel and, its data being open, do nothing:
+        // the many sounds waiting beyond the channel count cost no more.
+        if (!system->HasFreeChannel() && data->GetImpl() && data->GetImpl()->GetSound())
+            return;
         Start();
         if (!mChannel)
             return;
@@ -302,7 +321,11 @@ void Sound::Update()
     if (state != eAudioOpenReady && state != eAudioOpenPlaying)
         return;
     const float len = data->GetLength();
-    if (!(t >= 0.0f && t <= len - 0.001f)) {
+    // A looping controller's time in the last millisecond is the loop about
+    // to wrap, which the channel does by itself: stopping it there would
+    // start it again a frame later, with a gap, once a loop.
+    const bool wrapping = (flags & PC::eLooping) && t > len - 0.001f && t <= len;
+    if (!(t >= 0.0f && (t <= len - 0.001f || wrapping))) {
         StopChannel();
         return;
     }
@@ -409,6 +432,14 @@ void Sound::Release()
     mhSoundData.Clear();
     mpPitchValue = nullptr;
     mpPanValue = nullptr;
+    mValuesChore.Release();
+}
+
+void Sound::SetChoreValues(Chore* chore, AnimationValueInterfaceBase* pitch, AnimationValueInterfaceBase* pan)
+{
+    mValuesChore.Hold(chore);
+    mpPitchValue = pitch;
+    mpPanValue = pan;
 }
 
 void Sound::OnControllerCompleted(PlaybackController*)

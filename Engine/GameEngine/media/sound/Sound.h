@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "animation/chores/ChoreHold.h"
 #include "core/list/LinkedList.h"
 #include "core/list/ListNode.h"
 #include "meta/MetaClassDescription.h"
@@ -10,6 +11,8 @@
 #include "resource/Ptr.h"
 
 class AnimationValueInterfaceBase;
+class AudioBackend;
+class Chore;
 class PlaybackController;
 class SoundData;
 
@@ -33,8 +36,11 @@ public:
     void SetSoundData(const Handle<SoundData>& data);
     // Takes a reference, hears the controller's completion, sets the channel up.
     void SetPlaybackController(const Ptr<PlaybackController>& controller);
-    void SetPitchValue(AnimationValueInterfaceBase* value) { mpPitchValue = value; }
-    void SetPan(AnimationValueInterfaceBase* value) { mpPanValue = value; }
+    // The pitch and pan curves of the chore resource that plays the sound.
+    // They belong to the chore, which the sound holds (ChoreHold: kept
+    // loaded, its curves not removed) until it lets go of them at its
+    // release; null `chore` (a resource outside any chore) holds nothing.
+    void SetChoreValues(Chore* chore, AnimationValueInterfaceBase* pitch, AnimationValueInterfaceBase* pan);
     void SetPitch(float pitch) { mPitch = pitch; }
 
     void SetupChannel();
@@ -79,6 +85,10 @@ private:
                                        int argument);
     // The channel group of the controller's flags.
     AudioGroupHandle ChooseGroup() const;
+    // No channel to start in, and starting would be all the update did.
+    static bool WaitsForAChannel(SoundData& data, const PlaybackController& controller, AudioBackend& system);
+    // The latest time worth starting at: too close to the end otherwise.
+    static float StartLimit(float length) { return length > 1.0f ? length - 0.5f : length * 0.85f; }
     void ApplyReverb();
     bool SeekTo(float seconds);
     SoundData* ResolveData() const;
@@ -93,6 +103,7 @@ private:
     bool mbFinished = false;
     bool mbEnded = false;
     bool mbLooping = false;
+    ChoreHold mValuesChore;
     AnimationValueInterfaceBase* mpPitchValue = nullptr;
     // Kept with the sound, applied nowhere: the channel's pan stays centred.
     AnimationValueInterfaceBase* mpPanValue = nullptr;

@@ -123,6 +123,7 @@ void SoundData::Open()
     }
     PurgeIdle(false);
     // An implementation whose earlier open failed opens again.
+    ++mOpenCount;
     mpImpl->Open(mName, mFlags);
 }
 
@@ -230,9 +231,21 @@ void SoundData::ProcessPendingOpens()
             data = next;
             continue;
         }
-        if (int(state) == -1)
+        if (int(state) != -1)
+            return;
+        // An open that failed has said so once; it leaves the queue rather
+        // than read the whole file again every frame and hold up the opens
+        // behind it. The next start that asks for the data tries again.
+        const bool failedBefore = data->mbFailureShown;
+        if (!failedBefore)
             data->Open();
-        return;
+        if (data->mpImpl && data->mpImpl->GetSound())
+            return;
+        data->mFlags &= ~ePending;
+        sPending.Remove(data);
+        if (!failedBefore)
+            return;
+        data = next;
     }
 }
 

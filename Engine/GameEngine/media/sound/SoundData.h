@@ -100,7 +100,9 @@ public:
     // The file a requested name means: the name itself, else the same base
     // name as "vox", "aud", "wav" or "mid"; empty when none exists.
     static String FindSoundFile(const String& name);
-    // Starts at most one queued open a frame, in queue order.
+    // Starts at most one queued open a frame, in queue order. An open that
+    // fails leaves the queue with its line, and data whose last open failed
+    // leave it unread: the next start that asks for them tries again.
     static void ProcessPendingOpens();
     // Closes idle data, least recently played first, while the library holds
     // more than its budget (all idle data when forced). Answers the bytes freed.
@@ -122,9 +124,11 @@ public:
     bool mbHasToolProps = false;
     float mCachedLength = 0.0f;
     Ptr<HandleObjectInfo> mpHandleObjectInfo;
-    // The last open failed and said so: the retries of every frame stay
-    // quiet until an open succeeds.
+    // The last open failed and said so: the retries stay quiet until an
+    // open succeeds.
     bool mbFailureShown = false;
+    // Opens started (each reads the file); for tests.
+    uint32_t mOpenCount = 0;
 
 private:
     void DestroyImpl();

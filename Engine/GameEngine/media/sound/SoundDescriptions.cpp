@@ -131,8 +131,8 @@ MetaOpResult Sound::PlayOnAgent(void* pObj, MetaClassDescription*, MetaMemberDes
     if (ChoreResource* resource = inst->mpCurrentResource) {
         Animation& control = resource->GetControlAnimation();
         MetaClassDescription* floatType = GetMetaClassDescription<float>();
-        sound->SetPitchValue(control.FindValue(Symbol("pitch"), floatType).get());
-        sound->SetPan(control.FindValue(Symbol("pan"), floatType).get());
+        sound->SetChoreValues(resource->GetChore(), control.FindValue(Symbol("pitch"), floatType).get(),
+                              control.FindValue(Symbol("pan"), floatType).get());
     }
     return eMetaOp_Succeed;
 }

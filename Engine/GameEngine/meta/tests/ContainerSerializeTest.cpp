@@ -31,6 +31,7 @@ struct Unstreamed {
 // A value whose own Serialize reads and writes nothing, without saying so.
 struct Hollow {
     int mValue = 0;
+    bool operator<(const Hollow& other) const { return mValue < other.mValue; }
     static const char* GetMetaTypeName() { return "Hollow"; }
     static MetaOpResult Serialize(void*, MetaClassDescription*, MetaMemberDescription*, void*)
     {
@@ -217,6 +218,30 @@ TEST_F(ContainerSerializeTest, AbsurdCountsFailWithoutLargeAllocation)
              return r;
          },
          "DCArray<Hollow>: element count 2147483647 refused\n"},
+        {"map of keys and values that read nothing",
+         [](int64_t& growth) {
+             Map<Hollow, Hollow> m;
+             m[Hollow{4}] = Hollow{5};
+             int64_t before = Heap::GetAllocatedBytes();
+             MetaOpResult r = Read(m, "FFFFFF7F");
+             growth = Heap::GetAllocatedBytes() - before;
+             EXPECT_EQ(m.size(), 1u);
+             EXPECT_EQ(m[Hollow{4}].mValue, 5);
+             return r;
+         },
+         "Map<Hollow,Hollow,less<Hollow>>: element count 2147483647 refused\n"},
+        {"set of elements that read nothing",
+         [](int64_t& growth) {
+             Set<Hollow> s;
+             s.insert(Hollow{4});
+             int64_t before = Heap::GetAllocatedBytes();
+             MetaOpResult r = Read(s, "FFFFFF7F");
+             growth = Heap::GetAllocatedBytes() - before;
+             EXPECT_EQ(s.size(), 1u);
+             EXPECT_EQ(s.begin()->mValue, 4);
+             return r;
+         },
+         "Set<Hollow,less<Hollow>>: element count 2147483647 refused\n"},
         {"map",
          [](int64_t& growth) {
              Map<int, int> m;

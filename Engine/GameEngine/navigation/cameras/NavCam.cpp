@@ -157,6 +157,7 @@ void NavCam::SetAgent(const Ptr<Agent>& agent)
 
 void NavCam::ReleaseAnimation()
 {
+    mbFramingKept = false;
     mpNavAnimation.reset();
     mpAnimTransformValue = nullptr;
     mpAnimFieldOfViewValue = nullptr;

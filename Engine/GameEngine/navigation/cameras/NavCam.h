@@ -14,6 +14,7 @@
 #include "core/math/Vector3.h"
 #include "core/object/WeakPointer.h"
 #include "core/text/String.h"
+#include "navigation/cameras/FrustumPlane.h"
 #include "navigation/cameras/NavCamEnumMode.h"
 #include "propertyset/KeyCallbackTarget.h"
 #include "propertyset/PropertySet.h"
@@ -52,6 +53,9 @@ public:
     static constexpr float kFramingStep = 0.1f;
     static constexpr float kFinestFramingStep = 0.0001f;
     static constexpr float kNoFraming = 9999999.0f;
+    // The first scan takes at most this many samples: a longer animation
+    // (past about 116 hours) is scanned in this many equal steps instead.
+    static constexpr int64_t kMaxFramingSamples = int64_t(1) << 22;
 
     NavCam();
     // Clears the animation, leaves the agent and the list.
@@ -84,8 +88,13 @@ public:
 
     // The time in the camera animation whose view best frames `target`
     // (eAnimation_Track and eAnimation_Pos_ProceduralLookAt); 0 without a
-    // target or an animation.
+    // target or an animation. The answer is kept while the target point, the
+    // animation and the active camera's frustum stay as they were, so a
+    // tracking camera whose target stands still scans once.
     float FindBestFramingTime(const Vector3& target);
+    // The samples the last FindBestFramingTime took; 0 when it answered with
+    // the time it kept.
+    int64_t GetFramingSampleCount() const { return mFramingSamples; }
 
     MetaClassDescription* GetMetaClassDescription() override;
     static const char* GetMetaTypeName() { return "NavCam"; }
@@ -151,6 +160,24 @@ public:
     Polar mPendingOrbitPos{1.0f, 0.0f, 0.0f};
 
 private:
+    // What the best framing time depends on besides the animation itself.
+    struct FramingKey {
+        Vector3 mTarget;
+        const AnimationValueInterfaceBase* mpValue = nullptr;
+        float mLength = 0.0f;
+        float mControllerLength = 0.0f;
+        bool mbFrustum = false;
+        float mNearClip = 0.0f;
+        float mFarClip = 0.0f;
+        FrustumPlane mPlanes[eFrustumSideCount];
+
+        bool operator==(const FramingKey& other) const;
+    };
+
+    // The scans of the best framing time (a coarse one, then the windows
+    // around the best view), each sample at from + i * step.
+    float ScanForFraming(const Vector3& target, const NavigationCamera* active, float length);
+
     // The camera update that PeriodicCall and Settle share.
     void UpdateCamera();
     // Steps 3 and 4 of the frame: a pending orbit offset, the target's name.
@@ -162,6 +189,13 @@ private:
     bool ComputeAnimationTransform(Transform& out) const;
     void ReleaseAnimation();
     void DetachAgent();
+
+    // The last best framing time and what it was found for; a new animation
+    // forgets it.
+    bool mbFramingKept = false;
+    FramingKey mFramingKey;
+    float mFramingTime = 0.0f;
+    int64_t mFramingSamples = 0;
 
     static inline List sNavCams;
 };

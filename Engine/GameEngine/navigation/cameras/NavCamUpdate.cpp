@@ -2,6 +2,8 @@
 // stand and look, and the easing toward it.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 
 #include "animation/controllers/PlaybackController.h"
 #include "animation/manager/AnimationManager.h"
@@ -314,48 +316,99 @@ void NavCam::UpdateCamera()
     mbMoving = !(rotationSettled && positionSettled && fieldOfViewSettled);
 }
 
+bool NavCam::FramingKey::operator==(const FramingKey& other) const
+{
+    if (!(mTarget == other.mTarget) || mpValue != other.mpValue || mLength != other.mLength ||
+        mControllerLength != other.mControllerLength || mbFrustum != other.mbFrustum)
+        return false;
+    if (!mbFrustum)
+        return true;
+    if (mNearClip != other.mNearClip || mFarClip != other.mFarClip)
+        return false;
+    for (int side = 0; side < eFrustumSideCount; ++side)
+        if (!(mPlanes[side].mNormal == other.mPlanes[side].mNormal) ||
+            mPlanes[side].mDistance != other.mPlanes[side].mDistance)
+            return false;
+    return true;
+}
+
 float NavCam::FindBestFramingTime(const Vector3& target)
 {
+    mFramingSamples = 0;
     Agent* targetAgent = mpTarget.get();
     if (!targetAgent || !mpNavAnimation || !mpAnimTransformValue || !mpNavController)
         return 0.0f;
     Scene* scene = targetAgent->GetScene();
     auto* active = dynamic_cast<NavigationCamera*>(scene ? scene->GetActiveCamera() : nullptr);
     const float length = mpNavAnimation->mLength;
-    if (!(length > 0.0f))
+    if (!(length > 0.0f) || !std::isfinite(length))
         return 0.0f;
 
+    FramingKey key;
+    key.mTarget = target;
+    key.mpValue = mpAnimTransformValue;
+    key.mLength = length;
+    key.mControllerLength = mpNavController->GetLength();
+    if (active) {
+        key.mbFrustum = true;
+        key.mNearClip = active->mNearClip;
+        key.mFarClip = active->mFarClip;
+        std::copy(std::begin(active->mLocalPlanes), std::end(active->mLocalPlanes), std::begin(key.mPlanes));
+    }
+    if (mbFramingKept && key == mFramingKey)
+        return mFramingTime;
+    mFramingTime = ScanForFraming(target, active, length);
+    mFramingKey = key;
+    mbFramingKept = true;
+    return mFramingTime;
+}
+
+float NavCam::ScanForFraming(const Vector3& target, const NavigationCamera* active, float length)
+{
     float bestTime = kNoFraming, bestDistance = kNoFraming;
     float framedTime = kNoFraming, framedDistance = kNoFraming;
-    float step = kFramingStep;
-    float from = 0.0f, to = length;
-    bool first = true;
-    for (;;) {
-        for (float t = from; t < to; t += step) {
-            mpNavController->SetTime(t);
-            ComputedValue<Transform> record;
-            mpAnimTransformValue->ComputeValue(&record, mpNavController->GetTime(), GetUnitWeights());
-            const Transform& view = record.mValue;
-            const Vector3 local = view.mRot.Conjugate().Rotate(target - view.mTrans);
-            const float depth = local.z > 0.0f ? 0.0f : -1000000.0f;
-            const float distance = Vector3(local.x, local.y, depth).Length();
-            if (distance < bestDistance) {
-                bestDistance = distance;
-                bestTime = t;
-            }
-            if (active && active->IsPointInLocalFrustum(local) && distance < framedDistance) {
-                framedDistance = distance;
-                framedTime = t;
-            }
+    auto sample = [&](float t) {
+        ++mFramingSamples;
+        mpNavController->SetTime(t);
+        ComputedValue<Transform> record;
+        mpAnimTransformValue->ComputeValue(&record, mpNavController->GetTime(), GetUnitWeights());
+        const Transform& view = record.mValue;
+        const Vector3 local = view.mRot.Conjugate().Rotate(target - view.mTrans);
+        const float depth = local.z > 0.0f ? 0.0f : -1000000.0f;
+        const float distance = Vector3(local.x, local.y, depth).Length();
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            bestTime = t;
         }
-        if (first && framedDistance == kNoFraming)
-            return bestTime;
-        first = false;
+        if (active && active->IsPointInLocalFrustum(local) && distance < framedDistance) {
+            framedDistance = distance;
+            framedTime = t;
+        }
+    };
+    // Times are from + i * step with a whole i: a float time that adds the
+    // step stops moving once the step is below half its spacing (the finest
+    // step past 2^11 s), and such a scan never ends. A time the rounding
+    // gives twice is sampled once; being no better, it would change nothing.
+    auto scan = [&](float from, float to, float step) {
+        float previous = -1.0f;
+        for (int64_t i = 0;; ++i) {
+            const float t = float(double(from) + double(i) * double(step));
+            if (!(t < to))
+                break;
+            if (t != previous)
+                sample(t);
+            previous = t;
+        }
+    };
+    float step = std::max(kFramingStep, float(double(length) / double(kMaxFramingSamples)));
+    scan(0.0f, length, step);
+    if (framedDistance == kNoFraming)
+        return bestTime;
+    for (;;) {
         const float next = step / 10.0f;
         if (next < kFinestFramingStep * 0.5f)
             break;
-        from = std::max(0.0f, framedTime - step);
-        to = std::min(length, framedTime + step);
+        scan(std::max(0.0f, framedTime - step), std::min(length, framedTime + step), next);
         step = next;
     }
     return framedTime;

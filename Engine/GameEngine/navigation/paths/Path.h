@@ -20,6 +20,9 @@ public:
     Path(const Path&) = delete;
     Path& operator=(const Path&) = delete;
 
+    // The name the path mover's reflected "mpPath" is described by.
+    static const char* GetMetaTypeName() { return "Path"; }
+
     // Empties the segments and the triangle set; the four points stay.
     void Clear();
     // The sum of the segments' lengths; 0 for an empty path.

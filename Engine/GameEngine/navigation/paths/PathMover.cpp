@@ -304,7 +304,12 @@ MetaClassDescription* PathMover::GetMetaClassDescription()
 
 MetaClassDescription* PathMover::DescribeMetaClass(MetaClassDescription* d)
 {
+    // Animation is the first base: its part starts the object.
     const MetaMemberRow members[] = {
+        {"Baseclass_Animation", 0, eMetaMember_BaseClass, &::GetMetaClassDescription<Animation>},
+        {"mpAgent", MetaMemberOffset(&PathMover::mpAgent), 0, &::GetMetaClassDescription<Ptr<PtrBase>>},
+        {"mpPath", MetaMemberOffset(&PathMover::mpPath), 0, &::GetMetaClassDescription<Path*>},
+        {"mpController", MetaMemberOffset(&PathMover::mpController), 0, &::GetMetaClassDescription<Ptr<PtrBase>>},
         {"mbRun", MetaMemberOffset(&PathMover::mbRun), 0, &::GetMetaClassDescription<bool>},
         {"mScale", MetaMemberOffset(&PathMover::mScale), 0, &::GetMetaClassDescription<float>},
         {"mSpeed", MetaMemberOffset(&PathMover::mSpeed), 0, &::GetMetaClassDescription<float>},

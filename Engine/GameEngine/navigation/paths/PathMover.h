@@ -29,6 +29,7 @@ class WalkBoxes;
 class PathMover : public Animation, public Periodic {
 public:
     static constexpr float kDefaultSpeed = 1.0f;
+    static constexpr float kDefaultScale = 1.0f;
     static constexpr float kLookAhead = 0.01f;
     static constexpr float kTinyLength = 1e-20f;
     static constexpr uint32_t kControllerFlags = 0x40000;
@@ -72,7 +73,7 @@ public:
     Ptr<PlaybackController> mpController;
     PathTo* mpPathTo = nullptr;
     bool mbRun = false;
-    float mScale = 1.0f;
+    float mScale = kDefaultScale;
     float mSpeed = 5.0f;
     float mDistanceAlongPath = 0.0f;
     float mMaxDistanceToTravel = 100000.0f;

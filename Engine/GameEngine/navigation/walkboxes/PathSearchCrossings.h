@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -11,91 +12,84 @@
 // by where the path came from, one crossing is reached again and again; the
 // search follows it again only when it got there cheaper, for a crossing
 // reached at no less cost leads nowhere the first one did not lead first.
-// Open addressing over storage kept from one search to the next: after the
-// first searches a search allocates nothing here.
+// Each edge keeps the list of its crossings, so a lookup reads the edge's
+// own few entries (the search moves between neighbours) rather than a
+// random slot of one large table. The storage is kept from one search to the
+// next: after the first searches a search allocates nothing here.
 class PathSearchCrossings {
 public:
-    // Forgets every crossing.
-    void Clear()
+    // Forgets every crossing, for a search over `tris` triangles.
+    void Clear(int tris)
     {
         if (++mGeneration == 0) {
-            for (Slot& slot : mSlots)
-                slot.mGeneration = 0;
+            std::fill(mEdges.begin(), mEdges.end(), EdgeHead());
             mGeneration = 1;
         }
-        mCount = 0;
+        if (mEdges.size() < size_t(tris) * 3)
+            mEdges.resize(size_t(tris) * 3);
+        mEntries.clear();
+    }
+
+    // Whether the crossing was taken before at no more than `cost`: then
+    // taking it again would be refused.
+    bool IsTaken(int tri, int edge, const Vector3& crossing, float cost) const
+    {
+        const int32_t entry = FindEntry(tri, edge, crossing);
+        return entry >= 0 && !(cost < mEntries[size_t(entry)].mCost);
     }
 
     // Records the crossing at `cost`; false when it was taken before at no
     // more than that.
     bool Take(int tri, int edge, const Vector3& crossing, float cost)
     {
-        if ((mCount + 1) * 2 > mSlots.size())
-            Grow();
-        Slot* slot = Find(tri, edge, crossing);
-        if (slot->mGeneration == mGeneration) {
-            if (!(cost < slot->mCost))
+        const int32_t found = FindEntry(tri, edge, crossing);
+        if (found >= 0) {
+            Entry& entry = mEntries[size_t(found)];
+            if (!(cost < entry.mCost))
                 return false;
-            slot->mCost = cost;
+            entry.mCost = cost;
             return true;
         }
-        *slot = Slot{mGeneration, tri, edge, crossing, cost};
-        ++mCount;
+        EdgeHead& head = mEdges[Key(tri, edge)];
+        if (head.mGeneration != mGeneration)
+            head = EdgeHead{mGeneration, -1};
+        mEntries.push_back(Entry{crossing, cost, head.mFirst});
+        head.mFirst = int32_t(mEntries.size() - 1);
         return true;
     }
 
 private:
-    struct Slot {
+    struct EdgeHead {
         uint32_t mGeneration = 0;
-        int32_t mTri = 0;
-        int32_t mEdge = 0;
+        int32_t mFirst = -1;
+    };
+    struct Entry {
         Vector3 mCrossing;
-        float mCost = 0.0f;
+        float mCost;
+        int32_t mNext;
     };
 
+    static size_t Key(int tri, int edge) { return size_t(tri) * 3 + size_t(edge); }
     // Bit patterns: two crossings are one only when they are the same point.
-    static uint32_t Bits(float f)
+    static bool Same(const Vector3& a, const Vector3& b)
     {
-        uint32_t bits;
-        std::memcpy(&bits, &f, sizeof bits);
-        return bits;
-    }
-    static bool Same(const Slot& slot, int tri, int edge, const Vector3& c)
-    {
-        return slot.mTri == tri && slot.mEdge == edge && Bits(slot.mCrossing.x) == Bits(c.x) &&
-               Bits(slot.mCrossing.y) == Bits(c.y) && Bits(slot.mCrossing.z) == Bits(c.z);
-    }
-    static uint64_t Hash(int tri, int edge, const Vector3& c)
-    {
-        uint64_t h = uint64_t(uint32_t(tri)) * 4 + uint64_t(uint32_t(edge));
-        for (const float f : {c.x, c.y, c.z})
-            h = (h ^ Bits(f)) * 0x9E3779B97F4A7C15ull;
-        return h ^ (h >> 29);
+        return std::memcmp(&a.x, &b.x, sizeof(float)) == 0 && std::memcmp(&a.y, &b.y, sizeof(float)) == 0 &&
+               std::memcmp(&a.z, &b.z, sizeof(float)) == 0;
     }
 
-    // The slot holding the crossing, or the free slot where it goes.
-    Slot* Find(int tri, int edge, const Vector3& c)
+    // The entry of the crossing, -1 when it was not taken in this search.
+    int32_t FindEntry(int tri, int edge, const Vector3& crossing) const
     {
-        const size_t mask = mSlots.size() - 1;
-        for (size_t i = size_t(Hash(tri, edge, c)) & mask;; i = (i + 1) & mask) {
-            Slot& slot = mSlots[i];
-            if (slot.mGeneration != mGeneration || Same(slot, tri, edge, c))
-                return &slot;
-        }
+        const EdgeHead& head = mEdges[Key(tri, edge)];
+        if (head.mGeneration != mGeneration)
+            return -1;
+        for (int32_t e = head.mFirst; e >= 0; e = mEntries[size_t(e)].mNext)
+            if (Same(mEntries[size_t(e)].mCrossing, crossing))
+                return e;
+        return -1;
     }
 
-    void Grow()
-    {
-        std::vector<Slot> old;
-        old.swap(mSlots);
-        mSlots.assign(old.empty() ? 256 : old.size() * 2, Slot());
-        const uint32_t generation = mGeneration;
-        for (const Slot& slot : old)
-            if (slot.mGeneration == generation)
-                *Find(slot.mTri, slot.mEdge, slot.mCrossing) = slot;
-    }
-
-    std::vector<Slot> mSlots;
-    uint32_t mGeneration = 1;
-    size_t mCount = 0;
+    std::vector<EdgeHead> mEdges;
+    std::vector<Entry> mEntries;
+    uint32_t mGeneration = 0;
 };

@@ -92,3 +92,11 @@ int WalkBoxes::ConvertQuads()
     mQuads.Clear();
     return added;
 }
+
+void WalkBoxes::MoveVert(int v, const Vector3& p)
+{
+    if (v < 0 || v >= mVerts.GetSize())
+        return;
+    mVerts[v].mPos = p;
+    mTriIndex.Invalidate();
+}

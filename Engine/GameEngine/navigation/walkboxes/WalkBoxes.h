@@ -11,6 +11,7 @@
 #include "core/text/String.h"
 #include "meta/Flags.h"
 #include "meta/MetaOperations.h"
+#include "navigation/walkboxes/WalkBoxesTriIndex.h"
 
 class MetaClassDescription;
 class MetaStream;
@@ -23,6 +24,9 @@ struct Transform;
 // Everything but the corners, the vertices, the stored triangle bits and the
 // quads is derived by UpdateTopology, on every load and geometry change.
 // Main thread only; path searches write bit eTriClosed into the triangles.
+// The nearest-triangle lookup keeps a tree over the triangles, rebuilt after
+// each topology build or moved vertex: a position changed in place goes
+// through MoveVert.
 class WalkBoxes {
 public:
     enum TriFlags : uint32_t {
@@ -118,10 +122,14 @@ public:
 
     // Corner k of triangle t moved in by an agent radius r (r = 0: the stored corner).
     Vector3 GetCornerPos(int t, int k, float r) const;
+    // Vertex v at p, without a topology build (normals, edges and corner
+    // offsets stay those of the old position); the lookups see the move.
+    void MoveVert(int v, const Vector3& p);
     // Whether every triangle corner and every quad corner names a vertex.
     bool HasValidCorners() const;
 
-    // ---- queries: they change nothing, scan every triangle and allocate nothing ----
+    // ---- queries: they change nothing visible, scan every triangle (but
+    // FindNearestTri) and allocate nothing (but FindNearestTri's tree) ----
 
     // The point of triangle t (pulled in by r) nearest p. Without an output:
     // whether p's projection onto the plane lies inside. Project-only: writes
@@ -132,8 +140,11 @@ public:
     // Inside the stored edges of t, edges included; no radius, no tolerance.
     bool IsPointInTri(int t, const Vector3& p) const;
     // The triangle whose plane is nearest p among those p projects into (the
-    // lowest index on ties); disabled ones count, degenerate ones never; -1 for none.
+    // lowest index on ties); disabled ones count, degenerate ones never; -1
+    // for none. Through the tree, built on the first call after a change.
     int FindNearestTri(const Vector3& p) const;
+    // The same answer as a scan of every triangle: no index.
+    int ScanNearestTri(const Vector3& p) const;
     // p moved onto the walk boxes kept r from their edges: true with the point
     // straight above or below p on the first triangle it lies over; otherwise
     // false with a point on a pulled-in edge (p itself when nothing qualifies).
@@ -161,7 +172,8 @@ public:
     // is allowed, one more search runs toward the point nearest dest of the
     // triangle whose crossing came nearest it. False, with no segments, when
     // no path was found; a start or destination that is not finite finds none.
-    // The triangles left on the way keep eTriClosed until the next search.
+    // The triangles left on the way keep eTriClosed until the next search,
+    // which clears those bits only (all of them after a topology build).
     // After the first searches only the path's segments are allocated.
     bool FindPath(const Vector3& start, const Vector3& dest, float r, Path& path, bool allowFallback);
     // The crossings the last search (or its fallback) made: its work.
@@ -238,4 +250,12 @@ private:
     // FindPath; a fallback search names the triangle its target was taken from.
     bool SearchPath(const Vector3& start, const Vector3& dest, float r, Path& path, bool allowFallback,
                     int fallbackTri);
+    // The eTriClosed bits of the last search off again.
+    void ClearClosedBits();
+
+    mutable WalkBoxesTriIndex mTriIndex;
+    // The triangles whose eTriClosed bit the last search set; every bit is
+    // cleared instead when the triangles may have been rebuilt or reordered.
+    std::vector<int32_t> mClosedTris;
+    bool mbClosedBitsKnown = false;
 };

@@ -27,21 +27,6 @@ struct SearchElement {
     Vector3 mCrossing;
     // Creation order within the search.
     uint32_t mOrder = 0;
-
-    // By cost plus estimate, summed in single precision. Equal sums are
-    // both kept, the older first: dropping the newer one would lose a
-    // destination reachable only through it, and keeping the older first
-    // leaves every path found as it was.
-    struct Compare {
-        bool operator()(const SearchElement* a, const SearchElement* b) const
-        {
-            const float fa = a->mCost + a->mEstimate;
-            const float fb = b->mCost + b->mEstimate;
-            if (fa != fb)
-                return fa < fb;
-            return a->mOrder < b->mOrder;
-        }
-    };
 };
 
 // The elements and the open set, kept from one search to the next so that a
@@ -51,12 +36,29 @@ struct SearchElement {
 // thread only and never nest (a fallback starts after its search ended).
 class SearchStorage {
 public:
-    // Every element free again, the open set empty.
-    void Reset()
+    // Every element free again, the open set empty, no triangle closed
+    // among `tris`.
+    void Reset(int tris)
     {
         mUsed = 0;
         mOpen.clear();
-        mTaken.Clear();
+        mTaken.Clear(tris);
+        if (++mGeneration == 0) {
+            std::fill(mClosed.begin(), mClosed.end(), 0u);
+            mGeneration = 1;
+        }
+        if (mClosed.size() < size_t(tris))
+            mClosed.resize(size_t(tris), 0u);
+    }
+
+    bool IsClosed(int t) const { return mClosed[size_t(t)] == mGeneration; }
+    // False when t was closed already.
+    bool Close(int t)
+    {
+        if (IsClosed(t))
+            return false;
+        mClosed[size_t(t)] = mGeneration;
+        return true;
     }
 
     size_t Used() const { return mUsed; }
@@ -75,7 +77,7 @@ public:
 
     void Open(SearchElement* element)
     {
-        mOpen.push_back(element);
+        mOpen.push_back(OpenEntry{element->mCost + element->mEstimate, element->mOrder, element});
         std::push_heap(mOpen.begin(), mOpen.end(), Later);
     }
 
@@ -85,26 +87,52 @@ public:
         if (mOpen.empty())
             return nullptr;
         std::pop_heap(mOpen.begin(), mOpen.end(), Later);
-        SearchElement* first = mOpen.back();
+        SearchElement* first = mOpen.back().mpElement;
         mOpen.pop_back();
         return first;
     }
 
 private:
     static constexpr size_t kBlockSize = 256;
-    // The heap keeps its greatest first: ordered the other way round.
-    static bool Later(const SearchElement* a, const SearchElement* b) { return SearchElement::Compare()(b, a); }
+    // An element of the open set with its key beside it, so that the heap
+    // compares without reading the elements.
+    struct OpenEntry {
+        // Cost plus estimate, summed in single precision.
+        float mSum;
+        uint32_t mOrder;
+        SearchElement* mpElement;
+    };
+    // By the sum; equal sums are both kept, the older first: dropping the
+    // newer one would lose a destination reachable only through it, and
+    // keeping the older first leaves every path found as it was. The heap
+    // keeps its greatest first: ordered the other way round.
+    static bool Later(const OpenEntry& a, const OpenEntry& b)
+    {
+        if (b.mSum != a.mSum)
+            return b.mSum < a.mSum;
+        return b.mOrder < a.mOrder;
+    }
 
     std::vector<std::unique_ptr<SearchElement[]>> mBlocks;
     size_t mUsed = 0;
-    std::vector<SearchElement*> mOpen;
+    std::vector<OpenEntry> mOpen;
     PathSearchCrossings mTaken;
+    // A triangle is closed in the search whose generation it holds: no pass
+    // over every triangle to open them again.
+    std::vector<uint32_t> mClosed;
+    uint32_t mGeneration = 0;
 };
 
 SearchStorage& Storage()
 {
     static SearchStorage sStorage;
     return sStorage;
+}
+
+// Vector3::Length, inlined: a search measures three lengths per crossing.
+float LengthOf(const Vector3& v)
+{
+    return std::sqrt(v.LengthSquared());
 }
 
 bool IsFinite(const Vector3& v)
@@ -141,13 +169,29 @@ Vector3 WalkBoxes::GetEdgeCrossing(int t, int k, float r, const Vector3& from, c
     const Vector3& a = mVerts[tri.mVerts[k]].mPos;
     const Vector3& b = mVerts[tri.mVerts[(k + 1) % 3]].mPos;
     const Vector3 edge = b - a;
-    const float length = edge.Length();
+    const float length = LengthOf(edge);
     const Vector3 u = length >= 1e-20f ? edge * r / length : edge;
     // An edge shorter than 2r has its pulled-in ends pass each other; the
     // same rule still gives a point.
     Vector3 crossing;
     segment_math::ClosestPointsOfSegments(a + u, b - u, from, to, crossing, nullptr);
     return crossing;
+}
+
+void WalkBoxes::ClearClosedBits()
+{
+    bool known = mbClosedBitsKnown;
+    for (const int32_t t : mClosedTris)
+        known = known && t < mTris.GetSize();
+    if (known) {
+        for (const int32_t t : mClosedTris)
+            mTris[t].mFlags.Clear(eTriClosed);
+    } else {
+        for (Tri& tri : mTris)
+            tri.mFlags.Clear(eTriClosed);
+    }
+    mClosedTris.clear();
+    mbClosedBitsKnown = true;
 }
 
 size_t WalkBoxes::GetLastSearchCrossings()
@@ -164,8 +208,7 @@ bool WalkBoxes::SearchPath(const Vector3& start, const Vector3& dest, float r, P
                            int fallbackTri)
 {
     path.Clear();
-    for (int t = 0; t < mTris.GetSize(); ++t)
-        mTris[t].mFlags.Clear(eTriClosed);
+    ClearClosedBits();
     path.mRequestedStart = start;
     path.mRequestedDest = dest;
     if (!IsFinite(start) || !IsFinite(dest) || !std::isfinite(r))
@@ -201,26 +244,28 @@ bool WalkBoxes::SearchPath(const Vector3& start, const Vector3& dest, float r, P
     }
 
     SearchStorage& storage = Storage();
-    storage.Reset();
+    storage.Reset(mTris.GetSize());
     // Whether the search may cross into the triangle across edge k of t.
-    auto open = [this](int t, int k, uint32_t excluded) {
+    auto open = [this, &storage](int t, int k, bool skipClosed) {
         const Edge& edge = mTris[t].mEdgeInfo[k];
         if (!(edge.mEdgeFlags & eEdgeHasNeighbour) || edge.mEdgeDest < 0 || edge.mEdgeDest >= mTris.GetSize())
             return -1;
-        return mTris[edge.mEdgeDest].mFlags.Test(excluded) ? -1 : edge.mEdgeDest;
+        if (mTris[edge.mEdgeDest].mFlags.Test(eTriNotWalkable) || (skipClosed && storage.IsClosed(edge.mEdgeDest)))
+            return -1;
+        return edge.mEdgeDest;
     };
     // The start triangle's own bits are not looked at: a start on a disabled
     // triangle may still walk off it.
     for (int k = 0; k < 3; ++k) {
-        if (open(startTri, k, eTriNotWalkable) < 0)
+        if (open(startTri, k, false) < 0)
             continue;
         SearchElement* element = storage.New();
         element->mTri = startTri;
         element->mEnteredTri = startTri;
         element->mEdge = k;
         element->mCrossing = GetEdgeCrossing(startTri, k, r, s, d);
-        element->mCost = (element->mCrossing - s).Length();
-        element->mEstimate = (element->mCrossing - d).Length();
+        element->mCost = LengthOf(element->mCrossing - s);
+        element->mEstimate = LengthOf(element->mCrossing - d);
         storage.Open(element);
     }
 
@@ -230,7 +275,10 @@ bool WalkBoxes::SearchPath(const Vector3& start, const Vector3& dest, float r, P
         // A triangle is closed when a crossing out of it is taken, not when
         // it is entered; a crossing out of a triangle closed meanwhile is
         // still followed.
-        mTris[n->mTri].mFlags.Set(eTriClosed);
+        if (storage.Close(n->mTri)) {
+            mTris[n->mTri].mFlags.Set(eTriClosed);
+            mClosedTris.push_back(n->mTri);
+        }
         if (bestEstimate >= n->mEstimate) {
             bestEstimate = n->mEstimate;
             bestTri = n->mEnteredTri;
@@ -247,7 +295,7 @@ bool WalkBoxes::SearchPath(const Vector3& start, const Vector3& dest, float r, P
             return true;
         }
         for (int k = 0; k < 3; ++k) {
-            const int v = open(u, k, eTriNotWalkable | eTriClosed);
+            const int v = open(u, k, true);
             if (v < 0)
                 continue;
             SearchElement* element = storage.New();
@@ -255,8 +303,8 @@ bool WalkBoxes::SearchPath(const Vector3& start, const Vector3& dest, float r, P
             element->mEnteredTri = v;
             element->mEdge = k;
             element->mCrossing = GetEdgeCrossing(u, k, r, n->mCrossing, d);
-            element->mCost = n->mCost + (n->mCrossing - element->mCrossing).Length();
-            element->mEstimate = (element->mCrossing - d).Length();
+            element->mCost = n->mCost + LengthOf(n->mCrossing - element->mCrossing);
+            element->mEstimate = LengthOf(element->mCrossing - d);
             element->mpParent = n;
             storage.Open(element);
         }

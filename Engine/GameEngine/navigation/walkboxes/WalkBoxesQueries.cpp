@@ -1,6 +1,7 @@
 // The questions asked of walk boxes: nearest points, the triangle under a
-// position, snapping onto them and the ray test. Every one scans all
-// triangles in index order and allocates nothing.
+// position, snapping onto them and the ray test. Every one but the
+// nearest-triangle lookup (through its tree) scans all triangles in index
+// order and allocates nothing.
 #include <cmath>
 #include <limits>
 
@@ -84,6 +85,12 @@ bool WalkBoxes::IsPointInTri(int t, const Vector3& p) const
 }
 
 int WalkBoxes::FindNearestTri(const Vector3& p) const
+{
+    int found = -1;
+    return mTriIndex.FindNearest(*this, p, found) ? found : ScanNearestTri(p);
+}
+
+int WalkBoxes::ScanNearestTri(const Vector3& p) const
 {
     int found = -1;
     float best = 0.0f;

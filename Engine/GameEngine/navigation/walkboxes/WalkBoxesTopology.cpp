@@ -335,6 +335,9 @@ bool WalkBoxes::HasValidCorners() const
 
 bool WalkBoxes::BuildTopology()
 {
+    // Also when the build refuses: the caller may have changed the arrays.
+    mTriIndex.Invalidate();
+    mbClosedBitsKnown = false;
     if (!HasValidCorners())
         return false;
     TopologyBuild(*this).Run();

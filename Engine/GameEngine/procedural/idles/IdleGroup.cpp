@@ -3,10 +3,18 @@
 #include <vector>
 
 #include "procedural/idles/IdleInstance.h"
+#include "procedural/idles/IdleManager.h"
 
 IdleGroup::~IdleGroup()
 {
+    mpManager = nullptr;
     RemoveAllInstances();
+}
+
+void IdleGroup::NoteMaybeIdle()
+{
+    if (mpManager)
+        mpManager->NoteMaybeIdle(mKey);
 }
 
 IdleInstance* IdleGroup::FindInstance(int slot) const
@@ -19,7 +27,7 @@ IdleInstance* IdleGroup::CreateInstance(int slot)
 {
     if (FindInstance(slot))
         return nullptr;
-    auto* instance = new IdleInstance(slot);
+    auto* instance = new IdleInstance(slot, this);
     mInstances[slot] = Ptr<IdleInstance>(instance);
     return instance;
 }
@@ -38,6 +46,7 @@ bool IdleGroup::RemoveInstance(int slot)
     IdleInstance* instance = it->second.get();
     mInstances.erase(it);
     delete instance;
+    NoteMaybeIdle();
     return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include "animation/playback/BoundCallbacks.h"
 #include "animation/playback/ChoreInst.h"
+#include "procedural/idles/IdleGroup.h"
 
 namespace {
 
@@ -60,13 +61,30 @@ int32_t CurveOf(int style)
 
 } // namespace
 
-IdleInstance::IdleInstance(int slot) : mOverrides(UnsetOverrides()), mSlot(slot)
+class IdleInstance::GroupNote {
+public:
+    explicit GroupNote(IdleInstance& instance) : mInstance(instance) {}
+    ~GroupNote()
+    {
+        if (mInstance.mpGroup && !mInstance.IsActive())
+            mInstance.mpGroup->NoteMaybeIdle();
+    }
+    GroupNote(const GroupNote&) = delete;
+    GroupNote& operator=(const GroupNote&) = delete;
+
+private:
+    IdleInstance& mInstance;
+};
+
+IdleInstance::IdleInstance(int slot, IdleGroup* group) : mOverrides(UnsetOverrides()), mSlot(slot), mpGroup(group)
 {
     mNextPriority = GetBasePriority();
 }
 
 IdleInstance::~IdleInstance()
 {
+    // The group removing it looks at itself again anyway.
+    mpGroup = nullptr;
     StopAll();
 }
 
@@ -147,6 +165,7 @@ Ptr<PlaybackController> IdleInstance::StartController(Chore& chore)
 
 void IdleInstance::SetIdle(const Handle<Chore>& idle, int style, float time)
 {
+    const GroupNote note(*this);
     Chore* chore = idle.GetObject();
     if (!chore) {
         FadeOut(style, time);
@@ -187,6 +206,7 @@ void IdleInstance::SetIdle(const Handle<Chore>& idle, int style, float time)
 
 void IdleInstance::MakeCurrent(PlaybackController* controller)
 {
+    const GroupNote note(*this);
     if (!controller)
         return;
     // Held here: the lists below may hold the last other reference.
@@ -210,6 +230,7 @@ void IdleInstance::MakeCurrent(PlaybackController* controller)
 
 void IdleInstance::FadeOut(int style, float time)
 {
+    const GroupNote note(*this);
     if (style == IdleTransitionSettings::eDefault)
         style = GetOutStyle();
     if (style == IdleTransitionSettings::eImmediate)
@@ -252,6 +273,7 @@ void IdleInstance::FadeOut(int style, float time)
 
 void IdleInstance::OnFadeOutFinished(PlaybackController* controller)
 {
+    const GroupNote note(*this);
     if (!controller)
         return;
     Unhook(*controller);
@@ -265,6 +287,7 @@ void IdleInstance::OnFadeOutFinished(PlaybackController* controller)
 
 void IdleInstance::StopAll()
 {
+    const GroupNote note(*this);
     Controllers ending;
     if (mpCurrent) {
         ending.push_back(mpCurrent);

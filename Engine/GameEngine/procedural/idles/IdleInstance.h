@@ -9,12 +9,16 @@
 #include "resource/Handle.h"
 #include "resource/Ptr.h"
 
+class IdleGroup;
+
 // One idle slot of an idle group: the slot's idle chore looping on a
 // controller of its own. A new idle fades in on top, one priority above the
 // last, and only when its fade ends does it become the slot's current idle
 // at the slot's base priority, the older ones being ended. Times and styles
 // come from the instance's overrides, then the slot's preference defaults,
-// then built-in constants. The group owns the instance; main thread only.
+// then built-in constants. The group owns the instance and hears when it
+// may have stopped playing (its sweep looks at nothing else); main thread
+// only.
 class IdleInstance {
 public:
     using Controllers = std::vector<Ptr<PlaybackController>>;
@@ -22,7 +26,7 @@ public:
     static constexpr int32_t kDefaultStyle = IdleTransitionSettings::eEase;
     static constexpr int32_t kDefaultPriority = 100;
 
-    explicit IdleInstance(int slot);
+    explicit IdleInstance(int slot, IdleGroup* group = nullptr);
     ~IdleInstance();
     IdleInstance(const IdleInstance&) = delete;
     IdleInstance& operator=(const IdleInstance&) = delete;
@@ -60,6 +64,9 @@ public:
     IdleSlotDefaults mOverrides;
 
 private:
+    // Tells the group, on leaving a public call, when nothing plays any more.
+    class GroupNote;
+
     // Takes every hook of this instance off the controller.
     void Unhook(PlaybackController& controller);
     // Unhooks, stops and ends the controller.
@@ -73,4 +80,5 @@ private:
     Controllers mFadingOut;
     int32_t mNextPriority = kDefaultPriority;
     int mSlot = 0;
+    IdleGroup* mpGroup = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "procedural/idles/IdleManager.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "procedural/idles/IdleGroup.h"
@@ -26,8 +27,10 @@ IdleGroup* IdleManager::CreateGroup(Symbol name)
 {
     if (FindGroup(name))
         return nullptr;
-    auto* group = new IdleGroup;
+    auto* group = new IdleGroup(this, name);
     mGroups[name] = Ptr<IdleGroup>(group);
+    // A group that is given nothing to play goes with the next sweep.
+    NoteMaybeIdle(name);
     return group;
 }
 
@@ -59,10 +62,21 @@ void IdleManager::RemoveAllGroups()
 
 void IdleManager::Update()
 {
-    std::vector<Symbol> idle;
-    for (const auto& entry : mGroups)
-        if (!entry.second || entry.second->CountActiveInstances() == 0)
-            idle.push_back(entry.first);
-    for (Symbol name : idle)
+    // A group can only have become idle through a note: being made, losing
+    // an instance or an instance that stopped playing.
+    mSweeping.clear();
+    mSweeping.swap(mMaybeIdle);
+    std::sort(mSweeping.begin(), mSweeping.end());
+    mSweeping.erase(std::unique(mSweeping.begin(), mSweeping.end()), mSweeping.end());
+    // The idle ones are all known before any goes, as the removals run
+    // callbacks.
+    size_t idle = 0;
+    for (Symbol name : mSweeping) {
+        const auto it = mGroups.find(name);
+        if (it != mGroups.end() && (!it->second || it->second->CountActiveInstances() == 0))
+            mSweeping[idle++] = name;
+    }
+    mSweeping.resize(idle);
+    for (Symbol name : mSweeping)
         RemoveGroup(name);
 }

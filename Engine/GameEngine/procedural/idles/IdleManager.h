@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <vector>
 
 #include "core/text/Symbol.h"
 #include "resource/Ptr.h"
@@ -10,7 +11,9 @@ class IdleGroup;
 
 // The one keeper of idle groups, one per running dialog context, keyed by
 // the context's name. Once a frame it deletes the groups with nothing left
-// to play or fade. Made when the procedural library installs, deleted when
+// to play or fade, in name order; it looks only at the groups made or told
+// of a change since the last sweep (NoteMaybeIdle), so the sweep costs
+// nothing while groups play on. Made when the procedural library installs, deleted when
 // it uninstalls; main thread only.
 class IdleManager : public Periodic {
 public:
@@ -31,8 +34,14 @@ public:
 
     // The sweep of inactive groups.
     void Update() override;
+    // The group of that name may have nothing left to play.
+    void NoteMaybeIdle(Symbol name) { mMaybeIdle.push_back(name); }
 
 private:
     std::map<Symbol, Ptr<IdleGroup>> mGroups;
+    // Names to look at in the next sweep, and the sweep's own list (both
+    // keep their room: a sweep allocates nothing once warm).
+    std::vector<Symbol> mMaybeIdle;
+    std::vector<Symbol> mSweeping;
     static inline IdleManager* spManager = nullptr;
 };

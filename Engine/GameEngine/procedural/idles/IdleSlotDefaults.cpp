@@ -137,6 +137,29 @@ IdleSlotDefaults* FindIdleSlotDefaults(Symbol key)
     return set ? set->GetKeyValuePtr<IdleSlotDefaults>(key, true) : nullptr;
 }
 
+bool IsStoredIdleSlotDefaults(const IdleSlotDefaults* value)
+{
+    PropertySet* prefs = value ? GameEngine::GetPrefsHandle().GetObject() : nullptr;
+    if (!prefs)
+        return false;
+    auto holds = [value](PropertySet& set) {
+        Set<Symbol> keys;
+        set.GetKeys(keys, false);
+        for (const Symbol& key : keys)
+            if (set.GetKeyValuePtr<IdleSlotDefaults>(key, false) == value)
+                return true;
+        return false;
+    };
+    if (holds(*prefs))
+        return true;
+    Set<Handle<PropertySet>> parents;
+    prefs->GetParents(parents, true);
+    for (const Handle<PropertySet>& parent : parents)
+        if (PropertySet* set = parent.GetObject(); set && holds(*set))
+            return true;
+    return false;
+}
+
 IdleSlotDefaults* GetIdleSlotDefaults(int slot)
 {
     if (!InRange(slot))

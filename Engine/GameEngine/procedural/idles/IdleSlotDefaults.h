@@ -58,3 +58,7 @@ const char* GetIdleSlotKeyName(int slot);
 IdleSlotDefaults* GetIdleSlotDefaults(int slot);
 // The same lookup by a key of any name.
 IdleSlotDefaults* FindIdleSlotDefaults(Symbol key);
+// Whether `value` is, now, the value of a key of the engine preferences or
+// of a set they inherit from: what a script was handed may have gone since
+// (its key removed or replaced, the preferences reset).
+bool IsStoredIdleSlotDefaults(const IdleSlotDefaults* value);

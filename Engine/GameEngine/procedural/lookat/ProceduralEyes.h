@@ -7,6 +7,7 @@
 #include "core/object/WeakPointer.h"
 #include "core/text/String.h"
 #include "core/text/Symbol.h"
+#include "meta/MathTypeDescriptions.h"
 
 class Agent;
 class ChoreAgentInst;

@@ -11,6 +11,7 @@
 #include "core/object/WeakPointer.h"
 #include "core/text/String.h"
 #include "core/text/Symbol.h"
+#include "meta/MathTypeDescriptions.h"
 #include "propertyset/KeyCallbackTarget.h"
 #include "resource/Ptr.h"
 

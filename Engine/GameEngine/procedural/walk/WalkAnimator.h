@@ -35,7 +35,9 @@ class WalkBoxes;
 class WalkAnimator : public KeyCallbackTarget, public ListNode<WalkAnimator, 0> {
 public:
     // The priorities every walk animator plays at (global, changed only by the
-    // two script functions).
+    // two script functions while the game runs; the library's uninstall puts
+    // back those its install found, so a later start begins from the
+    // defaults).
     struct Priorities {
         int32_t mIdle = -1000;
         int32_t mFaceIdle = -1001;
@@ -49,6 +51,7 @@ public:
     static const Priorities& GetPriorities() { return sPriorities; }
     static void UseCurrentPriorities();
     static void UsePrioritiesVer2();
+    static void RestorePriorities(const Priorities& priorities) { sPriorities = priorities; }
 
     // Below it an agent counts as standing (units a second).
     static constexpr float kStandingSpeed = 0.0001f;

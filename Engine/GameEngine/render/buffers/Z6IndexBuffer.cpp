@@ -6,6 +6,7 @@
 #include "Platform/gfx/GfxDevice.h"
 #include "Platform/gfx/GfxIndexBuffer.h"
 #include "render/buffers/CompressedIndexStream.h"
+#include "render/buffers/DeviceBufferReuse.h"
 #include "render/buffers/VertexBitBlock.h"
 #include "render/device/RenderDevice.h"
 #include "render/device/ReportD3DAllocFailure.h"
@@ -39,6 +40,14 @@ void Z6IndexBuffer::ReleaseBuffer()
 
 bool Z6IndexBuffer::Create(int32_t count, int32_t format, int32_t usage)
 {
+    // A device buffer of the same format and use that holds as many indices
+    // is kept (unless it is shared or of another device): text whose words
+    // change is refilled, not remade.
+    if (!mbLocked && count > 0 && format == mFormat && usage == mUsage &&
+        int64_t(count) * (format == kFormat16 ? 2 : 4) <= int64_t(ReusableBufferBytes(mpBuffer))) {
+        mNumIndicies = count;
+        return true;
+    }
     ReleaseBuffer();
     mFormat = format;
     mNumIndicies = count;

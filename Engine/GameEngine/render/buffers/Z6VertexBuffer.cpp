@@ -5,6 +5,7 @@
 
 #include "Platform/gfx/GfxDevice.h"
 #include "Platform/gfx/GfxVertexBuffer.h"
+#include "render/buffers/DeviceBufferReuse.h"
 #include "render/buffers/VertexElementCodec.h"
 #include "render/device/RenderDevice.h"
 #include "render/device/ReportD3DAllocFailure.h"
@@ -36,6 +37,15 @@ void Z6VertexBuffer::ReleaseDeviceObjects()
 
 bool Z6VertexBuffer::Create(int32_t vertexCount, int32_t vertexSize, int32_t type, int32_t usage)
 {
+    // A device buffer of the same vertex size and use that holds as many
+    // vertices is kept (unless it is shared or of another device): text whose
+    // words change is refilled, not remade.
+    if (!mbLocked && vertexCount > 0 && vertexSize == mVertSize && usage == mUsage &&
+        int64_t(vertexCount) * vertexSize <= int64_t(ReusableBufferBytes(mpBuffer))) {
+        mNumVerts = vertexCount;
+        mType = type;
+        return true;
+    }
     ReleaseBuffer();
     mNumVerts = vertexCount;
     mVertSize = vertexSize;

@@ -278,7 +278,10 @@ void RenderObject_Text::BuildGlyphGeometry(const Font& font, Bounds& bounds)
     // (at most one per byte value, however many pages the font has); page
     // 0's pass always runs, for the bounds.
     const int pages = int(mTexturePageIndexEnds.size());
-    std::vector<bool> used(size_t(pages), false);
+    // Kept from layout to layout for its storage.
+    thread_local std::vector<bool> tUsed;
+    std::vector<bool>& used = tUsed;
+    used.assign(size_t(pages), false);
     for (int j = 0; j < count; ++j) {
         const char c = text[start + j];
         const int page = font.GetGlyph(c).mTexturePage;

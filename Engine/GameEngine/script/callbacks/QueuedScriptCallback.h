@@ -31,6 +31,17 @@ public:
     const String& GetFunctionName() const { return mFunctionName; }
     int GetArgumentCount() const { return mArguments.GetSize(); }
 
+    // A console line the main thread prints before the call (a worker's own
+    // lines would be dropped); printed with an empty name too. `channel` is
+    // a literal.
+    void SetConsoleLine(const char* channel, const String& line)
+    {
+        mpLineChannel = channel;
+        mConsoleLine = line;
+    }
+    const String& GetConsoleLine() const { return mConsoleLine; }
+    const char* GetConsoleLineChannel() const { return mpLineChannel; }
+
 private:
     struct Argument {
         void* mpValue;
@@ -38,6 +49,8 @@ private:
     };
 
     String mFunctionName;
+    String mConsoleLine;
+    const char* mpLineChannel = nullptr;
     DCArray<Argument> mArguments;
     // The twins the push bound to the copies: unbound before the copies go.
     DCArray<WeakPointer<ScriptObject>> mArgumentTwins;

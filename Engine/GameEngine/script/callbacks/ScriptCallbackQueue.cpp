@@ -6,6 +6,7 @@
 #include "core/thread/SpinMutex.h"
 #include "script/callbacks/QueuedScriptCallback.h"
 #include "script/ScriptManager.h"
+#include "script/state/ScriptConsole.h"
 
 namespace {
 
@@ -24,6 +25,8 @@ QueuedScriptCallback* TakeFirst()
 
 void Run(QueuedScriptCallback& callback, lua_State* L)
 {
+    if (const String& line = callback.GetConsoleLine(); !line.empty())
+        ScriptConsoleWrite(0, callback.GetConsoleLineChannel(), std::string_view(line.data(), line.size()));
     if (callback.GetFunctionName().empty() || !L || !ScriptManager::GetState())
         return;
     int f = 0;

@@ -9,8 +9,9 @@ class ScriptCallbackQueue {
 public:
     // Any thread. The queue owns the callback from now on (null is ignored).
     static void Post(QueuedScriptCallback* callback);
-    // Main thread, script update: calls and deletes every queued callback in
-    // posting order, callbacks posted meanwhile included. The lock is held
+    // Main thread, script update: prints each queued callback's console line
+    // and calls and deletes it, in posting order, callbacks posted meanwhile
+    // included. The lock is held
     // only to take one callback, never while it runs, so a worker posting
     // never waits on a script. Without a main state the callbacks are
     // deleted uncalled.

@@ -2,6 +2,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <locale.h>
+#include <string>
+
+#include "lualib.h"
 
 #include "script/tests/ScriptTestSupport.h"
 
@@ -162,6 +165,99 @@ TEST_F(LuaPatchTest, PrecompiledChunksAreRefused)
     EXPECT_EQ(luaL_loadbuffer(L(), "\033Lua", 4, "=blob"), LUA_ERRSYNTAX);
     EXPECT_STREQ(lua_tostring(L(), -1), "blob: precompiled chunks are not accepted");
     lua_settop(L(), 0);
+}
+
+// The collector goes over a suspended thread's stack once a cycle and then
+// leaves it alone: whatever reaches the stack afterwards must still be kept.
+// Each way in is tried after every number of collector steps into a cycle,
+// the cycle finished and its garbage reused before the thread reads it back.
+struct SuspendedWrite {
+    const char* mpWay;
+    const char* mpStart; // makes `co` and leaves it suspended
+    const char* mpStore; // gives it a new table holding `mark`
+};
+
+const SuspendedWrite kSuspendedWrites[] = {
+    {"resumed with it",
+     "co = coroutine.create(function() local t = coroutine.yield() coroutine.yield() return t[1] end) "
+     "coroutine.resume(co)",
+     "coroutine.resume(co, {mark})"},
+    {"debug.setlocal",
+     "co = coroutine.create(function() local t = false coroutine.yield() return t[1] end) coroutine.resume(co)",
+     "for level = 0, 3 do local ok, name = pcall(debug.getlocal, co, level, 1) "
+     "if ok and name == 't' then debug.setlocal(co, level, 1, {mark}) break end end"},
+    {"an upvalue shared with it",
+     "co = coroutine.create(function() local t = false set = function(v) t = v end coroutine.yield() "
+     "return t[1] end) coroutine.resume(co)",
+     "set({mark})"},
+    {"the C API", "co = coroutine.create(function() coroutine.yield() end) coroutine.resume(co)", nullptr},
+};
+
+// Runs `chunk` on L; the error text, or "" when it ran.
+std::string RunOn(lua_State* L, const char* chunk)
+{
+    if (luaL_dostring(L, chunk) == 0)
+        return "";
+    std::string error = lua_tostring(L, -1);
+    lua_pop(L, 1);
+    return error;
+}
+
+TEST_F(LuaPatchTest, ValuesGivenToASuspendedThreadSurviveTheCycle)
+{
+    for (const SuspendedWrite& way : kSuspendedWrites) {
+        bool cycleEnded = false;
+        for (int steps = 0; !cycleEnded && steps < 2000; ++steps) {
+            lua_State* L = luaL_newstate();
+            luaL_openlibs(L);
+            // Enough live objects and threads for a cycle of many steps.
+            ASSERT_EQ(RunOn(L, "keep = {} for i = 1, 300 do keep[i] = {tostring(i)} "
+                               "keep[-i] = coroutine.create(function() local x = {i} coroutine.yield() end) "
+                               "coroutine.resume(keep[-i]) end"),
+                      "");
+            ASSERT_EQ(RunOn(L, way.mpStart), "") << way.mpWay;
+            lua_getfield(L, LUA_GLOBALSINDEX, "co");
+            lua_State* co = lua_tothread(L, -1);
+            lua_pop(L, 1);
+            lua_gc(L, LUA_GCCOLLECT, 0);
+            lua_gc(L, LUA_GCSTOP, 0);
+            for (int i = 0; i < steps && !cycleEnded; ++i)
+                cycleEnded = lua_gc(L, LUA_GCSTEP, 0) == 1;
+            const std::string mark = "kept " + std::to_string(steps);
+            if (way.mpStore) {
+                lua_pushstring(L, mark.c_str());
+                lua_setfield(L, LUA_GLOBALSINDEX, "mark");
+                ASSERT_EQ(RunOn(L, way.mpStore), "") << way.mpWay;
+                lua_pushnil(L);
+                lua_setfield(L, LUA_GLOBALSINDEX, "mark");
+            } else {
+                lua_newtable(co);
+                lua_pushstring(co, mark.c_str());
+                lua_rawseti(co, -2, 1);
+            }
+            for (int i = 0; i < 100000 && lua_gc(L, LUA_GCSTEP, 0) == 0; ++i) {
+            }
+            ASSERT_EQ(RunOn(L, "for i = 1, 2000 do local garbage = {tostring(-i)} end"), "");
+            std::string read;
+            if (way.mpStore) {
+                lua_getfield(L, LUA_GLOBALSINDEX, "coroutine");
+                lua_getfield(L, -1, "resume");
+                lua_getfield(L, LUA_GLOBALSINDEX, "co");
+                ASSERT_EQ(lua_pcall(L, 1, 2, 0), 0) << way.mpWay;
+                EXPECT_TRUE(lua_toboolean(L, -2)) << way.mpWay;
+                read = lua_isstring(L, -1) ? lua_tostring(L, -1) : "(no text)";
+                lua_pop(L, 3);
+            } else {
+                ASSERT_TRUE(lua_istable(co, -1));
+                lua_rawgeti(co, -1, 1);
+                read = lua_isstring(co, -1) ? lua_tostring(co, -1) : "(no text)";
+                lua_pop(co, 2);
+            }
+            EXPECT_EQ(read, mark) << way.mpWay << " after " << steps << " steps";
+            lua_close(L);
+        }
+        EXPECT_TRUE(cycleEnded) << way.mpWay;
+    }
 }
 
 } // namespace

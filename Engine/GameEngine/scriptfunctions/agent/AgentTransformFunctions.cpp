@@ -49,10 +49,9 @@ int AgentSetPos(lua_State* L)
 {
     ScriptFunctionFrame frame(L);
     const Ptr<Agent> agent = GetAgentFromLuaArg(L, 1);
-    Vector3 position(0.0f, 0.0f, 0.0f);
-    ScriptManager::GetVector3Param(L, 2, position);
+    const Vector3 position = frame.StoredVector3(2, ScriptNumbers::kAny);
     frame.Clear();
-    if (agent)
+    if (agent && !frame.Refused())
         if (Node* node = agent->GetNode())
             node->SetLocalPosition(position);
     return frame.Return();

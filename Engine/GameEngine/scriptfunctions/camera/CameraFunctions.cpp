@@ -136,9 +136,10 @@ int CameraSetFOV(lua_State* L)
 {
     ScriptFunctionFrame frame(L);
     const Ptr<Agent> agent = GetAgentFromLuaArg(L, 1);
-    const float fov = frame.Number(2);
+    // The camera refuses a finite angle outside its range itself.
+    const float fov = frame.StoredNumber(2, ScriptNumbers::kAny);
     frame.Clear();
-    if (agent)
+    if (agent && !frame.Refused())
         if (Camera* camera = CameraOf(*agent))
             camera->SetFOV(fov);
     return frame.Return();
@@ -159,7 +160,8 @@ int CameraSetNavTarget(lua_State* L)
 
 Vector3 ReadXYZ(const ScriptFunctionFrame& frame)
 {
-    return Vector3(frame.Number(2), frame.Number(3), frame.Number(4));
+    return Vector3(frame.StoredNumber(2, ScriptNumbers::kAny), frame.StoredNumber(3, ScriptNumbers::kAny),
+                   frame.StoredNumber(4, ScriptNumbers::kAny));
 }
 
 int CameraSetNavTargetOffset(lua_State* L)
@@ -168,7 +170,7 @@ int CameraSetNavTargetOffset(lua_State* L)
     const Ptr<Agent> agent = GetAgentFromLuaArg(L, 1);
     const Vector3 offset = ReadXYZ(frame);
     frame.Clear();
-    if (agent)
+    if (agent && !frame.Refused())
         WriteAgentKey(*agent, "NavCam - Target Offset", offset);
     return frame.Return();
 }
@@ -179,7 +181,7 @@ int CameraSetNavHome(lua_State* L)
     const Ptr<Agent> agent = GetAgentFromLuaArg(L, 1);
     const Vector3 home = ReadXYZ(frame);
     frame.Clear();
-    if (agent)
+    if (agent && !frame.Refused())
         WriteAgentKey(*agent, "NavCam - Home Position", home);
     return frame.Return();
 }

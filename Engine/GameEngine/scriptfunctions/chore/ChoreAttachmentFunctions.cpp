@@ -64,9 +64,10 @@ int ChoreSetAttachmentPosition(lua_State* L)
     ScriptFunctionFrame frame(L);
     Handle<Chore> handle;
     ChoreAgent::Attachment* attachment = AttachmentFromArgs(frame, handle);
-    const Vector3 position(frame.Number(3), frame.Number(4), frame.Number(5));
+    const Vector3 position(frame.StoredNumber(3, ScriptNumbers::kAny), frame.StoredNumber(4, ScriptNumbers::kAny),
+                           frame.StoredNumber(5, ScriptNumbers::kAny));
     frame.Clear();
-    if (attachment)
+    if (attachment && !frame.Refused())
         attachment->mAttachPos = position;
     return frame.Return();
 }
@@ -76,11 +77,11 @@ int ChoreSetAttachmentRotation(lua_State* L)
     ScriptFunctionFrame frame(L);
     Handle<Chore> handle;
     ChoreAgent::Attachment* attachment = AttachmentFromArgs(frame, handle);
-    const float x = Radians(frame.Number(3));
-    const float y = Radians(frame.Number(4));
-    const float z = Radians(frame.Number(5));
+    const float x = Radians(frame.StoredNumber(3, ScriptNumbers::kAny));
+    const float y = Radians(frame.StoredNumber(4, ScriptNumbers::kAny));
+    const float z = Radians(frame.StoredNumber(5, ScriptNumbers::kAny));
     frame.Clear();
-    if (attachment)
+    if (attachment && !frame.Refused())
         attachment->mAttachQuat = Quaternion().SetEuler(x, y, z);
     return frame.Return();
 }
@@ -90,9 +91,11 @@ int ChoreSetAttachmentQuaternion(lua_State* L)
     ScriptFunctionFrame frame(L);
     Handle<Chore> handle;
     ChoreAgent::Attachment* attachment = AttachmentFromArgs(frame, handle);
-    Quaternion rotation(frame.Number(3), frame.Number(4), frame.Number(5), frame.Number(6));
+    const ScriptNumberRange range = ScriptNumbers::kRotationComponent;
+    Quaternion rotation(frame.StoredNumber(3, range), frame.StoredNumber(4, range), frame.StoredNumber(5, range),
+                        frame.StoredNumber(6, range));
     frame.Clear();
-    if (attachment)
+    if (attachment && !frame.Refused())
         attachment->mAttachQuat = rotation.Normalize();
     return frame.Return();
 }

@@ -55,11 +55,13 @@ int ChoreSetLength(lua_State* L)
     ScriptFunctionFrame frame(L);
     Handle<Chore> handle;
     Chore* chore = ChoreFromLuaArg(L, 1, handle);
-    const float length = frame.Number(2);
+    // Negative lengths ask for one computed from the resources.
+    const float length = frame.StoredNumber(2, ScriptNumbers::kAny);
     frame.Clear();
-    if (chore)
+    const bool set = chore && !frame.Refused();
+    if (set)
         chore->SetLength(length);
-    lua_pushboolean(L, chore != nullptr);
+    lua_pushboolean(L, set);
     return frame.Return();
 }
 
@@ -70,6 +72,7 @@ int ChoreRemoveAgent(lua_State* L)
     Chore* chore = ChoreFromLuaArg(L, 1, handle);
     const String name = frame.Text(2);
     frame.Clear();
+    // A playing instance keeps what it reads of the chore agent: it plays on.
     const int index = chore ? chore->FindAgent(name) : -1;
     if (index >= 0)
         chore->RemoveAgent(index);
@@ -88,8 +91,9 @@ int ChoreResourceRemoveAnimatedValue(lua_State* L)
     if (!chore || index < 0 || index >= chore->GetResourceCount())
         return frame.Return();
     Animation& curves = chore->GetResource(index)->GetControlAnimation();
-    if (const Ptr<AnimationValueInterfaceBase> value = curves.FindValue(name))
-        curves.RemoveValue(value);
+    // A playback (or a sound it started) samples the chore's curves until it
+    // completes: then the value goes.
+    chore->RemoveControlValue(curves.FindValue(name));
     return frame.Return();
 }
 

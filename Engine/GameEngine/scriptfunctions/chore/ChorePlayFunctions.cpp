@@ -38,11 +38,13 @@ Ptr<PlaybackController> StartChore(ScriptFunctionFrame& frame)
         frame.Clear();
         return {};
     }
-    const int priority = frame.Int(2, 100);
+    const int priority = frame.StoredInt(2, 100);
     // Three arguments name no whole pair: the default table applies.
     const bool ownRemap = frame.ArgCount() > 3;
     const Map<String, String> remap = ownRemap ? ReadNamePairs(frame, 3) : Map<String, String>();
     frame.Clear();
+    if (frame.Refused())
+        return {};
 
     Ptr<PlaybackController> controller(PlaybackController::Create());
     if (!controller)

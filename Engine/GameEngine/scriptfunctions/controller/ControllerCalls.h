@@ -18,14 +18,16 @@ int WithController(lua_State* L, Operation operation)
     return frame.Return();
 }
 
+// Argument 2 is stored: held to `range` (the frame's rule), so a number that
+// is not finite or out of range changes nothing.
 template <class Operation>
-int WithControllerAndNumber(lua_State* L, Operation operation)
+int WithControllerAndNumber(lua_State* L, ScriptNumberRange range, Operation operation)
 {
     ScriptFunctionFrame frame(L);
     PlaybackController* controller = GetControllerFromLuaArg(L, 1);
-    const float number = frame.Number(2);
+    const float number = frame.StoredNumber(2, range);
     frame.Clear();
-    if (controller)
+    if (controller && !frame.Refused())
         operation(*controller, number);
     return frame.Return();
 }

@@ -60,25 +60,29 @@ int ControllerWait(lua_State* L)
 
 int ControllerFadeIn(lua_State* L)
 {
-    return WithControllerAndNumber(
-        L, [](PlaybackController& c, float duration) { c.FadeIn(duration, PlaybackController::eFadeLinear); });
+    return WithControllerAndNumber(L, ScriptNumbers::kAny, [](PlaybackController& c, float duration) {
+        c.FadeIn(duration, PlaybackController::eFadeLinear);
+    });
 }
 
 int ControllerFadeOut(lua_State* L)
 {
-    return WithControllerAndNumber(
-        L, [](PlaybackController& c, float duration) { c.FadeOut(duration, PlaybackController::eFadeLinear); });
+    return WithControllerAndNumber(L, ScriptNumbers::kAny, [](PlaybackController& c, float duration) {
+        c.FadeOut(duration, PlaybackController::eFadeLinear);
+    });
 }
 
 int ControllerFadeTo(lua_State* L)
 {
     ScriptFunctionFrame frame(L);
     PlaybackController* controller = GetControllerFromLuaArg(L, 1);
-    const float duration = frame.Number(2);
-    const float target = frame.Number(3);
+    const float duration = frame.StoredNumber(2, ScriptNumbers::kAny);
+    // A fade's contribution stays within 0 .. 1: a target outside would
+    // never be reached, and the fade would never end.
+    const float target = frame.StoredNumber(3, ScriptNumbers::kFraction);
     const bool stopWhenDone = frame.Bool(4);
     frame.Clear();
-    if (controller)
+    if (controller && !frame.Refused())
         controller->FadeTo(duration, controller->mEffectiveContribution, target, stopWhenDone,
                            PlaybackController::eFadeLinear);
     return frame.Return();

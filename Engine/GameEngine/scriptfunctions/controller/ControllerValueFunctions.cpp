@@ -1,5 +1,6 @@
 // The times, lengths, contributions, priorities and flags of controllers:
-// stored as given, never clamped here.
+// stored as given, never clamped here; a number that is not finite or out
+// of the range of what it sets is refused (ScriptFunctionFrame).
 
 #include "animation/controllers/PlaybackController.h"
 #include "lua.h"
@@ -28,7 +29,8 @@ int PushControllerNumber(lua_State* L, Getter getter, bool nilWithout)
 
 int ControllerSetTimeScale(lua_State* L)
 {
-    return WithControllerAndNumber(L, [](PlaybackController& c, float scale) { c.mTimeScale = scale; });
+    return WithControllerAndNumber(L, ScriptNumbers::kAny,
+                                   [](PlaybackController& c, float scale) { c.mTimeScale = scale; });
 }
 
 int ControllerGetLength(lua_State* L)
@@ -39,12 +41,14 @@ int ControllerGetLength(lua_State* L)
 
 int ControllerSetLength(lua_State* L)
 {
-    return WithControllerAndNumber(L, [](PlaybackController& c, float seconds) { c.SetLength(seconds); });
+    return WithControllerAndNumber(L, ScriptNumbers::kNotNegative,
+                                   [](PlaybackController& c, float seconds) { c.SetLength(seconds); });
 }
 
 int ControllerSetVolume(lua_State* L)
 {
-    return WithControllerAndNumber(L, [](PlaybackController& c, float volume) { c.SetContribution(volume); });
+    return WithControllerAndNumber(L, ScriptNumbers::kFraction,
+                                   [](PlaybackController& c, float volume) { c.SetContribution(volume); });
 }
 
 int ControllerSetLooping(lua_State* L)
@@ -67,7 +71,7 @@ int ControllerGetTime(lua_State* L)
 
 int ControllerSetTime(lua_State* L)
 {
-    return WithControllerAndNumber(L, [](PlaybackController& c, float seconds) {
+    return WithControllerAndNumber(L, ScriptNumbers::kAny, [](PlaybackController& c, float seconds) {
         c.SetTime(seconds);
         // A sound on the controller moves to the new time on its next update.
         c.mFlags |= PlaybackController::eTimeChanged;
@@ -76,7 +80,8 @@ int ControllerSetTime(lua_State* L)
 
 int ControllerSetTimePercent(lua_State* L)
 {
-    return WithControllerAndNumber(L, [](PlaybackController& c, float fraction) { c.SetTimePercent(fraction); });
+    return WithControllerAndNumber(L, ScriptNumbers::kFraction,
+                                   [](PlaybackController& c, float fraction) { c.SetTimePercent(fraction); });
 }
 
 int ControllerGetContribution(lua_State* L)
@@ -87,7 +92,7 @@ int ControllerGetContribution(lua_State* L)
 
 int ControllerSetContribution(lua_State* L)
 {
-    return WithControllerAndNumber(L,
+    return WithControllerAndNumber(L, ScriptNumbers::kFraction,
                                    [](PlaybackController& c, float contribution) { c.SetContribution(contribution); });
 }
 
@@ -138,9 +143,9 @@ int ControllerSetPriority(lua_State* L)
 {
     ScriptFunctionFrame frame(L);
     PlaybackController* controller = GetControllerFromLuaArg(L, 1);
-    const int priority = frame.Int(2);
+    const int priority = frame.StoredInt(2);
     frame.Clear();
-    if (controller)
+    if (controller && !frame.Refused())
         controller->SetPriority(priority);
     return frame.Return();
 }

@@ -1,10 +1,7 @@
 #include "dialog/run/DialogManager.h"
-#include "dlg/text/LineText.h"
 #include "lua.h"
-#include "propertyset/PropertySet.h"
 #include "scriptfunctions/dialog/DialogFunctions.h"
 #include "scriptfunctions/ScriptFunctionFrame.h"
-#include "shell/GameEngine.h"
 
 DialogInstance* FindDialogRun(int runId)
 {
@@ -19,15 +16,4 @@ DialogInstance* GetDialogRunFromLuaArg(const ScriptFunctionFrame& frame, int ind
         return manager ? manager->GetCurrentInstance() : nullptr;
     }
     return FindDialogRun(frame.Int(index));
-}
-
-void StripForPlayers(String& text)
-{
-    static const Symbol key("Strip director's comments");
-    // Without the preferences, or the key, the comments go.
-    bool strip = true;
-    if (PropertySet* prefs = GameEngine::GetLoadedPrefs())
-        prefs->GetKeyValue<bool>(key, strip, 1);
-    if (strip)
-        dialog_text::StripBracketedText(text);
 }

@@ -7,6 +7,7 @@
 #include "dialog/elements/DialogItem.h"
 #include "dialog/run/DialogInstance.h"
 #include "dialog/run/DialogManager.h"
+#include "localization/names/TextOptions.h"
 #include "lua.h"
 #include "script/values/PushToLua.h"
 #include "scriptfunctions/dialog/DialogFunctions.h"
@@ -76,7 +77,7 @@ int DialogGetChoiceDispText(lua_State* L)
     int choice = 0;
     const DialogInstance* run = ReadChoice(frame, choice);
     String text = run ? run->GetChoiceDispText(choice) : String();
-    StripForPlayers(text);
+    ApplyDirectorsCommentsOption(text);
     PushText(L, text);
     return frame.Return();
 }
@@ -87,7 +88,7 @@ int DialogGetChoiceFirstLine(lua_State* L)
     int choice = 0;
     const DialogInstance* run = ReadChoice(frame, choice);
     String text = run ? run->GetChoiceFirstLine(choice) : String();
-    StripForPlayers(text);
+    ApplyDirectorsCommentsOption(text);
     PushText(L, text);
     return frame.Return();
 }

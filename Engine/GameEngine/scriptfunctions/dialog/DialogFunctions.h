@@ -13,9 +13,6 @@ DialogInstance* FindDialogRun(int runId);
 // Argument `index` names the run: nil the current interactive run, anything
 // else (absent too) an id read as a number.
 DialogInstance* GetDialogRunFromLuaArg(const ScriptFunctionFrame& frame, int index);
-// A text shown to players loses its bracketed sections unless the engine
-// preference "Strip director's comments" is false.
-void StripForPlayers(String& text);
 
 // ---- running, waiting and control ----
 int DialogRun(lua_State* L);

@@ -10,6 +10,7 @@
 #include "dialog/elements/DialogCollectTyped.h"
 #include "dialog/resource/DialogResource.h"
 #include "dlg/notes/NoteCollection.h"
+#include "localization/names/TextOptions.h"
 #include "lua.h"
 #include "meta/MetaOperationRequests.h"
 #include "script/values/HandleFromLuaArg.h"
@@ -122,7 +123,7 @@ int DialogGetText(lua_State* L)
     const DialogResource* loaded = resource.GetObject();
     const Ptr<DialogText> element = loaded ? loaded->FindText(name) : Ptr<DialogText>();
     String text = element ? element->GetLanguageResourceProxy()->GetText(true) : String();
-    StripForPlayers(text);
+    ApplyDirectorsCommentsOption(text);
     PushText(L, text);
     return frame.Return();
 }

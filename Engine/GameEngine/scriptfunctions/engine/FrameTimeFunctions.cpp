@@ -27,10 +27,11 @@ double SecondsSincePerfStart(uint64_t now)
 int SetTimeScale(lua_State* L)
 {
     ScriptFunctionFrame frame(L);
-    const float scale = frame.Number(1);
+    const float scale = frame.StoredNumber(1, ScriptNumbers::kAny);
     frame.Clear();
     // Above 0 only (capped at 10); 0 or less leaves the scale as it is.
-    GameEngine::GetFrameTimer().SetTimeScale(scale);
+    if (!frame.Refused())
+        GameEngine::GetFrameTimer().SetTimeScale(scale);
     return frame.Return();
 }
 

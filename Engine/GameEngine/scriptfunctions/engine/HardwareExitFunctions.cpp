@@ -59,10 +59,11 @@ int GetResetCode(lua_State* L)
 int SetResetUserBit(lua_State* L)
 {
     ScriptFunctionFrame frame(L);
-    const int bit = frame.Int(1);
+    const int bit = frame.StoredInt(1);
     const bool on = frame.Bool(2);
     frame.Clear();
-    GameEngine::SetResetUserBit(bit, on);
+    if (!frame.Refused())
+        GameEngine::SetResetUserBit(bit, on);
     return frame.Return();
 }
 

@@ -8,6 +8,7 @@
 #include "script/ScriptManager.h"
 #include "script/state/ScriptConsole.h"
 #include "scriptfunctions/ScriptFunctionFrame.h"
+#include "services/http/HttpRequest.h"
 #include "shell/GameEngine.h"
 #include "shell/window/GameWindow.h"
 
@@ -113,6 +114,8 @@ int EngineQuit(lua_State* L)
 {
     ScriptFunctionFrame frame(L);
     frame.Clear();
+    // Nothing waits on a transfer: the game ends within a frame.
+    HttpRequestRunner::CancelAll("the game is quitting");
     GameWindow::PostQuit();
     return frame.Return();
 }

@@ -1,8 +1,10 @@
 // The HTTP group: GET and POST requests, plain or OAuth-signed, either
 // waiting (the calling thread sleeps until the response is in and resumes
-// with it as one string, "" on any failure) or asynchronous (the response
-// goes to a named global function later), and JSON both ways. Transfers run
-// on the default pool's worker, never on the main thread.
+// with it as one string) or asynchronous (the response goes to a named
+// global function later), and JSON both ways. A request that gets no
+// response gives nil in place of the text (the function gets no argument),
+// so an empty body stays "", with one "ScriptError" line naming the cause.
+// Transfers run side by side on the HTTP workers, never on the main thread.
 
 #include <memory>
 
@@ -18,19 +20,22 @@
 
 namespace {
 
-// The settings a signed request needs, read here on the main thread; null
-// (with the reason on the console) when the request may not be signed.
-std::shared_ptr<const HttpOAuthSettings> SigningSettings(const String& url)
+// The settings a signed request needs, read here on the main thread; when
+// the request may not be signed it gets none, and the reason becomes its
+// failure.
+void AddSigningSettings(HttpRequest& request)
 {
     auto settings = std::make_shared<HttpOAuthSettings>();
-    if (!HttpOAuthSettings::Read(*settings))
-        return nullptr;
-    const String reason = HttpOAuth::RefusalReason(*settings, url);
-    if (!reason.empty()) {
-        ConsolePrintf(0, "ScriptError", "Signed HTTP request refused: %s\n", reason.c_str());
-        return nullptr;
+    if (!HttpOAuthSettings::Read(*settings)) {
+        request.mSigningRefusal = "not signed: the online settings are missing";
+        return;
     }
-    return settings;
+    const String reason = HttpOAuth::RefusalReason(*settings, request.mUrl);
+    if (!reason.empty()) {
+        request.mSigningRefusal = "not signed: " + reason;
+        return;
+    }
+    request.mpOAuth = std::move(settings);
 }
 
 int WaitForRequest(lua_State* L, HttpMethod method, bool isSigned)
@@ -44,20 +49,22 @@ int WaitForRequest(lua_State* L, HttpMethod method, bool isSigned)
     if (method == eHttpPost)
         request.mBody = frame.Text(2);
     if (frame.Has(numberAt) && !lua_isnil(L, numberAt))
-        request.mNumber = frame.Int(numberAt);
+        request.mNumber = frame.StoredInt(numberAt);
     frame.Clear();
-    if (!TempHeap::HasBlock()) {
+    if (!TempHeap::HasBlock() || frame.Refused()) {
         lua_pushnil(L);
         return frame.Return();
     }
     // Outside a thread that can sleep there is nobody to wake: no request.
     if (!frame.CanWait()) {
-        lua_pushstring(L, "");
+        ConsolePrintf(0, "ScriptError", "%s: no request: the call is not made from a script thread that can wait\n",
+                      frame.FunctionName());
+        lua_pushnil(L);
         return frame.Return();
     }
     if (isSigned)
-        request.mpOAuth = SigningSettings(request.mUrl);
-    // A refused signed request still wakes the thread, with "".
+        AddSigningSettings(request);
+    // A refused signed request still wakes the thread, with nil.
     auto* handler = new HttpGetSleepHandler(std::move(request));
     ScriptManager::SleepOnHandler(ScriptFunctionFrame::CurrentThread(), handler);
     handler->Start();
@@ -67,18 +74,20 @@ int WaitForRequest(lua_State* L, HttpMethod method, bool isSigned)
 int StartRequest(lua_State* L, HttpMethod method, bool isSigned)
 {
     ScriptFunctionFrame frame(L);
-    auto record = std::make_unique<HttpAsyncRequest>();
+    auto record = std::make_shared<HttpAsyncRequest>();
     record->mRequest.mUrl = frame.Text(1);
     record->mRequest.mMethod = method;
     record->mRequest.mSigned = isSigned ? 1 : 0;
     record->mCallbackName = frame.Text(2);
     if (frame.Has(3) && !lua_isnil(L, 3))
-        record->mRequest.mNumber = frame.Int(3);
+        record->mRequest.mNumber = frame.StoredInt(3);
     if (method == eHttpPost)
         record->mRequest.mBody = frame.Text(4);
     frame.Clear();
+    if (frame.Refused())
+        return frame.Return();
     if (isSigned)
-        record->mRequest.mpOAuth = SigningSettings(record->mRequest.mUrl);
+        AddSigningSettings(record->mRequest);
     HttpAsyncRequest::Start(std::move(record));
     return frame.Return();
 }

@@ -23,8 +23,16 @@ IdleSlotDefaults* SlotDefaultsOf(const Ptr<ScriptObject>& object)
     if (!object || object->GetKind() != ScriptObject::eKindObject || !object->GetObject())
         return nullptr;
     MetaClassDescription* type = object->GetObjectDescription();
-    if (type == GetMetaClassDescription<IdleSlotDefaults>())
-        return static_cast<IdleSlotDefaults*>(object->GetObject());
+    if (type == GetMetaClassDescription<IdleSlotDefaults>()) {
+        auto* value = static_cast<IdleSlotDefaults*>(object->GetObject());
+        if (IsStoredIdleSlotDefaults(value))
+            return value;
+        // The stored value it was bound to has gone since (its key removed
+        // or replaced, the preferences reset): the object binds nothing from
+        // now on, and a fetch binds a new one to what is stored then.
+        ScriptManager::ReleaseScriptObject(object.get());
+        return nullptr;
+    }
     if (type == GetMetaClassDescription<HandleObjectInfo>()) {
         auto* record = static_cast<HandleObjectInfo*>(object->GetObject());
         if (record->mpObjectDescription != GetMetaClassDescription<IdleSlotDefaults>()) {
@@ -81,9 +89,9 @@ int IdleSetSlotDefaultsBasePriority(lua_State* L)
 {
     ScriptFunctionFrame frame(L);
     const Ptr<ScriptObject> object = ScriptManager::GetScriptObjectParam(L, 1, false);
-    const int priority = frame.Int(2);
+    const int priority = frame.StoredInt(2);
     frame.Clear();
-    if (IdleSlotDefaults* defaults = SlotDefaultsOf(object))
+    if (IdleSlotDefaults* defaults = frame.Refused() ? nullptr : SlotDefaultsOf(object))
         defaults->mBasePriority = priority;
     return frame.Return();
 }
@@ -120,9 +128,9 @@ int IdleSetSlotDefaultsTransitionTime(lua_State* L)
     ScriptFunctionFrame frame(L);
     const Ptr<ScriptObject> object = ScriptManager::GetScriptObjectParam(L, 1, false);
     const String which = frame.Text(2);
-    const float time = frame.Number(3);
+    const float time = frame.StoredNumber(3, ScriptNumbers::kAny);
     frame.Clear();
-    IdleSlotDefaults* defaults = SlotDefaultsOf(object);
+    IdleSlotDefaults* defaults = frame.Refused() ? nullptr : SlotDefaultsOf(object);
     if (IdleTransitionSettings* transition = defaults ? TransitionOf(*defaults, which) : nullptr)
         transition->mTransitionTime = time;
     return frame.Return();

@@ -152,17 +152,17 @@ int InputMapperAddEvent(lua_State* L)
     InputMapper::EventMapping mapping;
     const int n = frame.ArgCount();
     if (n >= 2 && n <= 5) {
-        mapping.mInputCode = frame.Int(2);
+        mapping.mInputCode = frame.StoredInt(2);
         if (n >= 3)
-            mapping.mEvent = frame.Int(3);
+            mapping.mEvent = frame.StoredInt(3);
         if (n >= 4)
             mapping.mScriptFunction = frame.Text(4);
         if (n == 5)
-            mapping.mControllerIndexOverride = frame.Int(5);
+            mapping.mControllerIndexOverride = frame.StoredInt(5);
     }
     InputMapper* mapper = MapperArg(L);
     frame.Clear();
-    if (mapper)
+    if (mapper && !frame.Refused())
         mapper->AddMapping(mapping);
     return frame.Return();
 }
@@ -171,9 +171,9 @@ int InputMapperDeleteEvent(lua_State* L)
 {
     ScriptFunctionFrame frame(L);
     InputMapper* mapper = MapperArg(L);
-    int index = frame.Int(2);
+    int index = frame.StoredInt(2);
     frame.Clear();
-    if (!mapper)
+    if (!mapper || frame.Refused())
         return frame.Return();
     // Past the end removes the last, as scripts have relied on.
     const int count = mapper->mMappedEvents.GetSize();
@@ -189,10 +189,10 @@ int EditMapping(lua_State* L)
 {
     ScriptFunctionFrame frame(L);
     InputMapper* mapper = MapperArg(L);
-    const int index = frame.Int(2);
-    const int value = frame.Int(3);
+    const int index = frame.StoredInt(2);
+    const int value = frame.StoredInt(3);
     frame.Clear();
-    if (mapper)
+    if (mapper && !frame.Refused())
         (mapper->*Edit)(index, value);
     return frame.Return();
 }
@@ -201,10 +201,10 @@ int InputMapperSetCallback(lua_State* L)
 {
     ScriptFunctionFrame frame(L);
     InputMapper* mapper = MapperArg(L);
-    const int index = frame.Int(2);
+    const int index = frame.StoredInt(2);
     const String name = frame.Text(3);
     frame.Clear();
-    if (mapper)
+    if (mapper && !frame.Refused())
         mapper->SetMappingCallback(index, name);
     return frame.Return();
 }
@@ -212,11 +212,11 @@ int InputMapperSetCallback(lua_State* L)
 int InputMapperQueueEvent(lua_State* L)
 {
     ScriptFunctionFrame frame(L);
-    const int code = frame.Int(1);
-    const int type = frame.Int(2);
+    const int code = frame.StoredInt(1);
+    const int type = frame.StoredInt(2);
     const Ptr<Agent> agent = frame.Has(3) ? GetAgentFromLuaArg(L, 3) : Ptr<Agent>();
     frame.Clear();
-    if (code < kFirstQueuedCode || code > kLastQueuedCode)
+    if (frame.Refused() || code < kFirstQueuedCode || code > kLastQueuedCode)
         return frame.Return();
     float x = 0.0f, y = 0.0f;
     Cursor::GetCursorPosition(0, x, y);

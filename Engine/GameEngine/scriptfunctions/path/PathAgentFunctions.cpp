@@ -3,8 +3,11 @@
 
 #include "scriptfunctions/path/PathAgentFunctions.h"
 
+#include <cmath>
+
 #include "animation/controllers/PlaybackController.h"
 #include "core/math/Vector3.h"
+#include "core/text/String.h"
 #include "lua.h"
 #include "navigation/paths/Path.h"
 #include "navigation/paths/PathMover.h"
@@ -13,18 +16,12 @@
 #include "scene/agents/Agent.h"
 #include "scene/cameras/Camera.h"
 #include "scene/nodes/Node.h"
+#include "script/state/ScriptConsole.h"
 #include "scriptfunctions/controller/ControllerFunctions.h"
 #include "scriptfunctions/ScriptFunctionFrame.h"
 #include "scriptfunctions/ScriptFunctionHelpers.h"
 
 namespace {
-
-Vector3 VectorOf(lua_State* L, int index)
-{
-    Vector3 v(0.0f, 0.0f, 0.0f);
-    ScriptManager::GetVector3Param(L, index, v);
-    return v;
-}
 
 // The agent's path mover, made on first use and bound to the agent.
 PathMover* BoundMover(const Ptr<Agent>& agent)
@@ -35,19 +32,20 @@ PathMover* BoundMover(const Ptr<Agent>& agent)
     return mover;
 }
 
-// The agent's path mover (made on first use), for the queries.
+// The agent's path mover if it has one: a query makes none (a mover is
+// updated every frame), so an agent that never walked answers as not pathing.
 PathMover* MoverOf(const Ptr<Agent>& agent)
 {
-    return agent ? PathMover::Find(*agent, true) : nullptr;
+    return agent ? PathMover::Find(*agent, false) : nullptr;
 }
 
 // The agent's walk starting toward the destination; null when none starts.
 Ptr<PlaybackController> StartWalk(const ScriptFunctionFrame& frame)
 {
     const Ptr<Agent> agent = GetAgentFromLuaArg(frame.L(), 1);
-    const Vector3 destination = VectorOf(frame.L(), 2);
+    const Vector3 destination = frame.StoredVector3(2, ScriptNumbers::kAny);
     frame.Clear();
-    PathMover* mover = BoundMover(agent);
+    PathMover* mover = frame.Refused() ? nullptr : BoundMover(agent);
     return mover ? mover->PathToPos(destination) : Ptr<PlaybackController>();
 }
 
@@ -98,9 +96,9 @@ int PathAgentFacePos(lua_State* L)
 {
     ScriptFunctionFrame frame(L);
     const Ptr<Agent> agent = GetAgentFromLuaArg(L, 1);
-    const Vector3 point = VectorOf(L, 2);
+    const Vector3 point = frame.StoredVector3(2, ScriptNumbers::kAny);
     frame.Clear();
-    if (agent)
+    if (agent && !frame.Refused())
         Face(*agent, point);
     return frame.Return();
 }
@@ -173,19 +171,34 @@ int PathAgentStop(lua_State* L)
 int PathAgentGetSpeedScale(lua_State* L)
 {
     ScriptFunctionFrame frame(L);
-    PathMover* mover = MoverOf(GetAgentFromLuaArg(L, 1));
+    const Ptr<Agent> agent = GetAgentFromLuaArg(L, 1);
+    PathMover* mover = MoverOf(agent);
     frame.Clear();
-    lua_pushnumber(L, mover ? mover->mScale : 0.0f);
+    // Without a mover yet, the scale its first walk would take.
+    lua_pushnumber(L, mover ? mover->mScale : agent ? PathMover::kDefaultScale : 0.0f);
     return frame.Return();
 }
 
+// A scale of 0 is ignored. One below 0 would walk the agent backward from
+// the start for ever and one that is no number end the walk at once: both
+// are refused.
 int PathAgentSetSpeedScale(lua_State* L)
 {
     ScriptFunctionFrame frame(L);
-    PathMover* mover = MoverOf(GetAgentFromLuaArg(L, 1));
+    const Ptr<Agent> agent = GetAgentFromLuaArg(L, 1);
     const float scale = frame.Number(2);
     frame.Clear();
-    if (mover && scale != 0.0f)
+    if (!agent || scale == 0.0f)
+        return frame.Return();
+    if (!(scale > 0.0f) || !std::isfinite(scale)) {
+        ScriptConsoleWrite(0, "ScriptError",
+                           String::Format("PathAgentSetSpeedScale: the scale must be a finite number above 0, not "
+                                          "%g.\n",
+                                          double(scale)));
+        return frame.Return();
+    }
+    // Set before the first walk, it is kept for it.
+    if (PathMover* mover = PathMover::Find(*agent, true))
         mover->mScale = scale;
     return frame.Return();
 }
@@ -204,9 +217,9 @@ int PathAgentSetMaxPathLength(lua_State* L)
 {
     ScriptFunctionFrame frame(L);
     const Ptr<Agent> agent = GetAgentFromLuaArg(L, 1);
-    const float length = frame.Number(2);
+    const float length = frame.StoredNumber(2, ScriptNumbers::kAny);
     frame.Clear();
-    if (PropertySet* props = agent ? agent->GetAgentProps().GetObject() : nullptr)
+    if (PropertySet* props = agent && !frame.Refused() ? agent->GetAgentProps().GetObject() : nullptr)
         props->SetKeyValue(Symbol("Max Path Length"), length, true);
     return frame.Return();
 }

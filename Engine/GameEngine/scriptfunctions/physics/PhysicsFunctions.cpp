@@ -33,19 +33,12 @@ int ModeOf(const String& word)
     return Physics::eModeTime;
 }
 
-Vector3 VectorOf(lua_State* L, int index)
-{
-    Vector3 v(0.0f, 0.0f, 0.0f);
-    ScriptManager::GetVector3Param(L, index, v);
-    return v;
-}
-
 // The arguments the two "To" functions share: the agent, the target, a time
 // or speed, apply and gravity.
 struct MoveTo {
     explicit MoveTo(const ScriptFunctionFrame& frame)
-        : mAgent(GetAgentFromLuaArg(frame.L(), 1)), mTarget(VectorOf(frame.L(), 2)), mAmount(frame.Number(3)),
-          mbApply(frame.Bool(4)), mbGravity(frame.Bool(5))
+        : mAgent(GetAgentFromLuaArg(frame.L(), 1)), mTarget(frame.StoredVector3(2, ScriptNumbers::kAny)),
+          mAmount(frame.StoredNumber(3, ScriptNumbers::kAny)), mbApply(frame.Bool(4)), mbGravity(frame.Bool(5))
     {
     }
     Ptr<Agent> mAgent;
@@ -58,8 +51,8 @@ struct MoveTo {
 // The "Through" functions add the end mode and time and the optional bounce.
 struct MoveThrough : MoveTo {
     explicit MoveThrough(const ScriptFunctionFrame& frame)
-        : MoveTo(frame), mMode(ModeOf(frame.Text(6))), mEndTime(frame.Number(7)), mbBounce(frame.Bool(8)),
-          mBounce(frame.Number(9, kDefaultBounce))
+        : MoveTo(frame), mMode(ModeOf(frame.Text(6))), mEndTime(frame.StoredNumber(7, ScriptNumbers::kAny)),
+          mbBounce(frame.Bool(8)), mBounce(frame.StoredNumber(9, ScriptNumbers::kAny, kDefaultBounce))
     {
     }
     int mMode;
@@ -76,7 +69,7 @@ int HeadFor(lua_State* L, Start start)
     ScriptFunctionFrame frame(L);
     const Args move(frame);
     frame.Clear();
-    if (move.mAgent)
+    if (move.mAgent && !frame.Refused())
         start(move);
     return frame.Return();
 }
@@ -126,15 +119,15 @@ int PhysicsMoveAgent(lua_State* L)
 {
     ScriptFunctionFrame frame(L);
     const Ptr<Agent> agent = GetAgentFromLuaArg(L, 1);
-    const Vector3 velocity = VectorOf(L, 2);
-    const Vector3 acceleration = VectorOf(L, 3);
+    const Vector3 velocity = frame.StoredVector3(2, ScriptNumbers::kAny);
+    const Vector3 acceleration = frame.StoredVector3(3, ScriptNumbers::kAny);
     const bool apply = frame.Bool(4);
     const int mode = ModeOf(frame.Text(5));
-    const float endTime = frame.Number(6);
+    const float endTime = frame.StoredNumber(6, ScriptNumbers::kAny);
     const bool bounce = frame.Bool(7);
-    const float factor = frame.Number(8, kDefaultBounce);
+    const float factor = frame.StoredNumber(8, ScriptNumbers::kAny, kDefaultBounce);
     frame.Clear();
-    if (agent)
+    if (agent && !frame.Refused())
         Physics::MoveAgent(agent, velocity, acceleration, apply, mode, endTime, bounce, factor);
     return frame.Return();
 }

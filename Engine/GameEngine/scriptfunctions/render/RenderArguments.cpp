@@ -1,6 +1,5 @@
 #include "scriptfunctions/render/RenderArguments.h"
 
-#include <cmath>
 #include <string>
 
 #include "script/state/ScriptConsole.h"
@@ -9,11 +8,16 @@
 bool RenderNumbersGiven(const ScriptFunctionFrame& frame, const char* function, int count)
 {
     for (int index = 1; index <= count; ++index) {
-        if (frame.IsNumber(index) && std::isfinite(lua_tonumber(frame.L(), index)))
-            continue;
-        ScriptConsoleWrite(0, "ScriptError",
-                           std::string(function) + ": argument " + std::to_string(index) + " is not a number.\n");
-        return false;
+        if (!frame.IsNumber(index)) {
+            ScriptConsoleWrite(0, "ScriptError",
+                               std::string(function) + ": argument " + std::to_string(index) + " is not a number.\n");
+            return false;
+        }
+        // The rule of every stored number; each setting holds its own range
+        // after this.
+        frame.StoredNumber(index, ScriptNumbers::kFinite);
+        if (frame.Refused())
+            return false;
     }
     return true;
 }

@@ -64,9 +64,10 @@ int SceneSetAgentStartPosition(lua_State* L)
     ScriptFunctionFrame frame(L);
     const Ptr<Scene> scene = GetSceneFromLuaArg(L, 1);
     const String name = frame.Text(2);
-    const Vector3 position(frame.Number(3), frame.Number(4), frame.Number(5));
+    const Vector3 position(frame.StoredNumber(3, ScriptNumbers::kAny), frame.StoredNumber(4, ScriptNumbers::kAny),
+                           frame.StoredNumber(5, ScriptNumbers::kAny));
     frame.Clear();
-    if (Scene::AgentInfo* record = FindRecord(scene, name))
+    if (Scene::AgentInfo* record = frame.Refused() ? nullptr : FindRecord(scene, name))
         record->mAgentSceneProps.SetKeyValue(AgentKeys::kSceneStartPosition, position, true);
     return frame.Return();
 }
@@ -77,9 +78,11 @@ int SceneSetAgentStartQuaternion(lua_State* L)
     const Ptr<Scene> scene = GetSceneFromLuaArg(L, 1);
     const String name = frame.Text(2);
     // Stored as given, not normalized.
-    const Quaternion rotation(frame.Number(3), frame.Number(4), frame.Number(5), frame.Number(6));
+    const ScriptNumberRange range = ScriptNumbers::kRotationComponent;
+    const Quaternion rotation(frame.StoredNumber(3, range), frame.StoredNumber(4, range), frame.StoredNumber(5, range),
+                              frame.StoredNumber(6, range));
     frame.Clear();
-    if (Scene::AgentInfo* record = FindRecord(scene, name))
+    if (Scene::AgentInfo* record = frame.Refused() ? nullptr : FindRecord(scene, name))
         record->mAgentSceneProps.SetKeyValue(AgentKeys::kSceneStartQuaterion, rotation, true);
     return frame.Return();
 }

@@ -31,9 +31,9 @@ int SceneSetRenderPriority(lua_State* L)
 {
     ScriptFunctionFrame frame(L);
     const Ptr<Scene> scene = GetSceneFromLuaArg(L, 1);
-    const int priority = frame.Int(2);
+    const int priority = frame.StoredInt(2);
     frame.Clear();
-    if (PropertySet* props = GetSceneAgentProps(scene))
+    if (PropertySet* props = frame.Refused() ? nullptr : GetSceneAgentProps(scene))
         props->SetKeyValue(kSceneRenderPriority, priority, true);
     return frame.Return();
 }

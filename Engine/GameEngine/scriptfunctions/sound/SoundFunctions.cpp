@@ -4,14 +4,20 @@
 
 #include "scriptfunctions/sound/SoundFunctions.h"
 
+#include <memory>
+
 #include "animation/controllers/PlaybackController.h"
 #include "lua.h"
 #include "media/sound/Sound.h"
 #include "media/sound/SoundData.h"
 #include "media/sound/VoiceData.h"
 #include "meta/GetMetaClassDescription.h"
+#include "resource/HandleObjectInfo.h"
+#include "resource/ObjCacheMgr.h"
+#include "resource/ResourceName.h"
 #include "scene/requests/SceneFromLuaArg.h"
 #include "scene/Scene.h"
+#include "script/ScriptManager.h"
 #include "script/values/HandleFromLuaArg.h"
 #include "scriptfunctions/controller/ControllerFunctions.h"
 #include "scriptfunctions/ScriptFunctionFrame.h"
@@ -39,19 +45,19 @@ SoundRequest ReadRequest(const ScriptFunctionFrame& frame, Group group)
         request.mhData = GetHandleFromLuaArg<SoundData>(L, 1, "wav");
         // Anything but a number keeps the default.
         if (frame.IsNumber(2))
-            request.mVolume = frame.Number(2);
+            request.mVolume = frame.StoredNumber(2, ScriptNumbers::kFraction);
         if (frame.IsNumber(3))
-            request.mFadeIn = frame.Number(3);
+            request.mFadeIn = frame.StoredNumber(3, ScriptNumbers::kAny);
         request.mpScene = frame.Has(4) && !lua_isnil(L, 4) ? GetSceneFromLuaArg(L, 4) : Scene::GetBottomScene();
         break;
     case Group::eAudio:
         request.mhData = GetHandleFromLuaArg<SoundData>(L, 1, "aud");
-        request.mVolume = frame.Number(2, 1.0f);
-        request.mFadeIn = frame.Number(3, 0.0f);
+        request.mVolume = frame.StoredNumber(2, ScriptNumbers::kFraction, 1.0f);
+        request.mFadeIn = frame.StoredNumber(3, ScriptNumbers::kAny, 0.0f);
         break;
     case Group::eVoice:
         request.mhData = GetHandleFromLuaArg<SoundData>(L, 1, "vox");
-        request.mVolume = frame.Number(2, 1.0f);
+        request.mVolume = frame.StoredNumber(2, ScriptNumbers::kFraction, 1.0f);
         request.mbVoice = frame.Bool(3);
         break;
     }
@@ -64,7 +70,7 @@ Ptr<PlaybackController> StartSound(const ScriptFunctionFrame& frame, Group group
 {
     SoundRequest request = ReadRequest(frame, group);
     frame.Clear();
-    SoundData* data = request.mhData.GetObject();
+    SoundData* data = frame.Refused() ? nullptr : request.mhData.GetObject();
     if (!data)
         return {};
     Ptr<PlaybackController> controller(PlaybackController::Create());
@@ -136,9 +142,9 @@ int SoundSetPitch(lua_State* L)
 {
     ScriptFunctionFrame frame(L);
     PlaybackController* controller = GetControllerFromLuaArg(L, 1);
-    const float pitch = frame.Number(2);
+    const float pitch = frame.StoredNumber(2, ScriptNumbers::kAny);
     frame.Clear();
-    if (Sound* sound = controller ? controller->GetObjData<Sound>(Symbol(), false) : nullptr)
+    if (Sound* sound = controller && !frame.Refused() ? controller->GetObjData<Sound>(Symbol(), false) : nullptr)
         sound->SetPitch(pitch);
     return frame.Return();
 }
@@ -166,17 +172,32 @@ int VoicePlayAndWait(lua_State* L)
 int GetVoiceLength(lua_State* L)
 {
     ScriptFunctionFrame frame(L);
-    const Handle<VoiceData> voice = GetHandleFromLuaArg<VoiceData>(L, 1, nullptr);
-    // The cache holds one record a name: a line played already is the sound
-    // of that name, whose length is the voice's.
-    const Handle<SoundData> played =
-        voice.GetHandleObjectInfo() ? Handle<SoundData>() : GetHandleFromLuaArg<SoundData>(L, 1, nullptr);
+    // The cache keeps one record a name, and "line.vox" is the sound that
+    // VoicePlay plays: asking its length first must not make the record a
+    // VoiceData, which no sound could use. So the header is read on its own
+    // unless a voice record of that name exists already.
+    String name;
+    Ptr<HandleObjectInfo> record;
+    if (lua_isstring(L, 1)) {
+        name = frame.Text(1);
+        if (ObjCacheMgr* cache = ObjCacheMgr::GetGlobal())
+            record = Ptr<HandleObjectInfo>(cache->FindObject(name));
+    } else {
+        record = ScriptManager::GetHandleObjectInfoFromLuaArg(L, 1);
+        if (record)
+            name = record->mObjectName;
+    }
     frame.Clear();
     float length = 0.0f;
-    if (const VoiceData* data = voice.GetObject())
-        length = data->mLength;
-    else if (SoundData* sound = played.GetObject())
-        length = sound->GetLength();
+    if (record && record->mpObjectDescription == GetMetaClassDescription<VoiceData>()) {
+        if (const VoiceData* voice = Handle<VoiceData>(record.get()).GetObject())
+            length = voice->mLength;
+    } else if (IsResourceName(name)) {
+        // Only a plain file name is looked for in the game's folders.
+        const char* error = nullptr;
+        if (const std::unique_ptr<VoiceData> voice = VoiceData::Load(name, &error))
+            length = voice->mLength;
+    }
     lua_pushnumber(L, length);
     return frame.Return();
 }

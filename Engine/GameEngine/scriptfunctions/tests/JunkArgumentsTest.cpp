@@ -7,6 +7,7 @@
 #include "script/bindings/ScriptBindingGroups.h"
 #include "scriptfunctions/tests/render/RenderFunctionTestSupport.h"
 #include "scriptfunctions/tests/ScriptFunctionTestSupport.h"
+#include "services/http/HttpRequest.h"
 #include "shell/clock/FrameTimer.h"
 #include "shell/GameEngine.h"
 
@@ -18,7 +19,10 @@ protected:
     ScopedTestDevice mTestDevice;
     void TearDown() override
     {
-        // Undo what the calls changed in the engine.
+        // Undo what the calls changed in the engine. The request workers
+        // end here, as at the engine's shutdown: a worker still running at
+        // exit keeps its TLS library state, which then looks leaked.
+        HttpRequestRunner::Shutdown("the test ends");
         GameEngine::SetQuitFlag(false);
         GameEngine::ClearRestart();
         GameEngine::GetFrameTimer().SetTimeScale(1.0f);

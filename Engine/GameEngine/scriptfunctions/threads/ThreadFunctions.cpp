@@ -69,9 +69,10 @@ int GetNumExecutingThreads(lua_State* L)
 int Sleep(lua_State* L)
 {
     ScriptFunctionFrame frame(L);
-    const float seconds = frame.Number(1);
+    const float seconds = frame.StoredNumber(1, ScriptNumbers::kAny);
     frame.Clear();
-    if (!frame.CanWait())
+    // A time that is not a number would sleep the thread for ever.
+    if (!frame.CanWait() || frame.Refused())
         return frame.Return();
     ScriptManager::SleepForSeconds(frame.CurrentThread(), seconds);
     return frame.Yield();

@@ -43,10 +43,10 @@ int WalkBoxesDisableTri(lua_State* L)
 {
     ScriptFunctionFrame frame(L);
     const Handle<WalkBoxes> handle = GetHandleFromLuaArg<WalkBoxes>(L, 1);
-    const int t = frame.Int(2);
+    const int t = frame.StoredInt(2);
     const bool disable = frame.Bool(3, true);
     frame.Clear();
-    WalkBoxes* boxes = handle.GetObject();
+    WalkBoxes* boxes = frame.Refused() ? nullptr : handle.GetObject();
     if (boxes && t >= 0 && t < boxes->mTris.GetSize())
         boxes->mTris[t].mFlags.Set(WalkBoxes::eTriDisabled, disable);
     return frame.Return();
@@ -59,13 +59,14 @@ int WalkBoxesDisableAreaAroundAgent(lua_State* L)
     const Ptr<Agent> agent = GetAgentFromLuaArg(L, 2);
     Vector3 margin(0.0f, 0.0f, 0.0f);
     if (frame.IsNumber(3)) {
-        const float p = frame.Number(3);
+        const float p = frame.StoredNumber(3, ScriptNumbers::kAny);
         margin = Vector3(p, p, p);
     } else if (frame.Has(3)) {
-        ScriptManager::GetVector3Param(L, 3, margin);
+        margin = frame.StoredVector3(3, ScriptNumbers::kAny);
     }
     frame.Clear();
-    SetAreaAroundAgent(handle, agent, margin, false);
+    if (!frame.Refused())
+        SetAreaAroundAgent(handle, agent, margin, false);
     return frame.Return();
 }
 
@@ -83,15 +84,15 @@ int WalkBoxesSetVertexPos(lua_State* L)
 {
     ScriptFunctionFrame frame(L);
     const Handle<WalkBoxes> handle = GetHandleFromLuaArg<WalkBoxes>(L, 1);
-    const int v = frame.Int(2);
-    Vector3 position;
-    ScriptManager::GetVector3Param(L, 3, position);
+    const int v = frame.StoredInt(2);
+    const Vector3 position = frame.StoredVector3(3, ScriptNumbers::kAny);
     frame.Clear();
-    WalkBoxes* boxes = handle.GetObject();
+    // A vertex at a position that is not a number would leave no path ever found.
+    WalkBoxes* boxes = frame.Refused() ? nullptr : handle.GetObject();
     // No rebuild: normals, edges and corner offsets stay those of the old
     // position until the next load or tool edit, and the queries answer
     // accordingly; a hidden rebuild here would change what they answer.
-    if (boxes && v >= 0 && v < boxes->mVerts.GetSize())
-        boxes->mVerts[v].mPos = position;
+    if (boxes)
+        boxes->MoveVert(v, position);
     return frame.Return();
 }

@@ -1,9 +1,11 @@
 #include "services/http/HttpFetch.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <vector>
 
 #include <curl/curl.h>
 
@@ -23,14 +25,53 @@ constexpr long kFileTimeoutMs = 600 * 1000;
 constexpr long kConnectTimeoutMs = 3 * 1000;
 
 // The one long-lived handle, lent to one HttpFetch at a time so consecutive
-// requests reuse its connections. OpenSSL 3 locks for itself: the lock
-// table of older OpenSSL versions has nothing left to do.
+// requests reuse its connections (kept by its multi handle). OpenSSL 3 locks
+// for itself: the lock table of older OpenSSL versions has nothing left to do.
 struct SharedHandle {
     std::mutex mLock;
     CURL* mpHandle = nullptr;
+    CURLM* mpMulti = nullptr;
     bool mbTaken = false;
     bool mbGlobalDone = false;
 };
+
+// The multi handles of the transfers running now, so WakeAll can wake them.
+struct RunningTransfers {
+    std::mutex mLock;
+    std::vector<CURLM*> mMultis;
+};
+
+RunningTransfers& Running()
+{
+    static RunningTransfers running;
+    return running;
+}
+
+// Listed while its transfer runs; unlisted before the handle can go.
+class RunningTransfer {
+public:
+    explicit RunningTransfer(CURLM* multi) : mpMulti(multi)
+    {
+        std::lock_guard<std::mutex> lock(Running().mLock);
+        Running().mMultis.push_back(multi);
+    }
+    ~RunningTransfer()
+    {
+        RunningTransfers& running = Running();
+        std::lock_guard<std::mutex> lock(running.mLock);
+        running.mMultis.erase(std::find(running.mMultis.begin(), running.mMultis.end(), mpMulti));
+    }
+    RunningTransfer(const RunningTransfer&) = delete;
+    RunningTransfer& operator=(const RunningTransfer&) = delete;
+
+private:
+    CURLM* mpMulti;
+};
+
+String Seconds(long ms)
+{
+    return ms % 1000 == 0 ? String::Format("%ld s", ms / 1000) : String::Format("%ld ms", ms);
+}
 
 SharedHandle& Shared()
 {
@@ -81,8 +122,10 @@ void HttpFetch::GlobalInit()
         curl_global_init(CURL_GLOBAL_ALL);
         shared.mbGlobalDone = true;
     }
-    if (!shared.mpHandle)
+    if (!shared.mpHandle) {
         shared.mpHandle = curl_easy_init();
+        shared.mpMulti = curl_multi_init();
+    }
     shared.mbTaken = false;
 }
 
@@ -91,10 +134,22 @@ void HttpFetch::GlobalShutdown()
     SharedHandle& shared = Shared();
     std::lock_guard<std::mutex> lock(shared.mLock);
     // A fetch still holding the handle cleans it up itself when it ends.
-    if (shared.mpHandle && !shared.mbTaken)
+    if (shared.mpHandle && !shared.mbTaken) {
         curl_easy_cleanup(shared.mpHandle);
+        if (shared.mpMulti)
+            curl_multi_cleanup(shared.mpMulti);
+    }
     shared.mpHandle = nullptr;
+    shared.mpMulti = nullptr;
     shared.mbTaken = false;
+}
+
+void HttpFetch::WakeAll()
+{
+    RunningTransfers& running = Running();
+    std::lock_guard<std::mutex> lock(running.mLock);
+    for (CURLM* multi : running.mMultis)
+        curl_multi_wakeup(multi);
 }
 
 const char* HttpFetch::GetMethodName(int method)
@@ -115,11 +170,14 @@ HttpFetch::HttpFetch()
         if (shared.mpHandle && !shared.mbTaken) {
             shared.mbTaken = true;
             mEasyHandle = shared.mpHandle;
+            mMultiHandle = shared.mpMulti;
             mUsesSharedHandle = true;
         }
     }
-    if (!mEasyHandle)
+    if (!mEasyHandle) {
         mEasyHandle = curl_easy_init();
+        mMultiHandle = curl_multi_init();
+    }
 }
 
 HttpFetch::~HttpFetch()
@@ -135,9 +193,11 @@ HttpFetch::~HttpFetch()
     }
     if (mEasyHandle)
         curl_easy_cleanup(static_cast<CURL*>(mEasyHandle));
+    if (mMultiHandle)
+        curl_multi_cleanup(static_cast<CURLM*>(mMultiHandle));
 }
 
-void HttpFetch::SetExpectedSize(int32_t size)
+void HttpFetch::SetExpectedSize(int64_t size)
 {
     mExpectSize = true;
     mExpectedSize = size;
@@ -155,14 +215,34 @@ void HttpFetch::EndRequest()
 bool HttpFetch::Prepare(const String& url, const std::vector<String>* extraHeaders, RequestSetup& setup)
 {
     CURL* curl = static_cast<CURL*>(mEasyHandle);
-    if (!curl || !HttpRequestChecks::IsAllowedUrl(url) || !HttpRequestChecks::IsSafeETag(mEtag))
+    if (IsCancelled()) {
+        mbCancelled = true;
+        mFailure = "cancelled";
         return false;
+    }
+    if (!curl) {
+        mFailure = "libcurl made no handle";
+        return false;
+    }
+    const String refusal = HttpRequestChecks::UrlRefusal(url);
+    if (!refusal.empty()) {
+        mFailure = refusal;
+        return false;
+    }
+    if (!HttpRequestChecks::IsSafeETag(mEtag)) {
+        mFailure = "its entity tag holds a line break or a quote";
+        return false;
+    }
     if (extraHeaders)
         for (const String& line : *extraHeaders)
-            if (!HttpRequestChecks::IsSafeHeaderText(line))
+            if (!HttpRequestChecks::IsSafeHeaderText(line)) {
+                mFailure = "a header line holds a line break";
                 return false;
+            }
 
     curl_easy_reset(curl);
+    mErrorText[0] = '\0';
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, mErrorText);
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
@@ -197,18 +277,79 @@ bool HttpFetch::Prepare(const String& url, const std::vector<String>* extraHeade
     return true;
 }
 
+int HttpFetch::Perform()
+{
+    CURL* curl = static_cast<CURL*>(mEasyHandle);
+    CURLM* multi = static_cast<CURLM*>(mMultiHandle);
+    if (!multi)
+        return IsCancelled() ? CURLE_ABORTED_BY_CALLBACK : curl_easy_perform(curl);
+    if (curl_multi_add_handle(multi, curl) != CURLM_OK)
+        return CURLE_FAILED_INIT;
+    CURLcode result = CURLE_OK;
+    {
+        RunningTransfer listed(multi);
+        for (bool done = false; !done;) {
+            if (IsCancelled()) {
+                result = CURLE_ABORTED_BY_CALLBACK;
+                break;
+            }
+            int active = 0;
+            if (curl_multi_perform(multi, &active) != CURLM_OK) {
+                result = CURLE_FAILED_INIT;
+                break;
+            }
+            int left = 0;
+            while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+                if (message->msg == CURLMSG_DONE && message->easy_handle == curl) {
+                    result = message->data.result;
+                    done = true;
+                }
+            }
+            done = done || active == 0;
+            // WakeAll ends the wait at once; the second is only a backstop.
+            if (!done)
+                curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+        }
+    }
+    curl_multi_remove_handle(multi, curl);
+    if (result == CURLE_ABORTED_BY_CALLBACK && IsCancelled())
+        mbCancelled = true;
+    return result;
+}
+
+String HttpFetch::DescribeFailure(int code, long status, long timeoutMs) const
+{
+    if (mbCancelled)
+        return "cancelled";
+    switch (code) {
+    case CURLE_OK:
+        if (status / 100 == 3)
+            return String::Format("the server answered %ld, a redirect, which is not followed", status);
+        return String::Format("the server answered %ld", status);
+    case CURLE_OPERATION_TIMEDOUT: return "no answer within " + Seconds(timeoutMs);
+    case CURLE_PARTIAL_FILE: return "the body was cut off";
+    default: break;
+    }
+    if (mErrorText[0])
+        return String(mErrorText);
+    return String(curl_easy_strerror(CURLcode(code)));
+}
+
 String HttpFetch::ToString(const String& url, HttpMethod method, const String* body,
                            const std::vector<String>* extraHeaders)
 {
     mContentHash.clear();
     mHeaders.clear();
+    mFailure.clear();
+    mbCancelled = false;
     String result;
     RequestSetup setup;
     if (Prepare(url, extraHeaders, setup)) {
         CURL* curl = static_cast<CURL*>(mEasyHandle);
         HttpStringSink sink(kMaxStringBody);
         HttpHeaderCollector collector(mHeaders);
-        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, mTimeoutMs > 0 ? mTimeoutMs : kStringTimeoutMs);
+        const long timeoutMs = mTimeoutMs > 0 ? mTimeoutMs : kStringTimeoutMs;
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeoutMs);
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &HttpStringSink::Write);
         curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
         curl_easy_setopt(curl, CURLOPT_RESUME_FROM_LARGE, curl_off_t(0));
@@ -227,13 +368,19 @@ String HttpFetch::ToString(const String& url, HttpMethod method, const String* b
         curl_easy_setopt(curl, CURLOPT_HEADERDATA, &collector);
         curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 1L);
 
-        const CURLcode code = curl_easy_perform(curl);
+        const int code = Perform();
         long status = 0;
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-        if (code == CURLE_OK && (status == 0 || status / 100 == 2) && sink.mByteCount > 0) {
+        // An empty body is an answer too: the caller tells it from a failure
+        // by GetFailure.
+        if (code == CURLE_OK && (status == 0 || status / 100 == 2)) {
             Log("   - New content eTag: '%s'\n", ParseETag().c_str());
             Log("   - Writing %u bytes to string\n", sink.mByteCount);
             result = std::move(sink.mBody);
+        } else if (sink.mbOverCap) {
+            mFailure = String::Format("the body is over %zu bytes", kMaxStringBody);
+        } else {
+            mFailure = DescribeFailure(code, status, timeoutMs);
         }
         // Nothing of this request's body stays with the handle.
         curl_easy_setopt(curl, CURLOPT_POSTFIELDS, nullptr);
@@ -265,29 +412,36 @@ bool HttpFetch::ToFile(const String& url, Ptr<FileSys_Directory> directory, cons
 {
     mContentHash.clear();
     mHeaders.clear();
+    mFailure.clear();
+    mbCancelled = false;
     bool result = false;
     if (!directory || !HttpRequestChecks::IsPlainRelativeName(name)) {
+        mFailure = directory ? "its file name leaves its folder" : "there is no folder to write to";
         EndRequest();
         return false;
     }
     if (mExpectSize && mExpectedSize == 0) {
         result = CreateEmptyFile(directory, name);
+        if (!result)
+            mFailure = "the empty file cannot be made";
         EndRequest();
         return result;
     }
 
     HttpFileSink sink(directory, name);
-    if (mExpectSize && mExpectedSize > 0)
-        sink.mLimit = uint32_t(mExpectedSize);
+    // Every download is bounded: by the size it must have, else by the
+    // maximum.
+    const bool expected = mExpectSize && mExpectedSize > 0;
+    sink.mLimit = expected ? uint64_t(mExpectedSize) : mMaxFileSize;
     curl_off_t resumeFrom = 0;
     bool complete = false;
-    if (mExpectSize && mExpectedSize > 0 && directory->ExistFile(name)) {
+    if (expected && directory->ExistFile(name)) {
         const uint32_t have = sink.PrimeFromFile();
         resumeFrom = curl_off_t(have);
-        if (have > uint32_t(mExpectedSize)) {
+        if (have > uint64_t(mExpectedSize)) {
             sink.Discard();
             resumeFrom = 0;
-        } else if (have == uint32_t(mExpectedSize)) {
+        } else if (have == uint64_t(mExpectedSize)) {
             sink.Finish();
             mContentHash = sink.mHash;
             result = true;
@@ -301,7 +455,8 @@ bool HttpFetch::ToFile(const String& url, Ptr<FileSys_Directory> directory, cons
     if (!complete && Prepare(url, extraHeaders, setup)) {
         CURL* curl = static_cast<CURL*>(mEasyHandle);
         HttpHeaderCollector collector(mHeaders);
-        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, mTimeoutMs > 0 ? mTimeoutMs : kFileTimeoutMs);
+        const long timeoutMs = mTimeoutMs > 0 ? mTimeoutMs : kFileTimeoutMs;
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeoutMs);
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &HttpFileSink::Write);
         curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
         curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
@@ -316,7 +471,7 @@ bool HttpFetch::ToFile(const String& url, Ptr<FileSys_Directory> directory, cons
         }
         curl_easy_setopt(curl, CURLOPT_RESUME_FROM_LARGE, resumeFrom);
 
-        const CURLcode code = curl_easy_perform(curl);
+        const int code = Perform();
         long status = 0;
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
         if (code == CURLE_OK && status / 100 == 2 && sink.mByteCount > 0) {
@@ -325,6 +480,16 @@ bool HttpFetch::ToFile(const String& url, Ptr<FileSys_Directory> directory, cons
             Log("   - Writing %u bytes to '%s'\n", sink.mByteCount, name.c_str());
             mContentHash = sink.mHash;
             result = true;
+        } else if (sink.mbOverLimit) {
+            mFailure =
+                String::Format("the download passes its %llu bytes%s", static_cast<unsigned long long>(sink.mLimit),
+                               expected ? "" : ", the most a download without a size may take");
+        } else if (sink.mbOpenFailed) {
+            mFailure = "its file cannot be written";
+        } else if (code == CURLE_OK && status / 100 == 2) {
+            mFailure = "the body is empty";
+        } else {
+            mFailure = DescribeFailure(code, status, timeoutMs);
         }
     }
     EndRequest();

@@ -3,7 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <string>
 
+#include <curl/curl.h>
 #include <oauth.h>
 
 #include "core/console/ConsoleBase.h"
@@ -20,12 +22,34 @@ struct OAuthText {
     String Get() const { return mpText ? String(mpText) : String(); }
 };
 
-bool SameHost(const String& a, const String& b)
+// The scheme (lower case), host (lower case) and port (the scheme's own when
+// the URL names none) of an http or https URL; false when it has none.
+bool GetOrigin(const String& url, String& origin, bool& https)
 {
-    String hostA, hostB;
+    String host;
+    if (!HttpRequestChecks::GetHttpHost(url, host, https))
+        return false;
+    CURLU* parsed = curl_url();
+    if (!parsed)
+        return false;
+    char* port = nullptr;
+    const bool ok = curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+                    curl_url_get(parsed, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK && port;
+    // As a number: "0443" and "443" are one port.
+    if (ok)
+        origin = String(https ? "https://" : "http://") + host + ":" + std::to_string(std::strtoul(port, nullptr, 10));
+    curl_free(port);
+    curl_url_cleanup(parsed);
+    return ok;
+}
+
+// The secrets travel in clear inside the TLS session: only to the service's
+// own origin (scheme, host and port), never to another port of its host.
+bool SameHttpsOrigin(const String& a, const String& b)
+{
+    String originA, originB;
     bool httpsA = false, httpsB = false;
-    return HttpRequestChecks::GetHttpHost(a, hostA, httpsA) && HttpRequestChecks::GetHttpHost(b, hostB, httpsB) &&
-           httpsA && httpsB && hostA == hostB;
+    return GetOrigin(a, originA, httpsA) && GetOrigin(b, originB, httpsB) && httpsA && originA == originB;
 }
 
 } // namespace
@@ -58,9 +82,15 @@ String HttpOAuth::RefusalReason(const HttpOAuthSettings& settings, const String&
     bool https = false;
     if (!HttpRequestChecks::GetHttpHost(settings.mServiceAddress, host, https) || !https)
         return "the service address is not https";
-    if (!SameHost(settings.mServiceAddress, url))
-        return "the request is not https to the service's host";
+    if (!SameHttpsOrigin(settings.mServiceAddress, url))
+        return "the request is not https to the service's host and port";
     return String();
+}
+
+bool HttpOAuth::Fail(const char* step, const String& cause)
+{
+    mFailure = String(step) + ": " + (cause.empty() ? String("its answer is not what it must be") : cause);
+    return false;
 }
 
 String HttpOAuth::SignAndSend(HttpFetch& fetch, const String& url, bool withToken)
@@ -75,28 +105,32 @@ String HttpOAuth::SignAndSend(HttpFetch& fetch, const String& url, bool withToke
     if (!signedUrl.mpText || !body.mpText)
         return String();
     const String text = body.Get();
+    fetch.SetCancelFlag(mpCancel);
     return fetch.ToString(signedUrl.Get(), eHttpPost, &text);
 }
 
 bool HttpOAuth::RequestToken()
 {
-    if (!RefusalReason(mSettings, mSettings.mServiceAddress).empty())
-        return false;
+    mFailure.clear();
+    if (const String reason = RefusalReason(mSettings, mSettings.mServiceAddress); !reason.empty())
+        return Fail("not signed", reason);
     HttpFetch fetch;
     const String requestToken = SignAndSend(fetch, mSettings.mServiceAddress + kRequestTokenPath, false);
     if (requestToken.empty() || !ParseTokens(requestToken))
-        return false;
+        return Fail("the request token", fetch.GetFailure());
     const String authorization = SignAndSend(fetch, mSettings.mServiceAddress + kAuthorizePath, true);
     if (authorization.empty())
-        return false;
+        return Fail("the authorization", fetch.GetFailure());
     String verifier;
     if (!JsonKeyValueSet(authorization).GetString("oauth_verifier", verifier))
-        return false;
+        return Fail("the authorization", String());
     OAuthText escaped;
     escaped.mpText = oauth_url_escape(verifier.c_str());
     const String access =
         SignAndSend(fetch, mSettings.mServiceAddress + kAccessTokenPath + "?oauth_verifier=" + escaped.Get(), true);
-    return !access.empty() && ParseTokens(access);
+    if (access.empty() || !ParseTokens(access))
+        return Fail("the access token", fetch.GetFailure());
+    return true;
 }
 
 bool HttpOAuth::ParseTokens(const String& text)
@@ -128,13 +162,18 @@ bool HttpOAuth::ParseTokens(const String& text)
 
 String HttpOAuth::SignedRequest(const String& url, HttpMethod method, const String& body)
 {
-    if (!RefusalReason(mSettings, url).empty())
+    mFailure.clear();
+    if (const String reason = RefusalReason(mSettings, url); !reason.empty()) {
+        Fail("not signed", reason);
         return String();
+    }
     const char* methodName = HttpFetch::GetMethodName(method);
     int argc = 1;
     char** argv = static_cast<char**>(std::malloc(sizeof(char*)));
-    if (!argv)
+    if (!argv) {
+        Fail("not signed", "out of memory");
         return String();
+    }
     argv[0] = strdup("OAuth realm=");
     oauth_sign_array2_process(&argc, &argv, nullptr, OA_PLAINTEXT, methodName, mSettings.mConsumerKey.c_str(),
                               mSettings.mConsumerSecret.c_str(), mToken.c_str(), mTokenSecret.c_str());
@@ -142,9 +181,14 @@ String HttpOAuth::SignedRequest(const String& url, HttpMethod method, const Stri
     OAuthText header;
     header.mpText = oauth_serialize_url_sep(argc, 0, argv, separator, 6);
     oauth_free_array(&argc, &argv);
-    if (!header.mpText)
+    if (!header.mpText) {
+        Fail("not signed", "the signature cannot be made");
         return String();
+    }
     const std::vector<String> extra = {String("Authorization: ") + header.Get()};
     HttpFetch fetch;
-    return fetch.ToString(url, method, &body, &extra);
+    fetch.SetCancelFlag(mpCancel);
+    String response = fetch.ToString(url, method, &body, &extra);
+    mFailure = fetch.GetFailure();
+    return response;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include "core/text/String.h"
 #include "services/http/HttpFetch.h"
 
@@ -25,7 +27,8 @@ struct HttpOAuthSettings {
 // One signed request's token record and its OAuth 1.0 exchange (PLAINTEXT
 // signatures, which carry the secrets in clear): so nothing is signed unless
 // the service address is https and the request goes by https to the
-// service's host. Worker threads.
+// service's own host and port (the scheme's port when none is named).
+// Worker threads.
 class HttpOAuth {
 public:
     static constexpr const char* kRequestTokenPath = "/1/auth/request_token";
@@ -35,7 +38,7 @@ public:
     explicit HttpOAuth(const HttpOAuthSettings& settings) : mSettings(settings) {}
 
     // Why the request may not be signed ("" when it may): the service is not
-    // https, or the URL is not https on the service's host.
+    // https, or the URL is not https on the service's host and port.
     static String RefusalReason(const HttpOAuthSettings& settings, const String& url);
 
     // The three-step exchange; true with the access token and its secret.
@@ -46,11 +49,20 @@ public:
     // Reads oauth_token and oauth_token_secret from a form-encoded response.
     bool ParseTokens(const String& text);
 
+    // The flag that ends this record's transfers (HttpFetch::SetCancelFlag).
+    void SetCancelFlag(const std::atomic<bool>* flag) { mpCancel = flag; }
+    // Why the last exchange or request failed; "" after a success.
+    const String& GetFailure() const { return mFailure; }
+
     String mToken;
     String mTokenSecret;
 
 private:
     String SignAndSend(HttpFetch& fetch, const String& url, bool withToken);
+    // False, with the cause, when `step` did not bring what it must.
+    bool Fail(const char* step, const String& cause);
 
     const HttpOAuthSettings& mSettings;
+    const std::atomic<bool>* mpCancel = nullptr;
+    String mFailure;
 };

@@ -77,13 +77,55 @@ bool GetHttpHost(const String& url, String& host, bool& https)
 
 bool IsAllowedUrl(const String& url)
 {
+    return UrlRefusal(url).empty();
+}
+
+String UrlRefusal(const String& url)
+{
+    if (url.empty())
+        return "there is no address";
     if (!IsSafeHeaderText(url))
-        return false;
+        return "its address holds a line break";
     String host;
     bool https = false;
     if (!GetHttpHost(url, host, https))
-        return false;
-    return !IsLoopbackOnly() || host == "127.0.0.1" || host == "localhost";
+        return "its address is not an http or https one";
+    if (IsLoopbackOnly() && host != "127.0.0.1" && host != "localhost")
+        return "only the loopback host may be reached here";
+    return String();
+}
+
+String PrintableUrl(const String& url)
+{
+    String text;
+    CURLU* parsed = curl_url();
+    char* scheme = nullptr;
+    char* host = nullptr;
+    char* port = nullptr;
+    char* path = nullptr;
+    if (parsed && curl_url_set(parsed, CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK &&
+        curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK) {
+        text = String(scheme) + "://";
+        if (curl_url_get(parsed, CURLUPART_HOST, &host, 0) == CURLUE_OK)
+            text += host;
+        if (curl_url_get(parsed, CURLUPART_PORT, &port, 0) == CURLUE_OK)
+            text += String(":") + port;
+        if (curl_url_get(parsed, CURLUPART_PATH, &path, 0) == CURLUE_OK)
+            text += path;
+    } else {
+        text = url.empty() ? String("(no address)") : String("(an address that does not parse)");
+    }
+    curl_free(scheme);
+    curl_free(host);
+    curl_free(port);
+    curl_free(path);
+    curl_url_cleanup(parsed);
+    if (text.size() > 160)
+        text = text.substr(0, 157) + "...";
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = '?';
+    return text;
 }
 
 } // namespace HttpRequestChecks

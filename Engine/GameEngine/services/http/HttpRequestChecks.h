@@ -23,5 +23,11 @@ bool GetHttpHost(const String& url, String& host, bool& https);
 // The URL may be fetched: http or https, and under the test guard its host
 // is 127.0.0.1 or localhost.
 bool IsAllowedUrl(const String& url);
+// Why the URL may not be fetched, in a few words; "" when it may.
+String UrlRefusal(const String& url);
+// The URL for a console line: scheme, host, port and path only (no user,
+// password, query or fragment, which may carry secrets), control bytes as
+// '?', at most 160 bytes.
+String PrintableUrl(const String& url);
 
 } // namespace HttpRequestChecks

@@ -9,8 +9,10 @@ size_t HttpStringSink::Write(char* data, size_t size, size_t count, void* sink)
 {
     auto* self = static_cast<HttpStringSink*>(sink);
     const size_t n = size * count;
-    if (self->mBody.size() + n > self->mCap)
+    if (self->mBody.size() + n > self->mCap) {
+        self->mbOverCap = true;
         return 0;
+    }
     self->mBody.append(data, n);
     self->mByteCount += uint32_t(n);
     return n;
@@ -72,8 +74,10 @@ size_t HttpFileSink::Write(char* data, size_t size, size_t count, void* sink)
 {
     auto* self = static_cast<HttpFileSink*>(sink);
     const size_t n = size * count;
-    if (self->mLimit != 0 && uint64_t(self->mByteCount) + n > self->mLimit)
+    if (self->mLimit != 0 && uint64_t(self->mByteCount) + n > self->mLimit) {
+        self->mbOverLimit = true;
         return 0;
+    }
     if (!self->mpFile && !self->mbOpenFailed) {
         self->mpFile = self->mpDirectory->OpenFile(self->mName, FileInterface::eModeWrite);
         if (!self->mpFile)

@@ -20,6 +20,7 @@ public:
     uint32_t mByteCount = 0;
     String mBody;
     size_t mCap;
+    bool mbOverCap = false;
 };
 
 // The write target of HttpFetch::ToFile: a file in a directory of the engine's
@@ -48,6 +49,8 @@ public:
     MD5Context mMD5;
     String mHash;
     FileInterface* mpFile = nullptr;
-    // Writes past this many bytes in all abort the transfer; 0: no limit.
-    uint32_t mLimit = 0;
+    // Writes past this many bytes in all abort the transfer (mbOverLimit);
+    // 0: no limit.
+    uint64_t mLimit = 0;
+    bool mbOverLimit = false;
 };

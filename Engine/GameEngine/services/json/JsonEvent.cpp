@@ -17,7 +17,7 @@ bool JsonEvent::operator==(const JsonEvent& other) const
         return false;
     switch (mType) {
     case eBoolean: return mBool == other.mBool;
-    case eInteger: return mInt == other.mInt;
+    case eInteger: return mInt64 == other.mInt64;
     case eDouble: return mDouble == other.mDouble;
     case eString:
     case eMapKey: return mText == other.mText;

@@ -37,6 +37,9 @@ public:
     int32_t mType = eNull;
     String mText;
     bool mBool = false;
+    // An integer event's value: its low 32 bits, and the whole value as the
+    // parser read it (lengths past 2^31 need all of it).
     int32_t mInt = 0;
+    int64_t mInt64 = 0;
     double mDouble = 0.0;
 };

@@ -29,6 +29,7 @@ int OnInteger(void* context, long long value)
     JsonEvent event;
     event.mType = JsonEvent::eInteger;
     event.mInt = int32_t(value);
+    event.mInt64 = value;
     return Deliver(context, event);
 }
 

@@ -56,10 +56,14 @@ void LuaToJson::WriteValue(lua_State* L, int index)
     switch (lua_type(L, index)) {
     case LUA_TBOOLEAN: yajl_gen_bool(mpGen, lua_toboolean(L, index)); break;
     case LUA_TNUMBER: {
+        // JSON has no NaN or infinity: such a number is null, so that its
+        // key (or its place in an array) still holds a value.
         const lua_Number value = lua_tonumber(L, index);
         if (std::isfinite(double(value))) {
             char text[32];
             yajl_gen_number(mpGen, text, NumberText(value, text, sizeof text));
+        } else {
+            yajl_gen_null(mpGen);
         }
         break;
     }

@@ -9,7 +9,9 @@ struct yajl_gen_t;
 
 // Writes one Lua value as pretty-printed JSON (a tab per level). Tables on
 // the path being written are marked, so a table inside itself becomes null;
-// a table met again elsewhere is written in full again. Main thread.
+// a table met again elsewhere is written in full again. NaN and the
+// infinities, which JSON cannot hold, are written as null, so every other key
+// keeps its own value and the text always parses. Main thread.
 class LuaToJson {
 public:
     LuaToJson();

@@ -1,6 +1,8 @@
 #include "services/saves/SaveFile.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "filesys/FileInterface.h"
 #include "filesys/FileMemory.h"
@@ -12,6 +14,31 @@
 #include "propertyset/PropertySet.h"
 
 namespace save_file {
+namespace {
+
+// The magic of a meta stream and the version count after it.
+constexpr int kHeadBytes = 8;
+
+// Anything else is refused before the stream's reader sees it.
+bool StartsAsMetaStream(const std::vector<uint8_t>& bytes)
+{
+    uint32_t magic = 0;
+    if (bytes.size() < size_t(kHeadBytes))
+        return false;
+    std::memcpy(&magic, bytes.data(), 4);
+    switch (magic) {
+    case MetaStream::eMagic_NIBM:
+    case MetaStream::eMagic_SEBM:
+    case MetaStream::eMagic_MBIN2a:
+    case MetaStream::eMagic_MBIN2b:
+    case MetaStream::eMagic_MBIN2c:
+    case MetaStream::eMagic_ERTM:
+    case MetaStream::eMagic_MSV3: return true;
+    default: return false;
+    }
+}
+
+} // namespace
 
 bool ReadWholeFile(FileSys_Directory& folder, const String& name, std::vector<uint8_t>& out, std::string& error)
 {
@@ -25,13 +52,31 @@ bool ReadWholeFile(FileSys_Directory& folder, const String& name, std::vector<ui
         error = "it cannot be opened";
         return false;
     }
+    // Judged before it is read: its size first, then its first bytes, so a
+    // file that cannot be a save costs no more than those.
     const int size = file->GetSize();
-    bool ok = size >= 0 && size <= kMaxSaveFileSize;
+    bool ok = size >= 0 && file->Seek(0, 0) == 0;
     if (!ok)
-        error = "it is too large";
+        error = "it cannot be read";
+    if (ok && size > kMaxSaveFileSize) {
+        ok = false;
+        error = "it is too large (" + std::to_string(size) + " bytes; a save holds at most " +
+                std::to_string(kMaxSaveFileSize) + ")";
+    }
     if (ok) {
+        const int head = std::min(size, kHeadBytes);
+        out.resize(size_t(head));
+        ok = head == 0 || file->Read(out.data(), head) == head;
+        if (!ok)
+            error = "it cannot be read";
+        else if (!StartsAsMetaStream(out)) {
+            ok = false;
+            error = size == 0 ? "it is empty" : "it is not a meta stream file";
+        }
+    }
+    if (ok && size > kHeadBytes) {
         out.resize(size_t(size));
-        ok = size == 0 || (file->Seek(0, 0) == 0 && file->Read(out.data(), size) == size);
+        ok = file->Read(out.data() + kHeadBytes, size - kHeadBytes) == size - kHeadBytes;
         if (!ok)
             error = "it cannot be read";
     }
@@ -69,25 +114,6 @@ bool FindImage(const std::vector<uint8_t>& bytes, uint32_t& offset, uint32_t& si
 }
 
 namespace {
-
-// Anything else is refused before the stream's reader sees it.
-bool StartsAsMetaStream(const std::vector<uint8_t>& bytes)
-{
-    uint32_t magic = 0;
-    if (bytes.size() < 8)
-        return false;
-    std::memcpy(&magic, bytes.data(), 4);
-    switch (magic) {
-    case MetaStream::eMagic_NIBM:
-    case MetaStream::eMagic_SEBM:
-    case MetaStream::eMagic_MBIN2a:
-    case MetaStream::eMagic_MBIN2b:
-    case MetaStream::eMagic_MBIN2c:
-    case MetaStream::eMagic_ERTM:
-    case MetaStream::eMagic_MSV3: return true;
-    default: return false;
-    }
-}
 
 bool ReadSet(MetaStream& stream, SaveFileContents::StoredSet& stored)
 {
@@ -131,6 +157,7 @@ bool Parse(const std::vector<uint8_t>& bytes, const String& name, SaveFileConten
         stream.Close();
         return false;
     }
+    out.mSets.reserve(out.mRecord.mRuntimePropNames.size() + out.mRecord.mAdditionalPropNames.size());
     for (int pass = 0; pass < 2; ++pass) {
         const Set<String>& names = pass == 0 ? out.mRecord.mRuntimePropNames : out.mRecord.mAdditionalPropNames;
         for (const String& setName : names) {

@@ -32,11 +32,14 @@ struct SaveFileContents {
 
 namespace save_file {
 
-// Save files larger than this are refused unread.
-constexpr int64_t kMaxSaveFileSize = 256 * 1024 * 1024;
+// Save files larger than this are refused unread (a save of hundreds of
+// agents and sets with its image is well under a megabyte).
+constexpr int64_t kMaxSaveFileSize = 64 * 1024 * 1024;
 
 // The whole file `name` of that folder into memory; false (with the cause
-// in `error`) when it cannot be opened or read, or is too large.
+// in `error`) when it cannot be opened or read, is too large, or does not
+// begin as a meta stream: the size and the first bytes are judged before
+// the rest is read.
 bool ReadWholeFile(FileSys_Directory& folder, const String& name, std::vector<uint8_t>& out, std::string& error);
 // The bytes as a memory file positioned at its start.
 std::unique_ptr<FileMemory> MemoryFileOf(const uint8_t* data, size_t size, const String& name);

@@ -2,6 +2,7 @@
 // step. A save is read and checked whole first; only a good one tears the
 // running game down and refills the runtime sets, and its agent records are
 // applied as the restarted scripts make the agents again.
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -15,9 +16,11 @@
 #include "filesys/FileSysBase.h"
 #include "meta/GetMetaClassDescription.h"
 #include "resource/ObjCacheMgr.h"
+#include "resource/ResourceName.h"
 #include "scene/agents/Agent.h"
 #include "scene/nodes/Node.h"
 #include "scene/Scene.h"
+#include "script/loading/ScriptCipher.h"
 #include "script/ScriptManager.h"
 #include "services/saves/SaveFile.h"
 #include "services/saves/SaveGame.h"
@@ -79,6 +82,115 @@ bool MayRefill(const String& name, std::string& error)
     return false;
 }
 
+// A stored set under the additional names merges into the set of that name,
+// which may only be a runtime set the game made in memory, or no set at all
+// (one is made): never the preferences, another loaded set or a set that a
+// file holds, which the game could write back to disk.
+bool MayMerge(const String& name, std::string& error)
+{
+    ObjCacheMgr* cache = ObjCacheMgr::GetGlobal();
+    HandleObjectInfo* record = cache ? cache->FindObject(name) : nullptr;
+    MetaClassDescription* type = GetMetaClassDescription<PropertySet>();
+    const char* refusal = nullptr;
+    if (!IsResourceName(name))
+        refusal = "which is no resource name";
+    else if (record && record->mpObjectDescription && record->mpObjectDescription != type)
+        refusal = "which is not a property set";
+    else if (record && record->mpObject &&
+             !static_cast<PropertySet*>(record->mpObject)->mPropertyFlags.Test(SaveGame::kRuntimeFlag))
+        refusal = "which is not a runtime property set";
+    else if ((record && record->HasFlag(HandleObjectInfo::eExists)) ||
+             (gpFileSysBase && gpFileSysBase->ExistFile(name)))
+        refusal = "which a file holds";
+    if (!refusal)
+        return true;
+    error = "it would merge into \"" + name.ToStdString() + "\", " + refusal;
+    return false;
+}
+
+// The loader finds a script by its stored form or as a plain file.
+bool ScriptInThisGame(const String& name)
+{
+    return gpFileSysBase && !name.empty() &&
+           (gpFileSysBase->ExistFile(ScriptCipher::EncipheredName(name)) || gpFileSysBase->ExistFile(name));
+}
+
+// What a restore starts must be here before the running game is ended.
+bool CheckScript(const String& script, std::string& error)
+{
+    if (ScriptInThisGame(script))
+        return true;
+    error = "its script \"" + script.ToStdString() + "\" is not in this game";
+    return false;
+}
+
+// The scene of an agent's runtime set name ("\"<agent>:<scene>\" runtime
+// properties", as the cache keeps it); "" for any other set.
+String SceneOfRuntimeSet(const String& name)
+{
+    static constexpr char kSuffix[] = "\" runtime properties";
+    const size_t suffixSize = sizeof(kSuffix) - 1;
+    if (name.size() <= suffixSize + 1 || name[0] != '"' ||
+        name.compare(name.size() - suffixSize, suffixSize, kSuffix) != 0)
+        return String();
+    const String inner = name.substr(1, name.size() - suffixSize - 1);
+    const size_t colon = inner.rfind(':');
+    return colon == String::npos ? String() : inner.substr(colon + 1);
+}
+
+// A save of another game names scenes this one does not have. One scene of
+// this game (a file here, or open now) is enough: a scene the game makes
+// at run time has no file and may not be open when the save is loaded.
+bool CheckScenes(const SaveFileContents& contents, std::string& error)
+{
+    std::vector<String> named;
+    for (const SaveFileContents::StoredSet& stored : contents.mSets) {
+        const String scene = SceneOfRuntimeSet(stored.mName);
+        if (scene.empty())
+            continue;
+        if ((gpFileSysBase && gpFileSysBase->ExistFile(scene)) || Scene::FindByName(scene))
+            return true;
+        named.push_back(scene);
+    }
+    if (named.empty())
+        return true;
+    error = "none of the scenes it names is in this game (\"" + named.front().ToStdString() + "\"";
+    if (named.size() > 1)
+        error += " and " + std::to_string(named.size() - 1) + " more";
+    error += ")";
+    return false;
+}
+
+bool IsFinite(const Vector3& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+bool IsFinite(const Quaternion& q)
+{
+    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
+
+// An agent placed at a position or rotation that is not a number would be
+// lost for the rest of the game (unseen, unpickable, no path): such a record
+// is dropped, and the agent keeps the place its scene gives it.
+void DropUnplaceableAgentRecords(SaveGame& record, const String& saveName)
+{
+    DCArray<SaveGame::AgentInfo> kept;
+    for (const SaveGame::AgentInfo& info : record.mAgentInfo) {
+        const bool position = IsFinite(info.mPosition);
+        if (position && IsFinite(info.mQuaternion)) {
+            kept.Add(info);
+            continue;
+        }
+        ConsolePrintf(0, "FileSystem",
+                      "SaveGame::RestoreFromSave: \"%s\": the record of agent \"%s\" is dropped, its %s is not a "
+                      "finite number; the agent keeps its scene position.\n",
+                      saveName.c_str(), info.mAgentName.c_str(), position ? "rotation" : "position");
+    }
+    record.mAgentInfo = kept;
+}
+
 bool ReadSave(const String& name, SaveFileContents& contents, std::string& error)
 {
     const String fileName = SaveGame::SaveFileName(name);
@@ -103,9 +215,9 @@ bool ReadSave(const String& name, SaveFileContents& contents, std::string& error
         return false;
     }
     for (const SaveFileContents::StoredSet& stored : contents.mSets)
-        if (!stored.mbAdditional && !MayRefill(stored.mName, error))
+        if (!(stored.mbAdditional ? MayMerge(stored.mName, error) : MayRefill(stored.mName, error)))
             return false;
-    return true;
+    return CheckScript(contents.mRecord.mLuaDoFile, error) && CheckScenes(contents, error);
 }
 
 void Refill(SaveFileContents& contents)
@@ -114,8 +226,9 @@ void Refill(SaveFileContents& contents)
         PropertySet& from = *stored.mpSet;
         // The stored copy's own run-time mark would keep its keys from being taken.
         from.mPropertyFlags.Set(PropertySet::eRunTimeSet, false);
-        Handle<PropertySet> handle =
-            stored.mbAdditional ? Handle<PropertySet>(stored.mName) : SaveGame::GetRuntimeProperties(stored.mName);
+        // An additional set merges into a runtime set as well (made again
+        // when the teardown dropped it), never into one read from a file.
+        Handle<PropertySet> handle = SaveGame::GetRuntimeProperties(stored.mName);
         PropertySet* set = handle.GetObject();
         if (!stored.mbAdditional && set) {
             set->ClearKeys(true);
@@ -158,6 +271,13 @@ bool SaveGame::RestoreFromSave()
     sPendingRestore.clear();
     const size_t dot = name.rfind('.');
     if (dot != String::npos && name.substr(dot + 1) == "lua") {
+        std::string error;
+        if (!CheckScript(name, error)) {
+            ConsolePrintf(0, "FileSystem",
+                          "SaveGame::RestoreFromSave: no new game from \"%s\": %s; the game runs on.\n", name.c_str(),
+                          error.c_str());
+            return false;
+        }
         TearDownGame();
         ScriptManager::RequestLoad(name, false);
         return true;
@@ -174,6 +294,7 @@ bool SaveGame::RestoreFromSave()
     TearDownGame();
     SaveGame& restored = GetRestoredRecord();
     restored = contents.mRecord;
+    DropUnplaceableAgentRecords(restored, name);
     for (AgentInfo& info : restored.mAgentInfo)
         info.mbApplied = false;
     Refill(contents);

@@ -2,7 +2,9 @@
 // keeping, the optional image and its trailer, built in memory and written
 // to the one temporary file beside the target, which takes the old save's
 // place only once it reads back whole and equal.
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "core/console/ConsoleBase.h"
@@ -23,7 +25,6 @@
 #include "scene/Scene.h"
 #include "script/ScriptManager.h"
 #include "services/saves/SaveBracket.h"
-#include "services/saves/SaveFile.h"
 #include "services/saves/SaveGame.h"
 #include "shell/GameEngine.h"
 #include "shell/platform/Platform.h"
@@ -76,21 +77,31 @@ void AddAgentRecords(SaveGame& record)
 // A set holding nothing but its visibility as it started is not worth a save.
 bool IsWorthSaving(PropertySet& set)
 {
-    const size_t keys = set.mKeyMap.size();
-    if (keys == 0)
+    // The key map keeps no count: only whether it holds none, one or more.
+    auto key = set.mKeyMap.begin();
+    if (key == set.mKeyMap.end())
         return false;
-    if (keys > 1)
+    if (++key != set.mKeyMap.end())
         return true;
     bool visible = false, startVisible = false;
     return !(set.GetKeyValue<bool>(AgentKeys::kRuntimeVisible, visible, 1) &&
              set.GetKeyValue<bool>(AgentKeys::kSceneStartVisibility, startVisible, 1) && visible == startVisible);
 }
 
-void AddRuntimeSetNames(SaveGame& record)
+// A runtime set the save stores, met in the cache walk.
+struct StoredSet {
+    const String* mpName;
+    PropertySet* mpSet;
+};
+
+// The runtime sets worth keeping, in the order of their names: the order of
+// the record's name set, which is the order they are written in.
+std::vector<StoredSet> CollectRuntimeSets(SaveGame& record)
 {
+    std::vector<StoredSet> stored;
     ObjCacheMgr* cache = ObjCacheMgr::GetGlobal();
     if (!cache)
-        return;
+        return stored;
     MetaClassDescription* type = GetMetaClassDescription<PropertySet>();
     for (HandleObjectInfo* entry = cache->FirstObject(); entry; entry = cache->NextObject()) {
         if (entry->mpObjectDescription != type || entry->HasFlag(HandleObjectInfo::eLoadFailed) ||
@@ -103,40 +114,52 @@ void AddRuntimeSetNames(SaveGame& record)
             continue;
         set->PruneKeysMatchingParents();
         if (IsWorthSaving(*set))
-            record.mRuntimePropNames.insert(entry->mObjectName);
+            stored.push_back(StoredSet{&entry->mObjectName, set});
     }
+    std::sort(stored.begin(), stored.end(),
+              [](const StoredSet& a, const StoredSet& b) { return std::less<String>()(*a.mpName, *b.mpName); });
+    // Sorted and unique (the cache holds each name once): each insert lands at the end.
+    for (const StoredSet& set : stored)
+        record.mRuntimePropNames.insert(record.mRuntimePropNames.end(), *set.mpName);
+    return stored;
 }
 
 // Serializes a set as stored in saves: without its parents.
 bool SerializeWithoutParents(PropertySet& set, MetaStream& stream)
 {
+    auto serialize = [&] {
+        return PerformMetaOperation(&set, GetMetaClassDescription<PropertySet>(), nullptr, eMetaOpSerialize,
+                                    &MetaOperation_Serialize, &stream) == eMetaOp_Succeed;
+    };
+    if (set.mParentList.empty())
+        return serialize();
     const PropertySet::ParentList parents = set.mParentList;
     set.mParentList.Clear();
-    const bool ok = PerformMetaOperation(&set, GetMetaClassDescription<PropertySet>(), nullptr, eMetaOpSerialize,
-                                         &MetaOperation_Serialize, &stream) == eMetaOp_Succeed;
+    const bool ok = serialize();
     set.mParentList = parents;
     return ok;
 }
 
 // The record and its sets as one meta stream at the memory file's position.
-bool WriteState(SaveGame& record, FileMemory& memory)
+bool WriteState(SaveGame& record, const std::vector<StoredSet>& runtimeSets, FileMemory& memory)
 {
     MetaStream stream;
     if (!stream.Open(&memory, MetaStream::eMetaStream_Write))
         return false;
     bool ok = PerformMetaOperation(&record, GetMetaClassDescription<SaveGame>(), nullptr, eMetaOpSerialize,
                                    &MetaOperation_Serialize, &stream) == eMetaOp_Succeed;
-    for (int pass = 0; ok && pass < 2; ++pass) {
-        for (const String& name : pass == 0 ? record.mRuntimePropNames : record.mAdditionalPropNames) {
-            Handle<PropertySet> handle(name);
-            PropertySet* set = handle.GetObject();
-            if (!set || !SerializeWithoutParents(*set, stream)) {
-                ConsolePrintf(0, "FileSystem", "SaveGame::Save: the property set \"%s\" cannot be stored.\n",
-                              name.c_str());
-                ok = false;
-                break;
-            }
-        }
+    auto store = [&](const String& name, PropertySet* set) {
+        if (set && SerializeWithoutParents(*set, stream))
+            return true;
+        ConsolePrintf(0, "FileSystem", "SaveGame::Save: the property set \"%s\" cannot be stored.\n", name.c_str());
+        return false;
+    };
+    // The runtime sets were found in the cache walk that named them.
+    for (auto it = runtimeSets.begin(); ok && it != runtimeSets.end(); ++it)
+        ok = store(*it->mpName, it->mpSet);
+    for (auto it = record.mAdditionalPropNames.begin(); ok && it != record.mAdditionalPropNames.end(); ++it) {
+        Handle<PropertySet> handle(*it);
+        ok = store(*it, handle.GetObject());
     }
     static const uint8_t kZeros[SaveGame::kReservedBytes] = {};
     ok = ok && stream.WriteData(kZeros, SaveGame::kReservedBytes) == SaveGame::kReservedBytes && !stream.HasFailed();
@@ -177,30 +200,48 @@ bool WriteImage(FileMemory& memory)
     return memory.Write(&offset, 4) == 4 && memory.Write(&marker, 4) == 4;
 }
 
-std::vector<uint8_t> BytesOf(FileInterface& file)
+constexpr int kBlockBytes = 16384;
+
+// Hands the memory file's bytes to `use` block by block, from its start;
+// false when a block cannot be read or `use` refuses it.
+template <class Use>
+bool ForEachBlock(FileMemory& memory, Use&& use)
 {
-    std::vector<uint8_t> bytes(size_t(std::max(file.GetSize(), 0)));
-    file.Seek(0, 0);
-    if (!bytes.empty() && file.Read(bytes.data(), int(bytes.size())) != int(bytes.size()))
-        bytes.clear();
-    return bytes;
+    uint8_t block[kBlockBytes];
+    const int size = memory.GetSize();
+    if (memory.Seek(0, 0) != 0)
+        return false;
+    for (int done = 0; done < size;) {
+        const int want = std::min(size - done, kBlockBytes);
+        if (memory.Read(block, want) != want || !use(block, want))
+            return false;
+        done += want;
+    }
+    return true;
+}
+
+// The written file holds exactly the bytes built, as read back from it: a
+// write the disk shortened, dropped or changed never replaces a save.
+bool ReadsBackEqual(FileInterface& written, FileMemory& memory)
+{
+    if (written.GetSize() != memory.GetSize() || written.Seek(0, 0) != 0)
+        return false;
+    uint8_t block[kBlockBytes];
+    return ForEachBlock(memory, [&](const uint8_t* bytes, int size) {
+        return written.Read(block, size) == size && std::memcmp(block, bytes, size_t(size)) == 0;
+    });
 }
 
 // The replacing write of the finished bytes; the new file must read back
-// equal and parse whole before it takes the old one's place.
-bool Commit(FileSys_Directory& folder, const String& fileName, const std::vector<uint8_t>& bytes)
+// equal before it takes the old one's place.
+bool Commit(FileSys_Directory& folder, const String& fileName, FileMemory& memory)
 {
     FileInterface* target = folder.OpenFile(fileName, FileInterface::eModeWrite);
     if (!target)
         return false;
-    bool ok = target->Write(bytes.data(), int(bytes.size())) == int(bytes.size());
-    target->SetCommitCheck([&](FileInterface& written) {
-        if (BytesOf(written) != bytes)
-            return false;
-        SaveFileContents contents;
-        std::string error;
-        return save_file::Parse(bytes, fileName, contents, error);
-    });
+    const bool ok =
+        ForEachBlock(memory, [&](const uint8_t* bytes, int size) { return target->Write(bytes, size) == size; });
+    target->SetCommitCheck([&](FileInterface& written) { return ReadsBackEqual(written, memory); });
     if (!ok) {
         delete target;
         return false;
@@ -228,16 +269,15 @@ bool SaveGame::Save(const String& name, bool withImage)
     SaveGame record;
     record.mLuaDoFile = ScriptManager::GetCurrentScriptName();
     AddAgentRecords(record);
-    AddRuntimeSetNames(record);
+    const std::vector<StoredSet> runtimeSets = CollectRuntimeSets(record);
 
     FileMemory memory;
-    if (!WriteState(record, memory) || (withImage && !WriteImage(memory))) {
+    if (!WriteState(record, runtimeSets, memory) || (withImage && !WriteImage(memory))) {
         ConsolePrintf(0, "FileSystem", "SaveGame::Save: \"%s\" could not be written; the old save is kept.\n",
                       fileName.c_str());
         return false;
     }
-    const std::vector<uint8_t> bytes = BytesOf(memory);
-    if (bytes.empty() || !Commit(*folder, fileName, bytes)) {
+    if (memory.GetSize() <= 0 || !Commit(*folder, fileName, memory)) {
         ConsolePrintf(0, "FileSystem", "SaveGame::Save: \"%s\" could not be written; the old save is kept.\n",
                       fileName.c_str());
         return false;

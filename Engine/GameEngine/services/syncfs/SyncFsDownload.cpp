@@ -37,7 +37,9 @@ bool FileSystem::Sync(UpdateState& update, const SyncSetup& setup)
     const String pending = mName + ".updated.json";
 
     HttpFetch fetch;
+    fetch.SetCancelFlag(GetCancelFlag());
     fetch.mEtag = mInstalled.IsValid() ? mInstalled.mETag : String();
+    fetch.SetMaxFileSize(SyncSetup::kMaxManifestBytes);
     // The manifest's transfer reports nothing, but a cancel (or a shutdown)
     // still ends it at once.
     bool fetched = !setup.mBaseAddress.empty() && meta &&
@@ -56,11 +58,12 @@ bool FileSystem::Sync(UpdateState& update, const SyncSetup& setup)
         }
         update.mpCurrent->mETag = ResponseETag(fetch);
     }
-    const bool downloaded = DownloadFiles(fetch, *update.mpCurrent, setup.mProgressName);
+    const bool downloaded = DownloadFiles(fetch, *update.mpCurrent, setup.mProgressName, setup.mMaxDownload);
     return changed && downloaded && fetched;
 }
 
-bool FileSystem::DownloadFiles(HttpFetch& fetch, const Manifest& current, const String& progressName)
+bool FileSystem::DownloadFiles(HttpFetch& fetch, const Manifest& current, const String& progressName,
+                               uint64_t maxDownload)
 {
     FileSys_Directory* temp = mManager.GetTempFolder();
     std::set<String> present;
@@ -82,9 +85,13 @@ bool FileSystem::DownloadFiles(HttpFetch& fetch, const Manifest& current, const 
             break;
         }
         // A partial file resumes; a whole one stays as it is.
-        fetch.SetExpectedSize(int32_t(entry->mContentLength));
+        fetch.SetExpectedSize(int64_t(entry->mContentLength));
+        fetch.SetMaxFileSize(maxDownload);
         ok = fetch.ToFile(entry->mUrl, temp, entry->mMd5, nullptr, &ReportProgress);
         if (ok && fetch.mContentHash != entry->mMd5) {
+            // Fetched again from its start, still bounded: by the entry's
+            // length, or the maximum when it gives none.
+            fetch.SetMaxFileSize(entry->mContentLength > 0 ? entry->mContentLength : maxDownload);
             const bool again = fetch.ToFile(entry->mUrl, temp, entry->mMd5, nullptr, &CheckCancel);
             ok = again && fetch.mContentHash == entry->mMd5;
             // A whole file named by an MD5 its content does not have would be

@@ -26,9 +26,14 @@ struct UpdateState {
 
 // What the worker needs of the main thread's settings for one update.
 struct SyncSetup {
+    // A manifest is JSON text: a few megabytes at most.
+    static constexpr uint64_t kMaxManifestBytes = 64u << 20;
+
     String mBaseAddress; // "https://host/1/"; empty: nothing is fetched
     const std::vector<String>* mpHeaderLines = nullptr;
     String mProgressName;
+    // The most a download whose manifest entry gives no length may take.
+    uint64_t mMaxDownload = kMaxContentLength;
 };
 
 // One named set of files in its folder under "Data", kept in step with its
@@ -60,7 +65,10 @@ public:
     // Worker: fetches the manifest, downloads the content the folder lacks
     // into "Temp". True when there is something to install.
     bool Sync(UpdateState& update, const SyncSetup& setup);
-    bool DownloadFiles(HttpFetch& fetch, const Manifest& current, const String& progressName);
+    // Every download is bounded: by its entry's length, or `maxDownload`
+    // when the entry gives none.
+    bool DownloadFiles(HttpFetch& fetch, const Manifest& current, const String& progressName,
+                       uint64_t maxDownload = kMaxContentLength);
 
     // Main thread: installs the update's manifest and content.
     bool Commit(UpdateState& update);

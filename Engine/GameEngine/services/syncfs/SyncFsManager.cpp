@@ -1,5 +1,8 @@
 #include "services/syncfs/SyncFsManager.h"
 
+#include <charconv>
+#include <system_error>
+
 #include "core/console/ConsoleBase.h"
 #include "core/thread/ThreadPool.h"
 #include "filesys/DirectoryPosix.h"
@@ -34,6 +37,27 @@ String ReadServiceAddress()
     if (address.back() != '/')
         address += '/';
     return address;
+}
+
+// The bound of a download without a length; the largest content file when
+// the setting is absent, or (with one line) not a number of bytes in range.
+uint64_t ReadMaxDownload()
+{
+    String text;
+    SettingsStore* store = SettingsStore::GetProcessStore();
+    if (!store || !store->Read(Manager::kSettingsKeyPath, Manager::kMaxDownloadValue, text) || text.empty())
+        return kMaxContentLength;
+    uint64_t bytes = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, bytes);
+    if (error != std::errc() || stop != end || bytes == 0 || bytes > kMaxContentLength) {
+        ConsolePrintf(0, nullptr,
+                      "SyncFs: the setting \"Online\\%s\" is not a number of bytes from 1 to %llu; %llu holds\n",
+                      Manager::kMaxDownloadValue, static_cast<unsigned long long>(kMaxContentLength),
+                      static_cast<unsigned long long>(kMaxContentLength));
+        return kMaxContentLength;
+    }
+    return bytes;
 }
 
 void RemoveFromSearchList(FileSys_Directory* directory)
@@ -143,6 +167,7 @@ bool Manager::StartJob(const Request& request)
     // Settings and preferences are read here, on the main thread; the
     // worker only reads what the job carries.
     mJob.mSetup.mBaseAddress = ReadServiceAddress();
+    mJob.mSetup.mMaxDownload = ReadMaxDownload();
     mJob.mSetup.mpHeaderLines = &BuildRequestHeaders();
     mJob.mSetup.mProgressName = request.mProgressName;
     ThreadPool* pool = ThreadPool::GetDefault();

@@ -46,6 +46,9 @@ public:
     // content service's base address: https, its path ending in "/".
     static constexpr const char* kSettingsKeyPath = "Software\\Corvane Games\\Online";
     static constexpr const char* kServiceAddressValue = "SyncFsServiceAddress";
+    // Optional: the most, in bytes, a download whose manifest entry gives no
+    // length may take (at most, and by default, kMaxContentLength).
+    static constexpr const char* kMaxDownloadValue = "SyncFsMaxDownloadBytes";
 
     Manager() = default;
     ~Manager();

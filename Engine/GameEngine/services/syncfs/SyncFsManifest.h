@@ -12,12 +12,18 @@ class FileSys_Directory;
 
 namespace SyncFs {
 
+// The longest content file: the engine's files count their bytes in a
+// signed 32-bit number.
+constexpr uint64_t kMaxContentLength = 0x7FFFFFFF;
+
 // One file of a manifest; owned by its manifest.
 struct FileInfo {
     String mName;
     String mUrl;
     String mMd5;
-    uint32_t mContentLength = 0;
+    // As the manifest gives it; an entry longer than a content file can be
+    // (kMaxContentLength) is refused when the manifest is read.
+    uint64_t mContentLength = 0;
     // The next older entry with the same MD5, or null.
     FileInfo* mpNextSameMd5 = nullptr;
 };

@@ -120,7 +120,8 @@ void ManifestParser::OnObjectsEvent(const JsonEvent& event, size_t matchLength)
     if (mPath.size() == matchLength) {
         if (event.mType == JsonEvent::eStartMap) {
             mpEntry = std::make_unique<FileInfo>();
-            mbNegativeLength = false;
+            mLength = 0;
+            mLengthProblem.clear();
         } else if (event.mType == JsonEvent::eEndMap && mpEntry) {
             ++mEntryIndex;
             if (AcceptEntry(*mpEntry))
@@ -141,8 +142,15 @@ void ManifestParser::OnObjectsEvent(const JsonEvent& event, size_t matchLength)
         else if (IsOnTopKey("url"))
             mpEntry->mUrl = event.mText;
     } else if (event.mType == JsonEvent::eInteger && IsOnTopKey("content-length")) {
-        mpEntry->mContentLength = event.mInt < 0 ? 0u : uint32_t(event.mInt);
-        mbNegativeLength = event.mInt < 0;
+        // Read whole: a 32-bit reading would take 2^32 for 0 and 5 GB for 1 GB.
+        mLength = event.mInt64;
+        mLengthProblem.clear();
+        if (mLength < 0)
+            mLengthProblem = "it is negative";
+        else if (uint64_t(mLength) > kMaxContentLength)
+            mLengthProblem = String::Format("it is more than a content file can hold (%llu bytes)",
+                                            static_cast<unsigned long long>(kMaxContentLength));
+        mpEntry->mContentLength = mLengthProblem.empty() ? uint64_t(mLength) : 0;
     }
 }
 
@@ -159,9 +167,12 @@ bool ManifestParser::AcceptEntry(const FileInfo& entry)
     } else if (!IsHttpsUrl(entry.mUrl)) {
         problem = "url";
         value = entry.mUrl;
-    } else if (mbNegativeLength) {
-        problem = "content-length";
-        value = "negative";
+    } else if (!mLengthProblem.empty()) {
+        ReportLine(
+            mpDeferred,
+            String::Format("SyncFs: manifest entry %d refused, its \"content-length\" %lld may not be used: %s\n",
+                           mEntryIndex, static_cast<long long>(mLength), mLengthProblem.c_str()));
+        return false;
     }
     if (!problem)
         return true;

@@ -47,7 +47,10 @@ private:
     std::vector<JsonEvent> mPath;
     std::unique_ptr<FileInfo> mpEntry;
     int mEntryIndex = 0;
-    bool mbNegativeLength = false;
+    // The entry's "content-length" when it is an integer; why it cannot be
+    // used ("" when it can).
+    int64_t mLength = 0;
+    String mLengthProblem;
     bool mbFailed = false;
 };
 

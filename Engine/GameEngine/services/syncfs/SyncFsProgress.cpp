@@ -7,6 +7,7 @@
 #include "meta/GetMetaClassDescription.h"
 #include "script/callbacks/QueuedScriptCallback.h"
 #include "script/callbacks/ScriptCallbackQueue.h"
+#include "services/http/HttpFetch.h"
 
 namespace SyncFs {
 namespace {
@@ -49,6 +50,13 @@ void Post(const String& name, double fraction)
 void SetCancelRequest(bool cancel)
 {
     sCancelRequest.store(cancel, std::memory_order_release);
+    if (cancel)
+        HttpFetch::WakeAll();
+}
+
+const std::atomic<bool>* GetCancelFlag()
+{
+    return &sCancelRequest;
 }
 
 bool IsCancelRequested()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "core/text/String.h"
@@ -11,9 +12,11 @@
 namespace SyncFs {
 
 // Set by the main thread; every progress report of a transfer reads it and
-// a set request aborts the transfer.
+// a set request aborts the transfer. The flag itself is the transfers'
+// cancel flag (HttpFetch::SetCancelFlag): setting it wakes them at once.
 void SetCancelRequest(bool cancel);
 bool IsCancelRequested();
+const std::atomic<bool>* GetCancelFlag();
 
 // Spaces the posts of one pass: at most one per interval, the first at once.
 class ProgressThrottle {

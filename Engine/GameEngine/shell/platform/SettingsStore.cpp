@@ -173,12 +173,12 @@ SettingsStore::ReadResult SettingsStore::ReadFile(PropertySet& into, FileStamp& 
         SleepMs(kLockedReadPauseMs);
     }
     if (!opened) {
-        stamp = StampFile();
         const int error = PosixError::GetLast();
+        const std::string reason = PosixError::DescribeLast();
+        stamp = StampFile();
         if (error == 2 || error == 3)
             return ReadResult::Missing;
-        ConsolePrintf(0, "FileSystem", "Settings file \"%s\" cannot be opened (%s).\n", mPath.c_str(),
-                      PosixError::Describe(error).c_str());
+        ConsolePrintf(0, "FileSystem", "Settings file \"%s\" cannot be opened (%s).\n", mPath.c_str(), reason.c_str());
         return ReadResult::Damaged;
     }
     stamp = StampFile();
@@ -300,7 +300,7 @@ bool SettingsStore::Commit(std::unique_ptr<PropertySet> values)
 
 void SettingsStore::ReportFolderUnwritable()
 {
-    const std::string reason = PosixError::Describe(PosixError::GetLast());
+    const std::string reason = PosixError::DescribeLast();
     ReportFailure("Settings folder \"" + FolderOf(mPath) + "\" cannot be opened for writing (" + reason +
                   "); settings are not saved.\n");
 }

@@ -57,6 +57,11 @@ void OnChoicePresentationProperties(const Handle<PropertySet>& props)
     DlgSeam::Get().OnChoicePresentationPropsChanged(props);
 }
 
+void OnDialogDebuggingMode(bool on)
+{
+    DlgSeam::Get().DlgSetDebuggingMode(on);
+}
+
 // In the order of GameEngine::AudioLevel.
 constexpr void (*kAudioLevelCallbacks[GameEngine::eAudioLevelCount])(float) = {
     &OnAudioLevel<GameEngine::eVolumeMaster>,  &OnAudioLevel<GameEngine::eVolumeVoice>,
@@ -95,6 +100,7 @@ void WatchEngineKeys(PropertySet& prefs)
           &GameEngine::SetChoreFilterIncludesNonskeleton);
     Watch(prefs, GetEnginePrefKey(ePrefOpenLocalizations), &GameEngine::ApplyLocalization);
     Watch(prefs, Symbol(kChoicePresentationProperties), &OnChoicePresentationProperties);
+    Watch(prefs, Symbol(kDialogDebuggingMode), &OnDialogDebuggingMode);
 }
 
 } // namespace

@@ -27,5 +27,6 @@ constexpr const char* kFullscreenSize = "Fullscreen Size";                      
 constexpr const char* kProjectName = "Project Name";                                    // String
 constexpr const char* kEnableDialogSystem20 = "Enable Dialog System 2.0";               // bool
 constexpr const char* kChoicePresentationProperties = "Choice Presentation Properties"; // Handle<PropertySet>
+constexpr const char* kDialogDebuggingMode = "Dialog Debugging Mode";                   // bool
 
 } // namespace PreferenceNames

@@ -28,6 +28,8 @@ public:
     // The preference "Choice Presentation Properties" changed: the choice
     // presentation set takes the named set as its one parent.
     virtual void OnChoicePresentationPropsChanged(const HandleBase& /*props*/) {}
+    // The preference "Dialog Debugging Mode" changed.
+    virtual void DlgSetDebuggingMode(bool /*on*/) {}
     // When the manager exists: stops every running instance and clears the
     // exchange chore-agent remap (scene removal); otherwise nothing.
     virtual void DlgManagerStopAllAndClearRemap() {}

@@ -10,6 +10,10 @@ class ServicesSeam : public Seam<ServicesSeam> {
 public:
     virtual void HttpFetchGlobalInit() {}
     virtual void HttpFetchGlobalShutdown() {}
+    // Start of the shutdown: every script request not answered yet is
+    // cancelled (one line each) and the HTTP workers end, before the script
+    // runtime they answer to goes.
+    virtual void HttpCancelRequests(bool /*restarting*/) {}
     virtual void SetEngineActiveFlag(bool /*active*/) {}
     virtual void GameLogicInitialize() {}
     virtual void GameLogicShutdown() {}

@@ -55,6 +55,8 @@ void GameEngine::Shutdown()
         engine->mhPrefs.QuickSave();
     }
 
+    ServicesSeam& services = ServicesSeam::Get();
+    services.HttpCancelRequests(restarting);
     ScriptRuntimeSeam& script = ScriptRuntimeSeam::Get();
     script.CallShutdownCallback();
     script.LUAFunctionReleaseAll();
@@ -88,7 +90,6 @@ void GameEngine::Shutdown()
         dialogs.ReleaseDialogLogicProps();
     }
 
-    ServicesSeam& services = ServicesSeam::Get();
     RenderSeam& render = RenderSeam::Get();
     dialogs.DeleteGlobalDialogProps();
     dlgs.DlgManagerShutdown();

@@ -25,6 +25,7 @@ public:
     {
         mLog.Note("OnChoicePresentationPropsChanged", String(props.GetObjectName()));
     }
+    void DlgSetDebuggingMode(bool on) override { mLog.Note("DlgSetDebuggingMode", on); }
     void DlgManagerStopAllAndClearRemap() override { mLog.Note("DlgManager::StopAllAndClearRemap"); }
     void ClearNoteCategories() override { mLog.Note("NoteCategory::ClearCategories"); }
 

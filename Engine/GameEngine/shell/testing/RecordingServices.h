@@ -9,6 +9,7 @@ public:
     explicit RecordingServices(SeamRecorder& log) : mLog(log) {}
     void HttpFetchGlobalInit() override { mLog.Note("HttpFetch::GlobalInit"); }
     void HttpFetchGlobalShutdown() override { mLog.Note("HttpFetch::GlobalShutdown"); }
+    void HttpCancelRequests(bool restarting) override { mLog.Note("HttpRequestRunner::Shutdown", restarting); }
     void SetEngineActiveFlag(bool active) override { mLog.Note("SetEngineActiveFlag", active); }
     void GameLogicInitialize() override { mLog.Note("GameLogic::Initialize"); }
     void GameLogicShutdown() override { mLog.Note("GameLogic::Shutdown"); }

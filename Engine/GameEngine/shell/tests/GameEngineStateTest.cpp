@@ -1,5 +1,6 @@
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -221,6 +222,32 @@ TEST_F(EngineTest, TimedTextValuesComeFromThePreferenceChain)
     // A value of another type is no value.
     mpPrefs->SetKeyValue<int>(GetEnginePrefKey(ePrefTimedTextMinSeconds), 3, true);
     EXPECT_FLOAT_EQ(GameEngine::GetTimedTextMinSeconds(), 1.0f);
+}
+
+// A length that is not a finite number of seconds, 0 or more, is no value:
+// a timed text of NaN or negative length would never end.
+TEST_F(EngineTest, TimedTextValuesThatAreNoLengthCountAsAbsent)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        float stored;
+        float minSeconds;
+        float perLetter;
+    };
+    const Case cases[] = {
+        {std::numeric_limits<float>::quiet_NaN(), 1.0f, 0.075f},
+        {inf, 1.0f, 0.075f},
+        {-inf, 1.0f, 0.075f},
+        {-0.5f, 1.0f, 0.075f},
+        {0.0f, 0.0f, 0.0f},
+        {2.5f, 2.5f, 2.5f},
+    };
+    for (const Case& c : cases) {
+        mpPrefs->SetKeyValue<float>(GetEnginePrefKey(ePrefTimedTextMinSeconds), c.stored, true);
+        mpPrefs->SetKeyValue<float>(GetEnginePrefKey(ePrefTimedTextSecondsPerLetter), c.stored, true);
+        EXPECT_EQ(GameEngine::GetTimedTextMinSeconds(), c.minSeconds) << c.stored;
+        EXPECT_EQ(GameEngine::GetTimedTextSecondsPerLetter(), c.perLetter) << c.stored;
+    }
 }
 
 TEST_F(EngineTest, TheEngineObjectCarriesTheChoreFilterAndTheCommandText)

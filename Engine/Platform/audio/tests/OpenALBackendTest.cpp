@@ -78,5 +78,105 @@ TEST(OpenALBackendTest, AChannelsRoomLevelSendsItToTheGlobalReverb)
     EXPECT_LT(silent, wet * 0.001) << "a reverb at gain 0 is silent";
 }
 
+// A loopback backend at kRate playing a looping tone on one channel.
+struct TonePlayer {
+    TonePlayer()
+    {
+        AudioInitParams params;
+        params.mSampleRate = kRate;
+        EXPECT_EQ(mBackend.Init(params), eAudioOk);
+        AudioCreateInfo info;
+        info.mpData = mFile.data();
+        info.mLength = uint32_t(mFile.size());
+        EXPECT_EQ(mBackend.CreateSound("tone.wav", eAudioModeOpenMemory | eAudioModeLoopNormal, &info, &mSound),
+                  eAudioOk);
+    }
+    AudioChannelHandle Play()
+    {
+        AudioChannelHandle channel = 0;
+        EXPECT_EQ(mBackend.PlaySound(mSound, false, &channel), eAudioOk);
+        return channel;
+    }
+    // The next `frames` of the mix.
+    std::vector<float> Render(int frames)
+    {
+        std::vector<float> mix(size_t(frames) * 2);
+        mBackend.Render(mix.data(), frames);
+        return mix;
+    }
+    double Rms(int frames) { return audio_test::Rms(Render(frames)); }
+
+    std::vector<uint8_t> mFile = audio_test::Wave(audio_test::Sine(kRate / 10, kRate, 400.0f, 0.5f), kRate);
+    OpenALBackend mBackend{OpenALBackend::Output::eLoopback};
+    AudioSoundHandle mSound = 0;
+};
+
+TEST(OpenALBackendTest, AReverbAtGainZeroLeavesTheMixAsDryAndRingsAgainOnceRaised)
+{
+    // The same tone, sent fully to a silent reverb and sent nowhere.
+    TonePlayer sent, dry;
+    AudioReverbEfx hall;
+    hall.mLateReverbGain = 1.0f;
+    hall.mDecayTime = 2.0f;
+    hall.mGain = 0.0f;
+    ASSERT_EQ(sent.mBackend.SetReverbProperties(hall), eAudioOk);
+    const AudioChannelHandle channel = sent.Play();
+    ASSERT_EQ(sent.mBackend.SetReverbRoom(channel, 0), eAudioOk);
+    ASSERT_EQ(dry.mBackend.SetReverbRoom(dry.Play(), -10000), eAudioOk);
+    for (int block = 0; block < 4; ++block)
+        EXPECT_EQ(sent.Render(2400), dry.Render(2400)) << "block " << block;
+    if (!sent.mBackend.HasReverb())
+        GTEST_SKIP() << "this OpenAL Soft offers no EAX reverb";
+    // Raised while the channel plays: its send reaches the reverb again.
+    hall.mGain = 1.0f;
+    ASSERT_EQ(sent.mBackend.SetReverbProperties(hall), eAudioOk);
+    sent.Render(kRate / 5);
+    dry.Render(kRate / 5);
+    ASSERT_EQ(sent.mBackend.Stop(channel), eAudioOk);
+    sent.Render(4800);
+    EXPECT_GT(sent.Rms(kRate / 10), 0.005) << "the tail rings on";
+}
+
+TEST(OpenALBackendTest, EachChangeReachesTheVoiceAndARepeatChangesNothing)
+{
+    TonePlayer player;
+    const AudioChannelHandle channel = player.Play();
+    player.Render(2400);
+    const double full = player.Rms(4800);
+    ASSERT_GT(full, 0.1);
+    const struct {
+        const char* what;
+        float volume;
+        bool paused;
+        double level;
+    } steps[] = {
+        {"half volume", 0.5f, false, 0.5},
+        {"the same again", 0.5f, false, 0.5},
+        {"paused", 0.5f, true, 0.0},
+        {"paused again", 0.5f, true, 0.0},
+        {"resumed at full volume", 1.0f, false, 1.0},
+        {"a group at a quarter", 1.0f, false, 0.25},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.level == 0.25) {
+            ASSERT_EQ(player.mBackend.SetGroupVolume(player.mBackend.GetMasterGroup(), 0.25f), eAudioOk);
+        }
+        ASSERT_EQ(player.mBackend.SetVolume(channel, step.volume), eAudioOk);
+        ASSERT_EQ(player.mBackend.SetPaused(channel, step.paused), eAudioOk);
+        // Past the change's own short fade.
+        player.Render(2400);
+        EXPECT_NEAR(player.Rms(4800) / full, step.level, 0.02);
+    }
+    // A channel started anew on the voice takes its own values, not the
+    // voice's last ones.
+    ASSERT_EQ(player.mBackend.SetGroupVolume(player.mBackend.GetMasterGroup(), 1.0f), eAudioOk);
+    ASSERT_EQ(player.mBackend.Stop(channel), eAudioOk);
+    const AudioChannelHandle again = player.Play();
+    ASSERT_NE(again, channel);
+    player.Render(2400);
+    EXPECT_NEAR(player.Rms(4800) / full, 1.0, 0.02);
+}
+
 } // namespace
 } // namespace openal_backend_test

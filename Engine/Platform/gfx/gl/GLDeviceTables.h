@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/console/ConsoleBase.h"
 #include "Platform/gfx/GfxDevice.h"
 #include "Platform/gfx/GfxPrimitiveType.h"
 #include "Platform/gfx/GfxSurface.h"

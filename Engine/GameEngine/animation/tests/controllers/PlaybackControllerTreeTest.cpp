@@ -1,11 +1,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "animation/tests/controllers/ControllerTestSupport.h"
 #include "meta/MetaLifecycle.h"
+#include "propertyset/CountedMethod1.h"
 #include "resource/HandleObjectInfo.h"
 
 namespace animation_test {
@@ -15,6 +17,14 @@ using testing::ElementsAre;
 using PC = PlaybackController;
 
 using TreeTest = ControllerTest;
+
+// The children as walks see them, the last attached first.
+std::vector<PC*> Children(PC* parent)
+{
+    std::vector<PC*> children;
+    parent->ForEachChild([&](PC* child) { children.push_back(child); });
+    return children;
+}
 
 TEST_F(TreeTest, ActivityAndContributionReachEveryChild)
 {
@@ -74,8 +84,8 @@ TEST_F(TreeTest, CompletingAParentDetachesItsChildrenInAttachOrder)
                        (second->GetParent() ? "attached" : "detached"));
     });
     second->SetParent(Ptr<PC>(parent));
-    EXPECT_EQ(parent->mpFirstChild.get(), second); // the latest child comes first
-    second->Play();                                // active with the parent anyway, but playing itself
+    EXPECT_THAT(Children(parent), ElementsAre(second, first)); // the latest child comes first
+    second->Play();                                            // active with the parent anyway, but playing itself
     parent->Play();
     first->Play(); // under an active parent Play does not set ePlaying
     EXPECT_FALSE(first->mFlags & PC::ePlaying);
@@ -83,7 +93,7 @@ TEST_F(TreeTest, CompletingAParentDetachesItsChildrenInAttachOrder)
     parent->Complete();
     EXPECT_THAT(mLog, ElementsAre("first detached, second attached"));
     EXPECT_EQ(second->GetParent().get(), nullptr);
-    EXPECT_EQ(parent->mpFirstChild.get(), nullptr);
+    EXPECT_THAT(Children(parent), ElementsAre());
     EXPECT_TRUE(parent->mCompletionCallbacks.GetCount() == 1);
     // Roots again: active only when playing themselves.
     EXPECT_FALSE(first->IsActive());
@@ -102,18 +112,130 @@ TEST_F(TreeTest, ReparentingMovesTheChildAndRefusesLoops)
     PC* child = New();
     child->SetParent(Ptr<PC>(a));
     child->SetParent(Ptr<PC>(b));
-    EXPECT_EQ(a->mpFirstChild.get(), nullptr);
+    EXPECT_THAT(Children(a), ElementsAre());
     EXPECT_EQ(a->mCompletionCallbacks.GetCount(), 0);
-    EXPECT_EQ(b->mpFirstChild.get(), child);
+    EXPECT_THAT(Children(b), ElementsAre(child));
     // A controller under its own child would be its own ancestor.
     b->SetParent(Ptr<PC>(child));
     b->SetParent(Ptr<PC>(b));
     EXPECT_EQ(b->GetParent().get(), nullptr);
     child->SetParent(nullptr);
-    EXPECT_EQ(b->mpFirstChild.get(), nullptr);
+    EXPECT_THAT(Children(b), ElementsAre());
     EXPECT_EQ(b->mCompletionCallbacks.GetCount(), 0);
     for (PC* c : {a, b, child})
         EXPECT_EQ(c->mRefCount, 1);
+}
+
+TEST_F(TreeTest, ChildrenKeepTheirOrderAndEachParentHoldsItsOwn)
+{
+    PC* parent = New();
+    PC* a = New();
+    PC* b = New();
+    PC* c = New();
+    PC* d = New();
+    for (PC* child : {a, b, c, d})
+        child->SetParent(Ptr<PC>(parent));
+    EXPECT_THAT(Children(parent), ElementsAre(d, c, b, a));
+    // The fixture's reference, the parent's and its completion callback's.
+    EXPECT_EQ(b->mRefCount, 3);
+    b->SetParent(nullptr);
+    EXPECT_THAT(Children(parent), ElementsAre(d, c, a));
+    EXPECT_EQ(b->mRefCount, 1);
+    // Given the same parent again, a child moves to the end.
+    a->SetParent(Ptr<PC>(parent));
+    EXPECT_THAT(Children(parent), ElementsAre(a, d, c));
+    EXPECT_EQ(a->mRefCount, 3);
+    EXPECT_EQ(parent->mCompletionCallbacks.GetCount(), 3);
+    // More children than the first block holds.
+    std::vector<PC*> many;
+    for (int i = 0; i < 40; ++i) {
+        many.push_back(New());
+        many.back()->SetParent(Ptr<PC>(b));
+    }
+    std::vector<PC*> latestFirst(many.rbegin(), many.rend());
+    EXPECT_EQ(Children(b), latestFirst);
+    b->Play();
+    for (PC* child : many)
+        EXPECT_TRUE(child->IsActive());
+    b->Complete();
+    EXPECT_THAT(Children(b), ElementsAre());
+    for (PC* child : many)
+        EXPECT_EQ(child->mRefCount, 1);
+}
+
+TEST_F(TreeTest, ChildrenLeavingDuringAWalkAreNotFreedUnderIt)
+{
+    // Only the walk keeps the parent: the visits let go of it, detach the
+    // visited child and one not visited yet, attach another, and ask for
+    // deletion each time.
+    Ptr<PC> parent(PC::Create());
+    std::vector<Ptr<PC>> children;
+    std::vector<PC*> raw;
+    for (int i = 0; i < 4; ++i) {
+        children.emplace_back(PC::Create());
+        children.back()->SetParent(parent);
+        raw.push_back(children.back().get());
+    }
+    PC* walking = parent.get();
+    Ptr<PC> late;
+    walking->ForEachChild([&](PC* child) {
+        const size_t index = size_t(std::find(raw.begin(), raw.end(), child) - raw.begin());
+        mLog.push_back("child" + std::to_string(index));
+        if (index == 3) {
+            parent.reset();
+            children[1]->SetParent(nullptr); // not visited yet: passed over
+            children[1].reset();
+            late = PC::Create(); // attached meanwhile: not visited
+            late->SetParent(Ptr<PC>(walking));
+        }
+        if (index == 0)
+            late->SetParent(nullptr); // the parent's last reference
+        child->SetParent(nullptr);
+        PC::DeleteUnreferenced();
+        mLog.push_back(std::to_string(PC::GetCount()));
+    });
+    // The second child went at once; the walking parent stayed.
+    EXPECT_THAT(mLog, ElementsAre("child3", "5", "child2", "5", "child0", "5"));
+    EXPECT_THAT(Children(walking), ElementsAre());
+    EXPECT_EQ(walking->mRefCount, 0);
+    PC::DeleteUnreferenced();
+    EXPECT_EQ(PC::GetCount(), 4);
+    children.clear();
+    late.reset();
+    PC::DeleteUnreferenced();
+    EXPECT_EQ(PC::GetCount(), 0);
+}
+
+TEST_F(TreeTest, CallbacksThatDetachAndLetGoOfChildrenWhileTheParentCompletesAreSafe)
+{
+    // As a chore's sub-controllers: each completes with its parent; the
+    // first one's completion stops, detaches and lets go of its siblings.
+    Ptr<PC> parent(PC::Create());
+    Ptr<PC> first(PC::Create());
+    Ptr<PC> second(PC::Create());
+    Ptr<PC> third(PC::Create());
+    for (const Ptr<PC>* child : {&first, &second, &third}) {
+        (*child)->SetParent(parent);
+        parent->mCompletionCallbacks.Add(new Method1<PC, PC, Ptr<PC>>(*child, &PC::CompleteWithParent));
+        Log((*child)->mCompletionCallbacks, (*child == first) ? "first done" : "sibling done");
+    }
+    AddCall(first->mCompletionCallbacks, [&](PC*) {
+        second->Stop();
+        second->SetParent(nullptr);
+        third->SetParent(nullptr);
+        second.reset();
+        third.reset();
+        parent.reset();
+        PC::DeleteUnreferenced();
+    });
+    parent->Play();
+    PC* completing = parent.get();
+    completing->Complete();
+    EXPECT_THAT(mLog, ElementsAre("first done", "sibling done", "sibling done"));
+    EXPECT_THAT(Children(completing), ElementsAre());
+    first.reset();
+    PC::DeleteUnreferenced();
+    EXPECT_EQ(PC::GetCount(), 0);
 }
 
 TEST_F(TreeTest, CallbacksThatDropOtherControllersDuringTheUpdateAreSafe)

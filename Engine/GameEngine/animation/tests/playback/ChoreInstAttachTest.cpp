@@ -8,6 +8,16 @@
 namespace chore_playback_test {
 namespace {
 
+int CountLayers(const Scene& scene, const char* name)
+{
+    int count = 0;
+    for (Scene::CameraLayer* layer = scene.GetCameraLayers().GetHead(); layer;
+         layer = LinkedList<Scene::CameraLayer, 0>::Next(layer))
+        if (layer->mName == String(name))
+            ++count;
+    return count;
+}
+
 // "hero" and "guard" in a scene; a chore whose agent "hero" attaches as its
 // attachment says.
 class ChoreAttachmentTest : public ChoreInstTest {
@@ -101,14 +111,32 @@ TEST_F(ChoreAttachmentTest, ATargetNotInTheWorldChangesNothing)
     EXPECT_EQ(HeroParent(), nullptr);
 }
 
-int CountLayers(const Scene& scene, const char* name)
+// The chore agent removed while its chore plays, as ChoreRemoveAgent does
+// from a callback: the instance keeps its own attachment and camera layer
+// name, attaches when played again and detaches at its completion.
+TEST_F(ChoreAttachmentTest, TheChoreAgentRemovedWhileItPlaysLeavesThePlaybackWhole)
 {
-    int count = 0;
-    for (Scene::CameraLayer* layer = scene.GetCameraLayers().GetHead(); layer;
-         layer = LinkedList<Scene::CameraLayer, 0>::Next(layer))
-        if (layer->mName == String(name))
-            ++count;
-    return count;
+    mpAttachment->mAttachTo = "guard";
+    mHero->GetNode()->AddObjData<Camera>(Symbol(), new scene_test::FakeCamera(mHero.get()));
+    Ptr<PlaybackController> controller = NewController();
+    ChoreInst* inst = mpChore->CreatePlayback(0, nullptr, controller, true);
+    ASSERT_NE(inst, nullptr);
+    controller->Play();
+    EXPECT_EQ(HeroParent(), mGuard->GetNode());
+    EXPECT_EQ(CountLayers(*mHero->GetScene(), "attach.chore"), 1);
+    EXPECT_EQ(inst->GetFirstAgentInst()->mpChoreAgent.get(), nullptr) << "bound: the instance keeps its own";
+    mpChore->RemoveAgent(0);
+    mpAttachment = nullptr;
+    ASSERT_EQ(mpChore->GetAgentCount(), 0);
+    controller->Stop();
+    EXPECT_EQ(HeroParent(), nullptr);
+    controller->Play();
+    EXPECT_EQ(HeroParent(), mGuard->GetNode());
+    for (int i = 0; i < 12; ++i)
+        Frame();
+    EXPECT_NE(controller->mFlags & PlaybackController::eDone, 0u);
+    EXPECT_EQ(HeroParent(), nullptr);
+    EXPECT_EQ(CountLayers(*mHero->GetScene(), "attach.chore"), 0);
 }
 
 TEST_F(ChoreInstTest, ACameraAgentGetsALayerNamedAfterTheChoreWhileItPlays)

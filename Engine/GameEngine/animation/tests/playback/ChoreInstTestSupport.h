@@ -136,10 +136,12 @@ protected:
 
     static PlaybackController* SubController(PlaybackController& chore, const char* name)
     {
-        for (PlaybackController* c = chore.mpFirstChild.get(); c; c = c->mpNextSibling.get())
-            if (c->mName == Symbol(name))
-                return c;
-        return nullptr;
+        PlaybackController* found = nullptr;
+        chore.ForEachChild([&](PlaybackController* c) {
+            if (!found && c->mName == Symbol(name))
+                found = c;
+        });
+        return found;
     }
 
     // Bytes handed out by the pools a playback draws from.

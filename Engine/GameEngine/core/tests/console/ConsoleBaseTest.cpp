@@ -97,16 +97,21 @@ TEST(ConsoleBaseTest, DisabledConsoleIgnoresInsertionsButNotPrintf)
     EXPECT_EQ(cap.Text(), "kept\n");
 }
 
-TEST(ConsoleBaseTest, PrintfKeepsAtMost1023Characters)
+TEST(ConsoleBaseTest, PrintfKeepsAtMost1023CharactersAndACutLineKeepsItsEnd)
 {
     ConsoleCapture cap;
     cap.Console().mLevel = 1;
-    std::string longText(1500, 'a');
-    cap.Console().Printf("%s\n", longText.c_str());
+    // Cut without its line end, the next line would be glued to it.
+    cap.Console().Printf("%s\n", std::string(1500, 'a').c_str());
+    cap.Console().Printf("next\n");
+    // A text that had no line end gets none.
+    cap.Console().Printf("%s", std::string(1500, 'b').c_str());
     cap.Console().Write("\n");
     auto lines = cap.Lines();
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].text, std::string(1023, 'a'));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].text, std::string(1022, 'a'));
+    EXPECT_EQ(lines[1].text, "next");
+    EXPECT_EQ(lines[2].text, std::string(1023, 'b'));
 }
 
 TEST(ConsoleBaseTest, LongLineKeepsFirst2027CharactersAndCompletes)

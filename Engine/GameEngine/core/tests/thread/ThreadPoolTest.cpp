@@ -118,6 +118,31 @@ TEST(ThreadPoolTest, SecondWorkerStartsWhenAllowedAndTheFirstIsBusy)
     gate.Set();
 }
 
+// Jobs enqueued together, before any worker has woken, each get a worker
+// up to the maximum: none waits behind another that blocks.
+TEST(ThreadPoolTest, ABurstOfJobsGetsAWorkerEachUpToTheMaximum)
+{
+    constexpr int kJobs = 4;
+    Recorder recorder;
+    Event gate;
+    Event started[kJobs];
+    std::vector<Step> steps;
+    for (int i = 0; i < kJobs; ++i)
+        steps.push_back({&recorder, i, &gate, &started[i]});
+    ThreadPool_Default pool; // declared last: it drains before the steps go
+    pool.SetMaxThreads(kJobs);
+    for (Step& step : steps)
+        ASSERT_TRUE(pool.Enqueue(&RunStep, &step));
+    EXPECT_EQ(pool.GetWorkerCount(), kJobs);
+    // Every job runs while the others still block their workers; the limit
+    // only guards a hang.
+    bool all = true;
+    for (Event& event : started)
+        all = event.WaitFor(120000) && all;
+    gate.Set();
+    EXPECT_TRUE(all);
+}
+
 TEST(ThreadPoolTest, EnqueueFailsWhenNoWorkerCanExist)
 {
     ThreadPool_Default pool;

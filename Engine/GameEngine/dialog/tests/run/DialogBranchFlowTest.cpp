@@ -8,6 +8,7 @@
 #include "dialog/seams/DialogLocalizationSeam.h"
 #include "dialog/tests/run/DialogPlayTestSupport.h"
 #include "dlg/tests/DlgRuleAnswers.h"
+#include "lua.h"
 #include "shell/GameEngine.h"
 
 namespace dialog_run_test {
@@ -196,6 +197,46 @@ TEST_F(DialogBranchFlowTest, SetActiveBranchReplacesTheStackWithoutBeginning)
     Frame();
     EXPECT_THAT(ScriptLog(), ElementsAre(E("DialogEnd", id)));
     EXPECT_FALSE(Manager().IsActive());
+}
+
+// The run's own callbacks set its branch while the branch and item instances
+// whose calls fire them are on the stack: the set waits for the step (the
+// start, the choice, the exchange's end, the update) to be over, nothing is
+// deleted under a call, and the stack is then the new branch alone.
+TEST_F(DialogBranchFlowTest, ABranchSetFromTheRunsOwnCallbacksTakesEffectAfterTheStep)
+{
+    lua_register(ScriptManager::GetState(), "SetSecond", [](lua_State* L) -> int {
+        if (DialogInstance* run = DialogManager::Get()->GetDialogInstance(int(lua_tonumber(L, 1))))
+            run->SetActiveBranch(String("Talk"), String("Second"));
+        return 0;
+    });
+    const DialogUI::Event events[] = {DialogUI::eBranchBegin, DialogUI::eItemBegin, DialogUI::eExchangeBegin,
+                                      DialogUI::eExchangeEnd, DialogUI::eItemEnd,   DialogUI::eNewChoice};
+    for (DialogUI::Event event : events) {
+        SCOPED_TRACE(int(event));
+        for (int other = 0; other < DialogUI::eEventCount; ++other)
+            DialogUI::Get()->SetCallback(DialogUI::Event(other), String());
+        ASSERT_EQ(Lua("sets = 0\n"
+                      "function SetOnce(id) if sets == 0 then sets = 1; SetSecond(id); Note('set') end end"),
+                  "");
+        DialogUI::Get()->SetCallback(event, String("SetOnce"));
+        const int id = Run("Talk");
+        Frame();
+        if (event != DialogUI::eBranchBegin && event != DialogUI::eNewChoice) {
+            RunOf(id)->SelectChoice(0);
+            Frames(2);
+        }
+        ASSERT_NE(RunOf(id), nullptr);
+        EXPECT_THAT(ScriptLog(), testing::Contains("set"));
+        EXPECT_EQ(RunOf(id)->GetActiveDialogInstance()->GetBranchDepth(), 1);
+        EXPECT_EQ(RunOf(id)->GetTopBranchInstance()->GetElement(), mSecond);
+        EXPECT_EQ(RunOf(id)->GetCurrentItemInstance(), nullptr);
+        Frames(2);
+        EXPECT_TRUE(DialogManager::Get()->StopInstance(id));
+        Frames(2);
+        EXPECT_FALSE(Manager().IsActive());
+        Lua("log = {}");
+    }
 }
 
 // An exit trigger that ends the dialog still ends it after the branch's exit

@@ -135,7 +135,8 @@ TEST_F(DialogRunTest, ARunWithNothingToPlayEndsAtItsSecondUpdate)
 }
 
 // Acceptance 4: a waiter wakes whichever way a run that never started is
-// dropped; Reset calls nothing.
+// dropped; Reset (every scene change runs one) wakes the waiters of every
+// run it deletes, running or not, and calls no dialog callback.
 TEST_F(DialogRunTest, WaitersWakeWhenARunThatNeverStartedIsDropped)
 {
     const int waiting = Run("Intro");
@@ -165,9 +166,18 @@ TEST_F(DialogRunTest, WaitersWakeWhenARunThatNeverStartedIsDropped)
     const int d = Run("Bark");
     Wait(d);
     Manager().Reset();
-    EXPECT_THAT(mWoken, IsEmpty());
+    EXPECT_THAT(mWoken, ElementsAre(c, d)) << "the running run, then the pending one";
     EXPECT_FALSE(Manager().IsActive());
     Manager().Update();
+    EXPECT_THAT(mEnded, IsEmpty());
+
+    mWoken.clear();
+    const int e = Run("Intro");
+    Wait(e);
+    Manager().Reset();
+    EXPECT_THAT(mWoken, ElementsAre(e)) << "a run waiting to start";
+    Manager().Update();
+    EXPECT_THAT(mBegun, ElementsAre(c)) << "only the run that was begun before the resets";
     EXPECT_THAT(mEnded, IsEmpty());
 }
 
@@ -225,6 +235,59 @@ TEST_F(DialogRunTest, AResetFromAStopCallbackLeavesTheUpdateSound)
     EXPECT_EQ(Manager().GetDialogInstance(second), nullptr);
     Manager().Update();
     EXPECT_THAT(mEnded, IsEmpty());
+}
+
+// A dialog-begin callback that stops, drops or resets the runs an update is
+// starting: the solo items after it never begin, and their waiters wake.
+TEST_F(DialogRunTest, RunsDiscardedByABeginCallbackNeverBegin)
+{
+    class OnFirstBegin : public FunctionBase {
+    public:
+        explicit OnFirstBegin(int what) : mWhat(what) {}
+        bool IsEqual(const FunctionBase* other) const override { return other == this; }
+        void Call(void* id, MetaClassDescription*) override
+        {
+            if (mDone)
+                return;
+            mDone = true;
+            DialogManager& manager = *DialogManager::Get();
+            if (mWhat == 0)
+                manager.StopAll();
+            else if (mWhat == 1)
+                manager.StopInstance(*static_cast<int*>(id) + 1);
+            else
+                manager.Reset();
+        }
+
+    private:
+        int mWhat;
+        bool mDone = false;
+    };
+    const char* const what[] = {"StopAll", "StopInstance of the next", "Reset"};
+    for (int w = 0; w < 3; ++w) {
+        mBegun.clear();
+        mWoken.clear();
+        auto* begin = new OnFirstBegin(w);
+        DialogUI::Get()->GetCallbacks(DialogUI::eDialogBegin).Add(begin);
+        const int first = Run("Bark");
+        const int second = Run("Bark");
+        const int third = Run("Bark");
+        for (int id : {first, second, third})
+            Wait(id);
+        Manager().Update();
+        if (w == 1) {
+            EXPECT_THAT(mBegun, ElementsAre(first, third)) << what[w];
+            EXPECT_THAT(mWoken, ElementsAre(second)) << what[w];
+        } else {
+            EXPECT_THAT(mBegun, ElementsAre(first)) << what[w];
+            EXPECT_THAT(mWoken, ElementsAre(first, second, third)) << what[w];
+        }
+        DialogUI::Get()->GetCallbacks(DialogUI::eDialogBegin).Delete(begin);
+        Manager().StopAll();
+        Manager().Update();
+        Manager().Update();
+        EXPECT_FALSE(Manager().IsActive()) << what[w];
+    }
 }
 
 // Acceptance 6: a run that ends releases the mood statuses it owns, and no

@@ -134,9 +134,12 @@ TEST(DialogLineTextTest, HiddenIdsWithTheirLines)
                                         "\" to a valid integer"))
             << text;
     }
-    // A key named twice is a repeat whatever the first value was.
+    // A key named again is a repeat once the number read is not -1, the
+    // answer for none: 0 counts, -1 leaves room for the next.
     EXPECT_EQ(dialog_text::ExtractLineHiddenID("[id:0] [id:5]", "id", "[", "]"), -1);
     EXPECT_THAT(said(), ElementsAre("Error, line text \"[id:0] [id:5]\" has more than one hidden ID"));
+    EXPECT_EQ(dialog_text::ExtractLineHiddenID("[id:-1] [id:5]", "id", "[", "]"), 5);
+    EXPECT_TRUE(said().empty());
 }
 
 // The node-graph dialogs read hidden ids through the same function with

@@ -1,7 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dlg/choices/DlgChoiceInstance.h"
@@ -149,6 +151,48 @@ TEST_F(DlgChoicesRunTest, ATakenChoiceRunsThePreChoiceTheChoiceAndThePostChoiceA
     EXPECT_FALSE(DlgConditionInstanceInput::IsRegistered(input)) << "the withdrawn choice let go of its input";
     EXPECT_EQ(mExecutor.GetRunningCount(), 0) << "the pending chains ran out";
     EXPECT_EQ(Count("L1"), 1);
+}
+
+// A condition whose test stops and retires its own dialog (as a script
+// callback may) while the frame's selection step is evaluating that very
+// choice, with nothing else holding the run: the run, the choice and its
+// conditions stay whole until the step is over, then go.
+TEST_F(DlgChoicesRunTest, AConditionThatStopsItsDialogDuringTheSelectionStepFreesNothingStillInUse)
+{
+    class StoppingRules : public RuleAnswers {
+    public:
+        bool RuleTestConditions(Rule& rule) override
+        {
+            if (rule.mName == "stops" && mOnTest)
+                std::exchange(mOnTest, nullptr)();
+            return RuleAnswers::RuleTestConditions(rule);
+        }
+        std::function<void()> mOnTest;
+    } rules;
+    auto* stops = NewCondition<DlgConditionRule>();
+    stops->mRule.mName = "stops";
+    dynamic_cast<DlgChoice&>(*mpChoices->mChoices.FindChild(Id("C1"), nullptr)).AddCondition(stops);
+    const int id = Start("S");
+    int c1Input = -1;
+    {
+        const Ptr<DlgChoiceInstance> c1 = Waiting(mExecutor.FindInstance(id), "C1");
+        ASSERT_TRUE(c1);
+        ASSERT_EQ(c1->GetNumConditionInstances(), 2);
+        c1Input = c1->GetInputID();
+    }
+    DlgConditionInstanceInput::SetInputValue(c1Input, true);
+    std::vector<int> ended;
+    DlgInstance* raw = mExecutor.FindInstance(id).get();
+    raw->AddEndCallback([&ended](int ending) { ended.push_back(ending); });
+    rules.mOnTest = [&] { mExecutor.StopInstance(id, true, true); };
+    NodeNameVisitor::Seen().clear();
+    DlgChoiceRegister::UpdateInstanceChoices(*raw);
+    EXPECT_EQ(rules.mTests["stops"], 1);
+    EXPECT_EQ(mExecutor.GetRunningCount(), 0);
+    EXPECT_THAT(ended, ElementsAre(id));
+    EXPECT_FALSE(DlgConditionInstanceInput::IsRegistered(c1Input)) << "the choice went once the step let go";
+    mExecutor.Update();
+    EXPECT_TRUE(NodeNameVisitor::Seen().empty()) << "a retired run takes no jump";
 }
 
 TEST_F(DlgChoicesRunTest, AnInvisiblePreChoiceIsSkipped)
@@ -389,6 +433,52 @@ TEST_F(DlgConditionalRunTest, ADyingCaseIsTakenOnceAcrossRuns)
     EXPECT_THAT(NodeNameVisitor::Seen(), ElementsAre("S", "CND", "B3", "AFTER", "X"));
     Start("S", DlgContext::eEvaluation);
     EXPECT_EQ(Count("CND"), 2);
+}
+
+// What runs leave in the state set (execution counts, the dies-off state of
+// nodes and children) is forgotten by ClearRuntimeState: a node or case
+// that plays once plays again. A node or child forgets only its own.
+TEST_F(DlgConditionalRunTest, ClearingTheRuntimeStateLetsWhatPlaysOncePlayAgain)
+{
+    D().FindByID(Id("AFTER"))->mVisCond.mbDiesOff = true;
+    struct Case {
+        const char* name;
+        std::function<void(Dlg&, PropertySet*)> clear;
+        std::vector<std::string> third; // the third run's nodes
+        int countAfterClear;            // of CND
+    };
+    const Case cases[] = {
+        {"the dialog", [](Dlg& dlg, PropertySet* set) { dlg.ClearRuntimeState(set); }, {"S", "CND", "W2"}, 0},
+        {"the dying node",
+         [](Dlg& dlg, PropertySet* set) { dlg.FindByID(Id("AFTER"))->ClearRuntimeState(set); },
+         {"S", "CND", "B3", "AFTER", "X"},
+         2},
+        {"the dying case",
+         [](Dlg& dlg, PropertySet* set) { dlg.FindChildByID(Id("K2"))->ClearRuntimeState(set); },
+         {"S", "CND", "W2"},
+         2},
+        {"no set", [](Dlg& dlg, PropertySet*) { dlg.ClearRuntimeState(nullptr); }, {"S", "CND", "B3", "X"}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mState.Clear();
+        mState.mPropertyFlags.Set(PropertySet::eRunTimeSet);
+        // K2 dies off in the first run, AFTER in the second.
+        for (const auto& expected :
+             {std::vector<std::string>{"S", "CND", "W2"}, std::vector<std::string>{"S", "CND", "B3", "AFTER", "X"}}) {
+            NodeNameVisitor::Seen().clear();
+            Start("S");
+            mExecutor.Clear();
+            EXPECT_EQ(NodeNameVisitor::Seen(), expected);
+        }
+        EXPECT_EQ(Count("CND"), 2);
+        c.clear(D(), &mState);
+        EXPECT_EQ(Count("CND"), c.countAfterClear);
+        NodeNameVisitor::Seen().clear();
+        Start("S");
+        mExecutor.Clear();
+        EXPECT_EQ(NodeNameVisitor::Seen(), c.third);
+    }
 }
 
 TEST_F(DlgConditionalRunTest, WithoutAVisibleCaseTheFlowGoesOnInTheSameUpdate)

@@ -135,5 +135,16 @@ TEST_F(DlgChoicePresentationTest, ThePreferenceAreaKeysAndDefaults)
     EXPECT_FALSE(props.GetHandleObjectInfo());
 }
 
+// The preference callback reaches the dialogs through their seam, which
+// keeps what it was last told.
+TEST_F(DlgChoicePresentationTest, TheDebuggingModePreferenceIsKept)
+{
+    EngineInstallWithTypes<EngineLibrary::eDlg> engine;
+    for (const bool on : {true, true, false, true, false}) {
+        DlgSeam::Get().DlgSetDebuggingMode(on);
+        EXPECT_EQ(DlgPrefs::IsDebuggingMode(), on);
+    }
+}
+
 } // namespace
 } // namespace dlg_test

@@ -25,6 +25,7 @@
 #include "dlg/kinds/DlgNodeStart.h"
 #include "dlg/kinds/DlgNodeText.h"
 #include "dlg/kinds/DlgNodeWait.h"
+#include "dlg/resource/DlgFolder.h"
 #include "dlg/tests/DlgTestSupport.h"
 #include "dlg/tests/graph/DlgTestKinds.h"
 
@@ -106,6 +107,8 @@ TEST_F(DlgNodeKindsTest, ChildKindsAnswerTheirTypesLabelsAndOwners)
         {&DlgConditionalCase::ClassInfo, 104, "Case", "Case:", 2},
         {&DlgNodeSequence::Element::ClassInfo, 103, "Element", "Element:", 10},
         {&DlgNodeParallel::PElement::ClassInfo, 107, "PElement", "Element:", 16},
+        // No node kind holds a folder's entries: 19 stands for any kind.
+        {&DlgFolderChild::ClassInfo, 105, "Folder Child", "Chain:", 19},
     };
     for (const ChildRow& row : rows) {
         SCOPED_TRACE(row.name);

@@ -4,11 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "dlg/choices/DlgChoiceRegister.h"
 #include "dlg/kinds/DlgClassRegistry.h"
 #include "dlg/kinds/DlgExchangeChoreAgentRemap.h"
 #include "dlg/manager/DlgManager.h"
 #include "dlg/manager/DlgSystemSwitch.h"
 #include "dlg/tests/runtime/DlgTestKind.h"
+#include "resource/HandleObjectInfo.h"
 #include "resource/tests/MountedCacheTest.h"
 #include "shell/seams/DlgSeam.h"
 
@@ -101,6 +103,49 @@ TEST_F(DlgManagerTest, AnotherVersionLeavesItOffUntilThePreferenceTurnsItOnForGo
     EXPECT_NE(DlgManager::Get(), nullptr);
 }
 
+// The file is read at the first question after start-up and never again
+// until the next: whatever it says later, or however often the question
+// comes, the answer stays. Only version 2 turns the system on.
+TEST_F(DlgManagerTest, TheSwitchFileIsReadOnceAndOnlyVersionTwoTurnsTheSystemOn)
+{
+    struct Case {
+        const char* name;
+        int version; // kAbsent: no file (the first case, before any is written)
+        bool on;
+        int state;
+    };
+    constexpr int kAbsent = -1000;
+    const Case cases[] = {
+        {"absent", kAbsent, false, 1},
+        {"-1, the undetermined marker", -1, false, 1},
+        {"another negative", -7, false, 1},
+        {"0", 0, false, 0},
+        {"1", 1, false, 1},
+        {"2", 2, true, 2},
+        {"3", 3, false, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mpCache->FlushCache();
+        HandleObjectInfo::DeleteUnreferenced();
+        if (c.version != kAbsent)
+            WriteSwitch(c.version);
+        DlgForgetSystem20Enabled();
+        EXPECT_EQ(DlgIsSystem20Enabled(), c.on);
+        EXPECT_EQ(DlgGetSystemState(), c.state);
+        // The file now says the opposite, and the cache has forgotten it.
+        mpCache->FlushCache();
+        HandleObjectInfo::DeleteUnreferenced();
+        WriteSwitch(c.on ? 1 : 2);
+        for (int question = 0; question < 3; ++question)
+            EXPECT_EQ(DlgIsSystem20Enabled(), c.on);
+        EXPECT_EQ(DlgGetSystemState(), c.state);
+        DlgManager::Initialize();
+        EXPECT_EQ(DlgManager::Get() != nullptr, c.on);
+        DlgManager::Shutdown();
+    }
+}
+
 TEST_F(DlgManagerTest, ThePreferenceBeforeTheFileIsReadTurnsItOnWithoutReadingIt)
 {
     WriteSwitch(1);
@@ -175,15 +220,58 @@ TEST_F(DlgManagerRunTest, AStopAskedForDuringTheStepWaitsForItsEndWithItsFlags)
     EXPECT_EQ(manager.GetRunningCount(), 0);
 }
 
+// At a live run's end its choices go first: the dialog-end callbacks find
+// none on offer.
+TEST_F(DlgManagerRunTest, TheEndCallbacksOfADialogFindItsChoicesCleared)
+{
+    DlgManager& manager = *DlgManager::Get();
+    struct SeesChoices : FunctionBase {
+        SeesChoices(Ptr<DlgContext> run, std::vector<bool>* seen) : mRun(std::move(run)), mpSeen(seen) {}
+        bool IsEqual(const FunctionBase* other) const override { return other == this; }
+        void Call(void*, MetaClassDescription*) override
+        {
+            PropertySet* state = mRun->GetRuntimeStateProps();
+            mpSeen->push_back(state && (state->ExistKey(DlgChoiceRegister::kActive, false) ||
+                                        state->ExistKey(DlgChoiceRegister::kPending, false)));
+        }
+        Ptr<DlgContext> mRun;
+        std::vector<bool>* mpSeen;
+    };
+    for (const bool stopped : {false, true}) {
+        SCOPED_TRACE(stopped ? "stopped" : "finished");
+        Behaviour()["A"] = stopped ? "hold" : "";
+        Ptr<DlgContext> run = NewRun();
+        const int id = manager.RunDlg(run, Id("A"), false);
+        ASSERT_NE(id, UID::InvalidID());
+        DlgChoiceRegister::GetInstanceChoiceSet(manager.FindInstance(id).get(), DlgChoiceRegister::kActive);
+        DlgChoiceRegister::GetInstanceChoiceSet(manager.FindInstance(id).get(), DlgChoiceRegister::kPending);
+        ASSERT_TRUE(run->GetRuntimeStateProps()->ExistKey(DlgChoiceRegister::kActive, false));
+        std::vector<bool> seen;
+        DlgManager::GetDialogEndCallbacks().Add(new SeesChoices(run, &seen));
+        if (stopped)
+            manager.StopInstance(id, true, false);
+        else
+            manager.Update();
+        EXPECT_EQ(manager.FindInstance(id), nullptr);
+        EXPECT_EQ(seen, std::vector<bool>{false});
+        DlgManager::GetDialogEndCallbacks().Clear();
+    }
+}
+
 TEST_F(DlgManagerRunTest, RunIdsComeFromTheManagerAndStopAllEmptiesTheRemap)
 {
     DlgManager& manager = *DlgManager::Get();
     Behaviour()["A"] = "hold";
     EXPECT_EQ(NewRun()->miUniqueID, 1);
-    manager.RunDlg(NewRun(), Id("A"), true);
-    manager.RunDlg(NewRun(), Id("A"), true);
+    const int first = manager.RunDlg(NewRun(), Id("A"), true);
+    const int second = manager.RunDlg(NewRun(), Id("A"), true);
+    // A scene change ends the runs as if they had ended: their waiters wake.
+    std::vector<int> ended;
+    for (int id : {first, second})
+        manager.FindInstance(id)->AddEndCallback([&](int stopped) { ended.push_back(stopped); });
     DlgSeam::Get().DlgManagerStopAllAndClearRemap();
     EXPECT_EQ(manager.GetRunningCount(), 0);
+    EXPECT_THAT(ended, testing::ElementsAre(first, second));
     EXPECT_EQ(NewRun()->miUniqueID, 4);
 }
 

@@ -1,15 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "dlg/props/DlgChoicePresentation.h"
 #include "dlg/props/DlgSystemSettings.h"
 #include "dlg/tests/graph/DlgTestKinds.h"
+#include "dlg/tests/resource/DlgGraphBuilder.h"
 #include "Install/EngineInstall.h"
 #include "meta/MetaSerialize.h"
 #include "meta/MetaStream.h"
 #include "meta/MetaStreamMemory.h"
+#include "resource/HandleLock.h"
 #include "resource/HandleObjectInfo.h"
 #include "resource/tests/MountedCacheTest.h"
 
@@ -186,6 +192,143 @@ TEST_F(DlgSystemSettingsTest, NewSettingsGiveChildrenThePresentationSetWhenItLoa
     EXPECT_EQ(settings.mPropsMapUser.GetGroup(0)->mGroupCat, 1002);
     EXPECT_EQ(settings.mPropsMapUser.GetGroup(0)->mhProps.GetObjectName(), DlgChoicePresentation::kModuleFileName);
     EXPECT_EQ(settings.mPropsMapProduction.GetNumGroups(), 0);
+}
+
+// A version-1 group's category is raised by 999 as it is read; one the raise
+// would carry past the int range fails the read, with one line.
+TEST_F(DlgSystemSettingsTest, AVersionOneCategoryThatWouldNotFitFailsTheReadWithOneLine)
+{
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+    const std::pair<int32_t, std::optional<int32_t>> cases[] = {
+        {1, 1000}, {kMax - 999, kMax}, {kMax - 998, std::nullopt}, {kMax, std::nullopt}, {kMin, kMin + 999}, {-5, 994},
+    };
+    for (const auto& [stored, read] : cases) {
+        SCOPED_TRACE(stored);
+        mpCache->FlushCache();
+        HandleObjectInfo::DeleteUnreferenced();
+        {
+            DlgSystemSettings settings;
+            AddGroup(settings.mPropsMapUser, 1001, "a.prop");
+            AddGroup(settings.mPropsMapProduction, stored, "b.prop");
+            settings.mPropsMapProduction.GetGroup(0)->mVer = 1;
+            // Written as it stands: the engine's own write reads its file back
+            // and would refuse one that does not read.
+            WriteRawFileOf(settings, DlgSystemSettings::kResourceName, velmora_test::PayloadOf(settings));
+        }
+        mCapture.Clear();
+        DlgSystemSettings* settings = DlgSystemSettings::GetLoadedSettings();
+        if (read) {
+            ASSERT_TRUE(settings);
+            ASSERT_EQ(settings->mPropsMapProduction.GetNumGroups(), 1);
+            EXPECT_EQ(settings->mPropsMapProduction.GetGroup(0)->mGroupCat, *read);
+            EXPECT_EQ(settings->mPropsMapProduction.GetGroup(0)->mVer, 2);
+            EXPECT_EQ(LinesNaming("cannot be read"), 0);
+        } else {
+            EXPECT_FALSE(settings);
+            EXPECT_EQ(LinesNaming("cannot be read"), 1);
+            EXPECT_EQ(LinesNaming("dialog_system_settings.dss\" cannot be read: a version 1 group's category"), 1);
+        }
+    }
+}
+
+// Every group of a map has its own id: a copy's later groups are numbered
+// past the copied ones, as a read's are.
+TEST_F(DlgSystemSettingsTest, GroupsAddedToACopiedMapGetIdsOfTheirOwn)
+{
+    const std::vector<int> cases[] = {{3}, {1, 2}, {5, 2}, {}, {7, UID::InvalidID()}};
+    for (const std::vector<int>& ids : cases) {
+        SCOPED_TRACE(testing::PrintToString(ids));
+        DlgObjectPropsMap source;
+        for (const int id : ids)
+            source.AddGroupDefinition()->miUniqueID = id;
+        DlgObjectPropsMap copied(source);
+        DlgObjectPropsMap assigned;
+        assigned.AddGroupDefinition();
+        assigned = source;
+        for (DlgObjectPropsMap* map : {&copied, &assigned}) {
+            ASSERT_EQ(map->GetNumGroups(), int(ids.size()));
+            for (int i = 0; i < int(ids.size()); ++i)
+                EXPECT_EQ(map->GetGroup(i)->miUniqueID, ids[size_t(i)]);
+            map->AddGroupDefinition();
+            map->AddGroupDefinition();
+            std::set<int> seen;
+            for (int i = 0; i < map->GetNumGroups(); ++i) {
+                const int id = map->GetGroup(i)->miUniqueID;
+                if (id != UID::InvalidID()) {
+                    EXPECT_TRUE(seen.insert(id).second) << "id " << id << " twice";
+                }
+            }
+            EXPECT_EQ(seen.size(), ids.size() + 2 - size_t(std::count(ids.begin(), ids.end(), UID::InvalidID())));
+        }
+    }
+}
+
+// Loaded dialogs follow the settings: when the groups the engine finds
+// differ from those their objects were linked by, every loaded dialog
+// relinks; the same groups read again relink nothing.
+TEST_F(DlgSystemSettingsTest, LoadedDialogsRelinkWhenTheSettingsChange)
+{
+    for (const char* name : {"a.prop", "b.prop", "extra.prop"})
+        WriteSet(name);
+    const auto settingsWith = [this](std::initializer_list<std::pair<int, const char*>> groups) {
+        DlgSystemSettings settings;
+        for (const auto& [category, set] : groups)
+            AddGroup(settings.mPropsMapUser, category, set);
+        WriteSettings(settings);
+    };
+    settingsWith({{1001, "a.prop"}, {1002, "a.prop"}});
+    for (const char* name : {"talk.dlog", "other.dlog"}) {
+        Dlg dlg;
+        dlg.mName = name;
+        DlgGraphBuilder build(dlg);
+        build.Head<DlgFolderChild>(build.Folder("F", "folder"), "FC", "S");
+        build.Node<DlgNodeStart>("S", "FC", true);
+        build.Node<DlgNodeText>("T", "S");
+        ASSERT_TRUE(MetaStream::WriteObjectFile(FolderFile(name), &dlg, GetMetaClassDescription<Dlg>()));
+    }
+    mpCache->FlushCache();
+    HandleObjectInfo::DeleteUnreferenced();
+
+    // Held loaded: the cache's flushes pass it by.
+    const HandleLock<Dlg> talk(String("talk.dlog"));
+    Dlg* dlg = talk.GetObject();
+    ASSERT_TRUE(dlg);
+    DlgNode& text = *dlg->FindByID(Id("T"));
+    DlgChild& entry = *dlg->FindFolderContainingChild(Id("FC"))->GetChild(0);
+    EXPECT_EQ(Parents(text, 1), std::vector<std::string>{"a.prop"});
+    EXPECT_EQ(Parents(entry, 1), std::vector<std::string>{"a.prop"});
+    const Handle<Dlg> other(String("other.dlog"));
+
+    // The same groups read again: nothing relinks (the extra parent stays).
+    text.mDlgObjectProps.FindProps(1)->AddParent(Handle<PropertySet>(String("extra.prop")), true);
+    mpCache->FlushCache();
+    ASSERT_TRUE(DlgSystemSettings::GetLoadedSettings());
+    EXPECT_EQ(Parents(text, 1), (std::vector<std::string>{"a.prop", "extra.prop"}));
+
+    // Other groups in the file: the loaded dialog relinks, folder entries
+    // too; an unloaded one is not loaded for it.
+    settingsWith({{1001, "b.prop"}});
+    mpCache->FlushCache();
+    ASSERT_TRUE(DlgSystemSettings::GetLoadedSettings());
+    EXPECT_EQ(Parents(text, 1), std::vector<std::string>{"b.prop"});
+    EXPECT_TRUE(Parents(entry, 1).empty());
+    EXPECT_FALSE(other.GetHandleObjectInfo()->HasFlag(HandleObjectInfo::eLoaded));
+
+    // Groups edited in memory count as a change too.
+    DlgSystemSettings::ClearSettings();
+    DlgSystemSettings::GetLoadedSettings();
+    EXPECT_TRUE(Parents(text, 1).empty());
+
+    // A dialog loading while the change is found relinks by the new groups
+    // itself, and the others with it.
+    settingsWith({{12, "a.prop"}});
+    mpCache->FlushCache();
+    const Handle<Dlg> reading(String("other.dlog"));
+    ASSERT_TRUE(reading.GetObject());
+    EXPECT_EQ(Parents(*reading.GetObject()->FindByID(Id("T")), 1), std::vector<std::string>{"a.prop"});
+    EXPECT_EQ(Parents(text, 1), std::vector<std::string>{"a.prop"});
+    EXPECT_TRUE(Parents(*reading.GetObject()->FindByID(Id("S")), 1).empty());
 }
 
 TEST_F(DlgSystemSettingsTest, GroupsStoreTheirIdsThroughTheUidDescriptions)

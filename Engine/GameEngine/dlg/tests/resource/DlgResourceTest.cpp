@@ -229,5 +229,65 @@ TEST_F(DlgResourceTest, EveryDialogIsListedOnceUntilItIsDestroyed)
     EXPECT_EQ(Dlg::FindByLanguageDB(&second->mLangDB), second.get());
 }
 
+// Each read decides afresh whether the embedded database is searched: it is
+// listed exactly when the dialog's lines are not in a shared database.
+TEST_F(DlgResourceTest, ReadingTwiceIntoOneDialogListsTheEmbeddedDatabaseExactlyWhenLinesAreNotShared)
+{
+    const auto stored = [](bool shared) {
+        Dlg dlg;
+        dlg.mName = "twice.dlog";
+        if (shared)
+            dlg.mFlags.Set(Dlg::eSharedLanguageDB);
+        LanguageRes& line = dlg.mLangDB.mLanguageResources[ULong32(77)];
+        line.mID = 77;
+        return WriteDlg(dlg);
+    };
+    const std::vector<uint8_t> own = stored(false), shared = stored(true);
+    const std::pair<bool, bool> cases[] = {{true, false}, {false, true}, {false, false}, {true, true}};
+    for (const auto& [first, second] : cases) {
+        SCOPED_TRACE(testing::Message() << "shared first " << first << ", then " << second);
+        Dlg dlg;
+        bool failed = true;
+        Read(dlg, first ? shared : own, &failed);
+        ASSERT_FALSE(failed);
+        EXPECT_EQ(dlg.mLangDB.IsInGlobalList(), !first);
+        Read(dlg, second ? shared : own, &failed);
+        ASSERT_FALSE(failed);
+        EXPECT_EQ(dlg.mLangDB.IsInGlobalList(), !second);
+        LanguageDB* found = nullptr;
+        LanguageDB::FindInListForSearch(77, &found);
+        EXPECT_EQ(found == &dlg.mLangDB, !second);
+    }
+    // A read that fails decides the same way, by the flags it got to.
+    Dlg dlg;
+    bool failed = true;
+    Read(dlg, shared, &failed);
+    std::vector<uint8_t> cut = own;
+    cut.resize(cut.size() - 4);
+    Read(dlg, cut, &failed);
+    EXPECT_TRUE(failed);
+    EXPECT_TRUE(dlg.mLangDB.IsInGlobalList());
+}
+
+TEST_F(DlgResourceTest, ANewDialogTakesTheEnginesCurrentProject)
+{
+    for (const uint32_t project : {7u, 0xFFFFFFFFu, 0u}) {
+        LanguageDB::SetCurrentProjectID(project);
+        const Dlg dlg;
+        EXPECT_EQ(dlg.mProjectID, project);
+        EXPECT_EQ(dlg.mLangDB.mProjectID, project);
+    }
+    // A stored dialog keeps its own.
+    LanguageDB::SetCurrentProjectID(5);
+    Dlg stored;
+    LanguageDB::SetCurrentProjectID(9);
+    Dlg read;
+    bool failed = true;
+    Read(read, WriteDlg(stored), &failed);
+    LanguageDB::SetCurrentProjectID(0);
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(read.mProjectID, 5u);
+}
+
 } // namespace
 } // namespace dlg_test

@@ -168,6 +168,62 @@ TEST_F(DlgWalksTest, APathLeadsFromTheDialogThroughFolderChildrenAndChoices)
     EXPECT_EQ(mDlg.FindNodeInChainBetween(Id("K10"), Id("S"), Id("K9")), nullptr);
 }
 
+// Chains are as long as their files make them: no walk recurses along one.
+TEST_F(DlgWalksTest, WalksAlongAChainOfTwoHundredThousandNodesEndWithoutExhaustingTheStack)
+{
+    constexpr int kLength = 200000;
+    Dlg dlg;
+    dlg.mDlgObjID = Id("D");
+    DlgGraphBuilder builder(dlg);
+    builder.Head<DlgFolderChild>(builder.Folder("F", "folder"), "FC", "N0");
+    // Made bare (no set-up after creation): the links are all the walks read.
+    DlgNode* previous = nullptr;
+    for (int i = 0; i < kLength; ++i) {
+        auto* node = static_cast<DlgNodeMarker*>(GetMetaClassDescription<DlgNodeMarker>()->New());
+        node->mDlgObjID = Id("N" + std::to_string(i));
+        node->mPrev = DlgNodeLink(previous ? previous->GetID() : Id("FC"), DlgNodeLink::eUnspecified);
+        if (previous)
+            previous->mNext = DlgNodeLink(node->GetID(), DlgNodeLink::eUnspecified);
+        else
+            node->mFlags.Set(DlgNode::eFirstOfChildChain);
+        dlg.AddNode(node);
+        previous = node;
+    }
+    dlg.RebuildParentTable();
+    const DlgObjID last = Id("N" + std::to_string(kLength - 1));
+
+    DCArray<DlgObjID> path;
+    ASSERT_TRUE(dlg.FindPath(path, last));
+    ASSERT_EQ(path.GetSize(), kLength + 2);
+    EXPECT_EQ(path[0], Id("D"));
+    EXPECT_EQ(path[1], Id("F"));
+    EXPECT_EQ(path[2], Id("N0"));
+    EXPECT_EQ(path[kLength + 1], last);
+    // A search from within the chain continues from the path's last id.
+    DCArray<DlgObjID> from;
+    from.Add(Id("N1"));
+    ASSERT_TRUE(dlg.FindPath(from, last));
+    EXPECT_EQ(from.GetSize(), kLength - 1);
+    DCArray<DlgObjID> none;
+    EXPECT_FALSE(dlg.FindPath(none, Id("nothing")));
+    EXPECT_EQ(none.GetSize(), 0);
+
+    int walked = 0;
+    dlg.WalkChain(Id("N0"), [&walked](DlgNode&) { ++walked; });
+    EXPECT_EQ(walked, kLength);
+    DCArray<DlgObjID> ids;
+    dlg.CollectIDs(Id("D"), ids, Dlg::eCollectChainAndBelow);
+    EXPECT_EQ(ids.GetSize(), kLength + 3);
+    EXPECT_EQ(dlg.FindChainFirstNode(last), dlg.FindByID(Id("N0")));
+    EXPECT_EQ(dlg.DetermineChainContextType(Id("N0")), DlgNodeLink::eAction);
+    EXPECT_EQ(dlg.FindNodeInChainBetween(last, Id("FC"), Id("nothing")), dlg.FindByID(last));
+    std::vector<DlgObjID> visited;
+    Callbacks callbacks;
+    callbacks.Add(new IdRecorder(visited, nullptr));
+    dlg.VisitSubtree(Id("F"), callbacks);
+    EXPECT_EQ(int(visited.size()), kLength + 2);
+}
+
 TEST_F(DlgWalksTest, TheChainContextTypeIsThatOfTheLastNodeWithACategory)
 {
     Dlg dlg;

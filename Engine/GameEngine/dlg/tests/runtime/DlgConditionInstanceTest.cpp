@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "dlg/conditions/DlgConditionSet.h"
+#include "dlg/ids/DlgTypedValue.h"
 #include "dlg/runtime/DlgConditionInstanceTime.h"
 #include "dlg/runtime/DlgConditionSetInstance.h"
 #include "dlg/tests/DlgFakeCpuTime.h"
@@ -149,6 +151,67 @@ TEST_F(DlgConditionInstanceTest, ASetIsAnAndInOrderWithItsLastInputWinningAndAWa
     EXPECT_TRUE(empty.Evaluate(Ptr<DlgContext>()));
     EXPECT_FALSE(empty.GetInputInstance(id));
     EXPECT_EQ(id, -1);
+}
+
+// Sets of every size around the few a set instance keeps in itself, kinds
+// mixed and a missing condition among them: one instance per condition in
+// the set's order, inputs registered while the instance lives, and a
+// condition deleted from under its instance reads unmet.
+TEST_F(DlgConditionInstanceTest, EverySizeOfSetKeepsItsInstancesInOrderAndLetsGoOfThemAll)
+{
+    const DlgConditionInstance::Kind kCycle[] = {DlgConditionInstance::eRule, DlgConditionInstance::eInput,
+                                                 DlgConditionInstance::eTime};
+    for (int size : {0, 1, 2, 3, 4, 7, 40}) {
+        SCOPED_TRACE(size);
+        const int inputsBefore = DlgConditionInstanceInput::GetRegisteredCount();
+        DlgConditionSet set;
+        std::vector<DlgConditionInstance::Kind> kinds;
+        int inputs = 0;
+        for (int i = 0; i < size; ++i) {
+            const DlgConditionInstance::Kind kind = kCycle[i % 3];
+            if (kind == DlgConditionInstance::eRule) {
+                set.AddCondition(NewCondition<DlgConditionRule>());
+            } else if (kind == DlgConditionInstance::eInput) {
+                set.AddCondition(NewCondition<DlgConditionInput>());
+                ++inputs;
+            } else {
+                auto* time = NewCondition<DlgConditionTime>();
+                time->mSeconds = 0.0f;
+                set.AddCondition(time);
+            }
+            kinds.push_back(kind);
+        }
+        if (size == 4)
+            set.mConditions.Add(Ptr<DlgCondition>(), 10);
+        {
+            DlgConditionSetInstance instance(&set);
+            ASSERT_EQ(instance.GetNumConditionInstances(), size);
+            EXPECT_EQ(DlgConditionInstanceInput::GetRegisteredCount(), inputsBefore + inputs);
+            for (int i = 0; i < size; ++i) {
+                DlgConditionInstance* made = instance.GetConditionInstance(i);
+                EXPECT_EQ(made->GetCondition(), set.GetCondition(i)) << i;
+                const bool rightKind = kinds[size_t(i)] == DlgConditionInstance::eRule
+                                           ? dynamic_cast<DlgConditionInstanceRule*>(made) != nullptr
+                                       : kinds[size_t(i)] == DlgConditionInstance::eInput
+                                           ? dynamic_cast<DlgConditionInstanceInput*>(made) != nullptr
+                                           : dynamic_cast<DlgConditionInstanceTime*>(made) != nullptr;
+                EXPECT_TRUE(rightKind) << i;
+                EXPECT_TRUE(made->IsActive()) << i;
+            }
+            EXPECT_EQ(instance.Evaluate(Ptr<DlgContext>()), inputs == 0);
+            for (int i = 0; i < size; ++i)
+                if (auto* input = dynamic_cast<DlgConditionInstanceInput*>(instance.GetConditionInstance(i)))
+                    DlgConditionInstanceInput::SetInputValue(input->GetInputID(), true);
+            EXPECT_TRUE(instance.Evaluate(Ptr<DlgContext>()));
+            if (size > 0) {
+                DlgCondition* first = set.GetCondition(0);
+                set.mConditions.RemoveElement(0);
+                DeleteDlgObject(first);
+                EXPECT_FALSE(instance.Evaluate(Ptr<DlgContext>())) << "the first condition is gone";
+            }
+        }
+        EXPECT_EQ(DlgConditionInstanceInput::GetRegisteredCount(), inputsBefore);
+    }
 }
 
 TEST_F(DlgConditionInstanceTest, ARuleConditionAsksTheGameServicesWhichHoldEveryRuleUntilTheyStart)

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,42 @@ TEST_F(DlgExecutorTest, StopWithAndWithoutNotifyAndStopAfterNode)
     mExecutor.Update();
     EXPECT_THAT(Log(), testing::ElementsAre("begin A", "end A"));
     EXPECT_EQ(mExecutor.FindInstance(stopping), nullptr);
+}
+
+// A run retired at once from inside the walk (a node stopping a run of the
+// executor stepping it) leaves the list only when the walk is over: every
+// other run is still stepped in that update.
+TEST_F(DlgExecutorTest, ARunRetiredDuringTheWalkLeavesWhenItEndsAndNoOtherRunIsSkipped)
+{
+    struct Case {
+        const char* name;
+        int victim; // 0, 1, 2: the first, second (the stopping one) or third run
+        std::vector<std::string> log;
+        int running; // after the update
+    };
+    const Case cases[] = {
+        {"an earlier run", 0, {"begin A", "begin C", "stop A", "kill queued", "begin D", "end D"}, 1},
+        {"the stopping run itself", 1, {"begin A", "begin C", "stop C", "kill queued", "begin D", "end D"}, 1},
+        {"a later run", 2, {"begin A", "begin C", "stop D", "kill queued"}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Log().clear();
+        Behaviour()["A"] = "hold";
+        const int runs[3] = {mExecutor.RunDlg(NewRun(), Id("A"), false), mExecutor.RunDlg(NewRun(), Id("C"), false),
+                             mExecutor.RunDlg(NewRun(), Id("D"), false)};
+        Behaviour()["C"] = "kill:" + std::to_string(runs[c.victim]);
+        std::vector<int> ended;
+        mExecutor.FindInstance(runs[c.victim])->AddEndCallback([&](int which) { ended.push_back(which); });
+        mExecutor.Update();
+        EXPECT_EQ(Log(), c.log);
+        EXPECT_EQ(ended, std::vector<int>{runs[c.victim]});
+        EXPECT_EQ(mExecutor.FindInstance(runs[c.victim]), nullptr);
+        EXPECT_EQ(mExecutor.FindInstance(runs[2]), nullptr);
+        EXPECT_EQ(mExecutor.GetRunningCount(), c.running);
+        Behaviour()["C"] = "hold";
+        mExecutor.Clear();
+    }
 }
 
 TEST_F(DlgExecutorTest, TheBudgetLimitsTheNodeInstancesOfAChain)
@@ -263,6 +300,37 @@ TEST_F(DlgExecutorTest, ARunCanStartOnTheChainOfOneChildOfANode)
     mExecutor.Update();
     EXPECT_THAT(Log(), testing::ElementsAre("begin E", "end E"));
     EXPECT_EQ(mExecutor.FindInstance(id), nullptr);
+}
+
+// The run time's objects come from pools: a run stopped from its own node
+// (retired at once, its end told) whose end callback starts new runs hands
+// its storage on only once nothing holds it, and the stopping node, still
+// under way, goes on safely (the sanitizer build poisons free pooled
+// storage, so a read of it would be reported).
+TEST_F(DlgExecutorTest, ARunStoppedFromItsOwnNodeWhileItsEndStartsOthersLeavesEachItsOwnStorage)
+{
+    Behaviour()["A"] = "hold";
+    Behaviour()["C"] = "hold";
+    const int stopping = mExecutor.RunDlg(NewRun(), Id("A"), false);
+    Behaviour()["A"] = "kill:" + std::to_string(stopping);
+    std::vector<int> started;
+    mExecutor.FindInstance(stopping)->AddEndCallback([&](int) {
+        for (int i = 0; i < 20; ++i)
+            started.push_back(mExecutor.RunDlg(NewRun(), Id("C"), false));
+    });
+    mExecutor.Update();
+    ASSERT_EQ(started.size(), 20u);
+    EXPECT_EQ(mExecutor.FindInstance(stopping), nullptr);
+    EXPECT_THAT(Log(), testing::ElementsAre("begin A", "stop A", "kill queued"));
+    std::set<const DlgInstance*> addresses;
+    for (int id : started) {
+        const Ptr<DlgInstance> run = mExecutor.FindInstance(id);
+        ASSERT_NE(run, nullptr);
+        addresses.insert(run.get());
+    }
+    EXPECT_EQ(addresses.size(), started.size()) << "every new run has storage of its own";
+    mExecutor.Update();
+    EXPECT_EQ(mExecutor.GetRunningCount(), 20);
 }
 
 } // namespace

@@ -107,11 +107,47 @@ TEST_F(DlgNodeCallbacksTest, AMissingOrFailingFunctionIsReportedAndTheRunGoesOn)
     mExecutor.RunDlg(NewRun(), Id("A"), false);
     mExecutor.Update();
     const std::vector<velmora_test::ConsoleLine> lines = mCapture.Lines();
-    ASSERT_GE(lines.size(), 3u);
+    ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[0].channel, "ScriptError");
     EXPECT_EQ(lines[0].text, "Function \"Missing\" does not exist.");
+    // Text nodes A and B both begin: the missing name has its line once.
+    EXPECT_THAT(Texts(), testing::Contains("Function \"Missing\" does not exist.").Times(1));
     EXPECT_THAT(Texts(), testing::Contains(testing::HasSubstr("broken")));
     EXPECT_THAT(dlg_test::Log(), testing::ElementsAre("begin A", "end A", "begin B"));
+}
+
+TEST_F(DlgNodeCallbacksTest, AMissingFunctionIsReportedOncePerNameWhateverTheNodesAndRuns)
+{
+    const auto reports = [this] {
+        int count = 0;
+        for (const velmora_test::ConsoleLine& line : mCapture.Lines())
+            count += line.text == "Function \"Missing\" does not exist." ? 1 : 0;
+        return count;
+    };
+    DlgExecutor::SetCallbackNodeBegin(DlgExecutor::kAllNodeTypes, String("Missing"));
+    DlgExecutor::SetCallbackNodeEnd(DlgExecutor::kAllNodeTypes, String("Missing"));
+    for (int run = 0; run < 3; ++run) {
+        mExecutor.RunDlg(NewRun(), Id("A"), false);
+        mExecutor.Update();
+    }
+    EXPECT_EQ(reports(), 1);
+    EXPECT_TRUE(ScriptLog().empty());
+
+    // Named again by the script: one more line.
+    DlgExecutor::SetCallbackNodeBegin(DlgExecutor::kAllNodeTypes, String("Missing"));
+    mExecutor.RunDlg(NewRun(), Id("A"), false);
+    mExecutor.Update();
+    EXPECT_EQ(reports(), 2);
+
+    // Defined at last, it runs at each node; gone again, it is reported again.
+    ASSERT_EQ(Run("function Missing(...) Note('late', ...) end"), "");
+    mExecutor.RunDlg(NewRun(), Id("A"), false);
+    mExecutor.Update();
+    EXPECT_FALSE(ScriptLog().empty());
+    ASSERT_EQ(Run("Missing = nil"), "");
+    mExecutor.RunDlg(NewRun(), Id("A"), false);
+    mExecutor.Update();
+    EXPECT_EQ(reports(), 3);
 }
 
 TEST_F(DlgNodeCallbacksTest, ClearingEmptiesBothRegistries)

@@ -66,6 +66,21 @@ TEST_F(DlgNodeInstanceTest, AChildInstanceResolvesItsChildAndRegistersItsKey)
     EXPECT_TRUE(instance->IsVisible(*instance)) << "a child gone is visible";
 }
 
+// A folder entry has no run-time instance: a run of its chain starts at the
+// node its link names. The other child kinds make theirs.
+TEST_F(DlgNodeInstanceTest, AFolderEntryMakesNoInstanceWhereOtherChildrenDo)
+{
+    const Ptr<DlgChild> entry = mDlg.FindFolderByID(Id("F"))->GetChild(0);
+    ASSERT_TRUE(entry);
+    EXPECT_FALSE(entry->CreateInstance(NewRun(), mHandle, nullptr, entry->GetID()));
+    EXPECT_EQ(entry->GetStateKey(DlgStatePropKeyOwner::kDiedOffKeyIndex), Symbol::EmptySymbol);
+    OwnedNode node(DlgNodeChoices::ClassInfo().mpFactory->CreateNode().get());
+    auto* pre = static_cast<DlgChoicesChildPre*>(GetMetaClassDescription<DlgChoicesChildPre>()->New());
+    pre->mDlgObjID = Id("P1");
+    static_cast<DlgNodeChoices&>(*node).mPreChoice.AddChild(pre);
+    EXPECT_TRUE(pre->CreateInstance(NewRun(), mHandle, node.get(), Id("P1")));
+}
+
 TEST_F(DlgNodeInstanceTest, AHaltFlagEndsTheNodeWithOneFinish)
 {
     Ptr<FinishCounting> node(new FinishCounting(*NewRun(), Handle<Dlg>(), mDlg.FindByID(Id("A"))));

@@ -26,7 +26,12 @@ TEST_F(DlgBracketedTextTest, HiddenIds)
         {"[id:12x]", 0, "Error, cannot convert id from line text \"[id:12x]\" to a valid integer"},
         {"[id:99999999999]", 0, "Error, cannot convert id from line text \"[id:99999999999]\" to a valid integer"},
         {"[id:0]", 0, nullptr},
+        // An id of 0 is no id yet: the next section gives it, without a word.
+        {"[id:0] [id:7]", 7, nullptr},
+        {"[id:0] [id:0] [ID:9]", 9, nullptr},
+        {"[id:7] [id:0]", 0, "Error, line text \"[id:7] [id:0]\" has more than one hidden ID"},
         {"[id:-4]", -4, nullptr},
+        {"[id:-4] [id:x]", 0, "Error, line text \"[id:-4] [id:x]\" has more than one hidden ID"},
         {"no sections", 0, nullptr},
         {"[id:5", 0, nullptr},
     };

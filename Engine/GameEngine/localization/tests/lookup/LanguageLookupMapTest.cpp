@@ -6,6 +6,7 @@
 #include "localization/lookup/LanguageLookupMap.h"
 #include "localization/lookup/LanguageRegister.h"
 #include "meta/ContainerDescriptions.h"
+#include "resource/ObjCacheMgr.h"
 #include "resource/tests/MountedCacheTest.h"
 
 namespace localization_test {
@@ -61,9 +62,13 @@ protected:
         return map;
     }
 
+    // The plain walk's answer; the index of a fresh copy must agree.
     static std::string Found(const LanguageLookupMap& map, uint32_t id)
     {
-        return std::string(map.FindDlg(id).GetObjectName().c_str());
+        const std::string plain = map.FindDlg(id).GetObjectName().c_str();
+        const LanguageLookupMap copy = map;
+        EXPECT_EQ(std::string(copy.FindDlgIndexed(id).GetObjectName().c_str()), plain) << "indexed, id " << id;
+        return plain;
     }
 
     Handle<Dlg> mLoadedA, mLoadedB, mColdA, mColdB;
@@ -164,6 +169,37 @@ TEST_F(LanguageLookupMapTest, WithoutAMapFileTheAnswerIsEmptyAndSilent)
     EXPECT_EQ(LanguageLookupMap::FindDlgOfLine(15), Handle<Dlg>());
     EXPECT_EQ(GetLanguageLookupMap().GetObject(), nullptr);
     EXPECT_TRUE(mCapture.Lines().empty()) << ::testing::PrintToString(mCapture.Lines());
+}
+
+// A lookup that found no map remembers it (no disk, no record) only until
+// the mounted content changes: a map written afterwards is found.
+TEST_F(LanguageLookupMapTest, AMapWrittenAfterALookupFoundNoneIsFound)
+{
+    EXPECT_EQ(LanguageLookupMap::FindDlgOfLine(150), Handle<Dlg>());
+    EXPECT_EQ(LanguageLookupMap::FindDlgOfLine(150), Handle<Dlg>());
+    LanguageLookupMap map = MapOf({IDSet(mColdA, 100, 199)});
+    ASSERT_TRUE(MetaStream::WriteObjectFile(FolderFile(LanguageLookupMap::kResourceName), &map,
+                                            GetMetaClassDescription<LanguageLookupMap>()));
+    // The next frame: its cache update lets the record of the failed look go.
+    ObjCacheMgr::GetGlobal()->Update();
+    EXPECT_EQ(LanguageLookupMap::FindDlgOfLine(150).GetObjectName(), "cold_a.dlog");
+}
+
+// Overlapping ranges, singles in several sets and id 0, through the walk and
+// the index alike.
+TEST_F(LanguageLookupMapTest, TheIndexGivesTheWalksAnswerForEveryId)
+{
+    const LanguageLookupMap map =
+        MapOf({IDSet(mColdA, 10, 20, {5, 40}), IDSet(mColdB, 0, 0, {40, 7}), IDSet(mLoadedA, 15, 30, {50}),
+               IDSet(mLoadedB, 30, 10, {50, 60}), IDSet(mColdB, 0, 0)});
+    const char* const expected[] = {"cold_b.dlog",   "",
+                                    "cold_a.dlog",   "cold_b.dlog",
+                                    "cold_a.dlog",   "loaded_a.dlog",
+                                    "loaded_a.dlog", "cold_b.dlog",
+                                    "loaded_a.dlog", "loaded_b.dlog"};
+    const uint32_t ids[] = {0, 1, 5, 7, 10, 15, 30, 40, 50, 60};
+    for (size_t i = 0; i < std::size(ids); ++i)
+        EXPECT_EQ(Found(map, ids[i]), expected[i]) << ids[i];
 }
 
 // Each set: min, max, the single ids' count and ids, then the handle.

@@ -18,17 +18,20 @@ protected:
     }
 };
 
-TEST_F(TextOptionsTest, OnlyTheOptionSetToTrueStripsDirections)
+// The subsystem's own reading takes an absent option as false; what the
+// script functions apply strips unless the option is false.
+TEST_F(TextOptionsTest, ScriptsGetTheTextStrippedUnlessTheOptionIsFalse)
 {
     const char* direction = "  [whispers to the keeper]  ";
     struct Case {
         std::optional<bool> option;
+        bool read;
         const char* expected;
     };
-    for (const Case& c : {Case{std::nullopt, direction}, Case{false, direction}, Case{true, ""}}) {
+    for (const Case& c : {Case{std::nullopt, false, ""}, Case{false, false, direction}, Case{true, true, ""}}) {
         if (c.option)
             SetPref("Strip director's comments", *c.option);
-        EXPECT_EQ(GetStripDirectorsComments(), c.option.value_or(false));
+        EXPECT_EQ(GetStripDirectorsComments(), c.read) << c.option.has_value();
         EXPECT_EQ(Applied(direction), c.expected) << c.option.value_or(false);
     }
 }
@@ -42,10 +45,11 @@ TEST_F(TextOptionsTest, CommentsThenDirectionsGoAndTheSpacesAreTidied)
     EXPECT_EQ(Applied("A [draft line"), "A [draft line");
 }
 
-TEST_F(TextOptionsTest, WithoutPreferencesNothingIsStripped)
+TEST_F(TextOptionsTest, WithoutPreferencesScriptsGetTheTextStripped)
 {
     StopEngine();
-    EXPECT_EQ(Applied("[aside] Hello"), "[aside] Hello");
+    EXPECT_FALSE(GetStripDirectorsComments());
+    EXPECT_EQ(Applied("[aside] Hello"), "Hello");
     StartEngine();
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "dlg/localization/LanguageDB.h"
 #include "dlg/localization/LocalizationRegistry.h"
 #include "dlg/localization/LocalizeInfo.h"
 #include "localization/tests/LocalizationTestSupport.h"
@@ -93,6 +94,47 @@ TEST_F(ActiveLocalizationsTest, WithoutALocalizedFolderOnlyTheLanguageIsSet)
     SetPref("Game Language", String("traditional chinese"));
     EXPECT_EQ(Active().GetWord(), 15u);
     EXPECT_TRUE(mRegistry.mFlagIndexMap.empty());
+}
+
+// The database keeps its tag between calls; each change to what the tag is
+// made of must still reach it, as a fresh computation sees it.
+TEST_F(ActiveLocalizationsTest, ADatabasesKeptTagFollowsEveryChangeItIsMadeOf)
+{
+    Start();
+    LanguageDB db;
+    const auto expectFresh = [&](const char* after) {
+        LocalizationRegistry registry = db.mRegistry;
+        LocalizeInfo fresh;
+        fresh.SetFromActiveLocalizations(registry);
+        EXPECT_EQ(db.GetActiveLocalizeInfo().GetWord(), fresh.GetWord()) << after;
+        EXPECT_EQ(db.GetActiveLocalizeInfo().GetWord(), fresh.GetWord()) << after << ", asked again";
+    };
+    expectFresh("the start");
+    EXPECT_EQ(db.GetActiveLocalizeInfo().GetWord(), 0x302u);
+    SetPref("Game Language", String("French"));
+    expectFresh("the language changed");
+    GameEngine::ApplyLocalization(Set<String>{String("dlc_two")});
+    expectFresh("a localization turned off");
+    db.mRegistry.Clear();
+    db.mRegistry.Add("first");
+    expectFresh("the registry refilled");
+    EXPECT_EQ(db.mRegistry.GetIndex("dlc_two"), 1);
+    GameEngine::ApplyLocalization(Set<String>{String("dlc1"), String("dlc_two"), String("unused")});
+    expectFresh("a localization turned on");
+    EXPECT_EQ(db.GetActiveLocalizeInfo().GetWord() & ~LocalizeInfo::kLanguageMask, 0xE00u);
+}
+
+// A tag that left a localization out is not kept: each call warns again,
+// as it did when every call computed it.
+TEST_F(ActiveLocalizationsTest, ADatabaseWithAFullRegistryWarnsOnEveryCall)
+{
+    Start();
+    LanguageDB db;
+    for (int i = 0; i < LocalizationRegistry::kMaxLocalizations; ++i)
+        db.mRegistry.Add(String("other") + String(i));
+    EXPECT_EQ(db.GetActiveLocalizeInfo().GetWord(), 0x2u);
+    EXPECT_EQ(db.GetActiveLocalizeInfo().GetWord(), 0x2u);
+    EXPECT_EQ(Lines().size(), 4u);
 }
 
 } // namespace

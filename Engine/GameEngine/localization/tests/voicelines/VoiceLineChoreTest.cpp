@@ -131,16 +131,37 @@ TEST_F(VoiceLineChoreTest, NothingIsBuiltWithoutAControllerOrALine)
     EXPECT_EQ(Subtitle::GetCount(), 0);
 }
 
+// Only the run whose chore the classic run time is making publishes its id:
+// a line the game plays itself while a dialog is current belongs to no run.
 TEST_F(VoiceLineChoreTest, ThePublishedClassicInstanceIsRecordedOnTheController)
 {
     struct Publishing : FakeDialogInstances {
-        int GetCurrentDialogInstanceId() override { return 12; }
+        int GetCurrentDialogInstanceId() override { return mCurrent; }
+        int GetChorePlayingDialogInstanceId() override { return mChorePlaying; }
+        int mCurrent = -1;
+        int mChorePlaying = -1;
     } dialogs;
     ScopedSwap<DialogRunLinks> install(&dialogs);
-    const Ptr<PlaybackController> controller = NewController();
-    Bind(1, 0, controller);
-    EXPECT_EQ(dialogs.GetControllerDialogInstanceId(*controller), 12);
-    EXPECT_EQ(SubtitleOf(*controller)->GetDlgInstanceID(), 12);
+    struct Case {
+        const char* what;
+        int current;
+        int chorePlaying;
+        int recorded;
+    };
+    const Case cases[] = {
+        {"no dialog", -1, -1, -1},
+        {"the game's own line while a dialog is current", 7, -1, -1},
+        {"a line of the current run's chore", 12, 12, 12},
+        {"a line of a solo item's chore beside the current run", 7, 12, 12},
+    };
+    for (const Case& c : cases) {
+        dialogs.mCurrent = c.current;
+        dialogs.mChorePlaying = c.chorePlaying;
+        const Ptr<PlaybackController> controller = NewController();
+        Bind(1, 0, controller);
+        EXPECT_EQ(dialogs.GetControllerDialogInstanceId(*controller), c.recorded) << c.what;
+        EXPECT_EQ(SubtitleOf(*controller)->GetDlgInstanceID(), c.recorded) << c.what;
+    }
 }
 
 // The node-graph run time publishes the speaking instance in its manager

@@ -125,6 +125,46 @@ TEST_F(InputDispatchTest, AnEventAScriptQueuesDuringTheDispatchIsHandledInTheSam
     EXPECT_EQ(InputMapper::GetQueuedEventCount(), 0);
 }
 
+// A mapping that queues its own event again: each pass handles what was
+// queued before it and the allowance, the rest waits for the next frame in
+// its order; one console line the first time only.
+TEST_F(InputDispatchTest, EventsQueuedDuringThePassBeyondTheAllowanceWaitForTheNextFrame)
+{
+    Run("calls = 0\n"
+        "function Again(e) calls = calls + 1 QueueEvent(70, 0) end\n");
+    InputMapper mapper;
+    mapper.AddMapping(Mapping(70, 0, "Again"));
+    mapper.AddMapping(Mapping(65, 0, "A1"));
+    mapper.SetActive(true);
+    auto calls = [] {
+        lua_getglobal(L(), "calls");
+        const int n = int(lua_tonumber(L(), -1));
+        lua_pop(L(), 1);
+        Run("calls = 0");
+        return n;
+    };
+    const std::string line = "InputMapper::DispatchEvents: more than " +
+                             std::to_string(InputMapper::kDispatchAllowance) +
+                             " events were queued while dispatching; the rest wait for the next frame\n";
+    for (int frame = 0; frame < 3; ++frame) {
+        SCOPED_TRACE(frame);
+        Queue(65, 0);
+        if (frame == 0)
+            Queue(70, 0);
+        InputMapper::DispatchEvents();
+        // The first frame: its two events and the allowance. Later: the one
+        // left over and its fresh event are within the allowance's count.
+        EXPECT_EQ(calls(), frame == 0 ? 1 + InputMapper::kDispatchAllowance : InputMapper::kDispatchAllowance);
+        EXPECT_EQ(InputMapper::GetQueuedEventCount(), 1);
+        EXPECT_THAT(TakeLog(), ElementsAre("A1 65 0"));
+        EXPECT_EQ(mCapture.Text(), frame == 0 ? line : std::string());
+        mCapture.Clear();
+    }
+    mapper.SetActive(false);
+    InputMapper::DispatchEvents();
+    EXPECT_EQ(InputMapper::GetQueuedEventCount(), 0);
+}
+
 TEST_F(InputDispatchTest, AMapperDeactivatedByItsOwnFunctionGetsNoMoreOfThatEvent)
 {
     InputMapper first, second;

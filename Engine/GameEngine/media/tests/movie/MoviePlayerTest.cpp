@@ -3,6 +3,8 @@
 // how the players share the scratch buffer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -224,6 +226,60 @@ TEST_F(MoviePlayerTest, TheScratchBufferHandsOutBlocksUntilItIsFull)
                                         "TempBuffer\n  TempBuffer is empty\n");
     MovieScratch::Release();
     EXPECT_EQ(MovieScratch::GetUseCount(), 0);
+}
+
+// Another user of the scratch heap takes bytes after the movies' acquire:
+// the last release leaves them where they are (the next user gets other
+// bytes), and the movies' block goes back once that user has let go.
+TEST_F(MoviePlayerTest, TheLastReleaseLeavesWhatOthersTookAfterTheAcquire)
+{
+    ASSERT_EQ(TempHeap::GetMark(), 0u);
+    MovieScratch::Acquire();
+    ASSERT_NE(MovieScratch::GetSize(), 0u);
+    const uint32_t before = TempHeap::GetMark();
+    auto* theirs = static_cast<unsigned char*>(TempHeap::Alloc(4096));
+    ASSERT_NE(theirs, nullptr);
+    std::memset(theirs, 0xA5, 4096);
+    const uint32_t after = TempHeap::GetMark();
+
+    MovieScratch::Release();
+    EXPECT_EQ(MovieScratch::GetUseCount(), 0);
+    EXPECT_EQ(TempHeap::GetMark(), after);
+    auto* next = static_cast<unsigned char*>(TempHeap::Alloc(4096));
+    ASSERT_NE(next, nullptr);
+    std::memset(next, 0x5A, 4096);
+    EXPECT_TRUE(std::all_of(theirs, theirs + 4096, [](unsigned char c) { return c == 0xA5; }));
+
+    // They let go; the next acquire finds the block free and takes it anew.
+    TempHeap::SetMark(before);
+    MovieScratch::Acquire();
+    EXPECT_EQ(MovieScratch::GetSize(), TempHeap::kLargeSize - MovieScratch::kReserve);
+    MovieScratch::Release();
+    EXPECT_EQ(TempHeap::GetMark(), 0u);
+}
+
+// An acquire that finds the scratch heap in use makes no buffer but still
+// counts: a buffer made by a later acquire is not taken back while that
+// first use lasts, and the last release leaves a heap it did not take alone.
+TEST_F(MoviePlayerTest, EveryAcquireCountsWithOrWithoutABuffer)
+{
+    ASSERT_EQ(TempHeap::GetMark(), 0u);
+    ASSERT_NE(TempHeap::LockRemaining(), nullptr);
+    MovieScratch::Acquire();
+    TempHeap::Unlock();
+    EXPECT_EQ(MovieScratch::GetUseCount(), 1);
+    EXPECT_EQ(MovieScratch::GetSize(), 0u);
+    MovieScratch::Acquire();
+    EXPECT_EQ(MovieScratch::GetUseCount(), 2);
+    EXPECT_EQ(MovieScratch::GetSize(), 0u) << "the uses share what the first found";
+    auto* theirs = static_cast<unsigned char*>(TempHeap::Alloc(64));
+    ASSERT_NE(theirs, nullptr);
+    const uint32_t mark = TempHeap::GetMark();
+    MovieScratch::Release();
+    MovieScratch::Release();
+    EXPECT_EQ(MovieScratch::GetUseCount(), 0);
+    EXPECT_EQ(TempHeap::GetMark(), mark);
+    TempHeap::SetMark(0);
 }
 
 } // namespace

@@ -98,6 +98,56 @@ TEST_F(SoundDataTest, OneOpenIsStartedAFrameInQueueOrder)
     EXPECT_EQ(SoundData::GetPendingCount(), 0);
 }
 
+// A cut file ahead of a good one: its open fails with its line and it
+// leaves the queue; the good one opens the next frame; the cut one is not
+// read again until a start asks for it. Data whose last open failed leave
+// the queue unread and hold up no other open.
+TEST_F(SoundDataTest, AnOpenThatFailsLeavesTheQueueAndTheNextOpensTheFrameAfter)
+{
+    StartSystem();
+    std::vector<uint8_t> cut = audio_test::Wave(audio_test::Sine(4000, kRate, 441.0f, 0.25f), kRate);
+    cut.resize(30); // inside its format chunk
+    WriteBytes("cut.wav", cut);
+    WriteTone("good.wav", 0.25f);
+    SoundData* bad = Data("cut.wav");
+    SoundData* good = Data("good.wav");
+    bad->QueueOpen();
+    good->QueueOpen();
+
+    FmodAudio::Update();
+    EXPECT_EQ(bad->mOpenCount, 1u);
+    EXPECT_EQ(good->mOpenCount, 0u);
+    EXPECT_FALSE(bad->mFlags & SoundData::ePending);
+    EXPECT_EQ(SoundData::GetPendingCount(), 1);
+    EXPECT_EQ(SoundLines(mCapture).size(), 1u);
+
+    FmodAudio::Update();
+    EXPECT_EQ(good->mOpenCount, 1u);
+    EXPECT_NE(good->GetImpl()->GetSound(), 0u);
+    for (int frame = 0; frame < 5; ++frame)
+        FmodAudio::Update();
+    EXPECT_EQ(SoundData::GetPendingCount(), 0);
+    EXPECT_EQ(bad->mOpenCount, 1u) << "read once";
+    EXPECT_EQ(SoundLines(mCapture).size(), 1u);
+
+    // Queued again after its failure: it leaves unread, and the open behind
+    // it starts in the same frame.
+    WriteTone("third.wav", 0.25f);
+    SoundData* third = Data("third.wav");
+    bad->QueueOpen();
+    third->QueueOpen();
+    FmodAudio::Update();
+    EXPECT_EQ(bad->mOpenCount, 1u);
+    EXPECT_EQ(third->mOpenCount, 1u);
+
+    // A sound that plays it asks for it: it is read again, once.
+    Play("cut.wav", 0, 0.1f)->GetController()->mEffectiveContribution = 1.0f;
+    FmodAudio::Update();
+    EXPECT_EQ(bad->mOpenCount, 2u);
+    EXPECT_EQ(bad->GetSound(), 0u);
+    EXPECT_EQ(SoundLines(mCapture).size(), 1u) << "a failure that repeats stays quiet";
+}
+
 TEST_F(SoundDataTest, AFileThatFailsPrintsItsLineIsNotCachedAndIsTriedAgain)
 {
     StartSystem();

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "animation/chores/Chore.h"
 #include "animation/chores/ChoreResource.h"
 #include "animation/playback/ChoreAgentInst.h"
 #include "animvalues/keyframes/KeyframedValue.h"
@@ -28,7 +29,9 @@ TEST_F(SoundDataTest, PlayOnAgentAttachesASoundToTheChoresControllerWithItsPitch
     mControllers.push_back(controller);
     controller->Play();
     controller->mSampleTime = 0.5f;
+    Chore chore;
     ChoreResource resource;
+    resource.SetChore(&chore);
     auto* pitch = new KeyframedValue<float>();
     pitch->mName = Symbol("pitch");
     auto* key = pitch->mSamples.AddDefault();
@@ -52,6 +55,7 @@ TEST_F(SoundDataTest, PlayOnAgentAttachesASoundToTheChoresControllerWithItsPitch
     EXPECT_EQ(sound->GetController(), controller.get());
     EXPECT_EQ(sound->GetSoundData().GetHandleObjectInfo(), data->GetHandleObjectInfo());
     EXPECT_EQ(data->GetHandleObjectInfo()->mLockCount, 1) << "the sound locks its data";
+    EXPECT_TRUE(chore.IsHeldByPlayback()) << "the sound reads the chore's pitch curve";
 
     FmodAudio::Update();
     FmodAudio::Update();
@@ -65,6 +69,7 @@ TEST_F(SoundDataTest, PlayOnAgentAttachesASoundToTheChoresControllerWithItsPitch
     EXPECT_EQ(sound->GetChannel(), 0u);
     EXPECT_EQ(controller->mCompletionCallbacks.GetCount(), 0) << "the sound's callback left with it";
     EXPECT_EQ(data->GetHandleObjectInfo()->mLockCount, 0);
+    EXPECT_FALSE(chore.IsHeldByPlayback()) << "released with the sound";
     inst.mpCurrentResource = nullptr;
 }
 

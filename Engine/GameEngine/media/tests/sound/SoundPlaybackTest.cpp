@@ -168,6 +168,34 @@ TEST_F(SoundPlaybackTest, DriftIsSeekedUnlessTolerableALoopWrapOrAChangedPitch)
     }
 }
 
+TEST_F(SoundPlaybackTest, ALoopingSoundKeepsItsChannelThroughTheLastMillisecondOfItsLoop)
+{
+    struct Case {
+        const char* what;
+        uint32_t flags;
+        float t;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"looping, half a millisecond before the wrap", PC::eLooping, 1.9995f, true},
+        {"looping, at the wrap", PC::eLooping, 2.0f, true},
+        {"looping, past the end", PC::eLooping, 2.01f, false},
+        {"looping, before the start", PC::eLooping, -0.01f, false},
+        {"once, half a millisecond before the end", 0, 1.9995f, false},
+    };
+    for (const Case& c : cases) {
+        Sound* sound = Play("two.wav", c.flags, 0.5f);
+        FmodAudio::Update();
+        const AudioChannelHandle channel = sound->GetChannel();
+        ASSERT_NE(channel, 0u) << c.what;
+        sound->GetController()->mSampleTime = c.t;
+        FmodAudio::Update();
+        EXPECT_EQ(sound->GetChannel() == channel, c.kept) << c.what;
+        EXPECT_EQ(sound->GetStartCount(), 1) << c.what;
+        sound->GetController()->Complete();
+    }
+}
+
 TEST_F(SoundPlaybackTest, TwoSoundsOnOneDataTakeTicketsInTurn)
 {
     Sound* a = Play("two.wav", 0, 0.5f);
@@ -244,6 +272,37 @@ TEST_F(SoundPlaybackTest, BeyondTheChannelCountASoundWaitsForAFreeChannel)
     sounds[0]->GetController()->Complete();
     FmodAudio::Update();
     EXPECT_NE(last->GetChannel(), 0u) << "it starts once a channel is free";
+}
+
+// While it waits, a sound's time jump is forgotten only when its time is
+// outside the start window, as when it had a channel to look for; inside,
+// the jump waits with it, and it starts where its time is.
+TEST_F(SoundPlaybackTest, AWaitingSoundKeepsItsTimeJumpOnlyInsideItsStartWindow)
+{
+    std::vector<Sound*> sounds;
+    for (int i = 0; i < FmodAudio::kChannelCount; ++i)
+        sounds.push_back(Play("long.wav", 0u, 1.0f));
+    Sound* last = Play("long.wav", 0u, 1.0f);
+    FmodAudio::Update();
+    ASSERT_EQ(last->GetChannel(), 0u);
+    PlaybackController& controller = *last->GetController();
+
+    controller.mSampleTime = 9.8f;
+    controller.mFlags |= PC::eTimeChanged;
+    FmodAudio::Update();
+    EXPECT_FALSE(controller.mFlags & PC::eTimeChanged) << "past the window: forgotten";
+
+    controller.mSampleTime = 4.0f;
+    controller.mFlags |= PC::eTimeChanged;
+    FmodAudio::Update();
+    EXPECT_TRUE(controller.mFlags & PC::eTimeChanged) << "inside the window: kept while it waits";
+    EXPECT_EQ(last->GetChannel(), 0u);
+
+    sounds[0]->GetController()->Complete();
+    FmodAudio::Update();
+    ASSERT_NE(last->GetChannel(), 0u);
+    EXPECT_FALSE(controller.mFlags & PC::eTimeChanged);
+    EXPECT_NEAR(last->GetPosition(), 4.0f, 0.05f) << "it starts where its time is";
 }
 
 TEST_F(SoundPlaybackTest, AChannelThatEndsIsStoppedAtTheNextUpdateAndAVoicePlaysOnce)

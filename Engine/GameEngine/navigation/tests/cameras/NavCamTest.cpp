@@ -327,6 +327,113 @@ TEST_F(NavCamTest, TheBestFramingTimeEqualsABruteForceScanAtTheFinestStep)
     EXPECT_EQ(Nav().FindBestFramingTime(Vector3()), 0.0f);
 }
 
+// The scan written as a float time that adds its step, 0.1 then three
+// windows of a tenth the step; NaN when a step no longer moves the time
+// (that scan never ends).
+float AddingStepScan(AnimationValueInterfaceBase& value, float length, const Vector3& point, NavigationCamera& camera)
+{
+    FramingBests bests;
+    float step = 0.1f, from = 0.0f, to = length;
+    for (bool first = true;; first = false) {
+        for (float t = from; t < to; t += step) {
+            if (t + step == t)
+                return std::numeric_limits<float>::quiet_NaN();
+            bests.Take(value, t, point, camera);
+        }
+        if (first && !bests.HasFramed())
+            return bests.mBestTime;
+        if (step / 10.0f < 0.00005f)
+            return bests.mFramedTime;
+        from = std::max(0.0f, bests.mFramedTime - step);
+        to = std::min(length, bests.mFramedTime + step);
+        step /= 10.0f;
+    }
+}
+
+// Hours-long camera animations whose best view comes late: the scan ends
+// for each, finds what the adding-step scan finds where that one ends (and
+// the time the camera passes the point where it does not), within the
+// samples its steps give, and keeps its answer while nothing changed.
+TEST_F(NavCamTest, ALongCameraAnimationIsScannedInTheSamplesItsStepsGiveAndTheAnswerIsKept)
+{
+    SetKey(*mCam, "NavCam - Target Agent", String("hero"));
+    SetMode(Mode::eAnimation_Track);
+    NavigationCamera& camera = *CameraOf(*mCam);
+    // The camera slides from x = -5 to 5 looking along +z; the point is
+    // ahead of it where x = 4, nine tenths along.
+    const Vector3 point(4.0f, 1.0f, 4.0f);
+    for (const int seconds : {1000, 4000, 20000}) {
+        SCOPED_TRACE(seconds);
+        const std::string name = "cam_long_" + std::to_string(seconds) + ".anm";
+        const std::string text = "name " + name + "\nlength " + std::to_string(seconds) +
+                                 "\nvalue absoluteNode 4 Transform\nkey 0 knot 0 0 0 1 -5 1 -6\nkey " +
+                                 std::to_string(seconds) + " knot 0 0 0 1 5 1 -6\n";
+        Animation* animation = AddAnimation(name.c_str(), text.c_str());
+        AnimationValueInterfaceBase& value = *animation->mValues[0];
+        const float length = float(seconds);
+        SetKey(*mCam, "NavCam - Animation", AnimationNamed(name.c_str()));
+        SnapUpdate();
+
+        // Where the camera passes the point, by halving.
+        float lo = 0.0f, hi = length;
+        for (int i = 0; i < 100; ++i) {
+            const float mid = lo + (hi - lo) * 0.5f;
+            (Sample(value, mid).mTrans.x < point.x ? lo : hi) = mid;
+        }
+        const float tolerance = 2.5e-4f + 2.0f * (std::nextafter(hi, length * 2.0f) - hi);
+
+        const float found = Nav().FindBestFramingTime(point);
+        EXPECT_NEAR(found, hi, tolerance);
+        EXPECT_GT(found, 0.85f * length);
+        const int64_t samples = Nav().GetFramingSampleCount();
+        const int64_t coarse = int64_t(std::ceil(length / 0.1f));
+        EXPECT_GE(samples, coarse - 1);
+        EXPECT_LE(samples, coarse + 1 + 3 * 21);
+
+        const float adding = AddingStepScan(value, length, point, camera);
+        if (seconds < 2048)
+            EXPECT_NEAR(found, adding, tolerance);
+        else
+            EXPECT_TRUE(std::isnan(adding)) << adding;
+
+        // Asked again for the same point: the kept answer, no sample.
+        EXPECT_EQ(Nav().FindBestFramingTime(point), found);
+        EXPECT_EQ(Nav().GetFramingSampleCount(), 0);
+        // Another point is scanned again.
+        const Vector3 other(-4.0f, 1.0f, 4.0f);
+        EXPECT_LT(Nav().FindBestFramingTime(other), 0.15f * length);
+        EXPECT_GE(Nav().GetFramingSampleCount(), coarse - 1);
+    }
+}
+
+// The kept answer goes with what it was found for: another animation, or a
+// frustum that changed, scans again; a frame of a standing target does not.
+TEST_F(NavCamTest, TheKeptFramingTimeGoesWhenTheAnimationOrTheFrustumChanges)
+{
+    Animation* track = AddAnimation("cam_track.anm", kTrackText);
+    SetKey(*mCam, "NavCam - Animation", AnimationNamed("cam_track.anm"));
+    SetKey(*mCam, "NavCam - Target Agent", String("hero"));
+    SetMode(Mode::eAnimation_Track);
+    SnapUpdate();
+    EXPECT_GT(Nav().GetFramingSampleCount(), 0);
+    const float first = Nav().mAnimationTime;
+    NavCam::PeriodicCall();
+    EXPECT_EQ(Nav().GetFramingSampleCount(), 0);
+    EXPECT_EQ(Nav().mAnimationTime, first);
+
+    // A narrower view: the same point, scanned again.
+    NavigationCamera& camera = *CameraOf(*mCam);
+    SetKey(*mCam, "Field of View", camera.GetFOV() * 0.5f);
+    NavCam::PeriodicCall();
+    EXPECT_GT(Nav().GetFramingSampleCount(), 0);
+    const Vector3 point = TargetPoint();
+    EXPECT_NEAR(Nav().mAnimationTime, BruteForceFraming(*track->mValues[0], 2.0f, point, camera), 2e-4f);
+
+    SetKey(*mCam, "NavCam - Animation", AnimationNamed("cam_track.anm"));
+    NavCam::PeriodicCall();
+    EXPECT_GT(Nav().GetFramingSampleCount(), 0);
+}
+
 TEST_F(NavCamTest, AChoreCompletionResetsEveryCameraAndHoldsTheRender)
 {
     Ptr<Agent> second = MakeNavCamAgent(*mpScene, "cam2", false);

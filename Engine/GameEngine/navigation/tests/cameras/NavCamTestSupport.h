@@ -28,6 +28,34 @@ inline const char* const kTrackText = "name cam_track.anm\n"
                                       "key 0 knot 0 0.173648 0 0.984808 -5 1 -6\n"
                                       "key 2 knot 0 0.173648 0 0.984808 5 1 -6\n";
 
+// The two bests of a framing scan: the view that misses the point least,
+// and the one among the views that hold it.
+struct FramingBests {
+    float mBest = 1e30f;
+    float mBestTime = 0.0f;
+    float mFramed = 1e30f;
+    float mFramedTime = -1.0f;
+
+    void Take(AnimationValueInterfaceBase& value, float t, const Vector3& point, const NavigationCamera& camera)
+    {
+        ComputedValue<Transform> record;
+        value.ComputeValue(&record, t, GetUnitWeights());
+        const Transform& view = record.mValue;
+        const Vector3 local = view.mRot.Conjugate().Rotate(point - view.mTrans);
+        const float miss = std::sqrt(local.x * local.x + local.y * local.y + (local.z > 0.0f ? 0.0f : 1e12f));
+        if (miss < mBest) {
+            mBest = miss;
+            mBestTime = t;
+        }
+        if (camera.IsPointInLocalFrustum(local) && miss < mFramed) {
+            mFramed = miss;
+            mFramedTime = t;
+        }
+    }
+    bool HasFramed() const { return mFramedTime >= 0.0f; }
+    float Answer() const { return HasFramed() ? mFramedTime : mBestTime; }
+};
+
 // The scene "A.scene": the pushed navigation camera "cam" at its scene start
 // place, the target "hero" turned a little, the conversation partner "ref";
 // the average frame time 0.1 s on fake time.
@@ -137,22 +165,10 @@ protected:
     static float BruteForceFraming(AnimationValueInterfaceBase& value, float length, const Vector3& point,
                                    NavigationCamera& camera)
     {
-        float best = 1e30f, bestTime = 0.0f, framed = 1e30f, framedTime = -1.0f;
-        for (int i = 0; float(i) * 0.0001f < length; ++i) {
-            const float t = float(i) * 0.0001f;
-            const Transform view = Sample(value, t);
-            const Vector3 local = view.mRot.Conjugate().Rotate(point - view.mTrans);
-            const float miss = std::sqrt(local.x * local.x + local.y * local.y + (local.z > 0.0f ? 0.0f : 1e12f));
-            if (miss < best) {
-                best = miss;
-                bestTime = t;
-            }
-            if (camera.IsPointInLocalFrustum(local) && miss < framed) {
-                framed = miss;
-                framedTime = t;
-            }
-        }
-        return framedTime >= 0.0f ? framedTime : bestTime;
+        FramingBests bests;
+        for (int i = 0; float(i) * 0.0001f < length; ++i)
+            bests.Take(value, float(i) * 0.0001f, point, camera);
+        return bests.Answer();
     }
 
     static Vector3 Facing(const Transform& t) { return t.mRot.Rotate(Vector3(0.0f, 0.0f, 1.0f)); }

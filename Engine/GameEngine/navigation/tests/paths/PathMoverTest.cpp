@@ -3,6 +3,7 @@
 // request mid-walk and the facing.
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "animation/controllers/PlaybackController.h"
 #include "Authoring/WalkBoxesText.h"
@@ -193,6 +194,31 @@ TEST_F(PathMoverTest, OnASlopeTheFacingStaysLevel)
     EXPECT_NEAR(facing.y, 0.0f, 1e-5f);
     EXPECT_NEAR(facing.z, 1.0f, 1e-4f);
     EXPECT_GT(PositionOf(mHero).y, 0.5f); // it climbs all the same
+}
+
+// The description lists the animation part, the agent, the path and the
+// controller before the five values, each at the mover's own field.
+TEST_F(PathMoverTest, TheDescriptionListsItsNineMembersInOrder)
+{
+    MetaClassDescription* type = GetMetaClassDescription<PathMover>();
+    std::vector<std::string> names;
+    for (MetaMemberDescription* m = type->mFirstMember; m; m = m->mNext)
+        names.emplace_back(m->mName);
+    EXPECT_EQ(names, (std::vector<std::string>{"Baseclass_Animation", "mpAgent", "mpPath", "mpController", "mbRun",
+                                               "mScale", "mSpeed", "mDistanceAlongPath", "mMaxDistanceToTravel"}));
+    MetaMemberDescription* base = type->FindMember(String("Baseclass_Animation"));
+    ASSERT_NE(base, nullptr);
+    EXPECT_TRUE(base->mFlags & eMetaMember_BaseClass);
+    EXPECT_EQ(base->GetMemberTypeDescription(), GetMetaClassDescription<Animation>());
+
+    PathMover& mover = Walker();
+    ASSERT_TRUE(mover.PathToPos(Vector3(4.5f, 0.0f, 0.5f)));
+    auto* bytes = reinterpret_cast<char*>(&mover);
+    auto at = [&](const char* name) { return bytes + type->FindMember(String(name))->mOffset; };
+    EXPECT_EQ(static_cast<void*>(at("Baseclass_Animation")), static_cast<void*>(static_cast<Animation*>(&mover)));
+    EXPECT_EQ(reinterpret_cast<Ptr<Agent>*>(at("mpAgent"))->get(), mHero.get());
+    EXPECT_EQ(*reinterpret_cast<Path**>(at("mpPath")), mover.GetPath());
+    EXPECT_EQ(reinterpret_cast<Ptr<PlaybackController>*>(at("mpController"))->get(), mover.GetController().get());
 }
 
 } // namespace

@@ -388,6 +388,24 @@ TEST_F(PathSearchTest, TheTrianglesASearchLeftStayClosedUntilTheNextSearch)
     EXPECT_TRUE(boxes.mTris[12].mFlags.Test(WalkBoxes::eTriDisabled));
 }
 
+TEST_F(PathSearchTest, AClosedBitTheSearchDidNotSetNeitherBlocksItNorOutlivesIt)
+{
+    WalkBoxes boxes = MakeBoxes(Grid(4, 1));
+    // As a file or a tool may leave them: every middle triangle closed.
+    for (int t = 2; t < 6; ++t)
+        boxes.mTris[t].mFlags.Set(WalkBoxes::eTriClosed);
+    Path path;
+    ASSERT_TRUE(boxes.FindPath(Vector3(0.2f, 0, 0.5f), Vector3(3.8f, 0, 0.5f), 0.0f, path, false));
+    for (int t = 2; t < 6; ++t)
+        EXPECT_TRUE(path.mPathTris.Contains(t)) << t;
+    // After a rebuild the first search clears every bit, whoever set it.
+    boxes.mTris[7].mFlags.Set(WalkBoxes::eTriClosed);
+    boxes.UpdateTopology();
+    ASSERT_TRUE(boxes.FindPath(Vector3(0.2f, 0, 0.5f), Vector3(0.4f, 0, 0.5f), 0.0f, path, false));
+    for (int t = 0; t < boxes.mTris.GetSize(); ++t)
+        EXPECT_FALSE(boxes.mTris[t].mFlags.Test(WalkBoxes::eTriClosed)) << t;
+}
+
 TEST_F(PathSearchTest, NoPathWithoutAPlaceOnTheWalkBoxes)
 {
     WalkBoxes boxes = MakeBoxes(kSquare);

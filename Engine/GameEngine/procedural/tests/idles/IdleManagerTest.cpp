@@ -94,5 +94,38 @@ TEST_F(IdleManagerTest, RemovingAGroupEndsWhatItsSlotsPlay)
     EXPECT_EQ(Manager().GetGroupCount(), 0);
 }
 
+// The sweep looks only at the groups told of a change since the last one:
+// each way a group that played through earlier sweeps can be left with
+// nothing must still take it in the next frame, and leave the others.
+struct Stop {
+    const char* mpWay;
+    void (*mStop)(IdleGroup& group);
+};
+
+const Stop kStops[] = {
+    {"its slot stopped", [](IdleGroup& group) { group.FindInstance(2)->StopAll(); }},
+    {"its slot removed", [](IdleGroup& group) { group.RemoveInstance(2); }},
+    {"its slot faded out at once", [](IdleGroup& group) { group.FindInstance(2)->FadeOut(2, 0.0f); }},
+    {"all its slots removed", [](IdleGroup& group) { group.RemoveAllInstances(); }},
+};
+
+TEST_F(IdleManagerTest, AGroupThatPlayedIsSweptTheFrameAfterItStops)
+{
+    for (const Stop& stop : kStops) {
+        IdleGroup* stopped = Manager().GetGroup(Symbol("DlgContext5"), true);
+        stopped->GetInstance(2, true)->SetIdle(Idle("stand.chore"), 2, -1.0f);
+        Manager().GetGroup(Symbol("DlgContext6"), true)->GetInstance(2, true)->SetIdle(Idle("lean.chore"), 2, -1.0f);
+        Frame();
+        Frame();
+        ASSERT_EQ(Manager().FindGroup(Symbol("DlgContext5")), stopped) << stop.mpWay;
+        stop.mStop(*stopped);
+        EXPECT_EQ(Manager().FindGroup(Symbol("DlgContext5")), stopped) << stop.mpWay << ": not before the sweep";
+        Frame();
+        EXPECT_EQ(Manager().FindGroup(Symbol("DlgContext5")), nullptr) << stop.mpWay;
+        EXPECT_NE(Manager().FindGroup(Symbol("DlgContext6")), nullptr) << stop.mpWay;
+        Manager().RemoveAllGroups();
+    }
+}
+
 } // namespace
 } // namespace idles_test

@@ -366,5 +366,26 @@ TEST_F(WalkAnimatorTest, ThePreloadOperationAsksForEachAnimationAndSucceeds)
     EXPECT_EQ(preload(&animator, type, nullptr, nullptr), eMetaOp_Succeed);
 }
 
+// The switch to the second priorities lasts for the install that saw it:
+// a later start in the same process plays at the defaults again, the path
+// mover's controller among them.
+TEST(WalkAnimatorPrioritiesTest, TheSecondPrioritiesEndWithTheInstallThatChoseThem)
+{
+    const WalkAnimator::Priorities defaults;
+    {
+        EngineInstallWithTypes<EngineLibrary::eProcedural> engine;
+        WalkAnimator::UsePrioritiesVer2();
+        EXPECT_EQ(WalkAnimator::GetPriorities().mForward, -549);
+        EXPECT_EQ(WalkAnimator::GetPriorities().mEye, -548);
+        EXPECT_EQ(ProceduralSeam::Get().WalkAnimatorGetForwardPriority(), -549);
+    }
+    EngineInstallWithTypes<EngineLibrary::eProcedural> engine;
+    const WalkAnimator::Priorities& now = WalkAnimator::GetPriorities();
+    EXPECT_EQ(now.mForward, defaults.mForward);
+    EXPECT_EQ(now.mEye, defaults.mEye);
+    EXPECT_EQ(now.mModeBits, 0u);
+    EXPECT_EQ(ProceduralSeam::Get().WalkAnimatorGetForwardPriority(), -599);
+}
+
 } // namespace
 } // namespace motion_test

@@ -14,7 +14,6 @@
 #include "render/device/RenderDevice.h"
 #include "render/device/ScopedTestDevice.h"
 #include "support/ConsoleCapture.h"
-#include "support/GLDriverPin.h"
 
 namespace render_test {
 
@@ -39,7 +38,6 @@ public:
             std::string error;
             mGL = GLDevice::CreateHeadless(8, 8, &error);
             ASSERT_TRUE(mGL) << error;
-            velmora_test::PinGLDriver();
             mTestDevice->Lend(mGL.Get());
         } else {
             mRecording = RecordingDevice::Create();

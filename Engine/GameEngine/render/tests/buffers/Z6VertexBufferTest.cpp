@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "meta/MetaStreamMemory.h"
@@ -446,3 +447,59 @@ TEST_F(RecordingBufferTest, HostileHeadersAndBlocksAreRefusedBeforeAnythingIsMad
 
 INSTANTIATE_TEST_SUITE_P(Devices, BufferDeviceTest, ::testing::Values(BufferDevice::eRecording, BufferDevice::eGL),
                          DeviceName);
+
+// Text whose words change makes its buffers again each time: a device
+// buffer of the same vertex size and use that holds the new count is kept
+// (the counts are the new ones), one too small or of another kind is made
+// anew, and one another resource shares is never refilled under it.
+TEST_F(RecordingBufferTest, ABufferIsKeptWhenItHoldsTheNewCountAndIsNotShared)
+{
+    auto made = [&](const char* call) {
+        int count = 0;
+        for (const std::string& line : Device().GetTrace().TakeLines())
+            count += line.find(call) != std::string::npos;
+        return count;
+    };
+    Z6VertexBuffer vertices;
+    vertices.Create(8, 12, 1, 0);
+    ASSERT_NE(vertices.GetDeviceBuffer(), nullptr);
+    struct Case {
+        const char* name;
+        int32_t count, size, usage;
+        int made;
+    };
+    const Case cases[] = {
+        {"fewer vertices", 4, 12, 0, 0},
+        {"as many again", 8, 12, 0, 0},
+        {"another vertex size", 4, 16, 0, 1},
+        {"dynamic use", 4, 16, Z6VertexBuffer::kUsageDynamic, 1},
+        {"more than it holds", 9, 16, Z6VertexBuffer::kUsageDynamic, 1},
+        {"none", 0, 16, Z6VertexBuffer::kUsageDynamic, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Device().GetTrace().Clear();
+        vertices.Create(c.count, c.size, 2, c.usage);
+        EXPECT_EQ(made("CreateVertexBuffer"), c.made);
+        EXPECT_EQ(vertices.mNumVerts, c.count);
+        EXPECT_EQ(vertices.mVertSize, c.size);
+        EXPECT_EQ(vertices.mType, 2);
+        EXPECT_EQ(vertices.GetDeviceBuffer() != nullptr, c.count > 0);
+    }
+
+    Z6IndexBuffer indices;
+    indices.Create(12, Z6IndexBuffer::kFormat16, 0);
+    Device().GetTrace().Clear();
+    indices.Create(6, Z6IndexBuffer::kFormat16, 0);
+    EXPECT_EQ(made("CreateIndexBuffer"), 0);
+    EXPECT_EQ(indices.mNumIndicies, 6);
+    indices.Create(6, Z6IndexBuffer::kFormat32, 0);
+    EXPECT_EQ(made("CreateIndexBuffer"), 1) << "another format";
+    GfxIndexBuffer* const wide = indices.GetDeviceBuffer();
+    {
+        const Z6IndexBuffer sharing(indices);
+        indices.Create(4, Z6IndexBuffer::kFormat32, 0);
+        EXPECT_EQ(made("CreateIndexBuffer"), 1) << "shared: made anew";
+        EXPECT_EQ(sharing.GetDeviceBuffer(), wide);
+    }
+}

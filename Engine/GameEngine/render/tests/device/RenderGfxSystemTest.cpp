@@ -10,7 +10,6 @@
 #include "render/device/RenderDevice.h"
 #include "render/device/ScopedTestDevice.h"
 #include "support/ConsoleCapture.h"
-#include "support/GLDriverPin.h"
 
 namespace {
 
@@ -42,8 +41,6 @@ protected:
         GfxSystem* system = RenderDevice::CreateGfxSystem();
         gl = dynamic_cast<GLSystem*>(system) != nullptr;
         EXPECT_TRUE(gl || dynamic_cast<RecordingSystem*>(system));
-        if (gl)
-            velmora_test::PinGLDriver();
         system->Release();
         EXPECT_EQ(capture.Lines().size(), 1u);
         return capture.Lines().empty() ? std::string() : capture.Lines()[0].text;

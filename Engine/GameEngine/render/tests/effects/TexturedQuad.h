@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "Platform/gfx/GfxPrimitiveType.h"
 #include "render/buffers/Z6IndexBuffer.h"
 #include "render/buffers/Z6VertexArray.h"
 #include "render/buffers/Z6VertexBuffer.h"

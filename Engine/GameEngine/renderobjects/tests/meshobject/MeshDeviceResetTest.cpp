@@ -26,7 +26,6 @@
 #include "shell/GameEngine.h"
 #include "shell/seams/FrameRenderSeam.h"
 #include "shell/seams/RenderSeam.h"
-#include "support/GLDriverPin.h"
 #include "support/ImageCompare.h"
 
 namespace {
@@ -81,8 +80,6 @@ protected:
         }
         mTestDevice.UseSystem(*mSystem);
         ASSERT_TRUE(RenderDevice::CreateDevice(window));
-        if (GetParam() == Backend::eGL)
-            velmora_test::PinGLDriver();
         RenderDevice::SetCurQualityLevel(9);
         mbCreated = true;
 

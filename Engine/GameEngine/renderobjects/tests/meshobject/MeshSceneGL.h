@@ -7,7 +7,6 @@
 #include "Platform/gfx/gl/GLDevice.h"
 #include "Platform/image/Image.h"
 #include "renderobjects/tests/meshobject/MeshScene.h"
-#include "support/GLDriverPin.h"
 #include "support/ImageCompare.h"
 
 namespace meshscene_test {
@@ -23,7 +22,6 @@ protected:
         std::string error;
         mGL = GLDevice::CreateHeadless(kWidth, kHeight, &error);
         ASSERT_TRUE(mGL) << error;
-        velmora_test::PinGLDriver();
         MeshSceneTest::SetUp();
     }
 

@@ -28,7 +28,6 @@
 #include "renderobjects/shadows/ShadowMapDraw.h"
 #include "renderobjects/tests/shadows/OrthoShadowCamera.h"
 #include "scene/seams/RenderObjectsSeam.h"
-#include "support/GLDriverPin.h"
 
 namespace shadow_test {
 
@@ -51,7 +50,6 @@ protected:
             ADD_FAILURE() << error;
             return false;
         }
-        velmora_test::PinGLDriver();
         // Shutdown releases the device's reference.
         mGL->AddRef();
         mTestDevice.Lend(mGL.Get());

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/memory/TempHeap.h"
 #include "core/thread/ThreadPool.h"
@@ -11,6 +14,8 @@
 #include "scriptfunctions/tests/ScriptFunctionTestSupport.h"
 #include "services/http/HttpFetch.h"
 #include "services/http/HttpOAuth.h"
+#include "services/http/HttpRequest.h"
+#include "services/tests/http/HttpRunnerWait.h"
 #include "shell/platform/SettingsStore.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/ScopedEnv.h"
@@ -46,6 +51,7 @@ protected:
     void TearDown() override
     {
         // Every request still running ends before the runtime goes.
+        HttpRequestRunner::Shutdown("the test ends");
         ThreadPool::DestroyDefault();
         HttpFetch::GlobalShutdown();
         SettingsStore::ResetProcessStore();
@@ -69,6 +75,16 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         return false;
+    }
+
+    // The lines on "ScriptError".
+    std::vector<std::string> ErrorLines()
+    {
+        std::vector<std::string> lines;
+        for (const auto& line : mCapture.Lines())
+            if (line.channel == "ScriptError")
+                lines.push_back(line.text);
+        return lines;
     }
 
     std::string Global(const char* name)
@@ -127,6 +143,8 @@ Response Echo(const Request& request)
         response.mChunkPause = std::chrono::milliseconds(10);
         return response;
     }
+    if (request.mTarget == "/empty")
+        return response;
     response.mBody = request.mMethod + " " + request.mTarget + " " + request.mBody;
     return response;
 }
@@ -145,18 +163,37 @@ TEST_F(HttpFunctionsTest, AWaitingGetResumesWithExactlyOneString)
     ASSERT_EQ(server.RequestCount(), 1);
 }
 
-TEST_F(HttpFunctionsTest, AFailedWaitingRequestResumesWithTheEmptyString)
+TEST_F(HttpFunctionsTest, AFailedWaitingRequestResumesWithNilAndOneLineAnEmptyBodyWithTheEmptyString)
 {
     LoopbackHttpServer server(&Echo);
-    for (const std::string& url : {server.Url("/missing"), std::string("file:///etc/passwd"), std::string("")}) {
-        Run("gBody = nil");
-        SetUrl(url);
+    struct Case {
+        std::string url;
+        const char* type;
+        const char* line; // "" when there is none
+    };
+    const std::string where = "http://127.0.0.1:" + std::to_string(server.Port());
+    const Case cases[] = {
+        {server.Url("/missing"), "nil", "HTTP POST {}/missing failed: the server answered 404"},
+        {"file:///etc/passwd", "nil", "HTTP POST file:///etc/passwd failed: its address is not an http or https one"},
+        {"", "nil", "HTTP POST (no address) failed: there is no address"},
+        {server.Url("/empty"), "string", ""},
+    };
+    for (const Case& c : cases) {
+        Run("gDone = nil; gBody = nil");
+        SetUrl(c.url);
+        mCapture.Clear();
         ASSERT_TRUE(Start("local function count(...) return select('#', ...), ... end\n"
-                          "gCount, gBody = count(HttpPostAndWait(URL, 'b'))"));
-        ASSERT_TRUE(UpdateUntilSet("gBody")) << url;
-        EXPECT_EQ(Global("gBody"), "") << url;
-        EXPECT_EQ(Global("gCount"), "1") << url;
+                          "gCount, gBody = count(HttpPostAndWait(URL, 'b'))\n"
+                          "gType = type(gBody); gDone = 'yes'"));
+        ASSERT_TRUE(UpdateUntilSet("gDone")) << c.url;
+        EXPECT_EQ(Global("gCount"), "1") << c.url;
+        EXPECT_EQ(Global("gType"), c.type) << c.url;
+        std::string line = c.line;
+        if (const size_t at = line.find("{}"); at != std::string::npos)
+            line.replace(at, 2, where);
+        EXPECT_EQ(ErrorLines(), line.empty() ? std::vector<std::string>{} : std::vector<std::string>{line}) << c.url;
     }
+    EXPECT_EQ(Global("gBody"), "");
 }
 
 TEST_F(HttpFunctionsTest, APostCarriesItsBody)
@@ -185,7 +222,7 @@ TEST_F(HttpFunctionsTest, APostWithoutACallbackIsStillMade)
     LoopbackHttpServer server(&Echo);
     SetUrl(server.Url("/quiet"));
     ASSERT_EQ(Run("HttpPostAsync(URL, nil, 5, 'the body')"), "");
-    ThreadPool::DestroyDefault(); // runs the queued request to its end
+    ASSERT_TRUE(http_test::WaitForHttpRequests());
     ASSERT_EQ(server.RequestCount(), 1);
     EXPECT_EQ(server.Requests()[0].mBody, "the body");
     ScriptCallbackQueue::RunPending(L());
@@ -212,7 +249,7 @@ TEST_F(HttpFunctionsTest, AKilledThreadsRequestEndsCleanly)
     ASSERT_EQ(Run("ThreadKill(gWaiter); gWaiter = nil"), "");
     for (int i = 0; i < 3; ++i)
         Update();
-    ThreadPool::DestroyDefault();
+    ASSERT_TRUE(http_test::WaitForHttpRequests());
     ScriptManager::PollOrphanedSleepHandlers();
     EXPECT_EQ(Global("gBody"), "(not a string)");
     EXPECT_EQ(server.RequestCount(), 1);
@@ -225,7 +262,7 @@ TEST_F(HttpFunctionsTest, ARequestOutlivesTheScriptRuntime)
     ASSERT_TRUE(Start("gBody = HttpGetAndWait(URL)"));
     ASSERT_EQ(Run("function OnBody(body) gLate = body end\nHttpGetAsync(URL, 'OnBody')"), "");
     ScriptManager::Shutdown();
-    ThreadPool::DestroyDefault();
+    ASSERT_TRUE(http_test::WaitForHttpRequests());
     ScriptCallbackQueue::RunPending(nullptr);
     ASSERT_TRUE(ScriptManager::Initialize());
     EXPECT_EQ(server.RequestCount(), 2);
@@ -331,10 +368,14 @@ TEST_F(HttpFunctionsTest, ATokenAnswerLackingANameEndsTheExchange)
     env.Set("VELMORA_HTTP_CA_FILE", server.CaFile().c_str());
     WriteSettings(server.Url(""));
     SetUrl(server.Url("/data"));
-    ASSERT_TRUE(Start("gBody = HttpSignedPostAndWait(URL, 'b')"));
-    ASSERT_TRUE(UpdateUntilSet("gBody"));
-    EXPECT_EQ(Global("gBody"), "");
+    mCapture.Clear();
+    ASSERT_TRUE(Start("gType = type(HttpSignedPostAndWait(URL, 'b'))"));
+    ASSERT_TRUE(UpdateUntilSet("gType"));
+    EXPECT_EQ(Global("gType"), "nil");
     EXPECT_EQ(server.RequestCount(), 1);
+    const std::string line = "HTTP signed POST " + server.Url("/data") +
+                             " failed: the OAuth exchange failed: the request token: its answer is not what it must be";
+    EXPECT_EQ(ErrorLines(), std::vector<std::string>{line});
 }
 
 TEST_F(HttpFunctionsTest, SigningIsRefusedWithoutHttpsToTheServicesHost)
@@ -354,7 +395,8 @@ TEST_F(HttpFunctionsTest, SigningIsRefusedWithoutHttpsToTheServicesHost)
         {plain, plain + "/data", true, 1},
         {https, "https://127.0.0.1:" + std::to_string(server.Port()) + "/data", true, 1},
         {https, plain + "/data", true, 1},
-        {https, https + "/data", false, 1},
+        // The missing setting's own line, then the request's.
+        {https, https + "/data", false, 2},
     };
     for (const Case& c : cases) {
         WriteSettings(c.mService, c.mbSecret);
@@ -363,11 +405,209 @@ TEST_F(HttpFunctionsTest, SigningIsRefusedWithoutHttpsToTheServicesHost)
                                                     "");
         SetUrl(c.mUrl);
         mCapture.Clear();
-        Run("gBody = nil");
-        ASSERT_TRUE(Start("gBody = HttpSignedGetAndWait(URL)"));
-        ASSERT_TRUE(UpdateUntilSet("gBody"));
-        EXPECT_EQ(Global("gBody"), "") << c.mService << " " << c.mUrl;
+        Run("gType = nil");
+        ASSERT_TRUE(Start("gType = type(HttpSignedGetAndWait(URL))"));
+        ASSERT_TRUE(UpdateUntilSet("gType"));
+        EXPECT_EQ(Global("gType"), "nil") << c.mService << " " << c.mUrl;
         EXPECT_EQ(mCapture.Lines().size(), c.mLines) << AllConsoleText();
+        EXPECT_NE(AllConsoleText().find("failed: not signed: "), std::string::npos) << AllConsoleText();
     }
     EXPECT_EQ(server.RequestCount(), 0);
+}
+
+// The secrets travel in clear inside TLS: only to the service's own origin.
+// Another port of the service's host is refused before anything is sent; the
+// service's own port is signed.
+TEST_F(HttpFunctionsTest, ASignedRequestGoesOnlyToTheServicesOwnPort)
+{
+    LoopbackHttpServer service(FakeService{}, true);
+    LoopbackHttpServer other(FakeService{}, true);
+    ScopedEnv env;
+    env.Set("VELMORA_HTTP_CA_FILE", service.CaFile().c_str());
+    WriteSettings(service.Url(""));
+
+    for (const char* form : {"HttpSignedGetAndWait(URL)", "HttpSignedPostAndWait(URL, 'b')"}) {
+        SCOPED_TRACE(form);
+        SetUrl(other.Url("/data"));
+        mCapture.Clear();
+        Run("gType = nil");
+        ASSERT_TRUE(Start(std::string("gType = type(") + form + ")"));
+        ASSERT_TRUE(UpdateUntilSet("gType"));
+        EXPECT_EQ(Global("gType"), "nil");
+        EXPECT_NE(AllConsoleText().find("failed: not signed: the request is not https to the service's host and port"),
+                  std::string::npos)
+            << AllConsoleText();
+    }
+    ASSERT_TRUE(http_test::WaitForHttpRequests());
+    EXPECT_EQ(other.RequestCount(), 0);
+    EXPECT_EQ(service.RequestCount(), 0);
+
+    SetUrl(service.Url("/data"));
+    Run("gBody = nil");
+    ASSERT_TRUE(Start("gBody = HttpSignedGetAndWait(URL)"));
+    ASSERT_TRUE(UpdateUntilSet("gBody"));
+    EXPECT_EQ(Global("gBody"), "signed data");
+    EXPECT_EQ(service.RequestCount(), 4);
+    EXPECT_EQ(other.RequestCount(), 0);
+    const std::string console = AllConsoleText();
+    EXPECT_EQ(console.find(kConsumerSecret), std::string::npos);
+}
+
+namespace {
+
+// Answers that no script should take for a body, by path; "/held" is kept
+// unanswered until the test lets it go.
+struct HostileService {
+    std::mutex* mpLock;
+    std::condition_variable* mpRelease;
+    bool* mpReleased;
+
+    Response operator()(const Request& request) const
+    {
+        Response response;
+        const std::string& path = request.mTarget;
+        if (path == "/held") {
+            std::unique_lock<std::mutex> lock(*mpLock);
+            // Bounded only so that a broken test cannot hang the run.
+            mpRelease->wait_for(lock, std::chrono::minutes(5), [this] { return *mpReleased; });
+            response.mBody = "too late";
+        } else if (path == "/empty") {
+        } else if (path == "/cut") {
+            response.mbNoContentLength = true;
+            response.mHeaderLines.push_back("Content-Length: 100");
+            response.mBody = "only ten..";
+            response.mbClose = true;
+        } else if (path == "/huge") {
+            response.mBody.assign(HttpFetch::kMaxStringBody + 1, 'h');
+        } else if (path == "/elsewhere" || path == "/file" || path == "/loop") {
+            response.mStatus = 302;
+            response.mReason = "Found";
+            response.mHeaderLines.push_back(path == "/elsewhere" ? "Location: http://example.com/"
+                                            : path == "/file"    ? "Location: file:///etc/passwd"
+                                                                 : "Location: /loop");
+        } else if (path == "/negative") {
+            response.mbNoContentLength = true;
+            response.mHeaderLines.push_back("Content-Length: -5");
+            response.mBody = "body";
+            response.mbClose = true;
+        } else if (path == "/header") {
+            response.mHeaderLines.push_back("X-Filler: " + std::string(200 * 1024, 'x'));
+            response.mBody = "body";
+        } else if (path == "/teapot") {
+            response.mStatus = 418;
+            response.mReason = "I'm a teapot";
+            response.mBody = "short and stout";
+        } else {
+            response.mBody = "fast";
+        }
+        return response;
+    }
+};
+
+} // namespace
+
+// Each reply that brings no body is one line naming its cause and nil for
+// the script (its callback gets no argument); an empty body is "".
+TEST_F(HttpFunctionsTest, HostileRepliesGiveNilAndOneLineEachAnEmptyBodyGivesTheEmptyString)
+{
+    std::mutex lock;
+    std::condition_variable release;
+    bool released = true;
+    LoopbackHttpServer server(HostileService{&lock, &release, &released});
+    struct Case {
+        const char* path;
+        const char* cause; // "" for a body
+    };
+    const Case cases[] = {
+        {"/empty", ""},
+        {"/cut", "the body was cut off"},
+        {"/huge", "the body is over 16777216 bytes"},
+        {"/elsewhere", "the server answered 302, a redirect, which is not followed"},
+        {"/file", "the server answered 302, a redirect, which is not followed"},
+        {"/loop", "the server answered 302, a redirect, which is not followed"},
+        {"/negative", "Invalid Content-Length"},
+        {"/header", "header"},
+        {"/teapot", "the server answered 418"},
+    };
+    Run("function OnReply(...) gCount = select('#', ...); gBody = ...; gType = type(gBody) end");
+    for (const Case& c : cases) {
+        SetUrl(server.Url(c.path));
+        Run("gCount = nil; gBody = nil; gType = nil");
+        mCapture.Clear();
+        ASSERT_EQ(Run("HttpGetAsync(URL, 'OnReply')"), "");
+        ASSERT_TRUE(UpdateUntilSet("gCount")) << c.path;
+        const std::vector<std::string> lines = ErrorLines();
+        if (*c.cause == 0) {
+            EXPECT_EQ(Global("gType"), "string") << c.path;
+            EXPECT_EQ(Global("gBody"), "") << c.path;
+            EXPECT_TRUE(lines.empty()) << c.path << ": " << AllConsoleText();
+            continue;
+        }
+        EXPECT_EQ(Global("gCount"), "0") << c.path;
+        EXPECT_EQ(Global("gType"), "nil") << c.path;
+        ASSERT_EQ(lines.size(), 1u) << c.path << ": " << AllConsoleText();
+        EXPECT_EQ(lines[0].rfind("HTTP GET " + server.Url(c.path) + " failed: ", 0), 0u) << lines[0];
+        EXPECT_NE(lines[0].find(c.cause), std::string::npos) << lines[0];
+    }
+    // A time-out, and a host nobody listens on, the same way.
+    mCapture.Clear();
+    HttpFetch timed;
+    timed.SetTimeoutMs(200);
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        released = false;
+    }
+    EXPECT_EQ(timed.ToString(String(server.Url("/held").c_str()), eHttpGet), "");
+    EXPECT_EQ(timed.GetFailure().ToStdString(), "no answer within 200 ms");
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        released = true;
+    }
+    release.notify_all();
+}
+
+// Three requests a server never answers, then a fast one: the fast one is
+// served and answered while the others are still held; quitting cancels the
+// held ones (one line each), and their callbacks never run.
+TEST_F(HttpFunctionsTest, RequestsRunSideBySideAndQuittingCancelsThoseInFlight)
+{
+    std::mutex lock;
+    std::condition_variable release;
+    bool released = false;
+    LoopbackHttpServer server(HostileService{&lock, &release, &released});
+    Run("gSlow = 0\n"
+        "function OnSlow() gSlow = gSlow + 1 end\n"
+        "function OnFast(body) gFast = body end");
+    SetUrl(server.Url(""));
+    ASSERT_EQ(Run("for i = 1, 3 do HttpGetAsync(URL .. '/held', 'OnSlow') end\n"
+                  "HttpGetAsync(URL .. '/fast', 'OnFast')"),
+              "");
+    ASSERT_TRUE(UpdateUntilSet("gFast"));
+    EXPECT_EQ(Global("gFast"), "fast");
+    EXPECT_EQ(Global("gSlow"), "0");
+    // The server sees all four before it answers any of the held ones (the
+    // fast one may be answered before the last held one has arrived; the
+    // wait only guards against a hang).
+    for (int i = 0; i < 2000 && server.RequestCount() < 4; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(server.RequestCount(), 4);
+    EXPECT_EQ(HttpRequestRunner::GetInFlightCount(), 3);
+
+    mCapture.Clear();
+    EXPECT_EQ(HttpRequestRunner::CancelAll("the game is quitting"), 3);
+    const std::string line = "HTTP GET " + server.Url("/held") + " cancelled: the game is quitting";
+    EXPECT_EQ(ErrorLines(), (std::vector<std::string>{line, line, line}));
+    // Ended without an answer: the workers are free before the server is.
+    ASSERT_TRUE(http_test::WaitForHttpRequests());
+    for (int i = 0; i < 3; ++i) {
+        Update();
+        ScriptCallbackQueue::RunPending(L());
+    }
+    EXPECT_EQ(Global("gSlow"), "0");
+    EXPECT_EQ(ErrorLines().size(), 3u);
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        released = true;
+    }
+    release.notify_all();
 }

@@ -20,11 +20,13 @@ protected:
         defaults.mBasePriority = -998;
         parent->SetKeyValue(GetIdleSlotKey(2), defaults, true);
         mpPrefs->AddParent(parent->GetHandle(), false);
+        mpParent = parent;
         mpStored = parent->GetKeyValuePtr<IdleSlotDefaults>(GetIdleSlotKey(2), false);
         Run("slot = IdleGetSlotDefaults('Idle Defaults: Idle Slot 1')");
         mCapture.Clear();
     }
 
+    PropertySet* mpParent = nullptr;
     IdleSlotDefaults* mpStored = nullptr;
 };
 
@@ -82,6 +84,29 @@ TEST_F(IdleFunctionsTest, UnknownWordsAndOtherObjectsChangeNothing)
         EXPECT_EQ(t->mTransitionStyle, 4);
         EXPECT_EQ(t->mTransitionTime, 0.25f);
     }
+}
+
+// The object a script was handed points at a stored value: once that has
+// gone (its key removed), a setter writes nowhere, changes nothing and lets
+// go of the object; a fetch then finds nothing, and once the key is back,
+// hands out an object bound to the value stored then.
+TEST_F(IdleFunctionsTest, AnObjectWhoseStoredValueWentChangesNothingAndIsLetGo)
+{
+    ASSERT_TRUE(mpParent->RemoveKey(GetIdleSlotKey(2)));
+    mpStored = nullptr;
+    mCapture.Clear();
+    Run("IdleSetSlotDefaultsBasePriority(slot, 40) IdleSetSlotDefaultsTransitionTime(slot, 'in', 9)"
+        " IdleSetSlotDefaultsFriendlyName(slot, 'x')");
+    EXPECT_EQ(mCapture.Lines(), Lines{});
+    EXPECT_EQ(Results("TypeName(slot)"), std::vector<std::string>{""}) << "the object binds nothing now";
+    EXPECT_EQ(Results("IdleGetSlotDefaults('Idle Defaults: Idle Slot 1')"), std::vector<std::string>{"nil"});
+
+    IdleSlotDefaults back;
+    mpParent->SetKeyValue(GetIdleSlotKey(2), back, true);
+    mpStored = mpParent->GetKeyValuePtr<IdleSlotDefaults>(GetIdleSlotKey(2), false);
+    ASSERT_NE(mpStored, nullptr);
+    Run("slot = IdleGetSlotDefaults('Idle Defaults: Idle Slot 1') IdleSetSlotDefaultsBasePriority(slot, 41)");
+    EXPECT_EQ(mpStored->mBasePriority, 41) << "a new fetch binds the value stored now";
 }
 
 TEST_F(IdleFunctionsTest, ANameThatHoldsAnotherTypeOrNothingIsNil)

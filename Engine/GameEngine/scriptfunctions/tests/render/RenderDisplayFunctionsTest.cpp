@@ -139,9 +139,11 @@ TEST_F(RenderDisplayFunctionsTest, TheAspectIsTheBackBuffersUntilForcedTo16By9)
     for (const auto& step : steps)
         EXPECT_EQ(Results(step.call), std::vector<std::string>{step.aspect}) << step.call;
     EXPECT_TRUE(RenderDevice::State().mForceAspect);
-    EXPECT_EQ(mCapture.Lines(), (Lines{{0, "ScriptError", "RenderSetAspectRatio: the ratio must be above 0."},
-                                       {0, "ScriptError", "RenderSetAspectRatio: the ratio must be above 0."},
-                                       {0, "ScriptError", "RenderSetAspectRatio: argument 1 is not a number."}}));
+    EXPECT_EQ(
+        mCapture.Lines(),
+        (Lines{{0, "ScriptError", "RenderSetAspectRatio: the ratio must be above 0."},
+               {0, "ScriptError", "RenderSetAspectRatio: the ratio must be above 0."},
+               {0, "ScriptError", "RenderSetAspectRatio: argument 1 is not a finite number; nothing is changed."}}));
 }
 
 TEST_F(RenderDisplayFunctionsTest, GammaIsKeptForScriptsToReadBack)

@@ -167,7 +167,8 @@ TEST_F(RenderQualityFunctionsTest, ASettingThatIsNotANumberChangesNothing)
     const Case cases[] = {
         {"RenderSetCurQualityLevel()", "RenderSetCurQualityLevel: argument 1 is not a number."},
         {"RenderSetCurQualityLevel('best')", "RenderSetCurQualityLevel: argument 1 is not a number."},
-        {"RenderSetCurQualityLevel(0/0)", "RenderSetCurQualityLevel: argument 1 is not a number."},
+        {"RenderSetCurQualityLevel(0/0)",
+         "RenderSetCurQualityLevel: argument 1 is not a finite number; nothing is changed."},
         {"RenderSetFXShadowsRenderingQuality(nil)", "RenderSetFXShadowsRenderingQuality: argument 1 is not a number."},
         {"RenderSetFXShadowsRenderingQuality({})", "RenderSetFXShadowsRenderingQuality: argument 1 is not a number."},
     };

@@ -1,6 +1,6 @@
 -- JSON both ways, and requests that are refused before they reach the
--- network: each waiting call resumes with exactly one string, the empty one,
--- and an asynchronous callback gets the empty string.
+-- network: each waiting call resumes with exactly one value, nil, and an
+-- asynchronous callback gets nothing (nil); each refusal has its one line.
 local function Flat(text)
     return (string.gsub(text, "[\n\t]", ""))
 end
@@ -16,12 +16,12 @@ local function Count(...)
     return select("#", ...), ...
 end
 local n, body = Count(HttpGetAndWait("file:///etc/hostname"))
-print("get: " .. n .. " [" .. body .. "]")
+print("get: " .. n .. " " .. tostring(body))
 n, body = Count(HttpPostAndWait("ftp://127.0.0.1/", "body", 1))
-print("post: " .. n .. " [" .. body .. "]")
+print("post: " .. n .. " " .. tostring(body))
 
-function OnDone(response)
-    print("callback: " .. type(response) .. " [" .. response .. "]")
+function OnDone(...)
+    print("callback: " .. select("#", ...) .. " " .. type((...)))
     gDone = true
 end
 HttpPostAsync("gopher://127.0.0.1/", "OnDone", 3, "body")

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "core/checksum/MD5.h"
 #include "filesys/DirectoryPosix.h"
@@ -241,6 +243,102 @@ TEST_F(HttpFetchTest, ExpectedSizesDecideWhetherToAsk)
     fetch.SetExpectedSize(100);
     EXPECT_FALSE(fetch.ToFile(server.Url("/file").c_str(), &mDir, "short.bin"));
     EXPECT_TRUE(fetch.mContentHash.empty());
+    EXPECT_EQ(fetch.GetFailure(), String("the download passes its 100 bytes"));
+}
+
+// Without an expected size a download still stops: at the maximum, which
+// is the most a file of the engine holds unless set lower.
+TEST_F(HttpFetchTest, ADownloadWithoutASizeStopsAtTheMaximum)
+{
+    LoopbackHttpServer server([](const Request& request) { return FileAnswer(request); });
+    HttpFetch fetch;
+    EXPECT_EQ(HttpFetch::kMaxFileBody, 0x7FFFFFFFu);
+    fetch.SetMaxFileSize(999);
+    EXPECT_FALSE(fetch.ToFile(server.Url("/file").c_str(), &mDir, "capped.bin"));
+    EXPECT_LE(ReadFile("capped.bin").size(), 999u);
+    EXPECT_EQ(fetch.GetFailure(),
+              String("the download passes its 999 bytes, the most a download without a size may take"));
+    // The bound holds for later requests of the same fetch, exactly at the
+    // size allowed too.
+    fetch.SetMaxFileSize(1000);
+    EXPECT_TRUE(fetch.ToFile(server.Url("/file").c_str(), &mDir, "capped.bin"));
+    EXPECT_EQ(ReadFile("capped.bin"), Resource());
+    EXPECT_TRUE(fetch.GetFailure().empty());
+}
+
+// Every failure says why, in a few words.
+TEST_F(HttpFetchTest, AFailedRequestNamesItsCause)
+{
+    LoopbackHttpServer server([](const Request& request) {
+        Response response;
+        if (request.mTarget == "/gone") {
+            response.mStatus = 410;
+            response.mReason = "Gone";
+        } else if (request.mTarget == "/moved") {
+            response.mStatus = 301;
+            response.mReason = "Moved Permanently";
+            response.mHeaderLines.push_back("Location: http://127.0.0.1:1/");
+        }
+        return response;
+    });
+    ScopedEnv env;
+    env.Set("VELMORA_HTTP_LOOPBACK_ONLY", "1");
+    struct Case {
+        std::string url;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {server.Url("/gone"), "the server answered 410"},
+        {server.Url("/moved"), "the server answered 301, a redirect, which is not followed"},
+        {"ftp://127.0.0.1/x", "its address is not an http or https one"},
+        {"http://example.com/x", "only the loopback host may be reached here"},
+        {"http://127.0.0.1:" + std::to_string(server.Port()) + "/a\r\nX: y", "its address holds a line break"},
+        {"", "there is no address"},
+    };
+    HttpFetch fetch;
+    for (const Case& c : cases) {
+        EXPECT_EQ(fetch.ToString(c.url.c_str(), eHttpGet), String()) << c.url;
+        EXPECT_EQ(fetch.GetFailure().ToStdString(), c.cause) << c.url;
+    }
+    // An empty body is an answer, not a failure.
+    EXPECT_EQ(fetch.ToString(server.Url("/empty").c_str(), eHttpGet), String());
+    EXPECT_TRUE(fetch.GetFailure().empty()) << fetch.GetFailure().c_str();
+    EXPECT_FALSE(fetch.ToFile(server.Url("/empty").c_str(), &mDir, "empty.bin"));
+    EXPECT_EQ(fetch.GetFailure(), String("the body is empty"));
+    EXPECT_FALSE(fetch.ToFile(server.Url("/x").c_str(), &mDir, "../outside.bin"));
+    EXPECT_EQ(fetch.GetFailure(), String("its file name leaves its folder"));
+}
+
+// A cancel flag set from another thread ends a transfer that waits on a
+// silent server at once (WakeAll), and refuses the fetch's next request.
+TEST_F(HttpFetchTest, ACancelledTransferEndsWithoutItsAnswer)
+{
+    std::atomic<bool> answer{false};
+    LoopbackHttpServer server([&answer](const Request&) {
+        // Bounded only so that a broken test cannot hang the run.
+        for (int i = 0; i < 30000 && !answer.load(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        Response response;
+        response.mBody = "late";
+        return response;
+    });
+    std::atomic<bool> cancel{false};
+    HttpFetch fetch;
+    fetch.SetCancelFlag(&cancel);
+    std::thread canceller([&] {
+        while (server.RequestCount() == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        cancel.store(true);
+        HttpFetch::WakeAll();
+    });
+    EXPECT_EQ(fetch.ToString(server.Url("/wait").c_str(), eHttpGet), String());
+    canceller.join();
+    EXPECT_TRUE(fetch.WasCancelled());
+    EXPECT_EQ(fetch.GetFailure(), String("cancelled"));
+    EXPECT_FALSE(fetch.ToFile(server.Url("/wait").c_str(), &mDir, "never.bin"));
+    EXPECT_EQ(fetch.GetFailure(), String("cancelled"));
+    EXPECT_EQ(server.RequestCount(), 1);
+    answer.store(true);
 }
 
 TEST_F(HttpFetchTest, ASlowBodyHitsItsTimeOut)

@@ -9,6 +9,7 @@
 #include "script/objects/ScriptObject.h"
 #include "script/tests/ScriptTestSupport.h"
 #include "services/http/HttpRequest.h"
+#include "services/tests/http/HttpRunnerWait.h"
 #include "support/LoopbackHttpServer.h"
 
 // Script threads waiting on requests that run on the pool's worker: the
@@ -41,6 +42,7 @@ protected:
 
     void TearDown() override
     {
+        HttpRequestRunner::Shutdown("the test ends");
         ThreadPool::DestroyDefault();
         ScriptManager::PollOrphanedSleepHandlers();
         EXPECT_EQ(ScriptManager::GetOrphanedSleepHandlerCount(), 0);
@@ -107,7 +109,7 @@ TEST_F(HttpScriptThreadTest, AKilledThreadsRequestEndsCleanly)
     for (int i = 0; i < 3; ++i)
         Update();
     // The worker finishes on what it holds; nothing wakes.
-    ThreadPool::DestroyDefault();
+    ASSERT_TRUE(http_test::WaitForHttpRequests());
     ScriptManager::PollOrphanedSleepHandlers();
     EXPECT_EQ(Eval("gBody"), "nil");
     EXPECT_EQ(server.RequestCount(), 1);
@@ -118,7 +120,7 @@ TEST_F(HttpScriptThreadTest, RequestsOutliveARestartOfTheScriptRuntime)
     LoopbackHttpServer server(&SlowBody);
     SetUrl(server.Url("/slow"));
     ASSERT_TRUE(StartThread("gBody = WaitHttp(URL)"));
-    auto record = std::make_unique<HttpAsyncRequest>();
+    auto record = std::make_shared<HttpAsyncRequest>();
     record->mRequest.mUrl = server.Url("/slow").c_str();
     record->mCallbackName = "OnBody";
     ASSERT_TRUE(HttpAsyncRequest::Start(std::move(record)));
@@ -126,7 +128,7 @@ TEST_F(HttpScriptThreadTest, RequestsOutliveARestartOfTheScriptRuntime)
     // it again while both transfers run.
     ScriptManager::Shutdown();
     ASSERT_TRUE(ScriptManager::Initialize());
-    ThreadPool::DestroyDefault();
+    ASSERT_TRUE(http_test::WaitForHttpRequests());
     ScriptCallbackQueue::RunPending(nullptr);
     EXPECT_EQ(server.RequestCount(), 2);
     EXPECT_EQ(Eval("gBody"), "nil");

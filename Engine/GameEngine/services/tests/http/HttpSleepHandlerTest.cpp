@@ -3,8 +3,10 @@
 #include <chrono>
 #include <thread>
 
-#include "core/thread/ThreadPool.h"
+#include <atomic>
+
 #include "services/http/HttpRequest.h"
+#include "services/tests/http/HttpRunnerWait.h"
 #include "support/LoopbackHttpServer.h"
 
 using velmora_test::LoopbackHttpServer;
@@ -27,15 +29,10 @@ HttpRequest GetOf(const std::string& url)
     return request;
 }
 
-// A pool of its own for each test, ended (its jobs run out) by the test.
+// The requests run on the HTTP workers, which each test lets go at its end.
 class HttpSleepHandlerTest : public ::testing::Test {
 protected:
-    HttpSleepHandlerTest()
-    {
-        ThreadPool::DestroyDefault();
-        ThreadPool::CreateDefault();
-    }
-    ~HttpSleepHandlerTest() override { ThreadPool::DestroyDefault(); }
+    ~HttpSleepHandlerTest() override { HttpRequestRunner::Shutdown("the test ends"); }
 };
 
 } // namespace
@@ -65,15 +62,36 @@ TEST_F(HttpSleepHandlerTest, AHandlerDeletedFirstLeavesTheWorkerItsShare)
         delete handler;
     }
     // The queued requests run to their end after their handlers are gone.
-    ThreadPool::DestroyDefault();
+    ASSERT_TRUE(http_test::WaitForHttpRequests());
     EXPECT_EQ(server.RequestCount(), 3);
 }
 
-TEST_F(HttpSleepHandlerTest, WithoutAPoolTheHandlerEndsAtOnceWithNothing)
+// A cancel ends a request the server holds: the handler is done at once,
+// with nothing to give its thread but nil.
+TEST_F(HttpSleepHandlerTest, ACancelledRequestEndsItsHandlerWithoutAnAnswer)
 {
-    ThreadPool::DestroyDefault();
-    HttpGetSleepHandler handler(GetOf("http://127.0.0.1:1/"));
+    std::atomic<bool> answer{false};
+    LoopbackHttpServer server([&answer](const LoopbackHttpServer::Request&) {
+        // Bounded only so that a broken test cannot hang the run.
+        for (int i = 0; i < 30000 && !answer.load(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        LoopbackHttpServer::Response response;
+        response.mBody = "late";
+        return response;
+    });
+    HttpGetSleepHandler handler(GetOf(server.Url("/held")));
     handler.Start();
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (server.RequestCount() == 0 && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     handler.Update();
+    EXPECT_FALSE(handler.IsDone());
+    EXPECT_EQ(HttpRequestRunner::CancelAll("the game is quitting"), 1);
+    while (!handler.IsDone() && std::chrono::steady_clock::now() < limit) {
+        handler.Update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     EXPECT_TRUE(handler.IsDone());
+    EXPECT_TRUE(http_test::WaitForHttpRequests());
+    answer.store(true);
 }

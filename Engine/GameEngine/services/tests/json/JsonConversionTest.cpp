@@ -170,3 +170,60 @@ TEST_F(JsonConversionTest, DeepLuaTablesAreCutNotOverflowed)
     EXPECT_FALSE(text.empty());
     EXPECT_NE(text.find("null"), std::string::npos);
 }
+
+// JSON holds no NaN or infinity: such a number is written as null, in its
+// own place, so every other key keeps its own value and the text parses.
+TEST_F(JsonConversionTest, NumbersJsonCannotHoldAreNullInTheirOwnPlace)
+{
+    struct Case {
+        const char* value;
+        const char* json;
+    };
+    const Case cases[] = {
+        {"0/0", "null\n"},
+        {"1/0", "null\n"},
+        {"-1/0", "null\n"},
+        {"{ a = 0/0 }", "{\n\t\"a\": null\n}\n"},
+        {"{ a = 1/0 }", "{\n\t\"a\": null\n}\n"},
+        {"{ 1, -1/0, 3 }", "[\n\t1,\n\tnull,\n\t3\n]\n"},
+        {"{ { 0/0 } }", "[\n\t[\n\t\tnull\n\t]\n]\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string text = Write(c.value);
+        EXPECT_EQ(text, c.json) << c.value;
+        EXPECT_TRUE(ParseToGlobal(text)) << c.value << ": " << mError;
+    }
+}
+
+TEST_F(JsonConversionTest, ValuesBesideNumbersJsonCannotHoldKeepTheirKeys)
+{
+    ASSERT_EQ(Run("mixed = { a = 0/0, b = 'x', c = 'y', d = 1/0, e = -1/0, f = 2.5, g = true,\n"
+                  "          inner = { p = 0/0, q = 'kept', list = { 1/0, 7, -1/0, 8 } },\n"
+                  "          list = { 'one', 0/0, 'three' } }"),
+              "");
+    const std::string text = Write("mixed");
+    ASSERT_TRUE(ParseToGlobal(text)) << text << mError;
+    struct Check {
+        const char* expression;
+        const char* value;
+    };
+    const Check checks[] = {
+        {"v.a", "nil"},
+        {"v.b", "x"},
+        {"v.c", "y"},
+        {"v.d", "nil"},
+        {"v.e", "nil"},
+        {"v.f", "2.5"},
+        {"v.g", "true"},
+        {"v.inner.p", "nil"},
+        {"v.inner.q", "kept"},
+        {"#v.inner.list", "2"},
+        {"v.inner.list[1]", "7"},
+        {"v.inner.list[2]", "8"},
+        {"#v.list", "2"},
+        {"v.list[1]", "one"},
+        {"v.list[2]", "three"},
+    };
+    for (const Check& check : checks)
+        EXPECT_EQ(Eval(check.expression), check.value) << check.expression << " in " << text;
+}

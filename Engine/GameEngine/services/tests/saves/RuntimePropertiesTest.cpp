@@ -3,6 +3,8 @@
 
 #include "SaveGameTestSupport.h"
 
+#include "dlg/runtime/DlgContext.h"
+
 namespace services_test {
 namespace {
 
@@ -61,6 +63,31 @@ TEST_F(RuntimePropertiesTest, ClearingEmptiesHeldSetsAndDropsTheOthers)
     SaveGame::ClearAllRuntimeProperties();
     EXPECT_FALSE(held.GetHandleObjectInfo()->HasFlag(HandleObjectInfo::eNoPurge));
     EXPECT_EQ(held.GetHandleObjectInfo()->mLastUseFrame, 0);
+}
+
+// A running node-graph dialog writes to the saved dialog state: a clear of
+// the runtime sets (a script's, a restore's) empties it in place, and the run
+// goes on counting into it; once no run holds it, a clear drops it.
+TEST_F(RuntimePropertiesTest, ARunningDialogKeepsItsStateSetThroughAClearWhichEmptiesIt)
+{
+    const String name(DlgContext::kDialogStatePropsName);
+    SaveGame::GetRuntimeProperties(name)->SetKeyValue<int>(Symbol("count"), 1, true);
+    {
+        const Ptr<DlgContext> run(new DlgContext(Handle<Dlg>(), DlgContext::eLiveRun, nullptr, Ptr<PropertySet>()));
+        const Ptr<DlgContext> node(new DlgContext(*run, Handle<Dlg>()));
+        PropertySet* state = run->GetInstanceProps().get();
+        ASSERT_NE(state, nullptr);
+        ASSERT_EQ(Cache().FindObject(name)->mpObject, state);
+        SaveGame::ClearRuntimeProperties(false);
+        EXPECT_EQ(Cache().FindObject(name)->mpObject, state) << "held: emptied in place";
+        EXPECT_EQ(state->mKeyMap.size(), 0u);
+        node->IncrementExecutionCount(DlgObjID(7));
+        EXPECT_EQ(run->GetExecutionCount(DlgObjID(7)), 1);
+        EXPECT_EQ(SaveGame::GetRuntimeProperties(name).GetObject(), state);
+    }
+    SaveGame::ClearRuntimeProperties(false);
+    HandleObjectInfo* record = Cache().FindObject(name);
+    EXPECT_TRUE(!record || !record->mpObject) << "nobody holds it once the run is over";
 }
 
 TEST_F(RuntimePropertiesTest, MakePurgeableLetsTheNextPurgeTakeTheRecordFirst)

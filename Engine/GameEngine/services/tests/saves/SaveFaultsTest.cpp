@@ -63,7 +63,7 @@ TEST_F(SaveFaultsTest, EveryFailingStepKeepsThePreviousSaveAndLeavesNoTemporary)
         }
         EXPECT_EQ(FileBytes("slot.save"), mBefore);
         EXPECT_EQ(Count("slot.save"), 1);
-        EXPECT_EQ(velmora_test::FolderNames(mDir.path()), (std::vector<std::string>{"slot.save"}));
+        EXPECT_EQ(velmora_test::FolderNames(mDir.path()), (std::vector<std::string>{"chapter.lua", "slot.save"}));
     }
     ASSERT_TRUE(SaveGame::Save("slot", true));
     EXPECT_EQ(Count("slot.save"), 2);
@@ -84,7 +84,7 @@ TEST_F(SaveFaultsTest, AKillAtAnyStepLeavesTheOldOrTheNewSaveAndTheNextSaveReuse
         // The next save in this process: the new file, nothing else left.
         ASSERT_TRUE(SaveGame::Save("slot", true));
         EXPECT_EQ(Count("slot.save"), 2);
-        EXPECT_EQ(velmora_test::FolderNames(mDir.path()), (std::vector<std::string>{"slot.save"}));
+        EXPECT_EQ(velmora_test::FolderNames(mDir.path()), (std::vector<std::string>{"chapter.lua", "slot.save"}));
         WriteBytes("slot.save", mBefore);
     }
     EXPECT_TRUE(completed);

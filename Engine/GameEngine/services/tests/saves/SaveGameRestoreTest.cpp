@@ -1,7 +1,13 @@
 // Restoring: the refilled runtime sets, the queued script, the agent records
 // applied as their agents appear, and saves that must leave the game running.
 
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <limits>
+
 #include "SaveGameTestSupport.h"
+#include "script/objects/ScriptObject.h"
 
 namespace services_test {
 namespace {
@@ -115,6 +121,7 @@ TEST_F(SaveGameRestoreTest, AMissingAttachTargetLeavesTheAgentWhereItHangs)
 
 TEST_F(SaveGameRestoreTest, ANewGameTearsDownAndQueuesItsScriptUnloaded)
 {
+    mDir.WriteFile("start.lua", "-- a new game\n");
     LiveScene("Street.scene", {"Hero"});
     SaveGame::RequestRestore("slot");
     SaveGame::RequestNewGame("start.lua");
@@ -138,7 +145,15 @@ TEST_F(SaveGameRestoreTest, BadSavesLeaveTheGameRunningWithOneLine)
     WriteBytes("empty.save", {});
     WriteBytes("tail.save", std::vector<uint8_t>(good.begin(), good.end() - 10));
 
-    for (const char* name : {"missing", "truncated", "corrupt", "empty", "tail", "Start.LUA"}) {
+    // Files that cannot be saves are judged by their size or first bytes,
+    // never read whole: a large file of zeros, and one that begins as a save
+    // but is larger than any save (both sparse: nothing is written).
+    WriteBytes("zeros.save", {});
+    std::filesystem::resize_file(SavePath("zeros.save"), 20u << 20);
+    WriteBytes("huge.save", std::vector<uint8_t>(good.begin(), good.begin() + 8));
+    std::filesystem::resize_file(SavePath("huge.save"), uintmax_t(save_file::kMaxSaveFileSize) + 1);
+
+    for (const char* name : {"missing", "truncated", "corrupt", "empty", "tail", "Start.LUA", "zeros", "huge"}) {
         SCOPED_TRACE(name);
         RuntimeSet("alpha.prop", "count", 8);
         SaveGame::RequestRestore(name);
@@ -156,6 +171,102 @@ TEST_F(SaveGameRestoreTest, BadSavesLeaveTheGameRunningWithOneLine)
         EXPECT_EQ(Count("alpha.prop"), 8);
         EXPECT_TRUE(SaveGame::GetPendingRestore().empty());
     }
+}
+
+TEST_F(SaveGameRestoreTest, WhatARestoreWouldStartIsCheckedBeforeTheRunningGameEnds)
+{
+    ASSERT_TRUE(ScriptManager::Initialize());
+    struct Case {
+        const char* what;
+        // Makes the save (or the new-game name) to restore.
+        std::function<std::string()> make;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"a save naming a script this game lacks",
+         [this] {
+             ScriptManager::SetCurrentScriptName("gone.lua");
+             EXPECT_TRUE(SaveGame::Save("gone", false));
+             ScriptManager::SetCurrentScriptName("chapter.lua");
+             return std::string("gone");
+         },
+         "its script \"gone.lua\" is not in this game"},
+        {"a save of another game: its script is here, none of its scenes",
+         [this] {
+             RuntimeSet("\"hero:harbour.scene\" runtime properties", "count", 1);
+             RuntimeSet("\"boat:pier.scene\" runtime properties", "count", 2);
+             EXPECT_TRUE(SaveGame::Save("other", false));
+             SaveGame::GetRuntimeProperties("\"hero:harbour.scene\" runtime properties")->ClearKeys(true);
+             SaveGame::GetRuntimeProperties("\"boat:pier.scene\" runtime properties")->ClearKeys(true);
+             return std::string("other");
+         },
+         "none of the scenes it names is in this game (\"pier.scene\" and 1 more)"},
+        {"a new game from a script this game lacks", [] { return std::string("gone.lua"); },
+         "no new game from \"gone.lua\": its script \"gone.lua\" is not in this game"},
+    };
+    LiveScene("Street.scene", {"Hero"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = c.make();
+        RuntimeSet("alpha.prop", "count", 8);
+        const Ptr<ScriptObject> thread = ScriptManager::StartThreadFromText("while true do coroutine.yield() end");
+        ASSERT_TRUE(thread);
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".lua") == 0)
+            SaveGame::RequestNewGame(name.c_str());
+        else
+            SaveGame::RequestRestore(name.c_str());
+        mCapture.Clear();
+        EXPECT_FALSE(SaveGame::RestoreFromSave());
+        const std::vector<std::string> lines = Texts("FileSystem");
+        ASSERT_EQ(mCapture.Lines().size(), 1u);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find(c.reason), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find("the game runs on"), std::string::npos) << lines[0];
+        // The same scenes, script state and threads, and nothing queued.
+        EXPECT_EQ(LiveSceneNames(), (Names{"Street.scene"}));
+        EXPECT_TRUE(AgentNamed("Hero"));
+        EXPECT_NE(ScriptManager::GetState(), nullptr);
+        EXPECT_NE(thread->GetRunState(), ScriptObject::eDead);
+        EXPECT_TRUE(ScriptManager::GetPendingLoadName().empty());
+        EXPECT_EQ(Count("alpha.prop"), 8);
+        thread->SetRunState(ScriptObject::eDead);
+    }
+    ScriptManager::Shutdown();
+}
+
+TEST_F(SaveGameRestoreTest, AgentRecordsThatAreNotFiniteAreDroppedWithALineAndTheAgentsStayPut)
+{
+    LiveScene("Street.scene", {"Hero", "Cart", "Hat", "Dog"});
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    AgentNamed("Hero")->GetNode()->SetLocalPosition(Vector3(nan, 0.0f, 0.0f));
+    AgentNamed("Cart")->GetNode()->SetLocalRotation(Quaternion(0.0f, inf, 0.0f, 1.0f));
+    AgentNamed("Dog")->GetNode()->SetLocalPosition(Vector3(0.0f, -inf, 0.0f));
+    AgentNamed("Hat")->GetNode()->SetLocalPosition(Vector3(1.0f, 2.0f, 3.0f));
+    ASSERT_TRUE(SaveGame::Save("slot", false));
+
+    SaveGame::RequestRestore("slot");
+    mCapture.Clear();
+    ASSERT_TRUE(SaveGame::RestoreFromSave());
+    std::vector<std::string> dropped;
+    for (const std::string& line : Texts("FileSystem"))
+        dropped.push_back(line);
+    ASSERT_EQ(dropped.size(), 3u) << ::testing::PrintToString(dropped);
+    EXPECT_NE(dropped[0].find("agent \"Hero\" is dropped, its position is not a finite number"), std::string::npos);
+    EXPECT_NE(dropped[1].find("agent \"Cart\" is dropped, its rotation is not a finite number"), std::string::npos);
+    EXPECT_NE(dropped[2].find("agent \"Dog\" is dropped, its position"), std::string::npos);
+    ASSERT_EQ(SaveGame::GetRestoredRecord().mAgentInfo.GetSize(), 1);
+
+    // The scripts make the agents again where their scenes put them.
+    Ptr<Agent> hero = Agent::Create("Hero", Ptr<Scene>());
+    Ptr<Agent> cart = Agent::Create("Cart", Ptr<Scene>());
+    Ptr<Agent> hat = Agent::Create("Hat", Ptr<Scene>());
+    hero->GetNode()->SetLocalPosition(Vector3(4.0f, 0.0f, 0.0f));
+    SaveGame::ApplyPendingAgentInfo();
+    EXPECT_EQ(hero->GetNode()->GetLocalTransform().mTrans, Vector3(4.0f, 0.0f, 0.0f));
+    const Quaternion rotation = cart->GetNode()->GetLocalTransform().mRot;
+    EXPECT_TRUE(std::isfinite(rotation.x) && std::isfinite(rotation.y) && std::isfinite(rotation.w));
+    EXPECT_EQ(hat->GetNode()->GetLocalTransform().mTrans, Vector3(1.0f, 2.0f, 3.0f));
 }
 
 TEST_F(SaveGameRestoreTest, AStoredSetNamedLikeALoadedSetThatIsNoRuntimeSetIsRefused)

@@ -28,6 +28,9 @@ protected:
         RegisterEngineTypes<EngineLibrary::eServices>();
         scene_test::AgentTest::SetUp();
         mFileSys.SetLocation(FileSysBase::eUserLocation, mpDirectory);
+        // The script a save names, as the game holds it: a restore checks
+        // it is there before it ends anything.
+        mDir.WriteFile("chapter.lua", "-- the chapter\n");
         ScriptManager::SetCurrentScriptName("chapter.lua");
     }
     void TearDown() override

@@ -3,10 +3,16 @@
 
 #include "SaveGameTestSupport.h"
 
+#include "core/checksum/CRC64.h"
+#include "meta/MathTypeDescriptions.h"
+
 namespace services_test {
 namespace {
 
 using Names = std::vector<std::string>;
+
+constexpr size_t kFixedWorldSaveSize = 3614;
+constexpr uint64_t kFixedWorldSaveDigest = 1521172805868118031u;
 
 Names SetNames(const SaveFileContents& contents)
 {
@@ -142,6 +148,47 @@ TEST_F(SaveGameWriteTest, RuntimeSetsAreStoredWithoutParentsWhenTheyHoldSomethin
     // The sets in the game keep their parents; the pruned key is gone.
     EXPECT_EQ(SaveGame::GetRuntimeProperties("alpha.prop")->GetParentList().size(), 1u);
     EXPECT_EQ(pruned.mKeyMap.size(), 0u);
+}
+
+// The bytes of a save of a fixed world are fixed: a faster writer must write
+// what the engine always wrote, key groups, set order, pruning and all. The
+// digest is of the file as this world's save first wrote it.
+TEST_F(SaveGameWriteTest, ASaveOfAFixedWorldKeepsItsBytes)
+{
+    BuildWorld();
+    PropertySet& defaults = NewSet("defaults.prop");
+    defaults.SetKeyValue<int>(Symbol("gold"), 5, true);
+    defaults.SetKeyValue<bool>(AgentKeys::kSceneStartVisibility, true, true);
+    PropertySet& shared = RuntimeSet("shared.prop", "level", 4);
+    // Keys of several types, met out of type order in the key map.
+    for (int s = 0; s < 12; ++s) {
+        PropertySet& set = RuntimeSet(("set" + std::to_string(s) + ".prop").c_str());
+        if (s % 3 == 0)
+            set.AddParent(defaults.GetHandle(), false);
+        if (s % 4 == 1)
+            set.AddParent(shared.GetHandle(), false);
+        for (int k = 0; k < 6; ++k) {
+            const Symbol key(("key" + std::to_string(k)).c_str());
+            switch ((s + k) % 5) {
+            case 0: set.SetKeyValue<int>(key, s * 10 + k, true); break;
+            case 1: set.SetKeyValue<bool>(key, (s + k) % 2 == 0, true); break;
+            case 2: set.SetKeyValue<float>(key, float(s) * 0.25f + float(k), true); break;
+            case 3: set.SetKeyValue<String>(key, String(("text " + std::to_string(s * k)).c_str()), true); break;
+            default: set.SetKeyValue<Vector3>(key, Vector3(float(s), float(k), -1.0f), true); break;
+            }
+        }
+        // Equal to the inherited value: pruned before the save.
+        if (s % 3 == 0)
+            set.SetKeyValue<int>(Symbol("gold"), 5, true);
+    }
+    CachedImage();
+    ASSERT_TRUE(SaveGame::Save("slot", true));
+    const std::vector<uint8_t> bytes = FileBytes("slot.save");
+    EXPECT_EQ(bytes.size(), kFixedWorldSaveSize);
+    EXPECT_EQ(CRC64(0, bytes.data(), bytes.size()), kFixedWorldSaveDigest);
+    // Saved again unchanged, the same bytes.
+    ASSERT_TRUE(SaveGame::Save("slot", true));
+    EXPECT_EQ(FileBytes("slot.save"), bytes);
 }
 
 TEST_F(SaveGameWriteTest, ASaveOfNothingIsAValidFileAndSaysWhereItWasWritten)

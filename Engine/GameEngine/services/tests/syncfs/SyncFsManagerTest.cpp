@@ -270,6 +270,36 @@ TEST_F(SyncFsServerTest, SharedContentDownloadsOnceAndTheProgressEndsAtOne)
     EXPECT_EQ(progress.back(), 1.0) << log;
 }
 
+// An entry that gives no length still has a bound: the maximum the settings
+// set (past it the download stops and nothing is installed), and within it
+// the file arrives whole.
+TEST_F(SyncFsServerTest, AnEntryWithoutALengthStopsAtTheSetMaximum)
+{
+    const std::string body(1000, 'n');
+    const std::string md5 = Md5Of(body);
+    const std::string manifest = "{\"objects\": [{\"name\": \"big.bin\", \"md5\": \"" + md5 + "\", \"url\": \"" +
+                                 mpServer->Url("/c/") + md5 + "\"}]}";
+    PublishText("fs", manifest);
+    {
+        std::lock_guard<std::mutex> lock(mLock);
+        mContent["/c/" + md5] = body;
+    }
+    SettingsStore* store = SettingsStore::GetProcessStore();
+    ASSERT_TRUE(store->Write(SyncFs::Manager::kSettingsKeyPath, SyncFs::Manager::kMaxDownloadValue, "999"));
+    RunRequest("fs");
+    EXPECT_NE(TakeLog().find("done false;"), std::string::npos);
+    EXPECT_EQ(CountTarget("/c/" + md5), 1);
+    EXPECT_TRUE(List(DataPath("fs")).empty());
+    for (const std::string& name : List(SyncPath("Temp")))
+        EXPECT_LE(Read(SyncPath("Temp") + "/" + name).size(), 999u) << name;
+
+    ASSERT_TRUE(store->Write(SyncFs::Manager::kSettingsKeyPath, SyncFs::Manager::kMaxDownloadValue, "1000"));
+    RunRequest("fs");
+    EXPECT_NE(TakeLog().find("done true;"), std::string::npos);
+    EXPECT_EQ(Read(DataPath("fs") + "/big.bin"), body);
+    ASSERT_TRUE(store->Write(SyncFs::Manager::kSettingsKeyPath, SyncFs::Manager::kMaxDownloadValue, ""));
+}
+
 TEST_F(SyncFsServerTest, ARenamedLocalFileMovesWithoutADownload)
 {
     Publish("fs", {{"old.txt", "keep me"}, {"gone.txt", "drop me"}});

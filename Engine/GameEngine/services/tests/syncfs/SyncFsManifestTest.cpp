@@ -183,6 +183,54 @@ TEST_F(SyncFsManifestTest, EntriesThatCouldWriteElsewhereAreRefused)
     }
 }
 
+// Lengths are read whole: each is kept as written, or the entry is refused
+// with the real reason (a 32-bit reading took 2^32 for 0, 5 GB for 1 GB and
+// called 10 GB negative).
+TEST_F(SyncFsManifestTest, ContentLengthsAreReadAsWrittenOrRefusedWithTheirReason)
+{
+    struct Case {
+        const char* length; // nullptr: no "content-length" key
+        bool valid;
+        uint64_t kept;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"0", true, 0, ""},
+        {nullptr, true, 0, ""},
+        {"1", true, 1, ""},
+        {"2147483647", true, 2147483647u, ""},
+        {"2147483648", false, 0,
+         "\"content-length\" 2147483648 may not be used: it is more than a content file can "
+         "hold (2147483647 bytes)"},
+        {"4294967296", false, 0, "\"content-length\" 4294967296 may not be used: it is more than"},
+        {"5000000000", false, 0, "\"content-length\" 5000000000 may not be used: it is more than"},
+        {"10000000000", false, 0, "\"content-length\" 10000000000 may not be used: it is more than"},
+        {"-1", false, 0, "\"content-length\" -1 may not be used: it is negative"},
+        {"-10000000000", false, 0, "\"content-length\" -10000000000 may not be used: it is negative"},
+    };
+    for (const Case& c : cases) {
+        const std::string entry = c.length ? EntryJson("a", kMd5A, "https://h/c", c.length)
+                                           : "{\"name\": \"a\", \"md5\": \"" + kMd5A + "\", \"url\": \"https://h/c\"}";
+        mCapture.Clear();
+        EXPECT_EQ(Parse("{\"objects\": [" + entry + "]}"), c.valid) << (c.length ? c.length : "none");
+        const auto refusals = LinesStartingWith("SyncFs: manifest entry 1 refused, its ");
+        if (c.valid) {
+            ASSERT_EQ(mManifest.GetEntries().size(), 1u);
+            EXPECT_EQ(mManifest.GetEntries()[0]->mContentLength, c.kept);
+            EXPECT_EQ(mManifest.GetTotalBytes(), c.kept);
+            EXPECT_TRUE(refusals.empty()) << mCapture.Text();
+        } else {
+            EXPECT_TRUE(mManifest.GetEntries().empty());
+            ASSERT_EQ(refusals.size(), 1u) << mCapture.Text();
+            EXPECT_NE(refusals[0].find(c.refusal), std::string::npos) << refusals[0];
+        }
+    }
+    // Past what any integer holds, the parser itself says so.
+    mCapture.Clear();
+    EXPECT_FALSE(Parse("{\"objects\": [" + EntryJson("a", kMd5A, "https://h/c", "99999999999999999999") + "]}"));
+    EXPECT_NE(mCapture.Text().find("integer overflow"), std::string::npos) << mCapture.Text();
+}
+
 TEST_F(SyncFsManifestTest, NestingPastTheLimitFailsWithoutACrash)
 {
     const std::string deep(100000, '[');

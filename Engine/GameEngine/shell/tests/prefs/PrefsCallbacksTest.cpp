@@ -39,6 +39,7 @@ TEST_F(PrefsCallbacksTest, EveryCallbackRunsOnceInTableOrderWithTheChainsValues)
     dialogs.SetKeyValue<bool>(Symbol("Chore Agent Group Filter Includes Nonskeleton"), false, true);
     dialogs.SetKeyValue<Handle<PropertySet>>(Symbol("Choice Presentation Properties"),
                                              Handle<PropertySet>(String("choices.prop")), true);
+    dialogs.SetKeyValue<bool>(Symbol("Dialog Debugging Mode"), true, true);
     WriteSetFile(mPlatform.mPack + "/prefs_dlg.prop", dialogs);
     mPlatform.mLanguage = "";
     Load();
@@ -58,6 +59,7 @@ TEST_F(PrefsCallbacksTest, EveryCallbackRunsOnceInTableOrderWithTheChainsValues)
                                   "Dlg::RefreshAllSharedLanguageDBs(\"german\")",
                                   "DlgEnable20System(true)",
                                   "OnChoicePresentationPropsChanged(\"choices.prop\")",
+                                  "DlgSetDebuggingMode(true)",
                               }));
 }
 

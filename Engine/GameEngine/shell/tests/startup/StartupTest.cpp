@@ -56,6 +56,9 @@ TEST_F(StartupTest, StartsAndShutsDownInOrder)
     EXPECT_EQ(GameWindow::GetInstance(), nullptr);
     EXPECT_EQ(Platform::GetInstance(), nullptr);
     const std::vector<std::string> expectedShutdown = {
+        // Requests still running end first: nothing answers into a runtime
+        // that is going.
+        "HttpRequestRunner::Shutdown(false)",
         "LUAFunction::Call",
         "LUAFunction::ReleaseAll",
         "Scene::RemoveAll",

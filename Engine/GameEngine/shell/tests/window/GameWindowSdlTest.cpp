@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
 #include <SDL.h>
 
 #include <memory>
@@ -172,11 +171,6 @@ protected:
     {
         GameWindowSdlTest::SetUp();
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, GetParam(), SDL_HINT_OVERRIDE);
-        // The offscreen driver's OpenGL comes through EGL, whose allocations
-        // live in the library's globals; SDL unloads it when video stops,
-        // and they would look leaked. Kept loaded, they stay reachable.
-        static void* const sEgl = dlopen("libEGL.so.1", RTLD_NOW | RTLD_NODELETE);
-        (void)sEgl;
     }
 };
 

@@ -6,7 +6,6 @@
 #include "Platform/gfx/gl/GLAnisotropy.h"
 #include "Platform/gfx/gl/GLDevice.h"
 #include "support/ConsoleCapture.h"
-#include "support/GLDriverPin.h"
 #include "support/ScopedEnv.h"
 
 namespace {
@@ -26,7 +25,6 @@ GfxCaps CapsWith(const char* value, std::string& renderer)
     GfxCaps caps;
     if (!device)
         return caps;
-    velmora_test::PinGLDriver();
     EXPECT_EQ(device->GetDeviceCaps(caps), eResultOk);
     renderer = device->GetRendererName();
     return caps;

@@ -13,7 +13,6 @@ protected:
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
         mSystem = GfxRef<GLSystem>::Adopt(new GLSystem);
         ASSERT_EQ(mSystem->GetAdapterCount(), 1u);
-        velmora_test::PinGLDriver();
     }
     void TearDown() override
     {
@@ -116,7 +115,6 @@ TEST_F(GLSystemTest, MakesDevicesOnTheGamesWindow)
     ASSERT_EQ(
         mSystem->CreateDevice(0, window, eCreateHardwareVertexProcessing, params, device.ReleaseAndGetAddressOf()),
         eResultOk);
-    velmora_test::PinGLDriver();
     // An unknown back-buffer format becomes the display's.
     EXPECT_EQ(params.mBackBufferFormat, eFormatX8R8G8B8);
     EXPECT_EQ(device->TestCooperativeLevel(), eResultOk);
@@ -149,7 +147,6 @@ TEST_F(GLSystemTest, PresentWaitsForTheDisplayOnlyWhenAskedTo)
     ASSERT_EQ(
         mSystem->CreateDevice(0, mpWindow, eCreateHardwareVertexProcessing, params, made.ReleaseAndGetAddressOf()),
         eResultOk);
-    velmora_test::PinGLDriver();
     auto* device = static_cast<GLDevice*>(made.Get());
     // The driver's swap waits where it takes an interval, the clock where it refuses one.
     const GLDevice::Pacing paced = device->GetPacing();

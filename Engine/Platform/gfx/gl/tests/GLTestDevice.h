@@ -18,7 +18,6 @@
 #include "Platform/gfx/GfxVertexDeclaration.h"
 #include "Platform/gfx/gl/GLDevice.h"
 #include "Platform/image/Image.h"
-#include "support/GLDriverPin.h"
 #include "support/GLImageTest.h"
 
 namespace gl_test {

@@ -15,7 +15,6 @@
 #include "Platform/gfx/GfxVertexBuffer.h"
 #include "Platform/gfx/gl/GLDevice.h"
 #include "Platform/gfx/recording/RecordingDevice.h"
-#include "support/GLDriverPin.h"
 
 namespace gfx_argument_test {
 
@@ -309,7 +308,6 @@ protected:
             std::string error;
             mGL = GLDevice::CreateHeadless(16, 16, &error);
             ASSERT_TRUE(mGL) << error;
-            velmora_test::PinGLDriver();
             mSubjects.mDevice = mGL.Get();
         } else {
             mRecording = RecordingDevice::Create(16, 16);
