@@ -100,7 +100,7 @@ bool MayMerge(const String& name, std::string& error)
              !static_cast<PropertySet*>(record->mpObject)->mPropertyFlags.Test(SaveGame::kRuntimeFlag))
         refusal = "which is not a runtime property set";
     else if ((record && record->HasFlag(HandleObjectInfo::eExists)) ||
-             (gpFileSysBase && gpFileSysBase->ExistFile(name)))
+             (FileSysBase::GetRoot() && FileSysBase::GetRoot()->ExistFile(name)))
         refusal = "which a file holds";
     if (!refusal)
         return true;
@@ -111,8 +111,8 @@ bool MayMerge(const String& name, std::string& error)
 // The loader finds a script by its stored form or as a plain file.
 bool ScriptInThisGame(const String& name)
 {
-    return gpFileSysBase && !name.empty() &&
-           (gpFileSysBase->ExistFile(ScriptCipher::EncipheredName(name)) || gpFileSysBase->ExistFile(name));
+    return FileSysBase::GetRoot() && !name.empty() &&
+           (FileSysBase::GetRoot()->ExistFile(ScriptCipher::EncipheredName(name)) || FileSysBase::GetRoot()->ExistFile(name));
 }
 
 // What a restore starts must be here before the running game is ended.
@@ -148,7 +148,7 @@ bool CheckScenes(const SaveFileContents& contents, std::string& error)
         const String scene = SceneOfRuntimeSet(stored.mName);
         if (scene.empty())
             continue;
-        if ((gpFileSysBase && gpFileSysBase->ExistFile(scene)) || Scene::FindByName(scene))
+        if ((FileSysBase::GetRoot() && FileSysBase::GetRoot()->ExistFile(scene)) || Scene::FindByName(scene))
             return true;
         named.push_back(scene);
     }
