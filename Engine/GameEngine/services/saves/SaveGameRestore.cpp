@@ -112,7 +112,8 @@ bool MayMerge(const String& name, std::string& error)
 bool ScriptInThisGame(const String& name)
 {
     return FileSysBase::GetRoot() && !name.empty() &&
-           (FileSysBase::GetRoot()->ExistFile(ScriptCipher::EncipheredName(name)) || FileSysBase::GetRoot()->ExistFile(name));
+           (FileSysBase::GetRoot()->ExistFile(ScriptCipher::EncipheredName(name)) ||
+            FileSysBase::GetRoot()->ExistFile(name));
 }
 
 // What a restore starts must be here before the running game is ended.
