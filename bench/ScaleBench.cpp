@@ -411,7 +411,7 @@ void ReportCollectionBudget()
     auto at = [&](double q) { return quantile(spent, q); };
     std::printf("\n10 000 sleeping threads, 3 s of frames: memory low: %s, Lua in the main heap %.1f MB\n",
                 ScriptManager::IsLuaMemoryLow() ? "yes" : "no",
-                double(ScriptManager::sLuaInMainHeap) / (1024.0 * 1024.0));
+                double(ScriptManager::Runtime().mLuaInMainHeap) / (1024.0 * 1024.0));
     std::printf("  %zu frames collected; per frame: median %.3f ms, 99%% %.3f ms, longest %.3f ms (budget %.3f ms)\n",
                 spent.size(), at(0.5), at(0.99), at(1.0), ScriptManager::kFrameCollectBudget * 1e3);
     std::printf("  the same frames whole, on the processor's clock: median %.3f ms, 99%% %.3f ms, longest %.3f ms\n",

@@ -15,6 +15,7 @@
 #include "lua.h"
 #include "lualib.h"
 #include "script/ScriptManager.h"
+#include "script/ScriptManagerInternals.h"
 #include "TimeRecordingReporter.h"
 
 namespace {
@@ -60,7 +61,7 @@ void RunSteps(benchmark::State& state, Realloc realloc)
 
 void BM_LuaAlloc(benchmark::State& state)
 {
-    ScriptManager::sLuaHeap.Initialize();
+    ScriptManagerInternals::Runtime().mLuaHeap.Initialize();
     RunSteps(state, [](void* block, size_t oldSize, size_t newSize) {
         return ScriptManager::LuaAlloc(nullptr, block, oldSize, newSize);
     });
@@ -124,7 +125,7 @@ const LuaApi* StockLua()
 
 lua_State* NewEngineState()
 {
-    ScriptManager::sLuaHeap.Initialize();
+    ScriptManagerInternals::Runtime().mLuaHeap.Initialize();
     return lua_newstate(&ScriptManager::LuaAlloc, nullptr);
 }
 

@@ -28,7 +28,7 @@ constexpr int kThreads = 1000;
 
 int Sleep(lua_State* L)
 {
-    ScriptManager::SleepForSeconds(ScriptManager::sCurrentThread, static_cast<float>(lua_tonumber(L, 1)));
+    ScriptManager::SleepForSeconds(ScriptManager::Runtime().mpCurrentThread, static_cast<float>(lua_tonumber(L, 1)));
     lua_settop(L, 0);
     return ScriptManager::YieldThread(L);
 }

@@ -25,6 +25,7 @@
 #include "FixedFrames.h"
 #include "Install/EngineInstall.h"
 #include "MallocCounter.h"
+#include "media/sound/SoundResources.h"
 #include "meta/MathTypeDescriptions.h"
 #include "procedural/footsteps/FootSteps.h"
 #include "procedural/walk/WalkAnimator.h"
@@ -35,7 +36,6 @@
 #include "shell/clock/FrameTimer.h"
 #include "shell/GameEngine.h"
 #include "shell/Periodic.h"
-#include "shell/seams/SoundSeam.h"
 #include "TimeRecordingReporter.h"
 
 namespace {
@@ -43,7 +43,7 @@ namespace {
 constexpr float kDelta = 1.0f / 30.0f;
 
 // Step sounds that load, last 0.3 s and play nothing.
-class SilentSounds : public SoundSeam {
+class SilentSounds : public SoundResources {
 public:
     bool LoadSound(const HandleBase& sound) override { return sound.GetHandleObjectInfo() != nullptr; }
     bool PreloadSound(const HandleBase& sound) override { return LoadSound(sound); }
@@ -57,7 +57,7 @@ struct World {
         Thread::RecordMainThread();
         static EngineInstallWithTypes<EngineLibrary::eProcedural> sEngine;
         static SilentSounds sSounds;
-        static ScopedSeam<SoundSeam> sInstallSounds(&sSounds);
+        static ScopedSwap<SoundResources> sInstallSounds(&sSounds);
         auto* walk = static_cast<Animation*>(GetMetaClassDescription<Animation>()->New());
         walk->mLength = 1.0f;
         auto* root = new KeyframedValue<Transform>();

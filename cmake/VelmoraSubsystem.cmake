@@ -8,6 +8,25 @@ function(velmora_engine_binary TARGET)
   endif()
 endfunction()
 
+# The libraries of the composition root (Engine/Install/EngineInstall.h), in
+# its order: X(RenderObjects) is velmora_renderobjects.
+function(velmora_root_libraries OUT)
+  set(root_file ${CMAKE_SOURCE_DIR}/Engine/Install/EngineInstall.h)
+  set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${root_file})
+  file(READ ${root_file} root)
+  string(REGEX MATCHALL "\n    X\\([A-Za-z]+\\)" rows "${root}")
+  set(libraries)
+  foreach(row IN LISTS rows)
+    string(REGEX REPLACE "\n    X\\(([A-Za-z]+)\\)" "\\1" name "${row}")
+    string(TOLOWER "${name}" name)
+    list(APPEND libraries velmora_${name})
+  endforeach()
+  if(NOT libraries)
+    message(FATAL_ERROR "Engine/Install/EngineInstall.h lists no library")
+  endif()
+  set(${OUT} ${libraries} PARENT_SCOPE)
+endfunction()
+
 # One static library per subsystem folder.
 #   velmora_subsystem(NAME [OBJECT] DEPS lib... LIBS extlib...)
 # Sources: every .cpp under the folder except tests/ and fuzz/.
@@ -16,7 +35,9 @@ endfunction()
 #          archive member would be dropped); link it directly into executables.
 # Tests:   tests/*.cpp -> NAME_tests, run through CTest. Tests and fuzz
 #          targets may also use the composition root (velmora_install) and
-#          link TEST_LIBS.
+#          link TEST_LIBS. A library of the root links, for its tests, the
+#          libraries the root installs before it (EngineInstall<eX> installs
+#          them), without including their headers.
 # Fuzzers: fuzz/*.cpp  -> one target each: libFuzzer's in VELMORA_FUZZ builds
 #          (clang), else, in a test build, linked with our replay driver,
 #          which runs each seed once (scripts/fuzz --seeds).
@@ -55,6 +76,14 @@ function(velmora_subsystem NAME)
     list(APPEND test_libs velmora_install)
   endif()
   string(REPLACE ";" "," layer_test_libs "${test_libs}")
+  # What EngineInstall<eNAME> installs before the library: linked, never
+  # included, so not in the layers file.
+  velmora_root_libraries(root_libraries)
+  list(FIND root_libraries ${lib} root_index)
+  if(root_index GREATER 0)
+    list(SUBLIST root_libraries 0 ${root_index} installed_before)
+    list(APPEND test_libs ${installed_before})
+  endif()
   set_property(GLOBAL APPEND PROPERTY VELMORA_LAYERS
     "${lib}|${CMAKE_CURRENT_SOURCE_DIR}|${layer_deps}|${layer_test_libs}")
   set_property(GLOBAL APPEND PROPERTY VELMORA_LAYER_ROOTS ${VELMORA_ENGINE_INCLUDE_DIRS})

@@ -7,7 +7,9 @@
 //                                   run any number of times
 //     void InstallRender();         its seams and rows, no types
 //     void UninstallRender();       puts back what the install replaced
-// Adding a library is one line below, after the libraries it builds on.
+// Adding a library is one line below, after the libraries it builds on: the
+// order follows from the DEPS, each library after the last one it includes
+// (scripts/check-layers refuses a library listed before one it includes).
 // Nothing but this file and the libraries' own install files calls these.
 //
 // The last library, registration/, registers every type in one place: the
@@ -42,11 +44,11 @@
     X(Animation) \
     X(Navigation) \
     X(Acting) \
+    X(Media) \
     X(Dlg) \
     X(Dialog) \
     X(Procedural) \
     X(Localization) \
-    X(Media) \
     X(Services) \
     X(Registration)
 

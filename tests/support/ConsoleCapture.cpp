@@ -43,11 +43,11 @@ ConsoleCapture::ConsoleCapture()
 {
     if (!Thread::IsMainThreadRecorded())
         Thread::RecordMainThread();
-    if (gpConsole == nullptr) {
+    if (GetEngineConsole() == nullptr) {
         SetEngineConsole(new ConsoleBase());
         mbOwnsConsole = true;
     }
-    mpConsole = gpConsole;
+    mpConsole = GetEngineConsole();
     mpListener = new CaptureListener(this);
     mpConsole->AddListener(mpListener);
     mpPreviousCapture = gActiveCapture.exchange(this, std::memory_order_acq_rel);
@@ -62,7 +62,7 @@ ConsoleCapture::~ConsoleCapture()
     mpConsole->RemoveListener(mpListener);
     delete mpListener;
     if (mbOwnsConsole) {
-        delete mpConsole; // also clears gpConsole
+        delete mpConsole; // also clears the engine console
     }
 }
 

@@ -23,7 +23,7 @@
 
 namespace {
 
-using Engine = tool_support::ToolFolderEngine<EngineLibrary::eMedia>;
+using Engine = tool_support::ToolFolderEngine<EngineLibrary::eLocalization>;
 
 int Fail(const std::string& message)
 {

@@ -15,7 +15,7 @@
 
 namespace {
 
-using Engine = tool_support::ToolFolderEngine<EngineLibrary::ePropertySet, EngineLibrary::eMedia>;
+using Engine = tool_support::ToolFolderEngine<EngineLibrary::ePropertySet, EngineLibrary::eLocalization>;
 
 // The stored name is the file's, as the cache would give it.
 void NameAfterFile(InputMapper& mapper, const std::string& fileName)

@@ -49,7 +49,7 @@ Texts are UTF-8, stored as Latin-1 (other letters are refused); print shows
 them as UTF-8. A failure is one line on stderr and exit code 1.
 )";
 
-using Engine = tool_support::ToolFolderEngine<EngineLibrary::ePropertySet, EngineLibrary::eMedia>;
+using Engine = tool_support::ToolFolderEngine<EngineLibrary::ePropertySet, EngineLibrary::eLocalization>;
 
 bool EndsWith(const std::string& text, const char* end)
 {

@@ -40,7 +40,7 @@ int Usage()
 
 // The types of every library up to the media library, so that a key can hold
 // a list of sound handles; only the property sets are installed.
-using Engine = tool_support::ToolFolderEngine<EngineLibrary::ePropertySet, EngineLibrary::eMedia>;
+using Engine = tool_support::ToolFolderEngine<EngineLibrary::ePropertySet, EngineLibrary::eLocalization>;
 
 // Opens the file once by itself first, so that a file that cannot be read is
 // reported for what it is (locked, unreadable, needing the key) and not as damaged.

@@ -16,7 +16,7 @@ namespace {
 // its dialog.
 // Agent keys may name the procedural library's types (a phoneme table) and the
 // media library's (a list of step sounds).
-using Engine = tool_support::ToolFolderEngine<EngineLibrary::eRenderObjects, EngineLibrary::eMedia>;
+using Engine = tool_support::ToolFolderEngine<EngineLibrary::eRenderObjects, EngineLibrary::eLocalization>;
 
 std::string Write(const std::string& descriptionPath, const std::string& text, const std::string& outPath)
 {

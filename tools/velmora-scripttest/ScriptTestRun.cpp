@@ -199,8 +199,8 @@ int RunScriptTest(const ScriptTestOptions& options)
     CpuClock::Initialize();
     TranscriptPrinter::SetRunFolder(options.mRunFolder);
     TranscriptPrinter::SetEngineChannels(options.mbEngineChannels);
-    if (gpConsole)
-        TranscriptPrinter::AddTo(*gpConsole);
+    if (GetEngineConsole())
+        TranscriptPrinter::AddTo(*GetEngineConsole());
 
     // The state the first frame's script update would build, made now so the
     // script can start before that frame.

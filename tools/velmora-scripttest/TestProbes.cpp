@@ -10,7 +10,7 @@ namespace test_functions {
 int SoundData(lua_State* L)
 {
     const char* name = lua_tostring(L, 1);
-    ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache;
+    ObjCacheMgr* cache = ObjCacheMgr::GetGlobal();
     HandleObjectInfo* record = name && cache ? cache->FindObject(name) : nullptr;
     auto* data = record && record->mpObjectDescription == GetMetaClassDescription<::SoundData>()
                      ? static_cast<::SoundData*>(record->mpObject)

@@ -5,9 +5,9 @@
 
 ConsoleBase* ActingConsole()
 {
-    if (!Thread::IsMainThread() || !gpConsole)
+    if (!Thread::IsMainThread() || !GetEngineConsole())
         return nullptr;
-    gpConsole->mLevel = 0;
-    gpConsole->mpChannel = nullptr;
-    return gpConsole;
+    GetEngineConsole()->mLevel = 0;
+    GetEngineConsole()->mpChannel = nullptr;
+    return GetEngineConsole();
 }

@@ -90,16 +90,11 @@ public:
                 c->mFlags |= flags;
     }
 
-    void RegisterScriptEnumOperations(MetaClassDescription* named, MetaOperationDescription* records) override
-    {
-        ::RegisterScriptEnumOperations(named, records);
-    }
     void* CreateHandleMixer(MetaClassDescription* handleType) override
     {
         return static_cast<AnimationValueInterfaceBase*>(::CreateHandleMixer(handleType));
     }
 
-    MetaClassDescription* GetChoreDescription() override { return GetMetaClassDescription<Chore>(); }
     MetaClassDescription* GetAnimOrChoreDescription() override { return GetMetaClassDescription<AnimOrChore>(); }
     HandleObjectInfo* AnimOrChoreGetRecord(void* value) override
     {

@@ -6,7 +6,8 @@
 // free text of a resource through the classic side of `TextDialogSeam`. The
 // run time: the dialog manager and the dialog UI, made here and gone with the
 // install, reached by the shell, the scenes and the script runtime through
-// `DialogSeam`; the "dialog" agent module's schema writer.
+// `DialogSeam`, the runs' links to the lines' controllers reached directly
+// (dialog/run/DialogRunLinks.h); the "dialog" agent module's schema writer.
 #include <iterator>
 #include <memory>
 
@@ -20,6 +21,7 @@
 #include "dialog/resource/DialogResource.h"
 #include "dialog/resource/DialogTextSource.h"
 #include "dialog/run/DialogManager.h"
+#include "dialog/run/DialogRunLinks.h"
 #include "dialog/system/DialogDefaults.h"
 #include "dialog/system/DialogGlobalProps.h"
 #include "dialog/ui/DialogModule.h"
@@ -33,11 +35,9 @@
 
 namespace {
 
-const Symbol kControllerRunKey("dialog_instance");
-
 // The dialog system: its start-up and shutdown, the manager's frame and
 // reset, the UI's timed texts and test function, the runs script threads
-// wait on, and the run id controllers carry.
+// wait on, and the run under way (the moods' owner).
 class DialogSystem : public DialogSeam {
 public:
     void InitDialogLogicProps() override { dialog_logic_props::InitDialogLogicProps(); }
@@ -83,39 +83,7 @@ public:
             }
         }
     }
-    int GetCurrentDialogInstanceId() override
-    {
-        DialogManager* manager = DialogManager::Get();
-        return manager ? manager->GetCurrentInstanceId() : -1;
-    }
-    int GetChorePlayingDialogInstanceId() override
-    {
-        DialogManager* manager = DialogManager::Get();
-        return manager ? manager->GetChorePlayingId() : -1;
-    }
-    int GetControllerDialogInstanceId(PlaybackController& controller) override
-    {
-        const auto* record = controller.GetObjData<DialogInstance::InstanceID>(kControllerRunKey, false);
-        return record ? record->mID : -1;
-    }
-    void SetControllerDialogInstanceId(PlaybackController& controller, int id) override
-    {
-        if (auto* record = controller.GetObjData<DialogInstance::InstanceID>(kControllerRunKey, true))
-            record->mID = id;
-    }
-    bool GetDialogInstanceSpoken(int id, bool& spoken) override
-    {
-        DialogInstance* run = FindRun(id);
-        if (!run)
-            return false;
-        spoken = run->IsEndNotified();
-        return true;
-    }
-    void DialogInstanceOnTimedTextDone(int id) override
-    {
-        if (DialogInstance* run = FindRun(id))
-            run->EndCurrentExchange();
-    }
+    int GetCurrentDialogInstanceId() override { return DialogRunLinks::Get().GetCurrentDialogInstanceId(); }
 
 private:
     static DialogInstance* FindRun(int id)

@@ -86,8 +86,8 @@ bool DirectoryPosix::MakeCurrent()
     // The thread's current directory only: the process's folder never moves.
     if (!fs::IsFolder(GetPosixPath()))
         return false;
-    if (gpFileSysBase)
-        gpFileSysBase->SetThreadDirectory(this);
+    if (FileSysBase::GetRoot())
+        FileSysBase::GetRoot()->SetThreadDirectory(this);
     return true;
 }
 

@@ -74,8 +74,8 @@ bool FilePosix::Open(const String& name, int mode, uint32_t flags)
             opened = mFile.Open(path, mode);
             if (opened)
                 break;
-            if (gpFileSysBase)
-                gpFileSysBase->RecordLastError(0);
+            if (FileSysBase::GetRoot())
+                FileSysBase::GetRoot()->RecordLastError(0);
             // Bounded: a lasting error must not hang the caller.
             if (attempt >= kMaxOpenRetries || !ShouldRetryOpen())
                 break;
@@ -178,5 +178,5 @@ int FilePosix::Write(const void* buffer, int size)
 
 bool FilePosix::ShouldRetryOpen()
 {
-    return RetriesOnMediaErrors() && gpFileSysBase && gpFileSysBase->IsRetryableError();
+    return RetriesOnMediaErrors() && FileSysBase::GetRoot() && FileSysBase::GetRoot()->IsRetryableError();
 }

@@ -9,8 +9,6 @@
 #include "filesys/SystemPath.h"
 #include "Platform/os/PosixError.h"
 
-FileSysBase* gpFileSysBase = nullptr;
-
 namespace {
 
 const char* const kLocationLabels[5] = {
@@ -53,14 +51,14 @@ void FileSysBase::ThreadDataSlot::ForEach(void (*visit)(ThreadData*, void*), voi
 
 FileSysBase::FileSysBase()
 {
-    gpFileSysBase = this;
+    spRoot = this;
 }
 
 FileSysBase::~FileSysBase()
 {
     FreePendingRequests();
-    if (gpFileSysBase == this)
-        gpFileSysBase = nullptr;
+    if (spRoot == this)
+        spRoot = nullptr;
 }
 
 FileSysBase::ThreadData* FileSysBase::GetThreadData()

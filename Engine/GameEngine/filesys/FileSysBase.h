@@ -46,6 +46,9 @@ public:
     bool IsInSearchList(const FileSys_Directory* directory) const;
     FileSys_Directory* GetFirstDirectory() const { return mSearchList.GetHead(); }
     static FileSys_Directory* GetNextDirectory(FileSys_Directory* directory);
+    // The one file-system root: the last one made, null before it is made
+    // and after it is destroyed.
+    static FileSysBase* GetRoot() { return spRoot; }
 
     // Locations.
     bool SetLocation(int index, FileSys_Directory* directory);
@@ -132,12 +135,11 @@ private:
     static void DeliverRequest(AsyncFileRequest* request);
     void FreePendingRequests();
 
+    static inline FileSysBase* spRoot = nullptr;
+
     FileSys_Directory* mLocations[eLocationCount] = {};
     LinkedList<FileSys_Directory, 0> mSearchList;
     ThreadDataSlot mThreadData;
     std::mutex mRequestLock;
     LinkedList<AsyncFileRequest, 0> mPendingRequests;
 };
-
-// The one file-system root; null before it is created and after it is destroyed.
-extern FileSysBase* gpFileSysBase;

@@ -33,7 +33,7 @@ FileSys_Directory* FileSysMounts::MountZip(FileSys_Directory* parent, const Stri
 
 FileSys_Directory::~FileSys_Directory()
 {
-    if (FileSysBase* fs = gpFileSysBase) {
+    if (FileSysBase* fs = FileSysBase::GetRoot()) {
         const bool wasCurrent = fs->GetThreadDirectory() == this;
         // No location or thread may keep pointing at a directory that is gone;
         // forgotten first, so that location 2 cannot be this directory below.
@@ -240,8 +240,8 @@ FileSys_Directory* FileSys_Directory::FindDirectoryContaining(const String& name
         return this;
     for (FileSys_Directory* child : mChildren) {
         if (FileSys_Directory* found = child->FindDirectoryContaining(name)) {
-            if (gpFileSysBase)
-                gpFileSysBase->SetCurrentDirectory(found);
+            if (FileSysBase::GetRoot())
+                FileSysBase::GetRoot()->SetCurrentDirectory(found);
             return found;
         }
     }
@@ -289,7 +289,7 @@ int FileSys_Directory::GetAccessMode() const
 
 bool FileSys_Directory::ShouldRetry() const
 {
-    return (mFlags & eRetryOnMediaErrors) && gpFileSysBase && gpFileSysBase->IsRetryableError();
+    return (mFlags & eRetryOnMediaErrors) && FileSysBase::GetRoot() && FileSysBase::GetRoot()->IsRetryableError();
 }
 
 bool FileSys_Directory::FindFileBySymbol(SymbolLookup& lookup)

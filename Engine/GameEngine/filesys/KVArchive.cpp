@@ -146,8 +146,8 @@ void KVArchive::CloseArchiveFile()
     } else if (mbOwnsFile) {
         mpFile->Close();
         delete mpFile;
-    } else if (gpFileSysBase) {
-        gpFileSysBase->CloseFile(mpFile);
+    } else if (FileSysBase::GetRoot()) {
+        FileSysBase::GetRoot()->CloseFile(mpFile);
     } else {
         mpFile->Close();
     }
@@ -165,9 +165,9 @@ bool KVArchive::OpenArchiveFile(bool report)
         return true;
     }
     delete file;
-    if (gpFileSysBase && mName.HasPathSeparator() == false) {
+    if (FileSysBase::GetRoot() && mName.HasPathSeparator() == false) {
         // One attempt: the file layer already retries media errors a bounded number of times.
-        mpFile = gpFileSysBase->OpenFile(BareName(), FileInterface::eModeRead, GetAccessMode());
+        mpFile = FileSysBase::GetRoot()->OpenFile(BareName(), FileInterface::eModeRead, GetAccessMode());
         mbOwnsFile = false;
         if (mpFile)
             return true;
@@ -439,7 +439,8 @@ bool KVArchive::ParseTable(const unsigned char* table, uint32_t size, Contents& 
         at += length;
         return true;
     };
-    const std::string prefix = gpFileSysBase ? std::string(gpFileSysBase->GetLocationPath(2).c_str()) : std::string();
+    const std::string prefix =
+        FileSysBase::GetRoot() ? std::string(FileSysBase::GetRoot()->GetLocationPath(2).c_str()) : std::string();
     uint32_t count = 0;
     if (size == 0)
         return true; // the header-less form of an empty archive

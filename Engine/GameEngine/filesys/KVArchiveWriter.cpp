@@ -124,7 +124,8 @@ bool KVArchive::CopyBytes(FileInterface* from, FileInterface* to, int64_t count)
 
 bool KVArchive::BuildTable(std::vector<unsigned char>& table) const
 {
-    const std::string prefix = gpFileSysBase ? LowerText(gpFileSysBase->GetLocationPath(2).c_str()) : std::string();
+    const std::string prefix =
+        FileSysBase::GetRoot() ? LowerText(FileSysBase::GetRoot()->GetLocationPath(2).c_str()) : std::string();
     table.clear();
     PutU32(table, uint32_t(mFolders.size()));
     for (const String& folder : mFolders) {
@@ -503,8 +504,8 @@ bool KVArchive::QueueFile(const String& path, const String& folder, bool allowDu
     if (!allowDuplicate && mQueuedPaths.count(key))
         return false;
     std::string rel = LowerText(std::string(folder.data(), folder.size()));
-    if (gpFileSysBase) {
-        const std::string prefix = LowerText(gpFileSysBase->GetLocationPath(2).c_str());
+    if (FileSysBase::GetRoot()) {
+        const std::string prefix = LowerText(FileSysBase::GetRoot()->GetLocationPath(2).c_str());
         if (!prefix.empty()) {
             const size_t at = rel.find(prefix);
             if (at != std::string::npos)
@@ -546,7 +547,8 @@ bool KVArchive::AddQueuedFile(QueuedFile& q, FileInterface* dataOut, FileTable& 
         // Through the mounted directory that owns the path's folder, which opens
         // the name in that folder only: a file from elsewhere is never taken.
         const String folder = q.mPath.Directory();
-        FileSys_Directory* owner = gpFileSysBase ? gpFileSysBase->FindDirectoryByPath(folder) : nullptr;
+        FileSys_Directory* owner =
+            FileSysBase::GetRoot() ? FileSysBase::GetRoot()->FindDirectoryByPath(folder) : nullptr;
         if (!owner) {
             ConsolePrintf(0, nullptr, "%s: Unable to find directory \"%s\"\n", "KVArchive::AddQueuedFile",
                           SystemPath(folder).c_str());
@@ -562,7 +564,7 @@ bool KVArchive::AddQueuedFile(QueuedFile& q, FileInterface* dataOut, FileTable& 
     src->Seek(0, 0);
     const bool ok = size >= 0 && CopyBytes(src, dataOut, size);
     if (opened)
-        gpFileSysBase->CloseFile(src);
+        FileSysBase::GetRoot()->CloseFile(src);
     if (!ok)
         return false;
     const std::string name = LowerText(String(q.mPath).FileName().c_str());
@@ -570,7 +572,7 @@ bool KVArchive::AddQueuedFile(QueuedFile& q, FileInterface* dataOut, FileTable& 
     ConsolePrintf(1, nullptr, "Added: \"%s\" to archive.\n", name.c_str());
     if (q.mFolder >= 0 && size_t(q.mFolder) < mFolderList.size()) {
         const std::string prefix =
-            gpFileSysBase ? std::string(gpFileSysBase->GetLocationPath(2).c_str()) : std::string();
+            FileSysBase::GetRoot() ? std::string(FileSysBase::GetRoot()->GetLocationPath(2).c_str()) : std::string();
         mFolders.insert(String(LowerText(prefix + mFolderList[size_t(q.mFolder)].c_str())));
     }
     return true;

@@ -17,7 +17,8 @@ bool KVArchive::StartAccessLog()
     char suffix[24];
     std::snprintf(suffix, sizeof(suffix), "_%d.txt", mAccessLogCount);
     name += suffix;
-    FileSys_Directory* tools = gpFileSysBase ? gpFileSysBase->GetLocation(FileSysBase::eToolLocation) : nullptr;
+    FileSys_Directory* tools =
+        FileSysBase::GetRoot() ? FileSysBase::GetRoot()->GetLocation(FileSysBase::eToolLocation) : nullptr;
     ShellSeam::Get().GameEngineSetBusy(true);
     mpAccessLog = tools ? tools->OpenFile(name, FileInterface::eModeWrite) : nullptr;
     ShellSeam::Get().GameEngineSetBusy(false);
@@ -29,8 +30,8 @@ void KVArchive::StopAccessLog()
     std::lock_guard<std::recursive_mutex> lock(mLock);
     if (!mpAccessLog)
         return;
-    if (gpFileSysBase) {
-        gpFileSysBase->CloseFile(mpAccessLog);
+    if (FileSysBase::GetRoot()) {
+        FileSysBase::GetRoot()->CloseFile(mpAccessLog);
     } else {
         mpAccessLog->Close();
         delete mpAccessLog;

@@ -148,5 +148,5 @@ HuffmanTree* KVArchive_File::GetSymbolTable()
 bool KVArchive_File::ShouldRetryOpen()
 {
     ArchiveLock lock(mpArchive);
-    return (mFlags & eRetryOnMediaErrors) != 0 && gpFileSysBase && gpFileSysBase->IsRetryableError();
+    return (mFlags & eRetryOnMediaErrors) != 0 && FileSysBase::GetRoot() && FileSysBase::GetRoot()->IsRetryableError();
 }

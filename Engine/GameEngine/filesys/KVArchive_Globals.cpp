@@ -43,8 +43,8 @@ int InitGlobalArchives(const String& path, void (*owner)(FileSys_Directory* dire
     auto* dir = new DirectoryPosix;
     dir->Init(path + "global\\", false, 2);
     ConsolePrintf(1, nullptr, "InitGlobalArchives: path is %s\n", SystemPath(dir->GetPath()).c_str());
-    if (gpFileSysBase)
-        gpFileSysBase->AddDirectory(dir, true);
+    if (FileSysBase::GetRoot())
+        FileSysBase::GetRoot()->AddDirectory(dir, true);
     int found = 0;
     for (String name = dir->FindFirstFile("global*.kvarch"); !name.empty();
          name = dir->FindNextFile("global*.kvarch")) {
@@ -64,8 +64,8 @@ int InitGlobalArchives(const String& path, void (*owner)(FileSys_Directory* dire
         }
     } else {
         ConsolePrintf(1, nullptr, "No global archives found\n");
-        if (gpFileSysBase)
-            gpFileSysBase->RemoveDirectory(dir);
+        if (FileSysBase::GetRoot())
+            FileSysBase::GetRoot()->RemoveDirectory(dir);
         delete dir;
     }
     return found;

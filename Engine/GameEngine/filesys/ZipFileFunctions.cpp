@@ -25,7 +25,7 @@ voidpf ZCALLBACK OpenZip(voidpf opaque, const void* filename, int mode)
             file->SetDirectory(holder);
         return file;
     }
-    return gpFileSysBase ? gpFileSysBase->OpenFile(name, engineMode, 1) : nullptr;
+    return FileSysBase::GetRoot() ? FileSysBase::GetRoot()->OpenFile(name, engineMode, 1) : nullptr;
 }
 
 uLong ZCALLBACK ReadZip(voidpf, voidpf stream, void* buffer, uLong size)

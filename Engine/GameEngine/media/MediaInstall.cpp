@@ -7,7 +7,6 @@
 // headers of voice lines (`VoiceData`, "vox") and audio files (`AudioData`);
 // and the movie player (media/movie/MovieInstall.h). The input room
 // (media/input/InputInstall.h) adds its own.
-#include "animation/controllers/PlaybackController.h"
 #include "animvalues/registration/AnimatedValueRegistration.h"
 #include "containers/DCArray.h"
 #include "core/seams/LibraryInstall.h"
@@ -37,61 +36,6 @@ public:
     MetaClassDescription* GetSoundReverbPresetDescription() override
     {
         return GetMetaClassDescription<SoundReverbPreset>();
-    }
-    MetaClassDescription* GetSoundDataDescription() override { return GetMetaClassDescription<SoundData>(); }
-    MetaClassDescription* GetSoundDataHandleDescription() override
-    {
-        return GetMetaClassDescription<Handle<SoundData>>();
-    }
-    float GetSoundLength(const HandleBase& sound) override
-    {
-        SoundData* data = DataOf(sound);
-        return data ? data->GetLength() : -1.0f;
-    }
-    MetaClassDescription* GetSoundDataHandleArrayDescription() override
-    {
-        return GetMetaClassDescription<DCArray<Handle<SoundData>>>();
-    }
-    bool LoadSound(const HandleBase& sound) override { return DataOf(sound) != nullptr; }
-    bool PreloadSound(const HandleBase& sound) override
-    {
-        SoundData* data = DataOf(sound);
-        if (!data)
-            return false;
-        data->mFlags = (data->mFlags | SoundData::eSample) & ~SoundData::eForceStream;
-        data->Open();
-        return true;
-    }
-    void CloseSound(const HandleBase& sound) override
-    {
-        if (sound.GetTypeDescription() == GetMetaClassDescription<SoundData>() && sound.IsLoaded())
-            if (auto* data = static_cast<SoundData*>(sound.GetObject()))
-                data->Close();
-    }
-    bool AttachSoundToController(const HandleBase& handle, PlaybackController& controller) override
-    {
-        SoundData* data = DataOf(handle);
-        if (!data)
-            return false;
-        auto* sound = static_cast<Sound*>(GetMetaClassDescription<Sound>()->New());
-        if (!sound)
-            return false;
-        sound->SetPlaybackController(Ptr<PlaybackController>(&controller));
-        sound->SetSoundData(Handle<SoundData>(data->GetHandleObjectInfo()));
-        if (!controller.AddObjDataAnonymous<Sound>(sound)) {
-            GetMetaClassDescription<Sound>()->Delete(sound);
-            return false;
-        }
-        return true;
-    }
-
-private:
-    // The sound data the handle yields, loaded now when it can be.
-    static SoundData* DataOf(const HandleBase& sound)
-    {
-        if (sound.GetTypeDescription() != GetMetaClassDescription<SoundData>())
-            return nullptr;
-        return static_cast<SoundData*>(sound.GetObject());
     }
 };
 

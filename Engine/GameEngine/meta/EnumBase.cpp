@@ -25,11 +25,11 @@ MetaEnumDescription* NamedValues(MetaClassDescription* description)
 // input of any length, which a formatted line would cut.
 ConsoleBase* LineConsole()
 {
-    if (!Thread::IsMainThread() || !gpConsole)
+    if (!Thread::IsMainThread() || !GetEngineConsole())
         return nullptr;
-    gpConsole->mLevel = 0;
-    gpConsole->mpChannel = nullptr;
-    return gpConsole;
+    GetEngineConsole()->mLevel = 0;
+    GetEngineConsole()->mpChannel = nullptr;
+    return GetEngineConsole();
 }
 
 } // namespace

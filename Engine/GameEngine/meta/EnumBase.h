@@ -37,11 +37,8 @@ MetaOpResult EnumWrapperToString(const char* messageName, void* pObj, MetaClassD
 // `W::kEnumMessageName` and keeps its int in `mVal`; the records are W's own
 // statics.
 template <class W>
-struct EnumWrapperDescriber {
-    static inline MetaOperationDescription sOperations[3];
-    static inline MetaMemberDescription sValue;
-    static inline MetaMemberDescription sBase;
-
+class EnumWrapperDescriber {
+public:
     static MetaOpResult FromString(void* pObj, MetaClassDescription* d, MetaMemberDescription*, void* pUserData)
     {
         return EnumWrapperFromString(W::kEnumMessageName, pObj, d, pUserData);
@@ -69,4 +66,9 @@ struct EnumWrapperDescriber {
             value->AddEnumValue(&records[i], names[i], values[i]);
         d->AddMember(&sBase, "Baseclass_EnumBase", 0, eMetaMember_BaseClass, &GetMetaClassDescription<EnumBase>);
     }
+
+private:
+    static inline MetaOperationDescription sOperations[3];
+    static inline MetaMemberDescription sValue;
+    static inline MetaMemberDescription sBase;
 };

@@ -49,16 +49,21 @@ struct MetaClassDescriber<T*> {
     static void Describe(MetaClassDescription*) {}
 };
 
-// Zero-filled static storage; all-zero is the unbuilt state.
+// Zero-filled static storage; all-zero is the unbuilt state. Only
+// GetMetaClassDescription builds it.
 template <class T>
-struct MetaClassDescriptionStorage {
+class MetaClassDescriptionStorage {
+public:
+    static MetaClassDescription* Get() { return &sDescription; }
+
+private:
     static inline constinit MetaClassDescription sDescription{};
 };
 
 template <class T>
 MetaClassDescription* GetMetaClassDescription()
 {
-    MetaClassDescription* description = &MetaClassDescriptionStorage<T>::sDescription;
+    MetaClassDescription* description = MetaClassDescriptionStorage<T>::Get();
     if (description->mFlags & eMetaClass_Initialized) [[likely]]
         return description;
     if constexpr (MetaClassPresetFlags<T>::kFlags != 0)

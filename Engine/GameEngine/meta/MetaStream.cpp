@@ -97,20 +97,21 @@ bool MetaStream::Open(const String& name, int mode, int startOffset)
     mFileName = LastComponent(name);
 
     if (mode == eMetaStream_Read) {
-        FileInterface* file = gpFileSysBase ? gpFileSysBase->OpenFile(mFileName, FileInterface::eModeRead, 1) : nullptr;
+        FileInterface* file =
+            FileSysBase::GetRoot() ? FileSysBase::GetRoot()->OpenFile(mFileName, FileInterface::eModeRead, 1) : nullptr;
         if (!file) {
             ConsolePrintf(1, nullptr, "%s: Unable to open \"%s\".\n", "MetaStream::Open", mFileName.c_str());
             return false;
         }
         mpFile = file;
         mbFileFromRoot = true;
-        mPath = gpFileSysBase->GetCurrentDirectoryPath() + mFileName;
+        mPath = FileSysBase::GetRoot()->GetCurrentDirectoryPath() + mFileName;
         if (startOffset > 0)
             mpFile->Seek(startOffset, 0);
         return ReadHeader();
     }
 
-    FileSysBase* root = gpFileSysBase;
+    FileSysBase* root = FileSysBase::GetRoot();
     if (!root) {
         ConsolePrintf(0, "FileSystem", "%s: Unable to open for writing \"%s\".\n", "MetaStream::Open",
                       mFileName.c_str());
@@ -278,8 +279,8 @@ bool MetaStream::ReadTypeEntry(MetaVersionEntry& entry)
 void MetaStream::DropFile()
 {
     if (mpFile && mpFile != mpTargetFile) {
-        if (mbFileFromRoot && gpFileSysBase)
-            gpFileSysBase->CloseFile(mpFile);
+        if (mbFileFromRoot && FileSysBase::GetRoot())
+            FileSysBase::GetRoot()->CloseFile(mpFile);
         else
             delete mpFile;
     }
@@ -310,12 +311,12 @@ bool MetaStream::Close()
     FileInterface* target = mpTargetFile;
     FileSys_Directory* directory = nullptr;
     if (!target) {
-        directory = gpFileSysBase ? gpFileSysBase->FindDirectoryByPath(mDirectoryPath) : nullptr;
+        directory = FileSysBase::GetRoot() ? FileSysBase::GetRoot()->FindDirectoryByPath(mDirectoryPath) : nullptr;
         if (!directory || directory->IsDisabled()) {
             DropFile();
             return false;
         }
-        gpFileSysBase->SetCurrentDirectory(directory);
+        FileSysBase::GetRoot()->SetCurrentDirectory(directory);
         // A replacing write: the bytes go to a temporary file beside the target
         // that is flushed, read back and renamed over it when the file closes.
         target = directory->OpenFile(mFileName, FileInterface::eModeWrite);

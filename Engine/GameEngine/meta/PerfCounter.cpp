@@ -77,7 +77,7 @@ void PerfCounter::AddChildCall(PerfCounter* child, float seconds)
 void PerfCounter::Print(float totalSeconds)
 {
     // The report goes to the console, which serves the main thread only.
-    ConsoleBase* console = Thread::IsMainThread() ? gpConsole : nullptr;
+    ConsoleBase* console = Thread::IsMainThread() ? GetEngineConsole() : nullptr;
     if (console == nullptr)
         return;
     console->mLevel = 0;

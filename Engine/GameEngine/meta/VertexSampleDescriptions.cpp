@@ -87,7 +87,7 @@ void MetaClassDescriber<Z6VertexSampleDataBase>::Describe(MetaClassDescription* 
     static MetaOperationDescription sSerialize;
     static MetaMemberDescription sNumVerts, sVertSize;
     // The record's layout is measured on a record of its own.
-    Z6VertexSampleDataBase* probe = Z6VertexSampleDataBase::Create(&gZ6NullAllocator);
+    Z6VertexSampleDataBase* probe = Z6VertexSampleDataBase::Create(&Z6NullAllocator::Instance());
     const auto* start = reinterpret_cast<const char*>(probe);
     const auto numVertsOffset = uint32_t(reinterpret_cast<const char*>(&probe->mNumVerts) - start);
     const auto vertSizeOffset = uint32_t(reinterpret_cast<const char*>(&probe->mVertSize) - start);

@@ -1,12 +1,11 @@
 // The navigation library's part of the composition root
 // (Install/EngineInstall.h): the camera's and the path-to module's
 // descriptions and agent-module rows (attach operation and schema writer),
-// and the shell's projection calls through NavigationSeam (projection-only
-// cameras for the screen draws, the projection cache cleared at shutdown,
-// every camera's planes after a window resize). The cameras' own screen
-// effects reach the scenes through the abstract camera's GetAfterEffects. The
-// navigation camera: its mode type, its module row, its frame update and
-// the settle, settled and reset-all calls of the seam.
+// and the shell's projection call through NavigationSeam (every camera's
+// planes after a window resize). The cameras' own screen effects reach the
+// scenes through the abstract camera's GetAfterEffects. The navigation
+// camera: its mode type, its module row, its frame update and the reset-all
+// call of the seam.
 // The walk boxes: their types, the ".wbox" resource and its handle, which the
 // scene key "Walk Boxes" and `SceneSetWalkBoxes` take through NavigationSeam,
 // with the handle's mixer and computed-value rows. The agents' movers take
@@ -36,11 +35,6 @@ namespace {
 
 class Navigation : public NavigationSeam {
 public:
-    void CameraClearProjectionCache() override { NavigationCamera::ClearProjectionCache(); }
-    Camera* CameraGetForProjection(const Matrix4& projection) override
-    {
-        return NavigationCamera::GetForProjection(projection);
-    }
     void CameraUpdateAllProjections() override { NavigationCamera::UpdateAllProjections(); }
     void MoverUpdateAll(float delta) override { Mover::UpdateAll(delta); }
     bool MoverAddController(Agent& agent, PlaybackController* controller) override
@@ -58,19 +52,7 @@ public:
     }
     void PhysicsStopAllMovingAgents(bool notify) override { Physics::StopAllMovingAgents(notify); }
     void NavCamPeriodicCall() override { NavCam::PeriodicCall(); }
-    void NavCamSettle(Agent& agent, bool settle) override
-    {
-        if (NavCam* navCam = NavCam::Find(agent))
-            navCam->Settle(settle);
-    }
-    bool NavCamIsMoving(Agent& agent) override
-    {
-        const NavCam* navCam = NavCam::Find(agent);
-        return navCam && navCam->IsMoving();
-    }
     void NavCamResetAll() override { NavCam::ResetAll(); }
-    MetaClassDescription* GetNavCamModeDescription() override { return GetMetaClassDescription<NavCamEnumMode>(); }
-    MetaClassDescription* GetWalkBoxesDescription() override { return GetMetaClassDescription<WalkBoxes>(); }
     MetaClassDescription* GetWalkBoxesHandleDescription() override
     {
         return GetMetaClassDescription<Handle<WalkBoxes>>();

@@ -7,7 +7,7 @@
 // forms of the phoneme key; the phoneme tables ("ptable", their handle keyed,
 // mixed and computed like the other resource handles) and the lip-sync
 // module with its row (a periodic object: its frame update is its own), and
-// LipSync 2.0 with its row, its switch and the voice lines handed to it; the
+// LipSync 2.0 with its row and the preference callbacks of its switch; the
 // idle slot types, the idle manager and the idle groups the dialogs reach
 // through DlgProceduralSeam; the IK chore resources' types and the solver
 // skeleton instances make through AnimationProceduralSeam.
@@ -91,12 +91,6 @@ public:
             animator->MarkDirty();
     }
     void LipSync2InstallPrefsCallbacks() override { LipSync2::InstallPrefsCallbacks(); }
-    bool LipSync2IsEnabled() override { return LipSync2::IsEnabled(); }
-    void LipSync2AddVoiceLine(Agent& agent, Animation& lipSync, PlaybackController& voice) override
-    {
-        if (LipSync2* module = LipSync2::Find(agent))
-            module->AddVoiceLine(Handle<Animation>(lipSync.GetHandleObjectInfo()), Ptr<PlaybackController>(&voice));
-    }
 };
 
 class ProceduralIdles : public DlgProceduralSeam {

@@ -290,8 +290,8 @@ MetaOpResult PropertySet::MetaOperation_Load(void* pObj, MetaClassDescription* p
     // The set learns its record now, so the links made at the end of the pass
     // can tell a parent that is this very file (a cycle through the files).
     auto* request = static_cast<LoadRequest*>(pUserData);
-    if (request && request->mpObject && ObjCacheMgr::spGlobalObjCache) {
-        HandleObjectInfo* record = ObjCacheMgr::spGlobalObjCache->FindObject(request->mName);
+    if (request && request->mpObject && ObjCacheMgr::GetGlobal()) {
+        HandleObjectInfo* record = ObjCacheMgr::GetGlobal()->FindObject(request->mName);
         if (record && record->mpObjectDescription == pClassDescription)
             static_cast<PropertySet*>(request->mpObject)->SetHandleObjectInfo(record);
     }

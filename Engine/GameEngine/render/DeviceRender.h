@@ -8,6 +8,7 @@
 #include "render/effects/binaries/Z6EffectManagerImpl.h"
 #include "render/effects/params/Z6EffectSkinningInterface.h"
 #include "render/resources/Z6RenderResource.h"
+#include "render/screenspace/ProjectionCameras.h"
 #include "render/shadows/ShadowManager.h"
 #include "render/states/Z6SamplerStateBlock.h"
 #include "render/targets/RenderTargetPool.h"
@@ -43,7 +44,8 @@ public:
     void GetResolution(int& width, int& height) override { RenderDevice::GetResolution(width, height); }
     bool GetForceAspect() override { return RenderDevice::State().mForceAspect; }
     void GetViewportRect(Rect& out) override { RenderDevice::GetViewportRect(out); }
-    void RenderCursor() override { RenderDevice::RenderCursor(); }
+    void RenderCursor(std::span<const CursorPicture> cursors) override { RenderDevice::RenderCursor(cursors); }
+    void ClearProjectionCameras() override { ProjectionCameras::Clear(); }
 
     // While a reset is due the frame only presents, which resets.
     bool IsDeviceLost() override { return RenderDevice::State().mResetRequested; }

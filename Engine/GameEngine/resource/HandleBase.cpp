@@ -14,7 +14,7 @@ const String kNoName;
 
 HandleObjectInfo* CacheRecord(const String& name, MetaClassDescription* type)
 {
-    ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache;
+    ObjCacheMgr* cache = ObjCacheMgr::GetGlobal();
     return cache ? cache->GetOrCreateObject(name, type) : nullptr;
 }
 
@@ -57,11 +57,11 @@ bool HandleBase::IsLoaded() const
 
 bool HandleBase::IsCachedObject(const void* object)
 {
-    ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache;
+    ObjCacheMgr* cache = ObjCacheMgr::GetGlobal();
     if (!cache)
         return false;
     HandleObjectInfo* record = cache->FindObjectByPointer(object);
-    return record && record != ObjCacheMgr::spNullHandleObjectInfo;
+    return record && record != ObjCacheMgr::GetNullHandleObjectInfo();
 }
 
 bool HandleBase::operator==(const HandleBase& other) const

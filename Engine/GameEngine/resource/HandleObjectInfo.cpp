@@ -134,7 +134,7 @@ bool HandleObjectInfo::Load(const String& fileName)
         return false;
     if (!(mFlags & eLoadable))
         return true;
-    ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache;
+    ObjCacheMgr* cache = ObjCacheMgr::GetGlobal();
     if (!(mFlags & (eLoadFailed | eLoaded)) && cache)
         cache->ManageMemory();
     if (mFlags & eLoadFailed)
@@ -206,7 +206,7 @@ bool HandleObjectInfo::QuickSave()
         Load(String());
 
     String path = mObjectName;
-    if (!gpFileSysBase || !gpFileSysBase->CompleteName(path)) {
+    if (!FileSysBase::GetRoot() || !FileSysBase::GetRoot()->CompleteName(path)) {
         ConsolePrintf(0, "FileSystem", "%s: No file named \"%s\" could be found!\n", "HandleObjectInfo::QuickSave",
                       path.c_str());
         return false;
@@ -269,7 +269,7 @@ int HandleObjectInfo::FlushReleased()
     if (sReleasedToCacheCount <= 0)
         return 0;
     sReleasedToCacheCount = 0;
-    ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache;
+    ObjCacheMgr* cache = ObjCacheMgr::GetGlobal();
     if (!cache)
         return 0;
     int flushed = 0;
@@ -371,6 +371,6 @@ MetaOpResult MetaOperation_ExistsResource(void*, MetaClassDescription*, MetaMemb
     if (request->mName.find_first_of("*?") != String::npos)
         request->mbExists = false;
     else
-        request->mbExists = gpFileSysBase && gpFileSysBase->ExistFile(request->mName);
+        request->mbExists = FileSysBase::GetRoot() && FileSysBase::GetRoot()->ExistFile(request->mName);
     return eMetaOp_Succeed;
 }

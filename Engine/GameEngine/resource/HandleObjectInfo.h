@@ -87,8 +87,13 @@ public:
     // Stamps the record as used and drawn in the current frame, so the cache
     // keeps what the renderer draws.
     void MarkDrawnThisFrame();
-    static inline int sReleasedToCacheCount = 0;
-    static inline int sUnreferencedCount = 0;
+    // The records whose handles fell back to the cache's own (FlushReleased
+    // looks only then) and the records held by nobody (DeleteUnreferenced
+    // likewise) since those last ran.
+    static int GetReleasedToCacheCount() { return sReleasedToCacheCount; }
+    static int GetUnreferencedCount() { return sUnreferencedCount; }
+    // A record the cache did not take, held by nobody.
+    static void NoteUnreferenced() { ++sUnreferencedCount; }
 
     static const char* GetMetaTypeName() { return "HandleObjectInfo"; }
     static MetaClassDescription* DescribeMetaClass(MetaClassDescription* description);
@@ -106,6 +111,9 @@ public:
     int32_t mScriptLockCount = 0;
 
 private:
+    static inline int sReleasedToCacheCount = 0;
+    static inline int sUnreferencedCount = 0;
+
     void SetFlag(uint32_t flag, bool on) { mFlags = on ? (mFlags | flag) : (mFlags & ~flag); }
     static uint16_t ToKB(uint32_t bytes)
     {

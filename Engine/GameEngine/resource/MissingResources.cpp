@@ -5,7 +5,7 @@
 
 bool MissingResources::StillHolds() const
 {
-    return mpCache == ObjCacheMgr::spGlobalObjCache && mGeneration == FileSysContent::GetGeneration();
+    return mpCache == ObjCacheMgr::GetGlobal() && mGeneration == FileSysContent::GetGeneration();
 }
 
 bool MissingResources::Knows(uint32_t key)
@@ -23,7 +23,7 @@ void MissingResources::Remember(uint32_t key)
     const std::lock_guard<std::mutex> lock(mLock);
     if (!StillHolds()) {
         mKeys.clear();
-        mpCache = ObjCacheMgr::spGlobalObjCache;
+        mpCache = ObjCacheMgr::GetGlobal();
         mGeneration = FileSysContent::GetGeneration();
     }
     mKeys.insert(key);

@@ -159,7 +159,7 @@ HandleObjectInfo* ObjCacheMgr::InsertObject(HandleObjectInfo* record)
     // and, held by nobody, goes with the next clean-up pass.
     if (!Link(record)) {
         if (record->mHandleCount == 0)
-            ++HandleObjectInfo::sUnreferencedCount;
+            HandleObjectInfo::NoteUnreferenced();
         return FindObject(record->mObjectName);
     }
     record->mFlags |= HandleObjectInfo::eLoadable;

@@ -50,8 +50,10 @@ public:
     static void ClearFrameRenderHold() { sFrameRenderHold = 0; }
     static int GetFrameRenderHold() { return sFrameRenderHold; }
 
-    static ObjCacheMgr* spGlobalObjCache;
-    static HandleObjectInfo* spNullHandleObjectInfo;
+    // The engine's cache (the last one made, until it goes); null while none.
+    static ObjCacheMgr* GetGlobal() { return spGlobalObjCache; }
+    // The record every empty handle shares, kept while the cache lives.
+    static HandleObjectInfo* GetNullHandleObjectInfo() { return spNullHandleObjectInfo; }
 
     ObjCacheMgr();
     ~ObjCacheMgr();
@@ -132,6 +134,9 @@ private:
     void Unlink(HandleObjectInfo* record);
     int UnloadAll(MetaClassDescription* type, const char* caller);
     void RunLoadingCall();
+
+    static ObjCacheMgr* spGlobalObjCache;
+    static HandleObjectInfo* spNullHandleObjectInfo;
 
     Callbacks mLoadProgressCallbacks;
     int mObjectCount = 0;

@@ -117,6 +117,10 @@ public:
     using RenderObjectList = LinkedList<RenderObjectInterface, 0>;
     using ViewportList = LinkedList<SceneViewportObject, 0>;
 
+    // The live scenes in render order (lowest priority first). Walk it with
+    // SceneList::Next; only Scene links and unlinks scenes.
+    static const SceneList& GetSceneList() { return sSceneList; }
+
     Scene();
     // Shuts the scene down first (safe on a scene that is not live), then
     // frees its groups, records and references.
@@ -528,8 +532,6 @@ private:
     // Set while Shutdown runs on this scene: a nested shutdown of it returns
     // at once and RemoveAll passes it by.
     bool mbInShutdown = false;
-};
 
-// The live scenes in render order (lowest priority first). Walk it with
-// Scene::SceneList::Next; only Scene links and unlinks scenes.
-extern Scene::SceneList gSceneList;
+    static SceneList sSceneList;
+};

@@ -32,7 +32,7 @@ public:
     void TriggerUpdateAll() override { Trigger::UpdateAll(); }
     void PrepareToRenderVisibleScenes() override
     {
-        for (Scene* scene = gSceneList.GetHead(); scene;) {
+        for (Scene* scene = Scene::GetSceneList().GetHead(); scene;) {
             Scene* next = Scene::SceneList::Next(scene);
             if (!scene->IsHidden())
                 scene->PrepareToRender();
@@ -41,7 +41,7 @@ public:
     }
     void EndFrameAllScenes() override
     {
-        for (Scene* scene = gSceneList.GetHead(); scene;) {
+        for (Scene* scene = Scene::GetSceneList().GetHead(); scene;) {
             Scene* next = Scene::SceneList::Next(scene);
             scene->EndFrame();
             scene = next;

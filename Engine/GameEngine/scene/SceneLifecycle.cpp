@@ -30,7 +30,7 @@ void Scene::Initialize()
     }
 
     mbActive = true;
-    gSceneList.PushBack(this);
+    sSceneList.PushBack(this);
     SetRenderPriority(mRenderPriority);
     Agent::SetupPendingAgents();
     GetLightGroup(Symbol(kDefaultLightGroup), true);
@@ -69,7 +69,7 @@ void Scene::Shutdown()
     }
 
     PropertySet::UpdateAllPendingCallbacks();
-    gSceneList.Remove(this);
+    sSceneList.Remove(this);
     DeleteCameraLayers();
     if (mbActive && mpCacheInfo) {
         mpCacheInfo->ModifyLockCount(-1);

@@ -5,28 +5,28 @@
 #include "shell/seams/DlgSeam.h"
 #include "shell/seams/NavigationSeam.h"
 
-Scene::SceneList gSceneList;
+Scene::SceneList Scene::sSceneList;
 
 void Scene::SetRenderPriority(int32_t priority)
 {
     mRenderPriority = priority;
     if (!mbActive)
         return;
-    gSceneList.Remove(this);
+    sSceneList.Remove(this);
     LinkByPriority();
 }
 
 void Scene::LinkByPriority()
 {
-    Scene* position = gSceneList.GetHead();
+    Scene* position = sSceneList.GetHead();
     while (position && position->mRenderPriority <= mRenderPriority)
         position = SceneList::Next(position);
-    gSceneList.Insert(position, this);
+    sSceneList.Insert(position, this);
 }
 
 Ptr<Scene> Scene::FindByName(const String& name)
 {
-    for (Scene* scene = gSceneList.GetHead(); scene; scene = SceneList::Next(scene))
+    for (Scene* scene = sSceneList.GetHead(); scene; scene = SceneList::Next(scene))
         if (scene->mName.IsEqualNoCase(name))
             return Ptr<Scene>(scene);
     return Ptr<Scene>();
@@ -39,7 +39,7 @@ bool Scene::IsActive(const String& name)
 
 Ptr<Scene> Scene::GetBottomScene()
 {
-    for (Scene* scene = gSceneList.GetHead(); scene; scene = SceneList::Next(scene))
+    for (Scene* scene = sSceneList.GetHead(); scene; scene = SceneList::Next(scene))
         if (!scene->mbHidden)
             return Ptr<Scene>(scene);
     return Ptr<Scene>();
@@ -67,7 +67,7 @@ void Scene::RemoveAll()
     // A scene whose shutdown is under way (this call came from inside it)
     // unlinks itself when it finishes.
     for (;;) {
-        Scene* scene = gSceneList.GetHead();
+        Scene* scene = sSceneList.GetHead();
         while (scene && scene->mbInShutdown)
             scene = SceneList::Next(scene);
         if (!scene)

@@ -6,6 +6,7 @@
 #include "lua.h"
 #include "resource/seams/ScriptRuntimeSeam.h"
 #include "script/ScriptManager.h"
+#include "script/ScriptManagerInternals.h"
 #include "script/values/LUAFunction.h"
 
 namespace {
@@ -34,8 +35,9 @@ public:
     // the running script thread's, else the main state's.
     void LuaPushNil() override
     {
-        lua_State* L =
-            ScriptManager::sCurrentThreadState ? ScriptManager::sCurrentThreadState : ScriptManager::GetState();
+        lua_State* L = ScriptManagerInternals::Runtime().mpCurrentThreadState
+                           ? ScriptManagerInternals::Runtime().mpCurrentThreadState
+                           : ScriptManager::GetState();
         if (L) {
             lua_checkstack(L, 1);
             lua_pushnil(L);

@@ -19,6 +19,7 @@
 #include "resource/Ptr.h"
 #include "script/memory/ScriptHeap.h"
 #include "script/objects/ScriptObject.h"
+#include "script/ScriptRuntimeState.h"
 #include "script/threads/ScriptSleepHandler.h"
 
 struct lua_State;
@@ -133,7 +134,7 @@ public:
 
     // The main state's lua_Alloc: blocks under 4096 bytes in the script heap
     // (the main heap when it is full), larger ones in the main heap, counted
-    // in sLuaInMainHeap. A failed request gives null and leaves the old block.
+    // in mLuaInMainHeap (Runtime()). A failed request gives null and leaves the old block.
     static void* LuaAlloc(void* userData, void* block, size_t oldSize, size_t newSize);
     // The most Lua may hold in the main heap besides the script heap: half
     // of the engine's heap budget, less the script heap. A script's request
@@ -167,12 +168,6 @@ public:
     static uint64_t ReadTicks();
     static double GetSecondsPerTick();
 
-    static ScriptHeap sLuaHeap;
-    // Bytes of Lua blocks in the main heap, as the main heap counts them.
-    static int64_t sLuaInMainHeap;
-    static bool sbGCSuspended;
-    static uint64_t sLastPartialCollect;
-
     // ---- loading (the engine's loader behind luaL_loadfile) ----
     // (in loading/ScriptLoader.cpp)
 
@@ -192,15 +187,13 @@ public:
     // Queues a load for the next script update; the flag becomes the global
     // `loaded` of the state built for it. A second request replaces the first.
     static void RequestLoad(const String& name, bool loadedFlag);
-    static const String& GetPendingLoadName() { return sPendingLoadName; }
-    static const String& GetCurrentScriptName() { return sCurrentScriptName; }
-    static void SetCurrentScriptName(const String& name) { sCurrentScriptName = name; }
+    static const String& GetPendingLoadName() { return sRuntimeState.mPendingLoadName; }
+    static const String& GetCurrentScriptName() { return sRuntimeState.mCurrentScriptName; }
+    static void SetCurrentScriptName(const String& name) { sRuntimeState.mCurrentScriptName = name; }
 
-    static String sPendingLoadName;
-    static bool sbLoadedFlag;
-    static String sCurrentScriptName;
-    // References to agent set-up functions, in the order they were added.
-    static DCArray<int> sAgentSetupRefs;
+    // Appends a reference to an agent set-up function (each load adds the
+    // script's `OnSetupAgent`); released with the state.
+    static void AddAgentSetupRef(int ref) { sRuntimeState.mAgentSetupRefs.Add(ref); }
 
     // ---- script objects ----
     // (in objects/)
@@ -379,7 +372,7 @@ public:
     // Sleeps until the handler is done; the thread owns the handler from now.
     static void SleepOnHandler(Ptr<ScriptObject> thread, ScriptSleepHandler* handler);
     // Yields L with no values; every "...AndWait" function returns through it
-    // after putting sCurrentThread to sleep.
+    // after putting the running thread to sleep.
     static int YieldThread(lua_State* L);
 
     // The thread step of the script update: walks the threads list from its
@@ -396,7 +389,7 @@ public:
     static void ReleaseSleepHandler(ScriptSleepHandler* handler);
     // Updates the abandoned sleep handlers and deletes those that are done.
     static void PollOrphanedSleepHandlers();
-    static int GetOrphanedSleepHandlerCount() { return sOrphanedSleepHandlers.GetCount(); }
+    static int GetOrphanedSleepHandlerCount() { return sRuntimeState.mOrphanedSleepHandlers.GetCount(); }
 
     // Shutdown only: deletes every plain object, kills and disposes of every
     // thread.
@@ -404,12 +397,6 @@ public:
     // After the state is closed: deletes what is left on the dead-object list.
     static void DeleteDeadScriptObjects();
     static void ClearCurrentThread();
-
-    // The thread whose coroutine runs now, and that coroutine's state; null
-    // outside thread runs.
-    static Ptr<ScriptObject> sCurrentThread;
-    static lua_State* sCurrentThreadState;
-    static LinkedList<ScriptSleepHandler, 0> sOrphanedSleepHandlers;
 
     // ---- the per-frame update ----
     // (in ScriptUpdate.cpp)
@@ -441,15 +428,12 @@ public:
     // without a main state: nothing is called. Main thread only; workers post
     // through ScriptCallbackQueue.
 
-    // True: ExecuteCall runs calls as new script threads (a callback may
-    // sleep); false: as plain protected calls.
-    static bool sbThreadCalls;
     // Plain protected calls for the scope (a caller that cannot wait for a
     // thread that sleeps); the setting before comes back after.
     class PlainCallScope {
     public:
-        PlainCallScope() : mbThreadCalls(sbThreadCalls) { sbThreadCalls = false; }
-        ~PlainCallScope() { sbThreadCalls = mbThreadCalls; }
+        PlainCallScope() : mbThreadCalls(sRuntimeState.mbThreadCalls) { sRuntimeState.mbThreadCalls = false; }
+        ~PlainCallScope() { sRuntimeState.mbThreadCalls = mbThreadCalls; }
         PlainCallScope(const PlainCallScope&) = delete;
         PlainCallScope& operator=(const PlainCallScope&) = delete;
 
@@ -465,7 +449,7 @@ public:
     // "ScriptError", pushes nothing and returns false.
     static bool PushGlobalFunction(lua_State* L, const String& name, int* index);
     // Runs the function at index with every value above it as arguments (a
-    // new script thread, or lua_pcall when sbThreadCalls is clear) and
+    // new script thread, or lua_pcall when mbThreadCalls is clear) and
     // leaves the top at index - 1.
     static void ExecuteCall(lua_State* L, int index);
     // The global function without arguments, through ExecuteCall.
@@ -520,7 +504,14 @@ public:
     static void ReportRuntimeError(const char* text);
     static String DumpCallStack(lua_State* L);
 
+    // What the manager keeps between calls (ScriptRuntimeState.h), for
+    // reading: the thread running now, the load under way, the heap's share.
+    static const ScriptRuntimeState& Runtime() { return sRuntimeState; }
+
 private:
+    friend class ScriptManagerInternals;
+    static ScriptRuntimeState sRuntimeState;
+
     // Reports the errors of finalisers, which Lua drops after the report.
     static void InstallCollectorHooks();
     // Forgets every reference slot: the state that held them is new or gone.

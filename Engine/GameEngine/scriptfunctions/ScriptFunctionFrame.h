@@ -134,7 +134,7 @@ public:
     int Return() const { return lua_gettop(mpL); }
 
     // The script thread the call runs in; empty outside threads.
-    static const Ptr<ScriptObject>& CurrentThread() { return ScriptManager::sCurrentThread; }
+    static const Ptr<ScriptObject>& CurrentThread() { return ScriptManager::Runtime().mpCurrentThread; }
     // A thread runs the call and the call is not on the main state itself,
     // which can never be suspended.
     bool CanWait() const { return CurrentThread() && mpL != ScriptManager::GetState(); }

@@ -1,12 +1,12 @@
 #include "scriptfunctions/ScriptFunctionHelpers.h"
 
+#include "animation/controllers/PlaybackController.h"
 #include "lua.h"
 #include "meta/GetMetaClassDescription.h"
 #include "scene/agents/Agent.h"
 #include "scene/Scene.h"
 #include "script/ScriptManager.h"
 #include "script/values/ScriptValueStack.h"
-#include "shell/seams/AnimationSeam.h"
 
 Ptr<Agent> GetAgentFromLuaArg(lua_State* L, int index)
 {
@@ -52,5 +52,5 @@ void PushPropertySetHandleToLua(lua_State* L, const Handle<PropertySet>& handle)
 
 void PushControllerToLua(lua_State* L, PlaybackController* controller)
 {
-    ScriptManager::PushMetaValue(L, controller, AnimationSeam::Get().GetPlaybackControllerDescription());
+    ScriptManager::PushMetaValue(L, controller, GetMetaClassDescription<PlaybackController>());
 }

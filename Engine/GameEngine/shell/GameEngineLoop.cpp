@@ -65,8 +65,8 @@ void RunFrameLogic(float delta)
     if (GameEngine::GetDoPostUpdateScriptCall() && script.FunctionExists(PostUpdateFunction()))
         script.CallFunctionNoThread(PostUpdateFunction());
     PropertySet::UpdateAllPendingCallbacks();
-    if (gpFileSysBase)
-        gpFileSysBase->ProcessCompletedRequests();
+    if (FileSysBase::GetRoot())
+        FileSysBase::GetRoot()->ProcessCompletedRequests();
     ContentSyncSeam::Get().Update();
     ServicesSeam::Get().SteamUpdate();
     GameEngine::RenderFrame();
@@ -105,7 +105,7 @@ bool GameEngine::Loop()
         RunFrameLogic(delta);
 
     PendingSystemMessages::GetInstance().Process();
-    if (ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache)
+    if (ObjCacheMgr* cache = ObjCacheMgr::GetGlobal())
         cache->Update();
     BlockPool::TrimAll();
     PerfCounter::EndFrame();

@@ -52,7 +52,7 @@ bool GameEngine::RenderFrame()
     bool presented = false;
     if (GameWindow* window = GameWindow::GetInstance()) {
         render.ClearFrame();
-        if (ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache)
+        if (ObjCacheMgr* cache = ObjCacheMgr::GetGlobal())
             cache->ApplyPendingLoadingCall();
         render.BeginScene();
         render.EffectManagerFrameUpdate();
@@ -84,11 +84,11 @@ bool GameEngine::RenderFrame()
 void GameEngine::ShowStartupSplash()
 {
     // The first frame of the process only; a restart does not show it again.
-    if (gbSplashShown || !gpFileSysBase)
+    if (gbSplashShown || !FileSysBase::GetRoot())
         return;
     gbSplashShown = true;
     std::set<String> names;
-    gpFileSysBase->GetFiles(names, kSplashPattern);
+    FileSysBase::GetRoot()->GetFiles(names, kSplashPattern);
     RenderSeam& render = RenderSeam::Get();
     for (const String& name : names) {
         HandleBase texture;

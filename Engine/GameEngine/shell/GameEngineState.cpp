@@ -81,7 +81,7 @@ void GameEngine::SetSuspended(bool suspend)
     sound.SetMasterMute(false);
     // Time stood still while suspended: measure from now on.
     CpuClock::Initialize();
-    if (ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache)
+    if (ObjCacheMgr* cache = ObjCacheMgr::GetGlobal())
         cache->RestartLoadingCallTiming();
     ObjCacheMgr::HoldFrameRender(kResumeRenderSkip);
 }

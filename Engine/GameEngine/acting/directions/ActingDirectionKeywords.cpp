@@ -61,7 +61,7 @@ ActingCommand& CommandOf(void* userData)
 // that is not there is not tried as a load (with its console lines) each time.
 bool CanLoad(const String& guideName)
 {
-    const ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache;
+    const ObjCacheMgr* cache = ObjCacheMgr::GetGlobal();
     const HandleObjectInfo* record = cache ? cache->FindObject(guideName) : nullptr;
     if (record && record->HasFlag(HandleObjectInfo::eLoaded))
         return true;

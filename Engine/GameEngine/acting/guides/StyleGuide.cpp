@@ -202,7 +202,8 @@ bool StyleGuide::WriteUndoFile(const String& name)
         return false;
     }
     const int count = mUndoCount++;
-    FileSys_Directory* user = gpFileSysBase ? gpFileSysBase->GetLocation(FileSysBase::eUserLocation) : nullptr;
+    FileSys_Directory* user =
+        FileSysBase::GetRoot() ? FileSysBase::GetRoot()->GetLocation(FileSysBase::eUserLocation) : nullptr;
     FileSys_Directory* folder = user ? user->CreateSubdirectory("Undo") : nullptr;
     if (!folder)
         return false;

@@ -28,9 +28,9 @@ ActorAgentMapper* OpenMapper()
 std::map<uint64_t, String>& StyleFiles()
 {
     static std::map<uint64_t, String> sFiles;
-    if (sFiles.empty() && gpFileSysBase) {
+    if (sFiles.empty() && FileSysBase::GetRoot()) {
         std::set<String> names;
-        gpFileSysBase->GetFiles(names, "*.style");
+        FileSysBase::GetRoot()->GetFiles(names, "*.style");
         for (const String& name : names)
             if (name.size() >= size_t(kStyleExtensionLength))
                 sFiles[Symbol(String(name.substr(0, name.size() - kStyleExtensionLength))).mCrc64] = name;

@@ -18,7 +18,8 @@ constexpr int kReadOnly = 2;
 
 FileSys_Directory* PreferencesFolder()
 {
-    FileSys_Directory* folder = gpFileSysBase ? gpFileSysBase->GetLocation(FileSysBase::eGameDataLocation) : nullptr;
+    FileSys_Directory* folder =
+        FileSysBase::GetRoot() ? FileSysBase::GetRoot()->GetLocation(FileSysBase::eGameDataLocation) : nullptr;
     for (const char* name : kFolders)
         folder = folder ? folder->CreateSubdirectory(name) : nullptr;
     return folder;

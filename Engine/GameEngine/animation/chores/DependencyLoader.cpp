@@ -16,7 +16,7 @@ MetaOpResult SerializeWith(void* object, MetaClassDescription* type, MetaStream*
 // Each name gets its cache record now (of the type its extension selects).
 void CreateHandlesForNames(const DCArray<String>& names)
 {
-    ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache;
+    ObjCacheMgr* cache = ObjCacheMgr::GetGlobal();
     if (!cache)
         return;
     for (const String& name : names)

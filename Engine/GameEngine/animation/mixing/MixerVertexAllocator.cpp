@@ -5,7 +5,7 @@
 #include "core/memory/Heap.h"
 #include "core/memory/TempHeap.h"
 
-constinit MixerVertexAllocator gMixerVertexAllocator;
+constinit MixerVertexAllocator MixerVertexAllocator::sInstance;
 
 namespace {
 

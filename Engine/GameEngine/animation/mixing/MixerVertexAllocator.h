@@ -12,8 +12,11 @@
 class MixerVertexAllocator final : public IZ6Allocator {
 public:
     constexpr MixerVertexAllocator() = default;
+    // The process-wide instance.
+    static MixerVertexAllocator& Instance() { return sInstance; }
     void* Alloc(size_t size) override;
     void Free(void* p) override;
-};
 
-extern MixerVertexAllocator gMixerVertexAllocator;
+private:
+    static MixerVertexAllocator sInstance;
+};

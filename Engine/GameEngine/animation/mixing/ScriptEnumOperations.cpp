@@ -7,7 +7,6 @@
 #include "animvalues/computed/ComputedValueOperations.h"
 #include "meta/GetMetaClassDescription.h"
 #include "meta/MetaOperationId.h"
-#include "shell/seams/AnimationSeam.h"
 
 template class AnimationMixer<ScriptEnum>;
 
@@ -28,7 +27,7 @@ constexpr ScriptEnumOperation kOperations[] = {
     {eMetaOpCreateAnimationMixer, &AnimationMixer<ScriptEnum>::MetaOperation_CreateAnimationMixer},
     {eMetaOpCreateComputedValue, &MetaOperation_CreateComputedValue<ScriptEnum>},
 };
-static_assert(std::size(kOperations) == AnimationSeam::kScriptEnumOperationCount);
+static_assert(std::size(kOperations) == kScriptEnumOperationCount);
 
 } // namespace
 

@@ -38,7 +38,7 @@ struct VertexMixingRules : SingleContributionMixing<Z6VertexBufferSample<S, Z6He
     // block of one that reports none is never read.
     static void PrepareRecord(Record& record, const Record& out)
     {
-        if (Z6VertexSampleDataBase* data = record.mValue.AllocateData(&gMixerVertexAllocator))
+        if (Z6VertexSampleDataBase* data = record.mValue.AllocateData(&MixerVertexAllocator::Instance()))
             data->ReplaceData(out.mValue.GetVertexCount(), Z6VertexSampleDataBase::kPointSize);
     }
     // A record that does not count gives its value sample back at once; its
@@ -60,7 +60,7 @@ struct VertexMixingRules : SingleContributionMixing<Z6VertexBufferSample<S, Z6He
             if (w > kMixShares && !level.HasData())
                 level = records[k].mValue;
             else
-                level.AccumulateWeighted(records[k].mValue, w, 0, &gMixerVertexAllocator);
+                level.AccumulateWeighted(records[k].mValue, w, 0, &MixerVertexAllocator::Instance());
         }
     }
     static bool Layer(const Record* groups, int count, const Maxima& maxima, Sample& value)
@@ -69,7 +69,7 @@ struct VertexMixingRules : SingleContributionMixing<Z6VertexBufferSample<S, Z6He
             return false;
         const float largest = std::max(maxima.mMax, kMixFloor);
         if (!CanWriteInPlace(value, groups, count))
-            value.AllocateData(&gZ6HeapAllocator);
+            value.AllocateData(&Z6HeapAllocator::Instance());
         // The copy of the lowest level and its blend toward the next are one
         // pass.
         int g = count - 2;
@@ -93,7 +93,7 @@ struct VertexMixingRules : SingleContributionMixing<Z6VertexBufferSample<S, Z6He
         if (passThrough > kMixShares && !additive.HasData())
             additive = part;
         else
-            additive.AccumulateWeighted(part, passThrough, 0, &gZ6HeapAllocator);
+            additive.AccumulateWeighted(part, passThrough, 0, &Z6HeapAllocator::Instance());
     }
 
 private:
@@ -112,7 +112,7 @@ private:
             if (!S::IsPacked(records[k].mValue.GetData()) || records[k].mValue.GetVertexCount() != n)
                 return false;
         }
-        Z6VertexSampleDataBase* data = level.AllocateData(&gMixerVertexAllocator);
+        Z6VertexSampleDataBase* data = level.AllocateData(&MixerVertexAllocator::Instance());
         if (!data || !data->ReplaceData(n, Z6VertexSampleDataBase::kPointSize)) {
             level.Release();
             return false;
@@ -135,7 +135,7 @@ private:
         const Z6VertexSampleDataBase* data = value.GetData();
         if (!data || data->GetRefCount() != 1 || data->mVertSize != Z6VertexSampleDataBase::kPointSize)
             return false;
-        if (data->GetAllocator() == &gZ6HeapAllocator)
+        if (data->GetAllocator() == &Z6HeapAllocator::Instance())
             return true;
         for (int g = 0; g < count; ++g)
             if (groups[g].mValue.GetVertexCount() != data->mNumVerts)

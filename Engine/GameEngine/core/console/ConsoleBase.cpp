@@ -8,12 +8,21 @@
 #include "core/console/PlatformDebugOutput.h"
 #include "core/seams/MetaTypeSeam.h"
 
-ConsoleBase* gpConsole = nullptr;
+namespace {
+
+ConsoleBase* spEngineConsole = nullptr;
+
+} // namespace
+
+ConsoleBase* GetEngineConsole()
+{
+    return spEngineConsole;
+}
 
 ConsoleBase* SetEngineConsole(ConsoleBase* console)
 {
-    ConsoleBase* previous = gpConsole;
-    gpConsole = console;
+    ConsoleBase* previous = spEngineConsole;
+    spEngineConsole = console;
     return previous;
 }
 
@@ -72,8 +81,8 @@ ConsoleBase::ConsoleBase() : std::ostream(nullptr), mStreamBuf(this)
 
 ConsoleBase::~ConsoleBase()
 {
-    if (gpConsole == this)
-        gpConsole = nullptr;
+    if (spEngineConsole == this)
+        spEngineConsole = nullptr;
     for (FunctionBase* listener : mListeners)
         delete listener;
     mListeners.clear();
@@ -269,12 +278,12 @@ void ConsoleBase::ClearLines()
 
 void ConsolePrintf(int level, const char* channel, const char* format, ...)
 {
-    // The thread is checked first: other threads must not even read gpConsole.
+    // The thread is checked first: other threads must not even read the engine console.
     if (!Thread::IsMainThread()) {
         PlatformDebugOutput(ConsoleBase::kOffThreadMessage);
         return;
     }
-    ConsoleBase* console = gpConsole;
+    ConsoleBase* console = GetEngineConsole();
     if (console == nullptr)
         return;
     console->mLevel = level;

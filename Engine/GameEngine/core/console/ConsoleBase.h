@@ -119,7 +119,7 @@ public:
 };
 
 // The engine's console; null when none exists. Main thread.
-extern ConsoleBase* gpConsole;
+ConsoleBase* GetEngineConsole();
 // Makes `console` (null: none) the engine's console; returns the one before.
 ConsoleBase* SetEngineConsole(ConsoleBase* console);
 

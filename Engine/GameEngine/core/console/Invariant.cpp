@@ -17,7 +17,7 @@ std::atomic<bool> sbStop{true};
 
 void ReportBrokenInvariant(const char* condition, const char* file, int line)
 {
-    if (Thread::IsMainThread() && gpConsole)
+    if (Thread::IsMainThread() && GetEngineConsole())
         ConsolePrintf(0, nullptr, "Broken invariant: %s (%s:%d)\n", condition, file, line);
     else
         PlatformDebugPrintf("Broken invariant: %s (%s:%d)\n", condition, file, line);

@@ -208,7 +208,7 @@ public:
                        [](Z6VertexSampleDataBase& d, const Z6VertexSampleDataBase& s) { return S::Subtract(d, s); });
     }
 
-    static IZ6Allocator* Allocator() { return &gZ6HeapAllocator; }
+    static IZ6Allocator* Allocator() { return &Z6HeapAllocator::Instance(); }
 
 private:
     // `data` takes from's vertex count and size; same shape: its bytes stay

@@ -7,7 +7,7 @@
 
 Z6VertexSampleDataBase* Z6VertexSampleDataBase::Create(IZ6Allocator* allocator)
 {
-    return TypeBlockPool<Z6VertexSampleDataBase>::New(allocator ? allocator : &gZ6HeapAllocator);
+    return TypeBlockPool<Z6VertexSampleDataBase>::New(allocator ? allocator : &Z6HeapAllocator::Instance());
 }
 
 Z6VertexSampleDataBase* Z6VertexSampleDataBase::CreateCopy(IZ6Allocator* allocator,

@@ -45,7 +45,7 @@ void* Heap::Alloc(size_t size)
 
 void* Heap::AllocAligned(size_t size, size_t alignment)
 {
-    if (heap_count::gState.load(std::memory_order_relaxed) == heap_count::eUnknown)
+    if (heap_count::Counts::SizeQuery().load(std::memory_order_relaxed) == heap_count::eUnknown)
         heap_count::Prepare();
     if (size > kMaxRequest || alignment == 0 || (alignment & (alignment - 1)) != 0)
         return nullptr;
@@ -73,7 +73,7 @@ void* Heap::Realloc(void* p, size_t size)
 
 void Heap::Free(void* p)
 {
-    if (heap_count::gState.load(std::memory_order_relaxed) == heap_count::eUnknown)
+    if (heap_count::Counts::SizeQuery().load(std::memory_order_relaxed) == heap_count::eUnknown)
         heap_count::Prepare();
     heap_count::Free(p);
 }

@@ -11,8 +11,8 @@ namespace heap_count {
 
 // Everything here is constant-initialized, so the heap works before any
 // static constructor runs.
-constinit thread_local ThreadShare tShare;
-std::atomic<int> gState{eUnknown};
+constinit thread_local ThreadShare Counts::tShare;
+constinit std::atomic<int> Counts::sSizeQuery{eUnknown};
 
 namespace {
 
@@ -78,7 +78,7 @@ int Prepare()
         }
     }
     // Racing first callers reach the same answer.
-    gState.store(state, std::memory_order_relaxed);
+    Counts::SizeQuery().store(state, std::memory_order_relaxed);
     return state;
 }
 
@@ -86,7 +86,7 @@ int Prepare()
 // into the shared count. False when the thread must use the shared count.
 bool RegisterShare()
 {
-    if (tShare.mbExited)
+    if (Counts::Share().mbExited)
         return false;
     int state = sExitKeyState.load(std::memory_order_acquire);
     if (state == 0 && sExitKeyState.compare_exchange_strong(state, 1, std::memory_order_acq_rel)) {
@@ -96,14 +96,14 @@ bool RegisterShare()
     if (state != 2)
         return false; // being made by another thread, or impossible
     std::lock_guard<std::mutex> guard(sSharesMutex);
-    if (pthread_setspecific(sExitKey, &tShare) != 0)
+    if (pthread_setspecific(sExitKey, &Counts::Share()) != 0)
         return false;
-    tShare.mpPrev = nullptr;
-    tShare.mpNext = sFirstShare;
+    Counts::Share().mpPrev = nullptr;
+    Counts::Share().mpNext = sFirstShare;
     if (sFirstShare)
-        sFirstShare->mpPrev = &tShare;
-    sFirstShare = &tShare;
-    tShare.mbRegistered = true;
+        sFirstShare->mpPrev = &Counts::Share();
+    sFirstShare = &Counts::Share();
+    Counts::Share().mbRegistered = true;
     return true;
 }
 
@@ -114,7 +114,7 @@ void CountShared(int64_t bytes)
 
 void* AllocSlow(size_t size, size_t maxRequest)
 {
-    if (gState.load(std::memory_order_relaxed) == eUnknown)
+    if (Counts::SizeQuery().load(std::memory_order_relaxed) == eUnknown)
         Prepare();
     if (size > maxRequest)
         return nullptr;

@@ -33,11 +33,27 @@ struct ThreadShare {
     bool mbRegistered = false;
     bool mbExited = false; // its share went to the shared count
 };
-extern constinit thread_local ThreadShare tShare;
-
 // eReady once the budget is computed and the size word is known to be right.
 enum State : int { eUnknown, eReady, eLibrarySize };
-extern std::atomic<int> gState;
+
+// The counts' state: this thread's share and the size query's state. Only
+// the functions of this header and HeapCount.cpp change them.
+class Counts {
+public:
+    static ThreadShare& Share() { return tShare; }
+    static std::atomic<int>& SizeQuery() { return sSizeQuery; }
+
+private:
+    static constinit thread_local ThreadShare tShare;
+    static std::atomic<int> sSizeQuery;
+};
+
+// Bytes this thread has taken from the tracked heap since it started; a
+// test measures what a stretch of code allocates with it.
+inline int64_t ThisThreadTaken()
+{
+    return Counts::Share().mTaken.load(std::memory_order_relaxed);
+}
 
 // The slow paths (HeapCount.cpp). Prepare computes the budget and chooses
 // the size query, and answers the state.
@@ -62,7 +78,7 @@ inline size_t SizeFromWord(const void* p)
 
 inline size_t UsableSize(void* p)
 {
-    int state = gState.load(std::memory_order_relaxed);
+    int state = Counts::SizeQuery().load(std::memory_order_relaxed);
     if (state == eReady) [[likely]]
         return SizeFromWord(p);
     if (state == eUnknown)
@@ -72,16 +88,18 @@ inline size_t UsableSize(void* p)
 
 inline void CountTaken(int64_t bytes)
 {
-    if (tShare.mbRegistered || RegisterShare()) [[likely]]
-        tShare.mTaken.store(tShare.mTaken.load(std::memory_order_relaxed) + bytes, std::memory_order_relaxed);
+    ThreadShare& share = Counts::Share();
+    if (share.mbRegistered || RegisterShare()) [[likely]]
+        share.mTaken.store(share.mTaken.load(std::memory_order_relaxed) + bytes, std::memory_order_relaxed);
     else
         CountShared(bytes);
 }
 
 inline void CountGiven(int64_t bytes)
 {
-    if (tShare.mbRegistered || RegisterShare()) [[likely]]
-        tShare.mGiven.store(tShare.mGiven.load(std::memory_order_relaxed) + bytes, std::memory_order_relaxed);
+    ThreadShare& share = Counts::Share();
+    if (share.mbRegistered || RegisterShare()) [[likely]]
+        share.mGiven.store(share.mGiven.load(std::memory_order_relaxed) + bytes, std::memory_order_relaxed);
     else
         CountShared(-bytes);
 }
@@ -94,7 +112,7 @@ void FreeSlow(void* p);
 
 inline bool FastPathReady()
 {
-    return gState.load(std::memory_order_relaxed) == eReady && tShare.mbRegistered;
+    return Counts::SizeQuery().load(std::memory_order_relaxed) == eReady && Counts::Share().mbRegistered;
 }
 
 inline void* Alloc(size_t size, size_t maxRequest)
@@ -103,9 +121,11 @@ inline void* Alloc(size_t size, size_t maxRequest)
     if (!FastPathReady() || size - 1 >= maxRequest) [[unlikely]]
         return AllocSlow(size, maxRequest);
     void* p = std::malloc(size);
-    if (p) [[likely]]
-        tShare.mTaken.store(tShare.mTaken.load(std::memory_order_relaxed) + static_cast<int64_t>(SizeFromWord(p)),
-                            std::memory_order_relaxed);
+    if (p) [[likely]] {
+        ThreadShare& share = Counts::Share();
+        share.mTaken.store(share.mTaken.load(std::memory_order_relaxed) + static_cast<int64_t>(SizeFromWord(p)),
+                           std::memory_order_relaxed);
+    }
     return p;
 }
 
@@ -117,8 +137,9 @@ inline void Free(void* p)
         FreeSlow(p);
         return;
     }
-    tShare.mGiven.store(tShare.mGiven.load(std::memory_order_relaxed) + static_cast<int64_t>(SizeFromWord(p)),
-                        std::memory_order_relaxed);
+    ThreadShare& share = Counts::Share();
+    share.mGiven.store(share.mGiven.load(std::memory_order_relaxed) + static_cast<int64_t>(SizeFromWord(p)),
+                       std::memory_order_relaxed);
     std::free(p);
 }
 

@@ -3,9 +3,9 @@
 #include "core/memory/Heap.h"
 #include "core/memory/TempHeap.h"
 
-constinit Z6HeapAllocator gZ6HeapAllocator;
-constinit Z6FastTempAllocator gZ6FastTempAllocator;
-constinit Z6NullAllocator gZ6NullAllocator;
+constinit Z6HeapAllocator Z6HeapAllocator::sInstance;
+constinit Z6FastTempAllocator Z6FastTempAllocator::sInstance;
+constinit Z6NullAllocator Z6NullAllocator::sInstance;
 
 void* Z6HeapAllocator::Alloc(size_t size)
 {

@@ -17,8 +17,13 @@ protected:
 class Z6HeapAllocator final : public IZ6Allocator {
 public:
     constexpr Z6HeapAllocator() = default;
+    // The process-wide instance.
+    static Z6HeapAllocator& Instance() { return sInstance; }
     void* Alloc(size_t size) override;
     void Free(void* p) override;
+
+private:
+    static Z6HeapAllocator sInstance;
 };
 
 // Scratch memory of the main thread: the small block first, then the large
@@ -26,17 +31,23 @@ public:
 class Z6FastTempAllocator final : public IZ6Allocator {
 public:
     constexpr Z6FastTempAllocator() = default;
+    // The process-wide instance.
+    static Z6FastTempAllocator& Instance() { return sInstance; }
     void* Alloc(size_t size) override;
     void Free(void* p) override;
+
+private:
+    static Z6FastTempAllocator sInstance;
 };
 
 class Z6NullAllocator final : public IZ6Allocator {
 public:
     constexpr Z6NullAllocator() = default;
+    // The process-wide instance.
+    static Z6NullAllocator& Instance() { return sInstance; }
     void* Alloc(size_t size) override;
     void Free(void* p) override;
-};
 
-extern Z6HeapAllocator gZ6HeapAllocator;
-extern Z6FastTempAllocator gZ6FastTempAllocator;
-extern Z6NullAllocator gZ6NullAllocator;
+private:
+    static Z6NullAllocator sInstance;
+};

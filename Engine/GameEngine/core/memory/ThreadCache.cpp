@@ -12,7 +12,7 @@
 #include "core/memory/StringAllocator.h"
 #include "core/thread/CpuRelax.h"
 
-constinit thread_local ThreadCache gThreadCache;
+constinit thread_local ThreadCache ThreadCache::tLocal;
 
 namespace {
 
@@ -46,7 +46,7 @@ bool RegisterBarrier()
 
 ThreadCache* ThreadCache::Attach()
 {
-    ThreadCache& self = gThreadCache;
+    ThreadCache& self = tLocal;
     if (self.mbAttached)
         return &self;
     if (self.mbExited)
@@ -101,7 +101,7 @@ void ThreadCache::Flush(unsigned what, const BlockPool* pool, const std::functio
     bool others = false;
     for (ThreadCache* c = sFirstCache; c; c = c->mpNext) {
         c->mBlocked.store(1, std::memory_order_seq_cst);
-        others = others || c != &gThreadCache;
+        others = others || c != &tLocal;
     }
     if (others)
         HeavyBarrier();

@@ -129,11 +129,12 @@ private:
     bool mbExited = false;
     ThreadCache* mpPrev = nullptr;
     ThreadCache* mpNext = nullptr;
-};
 
-extern constinit thread_local ThreadCache gThreadCache;
+    // This thread's caches; Local() is the way to them.
+    static constinit thread_local ThreadCache tLocal;
+};
 
 inline ThreadCache& ThreadCache::Local() noexcept
 {
-    return gThreadCache;
+    return tLocal;
 }

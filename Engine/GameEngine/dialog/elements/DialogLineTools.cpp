@@ -26,7 +26,7 @@ LineWords Words(const LanguageResourceProxy& proxy)
 
 bool VoiceExists(int id)
 {
-    FileSysBase* files = gpFileSysBase;
+    FileSysBase* files = FileSysBase::GetRoot();
     if (!files)
         return false;
     const String name = String::Format("%d", id);

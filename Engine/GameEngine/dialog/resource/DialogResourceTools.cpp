@@ -72,10 +72,10 @@ void AddOnce(DCArray<int>& ids, const DCArray<int>& found)
 template <class F>
 void ForEachResourceFile(F&& visit)
 {
-    if (!gpFileSysBase)
+    if (!FileSysBase::GetRoot())
         return;
     std::set<String> names;
-    gpFileSysBase->GetFiles(names, "*.*");
+    FileSysBase::GetRoot()->GetFiles(names, "*.*");
     for (const String& name : names) {
         if (!name.Extension().IsEqualNoCase(kDialogExtension))
             continue;

@@ -7,10 +7,10 @@
 #include "dialog/elements/DialogItem.h"
 #include "dialog/resource/DialogResource.h"
 #include "dialog/ui/DialogUI.h"
+#include "dlg/manager/DlgSystemSwitch.h"
 #include "meta/CoreTypeDescriptions.h"
 #include "resource/HandleObjectInfo.h"
 #include "script/ScriptManager.h"
-#include "shell/seams/DlgSeam.h"
 #include "shell/seams/ServicesSeam.h"
 
 #include "lua.h"
@@ -372,7 +372,7 @@ void DialogManager::CheckRuntimeState()
 
 void DialogManager::Update()
 {
-    if (DlgSeam::Get().DlgIsSystem20Enabled())
+    if (DlgIsSystem20Enabled())
         return;
     Busy busy(*this);
     CheckRuntimeState();

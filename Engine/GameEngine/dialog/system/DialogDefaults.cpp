@@ -47,7 +47,7 @@ String SpokenKey(int exchangeIndex)
 
 void InitializeDialogSystem()
 {
-    ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache;
+    ObjCacheMgr* cache = ObjCacheMgr::GetGlobal();
     if (!cache)
         return;
     // Dialog, branch, item, exchange, line; texts have none.
@@ -64,7 +64,7 @@ void InitializeDialogSystem()
 
 void ReleaseDefaultProps()
 {
-    ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache;
+    ObjCacheMgr* cache = ObjCacheMgr::GetGlobal();
     if (!cache)
         return;
     for (const char* name : kAllSets) {

@@ -10,7 +10,7 @@ namespace dialog_global_props {
 
 Handle<PropertySet> GetGlobalDialogProps()
 {
-    ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache;
+    ObjCacheMgr* cache = ObjCacheMgr::GetGlobal();
     if (!cache)
         return Handle<PropertySet>();
     HandleObjectInfo* record = cache->FindObject(kName);
@@ -34,7 +34,7 @@ Handle<PropertySet> GetGlobalDialogProps()
 
 void DeleteGlobalDialogProps()
 {
-    ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache;
+    ObjCacheMgr* cache = ObjCacheMgr::GetGlobal();
     HandleObjectInfo* record = cache ? cache->FindObject(kName) : nullptr;
     if (!record)
         return;
@@ -45,7 +45,7 @@ void DeleteGlobalDialogProps()
 
 bool CheckFileConflict(const String& fileName)
 {
-    const bool exists = gpFileSysBase && gpFileSysBase->ExistFile(fileName);
+    const bool exists = FileSysBase::GetRoot() && FileSysBase::GetRoot()->ExistFile(fileName);
     PropertySet* props = GetGlobalDialogProps().GetObject();
     if (!props)
         return exists;

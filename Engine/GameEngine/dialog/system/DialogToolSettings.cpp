@@ -52,7 +52,7 @@ bool PostfixTextItems()
 
 bool WriteDefaultDialogToolSettings()
 {
-    FileSysBase* root = gpFileSysBase;
+    FileSysBase* root = FileSysBase::GetRoot();
     if (!root || !root->GetLocation(FileSysBase::eToolLocation))
         return false;
     const String folder = root->GetLocationPath(FileSysBase::eToolLocation) + kFolder;

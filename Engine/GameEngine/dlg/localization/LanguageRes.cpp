@@ -10,13 +10,13 @@
 #include "dlg/localization/LanguageResOperations.h"
 #include "dlg/localization/LanguageStoredForm.h"
 #include "dlg/text/DlgBracketedText.h"
+#include "media/sound/SoundResources.h"
 #include "meta/CoreTypeDescriptions.h"
 #include "meta/MetaLifecycle.h"
 #include "meta/MetaStream.h"
 #include "resource/HandleObjectInfo.h"
 #include "resource/MissingResources.h"
 #include "shell/GameEngine.h"
-#include "shell/seams/SoundSeam.h"
 
 namespace {
 
@@ -208,10 +208,10 @@ HandleBase LanguageRes::GetVoiceHandle(bool load) const
     if (load && MissingVoices().Knows(GetNameID()))
         return mhVoiceData;
     HandleBase derived;
-    derived.SetObject(DecimalName(GetNameID(), "wav"), SoundSeam::Get().GetSoundDataDescription());
+    derived.SetObject(DecimalName(GetNameID(), "wav"), SoundResources::Get().GetSoundDataDescription());
     if (!load)
         return derived;
-    if (derived.GetHandleObjectInfo() && SoundSeam::Get().GetSoundLength(derived) >= 0.0f)
+    if (derived.GetHandleObjectInfo() && SoundResources::Get().GetSoundLength(derived) >= 0.0f)
         return derived;
     // Only a voice that is not there: one that loaded is asked again.
     if (derived.HasLoadFailed())
@@ -224,7 +224,7 @@ float LanguageRes::GetVoiceLength() const
     const HandleBase voice = GetVoiceHandle(true);
     if (!voice.GetHandleObjectInfo())
         return 0.0f;
-    const float length = SoundSeam::Get().GetSoundLength(voice);
+    const float length = SoundResources::Get().GetSoundLength(voice);
     return length > 0.0f ? length : 0.0f;
 }
 

@@ -4,9 +4,9 @@
 #include "dlg/localization/LanguageDB.h"
 #include "dlg/localization/LanguageRes.h"
 #include "dlg/localization/LanguageResLocal.h"
+#include "media/sound/SoundResources.h"
 #include "meta/MetaStream.h"
 #include "resource/HandleBase.h"
-#include "shell/seams/SoundSeam.h"
 
 namespace language_stored_form {
 namespace {
@@ -119,7 +119,7 @@ bool SerializeLine(MetaStream& stream, LanguageRes& line)
         line.Clear();
     if (!Word(stream, &line.mID) || !Word(stream, &line.mIDAlias) ||
         !HandleName(stream, line.mhAnimation, GetMetaClassDescription<Animation>()) ||
-        !HandleName(stream, line.mhVoiceData, SoundSeam::Get().GetSoundDataDescription()))
+        !HandleName(stream, line.mhVoiceData, SoundResources::Get().GetSoundDataDescription()))
         return false;
     const bool locals = Blocked(stream, [&] {
         uint32_t count = uint32_t(line.mLocalData.GetSize());

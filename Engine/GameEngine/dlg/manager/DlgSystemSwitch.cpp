@@ -34,7 +34,7 @@ bool DlgIsSystem20Enabled()
     if (sSystemState >= 0)
         return sSystemState == eDlgSystemOn;
     sSystemState = eDlgSystemOff;
-    if (gpFileSysBase && gpFileSysBase->ExistFile(String(kSwitchFile))) {
+    if (FileSysBase::GetRoot() && FileSysBase::GetRoot()->ExistFile(String(kSwitchFile))) {
         const Handle<PropertySet> info{String(kSwitchFile)};
         int version = 0;
         // A negative version would read as not yet asked, and the file

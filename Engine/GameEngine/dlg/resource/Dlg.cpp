@@ -239,7 +239,7 @@ void Dlg::RelinkAllProps()
 
 void Dlg::RelinkAllLoadedDialogs()
 {
-    ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache;
+    ObjCacheMgr* cache = ObjCacheMgr::GetGlobal();
     if (!cache)
         return;
     Set<String> names;

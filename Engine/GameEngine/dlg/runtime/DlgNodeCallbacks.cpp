@@ -76,8 +76,8 @@ void DlgExecutor::RunNodeScriptCallback(const String& function, const Handle<Dlg
 {
     // Where a command would run: on the running script thread, else the
     // main state.
-    lua_State* L = ScriptManager::sCurrentThread && ScriptManager::sCurrentThreadState
-                       ? ScriptManager::sCurrentThreadState
+    lua_State* L = ScriptManager::Runtime().mpCurrentThread && ScriptManager::Runtime().mpCurrentThreadState
+                       ? ScriptManager::Runtime().mpCurrentThreadState
                        : ScriptManager::GetState();
     if (!L || !ScriptManager::GetState() || !lua_checkstack(L, 6))
         return;
@@ -99,7 +99,7 @@ void DlgExecutor::RunNodeScriptCallback(const String& function, const Handle<Dlg
     lua_pushnumber(L, lua_Number(unsigned(count)));
     // As a command runs: a thread of its own, whose results are dropped.
     if (Ptr<ScriptObject> thread = ScriptManager::StartThread(L, f))
-        if (!ScriptManager::sbThreadCalls)
+        if (!ScriptManager::Runtime().mbThreadCalls)
             thread->SetRunState(ScriptObject::eDead);
     lua_settop(L, top);
 }

@@ -7,13 +7,13 @@
 #include "dlg/localization/DatabaseLineLifecycle.h"
 #include "dlg/text/DlgBracketedText.h"
 #include "localization/voicelines/VoiceLineChore.h"
+#include "media/sound/SoundResources.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaLifecycle.h"
 #include "meta/MetaStream.h"
 #include "resource/HandleObjectInfo.h"
 #include "resource/Ptr.h"
 #include "shell/GameEngine.h"
-#include "shell/seams/SoundSeam.h"
 
 namespace {
 
@@ -171,8 +171,8 @@ HandleBase LanguageResource::GetVoiceSound() const
     if (!mhVoiceData.GetObjectName().empty())
         return mhVoiceData;
     HandleBase derived;
-    derived.SetObject(IdName(mId, "wav"), SoundSeam::Get().GetSoundDataDescription());
-    if (derived.GetHandleObjectInfo() && SoundSeam::Get().GetSoundLength(derived) >= 0.0f)
+    derived.SetObject(IdName(mId, "wav"), SoundResources::Get().GetSoundDataDescription());
+    if (derived.GetHandleObjectInfo() && SoundResources::Get().GetSoundLength(derived) >= 0.0f)
         return derived;
     return mhVoiceData;
 }
@@ -182,7 +182,7 @@ float LanguageResource::GetVoiceLength() const
     const HandleBase voice = GetVoiceSound();
     if (!voice.GetHandleObjectInfo())
         return 0.0f;
-    const float length = SoundSeam::Get().GetSoundLength(voice);
+    const float length = SoundResources::Get().GetSoundLength(voice);
     return length > 0.0f ? length : 0.0f;
 }
 
@@ -251,7 +251,7 @@ bool LanguageResource::Serialize(MetaStream& stream)
 {
     if (!Word(stream, &mId) || !Text(stream, mPrefix) || !Text(stream, mText) ||
         !HandleName(stream, mhAnimation, GetMetaClassDescription<Animation>()) ||
-        !HandleName(stream, mhVoiceData, SoundSeam::Get().GetSoundDataDescription()) || !Bool(stream, mShared) ||
+        !HandleName(stream, mhVoiceData, SoundResources::Get().GetSoundDataDescription()) || !Bool(stream, mShared) ||
         !Bool(stream, mAllowSharing) || !Bool(stream, mbNoAnim) || !Word(stream, &mFlags.mFlags))
         return false;
     if (stream.IsReading())
@@ -292,7 +292,7 @@ MetaOpResult SerializeOperation(void* pObj, MetaClassDescription*, MetaMemberDes
 // Voice sounds belong to the media library, above this one.
 MetaClassDescription* VoiceHandleDescription()
 {
-    return SoundSeam::Get().GetSoundDataHandleDescription();
+    return SoundResources::Get().GetSoundDataHandleDescription();
 }
 
 void AddMembers(MetaClassDescription* description)

@@ -23,7 +23,7 @@ bool EndsWith(const String& text, const String& tail)
 
 String LocalizedFolderPath(const String& language)
 {
-    return gpFileSysBase->GetLocationPath(FileSysBase::eGameDataLocation) + "Localized\\" + language + "\\";
+    return FileSysBase::GetRoot()->GetLocationPath(FileSysBase::eGameDataLocation) + "Localized\\" + language + "\\";
 }
 
 // Running from the pack, a language counts only when a database of it is
@@ -32,11 +32,11 @@ String LocalizedFolderPath(const String& language)
 // database name ends with, else english.
 String AvailableLanguage(const String& language)
 {
-    if (!gpFileSysBase || gpFileSysBase->FindDirectoryByPath(LocalizedFolderPath(language)))
+    if (!FileSysBase::GetRoot() || FileSysBase::GetRoot()->FindDirectoryByPath(LocalizedFolderPath(language)))
         return language;
     const String target = MakeLocalizedName(String(), language);
     std::set<String> files;
-    gpFileSysBase->GetFiles(files, String("*.") + LanguageDB::kExtension);
+    FileSysBase::GetRoot()->GetFiles(files, String("*.") + LanguageDB::kExtension);
     String candidate;
     for (const String& file : files) {
         String name = file;
@@ -86,9 +86,9 @@ void EnableLocalizedDirectory(const String& language)
             prefs->SetKeyValue<String>(key, lang, true);
     }
 
-    if (gpFileSysBase) {
+    if (FileSysBase::GetRoot()) {
         const String path = LocalizedFolderPath(lang);
-        if (gpFileSysBase->FindDirectoryByPath(path)) {
+        if (FileSysBase::GetRoot()->FindDirectoryByPath(path)) {
             ConsolePrintf(0, nullptr, "Enabled Localized directory %s\n", path.c_str());
             GameEngine::SetLocalizationEnabled(lang, true);
         }

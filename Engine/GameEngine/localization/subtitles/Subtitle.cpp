@@ -7,12 +7,12 @@
 #include "animation/controllers/PlaybackController.h"
 #include "containers/Set.h"
 #include "core/console/ConsoleBase.h"
+#include "dialog/run/DialogRunLinks.h"
 #include "meta/MetaLifecycle.h"
 #include "propertyset/CountedMethod1.h"
 #include "renderobjects/text/RenderObject_Text.h"
 #include "scene/agents/Agent.h"
 #include "scene/nodes/Node.h"
-#include "shell/seams/DialogSeam.h"
 
 namespace {
 
@@ -123,7 +123,7 @@ void Subtitle::DisplayCommon(const Ptr<PlaybackController>& controller)
     }
     mpController->mCompletionCallbacks.Add(
         new CompletionCallback(Ptr<Subtitle>(this), &Subtitle::OnControllerComplete));
-    mDlgInstanceID = DialogSeam::Get().GetControllerDialogInstanceId(*mpController);
+    mDlgInstanceID = DialogRunLinks::Get().GetControllerDialogInstanceId(*mpController);
 }
 
 void Subtitle::DisplayLanguageResource(const Ptr<PlaybackController>& controller, const Handle<LanguageResource>& line)

@@ -2,11 +2,11 @@
 
 #include "animation/controllers/PlaybackController.h"
 #include "containers/Set.h"
+#include "dialog/run/DialogRunLinks.h"
 #include "dlg/localization/LanguageDB.h"
 #include "dlg/text/LineText.h"
 #include "localization/subtitles/Subtitle.h"
 #include "meta/GetMetaClassDescription.h"
-#include "shell/seams/DialogSeam.h"
 
 Set<String>& SubtitleActiveSequences();
 
@@ -75,7 +75,7 @@ bool Subtitle::IsHidden()
         if (HiddenByFlags(line->mFlags.mFlags, controller))
             return true;
         bool spoken = true;
-        return DialogSeam::Get().GetDialogInstanceSpoken(mDlgInstanceID, spoken) && !spoken;
+        return DialogRunLinks::Get().GetDialogInstanceSpoken(mDlgInstanceID, spoken) && !spoken;
     }
     if (LanguageRes* line = mhLanguageRes.GetObject())
         return HiddenByFlags(line->mFlags.mFlags, controller);

@@ -8,14 +8,14 @@
 #include "dialog/elements/DialogExchange.h"
 #include "dialog/elements/DialogLine.h"
 #include "dialog/resource/DialogResource.h"
+#include "dialog/run/DialogRunLinks.h"
 #include "dlg/text/LineText.h"
 #include "localization/classic/LanguageDatabase.h"
 #include "localization/subtitles/Subtitle.h"
+#include "media/sound/SoundResources.h"
 #include "propertyset/CountedMethod1.h"
 #include "resource/HandleObjectInfo.h"
 #include "shell/GameEngine.h"
-#include "shell/seams/DialogSeam.h"
-#include "shell/seams/SoundSeam.h"
 
 namespace {
 
@@ -108,7 +108,7 @@ void TimedText::BuildLines(const DCArray<int>& lineIds)
     mpController->mCompletionCallbacks.Add(
         new CompletionCallback(Ptr<TimedText>(this), &TimedText::OnControllerComplete));
     mpSubtitle = new Subtitle();
-    DialogSeam::Get().SetControllerDialogInstanceId(*mpController, mDlgInstanceID);
+    DialogRunLinks::Get().SetControllerDialogInstanceId(*mpController, mDlgInstanceID);
 
     LanguageDatabase* db = GetGameLanguageDatabase().GetObject();
     for (const int id : lineIds) {
@@ -182,7 +182,7 @@ void TimedText::Finish()
 {
     mbAdvancePending = false;
     mbDone = true;
-    DialogSeam::Get().DialogInstanceOnTimedTextDone(mDlgInstanceID);
+    DialogRunLinks::Get().DialogInstanceOnTimedTextDone(mDlgInstanceID);
 }
 
 void TimedText::Update()
@@ -224,12 +224,12 @@ void TimedText::StartNextLine()
     float duration = GetLetterLength(*line);
     const HandleBase voice = line->GetVoiceSound();
     if (voice.GetHandleObjectInfo()) {
-        const float length = SoundSeam::Get().GetSoundLength(voice);
+        const float length = SoundResources::Get().GetSoundLength(voice);
         if (length >= 0.0f) {
             duration = length;
             // The sound ends with this line: the controller's completion
             // lets go of it before the next line restarts the controller.
-            SoundSeam::Get().AttachSoundToController(voice, *mpController);
+            SoundResources::Get().AttachSoundToController(voice, *mpController);
             mpController->mFlags |= PlaybackController::eVoice;
         }
     }

@@ -13,16 +13,16 @@
 #include "animation/resource/Animation.h"
 #include "animvalues/AnimationValueInterfaceBase.h"
 #include "animvalues/keyframes/KeyframedValueInterface.h"
+#include "dialog/run/DialogRunLinks.h"
 #include "dlg/localization/LanguageDB.h"
 #include "dlg/localization/LanguageRes.h"
 #include "dlg/manager/DlgManager.h"
 #include "localization/classic/LanguageResource.h"
 #include "localization/subtitles/Subtitle.h"
 #include "meta/MetaOperations.h"
+#include "procedural/lipsync2/LipSync2.h"
 #include "propertyset/PropertySet.h"
 #include "scene/agents/Agent.h"
-#include "shell/seams/DialogSeam.h"
-#include "shell/seams/ProceduralSeam.h"
 
 namespace voice_line_chore {
 
@@ -164,7 +164,7 @@ MetaOpResult BuildNodeGraph(void* pObj, MetaClassDescription*, MetaMemberDescrip
         return eMetaOp_NotImplemented;
     SetUpController(*controller);
     if (const DlgManager* manager = DlgManager::Get(); manager && manager->mSpeakingContextID != -1)
-        DialogSeam::Get().SetControllerDialogInstanceId(*controller, manager->mSpeakingContextID);
+        DialogRunLinks::Get().SetControllerDialogInstanceId(*controller, manager->mSpeakingContextID);
     Subtitle* subtitle = NewSubtitle(*inst, *resource);
     subtitle->DisplayLanguageRes(Ptr<PlaybackController>(controller), Handle<LanguageRes>(line->GetResourceName()));
     Own(subtitle, *controller);
@@ -185,9 +185,10 @@ MetaOpResult BuildNodeGraph(void* pObj, MetaClassDescription*, MetaMemberDescrip
             else if (mumble.Load())
                 PlayOnAgent(mumble.mhChore, *inst);
         }
-        if (ProceduralSeam::Get().LipSync2IsEnabled()) {
+        if (LipSync2::IsEnabled()) {
             if (Animation* lips = animation.GetObject())
-                ProceduralSeam::Get().LipSync2AddVoiceLine(*agent, *lips, *controller);
+                LipSync2::AddVoiceLineToAgent(*agent, Handle<Animation>(lips->GetHandleObjectInfo()),
+                                              Ptr<PlaybackController>(controller));
         } else {
             PlayOnAgent(animation, *inst);
             PlayAnimOrChore(AgentKey(*agent, "Phoneme Base Animation"), *inst);
@@ -209,9 +210,9 @@ MetaOpResult BuildClassic(void* pObj, MetaClassDescription*, MetaMemberDescripti
     SetUpController(*controller);
     // Only a line of the chore a classic run is making now is that run's;
     // one the game plays itself while a dialog runs belongs to no run.
-    const int dlgInstance = DialogSeam::Get().GetChorePlayingDialogInstanceId();
+    const int dlgInstance = DialogRunLinks::Get().GetChorePlayingDialogInstanceId();
     if (dlgInstance != -1)
-        DialogSeam::Get().SetControllerDialogInstanceId(*controller, dlgInstance);
+        DialogRunLinks::Get().SetControllerDialogInstanceId(*controller, dlgInstance);
 
     Subtitle* subtitle = NewSubtitle(*inst, *resource);
     subtitle->DisplayLanguageResource(Ptr<PlaybackController>(controller), Handle<LanguageResource>(line->GetName()));

@@ -43,7 +43,8 @@ MetaOpResult InputMapper::MetaOperation_Load(void* pObj, MetaClassDescription* p
         return eMetaOp_Fail;
     // Scripts build mappers by name: one that is no file starts empty, named
     // as the cache names it. A file keeps the name it stores.
-    const bool exists = request->mpData || (gpFileSysBase && gpFileSysBase->ExistFile(request->mName));
+    const bool exists =
+        request->mpData || (FileSysBase::GetRoot() && FileSysBase::GetRoot()->ExistFile(request->mName));
     if (exists)
         return ::MetaOperation_Load(pObj, pClassDescription, pContextDescription, request);
     auto* mapper = static_cast<InputMapper*>(pClassDescription->New());

@@ -10,11 +10,11 @@
 bool MovieEngineFile::Open(const String& path)
 {
     Close();
-    if (!gpFileSysBase)
+    if (!FileSysBase::GetRoot())
         return false;
     // The completed path names its folder: the file is opened there, not
     // wherever else a file of that name may be found first.
-    if (FileSys_Directory* folder = gpFileSysBase->FindDirectoryByPath(path.Directory())) {
+    if (FileSys_Directory* folder = FileSysBase::GetRoot()->FindDirectoryByPath(path.Directory())) {
         mpFile = folder->OpenFile(path.FileName(), FileInterface::eModeRead);
         if (mpFile)
             mpFile->SetDirectory(folder);
@@ -24,8 +24,8 @@ bool MovieEngineFile::Open(const String& path)
 
 void MovieEngineFile::Close()
 {
-    if (mpFile && gpFileSysBase)
-        gpFileSysBase->CloseFile(mpFile);
+    if (mpFile && FileSysBase::GetRoot())
+        FileSysBase::GetRoot()->CloseFile(mpFile);
     mpFile = nullptr;
 }
 

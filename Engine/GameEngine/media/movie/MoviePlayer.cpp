@@ -85,7 +85,7 @@ void MoviePlayer::SetMovieName(const String& name)
 {
     if (!name.empty()) {
         String path = name;
-        if (gpFileSysBase && gpFileSysBase->CompleteName(path)) {
+        if (FileSysBase::GetRoot() && FileSysBase::GetRoot()->CompleteName(path)) {
             if (path != mMoviePath) {
                 mMoviePath = path;
                 mbNeedsOpen = true;

@@ -69,13 +69,14 @@ bool AudioData::WriteFile(const String& name)
 std::unique_ptr<AudioData> AudioData::Load(const String& name, const char** error)
 {
     *error = nullptr;
-    FileInterface* file = gpFileSysBase ? gpFileSysBase->OpenFile(name, FileInterface::eModeRead) : nullptr;
+    FileInterface* file =
+        FileSysBase::GetRoot() ? FileSysBase::GetRoot()->OpenFile(name, FileInterface::eModeRead) : nullptr;
     if (!file) {
         *error = "the file cannot be opened";
         return nullptr;
     }
     std::unique_ptr<AudioData> audio = LoadFrom(file, error);
-    gpFileSysBase->CloseFile(file);
+    FileSysBase::GetRoot()->CloseFile(file);
     if (audio)
         audio->mName = name;
     return audio;
@@ -107,24 +108,24 @@ std::unique_ptr<AudioData> AudioData::LoadFrom(FileInterface* file, const char**
 
 bool AudioData::RewriteFile()
 {
-    if (!gpFileSysBase)
+    if (!FileSysBase::GetRoot())
         return false;
-    FileInterface* file = gpFileSysBase->OpenFile(mName, FileInterface::eModeRead);
+    FileInterface* file = FileSysBase::GetRoot()->OpenFile(mName, FileInterface::eModeRead);
     if (!file)
         return false;
     const int size = file->GetSize() - mDataOffset;
     std::vector<uint8_t> data(size_t(size > 0 ? size : 0));
     const bool read = size > 0 && file->Seek(mDataOffset, 0) == mDataOffset && file->Read(data.data(), size) == size;
-    gpFileSysBase->CloseFile(file);
+    FileSysBase::GetRoot()->CloseFile(file);
     if (!read)
         return false;
     mDataBuffer = std::move(data);
     const bool written = WriteFile(mName);
     if (written) {
         mDataSize = int(mDataBuffer.size());
-        if (FileInterface* rewritten = gpFileSysBase->OpenFile(mName, FileInterface::eModeRead)) {
+        if (FileInterface* rewritten = FileSysBase::GetRoot()->OpenFile(mName, FileInterface::eModeRead)) {
             mDataOffset = rewritten->GetSize() - mDataSize;
-            gpFileSysBase->CloseFile(rewritten);
+            FileSysBase::GetRoot()->CloseFile(rewritten);
         }
     }
     mDataBuffer.clear();

@@ -21,8 +21,8 @@ public:
     FileCallbackScope() : mLock(sFileLock) {}
     ~FileCallbackScope()
     {
-        if (gpFileSysBase)
-            gpFileSysBase->SetThreadDirectory(nullptr);
+        if (FileSysBase::GetRoot())
+            FileSysBase::GetRoot()->SetThreadDirectory(nullptr);
     }
     FileCallbackScope(const FileCallbackScope&) = delete;
     FileCallbackScope& operator=(const FileCallbackScope&) = delete;
@@ -38,9 +38,9 @@ AudioResult FmodAudio::FileOpen(const char* name, uint32_t* size, void** handle)
     FileCallbackScope scope;
     if (handle)
         *handle = nullptr;
-    if (!gpFileSysBase || !name || !size || !handle)
+    if (!FileSysBase::GetRoot() || !name || !size || !handle)
         return eAudioErrFileNotFound;
-    FileInterface* file = gpFileSysBase->OpenFile(String(name), FileInterface::eModeRead);
+    FileInterface* file = FileSysBase::GetRoot()->OpenFile(String(name), FileInterface::eModeRead);
     if (!file)
         return eAudioErrFileNotFound;
     const int bytes = file->GetSize();
@@ -52,8 +52,8 @@ AudioResult FmodAudio::FileOpen(const char* name, uint32_t* size, void** handle)
 AudioResult FmodAudio::FileClose(void* handle)
 {
     FileCallbackScope scope;
-    if (handle && gpFileSysBase)
-        gpFileSysBase->CloseFile(static_cast<FileInterface*>(handle));
+    if (handle && FileSysBase::GetRoot())
+        FileSysBase::GetRoot()->CloseFile(static_cast<FileInterface*>(handle));
     return eAudioOk;
 }
 

@@ -205,15 +205,15 @@ void SoundData::ReleaseIfIdle()
 
 String SoundData::FindSoundFile(const String& name)
 {
-    if (name.empty() || !gpFileSysBase)
+    if (name.empty() || !FileSysBase::GetRoot())
         return String();
-    if (gpFileSysBase->ExistFile(name))
+    if (FileSysBase::GetRoot()->ExistFile(name))
         return name;
     const size_t dot = name.rfind('.');
     const String base = dot == String::npos ? name : String(name.substr(0, dot));
     for (const char* extension : {"vox", "aud", "wav", "mid"}) {
         String candidate = base + "." + extension;
-        if (gpFileSysBase->ExistFile(candidate))
+        if (FileSysBase::GetRoot()->ExistFile(candidate))
             return candidate;
     }
     return String();

@@ -73,11 +73,11 @@ bool ReadSoundFile(const String& name, int offset, void** block, uint32_t* bytes
 {
     *block = nullptr;
     *bytes = 0;
-    if (!gpFileSysBase) {
+    if (!FileSysBase::GetRoot()) {
         *error = "no file system";
         return false;
     }
-    FileInterface* file = gpFileSysBase->OpenFile(name, FileInterface::eModeRead);
+    FileInterface* file = FileSysBase::GetRoot()->OpenFile(name, FileInterface::eModeRead);
     if (!file) {
         *error = "the file cannot be opened";
         return false;
@@ -91,7 +91,7 @@ bool ReadSoundFile(const String& name, int offset, void** block, uint32_t* bytes
         if (data && file->Seek(offset, 0) == offset)
             read = file->Read(data, size);
     }
-    gpFileSysBase->CloseFile(file);
+    FileSysBase::GetRoot()->CloseFile(file);
     if (offset < 0 || size <= 0 || uint32_t(size) > kMaxFileBytes || !data || read != size) {
         FmodAudio::PoolFree(data);
         if (offset > 0 && size < 0)

@@ -65,7 +65,7 @@ bool SoundHeaderFile::Write(const String& name, void* object, MetaClassDescripti
                             size_t size)
 {
     std::vector<uint8_t> bytes;
-    FileSysBase* root = gpFileSysBase;
+    FileSysBase* root = FileSysBase::GetRoot();
     if (!root || !Build(object, type, data, size, &bytes))
         return false;
     const String folder = name.Directory();

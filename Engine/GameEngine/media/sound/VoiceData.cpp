@@ -74,8 +74,8 @@ VoiceData::~VoiceData()
 
 void VoiceData::CloseFile()
 {
-    if (mpFile && mbOwnsFile && gpFileSysBase)
-        gpFileSysBase->CloseFile(mpFile);
+    if (mpFile && mbOwnsFile && FileSysBase::GetRoot())
+        FileSysBase::GetRoot()->CloseFile(mpFile);
     mpFile = nullptr;
     mbOwnsFile = false;
 }
@@ -111,14 +111,15 @@ const char* VoiceData::FindHeaderFault(int64_t packetBytes) const
 std::unique_ptr<VoiceData> VoiceData::Load(const String& name, const char** error)
 {
     *error = nullptr;
-    FileInterface* file = gpFileSysBase ? gpFileSysBase->OpenFile(name, FileInterface::eModeRead) : nullptr;
+    FileInterface* file =
+        FileSysBase::GetRoot() ? FileSysBase::GetRoot()->OpenFile(name, FileInterface::eModeRead) : nullptr;
     if (!file) {
         *error = "the file cannot be opened";
         return nullptr;
     }
     std::unique_ptr<VoiceData> voice = LoadFrom(file, error);
     if (!voice) {
-        gpFileSysBase->CloseFile(file);
+        FileSysBase::GetRoot()->CloseFile(file);
         return nullptr;
     }
     voice->mName = name;
@@ -178,8 +179,8 @@ bool VoiceData::InitDecoder(VoiceDecoder* decoder)
         return false;
     }
     mPacketSamples = frame;
-    if (!mpFile && gpFileSysBase) {
-        mpFile = gpFileSysBase->OpenFile(mName, FileInterface::eModeRead);
+    if (!mpFile && FileSysBase::GetRoot()) {
+        mpFile = FileSysBase::GetRoot()->OpenFile(mName, FileInterface::eModeRead);
         mbOwnsFile = mpFile != nullptr;
     }
     return true;
@@ -340,8 +341,8 @@ bool VoiceData::RewriteFile()
     lock.unlock();
     const bool written = WriteFile(mName);
     lock.lock();
-    if (written && gpFileSysBase) {
-        mpFile = gpFileSysBase->OpenFile(mName, FileInterface::eModeRead);
+    if (written && FileSysBase::GetRoot()) {
+        mpFile = FileSysBase::GetRoot()->OpenFile(mName, FileInterface::eModeRead);
         mbOwnsFile = mpFile != nullptr;
         if (mpFile)
             mDataOffset = mpFile->GetSize() - mAllPacketsSize;

@@ -14,9 +14,6 @@
 
 namespace {
 
-// Both as float constants, widened for the arithmetic.
-constexpr float kFourThirds = 4.0f / 3.0f;
-constexpr float kRadiansPerDegree = 3.14159265358979323846f / 180.0f;
 // Above this the 4:3 rule makes the vertical angle reach half a turn.
 constexpr float kMaxFieldOfView = 240.0f;
 // Narrower views magnify past anything a float screen position can carry
@@ -58,21 +55,7 @@ Transform NavigationCamera::GetAgentWorldTransform() const
 
 void NavigationCamera::GetAspectAndFOV(float& horizontal, float& vertical) const
 {
-    GameWindow* window = GameWindow::GetInstance();
-    if (!window)
-        return;
-    vertical = float(double(mHFOV) / double(kFourThirds) * double(kRadiansPerDegree));
-    float aspect = 0.0f;
-    if (RenderDevice::State().mForceAspect) {
-        aspect = RenderDevice::GetAspectRatio();
-    } else {
-        Rect client;
-        window->GetClientRect(client);
-        // A window without area (minimised) has no aspect; 0 rather than a division by zero.
-        if (client.Height() != 0)
-            aspect = float(client.Width()) / float(client.Height());
-    }
-    horizontal = vertical * aspect;
+    RenderDevice::GetCameraViewAngles(mHFOV, horizontal, vertical);
 }
 
 void NavigationCamera::UpdateProjection()

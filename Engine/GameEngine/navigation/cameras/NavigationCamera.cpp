@@ -1,8 +1,6 @@
 #include "navigation/cameras/NavigationCamera.h"
 #include "navigation/cameras/UnitClamp.h"
 
-#include <cstring>
-
 #include "meta/MathTypeDescriptions.h"
 #include "propertyset/KeyCallbackFunctions.h"
 #include "scene/agents/Agent.h"
@@ -31,12 +29,6 @@ NavigationCamera::CameraList& NavigationCamera::GetCameraList()
     return sList;
 }
 
-NavigationCamera::ProjectionCache& NavigationCamera::GetProjectionCache()
-{
-    static ProjectionCache sCache;
-    return sCache;
-}
-
 NavigationCamera::NavigationCamera()
 {
     GetCameraList().PushBack(this);
@@ -53,10 +45,6 @@ NavigationCamera::~NavigationCamera()
         if (PropertySet* props = mpAgent->GetAgentProps().GetObject())
             props->RemoveAllCallbacks(this);
     GetCameraList().Remove(this);
-    // A cached camera deleted by anyone but the cache must not stay in it.
-    ProjectionCache& cache = GetProjectionCache();
-    if (cache.GetHead() == this || ProjectionCache::Prev(this))
-        cache.Remove(this);
     mpScene = nullptr;
     mpAgent = nullptr;
     Detach();
@@ -265,28 +253,4 @@ void NavigationCamera::ResetDelayMotionBlur()
         return;
     if (PropertySet* props = mpAgent->GetAgentProps().GetObject())
         props->SetKeyValue(kDelayMotionBlurKey, false, true);
-}
-
-NavigationCamera* NavigationCamera::GetForProjection(const Matrix4& projection)
-{
-    ProjectionCache& cache = GetProjectionCache();
-    for (NavigationCamera* camera = cache.GetHead(); camera; camera = ProjectionCache::Next(camera))
-        if (std::memcmp(camera->mProjection.m, projection.m, sizeof(projection.m)) == 0)
-            return camera;
-    auto* camera = new NavigationCamera;
-    camera->mbCustomProjection = true;
-    camera->mbProjectionLocked = true;
-    camera->mProjection = projection;
-    camera->mView.Identity();
-    cache.PushBack(camera);
-    return camera;
-}
-
-void NavigationCamera::ClearProjectionCache()
-{
-    ProjectionCache& cache = GetProjectionCache();
-    while (NavigationCamera* camera = cache.GetHead()) {
-        cache.Remove(camera);
-        delete camera;
-    }
 }

@@ -20,31 +20,26 @@ class Agent;
 class Scene;
 struct CameraAfterEffects;
 
-// The camera of an agent, or a projection-only camera without one. The
+// The camera of an agent. The
 // agent's root node places it (+z forward, +y up, +x the viewer's left); the
 // agent's "module_camera.prop" keys configure it. It owns the view and
 // projection matrices, the frustum planes in camera space and their world
 // copy, and the screen-effect settings the render frame reads. Every camera
-// is in the camera list; projection-only cameras also in their cache, which
-// owns them until ClearProjectionCache. Agent cameras are object data of the
-// agent's root node (type "Camera", empty name). Main thread only.
+// is in the camera list. Agent cameras are object data of the agent's root
+// node (type "Camera", empty name). Main thread only.
 //
 // Field of view: mHFOV is the horizontal angle of a 4:3 view; the vertical
 // angle is mHFOV / (4/3), and the horizontal culling angle that vertical
 // angle times the actual aspect. There is no far plane: the far clip bounds
 // the projection and IsPointInLocalFrustum only.
-class NavigationCamera : public Camera,
-                         public ListNode<NavigationCamera, 0>,
-                         public ListNode<NavigationCamera, 1>,
-                         public KeyCallbackTarget {
+class NavigationCamera : public Camera, public ListNode<NavigationCamera, 0>, public KeyCallbackTarget {
 public:
     using CameraList = LinkedList<NavigationCamera, 0>;
-    using ProjectionCache = LinkedList<NavigationCamera, 1>;
 
     // Appends the camera to the camera list.
     NavigationCamera();
     // Leaves its scene's base camera layer, drops its key callbacks and
-    // leaves the camera list (and the cache, if it is in it).
+    // leaves the camera list.
     ~NavigationCamera() override;
 
     // ---- binding ----
@@ -86,10 +81,6 @@ public:
     // Places a shadow camera to see the sphere along the direction; false
     // without an agent or a custom projection.
     bool FitOrthoToSphere(const Sphere& bounds, const Vector3& direction) override;
-    // The shared projection-only camera of the matrix (bit for bit), made on
-    // first request; the cache owns it.
-    static NavigationCamera* GetForProjection(const Matrix4& projection);
-    static void ClearProjectionCache();
     void SetPushed(bool pushed);
 
     // ---- culling (the planes are refreshed first when the view moved) ----
@@ -160,7 +151,6 @@ public:
     void CopySettingsFrom(const NavigationCamera& source);
 
     static CameraList& GetCameraList();
-    static ProjectionCache& GetProjectionCache();
 
     static constexpr Vector3 kUnitScale{1.0f, 1.0f, 1.0f};
 

@@ -1,6 +1,7 @@
 #include "procedural/footsteps/FootSteps.h"
 
 #include "animation/controllers/PlaybackController.h"
+#include "media/sound/SoundResources.h"
 #include "meta/ContainerDescriptions.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaLifecycle.h"
@@ -9,7 +10,6 @@
 #include "scene/agents/Agent.h"
 #include "scene/modules/AgentModules.h"
 #include "scene/nodes/Node.h"
-#include "shell/seams/SoundSeam.h"
 
 using namespace footstep_keys;
 
@@ -28,7 +28,7 @@ FootSteps::~FootSteps()
             props->RemoveAllCallbacks(this);
     // Steps still sounding belong to their controllers and play on.
     for (const HandleBase& sound : mSounds)
-        SoundSeam::Get().CloseSound(sound);
+        SoundResources::Get().CloseSound(sound);
 }
 
 void FootSteps::AttachToAgent(const Ptr<Agent>& agent, const Handle<PropertySet>& module)
@@ -58,9 +58,9 @@ void FootSteps::SetAgent(const Ptr<Agent>& agent)
     PropertySet* props = agent->GetAgentProps().GetObject();
     if (!props)
         return;
-    props->AddKeyCallback(kSoundFiles,
-                          new FootStepSoundsCallback<FootSteps>(this, &FootSteps::SetSoundFiles,
-                                                                SoundSeam::Get().GetSoundDataHandleArrayDescription()));
+    props->AddKeyCallback(
+        kSoundFiles, new FootStepSoundsCallback<FootSteps>(this, &FootSteps::SetSoundFiles,
+                                                           SoundResources::Get().GetSoundDataHandleArrayDescription()));
     props->AddKeyCallback(kVolumeAdjust, this, &FootSteps::SetVolumeAdjust);
     props->AddKeyCallback(kMinHeight, this, &FootSteps::SetMinHeight);
     props->AddKeyCallback(kMaxHeight, this, &FootSteps::SetMaxHeight);
@@ -126,7 +126,7 @@ void FootSteps::SetPreload(bool on)
     if (!on)
         return;
     for (const HandleBase& sound : mSounds)
-        SoundSeam::Get().PreloadSound(sound);
+        SoundResources::Get().PreloadSound(sound);
 }
 
 void FootSteps::Update()
@@ -145,7 +145,7 @@ void FootSteps::PlayStep()
         return;
     if (!mbPreload)
         SetPreload(true);
-    SoundSeam& sounds = SoundSeam::Get();
+    SoundResources& sounds = SoundResources::Get();
     // In list order from where the last step left off, passing over sounds
     // that do not load; n + 1 handles at most.
     HandleBase chosen;
@@ -179,7 +179,7 @@ void FootSteps::CreateModuleProps()
 {
     PropertySet props;
     props.SetKeyValue(kFootNodes, DCArray<String>(), true);
-    if (MetaClassDescription* sounds = SoundSeam::Get().GetSoundDataHandleArrayDescription())
+    if (MetaClassDescription* sounds = SoundResources::Get().GetSoundDataHandleArrayDescription())
         props.CreateKey(kSoundFiles, sounds);
     props.SetKeyValue(kVolumeAdjust, 0.9f, true);
     props.SetKeyValue(kMinHeight, 0.05f, true);

@@ -24,7 +24,7 @@ IdleSlotDefaults Defaults(const std::string& name)
 
 bool CreateIdlePrefs()
 {
-    FileSysBase* root = gpFileSysBase;
+    FileSysBase* root = FileSysBase::GetRoot();
     if (!root)
         return false;
     root->SetFileWritable(kIdlePrefsFile, 1);

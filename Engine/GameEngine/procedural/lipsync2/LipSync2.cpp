@@ -160,7 +160,7 @@ Handle<Chore> LipSync2::PhonemeAnimationData::BuildPhonemeChore(const Handle<Pho
     const String name = GetPhonemeChoreName(mhLipSyncAnimation, tableHandle);
     const String animationName = mhLipSyncAnimation.GetObjectName();
     const String tableName = tableHandle.GetObjectName();
-    ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache;
+    ObjCacheMgr* cache = ObjCacheMgr::GetGlobal();
     if (!cache)
         return Handle<Chore>();
     if (HandleObjectInfo* cached = cache->FindObject(name)) {
@@ -263,6 +263,13 @@ LipSync2* LipSync2::Find(const Agent& agent)
     return node ? node->GetObjData<LipSync2>(Symbol(), false) : nullptr;
 }
 
+void LipSync2::AddVoiceLineToAgent(const Agent& agent, const Handle<Animation>& lipSync,
+                                   const Ptr<PlaybackController>& voice)
+{
+    if (LipSync2* module = Find(agent))
+        module->AddVoiceLine(lipSync, voice);
+}
+
 void LipSync2::SetAgent(const Ptr<Agent>& agent)
 {
     if (Agent* old = mpAgent.get())
@@ -343,7 +350,7 @@ void LipSync2::InstallPrefsCallbacks()
 
 bool LipSync2::CreatePrefs()
 {
-    FileSysBase* root = gpFileSysBase;
+    FileSysBase* root = FileSysBase::GetRoot();
     if (!root)
         return false;
     root->SetFileWritable(kPrefsFile, 1);

@@ -83,6 +83,10 @@ public:
     void SetAgent(const Ptr<Agent>& agent);
     void SetPhonemeTable(Handle<PhonemeTable> table);
     void AddVoiceLine(const Handle<Animation>& lipSync, const Ptr<PlaybackController>& voice);
+    // Hands a spoken line's animation and controller to the agent's module,
+    // when it has one (the voice lines' builder, while the switch is on).
+    static void AddVoiceLineToAgent(const Agent& agent, const Handle<Animation>& lipSync,
+                                    const Ptr<PlaybackController>& voice);
     void Update() override;
 
     // The cache name of the chore of one (animation, table) pair: the two

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "containers/DCArray.h"
@@ -37,6 +38,7 @@ class Z6AfterEffect;
 class AfterEffectNode;
 class Camera;
 class Scene;
+struct CursorPicture;
 struct SceneAfterEffects;
 
 // The engine's one render device: its verbs, and its state (one
@@ -182,6 +184,12 @@ public:
     static void SetLetterboxActive(bool active) { sState.mLetterboxActive = active; }
     static void SetAspectRatio(float ratio) { sState.mForcedAspectRatio = ratio; }
     static float GetAspectRatio();
+    // The vertical and horizontal fields of view in radians of a camera whose
+    // field of view is `degrees` across a 4:3 view: the vertical one is
+    // degrees / (4/3), the horizontal one that times the game window's aspect
+    // (the forced one while the aspect is forced, else the client area's; 0
+    // for a window without area). Both left as they are without a game window.
+    static void GetCameraViewAngles(float degrees, float& horizontal, float& vertical);
     // Width / height of the back buffer, forced aspect or not.
     static float GetBackBufferAspectRatio();
     static float Get16By9AspectRatio() { return 16.0f / 9.0f; }
@@ -309,9 +317,10 @@ public:
     // The texture over the viewport as a 16:9 image when `keepAspect`: a
     // narrower viewport crops its sides, a wider one leaves bands.
     static void RenderFullscreenTexture(Z6Texture* texture, const Color& colour, bool keepAspect, bool flipVertical);
-    // The engine-drawn cursors, and which agent each rolls over; nothing
-    // while the game window shows the system cursor.
-    static void RenderCursor();
+    // The game cursors the play mode hands over, in order, each in its
+    // texture or else the primary cursor's (none that loads: not drawn);
+    // nothing without a game window.
+    static void RenderCursor(std::span<const CursorPicture> cursors);
     // The projection range that draw spans (0 to 1 at 16:9).
     static void GetFullscreenTextureSpan(bool keepAspect, bool flipVertical, float& left, float& right, float& bottom,
                                          float& top);

@@ -1,14 +1,38 @@
-// RenderDevice: the forced aspect, letterbox and pillarbox rectangles and bars.
+// RenderDevice: the forced aspect, the cameras' view angles, letterbox and
+// pillarbox rectangles and bars.
 #include <algorithm>
 #include <cmath>
 
 #include "render/device/RenderDevice.h"
+#include "shell/window/GameWindow.h"
 
 float RenderDevice::GetAspectRatio()
 {
     if (sState.mForceAspect)
         return sState.mForcedAspectRatio;
     return sState.mBackbufferHeight != 0 ? float(sState.mBackbufferWidth) / float(sState.mBackbufferHeight) : 0.0f;
+}
+
+void RenderDevice::GetCameraViewAngles(float degrees, float& horizontal, float& vertical)
+{
+    // Both as float constants, widened for the arithmetic.
+    constexpr float kFourThirds = 4.0f / 3.0f;
+    constexpr float kRadiansPerDegree = 3.14159265358979323846f / 180.0f;
+    GameWindow* window = GameWindow::GetInstance();
+    if (!window)
+        return;
+    vertical = float(double(degrees) / double(kFourThirds) * double(kRadiansPerDegree));
+    float aspect = 0.0f;
+    if (sState.mForceAspect) {
+        aspect = GetAspectRatio();
+    } else {
+        Rect client;
+        window->GetClientRect(client);
+        // A window without area (minimised) has no aspect; 0 rather than a division by zero.
+        if (client.Height() != 0)
+            aspect = float(client.Width()) / float(client.Height());
+    }
+    horizontal = vertical * aspect;
 }
 
 void RenderDevice::LetterboxRect(int width, int height, int& x, int& y, int& contentWidth, int& contentHeight)

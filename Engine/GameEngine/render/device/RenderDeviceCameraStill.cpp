@@ -15,7 +15,7 @@ constexpr float kDegreesToRadians = 0.0174532924f;
 
 Scene* FirstVisibleScene()
 {
-    for (Scene* scene = gSceneList.GetHead(); scene; scene = Scene::SceneList::Next(scene))
+    for (Scene* scene = Scene::GetSceneList().GetHead(); scene; scene = Scene::SceneList::Next(scene))
         if (!scene->IsHidden())
             return scene;
     return nullptr;

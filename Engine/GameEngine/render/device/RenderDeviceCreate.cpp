@@ -20,7 +20,7 @@
 #include "resource/Handle.h"
 #include "shell/GameEngine.h"
 #include "shell/platform/Platform.h"
-#include "shell/seams/NavigationSeam.h"
+#include "shell/window/GameWindow.h"
 #include "shell/window/GameWindow_SDL.h"
 
 namespace {
@@ -281,14 +281,14 @@ void RenderDevice::FinishWindow()
         window->SetClientSize(int(sState.mWindowSize.x), int(sState.mWindowSize.y));
     }
     sState.mDevice->SetRenderState(eRenderLighting, 0);
-    if (gpFileSysBase)
-        gpFileSysBase->SetCurrentLocation(kCurrentLocation);
+    if (FileSysBase::GetRoot())
+        FileSysBase::GetRoot()->SetCurrentLocation(kCurrentLocation);
     sState.mDevice->EvictManagedResources();
     if (!sState.mWindowed && window)
         window->ApplyInitialWindowStyle();
     if (window)
         window->SetFocus();
-    NavigationSeam::Get().CameraUpdateAllProjections();
+    GameWindow::UpdateCameraProjections();
 }
 
 void RenderDevice::ReleaseRenderSettings()

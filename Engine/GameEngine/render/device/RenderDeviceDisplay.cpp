@@ -193,6 +193,6 @@ void RenderDevice::SetTextureQuality(int quality)
         return;
     sState.mTextureQuality = quality;
     // Cached textures load again, at the new quality, when next used.
-    if (ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache)
+    if (ObjCacheMgr* cache = ObjCacheMgr::GetGlobal())
         cache->UnloadAllOfType(GetMetaClassDescription<Z6Texture>());
 }

@@ -7,7 +7,6 @@
 #include "render/device/RenderDeviceInternals.h"
 #include "render/effects/params/EffectStaticTextures.h"
 #include "render/textures/Z6Texture.h"
-#include "shell/seams/InputSeam.h"
 
 namespace {
 
@@ -93,7 +92,6 @@ void RenderDevice::InitStaticResources()
 
 void RenderDevice::ReleaseRenderGlobals()
 {
-    InputSeam::Get().CursorReleaseAll();
     FullscreenQuads::Release();
     EffectStaticTextures::Get() = EffectStaticTextures();
     for (Z6Texture** texture : {&sState.mWhiteTexture, &sState.mBlackTexture, &sState.mSpotLightWhiteTexture,

@@ -26,7 +26,7 @@ bool ReportD3DAllocFailure(GfxResult result, int64_t bytes)
                   static_cast<long long>(Z6RenderResource::GetVramTotal()), static_cast<long long>(kVideoMemoryBudget));
     const int64_t wanted = bytes > std::numeric_limits<int64_t>::max() / 2 ? std::numeric_limits<int64_t>::max()
                                                                            : std::max<int64_t>(bytes, 0) * 2;
-    if (ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache)
+    if (ObjCacheMgr* cache = ObjCacheMgr::GetGlobal())
         cache->ReclaimMemory(wanted, kAnyHeap, nullptr, true);
     return true;
 }

@@ -7,7 +7,7 @@
 #include "render/device/RenderDevice.h"
 #include "render/textures/Z6Texture.h"
 #include "resource/HandleBase.h"
-#include "shell/seams/InputSeam.h"
+#include "shell/window/CursorPicture.h"
 #include "shell/window/GameWindow.h"
 
 namespace {
@@ -20,23 +20,11 @@ Z6Texture* LoadedTexture(const HandleBase& handle)
     return static_cast<Z6Texture*>(handle.GetObject());
 }
 
-Z6Texture* CursorTexture(InputSeam& input, int index, HandleBase& holder)
-{
-    if (input.CursorGetTexture(index, holder))
-        if (Z6Texture* texture = LoadedTexture(holder))
-            return texture;
-    holder = HandleBase();
-    if (input.CursorGetTexture(input.CursorGetPrimaryCursor(), holder))
-        return LoadedTexture(holder);
-    return nullptr;
-}
-
 } // namespace
 
-void RenderDevice::RenderCursor()
+void RenderDevice::RenderCursor(std::span<const CursorPicture> cursors)
 {
-    GameWindow* window = GameWindow::GetInstance();
-    if (!window || window->IsSystemCursorWanted())
+    if (cursors.empty() || !GameWindow::GetInstance())
         return;
     Rect screen;
     if (sState.mForceAspect)
@@ -45,30 +33,17 @@ void RenderDevice::RenderCursor()
         GetGameWindowRect(screen);
     const int width = std::max(screen.right - screen.left, 0);
     const int height = std::max(screen.bottom - screen.top, 0);
-    InputSeam& input = InputSeam::Get();
-    const int count = input.CursorGetCursorCount();
-    for (int i = 0; i < count; ++i) {
-        if (input.CursorIsHidden(i))
-            continue;
-        int x = 0, y = 0;
-        input.CursorGetDevicePosition(i, x, y);
-        Agent* picked = GameWindow::PickSelectable(x, y, true, nullptr);
-        if (!picked) {
-            input.CursorRollOffAgent(i);
-        } else if (picked != input.CursorGetRolloverAgent(i)) {
-            input.CursorRollOffAgent(i);
-            input.CursorRollOnAgent(i, picked);
-        }
-        HandleBase holder;
-        Z6Texture* texture = CursorTexture(input, i, holder);
+    for (const CursorPicture& cursor : cursors) {
+        Z6Texture* texture = LoadedTexture(cursor.mTexture);
+        if (!texture)
+            texture = LoadedTexture(cursor.mPrimaryTexture);
         if (!texture)
             continue;
-        const float px = float(std::clamp(x - screen.left, 0, width));
-        const float py = float(std::clamp(y - screen.top, 0, height));
-        const float size = input.CursorGetSize(i);
-        float ox = 0.0f, oy = 0.0f;
-        input.CursorGetOffset(i, ox, oy);
-        DrawTexturedQuad(texture, float(width), float(height), Vector3(px + ox, float(height) - py - size + oy, 0.0f),
-                         Vector3(size, size, 1.0f), input.CursorGetColor(i), kBlendAlpha);
+        const float px = float(std::clamp(cursor.mX - screen.left, 0, width));
+        const float py = float(std::clamp(cursor.mY - screen.top, 0, height));
+        const float size = cursor.mSize;
+        DrawTexturedQuad(texture, float(width), float(height),
+                         Vector3(px + cursor.mOffsetX, float(height) - py - size + cursor.mOffsetY, 0.0f),
+                         Vector3(size, size, 1.0f), cursor.mColor, kBlendAlpha);
     }
 }

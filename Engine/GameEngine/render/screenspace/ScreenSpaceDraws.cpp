@@ -18,9 +18,9 @@
 #include "render/effects/selection/EffectSelection.h"
 #include "render/effects/types/EffectTypes.h"
 #include "render/instances/Z6RenderInst.h"
+#include "render/screenspace/ProjectionCameras.h"
 #include "render/textures/Z6Texture.h"
 #include "scene/cameras/Camera.h"
-#include "shell/seams/NavigationSeam.h"
 
 namespace {
 
@@ -55,13 +55,6 @@ bool IsEmptySlot(const RenderInstParameterBlock* block)
     return !block || block == &RenderInstParameterBlock::GetEmpty();
 }
 
-// The cameras live above the renderer; the navigation library hands out one
-// shared camera per projection.
-Camera* CameraForProjection(const Matrix4& projection)
-{
-    return NavigationSeam::Get().CameraGetForProjection(projection);
-}
-
 // The unit quad drawn with the text effect through `projection`, the world
 // placing its corners.
 void DrawUnitQuad(Z6Texture* texture, const Matrix4& projection, const Matrix4& world, const Color& colour,
@@ -74,10 +67,7 @@ void DrawUnitQuad(Z6Texture* texture, const Matrix4& projection, const Matrix4& 
     Z6EffectBinary* effectBinary = binary.GetObject();
     if (!effectBinary)
         return;
-    // Without a camera the quad has no place on screen.
-    Camera* camera = CameraForProjection(projection);
-    if (!camera)
-        return;
+    Camera* camera = ProjectionCameras::ForProjection(projection);
     Z6RenderInst instance;
     Z6EffectTexturesInterface textures;
     textures.SetDiffuseMap(texture);
@@ -120,7 +110,7 @@ Z6Effect* RenderScreenSpacePass(const Handle<Z6EffectBinary>& effectBinary, Came
     if (IsEmptySlot(instance.mpParams[Z6RenderInst::eParamMatrices])) {
         // The screen quad is in clip space already: without a camera, the
         // identity projection's (a null camera reads as identity as well).
-        matrices.mpCamera = camera ? camera : CameraForProjection(Matrix4());
+        matrices.mpCamera = camera ? camera : ProjectionCameras::ForProjection(Matrix4());
         matrices.ComputeHash();
         instance.mpParams[Z6RenderInst::eParamMatrices] = &matrices;
     }

@@ -10,7 +10,6 @@
 #include "scene/nodes/Node.h"
 #include "scene/render/RenderObjectInterface.h"
 #include "scene/Scene.h"
-#include "shell/seams/AnimationSeam.h"
 
 namespace {
 
@@ -47,9 +46,9 @@ ShadowManager::~ShadowManager()
     ReleaseShadowTargets();
 }
 
-bool ShadowManager::Update()
+bool ShadowManager::Update(std::span<const ShadowCasterRoot> roots)
 {
-    if (!UpdateShadowLightSet() || !PlaceShadowCameras() || !AllocateShadowTargets())
+    if (!UpdateShadowLightSet() || !PlaceShadowCameras(roots) || !AllocateShadowTargets())
         return false;
     return EnsureDepthBuffer(depthBuffer, shadowMapSize);
 }
@@ -118,7 +117,7 @@ void ShadowManager::RebuildShadowLights()
     }
 }
 
-bool ShadowManager::PlaceShadowCameras()
+bool ShadowManager::PlaceShadowCameras(std::span<const ShadowCasterRoot> roots)
 {
     bool created = false;
     for (Z6ShadowLight& entry : shadowLights)
@@ -144,7 +143,7 @@ bool ShadowManager::PlaceShadowCameras()
                 return false;
             RenderObjectInterface& caster = *entry.casters[i];
             const float alpha = caster.GetShadowCaster()->GetAlphaStreamValue();
-            const Sphere sphere = GetCasterBoundingSphere(caster);
+            const Sphere sphere = GetCasterBoundingSphere(caster, FindRoot(roots, caster));
             Vector3 direction;
             if (point) {
                 direction = sphere.mCenter - lightPlace.mTrans;
@@ -231,7 +230,16 @@ void ShadowManager::ReleaseShadowTargets()
     depthBuffer = nullptr;
 }
 
-Sphere ShadowManager::GetCasterBoundingSphere(RenderObjectInterface& object)
+const ShadowCasterRoot* ShadowManager::FindRoot(std::span<const ShadowCasterRoot> roots,
+                                                const RenderObjectInterface& caster)
+{
+    for (const ShadowCasterRoot& root : roots)
+        if (root.mpCaster == &caster)
+            return &root;
+    return nullptr;
+}
+
+Sphere ShadowManager::GetCasterBoundingSphere(RenderObjectInterface& object, const ShadowCasterRoot* root)
 {
     ShadowCaster* caster = object.GetShadowCaster();
     const Sphere local = caster ? caster->GetLocalBoundingSphere() : Sphere();
@@ -242,13 +250,12 @@ Sphere ShadowManager::GetCasterBoundingSphere(RenderObjectInterface& object)
         scale *= kScaledSphereMargin;
     Vector3 centre = local.mCenter;
     if (Agent* agent = object.mpAgent.get()) {
-        AnimationSeam::Bone root;
-        if (AnimationSeam::Get().SkeletonInstanceFindNodeData(*agent, Symbol("root"), root) && root.mpNode) {
+        if (root && root->mpNode) {
             // The sphere was measured in the rest pose: follow the root's
             // displacement from it.
-            const Transform& rest = root.mSkeletonTransform;
+            const Transform& rest = root->mRest;
             centre =
-                root.mpNode->GetWorldTransform().TransformPoint(rest.mRot.Conjugate().Rotate(centre - rest.mTrans));
+                root->mpNode->GetWorldTransform().TransformPoint(rest.mRot.Conjugate().Rotate(centre - rest.mTrans));
         } else {
             centre = agent->GetWorldTransform().TransformPoint(centre);
         }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "core/math/Sphere.h"
 #include "core/object/WeakPointer.h"
+#include "render/shadows/ShadowCasterRoot.h"
 #include "scene/lights/LightInstance.h"
 
 class RenderObjectInterface;
@@ -19,6 +21,9 @@ struct Z6ShadowLight {
     // Weak: a light may go with its agent between frames.
     WeakPointer<LightInstance> light;
     std::vector<RenderObjectInterface*> casters;
+    // The root bones the frame driver gathers for the frame's Update, kept
+    // between frames so that a frame allocates nothing.
+    std::vector<ShadowCasterRoot> casterRoots;
     std::vector<Z6RenderTarget*> targets;
 };
 
@@ -43,11 +48,12 @@ public:
     ShadowManager& operator=(const ShadowManager&) = delete;
 
     // The frame's shadow step (the frame driver runs it for the first
-    // visible scene, then draws the maps ForEachMap names): the light set,
-    // the cameras, the maps and their depth buffer. True when the maps are
-    // ready to draw; false leaves the frame without shadows (stored entries
-    // stay). Virtual for the tests that count a frame's updates.
-    virtual bool Update();
+    // visible scene, with the root bones of the scene's casters that have
+    // one, then draws the maps ForEachMap names): the light set, the
+    // cameras, the maps and their depth buffer. True when the maps are ready
+    // to draw; false leaves the frame without shadows (stored entries stay).
+    // Virtual for the tests that count a frame's updates.
+    virtual bool Update(std::span<const ShadowCasterRoot> roots);
     // Every map Update made ready, in entry and caster order:
     // f(caster, shadow camera, map).
     template <class F>
@@ -73,17 +79,23 @@ public:
 
     // The caster's bounding sphere in the world, its radius scaled by the
     // object's largest scale (with a margin of 1.3 when that is not 1), its
-    // centre following the root bone of a skeleton that has one.
-    static Sphere GetCasterBoundingSphere(RenderObjectInterface& caster);
+    // centre following the root bone when the caster has one (null: none).
+    static Sphere GetCasterBoundingSphere(RenderObjectInterface& caster, const ShadowCasterRoot* root);
+    // The caster's entry among the roots; null when it has none.
+    static const ShadowCasterRoot* FindRoot(std::span<const ShadowCasterRoot> roots,
+                                            const RenderObjectInterface& caster);
 
     // ---- the steps of Update ----
     bool UpdateShadowLightSet();
     void RebuildShadowLights();
-    bool PlaceShadowCameras();
+    bool PlaceShadowCameras(std::span<const ShadowCasterRoot> roots);
     bool AllocateShadowTargets();
 
     std::vector<Z6ShadowLight> shadowLights;
     std::vector<RenderObjectInterface*> casters;
+    // The root bones the frame driver gathers for the frame's Update, kept
+    // between frames so that a frame allocates nothing.
+    std::vector<ShadowCasterRoot> casterRoots;
     std::vector<LightInstance*> lightList;
     std::vector<Z6RenderTarget*> targetPool;
     Z6ZBuffer* depthBuffer = nullptr;

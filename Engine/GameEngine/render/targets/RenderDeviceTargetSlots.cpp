@@ -200,7 +200,7 @@ Z6RenderTarget* RenderDevice::GetShadowLightMap(int k)
     if (k < 0)
         return nullptr;
     std::vector<Z6RenderTarget*> maps;
-    for (Scene* scene = gSceneList.GetHead(); scene; scene = Scene::SceneList::Next(scene)) {
+    for (Scene* scene = Scene::GetSceneList().GetHead(); scene; scene = Scene::SceneList::Next(scene)) {
         if (scene->IsHidden() || !scene->mpShadowManager)
             continue;
         maps.clear();

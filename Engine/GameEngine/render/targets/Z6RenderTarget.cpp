@@ -55,7 +55,7 @@ Z6SamplerStateBlock Z6RenderTarget::SamplerStateOf(int32_t kind)
 
 bool Z6RenderTarget::Create(int32_t width, int32_t height, int32_t kind)
 {
-    if (ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache)
+    if (ObjCacheMgr* cache = ObjCacheMgr::GetGlobal())
         cache->ManageMemory();
     const Z6SamplerStateBlock sampling = SamplerStateOf(kind);
     mTexture.mSamplerState = sampling;

@@ -129,7 +129,7 @@ TEST_F(RenderInstallTest, ScenesGetAShadowManager)
     EXPECT_EQ(manager->shadowMapSize, 512);
     EXPECT_EQ(manager->depthBuffer, nullptr);
     // Without a scene there is nothing to cast or light.
-    EXPECT_FALSE(manager->Update());
+    EXPECT_FALSE(manager->Update({}));
     manager->ReleaseShadowTargets();
     EXPECT_TRUE(manager->targetPool.empty());
     render.ShadowManagerDelete(manager);

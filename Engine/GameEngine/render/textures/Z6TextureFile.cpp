@@ -390,7 +390,7 @@ bool Z6Texture::ReadTextureData(MetaStream& stream)
         }
         // The device's copy and the copy it keeps for locks: both count
         // against the cache's budget, and what does not fit is not loaded.
-        ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache;
+        ObjCacheMgr* cache = ObjCacheMgr::GetGlobal();
         if (cache && !cache->MakeRoom(2 * int64_t(size))) {
             ReportBadFile(stream, *this,
                           String::Format("no memory for its image of %lld KB (%lld of %lld MB in use)",

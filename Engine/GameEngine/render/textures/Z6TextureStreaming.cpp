@@ -162,13 +162,13 @@ bool Z6Texture::RequestLevel(uint32_t level)
         return false;
     LevelRecord& record = mLevels[level];
     if (record.mState == eLevelRequested) {
-        if (gpFileSysBase)
-            gpFileSysBase->RaiseRequestPriority(record.mpRequest, AsyncFileResult().mPriority - 1.0f);
+        if (FileSysBase::GetRoot())
+            FileSysBase::GetRoot()->RaiseRequestPriority(record.mpRequest, AsyncFileResult().mPriority - 1.0f);
         return true;
     }
     if (record.mState == eLevelLoaded)
         return true;
-    if (!gpFileSysBase || !mpD3DTexture)
+    if (!FileSysBase::GetRoot() || !mpD3DTexture)
         return false;
     const StreamedLevel geometry = GetStreamedLevel(level);
     if (geometry.mFileOffset + geometry.mBytes > UINT32_MAX)
@@ -189,7 +189,7 @@ bool Z6Texture::RequestLevel(uint32_t level)
                 description.mpBuffer = rect.mpBits;
         }
     }
-    AsyncFileRequest* request = gpFileSysBase->QueueAsyncRequest(description);
+    AsyncFileRequest* request = FileSysBase::GetRoot()->QueueAsyncRequest(description);
     if (!request) {
         if (record.mpLockedBits)
             mpD3DTexture->UnlockRect(geometry.mDeviceLevel);
@@ -264,8 +264,8 @@ bool Z6Texture::LoadLevel(uint32_t level)
 {
     if (!IsStreamed() || level < mStreamFirstLevel || level >= mStreamLevelCount)
         return false;
-    if (mLevels[level].mState != eLevelLoaded && RequestLevel(level) && gpFileSysBase)
-        gpFileSysBase->FinishRequest(mLevels[level].mpRequest);
+    if (mLevels[level].mState != eLevelLoaded && RequestLevel(level) && FileSysBase::GetRoot())
+        FileSysBase::GetRoot()->FinishRequest(mLevels[level].mpRequest);
     return mLevels[level].mState == eLevelLoaded;
 }
 
@@ -294,8 +294,8 @@ void Z6Texture::StopStreaming()
     if (!IsStreamed())
         return;
     // Every pending request is delivered unread, and its completion unlocks its level.
-    if (gpFileSysBase)
-        gpFileSysBase->CancelRequestsFor(this);
+    if (FileSysBase::GetRoot())
+        FileSysBase::GetRoot()->CancelRequestsFor(this);
     for (uint32_t level = 0; level < kMaxTrackedLevels; ++level) {
         LevelRecord& record = mLevels[level];
         // Requests the file system dropped without delivering them.

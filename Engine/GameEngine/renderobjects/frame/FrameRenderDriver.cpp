@@ -12,6 +12,7 @@
 #include "renderobjects/frame/FramePasses.h"
 #include "renderobjects/lists/RenderList.h"
 #include "renderobjects/objects/RenderObject_Viewport.h"
+#include "renderobjects/shadows/ShadowCasterRoots.h"
 #include "renderobjects/shadows/ShadowMapDraw.h"
 #include "scene/cameras/Camera.h"
 #include "scene/Scene.h"
@@ -28,7 +29,7 @@ constexpr int kLetterboxExtraRows = 15;
 template <class F>
 void ForEachVisibleScene(F&& f)
 {
-    for (Scene* scene = gSceneList.GetHead(); scene; scene = Scene::SceneList::Next(scene))
+    for (Scene* scene = Scene::GetSceneList().GetHead(); scene; scene = Scene::SceneList::Next(scene))
         if (!scene->IsHidden())
             f(*scene);
 }
@@ -100,13 +101,16 @@ void ReadSceneLook(Scene& scene)
     }
 }
 
-// The scene's shadow maps, made ready by its manager and drawn; false
-// without a manager or when the frame has no shadows.
+// The scene's shadow maps, made ready by its manager with the casters' root
+// bones and drawn; false without a manager or when the frame has no shadows.
 bool UpdateShadows(Scene& scene)
 {
     ShadowManager* manager = scene.mpShadowManager;
     RenderDevice::MarkPass("ShadowMaps");
-    if (!manager || !manager->Update())
+    if (!manager)
+        return false;
+    GatherShadowCasterRoots(scene, manager->casterRoots);
+    if (!manager->Update(manager->casterRoots))
         return false;
     ShadowMapDraw::DrawShadowMaps(*manager);
     return true;
@@ -151,7 +155,7 @@ bool FrameRenderDriver::RenderScenesForFrame()
     RenderDevice::SetLetterboxActive(false);
     bool shadowsUpdated = false;
     if (RenderDevice::BeginViewport()) {
-        for (Scene* scene = gSceneList.GetHead(); scene; scene = Scene::SceneList::Next(scene)) {
+        for (Scene* scene = Scene::GetSceneList().GetHead(); scene; scene = Scene::SceneList::Next(scene)) {
             if (scene->IsHidden())
                 continue;
             shadowsUpdated = shadowsWanted && UpdateShadows(*scene);
@@ -179,8 +183,8 @@ bool FrameRenderDriver::RenderScenesForFrame()
         uint32_t mask = layerMask;
         BuildSceneLists(scene, scene.GetActiveCamera(), Z6CullingModeInterface::eDefault, mask);
     });
-    if (gpFileSysBase)
-        gpFileSysBase->ProcessCompletedRequests();
+    if (FileSysBase::GetRoot())
+        FileSysBase::GetRoot()->ProcessCompletedRequests();
 
     bool afterEffectSceneDrawn = false;
     ForEachVisibleScene([&](Scene& scene) {
@@ -221,7 +225,7 @@ bool FrameRenderDriver::RenderScenesForFrame()
     RenderDevice::EndSceneTarget();
     RenderDevice::ClearAfterEffectQueues();
     // The maps were only lent for the frame.
-    for (Scene* scene = gSceneList.GetHead(); scene; scene = Scene::SceneList::Next(scene))
+    for (Scene* scene = Scene::GetSceneList().GetHead(); scene; scene = Scene::SceneList::Next(scene))
         if (scene->mpShadowManager)
             scene->mpShadowManager->ReleaseShadowTargets();
     return true;

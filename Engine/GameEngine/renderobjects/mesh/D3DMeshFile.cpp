@@ -253,7 +253,7 @@ bool D3DMesh::Serialize(MetaStream& stream)
     if (!CheckLoaded(stream))
         return false;
     ReportLongPalettes(stream);
-    if (ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache)
+    if (ObjCacheMgr* cache = ObjCacheMgr::GetGlobal())
         cache->UpdateLoadProgress();
     // At the load's quality level of "none", so the first RefreshEffects
     // chooses again at the real level.

@@ -62,7 +62,7 @@ void D3DMesh::CreateMeshProperties()
     if (HandleObjectInfo* held = mhMeshProperties.GetHandleObjectInfo())
         held->ModifyLockCount(-1);
     mhMeshProperties.Clear();
-    ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache;
+    ObjCacheMgr* cache = ObjCacheMgr::GetGlobal();
     if (!cache)
         return;
     const String name = MeshPropertiesName(mName);

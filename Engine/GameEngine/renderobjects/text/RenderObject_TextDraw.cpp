@@ -15,6 +15,7 @@
 #include "render/effects/selection/EffectSelection.h"
 #include "render/effects/types/EffectTypes.h"
 #include "render/instances/Z6RenderInst.h"
+#include "render/screenspace/ProjectionCameras.h"
 #include "renderobjects/lists/RenderList.h"
 #include "renderobjects/lists/RenderSubmitContext.h"
 #include "renderobjects/text/RenderObject_Text.h"
@@ -23,7 +24,6 @@
 #include "scene/modules/Selectable.h"
 #include "scene/Scene.h"
 #include "shell/GameEngine.h"
-#include "shell/seams/NavigationSeam.h"
 #include "shell/window/GameWindow.h"
 
 namespace {
@@ -105,12 +105,7 @@ void RenderObject_Text::Draw(RenderList& list, Camera& camera, const Rect& viewp
         effect = object->GetEffect(0);
     Font* font = GetFont();
     for (const TextDrawItem& item : items) {
-        // The cameras live above the renderer; the navigation library hands
-        // out one shared camera per projection. Without one the text has no
-        // place on screen.
-        Camera* projectionCamera = NavigationSeam::Get().CameraGetForProjection(item.mProjection);
-        if (!projectionCamera)
-            return;
+        Camera* projectionCamera = ProjectionCameras::ForProjection(item.mProjection);
         Z6RenderInst* instance = Z6RenderInst::Create(heap);
         Z6EffectMatricesInterface* matrices = Z6EffectMatricesInterface::New(heap);
         Z6EffectMaterialInterface* material = Z6EffectMaterialInterface::New(heap);

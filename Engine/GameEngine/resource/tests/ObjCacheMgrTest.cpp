@@ -159,15 +159,15 @@ TEST_F(Cache, ExistsFollowsTheFileSystemAndRefusesWildcards)
 
 TEST_F(Cache, HandleCountDropsAreCounted)
 {
-    HandleObjectInfo::sReleasedToCacheCount = 0;
+    const int before = HandleObjectInfo::GetReleasedToCacheCount();
     HandleObjectInfo* record = mpCache->GetOrCreateObject(String("count.tres"), nullptr);
     record->ModifyHandleCount(1);
     record->ModifyHandleCount(-1); // 2 -> 1, loadable, purgeable, not loaded
-    EXPECT_EQ(HandleObjectInfo::sReleasedToCacheCount, 1);
+    EXPECT_EQ(HandleObjectInfo::GetReleasedToCacheCount(), before + 1);
     record->mFlags |= HandleObjectInfo::eLoaded;
     record->ModifyHandleCount(1);
     record->ModifyHandleCount(-1);
-    EXPECT_EQ(HandleObjectInfo::sReleasedToCacheCount, 1);
+    EXPECT_EQ(HandleObjectInfo::GetReleasedToCacheCount(), before + 1);
     record->mFlags &= ~HandleObjectInfo::eLoaded;
 }
 
@@ -607,7 +607,7 @@ TEST_F(Cache, HandlesMayOutliveTheCache)
     ASSERT_NE(late->GetObject(), nullptr);
     HandleObjectInfo* record = late->GetHandleObjectInfo();
     mpCache.reset();
-    EXPECT_EQ(ObjCacheMgr::spGlobalObjCache, nullptr);
+    EXPECT_EQ(ObjCacheMgr::GetGlobal(), nullptr);
     EXPECT_EQ(record->mHandleCount, 2);
     locked.reset();
     late.reset();

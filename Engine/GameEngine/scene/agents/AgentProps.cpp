@@ -62,7 +62,7 @@ void Agent::SetProps(const Handle<PropertySet>& agentProps, const Handle<Propert
 
 Handle<PropertySet> Agent::CreateAgentProperties(const String& name)
 {
-    ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache;
+    ObjCacheMgr* cache = ObjCacheMgr::GetGlobal();
     if (!cache)
         return Handle<PropertySet>();
     const String resourceName = AgentPropsName(*cache, name);
@@ -105,7 +105,7 @@ void Agent::ReleaseAgentProps(Handle<PropertySet>& props)
         set->SetRedirectTarget(Handle<PropertySet>());
     }
     record->SetNonPurgeable(false);
-    ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache;
+    ObjCacheMgr* cache = ObjCacheMgr::GetGlobal();
     if (cache && record->mpObject && cache->IsFlushable(record))
         cache->FlushCachedObject(record);
 }

@@ -12,8 +12,9 @@ void Agent::CallScriptSetupCallbacks()
     // Callbacks may add entries (the list is read live), end the state or
     // destroy this very agent.
     WeakPointer<Agent> self(this);
-    for (int i = 0; i < ScriptManager::sAgentSetupRefs.GetSize() && L == ScriptManager::GetState() && self.get(); ++i) {
-        const int ref = ScriptManager::sAgentSetupRefs[i];
+    for (int i = 0;
+         i < ScriptManager::Runtime().mAgentSetupRefs.GetSize() && L == ScriptManager::GetState() && self.get(); ++i) {
+        const int ref = ScriptManager::Runtime().mAgentSetupRefs[i];
         if (ref == -1)
             continue;
         const int top = lua_gettop(L);

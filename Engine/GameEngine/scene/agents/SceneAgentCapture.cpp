@@ -136,7 +136,7 @@ Ptr<Agent> Scene::RenameAgent(const Ptr<Agent>& agent, const String& name)
     if (FindAgentInfo(Symbol(name)) == record) {
         if (HandleObjectInfo* sceneRecord = record->mAgentSceneProps.GetHandle().GetHandleObjectInfo())
             sceneRecord->SetName(GetAgentScenePropsName(name));
-        ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache;
+        ObjCacheMgr* cache = ObjCacheMgr::GetGlobal();
         if (cache && record->mhAgentRuntimeProps.GetHandleObjectInfo())
             cache->RenameObject(record->mhAgentRuntimeProps.GetObjectName(), GetAgentRuntimePropsName(name));
     }

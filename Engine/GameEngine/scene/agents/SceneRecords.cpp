@@ -167,7 +167,7 @@ void Scene::CreateAgentFromInfo(AgentInfo* record)
 Ptr<Agent> Scene::CreateAgent(const String& name, const Handle<PropertySet>& parentProps, const Vector3& position,
                               const Quaternion& rotation, bool transient)
 {
-    if (ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache)
+    if (ObjCacheMgr* cache = ObjCacheMgr::GetGlobal())
         cache->UpdateLoadProgress();
     AgentInfo* record = AddAgentInfo(name, parentProps, position, rotation, transient);
     if (!record)

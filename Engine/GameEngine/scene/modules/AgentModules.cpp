@@ -109,7 +109,7 @@ bool AgentModules::HasModule(const Ptr<Agent>& agent, const Handle<PropertySet>&
 
 bool AgentModules::WriteModuleProps(const char* fileName, PropertySet& props)
 {
-    FileSysBase* root = gpFileSysBase;
+    FileSysBase* root = FileSysBase::GetRoot();
     if (!root)
         return false;
     root->SetFileWritable(fileName, 1);

@@ -7,9 +7,28 @@
 #include "shell/GameEngine.h"
 #include "shell/seams/LocalizationSeam.h"
 
-PendingSceneOpen gPendingSceneOpen;
-DCArray<Scene::AddSceneInfo> gPendingSceneAdds;
-DCArray<String> gPendingSceneRemovals;
+namespace {
+
+PendingSceneOpen sPendingSceneOpen;
+DCArray<Scene::AddSceneInfo> sPendingSceneAdds;
+DCArray<String> sPendingSceneRemovals;
+
+} // namespace
+
+const PendingSceneOpen& GetPendingSceneOpen()
+{
+    return sPendingSceneOpen;
+}
+
+const DCArray<Scene::AddSceneInfo>& GetPendingSceneAdds()
+{
+    return sPendingSceneAdds;
+}
+
+const DCArray<String>& GetPendingSceneRemovals()
+{
+    return sPendingSceneRemovals;
+}
 
 namespace {
 
@@ -46,7 +65,7 @@ void CallWithScene(const String& function, Scene& scene)
 void ProcessAllAgentDeletions()
 {
     DCArray<WeakPointer<Scene>> scenes;
-    for (Scene* scene = gSceneList.GetHead(); scene; scene = Scene::SceneList::Next(scene))
+    for (Scene* scene = Scene::GetSceneList().GetHead(); scene; scene = Scene::SceneList::Next(scene))
         if (!scene->GetAgentsToDelete().IsEmpty())
             scenes.Add(WeakPointer<Scene>(scene));
     for (const WeakPointer<Scene>& scene : scenes)
@@ -60,8 +79,8 @@ void ProcessAllAgentDeletions()
 
 void OpenPendingScene()
 {
-    const PendingSceneOpen request = gPendingSceneOpen;
-    gPendingSceneOpen = PendingSceneOpen();
+    const PendingSceneOpen request = sPendingSceneOpen;
+    sPendingSceneOpen = PendingSceneOpen();
 
     GameEngine::GetFrameTimer().ResetStats();
     Scene::RemoveAll();
@@ -86,10 +105,10 @@ void OpenPendingScene()
 
 void AddPendingScenes()
 {
-    if (gPendingSceneAdds.IsEmpty())
+    if (sPendingSceneAdds.IsEmpty())
         return;
-    const DCArray<Scene::AddSceneInfo> adds = gPendingSceneAdds;
-    gPendingSceneAdds.Clear();
+    const DCArray<Scene::AddSceneInfo> adds = sPendingSceneAdds;
+    sPendingSceneAdds.Clear();
     for (const Scene::AddSceneInfo& add : adds) {
         const Handle<Scene> handle(add.mSceneName);
         Scene* scene = handle.GetObject();
@@ -110,10 +129,10 @@ void AddPendingScenes()
 
 void RemovePendingScenes()
 {
-    if (gPendingSceneRemovals.IsEmpty())
+    if (sPendingSceneRemovals.IsEmpty())
         return;
-    const DCArray<String> removals = gPendingSceneRemovals;
-    gPendingSceneRemovals.Clear();
+    const DCArray<String> removals = sPendingSceneRemovals;
+    sPendingSceneRemovals.Clear();
     for (const String& name : removals)
         if (const Ptr<Scene> scene = Scene::FindByName(name))
             scene->Shutdown();
@@ -123,8 +142,8 @@ void RemovePendingScenes()
 
 void SetPendingSceneOpen(const String& sceneName, const String& command)
 {
-    gPendingSceneOpen.mSceneName = sceneName;
-    gPendingSceneOpen.mCommand = command;
+    sPendingSceneOpen.mSceneName = sceneName;
+    sPendingSceneOpen.mCommand = command;
 }
 
 void RunEngineOnScenePreOpen()
@@ -132,36 +151,38 @@ void RunEngineOnScenePreOpen()
     SceneScriptCalls& script = SceneScriptCalls::Get();
     if (!script.FunctionExists(PreOpenFunction()))
         return;
-    script.CallFunctionWithText(PreOpenFunction(), gPendingSceneOpen.mSceneName);
+    script.CallFunctionWithText(PreOpenFunction(), sPendingSceneOpen.mSceneName);
     PropertySet::UpdateAllPendingCallbacks();
 }
 
 void QueueSceneAdd(const String& sceneName, const String& command)
 {
-    for (const Scene::AddSceneInfo& queued : gPendingSceneAdds)
+    for (const Scene::AddSceneInfo& queued : sPendingSceneAdds)
         if (queued.mSceneName == sceneName)
             return;
-    gPendingSceneAdds.Add(Scene::AddSceneInfo{sceneName, command}, kAddQueueStep);
+    sPendingSceneAdds.Add(Scene::AddSceneInfo{sceneName, command}, kAddQueueStep);
 }
 
 void QueueSceneRemoval(const String& sceneName)
 {
-    gPendingSceneRemovals.Add(sceneName);
+    sPendingSceneRemovals.Add(sceneName);
 }
 
 void ClearPendingSceneRequests()
 {
-    gPendingSceneOpen = PendingSceneOpen();
-    gPendingSceneAdds.Clear();
-    gPendingSceneRemovals.Clear();
+    sPendingSceneOpen = PendingSceneOpen();
+    sPendingSceneAdds.Clear();
+    sPendingSceneAdds.SetCapacity(0);
+    sPendingSceneRemovals.Clear();
+    sPendingSceneRemovals.SetCapacity(0);
 }
 
 void Scene::ProcessPendingOpens()
 {
     ProcessAllAgentDeletions();
     SceneScriptCalls& script = SceneScriptCalls::Get();
-    const bool opening = !gPendingSceneOpen.mSceneName.empty();
-    if (opening || !gPendingSceneRemovals.IsEmpty())
+    const bool opening = !sPendingSceneOpen.mSceneName.empty();
+    if (opening || !sPendingSceneRemovals.IsEmpty())
         script.CollectGarbage();
     // Without a Lua state opens and adds wait for a later frame.
     if (script.HasState()) {

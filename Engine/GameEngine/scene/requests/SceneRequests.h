@@ -15,9 +15,11 @@ struct PendingSceneOpen {
     String mCommand;
 };
 
-extern PendingSceneOpen gPendingSceneOpen;
-extern DCArray<Scene::AddSceneInfo> gPendingSceneAdds;
-extern DCArray<String> gPendingSceneRemovals;
+// The requests not carried out yet: the open, the adds and the removals in
+// the order they were queued. Only the verbs below change them.
+const PendingSceneOpen& GetPendingSceneOpen();
+const DCArray<Scene::AddSceneInfo>& GetPendingSceneAdds();
+const DCArray<String>& GetPendingSceneRemovals();
 
 // Replaces any open requested earlier in the frame.
 void SetPendingSceneOpen(const String& sceneName, const String& command);
@@ -31,5 +33,6 @@ void RunEngineOnScenePreOpen();
 void QueueSceneAdd(const String& sceneName, const String& command);
 // The name as given (SceneRemove forces the scene extension first).
 void QueueSceneRemoval(const String& sceneName);
-// Forgets every request not carried out yet (tests, between runs).
+// Forgets every request not carried out yet and gives the queues' memory
+// back, as at start-up (tests, between runs).
 void ClearPendingSceneRequests();

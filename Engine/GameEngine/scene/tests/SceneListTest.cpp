@@ -75,7 +75,7 @@ TEST_F(SceneListTest, LookupsFindOnlyLiveScenes)
     EXPECT_TRUE(Scene::IsActive("town.scene"));
     scene.Shutdown();
     EXPECT_FALSE(Scene::IsActive("town.scene"));
-    EXPECT_TRUE(gSceneList.IsEmpty());
+    EXPECT_TRUE(Scene::GetSceneList().IsEmpty());
 }
 
 TEST_F(SceneListTest, RemoveAllShutsEveryLiveSceneDownAfterTheOtherSubsystems)
@@ -84,7 +84,7 @@ TEST_F(SceneListTest, RemoveAllShutsEveryLiveSceneDownAfterTheOtherSubsystems)
     NewScene("b.scene", 0).Initialize();
     mSeams.Clear();
     Scene::RemoveAll();
-    EXPECT_TRUE(gSceneList.IsEmpty());
+    EXPECT_TRUE(Scene::GetSceneList().IsEmpty());
     EXPECT_EQ(mSeams.Calls(),
               (Calls{"ClearActingRuntimeState", "DlgIsSystem20Enabled", "DialogUI::ClearPending",
                      "DialogManager::Reset", "Physics::StopAllMovingAgents(false)",
@@ -114,7 +114,7 @@ TEST_F(SceneListTest, RemoveAllFromInsideAShutdownLeavesThatSceneToFinishItself)
     };
     b.Shutdown();
     mSeams.mLog.mOnCall = nullptr;
-    EXPECT_TRUE(gSceneList.IsEmpty());
+    EXPECT_TRUE(Scene::GetSceneList().IsEmpty());
     EXPECT_FALSE(a.IsInitialized());
     EXPECT_FALSE(b.IsInitialized());
     EXPECT_FALSE(c.IsInitialized());
@@ -133,7 +133,7 @@ TEST_F(SceneListTest, ASceneDeletedWhileLiveLeavesTheList)
     EXPECT_EQ(LiveSceneNames(), (Names{"loose.scene"}));
     WeakPointer<Scene> watch(scene);
     GetMetaClassDescription<Scene>()->Delete(scene);
-    EXPECT_TRUE(gSceneList.IsEmpty());
+    EXPECT_TRUE(Scene::GetSceneList().IsEmpty());
     EXPECT_FALSE(watch);
 }
 

@@ -99,7 +99,7 @@ protected:
     {
         mSeams.mLog.mOnCall = nullptr;
         Scene::RemoveAll();
-        EXPECT_TRUE(gSceneList.IsEmpty());
+        EXPECT_TRUE(Scene::GetSceneList().IsEmpty());
         ClearPendingSceneRequests();
         PropertySet::UpdateAllPendingCallbacks();
         mpEngine.reset();
@@ -137,7 +137,7 @@ protected:
     static std::vector<std::string> LiveSceneNames()
     {
         std::vector<std::string> names;
-        for (Scene* scene = gSceneList.GetHead(); scene; scene = Scene::SceneList::Next(scene))
+        for (Scene* scene = Scene::GetSceneList().GetHead(); scene; scene = Scene::SceneList::Next(scene))
             names.push_back(scene->GetName().ToStdString());
         return names;
     }

@@ -22,7 +22,6 @@ struct TestWalkBoxes {
 // object's lifetime.
 class TestNavigation : public NavigationSeam {
 public:
-    MetaClassDescription* GetWalkBoxesDescription() override { return GetMetaClassDescription<TestWalkBoxes>(); }
     MetaClassDescription* GetWalkBoxesHandleDescription() override
     {
         return GetMetaClassDescription<Handle<TestWalkBoxes>>();

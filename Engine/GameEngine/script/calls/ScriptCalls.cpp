@@ -7,8 +7,6 @@
 #include "script/ScriptManager.h"
 #include "script/state/ScriptConsole.h"
 
-bool ScriptManager::sbThreadCalls = true;
-
 namespace {
 
 // Every engine call pushes a function and at most two arguments.
@@ -121,7 +119,7 @@ void ScriptManager::ExecuteCall(lua_State* L, int index)
     const int f = AbsoluteIndex(L, index);
     if (f == 0)
         return;
-    if (sbThreadCalls) {
+    if (sRuntimeState.mbThreadCalls) {
         const Ptr<ScriptObject> thread = StartThread(L, f);
         // A call that ran to its end gives its coroutine back to the collector
         // now rather than at the frame's reaping, so a frame of many calls

@@ -42,7 +42,9 @@ DCArray<String> ScriptManager::ExecuteCommand(const String& text, bool* failedWh
     if (failedWhileRunning)
         *failedWhileRunning = false;
     DCArray<String> results;
-    lua_State* L = sCurrentThread && sCurrentThreadState ? sCurrentThreadState : GetState();
+    lua_State* L = sRuntimeState.mpCurrentThread && sRuntimeState.mpCurrentThreadState
+                       ? sRuntimeState.mpCurrentThreadState
+                       : GetState();
     if (!L || !GetState())
         return results;
     const int top = lua_gettop(L);
@@ -61,7 +63,7 @@ DCArray<String> ScriptManager::ExecuteCommand(const String& text, bool* failedWh
         for (int i = top + 1; i <= resultTop; ++i)
             results.Add(ToText(L, i));
         // A command that answered is over; only a silent one may sleep on.
-        if (resultTop > top || !sbThreadCalls)
+        if (resultTop > top || !sRuntimeState.mbThreadCalls)
             thread->SetRunState(ScriptObject::eDead);
     }
     lua_settop(L, top);

@@ -25,11 +25,11 @@ ConsoleBase& DisabledConsole()
 
 ConsoleBase& ScriptStream(const char* channel, int level)
 {
-    if (!Thread::IsMainThread() || gpConsole == nullptr)
+    if (!Thread::IsMainThread() || GetEngineConsole() == nullptr)
         return DisabledConsole();
-    gpConsole->mpChannel = channel;
-    gpConsole->mLevel = level;
-    return *gpConsole;
+    GetEngineConsole()->mpChannel = channel;
+    GetEngineConsole()->mLevel = level;
+    return *GetEngineConsole();
 }
 
 } // namespace

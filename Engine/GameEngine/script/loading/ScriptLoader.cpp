@@ -70,7 +70,7 @@ private:
 
 FileInterface* OpenScript(const String& name)
 {
-    FileSysBase* fileSys = gpFileSysBase;
+    FileSysBase* fileSys = FileSysBase::GetRoot();
     return fileSys && fileSys->ExistFile(name) ? fileSys->OpenFile(name, FileInterface::eModeRead) : nullptr;
 }
 
@@ -82,11 +82,6 @@ int CannotRead(lua_State* L, int nameIndex, const char* name, int error)
 }
 
 } // namespace
-
-String ScriptManager::sPendingLoadName;
-bool ScriptManager::sbLoadedFlag = false;
-String ScriptManager::sCurrentScriptName;
-DCArray<int> ScriptManager::sAgentSetupRefs;
 
 int ScriptManager::LoadScriptFile(lua_State* L, const char* name)
 {
@@ -109,14 +104,14 @@ int ScriptManager::LoadScriptFile(lua_State* L, const char* name)
     }
     if (!file)
         return CannotRead(L, nameIndex, name, errno);
-    if (ObjCacheMgr::spGlobalObjCache)
-        ObjCacheMgr::spGlobalObjCache->UpdateLoadProgress();
+    if (ObjCacheMgr::GetGlobal())
+        ObjCacheMgr::GetGlobal()->UpdateLoadProgress();
 
     const int size = file->GetSize();
     ScriptFileBuffer buffer(size);
     const bool read = buffer.GetData() && file->Read(buffer.GetData(), size) == size;
     const int readError = errno;
-    gpFileSysBase->CloseFile(file);
+    FileSysBase::GetRoot()->CloseFile(file);
     // A failed (negative) size is a failed read, never a buffer of -1 + 1 bytes.
     if (!read)
         return CannotRead(L, nameIndex, name, readError ? readError : EIO);
@@ -131,13 +126,13 @@ int ScriptManager::LoadScriptFile(lua_State* L, const char* name)
 
 bool ScriptManager::ScriptExists(const String& name)
 {
-    return gpFileSysBase && gpFileSysBase->ExistFile(ScriptCipher::EncipheredName(name));
+    return FileSysBase::GetRoot() && FileSysBase::GetRoot()->ExistFile(ScriptCipher::EncipheredName(name));
 }
 
 void ScriptManager::RequestLoad(const String& name, bool loadedFlag)
 {
-    sbLoadedFlag = loadedFlag;
-    sPendingLoadName = name;
+    sRuntimeState.mbLoadedFlag = loadedFlag;
+    sRuntimeState.mPendingLoadName = name;
 }
 
 bool ScriptManager::DoLoad(const String& name)
@@ -161,7 +156,7 @@ bool ScriptManager::DoLoad(const String& name)
 
     // The chunk may have given the globals table metamethods that raise.
     PushGlobal(L, "OnSetupAgent");
-    sAgentSetupRefs.Add(TakeReference(L));
+    sRuntimeState.mAgentSetupRefs.Add(TakeReference(L));
     PushGlobal(L, "kvSetErrorOnGlobalCreation");
     if (lua_pcall(L, 0, 0, 0) != 0)
         lua_pop(L, 1);
@@ -170,6 +165,6 @@ bool ScriptManager::DoLoad(const String& name)
         ScriptConsoleWrite(0, "ScriptOutput", "ScriptManager::DoLoad:\"" + name + "\" failed to load.\n");
         return false;
     }
-    sCurrentScriptName = name;
+    sRuntimeState.mCurrentScriptName = name;
     return true;
 }

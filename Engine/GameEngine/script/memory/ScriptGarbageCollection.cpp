@@ -8,6 +8,7 @@
 #include "core/time/ClockSources.h"
 #include "lua.h"
 #include "script/ScriptManager.h"
+#include "script/ScriptManagerInternals.h"
 #include "script/state/ScriptConsole.h"
 #include "shell/clock/CpuClock.h"
 #include "shell/clock/FrameTimer.h"
@@ -63,24 +64,24 @@ int64_t sLuaBudgetOverride = 0;
 void* MainHeapAlloc(size_t size, bool growing)
 {
     if (growing && !lua_isallocunprotected() &&
-        ScriptManager::sLuaInMainHeap + int64_t(size) > ScriptManager::GetLuaMemoryBudget())
+        ScriptManagerInternals::Runtime().mLuaInMainHeap + int64_t(size) > ScriptManager::GetLuaMemoryBudget())
         return nullptr;
     void* block = Heap::Alloc(size);
     if (block)
-        ScriptManager::sLuaInMainHeap += static_cast<int64_t>(Heap::GetBlockSize(block));
+        ScriptManagerInternals::Runtime().mLuaInMainHeap += static_cast<int64_t>(Heap::GetBlockSize(block));
     return block;
 }
 
 void MainHeapFree(void* block)
 {
-    ScriptManager::sLuaInMainHeap -= static_cast<int64_t>(Heap::GetBlockSize(block));
+    ScriptManagerInternals::Runtime().mLuaInMainHeap -= static_cast<int64_t>(Heap::GetBlockSize(block));
     Heap::Free(block);
 }
 
 void FreeLuaBlock(void* block)
 {
-    if (ScriptManager::sLuaHeap.Contains(block))
-        ScriptManager::sLuaHeap.Free(block);
+    if (ScriptManagerInternals::Runtime().mLuaHeap.Contains(block))
+        ScriptManagerInternals::Runtime().mLuaHeap.Free(block);
     else
         MainHeapFree(block);
 }
@@ -90,7 +91,7 @@ void FreeLuaBlock(void* block)
 void* NewLuaBlock(const void* old, size_t oldSize, size_t newSize)
 {
     if (newSize < ScriptManager::kLargeBlock) {
-        if (void* block = ScriptManager::sLuaHeap.Realloc(nullptr, newSize)) {
+        if (void* block = ScriptManagerInternals::Runtime().mLuaHeap.Realloc(nullptr, newSize)) {
             if (old)
                 std::memcpy(block, old, oldSize < newSize ? oldSize : newSize);
             return block;
@@ -139,11 +140,7 @@ void ScriptManager::InstallCollectorHooks()
     lua_setfinalizererrorhook(&ReportFinalizerError);
 }
 
-ScriptHeap ScriptManager::sLuaHeap;
-int64_t ScriptManager::sLuaInMainHeap = 0;
-bool ScriptManager::sbGCSuspended = false;
-// Taken before the engine starts, from the system's counter.
-uint64_t ScriptManager::sLastPartialCollect = ClockSources::StandIn().ReadTimeStamp();
+ScriptRuntimeState ScriptManager::sRuntimeState;
 
 int64_t ScriptManager::GetLuaMemoryBudget()
 {
@@ -176,7 +173,7 @@ void* ScriptManager::LuaAlloc(void*, void* block, size_t oldSize, size_t newSize
             FreeLuaBlock(block);
         return nullptr;
     }
-    if (block && !sLuaHeap.Contains(block)) {
+    if (block && !sRuntimeState.mLuaHeap.Contains(block)) {
         void* moved = NewLuaBlock(block, oldSize, newSize);
         if (moved)
             MainHeapFree(block);
@@ -184,13 +181,13 @@ void* ScriptManager::LuaAlloc(void*, void* block, size_t oldSize, size_t newSize
     }
     if (newSize < kLargeBlock) {
         // The region resizes or moves the block itself.
-        if (void* resized = sLuaHeap.Realloc(block, newSize))
+        if (void* resized = sRuntimeState.mLuaHeap.Realloc(block, newSize))
             return resized;
     }
     void* moved = MainHeapAlloc(newSize, newSize > oldSize || !block);
     if (moved && block) {
         std::memcpy(moved, block, oldSize < newSize ? oldSize : newSize);
-        sLuaHeap.Free(block);
+        sRuntimeState.mLuaHeap.Free(block);
     }
     return moved;
 }
@@ -202,7 +199,7 @@ bool ScriptManager::IsLuaMemoryLow(int64_t inMainHeap, float heapFill)
 
 bool ScriptManager::IsLuaMemoryLow()
 {
-    return IsLuaMemoryLow(sLuaInMainHeap, sLuaHeap.GetPercentUsed());
+    return IsLuaMemoryLow(sRuntimeState.mLuaInMainHeap, sRuntimeState.mLuaHeap.GetPercentUsed());
 }
 
 double ScriptManager::GetFrameCollectionSeconds()
@@ -213,24 +210,24 @@ double ScriptManager::GetFrameCollectionSeconds()
 void ScriptManager::StepGarbageCollection(bool evenWhenSuspended)
 {
     lua_State* L = GetState();
-    if ((sbGCSuspended && !evenWhenSuspended) || !L) {
+    if ((sRuntimeState.mbGCSuspended && !evenWhenSuspended) || !L) {
         sPartial.mbActive = false;
         return;
     }
     if (!IsLuaMemoryLow()) {
         if (sPartial.mbActive) {
             sPartial.mbActive = false;
-            sLastPartialCollect = ReadTicks();
+            sRuntimeState.mLastPartialCollect = ReadTicks();
         }
         return;
     }
     if (!sPartial.mbActive) {
-        if (SecondsSince(sLastPartialCollect) <= kCollectSpacing)
+        if (SecondsSince(sRuntimeState.mLastPartialCollect) <= kCollectSpacing)
             return;
         std::ostringstream text; // the classic locale: never "0,8"
         text << "Lua memory is low, running partial collection...\n"
-             << "  sLuaInMainHeap() " << sLuaInMainHeap << "\n"
-             << "  sLuaHeap.GetPercentUsed()    " << sLuaHeap.GetPercentUsed() << "\n"
+             << "  sLuaInMainHeap() " << sRuntimeState.mLuaInMainHeap << "\n"
+             << "  sLuaHeap.GetPercentUsed()    " << sRuntimeState.mLuaHeap.GetPercentUsed() << "\n"
              << "  LuaGetRemainingPoolObjects() " << LuaGetRemainingPoolObjects() << "\n";
         ScriptConsoleWrite(1, nullptr, text.str());
         sPartial.mbActive = true;
@@ -274,7 +271,7 @@ void ScriptManager::StepGarbageCollection(bool evenWhenSuspended)
     }
     if (finished) {
         sPartial.mbActive = false;
-        sLastPartialCollect = ReadTicks();
+        sRuntimeState.mLastPartialCollect = ReadTicks();
     }
 }
 
@@ -282,29 +279,29 @@ void ScriptManager::CollectGarbage(int command)
 {
     lua_State* L = GetState();
     if (command == 100) {
-        sbGCSuspended = true;
+        sRuntimeState.mbGCSuspended = true;
         if (L)
             ProtectedGc(L, LUA_GCSTOP, 0);
         return;
     }
     if (command == 200) {
-        sbGCSuspended = false;
+        sRuntimeState.mbGCSuspended = false;
         if (L)
             ProtectedGc(L, LUA_GCRESTART, 0);
         return;
     }
-    if (sbGCSuspended && command != 300)
+    if (sRuntimeState.mbGCSuspended && command != 300)
         return;
     if (L) {
         if (command == 1) {
             ScriptConsoleWrite(2, nullptr, "Forcing full Lua garbage collection...\n");
             ProtectedGc(L, LUA_GCCOLLECT, 0);
-            sLastPartialCollect = ReadTicks();
+            sRuntimeState.mLastPartialCollect = ReadTicks();
         } else {
             StepGarbageCollection(true);
         }
     }
     // A step re-arms Lua's collector.
-    if (sbGCSuspended && L)
+    if (sRuntimeState.mbGCSuspended && L)
         ProtectedGc(L, LUA_GCSTOP, 0);
 }

@@ -8,6 +8,7 @@
 #include "meta/MetaClassDescription.h"
 #include "resource/HandleObjectInfo.h"
 #include "script/ScriptManager.h"
+#include "script/ScriptManagerInternals.h"
 #include "script/state/ScriptConsole.h"
 #include "shell/seams/SceneSeam.h"
 
@@ -235,9 +236,9 @@ void ScriptObject::ReleaseCoroutineRef()
 
 void ScriptObject::ReportWrongType()
 {
-    if (!ScriptManager::sCurrentThreadState)
+    if (!ScriptManagerInternals::Runtime().mpCurrentThreadState)
         return;
-    String line = ScriptManager::GetErrorLocation(ScriptManager::sCurrentThreadState);
+    String line = ScriptManager::GetErrorLocation(ScriptManagerInternals::Runtime().mpCurrentThreadState);
     line += ": ScriptObject is not of requested type.\n";
     ScriptConsoleWrite(0, "ScriptError", line);
 }

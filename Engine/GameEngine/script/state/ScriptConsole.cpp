@@ -5,10 +5,10 @@
 
 void ScriptConsoleWrite(int level, const char* channel, std::string_view text)
 {
-    // Other threads must not even read gpConsole.
-    if (!Thread::IsMainThread() || gpConsole == nullptr)
+    // Other threads must not even read the engine console.
+    if (!Thread::IsMainThread() || GetEngineConsole() == nullptr)
         return;
-    gpConsole->mLevel = level;
-    gpConsole->mpChannel = channel;
-    *gpConsole << text;
+    GetEngineConsole()->mLevel = level;
+    GetEngineConsole()->mpChannel = channel;
+    *GetEngineConsole() << text;
 }

@@ -135,7 +135,7 @@ bool ScriptManager::Startup()
 bool ScriptManager::Initialize()
 {
     Shutdown();
-    if (!sLuaHeap.Initialize()) {
+    if (!sRuntimeState.mLuaHeap.Initialize()) {
         ScriptConsoleWrite(0, "ScriptError", "The script heap cannot be created; scripts cannot start.\n");
         return false;
     }
@@ -187,9 +187,9 @@ bool ScriptManager::Initialize()
 
     ClearCurrentThread();
 
-    lua_pushboolean(L, sbLoadedFlag);
+    lua_pushboolean(L, sRuntimeState.mbLoadedFlag);
     lua_setfield(L, LUA_GLOBALSINDEX, "loaded");
-    sbLoadedFlag = false;
+    sRuntimeState.mbLoadedFlag = false;
     lua_pushboolean(L, false);
     lua_setfield(L, LUA_GLOBALSINDEX, "sceneOpenedFromTool");
 
@@ -246,8 +246,8 @@ void ScriptManager::RunSystemFile()
 void ScriptManager::Shutdown()
 {
     ScriptCallbackQueue::Clear();
-    if (ObjCacheMgr::spGlobalObjCache)
-        ObjCacheMgr::spGlobalObjCache->ResetLoadingCall();
+    if (ObjCacheMgr::GetGlobal())
+        ObjCacheMgr::GetGlobal()->ResetLoadingCall();
     LocalizationSeam::Get().SubtitleDeleteAll();
     DialogSeam::Get().DialogUIClearDlgTestCallback();
     ExecuteCommand("InputMapperDeactivateAll()");
@@ -276,9 +276,9 @@ void ScriptManager::ReleaseStateReferences(lua_State*)
     Unref(sResumeCoroutineRef);
     for (int& ref : sMetaTableRefs)
         Unref(ref);
-    for (int ref : sAgentSetupRefs)
+    for (int ref : sRuntimeState.mAgentSetupRefs)
         ReleaseReference(ref);
-    sAgentSetupRefs.Clear();
+    sRuntimeState.mAgentSetupRefs.Clear();
 }
 
 void ScriptManager::ReturnToTitle()

@@ -8,11 +8,11 @@ void ScriptManager::Update()
     StepGarbageCollection();
     PollOrphanedSleepHandlers();
     ScriptCallbackQueue::RunPending(GetState());
-    if (!sPendingLoadName.empty()) {
+    if (!sRuntimeState.mPendingLoadName.empty()) {
         // Taken out first: a load the script itself queues waits for the
         // next update instead of being wiped here.
-        const String name = sPendingLoadName;
-        sPendingLoadName.clear();
+        const String name = sRuntimeState.mPendingLoadName;
+        sRuntimeState.mPendingLoadName.clear();
         Initialize();
         DoLoad(name);
     } else if (!GetState()) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/math/Vector3.h"
+#include "script/ScriptManagerInternals.h"
 #include "script/tests/ScriptObjectTestSupport.h"
 
 namespace script_test {
@@ -169,7 +170,7 @@ TEST_F(HostileScriptTest, ScriptMemoryIsCappedAtTheBudget)
         // In a thread too: the thread fails, the engine goes on.
         ScriptManager::ExecuteCommand(hog);
         // Block sizes round up a little past what was asked for.
-        EXPECT_LT(ScriptManager::sLuaInMainHeap, (16 << 20) + (1 << 20));
+        EXPECT_LT(ScriptManagerInternals::Runtime().mLuaInMainHeap, (16 << 20) + (1 << 20));
     }
     // Held memory at the budget: the engine's own pushes outside any call
     // still succeed.

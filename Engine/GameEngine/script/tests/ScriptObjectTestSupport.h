@@ -13,6 +13,7 @@
 #include "propertyset/PropertySet.h"
 #include "script/objects/ScriptObject.h"
 #include "script/ScriptManager.h"
+#include "script/ScriptManagerInternals.h"
 #include "script/tests/ScriptTestSupport.h"
 #include "script/threads/ScriptSleepHandler.h"
 #include "shell/seams/AnimationSeam.h"
@@ -194,7 +195,7 @@ inline int SleepBinding(lua_State* L)
 {
     const float seconds = static_cast<float>(lua_tonumber(L, 1));
     lua_settop(L, 0);
-    ScriptManager::SleepForSeconds(ScriptManager::sCurrentThread, seconds);
+    ScriptManager::SleepForSeconds(ScriptManagerInternals::Runtime().mpCurrentThread, seconds);
     return ScriptManager::YieldThread(L);
 }
 

@@ -13,6 +13,7 @@
 #include "propertyset/PropertySet.h"
 #include "script/loading/ScriptCipher.h"
 #include "script/ScriptManager.h"
+#include "script/ScriptManagerInternals.h"
 #include "shell/GameEngine.h"
 #include "support/ConsoleCapture.h"
 
@@ -38,7 +39,7 @@ protected:
     {
         ScriptManager::Shutdown();
         ScriptManager::CollectGarbage(200);
-        EXPECT_EQ(ScriptManager::sLuaInMainHeap, 0);
+        EXPECT_EQ(ScriptManagerInternals::Runtime().mLuaInMainHeap, 0);
         PropertySet::UpdateAllPendingCallbacks();
         mpEngine.reset();
         UnmountFolder();

@@ -107,12 +107,12 @@ void ScriptManager::ReapDeadThreads()
 
 void ScriptManager::PollOrphanedSleepHandlers()
 {
-    ScriptSleepHandler* handler = sOrphanedSleepHandlers.GetHead();
+    ScriptSleepHandler* handler = sRuntimeState.mOrphanedSleepHandlers.GetHead();
     while (handler) {
         ScriptSleepHandler* next = LinkedList<ScriptSleepHandler, 0>::Next(handler);
         handler->Update();
         if (handler->IsDone()) {
-            sOrphanedSleepHandlers.Remove(handler);
+            sRuntimeState.mOrphanedSleepHandlers.Remove(handler);
             delete handler;
         }
         handler = next;
@@ -143,6 +143,6 @@ void ScriptManager::DeleteDeadScriptObjects()
 
 void ScriptManager::ClearCurrentThread()
 {
-    sCurrentThread.reset();
-    sCurrentThreadState = nullptr;
+    sRuntimeState.mpCurrentThread.reset();
+    sRuntimeState.mpCurrentThreadState = nullptr;
 }

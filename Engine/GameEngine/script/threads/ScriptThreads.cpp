@@ -5,6 +5,7 @@
 #include "lua.h"
 #include "script/objects/ScriptObject.h"
 #include "script/ScriptManager.h"
+#include "script/ScriptManagerInternals.h"
 #include "script/state/ScriptConsole.h"
 #include "script/threads/ScriptSleepHandler.h"
 #include "script/threads/ScriptWakeCallback.h"
@@ -12,20 +13,20 @@
 #include "shell/seams/DialogSeam.h"
 #include "shell/seams/DlgSeam.h"
 
-Ptr<ScriptObject> ScriptManager::sCurrentThread;
-lua_State* ScriptManager::sCurrentThreadState = nullptr;
-LinkedList<ScriptSleepHandler, 0> ScriptManager::sOrphanedSleepHandlers;
-
 namespace {
 
 // Puts the current thread and its state back when a run is over.
 class CurrentThreadScope {
 public:
-    CurrentThreadScope() : mThread(ScriptManager::sCurrentThread), mpState(ScriptManager::sCurrentThreadState) {}
+    CurrentThreadScope()
+        : mThread(ScriptManagerInternals::Runtime().mpCurrentThread),
+          mpState(ScriptManagerInternals::Runtime().mpCurrentThreadState)
+    {
+    }
     ~CurrentThreadScope()
     {
-        ScriptManager::sCurrentThread = mThread;
-        ScriptManager::sCurrentThreadState = mpState;
+        ScriptManagerInternals::Runtime().mpCurrentThread = mThread;
+        ScriptManagerInternals::Runtime().mpCurrentThreadState = mpState;
     }
     CurrentThreadScope(const CurrentThreadScope&) = delete;
     CurrentThreadScope& operator=(const CurrentThreadScope&) = delete;
@@ -114,8 +115,8 @@ Ptr<ScriptObject> ScriptManager::StartThread(lua_State* L, int f)
     // the function), the coroutine, the arguments.
     lua_replace(L, f);
     lua_insert(L, f + 1);
-    sCurrentThread = thread;
-    sCurrentThreadState = object->mpCoroutineState;
+    sRuntimeState.mpCurrentThread = thread;
+    sRuntimeState.mpCurrentThreadState = object->mpCoroutineState;
 
     object->mbRunning = true;
     lua_pcall(L, argCount + 1, LUA_MULTRET, 0);
@@ -153,8 +154,8 @@ void ScriptManager::ResumeThread(const Ptr<ScriptObject>& thread, int valueCount
     }
     for (int i = 1; i <= valueCount; ++i)
         lua_pushvalue(main, base + i);
-    sCurrentThreadState = thread->mpCoroutineState;
-    sCurrentThread = thread;
+    sRuntimeState.mpCurrentThreadState = thread->mpCoroutineState;
+    sRuntimeState.mpCurrentThread = thread;
 
     thread->mbRunning = true;
     lua_pcall(main, valueCount + 1, LUA_MULTRET, 0);
@@ -186,7 +187,7 @@ void ScriptManager::SleepCurrentThread(Ptr<ScriptObject> thread)
     if (!thread)
         return;
     if (thread->HasFlag(ScriptObject::eSleepNotAllowed)) {
-        String line = GetErrorLocation(sCurrentThreadState);
+        String line = GetErrorLocation(sRuntimeState.mpCurrentThreadState);
         line += "This thread is not allowed to sleep!\n";
         ScriptConsoleWrite(0, "ScriptError", line);
     }
@@ -268,7 +269,7 @@ void ScriptManager::ReleaseSleepHandler(ScriptSleepHandler* handler)
         return;
     }
     handler->Abandon();
-    sOrphanedSleepHandlers.PushBack(handler);
+    sRuntimeState.mOrphanedSleepHandlers.PushBack(handler);
 }
 
 int ScriptManager::YieldThread(lua_State* L)

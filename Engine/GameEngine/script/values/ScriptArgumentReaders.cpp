@@ -204,7 +204,7 @@ void ScriptManager::GetQuaternionParam(lua_State* L, int index, Quaternion& out)
 
 HandleBase ScriptManager::GetHandleByName(const String& name, MetaClassDescription* type)
 {
-    ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache;
+    ObjCacheMgr* cache = ObjCacheMgr::GetGlobal();
     return HandleBase(cache ? cache->GetOrCreateObject(name, type) : nullptr);
 }
 

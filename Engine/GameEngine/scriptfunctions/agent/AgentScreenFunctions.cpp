@@ -7,6 +7,7 @@
 #include "core/math/Transform.h"
 #include "core/math/Vector2.h"
 #include "core/math/Vector3.h"
+#include "render/device/RenderDevice.h"
 #include "scene/agents/Agent.h"
 #include "scene/cameras/Camera.h"
 #include "scene/modules/Selectable.h"
@@ -16,7 +17,6 @@
 #include "script/bindings/ScriptBindingGroups.h"
 #include "scriptfunctions/ScriptFunctionFrame.h"
 #include "scriptfunctions/ScriptFunctionHelpers.h"
-#include "shell/seams/RenderSeam.h"
 #include "shell/window/GameWindow.h"
 
 namespace {
@@ -25,11 +25,10 @@ namespace {
 // while the aspect is forced, else of the whole client area.
 WindowPoint ScreenToClientPixels(const Vector2& position)
 {
-    RenderSeam& render = RenderSeam::Get();
-    if (!render.GetForceAspect())
+    if (!RenderDevice::State().mForceAspect)
         return GameWindow::NormalizedToClient(position);
     Rect viewport;
-    render.GetViewportRect(viewport);
+    RenderDevice::GetViewportRect(viewport);
     WindowPoint point;
     point.x = GameWindow::TruncateToPixel(float(viewport.left) + position.x * float(viewport.Width()));
     point.y = GameWindow::TruncateToPixel(float(viewport.top) + position.y * float(viewport.Height()));

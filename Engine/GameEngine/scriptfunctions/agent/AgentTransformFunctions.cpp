@@ -1,5 +1,6 @@
 // Agent functions of where an agent is: its local position, or a bone's.
 
+#include "animation/skeleton/SkeletonInstance.h"
 #include "core/math/Transform.h"
 #include "core/math/Vector3.h"
 #include "lua.h"
@@ -11,7 +12,6 @@
 #include "script/state/ScriptConsole.h"
 #include "scriptfunctions/ScriptFunctionFrame.h"
 #include "scriptfunctions/ScriptFunctionHelpers.h"
-#include "shell/seams/AnimationSeam.h"
 
 namespace {
 
@@ -21,9 +21,10 @@ Node* NamedNode(Agent& agent, const String& name)
 {
     if (name.empty())
         return agent.GetNode();
-    AnimationSeam::Bone bone;
-    if (AnimationSeam::Get().SkeletonInstanceFindNodeData(agent, Symbol(name), bone) && bone.mpNode)
-        return bone.mpNode;
+    SkeletonInstance* skeleton = SkeletonInstance::Find(agent);
+    if (SklNodeData* bone = skeleton ? skeleton->FindNodeData(Symbol(name)) : nullptr)
+        if (Node* node = bone->mpNode.get())
+            return node;
     ScriptConsoleWrite(0, "ScriptError", "Unable to find node named \"" + name + "\"\n");
     return nullptr;
 }

@@ -3,10 +3,15 @@
 // Those settings are keys of the camera agent's own set; the navigation
 // camera hears of them through its key callbacks.
 
+#include "animation/chores/AnimOrChore.h"
+#include "animation/chores/Chore.h"
+#include "animation/resource/Animation.h"
 #include "core/math/Vector3.h"
 #include "meta/MathTypeDescriptions.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperations.h"
+#include "navigation/cameras/NavCam.h"
+#include "navigation/cameras/NavCamEnumMode.h"
 #include "propertyset/PropertySet.h"
 #include "resource/HandleBase.h"
 #include "resource/ObjCacheMgr.h"
@@ -17,8 +22,6 @@
 #include "script/state/ScriptConsole.h"
 #include "scriptfunctions/ScriptFunctionFrame.h"
 #include "scriptfunctions/ScriptFunctionHelpers.h"
-#include "shell/seams/AnimationSeam.h"
-#include "shell/seams/NavigationSeam.h"
 
 namespace {
 
@@ -110,7 +113,8 @@ int CameraSettle(lua_State* L)
     const bool settle = frame.ArgCount() == 2 ? frame.Bool(2) : true;
     frame.Clear();
     if (agent)
-        NavigationSeam::Get().NavCamSettle(*agent, settle);
+        if (NavCam* navCam = NavCam::Find(*agent))
+            navCam->Settle(settle);
     return frame.Return();
 }
 
@@ -202,8 +206,8 @@ int CameraSetNavMode(lua_State* L)
     const Ptr<Agent> agent = GetAgentFromLuaArg(L, 1);
     String name = lua_type(L, 2) == LUA_TSTRING ? frame.Text(2) : String();
     frame.Clear();
-    MetaClassDescription* type = NavigationSeam::Get().GetNavCamModeDescription();
-    if (!agent || !type || !IsScriptNavMode(name))
+    MetaClassDescription* type = GetMetaClassDescription<NavCamEnumMode>();
+    if (!agent || !IsScriptNavMode(name))
         return frame.Return();
     // The mode's own description turns the name into its value.
     void* mode = type->New();
@@ -230,21 +234,19 @@ int CameraSetNavChore(lua_State* L)
 {
     ScriptFunctionFrame frame(L);
     const Ptr<Agent> agent = GetAgentFromLuaArg(L, 1);
-    AnimationSeam& animation = AnimationSeam::Get();
-    MetaClassDescription* choreType = animation.GetChoreDescription();
-    const HandleBase chore =
-        choreType ? GetTypedHandleFromLuaArg(L, 2, choreType, choreType->mExtension) : HandleBase();
+    MetaClassDescription* choreType = GetMetaClassDescription<Chore>();
+    const HandleBase chore = GetTypedHandleFromLuaArg(L, 2, choreType, choreType->mExtension);
     frame.Clear();
-    MetaClassDescription* type = animation.GetAnimOrChoreDescription();
-    if (!agent || !type)
+    if (!agent)
         return frame.Return();
-    void* value = type->New();
-    if (!value)
-        return frame.Return();
-    if (HandleObjectInfo* record = chore.GetHandleObjectInfo())
-        animation.AnimOrChoreSetFromRecord(value, record);
-    WriteAgentKey(*agent, "NavCam - Animation", value, type);
-    type->Delete(value);
+    AnimOrChore value;
+    if (HandleObjectInfo* record = chore.GetHandleObjectInfo()) {
+        if (record->mpObjectDescription == GetMetaClassDescription<Animation>())
+            value.SetAnimation(Handle<Animation>(record));
+        else if (record->mpObjectDescription == choreType)
+            value.SetChore(Handle<Chore>(record));
+    }
+    WriteAgentKey(*agent, "NavCam - Animation", value);
     return frame.Return();
 }
 
@@ -254,7 +256,8 @@ int CameraGetSettled(lua_State* L)
     ScriptFunctionFrame frame(L);
     const Ptr<Agent> agent = GetAgentFromLuaArg(L, 1);
     frame.Clear();
-    lua_pushboolean(L, !(agent && NavigationSeam::Get().NavCamIsMoving(*agent)));
+    const NavCam* navCam = agent ? NavCam::Find(*agent) : nullptr;
+    lua_pushboolean(L, !(navCam && navCam->IsMoving()));
     return frame.Return();
 }
 

@@ -49,11 +49,11 @@ int ControllerGetChore(lua_State* L)
     lua_pushnil(L);
     ChoreInst* inst = controller ? controller->GetObjData<ChoreInst>(Symbol(), false) : nullptr;
     Chore* chore = inst ? inst->GetChore() : nullptr;
-    if (!chore || !ObjCacheMgr::spGlobalObjCache)
+    if (!chore || !ObjCacheMgr::GetGlobal())
         return frame.Return();
     // A chore the cache does not hold gives no result at all.
     lua_pop(L, 1);
-    if (HandleObjectInfo* record = ObjCacheMgr::spGlobalObjCache->FindObjectByPointer(chore))
+    if (HandleObjectInfo* record = ObjCacheMgr::GetGlobal()->FindObjectByPointer(chore))
         PushHandleToLua(L, HandleBase(record));
     return frame.Return();
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "animation/mixing/ScriptEnumOperations.h"
 #include "core/memory/Heap.h"
 #include "lua.h"
 #include "meta/GetMetaClassDescription.h"
@@ -12,7 +13,6 @@
 #include "script/bindings/ScriptBindingEntry.h"
 #include "script/bindings/ScriptBindingGroups.h"
 #include "scriptfunctions/ScriptFunctionFrame.h"
-#include "shell/seams/AnimationSeam.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ namespace {
 // shuts down, which then takes the records with it.
 struct RuntimeEnumType {
     MetaClassDescription mDescription;
-    MetaOperationDescription mOperations[AnimationSeam::kScriptEnumOperationCount];
+    MetaOperationDescription mOperations[kScriptEnumOperationCount];
 };
 static_assert(offsetof(RuntimeEnumType, mDescription) == 0);
 
@@ -91,7 +91,7 @@ void DefineEnum(const String& typeName, const std::vector<String>& values)
         member->AddEnumValue(entries[i], texts[i], 0);
         entries[i]->mFlags = 0x400;
     }
-    AnimationSeam::Get().RegisterScriptEnumOperations(d, type->mOperations);
+    RegisterScriptEnumOperations(d, type->mOperations);
 }
 
 int ScriptEnumSetValues(lua_State* L)

@@ -15,7 +15,6 @@
 #include "scriptfunctions/ScriptFunctionHelpers.h"
 #include "shell/platform/Platform.h"
 #include "shell/platform/VirtualKeys.h"
-#include "shell/seams/InputSeam.h"
 
 namespace {
 
@@ -221,7 +220,7 @@ int InputMapperQueueEvent(lua_State* L)
         return frame.Return();
     float x = 0.0f, y = 0.0f;
     Cursor::GetCursorPosition(0, x, y);
-    InputSeam::Get().QueueRawEvent(code, type, x, y, agent.get(), kScriptController, nullptr);
+    InputMapper::QueueRawEvent(code, type, x, y, agent.get(), kScriptController, nullptr);
     return frame.Return();
 }
 

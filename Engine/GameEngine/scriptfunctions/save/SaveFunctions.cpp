@@ -56,8 +56,8 @@ int SaveGameFunction(lua_State* L)
         lua_pushnil(L);
         return frame.Return();
     }
-    if (gpFileSysBase)
-        gpFileSysBase->SetCurrentLocation(FileSysBase::eUserLocation);
+    if (FileSysBase::GetRoot())
+        FileSysBase::GetRoot()->SetCurrentLocation(FileSysBase::eUserLocation);
     if (SaveGame::Save(fileName, args.mbWithImage))
         lua_pushstring(L, fileName.c_str());
     else
@@ -70,8 +70,8 @@ int SaveGameIncremental(lua_State* L)
     ScriptFunctionFrame frame(L);
     const SaveArguments args(frame);
     frame.Clear();
-    if (gpFileSysBase)
-        gpFileSysBase->SetCurrentLocation(FileSysBase::eUserLocation);
+    if (FileSysBase::GetRoot())
+        FileSysBase::GetRoot()->SetCurrentLocation(FileSysBase::eUserLocation);
     const String name = SaveGame::NextIncrementalName(args.mName);
     if (!name.empty())
         SaveGame::Save(name, args.mbWithImage);
@@ -145,7 +145,8 @@ int SaveLoadRemoveUserFiles(lua_State* L)
 {
     ScriptFunctionFrame frame(L);
     frame.Clear();
-    FileSys_Directory* folder = gpFileSysBase ? gpFileSysBase->GetLocation(FileSysBase::eUserLocation) : nullptr;
+    FileSys_Directory* folder =
+        FileSysBase::GetRoot() ? FileSysBase::GetRoot()->GetLocation(FileSysBase::eUserLocation) : nullptr;
     if (folder) {
         GameEngine::SetBusy(true);
         std::set<String> names;
@@ -163,7 +164,8 @@ int SaveLoadHasAvailableSpace(lua_State* L)
     const int size = frame.Int(1);
     const int other = frame.Int(2);
     frame.Clear();
-    FileSys_Directory* folder = gpFileSysBase ? gpFileSysBase->GetLocation(FileSysBase::eUserLocation) : nullptr;
+    FileSys_Directory* folder =
+        FileSysBase::GetRoot() ? FileSysBase::GetRoot()->GetLocation(FileSysBase::eUserLocation) : nullptr;
     lua_pushboolean(L, !folder || folder->HasAvailableSpace(size, other, false));
     return frame.Return();
 }

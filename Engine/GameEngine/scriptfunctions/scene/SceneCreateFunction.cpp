@@ -30,7 +30,8 @@ bool MayReplace(const String& path)
 {
     const size_t cut = path.find_last_of('\\');
     const String folderPath = cut == String::npos ? String() : String(path.substr(0, cut + 1));
-    FileSys_Directory* folder = gpFileSysBase ? gpFileSysBase->FindDirectoryByPath(folderPath) : nullptr;
+    FileSys_Directory* folder =
+        FileSysBase::GetRoot() ? FileSysBase::GetRoot()->FindDirectoryByPath(folderPath) : nullptr;
     const String name = path.FileName();
     if (!folder || !folder->ExistFile(name))
         return true;
@@ -53,7 +54,7 @@ bool MayReplace(const String& path)
 // script replaces.
 bool IsGameScene(const String& sceneName)
 {
-    FileSysBase* fileSys = gpFileSysBase;
+    FileSysBase* fileSys = FileSysBase::GetRoot();
     if (!fileSys)
         return false;
     FileSys_Directory* user = fileSys->GetLocation(FileSysBase::eUserLocation);

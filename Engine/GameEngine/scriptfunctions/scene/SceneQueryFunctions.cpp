@@ -75,7 +75,7 @@ int SceneGetActiveSceneNames(lua_State* L)
     const String bottomName = useSceneNames ? String() : Scene::GetBottomSceneName();
     lua_createtable(L, 0, 0);
     int index = 0;
-    for (Scene* scene = gSceneList.GetHead(); scene; scene = Scene::SceneList::Next(scene)) {
+    for (Scene* scene = Scene::GetSceneList().GetHead(); scene; scene = Scene::SceneList::Next(scene)) {
         const String& name = useSceneNames ? scene->GetName() : bottomName;
         lua_pushlstring(L, name.data(), name.size());
         lua_rawseti(L, -2, ++index);

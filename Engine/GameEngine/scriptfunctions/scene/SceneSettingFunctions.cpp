@@ -2,6 +2,7 @@
 // keys, its camera-change callbacks and the agent itself.
 
 #include "meta/MetaClassDescription.h"
+#include "navigation/walkboxes/WalkBoxes.h"
 #include "propertyset/PropertySet.h"
 #include "resource/HandleBase.h"
 #include "scene/agents/Agent.h"
@@ -12,7 +13,6 @@
 #include "script/values/HandleFromLuaArg.h"
 #include "scriptfunctions/ScriptFunctionFrame.h"
 #include "scriptfunctions/ScriptFunctionHelpers.h"
-#include "shell/seams/NavigationSeam.h"
 
 namespace {
 
@@ -38,18 +38,13 @@ int SceneSetRenderPriority(lua_State* L)
     return frame.Return();
 }
 
-// The walk-box resource type belongs to navigation, so the key is written
-// only once that library gives the type and its handle type.
 int SceneSetWalkBoxes(lua_State* L)
 {
     ScriptFunctionFrame frame(L);
     const Ptr<Scene> scene = GetSceneFromLuaArg(L, 1);
-    NavigationSeam& navigation = NavigationSeam::Get();
-    MetaClassDescription* walkBoxesType = navigation.GetWalkBoxesDescription();
-    MetaClassDescription* handleType = navigation.GetWalkBoxesHandleDescription();
-    const HandleBase walkBoxes = walkBoxesType && handleType
-                                     ? GetTypedHandleFromLuaArg(L, 2, walkBoxesType, walkBoxesType->mExtension)
-                                     : HandleBase();
+    MetaClassDescription* walkBoxesType = GetMetaClassDescription<WalkBoxes>();
+    MetaClassDescription* handleType = GetMetaClassDescription<Handle<WalkBoxes>>();
+    const HandleBase walkBoxes = GetTypedHandleFromLuaArg(L, 2, walkBoxesType, walkBoxesType->mExtension);
     frame.Clear();
     PropertySet* props = GetSceneAgentProps(scene);
     if (!props || !walkBoxes.GetObject())

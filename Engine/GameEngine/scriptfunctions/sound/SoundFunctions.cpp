@@ -180,7 +180,7 @@ int GetVoiceLength(lua_State* L)
     Ptr<HandleObjectInfo> record;
     if (lua_isstring(L, 1)) {
         name = frame.Text(1);
-        if (ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache)
+        if (ObjCacheMgr* cache = ObjCacheMgr::GetGlobal())
             record = Ptr<HandleObjectInfo>(cache->FindObject(name));
     } else {
         record = ScriptManager::GetHandleObjectInfoFromLuaArg(L, 1);

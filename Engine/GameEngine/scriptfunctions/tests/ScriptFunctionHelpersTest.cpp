@@ -170,23 +170,23 @@ TEST_F(ScriptFunctionHelpersTest, QueuedSceneRemovalsLeaveInTheNextFrame)
         names.push_back("Room" + std::to_string(i) + ".scene");
         NewScene(names.back().c_str()).Initialize();
     }
-    ASSERT_EQ(gSceneList.GetCount(), 11);
+    ASSERT_EQ(Scene::GetSceneList().GetCount(), 11);
     ClearPendingSceneRequests();
-    ASSERT_TRUE(gPendingSceneRemovals.SetCapacity(0));
+    ASSERT_EQ(GetPendingSceneRemovals().GetCapacity(), 0);
     mCapture.Clear();
 
     // Grows by its capacity, at least by 10.
     for (int i = 0; i < 10; ++i)
         QueueSceneRemoval(String(names[i]));
-    EXPECT_EQ(gPendingSceneRemovals.GetCapacity(), 10);
+    EXPECT_EQ(GetPendingSceneRemovals().GetCapacity(), 10);
     QueueSceneRemoval(String("ROOM10.SCENE")); // names match without regard to case
-    EXPECT_EQ(gPendingSceneRemovals.GetCapacity(), 20);
+    EXPECT_EQ(GetPendingSceneRemovals().GetCapacity(), 20);
     QueueSceneRemoval(String("Nowhere.scene")); // dropped without a line
-    EXPECT_EQ(gSceneList.GetCount(), 11);
+    EXPECT_EQ(Scene::GetSceneList().GetCount(), 11);
 
     Scene::ProcessPendingOpens();
-    EXPECT_EQ(gSceneList.GetCount(), 0);
-    EXPECT_TRUE(gPendingSceneRemovals.IsEmpty());
+    EXPECT_EQ(Scene::GetSceneList().GetCount(), 0);
+    EXPECT_TRUE(GetPendingSceneRemovals().IsEmpty());
     // The scene step's own collection before removals; nothing about the name.
     EXPECT_EQ(mCapture.Lines(), (Lines{{2, "", "Forcing full Lua garbage collection..."}}));
 }

@@ -24,7 +24,7 @@ Ptr<ScriptObject> ThreadArg(lua_State* L, int index)
 
 void ReportForbiddenSleep()
 {
-    String line = ScriptManager::GetErrorLocation(ScriptManager::sCurrentThreadState);
+    String line = ScriptManager::GetErrorLocation(ScriptManager::Runtime().mpCurrentThreadState);
     line += "This thread is not allowed to sleep!\n";
     ScriptConsoleWrite(0, "ScriptError", line);
 }

@@ -4,6 +4,7 @@
 #include "core/math/Vector2.h"
 #include "core/math/Vector3.h"
 #include "lua.h"
+#include "media/input/Cursor.h"
 #include "navigation/walkboxes/WalkBoxes.h"
 #include "scene/agents/Agent.h"
 #include "scene/cameras/Camera.h"
@@ -13,7 +14,6 @@
 #include "scriptfunctions/ScriptFunctionFrame.h"
 #include "scriptfunctions/ScriptFunctionHelpers.h"
 #include "scriptfunctions/walkboxes/WalkBoxFunctions.h"
-#include "shell/seams/InputSeam.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ bool CursorRay(Scene& scene, Vector3& origin, Vector3& direction)
         return false;
     int x = 0;
     int y = 0;
-    InputSeam::Get().CursorGetDevicePosition(0, x, y);
+    Cursor::GetCursorDevicePosition(0, x, y);
     const Vector2 viewport = camera->WindowToViewport(float(x), float(y));
     direction = camera->ScreenToWorld(viewport.x, viewport.y);
     origin = agent->GetWorldTransform().mTrans;

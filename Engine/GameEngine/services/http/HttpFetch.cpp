@@ -92,7 +92,7 @@ int ProgressTrampoline(void* function, curl_off_t dlTotal, curl_off_t dlNow, cur
 void Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void Log(const char* format, ...)
 {
-    if (!Thread::IsMainThread() || !gpConsole)
+    if (!Thread::IsMainThread() || !GetEngineConsole())
         return;
     char line[1024];
     va_list args;

@@ -9,7 +9,7 @@
 
 Handle<PropertySet> SaveGame::GetRuntimeProperties(const String& name)
 {
-    ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache;
+    ObjCacheMgr* cache = ObjCacheMgr::GetGlobal();
     if (!cache || name.empty())
         return Handle<PropertySet>();
     MetaClassDescription* type = GetMetaClassDescription<PropertySet>();
@@ -46,7 +46,7 @@ Handle<PropertySet> SaveGame::GetRuntimeProperties(const String& name)
 
 void SaveGame::ClearRuntimeProperties(bool releaseAll)
 {
-    ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache;
+    ObjCacheMgr* cache = ObjCacheMgr::GetGlobal();
     if (!cache)
         return;
     MetaClassDescription* type = GetMetaClassDescription<PropertySet>();

@@ -21,7 +21,7 @@ namespace {
 // A texture the game loaded from a file of that name is never taken.
 HandleObjectInfo* ImageRecord(const String& name)
 {
-    ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache;
+    ObjCacheMgr* cache = ObjCacheMgr::GetGlobal();
     if (!cache)
         return nullptr;
     MetaClassDescription* type = GetMetaClassDescription<Z6Texture>();
@@ -67,7 +67,8 @@ Handle<Z6Texture> SaveGame::GetImage(const String& name)
         return Handle<Z6Texture>();
     GameEngine::SetBusy(true);
     Handle<Z6Texture> handle(record);
-    FileSys_Directory* folder = gpFileSysBase ? gpFileSysBase->GetLocation(FileSysBase::eUserLocation) : nullptr;
+    FileSys_Directory* folder =
+        FileSysBase::GetRoot() ? FileSysBase::GetRoot()->GetLocation(FileSysBase::eUserLocation) : nullptr;
     std::vector<uint8_t> bytes;
     std::string error;
     uint32_t offset = 0, size = 0;

@@ -75,7 +75,8 @@ String SaveGame::NextIncrementalName(const String& name, const std::set<String>&
 String SaveGame::NextIncrementalName(const String& name)
 {
     std::set<String> existing;
-    if (FileSys_Directory* folder = gpFileSysBase ? gpFileSysBase->GetLocation(FileSysBase::eUserLocation) : nullptr)
+    if (FileSys_Directory* folder =
+            FileSysBase::GetRoot() ? FileSysBase::GetRoot()->GetLocation(FileSysBase::eUserLocation) : nullptr)
         folder->GetFiles(existing, String("*.save"));
     return NextIncrementalName(name, existing);
 }

@@ -6,7 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "animation/controllers/PlaybackController.h"
 #include "core/console/ConsoleBase.h"
+#include "dialog/run/DialogManager.h"
+#include "dialog/ui/DialogUI.h"
+#include "dlg/manager/DlgManager.h"
+#include "dlg/manager/DlgSystemSwitch.h"
 #include "filesys/FileSys_Directory.h"
 #include "filesys/FileSysBase.h"
 #include "meta/GetMetaClassDescription.h"
@@ -20,9 +25,6 @@
 #include "services/saves/SaveFile.h"
 #include "services/saves/SaveGame.h"
 #include "shell/GameEngine.h"
-#include "shell/seams/AnimationSeam.h"
-#include "shell/seams/DialogSeam.h"
-#include "shell/seams/DlgSeam.h"
 
 namespace {
 
@@ -51,27 +53,25 @@ public:
 
 void TearDownGame()
 {
-    DlgSeam& dlgs = DlgSeam::Get();
-    if (!dlgs.DlgIsSystem20Enabled()) {
-        DialogSeam& dialogs = DialogSeam::Get();
-        dialogs.DialogUIClearPending();
-        dialogs.DialogManagerReset();
-    } else {
-        dlgs.DlgManagerStopAllAndClearRemap();
+    if (!DlgIsSystem20Enabled()) {
+        DialogUI::ClearPending();
+        if (DialogManager* dialogs = DialogManager::Get())
+            dialogs->Reset();
+    } else if (DlgManager* dlgs = DlgManager::Get()) {
+        dlgs->StopAllAndClearRemap();
     }
     Scene::RemoveAll();
     ScriptManager::Shutdown();
     SaveGame::ClearRuntimeProperties(false);
-    AnimationSeam& animation = AnimationSeam::Get();
-    animation.EndAll();
-    animation.DeleteUnreferenced();
+    PlaybackController::EndAll();
+    PlaybackController::DeleteUnreferenced();
 }
 
 // A stored runtime set may only refill a runtime set or make a new one:
 // never the preferences or any other set or resource the game has loaded.
 bool MayRefill(const String& name, std::string& error)
 {
-    ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache;
+    ObjCacheMgr* cache = ObjCacheMgr::GetGlobal();
     HandleObjectInfo* record = cache ? cache->FindObject(name) : nullptr;
     if (!record || !record->mpObject)
         return true;
@@ -88,7 +88,7 @@ bool MayRefill(const String& name, std::string& error)
 // file holds, which the game could write back to disk.
 bool MayMerge(const String& name, std::string& error)
 {
-    ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache;
+    ObjCacheMgr* cache = ObjCacheMgr::GetGlobal();
     HandleObjectInfo* record = cache ? cache->FindObject(name) : nullptr;
     MetaClassDescription* type = GetMetaClassDescription<PropertySet>();
     const char* refusal = nullptr;
@@ -100,7 +100,7 @@ bool MayMerge(const String& name, std::string& error)
              !static_cast<PropertySet*>(record->mpObject)->mPropertyFlags.Test(SaveGame::kRuntimeFlag))
         refusal = "which is not a runtime property set";
     else if ((record && record->HasFlag(HandleObjectInfo::eExists)) ||
-             (gpFileSysBase && gpFileSysBase->ExistFile(name)))
+             (FileSysBase::GetRoot() && FileSysBase::GetRoot()->ExistFile(name)))
         refusal = "which a file holds";
     if (!refusal)
         return true;
@@ -111,8 +111,9 @@ bool MayMerge(const String& name, std::string& error)
 // The loader finds a script by its stored form or as a plain file.
 bool ScriptInThisGame(const String& name)
 {
-    return gpFileSysBase && !name.empty() &&
-           (gpFileSysBase->ExistFile(ScriptCipher::EncipheredName(name)) || gpFileSysBase->ExistFile(name));
+    return FileSysBase::GetRoot() && !name.empty() &&
+           (FileSysBase::GetRoot()->ExistFile(ScriptCipher::EncipheredName(name)) ||
+            FileSysBase::GetRoot()->ExistFile(name));
 }
 
 // What a restore starts must be here before the running game is ended.
@@ -148,7 +149,7 @@ bool CheckScenes(const SaveFileContents& contents, std::string& error)
         const String scene = SceneOfRuntimeSet(stored.mName);
         if (scene.empty())
             continue;
-        if ((gpFileSysBase && gpFileSysBase->ExistFile(scene)) || Scene::FindByName(scene))
+        if ((FileSysBase::GetRoot() && FileSysBase::GetRoot()->ExistFile(scene)) || Scene::FindByName(scene))
             return true;
         named.push_back(scene);
     }
@@ -194,7 +195,8 @@ void DropUnplaceableAgentRecords(SaveGame& record, const String& saveName)
 bool ReadSave(const String& name, SaveFileContents& contents, std::string& error)
 {
     const String fileName = SaveGame::SaveFileName(name);
-    FileSys_Directory* folder = gpFileSysBase ? gpFileSysBase->GetLocation(FileSysBase::eUserLocation) : nullptr;
+    FileSys_Directory* folder =
+        FileSysBase::GetRoot() ? FileSysBase::GetRoot()->GetLocation(FileSysBase::eUserLocation) : nullptr;
     if (fileName.empty() || !folder) {
         error = fileName.empty() ? "the name is empty" : "there is no user-data folder";
         return false;

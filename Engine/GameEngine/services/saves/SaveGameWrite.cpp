@@ -99,7 +99,7 @@ struct StoredSet {
 std::vector<StoredSet> CollectRuntimeSets(SaveGame& record)
 {
     std::vector<StoredSet> stored;
-    ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache;
+    ObjCacheMgr* cache = ObjCacheMgr::GetGlobal();
     if (!cache)
         return stored;
     MetaClassDescription* type = GetMetaClassDescription<PropertySet>();
@@ -174,7 +174,7 @@ bool WriteState(SaveGame& record, const std::vector<StoredSet>& runtimeSets, Fil
 // and the trailer; nothing without one. False when it cannot be written.
 bool WriteImage(FileMemory& memory)
 {
-    ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache;
+    ObjCacheMgr* cache = ObjCacheMgr::GetGlobal();
     HandleObjectInfo* entry = cache ? cache->FindObject(SaveGame::kImageName) : nullptr;
     if (!entry || entry->mpObjectDescription != GetMetaClassDescription<Z6Texture>() || !entry->mpObject)
         return true;
@@ -253,12 +253,13 @@ bool Commit(FileSys_Directory& folder, const String& fileName, FileMemory& memor
 
 bool SaveGame::Save(const String& name, bool withImage)
 {
-    if (ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache)
+    if (ObjCacheMgr* cache = ObjCacheMgr::GetGlobal())
         cache->ManageMemory();
     SaveBracket bracket;
 
     const String fileName = SaveFileName(name);
-    FileSys_Directory* folder = gpFileSysBase ? gpFileSysBase->GetLocation(FileSysBase::eUserLocation) : nullptr;
+    FileSys_Directory* folder =
+        FileSysBase::GetRoot() ? FileSysBase::GetRoot()->GetLocation(FileSysBase::eUserLocation) : nullptr;
     if (fileName.empty() || !folder) {
         ConsolePrintf(0, "FileSystem", "SaveGame::Save: \"%s\" cannot be saved: %s.\n", name.c_str(),
                       fileName.empty() ? "the name is empty" : "there is no user-data folder");

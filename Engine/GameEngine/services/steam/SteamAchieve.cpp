@@ -136,8 +136,8 @@ void Update()
         state.mbTried = true;
         state.mbLoaded = api.Load();
         // Loading a library may move the current directory.
-        if (gpFileSysBase)
-            gpFileSysBase->SetCurrentLocation(1);
+        if (FileSysBase::GetRoot())
+            FileSysBase::GetRoot()->SetCurrentLocation(1);
         if (state.mbLoaded && api.Init()) {
             state.mbInitialized = true;
             state.mpAchievements = std::make_unique<SteamAchievement>();

@@ -44,7 +44,7 @@ void DeleteIfExists(FileSys_Directory* directory, const String& name)
 
 void UncacheObject(const String& name)
 {
-    ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache;
+    ObjCacheMgr* cache = ObjCacheMgr::GetGlobal();
     if (!cache)
         return;
     String lower = name;

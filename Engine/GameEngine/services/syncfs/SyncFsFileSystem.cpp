@@ -180,8 +180,8 @@ void FileSystem::PrepareForMount()
         UncacheObject(name);
     for (const FileInfo* entry : mInstalled.GetEntries())
         UncacheObject(entry->mName);
-    if (gpFileSysBase)
-        gpFileSysBase->SetCurrentLocation(FileSysBase::eGameDataLocation);
+    if (FileSysBase::GetRoot())
+        FileSysBase::GetRoot()->SetCurrentLocation(FileSysBase::eGameDataLocation);
 }
 
 void FileSystem::EraseLocalFiles()

@@ -62,8 +62,8 @@ uint64_t ReadMaxDownload()
 
 void RemoveFromSearchList(FileSys_Directory* directory)
 {
-    if (gpFileSysBase && directory)
-        gpFileSysBase->RemoveDirectory(directory);
+    if (FileSysBase::GetRoot() && directory)
+        FileSysBase::GetRoot()->RemoveDirectory(directory);
 }
 
 } // namespace
@@ -183,8 +183,8 @@ void Manager::SyncJob(void* data)
 {
     Job& job = *static_cast<Job*>(data);
     job.mbResult = job.mpFileSystem->Sync(job.mUpdate, job.mSetup);
-    if (gpFileSysBase)
-        gpFileSysBase->SetThreadDirectory(nullptr);
+    if (FileSysBase::GetRoot())
+        FileSysBase::GetRoot()->SetThreadDirectory(nullptr);
     job.mbDone.store(true, std::memory_order_release);
     job.mbDone.notify_all();
 }
@@ -199,8 +199,8 @@ void Manager::FinishJob()
         valid = fileSystem->IsValid();
         if (mJob.mbMount && valid) {
             fileSystem->PrepareForMount();
-            if (gpFileSysBase)
-                gpFileSysBase->AddDirectory(fileSystem->GetDirectory(), true);
+            if (FileSysBase::GetRoot())
+                FileSysBase::GetRoot()->AddDirectory(fileSystem->GetDirectory(), true);
         }
     }
     mJob.mpFileSystem = nullptr;
@@ -245,8 +245,8 @@ FileSystem* Manager::GetOrCreateFileSystem(const String& name)
 void Manager::LoadFileSystem(const String& name)
 {
     FileSystem* fileSystem = GetOrCreateFileSystem(name);
-    if (fileSystem && fileSystem->IsValid() && gpFileSysBase) {
-        gpFileSysBase->AddDirectory(fileSystem->GetDirectory(), true);
+    if (fileSystem && fileSystem->IsValid() && FileSysBase::GetRoot()) {
+        FileSysBase::GetRoot()->AddDirectory(fileSystem->GetDirectory(), true);
         return;
     }
     ConsolePrintf(0, nullptr, "Attempted to load invalid filesystem '%s'\n", Printable(name).c_str());
@@ -323,7 +323,7 @@ void Initialize()
     manager.Clear();
     // A restart may come with other preferences.
     manager.ForgetRequestHeaders();
-    FileSysBase* fileSys = gpFileSysBase;
+    FileSysBase* fileSys = FileSysBase::GetRoot();
     FileSys_Directory* root = fileSys ? fileSys->GetLocation(FileSysBase::eUserLocation) : nullptr;
     if (!root)
         return;

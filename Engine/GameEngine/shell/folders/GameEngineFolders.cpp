@@ -11,7 +11,7 @@ namespace {
 FileSys_Directory* TakeFolder(Ptr<FileSys_Directory> (Platform::*getFolder)())
 {
     Platform* platform = Platform::GetInstance();
-    if (!platform || !gpFileSysBase)
+    if (!platform || !FileSysBase::GetRoot())
         return nullptr;
     FileSys_Directory* folder = (platform->*getFolder)().get();
     GameEngine::AddOwnedObject(folder);
@@ -25,9 +25,9 @@ bool GameEngine::MountWorkingFolder(const String& /*workingDir*/)
     FileSys_Directory* folder = TakeFolder(&Platform::GetWorkingFolder);
     if (!folder)
         return true;
-    gpFileSysBase->AddDirectory(folder, true);
-    gpFileSysBase->SetLocation(FileSysBase::eToolLocation, folder);
-    gpFileSysBase->SetThreadDirectory(folder);
+    FileSysBase::GetRoot()->AddDirectory(folder, true);
+    FileSysBase::GetRoot()->SetLocation(FileSysBase::eToolLocation, folder);
+    FileSysBase::GetRoot()->SetThreadDirectory(folder);
     return true;
 }
 
@@ -36,8 +36,8 @@ bool GameEngine::MountUserDataFolder(const String& /*workingDir*/)
     FileSys_Directory* folder = TakeFolder(&Platform::GetUserDataFolder);
     if (!folder)
         return true;
-    gpFileSysBase->AddDirectory(folder, true);
-    gpFileSysBase->SetLocation(FileSysBase::eUserLocation, folder);
+    FileSysBase::GetRoot()->AddDirectory(folder, true);
+    FileSysBase::GetRoot()->SetLocation(FileSysBase::eUserLocation, folder);
     folder->MountArchives();
     return true;
 }
@@ -47,14 +47,15 @@ bool GameEngine::MountResourceFolder(const String& /*workingDir*/)
     FileSys_Directory* folder = TakeFolder(&Platform::GetResourceFolder);
     if (!folder)
         return false;
-    gpFileSysBase->SetLocation(FileSysBase::eProjectLocation, folder);
-    gpFileSysBase->AddDirectory(folder, false);
+    FileSysBase::GetRoot()->SetLocation(FileSysBase::eProjectLocation, folder);
+    FileSysBase::GetRoot()->AddDirectory(folder, false);
     return true;
 }
 
 KVArchive* GameEngine::GetUserDirectory()
 {
-    FileSys_Directory* user = gpFileSysBase ? gpFileSysBase->GetLocation(FileSysBase::eUserLocation) : nullptr;
+    FileSys_Directory* user =
+        FileSysBase::GetRoot() ? FileSysBase::GetRoot()->GetLocation(FileSysBase::eUserLocation) : nullptr;
     if (!user)
         return nullptr;
     const std::set<String> children = user->GetSubdirectoryNames();

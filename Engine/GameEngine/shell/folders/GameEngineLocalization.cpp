@@ -19,12 +19,12 @@ constexpr int kMissingGameData = 3;
 // The pack folder's path + "Localized\\": every localization folder is below it.
 String LocalizedPath()
 {
-    return gpFileSysBase->GetLocationPath(FileSysBase::eGameDataLocation) + kLocalizedFolder;
+    return FileSysBase::GetRoot()->GetLocationPath(FileSysBase::eGameDataLocation) + kLocalizedFolder;
 }
 
 FileSys_Directory* FindLocalizedFolder()
 {
-    return gpFileSysBase ? gpFileSysBase->FindDirectoryByPath(LocalizedPath()) : nullptr;
+    return FileSysBase::GetRoot() ? FileSysBase::GetRoot()->FindDirectoryByPath(LocalizedPath()) : nullptr;
 }
 
 // Every localization off; "Localized\\" itself stays on.
@@ -59,7 +59,7 @@ String ReadText(PropertySet& prefs, EnginePref pref)
 bool GameEngine::InitLocalization(const String& /*workingDir*/)
 {
     Platform* platform = Platform::GetInstance();
-    FileSysBase* fileSys = gpFileSysBase;
+    FileSysBase* fileSys = FileSysBase::GetRoot();
     if (!platform || !fileSys)
         return false;
     FileSys_Directory* pack = platform->GetPackFolder().get();
@@ -164,11 +164,11 @@ void GameEngine::UpdateOpenLocalizations()
             else
                 ++it;
         }
-    } else if (gpFileSysBase) {
+    } else if (FileSysBase::GetRoot()) {
         // Of the classic databases, only the chosen one's language stays open.
         const String database = ReadText(*prefs, ePrefGameLanguageDatabase);
         std::set<String> files;
-        gpFileSysBase->GetFiles(files, String("*.") + LocalizationSeam::kLanguageDatabaseExtension);
+        FileSysBase::GetRoot()->GetFiles(files, String("*.") + LocalizationSeam::kLanguageDatabaseExtension);
         for (const String& file : files) {
             String language = file;
             language.RemoveExtension();
@@ -207,7 +207,7 @@ void GameEngine::SelectLanguageDatabase()
         LocalizationSeam::Get().EnableLocalizedDirectory(language);
         return;
     }
-    if (!gpFileSysBase || !gpFileSysBase->ExistFile(database)) {
+    if (!FileSysBase::GetRoot() || !FileSysBase::GetRoot()->ExistFile(database)) {
         ConsolePrintf(0, nullptr,
                       "Warning, unable to find language database \"%s\" to match system language setting \"%s\".\n",
                       database.c_str(), language.c_str());

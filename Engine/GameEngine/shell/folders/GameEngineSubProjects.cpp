@@ -62,7 +62,7 @@ const char* GameEngine::GetProjectName()
 
 bool GameEngine::SubProjectExists(const String& name)
 {
-    FileSysBase* fileSys = gpFileSysBase;
+    FileSysBase* fileSys = FileSysBase::GetRoot();
     if (!fileSys)
         return false;
     if (FileSys_Directory* sync = fileSys->GetLocation(FileSysBase::eSyncFsLocation)) {
@@ -81,7 +81,7 @@ bool GameEngine::SubProjectExists(const String& name)
 
 void GameEngine::SetSubProject(const String& name)
 {
-    FileSysBase* fileSys = gpFileSysBase;
+    FileSysBase* fileSys = FileSysBase::GetRoot();
     int index = 0;
     auto matches = [&index](const String& entry, const String& target) {
         ++index;

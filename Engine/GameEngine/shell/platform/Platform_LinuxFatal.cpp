@@ -33,8 +33,8 @@ void Platform_Linux::Exit(int code)
 {
     // The exit runs no handler and no destructor: what the console and the
     // streams hold must be out first. Settings are written when they are set.
-    if (gpConsole && Thread::IsMainThread())
-        gpConsole->flush();
+    if (GetEngineConsole() && Thread::IsMainThread())
+        GetEngineConsole()->flush();
     std::fflush(nullptr);
     PlatformEffects::Get().Exit(code);
 }

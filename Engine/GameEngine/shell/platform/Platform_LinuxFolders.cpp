@@ -114,7 +114,7 @@ Ptr<FileSys_Directory> Platform_Linux::GetPackFolder()
             directory->EndSearch();
         };
         if (FileSys_Directory* sync =
-                gpFileSysBase ? gpFileSysBase->GetLocation(FileSysBase::eSyncFsLocation) : nullptr)
+                FileSysBase::GetRoot() ? FileSysBase::GetRoot()->GetLocation(FileSysBase::eSyncFsLocation) : nullptr)
             walk(sync);
         if (index < subProject) {
             DirectoryPosix pack;

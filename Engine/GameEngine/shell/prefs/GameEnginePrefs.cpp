@@ -213,7 +213,7 @@ const Handle<PropertySet>& GameEngine::GetGamePrefsHandle()
 bool GameEngine::LoadPreferences()
 {
     GameEngine* engine = spEngine;
-    FileSysBase* fileSys = gpFileSysBase;
+    FileSysBase* fileSys = FileSysBase::GetRoot();
     if (!engine || !fileSys)
         return false;
 
@@ -282,7 +282,7 @@ bool GameEngine::SavePreferences(String* writtenPath)
         game->ImportKeysFrom(*prefs, false, false, gameHandle);
     if (Platform* platform = Platform::GetInstance())
         platform->OnSavePreferences(game);
-    FileSys_Directory* home = gpFileSysBase ? PreferencesHome(*gpFileSysBase) : nullptr;
+    FileSys_Directory* home = FileSysBase::GetRoot() ? PreferencesHome(*FileSysBase::GetRoot()) : nullptr;
     if (!home)
         return false;
     const String path = home->GetPath() + kPrefs;

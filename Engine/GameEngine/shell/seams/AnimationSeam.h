@@ -7,7 +7,6 @@
 #include "core/object/FunctionBase.h"
 #include "core/seams/Seam.h"
 #include "core/text/Symbol.h"
-#include "meta/ScriptEnum.h"
 
 class Agent;
 class HandleObjectInfo;
@@ -73,9 +72,6 @@ public:
     virtual void PlaybackControllerSetFlagsOfScene(Scene&, uint32_t /*flags*/) {}
 
     // ---- `AnimOrChore` values as scripts see them ----
-    // The description of the `Chore` resource; null while no such type exists
-    // (no argument then names a chore).
-    virtual MetaClassDescription* GetChoreDescription() { return nullptr; }
     // The description of `AnimOrChore`; null while no such type exists (such
     // values are then pushed and stored like any other engine object).
     virtual MetaClassDescription* GetAnimOrChoreDescription() { return nullptr; }
@@ -98,20 +94,6 @@ public:
     // `SkeletonInstance::FindNodeData` on the skeleton of the agent's root
     // node: false when the agent has no skeleton or no bone of that name.
     virtual bool SkeletonInstanceFindNodeData(Agent&, Symbol /*bone*/, Bone& /*out*/) { return false; }
-
-    // ---- script enumerations ----
-    // Operation records RegisterScriptEnumOperations takes for a named type.
-    static constexpr int kScriptEnumOperationCount = 5;
-    // The operations of a named enumeration type that ScriptEnumSetValues
-    // made ("ScriptEnum:" + name), installed from `records`
-    // (kScriptEnumOperationCount of them, living as long as the description),
-    // and the same on `ScriptEnum` itself. The stand-in installs the text
-    // operations only (ScriptEnum::InstallOperations): such values have no
-    // mixer and no computed value until playback is installed.
-    virtual void RegisterScriptEnumOperations(MetaClassDescription* named, MetaOperationDescription* records)
-    {
-        ScriptEnum::InstallOperations(named, records);
-    }
 
     // ---- mixers of handle values ----
     // Operation 7 of a handle type: a new mixer of handle values for the

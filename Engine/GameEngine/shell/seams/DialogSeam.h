@@ -4,8 +4,6 @@
 #include "core/object/FunctionBase.h"
 #include "core/seams/Seam.h"
 
-class PlaybackController;
-
 // The classic dialogs (`DialogManager`, `DialogUI` and the logic property
 // sets, subsystem 15): what the shell, the scenes and the script runtime need
 // of them. The stand-in runs no dialog.
@@ -37,20 +35,4 @@ public:
     // The id of the classic dialog run under way (`DialogManager::GetCurrentInstanceId`),
     // which owns the moods requested meanwhile; -1 when none runs.
     virtual int GetCurrentDialogInstanceId() { return -1; }
-    // The id of the run whose exchange or background chore the classic run
-    // time is making right now (`DialogManager::GetChorePlayingId`), which the
-    // lines that chore binds carry; -1 at any other moment.
-    virtual int GetChorePlayingDialogInstanceId() { return -1; }
-
-    // The id in the controller's "dialog_instance" record
-    // (`DialogInstance::InstanceID`), -1 when it has none.
-    virtual int GetControllerDialogInstanceId(PlaybackController& /*controller*/) { return -1; }
-    // Attaches such a record with the id to the controller.
-    virtual void SetControllerDialogInstanceId(PlaybackController& /*controller*/, int /*id*/) {}
-    // The spoken flag of the classic instance with the id; false when the
-    // manager knows no such instance.
-    virtual bool GetDialogInstanceSpoken(int /*id*/, bool& /*spoken*/) { return false; }
-    // Tells the classic instance with the id that its timed text has shown
-    // its last line; nothing when no such instance exists.
-    virtual void DialogInstanceOnTimedTextDone(int /*id*/) {}
 };

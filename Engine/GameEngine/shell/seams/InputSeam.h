@@ -47,7 +47,7 @@ public:
     // One cursor per mouse, each driven by the raw input of its mouse.
     virtual bool CursorIsMultipleEnabled() { return false; }
 
-    // ---- what the renderer draws of the cursors (RenderDevice::RenderCursor) ----
+    // ---- what the play mode hands the renderer of the cursors (CursorPicture) ----
     virtual int CursorGetCursorCount() { return 0; }
     virtual bool CursorIsHidden(int /*index*/) { return true; }
     // The drawn square's side in pixels, the image's offset (x right, y up)

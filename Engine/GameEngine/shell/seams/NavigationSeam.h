@@ -3,9 +3,7 @@
 #include "core/seams/Seam.h"
 
 class Agent;
-class Camera;
 class AnimationValueInterfaceBase;
-class Matrix4;
 class MetaClassDescription;
 class PlaybackController;
 
@@ -16,19 +14,9 @@ class PlaybackController;
 class NavigationSeam : public Seam<NavigationSeam> {
 public:
     virtual void NavCamPeriodicCall() {}
-    // The agent's navigation camera (`NavCam::Settle`): the flag becomes its
-    // pending reset, and true runs its update at once. Nothing for an agent
-    // without one.
-    virtual void NavCamSettle(Agent&, bool /*settle*/) {}
-    // Whether the agent's navigation camera is still travelling to its goal
-    // (`mbMoving`); false without one.
-    virtual bool NavCamIsMoving(Agent&) { return false; }
     // Marks every navigation camera for a reset (a completed chore asks for
     // it); the caller holds the frame's render.
     virtual void NavCamResetAll() {}
-    // The description of `NavCam::EnumMode` (the key "NavCam - Mode"); null
-    // while none exists.
-    virtual MetaClassDescription* GetNavCamModeDescription() { return nullptr; }
     // Seconds.
     virtual void MoverUpdateAll(float /*delta*/) {}
     // The agent's mover (`Mover`, object data of its node under the empty
@@ -39,17 +27,12 @@ public:
     // Binds an absolute-placement value (kind 4) of the controller to the
     // agent's mover; false when it is not taken.
     virtual bool MoverAddValue(Agent&, PlaybackController*, AnimationValueInterfaceBase*) { return false; }
-    virtual void CameraClearProjectionCache() {}
-    // The shared projection-only camera of the matrix (identity view), owned
-    // by the projection cache until it is cleared; null without cameras.
-    virtual Camera* CameraGetForProjection(const Matrix4& /*projection*/) { return nullptr; }
     // Every camera recomputes its projection for a new window size.
     virtual void CameraUpdateAllProjections() {}
     // Stops every physics mover; scene removal keeps their targets (false).
     virtual void PhysicsStopAllMovingAgents(bool /*resetTargets*/) {}
 
-    // The descriptions of the `WalkBoxes` resource and of its handle (the
-    // scene key "Walk Boxes"); null while no such type exists.
-    virtual MetaClassDescription* GetWalkBoxesDescription() { return nullptr; }
+    // The description of the `WalkBoxes` resource's handle (the scene key
+    // "Walk Boxes"); null while no such type exists.
     virtual MetaClassDescription* GetWalkBoxesHandleDescription() { return nullptr; }
 };

@@ -7,7 +7,6 @@
 
 class Agent;
 class Animation;
-class PlaybackController;
 
 // Procedural animation and lip sync (walk animators, footsteps, lip syncs):
 // what the shell and the scenes need of them. The stand-in animates nothing.
@@ -41,12 +40,6 @@ public:
     // A playing chore has placed the agent: its walk animator takes the jump
     // for standing, not walking.
     virtual void WalkAnimatorMarkDirty(Agent&) {}
-
-    // LipSync 2.0 ("Enable LipSync 2.0"); the stand-in is switched off.
-    virtual bool LipSync2IsEnabled() { return false; }
-    // Hands a spoken line's animation and controller to the agent's LipSync2
-    // module, when it has one.
-    virtual void LipSync2AddVoiceLine(Agent&, Animation&, PlaybackController&) {}
 
     static constexpr float kDefaultTurnRate = 12.5f;
     static constexpr int32_t kDefaultForwardPriority = -599;

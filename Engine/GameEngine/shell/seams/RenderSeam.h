@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "core/math/Color.h"
 #include "core/math/Rect.h"
@@ -8,6 +9,7 @@
 #include "core/seams/Seam.h"
 #include "core/text/String.h"
 #include "resource/HandleBase.h"
+#include "shell/window/CursorPicture.h"
 
 class MetaClassDescription;
 
@@ -54,8 +56,12 @@ public:
     // (letterboxed while forced, else the game window's client rectangle).
     virtual bool GetForceAspect() { return false; }
     virtual void GetViewportRect(Rect& out);
-    // Draws the game cursor unless it is hidden.
-    virtual void RenderCursor() {}
+    // Draws the game cursors the play mode hands over (GameWindow_PlayMode::
+    // GatherCursorPictures), in order.
+    virtual void RenderCursor(std::span<const CursorPicture> /*cursors*/) {}
+    // The shutdown lets go of the shared cameras of the draws laid out by a
+    // projection alone.
+    virtual void ClearProjectionCameras() {}
 
     // ---- the frame render ----
     virtual void ResetFrameStats() {}

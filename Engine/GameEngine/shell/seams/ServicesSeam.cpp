@@ -4,7 +4,7 @@
 
 Handle<PropertySet> ServicesSeam::SaveGameGetRuntimeProperties(const String& name)
 {
-    ObjCacheMgr* cache = ObjCacheMgr::spGlobalObjCache;
+    ObjCacheMgr* cache = ObjCacheMgr::GetGlobal();
     if (!cache || name.empty())
         return Handle<PropertySet>();
     HandleObjectInfo* record = cache->FindObject(name);

@@ -15,7 +15,6 @@
 #include "shell/seams/DlgSeam.h"
 #include "shell/seams/InputSeam.h"
 #include "shell/seams/LocalizationSeam.h"
-#include "shell/seams/NavigationSeam.h"
 #include "shell/seams/RenderSeam.h"
 #include "shell/seams/SceneSeam.h"
 #include "shell/seams/ServicesSeam.h"
@@ -97,7 +96,7 @@ void GameEngine::Shutdown()
     services.GameLogicShutdown();
     animation.DeleteUnreferenced();
     localization.LanguageDatabaseSetGameDatabase(HandleBase());
-    NavigationSeam::Get().CameraClearProjectionCache();
+    render.ClearProjectionCameras();
     scenes.AgentModulesReleaseAll();
     services.SaveGameClearAllRuntimeProperties();
     input.CursorDeleteAll();
@@ -145,7 +144,7 @@ void GameEngine::Shutdown()
         delete engine->mpFileSys;
         engine->mpFileSys = nullptr;
         engine->mhPrefs.Clear();
-        if (gpConsole == &engine->mConsole)
+        if (GetEngineConsole() == &engine->mConsole)
             SetEngineConsole(sPreviousConsole);
         delete engine;
     }

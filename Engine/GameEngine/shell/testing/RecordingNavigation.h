@@ -9,7 +9,6 @@ public:
     explicit RecordingNavigation(SeamRecorder& log) : mLog(log) {}
     void NavCamPeriodicCall() override { mLog.Note("NavCam::PeriodicCall"); }
     void MoverUpdateAll(float delta) override { mLog.Note("Mover::UpdateAll", delta); }
-    void CameraClearProjectionCache() override { mLog.Note("Camera::ClearProjectionCache"); }
     void CameraUpdateAllProjections() override { mLog.Note("Camera::UpdateAllProjections"); }
     void PhysicsStopAllMovingAgents(bool resetTargets) override
     {

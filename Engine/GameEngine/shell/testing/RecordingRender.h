@@ -41,7 +41,8 @@ public:
         mLog.Note("RenderDevice::GetViewportRect");
         out = mViewportRect;
     }
-    void RenderCursor() override { mLog.Note("RenderDevice::RenderCursor"); }
+    void RenderCursor(std::span<const CursorPicture>) override { mLog.Note("RenderDevice::RenderCursor"); }
+    void ClearProjectionCameras() override { mLog.Note("ProjectionCameras::Clear"); }
     void SetScaledFrameBufferEnabled(bool enabled) override
     {
         mLog.Note("RenderDevice::SetScaledFrameBufferEnabled", enabled);

@@ -2,6 +2,7 @@
 
 #include "core/math/SaturatingConversion.h"
 #include "shell/seams/InputSeam.h"
+#include "shell/seams/NavigationSeam.h"
 #include "shell/seams/SceneSeam.h"
 #include "shell/window/GameWindow_GameMode.h"
 #include "shell/window/GameWindow_PlayMode.h"
@@ -128,6 +129,11 @@ Vector2 GameWindow::GetCursorNormalizedPosition(int cursorIndex)
     WindowPoint pixels;
     window->GetCursorPixelPosition(pixels, cursorIndex);
     return ClientToNormalized(pixels);
+}
+
+void GameWindow::UpdateCameraProjections()
+{
+    NavigationSeam::Get().CameraUpdateAllProjections();
 }
 
 int GameWindow::FindMouseIndex(int deviceValue)

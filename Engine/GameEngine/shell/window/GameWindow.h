@@ -107,6 +107,9 @@ public:
     static int32_t TruncateToPixel(float value);
     // The first index below GetMouseCount whose GetMouseId is the value; -1 when none.
     int FindMouseIndex(int deviceValue);
+    // Every camera's planes follow the client area's new aspect: after a
+    // resize, and once the render device has set the window up.
+    static void UpdateCameraProjections();
 
     // ---- picking ----
     // The agent at a client position, or null; always null without a game

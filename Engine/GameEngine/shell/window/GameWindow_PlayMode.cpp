@@ -61,7 +61,40 @@ void GameWindow_PlayMode::OnDeactivate()
 
 void GameWindow_PlayMode::OnRender()
 {
-    RenderSeam::Get().RenderCursor();
+    GatherCursorPictures(mCursorPictures);
+    RenderSeam::Get().RenderCursor(mCursorPictures);
+    // The textures stay the cursors' to hold.
+    mCursorPictures.clear();
+}
+
+void GameWindow_PlayMode::GatherCursorPictures(std::vector<CursorPicture>& out)
+{
+    out.clear();
+    GameWindow* window = GameWindow::GetInstance();
+    if (!window || window->IsSystemCursorWanted())
+        return;
+    InputSeam& input = InputSeam::Get();
+    const int count = input.CursorGetCursorCount();
+    for (int i = 0; i < count; ++i) {
+        if (input.CursorIsHidden(i))
+            continue;
+        CursorPicture& picture = out.emplace_back();
+        input.CursorGetDevicePosition(i, picture.mX, picture.mY);
+        Agent* picked = GameWindow::PickSelectable(picture.mX, picture.mY, true, nullptr);
+        if (!picked) {
+            input.CursorRollOffAgent(i);
+        } else if (picked != input.CursorGetRolloverAgent(i)) {
+            input.CursorRollOffAgent(i);
+            input.CursorRollOnAgent(i, picked);
+        }
+        if (!input.CursorGetTexture(i, picture.mTexture))
+            picture.mTexture = HandleBase();
+        if (!input.CursorGetTexture(input.CursorGetPrimaryCursor(), picture.mPrimaryTexture))
+            picture.mPrimaryTexture = HandleBase();
+        picture.mSize = input.CursorGetSize(i);
+        input.CursorGetOffset(i, picture.mOffsetX, picture.mOffsetY);
+        picture.mColor = input.CursorGetColor(i);
+    }
 }
 
 bool GameWindow_PlayMode::ProcessWindowMessage(const WindowMessage& message, intptr_t& result, int messageMapId)

@@ -33,7 +33,7 @@ Borders GetBorders(SDL_Window* window)
 // The whole file, or nothing when it cannot be read or is too large to be an icon.
 bool ReadWholeFile(const String& name, std::vector<uint8_t>& bytes)
 {
-    FileSysBase* fileSys = gpFileSysBase;
+    FileSysBase* fileSys = FileSysBase::GetRoot();
     FileInterface* file = fileSys ? fileSys->OpenFile(name, FileInterface::eModeRead) : nullptr;
     if (!file)
         return false;
@@ -84,7 +84,7 @@ GameWindow_SDL::GameWindow_SDL()
     // Found through the mounted folders and archives, and read through them.
     // Linux executables carry no icon: without the file the window has the
     // desktop's default one.
-    if (gpFileSysBase && gpFileSysBase->ExistFile(kIconFileName))
+    if (FileSysBase::GetRoot() && FileSysBase::GetRoot()->ExistFile(kIconFileName))
         SetIconFromFile(kIconFileName);
 }
 

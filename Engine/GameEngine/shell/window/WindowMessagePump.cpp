@@ -9,7 +9,6 @@
 #include "shell/GameEngine.h"
 #include "shell/platform/SdlVirtualKeys.h"
 #include "shell/seams/InputSeam.h"
-#include "shell/seams/NavigationSeam.h"
 #include "shell/seams/RenderSeam.h"
 #include "shell/window/GameWindow_SDL.h"
 
@@ -87,7 +86,7 @@ bool GameWindow_SDL::ProcessWindowMessage(const WindowMessage& message, intptr_t
         return OfferToCurrentMode(message, result);
     case eWinMsgMove: return true;
     case eWinMsgSize:
-        NavigationSeam::Get().CameraUpdateAllProjections();
+        UpdateCameraProjections();
         SetClientRect(Rect{0, 0, message.mX, message.mY});
         return true;
     case eWinMsgSetCursor:

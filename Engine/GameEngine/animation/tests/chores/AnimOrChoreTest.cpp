@@ -185,7 +185,6 @@ TEST_F(AnimOrChoreTest, ScriptsSeeTheRecordInUseAndSetTheMatchingHandle)
 {
     AnimationSeam& seam = AnimationSeam::Get();
     InstallAnimation();
-    EXPECT_EQ(AnimationSeam::Get().GetChoreDescription(), GetMetaClassDescription<Chore>());
     EXPECT_EQ(AnimationSeam::Get().GetAnimOrChoreDescription(), GetMetaClassDescription<AnimOrChore>());
     AnimOrChore pair;
     const Handle<Animation> anim(String("idle.anm"));

@@ -30,7 +30,7 @@ protected:
     static int WaitOnController(lua_State* L)
     {
         lua_settop(L, 0);
-        ScriptManager::SleepOnController(ScriptManager::sCurrentThread, spController);
+        ScriptManager::SleepOnController(ScriptManager::Runtime().mpCurrentThread, spController);
         return ScriptManager::YieldThread(L);
     }
 

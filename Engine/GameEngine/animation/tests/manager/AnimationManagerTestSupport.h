@@ -135,7 +135,7 @@ protected:
         return set.GetKeyValue<float>(Symbol(key), value, 1) ? value : std::numeric_limits<float>::quiet_NaN();
     }
 
-    static int64_t HeapTaken() { return heap_count::tShare.mTaken.load(std::memory_order_relaxed); }
+    static int64_t HeapTaken() { return heap_count::ThisThreadTaken(); }
 
     struct AnimationDeleter {
         void operator()(Animation* animation) const { GetMetaClassDescription<Animation>()->Delete(animation); }

@@ -54,7 +54,7 @@ protected:
         return bound;
     }
 
-    static int64_t Taken() { return heap_count::tShare.mTaken.load(std::memory_order_relaxed); }
+    static int64_t Taken() { return heap_count::ThisThreadTaken(); }
 
     // The libraries from the value types up to playback, on top of the
     // fixture's scenes: playback's mixers behind the mesh objects' seam.

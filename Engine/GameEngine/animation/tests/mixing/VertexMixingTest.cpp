@@ -125,11 +125,11 @@ TEST_F(VertexMixingTest, ScratchIsGivenBackAndLaterEvaluationsTakeNoMemory)
     ComputedValue<VertexPositions> out;
     for (int frame = 0; frame < 3; ++frame) {
         SCOPED_TRACE(frame);
-        const int64_t taken = heap_count::tShare.mTaken.load(std::memory_order_relaxed);
+        const int64_t taken = heap_count::ThisThreadTaken();
         mixer->ComputeValue(&out, 0.0f, nullptr);
         if (frame > 0 && out.mValue.GetVertexCount() == large) {
             // Only what the scratch could not hold comes from the heap.
-            EXPECT_LE(heap_count::tShare.mTaken.load(std::memory_order_relaxed) - taken, int64_t(4) * large * 12);
+            EXPECT_LE(heap_count::ThisThreadTaken() - taken, int64_t(4) * large * 12);
         }
         EXPECT_EQ(TempHeap::GetMark(), largeMark);
         EXPECT_EQ(TempHeap::GetSmallMark(), smallMark);
@@ -142,10 +142,10 @@ TEST_F(VertexMixingTest, ScratchIsGivenBackAndLaterEvaluationsTakeNoMemory)
         Build<VertexPositions>({{2, 0.5f, Positions({{2, 2, 2}})}, {1, 1.0f, Positions({{0, 0, 0}})}});
     ComputedValue<VertexPositions> mixed;
     for (int frame = 0; frame < 3; ++frame) {
-        const int64_t taken = heap_count::tShare.mTaken.load(std::memory_order_relaxed);
+        const int64_t taken = heap_count::ThisThreadTaken();
         small->ComputeValue(&mixed, 0.0f, nullptr);
         if (frame > 0) {
-            EXPECT_EQ(heap_count::tShare.mTaken.load(std::memory_order_relaxed) - taken, 0) << frame;
+            EXPECT_EQ(heap_count::ThisThreadTaken() - taken, 0) << frame;
         }
         EXPECT_EQ(Points(mixed.mValue), (Points3{{1, 1, 1}}));
     }

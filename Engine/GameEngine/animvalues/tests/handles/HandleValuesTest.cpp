@@ -109,7 +109,7 @@ TEST_F(HandleValuesTest, CompressedHandleKeys)
         EXPECT_EQ(list.mpValues[1].GetHandleObjectInfo()->mHandleCount, 3);
     }
     // The list let go of its handles: only the cache holds the record.
-    HandleObjectInfo* record = ObjCacheMgr::spGlobalObjCache->FindObject(String("voice.prop"));
+    HandleObjectInfo* record = ObjCacheMgr::GetGlobal()->FindObject(String("voice.prop"));
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->mHandleCount, 1);
     EXPECT_EQ(GetMetaClassDescription<CompressedKeys<SetHandle>>()->GetTypeName(),

@@ -213,7 +213,7 @@ TEST(ConsoleBaseTest, ConsoleDeletesListenersStillRegistered)
 
 TEST(ConsoleBaseTest, ConsolePrintfWithoutConsoleDoesNothing)
 {
-    ASSERT_EQ(gpConsole, nullptr);
+    ASSERT_EQ(GetEngineConsole(), nullptr);
     ConsolePrintf(0, "Cache", "nobody hears %d\n", 1);
 }
 

@@ -141,14 +141,14 @@ TEST(VertexSampleTest, WritableDataComesFromTheAllocatorAskedFor)
     TempHeap::Context* previous = TempHeap::SetCurrentContext(&context);
     const PositionSample source = MakeSample<PositionSample>({{1, 2, 3}, {4, 5, 6}});
     PositionSample shared = source;
-    Z6VertexSampleDataBase* own = shared.MakeWritable(&gZ6FastTempAllocator);
+    Z6VertexSampleDataBase* own = shared.MakeWritable(&Z6FastTempAllocator::Instance());
     ASSERT_NE(own, source.GetData());
-    EXPECT_EQ(own->GetAllocator(), &gZ6FastTempAllocator);
+    EXPECT_EQ(own->GetAllocator(), &Z6FastTempAllocator::Instance());
     EXPECT_EQ(TempHeap::GetSmallMark(), 24u);
     EXPECT_EQ(Points(shared), Points(source));
 
     PositionSample fresh = source;
-    ASSERT_NE(fresh.AllocateData(&gZ6FastTempAllocator), nullptr);
+    ASSERT_NE(fresh.AllocateData(&Z6FastTempAllocator::Instance()), nullptr);
     EXPECT_EQ(fresh.GetVertexCount(), 0);
     EXPECT_EQ(fresh.GetData()->mVertSize, 12);
 

@@ -8,7 +8,7 @@ namespace {
 
 TEST(IZ6AllocatorTest, HeapAllocatorUsesTrackedHeap)
 {
-    IZ6Allocator& allocator = gZ6HeapAllocator;
+    IZ6Allocator& allocator = Z6HeapAllocator::Instance();
     const int64_t before = Heap::GetAllocatedBytes();
     void* p = allocator.Alloc(48);
     ASSERT_NE(p, nullptr);
@@ -21,7 +21,7 @@ TEST(IZ6AllocatorTest, FastTempTakesSmallBlockThenLarge)
 {
     TempHeap::Context context;
     TempHeap::Context* previous = TempHeap::SetCurrentContext(&context);
-    IZ6Allocator& allocator = gZ6FastTempAllocator;
+    IZ6Allocator& allocator = Z6FastTempAllocator::Instance();
 
     void* a = allocator.Alloc(10);
     EXPECT_EQ(TempHeap::GetSmallMark(), 10u);
@@ -40,7 +40,7 @@ TEST(IZ6AllocatorTest, FastTempTakesSmallBlockThenLarge)
 
 TEST(IZ6AllocatorTest, NullAllocatorGivesNothing)
 {
-    IZ6Allocator& allocator = gZ6NullAllocator;
+    IZ6Allocator& allocator = Z6NullAllocator::Instance();
     const int64_t before = Heap::GetAllocatedBytes();
     EXPECT_EQ(allocator.Alloc(16), nullptr);
     allocator.Free(nullptr);

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "dialog/run/DialogRunLinks.h"
 #include "dialog/tests/run/DialogRunTestSupport.h"
 #include "dialog/tests/run/DialogScriptTestSupport.h"
 #include "lauxlib.h"
@@ -29,21 +30,26 @@ TEST_F(DialogRunTest, TheSeamReachesTheRunsByTheirIds)
     EXPECT_EQ(Manager().GetDialogInstance(id)->GetStopCallbacks().GetCount(), 0);
     Wait(id);
 
+    // The runs' links to the lines' controllers, which the libraries above
+    // reach directly.
+    DialogRunLinks& links = DialogRunLinks::Get();
     bool spoken = false;
-    EXPECT_TRUE(seam.GetDialogInstanceSpoken(id, spoken));
+    EXPECT_TRUE(links.GetDialogInstanceSpoken(id, spoken));
     EXPECT_TRUE(spoken);
-    EXPECT_FALSE(seam.GetDialogInstanceSpoken(99, spoken));
+    EXPECT_FALSE(links.GetDialogInstanceSpoken(99, spoken));
 
     Ptr<PlaybackController> controller = PlaybackController::Create();
-    EXPECT_EQ(seam.GetControllerDialogInstanceId(*controller), -1);
-    seam.SetControllerDialogInstanceId(*controller, id);
-    EXPECT_EQ(seam.GetControllerDialogInstanceId(*controller), id);
-    seam.DialogInstanceOnTimedTextDone(id);
-    seam.DialogInstanceOnTimedTextDone(99);
+    EXPECT_EQ(links.GetControllerDialogInstanceId(*controller), -1);
+    links.SetControllerDialogInstanceId(*controller, id);
+    EXPECT_EQ(links.GetControllerDialogInstanceId(*controller), id);
+    links.DialogInstanceOnTimedTextDone(id);
+    links.DialogInstanceOnTimedTextDone(99);
 
     EXPECT_EQ(seam.GetCurrentDialogInstanceId(), -1);
+    EXPECT_EQ(links.GetCurrentDialogInstanceId(), -1);
     seam.DialogManagerUpdate();
     EXPECT_EQ(seam.GetCurrentDialogInstanceId(), id);
+    EXPECT_EQ(links.GetCurrentDialogInstanceId(), id);
     // Its start branch offers nothing: the next update ends it.
     seam.DialogManagerUpdate();
     EXPECT_THAT(mWoken, ElementsAre(id));

@@ -55,7 +55,7 @@ protected:
     }
 
     FakeVoices mVoices;
-    ScopedSeam<SoundSeam> mInstallVoices{&mVoices};
+    ScopedSwap<SoundResources> mInstallVoices{&mVoices};
 };
 
 TEST_F(ClassicLanguageTest, SetTextEndsLinesWithLineFeedsAndTrims)

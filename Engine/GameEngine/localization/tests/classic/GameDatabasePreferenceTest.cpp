@@ -25,9 +25,9 @@ TEST_F(GameDatabasePreferenceTest, AChangeOfThePreferenceSelectsTheDatabase)
     LanguageResource& line = db.mLanguageResources[3];
     line.SetID(3);
     line.SetText("Guten Tag.");
-    ASSERT_TRUE(
-        MetaStream::WriteObjectFile(gpFileSysBase->GetLocationPath(FileSysBase::eGameDataLocation) + "german.langdb",
-                                    &db, GetMetaClassDescription<LanguageDatabase>()));
+    ASSERT_TRUE(MetaStream::WriteObjectFile(FileSysBase::GetRoot()->GetLocationPath(FileSysBase::eGameDataLocation) +
+                                                "german.langdb",
+                                            &db, GetMetaClassDescription<LanguageDatabase>()));
     GameEngine::InstallPrefsCallbacks(false);
     PropertySet::UpdateAllPendingCallbacks();
     SetPref("Game Language Database", String("german.langdb"));

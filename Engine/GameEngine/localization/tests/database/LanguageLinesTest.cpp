@@ -26,7 +26,7 @@ protected:
     }
 
     FakeVoices mVoices;
-    ScopedSeam<SoundSeam> mInstallVoices{&mVoices};
+    ScopedSwap<SoundResources> mInstallVoices{&mVoices};
     LanguageDB mDB;
 };
 

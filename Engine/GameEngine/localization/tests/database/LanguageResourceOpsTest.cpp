@@ -177,7 +177,7 @@ protected:
     }
 
     FakeVoices mVoices;
-    ScopedSeam<SoundSeam> mInstallVoices{&mVoices};
+    ScopedSwap<SoundResources> mInstallVoices{&mVoices};
     Handle<Animation> mAnimation;
     HandleBase mVoice;
 };

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "dlg/localization/LanguageDB.h"
+#include "media/sound/SoundResources.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaLifecycle.h"
 #include "meta/MetaOperationId.h"
-#include "shell/seams/SoundSeam.h"
 
 class PlaybackController;
 
@@ -47,7 +47,7 @@ inline void CountVoicesPlayed()
 
 // The sound system as far as voice lengths go: the named sounds exist with
 // their lengths, nothing else does.
-class FakeVoices : public SoundSeam {
+class FakeVoices : public SoundResources {
 public:
     MetaClassDescription* GetSoundDataDescription() override { return GetMetaClassDescription<FakeVoiceSound>(); }
     float GetSoundLength(const HandleBase& sound) override

@@ -62,7 +62,7 @@ TEST_F(LanguageChoiceTest, ALanguageFolderIsEnabledAndNamed)
     Start();
     EnableLocalizedDirectory("German");
     EXPECT_EQ(GameLanguage(), "german");
-    const String path = gpFileSysBase->GetLocationPath(FileSysBase::eGameDataLocation) + "Localized\\german\\";
+    const String path = FileSysBase::GetRoot()->GetLocationPath(FileSysBase::eGameDataLocation) + "Localized\\german\\";
     EXPECT_TRUE(HasLine(std::string("Enabled Localized directory ") + path.c_str()))
         << ::testing::PrintToString(Lines());
     EXPECT_EQ(OpenLocalizations().count("german"), 1u);

@@ -181,7 +181,7 @@ TEST_F(LanguageLookupMapTest, AMapWrittenAfterALookupFoundNoneIsFound)
     ASSERT_TRUE(MetaStream::WriteObjectFile(FolderFile(LanguageLookupMap::kResourceName), &map,
                                             GetMetaClassDescription<LanguageLookupMap>()));
     // The next frame: its cache update lets the record of the failed look go.
-    ObjCacheMgr::spGlobalObjCache->Update();
+    ObjCacheMgr::GetGlobal()->Update();
     EXPECT_EQ(LanguageLookupMap::FindDlgOfLine(150).GetObjectName(), "cold_a.dlog");
 }
 

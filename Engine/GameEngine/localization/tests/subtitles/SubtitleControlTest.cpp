@@ -137,7 +137,7 @@ TEST_F(SubtitleTest, TheIdCounterWrapsPastIdsInUse)
 TEST_F(SubtitleTest, ThePlayingSubtitleOfADialogInstanceIsFound)
 {
     FakeDialogInstances dialogs;
-    ScopedSeam<DialogSeam> install(&dialogs);
+    ScopedSwap<DialogRunLinks> install(&dialogs);
     UseClassicLines({{1, "One.", 0}});
     const Ptr<PlaybackController> quiet = NewController();
     const Ptr<PlaybackController> loud = NewController();

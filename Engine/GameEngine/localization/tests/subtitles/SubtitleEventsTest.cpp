@@ -59,7 +59,7 @@ TEST_F(SubtitleTest, ATextOfOnlyBracketedSectionsSendsNoEventsButOpensAndClosesI
 TEST_F(SubtitleTest, TheHiddenRules)
 {
     FakeDialogInstances dialogs;
-    ScopedSeam<DialogSeam> install(&dialogs);
+    ScopedSwap<DialogRunLinks> install(&dialogs);
     dialogs.mSpoken = {{7, false}, {8, true}};
     UseClassicLines({{1, "Plain.", 0},
                      {2, "Hidden.", LanguageResource::eHideSubtitles},

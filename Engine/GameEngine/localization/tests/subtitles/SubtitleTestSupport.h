@@ -9,18 +9,18 @@
 
 #include "animation/controllers/PlaybackController.h"
 #include "core/seams/Seam.h"
+#include "dialog/run/DialogRunLinks.h"
 #include "localization/classic/LanguageDatabase.h"
 #include "localization/subtitles/Subtitle.h"
 #include "localization/tests/database/LanguageTestSupport.h"
 #include "script/tests/ScriptTestSupport.h"
 #include "script/values/LUAFunction.h"
-#include "shell/seams/DialogSeam.h"
 
 namespace localization_test {
 
 // The classic dialogs as far as subtitles ask: controllers' dialog
 // instances and the instances' spoken flags.
-class FakeDialogInstances : public DialogSeam {
+class FakeDialogInstances : public DialogRunLinks {
 public:
     int GetControllerDialogInstanceId(PlaybackController& controller) override
     {

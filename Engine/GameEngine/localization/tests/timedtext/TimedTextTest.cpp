@@ -60,7 +60,7 @@ TEST_F(TimedTextTest, LettersGiveTheLengthAboveTheMinimum)
 TEST_F(TimedTextTest, AVoicedLineLastsItsSoundsLength)
 {
     FakeVoices voices;
-    ScopedSeam<SoundSeam> install(&voices);
+    ScopedSwap<SoundResources> install(&voices);
     GetMetaClassDescription<FakeVoiceSound>();
     voices.mLengths["1.wav"] = 0.5f;
     const std::string forty(40, 'a');
@@ -78,7 +78,7 @@ TEST_F(TimedTextTest, AVoicedLineLastsItsSoundsLength)
 TEST_F(TimedTextTest, OneVisibleLineCarriesBothBitsAndTheDialogIsToldAtTheEnd)
 {
     FakeDialogInstances dialogs;
-    ScopedSeam<DialogSeam> install(&dialogs);
+    ScopedSwap<DialogRunLinks> install(&dialogs);
     UseClassicLines({{1, "Only.", 0}});
     TimedText& text = Start({1}, 7);
     EXPECT_EQ(dialogs.GetControllerDialogInstanceId(*text.GetController()), 7);
@@ -165,7 +165,7 @@ TEST_F(TimedTextTest, LinesFollowEachOtherAsTheControllerRunsOut)
 TEST_F(TimedTextTest, AnExchangeWithoutLinesFinishesAtTheFirstUpdate)
 {
     FakeDialogInstances dialogs;
-    ScopedSeam<DialogSeam> install(&dialogs);
+    ScopedSwap<DialogRunLinks> install(&dialogs);
     UseClassicLines({{1, "One.", 0}});
     TimedText& text = Start({});
     EXPECT_FALSE(text.IsDone());
@@ -180,7 +180,7 @@ TEST_F(TimedTextTest, AnExchangeWithoutLinesFinishesAtTheFirstUpdate)
 TEST_F(TimedTextTest, ChoreModePlaysAGeneratedChoreAndFinishesWhenItCompletes)
 {
     FakeDialogInstances dialogs;
-    ScopedSeam<DialogSeam> install(&dialogs);
+    ScopedSwap<DialogRunLinks> install(&dialogs);
     UseClassicLines({{1, "One.", 0}, {2, "Two.", 0}});
     *GetTimedTextCreateChoresFlag() = 1;
     TimedText& text = Start({1, 2}, 4);

@@ -21,7 +21,7 @@
 #include "localization/tests/database/LanguageTestSupport.h"
 #include "localization/tests/subtitles/SubtitleTestSupport.h"
 #include "meta/MetaOperations.h"
-#include "shell/seams/ProceduralSeam.h"
+#include "procedural/lipsync2/LipSync2.h"
 
 namespace localization_test {
 namespace {
@@ -37,24 +37,6 @@ public:
 
 private:
     std::vector<int>& mShown;
-};
-
-// LipSync 2.0 as a switch; records the lines handed to it.
-class RecordingLipSync : public ProceduralSeam {
-public:
-    bool LipSync2IsEnabled() override { return mbEnabled; }
-    void LipSync2AddVoiceLine(Agent& agent, Animation& animation, PlaybackController& controller) override
-    {
-        mLines.push_back({&agent, &animation, &controller});
-    }
-
-    struct Line {
-        Agent* agent;
-        Animation* animation;
-        PlaybackController* controller;
-    };
-    bool mbEnabled = false;
-    std::vector<Line> mLines;
 };
 
 // A node-graph line bound on the agent Bob by a chore agent whose resource
@@ -238,20 +220,27 @@ TEST_F(VoiceLineAgentTest, TheStyleGuidesPaletteGivesTheMumble)
 // and nothing is bound; off, the line's animation and the phoneme base are.
 TEST_F(VoiceLineAgentTest, LipSync2TakesTheLinesAnimation)
 {
-    RecordingLipSync lips;
-    ScopedSeam<ProceduralSeam> install(&lips);
+    const Ptr<Agent> bob = Agent::FindAgent(Symbol("Bob"));
+    auto* lips = static_cast<LipSync2*>(GetMetaClassDescription<LipSync2>()->New());
+    lips->SetAgent(bob);
+    ASSERT_TRUE(bob->GetNode()->AddObjData<LipSync2>(Symbol(), lips));
     mpLine->mhAnimation = Handle<Animation>(String("own.anm"));
     SetAgentKey("Phoneme Base Animation", "base.anm");
-    lips.mbEnabled = true;
+    struct SwitchedOffAfter {
+        ~SwitchedOffAfter() { LipSync2::SetEnabled(false); }
+    } switchedOff;
+    LipSync2::SetEnabled(true);
     const Ptr<PlaybackController> handed = Bind();
     EXPECT_EQ(Bound(*handed), Names{});
-    ASSERT_EQ(lips.mLines.size(), 1u);
-    EXPECT_EQ(lips.mLines[0].agent, Agent::FindAgent(Symbol("Bob")).get());
-    EXPECT_EQ(lips.mLines[0].animation, Handle<Animation>(String("own.anm")).GetObject());
-    EXPECT_EQ(lips.mLines[0].controller, handed.get());
-    lips.mbEnabled = false;
+    ASSERT_EQ(lips->GetAnimationData().size(), 1u);
+    const LipSync2::PhonemeAnimationData& line = lips->GetAnimationData().begin()->second;
+    EXPECT_EQ(lips->GetAnimationData().begin()->first, handed.get());
+    EXPECT_EQ(line.mpAgent.get(), bob.get());
+    EXPECT_EQ(line.mhLipSyncAnimation.GetObject(), Handle<Animation>(String("own.anm")).GetObject());
+    EXPECT_EQ(line.mpVoiceController.get(), handed.get());
+    LipSync2::SetEnabled(false);
     EXPECT_EQ(Bound(*Bind()), (Names{"own.anm", "base.anm"}));
-    EXPECT_EQ(lips.mLines.size(), 1u);
+    EXPECT_EQ(lips->GetAnimationData().size(), 1u);
 }
 
 // Acceptance on the chore the chore tool made ("speak.chore.txt"): Bob
@@ -259,9 +248,9 @@ TEST_F(VoiceLineAgentTest, LipSync2TakesTheLinesAnimation)
 TEST_F(VoiceLineAgentTest, AToolMadeChoreSpeaksItsLine)
 {
     FakeVoices voices;
-    ScopedSeam<SoundSeam> installVoices(&voices);
+    ScopedSwap<SoundResources> installVoices(&voices);
     FakeDialogInstances dialogs;
-    ScopedSeam<DialogSeam> installDialogs(&dialogs);
+    ScopedSwap<DialogRunLinks> installDialogs(&dialogs);
     CountVoicesPlayed();
     const std::string fixture = velmora_test::TempDir::ReadFile(kSpeakFixture);
     ASSERT_FALSE(fixture.empty());

@@ -71,7 +71,7 @@ protected:
     }
 
     FakeVoices mVoices;
-    ScopedSeam<SoundSeam> mInstallVoices{&mVoices};
+    ScopedSwap<SoundResources> mInstallVoices{&mVoices};
     ChoreResource mResource;
     ChoreAgentInst mInst;
 };
@@ -141,7 +141,7 @@ TEST_F(VoiceLineChoreTest, ThePublishedClassicInstanceIsRecordedOnTheController)
         int mCurrent = -1;
         int mChorePlaying = -1;
     } dialogs;
-    ScopedSeam<DialogSeam> install(&dialogs);
+    ScopedSwap<DialogRunLinks> install(&dialogs);
     struct Case {
         const char* what;
         int current;
@@ -169,7 +169,7 @@ TEST_F(VoiceLineChoreTest, ThePublishedClassicInstanceIsRecordedOnTheController)
 TEST_F(VoiceLineChoreTest, TheNodeGraphsPublishedInstanceIsRecordedOnTheController)
 {
     FakeDialogInstances dialogs;
-    ScopedSeam<DialogSeam> install(&dialogs);
+    ScopedSwap<DialogRunLinks> install(&dialogs);
     LanguageRes& line = AddLine(*mpDB, 70, "Node words.");
     const auto bind = [&] {
         const Ptr<PlaybackController> controller = NewController();

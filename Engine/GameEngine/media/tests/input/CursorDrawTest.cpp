@@ -18,9 +18,10 @@
 #include "render/instances/RenderInstParameterBlock.h"
 #include "render/instances/Z6RenderInst.h"
 #include "render/tests/device/RenderDeviceTestSupport.h"
-#include "render/tests/ProjectionCameras.h"
+#include "render/tests/ScopedProjectionCameras.h"
 #include "render/textures/Z6Texture.h"
 #include "shell/seams/InputSeam.h"
+#include "shell/window/GameWindow_PlayMode.h"
 
 namespace {
 
@@ -142,6 +143,14 @@ protected:
         return Handle<Z6Texture>(mpEngine->mObjCache.AddObject<Z6Texture>(name, texture));
     }
 
+    // A frame's cursors: the play mode hands the shown ones to the renderer.
+    static void DrawCursors()
+    {
+        std::vector<CursorPicture> pictures;
+        GameWindow_PlayMode::GatherCursorPictures(pictures);
+        RenderDevice::RenderCursor(pictures);
+    }
+
     static Cursor& Place(int index, int x, int y, bool shown, float size, float offsetX, float offsetY, float red,
                          const Handle<Z6Texture>& texture)
     {
@@ -158,7 +167,7 @@ protected:
     input_test::ScopedInput mInput;
     std::unique_ptr<QuadEffectManager> mpManager;
     // Screen quads need a camera for their projection.
-    render_test::ProjectionCameras mCameras;
+    render_test::ScopedProjectionCameras mCameras;
 };
 
 TEST_F(CursorDrawTest, EachShownCursorIsDrawnWithItsSizeOffsetColourAndTexture)
@@ -173,7 +182,7 @@ TEST_F(CursorDrawTest, EachShownCursorIsDrawnWithItsSizeOffsetColourAndTexture)
     Place(1, 600, 300, false, 64.0f, 0.0f, 0.0f, 0.75f, hand);
     Place(2, 10, 20, true, 16.0f, 0.0f, -1.0f, 0.5f, hand);
 
-    RenderDevice::RenderCursor();
+    DrawCursors();
     // y runs up from the bottom: the image hangs below the position, moved
     // by the offset.
     EXPECT_THAT(mpManager->mQuads,
@@ -184,7 +193,7 @@ TEST_F(CursorDrawTest, EachShownCursorIsDrawnWithItsSizeOffsetColourAndTexture)
     mpManager->mQuads.clear();
     Cursor::GetCursor(0)->SetVisible(false);
     Cursor::GetCursor(2)->SetVisible(false);
-    RenderDevice::RenderCursor();
+    DrawCursors();
     EXPECT_THAT(mpManager->mQuads, IsEmpty());
 }
 

@@ -160,39 +160,6 @@ TEST_F(CameraTest, ACameraMadeActiveWithoutAPushTellsItsSceneWhenItIsDestroyed)
     EXPECT_EQ(scene.GetActiveCamera(), nullptr);
 }
 
-TEST_F(CameraTest, ProjectionOnlyCamerasAreSharedByTheirExactMatrix)
-{
-    Matrix4 projection;
-    Matrix4::PerspectiveFovRH(projection, 0.8f, 1.5f, 0.1f, 100.0f);
-    NavigationCamera* first = NavigationCamera::GetForProjection(projection);
-    EXPECT_EQ(NavigationCamera::GetForProjection(projection), first);
-    EXPECT_TRUE(first->mbCustomProjection);
-    EXPECT_TRUE(first->mbProjectionLocked);
-    EXPECT_EQ(std::memcmp(first->GetProjectionMatrix().m, projection.m, sizeof(projection.m)), 0);
-    EXPECT_TRUE(first->GetViewMatrix().IsIdentity(1e-30f));
-    // Locked: its projection never changes.
-    first->SetOrthographic(false);
-    first->SetOrthoParams(-1, 1, 1, -1, 0, 1);
-    EXPECT_TRUE(first->mbCustomProjection);
-
-    Matrix4 nextBit = projection;
-    uint32_t bits = 0;
-    std::memcpy(&bits, &nextBit.m[2][2], sizeof(bits));
-    ++bits;
-    std::memcpy(&nextBit.m[2][2], &bits, sizeof(bits));
-    NavigationCamera* second = NavigationCamera::GetForProjection(nextBit);
-    EXPECT_NE(second, first);
-    // The screen-space draws ask through the seam for the same cameras.
-    EXPECT_EQ(NavigationSeam::Get().CameraGetForProjection(nextBit), second);
-    EXPECT_EQ(NavigationCamera::GetProjectionCache().GetCount(), 2);
-
-    // The engine's shutdown releases them.
-    const int cameras = NavigationCamera::GetCameraList().GetCount();
-    NavigationSeam::Get().CameraClearProjectionCache();
-    EXPECT_EQ(NavigationCamera::GetProjectionCache().GetCount(), 0);
-    EXPECT_EQ(NavigationCamera::GetCameraList().GetCount(), cameras - 2);
-}
-
 TEST_F(CameraTest, AShadowFitPlacesTheNodeBehindTheSphere)
 {
     Scene& scene = NewScene("A.scene");

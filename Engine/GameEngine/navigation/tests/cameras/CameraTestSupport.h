@@ -47,7 +47,6 @@ protected:
     void TearDown() override
     {
         AgentTest::TearDown();
-        NavigationCamera::ClearProjectionCache();
         UninstallNavigation();
         mFileSys.RemoveDirectory(mpModules);
         delete mpModules;

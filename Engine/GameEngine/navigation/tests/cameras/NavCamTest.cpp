@@ -146,7 +146,7 @@ TEST_F(NavCamTest, WithoutASnapTheCameraClosesByTheEasingFactorEachFrameUntilItS
         ExpectNear(Written().mTrans, before + (goal - before) * 0.2f);
         Mover::UpdateAll(0.1f);
         ++frames;
-        if (!NavigationSeam::Get().NavCamIsMoving(*mCam))
+        if (!Nav().IsMoving())
             break;
     }
     // 0.8^n x |start - goal| drops below 0.1 within a few dozen frames.
@@ -192,7 +192,7 @@ TEST_F(NavCamTest, ASceneTimeScaleOfZeroFreezesTheCamera)
     const Transform before = Written();
     mpScene->mTimeScale = 0.0f;
     SnapUpdate();
-    NavigationSeam::Get().NavCamSettle(*mCam, true);
+    Nav().Settle(true);
     EXPECT_EQ(Written().mTrans, before.mTrans);
     EXPECT_EQ(Written().mRot, before.mRot);
     mpScene->mTimeScale = 1.0f;
@@ -238,16 +238,16 @@ TEST_F(NavCamTest, SettleWithResetOnActivateSnapsAndWithoutItEasesOnce)
     const Vector3 goal = target + Direction(target, Vector3(4.0f, 0.0f, 6.0f)) * 2.0f;
 
     SetKey(*mCam, "NavCam - Reset on Activate", false);
-    NavigationSeam::Get().NavCamSettle(*mCam, true);
+    Nav().Settle(true);
     // k = 5 x 1 x 0.1 s
     ExpectNear(Written().mTrans, start + (goal - start) * 0.5f);
-    EXPECT_TRUE(NavigationSeam::Get().NavCamIsMoving(*mCam));
+    EXPECT_TRUE(Nav().IsMoving());
 
     SetKey(*mCam, "NavCam - Reset on Activate", true);
-    NavigationSeam::Get().NavCamSettle(*mCam, true);
+    Nav().Settle(true);
     ExpectNear(Written().mTrans, goal);
     ExpectNear(Facing(Written()), Direction(goal, target), 1e-3f);
-    EXPECT_FALSE(NavigationSeam::Get().NavCamIsMoving(*mCam));
+    EXPECT_FALSE(Nav().IsMoving());
 }
 
 TEST_F(NavCamTest, AnAnimationWithoutTheTransformValuePrintsItsLineAndLeavesTheCameraHome)

@@ -12,6 +12,7 @@
 #include "animation/resource/Animation.h"
 #include "core/seams/Seam.h"
 #include "Install/EngineInstall.h"
+#include "media/sound/SoundResources.h"
 #include "meta/ContainerDescriptions.h"
 #include "procedural/footsteps/FootSteps.h"
 #include "procedural/walk/WalkAnimator.h"
@@ -21,13 +22,12 @@
 #include "shell/clock/FrameTimer.h"
 #include "shell/GameEngine.h"
 #include "shell/Periodic.h"
-#include "shell/seams/SoundSeam.h"
 #include "support/FakeClock.h"
 
 namespace {
 
 // Sounds are known by name; only the loadable ones load.
-class FakeSounds : public SoundSeam {
+class FakeSounds : public SoundResources {
 public:
     MetaClassDescription* GetSoundDataHandleArrayDescription() override
     {
@@ -149,7 +149,7 @@ protected:
 
     FakeClock mClock;
     FakeSounds mSounds;
-    ScopedSeam<SoundSeam> mInstallSounds{&mSounds};
+    ScopedSwap<SoundResources> mInstallSounds{&mSounds};
     std::optional<EngineInstallWithTypes<EngineLibrary::eProcedural, EngineLibrary::eProcedural>> mProcedural;
     Scene* mpScene = nullptr;
     Ptr<Agent> mHero;

@@ -23,7 +23,6 @@
 #include "procedural/lipsync2/LipSync2.h"
 #include "procedural/tests/lipsync/PhonemeShapes.h"
 #include "propertyset/PropertySet.h"
-#include "shell/seams/ProceduralSeam.h"
 
 namespace lipsync2_test {
 namespace {
@@ -396,22 +395,22 @@ TEST_F(LipSync2Test, ALineOnTheControllerOfAnEndedLineThatWaitsToGoIsALineOfItsO
     EXPECT_NE(Cache().FindObject("second.anmmouth.ptable.chore"), nullptr);
 }
 
-TEST_F(LipSync2Test, TheSwitchAndTheVoiceLineRoadGoThroughTheSeam)
+TEST_F(LipSync2Test, TheSwitchAndTheVoiceLineRoadReachTheAgentsModule)
 {
-    EXPECT_FALSE(ProceduralSeam::Get().LipSync2IsEnabled());
+    EXPECT_FALSE(LipSync2::IsEnabled());
     LipSync2::SetEnabled(true);
-    EXPECT_TRUE(ProceduralSeam::Get().LipSync2IsEnabled());
+    EXPECT_TRUE(LipSync2::IsEnabled());
 
     const Handle<Animation> line = AddLine("line.anm", {{0.0f, {kAA, 0.1f, 0.3f, 0.1f, 1.0f}}});
     mpLips->SetPhonemeTable(Table("mouth.ptable"));
     const Ptr<PlaybackController> voice = Voice();
-    ProceduralSeam::Get().LipSync2AddVoiceLine(*mHero, *line.GetObject(), *voice);
+    LipSync2::AddVoiceLineToAgent(*mHero, line, voice);
     ASSERT_EQ(mpLips->GetAnimationData().size(), 1u);
     EXPECT_NE(ChoreOf(Record(voice), "mouth.ptable"), nullptr);
 
     // An agent without the module takes nothing.
     Ptr<Agent> other = NewAgent("other");
-    ProceduralSeam::Get().LipSync2AddVoiceLine(*other, *line.GetObject(), *Voice());
+    LipSync2::AddVoiceLineToAgent(*other, line, Voice());
     EXPECT_EQ(mpLips->GetAnimationData().size(), 1u);
 }
 

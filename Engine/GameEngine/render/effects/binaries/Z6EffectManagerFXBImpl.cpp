@@ -58,8 +58,8 @@ void ShutdownEffectManager()
     Z6EffectSkinningInterface::ShutdownCache();
     if (Z6EffectManagerImpl::IsStandIn())
         return;
-    if (ObjCacheMgr::spGlobalObjCache)
-        ObjCacheMgr::spGlobalObjCache->UnloadAllOfType(GetMetaClassDescription<Z6EffectBinary>());
+    if (ObjCacheMgr::GetGlobal())
+        ObjCacheMgr::GetGlobal()->UnloadAllOfType(GetMetaClassDescription<Z6EffectBinary>());
     // Installed by someone else (a test's manager): theirs to remove.
     if (&Z6EffectManagerImpl::Get() == sManager.get())
         Z6EffectManagerImpl::Install(nullptr);

@@ -304,11 +304,11 @@ TEST_F(AfterEffectsTest, FramesAfterTheFirstQueueWithoutTakingMemory)
     scene.mbFXAmbientOcclusionEnabled = true;
     int64_t taken = 0;
     for (int frame = 0; frame < 200; ++frame) {
-        const int64_t before = heap_count::tShare.mTaken.load(std::memory_order_relaxed);
+        const int64_t before = heap_count::ThisThreadTaken();
         Select(scene, nullptr);
         ASSERT_TRUE(RenderDevice::BuildAfterEffectInstances());
         if (frame > 0)
-            taken += heap_count::tShare.mTaken.load(std::memory_order_relaxed) - before;
+            taken += heap_count::ThisThreadTaken() - before;
         ASSERT_TRUE(RenderDevice::State().mAfterEffectQueue.empty() &&
                     RenderDevice::State().mImmediateAfterEffectQueue.empty());
         ASSERT_EQ(RenderDevice::State().mImmediateAfterEffectInstanceCount, 1);

@@ -13,9 +13,9 @@
 #include "render/screenspace/ScreenSpaceDraws.h"
 #include "render/tests/aftereffects/PassEffectManager.h"
 #include "render/tests/device/RenderDeviceTestSupport.h"
-#include "render/tests/ProjectionCameras.h"
+#include "render/tests/ScopedProjectionCameras.h"
 #include "render/textures/Z6Texture.h"
-#include "shell/seams/InputSeam.h"
+#include "shell/window/CursorPicture.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ protected:
     }
 
     std::unique_ptr<PassEffectManager> mpManager;
-    render_test::ProjectionCameras mCameras;
+    render_test::ScopedProjectionCameras mCameras;
 };
 
 TEST_F(ScreenSpaceTest, FullscreenTextureSpans)
@@ -162,80 +162,47 @@ TEST_F(ScreenSpaceTest, ScreenSpacePassDrawsOneOrEveryPass)
     EXPECT_THAT(Lines(), IsEmpty());
 }
 
-// Cursors the test places; each logs its rollover calls.
-class TestCursors : public InputSeam {
-public:
-    struct Cursor {
-        int x, y;
-        bool hidden;
-        float size, offsetX, offsetY;
-        const char* texture;
-    };
-    int CursorGetCursorCount() override { return int(mCursors.size()); }
-    bool CursorIsHidden(int i) override { return mCursors[size_t(i)].hidden; }
-    void CursorGetDevicePosition(int i, int& x, int& y) override
-    {
-        x = mCursors[size_t(i)].x;
-        y = mCursors[size_t(i)].y;
-    }
-    float CursorGetSize(int i) override { return mCursors[size_t(i)].size; }
-    void CursorGetOffset(int i, float& x, float& y) override
-    {
-        x = mCursors[size_t(i)].offsetX;
-        y = mCursors[size_t(i)].offsetY;
-    }
-    bool CursorGetTexture(int i, HandleBase& out) override
-    {
-        if (!mCursors[size_t(i)].texture)
-            return false;
-        out.SetObject(String(mCursors[size_t(i)].texture), GetMetaClassDescription<Z6Texture>());
-        return true;
-    }
-    void CursorRollOffAgent(int i) override { mRollovers.push_back("off " + std::to_string(i)); }
-    void CursorRollOnAgent(int i, Agent*) override { mRollovers.push_back("on " + std::to_string(i)); }
+// A cursor picture as the play mode hands it over.
+CursorPicture Picture(int x, int y, float size, float offsetX, float offsetY, const char* texture,
+                      const char* primaryTexture)
+{
+    CursorPicture picture;
+    picture.mX = x;
+    picture.mY = y;
+    picture.mSize = size;
+    picture.mOffsetX = offsetX;
+    picture.mOffsetY = offsetY;
+    if (texture)
+        picture.mTexture.SetObject(String(texture), GetMetaClassDescription<Z6Texture>());
+    if (primaryTexture)
+        picture.mPrimaryTexture.SetObject(String(primaryTexture), GetMetaClassDescription<Z6Texture>());
+    return picture;
+}
 
-    std::vector<Cursor> mCursors;
-    std::vector<std::string> mRollovers;
-    ScopedSeam<InputSeam> mInstall{this};
-};
-
-TEST_F(ScreenSpaceTest, CursorsDrawFromThePointerAndUpdateTheirRollover)
+TEST_F(ScreenSpaceTest, CursorsDrawFromTheirPictures)
 {
     mpEngine->mObjCache.AddObject<Z6Texture>("arrow.d3dtx",
                                              static_cast<Z6Texture*>(GetMetaClassDescription<Z6Texture>()->New()));
     SizedWindow window(1280, 720);
-    TestCursors cursors;
-    // At the bottom-right corner, moved up by its offset; a hidden one; one
-    // without a texture of its own takes the primary cursor's.
-    cursors.mCursors = {{1280, 720, false, 32.0f, 0.0f, 5.0f, "arrow.d3dtx"},
-                        {10, 10, true, 32.0f, 0.0f, 0.0f, "arrow.d3dtx"},
-                        {-40, 100, false, 16.0f, 2.0f, 0.0f, nullptr}};
+    // At the bottom-right corner, moved up by its offset; one without a
+    // texture of its own takes the primary cursor's.
+    const CursorPicture corner = Picture(1280, 720, 32.0f, 0.0f, 5.0f, "arrow.d3dtx", "arrow.d3dtx");
+    const CursorPicture pictures[] = {corner, Picture(-40, 100, 16.0f, 2.0f, 0.0f, nullptr, "arrow.d3dtx")};
 
-    // The system cursor shown: nothing drawn, no rollover.
-    window.SetSystemCursorWanted(true);
-    RenderDevice::RenderCursor();
-    EXPECT_THAT(Lines(), IsEmpty());
-    EXPECT_THAT(cursors.mRollovers, IsEmpty());
-
-    window.SetSystemCursorWanted(false);
-    RenderDevice::RenderCursor();
-    EXPECT_THAT(cursors.mRollovers, ElementsAre("off 0", "off 2"));
+    RenderDevice::RenderCursor(pictures);
     EXPECT_EQ(std::count(Lines().begin(), Lines().end(), "3.Draw(3)"), 2);
     // The last drawn: x clamped to 0 plus the offset; y from the top.
     EXPECT_THAT(Placement(), ElementsAre(16.0f, 16.0f, 2.0f, 720.0f - 100.0f - 16.0f));
     EXPECT_EQ(Drawn().mState.GetRenderState(Z6RenderStateBlock::eRSAlphaBlendEnable), 1u);
 
-    cursors.mCursors.resize(1);
-    RenderDevice::RenderCursor();
+    RenderDevice::RenderCursor({&corner, 1});
     EXPECT_THAT(Placement(), ElementsAre(32.0f, 32.0f, 1280.0f, -27.0f));
 
-    // Without any texture nothing is drawn, but the rollover still runs.
+    // Without any texture nothing is drawn.
     Lines().clear();
-    cursors.mRollovers.clear();
-    cursors.mCursors[0].texture = nullptr;
-    RenderDevice::RenderCursor();
+    const CursorPicture bare = Picture(10, 10, 32.0f, 0.0f, 0.0f, nullptr, nullptr);
+    RenderDevice::RenderCursor({&bare, 1});
     EXPECT_THAT(Lines(), IsEmpty());
-    EXPECT_THAT(cursors.mRollovers, ElementsAre("off 0"));
 }
 
 } // namespace

@@ -11,7 +11,7 @@
 #include "render/buffers/FullscreenQuads.h"
 #include "render/device/RenderDevice.h"
 #include "render/tests/effects/ShippedEffectsGLFixture.h"
-#include "render/tests/ProjectionCameras.h"
+#include "render/tests/ScopedProjectionCameras.h"
 #include "render/textures/Z6Texture.h"
 #include "support/ImageCompare.h"
 
@@ -53,7 +53,7 @@ protected:
         ShippedEffectsGLTest::TearDown();
     }
 
-    render_test::ProjectionCameras mCameras;
+    render_test::ScopedProjectionCameras mCameras;
 };
 
 TEST_F(SplashGLTest, SplashIsLetterboxedInAFourByThreeWindow)

@@ -243,10 +243,25 @@ TEST_F(ShadowManagerTest, ACastersSphereIsScaledAndPlacedInTheWorld)
     for (const Case& c : cases) {
         caster.mScale = c.scale;
         caster.mAxisScale = c.axisScale;
-        const Sphere sphere = ShadowManager::GetCasterBoundingSphere(caster);
+        const Sphere sphere = ShadowManager::GetCasterBoundingSphere(caster, nullptr);
         EXPECT_FLOAT_EQ(sphere.mRadius, c.radius) << c.scale;
         EXPECT_EQ(sphere.mCenter, Vector3(10.0f, 1.0f, 0.0f));
     }
+
+    // With the root bone the frame driver hands over, the centre follows the
+    // bone's displacement from its rest place.
+    Ptr<Agent> bone = MakeAgent(TheScene(), "Bone");
+    bone->GetNode()->SetLocalPosition(Vector3(3.0f, 4.0f, 5.0f));
+    ShadowCasterRoot root{&caster, bone->GetNode(), Transform()};
+    root.mRest.mTrans = Vector3(0.0f, 0.5f, 0.0f);
+    caster.mScale = 1.0f;
+    caster.mAxisScale = Vector3(1.0f, 1.0f, 1.0f);
+    const ShadowCasterRoot roots[] = {ShadowCasterRoot{}, root};
+    ASSERT_EQ(ShadowManager::FindRoot(roots, caster), &roots[1]);
+    EXPECT_EQ(ShadowManager::FindRoot({}, caster), nullptr);
+    const Sphere sphere = ShadowManager::GetCasterBoundingSphere(caster, &roots[1]);
+    EXPECT_EQ(sphere.mCenter, Vector3(3.0f, 4.5f, 5.0f));
+    EXPECT_FLOAT_EQ(sphere.mRadius, 2.0f);
 }
 
 TEST_F(ShadowManagerTest, WithoutCastersOrLightsNothingIsDrawnAndNoTargetIsTaken)

@@ -118,7 +118,7 @@ protected:
     // The manager's update, and the maps it made ready recorded.
     bool Update()
     {
-        const bool ready = mpManager->Update();
+        const bool ready = mpManager->Update({});
         if (ready)
             mMaps.Record(*mpManager);
         return ready;

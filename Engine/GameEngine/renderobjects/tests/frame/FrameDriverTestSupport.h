@@ -120,7 +120,7 @@ protected:
         EXPECT_TRUE(RenderTargetPool::AllFree());
         RenderDevice::EndScene();
         RenderDevice::Present();
-        for (Scene* scene = gSceneList.GetHead(); scene; scene = Scene::SceneList::Next(scene))
+        for (Scene* scene = Scene::GetSceneList().GetHead(); scene; scene = Scene::SceneList::Next(scene))
             scene->EndFrame();
         GameEngine::GetFrameHeap().Reset();
     }

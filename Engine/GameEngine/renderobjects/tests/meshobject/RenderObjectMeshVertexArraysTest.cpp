@@ -311,10 +311,10 @@ TEST_F(RenderObjectMeshVertexAnimationTest, LaterFramesMixAfreshWithoutTakingMem
     for (int frame = 0; frame < 3; ++frame) {
         SCOPED_TRACE(frame);
         // Every tracked allocation of this thread adds to its taken bytes.
-        const int64_t taken = heap_count::tShare.mTaken.load(std::memory_order_relaxed);
+        const int64_t taken = heap_count::ThisThreadTaken();
         object.ApplyVertexAnimation(instance);
         if (frame > 0) {
-            EXPECT_EQ(heap_count::tShare.mTaken.load(std::memory_order_relaxed) - taken, 0);
+            EXPECT_EQ(heap_count::ThisThreadTaken() - taken, 0);
         }
         EXPECT_EQ(Read(*instance.mpAnimatedPositions), mixedPositions);
         EXPECT_EQ(Read(*instance.mpAnimatedNormals), mixedNormals);

@@ -109,7 +109,7 @@ protected:
     // The frame's shadow step: the maps made ready, then drawn.
     bool UpdateAndDraw()
     {
-        if (!Manager().Update())
+        if (!Manager().Update({}))
             return false;
         ShadowMapDraw::DrawShadowMaps(Manager());
         return true;

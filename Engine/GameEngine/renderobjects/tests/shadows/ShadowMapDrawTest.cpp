@@ -55,7 +55,7 @@ TEST_F(ShadowMapDrawTest, EachMapDrawsItsCasterAloneOnTheShadowMapLayer)
 
     auto* device = static_cast<RecordingDevice*>(RenderDevice::GetDevice());
     device->GetTrace().Clear();
-    ASSERT_TRUE(manager.Update());
+    ASSERT_TRUE(manager.Update({}));
     ShadowMapDraw::DrawShadowMaps(manager);
     for (WatchedCaster* caster : {&first, &second}) {
         ASSERT_EQ(caster->mContexts.size(), 1u);

@@ -10,11 +10,11 @@
 #include "render/effects/params/Z6EffectTexturesInterface.h"
 #include "render/instances/RenderSortKey.h"
 #include "render/instances/Z6RenderInst.h"
-#include "render/tests/ProjectionCameras.h"
+#include "render/screenspace/ProjectionCameras.h"
+#include "render/tests/ScopedProjectionCameras.h"
 #include "renderobjects/lists/RenderList.h"
 #include "renderobjects/tests/text/PointCamera.h"
 #include "renderobjects/tests/text/TextTestSupport.h"
-#include "shell/seams/NavigationSeam.h"
 #include "support/MallocCount.h"
 
 namespace {
@@ -35,7 +35,7 @@ protected:
     }
 
     text_test::PointCamera mCamera;
-    render_test::ProjectionCameras mProjectionCameras;
+    render_test::ScopedProjectionCameras mProjectionCameras;
 };
 
 TEST_F(TextDrawTest, ThePanelComesFirstThenShadowsThenTextPageByPage)
@@ -126,15 +126,24 @@ TEST_F(TextDrawTest, NothingIsDrawnForAnEmptyTextWithoutPanelSizesOrWithoutRevea
     EXPECT_TRUE(Items().empty());
 }
 
-TEST_F(TextDrawTest, WithoutAProjectionCameraNothingIsFiled)
+TEST_F(TextDrawTest, EachItemTakesTheRenderersCameraOfItsProjection)
 {
-    NavigationSeam noCameras;
-    ScopedSeam<NavigationSeam> install(&noCameras);
     RenderList list;
     LinearHeap heap(1 << 16);
     mpText->SetText(String("aX"));
     mpText->Draw(list, mCamera, k43, heap);
-    EXPECT_EQ(list.GetInstanceCount(RenderList::kLayerAlpha), 0);
+    std::vector<TextDrawItem> items;
+    mpText->BuildDrawItems(mCamera, k43, items);
+    ASSERT_FALSE(items.empty());
+    ASSERT_EQ(list.GetInstanceCount(RenderList::kLayerAlpha), int(items.size()));
+    Camera* shared = ProjectionCameras::ForProjection(items[0].mProjection);
+    for (Z6RenderInst* i = list.GetLayerHead(RenderList::kLayerAlpha); i; i = i->mpNext) {
+        auto* matrices = dynamic_cast<Z6EffectMatricesInterface*>(i->mpParams[Z6RenderInst::eParamMatrices]);
+        ASSERT_NE(matrices, nullptr);
+        EXPECT_EQ(matrices->mpCamera, shared);
+    }
+    EXPECT_EQ(ProjectionCameras::GetCount(), 1);
+    heap.Reset();
 }
 
 TEST_F(TextDrawTest, DrawFilesOneInstancePerItemIntoTheTextLayer)

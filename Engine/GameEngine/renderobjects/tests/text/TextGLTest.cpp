@@ -21,7 +21,7 @@
 #include "render/effects/effect/EffectLayerState.h"
 #include "render/effects/params/EffectStaticTextures.h"
 #include "render/effects/selection/EffectSelection.h"
-#include "render/tests/ProjectionCameras.h"
+#include "render/tests/ScopedProjectionCameras.h"
 #include "render/textures/Z6Texture.h"
 #include "renderobjects/font/Font.h"
 #include "renderobjects/lists/RenderList.h"
@@ -104,7 +104,7 @@ protected:
     FileSysBase mFileSys;
     std::vector<DirectoryPosix*> mFolders;
     std::unique_ptr<ObjCacheMgr> mpCache;
-    render_test::ProjectionCameras mProjectionCameras;
+    render_test::ScopedProjectionCameras mProjectionCameras;
     std::unique_ptr<Z6Texture> mpWhite;
     Handle<Font> mFont;
     std::unique_ptr<RenderObject_Text> mpText;

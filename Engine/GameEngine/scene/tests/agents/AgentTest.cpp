@@ -463,7 +463,7 @@ protected:
     {
         lua_State* L = ScriptManager::GetState();
         lua_getglobal(L, name);
-        ScriptManager::sAgentSetupRefs.Add(luaL_ref(L, LUA_GLOBALSINDEX));
+        ScriptManager::AddAgentSetupRef(luaL_ref(L, LUA_GLOBALSINDEX));
     }
 
     AgentTypeSeam mAgentType{mSeams.mScenes};
@@ -475,7 +475,7 @@ TEST_F(AgentScriptSetupTest, SetUpCallsEachFunctionWithTheAgentAndDropsFailures)
         "function Good(agent) calls = calls .. type(agent) .. ';' end\n"
         "function Bad(agent) local missing = nil; missing.field = 1 end\n");
     AddSetupFunction("Good");
-    ScriptManager::sAgentSetupRefs.Add(-1);
+    ScriptManager::AddAgentSetupRef(-1);
     AddSetupFunction("Bad");
     AddSetupFunction("Good");
     Scene& scene = NewScene("A.scene");

@@ -63,8 +63,8 @@ TEST_F(SceneRequestsTest, TheOpenSequenceRunsInTheOrderScriptsRelyOn)
     EXPECT_FALSE(a.FindAgentInfo(Symbol("Guard"))->mpAgent);
     EXPECT_TRUE(b.FindAgentInfo(Symbol("Cook"))->mpAgent);
     EXPECT_TRUE(b.mbPrepared);
-    EXPECT_TRUE(gPendingSceneOpen.mSceneName.empty());
-    EXPECT_TRUE(gPendingSceneOpen.mCommand.empty());
+    EXPECT_TRUE(GetPendingSceneOpen().mSceneName.empty());
+    EXPECT_TRUE(GetPendingSceneOpen().mCommand.empty());
 
     mCapture.Clear();
     b.Initialize();
@@ -94,7 +94,7 @@ TEST_F(SceneRequestsTest, WithoutAPreOpenFunctionNothingIsCalled)
 {
     RequestOpen("First.scene", "");
     EXPECT_EQ(mSeams.Calls(), (Calls{"ScriptManager::FunctionExists(\"EngineOnScenePreOpen\")"}));
-    EXPECT_EQ(gPendingSceneOpen.mSceneName, String("First.scene"));
+    EXPECT_EQ(GetPendingSceneOpen().mSceneName, String("First.scene"));
 }
 
 std::vector<int> sWatched;
@@ -156,9 +156,9 @@ TEST_F(SceneRequestsTest, IdenticalAddsAreQueuedOnceButLetterCaseCounts)
     QueueSceneAdd("Shop.scene", "First()");
     QueueSceneAdd("Shop.scene", "Second()");
     QueueSceneAdd("shop.scene", "Third()");
-    ASSERT_EQ(gPendingSceneAdds.GetSize(), 2);
-    EXPECT_EQ(gPendingSceneAdds[0].mCommand, String("First()"));
-    EXPECT_EQ(gPendingSceneAdds[1].mSceneName, String("shop.scene"));
+    ASSERT_EQ(GetPendingSceneAdds().GetSize(), 2);
+    EXPECT_EQ(GetPendingSceneAdds()[0].mCommand, String("First()"));
+    EXPECT_EQ(GetPendingSceneAdds()[1].mSceneName, String("shop.scene"));
 
     Scene& shop = NewScene("Shop.scene");
     Scene::ProcessPendingOpens();
@@ -187,8 +187,8 @@ TEST_F(SceneRequestsTest, ARemovalQueuedWithTheOpenOfTheSameSceneShutsItDownAtOn
     Scene::ProcessPendingOpens();
     EXPECT_FALSE(town.IsInitialized());
     EXPECT_TRUE(town.mbShuttingDown);
-    EXPECT_TRUE(gSceneList.IsEmpty());
-    EXPECT_TRUE(gPendingSceneRemovals.IsEmpty());
+    EXPECT_TRUE(Scene::GetSceneList().IsEmpty());
+    EXPECT_TRUE(GetPendingSceneRemovals().IsEmpty());
 }
 
 TEST_F(SceneRequestsTest, WithoutAScriptStateOpensAndAddsWaitWhileRemovalsAndDeletionsRun)
@@ -213,13 +213,13 @@ TEST_F(SceneRequestsTest, WithoutAScriptStateOpensAndAddsWaitWhileRemovalsAndDel
                                      "PlaybackController::DeleteUnreferenced"}));
     EXPECT_EQ(LiveSceneNames(), (Names{"Hut.scene"}));
     EXPECT_EQ(hut.FindAgentInfo(Symbol("Rat")), nullptr);
-    EXPECT_EQ(gPendingSceneOpen.mSceneName, String("Town.scene"));
-    EXPECT_EQ(gPendingSceneAdds.GetSize(), 1);
+    EXPECT_EQ(GetPendingSceneOpen().mSceneName, String("Town.scene"));
+    EXPECT_EQ(GetPendingSceneAdds().GetSize(), 1);
 
     mScripts.mbHasState = true;
     Scene::ProcessPendingOpens();
     EXPECT_EQ(LiveSceneNames(), (Names{"Town.scene", "Map.scene"}));
-    EXPECT_TRUE(gPendingSceneAdds.IsEmpty());
+    EXPECT_TRUE(GetPendingSceneAdds().IsEmpty());
 }
 
 TEST_F(SceneRequestsTest, AFrameWithoutOpensOrRemovalsCollectsNoGarbage)
@@ -239,9 +239,9 @@ TEST_F(SceneRequestsTest, ASceneThatDoesNotLoadIsDroppedAfterEveryOtherSceneIsRe
     QueueSceneAdd("Missing.scene", "Missing()");
     mSeams.Clear();
     Scene::ProcessPendingOpens();
-    EXPECT_TRUE(gSceneList.IsEmpty());
-    EXPECT_TRUE(gPendingSceneOpen.mSceneName.empty());
-    EXPECT_TRUE(gPendingSceneAdds.IsEmpty());
+    EXPECT_TRUE(Scene::GetSceneList().IsEmpty());
+    EXPECT_TRUE(GetPendingSceneOpen().mSceneName.empty());
+    EXPECT_TRUE(GetPendingSceneAdds().IsEmpty());
     for (const std::string& call : mSeams.Calls()) {
         EXPECT_EQ(call.find("ExecuteCommand"), std::string::npos) << call;
         EXPECT_EQ(call.find("CallFunctionWithObjects"), std::string::npos) << call;
@@ -275,10 +275,10 @@ TEST_F(SceneRequestsTest, RequestsMadeDuringTheStepsAreNeitherLostNorWalked)
 
     Scene::ProcessPendingOpens();
     EXPECT_EQ(LiveSceneNames(), (Names{"Town.scene"}));
-    EXPECT_EQ(gPendingSceneOpen.mSceneName, String("Cave.scene"));
-    ASSERT_EQ(gPendingSceneAdds.GetSize(), 1);
-    EXPECT_EQ(gPendingSceneAdds[0].mSceneName, String("Hud.scene"));
-    EXPECT_TRUE(gPendingSceneRemovals.IsEmpty());
+    EXPECT_EQ(GetPendingSceneOpen().mSceneName, String("Cave.scene"));
+    ASSERT_EQ(GetPendingSceneAdds().GetSize(), 1);
+    EXPECT_EQ(GetPendingSceneAdds()[0].mSceneName, String("Hud.scene"));
+    EXPECT_TRUE(GetPendingSceneRemovals().IsEmpty());
 
     Scene::ProcessPendingOpens();
     EXPECT_EQ(LiveSceneNames(), (Names{"Cave.scene", "Hud.scene"}));
@@ -296,7 +296,7 @@ TEST_F(SceneRequestsTest, AnOpenRequestedByTheOpenFinishedCallbackRunsInTheNextF
     RequestOpen("B.scene", "");
     Scene::ProcessPendingOpens();
     EXPECT_EQ(LiveSceneNames(), (Names{"B.scene"}));
-    EXPECT_EQ(gPendingSceneOpen.mSceneName, String("C.scene"));
+    EXPECT_EQ(GetPendingSceneOpen().mSceneName, String("C.scene"));
     // The callback's own pre-open call saw no open pending any more.
     EXPECT_EQ(Count(mSeams.Calls(), "ScriptManager::CallReferenceWithString(\"EngineOnScenePreOpen\", \"\")"), 2);
 
@@ -312,7 +312,7 @@ TEST_F(SceneRequestsTest, RemovalsRequestedWhileRemovingWaitForTheNextFrame)
     a.Initialize();
     b.Initialize();
     mSeams.mLog.mOnCall = [](const std::string& call) {
-        if (call == "PlaybackController::DeleteUnreferenced" && gPendingSceneRemovals.IsEmpty())
+        if (call == "PlaybackController::DeleteUnreferenced" && GetPendingSceneRemovals().IsEmpty())
             QueueSceneRemoval("B.scene");
     };
     QueueSceneRemoval("A.scene");
@@ -320,7 +320,7 @@ TEST_F(SceneRequestsTest, RemovalsRequestedWhileRemovingWaitForTheNextFrame)
     EXPECT_EQ(LiveSceneNames(), (Names{"B.scene"}));
     mSeams.mLog.mOnCall = nullptr;
     Scene::ProcessPendingOpens();
-    EXPECT_TRUE(gSceneList.IsEmpty());
+    EXPECT_TRUE(Scene::GetSceneList().IsEmpty());
 }
 
 TEST_F(SceneRequestsTest, TheShellsSceneStepReachesThePipeline)
@@ -332,7 +332,7 @@ TEST_F(SceneRequestsTest, TheShellsSceneStepReachesThePipeline)
     SceneSeam::Get().ProcessPendingOpens();
     EXPECT_EQ(LiveSceneNames(), (Names{"Town.scene"}));
     SceneSeam::Get().RemoveAll();
-    EXPECT_TRUE(gSceneList.IsEmpty());
+    EXPECT_TRUE(Scene::GetSceneList().IsEmpty());
 }
 
 } // namespace

@@ -113,13 +113,13 @@ TEST_F(SceneScriptCallbacksTest, AnOpenRequestedByOpenFinishedOpensInTheNextFram
 
     Scene::ProcessPendingOpens();
     EXPECT_EQ(LiveSceneNames(), (Names{"B.scene"}));
-    EXPECT_EQ(gPendingSceneOpen.mSceneName, String("C.scene"));
+    EXPECT_EQ(GetPendingSceneOpen().mSceneName, String("C.scene"));
     EXPECT_EQ(TakeLog(), (Names{"pre ", "finished B.scene", "pre "}));
 
     Scene::ProcessPendingOpens();
     EXPECT_EQ(LiveSceneNames(), (Names{"C.scene"}));
     EXPECT_EQ(TakeLog(), (Names{"C command", "finished C.scene"}));
-    EXPECT_TRUE(gPendingSceneOpen.mSceneName.empty());
+    EXPECT_TRUE(GetPendingSceneOpen().mSceneName.empty());
 }
 
 TEST_F(SceneScriptCallbacksTest, AddingALiveSceneRerunsItsCommandAndCallbackOnly)
@@ -157,9 +157,9 @@ TEST_F(SceneScriptCallbacksTest, RequestsFromTheAddCallbackAreKept)
               "");
 
     Scene::ProcessPendingOpens();
-    EXPECT_TRUE(gSceneList.IsEmpty());
-    ASSERT_EQ(gPendingSceneAdds.GetSize(), 1);
-    EXPECT_EQ(gPendingSceneAdds[0].mSceneName, String("Hud.scene"));
+    EXPECT_TRUE(Scene::GetSceneList().IsEmpty());
+    ASSERT_EQ(GetPendingSceneAdds().GetSize(), 1);
+    EXPECT_EQ(GetPendingSceneAdds()[0].mSceneName, String("Hud.scene"));
 
     Scene::ProcessPendingOpens();
     EXPECT_EQ(LiveSceneNames(), (Names{"Hud.scene"}));
@@ -182,11 +182,11 @@ TEST_F(SceneScriptCallbacksTest, WithoutAScriptStateRequestsStayQueued)
 
     Scene::ProcessPendingOpens();
     Scene::ProcessPendingOpens();
-    EXPECT_TRUE(gSceneList.IsEmpty());
-    EXPECT_EQ(gPendingSceneOpen.mSceneName, String("Town.scene"));
-    EXPECT_EQ(gPendingSceneOpen.mCommand, String("Note(\"town\")"));
-    ASSERT_EQ(gPendingSceneAdds.GetSize(), 1);
-    EXPECT_EQ(gPendingSceneAdds[0].mCommand, String("Note(\"map\")"));
+    EXPECT_TRUE(Scene::GetSceneList().IsEmpty());
+    EXPECT_EQ(GetPendingSceneOpen().mSceneName, String("Town.scene"));
+    EXPECT_EQ(GetPendingSceneOpen().mCommand, String("Note(\"town\")"));
+    ASSERT_EQ(GetPendingSceneAdds().GetSize(), 1);
+    EXPECT_EQ(GetPendingSceneAdds()[0].mCommand, String("Note(\"map\")"));
 
     ASSERT_TRUE(ScriptManager::Initialize());
     ASSERT_EQ(Run("log = {}\n"

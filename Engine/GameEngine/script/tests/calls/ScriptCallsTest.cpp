@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "core/console/ConsoleBase.h"
+#include "script/ScriptManagerInternals.h"
 #include "script/tests/ScriptObjectTestSupport.h"
 
 namespace script_test {
@@ -23,12 +24,12 @@ protected:
                       "function Fails() local t = nil return t.x end\n"
                       "aTable = {} aNumber = 7\n"),
                   "");
-        ScriptManager::sbThreadCalls = true;
+        ScriptManagerInternals::Runtime().mbThreadCalls = true;
     }
 
     void TearDown() override
     {
-        ScriptManager::sbThreadCalls = true;
+        ScriptManagerInternals::Runtime().mbThreadCalls = true;
         ScriptObjectTest::TearDown();
     }
 
@@ -102,7 +103,7 @@ TEST_F(ScriptCallsTest, CallsRunAsThreadsThatMaySleep)
 
 TEST_F(ScriptCallsTest, WithoutThreadCallsExecuteCallIsAPlainCall)
 {
-    ScriptManager::sbThreadCalls = false;
+    ScriptManagerInternals::Runtime().mbThreadCalls = false;
     ScriptManager::ExecuteFunction("Sleeper");
     UpdateThreads();
     EXPECT_EQ(Log(), "start nil nil;");
@@ -114,7 +115,7 @@ TEST_F(ScriptCallsTest, WithoutThreadCallsExecuteCallIsAPlainCall)
 TEST_F(ScriptCallsTest, ExecuteCallLeavesTheTopBelowTheFunction)
 {
     for (bool threads : {true, false}) {
-        ScriptManager::sbThreadCalls = threads;
+        ScriptManagerInternals::Runtime().mbThreadCalls = threads;
         for (const char* function : {"Returns", "Fails", "Sleeper"}) {
             PushSentinel();
             lua_getfield(L(), LUA_GLOBALSINDEX, function);

@@ -4,6 +4,7 @@
 #include "Install/EngineInstall.h"
 #include "resource/ObjCacheMgr.h"
 #include "resource/seams/ScriptRuntimeSeam.h"
+#include "script/ScriptManagerInternals.h"
 #include "script/tests/ScriptObjectTestSupport.h"
 #include "shell/startup/CommandBuilder.h"
 
@@ -24,7 +25,7 @@ class ScriptCommandTest : public ScriptObjectTest {
 protected:
     void TearDown() override
     {
-        ScriptManager::sbThreadCalls = true;
+        ScriptManagerInternals::Runtime().mbThreadCalls = true;
         ScriptObjectTest::TearDown();
     }
 };
@@ -73,7 +74,7 @@ TEST_F(ScriptCommandTest, ACommandThatDoesNotCompileFails)
 TEST_F(ScriptCommandTest, ASilentCommandThatYieldsLivesOnOnlyWithThreadCalls)
 {
     for (bool threads : {true, false}) {
-        ScriptManager::sbThreadCalls = threads;
+        ScriptManagerInternals::Runtime().mbThreadCalls = threads;
         ASSERT_EQ(Run("step = 0"), "");
         EXPECT_TRUE(ScriptManager::ExecuteCommand("step = 1 coroutine.yield() step = 2").IsEmpty());
         ScriptManager::UpdateThreads(0.1f);
@@ -88,7 +89,7 @@ TEST_F(ScriptCommandTest, ACommandInsideAThreadRunsOnTheThreadsState)
 {
     lua_register(L(), "Command", [](lua_State* L) {
         const DCArray<String> results = ScriptManager::ExecuteCommand(lua_tostring(L, 1));
-        lua_pushboolean(L, ScriptManager::sCurrentThreadState == L);
+        lua_pushboolean(L, ScriptManagerInternals::Runtime().mpCurrentThreadState == L);
         lua_pushstring(L, results.IsEmpty() ? "" : results[0].c_str());
         return 2;
     });
@@ -122,7 +123,7 @@ TEST_F(ScriptCommandTest, TheLoadingCallRunsWithoutThreads)
 {
     EngineInstallWithTypes<EngineLibrary::eScript> engine;
     ScriptRuntimeSeam::Get().ExecuteLoadingCall("step = 1 coroutine.yield() step = 2");
-    EXPECT_TRUE(ScriptManager::sbThreadCalls);
+    EXPECT_TRUE(ScriptManagerInternals::Runtime().mbThreadCalls);
     ScriptManager::UpdateThreads(0.1f);
     EXPECT_EQ(Eval("step"), "1");
 }

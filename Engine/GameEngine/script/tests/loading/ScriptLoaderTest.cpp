@@ -3,6 +3,7 @@
 #include "core/codec/Blowfish.h"
 #include "core/memory/TempHeap.h"
 #include "filesys/DummyFile.h"
+#include "script/ScriptManagerInternals.h"
 #include "script/tests/ScriptTestSupport.h"
 
 namespace script_test {
@@ -93,8 +94,8 @@ TEST_F(ScriptLoaderTest, DoLoadReportsRunTimeAndLoadFailures)
                      {0, "ScriptOutput", "ScriptManager::DoLoad:\"syntax.lua\" failed to load."},
                      {0, "ScriptOutput", "ScriptManager::DoLoad:\"garbage.lua\" failed to load."}}));
     // Every load, failed or not, adds an agent set-up entry; the state goes on.
-    EXPECT_EQ(ScriptManager::sAgentSetupRefs.GetSize(), 4);
-    EXPECT_EQ(ScriptManager::sAgentSetupRefs[0], LUA_REFNIL);
+    EXPECT_EQ(ScriptManagerInternals::Runtime().mAgentSetupRefs.GetSize(), 4);
+    EXPECT_EQ(ScriptManagerInternals::Runtime().mAgentSetupRefs[0], LUA_REFNIL);
     EXPECT_EQ(Eval("x"), "1");
     EXPECT_EQ(ScriptManager::GetCurrentScriptName(), lastLoaded);
     EXPECT_EQ(lua_gettop(L()), 0);

@@ -9,6 +9,7 @@
 #include "Install/EngineInstall.h"
 #include "resource/ObjCacheMgr.h"
 #include "resource/seams/ScriptRuntimeSeam.h"
+#include "script/ScriptManagerInternals.h"
 #include "script/tests/ScriptTestSupport.h"
 #include "shell/clock/CpuClock.h"
 #include "shell/clock/FrameTimer.h"
@@ -24,32 +25,32 @@ protected:
     {
         return ScriptManager::LuaAlloc(nullptr, block, oldSize, newSize);
     }
-    static bool InScriptHeap(const void* block) { return ScriptManager::sLuaHeap.Contains(block); }
+    static bool InScriptHeap(const void* block) { return ScriptManagerInternals::Runtime().mLuaHeap.Contains(block); }
 };
 
 TEST_F(ScriptHeapTest, SmallBlocksLiveInTheScriptHeapLargeOnesInTheMainHeap)
 {
-    const int64_t before = ScriptManager::sLuaInMainHeap;
+    const int64_t before = ScriptManagerInternals::Runtime().mLuaInMainHeap;
     void* small = Alloc(nullptr, 0, 4095);
     ASSERT_NE(small, nullptr);
     EXPECT_TRUE(InScriptHeap(small));
-    EXPECT_EQ(ScriptManager::sLuaInMainHeap, before);
+    EXPECT_EQ(ScriptManagerInternals::Runtime().mLuaInMainHeap, before);
 
     void* large = Alloc(nullptr, 0, 4096);
     ASSERT_NE(large, nullptr);
     EXPECT_FALSE(InScriptHeap(large));
-    EXPECT_EQ(ScriptManager::sLuaInMainHeap, before + int64_t(Heap::GetBlockSize(large)));
+    EXPECT_EQ(ScriptManagerInternals::Runtime().mLuaInMainHeap, before + int64_t(Heap::GetBlockSize(large)));
     EXPECT_GE(Heap::GetBlockSize(large), 4096u);
 
     EXPECT_EQ(Alloc(large, 4096, 0), nullptr);
-    EXPECT_EQ(ScriptManager::sLuaInMainHeap, before);
+    EXPECT_EQ(ScriptManagerInternals::Runtime().mLuaInMainHeap, before);
     EXPECT_EQ(Alloc(small, 4095, 0), nullptr);
     EXPECT_EQ(Alloc(nullptr, 0, 0), nullptr);
 }
 
 TEST_F(ScriptHeapTest, GrowingAndShrinkingMovesBlocksWithTheirContents)
 {
-    const int64_t before = ScriptManager::sLuaInMainHeap;
+    const int64_t before = ScriptManagerInternals::Runtime().mLuaInMainHeap;
     auto* block = static_cast<unsigned char*>(Alloc(nullptr, 0, 100));
     ASSERT_TRUE(InScriptHeap(block));
     for (int i = 0; i < 100; ++i)
@@ -58,14 +59,14 @@ TEST_F(ScriptHeapTest, GrowingAndShrinkingMovesBlocksWithTheirContents)
     auto* grown = static_cast<unsigned char*>(Alloc(block, 100, 5000));
     ASSERT_NE(grown, nullptr);
     EXPECT_FALSE(InScriptHeap(grown));
-    EXPECT_EQ(ScriptManager::sLuaInMainHeap, before + int64_t(Heap::GetBlockSize(grown)));
+    EXPECT_EQ(ScriptManagerInternals::Runtime().mLuaInMainHeap, before + int64_t(Heap::GetBlockSize(grown)));
     for (int i = 0; i < 100; ++i)
         ASSERT_EQ(grown[i], static_cast<unsigned char>(i * 7));
 
     auto* shrunk = static_cast<unsigned char*>(Alloc(grown, 5000, 100));
     ASSERT_NE(shrunk, nullptr);
     EXPECT_TRUE(InScriptHeap(shrunk));
-    EXPECT_EQ(ScriptManager::sLuaInMainHeap, before);
+    EXPECT_EQ(ScriptManagerInternals::Runtime().mLuaInMainHeap, before);
     for (int i = 0; i < 100; ++i)
         ASSERT_EQ(shrunk[i], static_cast<unsigned char>(i * 7));
 
@@ -97,7 +98,7 @@ TEST_F(ScriptHeapTest, EveryBlockIsEightByteAligned)
         void* block = Alloc(nullptr, 0, size);
         ASSERT_NE(block, nullptr);
         ASSERT_EQ(reinterpret_cast<uintptr_t>(block) % ScriptHeap::kAlignment, 0u);
-        ASSERT_GE(ScriptManager::sLuaHeap.GetBlockSize(block), size);
+        ASSERT_GE(ScriptManagerInternals::Runtime().mLuaHeap.GetBlockSize(block), size);
         std::memset(block, 0xAB, size);
         blocks.emplace_back(block, size);
     }
@@ -108,17 +109,17 @@ TEST_F(ScriptHeapTest, EveryBlockIsEightByteAligned)
 TEST_F(ScriptHeapTest, AFullScriptHeapSendsSmallBlocksToTheMainHeap)
 {
     std::vector<void*> blocks;
-    while (ScriptManager::sLuaInMainHeap == 0) {
+    while (ScriptManagerInternals::Runtime().mLuaInMainHeap == 0) {
         void* block = Alloc(nullptr, 0, 4000);
         ASSERT_NE(block, nullptr);
         blocks.push_back(block);
     }
     EXPECT_FALSE(InScriptHeap(blocks.back()));
-    EXPECT_GT(ScriptManager::sLuaHeap.GetPercentUsed(), 0.99f);
+    EXPECT_GT(ScriptManagerInternals::Runtime().mLuaHeap.GetPercentUsed(), 0.99f);
     EXPECT_TRUE(ScriptManager::IsLuaMemoryLow());
     for (void* block : blocks)
         Alloc(block, 4000, 0);
-    EXPECT_EQ(ScriptManager::sLuaInMainHeap, 0);
+    EXPECT_EQ(ScriptManagerInternals::Runtime().mLuaInMainHeap, 0);
 }
 
 TEST_F(ScriptHeapTest, LowMemoryRule)
@@ -140,7 +141,7 @@ protected:
         mpClock = std::make_unique<FakeClock>();
         CpuClock::Initialize();
         Advance(1000000);
-        ScriptManager::sLastPartialCollect = 0;
+        ScriptManagerInternals::Runtime().mLastPartialCollect = 0;
     }
 
     void TearDown() override
@@ -198,8 +199,8 @@ TEST_F(ScriptCollectionTest, LowMemoryPrintsTheFourLinesAtMostEveryThirdOfASecon
 {
     MakeMemoryLow();
     std::ostringstream fill; // the fill level as the console prints a float
-    fill << ScriptManager::sLuaHeap.GetPercentUsed();
-    const std::string inMainHeap = std::to_string(ScriptManager::sLuaInMainHeap);
+    fill << ScriptManagerInternals::Runtime().mLuaHeap.GetPercentUsed();
+    const std::string inMainHeap = std::to_string(ScriptManagerInternals::Runtime().mLuaInMainHeap);
     ScriptManager::StepGarbageCollection();
     // Free blocks of the "ScriptObject" pool: none before tests that run
     // earlier in this program have made script objects.
@@ -207,7 +208,7 @@ TEST_F(ScriptCollectionTest, LowMemoryPrintsTheFourLinesAtMostEveryThirdOfASecon
                                        {1, "", "  sLuaInMainHeap() " + inMainHeap},
                                        {1, "", "  sLuaHeap.GetPercentUsed()    " + fill.str()},
                                        {1, "", "  LuaGetRemainingPoolObjects() " + FreeScriptObjectBlocks()}}));
-    EXPECT_EQ(ScriptManager::sLastPartialCollect, FakeClock::sTimeStamp);
+    EXPECT_EQ(ScriptManagerInternals::Runtime().mLastPartialCollect, FakeClock::sTimeStamp);
 
     Advance(200); // 0.2 s later: nothing
     ScriptManager::StepGarbageCollection();
@@ -225,7 +226,7 @@ TEST_F(ScriptCollectionTest, NoDiagnosticsWhileMemoryIsFine)
     ScriptManager::StepGarbageCollection();
     ScriptManager::CollectGarbage(0);
     EXPECT_TRUE(mCapture.Lines().empty());
-    EXPECT_EQ(ScriptManager::sLastPartialCollect, 0u);
+    EXPECT_EQ(ScriptManagerInternals::Runtime().mLastPartialCollect, 0u);
 }
 
 TEST_F(ScriptCollectionTest, TheCollectorCommands)
@@ -235,7 +236,7 @@ TEST_F(ScriptCollectionTest, TheCollectorCommands)
     const auto used = [this] { return lua_gc(L(), LUA_GCCOUNTB, 0) + 1024 * lua_gc(L(), LUA_GCCOUNT, 0); };
 
     ScriptManager::CollectGarbage(100); // suspend
-    EXPECT_TRUE(ScriptManager::sbGCSuspended);
+    EXPECT_TRUE(ScriptManagerInternals::Runtime().mbGCSuspended);
     const int before = used();
     ScriptManager::CollectGarbage(1); // nothing while suspended
     EXPECT_EQ(used(), before);
@@ -244,21 +245,21 @@ TEST_F(ScriptCollectionTest, TheCollectorCommands)
     MakeMemoryLow();
     ScriptManager::CollectGarbage(300); // steps anyway, and stays stopped
     EXPECT_EQ(DiagnosticCount(), 1);
-    EXPECT_TRUE(ScriptManager::sbGCSuspended);
+    EXPECT_TRUE(ScriptManagerInternals::Runtime().mbGCSuspended);
     const int stopped = used();
     EXPECT_EQ(Run("for i = 1, 20000 do local t = {} end"), "");
     EXPECT_GT(used(), stopped + 20000 * 40); // none of it collected
     ReleaseLowMemory();
 
     ScriptManager::CollectGarbage(200); // resume
-    EXPECT_FALSE(ScriptManager::sbGCSuspended);
+    EXPECT_FALSE(ScriptManagerInternals::Runtime().mbGCSuspended);
     mCapture.Clear();
     Advance(5);
     const int beforeFull = used();
     ScriptManager::CollectGarbage(1);
     EXPECT_LT(used(), beforeFull);
     EXPECT_EQ(mCapture.Lines(), (Lines{{2, "", "Forcing full Lua garbage collection..."}}));
-    EXPECT_EQ(ScriptManager::sLastPartialCollect, FakeClock::sTimeStamp);
+    EXPECT_EQ(ScriptManagerInternals::Runtime().mLastPartialCollect, FakeClock::sTimeStamp);
 }
 
 // Every read of this clock moves it on: by 0.2 ms, and by 1.5 ms one read in
@@ -290,7 +291,7 @@ TEST_F(ScriptCollectionTest, NoFrameSpendsMoreThanItsBudgetAndTheCollectionStill
     mpClock = std::make_unique<SteppingClock>();
     SteppingClock::Advance(10000000);
     CpuClock::Initialize();
-    ScriptManager::sLastPartialCollect = 0;
+    ScriptManagerInternals::Runtime().mLastPartialCollect = 0;
     EXPECT_EQ(Run("collectgarbage(\"stop\") local t = {} for i = 1, 30000 do t[i] = {i} end t = nil"), "");
     const auto used = [this] { return lua_gc(L(), LUA_GCCOUNT, 0); };
     const int before = used();
@@ -319,11 +320,11 @@ TEST_F(ScriptCollectionTest, CommandsWithoutAStateOnlySetTheFlag)
 {
     ScriptManager::Shutdown();
     ScriptManager::CollectGarbage(100);
-    EXPECT_TRUE(ScriptManager::sbGCSuspended);
+    EXPECT_TRUE(ScriptManagerInternals::Runtime().mbGCSuspended);
     ScriptManager::CollectGarbage(1);
     ScriptManager::CollectGarbage(300);
     ScriptManager::CollectGarbage(200);
-    EXPECT_FALSE(ScriptManager::sbGCSuspended);
+    EXPECT_FALSE(ScriptManagerInternals::Runtime().mbGCSuspended);
     ScriptManager::CollectGarbage(1);
     EXPECT_TRUE(mCapture.Lines().empty());
 }

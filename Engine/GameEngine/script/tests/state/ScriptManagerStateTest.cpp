@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "script/ScriptManagerInternals.h"
 #include "script/tests/ScriptTestSupport.h"
 #include "shell/testing/RecordingSeams.h"
 
@@ -137,7 +138,7 @@ TEST_F(ScriptManagerStateTest, ASecondInitializeInvalidatesTheFirstStatesReferen
         EXPECT_EQ(ScriptManager::GetKeyRef(ScriptManager::KeyRef(key)), LUA_REFNIL);
     for (int table = 0; table < ScriptManager::eMetaTableCount; ++table)
         EXPECT_EQ(ScriptManager::GetMetaTableRef(ScriptManager::MetaTableRef(table)), LUA_REFNIL);
-    EXPECT_EQ(ScriptManager::sLuaInMainHeap, 0);
+    EXPECT_EQ(ScriptManagerInternals::Runtime().mLuaInMainHeap, 0);
     (void)first;
     ScriptManager::Shutdown(); // twice is harmless
 }
@@ -291,8 +292,8 @@ TEST_F(ScriptStartupTest, DoLoadReportsFailuresAndCountsSetupCallbacks)
     EXPECT_TRUE(ScriptManager::DoLoad("good.lua"));
     EXPECT_FALSE(ScriptManager::DoLoad("bad.lua"));
     EXPECT_FALSE(ScriptManager::DoLoad("missing.lua"));
-    EXPECT_EQ(ScriptManager::sAgentSetupRefs.GetSize(), 3);
-    EXPECT_GT(ScriptManager::sAgentSetupRefs[0], 0);
+    EXPECT_EQ(ScriptManagerInternals::Runtime().mAgentSetupRefs.GetSize(), 3);
+    EXPECT_GT(ScriptManagerInternals::Runtime().mAgentSetupRefs[0], 0);
     EXPECT_EQ(ScriptManager::GetCurrentScriptName(), "good.lua");
     const Lines lines = mCapture.Lines();
     ASSERT_EQ(lines.size(), 3u);
@@ -302,7 +303,7 @@ TEST_F(ScriptStartupTest, DoLoadReportsFailuresAndCountsSetupCallbacks)
     EXPECT_EQ(lines[1], (Line{0, "ScriptOutput", "ScriptManager::DoLoad:\"bad.lua\" failed to load."}));
     EXPECT_EQ(lines[2], (Line{0, "ScriptOutput", "ScriptManager::DoLoad:\"missing.lua\" failed to load."}));
     ScriptManager::Shutdown();
-    EXPECT_EQ(ScriptManager::sAgentSetupRefs.GetSize(), 0);
+    EXPECT_EQ(ScriptManagerInternals::Runtime().mAgentSetupRefs.GetSize(), 0);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "resource/seams/ScriptRuntimeSeam.h"
 #include "script/callbacks/QueuedScriptCallback.h"
 #include "script/callbacks/ScriptCallbackQueue.h"
+#include "script/ScriptManagerInternals.h"
 #include "script/tests/ScriptObjectTestSupport.h"
 
 namespace script_test {
@@ -67,7 +68,7 @@ TEST_F(ScriptUpdateTest, ALoadQueuedByAThreadTakesEffectInTheNextUpdate)
     ScriptManager::Update();
     EXPECT_EQ(Eval("queued"), "nil");
     EXPECT_EQ(Eval("nextRan"), "true");
-    EXPECT_EQ(ScriptManager::sAgentSetupRefs.GetSize(), 1);
+    EXPECT_EQ(ScriptManagerInternals::Runtime().mAgentSetupRefs.GetSize(), 1);
 }
 
 TEST_F(ScriptUpdateTest, AFailingQueuedLoadKeepsTheFreshStateAndIsNotRetried)

@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "script/ScriptManagerInternals.h"
 #include "script/tests/ScriptObjectTestSupport.h"
 
 namespace script_test {
@@ -73,7 +74,7 @@ protected:
     static int SleepPlain(lua_State* L)
     {
         lua_settop(L, 0);
-        ScriptManager::SleepCurrentThread(ScriptManager::sCurrentThread);
+        ScriptManager::SleepCurrentThread(ScriptManagerInternals::Runtime().mpCurrentThread);
         return ScriptManager::YieldThread(L);
     }
     static int ThreadSleep(lua_State* L)
@@ -108,7 +109,7 @@ protected:
     {
         const int index = static_cast<int>(lua_tonumber(L, 1));
         lua_settop(L, 0);
-        ScriptManager::SleepOnController(ScriptManager::sCurrentThread,
+        ScriptManager::SleepOnController(ScriptManagerInternals::Runtime().mpCurrentThread,
                                          index < 0 ? nullptr : spTest->mController[index].AsController());
         return ScriptManager::YieldThread(L);
     }
@@ -117,7 +118,7 @@ protected:
         const int classic = static_cast<int>(lua_tonumber(L, 1));
         const int dlg = static_cast<int>(lua_tonumber(L, 2));
         lua_settop(L, 0);
-        ScriptManager::SleepOnDialog(ScriptManager::sCurrentThread, classic, dlg);
+        ScriptManager::SleepOnDialog(ScriptManagerInternals::Runtime().mpCurrentThread, classic, dlg);
         return ScriptManager::YieldThread(L);
     }
     static int WaitHandler(lua_State* L)
@@ -125,21 +126,22 @@ protected:
         lua_settop(L, 0);
         auto* handler = new TestSleepHandler(&spTest->mHandlerLog);
         spTest->mpHandler = handler;
-        ScriptManager::SleepOnHandler(ScriptManager::sCurrentThread, handler);
+        ScriptManager::SleepOnHandler(ScriptManagerInternals::Runtime().mpCurrentThread, handler);
         return ScriptManager::YieldThread(L);
     }
     // The type name of the argument, or of the current thread without one.
     static int TypeName(lua_State* L)
     {
-        const Ptr<ScriptObject> object = lua_gettop(L) > 0 ? ThreadArgument(L, 1) : ScriptManager::sCurrentThread;
+        const Ptr<ScriptObject> object =
+            lua_gettop(L) > 0 ? ThreadArgument(L, 1) : ScriptManagerInternals::Runtime().mpCurrentThread;
         lua_pushstring(L, object ? object->GetTypeName().c_str() : "(none)");
         return 1;
     }
     static int GetCurrentThread(lua_State* L)
     {
-        if (!ScriptManager::sCurrentThread)
+        if (!ScriptManagerInternals::Runtime().mpCurrentThread)
             return 0;
-        ScriptManager::sCurrentThread->PushToLua(L, false);
+        ScriptManagerInternals::Runtime().mpCurrentThread->PushToLua(L, false);
         return 1;
     }
     static int NotOfRequestedType(lua_State*)
@@ -175,8 +177,8 @@ TEST_F(ScriptThreadTest, AThreadRunsAtOnceAndLeavesItsResults)
     EXPECT_EQ(thread->GetTypeName(), "Dead Thread");
     EXPECT_EQ(thread->mThreadStartIndex, 2);
     EXPECT_EQ(thread->mThreadArgCount, 2);
-    EXPECT_FALSE(ScriptManager::sCurrentThread);
-    EXPECT_EQ(ScriptManager::sCurrentThreadState, nullptr);
+    EXPECT_FALSE(ScriptManagerInternals::Runtime().mpCurrentThread);
+    EXPECT_EQ(ScriptManagerInternals::Runtime().mpCurrentThreadState, nullptr);
 }
 
 TEST_F(ScriptThreadTest, ANonFunctionStartsNothing)

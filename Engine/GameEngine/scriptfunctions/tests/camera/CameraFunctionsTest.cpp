@@ -1,14 +1,16 @@
 #include <string>
 #include <vector>
 
+#include "animation/chores/AnimOrChore.h"
 #include "core/math/Vector3.h"
 #include "meta/EnumBase.h"
 #include "meta/MathTypeDescriptions.h"
+#include "navigation/cameras/NavCam.h"
+#include "navigation/cameras/NavCamEnumMode.h"
 #include "resource/ObjCacheMgr.h"
 #include "scene/tests/CameraTestSupport.h"
 #include "scriptfunctions/ScriptFunctionHelpers.h"
 #include "scriptfunctions/tests/SceneFunctionTestSupport.h"
-#include "shell/seams/NavigationSeam.h"
 
 using scenefn_test::Line;
 using scenefn_test::Lines;
@@ -34,38 +36,6 @@ public:
     std::vector<Vector3> mProjected;
 };
 
-// The navigation camera's mode as the module describes it.
-struct TestNavMode : EnumBase {
-    int mVal = 2;
-    static constexpr const char* kEnumMessageName = "TestNavMode";
-    static const char* GetMetaTypeName() { return "TestNavMode"; }
-    static MetaClassDescription* DescribeMetaClass(MetaClassDescription* d)
-    {
-        static constexpr const char* kNames[] = {"eNone",           "eLookAt",
-                                                 "eOrbit",          "eAnimation_Track",
-                                                 "eAnimation_Time", "eAnimation_Pos_ProceduralLookAt",
-                                                 "eScenePosition",  "eDynamicConversationCamera"};
-        static constexpr int32_t kValues[] = {1, 2, 3, 4, 5, 6, 7, 8};
-        static MetaEnumDescription sRecords[8];
-        EnumWrapperDescriber<TestNavMode>::Describe(d, sRecords, kNames, kValues, 8);
-        return d;
-    }
-};
-
-// Navigation cameras that note what they are told and answer as the test says.
-class FakeNavigation : public NavigationSeam {
-public:
-    void NavCamSettle(Agent& agent, bool settle) override
-    {
-        mSettles.push_back(agent.GetName().ToStdString() + (settle ? " true" : " false"));
-    }
-    bool NavCamIsMoving(Agent&) override { return mbMoving; }
-    MetaClassDescription* GetNavCamModeDescription() override { return GetMetaClassDescription<TestNavMode>(); }
-
-    std::vector<std::string> mSettles;
-    bool mbMoving = false;
-};
-
 class CameraFunctionsTest : public SceneFunctionTest {
 protected:
     void SetUp() override
@@ -77,6 +47,8 @@ protected:
         scene.Initialize();
         mpCam = Give("Cam");
         mpCam2 = Give("Cam2");
+        mpCamNav = GiveNavCam("Cam");
+        mpCrateNav = GiveNavCam("Crate");
         ObjCacheMgr::ClearFrameRenderHold();
         mCapture.Clear();
     }
@@ -93,6 +65,16 @@ protected:
         agent->GetNode()->AddObjData<Camera>(Symbol(), camera);
         return camera;
     }
+    // A navigation camera module alone (no agent of its own: it never
+    // updates), with no reset pending.
+    static NavCam* GiveNavCam(const char* name)
+    {
+        const Ptr<Agent> agent = Agent::FindAgent(Symbol(name));
+        auto* navCam = static_cast<NavCam*>(GetMetaClassDescription<NavCam>()->New());
+        navCam->mbResetPending = false;
+        agent->GetNode()->AddObjData<NavCam>(Symbol(), navCam);
+        return navCam;
+    }
     static PropertySet& PropsOf(const char* name)
     {
         PropertySet* set = Agent::FindAgent(Symbol(name))->GetAgentProps().GetObject();
@@ -107,8 +89,8 @@ protected:
 
     FovCamera* mpCam = nullptr;
     FovCamera* mpCam2 = nullptr;
-    FakeNavigation mNavigation;
-    ScopedSeam<NavigationSeam> mInstallNavigation{&mNavigation};
+    NavCam* mpCamNav = nullptr;
+    NavCam* mpCrateNav = nullptr;
 };
 
 TEST_F(CameraFunctionsTest, MissingAgentsAndAgentsWithoutACamera)
@@ -148,7 +130,7 @@ TEST_F(CameraFunctionsTest, MissingAgentsAndAgentsWithoutACamera)
     }
     EXPECT_EQ(ObjCacheMgr::GetFrameRenderHold(), 0);
     // Whether the agent has a navigation camera is the navigation camera's question.
-    EXPECT_EQ(mNavigation.mSettles, std::vector<std::string>{"Crate true"});
+    EXPECT_TRUE(mpCrateNav->mbResetPending);
     EXPECT_EQ(mpCam->mFov, 60.0f);
 }
 
@@ -193,15 +175,26 @@ TEST_F(CameraFunctionsTest, FieldOfViewAndScreenPosition)
 
 TEST_F(CameraFunctionsTest, SettleFlagAndSettledAnswer)
 {
-    EXPECT_EQ(Results("CameraSettle('Cam')"), Names{"0"});
-    EXPECT_EQ(Results("CameraSettle('Cam', false)"), Names{"0"});
-    EXPECT_EQ(Results("CameraSettle('Cam', nil)"), Names{"0"});
     // Only a call of exactly two arguments gives the flag.
-    EXPECT_EQ(Results("CameraSettle('Cam', false, 1)"), Names{"0"});
-    EXPECT_EQ(mNavigation.mSettles, (std::vector<std::string>{"Cam true", "Cam false", "Cam false", "Cam true"}));
+    const struct {
+        const char* call;
+        bool reset;
+    } settles[] = {
+        {"CameraSettle('Cam')", true},
+        {"CameraSettle('Cam', false)", false},
+        {"CameraSettle('Cam', nil)", false},
+        {"CameraSettle('Cam', false, 1)", true},
+    };
+    for (const auto& c : settles) {
+        SCOPED_TRACE(c.call);
+        mpCamNav->mbResetPending = !c.reset;
+        EXPECT_EQ(Results(c.call), Names{"0"});
+        EXPECT_EQ(mpCamNav->mbResetPending, c.reset);
+    }
 
     EXPECT_EQ(Results("CameraGetSettled('Cam')"), Names{"1 true"});
-    mNavigation.mbMoving = true;
+    EXPECT_EQ(Results("CameraGetSettled('Cam2')"), Names{"1 true"});
+    mpCamNav->mbMoving = true;
     EXPECT_EQ(Results("CameraGetSettled('Cam')"), Names{"1 false"});
     EXPECT_EQ(Results("CameraGetSettled('Nobody')"), Names{"1 true"});
 }
@@ -242,9 +235,12 @@ TEST_F(CameraFunctionsTest, NavigationSettingsAreKeysOfTheAgent)
     EXPECT_TRUE(props.GetKeyValue(Symbol("NavCam - Reset on Activate"), reset, 1));
     EXPECT_TRUE(reset);
 
-    // Without a chore type the key cannot hold a value: nothing is written.
+    // The key holds the chore alone, no animation.
     EXPECT_EQ(Results("CameraSetNavChore('Cam', 'walk.chore')"), Names{"0"});
-    EXPECT_FALSE(props.ExistKey(Symbol("NavCam - Animation"), true));
+    const auto* animation = props.GetKeyValuePtr<AnimOrChore>(Symbol("NavCam - Animation"), true);
+    ASSERT_NE(animation, nullptr);
+    EXPECT_EQ(animation->mhChore.GetObjectName(), String("walk.chore"));
+    EXPECT_EQ(animation->mhAnim.GetHandleObjectInfo(), nullptr);
     EXPECT_TRUE(LinesOn("ScriptError").empty());
 }
 
@@ -253,7 +249,7 @@ TEST_F(CameraFunctionsTest, NavigationModeTakesTheFirstSixNamesExactly)
     PropertySet& props = PropsOf("Cam");
     const Symbol key("NavCam - Mode");
     auto mode = [&]() {
-        auto* value = props.GetKeyValuePtr<TestNavMode>(key, true);
+        auto* value = props.GetKeyValuePtr<NavCamEnumMode>(key, true);
         return value ? value->mVal : -1;
     };
     const struct {

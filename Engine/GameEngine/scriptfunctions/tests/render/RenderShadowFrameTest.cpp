@@ -20,7 +20,7 @@ namespace {
 class CountingShadowManager : public ShadowManager {
 public:
     CountingShadowManager(Scene* scene, int& updates) : ShadowManager(scene), mUpdates(updates) {}
-    bool Update() override
+    bool Update(std::span<const ShadowCasterRoot>) override
     {
         ++mUpdates;
         return false;

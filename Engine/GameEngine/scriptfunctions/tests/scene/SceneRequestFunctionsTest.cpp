@@ -45,7 +45,7 @@ TEST_F(SceneRequestFunctionsTest, OpenRunsItsCallbackInTheNextFrameThenTheFinish
     for (const Case& c : cases) {
         SCOPED_TRACE(c.call);
         EXPECT_EQ(Noted(c.call), Names{}) << "nothing runs during the call";
-        EXPECT_EQ(gPendingSceneOpen.mSceneName, String("town.scene"));
+        EXPECT_EQ(GetPendingSceneOpen().mSceneName, String("town.scene"));
         Scene::ProcessPendingOpens();
         Names expected = c.calls;
         expected.push_back("finished true true");
@@ -72,9 +72,9 @@ TEST_F(SceneRequestFunctionsTest, AddQueuesANameOnceAndKeepsTheFirstCallback)
     EXPECT_EQ(Noted("function EngineOnSceneAddFinished(scene) Note('added', SceneIsActive(scene)) end\n"
                     "SceneAdd('menu') SceneAdd('menu', 'OnOpen', 'second')"),
               Names{});
-    ASSERT_EQ(gPendingSceneAdds.GetSize(), 1);
-    EXPECT_EQ(gPendingSceneAdds[0].mSceneName, String("menu.scene"));
-    EXPECT_EQ(gPendingSceneAdds[0].mCommand, String(""));
+    ASSERT_EQ(GetPendingSceneAdds().GetSize(), 1);
+    EXPECT_EQ(GetPendingSceneAdds()[0].mSceneName, String("menu.scene"));
+    EXPECT_EQ(GetPendingSceneAdds()[0].mCommand, String(""));
 
     Scene::ProcessPendingOpens();
     EXPECT_EQ(TakeLog(), Names{"added true"});

@@ -4,28 +4,16 @@
 #include <string>
 #include <vector>
 
+#include "media/input/Cursor.h"
 #include "navigation/walkboxes/WalkBoxes.h"
 #include "scene/nodes/Node.h"
 #include "scene/tests/CameraTestSupport.h"
 #include "script/bindings/ScriptBindingGroups.h"
 #include "scriptfunctions/tests/ScriptFunctionTestSupport.h"
-#include "shell/seams/InputSeam.h"
 
 namespace {
 
 using scriptfunctions_test::Lines;
-
-// Cursor 0 at a pixel the test chooses.
-class FakeCursor : public InputSeam {
-public:
-    void CursorGetDevicePosition(int index, int& x, int& y) override
-    {
-        x = index == 0 ? mX : 0;
-        y = index == 0 ? mY : 0;
-    }
-    int mX = 0;
-    int mY = 0;
-};
 
 // Looks from its agent through pixel (x, y) toward the floor point (x / 100, 0, y / 100).
 class FloorCamera : public scene_test::LayerCamera {
@@ -51,8 +39,17 @@ protected:
         floor->AddTri(Vector3(0, 0, 0), Vector3(10, 0, 0), Vector3(10, 0, 10), false);
         floor->AddTri(Vector3(0, 0, 0), Vector3(10, 0, 10), Vector3(0, 0, 10), false);
         mpFloorRecord = mpEngine->mObjCache.AddObject<WalkBoxes>(String("floor.wbox"), floor);
+        // Cursor 0, placed where each test chooses.
+        Cursor::EnsurePrimaryCursor();
         mCapture.Clear();
     }
+    void TearDown() override
+    {
+        Cursor::DeleteAll();
+        ScriptFunctionTest::TearDown();
+    }
+
+    static void PlaceCursor(int x, int y) { Cursor::SetCursorPosition(0, x, y); }
 
     // The eye 10 above the floor's corner, looking through the cursor.
     void AddCamera()
@@ -75,28 +72,24 @@ protected:
 
     Scene* mpYard = nullptr;
     HandleObjectInfo* mpFloorRecord = nullptr;
-    FakeCursor mCursor;
-    ScopedSeam<InputSeam> mInstallCursor{&mCursor};
 };
 
 TEST_F(WalkBoxFunctionsTest, GetClickPosAnswersTheFloorPointUnderTheCursor)
 {
     AddCamera();
-    mCursor.mX = 300;
-    mCursor.mY = 200;
+    PlaceCursor(300, 200);
     EXPECT_EQ(Point("WalkBoxesGetClickPos('floor.wbox')"), "3.000 0.000 2.000");
-    mCursor.mX = 850;
-    mCursor.mY = 420;
+    PlaceCursor(850, 420);
     EXPECT_EQ(Point("WalkBoxesGetClickPos('floor.wbox')"), "8.500 0.000 4.200");
     // Off the floor: the nearest point of the nearest triangle.
-    mCursor.mX = 1500;
+    PlaceCursor(1500, 420);
     EXPECT_EQ(Point("WalkBoxesGetClickPos('floor.wbox')"), "10.000 0.000 4.200");
     EXPECT_EQ(mCapture.Lines(), Lines{});
 
     // The scene's own walk boxes: with two arguments the second names the
     // scene, with none it is the bottom scene.
     mpYard->SetWalkBoxes(Handle<WalkBoxes>(mpFloorRecord));
-    mCursor.mX = 300;
+    PlaceCursor(300, 420);
     EXPECT_EQ(Point("WalkBoxesGetClickPos(nil, 'yard.scene')"), "3.000 0.000 4.200");
     EXPECT_EQ(Point("WalkBoxesGetClickPos()"), "3.000 0.000 4.200");
 }

@@ -57,7 +57,7 @@ protected:
         request.mUrl = lua_tostring(L, 1);
         lua_settop(L, 0);
         auto* handler = new HttpGetSleepHandler(std::move(request));
-        ScriptManager::SleepOnHandler(ScriptManager::sCurrentThread, handler);
+        ScriptManager::SleepOnHandler(ScriptManager::Runtime().mpCurrentThread, handler);
         handler->Start();
         return ScriptManager::YieldThread(L);
     }

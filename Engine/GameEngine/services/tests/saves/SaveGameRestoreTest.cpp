@@ -54,7 +54,7 @@ TEST_F(SaveGameRestoreTest, ARestoreRefillsTheSetsTearsTheGameDownAndQueuesTheSa
     EXPECT_TRUE(SaveGame::GetPendingRestore().empty());
     EXPECT_TRUE(LiveSceneNames().empty());
     EXPECT_EQ(ScriptManager::GetPendingLoadName().ToStdString(), "chapter.lua");
-    EXPECT_TRUE(ScriptManager::sbLoadedFlag);
+    EXPECT_TRUE(ScriptManager::Runtime().mbLoadedFlag);
     EXPECT_EQ(Count("alpha.prop"), 3);
     EXPECT_EQ(Count("beta.prop"), 4);
     EXPECT_FALSE(SaveGame::GetRuntimeProperties("alpha.prop")->ExistKey(Symbol("extra"), true));
@@ -128,7 +128,7 @@ TEST_F(SaveGameRestoreTest, ANewGameTearsDownAndQueuesItsScriptUnloaded)
     ASSERT_TRUE(SaveGame::RestoreFromSave());
     EXPECT_TRUE(LiveSceneNames().empty());
     EXPECT_EQ(ScriptManager::GetPendingLoadName().ToStdString(), "start.lua");
-    EXPECT_FALSE(ScriptManager::sbLoadedFlag);
+    EXPECT_FALSE(ScriptManager::Runtime().mbLoadedFlag);
 }
 
 TEST_F(SaveGameRestoreTest, BadSavesLeaveTheGameRunningWithOneLine)

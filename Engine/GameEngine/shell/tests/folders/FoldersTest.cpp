@@ -9,7 +9,8 @@ namespace {
 String Holder(const char* name)
 {
     String path(name);
-    return gpFileSysBase->CompleteName(path) ? path.substr(0, path.size() - std::strlen(name)) : String("(none)");
+    return FileSysBase::GetRoot()->CompleteName(path) ? path.substr(0, path.size() - std::strlen(name))
+                                                      : String("(none)");
 }
 
 String EngineFolder(const std::string& posix)
@@ -23,7 +24,7 @@ void BuildArchive(velmora_test::TempDir& dir, const std::string& path)
     const std::string source = dir.WriteFile("src/save.txt", "saved");
     DirectoryPosix folder; // the writer opens queued files through their mounted folder
     folder.Init(EngineFolder(dir / "src"), false, 0);
-    gpFileSysBase->AddDirectory(&folder, false);
+    FileSysBase::GetRoot()->AddDirectory(&folder, false);
     KVArchive writer;
     writer.SetName(String(path));
     writer.SetSaveGameSizeLimit(0);
@@ -48,19 +49,21 @@ TEST_F(PrefsTest, FoldersTakeTheirLocationsAndTheSearchOrder)
     mDir.WriteFile("res/resources.txt", "");
 
     ASSERT_TRUE(GameEngine::MountWorkingFolder(String()));
-    EXPECT_EQ(gpFileSysBase->GetThreadDirectory(), gpFileSysBase->GetLocation(FileSysBase::eToolLocation));
+    EXPECT_EQ(FileSysBase::GetRoot()->GetThreadDirectory(),
+              FileSysBase::GetRoot()->GetLocation(FileSysBase::eToolLocation));
     ASSERT_TRUE(GameEngine::MountUserDataFolder(String()));
     ASSERT_TRUE(GameEngine::MountResourceFolder(String()));
 
-    EXPECT_EQ(gpFileSysBase->GetLocationPath(FileSysBase::eToolLocation), EngineFolder(mPlatform.mWorking));
-    EXPECT_EQ(gpFileSysBase->GetLocationPath(FileSysBase::eUserLocation), EngineFolder(mPlatform.mUser));
-    EXPECT_EQ(gpFileSysBase->GetLocationPath(FileSysBase::eProjectLocation), EngineFolder(mPlatform.mResource));
+    EXPECT_EQ(FileSysBase::GetRoot()->GetLocationPath(FileSysBase::eToolLocation), EngineFolder(mPlatform.mWorking));
+    EXPECT_EQ(FileSysBase::GetRoot()->GetLocationPath(FileSysBase::eUserLocation), EngineFolder(mPlatform.mUser));
+    EXPECT_EQ(FileSysBase::GetRoot()->GetLocationPath(FileSysBase::eProjectLocation),
+              EngineFolder(mPlatform.mResource));
     // The user folder was linked to the front last; the resources are asked last.
     EXPECT_EQ(Holder("everywhere.txt"), EngineFolder(mPlatform.mUser));
     EXPECT_EQ(Holder("working.txt"), EngineFolder(mPlatform.mWorking));
     EXPECT_EQ(Holder("resources.txt"), EngineFolder(mPlatform.mResource));
     std::vector<String> order;
-    for (FileSys_Directory* d = gpFileSysBase->GetFirstDirectory(); d; d = FileSysBase::GetNextDirectory(d))
+    for (FileSys_Directory* d = FileSysBase::GetRoot()->GetFirstDirectory(); d; d = FileSysBase::GetNextDirectory(d))
         order.push_back(d->GetPath());
     EXPECT_EQ(order, (std::vector<String>{EngineFolder(mPlatform.mUser), EngineFolder(mPlatform.mWorking),
                                           EngineFolder(mPlatform.mResource)}));
@@ -74,11 +77,12 @@ TEST_F(PrefsTest, AResourceFolderOnTheWorkingFoldersPathIsStillAskedLast)
     ASSERT_TRUE(GameEngine::MountUserDataFolder(String()));
     ASSERT_TRUE(GameEngine::MountResourceFolder(String()));
     std::vector<FileSys_Directory*> order;
-    for (FileSys_Directory* d = gpFileSysBase->GetFirstDirectory(); d; d = FileSysBase::GetNextDirectory(d))
+    for (FileSys_Directory* d = FileSysBase::GetRoot()->GetFirstDirectory(); d; d = FileSysBase::GetNextDirectory(d))
         order.push_back(d);
-    EXPECT_EQ(order, (std::vector<FileSys_Directory*>{gpFileSysBase->GetLocation(FileSysBase::eUserLocation),
-                                                      gpFileSysBase->GetLocation(FileSysBase::eToolLocation),
-                                                      gpFileSysBase->GetLocation(FileSysBase::eProjectLocation)}));
+    EXPECT_EQ(order,
+              (std::vector<FileSys_Directory*>{FileSysBase::GetRoot()->GetLocation(FileSysBase::eUserLocation),
+                                               FileSysBase::GetRoot()->GetLocation(FileSysBase::eToolLocation),
+                                               FileSysBase::GetRoot()->GetLocation(FileSysBase::eProjectLocation)}));
     EXPECT_NE(order[1], order[2]);
     EXPECT_EQ(Holder("shared.txt"), EngineFolder(mPlatform.mWorking));
 }
@@ -91,7 +95,7 @@ TEST_F(PrefsTest, MissingFoldersMountNothingAndOnlyTheResourceFolderIsRequired)
     EXPECT_TRUE(GameEngine::MountWorkingFolder(String()));
     EXPECT_TRUE(GameEngine::MountUserDataFolder(String()));
     EXPECT_FALSE(GameEngine::MountResourceFolder(String()));
-    EXPECT_EQ(gpFileSysBase->GetFirstDirectory(), nullptr);
+    EXPECT_EQ(FileSysBase::GetRoot()->GetFirstDirectory(), nullptr);
     EXPECT_EQ(GameEngine::GetUserDirectory(), nullptr);
 }
 
@@ -101,7 +105,7 @@ TEST_F(PrefsTest, TheUserArchiveIsTheFirstChildWhenItIsAnArchive)
     PosixFileSystem::CreateFolders(mPlatform.mUser);
     BuildArchive(mDir, mPlatform.mUser + "/user.kvarch");
     ASSERT_TRUE(GameEngine::MountUserDataFolder(String()));
-    FileSys_Directory* user = gpFileSysBase->GetLocation(FileSysBase::eUserLocation);
+    FileSys_Directory* user = FileSysBase::GetRoot()->GetLocation(FileSysBase::eUserLocation);
     KVArchive* found = GameEngine::GetUserDirectory();
     ASSERT_NE(found, nullptr);
     EXPECT_TRUE(found->IsLoaded());
@@ -111,7 +115,7 @@ TEST_F(PrefsTest, TheUserArchiveIsTheFirstChildWhenItIsAnArchive)
     StartEngine();
     Copy(zip_test::GeneratedDir() + "/mixed.zip", mPlatform.mUser + "/z.zip");
     ASSERT_TRUE(GameEngine::MountUserDataFolder(String()));
-    user = gpFileSysBase->GetLocation(FileSysBase::eUserLocation);
+    user = FileSysBase::GetRoot()->GetLocation(FileSysBase::eUserLocation);
     EXPECT_EQ(user->GetChildren().size(), 2u);
     EXPECT_NE(GameEngine::GetUserDirectory(), nullptr);
 
@@ -119,6 +123,6 @@ TEST_F(PrefsTest, TheUserArchiveIsTheFirstChildWhenItIsAnArchive)
     StartEngine();
     ASSERT_TRUE(PosixFileSystem::DeleteFile(mPlatform.mUser + "/user.kvarch"));
     ASSERT_TRUE(GameEngine::MountUserDataFolder(String()));
-    EXPECT_EQ(gpFileSysBase->GetLocation(FileSysBase::eUserLocation)->GetChildren().size(), 1u);
+    EXPECT_EQ(FileSysBase::GetRoot()->GetLocation(FileSysBase::eUserLocation)->GetChildren().size(), 1u);
     EXPECT_EQ(GameEngine::GetUserDirectory(), nullptr);
 }

@@ -38,7 +38,7 @@ protected:
         mCapture.Clear();
     }
 
-    static bool Found(const char* name) { return gpFileSysBase->ExistFile(name); }
+    static bool Found(const char* name) { return FileSysBase::GetRoot()->ExistFile(name); }
 
     Set<String> OpenLocalizations()
     {
@@ -74,7 +74,7 @@ TEST_F(LocalizationTest, StartUpDisablesEveryLocalizationButKeepsTheLocalizedFol
     for (const char* name : {"german.txt", "french.txt", "dlc1.txt"})
         EXPECT_FALSE(Found(name)) << name;
     EXPECT_TRUE(Found("common.txt"));
-    EXPECT_EQ(gpFileSysBase->GetLocationPath(FileSysBase::eGameDataLocation),
+    EXPECT_EQ(FileSysBase::GetRoot()->GetLocationPath(FileSysBase::eGameDataLocation),
               String(PosixFileSystem::ToEngineFolder(mPlatform.mPack)));
 }
 
@@ -87,7 +87,7 @@ TEST_F(LocalizationTest, TheGlobalArchivesFolderBelongsToTheEngine)
     mDir.WriteFile("pack/global/global_x.kvarch", "not an archive");
     Start();
     const String globalPath = String(PosixFileSystem::ToEngineFolder(mPlatform.mPack)) + "global\\";
-    FileSys_Directory* global = gpFileSysBase->FindDirectoryByPath(globalPath);
+    FileSys_Directory* global = FileSysBase::GetRoot()->FindDirectoryByPath(globalPath);
     ASSERT_NE(global, nullptr);
     EXPECT_EQ(global->GetPath(), globalPath);
     int owned = 0;
@@ -284,8 +284,8 @@ TEST_F(LocalizationTest, ReapplyingMountsALocalizationsArchivesOnce)
     const Set<String> names{String("dlc1")};
     GameEngine::ApplyLocalization(names);
     GameEngine::ApplyLocalization(names);
-    FileSys_Directory* dlc1 = gpFileSysBase->FindDirectoryByPath(
-        gpFileSysBase->GetLocationPath(FileSysBase::eGameDataLocation) + "Localized\\dlc1\\");
+    FileSys_Directory* dlc1 = FileSysBase::GetRoot()->FindDirectoryByPath(
+        FileSysBase::GetRoot()->GetLocationPath(FileSysBase::eGameDataLocation) + "Localized\\dlc1\\");
     ASSERT_NE(dlc1, nullptr);
     EXPECT_EQ(dlc1->GetChildren().size(), 1u);
     EXPECT_TRUE(Found("README.txt"));

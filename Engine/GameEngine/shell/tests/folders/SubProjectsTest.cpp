@@ -18,7 +18,7 @@ protected:
         ASSERT_TRUE(GameEngine::MountResourceFolder(String()));
         mpSync = std::make_unique<DirectoryPosix>();
         mpSync->Init(PosixFileSystem::ToEngineFolder(mDir / "sync"), false, 0);
-        gpFileSysBase->SetLocation(FileSysBase::eSyncFsLocation, mpSync.get());
+        FileSysBase::GetRoot()->SetLocation(FileSysBase::eSyncFsLocation, mpSync.get());
         mSeams.mContentSync.mKnownFileSystems = {"B"};
         // Reset code and user bits the selection must leave alone.
         GameEngine::SetResetCode(0x20, true);
@@ -28,7 +28,7 @@ protected:
 
     void TearDown() override
     {
-        gpFileSysBase->SetLocation(FileSysBase::eSyncFsLocation, nullptr);
+        FileSysBase::GetRoot()->SetLocation(FileSysBase::eSyncFsLocation, nullptr);
         mpSync.reset();
         PrefsTest::TearDown();
     }
@@ -97,8 +97,8 @@ TEST_F(SubProjectsTest, AnEntryPastTheFifteenthIsRefused)
 
 TEST_F(SubProjectsTest, WithoutTheFoldersNothingIsFound)
 {
-    gpFileSysBase->SetLocation(FileSysBase::eSyncFsLocation, nullptr);
-    gpFileSysBase->SetLocation(FileSysBase::eProjectLocation, nullptr);
+    FileSysBase::GetRoot()->SetLocation(FileSysBase::eSyncFsLocation, nullptr);
+    FileSysBase::GetRoot()->SetLocation(FileSysBase::eProjectLocation, nullptr);
     EXPECT_FALSE(GameEngine::SubProjectExists("B\\"));
     GameEngine::SetSubProject("B\\");
     EXPECT_EQ(mCapture.Text(), "Failed to find subproject \"B\\\"\n");

@@ -151,7 +151,7 @@ TEST_F(PrefsFaultTest, AFileLeftElsewhereBecomesTheUsersOwnOnce)
     Prefs().SetKeyValue<float>(kVolumeVoice, 0.75f, true);
     String written;
     ASSERT_TRUE(GameEngine::SavePreferences(&written));
-    EXPECT_EQ(written, gpFileSysBase->GetLocationPath(FileSysBase::eUserLocation) + "prefs.prop");
+    EXPECT_EQ(written, FileSysBase::GetRoot()->GetLocationPath(FileSysBase::eUserLocation) + "prefs.prop");
     EXPECT_EQ(FileValue(UserFile(), kVolumeVoice), 0.75f);
     EXPECT_EQ(TempDir::ReadFile(mPlatform.mPack + "/prefs.prop"), stray);
     // The next start reads the user's file, not the installation's.

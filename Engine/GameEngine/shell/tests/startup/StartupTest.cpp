@@ -77,7 +77,7 @@ TEST_F(StartupTest, StartsAndShutsDownInOrder)
         "GameLogic::Shutdown",
         "PlaybackController::DeleteUnreferenced",
         "LanguageDatabase::SetGameDatabase(\"\")",
-        "Camera::ClearProjectionCache",
+        "ProjectionCameras::Clear",
         "AgentModules::ReleaseAll",
         "SaveGame::ClearAllRuntimeProperties",
         "Cursor::DeleteAll",

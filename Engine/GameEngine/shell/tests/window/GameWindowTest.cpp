@@ -374,3 +374,81 @@ TEST_F(GameWindowTest, TheBaseCursorMoveIsAMoveEventAndMiceAreFoundById)
     EXPECT_EQ(mpWindow->FindMouseIndex(5), 0);
     EXPECT_EQ(mpWindow->FindMouseIndex(7), -1);
 }
+
+namespace {
+
+// Cursors the test places, over the recording seams; each logs its
+// rollover calls and the textures asked of it.
+class TestCursors : public InputSeam {
+public:
+    struct Cursor {
+        int x, y;
+        bool hidden;
+        float size, offsetX, offsetY;
+        const char* texture;
+    };
+    int CursorGetCursorCount() override { return int(mCursors.size()); }
+    bool CursorIsHidden(int i) override { return mCursors[size_t(i)].hidden; }
+    void CursorGetDevicePosition(int i, int& x, int& y) override
+    {
+        x = mCursors[size_t(i)].x;
+        y = mCursors[size_t(i)].y;
+    }
+    float CursorGetSize(int i) override { return mCursors[size_t(i)].size; }
+    void CursorGetOffset(int i, float& x, float& y) override
+    {
+        x = mCursors[size_t(i)].offsetX;
+        y = mCursors[size_t(i)].offsetY;
+    }
+    Color CursorGetColor(int i) override { return Color(float(i), 1.0f, 1.0f, 1.0f); }
+    // Names the cursor asked for; the handle itself stays as it is.
+    bool CursorGetTexture(int i, HandleBase&) override
+    {
+        mRollovers.push_back("texture " + std::to_string(i));
+        return mCursors[size_t(i)].texture != nullptr;
+    }
+    void CursorRollOffAgent(int i) override { mRollovers.push_back("off " + std::to_string(i)); }
+    void CursorRollOnAgent(int i, Agent*) override { mRollovers.push_back("on " + std::to_string(i)); }
+
+    std::vector<Cursor> mCursors;
+    std::vector<std::string> mRollovers;
+    ScopedSeam<InputSeam> mInstall{this};
+};
+
+} // namespace
+
+TEST_F(GameWindowTest, ThePlayModeHandsOverEachShownCursorAfterItsRollover)
+{
+    TestCursors cursors;
+    // A hidden one; one without a texture of its own.
+    cursors.mCursors = {{1280, 720, false, 32.0f, 0.0f, 5.0f, "arrow.d3dtx"},
+                        {10, 10, true, 32.0f, 0.0f, 0.0f, "hand.d3dtx"},
+                        {-40, 100, false, 16.0f, 2.0f, 0.0f, nullptr}};
+    std::vector<CursorPicture> pictures;
+
+    // The system cursor shown: nothing handed over, no rollover.
+    mpWindow->SetSystemCursorWanted(true);
+    GameWindow_PlayMode::GatherCursorPictures(pictures);
+    EXPECT_TRUE(pictures.empty());
+    EXPECT_TRUE(cursors.mRollovers.empty());
+
+    mpWindow->SetSystemCursorWanted(false);
+    GameWindow_PlayMode::GatherCursorPictures(pictures);
+    // Each cursor's texture and the primary cursor's, after its rollover.
+    EXPECT_EQ(cursors.mRollovers,
+              (std::vector<std::string>{"off 0", "texture 0", "texture 0", "off 2", "texture 2", "texture 0"}));
+    ASSERT_EQ(pictures.size(), 2u);
+    EXPECT_EQ(pictures[0].mX, 1280);
+    EXPECT_EQ(pictures[0].mY, 720);
+    EXPECT_EQ(pictures[0].mSize, 32.0f);
+    EXPECT_EQ(pictures[0].mOffsetY, 5.0f);
+    EXPECT_EQ(pictures[0].mColor.r, 0.0f);
+    EXPECT_EQ(pictures[1].mX, -40);
+    EXPECT_EQ(pictures[1].mOffsetX, 2.0f);
+    EXPECT_EQ(pictures[1].mColor.r, 2.0f);
+
+    // Gathered afresh each time.
+    cursors.mCursors.resize(1);
+    GameWindow_PlayMode::GatherCursorPictures(pictures);
+    EXPECT_EQ(pictures.size(), 1u);
+}

@@ -91,7 +91,7 @@ TEST_F(ShadowsBlockTest, RecordsTheScenesLightsWithTheMapsTheirCamerasSaw)
     LightInstance& lamp = MakeLight("Lamp", LightType::ePointShadows);
     TestCaster first(TheScene(), {"default"});
     TestCaster second(TheScene(), {"default"});
-    ASSERT_TRUE(Manager().Update());
+    ASSERT_TRUE(Manager().Update({}));
     sun.SetShadowCameraValid(1, false);
     lamp.SetShadowCameraValid(0, false);
 
@@ -138,7 +138,7 @@ TEST_F(ShadowsBlockTest, AppliesEachUsedMapInTurn)
     second.mAlpha = 0.5f;
     TestCaster third(TheScene(), {"default"});
     third.mAlpha = 0.25f;
-    ASSERT_TRUE(Manager().Update());
+    ASSERT_TRUE(Manager().Update({}));
     // The first map was not seen: the second becomes map 0.
     sun.SetShadowCameraValid(0, false);
     // The shadow cameras look down world -x.
