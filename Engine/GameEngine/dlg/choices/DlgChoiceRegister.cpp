@@ -45,9 +45,10 @@ void KeysOf(PropertySet& choices, std::vector<Symbol>& out)
         out.push_back(key.mKeyName);
 }
 
-// The selection step's buffers, one set per nesting level of the step (a
-// condition may run a script that steps again), kept from frame to frame so
-// that a step over waiting choices allocates nothing once warm.
+// The buffers of the selection step and of the register walks, one set per
+// nesting level (a condition may run a script that steps again), kept from
+// frame to frame so that a walk over waiting choices allocates nothing once
+// warm.
 struct SelectionScratch {
     std::vector<Symbol> mKeys;
     std::vector<Ptr<DlgChoiceInstance>> mWaiting;
@@ -150,7 +151,11 @@ void RemoveAllChoices(DlgContext* context, Symbol registerKey)
     PropertySet* choices = FindRegister(context, registerKey);
     if (!choices)
         return;
-    for (const Symbol& key : KeysOf(*choices))
+    // A level of its own: letting go of a choice may run code that steps.
+    const ScratchLevel level;
+    std::vector<Symbol>& keys = (*level).mKeys;
+    KeysOf(*choices, keys);
+    for (const Symbol& key : keys)
         RemoveNodeChoices(choices, key);
     if (PropertySet* state = context->GetRuntimeStateProps())
         state->RemoveKey(registerKey);
@@ -177,7 +182,10 @@ void CollectChoices(DlgContext* context, ChoiceArray& out)
     PropertySet* choices = FindRegister(context, kActive);
     if (!choices)
         return;
-    for (const Symbol& key : KeysOf(*choices))
+    const ScratchLevel level;
+    std::vector<Symbol>& keys = (*level).mKeys;
+    KeysOf(*choices, keys);
+    for (const Symbol& key : keys)
         if (const ChoiceArray* array = choices->GetKeyValuePtr<ChoiceArray>(key, true))
             for (int i = 0; i < array->GetSize(); ++i)
                 out.Add((*array)[i]);

@@ -102,7 +102,7 @@ public:
     // The frame as the manager steps it.
     void Frame()
     {
-        const std::vector<Ptr<DlgInstance>> running = mExecutor.GetRunning();
+        const DlgExecutor::RunningList running = mExecutor.GetRunning();
         for (const Ptr<DlgInstance>& instance : running)
             DlgChoiceRegister::UpdateInstanceChoices(*instance);
         mExecutor.Update();
