@@ -15,6 +15,7 @@
 #include "animation/skeleton/SkeletonInstance.h"
 #include "animvalues/AnimationValueInterfaceBase.h"
 #include "animvalues/ComputedValue.h"
+#include "core/memory/SpareBlocks.h"
 #include "meta/UnitWeights.h"
 #include "propertyset/CountedMethod1.h"
 #include "scene/agents/Agent.h"
@@ -39,40 +40,8 @@ float SampleCurve(AnimationValueInterfaceBase& curve, float time)
 }
 
 // The value arrays' blocks of instances gone, taken by the next ones made:
-// a chore played again finds its mixers' array without the heap. Only the
-// block is kept, never an element.
-class SpareValueBlocks {
-public:
-    using Value = Ptr<AnimationValueInterfaceBase>;
-
-    // Gives `values` (empty, without a block) a kept block, when there is one.
-    static void Take(DCArray<Value>& values)
-    {
-        if (sCount == 0 || values.mpStorage)
-            return;
-        const Block& block = sBlocks[--sCount];
-        values.mpStorage = block.mpStorage;
-        values.mCapacity = block.mCapacity;
-    }
-    // Keeps the block of `values`, which must hold no element, unless enough are kept.
-    static void Keep(DCArray<Value>& values)
-    {
-        if (!values.mpStorage || values.mSize != 0 || sCount == kBlocks)
-            return;
-        sBlocks[sCount++] = Block{values.mpStorage, values.mCapacity};
-        values.mpStorage = nullptr;
-        values.mCapacity = 0;
-    }
-
-private:
-    struct Block {
-        Value* mpStorage;
-        int mCapacity;
-    };
-    static constexpr int kBlocks = 16;
-    static inline Block sBlocks[kBlocks] = {};
-    static inline int sCount = 0;
-};
+// a chore played again finds its mixers' array without the heap.
+using SpareValueBlocks = SpareBlocks<Ptr<AnimationValueInterfaceBase>, 16>;
 
 } // namespace
 
@@ -82,7 +51,7 @@ uint32_t ChoreAgentInst::sNextCameraOwnerId = 0;
 // (1 to 0x7FFFFFFE: the scene's own layer has owner 0.)
 ChoreAgentInst::ChoreAgentInst() : mCameraOwnerId(int32_t(sNextCameraOwnerId++ % 0x7FFFFFFEu + 1))
 {
-    SpareValueBlocks::Take(mValues);
+    SpareValueBlocks::Take(mValues.mpStorage, mValues.mCapacity);
 }
 
 ChoreAgentInst::~ChoreAgentInst()
@@ -107,7 +76,7 @@ ChoreAgentInst::~ChoreAgentInst()
     mChoreHold.Release();
     // What the animation's own end would do, here so that the block is kept.
     ClearValues();
-    SpareValueBlocks::Keep(mValues);
+    SpareValueBlocks::Keep(mValues.mpStorage, mValues.mCapacity);
 }
 
 void ChoreAgentInst::Init(const Ptr<ChoreAgent>& choreAgent, const Ptr<Agent>& agent)

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "containers/Set.h"
+#include "core/memory/SpareBlocks.h"
 #include "dlg/choices/DlgChoiceInstance.h"
 #include "dlg/choices/DlgNodeInstanceChoices.h"
 #include "dlg/kinds/DlgNodeChoices.h"
@@ -17,6 +18,10 @@ namespace {
 constexpr Symbol kJumpToNodeId("jump to node id");
 constexpr Symbol kJumpToNodeDlg("jump to node dlg");
 constexpr Symbol kPendingNodesPostJump("pending nodes post jump");
+
+// The blocks of nodes' choice arrays withdrawn, taken by the next node's
+// array: a choices node that runs again files its choices without the heap.
+using SpareChoiceBlocks = SpareBlocks<Ptr<DlgChoiceInstance>, 16>;
 
 // The register as it is; null when absent (nothing made).
 PropertySet* FindRegister(DlgContext* context, Symbol registerKey)
@@ -116,7 +121,10 @@ ChoiceArray* GetNodeChoiceArray(PropertySet& choices, Symbol nodeKey)
     if (ChoiceArray* found = choices.GetKeyValuePtr<ChoiceArray>(nodeKey, true))
         return found;
     choices.SetKeyValue(nodeKey, ChoiceArray(), true);
-    return choices.GetKeyValuePtr<ChoiceArray>(nodeKey, true);
+    ChoiceArray* made = choices.GetKeyValuePtr<ChoiceArray>(nodeKey, true);
+    if (made)
+        SpareChoiceBlocks::Take(made->mpStorage, made->mCapacity);
+    return made;
 }
 
 void AddActiveChoice(const Ptr<DlgChoiceInstance>& choice, Symbol registerKey)
@@ -134,8 +142,12 @@ void RemoveNodeChoices(PropertySet* choices, Symbol nodeKey)
 {
     if (!choices || !choices->ExistKey(nodeKey, true))
         return;
-    if (ChoiceArray* array = choices->GetKeyValuePtr<ChoiceArray>(nodeKey, true))
+    if (ChoiceArray* array = choices->GetKeyValuePtr<ChoiceArray>(nodeKey, true)) {
         array->Clear();
+        // Letting go of a choice may have filed another meanwhile.
+        if (array->IsEmpty())
+            SpareChoiceBlocks::Keep(array->mpStorage, array->mCapacity);
+    }
     choices->RemoveKey(nodeKey);
 }
 

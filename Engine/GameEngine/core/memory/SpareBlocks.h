@@ -1,0 +1,38 @@
+#pragma once
+
+// Heap blocks of arrays of T that went away, kept for the next array of T
+// made: something made and dropped every time a chore or a dialog plays
+// finds its array's block without the heap. Only a block and its capacity
+// are kept, never an element. At most N blocks; main thread only.
+template <class T, int N>
+class SpareBlocks {
+public:
+    // Gives an array without a block (`storage` null) a kept one, when there is one.
+    static void Take(T*& storage, int& capacity)
+    {
+        if (sCount == 0 || storage)
+            return;
+        const Block& block = sBlocks[--sCount];
+        storage = block.mpStorage;
+        capacity = block.mCapacity;
+    }
+    // Keeps the block of an array that holds no element any more, unless N
+    // are kept already; the array is left without a block.
+    static void Keep(T*& storage, int& capacity)
+    {
+        if (!storage || sCount == N)
+            return;
+        sBlocks[sCount++] = Block{storage, capacity};
+        storage = nullptr;
+        capacity = 0;
+    }
+    static int GetCount() { return sCount; }
+
+private:
+    struct Block {
+        T* mpStorage;
+        int mCapacity;
+    };
+    static inline Block sBlocks[N] = {};
+    static inline int sCount = 0;
+};
