@@ -221,6 +221,8 @@ TEST_F(ChoreCompletionTest, APlaybackReplacedFromAnEndCallbackHandsItsValueArray
         trigger->mEndCallbacks.Add(replace);
         trigger->SetLength(0.1f);
         trigger->Play();
+        // Started, past its end, then its end callbacks run inside the update.
+        Frame();
         Frame();
         Frame();
         ASSERT_NE(replace->mpMade, nullptr);

@@ -210,7 +210,7 @@ TEST_F(DlgChoicesRunTest, ARunStoppedAndStartedAgainFromItsChoicesCallbackOffers
                 return;
             const int stopping = *static_cast<int*>(value);
             mTest.mExecutor.StopInstance(stopping, true, true);
-            mRestarted = mTest.mExecutor.RunDlg(mTest.NewRun(), mTest.Id("S"), false);
+            mRestarted = mTest.mExecutor.RunDlg(mTest.NewRun(), Id("S"), false);
         }
         DlgChoicesRunTest& mTest;
         int mRestarted = -1;
