@@ -8,6 +8,7 @@
 #include "animation/chores/DependencyLoader.h"
 #include "containers/DCArray.h"
 #include "containers/Map.h"
+#include "core/memory/TypeBlockPool.h"
 #include "core/text/String.h"
 #include "core/text/Symbol.h"
 #include "meta/EnumBase.h"
@@ -29,6 +30,10 @@ class PlaybackController;
 
 class Chore {
 public:
+    // Chores made while a game plays (a dialog exchange's) come and go with
+    // their playback: their blocks come from a pool of their own.
+    static constexpr TypePoolCounts kBlockPool = {"Chore", 32, 32};
+
     // Bits of mFlags.
     enum : uint32_t {
         eChoreResetsNavCams = 0x1, // completing a playback resets the navigation cameras

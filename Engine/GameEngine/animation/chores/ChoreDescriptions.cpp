@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "animation/chores/Chore.h"
+#include "animation/playback/PlaybackLifecycle.h"
 #include "meta/ContainerDescriptions.h"
 #include "meta/MathTypeDescriptions.h"
 #include "meta/MetaLifecycle.h"
@@ -217,7 +218,7 @@ MetaClassDescription* Chore::DescribeMetaClass(MetaClassDescription* d)
     static MetaMemberDescription sMembers[std::size(members)];
     static MetaOperationDescription sOperations[9];
     d->mExtension = "chore";
-    d->mLifecycle = &MetaLifecycle<Chore>::kTable;
+    d->mLifecycle = &PlaybackLifecycle<Chore>::kTable;
     d->InstallSpecializedOperation(&sOperations[0], eMetaOpGetLength, &Chore_GetLength);
     d->InstallSpecializedOperation(&sOperations[1], eMetaOpLoadDependentResources,
                                    &MetaOperation_LoadDependentResources);

@@ -15,6 +15,7 @@
 #include "animation/skeleton/SkeletonInstance.h"
 #include "animvalues/AnimationValueInterfaceBase.h"
 #include "animvalues/ComputedValue.h"
+#include "core/memory/SpareBlocks.h"
 #include "meta/UnitWeights.h"
 #include "propertyset/CountedMethod1.h"
 #include "scene/agents/Agent.h"
@@ -38,13 +39,20 @@ float SampleCurve(AnimationValueInterfaceBase& curve, float time)
     return sample.mValue + sample.mAdditiveValue;
 }
 
+// The value arrays' blocks of instances gone, taken by the next ones made:
+// a chore played again finds its mixers' array without the heap.
+using SpareValueBlocks = SpareBlocks<Ptr<AnimationValueInterfaceBase>, 16>;
+
 } // namespace
 
 uint32_t ChoreAgentInst::sNextCameraOwnerId = 0;
 
 // Camera layers name their owner by a number; each instance gets its own.
 // (1 to 0x7FFFFFFE: the scene's own layer has owner 0.)
-ChoreAgentInst::ChoreAgentInst() : mCameraOwnerId(int32_t(sNextCameraOwnerId++ % 0x7FFFFFFEu + 1)) {}
+ChoreAgentInst::ChoreAgentInst() : mCameraOwnerId(int32_t(sNextCameraOwnerId++ % 0x7FFFFFFEu + 1))
+{
+    SpareValueBlocks::Take(mValues.mpStorage, mValues.mCapacity);
+}
 
 ChoreAgentInst::~ChoreAgentInst()
 {
@@ -66,6 +74,9 @@ ChoreAgentInst::~ChoreAgentInst()
     // the contributions point at.
     ReleaseContributions();
     mChoreHold.Release();
+    // What the animation's own end would do, here so that the block is kept.
+    ClearValues();
+    SpareValueBlocks::Keep(mValues.mpStorage, mValues.mCapacity);
 }
 
 void ChoreAgentInst::Init(const Ptr<ChoreAgent>& choreAgent, const Ptr<Agent>& agent)

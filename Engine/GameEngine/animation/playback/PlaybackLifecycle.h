@@ -5,7 +5,7 @@
 #include "meta/MetaLifecycle.h"
 
 // The lifecycle of what a chore's playback makes and drops while a game
-// plays (its instance, its agents' instances): blocks of T's pool, so that
+// plays (its instance, its agents' instances, a chore made to be played): blocks of T's pool, so that
 // playing a chore takes nothing from the heap once the pools have grown.
 // Sanitizer builds keep heap blocks, where a use after free is reported.
 template <class T>

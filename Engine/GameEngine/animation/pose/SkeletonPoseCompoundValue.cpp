@@ -52,10 +52,7 @@ constexpr MetaLifecycleTable kLifecycle = {
     &New, &Delete, &Construct, &CopyConstruct, &Destroy, &AnimationValueInterfaceBase::GetDynamicClassDescription,
 };
 
-// Arrays of entries grow by at least 4.
-constexpr int kEntryStep = 4;
-
-void ReleaseEntries(DCArray<Compound::Entry>& entries)
+void ReleaseEntries(Compound::EntryArray& entries)
 {
     for (Compound::Entry& entry : entries) {
         AnimationValueInterfaceBase* value = entry.mpValue;
@@ -68,7 +65,7 @@ void ReleaseEntries(DCArray<Compound::Entry>& entries)
             delete value;
         }
     }
-    entries.ClearElements();
+    entries.Clear();
 }
 
 } // namespace
@@ -113,10 +110,10 @@ bool SkeletonPoseCompoundValue::AddValue(AnimationValueInterfaceBase* value, flo
     value->RefreshIfDirty();
     const Entry entry{value, weight, -1};
     if (value->IsAdditive()) {
-        if (!mAdditiveEntries.Add(entry, kEntryStep))
+        if (!mAdditiveEntries.Add(entry))
             return false;
         mFlags |= eValue_Additive;
-    } else if (!mEntries.Add(entry, kEntryStep)) {
+    } else if (!mEntries.Add(entry)) {
         return false;
     }
     mpResolvedSkeleton = nullptr;
@@ -125,7 +122,7 @@ bool SkeletonPoseCompoundValue::AddValue(AnimationValueInterfaceBase* value, flo
 
 SkeletonPoseCompoundValue::Entry* SkeletonPoseCompoundValue::FindEntry(const Symbol& name)
 {
-    for (DCArray<Entry>* entries : {&mEntries, &mAdditiveEntries})
+    for (EntryArray* entries : {&mEntries, &mAdditiveEntries})
         for (Entry& entry : *entries)
             if (entry.mpValue && entry.mpValue->mName == name)
                 return &entry;
@@ -136,7 +133,7 @@ void SkeletonPoseCompoundValue::ResolveBones(const Skeleton* skeleton)
 {
     if (skeleton == mpResolvedSkeleton)
         return;
-    for (DCArray<Entry>* entries : {&mEntries, &mAdditiveEntries})
+    for (EntryArray* entries : {&mEntries, &mAdditiveEntries})
         for (Entry& entry : *entries)
             entry.mBoneIndex = skeleton && entry.mpValue ? skeleton->FindEntry(entry.mpValue->mName) : -1;
     mpResolvedSkeleton = skeleton;
@@ -144,7 +141,7 @@ void SkeletonPoseCompoundValue::ResolveBones(const Skeleton* skeleton)
 
 void SkeletonPoseCompoundValue::CollectValueNames(Set<Symbol>& names)
 {
-    for (DCArray<Entry>* entries : {&mEntries, &mAdditiveEntries})
+    for (EntryArray* entries : {&mEntries, &mAdditiveEntries})
         for (Entry& entry : *entries)
             if (entry.mpValue)
                 entry.mpValue->CollectValueNames(names);
@@ -171,7 +168,7 @@ void SkeletonPoseCompoundValue::ComputeValue(void* output, float time, const flo
     if (!weights)
         return;
     float total = 0.0f;
-    for (DCArray<Entry>* entries : {&mEntries, &mAdditiveEntries}) {
+    for (EntryArray* entries : {&mEntries, &mAdditiveEntries}) {
         const bool additive = entries == &mAdditiveEntries;
         for (const Entry& entry : *entries) {
             const int b = entry.mBoneIndex;

@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "animation/controllers/PooledArray.h"
 #include "animation/mixing/AnimationMixerBase.h"
 #include "animvalues/AnimationValueInterfaceBase.h"
-#include "containers/DCArray.h"
 #include "core/memory/BlockPool.h"
 #include "core/text/Symbol.h"
 
@@ -34,6 +34,10 @@ public:
         static const char* GetMetaTypeName() { return "SkeletonPoseCompoundValue::Entry"; }
         static MetaClassDescription* DescribeMetaClass(MetaClassDescription* description);
     };
+
+    // Entries in blocks of the size-class pools: a compound made per playback
+    // allocates nothing once the pools have grown. Grow by at least 4.
+    using EntryArray = PooledArray<Entry, 4>;
 
     // An empty compound in a block of its pool; null when the pool gives none.
     static SkeletonPoseCompoundValue* Create();
@@ -68,8 +72,8 @@ public:
     void ComputeValue(void* output, float time, const float* weights) override;
     MetaClassDescription* GetMetaClassDescription() override;
 
-    const DCArray<Entry>& GetEntries() const { return mEntries; }
-    const DCArray<Entry>& GetAdditiveEntries() const { return mAdditiveEntries; }
+    const EntryArray& GetEntries() const { return mEntries; }
+    const EntryArray& GetAdditiveEntries() const { return mAdditiveEntries; }
 
     static const char* GetMetaTypeName() { return "SkeletonPoseCompoundValue"; }
     static MetaClassDescription* DescribeMetaClass(MetaClassDescription* description);
@@ -77,7 +81,7 @@ public:
 private:
     static constexpr uint32_t kHomogeneous = AnimationMixerBase::eValueHomogeneous;
 
-    DCArray<Entry> mEntries;
-    DCArray<Entry> mAdditiveEntries;
+    EntryArray mEntries;
+    EntryArray mAdditiveEntries;
     const Skeleton* mpResolvedSkeleton = nullptr;
 };

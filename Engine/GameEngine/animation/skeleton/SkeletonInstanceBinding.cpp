@@ -27,7 +27,7 @@ bool CollectDrivenBones(AnimationValueInterfaceBase& value, Map<Symbol, bool>& d
     if (depth > 8)
         return false;
     if (auto* bundle = dynamic_cast<SkeletonPoseCompoundValue*>(&value)) {
-        for (const DCArray<SkeletonPoseCompoundValue::Entry>* entries :
+        for (const SkeletonPoseCompoundValue::EntryArray* entries :
              {&bundle->GetEntries(), &bundle->GetAdditiveEntries()})
             for (const SkeletonPoseCompoundValue::Entry& entry : *entries)
                 if (entry.mpValue)

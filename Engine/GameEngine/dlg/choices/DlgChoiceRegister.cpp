@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "containers/Set.h"
+#include "core/memory/SpareBlocks.h"
 #include "dlg/choices/DlgChoiceInstance.h"
 #include "dlg/choices/DlgNodeInstanceChoices.h"
 #include "dlg/kinds/DlgNodeChoices.h"
@@ -17,6 +18,10 @@ namespace {
 constexpr Symbol kJumpToNodeId("jump to node id");
 constexpr Symbol kJumpToNodeDlg("jump to node dlg");
 constexpr Symbol kPendingNodesPostJump("pending nodes post jump");
+
+// The blocks of nodes' choice arrays withdrawn, taken by the next node's
+// array: a choices node that runs again files its choices without the heap.
+using SpareChoiceBlocks = SpareBlocks<Ptr<DlgChoiceInstance>, 16>;
 
 // The register as it is; null when absent (nothing made).
 PropertySet* FindRegister(DlgContext* context, Symbol registerKey)
@@ -45,9 +50,10 @@ void KeysOf(PropertySet& choices, std::vector<Symbol>& out)
         out.push_back(key.mKeyName);
 }
 
-// The selection step's buffers, one set per nesting level of the step (a
-// condition may run a script that steps again), kept from frame to frame so
-// that a step over waiting choices allocates nothing once warm.
+// The buffers of the selection step and of the register walks, one set per
+// nesting level (a condition may run a script that steps again), kept from
+// frame to frame so that a walk over waiting choices allocates nothing once
+// warm.
 struct SelectionScratch {
     std::vector<Symbol> mKeys;
     std::vector<Ptr<DlgChoiceInstance>> mWaiting;
@@ -115,7 +121,10 @@ ChoiceArray* GetNodeChoiceArray(PropertySet& choices, Symbol nodeKey)
     if (ChoiceArray* found = choices.GetKeyValuePtr<ChoiceArray>(nodeKey, true))
         return found;
     choices.SetKeyValue(nodeKey, ChoiceArray(), true);
-    return choices.GetKeyValuePtr<ChoiceArray>(nodeKey, true);
+    ChoiceArray* made = choices.GetKeyValuePtr<ChoiceArray>(nodeKey, true);
+    if (made)
+        SpareChoiceBlocks::Take(made->mpStorage, made->mCapacity);
+    return made;
 }
 
 void AddActiveChoice(const Ptr<DlgChoiceInstance>& choice, Symbol registerKey)
@@ -133,8 +142,12 @@ void RemoveNodeChoices(PropertySet* choices, Symbol nodeKey)
 {
     if (!choices || !choices->ExistKey(nodeKey, true))
         return;
-    if (ChoiceArray* array = choices->GetKeyValuePtr<ChoiceArray>(nodeKey, true))
+    if (ChoiceArray* array = choices->GetKeyValuePtr<ChoiceArray>(nodeKey, true)) {
         array->Clear();
+        // Letting go of a choice may have filed another meanwhile.
+        if (array->IsEmpty())
+            SpareChoiceBlocks::Keep(array->mpStorage, array->mCapacity);
+    }
     choices->RemoveKey(nodeKey);
 }
 
@@ -150,7 +163,11 @@ void RemoveAllChoices(DlgContext* context, Symbol registerKey)
     PropertySet* choices = FindRegister(context, registerKey);
     if (!choices)
         return;
-    for (const Symbol& key : KeysOf(*choices))
+    // A level of its own: letting go of a choice may run code that steps.
+    const ScratchLevel level;
+    std::vector<Symbol>& keys = (*level).mKeys;
+    KeysOf(*choices, keys);
+    for (const Symbol& key : keys)
         RemoveNodeChoices(choices, key);
     if (PropertySet* state = context->GetRuntimeStateProps())
         state->RemoveKey(registerKey);
@@ -177,7 +194,10 @@ void CollectChoices(DlgContext* context, ChoiceArray& out)
     PropertySet* choices = FindRegister(context, kActive);
     if (!choices)
         return;
-    for (const Symbol& key : KeysOf(*choices))
+    const ScratchLevel level;
+    std::vector<Symbol>& keys = (*level).mKeys;
+    KeysOf(*choices, keys);
+    for (const Symbol& key : keys)
         if (const ChoiceArray* array = choices->GetKeyValuePtr<ChoiceArray>(key, true))
             for (int i = 0; i < array->GetSize(); ++i)
                 out.Add((*array)[i]);

@@ -61,7 +61,7 @@ int DlgNodeInstanceChoices::Update()
         // A node that runs again starts from a clean slate.
         DlgChoiceRegister::RemoveNodeChoicesFromRegister(this, node->GetID().mID, DlgChoiceRegister::kActive);
         DlgChoiceRegister::RemoveNodeChoicesFromRegister(this, node->GetID().mID, DlgChoiceRegister::kPending);
-        DCArray<DlgObjID> ids;
+        ChoiceIDs ids;
         CollectVisibleChoices(ids);
         CreateChoiceInstances(ids);
     }
@@ -85,9 +85,9 @@ Ptr<DlgChildInstance> DlgNodeInstanceChoices::CreateChildInstance(const DlgObjID
     return Ptr<DlgChildInstance>();
 }
 
-void DlgNodeInstanceChoices::CollectVisibleChoices(DCArray<DlgObjID>& ids)
+void DlgNodeInstanceChoices::CollectVisibleChoices(ChoiceIDs& ids)
 {
-    ids.Clear();
+    ids.clear();
     auto* node = dynamic_cast<DlgNodeChoices*>(GetNode().get());
     if (!node)
         return;
@@ -98,21 +98,21 @@ void DlgNodeInstanceChoices::CollectVisibleChoices(DCArray<DlgObjID>& ids)
         const DlgObjID id = child->GetID();
         const Ptr<DlgChildInstance> instance = CreateChildInstance(id);
         if (!instance || instance->IsVisible(*instance))
-            ids.Add(id);
+            ids.push_back(id);
     }
 }
 
-void DlgNodeInstanceChoices::CreateChoiceInstances(const DCArray<DlgObjID>& ids)
+void DlgNodeInstanceChoices::CreateChoiceInstances(const ChoiceIDs& ids)
 {
     static const DlgNodeCriteria sReach = Criteria(DlgNode::eClassAction, 0);
     static const DlgNodeCriteria sPresentation = Criteria(0, DlgNodeJump::kType);
     int withInput = 0;
-    for (int i = 0; i < ids.GetSize(); ++i) {
+    for (const DlgObjID& id : ids) {
         // Looked up again each time: a preview may change the graph.
         auto* node = dynamic_cast<DlgNodeChoices*>(GetNode().get());
         if (!node)
             return;
-        auto* choice = dynamic_cast<DlgChoice*>(node->mChoices.FindChild(ids[i], nullptr).get());
+        auto* choice = dynamic_cast<DlgChoice*>(node->mChoices.FindChild(id, nullptr).get());
         if (!choice)
             continue;
         const DlgObjID choiceId = choice->GetID();

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <vector>
+
 #include "dlg/runtime/DlgExecutor.h"
 #include "dlg/runtime/DlgInstances.h"
+#include "dlg/runtime/DlgPoolAllocator.h"
 
 // The run time of a choices node: in its first live step it works out which
 // choices are offered (visible, and leading to a node that acts), files one
@@ -17,12 +20,15 @@ public:
     // The instance of a choice, pre-choice or post-choice of the node.
     Ptr<DlgChildInstance> CreateChildInstance(const DlgObjID& id) override;
 
+    // From the run time's pools: the step lists its choices without the heap.
+    using ChoiceIDs = std::vector<DlgObjID, DlgPoolAllocator<DlgObjID>>;
+
     // The ids of the node's visible choices, in set order.
-    void CollectVisibleChoices(DCArray<DlgObjID>& ids);
+    void CollectVisibleChoices(ChoiceIDs& ids);
     // Files a choice instance for each of the choices whose chain reaches an
     // acting node, with its presentation properties; tells the
     // choices-available callbacks when one has an input condition.
-    void CreateChoiceInstances(const DCArray<DlgObjID>& ids);
+    void CreateChoiceInstances(const ChoiceIDs& ids);
 
 private:
     // The sandbox the previews run on.

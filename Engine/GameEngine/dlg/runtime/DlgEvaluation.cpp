@@ -101,7 +101,7 @@ DlgNodeRef DlgExecutor::EvaluateToNode(const Ptr<DlgContext>& context, const Han
     finder->mCriteria = criteria;
     finder->mbStopAtMatch = true;
     RunToCompletion(run, startId, childId);
-    if (finder->mResults.GetSize() > 0) {
+    if (!finder->mResults.empty()) {
         const DlgObjIDAndDlg& first = finder->mResults[0];
         result.mpNode = FindNode(first.mDlg, first.mID);
         result.mDlg = first.mDlg;
@@ -141,8 +141,8 @@ void DlgExecutor::CollectNodesOfType(DCArray<DlgObjIDAndDlg>& out, const Ptr<Dlg
     finder->mCriteria = criteria;
     finder->mbStopAtMatch = false;
     RunToCompletion(run, startId, childId);
-    for (int i = 0; i < finder->mResults.GetSize(); ++i)
-        out.Add(finder->mResults[i]);
+    for (const DlgObjIDAndDlg& found : finder->mResults)
+        out.Add(found);
 }
 
 DlgNodeRef DlgExecutor::FindFirstExchange(const Ptr<DlgContext>& context, const Handle<Dlg>& dlg,

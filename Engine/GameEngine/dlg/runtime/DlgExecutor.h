@@ -5,6 +5,7 @@
 
 #include "containers/Set.h"
 #include "dlg/runtime/DlgInstances.h"
+#include "dlg/runtime/DlgPoolAllocator.h"
 
 class DlgNodeCriteria;
 
@@ -95,8 +96,11 @@ public:
     int GetModeBits() const { return mModeBits; }
     void SetModeBits(int bits) { mModeBits = bits; }
     static int TransitionFlagsFor(int modeBits);
+    // From the run time's pools: a trial executor a node makes for its
+    // previews lists its runs without the heap.
+    using RunningList = std::vector<Ptr<DlgInstance>, DlgPoolAllocator<Ptr<DlgInstance>>>;
     int GetRunningCount() const { return int(mRunning.size()); }
-    const std::vector<Ptr<DlgInstance>>& GetRunning() const { return mRunning; }
+    const RunningList& GetRunning() const { return mRunning; }
 
     // Node script callbacks: the global Lua function named for a node type
     // (1 to 17), or for kAllNodeTypes, is called as each node of a live run
@@ -130,7 +134,7 @@ private:
     // In the order they started: stepping never depends on where instances
     // happen to live. Instances started during an update join at the end
     // and are first stepped by the next update.
-    std::vector<Ptr<DlgInstance>> mRunning;
+    RunningList mRunning;
     std::vector<int> mRetireQueue;
     // Update's storage, kept from update to update.
     std::vector<int> mRetireSpare;

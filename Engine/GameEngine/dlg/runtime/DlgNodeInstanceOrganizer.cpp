@@ -42,7 +42,7 @@ int DlgNodeInstanceOrganizer::Update(DlgNodeInstance& node)
 
 DlgInstance* DlgNodeInstanceOrganizer::GetNestedInstance() const
 {
-    const std::vector<Ptr<DlgInstance>>& running = mExecutor.GetRunning();
+    const DlgExecutor::RunningList& running = mExecutor.GetRunning();
     return running.empty() ? nullptr : running.front().get();
 }
 

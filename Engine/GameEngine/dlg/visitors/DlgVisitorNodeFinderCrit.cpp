@@ -15,7 +15,9 @@ void DlgVisitorNodeFinderCrit::VisitNodeInstance(Ptr<DlgNodeInstance> instance)
     DlgNode* node = instance ? instance->GetNode().get() : nullptr;
     if (node && mCriteria.Test(node)) {
         // Arrays of found nodes start small.
-        mResults.Add(DlgObjIDAndDlg{node->GetID(), instance->GetDlgHandle()}, 4);
+        if (mResults.capacity() == 0)
+            mResults.reserve(4);
+        mResults.push_back(DlgObjIDAndDlg{node->GetID(), instance->GetDlgHandle()});
         if (mbStopAtMatch) {
             instance->mbHaltRequested = true;
             if (DlgTransitionQueue* queue = instance->GetTransitionQueue())

@@ -1,13 +1,16 @@
 #pragma once
 
-#include "containers/DCArray.h"
+#include <vector>
+
 #include "dlg/criteria/DlgNodeCriteria.h"
 #include "dlg/ids/DlgObjIDAndDlg.h"
 #include "dlg/runtime/DlgContextVisitor.h"
+#include "dlg/runtime/DlgPoolAllocator.h"
 
 // Collects the visited nodes that pass its criteria, in visiting order (a
 // node visited twice is there twice). With stop-at-match it also asks the
-// run to halt after the node it found.
+// run to halt after the node it found. The list's storage comes from the
+// run time's pools: a trial run finds its nodes without the heap.
 class DlgVisitorNodeFinderCrit : public DlgContextVisitor {
 public:
     explicit DlgVisitorNodeFinderCrit(bool stopAtMatch = true) : mbStopAtMatch(stopAtMatch) {}
@@ -16,7 +19,7 @@ public:
     void VisitNodeInstance(Ptr<DlgNodeInstance> instance) override;
 
     DlgNodeCriteria mCriteria;
-    DCArray<DlgObjIDAndDlg> mResults;
+    std::vector<DlgObjIDAndDlg, DlgPoolAllocator<DlgObjIDAndDlg>> mResults;
     bool mbStopAtMatch;
 };
 

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "animation/manager/AnimationManager.h"
 #include "animation/mixing/AnimationMixerBase.h"
+#include "animation/pose/SkeletonPoseCompoundValue.h"
 #include "animation/tests/playback/ChoreInstTestSupport.h"
 #include "scene/nodes/Node.h"
 
@@ -151,6 +154,93 @@ TEST_F(ChoreCompletionTest, APlaybackDeletedWhileTheFrameUpdateRunsEndsItsContro
     Frame();
     PlaybackController::DeleteUnreferenced();
     EXPECT_EQ(PlaybackController::GetCount(), controllersAtStart);
+}
+
+// An end callback that deletes a chore's playback and plays the chore again
+// on another controller, as a script could while the frame update runs.
+class ReplacePlayback : public FunctionBase {
+public:
+    ReplacePlayback(const Ptr<PlaybackController>& from, const Ptr<PlaybackController>& to, Chore& chore)
+        : mpFrom(from), mpTo(to), mChore(chore)
+    {
+    }
+    bool IsEqual(const FunctionBase* other) const override { return other == this; }
+    void Call(void*, MetaClassDescription*) override
+    {
+        if (!mpFrom)
+            return;
+        mpFrom->RemoveObjData<ChoreInst>(Symbol());
+        mpFrom = nullptr;
+        mpMade = mChore.CreatePlayback(0, nullptr, mpTo, false);
+    }
+    ChoreInst* mpMade = nullptr;
+
+private:
+    Ptr<PlaybackController> mpFrom;
+    Ptr<PlaybackController> mpTo;
+    Chore& mChore;
+};
+
+// The bone values of the playing agent instance's one pose mixer.
+std::vector<Symbol> PoseBones(ChoreAgentInst& agentInst)
+{
+    std::vector<Symbol> bones;
+    if (agentInst.mValues.GetSize() != 1)
+        return bones;
+    AnimationMixerBase* mixer = AnimationMixerBase::FromValue(agentInst.mValues[0].get());
+    for (LinkedList<AnimationMixerValueInfo, 0>* list :
+         {mixer ? &mixer->mActiveValues : nullptr, mixer ? &mixer->mInactiveValues : nullptr})
+        for (AnimationMixerValueInfo* e = list ? list->GetHead() : nullptr; e;
+             e = LinkedList<AnimationMixerValueInfo, 0>::Next(e))
+            if (auto* compound = dynamic_cast<SkeletonPoseCompoundValue*>(e->mpValue))
+                for (const SkeletonPoseCompoundValue::Entry& entry : compound->GetEntries())
+                    bones.push_back(entry.mpValue ? entry.mpValue->mName : Symbol());
+    return bones;
+}
+
+TEST_F(ChoreCompletionTest, APlaybackReplacedFromAnEndCallbackHandsItsValueArrayToTheNewOneWhole)
+{
+    SceneWith({"hero"});
+    AddAnimation("reach.anm", {Bone("root", Transform()), Bone("spine", Transform()), Bone("arm", Transform())});
+    Chore* chore = AddChore("reach.chore");
+    AddResource(*chore, "hero", "reach.anm");
+    const std::vector<size_t> poolsAtStart = PoolBytes();
+    {
+        Ptr<PlaybackController> first = NewController();
+        ChoreInst* inst = chore->CreatePlayback(0, nullptr, first, false);
+        ASSERT_NE(inst, nullptr);
+        const std::vector<Symbol> bones = PoseBones(*inst->GetFirstAgentInst());
+        ASSERT_EQ(bones.size(), 3u);
+        const void* block = inst->GetFirstAgentInst()->mValues.mpStorage;
+        first->Play();
+        Frame();
+
+        Ptr<PlaybackController> second = NewController();
+        Ptr<PlaybackController> trigger(PlaybackController::Create());
+        auto* replace = new ReplacePlayback(first, second, *chore);
+        trigger->mEndCallbacks.Add(replace);
+        trigger->SetLength(0.1f);
+        trigger->Play();
+        // Started, past its end, then its end callbacks run inside the update.
+        Frame();
+        Frame();
+        Frame();
+        ASSERT_NE(replace->mpMade, nullptr);
+        ChoreAgentInst* made = replace->mpMade->GetFirstAgentInst();
+        ASSERT_NE(made, nullptr);
+        // The block the first playback let go of, its values those of the new one.
+        EXPECT_EQ(made->mValues.mpStorage, block);
+        EXPECT_EQ(PoseBones(*made), bones);
+        second->Play();
+        for (int i = 0; i < 12; ++i)
+            Frame(0.25f);
+        EXPECT_NE(second->mFlags & PlaybackController::eDone, 0u);
+        EXPECT_EQ(ChoreInst::GetCount(), mChoreInstsAtStart);
+    }
+    mControllers.clear();
+    Frame();
+    PlaybackController::DeleteUnreferenced();
+    EXPECT_EQ(PoolBytes(), poolsAtStart);
 }
 
 // The resource-group weights of bones: "body.skl" has root {upper 0.5},

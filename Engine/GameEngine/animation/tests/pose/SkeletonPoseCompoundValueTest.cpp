@@ -186,18 +186,21 @@ TEST_F(SkeletonPoseCompoundValueTest, ThePoseMixerGathersOneControllersBoneValue
 {
     BlockPool* pool = SkeletonPoseCompoundValue::Pool();
     const size_t used = pool->GetUsedBytes();
+    // A compound's block, and its entries' (up to 4 here) when they come from the same size class.
+    const bool entriesShareThePool = BlockPool::GetPoolForSize(4 * sizeof(SkeletonPoseCompoundValue::Entry)) == pool;
+    const size_t perCompound = pool->GetBlockSize() * (entriesShareThePool ? 2 : 1);
     AnimationMixer<SkeletonPose>* mixer = NewMixer<SkeletonPose>();
     mixer->mName = Symbol("SkeletonPose");
     PlaybackController* controller = Playing(1, 1.0f);
     for (const char* bone : {"arm", "hand", "leg"})
         AddBone(*mixer, controller, bone, At(0.0f, 0.0f, 0.0f));
     EXPECT_EQ(EntryCount(*mixer), 1);
-    EXPECT_EQ(pool->GetUsedBytes(), used + pool->GetBlockSize());
+    EXPECT_EQ(pool->GetUsedBytes(), used + perCompound);
 
     AddBone(*mixer, controller, "spine", At(0.0f, 0.0f, 0.0f), true);
     AddBone(*mixer, controller, "root", At(0.0f, 0.0f, 0.0f), true);
     ASSERT_EQ(EntryCount(*mixer), 2);
-    EXPECT_EQ(pool->GetUsedBytes(), used + 2 * pool->GetBlockSize());
+    EXPECT_EQ(pool->GetUsedBytes(), used + 2 * perCompound);
     // Another controller's bones are a contribution of their own.
     PlaybackController* other = Playing(1, 1.0f);
     AddBone(*mixer, other, "arm", At(0.0f, 0.0f, 0.0f));

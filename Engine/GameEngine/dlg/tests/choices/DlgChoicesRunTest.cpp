@@ -102,7 +102,7 @@ public:
     // The frame as the manager steps it.
     void Frame()
     {
-        const std::vector<Ptr<DlgInstance>> running = mExecutor.GetRunning();
+        const DlgExecutor::RunningList running = mExecutor.GetRunning();
         for (const Ptr<DlgInstance>& instance : running)
             DlgChoiceRegister::UpdateInstanceChoices(*instance);
         mExecutor.Update();
@@ -193,6 +193,43 @@ TEST_F(DlgChoicesRunTest, AConditionThatStopsItsDialogDuringTheSelectionStepFree
     EXPECT_FALSE(DlgConditionInstanceInput::IsRegistered(c1Input)) << "the choice went once the step let go";
     mExecutor.Update();
     EXPECT_TRUE(NodeNameVisitor::Seen().empty()) << "a retired run takes no jump";
+}
+
+TEST_F(DlgChoicesRunTest, ARunStoppedAndStartedAgainFromItsChoicesCallbackOffersItsChoicesWhole)
+{
+    // On the first announcement: the run stops at once (its choices go and
+    // their storage is kept) and a new one starts, whose choices node files
+    // its choices into an array made afterwards.
+    class Restart : public FunctionBase {
+    public:
+        explicit Restart(DlgChoicesRunTest& test) : mTest(test) {}
+        bool IsEqual(const FunctionBase* other) const override { return other == this; }
+        void Call(void* value, MetaClassDescription*) override
+        {
+            if (mRestarted != -1)
+                return;
+            const int stopping = *static_cast<int*>(value);
+            mTest.mExecutor.StopInstance(stopping, true, true);
+            mRestarted = mTest.mExecutor.RunDlg(mTest.NewRun(), Id("S"), false);
+        }
+        DlgChoicesRunTest& mTest;
+        int mRestarted = -1;
+    };
+    auto* restart = new Restart(*this);
+    DlgChoiceRegister::GetChoicesAvailableCallbacks().Add(restart);
+    const int first = Start("S");
+    EXPECT_FALSE(mExecutor.FindInstance(first));
+    ASSERT_NE(restart->mRestarted, -1);
+    mExecutor.Update();
+    const Ptr<DlgInstance> again = mExecutor.FindInstance(restart->mRestarted);
+    ASSERT_TRUE(again);
+    EXPECT_THAT(Waiting(again), ElementsAre("C1", "C4"));
+    EXPECT_THAT(mAvailable, ElementsAre(first, restart->mRestarted));
+    // Its choice is taken as any other.
+    DlgConditionInstanceInput::SetInputValue(Waiting(again, "C4")->GetInputID(), true);
+    Frame();
+    EXPECT_EQ(Count("L4"), 1);
+    EXPECT_TRUE(Waiting(again).empty());
 }
 
 TEST_F(DlgChoicesRunTest, AnInvisiblePreChoiceIsSkipped)

@@ -189,7 +189,7 @@ TEST_F(DlgVisitorsTest, TheFinderRecordsEveryMatchWithItsDialogInVisitingOrder)
         finder.VisitNodeInstance(Ptr<DlgNodeInstance>(instances.back().get()));
         EXPECT_EQ(instances.back()->GetRefCount(), 1);
     }
-    ASSERT_EQ(finder.mResults.GetSize(), 2);
+    ASSERT_EQ(finder.mResults.size(), 2u);
     EXPECT_EQ(finder.mResults[0].mID, DlgObjID(70));
     EXPECT_STREQ(finder.mResults[0].mDlg.GetObjectName().c_str(), "first.dlog");
     EXPECT_EQ(finder.mResults[1].mID, DlgObjID(70));
@@ -206,7 +206,7 @@ TEST_F(DlgVisitorsTest, StopAtMatchHaltsTheRunAfterTheNodeFound)
     Ptr<DlgContextVisitor> made = DlgVisitorNodeFinderCritFactory::Get().Create();
     auto* finder = static_cast<DlgVisitorNodeFinderCrit*>(made.get());
     ASSERT_TRUE(finder->mbStopAtMatch);
-    EXPECT_TRUE(finder->mResults.IsEmpty());
+    EXPECT_TRUE(finder->mResults.empty());
     finder->mCriteria.mClassFlags = Flags(0x4);
 
     DlgTransitionQueue queue;
@@ -224,7 +224,7 @@ TEST_F(DlgVisitorsTest, StopAtMatchHaltsTheRunAfterTheNodeFound)
     // A context without a queue still gets its halt flag.
     finder->VisitText(Ptr<DlgNodeInstance>(noQueue.get()));
     EXPECT_TRUE(noQueue->mbHaltRequested);
-    EXPECT_EQ(finder->mResults.GetSize(), 2);
+    EXPECT_EQ(finder->mResults.size(), 2u);
     EXPECT_EQ(Queued(queue).size(), 1u);
     EXPECT_EQ(data->GetRefCount(), 1);
     EXPECT_EQ(finder->GetVisitCount(), 3);
