@@ -86,24 +86,8 @@ MetaOpResult DebugString_ConvertFrom(void* object, MetaClassDescription*, MetaMe
 MetaOpResult Symbol_Serialize(void* object, MetaClassDescription*, MetaMemberDescription*, void* userData)
 {
     auto* stream = static_cast<MetaStream*>(userData);
-    if (!stream || !object)
-        return eMetaOp_Succeed;
-    MetaClassDescription* symbolType = GetMetaClassDescription<Symbol>();
-    if (stream->IsWriting())
-        stream->AddVersionInfo(MetaClassDescription::GetSerializedVersionInfo(symbolType));
-
-    auto* symbol = static_cast<Symbol*>(object);
-    if (stream->IsWriting()) {
-        stream->WriteData(&symbol->mCrc64, sizeof(symbol->mCrc64));
-    } else {
-        uint64_t value = 0;
-        if (stream->ReadData(&value, sizeof(value)) == static_cast<int>(sizeof(value)))
-            symbol->mCrc64 = value;
-    }
-
-    DebugString debugName;
-    PerformMetaOperation(&debugName, GetMetaClassDescription<DebugString>(), nullptr, eMetaOpSerialize,
-                         DebugString_Serialize, stream);
+    if (stream && object)
+        stream->SerializeSymbol(*static_cast<Symbol*>(object));
     return eMetaOp_Succeed;
 }
 

@@ -9,6 +9,7 @@
 #include "filesys/FileSys_Directory.h"
 #include "filesys/FileSysBase.h"
 #include "filesys/SystemPath.h"
+#include "meta/GetMetaClassDescription.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/SerializedVersionInfo.h"
 
@@ -93,6 +94,7 @@ MetaStream::~MetaStream()
 bool MetaStream::Open(const String& name, int mode, int startOffset)
 {
     mVersionList.clear();
+    mbSymbolVersionAdded = false;
     mMode = mode;
     mFileName = LastComponent(name);
 
@@ -150,6 +152,7 @@ bool MetaStream::Open(const String& name, int mode, int startOffset)
 bool MetaStream::Open(FileInterface* file, int mode)
 {
     mVersionList.clear();
+    mbSymbolVersionAdded = false;
     mMode = mode;
     if (!file)
         return false;
@@ -173,6 +176,7 @@ bool MetaStream::Open(FileInterface* file, int mode)
 void MetaStream::OpenPayload(FileInterface* file, int mode)
 {
     mVersionList.clear();
+    mbSymbolVersionAdded = false;
     mMode = mode;
     mpFile = file;
     mpTargetFile = file;
@@ -545,6 +549,28 @@ void MetaStream::SerializeString(String& text)
     if (zero != String::npos)
         bytes.resize(zero);
     text = bytes;
+}
+
+void MetaStream::SerializeSymbol(Symbol& symbol)
+{
+    if (IsWriting()) {
+        if (!mbSymbolVersionAdded) {
+            AddVersionInfo(MetaClassDescription::GetSerializedVersionInfo(GetMetaClassDescription<Symbol>()));
+            mbSymbolVersionAdded = true;
+        }
+        // The value and the empty debug text's length in one write.
+        uint8_t bytes[12] = {};
+        std::memcpy(bytes, &symbol.mCrc64, 8);
+        WriteData(bytes, sizeof(bytes));
+        return;
+    }
+    uint64_t value = 0;
+    if (ReadData(&value, sizeof(value)) == int(sizeof(value)))
+        symbol.mCrc64 = value;
+    if (HasDebugStrings()) {
+        String text;
+        SerializeString(text);
+    }
 }
 
 void MetaStream::SerializeStdString(std::string& text)

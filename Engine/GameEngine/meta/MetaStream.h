@@ -86,6 +86,10 @@ public:
     // A length that the remaining bytes cannot hold fails the stream and reads nothing.
     virtual void SerializeString(String& text);
     void SerializeStdString(std::string& text);
+    // A Symbol as its type's Serialize moves it: the 8-byte value, low half
+    // first, then the debug text (written empty; read and dropped when the
+    // file carries debug texts). Writing records Symbol's version entry.
+    void SerializeSymbol(Symbol& symbol);
     // A bool as stored: the character '0' or '1'. Read, any other first byte
     // starts the older four-byte form, true when not 0. A short read keeps
     // the value (the stream records the failure).
@@ -150,6 +154,7 @@ private:
     std::vector<MetaVersionEntry> mVersionList;
     String mDirectoryPath;
     MetaClassDescription* mpReadBackType = nullptr;
+    bool mbSymbolVersionAdded = false;
     bool mbEncrypted = false;
     bool mbTransformOn = false;  // writes go through the blocks (only inside Close)
     bool mbFileFromRoot = false; // opened through the file-system root

@@ -295,8 +295,14 @@ bool PropertySet::SetKeyValueInternal(KeyInfo* key, PropertySet* owner, const vo
 {
     if (!key)
         return false;
-    key->mFlags.Clear(eKeyMark);
     key->mValue.Set(value, type);
+    NoteValueSet(key, owner);
+    return true;
+}
+
+void PropertySet::NoteValueSet(KeyInfo* key, PropertySet* owner)
+{
+    key->mFlags.Clear(eKeyMark);
     if (HandleObjectInfo* record = owner ? owner->mpHandleObjectInfo : nullptr;
         record && record->HasFlag(HandleObjectInfo::eLoadable) && !record->HasFlag(HandleObjectInfo::eNoPurge)) {
         ConsolePrintf(2, nullptr, "\"%s\" has been modified, marking it a non-purgable.\n",
@@ -305,7 +311,6 @@ bool PropertySet::SetKeyValueInternal(KeyInfo* key, PropertySet* owner, const vo
     }
     if (owner)
         owner->NotifyKeyChanged(eValueSet, owner, key);
-    return true;
 }
 
 PropertySet::KeyInfo* PropertySet::CreateKeyInfo(Symbol key)
@@ -388,8 +393,11 @@ bool PropertySet::RemoveKey(Symbol key)
 
 void PropertySet::ClearKeys(bool alsoCallbacks)
 {
-    while (!mKeyMap.empty())
-        DeleteKey(&*mKeyMap.begin());
+    // Taken out whole first: the map is empty and sound while the values go,
+    // and the tree is not rebalanced for every key.
+    KeyMap doomed;
+    doomed.swap(mKeyMap);
+    doomed.clear_and_dispose([](KeyInfo* key) { TypeBlockPool<KeyInfo>::Delete(key); });
     if (alsoCallbacks)
         DeleteAllCallbacks();
 }
@@ -632,6 +640,57 @@ void PropertySet::ImportKeysFrom(PropertySet& source, bool throughParents, bool 
             continue;
         AddParent(parent, false);
     }
+}
+
+void PropertySet::TakeKeysFrom(PropertySet& source)
+{
+    // A redirected set makes its keys elsewhere, and a run-time source gives none.
+    if (&source == this || source.IsRunTime() || GetRedirectTarget()) {
+        ImportKeysFrom(source, false, false, Handle<PropertySet>());
+        return;
+    }
+    PropertySetWalk walk(source);
+    if (!walk.Entered())
+        return;
+    MetaClassDescription* setType = GetMetaClassDescription<PropertySet>();
+    // Into an empty set, with nothing to copy, the whole map changes hands.
+    const bool takesAll =
+        mKeyMap.empty() && std::all_of(source.mKeyMap.begin(), source.mKeyMap.end(), [&](KeyInfo& key) {
+            return key.mValue.GetType() && key.mValue.GetValue() && key.mValue.GetType() != setType;
+        });
+    if (takesAll) {
+        mKeyMap.swap(source.mKeyMap);
+        for (KeyInfo& key : mKeyMap)
+            AdoptKey(key);
+        return;
+    }
+    for (auto it = source.mKeyMap.begin(); it != source.mKeyMap.end();) {
+        KeyInfo& key = *it++;
+        MetaClassDescription* type = key.mValue.GetType();
+        if (!type || !key.mValue.GetValue())
+            continue;
+        KeyInfo* local = FindLocalKey(key.mKeyName);
+        // A set's copy is not the set itself (parents, run-time keys): copied as before.
+        if (local || type == setType) {
+            KeyInfo* record = local ? local : CreateKeyInfo(key.mKeyName);
+            if (record)
+                SetKeyValueInternal(record, this, key.mValue.GetValue(), type);
+            continue;
+        }
+        source.mKeyMap.erase(source.mKeyMap.iterator_to(key));
+        mKeyMap.insert(key);
+        AdoptKey(key);
+    }
+}
+
+// A record moved in, value included, starts as a key made here.
+void PropertySet::AdoptKey(KeyInfo& key)
+{
+    key.mFlags = Flags();
+    if (IsRunTime())
+        key.mFlags.Set(eKeyRunTime);
+    NotifyKeyChanged(eKeyAdded, this, &key);
+    NoteValueSet(&key, this);
 }
 
 void PropertySet::PruneKeysMatchingParents()

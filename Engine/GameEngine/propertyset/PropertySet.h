@@ -204,6 +204,11 @@ public:
 
     // ---- bulk ----
     void ImportKeysFrom(PropertySet& source, bool throughParents, bool adoptParents, const Handle<PropertySet>& filter);
+    // What ImportKeysFrom(source, false, false, {}) gives this set, with the
+    // source's key records moved over instead of copied where that is the
+    // same: for a source about to be dropped. The source keeps only keys this
+    // set already had and set values (those are copied).
+    void TakeKeysFrom(PropertySet& source);
     void PruneKeysMatchingParents();
 
     // ---- key callbacks ----
@@ -285,6 +290,9 @@ private:
     void DeleteAllCallbacks();
     void Unqueue();
     void DeleteKey(KeyInfo* key);
+    // What follows a key's new value: marks, a loaded file's set kept, notices.
+    void NoteValueSet(KeyInfo* key, PropertySet* owner);
+    void AdoptKey(KeyInfo& key);
     PropertySet* FindKeyOwner(Symbol key);
     // The searches through the parents, each ancestor met once.
     void FindKeyInfo(Symbol key, KeyInfo** keyOut, PropertySet** ownerOut, PropertySetLookup& lookup);

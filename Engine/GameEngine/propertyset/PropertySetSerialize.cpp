@@ -27,9 +27,11 @@ MetaOpResult SerializeValue(void* value, MetaClassDescription* type, MetaStream&
     return PerformMetaOperation(value, type, nullptr, eMetaOpSerialize, &MetaOperation_Serialize, &stream);
 }
 
+// Symbol's own Serialize, without the lookup on the way to it.
 bool SerializeSymbol(Symbol& symbol, MetaStream& stream)
 {
-    return SerializeValue(&symbol, GetMetaClassDescription<Symbol>(), stream) != eMetaOp_Fail;
+    stream.SerializeSymbol(symbol);
+    return true;
 }
 
 // Reads a type (by name in version 0, else by Symbol) or a key.

@@ -5,6 +5,7 @@
 
 #include "core/memory/Heap.h"
 #include "meta/MathTypeDescriptions.h"
+#include "propertyset/KeyCallbackTarget.h"
 
 using prop_test::PropertySetTest;
 
@@ -381,3 +382,80 @@ TEST_F(PropertySetTest, RedirectTargetTakesNewAndRemovedKeys)
 }
 
 } // namespace
+
+// A set's keys moved from a set about to be dropped give what an import of
+// them gives: the same keys, values, key marks, set bytes and pending
+// callbacks, whatever the target held before and whatever the source holds.
+TEST_F(PropertySetTest, TakingKeysGivesWhatImportingThemGives)
+{
+    struct Watcher : KeyCallbackTarget {
+        std::vector<int> mSeen;
+        void OnInt(int value) { mSeen.push_back(value); }
+    };
+    const Symbol kY("y");
+    struct Case {
+        const char* name;
+        bool targetRunTime;
+        bool targetHoldsKeys;
+        bool sourceRunTime;
+        bool sourceHoldsASet;
+        bool redirected;
+    };
+    const Case cases[] = {
+        {"into an empty run-time set", true, false, false, false, false},
+        {"into an empty plain set", false, false, false, false, false},
+        {"over keys the target holds", true, true, false, false, false},
+        {"with a set among the values", true, false, false, true, false},
+        {"from a run-time source", true, true, true, false, false},
+        {"into a redirected set", true, false, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        struct Side {
+            PropertySet* target;
+            PropertySet* source;
+            Watcher watcher;
+        } sides[2];
+        for (Side& side : sides) {
+            PropertySet& target = NewSet();
+            PropertySet& source = NewSet();
+            target.mPropertyFlags.Set(PropertySet::eRunTimeSet, c.targetRunTime);
+            if (c.targetHoldsKeys) {
+                target.SetKeyValue(kA, 100, true);
+                target.SetKeyValue(kB, String("was here"), true);
+            }
+            if (c.redirected)
+                target.SetRedirectTarget(NewSet().GetHandle());
+            source.SetKeyValue(kA, 7, true);
+            source.SetKeyValue(kB, 2.5f, true);
+            source.SetKeyValue(kC, String("text"), true);
+            source.SetKeyValue(kX, Vector3(1.0f, 2.0f, 3.0f), true);
+            if (c.sourceHoldsASet) {
+                PropertySet inner;
+                inner.SetKeyValue(kA, 9, true);
+                source.SetKeyValue(kY, inner, true);
+            }
+            source.mPropertyFlags.Set(PropertySet::eRunTimeSet, c.sourceRunTime);
+            target.AddKeyCallback(kA, &side.watcher, &Watcher::OnInt);
+            PropertySet::UpdateAllPendingCallbacks();
+            side.target = &target;
+            side.source = &source;
+        }
+        sides[0].target->ImportKeysFrom(*sides[0].source, false, false, Handle<PropertySet>());
+        sides[1].target->TakeKeysFrom(*sides[1].source);
+        EXPECT_EQ(PropertySet::GetPendingSetCount(), c.sourceRunTime || c.redirected ? 0 : 2);
+        PropertySet::UpdateAllPendingCallbacks();
+        EXPECT_EQ(sides[1].watcher.mSeen, sides[0].watcher.mSeen);
+        EXPECT_EQ(Payload(*sides[1].target), Payload(*sides[0].target));
+        if (c.redirected) {
+            PropertySet* redirects[] = {sides[0].target->GetRedirectTarget(), sides[1].target->GetRedirectTarget()};
+            EXPECT_EQ(Payload(*redirects[1]), Payload(*redirects[0]));
+            EXPECT_EQ(redirects[1]->GetNumKeys(false), 4);
+        }
+        std::vector<std::pair<uint64_t, uint32_t>> marks[2];
+        for (int s = 0; s < 2; ++s)
+            for (PropertySet::KeyInfo& key : sides[s].target->mKeyMap)
+                marks[s].emplace_back(key.mKeyName.mCrc64, key.mFlags.mFlags);
+        EXPECT_EQ(marks[1], marks[0]);
+    }
+}

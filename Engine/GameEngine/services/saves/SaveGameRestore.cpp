@@ -2,6 +2,7 @@
 // step. A save is read and checked whole first; only a good one tears the
 // running game down and refills the runtime sets, and its agent records are
 // applied as the restarted scripts make the agents again.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -177,6 +178,11 @@ bool IsFinite(const Quaternion& q)
 // is dropped, and the agent keeps the place its scene gives it.
 void DropUnplaceableAgentRecords(SaveGame& record, const String& saveName)
 {
+    // The usual save has none to drop: its records are kept as they are.
+    if (std::all_of(record.mAgentInfo.begin(), record.mAgentInfo.end(), [](const SaveGame::AgentInfo& info) {
+            return IsFinite(info.mPosition) && IsFinite(info.mQuaternion);
+        }))
+        return;
     DCArray<SaveGame::AgentInfo> kept;
     for (const SaveGame::AgentInfo& info : record.mAgentInfo) {
         const bool position = IsFinite(info.mPosition);
@@ -236,8 +242,9 @@ void Refill(SaveFileContents& contents)
             set->mPropVersion = from.mPropVersion;
         }
         ConsolePrintf(0, nullptr, "Restored from save game:  %s\n", stored.mName.c_str());
+        // The stored copy is dropped next: its keys move rather than copy.
         if (set)
-            set->ImportKeysFrom(from, false, false, Handle<PropertySet>());
+            set->TakeKeysFrom(from);
     }
 }
 

@@ -5,7 +5,10 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <map>
 
+#include "meta/MetaSerialize.h"
+#include "meta/MetaStreamMemory.h"
 #include "SaveGameTestSupport.h"
 #include "script/objects/ScriptObject.h"
 
@@ -69,6 +72,65 @@ TEST_F(SaveGameRestoreTest, ARestoreRefillsTheSetsTearsTheGameDownAndQueuesTheSa
     ASSERT_TRUE(SaveGame::RestoreFromSave());
     EXPECT_EQ(Count("alpha.prop"), 3);
     EXPECT_FALSE(SaveGame::RestoreFromSave());
+}
+
+// Each runtime set's keys as (type, value bytes), by key.
+using SetContents = std::map<uint64_t, std::pair<MetaClassDescription*, std::vector<uint8_t>>>;
+
+SetContents ContentsOf(PropertySet& set)
+{
+    SetContents contents;
+    for (PropertySet::KeyInfo& key : set.mKeyMap) {
+        MetaStreamMemory stream;
+        PerformMetaOperation(key.mValue.GetValue(), key.mValue.GetType(), nullptr, eMetaOpSerialize,
+                             &MetaOperation_Serialize, &stream);
+        contents[key.mKeyName.mCrc64] = {key.mValue.GetType(), stream.GetBytes()};
+    }
+    return contents;
+}
+
+// What a restore refills is what was saved, key for key and value for value:
+// sets nobody holds (made again), a set someone holds through the teardown
+// (emptied, its callbacks dropped, and refilled), a set holding a set.
+TEST_F(SaveGameRestoreTest, EverySetComesBackWithItsKeysTypesAndValues)
+{
+    const char* names[] = {"held.prop", "dropped.prop", "nesting.prop"};
+    for (int i = 0; i < 3; ++i) {
+        PropertySet& set = RuntimeSet(names[i], "count", 10 + i);
+        set.SetKeyValue<bool>(Symbol("flag"), i % 2 == 0, true);
+        set.SetKeyValue<float>(Symbol("ratio"), 0.25f * float(i + 1), true);
+        set.SetKeyValue<String>(Symbol("text"),
+                                String(("a text long enough for the heap " + std::to_string(i)).c_str()), true);
+        set.SetKeyValue<Vector3>(Symbol("place"), Vector3(float(i), -1.0f, 2.0f), true);
+        set.SetKeyValue<Symbol>(Symbol("tag"), Symbol(names[i]), true);
+    }
+    PropertySet inner;
+    inner.SetKeyValue<int>(Symbol("depth"), 2, true);
+    SaveGame::GetRuntimeProperties("nesting.prop")->SetKeyValue<PropertySet>(Symbol("inner"), inner, true);
+    std::map<std::string, SetContents> saved;
+    for (const char* name : names)
+        saved[name] = ContentsOf(*SaveGame::GetRuntimeProperties(name).GetObject());
+    ASSERT_TRUE(SaveGame::Save("slot", false));
+
+    Handle<PropertySet> held = SaveGame::GetRuntimeProperties("held.prop");
+    PropertySet* heldSet = held.GetObject();
+    heldSet->SetKeyValue<int>(Symbol("count"), 99, true);
+    heldSet->SetKeyValue<int>(Symbol("later"), 1, true);
+    SaveGame::GetRuntimeProperties("dropped.prop")->SetKeyValue<int>(Symbol("count"), 98, true);
+
+    SaveGame::RequestRestore("slot");
+    ASSERT_TRUE(SaveGame::RestoreFromSave());
+    EXPECT_EQ(held.GetObject(), heldSet);
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        PropertySet* set = SaveGame::GetRuntimeProperties(name).GetObject();
+        ASSERT_NE(set, nullptr);
+        EXPECT_TRUE(set->IsRunTime());
+        EXPECT_TRUE(set->mPropertyFlags.Test(SaveGame::kRuntimeFlag));
+        EXPECT_EQ(ContentsOf(*set), saved[name]);
+        for (PropertySet::KeyInfo& key : set->mKeyMap)
+            EXPECT_EQ(key.mFlags.mFlags, uint32_t(PropertySet::eKeyRunTime));
+    }
 }
 
 TEST_F(SaveGameRestoreTest, AgentRecordsApplyOnceTheirAgentsExistAttachmentsIncluded)
