@@ -7,6 +7,7 @@
 #include <limits>
 #include <map>
 
+#include "meta/MathTypeDescriptions.h"
 #include "meta/MetaSerialize.h"
 #include "meta/MetaStreamMemory.h"
 #include "SaveGameTestSupport.h"
