@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "core/console/ConsoleBase.h"
+#include "filesys/DirectoryPosix.h"
 #include "filesys/FileInterface.h"
 #include "filesys/FileMemory.h"
 #include "filesys/FileSys_Directory.h"
@@ -11,6 +13,7 @@
 #include "filesys/SystemPath.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/SerializedVersionInfo.h"
+#include "Platform/os/PosixFileSystem.h"
 
 namespace {
 
@@ -52,6 +55,12 @@ String DirectoryPart(const String& name)
 {
     const size_t cut = name.find_last_of("\\/");
     return cut == String::npos ? String() : String(name.substr(0, cut + 1));
+}
+
+// A path from the root of this system's disk.
+bool IsRooted(const String& name)
+{
+    return !name.empty() && (name[0] == '\\' || name[0] == '/');
 }
 
 bool IsQualified(const String& name)
@@ -118,17 +127,34 @@ bool MetaStream::Open(const String& name, int mode, int startOffset)
         return false;
     }
     const String directory = DirectoryPart(name);
-    if (!root->SetCurrentDirectoryByPath(directory)) {
-        ConsolePrintf(0, nullptr, "Can't write to \"%s\", writing to \"%s\" instead.\n", SystemPath(directory).c_str(),
-                      SystemPath(root->GetLocationPath(FileSysBase::eGameDataLocation)).c_str());
-        root->SetCurrentLocation(FileSysBase::eGameDataLocation);
-    }
-    mPath = root->GetCurrentDirectoryPath() + mFileName;
     mbEncrypted = true;
     mBlockSize = 256;
     mCipherPeriod = 8;
     mPlainPeriod = 24;
     mFormat = 3;
+    if (!root->SetCurrentDirectoryByPath(directory)) {
+        // A file asked for outside the mounts goes where it was asked (Close
+        // writes it through a folder of its own), or nowhere: never into the
+        // game's data in its place.
+        if (IsQualified(name)) {
+            DirectoryPosix folder;
+            folder.SetPath(directory);
+            if (!IsRooted(name) || !PosixFileSystem::IsFolder(folder.GetPosixPath())) {
+                ConsolePrintf(0, "FileSystem", "%s: Can't write to \"%s\": no such folder.\n", "MetaStream::Open",
+                              SystemPath(directory).c_str());
+                return false;
+            }
+            mDirectoryPath = folder.GetPath();
+            mPath = mDirectoryPath + mFileName;
+            mpFile = new FileMemory;
+            mFlags |= eMetaStream_VersionsCurrent;
+            return true;
+        }
+        ConsolePrintf(0, nullptr, "Can't write to \"%s\", writing to \"%s\" instead.\n", SystemPath(directory).c_str(),
+                      SystemPath(root->GetLocationPath(FileSysBase::eGameDataLocation)).c_str());
+        root->SetCurrentLocation(FileSysBase::eGameDataLocation);
+    }
+    mPath = root->GetCurrentDirectoryPath() + mFileName;
     if (!IsQualified(name)) {
         ConsolePrintf(0, nullptr,
                       "MetaStreams open for write should have a qualified path name! Saving to home directory.\n");
@@ -310,13 +336,21 @@ bool MetaStream::Close()
 
     FileInterface* target = mpTargetFile;
     FileSys_Directory* directory = nullptr;
+    // A folder outside the mounts, for this write only.
+    std::unique_ptr<DirectoryPosix> ownFolder;
     if (!target) {
         directory = FileSysBase::GetRoot() ? FileSysBase::GetRoot()->FindDirectoryByPath(mDirectoryPath) : nullptr;
+        if (!directory && IsRooted(mDirectoryPath)) {
+            ownFolder = std::make_unique<DirectoryPosix>();
+            ownFolder->Init(mDirectoryPath, false, 0);
+            directory = ownFolder.get();
+        }
         if (!directory || directory->IsDisabled()) {
             DropFile();
             return false;
         }
-        FileSysBase::GetRoot()->SetCurrentDirectory(directory);
+        if (!ownFolder)
+            FileSysBase::GetRoot()->SetCurrentDirectory(directory);
         // A replacing write: the bytes go to a temporary file beside the target
         // that is flushed, read back and renamed over it when the file closes.
         target = directory->OpenFile(mFileName, FileInterface::eModeWrite);

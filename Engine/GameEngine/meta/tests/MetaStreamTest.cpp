@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "filesys/DirectoryPosix.h"
 #include "filesys/FileInterface_MemBuffer.h"
 #include "filesys/FileMemory.h"
+#include "filesys/FilePosix.h"
 #include "filesys/FileSysBase.h"
 #include "Install/EngineInstall.h"
 #include "meta/MetaSerialize.h"
@@ -734,6 +737,74 @@ TEST_F(MetaStreamTest, NamedWriteTouchesTheDiskOnlyAtClose)
             line.text == "MetaStreams open for write should have a qualified path name! Saving to home directory.";
     EXPECT_TRUE(sawLine);
     EXPECT_FALSE(TempDir::ReadFile(dir / "Plain.rec").empty());
+    fs.RemoveDirectory(mounted);
+    delete mounted;
+}
+
+// Every file of a folder tree with its bytes.
+std::map<std::string, std::string> FolderContents(const std::string& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            files[entry.path().string()] = TempDir::ReadFile(entry.path().string());
+    return files;
+}
+
+TEST_F(MetaStreamTest, AnObjectFileOutsideTheMountsGoesWhereAskedOrNowhere)
+{
+    TempDir game;
+    TempDir elsewhere;
+    FileSysBase fs;
+    auto* mounted = new DirectoryPosix;
+    mounted->Init(EnginePath(game.path()), false, 0);
+    fs.AddDirectory(mounted, false);
+    fs.SetLocation(FileSysBase::eGameDataLocation, mounted);
+    game.WriteFile("Saved.rec", "the game's own");
+    const std::map<std::string, std::string> gameBefore = FolderContents(game.path());
+
+    const std::string missing = elsewhere / "missing";
+    const struct {
+        const char* label;
+        String path;
+        const char* written; // the file on disk, or null when the write fails
+        const char* line;    // the one line of a failure
+    } cases[] = {
+        {"slashes", String((elsewhere / "Out.rec").c_str()), "Out.rec", nullptr},
+        {"engine form", EnginePath(elsewhere.path()) + "Engine.rec", "Engine.rec", nullptr},
+        {"same name as a game file", String((elsewhere / "Saved.rec").c_str()), "Saved.rec", nullptr},
+        {"missing folder", String((missing + "/Out.rec").c_str()), nullptr, "no such folder"},
+        {"drive letter", String("C:\\Games\\Out.rec"), nullptr, "no such folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        mCapture.Clear();
+        String text("written where asked");
+        const bool written = MetaStream::WriteObjectFile(c.path, &text, GetMetaClassDescription<String>());
+        EXPECT_EQ(written, c.written != nullptr);
+        if (c.written) {
+            EXPECT_TRUE(mCapture.Lines().empty()) << mCapture.Text();
+            MetaStream reader;
+            FilePosix file;
+            ASSERT_TRUE(file.Open(EnginePath(elsewhere.path()) + c.written, FileInterface::eModeRead, 1));
+            ASSERT_TRUE(reader.Open(&file, MetaStream::eMetaStream_Read));
+            String back;
+            EXPECT_EQ(PerformMetaOperation(&back, GetMetaClassDescription<String>(), nullptr, eMetaOpSerialize,
+                                           &MetaOperation_Serialize, &reader),
+                      eMetaOp_Succeed);
+            EXPECT_EQ(back, text);
+            reader.Close();
+            file.Close();
+        } else {
+            ASSERT_EQ(mCapture.Lines().size(), 1u) << mCapture.Text();
+            EXPECT_EQ(mCapture.Lines()[0].level, 0);
+            EXPECT_EQ(mCapture.Lines()[0].channel, "FileSystem");
+            EXPECT_NE(mCapture.Lines()[0].text.find(c.line), std::string::npos) << mCapture.Text();
+            EXPECT_EQ(mCapture.Lines()[0].text.rfind("MetaStream::Open: Can't write to \"", 0), 0u) << mCapture.Text();
+        }
+        EXPECT_EQ(FolderContents(game.path()), gameBefore);
+    }
+    EXPECT_FALSE(std::filesystem::exists(missing));
     fs.RemoveDirectory(mounted);
     delete mounted;
 }
