@@ -90,6 +90,8 @@ TEST(RegisteredTypes, TheWalkFromEveryRegisteredTypeMeetsOnlyRegisteredOnes)
 TEST(RegisteredTypes, EveryAnimatedHandleTypeMakesItsMixer)
 {
     RegisterEngineTypes<>();
+    // The mixers come from animation playback, through its seam.
+    EngineInstall<EngineLibrary::eAnimation> playback;
     const char* const resources[] = {
         "ActorAgentMapper",
         "Animation",
