@@ -2,18 +2,16 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 
 #include "core/console/ConsoleBase.h"
-#include "filesys/DirectoryPosix.h"
 #include "filesys/FileInterface.h"
 #include "filesys/FileMemory.h"
 #include "filesys/FileSys_Directory.h"
 #include "filesys/FileSysBase.h"
 #include "filesys/SystemPath.h"
 #include "meta/MetaClassDescription.h"
+#include "meta/MetaSerialize.h"
 #include "meta/SerializedVersionInfo.h"
-#include "Platform/os/PosixFileSystem.h"
 
 namespace {
 
@@ -55,12 +53,6 @@ String DirectoryPart(const String& name)
 {
     const size_t cut = name.find_last_of("\\/");
     return cut == String::npos ? String() : String(name.substr(0, cut + 1));
-}
-
-// A path from the root of this system's disk.
-bool IsRooted(const String& name)
-{
-    return !name.empty() && (name[0] == '\\' || name[0] == '/');
 }
 
 bool IsQualified(const String& name)
@@ -127,34 +119,17 @@ bool MetaStream::Open(const String& name, int mode, int startOffset)
         return false;
     }
     const String directory = DirectoryPart(name);
-    mbEncrypted = true;
-    mBlockSize = 256;
-    mCipherPeriod = 8;
-    mPlainPeriod = 24;
-    mFormat = 3;
     if (!root->SetCurrentDirectoryByPath(directory)) {
-        // A file asked for outside the mounts goes where it was asked (Close
-        // writes it through a folder of its own), or nowhere: never into the
-        // game's data in its place.
-        if (IsQualified(name)) {
-            DirectoryPosix folder;
-            folder.SetPath(directory);
-            if (!IsRooted(name) || !PosixFileSystem::IsFolder(folder.GetPosixPath())) {
-                ConsolePrintf(0, "FileSystem", "%s: Can't write to \"%s\": no such folder.\n", "MetaStream::Open",
-                              SystemPath(directory).c_str());
-                return false;
-            }
-            mDirectoryPath = folder.GetPath();
-            mPath = mDirectoryPath + mFileName;
-            mpFile = new FileMemory;
-            mFlags |= eMetaStream_VersionsCurrent;
-            return true;
-        }
         ConsolePrintf(0, nullptr, "Can't write to \"%s\", writing to \"%s\" instead.\n", SystemPath(directory).c_str(),
                       SystemPath(root->GetLocationPath(FileSysBase::eGameDataLocation)).c_str());
         root->SetCurrentLocation(FileSysBase::eGameDataLocation);
     }
     mPath = root->GetCurrentDirectoryPath() + mFileName;
+    mbEncrypted = true;
+    mBlockSize = 256;
+    mCipherPeriod = 8;
+    mPlainPeriod = 24;
+    mFormat = 3;
     if (!IsQualified(name)) {
         ConsolePrintf(0, nullptr,
                       "MetaStreams open for write should have a qualified path name! Saving to home directory.\n");
@@ -336,21 +311,13 @@ bool MetaStream::Close()
 
     FileInterface* target = mpTargetFile;
     FileSys_Directory* directory = nullptr;
-    // A folder outside the mounts, for this write only.
-    std::unique_ptr<DirectoryPosix> ownFolder;
     if (!target) {
         directory = FileSysBase::GetRoot() ? FileSysBase::GetRoot()->FindDirectoryByPath(mDirectoryPath) : nullptr;
-        if (!directory && IsRooted(mDirectoryPath)) {
-            ownFolder = std::make_unique<DirectoryPosix>();
-            ownFolder->Init(mDirectoryPath, false, 0);
-            directory = ownFolder.get();
-        }
         if (!directory || directory->IsDisabled()) {
             DropFile();
             return false;
         }
-        if (!ownFolder)
-            FileSysBase::GetRoot()->SetCurrentDirectory(directory);
+        FileSysBase::GetRoot()->SetCurrentDirectory(directory);
         // A replacing write: the bytes go to a temporary file beside the target
         // that is flushed, read back and renamed over it when the file closes.
         target = directory->OpenFile(mFileName, FileInterface::eModeWrite);
@@ -716,4 +683,31 @@ bool MetaStream::HasDebugStrings() const
 bool MetaStream::HasMemberBlocks() const
 {
     return !mpFile || mpFile->HasMemberBlocks();
+}
+
+bool MetaStream::WriteObjectFile(const String& path, void* object, MetaClassDescription* type)
+{
+    // A file goes to a mounted folder or nowhere. A path outside the mounts
+    // may come from a script (through a resource's name): it is neither
+    // written where it points nor, in its place, into the game's data.
+    FileSysBase* root = FileSysBase::GetRoot();
+    if (root && IsQualified(path) && !root->FindDirectoryByPath(DirectoryPart(path))) {
+        ConsolePrintf(0, "FileSystem", "%s: Can't write to \"%s\": the folder is not mounted.\n",
+                      "MetaStream::WriteObjectFile", SystemPath(path).c_str());
+        return false;
+    }
+    MetaStream stream;
+    if (!object || !type || !stream.Open(path, eMetaStream_Write, 0))
+        return false;
+    stream.SetReadBackType(type);
+    // Not written at all unless every part serialized: a set that refuses or
+    // fails leaves its file as it was.
+    if (PerformMetaOperation(object, type, nullptr, eMetaOpSerialize, &MetaOperation_Serialize, &stream) !=
+        eMetaOp_Succeed) {
+        ConsolePrintf(0, "FileSystem", "%s: \"%s\" could not be serialized; the old file is kept.\n",
+                      "MetaStream::Close", stream.GetFileName().c_str());
+        stream.Abandon();
+        return false;
+    }
+    return stream.Close();
 }

@@ -15,8 +15,8 @@
 #include "filesys/DirectoryPosix.h"
 #include "filesys/FileInterface_MemBuffer.h"
 #include "filesys/FileMemory.h"
-#include "filesys/FilePosix.h"
 #include "filesys/FileSysBase.h"
+#include "filesys/SystemPath.h"
 #include "Install/EngineInstall.h"
 #include "meta/MetaSerialize.h"
 #include "meta/MetaSerializePlan.h"
@@ -751,7 +751,7 @@ std::map<std::string, std::string> FolderContents(const std::string& folder)
     return files;
 }
 
-TEST_F(MetaStreamTest, AnObjectFileOutsideTheMountsGoesWhereAskedOrNowhere)
+TEST_F(MetaStreamTest, AnObjectFileOutsideTheMountsIsRefusedWithOneLineAndNeverLandsInTheGame)
 {
     TempDir game;
     TempDir elsewhere;
@@ -767,44 +767,42 @@ TEST_F(MetaStreamTest, AnObjectFileOutsideTheMountsGoesWhereAskedOrNowhere)
     const struct {
         const char* label;
         String path;
-        const char* written; // the file on disk, or null when the write fails
-        const char* line;    // the one line of a failure
-    } cases[] = {
-        {"slashes", String((elsewhere / "Out.rec").c_str()), "Out.rec", nullptr},
-        {"engine form", EnginePath(elsewhere.path()) + "Engine.rec", "Engine.rec", nullptr},
-        {"same name as a game file", String((elsewhere / "Saved.rec").c_str()), "Saved.rec", nullptr},
-        {"missing folder", String((missing + "/Out.rec").c_str()), nullptr, "no such folder"},
-        {"drive letter", String("C:\\Games\\Out.rec"), nullptr, "no such folder"},
+    } outside[] = {
+        {"slashes", String((elsewhere / "Out.rec").c_str())},
+        {"engine form", EnginePath(elsewhere.path()) + "Engine.rec"},
+        {"the name of a game file", String((elsewhere / "Saved.rec").c_str())},
+        {"a missing folder", String((missing + "/Out.rec").c_str())},
+        {"a drive letter", String("C:\\Games\\Out.rec")},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : outside) {
         SCOPED_TRACE(c.label);
         mCapture.Clear();
-        String text("written where asked");
-        const bool written = MetaStream::WriteObjectFile(c.path, &text, GetMetaClassDescription<String>());
-        EXPECT_EQ(written, c.written != nullptr);
-        if (c.written) {
-            EXPECT_TRUE(mCapture.Lines().empty()) << mCapture.Text();
-            MetaStream reader;
-            FilePosix file;
-            ASSERT_TRUE(file.Open(EnginePath(elsewhere.path()) + c.written, FileInterface::eModeRead, 1));
-            ASSERT_TRUE(reader.Open(&file, MetaStream::eMetaStream_Read));
-            String back;
-            EXPECT_EQ(PerformMetaOperation(&back, GetMetaClassDescription<String>(), nullptr, eMetaOpSerialize,
-                                           &MetaOperation_Serialize, &reader),
-                      eMetaOp_Succeed);
-            EXPECT_EQ(back, text);
-            reader.Close();
-            file.Close();
-        } else {
-            ASSERT_EQ(mCapture.Lines().size(), 1u) << mCapture.Text();
-            EXPECT_EQ(mCapture.Lines()[0].level, 0);
-            EXPECT_EQ(mCapture.Lines()[0].channel, "FileSystem");
-            EXPECT_NE(mCapture.Lines()[0].text.find(c.line), std::string::npos) << mCapture.Text();
-            EXPECT_EQ(mCapture.Lines()[0].text.rfind("MetaStream::Open: Can't write to \"", 0), 0u) << mCapture.Text();
-        }
+        String text("asked for outside");
+        EXPECT_FALSE(MetaStream::WriteObjectFile(c.path, &text, GetMetaClassDescription<String>()));
+        ASSERT_EQ(mCapture.Lines().size(), 1u) << mCapture.Text();
+        EXPECT_EQ(mCapture.Lines()[0].level, 0);
+        EXPECT_EQ(mCapture.Lines()[0].channel, "FileSystem");
+        EXPECT_EQ(mCapture.Lines()[0].text, "MetaStream::WriteObjectFile: Can't write to \"" +
+                                                SystemPath(c.path).ToStdString() + "\": the folder is not mounted.");
         EXPECT_EQ(FolderContents(game.path()), gameBefore);
+        EXPECT_TRUE(FolderContents(elsewhere.path()).empty());
     }
     EXPECT_FALSE(std::filesystem::exists(missing));
+
+    // Inside the mounts the file goes where it was asked.
+    mCapture.Clear();
+    String text("asked for inside");
+    EXPECT_TRUE(
+        MetaStream::WriteObjectFile(EnginePath(game.path()) + "Inside.rec", &text, GetMetaClassDescription<String>()));
+    EXPECT_TRUE(mCapture.Lines().empty()) << mCapture.Text();
+    MetaStream reader;
+    ASSERT_TRUE(reader.Open(String("Inside.rec"), MetaStream::eMetaStream_Read, 0));
+    String back;
+    EXPECT_EQ(PerformMetaOperation(&back, GetMetaClassDescription<String>(), nullptr, eMetaOpSerialize,
+                                   &MetaOperation_Serialize, &reader),
+              eMetaOp_Succeed);
+    EXPECT_EQ(back, text);
+    reader.Close();
     fs.RemoveDirectory(mounted);
     delete mounted;
 }
