@@ -11,6 +11,7 @@
 #include "filesys/SystemPath.h"
 #include "meta/GetMetaClassDescription.h"
 #include "meta/MetaClassDescription.h"
+#include "meta/MetaSerialize.h"
 #include "meta/SerializedVersionInfo.h"
 
 namespace {
@@ -708,4 +709,31 @@ bool MetaStream::HasDebugStrings() const
 bool MetaStream::HasMemberBlocks() const
 {
     return !mpFile || mpFile->HasMemberBlocks();
+}
+
+bool MetaStream::WriteObjectFile(const String& path, void* object, MetaClassDescription* type)
+{
+    // A file goes to a mounted folder or nowhere. A path outside the mounts
+    // may come from a script (through a resource's name): it is neither
+    // written where it points nor, in its place, into the game's data.
+    FileSysBase* root = FileSysBase::GetRoot();
+    if (root && IsQualified(path) && !root->FindDirectoryByPath(DirectoryPart(path))) {
+        ConsolePrintf(0, "FileSystem", "%s: Can't write to \"%s\": the folder is not mounted.\n",
+                      "MetaStream::WriteObjectFile", SystemPath(path).c_str());
+        return false;
+    }
+    MetaStream stream;
+    if (!object || !type || !stream.Open(path, eMetaStream_Write, 0))
+        return false;
+    stream.SetReadBackType(type);
+    // Not written at all unless every part serialized: a set that refuses or
+    // fails leaves its file as it was.
+    if (PerformMetaOperation(object, type, nullptr, eMetaOpSerialize, &MetaOperation_Serialize, &stream) !=
+        eMetaOp_Succeed) {
+        ConsolePrintf(0, "FileSystem", "%s: \"%s\" could not be serialized; the old file is kept.\n",
+                      "MetaStream::Close", stream.GetFileName().c_str());
+        stream.Abandon();
+        return false;
+    }
+    return stream.Close();
 }

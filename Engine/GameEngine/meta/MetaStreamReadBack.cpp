@@ -52,21 +52,3 @@ bool MetaStream::ReadsBackAsWritten(FileInterface& written, FileInterface& paylo
                       "MetaStream::Close", mFileName.c_str());
     return same;
 }
-
-bool MetaStream::WriteObjectFile(const String& path, void* object, MetaClassDescription* type)
-{
-    MetaStream stream;
-    if (!object || !type || !stream.Open(path, eMetaStream_Write, 0))
-        return false;
-    stream.SetReadBackType(type);
-    // Not written at all unless every part serialized: a set that refuses or
-    // fails leaves its file as it was.
-    if (PerformMetaOperation(object, type, nullptr, eMetaOpSerialize, &MetaOperation_Serialize, &stream) !=
-        eMetaOp_Succeed) {
-        ConsolePrintf(0, "FileSystem", "%s: \"%s\" could not be serialized; the old file is kept.\n",
-                      "MetaStream::Close", stream.GetFileName().c_str());
-        stream.Abandon();
-        return false;
-    }
-    return stream.Close();
-}

@@ -1,6 +1,7 @@
 #include "animation/mixing/HandleMixers.h"
 
 #include "animation/mixing/AnimationMixerCompute.h"
+#include "animation/mixing/ForeignHandleMixer.h"
 #include "animation/mixing/HandleMixingRules.h"
 
 template class AnimationMixer<Handle<Animation>>;
@@ -44,5 +45,5 @@ AnimationMixerBase* CreateHandleMixer(MetaClassDescription* handleType)
     for (const HandleMixerType& type : kHandleTypes)
         if (type.mGetDescription() == handleType)
             return type.mCreate();
-    return nullptr;
+    return CreateForeignHandleMixer(handleType);
 }

@@ -15,12 +15,13 @@
 #include "typedesc/skeleton/Skeleton.h"
 
 // The mixers of the handle types, AnimationMixer<Handle<R>>, one class per
-// resource type that exists so far (HandleMixers.cpp lists them; each later
-// resource type adds its row there, as the animated values' registration
-// does). All pick one handle (HandleMixingRules.h).
+// resource type of this library and those below it (HandleMixers.cpp lists
+// them); the resource types of the libraries above get theirs from
+// ForeignHandleMixer.h. All pick one handle (HandleMixingRules.h).
 
 // Operation 7 of a handle type, through AnimationSeam: a new mixer of the
-// handle type whose description is given; null for a type without one.
+// handle type whose description is given; null for a type that is no
+// handle's.
 AnimationMixerBase* CreateHandleMixer(MetaClassDescription* handleType);
 
 extern template class AnimationMixer<Handle<Animation>>;

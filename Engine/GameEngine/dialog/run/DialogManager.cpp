@@ -8,6 +8,7 @@
 #include "dialog/resource/DialogResource.h"
 #include "dialog/ui/DialogUI.h"
 #include "dlg/manager/DlgSystemSwitch.h"
+#include "meta/ContainerElement.h"
 #include "meta/CoreTypeDescriptions.h"
 #include "resource/HandleObjectInfo.h"
 #include "script/ScriptManager.h"
@@ -59,7 +60,19 @@ void DialogManager::ReleaseRuns()
 
 DialogManager::DialogManager()
 {
+    // The map of pending runs has no description of its own: its owner tells
+    // the container operations what its records are.
+    MetaTypeOf<Pending>::Install();
+    MetaTypeOf<int>::Install();
     spManager = this;
+}
+
+void DialogManager::SetPendingRun(int runId, const Pending& record)
+{
+    Pending& stored = mPending[runId];
+    stored.mpInstance = record.mpInstance;
+    stored.mName = record.mName;
+    stored.mSecondName = record.mSecondName;
 }
 
 DialogManager::~DialogManager()
@@ -130,7 +143,7 @@ int DialogManager::RunDialog(const Handle<DialogResource>& resource, const Strin
     auto* instance = new DialogInstance(resource, &NotifyNewChoice);
     instance->SetID(id);
     if (item) {
-        mPending[id] = Pending{instance, name, String()};
+        SetPendingRun(id, Pending{instance, name, String()});
         return id;
     }
     if (GetDialogInstance(mCurrentId))
@@ -205,7 +218,7 @@ void DialogManager::StopAll()
     DialogInstance* waiting = mStart.mbContinue ? nullptr : mStart.mpInstance;
     mStart = StartSlot();
     Drop(waiting, true);
-    std::map<int, Pending> pending;
+    Map<int, Pending> pending;
     pending.swap(mPending);
     for (auto& [id, entry] : pending)
         Drop(entry.mpInstance, true);
@@ -219,7 +232,7 @@ void DialogManager::Reset()
     ++mRunningEdits;
     DialogInstance* waiting = mStart.mbContinue ? nullptr : mStart.mpInstance;
     mStart = StartSlot();
-    std::map<int, Pending> pending;
+    Map<int, Pending> pending;
     pending.swap(mPending);
     mChoreAgentRemap.clear();
     mCurrentId = -1;
@@ -305,7 +318,7 @@ Ptr<DialogItem> DialogManager::GetPendingSoloItem(int runId) const
     if (pending == mPending.end() || !pending->second.mpInstance)
         return {};
     DialogResource* resource = pending->second.mpInstance->GetResource().GetObject();
-    return resource ? resource->FindSoloItem(pending->second.mSoloItemName, true) : Ptr<DialogItem>();
+    return resource ? resource->FindSoloItem(pending->second.mName, true) : Ptr<DialogItem>();
 }
 
 void DialogManager::AdvanceCurrentLine(int runId)
@@ -482,12 +495,12 @@ void DialogManager::StartPendingSoloItems()
         mRunning[id] = instance;
         ++mRunningEdits;
         DialogResource* resource = instance->GetResource().GetObject();
-        const Ptr<DialogItem> item = resource ? resource->FindSoloItem(entry.mSoloItemName, false) : Ptr<DialogItem>();
+        const Ptr<DialogItem> item = resource ? resource->FindSoloItem(entry.mName, false) : Ptr<DialogItem>();
         if (!item || item->mbSpoken)
             FireUI(DialogUI::eDialogBegin, id);
         const auto running = mRunning.find(id);
         if (running != mRunning.end() && running->second == instance)
-            instance->RunSoloItem(entry.mSoloItemName);
+            instance->RunSoloItem(entry.mName);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "containers/Map.h"
 #include "core/text/String.h"
 #include "dialog/run/DialogInstance.h"
+#include "meta/MetaClassDescription.h"
 #include "propertyset/PropertySet.h"
 #include "resource/Handle.h"
 #include "resource/Ptr.h"
@@ -29,10 +30,28 @@ class DialogResource;
 // meanwhile is kept until the outermost call is over.
 class DialogManager {
 public:
+    // A run asked for that starts at the next update. The instance belongs
+    // to the manager, not to the record: destroying or overwriting a record
+    // leaves it alone.
     struct Pending {
+        // Spelled out: the map below asks for them while the manager is
+        // still being declared.
+        Pending() {}
+        Pending(DialogInstance* instance, const String& name, const String& secondName)
+            : mpInstance(instance), mName(name), mSecondName(secondName)
+        {
+        }
+
         DialogInstance* mpInstance = nullptr;
-        String mSoloItemName;
+        // The dialog or solo-item name asked for.
+        String mName;
+        // Empty when the request gave none.
         String mSecondName;
+
+        static const char* GetMetaTypeName() { return "DialogManager::Pending"; }
+        // The record's size and lifecycle; no members, no operations: the
+        // map of pending runs is no reflected member and is never stored.
+        static MetaClassDescription* DescribeMetaClass(MetaClassDescription* d);
     };
 
     // The behaviour switches (never cleared but by a new manager).
@@ -101,6 +120,10 @@ public:
     // The id the next request tries first (tests).
     void SetNextId(int id) { mNextId = id > 0 ? id : 1; }
     bool IsPending(int runId) const { return mPending.count(runId) != 0; }
+    // Stores a copy of the record under the run's id, in place of any other.
+    void SetPendingRun(int runId, const Pending& record);
+    // The runs waiting to start, by id (tests and the debugger look).
+    const Map<int, Pending>& GetPendingRuns() const { return mPending; }
 
     // The frame's step, after the scripts': the runs, the reaping with the
     // dialog-end callbacks, then the runs asked for meanwhile.
@@ -126,7 +149,7 @@ private:
     static inline DialogManager* spManager = nullptr;
 
     std::map<int, DialogInstance*> mRunning;
-    std::map<int, Pending> mPending;
+    Map<int, Pending> mPending;
     DCArray<String> mRuntimeStateNames;
     // The start slot: the run the next update begins, or continues.
     struct StartSlot {

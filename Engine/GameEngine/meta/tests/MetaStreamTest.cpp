@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "filesys/FileInterface_MemBuffer.h"
 #include "filesys/FileMemory.h"
 #include "filesys/FileSysBase.h"
+#include "filesys/SystemPath.h"
 #include "Install/EngineInstall.h"
 #include "meta/MetaSerialize.h"
 #include "meta/MetaSerializePlan.h"
@@ -734,6 +737,72 @@ TEST_F(MetaStreamTest, NamedWriteTouchesTheDiskOnlyAtClose)
             line.text == "MetaStreams open for write should have a qualified path name! Saving to home directory.";
     EXPECT_TRUE(sawLine);
     EXPECT_FALSE(TempDir::ReadFile(dir / "Plain.rec").empty());
+    fs.RemoveDirectory(mounted);
+    delete mounted;
+}
+
+// Every file of a folder tree with its bytes.
+std::map<std::string, std::string> FolderContents(const std::string& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            files[entry.path().string()] = TempDir::ReadFile(entry.path().string());
+    return files;
+}
+
+TEST_F(MetaStreamTest, AnObjectFileOutsideTheMountsIsRefusedWithOneLineAndNeverLandsInTheGame)
+{
+    TempDir game;
+    TempDir elsewhere;
+    FileSysBase fs;
+    auto* mounted = new DirectoryPosix;
+    mounted->Init(EnginePath(game.path()), false, 0);
+    fs.AddDirectory(mounted, false);
+    fs.SetLocation(FileSysBase::eGameDataLocation, mounted);
+    game.WriteFile("Saved.rec", "the game's own");
+    const std::map<std::string, std::string> gameBefore = FolderContents(game.path());
+
+    const std::string missing = elsewhere / "missing";
+    const struct {
+        const char* label;
+        String path;
+    } outside[] = {
+        {"slashes", String((elsewhere / "Out.rec").c_str())},
+        {"engine form", EnginePath(elsewhere.path()) + "Engine.rec"},
+        {"the name of a game file", String((elsewhere / "Saved.rec").c_str())},
+        {"a missing folder", String((missing + "/Out.rec").c_str())},
+        {"a drive letter", String("C:\\Games\\Out.rec")},
+    };
+    for (const auto& c : outside) {
+        SCOPED_TRACE(c.label);
+        mCapture.Clear();
+        String text("asked for outside");
+        EXPECT_FALSE(MetaStream::WriteObjectFile(c.path, &text, GetMetaClassDescription<String>()));
+        ASSERT_EQ(mCapture.Lines().size(), 1u) << mCapture.Text();
+        EXPECT_EQ(mCapture.Lines()[0].level, 0);
+        EXPECT_EQ(mCapture.Lines()[0].channel, "FileSystem");
+        EXPECT_EQ(mCapture.Lines()[0].text, "MetaStream::WriteObjectFile: Can't write to \"" +
+                                                SystemPath(c.path).ToStdString() + "\": the folder is not mounted.");
+        EXPECT_EQ(FolderContents(game.path()), gameBefore);
+        EXPECT_TRUE(FolderContents(elsewhere.path()).empty());
+    }
+    EXPECT_FALSE(std::filesystem::exists(missing));
+
+    // Inside the mounts the file goes where it was asked.
+    mCapture.Clear();
+    String text("asked for inside");
+    EXPECT_TRUE(
+        MetaStream::WriteObjectFile(EnginePath(game.path()) + "Inside.rec", &text, GetMetaClassDescription<String>()));
+    EXPECT_TRUE(mCapture.Lines().empty()) << mCapture.Text();
+    MetaStream reader;
+    ASSERT_TRUE(reader.Open(String("Inside.rec"), MetaStream::eMetaStream_Read, 0));
+    String back;
+    EXPECT_EQ(PerformMetaOperation(&back, GetMetaClassDescription<String>(), nullptr, eMetaOpSerialize,
+                                   &MetaOperation_Serialize, &reader),
+              eMetaOp_Succeed);
+    EXPECT_EQ(back, text);
+    reader.Close();
     fs.RemoveDirectory(mounted);
     delete mounted;
 }

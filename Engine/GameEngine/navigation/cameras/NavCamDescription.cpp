@@ -13,9 +13,13 @@ MetaClassDescription* NavCam::GetMetaClassDescription()
 
 MetaClassDescription* NavCam::DescribeMetaClass(MetaClassDescription* d)
 {
+    // The weak target is one pointer too, and streams carry nothing for either.
+    static_assert(sizeof(WeakPointer<Agent>) == sizeof(void*));
     const MetaMemberRow members[] = {
+        {"mpAgent", MetaMemberOffset(&NavCam::mpAgent), 0, &::GetMetaClassDescription<Ptr<PtrBase>>},
         {"mMode", MetaMemberOffset(&NavCam::mMode), 0, &::GetMetaClassDescription<NavCamEnumMode>},
         {"mHomePos", MetaMemberOffset(&NavCam::mHomePos), 0, &::GetMetaClassDescription<Vector3>},
+        {"mpTarget", MetaMemberOffset(&NavCam::mpTarget), 0, &::GetMetaClassDescription<Ptr<PtrBase>>},
         {"mTargetOffset", MetaMemberOffset(&NavCam::mTargetOffset), 0, &::GetMetaClassDescription<Vector3>},
         {"mbMoving", MetaMemberOffset(&NavCam::mbMoving), 0, &::GetMetaClassDescription<bool>},
         {"mhNavCamAnim", MetaMemberOffset(&NavCam::mhNavCamAnim), 0, &::GetMetaClassDescription<AnimOrChore>},

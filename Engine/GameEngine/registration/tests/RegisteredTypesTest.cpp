@@ -7,12 +7,17 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "animvalues/AnimationValueInterfaceBase.h"
+#include "animvalues/CreateAnimationMixerInfo.h"
 #include "containers/ContainerInterface.h"
 #include "Install/EngineInstall.h"
+#include "meta/MetaOperationId.h"
 #include "meta/MetaStream.h"
 #include "registration/tests/DescribedTypes.h"
 #include "render/tests/textures/TextureTestSupport.h"
@@ -78,6 +83,63 @@ TEST(RegisteredTypes, TheWalkFromEveryRegisteredTypeMeetsOnlyRegisteredOnes)
     for (const std::string& line : unregistered)
         list += line + "\n";
     EXPECT_TRUE(unregistered.empty()) << unregistered.size() << " unregistered:\n" << list;
+}
+
+// Operation 7 of each handle type that animates makes a mixer of its own
+// class, whichever library owns the resource type.
+TEST(RegisteredTypes, EveryAnimatedHandleTypeMakesItsMixer)
+{
+    RegisterEngineTypes<>();
+    // The mixers come from animation playback, through its seam.
+    EngineInstall<EngineLibrary::eAnimation> playback;
+    const char* const resources[] = {
+        "ActorAgentMapper",
+        "Animation",
+        "AnimOrChore",
+        "AudioData",
+        "BlendMode",
+        "SoundData",
+        "Chore",
+        "D3DMesh",
+        "DialogResource",
+        "Dlg",
+        "Font",
+        "InputMapper",
+        "LanguageDatabase",
+        "LanguageResource",
+        "PhonemeTable",
+        "PropertySet",
+        "Rule",
+        "Rules",
+        "SaveGame",
+        "Scene",
+        "Skeleton",
+        "StyleGuide",
+        "StyleGuideRef",
+        "Z6EffectBinary",
+        "Z6Texture",
+        "VoiceData",
+        "WalkBoxes",
+    };
+    ASSERT_EQ(std::size(resources), 27u);
+    std::set<MetaClassDescription*> mixerTypes;
+    for (const char* resource : resources) {
+        const std::string handleName = std::string("Handle<") + resource + ">";
+        SCOPED_TRACE(handleName);
+        MetaClassDescription* handle = MetaClassDescription::FindByTypeName(String(handleName.c_str()));
+        ASSERT_NE(handle, nullptr);
+        MetaOperation create = handle->GetOperation(eMetaOpCreateAnimationMixer);
+        ASSERT_NE(create, nullptr);
+        CreateAnimationMixerInfo info;
+        ASSERT_EQ(create(nullptr, handle, nullptr, &info), eMetaOp_Succeed);
+        std::unique_ptr<AnimationValueInterfaceBase> mixer(info.mpResult);
+        ASSERT_NE(mixer, nullptr);
+        EXPECT_EQ(mixer->GetValueType(), handle);
+        MetaClassDescription* mixerType = mixer->GetMetaClassDescription();
+        EXPECT_EQ(std::string(mixerType->mTypeName), "AnimationMixer<" + handleName + ">");
+        mixerTypes.insert(mixerType);
+    }
+    EXPECT_EQ(mixerTypes.size(), 27u);
 }
 
 class RegisteredFiles : public MountedCacheTest<kEngineTopLibrary> {

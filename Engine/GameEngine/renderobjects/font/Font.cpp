@@ -89,6 +89,10 @@ MetaClassDescription* Font::DescribeMetaClass(MetaClassDescription* d)
     static MetaMemberDescription sMembers[std::size(members)];
     static MetaOperationDescription sOperations[2];
     d->mExtension = "font";
+    // The class flag of the render resources (meshes, textures, fonts and
+    // effects); nothing reads it.
+    constexpr uint32_t kResourceClassFlag = 0x200000;
+    d->mFlags |= kResourceClassFlag;
     d->mLifecycle = &MetaLifecycle<Font>::kTable;
     d->AddMembers(sMembers, members);
     d->InstallSpecializedOperation(&sOperations[0], eMetaOpSerialize, &SerializeFont);

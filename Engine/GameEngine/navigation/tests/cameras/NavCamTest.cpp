@@ -3,7 +3,9 @@
 // animations and chores, and the resets.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "animation/chores/Chore.h"
@@ -41,6 +43,51 @@ TEST_F(NavCamTest, TheSchemaFileHoldsEveryKeyWithItsDefault)
     EXPECT_TRUE(Polar::Equivalent(min, Polar(0.0001f, -99999.0f, -99999.0f)));
     EXPECT_TRUE(schema->GetKeyValue(Symbol("NavCam - Mode"), mode, 0));
     EXPECT_EQ(mode.mVal, int(Mode::eLookAt));
+}
+
+TEST_F(NavCamTest, TheDescriptionListsTheReflectedMembersInOrderWithoutABase)
+{
+    const std::vector<std::string> expected = {
+        "mpAgent",
+        "mMode",
+        "mHomePos",
+        "mpTarget",
+        "mTargetOffset",
+        "mbMoving",
+        "mhNavCamAnim",
+        "mAnimationTime",
+        "mHorizontalTriggerPercentage",
+        "mVerticalTriggerPercentage",
+        "mDampenValue",
+        "mOrbitPos",
+        "mOrbitMax",
+        "mOrbitMin",
+        "mMinMoveAmount",
+        "mMinRotateAmount",
+        "mbOrbitRelative",
+    };
+    std::vector<std::string> names;
+    for (const MetaMemberDescription* m = GetMetaClassDescription<NavCam>()->mFirstMember; m; m = m->mNext) {
+        names.push_back(m->mName);
+        EXPECT_EQ(m->mFlags & eMetaMember_BaseClass, 0u) << m->mName;
+    }
+    EXPECT_EQ(names, expected);
+
+    // The agent and the target are pointers streams carry nothing for; the
+    // agent's slot holds the camera agent.
+    MetaClassDescription* type = GetMetaClassDescription<NavCam>();
+    MetaMemberDescription* agent = type->FindMember("mpAgent");
+    MetaMemberDescription* target = type->FindMember("mpTarget");
+    ASSERT_NE(agent, nullptr);
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(agent->GetMemberTypeDescription(), GetMetaClassDescription<Ptr<PtrBase>>());
+    EXPECT_EQ(target->GetMemberTypeDescription(), GetMetaClassDescription<Ptr<PtrBase>>());
+    EXPECT_NE(GetMetaClassDescription<Ptr<PtrBase>>()->mFlags & eMetaClass_NotSerialized, 0u);
+    const NavCam* cam = NavCam::Find(*mCam);
+    ASSERT_NE(cam, nullptr);
+    Agent* held = nullptr;
+    std::memcpy(&held, reinterpret_cast<const char*>(cam) + agent->mOffset, sizeof(held));
+    EXPECT_EQ(held, mCam.get());
 }
 
 TEST_F(NavCamTest, OnlyAgentsInheritingBothModuleFilesGetTheModuleAfterTheirCamera)

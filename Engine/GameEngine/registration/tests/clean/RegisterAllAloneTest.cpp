@@ -102,6 +102,47 @@ TEST(RegisterAllAlone, BuildsThePassesDescriptionsInItsOrderOnce)
     EXPECT_EQ(MetaClassDescription::FindByTypeName(String("DlgNodeCriteria")), nullptr);
     MetaClassDescription* built = GetMetaClassDescription<DlgNodeCriteria>();
     EXPECT_EQ(MetaClassDescription::FindBySymbol(criteria), built);
+
+    // Step 130's resource types: the extension and the class flags each
+    // description sets.
+    struct Resource {
+        const char* mName;
+        const char* mExtension;
+        uint32_t mFlags;
+    };
+    const Resource resources[] = {
+        {"ActorAgentMapper", "aam", 0},
+        {"Animation", "anm", 0},
+        {"AudioData", nullptr, 0},
+        {"BlendMode", nullptr, 0x8008},
+        {"SoundData", nullptr, 0},
+        {"Chore", "chore", 0},
+        {"D3DMesh", "d3dmesh", 0x200000},
+        {"DialogResource", "dlg", 0},
+        {"Dlg", "dlog", 0x8},
+        {"Font", "font", 0x200000},
+        {"InputMapper", "imap", 0},
+        {"LanguageDatabase", "langdb", 0},
+        {"LanguageResource", "langres", 0},
+        {"PropertySet", "prop", 0},
+        {"Rule", nullptr, 0x804},
+        {"Rules", "rules", 0},
+        {"SaveGame", "save", 0},
+        {"Scene", "scene", 0},
+        {"Skeleton", "skl", 0},
+        {"StyleGuide", "style", 0},
+        {"StyleGuideRef", nullptr, 0},
+        {"Z6EffectBinary", "z6fxb", 0x200000},
+        {"Z6Texture", "d3dtx", 0x200000},
+        {"VoiceData", nullptr, 0},
+        {"WalkBoxes", "wbox", 0},
+    };
+    for (const Resource& r : resources) {
+        MetaClassDescription* d = MetaClassDescription::FindByTypeName(String(r.mName));
+        ASSERT_NE(d, nullptr) << r.mName;
+        EXPECT_EQ(d->mFlags & ~eMetaClass_Initialized, r.mFlags) << r.mName;
+        EXPECT_STREQ(d->mExtension, r.mExtension) << r.mName;
+    }
 }
 
 } // namespace

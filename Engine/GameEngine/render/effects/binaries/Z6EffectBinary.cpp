@@ -159,6 +159,10 @@ MetaClassDescription* Z6EffectBinary::DescribeMetaClass(MetaClassDescription* d)
     static MetaMemberDescription sMembers[5];
     static MetaOperationDescription sOperations[2];
     d->mExtension = "z6fxb";
+    // The class flag of the render resources (meshes, textures, fonts and
+    // effects); nothing reads it.
+    constexpr uint32_t kResourceClassFlag = 0x200000;
+    d->mFlags |= kResourceClassFlag;
     d->mLifecycle = &MetaLifecycle<Z6EffectBinary>::kTable;
     d->AddMember(&sMembers[0], "mStateCrc", MetaMemberOffset(&Z6EffectBinary::mStateCrc), 0,
                  &GetMetaClassDescription<uint32_t>);
