@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "render/device/RenderDevice.h"
+#include "scene/cameras/NeutralCamera.h"
 
 namespace {
 
@@ -10,26 +11,13 @@ namespace {
 constexpr float kUnsetFieldOfView = -1.0f;
 constexpr float kUnsetFarClip = -1.0f;
 
-class ProjectionCamera final : public Camera {
+// Locked: the projection never changes (the neutral camera's SetFOV and
+// SetOrthographic do nothing).
+class ProjectionCamera final : public NeutralCamera {
 public:
     explicit ProjectionCamera(const Matrix4& projection) : mProjection(projection) {}
 
-    Ptr<Agent> GetAgent() const override { return {}; }
-    Vector2 WindowToViewport(float x, float y) override { return Vector2(x, y); }
-    Vector3 ScreenToWorld(float, float) override { return Vector3(0.0f, 0.0f, 1.0f); }
-    // Locked: the projection never changes.
-    void SetFOV(float) override {}
-    void SetOrthographic(bool) override {}
-    bool IsBoundingBoxVisible(const BoundingBox&, const Transform&, const Vector3&) override { return true; }
-    const Matrix4& GetViewMatrix() override { return mView; }
     const Matrix4& GetProjectionMatrix() override { return mProjection; }
-    bool IsSphereVisible(const Sphere&, const Transform&, const Vector3&) override { return true; }
-    bool IsBoxInside(const BoundingBox&, const Transform&, const Vector3&) override { return true; }
-    void SetLocalFrustum(const Transform&) override {}
-    bool IsLocalBoxVisible(const BoundingBox&, const Vector3&) override { return true; }
-    bool IsLocalBoxInside(const BoundingBox&, const Vector3&) override { return true; }
-    Vector3 WorldToScreen(const Vector3&) override { return Vector3(0.5f, 0.5f, 1.0f); }
-    float GetPixelScale(const Vector3&) override { return 1.0f; }
     float GetFarClip() const override { return kUnsetFarClip; }
     // The view angles of the unset field of view; both left as they are
     // without a game window.
@@ -39,7 +27,6 @@ public:
     }
 
     Matrix4 mProjection;
-    Matrix4 mView;
     ProjectionCamera* mpNext = nullptr;
 };
 
