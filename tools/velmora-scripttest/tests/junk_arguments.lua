@@ -26,6 +26,22 @@ local skip = {
     NewGame = true,
 }
 
+-- The only functions allowed to raise, and only when argument 1 is no table:
+-- they write their result into argument 1 with ordinary table assignment
+-- (so a __newindex sees it), and assigning into a value that is no table is
+-- Lua's own indexing error, as scripts have always met it.
+local mayRaiseOnNonTable = {
+    VectorSet = true,
+    VectorSubtractInPlace = true,
+    VectorCrossInPlace = true,
+    VectorAddInPlace = true,
+    VectorClampInPlace = true,
+    VectorScaleInPlace = true,
+    VectorNegateInPlace = true,
+    VectorNormalizeInPlace = true,
+    VectorSetLengthInPlace = true,
+}
+
 local junk = { 14, nil, true, 0, -1, 1e30, 0 / 0, "", "x", {}, { x = 1 }, function() end, StringToSymbol("x"),
     ThreadStart(function() end) }
 local junkCount = junk[1]
@@ -46,8 +62,14 @@ end
 
 local lists = ArgumentLists()
 local called, raised, tried, missing = 0, 0, 0, 0
+-- The listed functions seen raising: each must, or the list is stale.
+local allowedRaises = {}
 
 local function Raised(name, args, where)
+    if mayRaiseOnNonTable[name] and type(args[1]) ~= "table" then
+        allowedRaises[name] = true
+        return
+    end
     raised = raised + 1
     print("junk arguments: " .. name .. " raised a Lua error with " .. args.n .. " arguments " .. where)
 end
@@ -118,6 +140,12 @@ for _, name in ipairs(run.functions) do
 end
 coroutine.yield()
 print("junk arguments: " .. called .. " calls to " .. tried .. " functions")
+for name in pairs(mayRaiseOnNonTable) do
+    if not allowedRaises[name] then
+        missing = missing + 1
+        print("junk arguments: " .. name .. " may raise but never did")
+    end
+end
 if raised == 0 and missing == 0 and tried > 0 then
     print("junk arguments: done")
 end

@@ -152,14 +152,18 @@ bool Selectable::SegmentHitsBox(const BoundingBox& box, const Vector3& o, const 
     }
     if (codeO & codeE)
         return false;
+    return NearestFaceCrossing(box, o, e, codeO ^ codeE, t);
+}
+
+bool Selectable::NearestFaceCrossing(const BoundingBox& box, const Vector3& o, const Vector3& e, int faces, float& t)
+{
     // Face bits per axis: below the minimum, above the maximum.
     static const int kBelow[3] = {4, 2, 16};
     static const int kAbove[3] = {8, 1, 32};
-    const int crossed = codeO ^ codeE;
     float best = 2.0f;
     for (int axis = 0; axis < 3; ++axis) {
         for (int side = 0; side < 2; ++side) {
-            if (!(crossed & (side == 0 ? kBelow[axis] : kAbove[axis])))
+            if (!(faces & (side == 0 ? kBelow[axis] : kAbove[axis])))
                 continue;
             const float face = side == 0 ? box.mMin[axis] : box.mMax[axis];
             const float from = o[axis];

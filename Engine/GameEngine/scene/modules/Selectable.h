@@ -77,6 +77,10 @@ public:
     // box never hits; an e inside hits at t = 1; else the nearest face
     // crossed, t in [0, 1] along the segment.
     static bool SegmentHitsBox(const BoundingBox& box, const Vector3& o, const Vector3& e, float& t);
+    // The face search of SegmentHitsBox alone: the smallest t at which the
+    // segment crosses one of `faces` (outcode bits) within the face's bounds
+    // (inclusive); false when it crosses none.
+    static bool NearestFaceCrossing(const BoundingBox& box, const Vector3& o, const Vector3& e, int faces, float& t);
 
     static List& GetList() { return sList; }
     Agent* GetAgent() const { return mpAgent.get(); }

@@ -2,6 +2,9 @@
 // kind, inside script threads: nothing may crash, raise a Lua error or trip
 // the sanitizers. Functions added later are covered as they register.
 
+#include <set>
+#include <string>
+
 #include "Install/EngineInstall.h"
 #include "render/device/ScopedTestDevice.h"
 #include "script/bindings/ScriptBindingGroups.h"
@@ -38,6 +41,10 @@ protected:
 
 TEST_F(JunkArgumentsTest, EveryFunctionSurvivesWrongArguments)
 {
+    const std::set<std::string> kAssignIntoArgument = {
+        "VectorSet",           "VectorSubtractInPlace",  "VectorCrossInPlace",
+        "VectorAddInPlace",    "VectorClampInPlace",     "VectorScaleInPlace",
+        "VectorNegateInPlace", "VectorNormalizeInPlace", "VectorSetLengthInPlace"};
     const char* const junk[] = {
         "nil", "true", "0", "-1", "1e30", "0/0", "''", "'x'", "{}", "{x = 1}", "function() end",
     };
@@ -55,6 +62,14 @@ TEST_F(JunkArgumentsTest, EveryFunctionSurvivesWrongArguments)
         for (const std::string& call : calls) {
             // The chunk returns nothing, so any result is the text of an error.
             const DCArray<String> results = ScriptManager::ExecuteCommand(String(call));
+            // The functions that assign into argument 1 meet Lua's own
+            // indexing error when it is no table (the junk pass's list).
+            if (kAssignIntoArgument.count(name) && call.find("= {") == std::string::npos) {
+                ASSERT_EQ(results.GetSize(), 1) << call;
+                EXPECT_NE(std::string(results[0].c_str()).find("attempt to index"), std::string::npos) << call;
+                EXPECT_EQ(lua_gettop(L()), 0) << call;
+                continue;
+            }
             EXPECT_EQ(results.GetSize(), 0) << call << "\n -> " << (results.IsEmpty() ? "" : results[0].c_str());
             EXPECT_EQ(lua_gettop(L()), 0) << call;
         }

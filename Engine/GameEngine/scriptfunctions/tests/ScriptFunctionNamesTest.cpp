@@ -503,5 +503,50 @@ TEST_F(ScriptFunctionNamesTest, TheSwitchesKeptForOtherBuildsDoNothing)
     }
 }
 
+TEST_F(ScriptFunctionNamesTest, MathFunctionsAreRegisteredInTheirOrder)
+{
+    const std::vector<std::string> math = {"MathRayAgentIntersect",
+                                           "MathPointLineDistance",
+                                           "MathRayPlaneIntersect",
+                                           "MathDoRayAndPlaneIntersect",
+                                           "MathRotateAroundAxis",
+                                           "MathGetEulars",
+                                           "Quaternion",
+                                           "QuaternionGetEuler",
+                                           "QuaternionGetForward",
+                                           "QuaternionSlerp",
+                                           "QuaternionComposite",
+                                           "Vector",
+                                           "VectorSet",
+                                           "VectorIsFinite",
+                                           "VectorGetPitchDelta",
+                                           "VectorGetYawDelta",
+                                           "VectorGetRollDelta",
+                                           "VectorCompare",
+                                           "VectorProject",
+                                           "VectorSubtract",
+                                           "VectorSubtractInPlace",
+                                           "VectorCross",
+                                           "VectorCrossInPlace",
+                                           "VectorDot",
+                                           "VectorDistance",
+                                           "VectorDistanceSq",
+                                           "VectorLength",
+                                           "VectorLengthSq",
+                                           "VectorAdd",
+                                           "VectorAddInPlace",
+                                           "VectorClamp",
+                                           "VectorClampInPlace",
+                                           "VectorScale",
+                                           "VectorScaleInPlace",
+                                           "VectorNegate",
+                                           "VectorNegateInPlace",
+                                           "VectorNormalize",
+                                           "VectorNormalizeInPlace",
+                                           "VectorSetLength",
+                                           "VectorSetLengthInPlace"};
+    EXPECT_EQ(PublishedOrder(eScriptGroupMath), math);
+}
+
 } // namespace
 } // namespace scriptfunctions_test

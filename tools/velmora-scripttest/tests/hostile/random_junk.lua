@@ -20,6 +20,22 @@ local skip = {
     ThreadSleepAll = true,
     ConsoleSetVerbosity = true,
 }
+-- Allowed to raise when argument 1 is no table: they assign into it (the
+-- list and its reason stand in junk_arguments.lua).
+local mayRaiseOnNonTable = {
+    VectorSet = true,
+    VectorSubtractInPlace = true,
+    VectorCrossInPlace = true,
+    VectorAddInPlace = true,
+    VectorClampInPlace = true,
+    VectorScaleInPlace = true,
+    VectorNegateInPlace = true,
+    VectorNormalizeInPlace = true,
+    VectorSetLengthInPlace = true,
+}
+local function MayRaise(name, args)
+    return mayRaiseOnNonTable[name] and type(args[1]) ~= "table"
+end
 local names = {}
 for _, name in ipairs(run.functions) do
     if not skip[name] and type(_G[name]) == "function" then
@@ -50,7 +66,7 @@ local pending = {}
 function EnginePostUpdate()
     for _, call in ipairs(pending) do
         calls = calls + 1
-        if not pcall(_G[call.name], unpack(call.args, 1, call.args.n)) then
+        if not pcall(_G[call.name], unpack(call.args, 1, call.args.n)) and not MayRaise(call.name, call.args) then
             raised = raised + 1
             print("random junk: " .. call.name .. " raised a Lua error outside any thread")
         end
@@ -69,7 +85,7 @@ while os.clock() - start < seconds do
             finished = true
         end)
         calls = calls + 1
-        if not finished and not ThreadIsRunning(thread) then
+        if not finished and not ThreadIsRunning(thread) and not MayRaise(name, args) then
             raised = raised + 1
             print("random junk: " .. name .. " raised a Lua error in a thread")
         end
