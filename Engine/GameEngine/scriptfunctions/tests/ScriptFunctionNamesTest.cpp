@@ -548,5 +548,32 @@ TEST_F(ScriptFunctionNamesTest, MathFunctionsAreRegisteredInTheirOrder)
     EXPECT_EQ(PublishedOrder(eScriptGroupMath), math);
 }
 
+TEST_F(ScriptFunctionNamesTest, MailFunctionsAreRegisteredInTheirOrder)
+{
+    const std::vector<std::string> mail = {"MailInit",
+                                           "MailBeginSession",
+                                           "MailEndSession",
+                                           "MailGetAllContactIDs",
+                                           "MailGetContactName",
+                                           "MailGetContactProps",
+                                           "MailGetContactAddressType",
+                                           "MailCreateEmail",
+                                           "MailSetEmailSubject",
+                                           "MailSetEmailText",
+                                           "MailAddEmailRecipient",
+                                           "MailAddEmailFileAttachment",
+                                           "MailCanBeSent",
+                                           "MailSendAllEmails",
+                                           "MailCheckMailboxEmail",
+                                           "MailGetNumMailboxEmails",
+                                           "MailGetMailboxEmailIDs",
+                                           "MailGetMailboxEmailSubject",
+                                           "MailGetMailboxEmailText",
+                                           "MailGetMailboxEmailNumAttachments",
+                                           "MailSaveMailboxEmailAttachmentAs",
+                                           "MailDeleteMailboxEmail"};
+    EXPECT_EQ(PublishedOrder(eScriptGroupMail), mail);
+}
+
 } // namespace
 } // namespace scriptfunctions_test
