@@ -6,8 +6,10 @@
 # animation, mesh, style guide, input mapper, node-graph or classic language
 # database and phoneme table of that name, "X.dlog.txt", "X.dlg.txt" and
 # "X.dss.txt" the node-graph dialog, the classic dialog resource and the
-# dialog system settings, "X.idleprefs.txt" the idle slot defaults "X.prop"
-# that the engine's idle preference writer makes (velmora-idleprefs), "X.obj"
+# dialog system settings, "X.font.txt" the font "X.font" that velmora-font
+# makes from the TrueType file and options it names, "X.idleprefs.txt" the
+# idle slot defaults "X.prop" that the engine's idle preference writer makes
+# (velmora-idleprefs), "X.obj"
 # the mesh
 # "X.d3dmesh", "X.wav.txt", "X.aud.txt" and "X.vox.txt" the sound files that
 # velmora-audio makes from the tone arguments they hold (BuildSoundFile.cmake),
@@ -75,6 +77,17 @@ function(velmora_game_data source_dir out_dir label outputs_var)
       endif()
       set(make ${key_env} $<TARGET_FILE:velmora-dlg> ${verb} ${input} ${out_dir}/${target_name})
       list(APPEND depends velmora-dlg)
+    elseif(source MATCHES "\\.font\\.txt$")
+      # A font rasterized from a TrueType file: the first line that is no
+      # comment holds velmora-font make's options and the font's path.
+      string(REGEX REPLACE "\\.txt$" "" target_name ${source})
+      file(STRINGS ${input} font_lines REGEX "^[^#]")
+      set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${input})
+      list(GET font_lines 0 font_line)
+      separate_arguments(font_arguments UNIX_COMMAND "${font_line}")
+      list(GET font_arguments -1 font_file)
+      set(make ${key_env} $<TARGET_FILE:velmora-font> make ${font_arguments} ${out_dir}/${target_name})
+      list(APPEND depends velmora-font ${font_file})
     elseif(source MATCHES "\\.idleprefs\\.txt$")
       string(REGEX REPLACE "\\.idleprefs\\.txt$" ".prop" target_name ${source})
       set(make ${key_env} $<TARGET_FILE:velmora-idleprefs> write ${input} ${out_dir}/${target_name})

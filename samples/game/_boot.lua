@@ -29,6 +29,7 @@ function Hall()
     while GetFrameNumber() - opened < kLeastFrames or not KeepersDayIsOver do
         Yield()
     end
+    SignSaysFarewell()
     print("Sample game: the music fades out.")
     ControllerFadeOut(music, 1)
     ControllerWait(music)
@@ -180,11 +181,17 @@ function KeeperStopsBreathing()
     end
 end
 
--- His face is his -z side: he turns his back to a point straight behind him
--- as the camera sees him, so that he faces it.
-function KeeperFacesTheCamera()
-    local at, eye = AgentGetPos("Keeper"), AgentGetPos("Eye")
-    PathAgentFacePos("Keeper", {x = 2 * at.x - eye.x, y = at.y, z = 2 * at.z - eye.z})
+-- His face is his -z side: he turns his back toward a point straight behind
+-- him as the camera sees him, a little each frame, until he faces it. He
+-- turns as he starts to look, a thread of his own, quick enough to be done
+-- well before he speaks.
+local kTurnDegreesPerSecond = 720
+function KeeperTurnsToTheCamera()
+    local at, eye = AgentGetWorldPos("Keeper"), AgentGetWorldPos("Eye")
+    local behind = {x = 2 * at.x - eye.x, y = at.y, z = 2 * at.z - eye.z}
+    while not AgentTurnTowards("Keeper", kTurnDegreesPerSecond, behind) do
+        Yield()
+    end
 end
 
 function KeepersDay()
@@ -192,7 +199,7 @@ function KeepersDay()
     print("Sample game: the keeper has walked round the crate.")
     KeeperStopsBreathing()
     PathAgentToAndWait("Keeper", kBesideTheCrate)
-    KeeperFacesTheCamera()
+    ThreadStart(KeeperTurnsToTheCamera)
     print("Sample game: the keeper arrives at the crate.")
     while not KeeperHasTalked do
         Yield()
@@ -209,6 +216,41 @@ function KeepersDay()
     KeepersDayIsOver = true
 end
 -- ---- end of the keeper's day ----
+
+-- ---- The sign's farewell ----
+-- Once the keeper's day is over the sign leaves the greeting's words for its
+-- own farewell, two pages of two lines that a controller of its own reveals
+-- letter by letter; a little later the sign skips to the end of the first
+-- page, which turns it to the second, and says which page it shows.
+local kFarewell = "Thank you for\nyour visit,\ntraveller.\nCome back soon!"
+local kRevealSeconds = 3
+local kSkipAfterSeconds = 0.4
+
+function SignSaysFarewell()
+    for _, agent in ipairs(SceneGetAgents("Hall")) do
+        local props = agent.mProps
+        if props and props["Text Dialog 2.0 Node Name"] ~= nil then
+            props["Text Dialog 2.0 Node Name"] = ""
+        end
+    end
+    TextSet("Sign", kFarewell)
+    local reveal = TextCreatePlaybackController("Sign")
+    ControllerSetLength(reveal, kRevealSeconds)
+    ControllerPlay(reveal)
+    -- The text object takes its new words at the frame's key flush.
+    Yield()
+    print("Sample game: the sign says farewell on " .. TextGetNumPages("Sign") .. " pages.")
+    ThreadStart(SignSkipsAPage)
+end
+
+function SignSkipsAPage()
+    Sleep(kSkipAfterSeconds)
+    TextAdvancePage("Sign")
+    Yield()
+    print("Sample game: the sign shows page " .. TextGetCurPage("Sign") + 1 .. " of " .. TextGetNumPages("Sign") ..
+          ".")
+end
+-- ---- end of the sign's farewell ----
 
 -- ---- Subtitles ----
 -- A spoken line shows its words at the foot of the picture in the hall's

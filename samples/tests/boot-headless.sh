@@ -36,7 +36,8 @@ grep -q "^sBackbufferWidth=[0-9]*,sBackbufferHeight=[0-9]*,$" "$tmp/out" || fail
 # talk as he walks, his greeting shown as a subtitle in English (its create
 # and destroy events), then the keeper's day: his walk round the crate, his
 # arrival beside it, his look at the camera, his line at the crate with its
-# subtitle, his reach for the crate's lid and its end; the hall's thread
+# subtitle, his reach for the crate's lid and its end; the sign's farewell
+# on two pages, turned to the second while the music fades; the hall's thread
 # after its wait and his day, once the music has faded out; then the crate is
 # saved where it was moved, moved on, and the save loaded: the restored start
 # finds it where it was saved.
@@ -64,7 +65,9 @@ Sample game: Keeper says \"Now, let us see what this crate holds.\"
 Sample game: the subtitle ends.
 Sample game: the keeper reaches for the crate's lid.
 Sample game: the keeper's reach ends.
+Sample game: the sign says farewell on 2 pages.
 Sample game: the music fades out.
+Sample game: the sign shows page 2 of 2.
 Sample game: the crate is at (0.50 0.00 0.25).
 Sample game: saved as crate.save.
 Sample game: the crate moves on to (-0.50 0.00 -0.25).

@@ -16,10 +16,11 @@
 # picture. With "day", the keeper's day at the crate: frame 250 shows him
 # standing beside it, facing and looking at the camera; frame 296 saying his
 # line there, with its subtitle; frame 366 his hand on the crate's lid; each
-# matches its reference. Frames 250 and 296 differ only in his mouth and the
+# matches its reference; frame 420, after his day, the sign's farewell turned
+# to its second page. Frames 250 and 296 differ only in his mouth and the
 # subtitle, and frames 290 and 296, both during the line, only in his mouth.
-# The references are hall.png, hall_french.png, day_look.png, day_line.png
-# and day_reach.png in IMAGES.
+# The references are hall.png, hall_french.png, day_look.png, day_line.png,
+# day_reach.png and day_farewell.png in IMAGES.
 #   screenshot.sh headless|windowed|day VELMORA GAME_DIR VELMORA_PROP KEY_FILE COMPARE IMAGES
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -74,12 +75,13 @@ if [ "$mode" = day ]; then
   # subtitle's panel at the foot of the picture (x0 y0 x1 y1).
   mouth_box="140 45 160 65"
   subtitle_box="40 140 280 170"
-  for frame in 250 290 296 366; do
+  for frame in 250 290 296 366 420; do
     shoot "$tmp/day$frame.png" offscreen "$frame"
   done
   "$compare" "$tmp/day250.png" "$images/day_look.png" 12 40 || fail "the keeper looking at the camera differs from its reference"
   "$compare" "$tmp/day296.png" "$images/day_line.png" 12 40 || fail "the keeper's line differs from its reference"
   "$compare" "$tmp/day366.png" "$images/day_reach.png" 12 40 || fail "the keeper's reach differs from its reference"
+  "$compare" "$tmp/day420.png" "$images/day_farewell.png" 12 40 || fail "the sign's farewell differs from its reference"
   # Standing, he moves only his jaw as his words show.
   "$compare" --changes-within $mouth_box $subtitle_box "$tmp/day250.png" "$tmp/day296.png" 12 15 ||
     fail "before and during his line more than his mouth and the subtitle change (frames 250 and 296)"

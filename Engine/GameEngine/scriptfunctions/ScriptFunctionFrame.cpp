@@ -100,17 +100,41 @@ Vector3 ScriptFunctionFrame::StoredVector3(int index, ScriptNumberRange range, V
         return fallback;
     Vector3 v = fallback;
     ScriptManager::GetVector3Param(mpL, index, v);
-    for (const float c : {v.x, v.y, v.z}) {
+    return ComponentsHold(index, {v.x, v.y, v.z}, range) ? v : fallback;
+}
+
+Quaternion ScriptFunctionFrame::StoredQuaternion(int index, ScriptNumberRange range, Quaternion fallback) const
+{
+    if (!Has(index))
+        return fallback;
+    Quaternion q = fallback;
+    ScriptManager::GetQuaternionParam(mpL, index, q);
+    return ComponentsHold(index, {q.x, q.y, q.z, q.w}, range) ? q : fallback;
+}
+
+Color ScriptFunctionFrame::StoredColor(int index, ScriptNumberRange range, Color fallback) const
+{
+    if (!Has(index))
+        return fallback;
+    Color c = fallback;
+    ScriptManager::GetColorParam(mpL, index, c);
+    return ComponentsHold(index, {c.r, c.g, c.b, c.a}, range) ? c : fallback;
+}
+
+bool ScriptFunctionFrame::ComponentsHold(int index, std::initializer_list<float> components,
+                                         ScriptNumberRange range) const
+{
+    for (const float c : components) {
         if (!std::isfinite(c)) {
             Refuse(index, "holds a coordinate that is not a finite number");
-            return fallback;
+            return false;
         }
         if (c < range.mMin || c > range.mMax) {
             Refuse(index,
                    ("holds a coordinate (" + NumberText(c) + ") that is not " + RangeText(range.mMin, range.mMax))
                        .c_str());
-            return fallback;
+            return false;
         }
     }
-    return v;
+    return true;
 }

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <climits>
+#include <initializer_list>
 
+#include "core/math/Color.h"
+#include "core/math/Quaternion.h"
 #include "core/math/SaturatingConversion.h"
 #include "core/math/Vector3.h"
 #include "core/text/String.h"
@@ -121,6 +124,10 @@ public:
     // one it cannot read is `fallback`, with that reader's line), each
     // coordinate held to `range`.
     Vector3 StoredVector3(int index, ScriptNumberRange range, Vector3 fallback = Vector3(0.0f, 0.0f, 0.0f)) const;
+    // The same for a quaternion (GetQuaternionParam) and a colour
+    // (GetColorParam, a table only).
+    Quaternion StoredQuaternion(int index, ScriptNumberRange range, Quaternion fallback = Quaternion::Identity) const;
+    Color StoredColor(int index, ScriptNumberRange range, Color fallback) const;
     // A stored number of this call was refused: do nothing.
     bool Refused() const { return mbRefused; }
     // The running function's registered name (its Lua name when it has none).
@@ -145,6 +152,8 @@ public:
 private:
     // Prints the call's one refusal line (only for its first refusal).
     void Refuse(int index, const char* problem) const;
+    // Each component finite and within range; otherwise the refusal.
+    bool ComponentsHold(int index, std::initializer_list<float> components, ScriptNumberRange range) const;
 
     lua_State* mpL;
     int mArgCount;

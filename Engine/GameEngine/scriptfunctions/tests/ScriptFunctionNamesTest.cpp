@@ -188,6 +188,51 @@ protected:
                 "HttpGetAsync",   "HttpSignedGetAsync",   "HttpPostAsync",   "HttpSignedPostAsync",
                 "HttpToJson",     "HttpParseJson"};
     }
+    // The agent group's transform functions; the group's other files
+    // register theirs around them.
+    static std::vector<std::string> AgentTransformNames()
+    {
+        return {"AgentGetPos",        "AgentSetPos",
+                "AgentGetRot",        "AgentGetQuat",
+                "AgentSetRot",        "AgentSetRotFromQuat",
+                "AgentIncYRot",       "AgentIncRot",
+                "AgentGetForwardVec", "AgentGetRightVec",
+                "AgentGetWorldRot",   "AgentGetWorldRotQuat",
+                "AgentSetWorldRot",   "AgentSetWorldRotFromQuat",
+                "AgentGetWorldPos",   "AgentSetWorldPos",
+                "AgentFacePos",       "AgentTurnTowards",
+                "AgentLocalToWorld",  "AgentWorldToLocal",
+                "AgentRotateToWorld", "AgentRotateToLocal",
+                "AgentGetAnglesTo",   "AgentDistanceToAgent"};
+    }
+    static std::vector<std::string> TextNames()
+    {
+        return {"TextSet",
+                "TextGet",
+                "TextSetFont",
+                "TextSetColor",
+                "TextEnableBackground",
+                "TextSetBackgroundColor",
+                "TextGetBackgroundColor",
+                "TextSetKerning",
+                "TextSetScale",
+                "TextSetWidth",
+                "TextSetMinWidth",
+                "TextGetMinWidth",
+                "TextGetWidth",
+                "TextGetHeight",
+                "TextGetLineHeight",
+                "TextGetNumLines",
+                "TextGetLines",
+                "TextGetNumPages",
+                "TextGetCurPage",
+                "TextSetCurPage",
+                "TextAdvancePage",
+                "TextSetPlaybackController",
+                "TextCreatePlaybackController",
+                "TextRenderEmptyChars",
+                "TextRefreshRenderedText"};
+    }
     static std::vector<std::string> IdleNames()
     {
         return {"IdleGetSlotDefaults", "IdleSetSlotDefaultsBasePriority", "IdleSetSlotDefaultsFriendlyName",
@@ -311,10 +356,10 @@ TEST_F(ScriptFunctionNamesTest, EachFunctionIsPublishedUnderItsNameFromItsGroup)
           "RenderSetGamma",
           "RenderGetGamma",
           "RenderPreloadShader"}},
+        {eScriptGroupAgent, AgentTransformNames()},
         {eScriptGroupAgent,
-         {"AgentGetPos", "AgentSetPos", "AgentAtScreenPos", "AgentGetScreenPos", "AgentGetSelectionScreenPos",
-          "AgentIsOnScreen", "AgentGetPixelScale", "AgentGetSelectionCenter", "AgentGetCorner", "AgentCollide",
-          "AgentContaining"}},
+         {"AgentAtScreenPos", "AgentGetScreenPos", "AgentGetSelectionScreenPos", "AgentIsOnScreen",
+          "AgentGetPixelScale", "AgentGetSelectionCenter", "AgentGetCorner", "AgentCollide", "AgentContaining"}},
         {eScriptGroupWalkBox,
          {"WalkBoxesGetClickPos", "WalkBoxesPosOnWalkBoxes", "WalkBoxesEnableAll", "WalkBoxesDisableTri",
           "WalkBoxesDisableAreaAroundAgent", "WalkBoxesEnableAreaAroundAgent", "WalkBoxesValidatePosition",
@@ -327,7 +372,7 @@ TEST_F(ScriptFunctionNamesTest, EachFunctionIsPublishedUnderItsNameFromItsGroup)
         {eScriptGroupDialog, ClassicDialogNames()},
         {eScriptGroupSubtitle, SubtitleNames()},
         {eScriptGroupDialog, DialogUINames()},
-        {eScriptGroupText, {"TextSet"}},
+        {eScriptGroupText, TextNames()},
         {eScriptGroupIdle, IdleNames()},
         {eScriptGroupActing,
          {"ActorToAgent", "AgentToActor", "StyleIdleUsePersistentBehavior", "StyleIdleSetManualControl",
@@ -404,6 +449,21 @@ TEST_F(ScriptFunctionNamesTest, ClassicDialogFunctionsAreRegisteredInTheirOrder)
 TEST_F(ScriptFunctionNamesTest, SubtitleFunctionsAreRegisteredInTheirOrder)
 {
     EXPECT_EQ(PublishedOrder(eScriptGroupSubtitle), SubtitleNames());
+}
+
+TEST_F(ScriptFunctionNamesTest, AgentTransformFunctionsAreRegisteredInTheirOrder)
+{
+    const std::vector<std::string> expected = AgentTransformNames();
+    std::vector<std::string> published;
+    for (const std::string& name : PublishedOrder(eScriptGroupAgent))
+        if (std::find(expected.begin(), expected.end(), name) != expected.end())
+            published.push_back(name);
+    EXPECT_EQ(published, expected);
+}
+
+TEST_F(ScriptFunctionNamesTest, TextFunctionsAreRegisteredInTheirOrder)
+{
+    EXPECT_EQ(PublishedOrder(eScriptGroupText), TextNames());
 }
 
 TEST_F(ScriptFunctionNamesTest, IdleFunctionsAreRegisteredInTheirOrder)
