@@ -89,7 +89,7 @@ std::vector<int16_t> MakeTone(const ToneShape& shape)
     return samples;
 }
 
-std::vector<uint8_t> WaveBytes(const std::vector<int16_t>& samples, int rate)
+std::vector<uint8_t> WaveBytes(const std::vector<int16_t>& samples, int rate, int channels)
 {
     std::vector<uint8_t> out;
     const uint32_t data = uint32_t(samples.size() * 2);
@@ -98,10 +98,10 @@ std::vector<uint8_t> WaveBytes(const std::vector<int16_t>& samples, int rate)
     out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
     Put<uint32_t>(out, 16);
     Put<uint16_t>(out, 1);
-    Put<uint16_t>(out, 1);
+    Put<uint16_t>(out, uint16_t(channels));
     Put<uint32_t>(out, uint32_t(rate));
-    Put<uint32_t>(out, uint32_t(rate) * 2);
-    Put<uint16_t>(out, 2);
+    Put<uint32_t>(out, uint32_t(rate) * 2 * uint32_t(channels));
+    Put<uint16_t>(out, uint16_t(2 * channels));
     Put<uint16_t>(out, 16);
     out.insert(out.end(), {'d', 'a', 't', 'a'});
     Put<uint32_t>(out, data);
@@ -127,4 +127,21 @@ bool ProbeOgg(const std::vector<uint8_t>& bytes, int* channels, int* rate, doubl
     }
     ov_clear(&file);
     return ok;
+}
+
+std::vector<int16_t> MakeChannels(const ToneShape& shape, int channels, bool split)
+{
+    std::vector<std::vector<int16_t>> each;
+    for (int c = 0; c < (split ? channels : 1); ++c) {
+        ToneShape one = shape;
+        if (split)
+            one.mFrequencies = {shape.mFrequencies[size_t(c) % shape.mFrequencies.size()]};
+        each.push_back(MakeTone(one));
+    }
+    std::vector<int16_t> out;
+    out.reserve(each[0].size() * size_t(channels));
+    for (size_t i = 0; i < each[0].size(); ++i)
+        for (int c = 0; c < channels; ++c)
+            out.push_back(each[split ? size_t(c) : 0][i]);
+    return out;
 }

@@ -19,8 +19,13 @@ struct ToneShape {
 // 16-bit mono samples, faded in and out over 5 ms so that loops do not click.
 std::vector<int16_t> MakeTone(const ToneShape& shape);
 
-// A RIFF wave file of 16-bit mono samples.
-std::vector<uint8_t> WaveBytes(const std::vector<int16_t>& samples, int rate);
+// A RIFF wave file of 16-bit samples, interleaved when there are several channels.
+std::vector<uint8_t> WaveBytes(const std::vector<int16_t>& samples, int rate, int channels = 1);
+
+// `channels` interleaved channels of the shape's tone, or with `split`
+// channel c playing the shape's frequency c alone (taken round again when
+// there are fewer frequencies).
+std::vector<int16_t> MakeChannels(const ToneShape& shape, int channels, bool split);
 
 // Channels, rate and seconds of an Ogg Vorbis stream; false when it is none.
 bool ProbeOgg(const std::vector<uint8_t>& bytes, int* channels, int* rate, double* seconds);

@@ -34,7 +34,8 @@ int Fail(const std::string& message)
 int Usage()
 {
     return Fail("usage: velmora-audio tone [--freq HZ ...] [--seconds S] [--rate HZ] [--sequence] [--sweep] "
-                "[--cut BYTES] OUT.wav|OUT.ogg | aud IN.ogg OUT.aud | vox [--encrypt] IN.wav OUT.vox | print FILE");
+                "[--channels N [--split]] [--cut BYTES] OUT.wav|OUT.ogg | aud IN.ogg OUT.aud | vox [--encrypt] IN.wav "
+                "OUT.vox | print FILE");
 }
 
 bool EndsWith(const std::string& text, const char* ending)
@@ -99,6 +100,10 @@ int Tone(int argc, char** argv)
     std::string out;
     // Kept bytes of a cut file (for tests of damaged sounds); 0 keeps all.
     size_t cut = 0;
+    // The tone on every channel, or with --split each channel playing one
+    // of the frequencies alone.
+    int channels = 1;
+    bool split = false;
     for (int i = 0; i < argc; ++i) {
         const std::string arg = argv[i];
         double value = 0.0;
@@ -106,6 +111,14 @@ int Tone(int argc, char** argv)
             shape.mbSequence = true;
         } else if (arg == "--sweep") {
             shape.mbSweep = true;
+        } else if (arg == "--split") {
+            split = true;
+        } else if (arg == "--channels") {
+            if (i + 1 >= argc || !ParseNumber(argv[i + 1], &value) || value < 1.0 || value > 8.0 ||
+                value != double(int(value)))
+                return Fail("--channels takes a whole number from 1 to 8");
+            ++i;
+            channels = int(value);
         } else if (arg == "--cut") {
             if (i + 1 >= argc || !ParseNumber(argv[i + 1], &value) || value < 1.0 || value != double(size_t(value)))
                 return Fail("--cut takes a whole number of bytes, at least 1");
@@ -140,14 +153,18 @@ int Tone(int argc, char** argv)
         shape.mFrequencies = frequencies;
     if (shape.mbSweep && shape.mbSequence)
         return Fail("--sweep and --sequence do not go together");
-    const std::vector<int16_t> samples = MakeTone(shape);
+    if (split && (shape.mbSweep || shape.mbSequence))
+        return Fail("--split gives each channel one frequency: no --sweep or --sequence");
+    if (channels > 2 && EndsWith(out, ".ogg"))
+        return Fail("an Ogg file holds one or two channels; more go in a wave file");
+    const std::vector<int16_t> samples = channels > 1 ? MakeChannels(shape, channels, split) : MakeTone(shape);
     if (samples.empty())
         return Fail("the tone is too short to hold a sample");
     std::vector<uint8_t> bytes;
     if (EndsWith(out, ".wav"))
-        bytes = WaveBytes(samples, shape.mRate);
+        bytes = WaveBytes(samples, shape.mRate, channels);
     else if (EndsWith(out, ".ogg"))
-        bytes = EncodeOggVorbis(samples, shape.mRate);
+        bytes = EncodeOggVorbis(samples, shape.mRate, 0.3f, channels);
     else
         return Fail("the output must end in .wav or .ogg: \"" + out + "\"");
     if (bytes.empty())

@@ -34,6 +34,13 @@ def printed(path):
     return fields
 
 
+def printed_ogg_channels(ogg):
+    """The channel count of an Ogg Vorbis file's identification header."""
+    data = open(ogg, "rb").read()
+    at = data.find(b"\x01vorbis")
+    return data[at + 11] if at >= 0 else -1
+
+
 with tempfile.TemporaryDirectory() as tmp:
     def path(name):
         return os.path.join(tmp, name)
@@ -50,6 +57,22 @@ with tempfile.TemporaryDirectory() as tmp:
     again = run("tone", "--freq", "440", "--freq", "660", "--seconds", "0.5", "--rate", "16000", path("again.wav"))
     check("the same tone gives the same bytes",
           again.returncode == 0 and open(path("again.wav"), "rb").read() == data)
+
+    # Channels: the tone on each, or with --split one frequency per channel.
+    r = run("tone", "--freq", "300", "--freq", "500", "--freq", "700", "--channels", "3", "--split",
+            "--seconds", "0.25", "--rate", "16000", path("three.wav"))
+    check("tone --channels 3 --split writes a wave", r.returncode == 0, r.stderr.decode())
+    three = open(path("three.wav"), "rb").read()
+    check("three channels, six bytes a frame",
+          struct.unpack_from("<HIIH", three, 22) == (3, 16000, 16000 * 6, 6), struct.unpack_from("<HIIH", three, 22))
+    frames = [struct.unpack_from("<3h", three, 44 + 6 * i) for i in range(4000)]
+    check("each channel its own tone", len({tuple(f[c] for f in frames[:200]) for c in range(3)}) == 3)
+    r = run("tone", "--freq", "440", "--channels", "2", "--seconds", "0.25", "--rate", "16000", path("stereo.ogg"))
+    check("a stereo Ogg tone", r.returncode == 0 and printed_ogg_channels(path("stereo.ogg")) == 2, r.stderr.decode())
+    fails_with_one_line("--split with a sequence", run("tone", "--channels", "2", "--split", "--sequence",
+                                                       path("x.wav")))
+    fails_with_one_line("six channels of Ogg", run("tone", "--channels", "6", path("x.ogg")))
+    fails_with_one_line("nine channels", run("tone", "--channels", "9", path("x.wav")))
 
     # A cut wave: the first bytes of the same tone, nothing more.
     r = run("tone", "--freq", "440", "--freq", "660", "--seconds", "0.5", "--rate", "16000", "--cut", "100",

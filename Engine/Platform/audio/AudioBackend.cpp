@@ -64,6 +64,8 @@ void AudioBackend::Close()
         Sound& sound = mSounds[i];
         if (!sound.mbLive)
             continue;
+        if (sound.mpStream)
+            sound.mpStream->Abandon();
         DeviceUnload(i);
         Free(sound.mpBlock);
         sound = Sound();
@@ -72,6 +74,8 @@ void AudioBackend::Close()
     mChannels.clear();
     mActiveChannels = 0;
     mGroups.clear();
+    // Joined before the device goes: the loader frees the streams it held.
+    mLoader.Stop();
     DeviceClose();
     mbInitialized = false;
 }
@@ -82,7 +86,10 @@ AudioResult AudioBackend::Update()
         return eAudioErrUninitialized;
     DeviceUpdate();
     for (Channel& channel : mChannels) {
-        if (!channel.mbActive || DeviceIsPlaying(VoiceOf(channel)))
+        if (!channel.mbActive)
+            continue;
+        CountLoops(channel);
+        if (channel.mbStream ? FeedStream(channel) : DeviceIsPlaying(VoiceOf(channel)))
             continue;
         const AudioChannelHandle handle = HandleOf(channel);
         AudioChannelCallback callback = channel.mpCallback;

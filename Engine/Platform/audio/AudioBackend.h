@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <vector>
 
 #include "Platform/audio/AudioHost.h"
 #include "Platform/audio/AudioReverbEfx.h"
+#include "Platform/audio/AudioStreamLoader.h"
 #include "Platform/audio/AudioTypes.h"
 
 // The sound library as the sound system calls it: a system with channel
@@ -13,9 +15,15 @@
 // PCM, channels that play them, one global reverb and memory statistics.
 // This class keeps the bookkeeping every backend shares (handles, group
 // volumes, mute and pause, loop counts, end callbacks, the samples in the
-// memory callbacks' blocks) and makes the same checks for all; a backend only
-// drives its voices (the protected hooks). Main thread only, except the
-// memory statistics.
+// memory callbacks' blocks, the streams and their loader thread) and makes
+// the same checks for all; a backend only drives its voices (the protected
+// hooks). Main thread only, except the memory statistics.
+//
+// Loop counts: 0 plays once, n plays n more times after the first and stops,
+// -1 loops for ever. A streamed sound (eAudioModeCreateStream) is decoded a
+// few chunks ahead by the loader thread and plays on one channel at a time;
+// its open finishes on that thread (the open state tells when); a frame only
+// hands over chunks that are ready and never waits for the decoder.
 //
 // What a channel is heard at: its own volume times the volume of its group
 // and of every group above it (a muted group counts 0); it is paused when it
@@ -66,8 +74,16 @@ public:
     // Needs a ready sound (eAudioErrNotReady while opening).
     AudioResult GetLength(AudioSoundHandle sound, uint32_t* milliseconds) const;
     AudioResult GetDefaultFrequency(AudioSoundHandle sound, float* frequency) const;
-    // -1 loops for ever, 0 plays once; what later channels of the sound take.
+    // -1 loops for ever, 0 plays once, n loops n times; what later channels
+    // of the sound take.
     AudioResult SetSoundLoopCount(AudioSoundHandle sound, int count);
+    // Whether the sound is read as it plays (its open finishes on the loader thread).
+    bool IsStream(AudioSoundHandle sound) const;
+    // Waits until the loader thread has opened and filled what it can
+    // (tests and benchmarks: a frame never waits).
+    void WaitForStreams();
+    // Bytes of pool memory each stream holds, whatever its length.
+    static constexpr uint32_t kStreamPoolBytes = AudioStream::kChunks * AudioStream::kChunkBytes;
     AudioResult GetSoundUserData(AudioSoundHandle sound, void** userData) const;
 
     // ---- channels ----
@@ -89,6 +105,9 @@ public:
     AudioResult SetPosition(AudioChannelHandle channel, uint32_t milliseconds);
     AudioResult GetPosition(AudioChannelHandle channel, uint32_t* milliseconds) const;
     AudioResult SetLoopCount(AudioChannelHandle channel, int count);
+    // -1 left .. 1 right (clamped): a mono sound is placed there, a stereo
+    // sound's far side is turned down.
+    AudioResult SetPan(AudioChannelHandle channel, float pan);
     AudioResult SetChannelGroup(AudioChannelHandle channel, AudioGroupHandle group);
     AudioResult GetChannelGroup(AudioChannelHandle channel, AudioGroupHandle* group) const;
     // The channel's send to the global reverb, in millibels (0 full, -10000 none).
@@ -120,6 +139,8 @@ protected:
         float mSendGain = 1.0f;
         bool mbPaused = false;
         bool mbLooping = false;
+        // Left -1 .. 1; mono is placed, stereo balanced.
+        float mPan = 0.0f;
     };
     // A sound's samples, interleaved, in the host's memory.
     struct Samples {
@@ -151,7 +172,15 @@ protected:
     virtual void DeviceUpdate() {}
     // The open state a new sound starts in (the fake scripts it); ready by default.
     virtual AudioOpenState DeviceOpenState(uint32_t /*sound*/) { return eAudioOpenReady; }
-
+    // A streamed voice: starts with nothing queued (paused or not, as
+    // `state` says); chunks are queued to its end as they come, and played
+    // once queued unless paused, also after it ran dry.
+    virtual void DeviceStartStream(int voice, const VoiceState& state) { DeviceApply(voice, state); }
+    virtual void DeviceStreamQueue(int /*voice*/, const Samples& /*chunk*/) {}
+    // How many of the `queued` chunks the voice has played and let go.
+    virtual int DeviceStreamUnqueue(int /*voice*/, int queued) { return queued; }
+    // Lets go of every queued chunk (a seek).
+    virtual void DeviceStreamFlush(int /*voice*/) {}
     // A background open moving on (the fake scripts these); an open that
     // failed stays failed.
     void SetSoundOpenState(uint32_t sound, AudioOpenState state);
@@ -187,6 +216,9 @@ private:
         AudioOpenState mState = eAudioOpenReady;
         Samples mSamples;
         void* mpBlock = nullptr;
+        // A streamed sound's shared state, and whether a channel has taken from it.
+        std::shared_ptr<AudioStream> mpStream;
+        bool mbStreamUsed = false;
     };
     struct Channel {
         uint32_t mGeneration = 0;
@@ -203,6 +235,17 @@ private:
         bool mbPaused = false;
         void* mpUserData = nullptr;
         AudioChannelCallback mpCallback = nullptr;
+        float mPan = 0.0f;
+        // A whole sound that loops n times: the frame seen last, to count wraps.
+        uint32_t mLastFrame = 0;
+        // A streamed channel: the chunks its voice holds, oldest first.
+        bool mbStream = false;
+        struct Queued {
+            uint64_t mStart = 0;
+            int mFrames = 0;
+        };
+        Queued mQueued[AudioStream::kChunks];
+        int mQueuedCount = 0;
     };
 
     template <class T>
@@ -230,6 +273,14 @@ private:
     void EndChannel(Channel& channel);
     AudioResult ReadFile(const char* name, const AudioCreateInfo* info, uint32_t mode, void** block, uint32_t* bytes);
     AudioResult Decode(Sound& sound, const void* bytes, uint32_t size, const AudioCreateInfo* info, uint32_t mode);
+    AudioResult CreateStream(Sound& sound, const AudioCreateInfo* info);
+    // A streamed sound's state and format, as the loader left them.
+    void SyncStream(Sound& sound);
+    // Moves played chunks out and ready ones in; false once the stream has
+    // played its last chunk.
+    bool FeedStream(Channel& channel);
+    void CountLoops(Channel& channel);
+    static void FreeStreamMemory(void* backend, void* block);
 
     bool mbInitialized = false;
     AudioHost* mpHost;
@@ -240,6 +291,7 @@ private:
     // The channels whose mbActive is set, so that HasFreeChannel need not look.
     size_t mActiveChannels = 0;
     AudioReverbEfx mReverb;
+    AudioStreamLoader mLoader;
     mutable std::mutex mStatsLock;
     int mMemoryCurrent = 0;
     int mMemoryMaximum = 0;

@@ -1,6 +1,7 @@
 // AudioBackend: the channels that play sounds, and what they ask of the device.
 #include "Platform/audio/AudioBackend.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -58,7 +59,9 @@ AudioBackend::VoiceState AudioBackend::StateOf(const Channel& channel) const
     const float base = sound && sound->mSamples.mFrequency ? float(sound->mSamples.mFrequency) : 1.0f;
     state.mPitch = channel.mFrequency / base;
     state.mSendGain = RoomGain(channel.mRoom);
-    state.mbLooping = channel.mLoopCount != 0;
+    // A stream loops in its loader, not in its voice.
+    state.mbLooping = channel.mLoopCount != 0 && !channel.mbStream;
+    state.mPan = channel.mPan;
     return state;
 }
 
@@ -77,6 +80,8 @@ void AudioBackend::ApplyAll()
 void AudioBackend::EndChannel(Channel& channel)
 {
     DeviceStop(VoiceOf(channel));
+    channel.mbStream = false;
+    channel.mQueuedCount = 0;
     if (channel.mbActive)
         --mActiveChannels;
     channel.mbActive = false;
@@ -92,19 +97,24 @@ AudioResult AudioBackend::PlaySound(AudioSoundHandle sound, bool paused, AudioCh
     *channel = 0;
     if (!mbInitialized)
         return eAudioErrUninitialized;
-    const Sound* found = FindSound(sound);
+    Sound* found = FindSound(sound);
     if (!found)
         return eAudioErrInvalidHandle;
+    SyncStream(*found);
     if (found->mState == eAudioOpenError)
         return eAudioErrFormat;
     if (found->mState != eAudioOpenReady && found->mState != eAudioOpenPlaying)
         return eAudioErrNotReady;
     Channel* chosen = nullptr;
+    if (found->mpStream) {
+        // A stream has one read position: it plays on one channel at a time.
+        for (Channel& other : mChannels)
+            if (other.mbActive && other.mSound == sound)
+                EndChannel(other);
+    }
     for (Channel& candidate : mChannels)
-        if (!candidate.mbActive) {
+        if (!chosen && !candidate.mbActive)
             chosen = &candidate;
-            break;
-        }
     if (!chosen) {
         // Every voice plays: the oldest gives way.
         chosen = &mChannels[0];
@@ -132,7 +142,22 @@ AudioResult AudioBackend::PlaySound(AudioSoundHandle sound, bool paused, AudioCh
     started.mbPaused = paused;
     started.mpUserData = nullptr;
     started.mpCallback = nullptr;
-    DeviceStart(VoiceOf(started), uint32_t(found - mSounds.data()), StateOf(started));
+    started.mPan = 0.0f;
+    started.mLastFrame = 0;
+    started.mbStream = found->mpStream != nullptr;
+    started.mQueuedCount = 0;
+    if (started.mbStream) {
+        if (found->mbStreamUsed)
+            found->mpStream->Restart(0, started.mLoopCount);
+        else
+            found->mpStream->SetLoops(started.mLoopCount);
+        found->mbStreamUsed = true;
+        DeviceStartStream(VoiceOf(started), StateOf(started));
+        FeedStream(started);
+        mLoader.Wake();
+    } else {
+        DeviceStart(VoiceOf(started), uint32_t(found - mSounds.data()), StateOf(started));
+    }
     *channel = HandleOf(started);
     return eAudioOk;
 }
@@ -216,10 +241,20 @@ AudioResult AudioBackend::SetPosition(AudioChannelHandle channel, uint32_t milli
     Channel* found = FindChannel(channel, &result);
     if (!found)
         return result;
-    const Samples& samples = FindSound(found->mSound)->mSamples;
+    Sound* sound = FindSound(found->mSound);
+    const Samples& samples = sound->mSamples;
     const uint64_t frame = uint64_t(milliseconds) * uint64_t(samples.mFrequency) / 1000;
-    if (frame >= samples.mFrames)
+    if (frame >= samples.mFrames && !(found->mbStream && samples.mFrames == 0))
         return eAudioErrInvalidParam;
+    found->mLastFrame = uint32_t(frame);
+    if (found->mbStream) {
+        // What the voice holds is of the old place: it waits for the loader.
+        DeviceStreamFlush(VoiceOf(*found));
+        found->mQueuedCount = 0;
+        sound->mpStream->Restart(frame, found->mLoopCount);
+        mLoader.Wake();
+        return eAudioOk;
+    }
     DeviceSetFrame(VoiceOf(*found), uint32_t(frame));
     return eAudioOk;
 }
@@ -231,14 +266,48 @@ AudioResult AudioBackend::GetPosition(AudioChannelHandle channel, uint32_t* mill
     if (!found || !milliseconds)
         return result;
     const Samples& samples = FindSound(found->mSound)->mSamples;
-    const uint32_t frame = const_cast<AudioBackend*>(this)->DeviceGetFrame(VoiceOf(*found));
+    uint32_t frame = const_cast<AudioBackend*>(this)->DeviceGetFrame(VoiceOf(*found));
+    if (found->mbStream) {
+        // The voice counts from its oldest queued chunk; a pass may end
+        // within what it holds.
+        uint64_t place = found->mLastFrame;
+        uint64_t offset = frame;
+        for (int i = 0; i < found->mQueuedCount; ++i) {
+            place = found->mQueued[i].mStart + offset;
+            if (offset < uint64_t(found->mQueued[i].mFrames))
+                break;
+            offset -= uint64_t(found->mQueued[i].mFrames);
+            place = found->mQueued[i].mStart + uint64_t(found->mQueued[i].mFrames);
+        }
+        frame = uint32_t(std::min<uint64_t>(place, UINT32_MAX));
+    }
     *milliseconds = uint32_t(uint64_t(frame) * 1000 / uint64_t(samples.mFrequency));
     return eAudioOk;
 }
 
 AudioResult AudioBackend::SetLoopCount(AudioChannelHandle channel, int count)
 {
+    AudioResult result;
+    Channel* found = FindChannel(channel, &result);
+    if (found && found->mbStream && found->mLoopCount != count) {
+        AudioStream& stream = *FindSound(found->mSound)->mpStream;
+        // Before its first chunk is heard the stream starts over with the
+        // new count, so that no pass decoded ahead under the old one plays.
+        if (found->mQueuedCount == 0 && found->mLastFrame == 0)
+            stream.Restart(0, count);
+        else
+            stream.SetLoops(count);
+        mLoader.Wake();
+    }
+    if (found)
+        found->mLastFrame = found->mbStream ? found->mLastFrame : DeviceGetFrame(VoiceOf(*found));
     return SetChannelField(channel, &Channel::mLoopCount, count);
+}
+
+AudioResult AudioBackend::SetPan(AudioChannelHandle channel, float pan)
+{
+    const float clamped = std::isfinite(pan) ? std::clamp(pan, -1.0f, 1.0f) : 0.0f;
+    return SetChannelField(channel, &Channel::mPan, clamped);
 }
 
 AudioResult AudioBackend::SetChannelGroup(AudioChannelHandle channel, AudioGroupHandle group)

@@ -129,14 +129,22 @@ AudioResult AudioBackend::CreateSound(const char* name, uint32_t mode, const Aud
     if (index == mSounds.size())
         mSounds.emplace_back();
 
-    void* block = nullptr;
-    uint32_t bytes = 0;
-    AudioResult result = ReadFile(name, info, mode, &block, &bytes);
     Sound created;
     created.mGeneration = mSounds[index].mGeneration + 1;
     created.mMode = mode;
     created.mLoopCount = (mode & eAudioModeLoopNormal) ? -1 : 0;
     created.mpUserData = info ? info->mpUserData : nullptr;
+    if (mode & eAudioModeCreateStream) {
+        if (AudioResult result = CreateStream(created, info); result != eAudioOk)
+            return result;
+        created.mbLive = true;
+        mSounds[index] = std::move(created);
+        *sound = mSounds[index].mGeneration << kSoundIndexBits | (index + 1);
+        return eAudioOk;
+    }
+    void* block = nullptr;
+    uint32_t bytes = 0;
+    AudioResult result = ReadFile(name, info, mode, &block, &bytes);
     if (result == eAudioOk)
         result = Decode(created, block, bytes, info, mode);
     if (result == eAudioOk)
@@ -174,7 +182,9 @@ AudioResult AudioBackend::ReleaseSound(AudioSoundHandle sound)
         if (channel.mbActive && channel.mSound == sound)
             EndChannel(channel);
     const uint32_t index = uint32_t(found - mSounds.data());
-    if (found->mState != eAudioOpenError)
+    if (found->mpStream)
+        found->mpStream->Abandon();
+    else if (found->mState != eAudioOpenError)
         DeviceUnload(index);
     Free(found->mpBlock);
     const uint32_t generation = found->mGeneration;
@@ -185,18 +195,20 @@ AudioResult AudioBackend::ReleaseSound(AudioSoundHandle sound)
 
 AudioResult AudioBackend::GetOpenState(AudioSoundHandle sound, AudioOpenState* state) const
 {
-    const Sound* found = FindSound(sound);
+    Sound* found = const_cast<AudioBackend*>(this)->FindSound(sound);
     if (!found || !state)
         return eAudioErrInvalidHandle;
+    const_cast<AudioBackend*>(this)->SyncStream(*found);
     *state = found->mState;
     return eAudioOk;
 }
 
 AudioResult AudioBackend::GetLength(AudioSoundHandle sound, uint32_t* milliseconds) const
 {
-    const Sound* found = FindSound(sound);
+    Sound* found = const_cast<AudioBackend*>(this)->FindSound(sound);
     if (!found || !milliseconds)
         return eAudioErrInvalidHandle;
+    const_cast<AudioBackend*>(this)->SyncStream(*found);
     if (found->mState != eAudioOpenReady && found->mState != eAudioOpenPlaying)
         return found->mState == eAudioOpenError ? eAudioErrFormat : eAudioErrNotReady;
     *milliseconds = uint32_t(uint64_t(found->mSamples.mFrames) * 1000 / uint64_t(found->mSamples.mFrequency));
@@ -205,9 +217,10 @@ AudioResult AudioBackend::GetLength(AudioSoundHandle sound, uint32_t* millisecon
 
 AudioResult AudioBackend::GetDefaultFrequency(AudioSoundHandle sound, float* frequency) const
 {
-    const Sound* found = FindSound(sound);
+    Sound* found = const_cast<AudioBackend*>(this)->FindSound(sound);
     if (!found || !frequency)
         return eAudioErrInvalidHandle;
+    const_cast<AudioBackend*>(this)->SyncStream(*found);
     *frequency = float(found->mSamples.mFrequency);
     return eAudioOk;
 }

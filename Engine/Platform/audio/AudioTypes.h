@@ -6,6 +6,7 @@
 #include "Platform/audio/AudioResult.h"
 
 class AudioFileSource;
+class AudioStreamReader;
 
 // Handles the backend gives out; 0 is none. A channel handle goes stale when
 // its channel ends, stops or is taken for another sound.
@@ -32,6 +33,8 @@ enum AudioMode : uint32_t {
     eAudioModeLoopNormal = 0x2,
     eAudioMode2D = 0x8,
     eAudioModeSoftware = 0x40,
+    // Read as it plays from AudioCreateInfo::mpStream (AudioStream.h).
+    eAudioModeCreateStream = 0x80,
     // The data is given in memory (AudioCreateInfo::mpData, mLength).
     eAudioModeOpenMemory = 0x800,
     // Raw PCM of the format in AudioCreateInfo, read through its callbacks.
@@ -77,6 +80,9 @@ struct AudioCreateInfo {
     void* mpUserData = nullptr;
     // Raw PCM from the caller's own stream instead of the host's files.
     AudioFileSource* mpUserFile = nullptr;
+    // eAudioModeCreateStream: the reader, the backend's from the call on
+    // (also when the call fails).
+    AudioStreamReader* mpStream = nullptr;
 };
 
 struct AudioInitParams {

@@ -1,5 +1,7 @@
 #include "Platform/audio/FakeAudioBackend.h"
 
+#include <algorithm>
+
 FakeAudioBackend::~FakeAudioBackend()
 {
     Close();
@@ -69,7 +71,10 @@ void FakeAudioBackend::DeviceStart(int voice, uint32_t sound, const VoiceState& 
 
 void FakeAudioBackend::DeviceStop(int voice)
 {
-    mVoices[size_t(voice)].mbStarted = false;
+    Voice& v = mVoices[size_t(voice)];
+    v.mbStarted = false;
+    v.mbStream = false;
+    v.mChunks.clear();
 }
 
 void FakeAudioBackend::DeviceApply(int voice, const VoiceState& state)
@@ -106,6 +111,13 @@ void FakeAudioBackend::DeviceUpdate()
             SetSoundOpenState(i, loaded.mStates[loaded.mNextState++]);
     }
     for (Voice& v : mVoices) {
+        if (v.mbStream && !v.mState.mbPaused) {
+            uint64_t queued = 0;
+            for (uint32_t frames : v.mChunks)
+                queued += frames;
+            v.mFrame = std::min(double(queued),
+                                v.mFrame + double(mStepMilliseconds) * v.mFrequency * v.mState.mPitch / 1000.0);
+        }
         if (!v.mbStarted || v.mbEnded || v.mState.mbPaused)
             continue;
         if (v.mFrames == 0) {
@@ -122,4 +134,38 @@ void FakeAudioBackend::DeviceUpdate()
             v.mbEnded = true;
         }
     }
+}
+
+void FakeAudioBackend::DeviceStartStream(int voice, const VoiceState& state)
+{
+    Voice& v = mVoices[size_t(voice)];
+    v = Voice();
+    v.mbStream = true;
+    v.mState = state;
+}
+
+void FakeAudioBackend::DeviceStreamQueue(int voice, const Samples& chunk)
+{
+    Voice& v = mVoices[size_t(voice)];
+    v.mFrequency = chunk.mFrequency;
+    v.mChunks.push_back(chunk.mFrames);
+}
+
+int FakeAudioBackend::DeviceStreamUnqueue(int voice, int queued)
+{
+    Voice& v = mVoices[size_t(voice)];
+    int done = 0;
+    while (done < queued && !v.mChunks.empty() && v.mFrame >= double(v.mChunks.front())) {
+        v.mFrame -= double(v.mChunks.front());
+        v.mChunks.pop_front();
+        ++done;
+    }
+    return done;
+}
+
+void FakeAudioBackend::DeviceStreamFlush(int voice)
+{
+    Voice& v = mVoices[size_t(voice)];
+    v.mChunks.clear();
+    v.mFrame = 0.0;
 }

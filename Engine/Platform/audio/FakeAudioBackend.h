@@ -7,7 +7,8 @@
 
 // A backend without output for tests: its voices play on a virtual clock
 // that each Update advances by a set step (scaled by the voice's pitch), so
-// channels end, loop and report positions as a device would, on any machine.
+// channels end, loop and report positions as a device would, on any machine
+// (a streamed voice plays through the chunks queued to it on the same clock).
 // Tests script what a device would do: a failing open, the open states a
 // background open goes through, the memory a loaded sound takes from the
 // memory callbacks, and an out-of-memory report of the library itself.
@@ -21,6 +22,10 @@ public:
         int32_t mFrequency = 0;
         double mFrame = 0.0;
         VoiceState mState;
+        // A streamed voice: the frames of each chunk it holds; mFrame counts
+        // into the first.
+        bool mbStream = false;
+        std::deque<uint32_t> mChunks;
     };
 
     FakeAudioBackend() = default;
@@ -66,6 +71,10 @@ protected:
     void DeviceSetReverb(const AudioReverbEfx& reverb) override;
     void DeviceUpdate() override;
     AudioOpenState DeviceOpenState(uint32_t sound) override;
+    void DeviceStartStream(int voice, const VoiceState& state) override;
+    void DeviceStreamQueue(int voice, const Samples& chunk) override;
+    int DeviceStreamUnqueue(int voice, int queued) override;
+    void DeviceStreamFlush(int voice) override;
 
 private:
     struct Loaded {

@@ -5,6 +5,8 @@
 #include <AL/efx.h>
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -38,6 +40,25 @@ constexpr ALenum kEffectFloats[AudioReverbEfx::kFloatFieldCount] = {
     AL_EAXREVERB_LFREFERENCE,
     AL_EAXREVERB_ROOM_ROLLOFF_FACTOR,
 };
+
+// A mono source on a half circle in front of the listener (centre: where
+// it always was); a stereo source's far side moved towards the near one.
+void ApplyPan(ALuint source, float pan)
+{
+    constexpr float kHalfPi = 1.57079633f;
+    constexpr float kSide = 0.52359878f; // 30 degrees, OpenAL Soft's own
+    if (pan == 0.0f) {
+        alSourcei(source, AL_SOURCE_RELATIVE, AL_FALSE);
+        alSource3f(source, AL_POSITION, 0.0f, 0.0f, 0.0f);
+    } else {
+        alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
+        alSource3f(source, AL_POSITION, std::sin(pan * kHalfPi), 0.0f, -std::cos(pan * kHalfPi));
+    }
+    // Angles count anticlockwise: left is positive.
+    const float angles[2] = {pan > 0.0f ? kSide - pan * 2.0f * kSide : kSide,
+                             pan < 0.0f ? -kSide - pan * 2.0f * kSide : -kSide};
+    alSourcefv(source, AL_STEREO_ANGLES, angles);
+}
 
 } // namespace
 
@@ -88,6 +109,7 @@ AudioResult OpenALBackend::DeviceOpen(const AudioInitParams& params)
         return eAudioErrOutput;
     }
     mApplied.assign(mSources.size(), Applied());
+    mStreamBuffers.assign(mSources.size(), {});
     for (ALuint source : mSources) {
         // Every channel is a 2D sound: no distance, no direction.
         alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
@@ -147,6 +169,9 @@ void OpenALBackend::DeviceClose()
         for (ALuint buffer : mBuffers)
             if (buffer)
                 alDeleteBuffers(1, &buffer);
+        for (std::vector<ALuint>& buffers : mStreamBuffers)
+            if (!buffers.empty())
+                alDeleteBuffers(ALsizei(buffers.size()), buffers.data());
         if (!mFilters.empty())
             alDeleteFilters(ALsizei(mFilters.size()), mFilters.data());
         if (mSlot)
@@ -164,6 +189,7 @@ void OpenALBackend::DeviceClose()
     mFilters.clear();
     mBuffers.clear();
     mApplied.clear();
+    mStreamBuffers.clear();
     mSlot = 0;
     mEffect = 0;
     mbReverbOn = false;
@@ -219,8 +245,95 @@ void OpenALBackend::DeviceStop(int voice)
     MakeCurrent();
     const ALuint source = mSources[size_t(voice)];
     alSourceStop(source);
+    if (mApplied[size_t(voice)].mbStream)
+        ReclaimBuffers(size_t(voice), true);
     alSourcei(source, AL_BUFFER, 0);
     mApplied[size_t(voice)].mbValid = false;
+    mApplied[size_t(voice)].mbStream = false;
+}
+
+void OpenALBackend::ReclaimBuffers(size_t voice, bool all)
+{
+    const ALuint source = mSources[voice];
+    ALint count = 0;
+    alGetSourcei(source, all ? AL_BUFFERS_QUEUED : AL_BUFFERS_PROCESSED, &count);
+    ALuint buffers[AudioStream::kChunks * 2];
+    while (count > 0) {
+        const ALsizei now = std::min<ALsizei>(count, ALsizei(std::size(buffers)));
+        alSourceUnqueueBuffers(source, now, buffers);
+        mStreamBuffers[voice].insert(mStreamBuffers[voice].end(), buffers, buffers + now);
+        count -= now;
+    }
+}
+
+void OpenALBackend::DeviceStartStream(int voice, const VoiceState& state)
+{
+    DeviceStop(voice);
+    MakeCurrent();
+    const ALuint source = mSources[size_t(voice)];
+    alSourceRewind(source);
+    alSourcei(source, AL_LOOPING, AL_FALSE);
+    Applied& applied = mApplied[size_t(voice)];
+    applied.mbStream = true;
+    VoiceState noLoop = state;
+    noLoop.mbLooping = false;
+    DeviceApply(voice, noLoop);
+}
+
+void OpenALBackend::DeviceStreamQueue(int voice, const Samples& chunk)
+{
+    MakeCurrent();
+    std::vector<ALuint>& spare = mStreamBuffers[size_t(voice)];
+    ALuint buffer = 0;
+    if (!spare.empty()) {
+        buffer = spare.back();
+        spare.pop_back();
+    } else {
+        alGenBuffers(1, &buffer);
+    }
+    alGetError();
+    alBufferData(buffer, BufferFormat(chunk.mChannels, chunk.mFormat), chunk.mpData, ALsizei(chunk.mBytes),
+                 chunk.mFrequency);
+    if (alGetError() != AL_NO_ERROR) {
+        spare.push_back(buffer);
+        return;
+    }
+    alSourceQueueBuffers(mSources[size_t(voice)], 1, &buffer);
+    ResumeStream(size_t(voice));
+}
+
+void OpenALBackend::ResumeStream(size_t voice)
+{
+    if (mApplied[voice].mState.mbPaused)
+        return;
+    ALint current = AL_INITIAL;
+    alGetSourcei(mSources[voice], AL_SOURCE_STATE, &current);
+    if (current == AL_STOPPED || current == AL_INITIAL)
+        alSourcePlay(mSources[voice]);
+}
+
+int OpenALBackend::DeviceStreamUnqueue(int voice, int queued)
+{
+    MakeCurrent();
+    const ALuint source = mSources[size_t(voice)];
+    ALint processed = 0;
+    alGetSourcei(source, AL_BUFFERS_PROCESSED, &processed);
+    processed = std::min(processed, ALint(queued));
+    if (processed <= 0)
+        return 0;
+    ALuint buffers[AudioStream::kChunks * 2];
+    const ALsizei now = std::min<ALsizei>(processed, ALsizei(std::size(buffers)));
+    alSourceUnqueueBuffers(source, now, buffers);
+    mStreamBuffers[size_t(voice)].insert(mStreamBuffers[size_t(voice)].end(), buffers, buffers + now);
+    return now;
+}
+
+void OpenALBackend::DeviceStreamFlush(int voice)
+{
+    MakeCurrent();
+    alSourceStop(mSources[size_t(voice)]);
+    ReclaimBuffers(size_t(voice), true);
+    alSourceRewind(mSources[size_t(voice)]);
 }
 
 void OpenALBackend::DeviceApply(int voice, const VoiceState& state)
@@ -235,13 +348,16 @@ void OpenALBackend::DeviceApply(int voice, const VoiceState& state)
     if (all || last.mPitch != state.mPitch)
         alSourcef(source, AL_PITCH, std::max(state.mPitch, 1e-4f));
     if (all || last.mbLooping != state.mbLooping)
-        alSourcei(source, AL_LOOPING, state.mbLooping ? AL_TRUE : AL_FALSE);
+        alSourcei(source, AL_LOOPING, state.mbLooping && !applied.mbStream ? AL_TRUE : AL_FALSE);
+    if (all || last.mPan != state.mPan)
+        ApplyPan(source, state.mPan);
     if (mSlot && (all || last.mSendGain != state.mSendGain)) {
         alFilterf(mFilters[size_t(voice)], AL_LOWPASS_GAIN, state.mSendGain);
         ConnectSend(size_t(voice));
     }
     const bool pauseKnown = !all && last.mbPaused == state.mbPaused;
-    applied = {state, true};
+    applied.mState = state;
+    applied.mbValid = true;
     // Paused or playing as asked last time, and nothing since has changed
     // that but the source's own end.
     if (pauseKnown)
@@ -258,6 +374,13 @@ void OpenALBackend::DeviceApply(int voice, const VoiceState& state)
         alSourcePause(source);
     else if (!state.mbPaused && current == AL_PAUSED)
         alSourcePlay(source);
+    else if (!state.mbPaused && applied.mbStream && current == AL_STOPPED) {
+        // A stream queued while paused, or that ran dry: plays what it holds.
+        ALint queued = 0;
+        alGetSourcei(source, AL_BUFFERS_QUEUED, &queued);
+        if (queued > 0)
+            alSourcePlay(source);
+    }
 }
 
 bool OpenALBackend::DeviceIsPlaying(int voice)

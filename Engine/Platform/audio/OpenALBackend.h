@@ -12,7 +12,12 @@
 // auxiliary effect slot with an EAX reverb for the global reverb, and a send
 // to it from every source through a low-pass filter whose gain is the
 // channel's room level; a reverb whose gain is 0 is taken out of the mix
-// (the slot holds no effect, no source sends). OpenAL Soft's own allocations (its copies of the
+// (the slot holds no effect, no source sends). A streamed channel queues its
+// chunks as buffers of its own, given back once played. A mono source is
+// placed by its pan on a half circle in front of the listener; a stereo
+// source plays each side through its own stereo angle (a pan narrows the far
+// side towards the near one, so the far channel is heard at the near side).
+// OpenAL Soft's own allocations (its copies of the
 // samples, its mixer) are its own: only our decoded samples use the memory
 // callbacks.
 //
@@ -48,8 +53,17 @@ protected:
     uint32_t DeviceGetFrame(int voice) override;
     void DeviceSetFrame(int voice, uint32_t frame) override;
     void DeviceSetReverb(const AudioReverbEfx& reverb) override;
+    void DeviceStartStream(int voice, const VoiceState& state) override;
+    void DeviceStreamQueue(int voice, const Samples& chunk) override;
+    int DeviceStreamUnqueue(int voice, int queued) override;
+    void DeviceStreamFlush(int voice) override;
 
 private:
+    // A streamed voice's buffers back to its free list, every one of them
+    // once the voice is stopped.
+    void ReclaimBuffers(size_t voice, bool all);
+    // Plays a streamed voice that ran dry (or waited for its first chunk).
+    void ResumeStream(size_t voice);
     void MakeCurrent() const;
     void CreateReverb(int voices);
     // Voice i's send to the reverb slot while the reverb is on, to nothing
@@ -61,6 +75,7 @@ private:
     struct Applied {
         VoiceState mState;
         bool mbValid = false;
+        bool mbStream = false;
     };
 
     Output mOutput;
@@ -71,6 +86,8 @@ private:
     std::vector<ALuint> mFilters;
     std::vector<ALuint> mBuffers;
     std::vector<Applied> mApplied;
+    // Per voice, the buffers its stream may queue again.
+    std::vector<std::vector<ALuint>> mStreamBuffers;
     ALuint mSlot = 0;
     ALuint mEffect = 0;
     bool mbReverbOn = false;

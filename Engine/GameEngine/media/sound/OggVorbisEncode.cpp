@@ -4,12 +4,14 @@
 
 #include <algorithm>
 
-std::vector<uint8_t> EncodeOggVorbis(const std::vector<int16_t>& samples, int rate, float quality)
+std::vector<uint8_t> EncodeOggVorbis(const std::vector<int16_t>& samples, int rate, float quality, int channels)
 {
     std::vector<uint8_t> out;
+    if (channels < 1 || channels > 2)
+        return out;
     vorbis_info info;
     vorbis_info_init(&info);
-    if (vorbis_encode_init_vbr(&info, 1, rate, quality) != 0) {
+    if (vorbis_encode_init_vbr(&info, channels, rate, quality) != 0) {
         vorbis_info_clear(&info);
         return out;
     }
@@ -46,11 +48,13 @@ std::vector<uint8_t> EncodeOggVorbis(const std::vector<int16_t>& samples, int ra
             }
         }
     };
-    for (size_t at = 0; at < samples.size();) {
-        const int count = int(std::min<size_t>(1024, samples.size() - at));
+    const size_t frames = samples.size() / size_t(channels);
+    for (size_t at = 0; at < frames;) {
+        const int count = int(std::min<size_t>(1024, frames - at));
         float** buffer = vorbis_analysis_buffer(&dsp, count);
         for (int i = 0; i < count; ++i)
-            buffer[0][i] = float(samples[at + size_t(i)]) / 32768.0f;
+            for (int c = 0; c < channels; ++c)
+                buffer[c][i] = float(samples[(at + size_t(i)) * size_t(channels) + size_t(c)]) / 32768.0f;
         vorbis_analysis_wrote(&dsp, count);
         at += size_t(count);
         drain();

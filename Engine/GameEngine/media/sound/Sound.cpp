@@ -183,7 +183,7 @@ void Sound::Start()
     // taking the channel of another that plays.
     if (!system->HasFreeChannel())
         return;
-    if (const AudioSoundHandle sound = data->GetSound()) {
+    if (const AudioSoundHandle sound = data->GetSound(false)) {
         if (mPlayId == -1)
             mPlayId = data->mCurrentPlayId + 1;
         data->mFlags |= SoundData::eKeepOpen;
@@ -254,7 +254,7 @@ bool Sound::WaitsForAChannel(SoundData& data, const PlaybackController& controll
 {
     if (system.HasFreeChannel() || !data.GetImpl() || !data.GetImpl()->GetSound())
         return false;
-    const float len = data.GetLength();
+    const float len = data.GetLength(false);
     if (len == 0.0f)
         return true;
     const float t = controller.mSampleTime;
@@ -293,7 +293,7 @@ void Sound::Update()
     if (!mChannel) {
         if (vol < 1e-6f)
             return;
-        const float len = data->GetLength();
+        const float len = data->GetLength(false);
         if (len == 0.0f)
             return;
         if (!(t >= 0.001f && t <= StartLimit(len))) {
@@ -320,7 +320,7 @@ void Sound::Update()
     data->GetOpenState(&state);
     if (state != eAudioOpenReady && state != eAudioOpenPlaying)
         return;
-    const float len = data->GetLength();
+    const float len = data->GetLength(false);
     // A looping controller's time in the last millisecond is the loop about
     // to wrap, which the channel does by itself: stopping it there would
     // start it again a frame later, with a gap, once a loop.
@@ -390,7 +390,7 @@ void Sound::StopChannel()
     if (result != eAudioErrChannelStolen && result != eAudioErrInvalidHandle) {
         const float pos = playing ? GetPosition() : 0.0f;
         system->SetCallback(mChannel, nullptr);
-        const float len = data ? data->GetLength() : 0.0f;
+        const float len = data ? data->GetLength(false) : 0.0f;
         if (playing && !mbLooping && len - pos < 0.5f)
             ending = true; // the last half second plays out
         else if (playing)

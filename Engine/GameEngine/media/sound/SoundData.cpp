@@ -1,6 +1,7 @@
 #include "media/sound/SoundData.h"
 
 #include <mutex>
+#include <thread>
 
 #include "core/console/ConsoleBase.h"
 #include "filesys/FileSysBase.h"
@@ -43,8 +44,10 @@ AudioSoundHandle SoundDataImpl::WaitUntilReady()
         return 0;
     // The layer's opens finish in its own update: a sound still opening is
     // not ready this frame, rather than a wait that could never end here.
-    if (state == eAudioOpenReady || state == eAudioOpenPlaying)
+    if (state == eAudioOpenReady || state == eAudioOpenPlaying) {
+        mpOwner->mbFailureShown = false;
         return mSound;
+    }
     if (state == eAudioOpenError) {
         if (!mpOwner->mbFailureShown)
             ConsolePrintf(0, "Sound",
@@ -80,8 +83,25 @@ void SoundDataImpl::FinishOpen(const char* where, const String& name, AudioSound
 {
     if (!sound && !mpOwner->mbFailureShown)
         ConsolePrintf(0, "Sound", "%s: Failed to create %s (%s)\n", where, name.c_str(), error ? error : "no sound");
-    mpOwner->mbFailureShown = !sound;
+    // A stream's open ends on the loader: only its ready state (below) says
+    // that a failure shown before is over.
+    AudioBackend* system = FmodAudio::GetSystem();
+    if (!sound || !system || !system->IsStream(sound))
+        mpOwner->mbFailureShown = !sound;
     SetSound(sound);
+}
+
+void SoundDataImpl::WaitForStreamOpen()
+{
+    AudioBackend* system = FmodAudio::GetSystem();
+    if (!mSound || !system || !system->IsStream(mSound))
+        return;
+    // The loader thread always finishes an open (a header read), so this
+    // ends; an open of the layer's own finishes only in its update and is
+    // never waited for.
+    AudioOpenState state = eAudioOpenLoading;
+    while (system->GetOpenState(mSound, &state) == eAudioOk && state == eAudioOpenLoading)
+        std::this_thread::yield();
 }
 
 float SoundDataImpl::GetLength()
@@ -137,20 +157,24 @@ void SoundData::Close()
     PurgeIdle(false);
 }
 
-float SoundData::GetLength()
+float SoundData::GetLength(bool waitForOpen)
 {
     if (mFlags & eLengthCached)
         return mCachedLength;
     Open();
+    if (waitForOpen)
+        mpImpl->WaitForStreamOpen();
     mCachedLength = mpImpl->GetLength();
     if (mCachedLength > 0.0f)
         mFlags |= eLengthCached;
     return mCachedLength;
 }
 
-AudioSoundHandle SoundData::GetSound()
+AudioSoundHandle SoundData::GetSound(bool waitForOpen)
 {
     Open();
+    if (waitForOpen)
+        mpImpl->WaitForStreamOpen();
     return mpImpl->WaitUntilReady();
 }
 

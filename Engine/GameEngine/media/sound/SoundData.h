@@ -35,6 +35,9 @@ public:
     // one. An open that failed in the background is given up here, with its
     // line, so that the next open tries again.
     AudioSoundHandle WaitUntilReady();
+    // A stream whose open runs on the library's loader thread: yields until
+    // that open is done. Any other sound: returns at once.
+    void WaitForStreamOpen();
     // Keeps the sound and joins the open list; a 0 sound is not kept.
     void SetSound(AudioSoundHandle sound);
     // Gives the library sound back and leaves the open list.
@@ -79,9 +82,12 @@ public:
     void Open();
     // Unless kept open: leaves the queue and destroys the implementation.
     void Close();
-    float GetLength();
-    // Opens, then the library sound once ready (0 while it opens or when it failed).
-    AudioSoundHandle GetSound();
+    // Seconds, cached once known. A frame passes false: a stream still
+    // opening then reads 0 this frame instead of waiting for its loader.
+    float GetLength(bool waitForOpen = true);
+    // Opens, then the library sound once ready (0 while it opens or when it
+    // failed). A frame passes false, as for GetLength.
+    AudioSoundHandle GetSound(bool waitForOpen = true);
     void SetLooping(bool looping);
     // Unchanged when there is no library sound.
     void GetOpenState(AudioOpenState* state) const;

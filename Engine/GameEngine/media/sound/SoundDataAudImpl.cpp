@@ -16,7 +16,9 @@ void SoundDataAudImpl::Open(const String& name, uint32_t flags)
     // Headers differ in length (they hold a name): each file is read at its own.
     const std::unique_ptr<AudioData> header = AudioData::Load(name, &error);
     DecodedSound decoded;
-    if (header && DecodeVorbisFileAt(name, header->GetDataOffset(), &decoded, &error))
+    if (header && mbStream)
+        sound = CreateStreamedSound(name, header->GetDataOffset(), kOpenMode, this, &error);
+    else if (header && DecodeVorbisFileAt(name, header->GetDataOffset(), &decoded, &error))
         sound = CreateDecodedSound(name, decoded, kOpenMode, this, &error);
     FinishOpen("SoundDataAudImpl::Open", name, sound, error);
 }

@@ -2,6 +2,7 @@
 
 #include "media/sound/FmodAudio.h"
 #include "media/sound/SoundFileDecode.h"
+#include "media/sound/SoundStreamReader.h"
 
 void SoundDataFmodImpl::Open(const String& name, uint32_t flags)
 {
@@ -13,7 +14,11 @@ void SoundDataFmodImpl::Open(const String& name, uint32_t flags)
     DecodedSound decoded;
     const char* error = nullptr;
     AudioSoundHandle sound = 0;
-    if (DecodeSoundFile(name, &decoded, &error))
+    // A stream opens and decodes on the library's loader thread; the rest is
+    // decoded whole here.
+    if (mbStream && ShouldStreamSoundFile(name))
+        sound = CreateStreamedSound(name, 0, kOpenMode, this, &error);
+    else if (DecodeSoundFile(name, &decoded, &error))
         sound = CreateDecodedSound(name, decoded, kOpenMode, this, &error);
     FinishOpen("SoundDataFmodImpl::Open", name, sound, error);
 }

@@ -8,6 +8,7 @@
 #include "filesys/FileSysBase.h"
 #include "media/sound/FmodAudio.h"
 #include "media/sound/SoundFileDecoders.h"
+#include "media/sound/SoundStreamReader.h"
 #include "Platform/audio/AudioWave.h"
 
 namespace {
@@ -154,6 +155,25 @@ AudioSoundHandle CreateDecodedSound(const String& name, const DecodedSound& deco
     AudioSoundHandle sound = 0;
     const AudioResult result =
         system->CreateSound(name.c_str(), mode | eAudioModeOpenMemory | eAudioModeOpenRaw, &info, &sound);
+    if (result != eAudioOk) {
+        *error = FmodAudio::ErrorText(result);
+        return 0;
+    }
+    return sound;
+}
+
+AudioSoundHandle CreateStreamedSound(const String& name, int offset, uint32_t mode, void* userData, const char** error)
+{
+    AudioBackend* system = FmodAudio::GetSystem();
+    if (!system) {
+        *error = "the sound system is not running";
+        return 0;
+    }
+    AudioCreateInfo info;
+    info.mpUserData = userData;
+    info.mpStream = MakeSoundStreamReader(name, offset).release();
+    AudioSoundHandle sound = 0;
+    const AudioResult result = system->CreateSound(name.c_str(), mode | eAudioModeCreateStream, &info, &sound);
     if (result != eAudioOk) {
         *error = FmodAudio::ErrorText(result);
         return 0;

@@ -52,3 +52,8 @@ bool DecodeVorbisFileAt(const String& name, int offset, DecodedSound* out, const
 // theirs (`mode` with memory and raw PCM added); 0 with the reason in `error`.
 AudioSoundHandle CreateDecodedSound(const String& name, const DecodedSound& decoded, uint32_t mode, void* userData,
                                     const char** error);
+
+// A library sound read as it plays (SoundStreamReader.h), from `offset` bytes
+// into the file; its open finishes on the library's loader thread. 0 with
+// the reason in `error`.
+AudioSoundHandle CreateStreamedSound(const String& name, int offset, uint32_t mode, void* userData, const char** error);
