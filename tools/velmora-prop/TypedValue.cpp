@@ -194,11 +194,26 @@ bool ParseValue(MetaClassDescription* type, const std::string& name, const std::
         return false;
     }
     if (std::string(type->mTypeName).compare(0, 7, "Handle<") == 0) {
+        // No text is a key that names no resource, as a module's defaults have it.
         String copy(text.c_str(), text.size());
-        if (!text.empty() && PerformMetaOperation(storage, type, nullptr, eMetaOpFromString, &MetaOperation_FromString,
-                                                  &copy) != eMetaOp_Fail)
+        if (text.empty() || PerformMetaOperation(storage, type, nullptr, eMetaOpFromString, &MetaOperation_FromString,
+                                                 &copy) != eMetaOp_Fail)
             return true;
         return notA(("a " + name + " (a resource name)").c_str());
+    }
+    if (MetaMemberDescription* id = SoleIntegerMember(type)) {
+        // A reference by number (a dialog line's id): the number is the whole value.
+        std::string idError;
+        if (ParseValue(id->GetMemberTypeDescription(), name, text, static_cast<char*>(storage) + id->mOffset, idError))
+            return true;
+        return notA(("a " + name + " (a whole number from 0 to 4294967295)").c_str());
+    }
+    if (type->GetOperation(eMetaOpFromString)) {
+        // Types with a text form of their own (an animation or chore by name).
+        String copy(text.c_str(), text.size());
+        if (PerformMetaOperation(storage, type, nullptr, eMetaOpFromString, nullptr, &copy) != eMetaOp_Fail)
+            return true;
+        return notA(("a " + name).c_str());
     }
     error = "values of type " + name + " cannot be set from text";
     return false;
@@ -210,4 +225,15 @@ bool ParseTypedValue(MetaClassDescription* type, const std::string& typeName, co
                      PropertyValue& value, std::string& error)
 {
     return ParseValue(type, typeName, text, value.GetValue(), error);
+}
+
+MetaMemberDescription* SoleIntegerMember(MetaClassDescription* type)
+{
+    MetaMemberDescription* member = type->mFirstMember;
+    if (!member || member->mNext)
+        return nullptr;
+    MetaClassDescription* memberType = member->GetMemberTypeDescription();
+    return memberType == GetMetaClassDescription<ULong32>() || memberType == GetMetaClassDescription<unsigned int>()
+               ? member
+               : nullptr;
 }

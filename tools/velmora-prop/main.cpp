@@ -86,6 +86,17 @@ bool Load(Engine& engine, const std::string& path, Handle<PropertySet>& handle, 
     return true;
 }
 
+// A handle has no text form of its own: its resource's name stands for it.
+String ItemText(MetaClassDescription* type, void* value)
+{
+    String text;
+    if (std::strncmp(type->mTypeName, "Handle<", 7) == 0)
+        text = static_cast<HandleBase*>(value)->GetObjectName();
+    else
+        PerformMetaOperation(value, type, nullptr, eMetaOpToString, &MetaOperation_ToString, &text);
+    return text;
+}
+
 std::string ValueText(PropertySet::KeyInfo& key)
 {
     MetaClassDescription* type = key.mValue.GetType();
@@ -110,20 +121,15 @@ std::string ValueText(PropertySet::KeyInfo& key)
         MetaClassDescription* elementType = array->GetContainerDataClassDescription();
         std::string items;
         for (int i = 0; i < array->GetNumElements(); ++i) {
-            String text;
             void* element = array->GetElement(i);
-            // A handle has no text form of its own: its resource's name stands for it.
-            if (element && std::strncmp(elementType->mTypeName, "Handle<", 7) == 0)
-                text = static_cast<HandleBase*>(element)->GetObjectName();
-            else if (element)
-                PerformMetaOperation(element, elementType, nullptr, eMetaOpToString, &MetaOperation_ToString, &text);
-            items += (i ? "," : "") + std::string(text.c_str());
+            items += (i ? "," : "") + std::string(element ? ItemText(elementType, element).c_str() : "");
         }
         return items;
     }
-    String text;
-    PerformMetaOperation(value, type, nullptr, eMetaOpToString, &MetaOperation_ToString, &text);
-    return text.c_str();
+    if (MetaMemberDescription* id = SoleIntegerMember(type))
+        // A line's reference prints as its number: the tool has no databases to find its text in.
+        return std::to_string(*reinterpret_cast<const uint32_t*>(static_cast<char*>(value) + id->mOffset));
+    return ItemText(type, value).c_str();
 }
 
 int Print(const std::string& path)

@@ -21,6 +21,10 @@ struct AnimationValueSerializeContext {
     // nothing. Null, with nothing taken, when the arena cannot hold n more
     // bytes (or there is none and n is not 0).
     uint8_t* ArenaAlloc(uint32_t n);
+    // While writing: n bytes that the value will take with ArenaAlloc when
+    // it is read back, counted in mArenaUsed the same way, so that the
+    // animation can declare the arena its values need.
+    void CountArena(uint32_t n) { mArenaUsed += int32_t((int64_t(n) + 3) & ~int64_t(3)); }
 
     // The console line and stream failure of a value that cannot be read
     // here: its class name and why.

@@ -619,6 +619,16 @@ void MetaStream::DiscardBytes(int64_t count)
     }
 }
 
+void MetaStream::OverwriteWord(int position, uint32_t value)
+{
+    if (!mpFile || !IsWriting())
+        return;
+    const int end = mpFile->GetPosition();
+    mpFile->Seek(position, 0);
+    mpFile->Write(&value, 4);
+    mpFile->Seek(end, 0);
+}
+
 void MetaStream::EndBlock()
 {
     if (mBlockStack.empty())
@@ -628,11 +638,7 @@ void MetaStream::EndBlock()
     if (!mpFile)
         return;
     if (IsWriting()) {
-        const int position = mpFile->GetPosition();
-        const uint32_t size = uint32_t(position - recorded);
-        mpFile->Seek(recorded, 0);
-        mpFile->Write(&size, 4);
-        mpFile->Seek(position, 0);
+        OverwriteWord(recorded, uint32_t(mpFile->GetPosition() - recorded));
         return;
     }
     const int position = Tell();

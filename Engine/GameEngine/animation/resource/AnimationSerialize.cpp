@@ -30,9 +30,10 @@ String BareFileName(const String& name)
 }
 
 // Always the current layout, complete, so that whatever the engine writes
-// reads back: no key data (every value writes its keys itself), one type
-// entry per run of values of one type (file order is value order), every
-// value through its own Serialize, the flag words and the plain names.
+// reads back: the key-data size the values count as they write (what their
+// reads will take from the arena), one type entry per run of values of one
+// type (file order is value order), every value through its own Serialize,
+// the flag words and the plain names.
 bool WriteValues(Animation& animation, MetaStream& stream)
 {
     struct Run {
@@ -56,6 +57,7 @@ bool WriteValues(Animation& animation, MetaStream& stream)
     uint32_t keyDataSize = 0;
     uint32_t typeCount = uint32_t(runs.size());
     stream.WriteData(&count, 4);
+    const int keyDataSizeAt = stream.Tell();
     stream.WriteData(&keyDataSize, 4);
     stream.WriteData(&typeCount, 4);
     for (Run& run : runs) {
@@ -66,15 +68,17 @@ bool WriteValues(Animation& animation, MetaStream& stream)
         stream.WriteData(&parameter, 2);
     }
     bool ok = true;
+    AnimationValueSerializeContext context;
+    context.mpStream = &stream;
     for (AnimationValueInterfaceBase* value : values) {
-        AnimationValueSerializeContext context;
-        context.mpStream = &stream;
         if (value->Serialize(&context, 0) == eMetaOp_Fail && ok) {
             ConsolePrintf(0, nullptr, "Animation \"%s\": a value of the type %s could not be written\n",
                           stream.GetFileName().c_str(), value->GetMetaClassDescription()->GetTypeName().c_str());
             ok = false;
         }
     }
+    if (context.mArenaUsed > 0)
+        stream.OverwriteWord(keyDataSizeAt, uint32_t(context.mArenaUsed));
     for (AnimationValueInterfaceBase* value : values)
         stream.WriteData(&value->mFlags, 4);
     uint16_t codedNameBytes = 0;

@@ -82,7 +82,7 @@ public:
     {
         if (!context || !context->mpStream)
             return eMetaOp_Fail;
-        const MetaOpResult result = context->mpStream->IsReading() ? Read(*context) : Write(*context->mpStream);
+        const MetaOpResult result = context->mpStream->IsReading() ? Read(*context) : Write(*context);
         if (result != eMetaOp_Succeed) {
             if (context->mpStream->IsReading())
                 ReleaseKeys();
@@ -230,9 +230,17 @@ private:
         return eMetaOp_Succeed;
     }
 
-    MetaOpResult Write(MetaStream& stream)
+    // The arena is counted in the order Read takes it.
+    MetaOpResult Write(AnimationValueSerializeContext& context)
     {
+        MetaStream& stream = *context.mpStream;
         uint16_t count = mNumKeys;
+        if (count > 0) {
+            if constexpr (CompressedKeyStorage<T>::kInArena)
+                context.CountArena(uint32_t(sizeof(T)) * count);
+            context.CountArena(4u * count);
+            context.CountArena(CompressedKeyStream::CodeBytes(count));
+        }
         stream.WriteData(&count, 2);
         MetaClassDescription* valueType = ::GetMetaClassDescription<T>();
         MetaOpResult result = eMetaOp_Succeed;

@@ -136,10 +136,10 @@ MetaOpResult CompressedPhonemeKeys::Serialize(AnimationValueSerializeContext* co
 {
     if (!context || !context->mpStream)
         return eMetaOp_Fail;
-    if (!context->mpStream->IsReading()) {
-        PackedKeyStreams::WriteEmpty(*context->mpStream);
-        return eMetaOp_Succeed;
-    }
+    if (!context->mpStream->IsReading())
+        return PackedKeyStreams::Write(*context, mBits) && PackedKeyStreams::Write(*context, mTimes.GetBits())
+                   ? eMetaOp_Succeed
+                   : eMetaOp_Fail;
     uint8_t* valueBits = nullptr;
     uint8_t* timeBits = nullptr;
     uint32_t valueBytes = 0, timeBytes = 0;

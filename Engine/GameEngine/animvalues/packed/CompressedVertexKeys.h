@@ -133,14 +133,19 @@ MetaOpResult CompressedVertexKeys<S>::Serialize(AnimationValueSerializeContext* 
         return eMetaOp_Fail;
     MetaStream& stream = *context->mpStream;
     if (!stream.IsReading()) {
-        // Never stored by the engine: an empty curve of this shape.
-        const uint16_t none = 0;
-        stream.WriteData(&none, 2);
+        // As the read below takes it back: the value bits, the shape, the times.
+        const uint32_t valueBytes = mValueBits.GetSize() / 8;
+        if (valueBytes > UINT16_MAX)
+            return eMetaOp_Fail;
+        const uint16_t storedBytes = uint16_t(valueBytes);
+        stream.WriteData(&storedBytes, 2);
+        if (valueBytes > 0) {
+            stream.WriteData(mValueBits.GetData(), int(valueBytes));
+            context->CountArena(valueBytes);
+        }
         stream.WriteData(&mKeyCount, 2);
         stream.WriteData(&mVertexCount, 2);
-        const uint8_t noTimes = 0;
-        stream.WriteData(&noTimes, 1);
-        return eMetaOp_Succeed;
+        return PackedKeyStreams::Write(*context, mTimes.GetBits()) ? eMetaOp_Succeed : eMetaOp_Fail;
     }
     Clear();
     const String typeName = GetMetaClassDescription()->GetTypeName();

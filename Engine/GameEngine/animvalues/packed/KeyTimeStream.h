@@ -40,6 +40,7 @@ public:
     float GetCurrentTime() const { return mCurrentTime; }
     int32_t GetKeyIndex() const { return mKeyIndex; }
     uint32_t GetBitPosition() const { return mBits.GetPosition(); }
+    const BitBuffer& GetBits() const { return mBits; }
 
 private:
     uint32_t Field(uint32_t width);

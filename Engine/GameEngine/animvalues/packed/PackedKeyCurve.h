@@ -58,16 +58,16 @@ public:
         KeyframeSampler::Output<Value, Rules>(*this, *out, *sample, true, contribution);
     }
 
-    // Reads the value bits, then the key-time bits (the group word is not
-    // used); a stream being written gets two empty streams.
+    // The value bits, then the key-time bits (the group word is not used).
     MetaOpResult Serialize(AnimationValueSerializeContext* context, int) override
     {
         if (!context || !context->mpStream)
             return eMetaOp_Fail;
-        if (!context->mpStream->IsReading()) {
-            PackedKeyStreams::WriteEmpty(*context->mpStream);
-            return eMetaOp_Succeed;
-        }
+        if (!context->mpStream->IsReading())
+            return PackedKeyStreams::Write(*context, mValues.GetBits()) &&
+                           PackedKeyStreams::Write(*context, mTimes.GetBits())
+                       ? eMetaOp_Succeed
+                       : eMetaOp_Fail;
         const String typeName = GetMetaClassDescription()->GetTypeName();
         const char* name = typeName.c_str();
         uint8_t* valueBits = nullptr;

@@ -42,10 +42,24 @@ bool Read(AnimationValueSerializeContext& context, const char* className, uint8_
     return stream.ReadData(data, int(bytes)) == int(bytes);
 }
 
-void WriteEmpty(MetaStream& stream)
+bool Write(AnimationValueSerializeContext& context, const BitBuffer& bits)
 {
-    const uint8_t none[2] = {0, 0};
-    stream.WriteData(none, 2);
+    MetaStream& stream = *context.mpStream;
+    const uint32_t bytes = bits.GetSize() / 8;
+    if (bytes > UINT16_MAX)
+        return false;
+    // 255 itself says that the u16 count follows.
+    const uint8_t small = bytes < 255 ? uint8_t(bytes) : uint8_t(255);
+    stream.WriteData(&small, 1);
+    if (small == 255) {
+        const uint16_t large = uint16_t(bytes);
+        stream.WriteData(&large, 2);
+    }
+    if (bytes > 0) {
+        stream.WriteData(bits.GetData(), int(bytes));
+        context.CountArena(bytes);
+    }
+    return true;
 }
 
 } // namespace PackedKeyStreams

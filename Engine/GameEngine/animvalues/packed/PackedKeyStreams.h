@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "animvalues/AnimationValueSerializeContext.h"
+#include "core/codec/BitBuffer.h"
 #include "meta/MetaStream.h"
 
 // How a bit-packed curve stores its two bit streams (values, then key
@@ -16,8 +17,8 @@ namespace PackedKeyStreams {
 // the arena cannot hold it or the format has no arena.
 bool Read(AnimationValueSerializeContext& context, const char* className, uint8_t*& data, uint32_t& bytes);
 
-// The curves are never stored by the engine: a stream being written gets two
-// empty streams.
-void WriteEmpty(MetaStream& stream);
+// One stream as Read takes it back, its bytes counted into the arena. False,
+// with nothing written, when it is longer than the format can say (65 535 bytes).
+bool Write(AnimationValueSerializeContext& context, const BitBuffer& bits);
 
 } // namespace PackedKeyStreams

@@ -131,6 +131,7 @@ public:
     int GetKeyCount() const { return mKeyCount; }
     int GetDecodedIndex() const { return mDecodedIndex; }
     uint32_t GetBitPosition() const { return mBits.GetPosition(); }
+    const BitBuffer& GetBits() const { return mBits; }
     // Keys decoded - back (0: the newest), up to 3.
     const Value& Key(int back) const { return mRing[(mRingIndex - back) & 3]; }
     // The tangent code of the key decoded - back, up to 3.

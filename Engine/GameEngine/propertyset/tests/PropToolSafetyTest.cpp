@@ -95,6 +95,10 @@ TEST_F(PropToolSafetyTest, ValuesThatAreNotWhollyOfTheirTypeAreRefused)
         {"k", "DCArray<float>", "1,x"},
         {"k", "DCArray<Handle<SoundData>>", "step.wav, "},
         {"k", "DCArray<Handle<SoundData>>", "step.wav,,"},
+        {"k", "LanguageResProxy", "-1"},
+        {"k", "LanguageResProxy", "4294967296"},
+        {"k", "LanguageResProxy", "line"},
+        {"k", "LanguageResProxy", ""},
         {"", "int", "5"},
     };
     for (const Case& c : refused) {
@@ -129,6 +133,14 @@ TEST_F(PropToolSafetyTest, ValuesWithinTheirTypeAreSet)
         {"DCArray<String>", "", "\tDCArray<String>\t\n"},
         {"DCArray<float>", "2.5, -1", "\tDCArray<float>\t2.500000,-1.000000\n"},
         {"DCArray<Handle<SoundData>>", "step.wav, step2.wav", "\tDCArray<Handle<SoundData>>\tstep.wav,step2.wav\n"},
+        // Handles, animations or chores and line references print what was typed.
+        {"Handle<Z6Texture>", "crate.d3dtx", "\tHandle<Z6Texture>\tcrate.d3dtx\n"},
+        {"Handle<WalkBoxes>", "", "\tHandle<WalkBoxes>\t\n"},
+        {"AnimOrChore", "keeper_walk.anm", "\tAnimOrChore\tkeeper_walk.anm\n"},
+        {"AnimOrChore", "keeper_idle.chore", "\tAnimOrChore\tkeeper_idle.chore\n"},
+        {"AnimOrChore", "", "\tAnimOrChore\t\n"},
+        {"LanguageResProxy", "4294967295", "\tLanguageResProxy\t4294967295\n"},
+        {"LanguageResProxy", "12", "\tLanguageResProxy\t12\n"},
     };
     for (const Case& c : accepted) {
         SCOPED_TRACE(std::string(c.type) + " \"" + c.text + "\"");

@@ -13,6 +13,7 @@
 #include "render/aftereffects/Z6AfterEffect.h"
 #include "render/device/RenderDevice.h"
 #include "render/device/RenderDeviceInternals.h"
+#include "render/effects/params/ScreenSpaceFrameValues.h"
 #include "render/effects/types/EffectTypes.h"
 #include "render/targets/FullTargetViewport.h"
 #include "render/targets/Z6RenderTarget.h"
@@ -208,6 +209,11 @@ bool AfterEffectNode::Run(bool lastInChain)
     if (pairs)
         RenderDevice::AllocateSlotSecondTarget(out, uint32_t(n));
     RenderDeviceInternals::State().mCurrentOutputSlot = out;
+    // sTempTextureMap reads the output slot: a pass after the first reads
+    // what the one before wrote.
+    int& tempSlot = ScreenSpaceFrameValues::Get().mTempTextureSlot;
+    const int outerTempSlot = tempSlot;
+    tempSlot = out;
     const EffectTypeInfo* type = GetEffectTypeInfo(mpEntry->GetEffectId());
     for (int p = 0; p < n; ++p) {
         RenderDevice::MarkPass(type ? type->mName : "AfterEffect", p);
@@ -241,6 +247,7 @@ bool AfterEffectNode::Run(bool lastInChain)
         if (n > 1 && !last && ping && IsSlotId(out))
             RenderDevice::GetSlot(out).Swap();
     }
+    tempSlot = outerTempSlot;
     if (IsSlotId(out))
         RenderDevice::GetSlot(out).mbRendered = true;
     if (pairs)

@@ -249,6 +249,24 @@ public:
                                              MetaMemberDescription* pContextDescription, void* pUserData);
     static MetaOpResult MetaOperation_WalkHandles(void* pObj, MetaClassDescription* pClassDescription,
                                                   MetaMemberDescription* pContextDescription, void* pUserData);
+    // The handles the walk visits, in its order: every triangle set's
+    // per-pass effects that are set, then the textures of the tables
+    // diffuse, bump map, environment, lightmap, specular, SSS, detail and
+    // detail bump.
+    template <class Visit>
+    void ForEachHandle(Visit&& visit) const
+    {
+        for (int s = 0; s < mTriangleSets.GetSize(); ++s)
+            for (const Handle<Z6EffectBinary>& effect : mTriangleSets[s].mhEffects)
+                if (effect.GetHandleObjectInfo())
+                    visit(static_cast<const HandleBase&>(effect));
+        const DCArray<Texture>* tables[] = {&mDiffuseTextures,  &mBumpmapTextures,   &mEnvironmentTextures,
+                                            &mLightmapTextures, &mSpecularTextures,  &mSSSTextures,
+                                            &mDetailTextures,   &mDetailBumpTextures};
+        for (const DCArray<Texture>* table : tables)
+            for (int i = 0; i < table->GetSize(); ++i)
+                visit(static_cast<const HandleBase&>((*table)[i].mName));
+    }
 
     static const char* GetMetaTypeName() { return "D3DMesh"; }
     static MetaClassDescription* DescribeMetaClass(MetaClassDescription* description);

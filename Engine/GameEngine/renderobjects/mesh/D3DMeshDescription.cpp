@@ -218,16 +218,8 @@ MetaOpResult D3DMesh::MetaOperation_Unlock(void*, MetaClassDescription*, MetaMem
 
 MetaOpResult D3DMesh::MetaOperation_WalkHandles(void* pObj, MetaClassDescription*, MetaMemberDescription*, void*)
 {
-    const auto* mesh = static_cast<const D3DMesh*>(pObj);
-    if (!mesh)
-        return eMetaOp_Succeed;
-    // The triangle sets' effect references join the walk with the effects.
-    const DCArray<Texture>* tables[] = {
-        &mesh->mDiffuseTextures,  &mesh->mBumpmapTextures, &mesh->mEnvironmentTextures, &mesh->mLightmapTextures,
-        &mesh->mSpecularTextures, &mesh->mSSSTextures,     &mesh->mDetailTextures,      &mesh->mDetailBumpTextures};
-    for (const DCArray<Texture>* table : tables)
-        for (int i = 0; i < table->GetSize(); ++i)
-            VisitHandle((*table)[i].mName);
+    if (const auto* mesh = static_cast<const D3DMesh*>(pObj))
+        mesh->ForEachHandle(VisitHandle);
     return eMetaOp_Succeed;
 }
 

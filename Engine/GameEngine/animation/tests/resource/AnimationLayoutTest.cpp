@@ -6,7 +6,10 @@
 
 #include "animation/resource/Animation.h"
 #include "AnimationTestSupport.h"
+#include "animvalues/compressed/CompressedKeys.h"
 #include "animvalues/keyframes/KeyframedValue.h"
+#include "animvalues/packed/CompressedVector3Keys2.h"
+#include "animvalues/tests/support/PackedKeyEncoder.h"
 #include "filesys/FileInterface_MemBuffer.h"
 #include "meta/MetaOperationRequests.h"
 #include "resource/Handle.h"
@@ -159,6 +162,88 @@ TEST_F(AnimationLayoutTest, CurrentLayoutPlacesTheValuesBackToBackInOneBlock)
     EXPECT_EQ(animation.mValues[4]->mFlags, 0x05100000u);
     EXPECT_EQ(animation.mValues[3]->mName, Symbol("key0"));
     EXPECT_EQ(animation.FindValue(Symbol("bone1"), nullptr, 8).get(), animation.mValues[1].get());
+}
+
+// Values whose keys live in the key-data block are saved again with the
+// block's size they count, so the saved file loads back whole: the test
+// types, and the engine's compressed list and bit-packed curve.
+TEST_F(AnimationLayoutTest, ValuesWithKeyDataAreSavedWithTheirBlockAndReadBackEqual)
+{
+    std::vector<Vector3> keys;
+    for (int i = 0; i < 6; ++i)
+        keys.emplace_back(float(i) * 0.5f, 1.0f, -float(i));
+    const animvalues_test::Bytes curve = animvalues_test::PackedValueBytes(
+        animvalues_test::EncodeValues(keys, {{6, false, {14, 14, 14}, 4.0f, 1}}),
+        animvalues_test::EncodeTimes({0.0f, 0.2f, 0.4f, 0.6f, 0.8f, 1.0f}, {{6, false, 12, 1.5f}}));
+
+    struct Entry {
+        MetaClassDescription* type;
+        std::vector<uint8_t> stored;
+    };
+    struct Case {
+        const char* name;
+        uint32_t keyDataSize;
+        std::vector<Entry> values;
+    };
+    // Stored as they read back: their own names and flags are replaced by the ones after them.
+    auto keyed = [](const char* name, float level, std::vector<float> keyList) {
+        ByteWriter w;
+        WriteStoredValue(w, {name, 0x05000000u, level, std::move(keyList)}, true);
+        return w.Get();
+    };
+    const std::vector<uint8_t> floats = ByteWriter().U16(2).F32(0.5f).F32(0.0f).F32(2.5f).F32(1.0f).U8(0x05).Get();
+    const Case cases[] = {
+        {"test values",
+         12,
+         {{GetMetaClassDescription<KeyedTestValue>(), keyed("v0", 0.5f, {1.0f, 2.0f})},
+          {GetMetaClassDescription<KeyedTestValue>(), keyed("v1", 1.5f, {})},
+          {GetMetaClassDescription<KeyedTestValue>(), keyed("v2", 2.5f, {3.0f})}}},
+        {"compressed list and packed curve",
+         20 + ((uint32_t(curve.size()) - 2 + 3) & ~3u),
+         {{GetMetaClassDescription<CompressedKeys<float>>(), floats},
+          {GetMetaClassDescription<CompressedVector3Keys2>(), curve}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ByteWriter w;
+        WriteMembers(w, 4, "keys", 1.0f);
+        // One type entry per run of one type, as the writer makes them.
+        std::vector<std::pair<MetaClassDescription*, uint16_t>> runs;
+        for (const Entry& e : c.values)
+            if (runs.empty() || runs.back().first != e.type)
+                runs.emplace_back(e.type, 1);
+            else
+                ++runs.back().second;
+        w.Begin().U32(uint32_t(c.values.size())).U32(c.keyDataSize).U32(uint32_t(runs.size()));
+        for (const auto& [type, count] : runs)
+            w.Sym(TypeSymbol(type)).U16(count).U16(0);
+        for (const Entry& e : c.values)
+            for (uint8_t b : e.stored)
+                w.U8(b);
+        for (size_t i = 0; i < c.values.size(); ++i)
+            w.U32(0x05000000u);
+        w.U16(0);
+        for (size_t i = 0; i < c.values.size(); ++i)
+            w.Sym(Symbol(("v" + std::to_string(i)).c_str()).mCrc64);
+        w.End();
+
+        Animation read;
+        ASSERT_EQ(ReadPayload(w.Get(), read), eMetaOp_Succeed) << ConsoleText();
+        const Bytes saved = Payload(read);
+        Animation again;
+        ASSERT_EQ(ReadPayload(saved, again), eMetaOp_Succeed) << ConsoleText();
+        EXPECT_EQ(StateOf(again), StateOf(read));
+        ASSERT_EQ(again.mValues.GetSize(), int(c.values.size()));
+        for (int i = 0; i < again.mValues.GetSize(); ++i) {
+            EXPECT_EQ(again.mValues[i]->GetKeys(nullptr, nullptr, nullptr),
+                      read.mValues[i]->GetKeys(nullptr, nullptr, nullptr))
+                << i;
+            EXPECT_EQ(again.mValues[i]->GetMaxTime(), read.mValues[i]->GetMaxTime()) << i;
+        }
+        // What was read is what is saved, its key-data size included.
+        EXPECT_EQ(saved, w.Get());
+    }
+    EXPECT_EQ(mCapture.Text(), "");
 }
 
 // The older layouts, as their writers laid them out: version 0 names each

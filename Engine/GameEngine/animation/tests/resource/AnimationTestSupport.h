@@ -77,6 +77,8 @@ public:
                 context.Refuse("KeyedTestValue", "no room for the keys");
                 return eMetaOp_Fail;
             }
+        } else {
+            context.CountArena(4 * mKeyCount);
         }
         for (uint32_t i = 0; i < mKeyCount; ++i)
             stream.Serialize(&mpKeys[i], 4);

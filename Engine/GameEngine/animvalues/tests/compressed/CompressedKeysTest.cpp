@@ -359,8 +359,8 @@ TEST_F(CompressedKeysTest, CopiesNeverFreeTwice)
     EXPECT_EQ(shared.mOwnedArrays, 0);
 }
 
-// The engine never stores key lists, but a stream being written gets the
-// same form, and the keys stay as they were.
+// A stream being written gets the stored form, the keys stay as they were,
+// and the arena the read takes (value, time, codes: 4 bytes each) is counted.
 TEST_F(CompressedKeysTest, WritingGivesTheStoredForm)
 {
     const Bytes bytes = {0x01, 0x00, 0x00, 0x00, 0x00, 0x40, 0x00, 0x00, 0x00, 0x3F, 0x01};
@@ -373,7 +373,8 @@ TEST_F(CompressedKeysTest, WritingGivesTheStoredForm)
     EXPECT_EQ(list.Serialize(&context, 0), 1);
     EXPECT_EQ(out.GetBytes(), bytes);
     EXPECT_EQ(list.mNumKeys, 1);
-    EXPECT_EQ(context.mArenaUsed, 0);
+    EXPECT_EQ(context.mArenaUsed, reader.ArenaUsed());
+    EXPECT_EQ(context.mArenaUsed, 12);
 }
 
 TEST_F(CompressedKeysTest, DescriptionsNameTheValueType)

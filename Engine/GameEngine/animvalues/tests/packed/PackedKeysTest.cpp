@@ -541,17 +541,19 @@ TEST_F(PackedKeysTest, BadStreamsAreRefusedAtLoad)
                                  "this animation format does not have");
 }
 
-// The engine never stores packed curves: a stream being written gets two
-// empty streams, and the curve samples as before.
-TEST_F(PackedKeysTest, WritingGivesEmptyStreams)
+// A stream being written gets the two streams the curve was read from, and
+// the curve samples as before.
+TEST_F(PackedKeysTest, WritingGivesTheStreamsItWasReadFrom)
 {
-    Loaded<CompressedTransformKeys> loaded(
-        PackedValueBytes(EncodeValues<Transform>({Transform()}, {{1, false, {}, 1.0f, 1}}), EvenTimes(1)));
+    const Bytes stored =
+        PackedValueBytes(EncodeValues<Transform>({Transform()}, {{1, false, {}, 1.0f, 1}}), EvenTimes(1));
+    Loaded<CompressedTransformKeys> loaded(stored);
     const ComputedValue<Transform> before = Sample(loaded.mCurve, 0.0f);
     MetaStreamMemory out;
     AnimationValueSerializeContext context;
     context.mpStream = &out;
     EXPECT_EQ(loaded.mCurve.Serialize(&context, 0), eMetaOp_Succeed);
-    EXPECT_EQ(out.GetBytes(), (Bytes{0, 0}));
+    EXPECT_EQ(out.GetBytes(), stored);
+    EXPECT_EQ(context.mArenaUsed, loaded.mReader.ArenaUsed());
     EXPECT_TRUE(SameBits(Sample(loaded.mCurve, 0.0f).mValue, before.mValue));
 }

@@ -107,7 +107,12 @@ void Z6EffectAEScreenSpaceInterface::Apply(Z6Effect& effect, const Z6EffectParam
 
     for (const SlotTexture& slot : kSlotTextures)
         SetSlotTexture(effect, parameters, slot.mId, slot.mSlot);
-    SetSlotTexture(effect, parameters, eShaderParam_sTempTextureMap, values.mTempTextureSlot);
+    // The runner's output slot, as the pass before left it; never the target
+    // this pass draws into (a single-pass effect has no other).
+    const int temp = values.mTempTextureSlot;
+    if (temp < 0 || RenderDevice::State().mCurrentTargetSlot != temp ||
+        RenderDevice::GetSlotInput(temp) != RenderDevice::GetSlotRenderTarget(temp))
+        SetSlotTexture(effect, parameters, eShaderParam_sTempTextureMap, temp);
     if (parameters.Contains(eShaderParam_sDynamicLightMap)) {
         Z6RenderTarget* target = RenderDevice::GetSlotInput(kDynamicLightSlot);
         effect.SetTexture(eShaderParam_sDynamicLightMap,

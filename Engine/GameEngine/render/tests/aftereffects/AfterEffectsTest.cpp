@@ -380,6 +380,51 @@ TEST_F(AfterEffectsTest, PingPongTargetsForTwoAndThreePasses)
     RenderDevice::ReleaseAllSlotTargets();
 }
 
+// A pass of a ping-pong effect reads, as its temporary texture, the target
+// the pass before drew into; a pass never reads the target it draws into.
+TEST_F(AfterEffectsTest, EachPassReadsTheOutputSlotsOtherTargetAsItsTemporaryTexture)
+{
+    PassRecorder recorder(*mpManager);
+    std::vector<std::string> read;
+    mpManager->mLog.mOnTempTexture = [&](Z6Texture* texture) {
+        const RenderTargetSlot& slot = RenderDevice::GetSlot(2);
+        read.push_back(slot.mTarget && texture == &slot.mTarget->GetTexture()               ? "primary"
+                       : slot.mSecondTarget && texture == &slot.mSecondTarget->GetTexture() ? "second"
+                                                                                            : "other");
+    };
+    struct Case {
+        int passes;
+        bool pingPong;
+        std::vector<std::string> drawn;
+        std::vector<std::string> read;
+    };
+    const Case cases[] = {
+        {2, true, {"40:second:clear:0", "40:primary:clear:1"}, {"primary", "second"}},
+        // The first of three draws into the target the slot reads: it is given none.
+        {3, true, {"40:primary:clear:0", "40:second:clear:1", "40:primary:clear:2"}, {"primary", "second"}},
+        {1, true, {"40:primary:clear:0"}, {}},
+        {2, false, {"40:primary:clear:0", "40:primary:keep:1"}, {}},
+    };
+    for (const Case& c : cases) {
+        Z6AfterEffect* entry = RenderDevice::CreateAfterEffect(40);
+        mpManager->SetPasses(40, c.passes);
+        entry->AddInputSlot(0);
+        entry->AddOutputSlot(2);
+        entry->mbPingPong = c.pingPong;
+        RenderDevice::GetSlot(2).mbRendered = false;
+        recorder.mPasses.clear();
+        read.clear();
+        AfterEffectNode node(entry);
+        ASSERT_TRUE(node.BuildTree());
+        ASSERT_TRUE(node.Run(false));
+        EXPECT_EQ(recorder.mPasses, c.drawn) << c.passes << c.pingPong;
+        EXPECT_EQ(read, c.read) << c.passes << c.pingPong;
+        EXPECT_EQ(ScreenSpaceFrameValues::Get().mTempTextureSlot, -1);
+    }
+    mpManager->mLog.mOnTempTexture = nullptr;
+    RenderDevice::ReleaseAllSlotTargets();
+}
+
 TEST_F(AfterEffectsTest, ASlotReadByTwoIsWrittenOnceAndTheChainEndsInTheBackBuffer)
 {
     PassRecorder recorder(*mpManager);

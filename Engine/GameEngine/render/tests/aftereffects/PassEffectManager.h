@@ -29,6 +29,8 @@ struct PassLog {
     Z6RenderInst mLastInstance;
     // Told of every pass as it begins: the effect type and the pass.
     std::function<void(int, int)> mOnBegin;
+    // Told of the texture a pass is given to read as sTempTextureMap.
+    std::function<void(Z6Texture*)> mOnTempTexture;
 };
 
 // An effect of a given number of passes that logs "Type.Begin(p)",
@@ -40,6 +42,13 @@ public:
     {
         // Blocks derive the matrix only for passes that read it.
         mParameters.Add(eShaderParam_sWorldViewProjectionMatrix);
+        mParameters.Add(eShaderParam_sTempTextureMap);
+    }
+    bool SetTexture(int id, Z6Texture* texture) override
+    {
+        if (id == eShaderParam_sTempTextureMap && mLog.mOnTempTexture)
+            mLog.mOnTempTexture(texture);
+        return true;
     }
     int PassCount() override { return mPasses; }
     int GetPassCount() override { return mPasses; }

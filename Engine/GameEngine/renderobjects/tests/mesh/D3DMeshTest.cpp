@@ -236,4 +236,35 @@ TEST_F(D3DMeshTest, ObjFilesMakeOneVertexPerCornerForm)
     EXPECT_NE(error.find("line 2"), std::string::npos) << error;
 }
 
+// The resource walk reaches the triangle sets' effects, set ones only, in
+// set and slot order, and then every texture table in its fixed order.
+TEST_F(D3DMeshTest, TheHandleWalkReachesTheEffectsThenTheTextures)
+{
+    D3DMesh mesh;
+    mesh.mTriangleSets.Add(D3DMesh::TriangleSet());
+    mesh.mTriangleSets.Add(D3DMesh::TriangleSet());
+    mesh.mTriangleSets[0].mhEffects[3] = Handle<Z6EffectBinary>(String("set0_slot3.z6fxb"));
+    mesh.mTriangleSets[0].mhEffects[1] = Handle<Z6EffectBinary>(String("set0_slot1.z6fxb"));
+    mesh.mTriangleSets[1].mhEffects[26] = Handle<Z6EffectBinary>(String("set1_slot26.z6fxb"));
+    auto texture = [](DCArray<D3DMesh::Texture>& table, const char* name) {
+        D3DMesh::Texture entry;
+        entry.mName = Handle<Z6Texture>(String(name));
+        table.Add(entry);
+    };
+    texture(mesh.mDetailBumpTextures, "detail_bump.d3dtx");
+    texture(mesh.mDiffuseTextures, "diffuse_a.d3dtx");
+    texture(mesh.mDiffuseTextures, "diffuse_b.d3dtx");
+    texture(mesh.mLightmapTextures, "lightmap.d3dtx");
+    texture(mesh.mBumpmapTextures, "bump.d3dtx");
+
+    std::vector<std::string> visited;
+    mesh.ForEachHandle([&](const HandleBase& handle) { visited.push_back(handle.GetObjectName().c_str()); });
+    EXPECT_EQ(visited,
+              (std::vector<std::string>{"set0_slot1.z6fxb", "set0_slot3.z6fxb", "set1_slot26.z6fxb", "diffuse_a.d3dtx",
+                                        "diffuse_b.d3dtx", "bump.d3dtx", "lightmap.d3dtx", "detail_bump.d3dtx"}));
+    EXPECT_EQ(GetMetaClassDescription<D3DMesh>()->GetOperation(eMetaOpPreloadAtTime)(
+                  &mesh, GetMetaClassDescription<D3DMesh>(), nullptr, nullptr),
+              eMetaOp_Succeed);
+}
+
 } // namespace
