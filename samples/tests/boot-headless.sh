@@ -33,11 +33,12 @@ grep -q '^Render device: OpenGL (.*) on the "offscreen" video driver$' "$tmp/out
 grep -q "^sBackbufferWidth=[0-9]*,sBackbufferHeight=[0-9]*,$" "$tmp/out" || fail "no back buffer was made"
 # The boot script, the hall's own function once the scene is open (the music
 # starts), the garden's callback once it is added (a chime), the keeper's
-# talk as he walks, his greeting shown as a subtitle in English (its create
-# and destroy events), then the keeper's day: his walk round the crate, his
-# arrival beside it, his look at the camera, his line at the crate with its
-# subtitle, his reach for the crate's lid and its end; the sign's farewell
-# on two pages, turned to the second while the music fades; the hall's thread
+# talk as he walks, his greeting and the player's question shown as
+# subtitles in English (their create and destroy events), then the keeper's
+# day: his walk round the crate (checked apart: it comes while the talk
+# runs), his arrival beside it, his look at the camera, his line at the crate
+# with its subtitle, his reach for the crate's lid and its end; the sign's
+# farewell on two pages, turned to the second while the music fades; the hall's thread
 # after its wait and his day, once the music has faded out; then the crate is
 # saved where it was moved, moved on, and the save loaded: the restored start
 # finds it where it was saved.
@@ -54,10 +55,11 @@ Sample game: a line of hall.dlog ends.
 Sample game: the keeper offers 2 choices.
 Sample game: the first choice is taken.
 Sample game: a line of hall.dlog begins.
+Sample game: Player says \"Tell me about the garden.\"
+Sample game: the subtitle ends.
 Sample game: a line of hall.dlog ends.
 Sample game: the keeper's talk is over.
 Sample game: the keeper's talk ends.
-Sample game: the keeper has walked round the crate.
 Sample game: the keeper arrives at the crate.
 Sample game: the keeper looks at the camera.
 Sample game: the keeper says its line.
@@ -74,7 +76,14 @@ Sample game: the crate moves on to (-0.50 0.00 -0.25).
 Sample game: loading the save.
 Sample game: restored, the hall is open again with the crate at (0.50 0.00 0.25).
 Sample game: quitting."
-[ "$(grep '^Sample game:' "$tmp/out")" = "$expected" ] || fail "the game's lines are not the expected ones"
+# He walks round the crate while the talk runs: that line comes anywhere
+# between the talk's begin and his arrival, once.
+walked="Sample game: the keeper has walked round the crate."
+lines=$(grep '^Sample game:' "$tmp/out")
+[ "$(grep -cxF "$walked" <<<"$lines")" -eq 1 ] || fail "the keeper did not walk round the crate once"
+[ "$(sed -n '/talk begins/,/arrives at the crate/p' <<<"$lines" | grep -cxF "$walked")" -eq 1 ] ||
+  fail "the keeper walked round the crate outside the talk and his arrival"
+[ "$(grep -vxF "$walked" <<<"$lines")" = "$expected" ] || fail "the game's lines are not the expected ones"
 creating=$(grep -nx "Creating preferences!" "$tmp/out" | cut -d: -f1)
 booted=$(grep -nx "Sample game: the boot script runs." "$tmp/out" | cut -d: -f1)
 [ "$creating" -lt "$booted" ] || fail "the boot script ran before the preferences were created"
@@ -132,7 +141,7 @@ grep -q '^Render device: the recording device (no OpenGL context on the "dummy" 
 run_guarded "$tmp/forced" "$velmora" --recording-device
 [ "$code" -eq 0 ] || { cat "$tmp/forced"; fail "--recording-device: exit code $code"; }
 grep -qx "Sample game: quitting." "$tmp/forced" || { cat "$tmp/forced"; fail "--recording-device: the game did not run"; }
-[ "$(grep '^Sample game:' "$tmp/forced")" = "$expected" ] ||
+[ "$(grep '^Sample game:' "$tmp/forced" | grep -vxF "$walked")" = "$expected" ] ||
   { cat "$tmp/forced"; fail "with LipSync 2.0 off the game's lines are not the expected ones"; }
 grep -qx "Render device: the recording device (asked for with --recording-device)" "$tmp/forced" ||
   { cat "$tmp/forced"; fail "--recording-device: not the recording device"; }

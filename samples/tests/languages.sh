@@ -33,7 +33,7 @@ play_in() {
 # The talk's lines of a run, from its begin to its end.
 talk_of() {
   grep -a '^Sample game:' "$1" | sed -n '/the keeper.s talk begins/,/the keeper.s talk ends/p' |
-    grep -av "garden\|chime"
+    grep -av "garden is added\|chime\|walked round"
 }
 
 talk() {
@@ -45,6 +45,8 @@ talk() {
     "Sample game: the keeper offers 2 choices." \
     "Sample game: the first choice is taken." \
     "Sample game: a line of hall.dlog begins." \
+    "Sample game: Player says \"$2\"" \
+    "Sample game: the subtitle ends." \
     "Sample game: a line of hall.dlog ends." \
     "Sample game: the keeper's talk is over." \
     "Sample game: the keeper's talk ends."
@@ -62,7 +64,7 @@ stored_language_is() {
 
 play_in FRENCH "$tmp/french"
 # The fonts draw Latin-1, which the lines keep: "invité" has the byte 0xe9.
-[ "$(talk_of "$tmp/french")" = "$(talk $'Bienvenue dans la salle, cher invit\xe9 !')" ] ||
+[ "$(talk_of "$tmp/french")" = "$(talk $'Bienvenue dans la salle, cher invit\xe9 !' 'Parlez-moi du jardin.')" ] ||
   { cat "$tmp/french"; fail "French: not the French words in the talk's order"; }
 [ "$(line_of "$tmp/french")" = "Sample game: Keeper says \"Voyons ce que contient cette caisse.\"" ] ||
   { cat "$tmp/french"; fail "French: the line at the crate is not in French"; }
@@ -70,7 +72,7 @@ grep -aqF 'Enabled Localized directory ' "$tmp/french" || { cat "$tmp/french"; f
 stored_language_is french || { "$prop" print "$prefs"; fail "French: \"FRENCH\" is not stored back as \"french\""; }
 
 play_in german "$tmp/german"
-[ "$(talk_of "$tmp/german")" = "$(talk 'Welcome to the hall, traveller!')" ] ||
+[ "$(talk_of "$tmp/german")" = "$(talk 'Welcome to the hall, traveller!' 'Tell me about the garden.')" ] ||
   { cat "$tmp/german"; fail "German: not the English words in the talk's order"; }
 [ "$(line_of "$tmp/german")" = "Sample game: Keeper says \"Now, let us see what this crate holds.\"" ] ||
   { cat "$tmp/german"; fail "German: the line at the crate is not in English"; }

@@ -30,8 +30,11 @@ small_window_prefs "$prop" "$(find "$XDG_DATA_HOME" -name prefs.prop | head -1)"
 run_guarded "$tmp/wave" env VELMORA_AUDIO_WAVE_FILE="$tmp/heard.wav" "$velmora"
 [ "$code" -eq 0 ] || { cat "$tmp/wave"; fail "wave output: exit code $code"; }
 ! grep "VELMORA_AUDIO_WAVE_FILE" "$tmp/wave" || fail "the wave output was not used"
-[ "$(grep '^Sample game:' "$tmp/null")" = "$(grep '^Sample game:' "$tmp/wave")" ] ||
-  { diff <(grep '^Sample game:' "$tmp/null") <(grep '^Sample game:' "$tmp/wave") || true; fail "the transcripts differ"; }
+# The keeper walks round the crate while the talk runs: where that line
+# falls among the talk's is the clock's, not the game's.
+said() { grep '^Sample game:' "$1" | grep -vxF "Sample game: the keeper has walked round the crate."; }
+[ "$(said "$tmp/null")" = "$(said "$tmp/wave")" ] ||
+  { diff <(said "$tmp/null") <(said "$tmp/wave") || true; fail "the transcripts differ"; }
 [ -s "$tmp/heard.wav" ] || fail "no wave file was written"
 python3 "$here/listen.py" "$tmp/heard.wav" || fail "the run does not sound as its lines say"
 echo "listen: ok"

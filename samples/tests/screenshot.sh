@@ -10,7 +10,7 @@
 # foot of the picture. With the player's language French the same frame
 # shows the French words and matches a second reference. Frames 84 and 90,
 # after the wave and the line, differ only around the keeper, his path and
-# his shadow. With
+# his shadow, and in the subtitle (the player's question comes up). With
 # "windowed", the same frame is also taken in a window on the X display it is
 # given (the test starts it under with-xvfb.sh) and must match the headless
 # picture. With "day", the keeper's day at the crate: frame 250 shows him
@@ -34,6 +34,8 @@ frame=60
 # The keeper's walk from its place to the crate's side and its shadow in
 # frames 84 and 90 (x0 y0 x1 y1).
 keeper_box="128 40 228 112"
+# The subtitle at the foot of the picture.
+subtitle_box="40 140 280 170"
 
 cp -r "$game" "$tmp/game"
 cd "$tmp/game"
@@ -74,7 +76,6 @@ if [ "$mode" = day ]; then
   # Around the keeper's mouth (his jaw, at his face's foot) and the
   # subtitle's panel at the foot of the picture (x0 y0 x1 y1).
   mouth_box="140 45 160 65"
-  subtitle_box="40 140 280 170"
   for frame in 250 290 296 366 420; do
     shoot "$tmp/day$frame.png" offscreen "$frame"
   done
@@ -100,11 +101,12 @@ if [ "$mode" = headless ]; then
   shoot "$tmp/french.png" offscreen "$frame" FRENCH
   "$compare" "$tmp/french.png" "$french_reference" 12 40 || fail "the French picture differs from its reference"
   # The wave ends at frame 75 and the line's subtitle soon after; the keeper
-  # walks on (and breathes in its mood), and nothing else moves.
+  # walks on (and breathes in its mood) while the player's question comes up
+  # as its subtitle, and nothing else moves.
   shoot "$tmp/frame84.png" offscreen 84
   shoot "$tmp/frame90.png" offscreen 90
-  "$compare" --changes-within $keeper_box "$tmp/frame84.png" "$tmp/frame90.png" 12 40 ||
-    fail "after the wave the keeper does not walk on (frames 84 and 90), or more than the keeper moves"
+  "$compare" --changes-within $keeper_box $subtitle_box "$tmp/frame84.png" "$tmp/frame90.png" 12 40 ||
+    fail "after the wave the keeper does not walk on (frames 84 and 90), or more than he and the subtitle move"
 fi
 if [ "$mode" = windowed ]; then
   shoot "$tmp/windowed.png" ""

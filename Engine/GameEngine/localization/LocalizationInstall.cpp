@@ -6,6 +6,7 @@
 // seam.
 #include "animvalues/registration/AnimatedValueRegistration.h"
 #include "core/seams/LibraryInstall.h"
+#include "dlg/localization/DlgLineSearch.h"
 #include "dlg/localization/LanguageDB.h"
 #include "dlg/localization/LanguageRes.h"
 #include "dlg/localization/LanguageResProxy.h"
@@ -75,11 +76,7 @@ public:
     String LanguageResProxyGetText(uint32_t lineId, const Handle<Dlg>& dlg) override
     {
         LanguageDB* db = nullptr;
-        LanguageRes* line = nullptr;
-        if (Dlg* owner = dlg.GetObject(); owner && (db = owner->GetLangDB()))
-            line = db->GetLanguageRes(lineId);
-        if (!line)
-            line = LanguageDB::FindLanguageRes(lineId, &db, true);
+        const LanguageRes* line = FindDlgLanguageRes(lineId, dlg, db, true);
         return line && db ? line->GetText(db->GetActiveLocalizeInfo()) : String();
     }
 };

@@ -1,14 +1,11 @@
-#include "acting/directions/ActingCommandSequence.h"
 #include "acting/maps/ActorAgentMapper.h"
 #include "core/console/ConsoleBase.h"
-#include "core/math/RandomNumbers.h"
 #include "dialog/elements/DialogExchange.h"
 #include "dialog/elements/DialogLine.h"
 #include "dialog/resource/DialogResource.h"
 #include "dialog/seams/DialogLocalizationSeam.h"
 #include "dialog/system/DialogDelimiters.h"
-#include "dlg/text/LineText.h"
-#include "shell/GameEngine.h"
+#include "dlg/lines/SpokenLinePlacement.h"
 
 // Chore generation: an exchange's lines laid out on its chore's timeline.
 
@@ -16,53 +13,6 @@ namespace {
 
 constexpr const char* kChannel = "Dialog System";
 constexpr const char* kGenerate = "DialogExchange::GenerateChoreContents";
-constexpr const char* kPauseDefaultKey = "Acting-Command Pause Default Length";
-constexpr float kPauseFallback = 1.0f;
-constexpr float kGapMin = 0.25f;
-constexpr float kGapMax = 0.35f;
-// A line never starts closer than this to the previous line's start.
-constexpr float kMinStartSpacing = 0.011f;
-constexpr float kAtStart = 0.000001f;
-
-float RandomFloatInRange(float low, float high)
-{
-    return low + (high - low) * float(RandomNumbers::Draw()) / float(RandomNumbers::kMax);
-}
-
-float DefaultPauseLength()
-{
-    float value = kPauseFallback;
-    PropertySet* prefs = GameEngine::GetLoadedPrefs();
-    if (prefs && prefs->GetKeyValue<float>(Symbol(kPauseDefaultKey), value, 1))
-        return value;
-    return kPauseFallback;
-}
-
-// The pause directions of a line's text, each at its place as a fraction of
-// the text's length.
-ActingCommandSequence PauseDirections(const LanguageResourceProxy& proxy)
-{
-    ActingCommandSequence pauses;
-    String prefix, text;
-    if (!proxy.Exists())
-        return pauses;
-    text = proxy.GetText();
-    prefix = proxy.GetPrefix();
-    DCArray<String> sections;
-    DCArray<dialog_text::Range> ranges;
-    dialog_text::ExtractBracketedText(text, sections, dialog_delimiters::kActingOpen, dialog_delimiters::kActingClose,
-                                      &ranges);
-    for (int i = 0; i < sections.GetSize(); ++i) {
-        String section = sections[i];
-        section.Trim();
-        ActingCommandSequence::Context context;
-        if (!context.Parse(section, prefix) || context.mKind != ActingCommand::ePause)
-            continue;
-        context.mPosition = text.empty() ? 0.0f : float(ranges[i].first) / float(text.size());
-        pauses.Insert(context);
-    }
-    return pauses;
-}
 
 } // namespace
 
@@ -189,64 +139,22 @@ int DialogExchange::PlaceLines(DCArray<LineInfo>& infos)
     Chore* chore = mhChore.GetObject();
     if (!chore)
         return 0;
-    DCArray<ActingCommandSequence> pauses;
-    for (const LineInfo& info : infos)
-        pauses.Add(info.mpLangResProxy ? PauseDirections(*info.mpLangResProxy) : ActingCommandSequence());
-    const float defaultPause = DefaultPauseLength();
-    float t = 0.0f, prevStart = 0.0f, carry = 0.0f;
-    bool carryPending = false;
-    int placed = 0;
-    for (int k = 0; k < infos.GetSize(); ++k) {
-        const LineInfo& info = infos[k];
-        float leading = 0.0f, trailing = 0.0f;
-        bool hasLeading = false, hasTrailing = false;
-        for (const ActingCommandSequence::Context& pause : pauses[k].mContexts) {
-            float length = defaultPause;
-            pause.GetFloatParam(ActingParamKeys::kPauseTime, length);
-            if (pause.mPosition >= -kAtStart && pause.mPosition <= kAtStart) {
-                leading += length;
-                hasLeading = true;
-            } else {
-                trailing += length;
-                hasTrailing = true;
-            }
+    DCArray<SpokenLine> lines;
+    for (const LineInfo& info : infos) {
+        SpokenLine line;
+        line.mAgentName = info.mAgentName;
+        const LanguageResourceProxy* proxy = info.mpLangResProxy;
+        line.mbExists = proxy && proxy->Exists();
+        if (line.mbExists) {
+            line.mText = proxy->GetText();
+            line.mPrefix = proxy->GetPrefix();
+            const int id = proxy->mLangID;
+            line.mResourceName = String::Format("%d.%s", id, dialog_delimiters::kLanguageResourceExtension);
+            line.mbHasLength = DialogLocalizationSeam::Get().GetLanguageResourceLength(id, line.mLength);
         }
-        if (!info.mpLangResProxy || !info.mpLangResProxy->Exists())
-            continue;
-        const int agentIndex = chore->FindAgent(info.mAgentName);
-        if (agentIndex < 0)
-            continue;
-        if (hasLeading)
-            carry += leading;
-        if (hasLeading || carryPending) {
-            t += carry;
-            const float minStart = prevStart + (placed == 0 ? 0.0f : kMinStartSpacing);
-            if (t < minStart)
-                t = minStart;
-        } else if (placed > 0) {
-            t += RandomFloatInRange(kGapMin, kGapMax);
-        }
-        prevStart = t;
-        carry = 0.0f;
-        carryPending = false;
-        if (hasTrailing) {
-            carry = trailing;
-            carryPending = true;
-        }
-        // One voice resource per placed line, named after its language
-        // resource, on the speaker's agent from its start.
-        const int id = info.mpLangResProxy->mLangID;
-        const int index = chore->CreateResource(String::Format("%d.langres", id), 0);
-        ChoreResource& voice = *chore->GetResource(index);
-        float length = 0.0f;
-        if (DialogLocalizationSeam::Get().GetLanguageResourceLength(id, length))
-            voice.mResLength = length;
-        voice.mBlocks.Add(ChoreResource::Block{t, t + voice.mResLength});
-        chore->GetAgent(agentIndex)->AddResourceIndex(index);
-        ++placed;
-        t += voice.mResLength;
+        lines.Add(line);
     }
-    return placed;
+    return PlaceSpokenLines(*chore, lines);
 }
 
 void DialogExchange::AutoActChoreAgents(DCArray<LineInfo>& infos)

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "dlg/text/LineDelimiters.h"
+
 // The delimiters of line texts: acting directions stand in braces, remarks
 // in square brackets; hidden ids are "<<id:N>>" sections. The exchanges drop
 // chore resources of the language-resource extension.
 namespace dialog_delimiters {
 
-inline constexpr const char* kActingOpen = "{";
-inline constexpr const char* kActingClose = "}";
+inline constexpr const char* kActingOpen = line_delimiters::kActingOpen;
+inline constexpr const char* kActingClose = line_delimiters::kActingClose;
 inline constexpr const char* kCommentOpen = "[";
 inline constexpr const char* kCommentClose = "]";
 inline constexpr const char* kHiddenIDOpen = "<<";

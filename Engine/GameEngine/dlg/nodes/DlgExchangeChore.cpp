@@ -1,57 +1,87 @@
 #include "acting/maps/ActorAgentMapper.h"
+#include "animation/chores/Chore.h"
 #include "dlg/kinds/DlgNodeExchange.h"
+#include "dlg/lines/SpokenLinePlacement.h"
+#include "dlg/localization/DlgLineSearch.h"
+#include "dlg/localization/LanguageDB.h"
+#include "dlg/localization/LanguageRes.h"
 #include "dlg/nodes/DlgNodeInstanceExchange.h"
-#include "dlg/seams/DlgLocalizationSeam.h"
 #include "resource/HandleObjectInfo.h"
+#include "scene/agents/Agent.h"
+#include "scene/Scene.h"
 
 namespace {
 
 // The line ids of an exchange, in storage kept from call to call (main
 // thread only, like every dialog run): an exchange that starts takes none
 // from the heap once warm.
-DCArray<int>& ScratchIds(int which)
+DCArray<int>& ScratchIds()
 {
-    static DCArray<int> sIds[2];
-    sIds[which].Clear();
-    return sIds[which];
+    static DCArray<int> sIds;
+    sIds.Clear();
+    return sIds;
+}
+
+// The agent that speaks for a speaker: the actor map's, else the agent of
+// the speaker's name; a speaker with no agent in the world (the player, a
+// narrator) speaks from the bottom scene, so that the line is still heard
+// and shown.
+String SpeakerAgent(const String& speaker)
+{
+    String agent = ActorAgentMapper::ActorToAgent(speaker);
+    if (agent.empty())
+        agent = speaker;
+    if (Agent::FindAgent(Symbol(agent)))
+        return agent;
+    const Ptr<Scene> bottom = Scene::GetBottomScene();
+    const Ptr<Agent> sceneAgent = bottom ? bottom->GetSceneAgent() : Ptr<Agent>();
+    return sceneAgent ? sceneAgent->GetName() : agent;
+}
+
+// The exchange's spoken lines as the placing lays them out, their speakers'
+// agents added to the chore.
+void CollectSpokenLines(DlgNodeExchange& exchange, const Handle<Dlg>& dlg, Chore& chore, DCArray<SpokenLine>& out)
+{
+    DCArray<int>& ids = ScratchIds();
+    exchange.GetEntriesOfType(DlgNodeExchange::Entry::eLine, ids);
+    for (int id : ids) {
+        const Ptr<DlgLine> entry = exchange.GetLine(id);
+        LanguageDB* db = nullptr;
+        LanguageRes* line = entry ? FindDlgLanguageRes(uint32_t(entry->mLangResProxy.mID), dlg, db, false) : nullptr;
+        if (!line || !db)
+            continue;
+        const LocalizeInfo& info = db->GetActiveLocalizeInfo();
+        SpokenLine spoken;
+        spoken.mPrefix = line->GetPrefix(info);
+        // An action actor's line is acted, not spoken.
+        if (!spoken.mPrefix.empty() && ActorAgentMapper::IsActionActor(spoken.mPrefix))
+            continue;
+        spoken.mAgentName = SpeakerAgent(spoken.mPrefix);
+        spoken.mResourceName = line->GetResourceName();
+        spoken.mText = line->GetText(info);
+        spoken.mLength = line->GetLength(info);
+        spoken.mbHasLength = true;
+        spoken.mbExists = true;
+        chore.AddAgent(spoken.mAgentName);
+        out.Add(spoken);
+    }
 }
 
 } // namespace
 
-int CollectSpokenLines(DlgNodeExchange& exchange, const Handle<Dlg>& dlg, DCArray<int>& out)
-{
-    DCArray<int>& ids = ScratchIds(0);
-    exchange.GetEntriesOfType(DlgNodeExchange::Entry::eLine, ids);
-    int count = 0;
-    for (int id : ids) {
-        const Ptr<DlgLine> line = exchange.GetLine(id);
-        if (!line)
-            continue;
-        const String speaker = DlgLocalizationSeam::Get().LanguageResProxyGetPrefix(line->mLangResProxy.mID, dlg);
-        // An action actor's line is acted, not spoken: it gets no voice.
-        if (!speaker.empty() && ActorAgentMapper::IsActionActor(speaker))
-            continue;
-        out.Add(id);
-        ++count;
-    }
-    return count;
-}
-
 Handle<Chore> GenerateExchangeChore(DlgNodeExchange& exchange, const Handle<Dlg>& dlg)
 {
-    DCArray<int>& lines = ScratchIds(1);
-    exchange.GetEntriesOfType(DlgNodeExchange::Entry::eLine, lines);
-    if (lines.IsEmpty())
+    DCArray<int>& ids = ScratchIds();
+    exchange.GetEntriesOfType(DlgNodeExchange::Entry::eLine, ids);
+    if (ids.IsEmpty())
         return Handle<Chore>();
     auto* chore = static_cast<Chore*>(GetMetaClassDescription<Chore>()->New());
     if (!chore)
         return Handle<Chore>();
     chore->SetLength(100.0f);
-    // The spoken lines would be placed here, back to back on their speakers'
-    // agents; voice and subtitle resources do not exist yet, so the chore
-    // stays empty and ends as soon as it plays.
-    DCArray<int>& spoken = ScratchIds(1);
-    CollectSpokenLines(exchange, dlg, spoken);
+    DCArray<SpokenLine> lines;
+    CollectSpokenLines(exchange, dlg, *chore, lines);
+    PlaceSpokenLines(*chore, lines);
     chore->SetLength(-1.0f);
     HandleObjectInfo* record = HandleObjectInfo::Create(String(), GetMetaClassDescription<Chore>(), chore);
     if (!record) {

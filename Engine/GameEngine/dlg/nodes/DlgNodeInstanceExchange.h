@@ -32,8 +32,9 @@ class DlgNodeExchange;
 
 // A chore made for an exchange without one of its own, in the cache under
 // the empty name and owned by whoever it is attached to; an empty handle
-// when the exchange has no line.
+// when the exchange has no line. Its spoken lines (an action actor's line is
+// acted, not spoken) are placed back to back, each on its speaker's agent
+// (the actor map's, else the agent named as the speaker, else, for a speaker
+// not in the world such as the player, the bottom scene's agent), so that
+// each plays its voice and lip sync and shows its subtitle in turn.
 Handle<Chore> GenerateExchangeChore(DlgNodeExchange& exchange, const Handle<Dlg>& dlg);
-// Appends the ids of the exchange's lines that are spoken (an action
-// actor's line is not), in entry order; the count appended.
-int CollectSpokenLines(DlgNodeExchange& exchange, const Handle<Dlg>& dlg, DCArray<int>& out);

@@ -16,6 +16,4 @@ public:
     // The text of a node-graph dialog's line (its `LanguageResProxy` id) in
     // the active localization, in the line's dialog.
     virtual String LanguageResProxyGetText(uint32_t /*lineId*/, const Handle<Dlg>& /*dlg*/) { return String(); }
-    // The speaker of the line (its language prefix); the stand-in knows none.
-    virtual String LanguageResProxyGetPrefix(uint32_t /*lineId*/, const Handle<Dlg>& /*dlg*/) { return String(); }
 };

@@ -4,8 +4,14 @@
 #include <memory>
 #include <string>
 
+#include "animation/chores/Chore.h"
+#include "animation/chores/ChoreAgent.h"
+#include "animation/chores/ChoreResource.h"
 #include "animation/controllers/PlaybackController.h"
 #include "dlg/kinds/DlgExchangeChoreAgentRemap.h"
+#include "dlg/kinds/DlgNodeExchange.h"
+#include "dlg/localization/LanguageDB.h"
+#include "dlg/localization/LanguageRes.h"
 #include "dlg/nodes/DlgNodeInstanceExchange.h"
 #include "dlg/tests/nodes/DlgKindsRunTest.h"
 #include "filesys/DirectoryPosix.h"
@@ -189,29 +195,91 @@ TEST_F(DlgChoreRunTest, TheExchangeRemapRenamesTheChoresAgents)
     EXPECT_THAT(Texts(), Contains("Remapping chore agent \"hall.scene\" to world agent \"keeper\""));
 }
 
+// A line of the dialog's own database, spoken by `speaker`, on an exchange
+// entry of its own.
+void AddSpokenLine(Dlg& dlg, DlgNodeExchange& exchange, uint32_t id, const char* speaker, const char* text,
+                   float length)
+{
+    LanguageRes& line = dlg.GetLangDB()->mLanguageResources[ULong32(id)];
+    line.mID = id;
+    line.mLengthOverride = length;
+    LanguageResLocal words;
+    words.mPrefix = speaker;
+    words.mText = text;
+    line.mLocalData.Add(words);
+    DlgLine& entry = exchange.GetLines()->AddLine();
+    entry.mLangResProxy.mID = id;
+    exchange.mEntries.Add(DlgNodeExchange::Entry{entry.miUniqueID, DlgNodeExchange::Entry::eLine});
+}
+
 TEST_F(DlgChoreRunTest, AnExchangeWithoutAChorePlaysAGeneratedOneForItsLines)
 {
     auto& exchange = Make<DlgNodeExchange>();
-    const int line = exchange.GetLines()->AddLine().miUniqueID;
-    exchange.mEntries.Add(DlgNodeExchange::Entry{line, DlgNodeExchange::Entry::eLine});
+    // The keeper's line pauses two seconds after it; a line no database holds
+    // is left out; the narrator, in no world, keeps its own name.
+    AddSpokenLine(D(), exchange, 11, "Keeper", "Hello {pause 2} there", 1.5f);
+    const int missing = exchange.GetLines()->AddLine().miUniqueID;
+    exchange.mEntries.Add(DlgNodeExchange::Entry{missing, DlgNodeExchange::Entry::eLine});
+    AddSpokenLine(D(), exchange, 12, "Narrator", "The end.", 1.0f);
     Done();
     const int id = Start("S");
     EXPECT_THAT(Texts(), Contains("Generating temp chore for Dialog Exchange Node \"kinds.dlog: \""));
+    EXPECT_THAT(Texts(), Not(Contains("Playback Controller has zero length!")));
     PlaybackController* controller = Playing(id);
     ASSERT_NE(controller, nullptr);
     EXPECT_EQ(controller->mPriority, 9900);
     EXPECT_TRUE(controller->mFlags & PlaybackController::eGeneratedChore);
     Chore* generated = controller->GetObjData<Chore>(Symbol("Exchange-generated chore"), false);
     ASSERT_NE(generated, nullptr);
-    EXPECT_EQ(generated->GetResourceCount(), 0) << "no line has a voice yet";
-    EXPECT_FLOAT_EQ(generated->mLength, 0.0f);
+    ASSERT_EQ(generated->GetAgentCount(), 2);
+    ASSERT_EQ(generated->GetResourceCount(), 2);
+    struct Placed {
+        const char* agent;
+        const char* resource;
+        float start, end;
+    };
+    const Placed expected[] = {{"Keeper", "11.lang", 0.0f, 1.5f}, {"Narrator", "12.lang", 3.5f, 4.5f}};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(expected[i].resource);
+        const Ptr<ChoreAgent> agent = generated->GetAgent(i);
+        EXPECT_EQ(agent->mAgentName, expected[i].agent);
+        ASSERT_EQ(agent->GetResourceCount(), 1);
+        const Ptr<ChoreResource> resource = generated->GetResource(agent->GetResourceIndex(0));
+        EXPECT_EQ(resource->mResName, expected[i].resource);
+        ASSERT_EQ(resource->mBlocks.GetSize(), 1);
+        EXPECT_FLOAT_EQ(resource->mBlocks[0].mStartTime, expected[i].start);
+        EXPECT_FLOAT_EQ(resource->mBlocks[0].mEndTime, expected[i].end);
+    }
+    EXPECT_FLOAT_EQ(generated->mLength, 4.5f);
     EXPECT_NE(generated->GetHandleObjectInfo(), nullptr);
+    int frames = 0;
+    for (; frames < 100 && !AfterSeen(); ++frames) {
+        PlaybackController::UpdateAll(0.1f, 0.1f);
+        mExecutor.Update();
+    }
+    EXPECT_TRUE(AfterSeen());
+    EXPECT_GE(frames, 44) << "the exchange keeps control while its lines play";
+    EXPECT_EQ(generated->GetHandleObjectInfo(), nullptr) << "the cache may drop it";
+}
+
+TEST_F(DlgChoreRunTest, AnExchangeWhoseLinesNoDatabaseHoldsPlaysAnEmptyChore)
+{
+    auto& exchange = Make<DlgNodeExchange>();
+    const int line = exchange.GetLines()->AddLine().miUniqueID;
+    exchange.mEntries.Add(DlgNodeExchange::Entry{line, DlgNodeExchange::Entry::eLine});
+    Done();
+    const int id = Start("S");
+    PlaybackController* controller = Playing(id);
+    ASSERT_NE(controller, nullptr);
+    Chore* generated = controller->GetObjData<Chore>(Symbol("Exchange-generated chore"), false);
+    ASSERT_NE(generated, nullptr);
+    EXPECT_EQ(generated->GetResourceCount(), 0);
+    EXPECT_FLOAT_EQ(generated->mLength, 0.0f);
     for (int frame = 0; frame < 3 && !AfterSeen(); ++frame) {
         PlaybackController::UpdateAll(0.1f, 0.1f);
         mExecutor.Update();
     }
     EXPECT_TRUE(AfterSeen()) << "an empty chore ends as soon as it plays";
-    EXPECT_EQ(generated->GetHandleObjectInfo(), nullptr) << "the cache may drop it";
 }
 
 TEST_F(DlgChoreRunTest, AnExchangeWithNeitherChoreNorLinesCompletesQuietly)
