@@ -619,16 +619,6 @@ void MetaStream::DiscardBytes(int64_t count)
     }
 }
 
-void MetaStream::OverwriteWord(int position, uint32_t value)
-{
-    if (!mpFile || !IsWriting())
-        return;
-    const int end = mpFile->GetPosition();
-    mpFile->Seek(position, 0);
-    mpFile->Write(&value, 4);
-    mpFile->Seek(end, 0);
-}
-
 void MetaStream::EndBlock()
 {
     if (mBlockStack.empty())
@@ -638,7 +628,11 @@ void MetaStream::EndBlock()
     if (!mpFile)
         return;
     if (IsWriting()) {
-        OverwriteWord(recorded, uint32_t(mpFile->GetPosition() - recorded));
+        const int position = mpFile->GetPosition();
+        const uint32_t size = uint32_t(position - recorded);
+        mpFile->Seek(recorded, 0);
+        mpFile->Write(&size, 4);
+        mpFile->Seek(position, 0);
         return;
     }
     const int position = Tell();

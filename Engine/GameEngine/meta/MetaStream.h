@@ -99,10 +99,6 @@ public:
     void BeginBlock();
     void EndBlock();
     void SkipToEndOfBlock();
-    // Writing: replaces 4 bytes already written at position (from Tell), for
-    // a count known only once what follows it is written. The write goes on
-    // where it was.
-    void OverwriteWord(int position, uint32_t value);
 
     int Tell();
     int Seek(int offset, int origin);

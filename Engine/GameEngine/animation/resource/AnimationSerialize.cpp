@@ -7,6 +7,7 @@
 #include "animvalues/AnimationValueInterfaceBase.h"
 #include "animvalues/AnimationValueSerializeContext.h"
 #include "core/console/ConsoleBase.h"
+#include "filesys/FileInterface.h"
 #include "meta/MetaSerialize.h"
 #include "meta/MetaStream.h"
 
@@ -27,6 +28,19 @@ String BareFileName(const String& name)
         if (*c == '/' || *c == '\\')
             start = c + 1;
     return String(start);
+}
+
+// Replaces 4 bytes already written at position (from Tell), as a size
+// block's end does; the write goes on where it was.
+void OverwriteWord(MetaStream& stream, int position, uint32_t value)
+{
+    FileInterface* file = stream.GetFile();
+    if (!file)
+        return;
+    const int end = int(file->GetPosition());
+    file->Seek(position, 0);
+    file->Write(&value, 4);
+    file->Seek(end, 0);
 }
 
 // Always the current layout, complete, so that whatever the engine writes
@@ -78,7 +92,7 @@ bool WriteValues(Animation& animation, MetaStream& stream)
         }
     }
     if (context.mArenaUsed > 0)
-        stream.OverwriteWord(keyDataSizeAt, uint32_t(context.mArenaUsed));
+        OverwriteWord(stream, keyDataSizeAt, uint32_t(context.mArenaUsed));
     for (AnimationValueInterfaceBase* value : values)
         stream.WriteData(&value->mFlags, 4);
     uint16_t codedNameBytes = 0;
