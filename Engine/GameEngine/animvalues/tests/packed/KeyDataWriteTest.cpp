@@ -69,27 +69,6 @@ std::vector<ValueBlock> Blocks(int keys)
     return {{keys, false, {}, 4.0f, 1}};
 }
 
-// Two keys of two normals: (0, 0, 1) and a bent one, then +x on the first.
-Bytes NormalKeyBits()
-{
-    VertexKeyHeader h;
-    h.widthBits[0] = h.widthBits[1] = h.widthBits[2] = 3;
-    h.runBits = 4;
-    BitWriter w;
-    WriteKeyHeader(w, h, 2);
-    const uint32_t none[3] = {0, 0, 0};
-    WriteRun(w, h, 1.0f, none, 1, 2);
-    const uint32_t oneBit[3] = {0, 1, 0};
-    WriteRun(w, h, 1.0f, oneBit, 1, 2);
-    w.Write(1, 1);
-    WriteKeyHeader(w, h);
-    const uint32_t xOnly[3] = {1, 0, 0};
-    WriteRun(w, h, 1.0f, xOnly, 2);
-    w.Write(1, 1);
-    w.Write(0, 1);
-    return w.GetBytes();
-}
-
 Bytes FloatKeyList()
 {
     Bytes bytes;
@@ -138,7 +117,7 @@ TEST_F(KeyDataWriteTest, EveryArenaValueWritesWhatItReadAndCountsTheArenaItTakes
         {"phoneme keys", PackedValueBytes(EncodePhonemes(phonemes, {{2, {8, 8, 8, 8}, 0.5f}}), Times(2)),
          ReadThenWrite<CompressedPhonemeKeys>},
         {"vertex positions", vertexBytes, ReadThenWrite<CompressedVertexPositionKeys>},
-        {"vertex normals", VertexKeyValueBytes(NormalKeyBits(), 2, 2, Times(2)),
+        {"vertex normals", VertexKeyValueBytes(TwoNormalKeyBits(), 2, 2, Times(2)),
          ReadThenWrite<CompressedVertexNormalKeys>},
         {"compressed floats", FloatKeyList(), ReadThenWrite<CompressedKeys<float>>},
         {"compressed texts (values off the arena)", TwoTextKeyStream("first", "second"),

@@ -70,15 +70,6 @@ void ExpectVertices(const std::vector<Vector3>& got, const std::vector<Vector3>&
     }
 }
 
-// A header of 3-bit width sizes and a 4-bit run size, raw scales.
-VertexKeyHeader SmallHeader()
-{
-    VertexKeyHeader h;
-    h.widthBits[0] = h.widthBits[1] = h.widthBits[2] = 3;
-    h.runBits = 4;
-    return h;
-}
-
 } // namespace
 
 TEST_F(VertexKeysTest, FirstKeyRepeatsAndDeltasFromTheRunningValue)
@@ -86,7 +77,7 @@ TEST_F(VertexKeysTest, FirstKeyRepeatsAndDeltasFromTheRunningValue)
     // Vertex 0 reads (3, 0, 1), vertex 1 repeats it, vertex 2 adds (0, 3, 3),
     // all with 2-bit fields and scale 2; a second run with a quantised scale
     // (field 1 of 2 bits in [1, 4]: 2.0) and 1-bit fields moves vertex 3.
-    VertexKeyHeader h = SmallHeader();
+    VertexKeyHeader h = SmallVertexKeyHeader();
     h.scaleBits = 2;
     h.min = 1.0f;
     h.max = 4.0f;
@@ -122,7 +113,7 @@ TEST_F(VertexKeysTest, FirstKeyRepeatsAndDeltasFromTheRunningValue)
 TEST_F(VertexKeysTest, LaterPositionKeysShareOneDeltaBetweenCoincidingVertices)
 {
     // Key 0: vertex 0 at the origin (repeat), vertices 1 and 2 equal, vertex 3 apart.
-    VertexKeyHeader h = SmallHeader();
+    VertexKeyHeader h = SmallVertexKeyHeader();
     const uint32_t widths[3] = {4, 4, 4};
     BitWriter w;
     WriteKeyHeader(w, h);
@@ -156,7 +147,7 @@ TEST_F(VertexKeysTest, LaterPositionKeysShareOneDeltaBetweenCoincidingVertices)
 
 TEST_F(VertexKeysTest, EveryVertexRepeatedIsTheOrigin)
 {
-    VertexKeyHeader h = SmallHeader();
+    VertexKeyHeader h = SmallVertexKeyHeader();
     const uint32_t widths[3] = {7, 7, 7};
     BitWriter w;
     WriteKeyHeader(w, h);
@@ -171,23 +162,7 @@ TEST_F(VertexKeysTest, EveryVertexRepeatedIsTheOrigin)
 
 TEST_F(VertexKeysTest, NormalKeys)
 {
-    // Key 0: zero deltas give (0, 0, 1); then a 1-bit delta of +1 on a1 for
-    // the second vertex. Key 1: +x on vertex 0, renormalised; zero on vertex 1.
-    VertexKeyHeader h = SmallHeader();
-    BitWriter w;
-    WriteKeyHeader(w, h, 2);
-    const uint32_t none[3] = {0, 0, 0};
-    WriteRun(w, h, 1.0f, none, 1, 2);
-    const uint32_t oneBit[3] = {0, 1, 0};
-    WriteRun(w, h, 1.0f, oneBit, 1, 2);
-    w.Write(1, 1);
-    WriteKeyHeader(w, h);
-    const uint32_t xOnly[3] = {1, 0, 0};
-    WriteRun(w, h, 1.0f, xOnly, 2);
-    w.Write(1, 1);
-    w.Write(0, 1);
-
-    Loaded<CompressedVertexNormalKeys> loaded(VertexKeyValueBytes(w.GetBytes(), 2, 2, WholeSecondTimes(2)));
+    Loaded<CompressedVertexNormalKeys> loaded(VertexKeyValueBytes(TwoNormalKeyBits(), 2, 2, WholeSecondTimes(2)));
     ASSERT_EQ(loaded.mResult, eMetaOp_Succeed) << mCapture.Text();
     const Vector3 bent(std::cos(0.0f) * std::sin(1.0f), std::sin(0.0f) * std::sin(1.0f), std::cos(1.0f));
     ExpectVertices(Vertices(loaded.mCurve, 0.0f), {Vector3(0, 0, 1), bent}, false);
@@ -257,7 +232,7 @@ TEST_F(VertexKeysTest, NoKeysGiveAnEmptySampleAndWritingStoresAnEmptyCurve)
 
 TEST_F(VertexKeysTest, RunsLongerThanTheVerticesStopAtTheLast)
 {
-    VertexKeyHeader h = SmallHeader();
+    VertexKeyHeader h = SmallVertexKeyHeader();
     const uint32_t widths[3] = {0, 0, 0};
     BitWriter w;
     WriteKeyHeader(w, h);
@@ -284,7 +259,7 @@ TEST_F(VertexKeysTest, BadStreamsAreRefused)
     };
     Bytes shortKeys(good.begin(), good.begin() + long(good.size() / 2));
     // A run whose x width field says 64 bits.
-    VertexKeyHeader h = SmallHeader();
+    VertexKeyHeader h = SmallVertexKeyHeader();
     h.widthBits[0] = 7;
     BitWriter wide;
     WriteKeyHeader(wide, h);

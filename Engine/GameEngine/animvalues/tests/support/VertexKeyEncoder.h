@@ -72,6 +72,36 @@ inline Bytes VertexKeyValueBytes(const Bytes& keys, uint16_t keyCount, uint16_t 
     return out;
 }
 
+// A header of 3-bit width sizes and a 4-bit run size, raw scales.
+inline VertexKeyHeader SmallVertexKeyHeader()
+{
+    VertexKeyHeader h;
+    h.widthBits[0] = h.widthBits[1] = h.widthBits[2] = 3;
+    h.runBits = 4;
+    return h;
+}
+
+// Two keys of two normals. Key 0: zero deltas give (0, 0, 1); then a 1-bit
+// delta of +1 on a1 for the second vertex. Key 1: +x on vertex 0,
+// renormalised; zero on vertex 1.
+inline Bytes TwoNormalKeyBits()
+{
+    const VertexKeyHeader h = SmallVertexKeyHeader();
+    BitWriter w;
+    WriteKeyHeader(w, h, 2);
+    const uint32_t none[3] = {0, 0, 0};
+    WriteRun(w, h, 1.0f, none, 1, 2);
+    const uint32_t oneBit[3] = {0, 1, 0};
+    WriteRun(w, h, 1.0f, oneBit, 1, 2);
+    w.Write(1, 1);
+    WriteKeyHeader(w, h);
+    const uint32_t xOnly[3] = {1, 0, 0};
+    WriteRun(w, h, 1.0f, xOnly, 2);
+    w.Write(1, 1);
+    w.Write(0, 1);
+    return w.GetBytes();
+}
+
 // Whole position keys (each the same vertex count), one run per key with a
 // raw scale: key 0 codes each vertex from the one before in fields of
 // `firstWidth` bits within +-firstScale, later keys each vertex from the same

@@ -344,45 +344,9 @@ TEST_F(AfterEffectsTest, TreesSkipScenePassSlotsAndFailWithoutAWriter)
     EXPECT_FALSE(AfterEffectNode(nullptr).BuildTree());
 }
 
+// Each pass's target, and what it reads as its temporary texture: the
+// target the pass before drew into, never the one it draws into.
 TEST_F(AfterEffectsTest, PingPongTargetsForTwoAndThreePasses)
-{
-    PassRecorder recorder(*mpManager);
-    // Entries of the effect 40 writing slot 2.
-    struct Case {
-        int passes;
-        bool pingPong;
-        std::vector<std::string> expected;
-    };
-    const Case cases[] = {
-        {3, true, {"40:primary:clear:0", "40:second:clear:1", "40:primary:clear:2"}},
-        {2, true, {"40:second:clear:0", "40:primary:clear:1"}},
-        {3, false, {"40:primary:clear:0", "40:primary:keep:1", "40:primary:keep:2"}},
-        {1, true, {"40:primary:clear:0"}},
-    };
-    for (const Case& c : cases) {
-        // The old entry lets go of the old binary first.
-        Z6AfterEffect* entry = RenderDevice::CreateAfterEffect(40);
-        mpManager->SetPasses(40, c.passes);
-        entry->AddInputSlot(0);
-        entry->AddOutputSlot(2);
-        entry->mbPingPong = c.pingPong;
-        RenderDevice::GetSlot(2).mbRendered = false;
-        recorder.mPasses.clear();
-        AfterEffectNode node(entry);
-        ASSERT_TRUE(node.BuildTree());
-        ASSERT_TRUE(node.Run(false));
-        EXPECT_EQ(recorder.mPasses, c.expected) << c.passes << c.pingPong;
-        EXPECT_TRUE(RenderDevice::GetSlot(2).mbRendered);
-        // The second target went back; the primary holds the result.
-        EXPECT_EQ(RenderDevice::GetSlot(2).mSecondTarget, nullptr);
-        EXPECT_EQ(RenderDevice::State().mCurrentTargetSlot, 2);
-    }
-    RenderDevice::ReleaseAllSlotTargets();
-}
-
-// A pass of a ping-pong effect reads, as its temporary texture, the target
-// the pass before drew into; a pass never reads the target it draws into.
-TEST_F(AfterEffectsTest, EachPassReadsTheOutputSlotsOtherTargetAsItsTemporaryTexture)
 {
     PassRecorder recorder(*mpManager);
     std::vector<std::string> read;
@@ -392,20 +356,23 @@ TEST_F(AfterEffectsTest, EachPassReadsTheOutputSlotsOtherTargetAsItsTemporaryTex
                        : slot.mSecondTarget && texture == &slot.mSecondTarget->GetTexture() ? "second"
                                                                                             : "other");
     };
+    // Entries of the effect 40 writing slot 2.
     struct Case {
         int passes;
         bool pingPong;
-        std::vector<std::string> drawn;
+        std::vector<std::string> expected;
         std::vector<std::string> read;
     };
     const Case cases[] = {
-        {2, true, {"40:second:clear:0", "40:primary:clear:1"}, {"primary", "second"}},
         // The first of three draws into the target the slot reads: it is given none.
         {3, true, {"40:primary:clear:0", "40:second:clear:1", "40:primary:clear:2"}, {"primary", "second"}},
-        {1, true, {"40:primary:clear:0"}, {}},
+        {2, true, {"40:second:clear:0", "40:primary:clear:1"}, {"primary", "second"}},
+        {3, false, {"40:primary:clear:0", "40:primary:keep:1", "40:primary:keep:2"}, {}},
         {2, false, {"40:primary:clear:0", "40:primary:keep:1"}, {}},
+        {1, true, {"40:primary:clear:0"}, {}},
     };
     for (const Case& c : cases) {
+        // The old entry lets go of the old binary first.
         Z6AfterEffect* entry = RenderDevice::CreateAfterEffect(40);
         mpManager->SetPasses(40, c.passes);
         entry->AddInputSlot(0);
@@ -417,9 +384,13 @@ TEST_F(AfterEffectsTest, EachPassReadsTheOutputSlotsOtherTargetAsItsTemporaryTex
         AfterEffectNode node(entry);
         ASSERT_TRUE(node.BuildTree());
         ASSERT_TRUE(node.Run(false));
-        EXPECT_EQ(recorder.mPasses, c.drawn) << c.passes << c.pingPong;
+        EXPECT_EQ(recorder.mPasses, c.expected) << c.passes << c.pingPong;
         EXPECT_EQ(read, c.read) << c.passes << c.pingPong;
         EXPECT_EQ(ScreenSpaceFrameValues::Get().mTempTextureSlot, -1);
+        EXPECT_TRUE(RenderDevice::GetSlot(2).mbRendered);
+        // The second target went back; the primary holds the result.
+        EXPECT_EQ(RenderDevice::GetSlot(2).mSecondTarget, nullptr);
+        EXPECT_EQ(RenderDevice::State().mCurrentTargetSlot, 2);
     }
     mpManager->mLog.mOnTempTexture = nullptr;
     RenderDevice::ReleaseAllSlotTargets();
