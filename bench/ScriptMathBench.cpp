@@ -2,10 +2,14 @@
 // which makes a new table per call, beside VectorAddInPlace and
 // VectorSetLengthInPlace, which write into the caller's table and should take
 // no heap at all, and a bare Lua loop building the same table as the
-// reference. "allocs" counts heap allocations per call.
+// reference. Per call, "allocs" counts the process's heap allocations and
+// "luaAllocs" the blocks Lua asks its allocator for (the engine gives Lua a
+// pool of its own, which the first count does not see).
 
 #include <benchmark/benchmark.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "lauxlib.h"
@@ -18,6 +22,20 @@ namespace {
 
 constexpr int kCallsPerLoop = 1000;
 constexpr int64_t kLoops = 1000; // 10^6 calls
+
+struct CountingAllocator {
+    lua_Alloc mInner = nullptr;
+    void* mInnerData = nullptr;
+    uint64_t mAllocs = 0;
+
+    static void* Alloc(void* ud, void* block, size_t oldSize, size_t newSize)
+    {
+        auto* self = static_cast<CountingAllocator*>(ud);
+        if (newSize > oldSize)
+            ++self->mAllocs;
+        return self->mInner(self->mInnerData, block, oldSize, newSize);
+    }
+};
 
 // A chunk that runs `body` kCallsPerLoop times with a and b two vectors.
 int CompileLoop(lua_State* L, const char* body)
@@ -33,6 +51,9 @@ void RunLoops(benchmark::State& state, const char* body)
     ScriptManager::Initialize();
     lua_State* L = ScriptManager::GetState();
     const int loop = CompileLoop(L, body);
+    CountingAllocator counting;
+    counting.mInner = lua_getallocf(L, &counting.mInnerData);
+    lua_setallocf(L, &CountingAllocator::Alloc, &counting);
     const uint64_t before = gMallocs.load();
     for (auto _ : state) {
         lua_rawgeti(L, LUA_REGISTRYINDEX, loop);
@@ -40,6 +61,8 @@ void RunLoops(benchmark::State& state, const char* body)
     }
     const double calls = double(state.iterations()) * kCallsPerLoop;
     state.counters["allocs"] = kCountsMallocs ? double(gMallocs.load() - before) / calls : -1.0;
+    state.counters["luaAllocs"] = double(counting.mAllocs) / calls;
+    lua_setallocf(L, counting.mInner, counting.mInnerData);
     luaL_unref(L, LUA_REGISTRYINDEX, loop);
     ScriptManager::Shutdown();
 }
