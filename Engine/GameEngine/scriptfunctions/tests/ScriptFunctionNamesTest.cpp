@@ -635,5 +635,11 @@ TEST_F(ScriptFunctionNamesTest, MailFunctionsAreRegisteredInTheirOrder)
     EXPECT_EQ(PublishedOrder(eScriptGroupMail), mail);
 }
 
+TEST_F(ScriptFunctionNamesTest, StringFunctionsAreRegisteredInTheirOrder)
+{
+    const std::vector<std::string> strings = {"StringPath", "StringFilename", "SymbolCompare", "SymbolStringCompare"};
+    EXPECT_EQ(PublishedOrder(eScriptGroupString), strings);
+}
+
 } // namespace
 } // namespace scriptfunctions_test
