@@ -38,12 +38,11 @@ String SpeakerAgent(const String& speaker)
     return sceneAgent ? sceneAgent->GetName() : agent;
 }
 
-// The exchange's spoken lines as the placing lays them out, their speakers'
-// agents added to the chore.
-void CollectSpokenLines(DlgNodeExchange& exchange, const Handle<Dlg>& dlg, Chore& chore, DCArray<SpokenLine>& out)
+// The spoken lines of the exchange's line entries `ids` as the placing lays
+// them out, their speakers' agents added to the chore.
+void CollectSpokenLines(DlgNodeExchange& exchange, const DCArray<int>& ids, const Handle<Dlg>& dlg, Chore& chore,
+                        DCArray<SpokenLine>& out)
 {
-    DCArray<int>& ids = ScratchIds();
-    exchange.GetEntriesOfType(DlgNodeExchange::Entry::eLine, ids);
     for (int id : ids) {
         const Ptr<DlgLine> entry = exchange.GetLine(id);
         LanguageDB* db = nullptr;
@@ -80,7 +79,7 @@ Handle<Chore> GenerateExchangeChore(DlgNodeExchange& exchange, const Handle<Dlg>
         return Handle<Chore>();
     chore->SetLength(100.0f);
     DCArray<SpokenLine> lines;
-    CollectSpokenLines(exchange, dlg, *chore, lines);
+    CollectSpokenLines(exchange, ids, dlg, *chore, lines);
     PlaceSpokenLines(*chore, lines);
     chore->SetLength(-1.0f);
     HandleObjectInfo* record = HandleObjectInfo::Create(String(), GetMetaClassDescription<Chore>(), chore);

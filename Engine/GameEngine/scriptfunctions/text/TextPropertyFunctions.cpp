@@ -49,6 +49,21 @@ bool GetKey(const Ptr<Agent>& agent, Symbol key, T& value)
     return set && set->GetKeyValue<T>(key, value, 1);
 }
 
+// The key's value through `push`, nil when the agent's set holds none.
+template <class T, class Push>
+int PushKeyOrNil(lua_State* L, Symbol key, Push push)
+{
+    ScriptFunctionFrame frame(L);
+    const Ptr<Agent> agent = GetAgentFromLuaArg(L, 1);
+    frame.Clear();
+    T value{};
+    if (GetKey<T>(agent, key, value))
+        push(L, value);
+    else
+        lua_pushnil(L);
+    return frame.Return();
+}
+
 int SetNumberKey(lua_State* L, Symbol key)
 {
     ScriptFunctionFrame frame(L);
@@ -85,15 +100,9 @@ int TextSet(lua_State* L)
 
 int TextGet(lua_State* L)
 {
-    ScriptFunctionFrame frame(L);
-    const Ptr<Agent> agent = GetAgentFromLuaArg(L, 1);
-    frame.Clear();
-    String text;
-    if (GetKey<String>(agent, kTextString, text))
-        lua_pushlstring(L, text.c_str(), text.length());
-    else
-        lua_pushnil(L);
-    return frame.Return();
+    return PushKeyOrNil<String>(L, kTextString, [](lua_State* state, const String& text) {
+        lua_pushlstring(state, text.c_str(), text.length());
+    });
 }
 
 // Only a font that is loaded or loads now: a name that resolves to nothing
@@ -131,15 +140,8 @@ int TextSetBackgroundColor(lua_State* L)
 
 int TextGetBackgroundColor(lua_State* L)
 {
-    ScriptFunctionFrame frame(L);
-    const Ptr<Agent> agent = GetAgentFromLuaArg(L, 1);
-    frame.Clear();
-    Color color;
-    if (GetKey<Color>(agent, kTextBackgroundColor, color))
-        ScriptManager::PushColor(L, color);
-    else
-        lua_pushnil(L);
-    return frame.Return();
+    return PushKeyOrNil<Color>(L, kTextBackgroundColor,
+                               [](lua_State* state, const Color& color) { ScriptManager::PushColor(state, color); });
 }
 
 int TextSetKerning(lua_State* L)
@@ -164,13 +166,5 @@ int TextSetMinWidth(lua_State* L)
 
 int TextGetMinWidth(lua_State* L)
 {
-    ScriptFunctionFrame frame(L);
-    const Ptr<Agent> agent = GetAgentFromLuaArg(L, 1);
-    frame.Clear();
-    float width = 0.0f;
-    if (GetKey<float>(agent, kTextMinWidth, width))
-        lua_pushnumber(L, width);
-    else
-        lua_pushnil(L);
-    return frame.Return();
+    return PushKeyOrNil<float>(L, kTextMinWidth, [](lua_State* state, float width) { lua_pushnumber(state, width); });
 }
